@@ -1,0 +1,38 @@
+# The whole set-up on a fresh Debian 12 machine: `make run` builds and starts
+# Quelbo, `make test` builds and runs every test. Both install what is missing
+# and are quick when nothing changed.
+
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: run test deps build configure clean
+
+deps: $(BUILD_DIR)/.deps-stamp node_modules/.stamp
+
+# Installs only the Debian packages that are missing.
+$(BUILD_DIR)/.deps-stamp: scripts/install-deps.sh
+	scripts/install-deps.sh
+	@mkdir -p $(BUILD_DIR) && touch $@
+
+node_modules/.stamp: package.json package-lock.json
+	npm ci --ignore-scripts --no-audit --no-fund
+	@touch $@
+
+configure: deps
+	@[ -f $(BUILD_DIR)/build.ninja ] || cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	@$(BUILD_DIR)/bin/quelbo
+
+# Tests run inside their own D-Bus session with an unlocked gnome-keyring, so
+# the Secret Service is real; the web engine runs offscreen.
+test: build
+	dbus-run-session -- sh -c 'echo -n x | gnome-keyring-daemon --unlock --components=secrets >/dev/null; \
+	  QT_QPA_PLATFORM=offscreen QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu" \
+	  ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)'
+
+clean:
+	rm -rf $(BUILD_DIR)

@@ -1,0 +1,49 @@
+# Shared build helpers. Sources are globbed per directory so that adding a file
+# needs no edit of any list.
+
+# quelbo_add_library(<target> [LIBS <libs>...])
+# A static library from every .cpp/.h in the calling directory and its
+# sub-directories, with the source root on the include path.
+function(quelbo_add_library target)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# quelbo_add_test(<target> [LIBS <libs>...] [ENVIRONMENT <k=v>...])
+# One GoogleTest executable from every .cpp in the calling directory, linked
+# with the test-support library, each test registered with CTest.
+function(quelbo_add_test target)
+  cmake_parse_arguments(ARG "" "" "LIBS;ENVIRONMENT" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_executable(${target} ${srcs})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${target} PRIVATE quelbo_test_support ${ARG_LIBS})
+  target_compile_definitions(${target} PRIVATE
+    QUELBO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    QUELBO_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    QUELBO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  gtest_discover_tests(${target}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu;QUELBO_RESOURCES=${QUELBO_RESOURCE_DIR};${ARG_ENVIRONMENT}"
+               TIMEOUT 300)
+endfunction()
+
+# quelbo_add_resources(<name> SOURCE <folder> DESTINATION <sub-folder of share/quelbo>)
+# Copies a folder of shipped files into the resource tree at build time.
+function(quelbo_add_resources name)
+  cmake_parse_arguments(ARG "" "SOURCE;DESTINATION" "" ${ARGN})
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${ARG_SOURCE}/*)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${QUELBO_RESOURCE_DIR}/${ARG_DESTINATION}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUELBO_RESOURCE_DIR}/${ARG_DESTINATION}
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${ARG_SOURCE} ${QUELBO_RESOURCE_DIR}/${ARG_DESTINATION}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${files}
+    COMMENT "Resources: ${ARG_DESTINATION}")
+  add_custom_target(${name} ALL DEPENDS ${stamp})
+endfunction()
