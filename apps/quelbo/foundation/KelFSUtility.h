@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QUrl>
+
+#include <optional>
+
+class KelFSUtility {
+public:
+    KelFSUtility() = delete;
+    // The wanted URL when nothing is there, else the first free of
+    // base_1, base_2, … with the extension kept.
+    static std::optional<QUrl> unique_file_url(const QUrl &wanted);
+};
