@@ -1,0 +1,492 @@
+#include "apps/quelbo/helper_client/QuelboHelperXPCTransport.h"
+
+#include "libs/helper_protocol/QuelboHelperFrame.h"
+#include "libs/helper_protocol/QuelboHelperSocket.h"
+#include "libs/platform/QuelboUserDefaults.h"
+#include "libs/utilities/ZoLogger.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPromise>
+#include <QStandardPaths>
+#include <QThreadPool>
+#include <QUuid>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include <cerrno>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Promise = QPromise<QuelboHelperTransportResult>;
+
+// One thread that fires the time-outs of every request of a transport.
+class TimeoutScheduler {
+public:
+    TimeoutScheduler() : thread_([this] { run(); }) {}
+    ~TimeoutScheduler()
+    {
+        {
+            std::lock_guard guard(lock_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.get_id() == std::this_thread::get_id())
+            thread_.detach();
+        else
+            thread_.join();
+    }
+
+    quint64 schedule(std::chrono::nanoseconds delay, std::function<void()> action)
+    {
+        std::lock_guard guard(lock_);
+        const quint64 token = ++nextToken_;
+        const auto deadline = Clock::now() + delay;
+        entries_.emplace(token, Entry{deadline, std::move(action)});
+        byDeadline_.emplace(deadline, token);
+        wake_.notify_all();
+        return token;
+    }
+
+    void cancel(quint64 token)
+    {
+        std::lock_guard guard(lock_);
+        auto it = entries_.find(token);
+        if (it == entries_.end())
+            return;
+        auto range = byDeadline_.equal_range(it->second.deadline);
+        for (auto d = range.first; d != range.second; ++d) {
+            if (d->second == token) {
+                byDeadline_.erase(d);
+                break;
+            }
+        }
+        entries_.erase(it);
+    }
+
+private:
+    struct Entry {
+        Clock::time_point deadline;
+        std::function<void()> action;
+    };
+
+    void run()
+    {
+        std::unique_lock guard(lock_);
+        while (!stopping_) {
+            if (byDeadline_.empty()) {
+                wake_.wait(guard);
+                continue;
+            }
+            const auto first = byDeadline_.begin();
+            if (Clock::now() < first->first) {
+                wake_.wait_until(guard, first->first);
+                continue;
+            }
+            const quint64 token = first->second;
+            byDeadline_.erase(first);
+            auto entry = entries_.extract(token);
+            if (entry.empty())
+                continue;
+            // Never fire under our lock: the action resolves a reply.
+            guard.unlock();
+            entry.mapped().action();
+            guard.lock();
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::multimap<Clock::time_point, quint64> byDeadline_;
+    std::unordered_map<quint64, Entry> entries_;
+    quint64 nextToken_ = 0;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+struct Connection {
+    explicit Connection(int descriptor) : fd(descriptor) {}
+    ~Connection() { ::close(fd); }
+    void shutdown() { ::shutdown(fd, SHUT_RDWR); }
+
+    const int fd;
+    std::mutex writeLock;
+};
+
+} // namespace
+
+// One outstanding request. Resolved exactly once, by whichever comes first:
+// the Helper's reply, the time-out or the end of the connection.
+struct QuelboHelperXPCReply {
+    QuelboHelperXPCReply(QString replyId, std::shared_ptr<Promise> promise, std::function<void(const QString &)> resolved)
+        : id(std::move(replyId)), continuation(std::move(promise)), didResolve(std::move(resolved))
+    {
+    }
+
+    void resolve(QuelboHelperTransportResult result, TimeoutScheduler *scheduler)
+    {
+        std::shared_ptr<Promise> promise;
+        std::optional<quint64> timer;
+        {
+            std::lock_guard guard(lock);
+            if (!continuation)
+                return; // already resolved: a late result is dropped
+            promise = std::move(continuation);
+            continuation.reset();
+            timer = timeoutTimer;
+            timeoutTimer.reset();
+        }
+        if (timer && scheduler)
+            scheduler->cancel(*timer);
+        promise->addResult(std::move(result));
+        promise->finish();
+        if (didResolve)
+            didResolve(id);
+    }
+
+    const QString id;
+    std::mutex lock;
+    std::shared_ptr<Promise> continuation;
+    std::optional<quint64> timeoutTimer;
+    std::function<void(const QString &)> didResolve;
+};
+
+struct QuelboHelperXPCTransport::Core : std::enable_shared_from_this<QuelboHelperXPCTransport::Core> {
+    explicit Core(EndpointProvider provider) : endpoint(std::move(provider)) {}
+
+    ~Core()
+    {
+        std::shared_ptr<Connection> connection;
+        {
+            std::lock_guard guard(lock);
+            connection = std::move(activeConnection);
+        }
+        if (connection)
+            connection->shutdown();
+    }
+
+    std::expected<std::shared_ptr<Connection>, QuelboExternalHelperError> connection();
+    void perform(const QuelboHelperRequest &request, const std::shared_ptr<Connection> &connection,
+                 std::shared_ptr<Promise> promise);
+    void start(const QuelboHelperRequest &request, std::shared_ptr<Promise> promise);
+    void deliver(const QString &id, QuelboHelperTransportResult result);
+    void connectionDidEnd(const std::shared_ptr<Connection> &ended, bool failPending);
+    static void readLoop(std::shared_ptr<Connection> connection, std::weak_ptr<Core> core);
+
+    EndpointProvider endpoint;
+    TimeoutScheduler scheduler;
+    mutable std::mutex lock; // guards activeConnection and pendingReplies
+    std::shared_ptr<Connection> activeConnection;
+    std::unordered_map<QString, std::shared_ptr<QuelboHelperXPCReply>> pendingReplies;
+    std::atomic<quint64> connectionsMade{0};
+};
+
+namespace {
+
+bool isExecutableFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.isFile() && info.isExecutable();
+}
+
+} // namespace
+
+std::expected<std::shared_ptr<Connection>, QuelboExternalHelperError> QuelboHelperXPCTransport::Core::connection()
+{
+    // The whole creation happens under the lock, so concurrent first requests
+    // share one connection.
+    std::lock_guard guard(lock);
+    if (activeConnection)
+        return activeConnection;
+
+    const QuelboHelperEndpoint where = endpoint();
+    if (where.socketPath.isEmpty()) {
+        ALog().log_warn(QStringLiteral("[Helper] No private folder for the Helper socket."));
+        return std::unexpected(QuelboExternalHelperError::unavailable());
+    }
+    auto fd = QuelboHelperSocket::connectTo(where.socketPath);
+    if (!fd && fd.error() == QuelboHelperSocket::ConnectError::notListening && where.startOnDemand
+        && isExecutableFile(where.executablePath)) {
+        // Started the way a service manager starts an agent on demand: detached,
+        // then one retry once its socket accepts.
+        ALog().log_info(QStringLiteral("[Helper] Starting %1.").arg(where.executablePath));
+        if (QProcess::startDetached(where.executablePath, {})) {
+            const auto until = Clock::now() + std::chrono::milliseconds(where.startWaitMilliseconds);
+            do {
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+                fd = QuelboHelperSocket::connectTo(where.socketPath);
+            } while (!fd && fd.error() == QuelboHelperSocket::ConnectError::notListening && Clock::now() < until);
+        }
+    }
+    if (!fd)
+        return std::unexpected(QuelboExternalHelperError::unavailable());
+
+    QString reason;
+    if (!QuelboHelperSocket::peerIsTrusted(*fd, where.executablePath, &reason)) {
+        ALog().log_warn(QStringLiteral("[Helper] Refused the program behind %1: %2").arg(where.socketPath, reason));
+        ::close(*fd);
+        return std::unexpected(QuelboExternalHelperError::unavailable());
+    }
+
+    auto made = std::make_shared<Connection>(*fd);
+    activeConnection = made;
+    ++connectionsMade;
+    std::thread(&Core::readLoop, made, weak_from_this()).detach();
+    return made;
+}
+
+void QuelboHelperXPCTransport::Core::perform(const QuelboHelperRequest &request,
+                                             const std::shared_ptr<Connection> &connection,
+                                             std::shared_ptr<Promise> promise)
+{
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    std::weak_ptr<Core> weakCore = weak_from_this();
+    auto reply = std::make_shared<QuelboHelperXPCReply>(id, std::move(promise), [weakCore](const QString &resolvedId) {
+        if (auto core = weakCore.lock()) {
+            std::lock_guard guard(core->lock);
+            core->pendingReplies.erase(resolvedId);
+        }
+    });
+    {
+        std::lock_guard guard(lock);
+        pendingReplies.emplace(id, reply);
+    }
+
+    // Arm the time-out: never shorter than one second.
+    const double seconds = std::max(1.0, request.timeoutInterval);
+    std::weak_ptr<QuelboHelperXPCReply> weakReply = reply;
+    const quint64 token = scheduler.schedule(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds)),
+        [weakReply, weakCore] {
+            auto target = weakReply.lock();
+            auto core = weakCore.lock();
+            if (target)
+                target->resolve(std::unexpected(QuelboExternalHelperError::timedOut()), core ? &core->scheduler : nullptr);
+        });
+    {
+        std::unique_lock guard(reply->lock);
+        if (!reply->continuation) {
+            guard.unlock();
+            scheduler.cancel(token);
+        } else {
+            reply->timeoutTimer = token;
+        }
+    }
+
+    QuelboHelperRequestEnvelope envelope;
+    envelope.id = id;
+    envelope.method = request.method.isEmpty() ? QStringLiteral("GET") : request.method;
+    envelope.path = request.url.path();
+    envelope.body = request.body.value_or(QByteArray());
+    envelope.headers = request.headers;
+    const QByteArray frame = QuelboHelperFrame::encode(envelope.toJson());
+
+    bool written;
+    {
+        std::lock_guard guard(connection->writeLock);
+        written = QuelboHelperSocket::writeAll(connection->fd, frame);
+    }
+    if (!written) {
+        connection->shutdown();
+        connectionDidEnd(connection, true);
+    }
+}
+
+void QuelboHelperXPCTransport::Core::start(const QuelboHelperRequest &request, std::shared_ptr<Promise> promise)
+{
+    if (!request.url.isValid() || request.url.isEmpty()) {
+        promise->addResult(std::unexpected(QuelboExternalHelperError::invalidResponse()));
+        promise->finish();
+        return;
+    }
+    auto connected = connection();
+    if (!connected) {
+        promise->addResult(std::unexpected(connected.error()));
+        promise->finish();
+        return;
+    }
+    perform(request, *connected, std::move(promise));
+}
+
+void QuelboHelperXPCTransport::Core::deliver(const QString &id, QuelboHelperTransportResult result)
+{
+    std::shared_ptr<QuelboHelperXPCReply> reply;
+    {
+        std::lock_guard guard(lock);
+        auto it = pendingReplies.find(id);
+        if (it != pendingReplies.end())
+            reply = it->second;
+    }
+    if (reply)
+        reply->resolve(std::move(result), &scheduler);
+}
+
+void QuelboHelperXPCTransport::Core::connectionDidEnd(const std::shared_ptr<Connection> &ended, bool failPending)
+{
+    std::vector<std::shared_ptr<QuelboHelperXPCReply>> failed;
+    {
+        std::lock_guard guard(lock);
+        // An older connection ending while a newer one is cached changes nothing.
+        if (activeConnection != ended)
+            return;
+        activeConnection.reset();
+        if (failPending) {
+            for (auto &entry : pendingReplies)
+                failed.push_back(std::move(entry.second));
+            pendingReplies.clear();
+        }
+    }
+    for (auto &reply : failed)
+        reply->resolve(std::unexpected(QuelboExternalHelperError::unavailable()), &scheduler);
+}
+
+void QuelboHelperXPCTransport::Core::readLoop(std::shared_ptr<Connection> connection, std::weak_ptr<Core> weakCore)
+{
+    QuelboHelperFrameReader reader;
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    bool open = true;
+    while (open) {
+        const ssize_t n = ::recv(connection->fd, chunk.data(), size_t(chunk.size()), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        reader.append(chunk.constData(), n);
+        auto core = weakCore.lock();
+        if (!core)
+            return;
+        for (;;) {
+            auto next = reader.next();
+            if (next.status == QuelboHelperFrameReader::Status::needMoreData)
+                break;
+            if (next.status == QuelboHelperFrameReader::Status::corruptStream) {
+                // The stream cannot be resynchronised: end the connection.
+                ALog().log_error(QStringLiteral("[Helper] The Helper sent a corrupt stream; reconnecting."));
+                open = false;
+                break;
+            }
+            if (!next.object) {
+                ALog().log_warn(QStringLiteral("[Helper] Ignored a reply that is not a JSON object."));
+                continue;
+            }
+            auto envelope = QuelboHelperReplyEnvelope::fromJson(*next.object);
+            if (envelope) {
+                core->deliver(envelope->id,
+                              QuelboHelperTransportReply{envelope->body, QuelboHelperTransportResponse{envelope->status}});
+                continue;
+            }
+            // A reply we can attribute but not read fails only its own request.
+            const QJsonValue id = next.object->value(QStringLiteral("id"));
+            ALog().log_warn(QStringLiteral("[Helper] Malformed reply: %1").arg(envelope.error()));
+            if (id.isString())
+                core->deliver(id.toString(), std::unexpected(QuelboExternalHelperError::invalidResponse()));
+        }
+    }
+    connection->shutdown();
+    if (auto core = weakCore.lock())
+        core->connectionDidEnd(connection, true);
+}
+
+QuelboHelperXPCTransport::QuelboHelperXPCTransport() : QuelboHelperXPCTransport(&QuelboHelperXPCTransport::defaultEndpoint) {}
+
+QuelboHelperXPCTransport::QuelboHelperXPCTransport(EndpointProvider endpoint)
+    : core_(std::make_shared<Core>(std::move(endpoint)))
+{
+}
+
+QuelboHelperXPCTransport::~QuelboHelperXPCTransport()
+{
+    std::vector<std::shared_ptr<QuelboHelperXPCReply>> failed;
+    std::shared_ptr<Connection> connection;
+    {
+        std::lock_guard guard(core_->lock);
+        connection = std::move(core_->activeConnection);
+        for (auto &entry : core_->pendingReplies)
+            failed.push_back(std::move(entry.second));
+        core_->pendingReplies.clear();
+    }
+    if (connection)
+        connection->shutdown();
+    for (auto &reply : failed)
+        reply->resolve(std::unexpected(QuelboExternalHelperError::unavailable()), &core_->scheduler);
+}
+
+QString QuelboHelperXPCTransport::defaultExecutablePath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("QuelboHelper/bin/quelbo-helper"));
+}
+
+QuelboHelperEndpoint QuelboHelperXPCTransport::defaultEndpoint()
+{
+    QuelboHelperEndpoint endpoint;
+    endpoint.socketPath = QuelboHelperSocket::defaultSocketPath();
+    endpoint.executablePath = QuelboUserDefaults::standard().string(QStringLiteral("Quelbo.Helper.ExecutablePath"));
+    if (endpoint.executablePath.isEmpty())
+        endpoint.executablePath = defaultExecutablePath();
+    return endpoint;
+}
+
+QString QuelboHelperXPCTransport::serviceName() const
+{
+    return QString::fromLatin1(QuelboHelperSocket::serviceName);
+}
+
+QuelboHelperTransportResult QuelboHelperXPCTransport::data(const QuelboHelperRequest &request)
+{
+    auto promise = std::make_shared<Promise>();
+    QFuture<QuelboHelperTransportResult> future = promise->future();
+    promise->start();
+    core_->start(request, std::move(promise));
+    return future.result();
+}
+
+QFuture<QuelboHelperTransportResult> QuelboHelperXPCTransport::dataAsync(const QuelboHelperRequest &request)
+{
+    auto promise = std::make_shared<Promise>();
+    QFuture<QuelboHelperTransportResult> future = promise->future();
+    promise->start();
+    bool connected;
+    {
+        std::lock_guard guard(core_->lock);
+        connected = core_->activeConnection != nullptr;
+    }
+    if (connected) {
+        core_->start(request, std::move(promise));
+    } else {
+        // Connecting may start the Helper and wait for it: keep that off the caller.
+        QThreadPool::globalInstance()->start([core = core_, request, promise]() mutable {
+            core->start(request, std::move(promise));
+        });
+    }
+    return future;
+}
+
+qsizetype QuelboHelperXPCTransport::pendingRequestCount() const
+{
+    std::lock_guard guard(core_->lock);
+    return qsizetype(core_->pendingReplies.size());
+}
+
+bool QuelboHelperXPCTransport::hasActiveConnection() const
+{
+    std::lock_guard guard(core_->lock);
+    return core_->activeConnection != nullptr;
+}
+
+quint64 QuelboHelperXPCTransport::connectionCount() const
+{
+    return core_->connectionsMade.load();
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "apps/quelbo/helper_client/QuelboExternalHelperError.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QMap>
+#include <QString>
+#include <QUrl>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The HTTP-like status that came with the Helper's reply.
+struct QuelboHelperTransportResponse {
+    qint64 statusCode = 0;
+};
+
+// One request to the Helper: the URL's path names the operation.
+struct QuelboHelperRequest {
+    QUrl url;
+    QString method;                    // empty reads as "GET"
+    std::optional<QByteArray> body;    // absent sends an empty body
+    QMap<QString, QString> headers;
+    double timeoutInterval = 60;       // seconds; the timer uses max(1, this)
+
+    void setValue(const QString &value, const QString &header) { headers.insert(header, value); }
+};
+
+struct QuelboHelperTransportReply {
+    QByteArray body;
+    QuelboHelperTransportResponse response;
+};
+
+using QuelboHelperTransportResult = std::expected<QuelboHelperTransportReply, QuelboExternalHelperError>;
+
+// Where the Helper is reached and which program must be behind the socket.
+struct QuelboHelperEndpoint {
+    QString socketPath;
+    // The peer must run this program (after resolving links). Empty accepts
+    // any program of our own user.
+    QString executablePath;
+    // Start executablePath when nothing listens on the socket.
+    bool startOnDemand = true;
+    // How long a just-started Helper gets to open its socket.
+    int startWaitMilliseconds = 3000;
+};
+
+// The only road to the Helper: one Unix-domain socket connection shared by
+// every request, replies matched to requests by identifier, each request
+// timed out on its own. The connection is read by a thread of its own and
+// time-outs fire on another, so a caller blocking on any thread (the main
+// thread included) never needs an event loop to be answered.
+class QuelboHelperXPCTransport {
+public:
+    using EndpointProvider = std::function<QuelboHelperEndpoint()>;
+
+    // Reaches the installed Helper: the default socket and the program named
+    // by the setting "Quelbo.Helper.ExecutablePath".
+    QuelboHelperXPCTransport();
+    explicit QuelboHelperXPCTransport(EndpointProvider endpoint);
+    ~QuelboHelperXPCTransport();
+    QuelboHelperXPCTransport(const QuelboHelperXPCTransport &) = delete;
+    QuelboHelperXPCTransport &operator=(const QuelboHelperXPCTransport &) = delete;
+
+    static QuelboHelperEndpoint defaultEndpoint();
+    static QString defaultExecutablePath();
+
+    QString serviceName() const;
+
+    // Sends the request and blocks the calling thread until its reply, its
+    // time-out or the end of the connection. Any status code is a success.
+    QuelboHelperTransportResult data(const QuelboHelperRequest &request);
+    // The same without blocking; the future finishes on the transport's threads.
+    QFuture<QuelboHelperTransportResult> dataAsync(const QuelboHelperRequest &request);
+
+    // Requests registered and not yet resolved.
+    qsizetype pendingRequestCount() const;
+    bool hasActiveConnection() const;
+    // Connections made so far.
+    quint64 connectionCount() const;
+
+    struct Core;
+
+private:
+    std::shared_ptr<Core> core_;
+};

@@ -1,0 +1,342 @@
+#include "apps/quelbo/helper_client/QuelboHelperXPCTransport.h"
+#include "libs/helper_protocol/QuelboHelperFrame.h"
+#include "support/FakeHelper.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using Code = QuelboExternalHelperErrorCode;
+
+QString ownExecutable()
+{
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+QuelboHelperEndpoint endpointFor(const FakeHelper &fake, QString executable = ownExecutable())
+{
+    QuelboHelperEndpoint endpoint;
+    endpoint.socketPath = fake.socketPath();
+    endpoint.executablePath = std::move(executable);
+    endpoint.startOnDemand = false;
+    return endpoint;
+}
+
+QuelboHelperRequest request(const QString &path, double timeout = 5, const QString &method = {},
+                            std::optional<QByteArray> body = std::nullopt)
+{
+    QuelboHelperRequest r;
+    r.url = QUrl(QStringLiteral("x-quelbo-helper://service/") + path);
+    r.method = method;
+    r.body = std::move(body);
+    r.timeoutInterval = timeout;
+    return r;
+}
+
+class HelperTransportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fake.start());
+        transport = std::make_unique<QuelboHelperXPCTransport>([this] { return endpointFor(fake); });
+    }
+
+    FakeHelper fake;
+    std::unique_ptr<QuelboHelperXPCTransport> transport;
+};
+
+TEST_F(HelperTransportTest, SendsEnvelopeAndReturnsStatusAndBody)
+{
+    fake.route("GET", "/v1/status", FakeHelper::Response{200, R"({"ok":true})"});
+    fake.route("POST", "/v1/mcp/enabled", FakeHelper::Response{503, "nope"});
+
+    auto reply = transport->data(request("v1/status"));
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->response.statusCode, 200);
+    EXPECT_EQ(reply->body, QByteArray(R"({"ok":true})"));
+
+    QuelboHelperRequest post = request("v1/mcp/enabled", 3, "POST", QByteArray(R"({"enabled":false})"));
+    post.setValue("application/json", "Content-Type");
+    auto refused = transport->data(post);
+    ASSERT_TRUE(refused.has_value()); // judging the status is not the transport's business
+    EXPECT_EQ(refused->response.statusCode, 503);
+    EXPECT_EQ(refused->body, QByteArray("nope"));
+
+    const auto log = fake.requests();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[0].method, "GET"); // no method set reads as GET
+    EXPECT_EQ(log[0].path, "/v1/status");
+    EXPECT_TRUE(log[0].body.isEmpty());
+    EXPECT_TRUE(log[0].headers.isEmpty());
+    EXPECT_EQ(log[1].method, "POST");
+    EXPECT_EQ(log[1].body, QByteArray(R"({"enabled":false})"));
+    EXPECT_EQ(log[1].headers.value("Content-Type"), "application/json");
+    EXPECT_EQ(transport->pendingRequestCount(), 0);
+    EXPECT_EQ(transport->connectionCount(), 1u);
+}
+
+TEST_F(HelperTransportTest, RequestWithoutUrlFailsWithoutSending)
+{
+    QuelboHelperRequest empty;
+    auto reply = transport->data(empty);
+    ASSERT_FALSE(reply.has_value());
+    EXPECT_EQ(reply.error().code, Code::invalidResponse);
+    EXPECT_TRUE(fake.requests().isEmpty());
+    EXPECT_EQ(transport->connectionCount(), 0u);
+}
+
+TEST_F(HelperTransportTest, TimeOutIsNeverShorterThanOneSecond)
+{
+    fake.route("GET", "/v1/slow", FakeHelper::Response{.noReply = true});
+    struct Case {
+        double timeout;
+        double atLeast;
+        double atMost;
+    };
+    for (const Case c : {Case{0.5, 0.95, 2.0}, Case{0, 0.95, 2.0}, Case{3, 2.95, 4.5}}) {
+        QElapsedTimer clock;
+        clock.start();
+        auto reply = transport->data(request("v1/slow", c.timeout));
+        const double waited = clock.elapsed() / 1000.0;
+        ASSERT_FALSE(reply.has_value()) << c.timeout;
+        EXPECT_EQ(reply.error().code, Code::timedOut);
+        EXPECT_GE(waited, c.atLeast) << "time-out " << c.timeout;
+        EXPECT_LE(waited, c.atMost) << "time-out " << c.timeout;
+        EXPECT_EQ(transport->pendingRequestCount(), 0);
+    }
+}
+
+TEST_F(HelperTransportTest, OnlyTheRequestThatTimesOutFails)
+{
+    fake.route("GET", "/v1/never", FakeHelper::Response{.noReply = true});
+    fake.route("GET", "/v1/later", FakeHelper::Response{200, "late but in time", 1500});
+
+    auto first = transport->dataAsync(request("v1/never", 1));
+    auto second = transport->dataAsync(request("v1/later", 5));
+    first.waitForFinished();
+    second.waitForFinished();
+
+    ASSERT_FALSE(first.result().has_value());
+    EXPECT_EQ(first.result().error().code, Code::timedOut);
+    ASSERT_TRUE(second.result().has_value());
+    EXPECT_EQ(second.result()->body, QByteArray("late but in time"));
+    EXPECT_EQ(transport->pendingRequestCount(), 0);
+}
+
+TEST_F(HelperTransportTest, LateReplyIsDroppedAndLeavesNothingBehind)
+{
+    fake.route("GET", "/v1/slow", FakeHelper::Response{200, "too late", 1300});
+    fake.route("GET", "/v1/status", FakeHelper::Response{200, "fresh"});
+
+    auto reply = transport->data(request("v1/slow", 0.5));
+    ASSERT_FALSE(reply.has_value());
+    EXPECT_EQ(reply.error().code, Code::timedOut);
+
+    // Let the late answer arrive, then check it neither resurrected the entry
+    // nor confused the next request on the same connection.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(transport->pendingRequestCount(), 0);
+    auto next = transport->data(request("v1/status"));
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(next->body, QByteArray("fresh"));
+    EXPECT_EQ(transport->connectionCount(), 1u);
+}
+
+TEST_F(HelperTransportTest, HelperCrashFailsEveryWaitingRequestAndNextRequestReconnects)
+{
+    fake.route("GET", "/v1/wait", FakeHelper::Response{.noReply = true});
+    fake.route("GET", "/v1/status", FakeHelper::Response{200, "back"});
+
+    QList<QFuture<QuelboHelperTransportResult>> waiting;
+    for (int i = 0; i < 3; ++i)
+        waiting.append(transport->dataAsync(request("v1/wait", 30)));
+    ASSERT_TRUE(fake.waitForRequests(3));
+
+    QElapsedTimer clock;
+    clock.start();
+    fake.kill();
+    for (auto &future : waiting) {
+        future.waitForFinished();
+        ASSERT_FALSE(future.result().has_value());
+        EXPECT_EQ(future.result().error().code, Code::unavailable);
+    }
+    EXPECT_LT(clock.elapsed(), 10000); // failed by the drop, not by their 30 s time-out
+    EXPECT_EQ(transport->pendingRequestCount(), 0);
+
+    auto whileDown = transport->data(request("v1/status"));
+    ASSERT_FALSE(whileDown.has_value());
+    EXPECT_EQ(whileDown.error().code, Code::unavailable);
+
+    ASSERT_TRUE(fake.restart());
+    fake.route("GET", "/v1/status", FakeHelper::Response{200, "back"});
+    auto next = transport->data(request("v1/status"));
+    ASSERT_TRUE(next.has_value()) << qPrintable(next.error().errorDescription());
+    EXPECT_EQ(next->body, QByteArray("back"));
+    EXPECT_EQ(transport->connectionCount(), 2u);
+}
+
+TEST_F(HelperTransportTest, DroppedConnectionAfterRequestFailsItAndReconnects)
+{
+    fake.route("GET", "/v1/status", FakeHelper::Response{200, "ok"});
+    fake.dropAfterRequests(1);
+    auto dropped = transport->data(request("v1/status"));
+    ASSERT_FALSE(dropped.has_value());
+    EXPECT_EQ(dropped.error().code, Code::unavailable);
+    auto next = transport->data(request("v1/status"));
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(fake.connectionCount(), 2);
+}
+
+TEST_F(HelperTransportTest, PeerRunningAnotherProgramIsRefused)
+{
+    fake.route("GET", "/v1/status", FakeHelper::Response{200, "ok"});
+    QuelboHelperXPCTransport strict([this] { return endpointFor(fake, QStringLiteral("/usr/bin/env")); });
+    auto reply = strict.data(request("v1/status"));
+    ASSERT_FALSE(reply.has_value());
+    EXPECT_EQ(reply.error().code, Code::unavailable);
+    EXPECT_FALSE(strict.hasActiveConnection());
+    EXPECT_TRUE(fake.requests().isEmpty()); // nothing was sent to it
+
+    QuelboHelperXPCTransport missing([this] { return endpointFor(fake, QStringLiteral("/nonexistent/quelbo-helper")); });
+    EXPECT_FALSE(missing.data(request("v1/status")).has_value());
+}
+
+TEST_F(HelperTransportTest, UnreadableRepliesFailOnlyTheirOwnRequests)
+{
+    // A frame that is not JSON cannot be attributed: its request times out.
+    fake.route("GET", "/v1/garbage", [](const FakeHelper::Request &) {
+        const QByteArray payload = "this is not json";
+        const quint32 n = quint32(payload.size());
+        return FakeHelper::Response{.raw = QByteArray(1, char(n >> 24)) + char(n >> 16) + char(n >> 8) + char(n) + payload};
+    });
+    // A reply that names its request but is malformed fails that request at once.
+    fake.route("GET", "/v1/malformed", [](const FakeHelper::Request &r) {
+        return FakeHelper::Response{.raw = QuelboHelperFrame::encode(
+                                        QJsonObject{{"id", r.id}, {"status", "two hundred"}, {"body", ""}})};
+    });
+    fake.route("GET", "/v1/status", FakeHelper::Response{200, "fine", 200});
+
+    auto garbage = transport->dataAsync(request("v1/garbage", 1));
+    auto malformed = transport->dataAsync(request("v1/malformed", 10));
+    auto healthy = transport->dataAsync(request("v1/status", 10));
+    malformed.waitForFinished();
+    healthy.waitForFinished();
+    garbage.waitForFinished();
+
+    ASSERT_FALSE(malformed.result().has_value());
+    EXPECT_EQ(malformed.result().error().code, Code::invalidResponse);
+    ASSERT_TRUE(healthy.result().has_value());
+    EXPECT_EQ(healthy.result()->body, QByteArray("fine"));
+    ASSERT_FALSE(garbage.result().has_value());
+    EXPECT_EQ(garbage.result().error().code, Code::timedOut);
+    EXPECT_EQ(transport->connectionCount(), 1u); // the stream stayed usable
+}
+
+TEST_F(HelperTransportTest, HalfFrameThenCloseFailsWaitingRequestsOnly)
+{
+    fake.route("GET", "/v1/wait", FakeHelper::Response{.noReply = true});
+    fake.route("GET", "/v1/status", FakeHelper::Response{200, "ok"});
+    auto waiting = transport->dataAsync(request("v1/wait", 30));
+    ASSERT_TRUE(fake.waitForRequests(1));
+
+    const QByteArray frame = QuelboHelperFrame::encode(QuelboHelperReplyEnvelope{"x", 200, "body"}.toJson());
+    fake.sendRawToAll(frame.left(frame.size() / 2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(waiting.isFinished()); // half a frame is simply not complete yet
+    fake.dropConnectionsNow();
+
+    waiting.waitForFinished();
+    ASSERT_FALSE(waiting.result().has_value());
+    EXPECT_EQ(waiting.result().error().code, Code::unavailable);
+    EXPECT_TRUE(transport->data(request("v1/status")).has_value());
+}
+
+TEST_F(HelperTransportTest, CorruptLengthEndsTheConnection)
+{
+    fake.route("GET", "/v1/wait", FakeHelper::Response{.noReply = true});
+    fake.route("GET", "/v1/status", FakeHelper::Response{200, "ok"});
+    auto waiting = transport->dataAsync(request("v1/wait", 30));
+    ASSERT_TRUE(fake.waitForRequests(1));
+    fake.sendRawToAll(QByteArray("HTTP/1.1 200 OK\r\n\r\n")); // a length of about 1.2 GB
+
+    waiting.waitForFinished();
+    ASSERT_FALSE(waiting.result().has_value());
+    EXPECT_EQ(waiting.result().error().code, Code::unavailable);
+    EXPECT_TRUE(transport->data(request("v1/status")).has_value());
+    EXPECT_EQ(transport->connectionCount(), 2u);
+}
+
+TEST_F(HelperTransportTest, ManyConcurrentRequestsEachGetTheirOwnReply)
+{
+    fake.route("POST", "/v1/echo", [](const FakeHelper::Request &r) {
+        return FakeHelper::Response{200, r.body, int(r.body.toInt() % 7)};
+    });
+    constexpr int count = 200;
+    std::vector<std::thread> blocking;
+    std::atomic<int> blockingMatched{0};
+    for (int i = 0; i < 20; ++i) {
+        blocking.emplace_back([&, i] {
+            for (int j = 0; j < 5; ++j) {
+                const QByteArray body = QByteArray::number(1000 + i * 10 + j);
+                auto reply = transport->data(request("v1/echo", 30, "POST", body));
+                if (reply && reply->body == body)
+                    ++blockingMatched;
+            }
+        });
+    }
+    QList<QFuture<QuelboHelperTransportResult>> futures;
+    for (int i = 0; i < count; ++i)
+        futures.append(transport->dataAsync(request("v1/echo", 30, "POST", QByteArray::number(i))));
+    for (int i = 0; i < count; ++i) {
+        futures[i].waitForFinished();
+        ASSERT_TRUE(futures[i].result().has_value()) << i;
+        EXPECT_EQ(futures[i].result()->body, QByteArray::number(i));
+    }
+    for (auto &t : blocking)
+        t.join();
+    EXPECT_EQ(blockingMatched.load(), 100);
+    EXPECT_EQ(transport->pendingRequestCount(), 0);
+    EXPECT_EQ(transport->connectionCount(), 1u);
+}
+
+TEST(HelperTransportStart, StartsTheInstalledHelperWhenNothingListens)
+{
+    QTemporaryDir runtime;
+    const QString socket = runtime.filePath("com.quelbo.macOS.helper");
+    qputenv("QUELBO_TEST_HELPER_SOCKET", QFile::encodeName(socket));
+    QuelboHelperXPCTransport transport([&] {
+        QuelboHelperEndpoint endpoint;
+        endpoint.socketPath = socket;
+        endpoint.executablePath = QStringLiteral(QUELBO_TEST_HELPER_DAEMON);
+        return endpoint;
+    });
+    auto reply = transport.data(request("v1/status", 3));
+    qunsetenv("QUELBO_TEST_HELPER_SOCKET");
+    ASSERT_TRUE(reply.has_value()) << qPrintable(reply.error().errorDescription());
+    EXPECT_EQ(QJsonDocument::fromJson(reply->body).object().value("startedOnDemand").toBool(), true);
+}
+
+TEST(HelperTransportStart, NothingListeningAndNothingInstalledIsUnavailable)
+{
+    QTemporaryDir runtime;
+    QuelboHelperXPCTransport transport([&] {
+        QuelboHelperEndpoint endpoint;
+        endpoint.socketPath = runtime.filePath("com.quelbo.macOS.helper");
+        endpoint.executablePath = runtime.filePath("bin/quelbo-helper");
+        return endpoint;
+    });
+    auto reply = transport.data(request("v1/status", 3));
+    ASSERT_FALSE(reply.has_value());
+    EXPECT_EQ(reply.error().code, Code::unavailable);
+}
+
+} // namespace
