@@ -1,0 +1,36 @@
+#include "apps/quelbo/project/QuelboDocumentBackup.h"
+
+#include "libs/utilities/ZoLogger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+QString quelboBackUpDocument(const QString &filePath)
+{
+    if (!QFileInfo(filePath).isFile())
+        return {};
+    QString target = filePath + QStringLiteral(".bak");
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = filePath + QStringLiteral(".bak.") + QString::number(n);
+    if (!QFile::copy(filePath, target)) {
+        ALog().xerror(QStringLiteral("[Project] Could not keep a copy of %1 before replacing it").arg(filePath));
+        return {};
+    }
+    ALog().xwarning(QStringLiteral("[Project] Kept an unreadable document as %1").arg(target));
+    return target;
+}
+
+bool quelboWriteFileAtomically(const QString &filePath, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}

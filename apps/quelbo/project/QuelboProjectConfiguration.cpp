@@ -1,0 +1,232 @@
+#include "apps/quelbo/project/QuelboProjectConfiguration.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+
+using Config = QuelboProjectConfiguration;
+
+std::expected<Config::PythonSettings, QuelboJsonError> Config::PythonSettings::fromJson(const QJsonObject &object)
+{
+    quelbo_json::Reader r(object);
+    PythonSettings s;
+    s.requires_ = r.optional<QString>(QStringLiteral("requires"));
+    s.environment = r.required<QString>(QStringLiteral("environment"));
+    if (!r.ok())
+        return std::unexpected(r.error());
+    return s;
+}
+
+QJsonObject Config::PythonSettings::toJson() const
+{
+    return quelbo_json::Writer()
+        .putOptional(QStringLiteral("requires"), requires_)
+        .put(QStringLiteral("environment"), environment)
+        .object();
+}
+
+std::expected<Config::ProjectMetadata, QuelboJsonError> Config::ProjectMetadata::fromJson(const QJsonObject &object)
+{
+    quelbo_json::Reader r(object);
+    ProjectMetadata m;
+    m.id = r.required<QString>(QStringLiteral("id"));
+    m.name = r.required<QString>(QStringLiteral("name"));
+    m.python = r.required<PythonSettings>(QStringLiteral("python"));
+    m.sourceRoots = r.requiredList<QString>(QStringLiteral("sourceRoots"));
+    m.testRoots = r.requiredList<QString>(QStringLiteral("testRoots"));
+    if (!r.ok())
+        return std::unexpected(r.error());
+    return m;
+}
+
+QJsonObject Config::ProjectMetadata::toJson() const
+{
+    return quelbo_json::Writer()
+        .put(QStringLiteral("id"), id)
+        .put(QStringLiteral("name"), name)
+        .put(QStringLiteral("python"), python)
+        .putList(QStringLiteral("sourceRoots"), sourceRoots)
+        .putList(QStringLiteral("testRoots"), testRoots)
+        .object();
+}
+
+std::expected<Config::RunConfiguration, QuelboJsonError> Config::RunConfiguration::fromJson(const QJsonObject &object)
+{
+    quelbo_json::Reader r(object);
+    RunConfiguration c;
+    c.id = r.required<QString>(QStringLiteral("id"));
+    c.name = r.required<QString>(QStringLiteral("name"));
+    c.script = r.optional<QString>(QStringLiteral("script"));
+    c.module = r.optional<QString>(QStringLiteral("module"));
+    c.workingDirectory = r.required<QString>(QStringLiteral("workingDirectory"));
+    c.arguments = r.requiredList<QString>(QStringLiteral("arguments"));
+    if (!r.ok())
+        return std::unexpected(r.error());
+    return c;
+}
+
+QJsonObject Config::RunConfiguration::toJson() const
+{
+    return quelbo_json::Writer()
+        .put(QStringLiteral("id"), id)
+        .put(QStringLiteral("name"), name)
+        .putOptional(QStringLiteral("script"), script)
+        .putOptional(QStringLiteral("module"), module)
+        .put(QStringLiteral("workingDirectory"), workingDirectory)
+        .putList(QStringLiteral("arguments"), arguments)
+        .object();
+}
+
+std::expected<Config::ToolSettings, QuelboJsonError> Config::ToolSettings::fromJson(const QJsonObject &object)
+{
+    quelbo_json::Reader r(object);
+    ToolSettings t;
+    t.languageServer = r.required<bool>(QStringLiteral("languageServer"));
+    if (!r.ok())
+        return std::unexpected(r.error());
+    return t;
+}
+
+QJsonObject Config::ToolSettings::toJson() const
+{
+    return quelbo_json::Writer().put(QStringLiteral("languageServer"), languageServer).object();
+}
+
+std::expected<Config, QuelboJsonError> Config::fromJson(const QJsonObject &object)
+{
+    quelbo_json::Reader r(object);
+    Config c;
+    c.schemaVersion = r.required<int>(QStringLiteral("schemaVersion"));
+    c.project = r.required<ProjectMetadata>(QStringLiteral("project"));
+    c.runConfigurations = r.requiredList<RunConfiguration>(QStringLiteral("runConfigurations"));
+    c.tools = r.required<ToolSettings>(QStringLiteral("tools"));
+    if (!r.ok())
+        return std::unexpected(r.error());
+    return c;
+}
+
+QJsonObject Config::toJson() const
+{
+    return quelbo_json::Writer()
+        .put(QStringLiteral("schemaVersion"), schemaVersion)
+        .put(QStringLiteral("project"), project)
+        .putList(QStringLiteral("runConfigurations"), runConfigurations)
+        .put(QStringLiteral("tools"), tools)
+        .object();
+}
+
+QString Config::filePath(const QString &root)
+{
+    return QDir(root).filePath(QStringLiteral(".quelbo/project.json"));
+}
+
+bool Config::exists(const QString &root)
+{
+    return QFileInfo::exists(filePath(root));
+}
+
+std::expected<std::optional<Config>, QuelboProjectConfigurationError> Config::load(const QString &root)
+{
+    const QString path = filePath(root);
+    if (!QFileInfo::exists(path))
+        return std::optional<Config>();
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+        QuelboProjectConfigurationError e;
+        e.kind = QuelboProjectConfigurationError::Kind::unreadable;
+        e.detail = QStringLiteral("The file \"project.json\" couldn't be read: ") + file.errorString();
+        return std::unexpected(e);
+    }
+    auto config = read(file.readAll());
+    if (!config)
+        return std::unexpected(config.error());
+    return std::optional<Config>(*config);
+}
+
+std::expected<Config, QuelboProjectConfigurationError> Config::read(const QByteArray &bytes)
+{
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
+    QuelboProjectConfigurationError e;
+    e.kind = QuelboProjectConfigurationError::Kind::undecodable;
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
+        e.detail = QStringLiteral("The data couldn't be read because it isn't in the correct format.");
+        return std::unexpected(e);
+    }
+    auto config = fromJson(doc.object());
+    if (!config) {
+        e.detail = QStringLiteral("The data couldn't be read because it is missing or has a wrong value: ")
+            + config.error().message;
+        return std::unexpected(e);
+    }
+    if (auto valid = config->validate(); !valid)
+        return std::unexpected(valid.error());
+    return *config;
+}
+
+std::expected<void, QuelboProjectConfigurationError> Config::validate() const
+{
+    if (schemaVersion > 1)
+        return std::unexpected(QuelboProjectConfigurationError::unsupportedSchema(schemaVersion));
+    QStringList paths = project.sourceRoots + project.testRoots;
+    paths << project.python.environment;
+    for (const auto &run : runConfigurations) {
+        if (run.script)
+            paths << *run.script;
+        paths << run.workingDirectory;
+    }
+    for (const auto &p : paths)
+        if (auto ok = validateRelativePath(p); !ok)
+            return ok;
+    return {};
+}
+
+std::expected<void, QuelboProjectConfigurationError> Config::validateRelativePath(const QString &path)
+{
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1Char('~'))
+        || path.split(QLatin1Char('/')).contains(QStringLiteral("..")))
+        return std::unexpected(QuelboProjectConfigurationError::invalidRelativePath(path));
+    return {};
+}
+
+std::expected<QString, QuelboProjectConfigurationError> Config::resolveConfigurationPath(const QString &path,
+                                                                                         const QString &root)
+{
+    if (auto ok = validateRelativePath(path); !ok)
+        return std::unexpected(ok.error());
+    // Standardising removes "." components only; ".." never gets this far.
+    const QString standardRoot = QDir::cleanPath(root);
+    if (path == QStringLiteral("."))
+        return standardRoot;
+    const QString resolved = QDir::cleanPath(standardRoot + QLatin1Char('/') + path);
+    const QString prefix = standardRoot.endsWith(QLatin1Char('/')) ? standardRoot : standardRoot + QLatin1Char('/');
+    if (!resolved.startsWith(prefix) || resolved.size() == prefix.size())
+        return std::unexpected(QuelboProjectConfigurationError::invalidRelativePath(path));
+    return resolved;
+}
+
+std::expected<QuelboRunConfiguration, QuelboProjectConfigurationError>
+Config::runConfiguration(const RunConfiguration &entry, const std::optional<QuelboRunConfiguration> &existing,
+                         const QString &root)
+{
+    QuelboRunConfiguration out;
+    if (entry.script) {
+        auto script = resolveConfigurationPath(*entry.script, root);
+        if (!script)
+            return std::unexpected(script.error());
+        out.scriptPath = *script;
+    }
+    auto workingDirectory = resolveConfigurationPath(entry.workingDirectory, root);
+    if (!workingDirectory)
+        return std::unexpected(workingDirectory.error());
+    out.id = entry.id;
+    out.name = entry.name;
+    out.scriptRelativePath = entry.script;
+    out.moduleName = entry.module;
+    out.workingDirectoryPath = *workingDirectory;
+    out.arguments = entry.arguments;
+    if (existing)
+        out.environmentVariables = existing->environmentVariables;
+    return out;
+}

@@ -1,0 +1,592 @@
+// Declared dependencies, dependency groups and extras of the manifests.
+#include "apps/quelbo/project/QuelboProjectStructure.h"
+
+#include <QRegularExpression>
+
+using PS = QuelboProjectStructure;
+
+namespace {
+
+QString beforeFirst(const QString &s, QChar c)
+{
+    const qsizetype i = s.indexOf(c);
+    return i < 0 ? s : s.left(i);
+}
+
+QString afterFirstEquals(const QString &line)
+{
+    return line.mid(line.indexOf(QLatin1Char('=')) + 1);
+}
+
+void appendIfNew(const QString &entry, QStringList &list)
+{
+    if (!entry.isEmpty() && !list.contains(entry))
+        list << entry;
+}
+
+bool startsWithSpace(const QString &line)
+{
+    return !line.isEmpty() && line[0].isSpace();
+}
+
+const QStringList &droppedNames()
+{
+    static const QStringList names = {QStringLiteral("python"), QStringLiteral("pip"), QStringLiteral("setuptools"),
+                                      QStringLiteral("wheel")};
+    return names;
+}
+
+// T(name): pixi tables are plain in pixi.toml and under "tool.pixi" in pyproject.
+QString pixiTable(const std::optional<QString> &prefix, const QString &name)
+{
+    return prefix ? *prefix + QLatin1Char('.') + name : name;
+}
+
+bool isPixiDependencyTable(const QString &table, const std::optional<QString> &prefix)
+{
+    if (table == pixiTable(prefix, QStringLiteral("dependencies"))
+        || table == pixiTable(prefix, QStringLiteral("pypi-dependencies")))
+        return true;
+    const QString target = pixiTable(prefix, QStringLiteral("target."));
+    if (!table.startsWith(target))
+        return false;
+    if (!table.endsWith(QStringLiteral(".dependencies")) && !table.endsWith(QStringLiteral(".pypi-dependencies")))
+        return false;
+    return !table.mid(target.size()).contains(QStringLiteral(".feature."));
+}
+
+bool isPixiInlineDependencyTable(const QString &table, const std::optional<QString> &prefix)
+{
+    if (table == pixiTable(prefix, QStringLiteral("workspace")) || table == pixiTable(prefix, QStringLiteral("project")))
+        return true;
+    const QString target = pixiTable(prefix, QStringLiteral("target."));
+    if (!table.startsWith(target))
+        return false;
+    const QString platform = table.mid(target.size());
+    return !platform.isEmpty() && !platform.contains(QLatin1Char('.'));
+}
+
+// Feature name of a pixi feature table of the given kind, or nothing.
+struct PixiFeature {
+    enum Kind { dependencyTable, targetDependencyTable, featureTable, platformTable };
+    Kind kind;
+    QString name;
+};
+
+std::optional<PixiFeature> pixiFeature(const QString &table, const std::optional<QString> &prefix)
+{
+    const QString base = pixiTable(prefix, QStringLiteral("feature."));
+    if (!table.startsWith(base))
+        return std::nullopt;
+    const QString rest = table.mid(base.size());
+    for (const QString &suffix : {QStringLiteral(".dependencies"), QStringLiteral(".pypi-dependencies")}) {
+        if (rest.endsWith(suffix)) {
+            const QString f = rest.left(rest.size() - suffix.size()).trimmed();
+            if (!f.isEmpty() && !f.contains(QLatin1Char('.')))
+                return PixiFeature{PixiFeature::dependencyTable, f};
+        }
+    }
+    const qsizetype target = rest.indexOf(QStringLiteral(".target."));
+    if (target >= 0) {
+        const QString f = rest.left(target).trimmed();
+        if (f.isEmpty())
+            return std::nullopt;
+        if (rest.endsWith(QStringLiteral(".dependencies")) || rest.endsWith(QStringLiteral(".pypi-dependencies")))
+            return PixiFeature{PixiFeature::targetDependencyTable, f};
+        const QString platform = rest.mid(target + 8);
+        if (!platform.contains(QLatin1Char('.')))
+            return PixiFeature{PixiFeature::platformTable, f};
+        return std::nullopt;
+    }
+    const QString f = rest.trimmed();
+    if (!f.isEmpty() && !rest.contains(QLatin1Char('.')))
+        return PixiFeature{PixiFeature::featureTable, f};
+    return std::nullopt;
+}
+
+bool isKeyedGroupTable(const std::optional<QString> &table)
+{
+    return table == QStringLiteral("project.optional-dependencies") || table == QStringLiteral("dependency-groups")
+        || table == QStringLiteral("tool.pdm.dev-dependencies");
+}
+
+} // namespace
+
+// ---- Requirements files ---------------------------------------------------
+
+std::optional<QString> PS::editableRequirementName(const QString &line)
+{
+    if (!line.startsWith(QStringLiteral("-e ")) && !line.startsWith(QStringLiteral("--editable ")))
+        return std::nullopt;
+    const qsizetype egg = line.indexOf(QStringLiteral("#egg="));
+    if (egg < 0)
+        return std::nullopt;
+    static const QRegularExpression separators(QStringLiteral("[&; \\t]"));
+    const QStringList pieces = line.mid(egg + 5).split(separators, Qt::SkipEmptyParts);
+    if (pieces.isEmpty() || pieces.first().trimmed().isEmpty())
+        return std::nullopt;
+    return pieces.first().trimmed();
+}
+
+QStringList PS::requirementsFileEntries(const QString &text)
+{
+    QStringList out;
+    for (const QString &raw : lines(text)) {
+        const QString line = raw.trimmed();
+        if (auto editable = editableRequirementName(line)) {
+            out << *editable;
+            continue;
+        }
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char('-')))
+            continue;
+        const qsizetype comment = line.indexOf(QStringLiteral(" #"));
+        const QString entry = (comment < 0 ? line : line.left(comment)).trimmed();
+        if (!entry.isEmpty())
+            out << entry;
+    }
+    return out;
+}
+
+void PS::appendRequirementsEntries(const QString &text, QStringList &list)
+{
+    for (const QString &entry : requirementsFileEntries(text))
+        appendIfNew(entry, list);
+}
+
+// ---- pyproject.toml -------------------------------------------------------
+
+QStringList PS::projectDependencies(const QString &text)
+{
+    const QStringList all = lines(text);
+    std::optional<QString> current;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QString &line = all[i];
+        if (auto header = tableHeaderName(line)) {
+            current = header;
+            continue;
+        }
+        if (current != QStringLiteral("project") || keyName(line) != QStringLiteral("dependencies"))
+            continue;
+        const QString value = afterFirstEquals(line);
+        if (!value.contains(QLatin1Char('[')))
+            continue;
+        if (closesArray(value))
+            return quotedStrings(value);
+        QString buffer = value;
+        for (qsizetype j = i + 1; j < all.size(); ++j) {
+            buffer += QLatin1Char('\n') + all[j];
+            if (closesArray(all[j]))
+                return quotedStrings(buffer);
+        }
+        return {};
+    }
+    return {};
+}
+
+QStringList PS::poetryDependencyNames(const QString &text)
+{
+    QStringList out;
+    for (const QString &key : uniqueTableKeys(text, QStringLiteral("tool.poetry.dependencies")))
+        if (normalizedName(key) != QStringLiteral("python"))
+            out << key;
+    return out;
+}
+
+QStringList PS::pyprojectDependencies(const QString &text)
+{
+    QStringList out;
+    for (const QStringList &part : {projectDependencies(text), poetryDependencyNames(text),
+                                    pixiDependencies(text, QStringLiteral("tool.pixi"))})
+        for (const QString &entry : part)
+            appendIfNew(entry.trimmed(), out);
+    return out;
+}
+
+// ---- pixi -----------------------------------------------------------------
+
+QStringList PS::inlineDependencyNames(const QString &line)
+{
+    const auto key = keyName(line);
+    if (key != QStringLiteral("dependencies") && key != QStringLiteral("pypi-dependencies"))
+        return {};
+    QStringList out;
+    for (const QString &k : inlineTableKeys(afterFirstEquals(line))) {
+        auto name = requirementName(k);
+        if (name && !droppedNames().contains(normalizedName(*name)))
+            appendIfNew(*name, out);
+    }
+    return out;
+}
+
+void PS::appendDependencyName(const QString &specifier, QStringList &list)
+{
+    if (auto name = dependencyName(specifier))
+        appendIfNew(name->trimmed(), list);
+}
+
+QStringList PS::pixiDependencies(const QString &text, const std::optional<QString> &prefix)
+{
+    QStringList out;
+    std::optional<QString> current;
+    for (const QString &line : lines(text)) {
+        if (auto header = tableHeaderName(line)) {
+            current = header;
+            continue;
+        }
+        if (!current)
+            continue;
+        if (isPixiDependencyTable(*current, prefix)) {
+            if (auto key = keyName(line))
+                appendDependencyName(*key, out);
+        } else if (isPixiInlineDependencyTable(*current, prefix)) {
+            for (const QString &name : inlineDependencyNames(line))
+                appendIfNew(name, out);
+        }
+    }
+    return out;
+}
+
+// ---- setup.cfg, setup.py, Conda -------------------------------------------
+
+void PS::appendRequirementLine(const QString &text, QStringList &list)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.startsWith(QLatin1Char('#')) || list.contains(t))
+        return;
+    list << t;
+}
+
+QStringList PS::setupCfgInstallRequires(const QString &text)
+{
+    QStringList out;
+    std::optional<QString> section;
+    bool continuing = false;
+    for (const QString &line : lines(text)) {
+        if (auto header = tableHeaderName(line)) {
+            section = header;
+            continuing = false;
+            continue;
+        }
+        if (section != QStringLiteral("options"))
+            continue;
+        if (keyName(line) == QStringLiteral("install_requires")) {
+            appendRequirementLine(beforeFirst(afterFirstEquals(line), QLatin1Char('#')), out);
+            continuing = true;
+        } else if (continuing) {
+            if (startsWithSpace(line))
+                appendRequirementLine(beforeFirst(line, QLatin1Char('#')), out);
+            else
+                continuing = false;
+        }
+    }
+    return out;
+}
+
+QStringList PS::setupPyInstallRequires(const QString &text)
+{
+    QStringList out;
+    if (auto collection = assignedCollectionText(QStringLiteral("install_requires"), text))
+        for (const QString &s : quotedStrings(*collection))
+            appendIfNew(s.trimmed(), out);
+    return out;
+}
+
+int PS::indentWidth(const QString &line)
+{
+    int n = 0;
+    while (n < line.size() && (line[n] == QLatin1Char(' ') || line[n] == QLatin1Char('\t')))
+        ++n;
+    return n;
+}
+
+std::optional<QString> PS::condaPackageName(const QString &item)
+{
+    QString t = item.trimmed();
+    while (!t.isEmpty() && (t.front() == QLatin1Char('"') || t.front() == QLatin1Char('\'')))
+        t.remove(0, 1);
+    while (!t.isEmpty() && (t.back() == QLatin1Char('"') || t.back() == QLatin1Char('\'')))
+        t.chop(1);
+    if (t.isEmpty())
+        return std::nullopt;
+    if (t.contains(QStringLiteral("::")))
+        t = t.mid(t.lastIndexOf(QStringLiteral("::")) + 2);
+    else if (t.contains(QLatin1Char(':')))
+        return std::nullopt;
+    auto name = requirementName(t);
+    if (!name || droppedNames().contains(normalizedName(*name)))
+        return std::nullopt;
+    return name;
+}
+
+QStringList PS::condaEnvironmentDependencies(const QString &text)
+{
+    QStringList out;
+    bool inList = false, inPip = false;
+    int listIndent = 0, pipIndent = 0;
+    for (const QString &line : lines(text)) {
+        const QString t = beforeFirst(line, QLatin1Char('#')).trimmed();
+        if (t.isEmpty())
+            continue;
+        const int indent = indentWidth(line);
+        if (!inList) {
+            if (t == QStringLiteral("dependencies:")) {
+                inList = true;
+                listIndent = indent;
+            }
+            continue;
+        }
+        const bool dash = t.startsWith(QLatin1Char('-'));
+        if (indent <= listIndent && !dash)
+            return out;
+        if (inPip && indent > pipIndent) {
+            if (dash)
+                for (const QString &entry : requirementsFileEntries(t.mid(1).trimmed()))
+                    appendIfNew(entry, out);
+            continue;
+        }
+        if (dash) {
+            const QString item = t.mid(1).trimmed();
+            if (item == QStringLiteral("pip:")) {
+                inPip = true;
+                pipIndent = indent;
+            } else {
+                if (auto name = condaPackageName(item))
+                    appendIfNew(*name, out);
+                inPip = false;
+            }
+        }
+    }
+    return out;
+}
+
+// ---- Groups and extras ------------------------------------------------------
+
+void PS::appendGroupName(const QString &name, QStringList &list)
+{
+    QString t = name.trimmed();
+    while (!t.isEmpty() && (t.front() == QLatin1Char('"') || t.front() == QLatin1Char('\'')))
+        t.remove(0, 1);
+    while (!t.isEmpty() && (t.back() == QLatin1Char('"') || t.back() == QLatin1Char('\'')))
+        t.chop(1);
+    appendIfNew(t, list);
+}
+
+void PS::appendUnique(const QString &text, QStringList &list)
+{
+    appendIfNew(text.trimmed(), list);
+}
+
+void PS::appendArrayEntries(const QString &text, QStringList &list)
+{
+    QString t = text;
+    t.remove(QRegularExpression(QStringLiteral("\\{\\s*include-group\\s*=\\s*(\"[^\"]+\"|'[^']+')\\s*\\}")));
+    for (const QString &s : quotedStrings(t))
+        appendIfNew(s.trimmed(), list);
+}
+
+std::optional<QString> PS::poetryGroupName(const QString &table)
+{
+    static const QString prefix = QStringLiteral("tool.poetry.group.");
+    static const QString suffix = QStringLiteral(".dependencies");
+    if (!table.startsWith(prefix) || !table.endsWith(suffix) || table.size() < prefix.size() + suffix.size())
+        return std::nullopt;
+    const QString g = table.mid(prefix.size(), table.size() - prefix.size() - suffix.size()).trimmed();
+    if (g.isEmpty())
+        return std::nullopt;
+    return g;
+}
+
+QStringList PS::pyprojectGroupNames(const QString &text)
+{
+    QStringList out;
+    std::optional<QString> current;
+    for (const QString &line : lines(text)) {
+        if (auto header = tableHeaderName(line)) {
+            current = header;
+            if (*header == QStringLiteral("tool.poetry.dev-dependencies"))
+                appendGroupName(QStringLiteral("dev"), out);
+            else if (auto g = poetryGroupName(*header))
+                appendGroupName(*g, out);
+            continue;
+        }
+        if (!isKeyedGroupTable(current))
+            continue;
+        const QString t = line.trimmed();
+        if (t.startsWith(QLatin1Char('{')) || t.startsWith(QLatin1Char('[')) || t.startsWith(QLatin1Char(']')))
+            continue;
+        if (auto key = keyName(line))
+            appendGroupName(*key, out);
+    }
+    return out;
+}
+
+QStringList PS::pyprojectGroupDependencies(const QString &text)
+{
+    QStringList out;
+    const QStringList all = lines(text);
+    std::optional<QString> current;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QString &line = all[i];
+        if (auto header = tableHeaderName(line)) {
+            current = header;
+            continue;
+        }
+        if (current == QStringLiteral("tool.poetry.dev-dependencies") || (current && poetryGroupName(*current))) {
+            if (auto key = keyName(line))
+                appendIfNew(key->trimmed(), out);
+            continue;
+        }
+        if (!isKeyedGroupTable(current) || !line.contains(QLatin1Char('=')))
+            continue;
+        const QString value = afterFirstEquals(line);
+        if (value.contains(QLatin1Char('[')) && !closesArray(value)) {
+            QString buffer = value;
+            while (++i < all.size()) {
+                buffer += QLatin1Char('\n') + all[i];
+                if (closesArray(all[i]))
+                    break;
+            }
+            appendArrayEntries(buffer, out);
+        } else {
+            appendArrayEntries(value, out);
+        }
+    }
+    return out;
+}
+
+QStringList PS::pixiFeatureNames(const QString &text, const std::optional<QString> &prefix)
+{
+    QStringList out;
+    std::optional<PixiFeature> current;
+    for (const QString &line : lines(text)) {
+        if (auto header = tableHeaderName(line)) {
+            current = pixiFeature(*header, prefix);
+            if (current
+                && (current->kind == PixiFeature::dependencyTable || current->kind == PixiFeature::targetDependencyTable))
+                appendIfNew(current->name, out);
+            continue;
+        }
+        if (current && current->kind == PixiFeature::featureTable && !inlineDependencyNames(line).isEmpty())
+            appendIfNew(current->name, out);
+    }
+    return out;
+}
+
+QStringList PS::pixiFeatureDependencies(const QString &text, const std::optional<QString> &prefix)
+{
+    QStringList out;
+    std::optional<PixiFeature> current;
+    for (const QString &line : lines(text)) {
+        if (auto header = tableHeaderName(line)) {
+            current = pixiFeature(*header, prefix);
+            continue;
+        }
+        if (!current)
+            continue;
+        if (current->kind == PixiFeature::dependencyTable || current->kind == PixiFeature::targetDependencyTable) {
+            if (auto key = keyName(line))
+                appendDependencyName(*key, out);
+        } else {
+            for (const QString &name : inlineDependencyNames(line))
+                appendDependencyName(name, out);
+        }
+    }
+    return out;
+}
+
+std::pair<QStringList, QStringList> PS::setupCfgExtras(const QString &text)
+{
+    QStringList names, entries;
+    std::optional<QString> section;
+    bool continuing = false;
+    for (const QString &line : lines(text)) {
+        if (auto header = tableHeaderName(line)) {
+            section = header;
+            continuing = false;
+            continue;
+        }
+        if (section != QStringLiteral("options.extras_require"))
+            continue;
+        if (line.contains(QLatin1Char('=')) && !startsWithSpace(line)) {
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            appendUnique(line.left(eq), names);
+            appendRequirementLine(beforeFirst(line.mid(eq + 1), QLatin1Char('#')), entries);
+            continuing = true;
+        } else if (continuing) {
+            if (startsWithSpace(line))
+                appendRequirementLine(beforeFirst(line, QLatin1Char('#')), entries);
+            else
+                continuing = false;
+        }
+    }
+    return {names, entries};
+}
+
+std::pair<QStringList, QStringList> PS::setupPyExtras(const QString &text)
+{
+    QStringList names, entries;
+    const auto collection = assignedCollectionText(QStringLiteral("extras_require"), text);
+    if (!collection)
+        return {};
+    const QRegularExpression re(QStringLiteral("[\"']([^\"']+)[\"']\\s*:"));
+    auto it = re.globalMatch(*collection);
+    while (it.hasNext())
+        appendIfNew(it.next().captured(1).trimmed(), names);
+    for (const QString &name : names)
+        if (auto list = dictionaryCollectionText(name, *collection))
+            for (const QString &s : quotedStrings(*list))
+                appendIfNew(s.trimmed(), entries);
+    return {names, entries};
+}
+
+QStringList PS::detectDependencyGroupNames(const std::optional<QString> &pyprojectPath,
+                                           const std::optional<QString> &setupCfgPath,
+                                           const std::optional<QString> &setupPyPath,
+                                           const std::optional<QString> &pipfilePath,
+                                           const std::optional<QString> &pixiPath)
+{
+    QStringList out;
+    auto add = [&](const QStringList &names) {
+        for (const QString &n : names)
+            appendIfNew(n, out);
+    };
+    if (auto text = readText(pyprojectPath)) {
+        add(pyprojectGroupNames(*text));
+        add(pixiFeatureNames(*text, QStringLiteral("tool.pixi")));
+    }
+    if (auto text = readText(setupCfgPath))
+        add(setupCfgExtras(*text).first);
+    if (auto text = readText(setupPyPath))
+        add(setupPyExtras(*text).first);
+    if (auto text = readText(pipfilePath); text && !uniqueTableKeys(*text, QStringLiteral("dev-packages")).isEmpty())
+        appendIfNew(QStringLiteral("dev"), out);
+    if (auto text = readText(pixiPath))
+        add(pixiFeatureNames(*text, std::nullopt));
+    return out;
+}
+
+QStringList PS::detectDependencyGroupDependencies(const std::optional<QString> &pyprojectPath,
+                                                  const std::optional<QString> &setupCfgPath,
+                                                  const std::optional<QString> &setupPyPath,
+                                                  const std::optional<QString> &pipfilePath,
+                                                  const std::optional<QString> &pixiPath)
+{
+    QStringList out;
+    auto add = [&](const QStringList &entries) {
+        for (const QString &e : entries)
+            appendIfNew(e, out);
+    };
+    if (auto text = readText(pyprojectPath)) {
+        add(pyprojectGroupDependencies(*text));
+        add(pixiFeatureDependencies(*text, QStringLiteral("tool.pixi")));
+    }
+    if (auto text = readText(setupCfgPath))
+        add(setupCfgExtras(*text).second);
+    if (auto text = readText(setupPyPath))
+        add(setupPyExtras(*text).second);
+    if (auto text = readText(pipfilePath))
+        add(uniqueTableKeys(*text, QStringLiteral("dev-packages")));
+    if (auto text = readText(pixiPath))
+        add(pixiFeatureDependencies(*text, std::nullopt));
+    return out;
+}

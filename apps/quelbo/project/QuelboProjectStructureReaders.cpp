@@ -1,0 +1,729 @@
+// Small forgiving readers of manifest texts and the file lookups they share.
+#include "apps/quelbo/project/QuelboProjectStructure.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace {
+
+bool isLineBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == 0x0A || u == 0x0B || u == 0x0C || u == 0x0D || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+QString trimQuotes(const QString &s)
+{
+    qsizetype b = 0, e = s.size();
+    auto isQuote = [](QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); };
+    while (b < e && isQuote(s[b]))
+        ++b;
+    while (e > b && isQuote(s[e - 1]))
+        --e;
+    return s.mid(b, e - b);
+}
+
+QString beforeFirst(const QString &s, QChar c)
+{
+    const qsizetype i = s.indexOf(c);
+    return i < 0 ? s : s.left(i);
+}
+
+std::optional<QString> nonEmpty(const QString &s)
+{
+    if (s.isEmpty())
+        return std::nullopt;
+    return s;
+}
+
+} // namespace
+
+using PS = QuelboProjectStructure;
+
+QStringList PS::lines(const QString &text)
+{
+    QStringList out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isLineBreak(text[i])) {
+            out << text.mid(start, i - start);
+            start = i + 1;
+        }
+    }
+    out << text.mid(start);
+    return out;
+}
+
+std::optional<QString> PS::tableHeaderName(const QString &line)
+{
+    const QString t = beforeFirst(line, QLatin1Char('#')).trimmed();
+    if (t.size() < 2 || !t.startsWith(QLatin1Char('[')) || !t.endsWith(QLatin1Char(']'))
+        || t.startsWith(QStringLiteral("[[")))
+        return std::nullopt;
+    return t.mid(1, t.size() - 2).trimmed();
+}
+
+std::optional<QString> PS::keyName(const QString &line)
+{
+    const QString t = beforeFirst(line, QLatin1Char('#'));
+    const qsizetype eq = t.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return std::nullopt;
+    return nonEmpty(trimQuotes(t.left(eq).trimmed()));
+}
+
+std::optional<QString> PS::scalarValue(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    const QChar first = t[0];
+    if (first == QLatin1Char('"') || first == QLatin1Char('\'')) {
+        QString value;
+        const bool escapes = first == QLatin1Char('"');
+        for (qsizetype i = 1; i < t.size(); ++i) {
+            const QChar c = t[i];
+            if (escapes && c == QLatin1Char('\\') && i + 1 < t.size()) {
+                value += t[++i];
+                continue;
+            }
+            if (c == first)
+                break;
+            value += c;
+        }
+        return nonEmpty(value.trimmed());
+    }
+    return nonEmpty(beforeFirst(t, QLatin1Char('#')).trimmed());
+}
+
+std::optional<QString> PS::tableValue(const QString &key, const QString &table, const QString &text)
+{
+    std::optional<QString> current;
+    for (const QString &line : lines(text)) {
+        if (auto header = tableHeaderName(line)) {
+            current = header;
+            continue;
+        }
+        if (current != table || !line.contains(QLatin1Char('=')))
+            continue;
+        if (keyName(line) == key)
+            return scalarValue(line.mid(line.indexOf(QLatin1Char('=')) + 1));
+    }
+    return std::nullopt;
+}
+
+QStringList PS::uniqueTableKeys(const QString &text, const QString &table)
+{
+    QStringList keys;
+    std::optional<QString> current;
+    for (const QString &line : lines(text)) {
+        if (auto header = tableHeaderName(line)) {
+            current = header;
+            continue;
+        }
+        if (current != table)
+            continue;
+        if (auto key = keyName(line); key && !keys.contains(*key))
+            keys << *key;
+    }
+    return keys;
+}
+
+bool PS::textDeclaresTable(const QString &name, const QString &text, bool allowingSubtables)
+{
+    const QString pattern = QStringLiteral("(?m)^\\s*\\[") + QRegularExpression::escape(name)
+        + (allowingSubtables ? QStringLiteral("(?:\\s*\\]|[.-])") : QStringLiteral("\\s*\\]"));
+    const QRegularExpression re(pattern);
+    return re.isValid() && re.match(text).hasMatch();
+}
+
+std::optional<QString> PS::fileDeclaringTable(const QString &name, const std::optional<QString> &path,
+                                              bool allowingSubtables)
+{
+    const auto text = readText(path);
+    if (!text || !textDeclaresTable(name, *text, allowingSubtables))
+        return std::nullopt;
+    return path;
+}
+
+bool PS::closesArray(const QString &text)
+{
+    bool inDouble = false, inSingle = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (inDouble) {
+            if (c == QLatin1Char('\\'))
+                ++i;
+            else if (c == QLatin1Char('"'))
+                inDouble = false;
+        } else if (inSingle) {
+            if (c == QLatin1Char('\''))
+                inSingle = false;
+        } else if (c == QLatin1Char('"')) {
+            inDouble = true;
+        } else if (c == QLatin1Char('\'')) {
+            inSingle = true;
+        } else if (c == QLatin1Char(']')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList PS::quotedStrings(const QString &text)
+{
+    QStringList out;
+    const QRegularExpression re(QStringLiteral("\"([^\"]+)\"|'([^']+)'"));
+    auto it = re.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        for (int g = 1; g <= 2; ++g) {
+            if (m.capturedStart(g) >= 0 && !m.captured(g).trimmed().isEmpty()) {
+                out << m.captured(g);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+QStringList PS::inlineTableKeys(const QString &text)
+{
+    QStringList keys;
+    int depth = 0;
+    bool capturing = false, inDouble = false, inSingle = false, escaped = false;
+    QString buffer;
+    for (const QChar c : text) {
+        if (inDouble) {
+            if (escaped)
+                escaped = false;
+            else if (c == QLatin1Char('\\'))
+                escaped = true;
+            else if (c == QLatin1Char('"'))
+                inDouble = false;
+            if (capturing)
+                buffer += c;
+            continue;
+        }
+        if (inSingle) {
+            if (c == QLatin1Char('\''))
+                inSingle = false;
+            if (capturing)
+                buffer += c;
+            continue;
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            (c == QLatin1Char('"') ? inDouble : inSingle) = true;
+            if (capturing)
+                buffer += c;
+            continue;
+        }
+        if (c == QLatin1Char('{') || c == QLatin1Char('[')) {
+            ++depth;
+            if (depth == 1) {
+                capturing = true;
+                buffer.clear();
+            }
+            continue;
+        }
+        if (c == QLatin1Char('}') || c == QLatin1Char(']')) {
+            if (depth == 1) {
+                capturing = false;
+                buffer.clear();
+            }
+            depth = std::max(0, depth - 1);
+            continue;
+        }
+        if (depth != 1)
+            continue;
+        if (c == QLatin1Char(',')) {
+            capturing = true;
+            buffer.clear();
+        } else if (c == QLatin1Char('=')) {
+            if (capturing) {
+                const QString key = trimQuotes(buffer.trimmed());
+                if (!key.isEmpty() && !keys.contains(key))
+                    keys << key;
+            }
+            capturing = false;
+            buffer.clear();
+        } else if (capturing) {
+            buffer += c;
+        }
+    }
+    return keys;
+}
+
+std::optional<QString> PS::nameBeforeSpecifier(const QString &text)
+{
+    static const QString separators = QStringLiteral("[<>=!~ ");
+    qsizetype end = 0;
+    while (end < text.size() && !separators.contains(text[end]))
+        ++end;
+    return nonEmpty(text.left(end).trimmed());
+}
+
+std::optional<QString> PS::requirementName(const QString &specifier)
+{
+    const QString t = beforeFirst(beforeFirst(specifier, QLatin1Char('#')), QLatin1Char(';')).trimmed();
+    if (t.isEmpty() || t.startsWith(QLatin1Char('-')))
+        return std::nullopt;
+    const qsizetype at = t.indexOf(QStringLiteral(" @ "));
+    if (at >= 0) {
+        if (auto name = nameBeforeSpecifier(t.left(at).trimmed()))
+            return name;
+    }
+    if (t.contains(QStringLiteral("://")))
+        return std::nullopt;
+    return nameBeforeSpecifier(t);
+}
+
+QString PS::normalizedName(const QString &name)
+{
+    QString n = name.toLower();
+    n.replace(QLatin1Char('_'), QLatin1Char('-'));
+    n.replace(QLatin1Char('.'), QLatin1Char('-'));
+    return n;
+}
+
+std::optional<QString> PS::dependencyName(const QString &specifier)
+{
+    auto name = requirementName(specifier);
+    if (!name)
+        return std::nullopt;
+    static const QStringList dropped = {QStringLiteral("python"), QStringLiteral("pip"), QStringLiteral("setuptools"),
+                                        QStringLiteral("wheel")};
+    if (dropped.contains(normalizedName(*name)))
+        return std::nullopt;
+    return name;
+}
+
+std::optional<QList<int>> PS::versionComponents(const QString &text)
+{
+    const QRegularExpression re(QStringLiteral("^\\s*\\d+(?:\\.\\d+){0,2}"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    QList<int> out;
+    for (const QString &piece : m.captured(0).trimmed().split(QLatin1Char('.'), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int v = piece.toInt(&ok);
+        if (ok)
+            out << v;
+    }
+    if (out.isEmpty())
+        return std::nullopt;
+    return out;
+}
+
+QList<int> PS::caretUpperBound(const QList<int> &c)
+{
+    if (c.value(0) > 0)
+        return {c[0] + 1, 0};
+    if (c.size() >= 2 && c[1] > 0)
+        return {0, c[1] + 1, 0};
+    if (c.size() == 3)
+        return {0, 0, c[2] + 1};
+    return {0, 0, 1};
+}
+
+QList<int> PS::tildeUpperBound(const QList<int> &c)
+{
+    if (c.size() >= 2)
+        return {c[0], c[1] + 1, 0};
+    return {c.value(0) + 1, 0};
+}
+
+QString PS::poetryConstraintSpecifier(const QString &value)
+{
+    const QString v = value.trimmed();
+    auto join = [](const QList<int> &c) {
+        QStringList parts;
+        for (int n : c)
+            parts << QString::number(n);
+        return parts.join(QLatin1Char('.'));
+    };
+    if (v.startsWith(QLatin1Char('^'))) {
+        if (auto c = versionComponents(v.mid(1)))
+            return QStringLiteral(">=") + join(*c) + QStringLiteral(",<") + join(caretUpperBound(*c));
+    }
+    if (!v.startsWith(QLatin1Char('~')) || v.startsWith(QStringLiteral("~=")))
+        return v;
+    if (auto c = versionComponents(v.mid(1)))
+        return QStringLiteral(">=") + join(*c) + QStringLiteral(",<") + join(tildeUpperBound(*c));
+    return v;
+}
+
+// ---- File lookups ---------------------------------------------------------
+
+const QSet<QString> &PS::skippedFolderNames()
+{
+    static const QSet<QString> names = {
+        QStringLiteral(".direnv"), QStringLiteral(".env"), QStringLiteral(".eggs"), QStringLiteral(".git"),
+        QStringLiteral(".hatch"), QStringLiteral(".mypy_cache"), QStringLiteral(".nox"), QStringLiteral(".pixi"),
+        QStringLiteral(".pytest_cache"), QStringLiteral(".ruff_cache"), QStringLiteral(".tox"), QStringLiteral(".venv"),
+        QStringLiteral(".virtualenv"), QStringLiteral("__pycache__"), QStringLiteral("__pypackages__"),
+        QStringLiteral("build"), QStringLiteral("dist"), QStringLiteral("env"), QStringLiteral("venv"),
+        QStringLiteral("virtualenv")};
+    return names;
+}
+
+const QSet<QString> &PS::packageSearchExclusions()
+{
+    static const QSet<QString> names = {QStringLiteral("htmlcov"), QStringLiteral("site-packages"),
+                                        QStringLiteral("test"), QStringLiteral("tests")};
+    return names;
+}
+
+QString PS::childPath(const QString &folder, const QString &name)
+{
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+std::optional<QString> PS::fileLookup(const QString &folder, const QString &name)
+{
+    const QString path = childPath(folder, name);
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir())
+        return std::nullopt;
+    return path;
+}
+
+std::optional<QString> PS::firstPresentFile(const QString &folder, const QStringList &names)
+{
+    for (const QString &name : names)
+        if (auto p = fileLookup(folder, name))
+            return p;
+    return std::nullopt;
+}
+
+std::optional<QString> PS::directoryLookup(const QString &folder, const QString &name)
+{
+    const QString path = childPath(folder, name);
+    if (!QFileInfo(path).isDir())
+        return std::nullopt;
+    return path;
+}
+
+std::optional<QString> PS::firstPresentDirectory(const QString &folder, const QStringList &names)
+{
+    for (const QString &name : names)
+        if (auto p = directoryLookup(folder, name))
+            return p;
+    return std::nullopt;
+}
+
+std::optional<QString> PS::readText(const std::optional<QString> &path)
+{
+    if (!path || QFileInfo(*path).isDir())
+        return std::nullopt;
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> PS::sourceDirectory(const QString &packageDir, const QString &root)
+{
+    const QString v = packageDir.trimmed();
+    if (v.isEmpty() || v == QStringLiteral("."))
+        return std::nullopt;
+    return directoryLookup(root, v);
+}
+
+namespace {
+QFileInfoList sortedListing(const QString &folder)
+{
+    QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::NoSort);
+    std::sort(entries.begin(), entries.end(),
+              [](const QFileInfo &a, const QFileInfo &b) { return a.fileName() < b.fileName(); });
+    return entries;
+}
+} // namespace
+
+QStringList PS::detectRequirementFiles(const QString &root, const std::optional<QString> &requirementsPath)
+{
+    QStringList out;
+    auto add = [&](const QString &p) {
+        if (!out.contains(p))
+            out << p;
+    };
+    if (requirementsPath)
+        add(*requirementsPath);
+    if (auto in = fileLookup(root, QStringLiteral("requirements.in")))
+        add(*in);
+    for (const QFileInfo &e : sortedListing(root)) {
+        const QString n = e.fileName();
+        if (n == QStringLiteral("requirements.txt") || n == QStringLiteral("requirements.in"))
+            continue;
+        const bool qualifies = (n.startsWith(QStringLiteral("requirements-"))
+                                && (n.endsWith(QStringLiteral(".txt")) || n.endsWith(QStringLiteral(".in"))))
+            || n.endsWith(QStringLiteral("-requirements.txt")) || n.endsWith(QStringLiteral("-requirements.in"));
+        if (qualifies && e.isFile() && !e.isSymLink())
+            add(childPath(root, n));
+    }
+    const QString folder = childPath(root, QStringLiteral("requirements"));
+    for (const QFileInfo &e : sortedListing(folder)) {
+        const QString suffix = e.suffix();
+        if (e.isFile() && !e.isSymLink() && (suffix == QStringLiteral("txt") || suffix == QStringLiteral("in")))
+            add(childPath(folder, e.fileName()));
+    }
+    return out;
+}
+
+// ---- Python-source readers -----------------------------------------------
+
+bool PS::isInCommentedLine(qsizetype position, const QString &text)
+{
+    qsizetype start = std::min(position, text.size());
+    while (start > 0 && !isLineBreak(text[start - 1]))
+        --start;
+    return text.mid(start, position - start).trimmed().startsWith(QLatin1Char('#'));
+}
+
+std::optional<QString> PS::balancedBracketText(qsizetype position, const QString &text)
+{
+    if (position < 0 || position >= text.size())
+        return std::nullopt;
+    const QChar open = text[position];
+    QChar close;
+    if (open == QLatin1Char('['))
+        close = QLatin1Char(']');
+    else if (open == QLatin1Char('('))
+        close = QLatin1Char(')');
+    else if (open == QLatin1Char('{'))
+        close = QLatin1Char('}');
+    else
+        return std::nullopt;
+    int depth = 0;
+    bool inDouble = false, inSingle = false, inComment = false, escaped = false;
+    for (qsizetype i = position; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (inComment) {
+            if (isLineBreak(c))
+                inComment = false;
+            continue;
+        }
+        if (escaped) {
+            escaped = false;
+            continue;
+        }
+        const bool inString = inDouble || inSingle;
+        if (inString && c == QLatin1Char('\\')) {
+            escaped = true;
+            continue;
+        }
+        if (!inString && c == QLatin1Char('#')) {
+            inComment = true;
+            continue;
+        }
+        if (c == QLatin1Char('"') && !inSingle) {
+            inDouble = !inDouble;
+            continue;
+        }
+        if (c == QLatin1Char('\'') && !inDouble) {
+            inSingle = !inSingle;
+            continue;
+        }
+        if (inString)
+            continue;
+        if (c == open) {
+            ++depth;
+        } else if (c == close) {
+            --depth;
+            if (depth == 0)
+                return text.mid(position, i - position + 1);
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+// The commented-line test looks at the text before the name itself: the
+// character matched in front of the name may be the line break that ends a
+// previous comment line, which says nothing about the assignment's own line.
+qsizetype namePosition(const QRegularExpressionMatch &m)
+{
+    return m.capturedEnd(1);
+}
+} // namespace
+
+std::optional<QString> PS::assignedCollectionText(const QString &name, const QString &text)
+{
+    const QRegularExpression re(QStringLiteral("(^|[^A-Za-z0-9_])") + QRegularExpression::escape(name)
+                                    + QStringLiteral("\\s*=\\s*([\\[\\(\\{])"),
+                                QRegularExpression::MultilineOption);
+    if (!re.isValid())
+        return std::nullopt;
+    auto it = re.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (isInCommentedLine(namePosition(m), text))
+            continue;
+        return balancedBracketText(m.capturedStart(2), text);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> PS::assignedStringValue(const QString &name, const QString &text)
+{
+    const QRegularExpression re(QStringLiteral("(^|[^A-Za-z0-9_])") + QRegularExpression::escape(name)
+                                    + QStringLiteral("\\s*=\\s*(\"([^\"]+)\"|'([^']+)')"),
+                                QRegularExpression::MultilineOption);
+    if (!re.isValid())
+        return std::nullopt;
+    auto it = re.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (isInCommentedLine(namePosition(m), text))
+            continue;
+        for (int g : {3, 4}) {
+            const QString v = m.captured(g).trimmed();
+            if (m.capturedStart(g) >= 0 && !v.isEmpty())
+                return v;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> PS::dictionaryCollectionText(const QString &key, const QString &text)
+{
+    const QRegularExpression re(QStringLiteral("[\"']") + QRegularExpression::escape(key)
+                                    + QStringLiteral("[\"']\\s*:\\s*([\\[\\(])"),
+                                QRegularExpression::MultilineOption);
+    if (!re.isValid())
+        return std::nullopt;
+    auto it = re.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (isInCommentedLine(m.capturedStart(0), text))
+            continue;
+        return balancedBracketText(m.capturedStart(1), text);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> PS::dictionaryStringValue(const QString &key, const QString &text)
+{
+    const QRegularExpression re(QStringLiteral("[\"']") + QRegularExpression::escape(key)
+                                    + QStringLiteral("[\"']\\s*:\\s*(\"([^\"]+)\"|'([^']+)')"),
+                                QRegularExpression::MultilineOption);
+    if (!re.isValid())
+        return std::nullopt;
+    auto it = re.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (isInCommentedLine(m.capturedStart(0), text))
+            continue;
+        for (int g : {2, 3}) {
+            const QString v = m.captured(g).trimmed();
+            if (m.capturedStart(g) >= 0 && !v.isEmpty())
+                return v;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> PS::firstCapture(const QString &text, const QString &pattern)
+{
+    const QRegularExpression re(pattern);
+    if (!re.isValid())
+        return std::nullopt;
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    for (int g = 1; g <= re.captureCount(); ++g) {
+        const QString v = m.captured(g).trimmed();
+        if (m.capturedStart(g) >= 0 && !v.isEmpty())
+            return v;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> PS::inlineTableValue(const QString &key, const QString &table, const QString &text)
+{
+    std::optional<QString> current;
+    for (const QString &line : lines(text)) {
+        if (auto header = tableHeaderName(line)) {
+            current = header;
+            continue;
+        }
+        if (current != table || !line.contains(QLatin1Char('=')))
+            continue;
+        if (keyName(line) != key)
+            continue;
+        const QString v = beforeFirst(line.mid(line.indexOf(QLatin1Char('=')) + 1), QLatin1Char('#')).trimmed();
+        if (v.startsWith(QLatin1Char('{')) && v.endsWith(QLatin1Char('}')))
+            return v;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> PS::packageDirTableRoot(const QString &text)
+{
+    bool inTable = false;
+    for (const QString &line : lines(text)) {
+        if (auto header = tableHeaderName(line)) {
+            inTable = *header == QStringLiteral("tool.setuptools.package-dir");
+            continue;
+        }
+        if (!inTable)
+            continue;
+        if (auto v = firstCapture(line, QStringLiteral("(?:''|\"\")\\s*=\\s*(?:\"([^\"]+)\"|'([^']+)')")))
+            return v;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> PS::packageDirRootValue(const QString &value)
+{
+    QString v = beforeFirst(value, QLatin1Char('#')).trimmed();
+    if (v.startsWith(QLatin1Char('=')))
+        v = v.mid(1).trimmed();
+    return nonEmpty(v);
+}
+
+std::optional<QString> PS::setupCfgPackageDir(const QString &text)
+{
+    std::optional<QString> section;
+    bool inBlock = false;
+    for (const QString &line : lines(text)) {
+        if (auto header = tableHeaderName(line)) {
+            section = header;
+            inBlock = false;
+            continue;
+        }
+        if (section != QStringLiteral("options"))
+            continue;
+        if (keyName(line) == QStringLiteral("package_dir")) {
+            if (auto v = packageDirRootValue(line.mid(line.indexOf(QLatin1Char('=')) + 1)))
+                return v;
+            inBlock = true;
+            continue;
+        }
+        if (!inBlock)
+            continue;
+        if (!line.isEmpty() && line[0].isSpace()) {
+            if (auto v = packageDirRootValue(line))
+                return v;
+        } else {
+            inBlock = false;
+        }
+    }
+    return std::nullopt;
+}

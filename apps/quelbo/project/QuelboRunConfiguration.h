@@ -1,0 +1,21 @@
+#pragma once
+
+#include "apps/quelbo/project/QuelboJsonFields.h"
+
+// One saved run configuration of a project. "current-editor" names the
+// configuration of the file open in the editor.
+struct QuelboRunConfiguration {
+    QString id;
+    QString name;
+    std::optional<QString> scriptPath;
+    std::optional<QString> scriptRelativePath;
+    std::optional<QString> moduleName;
+    std::optional<QString> workingDirectoryPath;
+    QStringList arguments;
+    QMap<QString, QString> environmentVariables;
+
+    static std::expected<QuelboRunConfiguration, QuelboJsonError> fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+
+    bool operator==(const QuelboRunConfiguration &) const = default;
+};
