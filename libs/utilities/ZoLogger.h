@@ -1,12 +1,16 @@
 #pragma once
 
+#include "libs/utilities/ZoLogStore.h"
+
 #include <QDateTime>
 #include <QString>
+#include <QUrl>
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <memory>
 #include <optional>
 
 // The seven ordered log levels; the threshold compares raw values.
@@ -26,6 +30,9 @@ struct ZoLogEntry {
     QString message;
 };
 
+// Writes one record to the system log: `format` holds one "%s" for `message`.
+using ZoSyslogWriter = void (*)(int priority, const char *format, const char *message);
+
 // The process-wide logger. Lines below the threshold are dropped with one byte
 // comparison; accepted lines go to syslog with the level's prefix, to the
 // process's log store and to the optional observer.
@@ -33,7 +40,10 @@ class ZoLogger final {
 public:
     using Observer = std::function<void(const ZoLogEntry &)>;
 
+    // A logger writing to the process's log store.
     ZoLogger();
+    // A logger writing to (and exporting from) the given store.
+    explicit ZoLogger(std::shared_ptr<ZoLogStore> store);
     ZoLogger(const ZoLogger &) = delete;
     ZoLogger &operator=(const ZoLogger &) = delete;
 
@@ -63,8 +73,27 @@ public:
     std::optional<Observer> observer() const;
     void setObserver(std::optional<Observer> observer);
 
+    // This process's log records from `start` on (all when absent), filtered
+    // by the predicate when one is given.
+    std::expected<QList<ZoLogStoreEntry>, ZoPlatformError>
+    retrieve_log_entries(const std::optional<QDateTime> &start = std::nullopt,
+                         const std::optional<ZoLogPredicate> &predicate = std::nullopt) const;
+
+    // Writes the last hour of this process's log to
+    // Application Support/supportLogs/<MMddyyyy-HHmmss>/log.txt and returns
+    // its location, or nothing on failure. `date` plays no part.
+    std::optional<QUrl> return_log_entries_fileUrl(const QDateTime &date);
+
+    ZoLogStore &store() const { return *store_; }
+
+    // Where the system-log records go; ::syslog unless a test captures them.
+    // Passing nullptr restores ::syslog.
+    static void setSyslogWriter(ZoSyslogWriter writer);
+
 private:
     void write(const QString &message, zolog_level level);
+
+    std::shared_ptr<ZoLogStore> store_;
 
     std::atomic<zoapp_env> env_{zoapp_env::dev};
     std::atomic<std::uint8_t> logLevel_{static_cast<std::uint8_t>(zolog_level::debug)};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+// An application bundle's information dictionary (keys such as
+// "CFBundleName", "CFBundleShortVersionString", "CFBundleVersion").
+class ZoBundle {
+public:
+    // The running application's bundle, read once: "Info.json" in the
+    // resource folder when one ships, else what the application object says
+    // (name, display name, version).
+    static const ZoBundle &main();
+
+    explicit ZoBundle(std::optional<QVariantMap> infoDictionary);
+
+    const std::optional<QVariantMap> &infoDictionary() const { return info_; }
+    // The key's value when it is text; absent when missing or of another kind.
+    std::optional<QString> text(const QString &key) const;
+
+    // The main bundle's "CFBundleName", whichever bundle is asked; empty when missing.
+    QString app_name() const;
+    std::optional<QString> releaseVersionNumber() const; // "CFBundleShortVersionString"
+    std::optional<QString> buildVersionNumber() const;   // "CFBundleVersion"
+
+private:
+    std::optional<QVariantMap> info_;
+};
