@@ -1,0 +1,113 @@
+#pragma once
+
+#include "VYNExeRunRouting.h"
+#include "VYNExeTypes.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The runner of the CPython interpreter inside the application process. One
+// instance per process (shared()); the interpreter is set up once and never
+// finalised, and its namespace persists from run to run.
+//
+// Threads: every operation is called on the main thread. After set-up the main
+// thread does not hold the interpreter lock; a run executes on its own worker
+// thread, output is read by two pipe readers, and results come back to the
+// main thread through queued calls, so the event loop stays live.
+class VYNExe : public QObject {
+    Q_OBJECT
+public:
+    using TextCallback = std::function<void(const QString &)>;
+    using RunResult = std::expected<VYNExeRunOutput, VYNExeFailure>;
+    using ScriptResult = std::expected<std::pair<QString, QString>, VYNExeScriptFailure>;
+    using PipResult = std::expected<void, VYNExePipFailure>;
+
+    static VYNExe &shared();
+
+    // Launch-time set-up (resources, search path, interpreter, namespace).
+    void initializePython();
+    bool isInitialized() const;
+
+    // Runs code on a worker thread. interactive: output through pipes,
+    // forwarded as it arrives, with input prompts; otherwise output goes to
+    // two files in a private temporary folder and is read at the end.
+    QFuture<RunResult> repl_execute(const QString &code, bool interactive, const std::optional<QString> &scriptPath,
+                                    const std::optional<VYNExeRunTarget> &configuration, bool presentationFlag,
+                                    TextCallback onOutput, TextCallback onPrompt);
+
+    // The single entry for running the user's code: decides between the
+    // embedded console, the embedded interpreter and Quelbo Helper.
+    QFuture<ScriptResult> vyn_execute_script(const QString &code, const std::optional<QString> &scriptPath,
+                                             const std::optional<VYNExeRunTarget> &configuration,
+                                             bool sendsConfigurationTarget, const VYNExeProjectContext &project,
+                                             TextCallback onOutput, TextCallback onPrompt);
+
+    // Hands the waiting program one line (without its line end).
+    void submitInput(const QString &text);
+    // Abandons the current run and interrupts its worker.
+    void forceStop();
+
+    bool isExecuting() const { return isExecuting_; }
+    std::optional<QString> currentExecutingFile() const { return currentExecutingFile_; }
+    // True from a recognised prompt until input is written or the run is stopped.
+    bool isWaitingForInput() const { return waitingForInput_; }
+    // True while a worker thread of a run (stopped or not) is alive.
+    bool hasLiveWorker() const;
+
+    void setConsolePresenter(std::weak_ptr<QuelboConsolePresenting> presenter) { consoleViewController_ = std::move(presenter); }
+    void setFolders(VYNExeFolders folders) { folders_ = std::move(folders); }
+    const VYNExeFolders &folders() const { return folders_; }
+    void setHelperBridge(VYNExeHelperBridge bridge) { helper_ = std::move(bridge); }
+
+    // "Python 3.11.x"; empty before set-up.
+    QString pythonVersionText();
+    // Copies pip from the "pip-bundle" resource into the user site-packages
+    // folder when it is not there yet; the copying runs off the main thread.
+    QFuture<PipResult> ensurePipInstalled();
+    // Package names of the embedded interpreter's (or the project's .venv's)
+    // site-packages folder, read from the folder without asking Python.
+    QStringList installedPackages(bool fromProjectEnvironment) const;
+    static std::expected<QStringList, QString> listInstalledPackages(const QString &folder);
+    static std::optional<QString> packageName(const QString &metadataPath);
+
+    // The module search path the set-up uses, in order, with the set-up's log
+    // lines; empty when the standard library is missing.
+    struct SearchPath {
+        QString stdlib;
+        QStringList paths;
+    };
+    static std::optional<SearchPath> moduleSearchPath(const QString &resourceRoot,
+                                                      const std::optional<QString> &toolchainPython,
+                                                      const std::optional<QString> &projectSitePackages,
+                                                      const std::optional<QString> &userSitePackages);
+
+private:
+    VYNExe();
+    ~VYNExe() override;
+
+    struct Run;
+    struct Python;
+    void initREPLSession();
+    void startWorker(const std::shared_ptr<Run> &run);
+    void drainStream(const std::shared_ptr<Run> &run, bool isStdout);
+    void handleStdoutData(const std::shared_ptr<Run> &run, const QString &text);
+    void handleStderrData(const std::shared_ptr<Run> &run, const QString &text);
+    void workerFinished(const std::shared_ptr<Run> &run);
+    void finishIfDone(const std::shared_ptr<Run> &run);
+
+    std::unique_ptr<Python> py_;
+    std::shared_ptr<Run> run_;
+    bool waitingForInput_ = false;
+    bool isExecuting_ = false;
+    std::optional<QString> currentExecutingFile_;
+    std::weak_ptr<QuelboConsolePresenting> consoleViewController_;
+    VYNExeFolders folders_;
+    VYNExeHelperBridge helper_;
+};

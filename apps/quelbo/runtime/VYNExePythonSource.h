@@ -1,0 +1,10 @@
+#pragma once
+
+// Python code the runner executes in the run namespace.
+namespace VYNExePythonSource {
+// Replaces input() so that a prompt is announced on standard error with the
+// input marker and the answer is read from the run's standard input.
+extern const char *const inputPrelude;
+// Defines __thread_exec_func, the body of a run's worker thread.
+extern const char *const workerScript;
+} // namespace VYNExePythonSource
