@@ -136,7 +136,7 @@ QStringList PS::uniqueTableKeys(const QString &text, const QString &table)
 
 bool PS::textDeclaresTable(const QString &name, const QString &text, bool allowingSubtables)
 {
-    const QString pattern = QStringLiteral("(?m)^\\s*\\[") + QRegularExpression::escape(name)
+    const QString pattern = QStringLiteral("(?m)^\\s*\\[\\s*") + QRegularExpression::escape(name)
         + (allowingSubtables ? QStringLiteral("(?:\\s*\\]|[.-])") : QStringLiteral("\\s*\\]"));
     const QRegularExpression re(pattern);
     return re.isValid() && re.match(text).hasMatch();

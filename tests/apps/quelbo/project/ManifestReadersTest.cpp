@@ -1,0 +1,311 @@
+#include "apps/quelbo/project/QuelboProjectStructure.h"
+
+#include <gtest/gtest.h>
+
+using PS = QuelboProjectStructure;
+
+namespace {
+std::optional<QString> none() { return std::nullopt; }
+QString s(const char *text) { return QString::fromUtf8(text); }
+} // namespace
+
+TEST(ManifestLines, EverySeparatorEndsALineAndCrLfGivesAnEmptyOne)
+{
+    EXPECT_EQ(PS::lines(s("a\r\nb\u2028c")), QStringList({"a", "", "b", "c"}));
+}
+
+TEST(ManifestReaders, TableHeaders)
+{
+    struct Case { const char *line; std::optional<QString> name; };
+    const Case cases[] = {
+        {"[tool.poetry]  # comment", s("tool.poetry")},
+        {"[ tool.black ]", s("tool.black")},
+        {"[[tool.mypy.overrides]]", none()},
+        {"# [project]", none()},
+        {"key = [1]", none()},
+        {"[\"quoted#name\"]", none()}, // a "#" inside quotes still cuts
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PS::tableHeaderName(s(c.line)), c.name) << c.line;
+}
+
+TEST(ManifestReaders, Keys)
+{
+    struct Case { const char *line; std::optional<QString> key; };
+    const Case cases[] = {
+        {"name = \"x\"", s("name")},
+        {"\"my-key\" = 1", s("my-key")},
+        {"= value", none()},
+        {"no equals here", none()},
+        {"# commented = 1", none()},
+        // A continuation line holding "=" reads as a key (the text before it).
+        {"  \"pytest>=7\",", s("pytest>")},
+        {"  'requests==2',", s("requests")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PS::keyName(s(c.line)), c.key) << c.line;
+}
+
+TEST(ManifestReaders, ScalarValues)
+{
+    struct Case { const char *text; std::optional<QString> value; };
+    const Case cases[] = {
+        {" >=3.10  # minimum", s(">=3.10")},
+        {" \">=3.10\" # minimum", s(">=3.10")},
+        {" \"a\\\"b\"", s("a\"b")},
+        {" 'a\\b'", s("a\\b")},
+        {" \"a\\nb\"", s("anb")},
+        {" \"never closes", s("never closes")},
+        {"   ", none()},
+        {" \"\"", none()},
+        {" # only a comment", none()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PS::scalarValue(s(c.text)), c.value) << c.text;
+}
+
+TEST(ManifestReaders, TableValueTakesTheFirstMatchingLineEvenWhenEmpty)
+{
+    const QString text = s("requires-python = \"top\"\n[project]\nrequires-python = \"\"\nrequires-python = \">=3.9\"\n");
+    EXPECT_EQ(PS::tableValue("requires-python", "project", text), none());
+    EXPECT_EQ(PS::tableValue("requires-python", "other", text), none());
+    const QString ok = s("[project]\nname = \"x\"\n[[project.authors]]\nrequires-python = \">=3.9\"\n");
+    // The array-of-tables line leaves the current table at "project".
+    EXPECT_EQ(PS::tableValue("requires-python", "project", ok), s(">=3.9"));
+}
+
+TEST(ManifestReaders, UniqueTableKeysInOrderOfFirstAppearance)
+{
+    const QString text = s("[packages]\nrequests = \"*\"\nflask = \"*\"\n[dev-packages]\npytest = \"*\"\n[packages]\nrequests = \"==2\"\n");
+    EXPECT_EQ(PS::uniqueTableKeys(text, "packages"), QStringList({"requests", "flask"}));
+    EXPECT_EQ(PS::tableKeys("packages", text), QStringList({"requests", "flask", "requests"}));
+}
+
+TEST(ManifestReaders, SectionTest)
+{
+    struct Case { const char *text; const char *name; bool subtables; bool expected; };
+    const Case cases[] = {
+        {"[tool.poetry]\n", "tool.poetry", false, true},
+        {"[tool.poetry.dependencies]\n", "tool.poetry", true, true},
+        {"[tool.poetry-extra]\n", "tool.poetry", true, true},
+        {"[tool.poetry.dependencies]\n", "tool.poetry", false, false},
+        {"[tool.poetryx]\n", "tool.poetry", true, false},
+        {"  [ tool.ruff ]\n", "tool.ruff", false, true},
+        {"# [tool.ruff]\n", "tool.ruff", true, false},
+        {"[[tool.ruff]]\n", "tool.ruff", true, false},
+        {"[mypy-package.*]\n", "mypy", true, true},
+        {"[project.optional-dependencies]\n", "project", false, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PS::textDeclaresTable(s(c.name), s(c.text), c.subtables), c.expected) << c.text << " / " << c.name;
+}
+
+TEST(ManifestReaders, ArrayClosingAndQuotedStrings)
+{
+    EXPECT_TRUE(PS::closesArray(s("\"a\", \"b\"]")));
+    EXPECT_FALSE(PS::closesArray(s("\"a]\", 'b]'")));
+    EXPECT_FALSE(PS::closesArray(s("\"a\\\"]\"")));
+    EXPECT_EQ(PS::quotedStrings(s("[\"a\", 'b', \"a\"]")), QStringList({"a", "b", "a"}));
+    EXPECT_EQ(PS::quotedStrings(s("\" \" 'x'")), QStringList({"x"}));
+}
+
+TEST(ManifestReaders, InlineTableKeys)
+{
+    EXPECT_EQ(PS::inlineTableKeys(s("{ numpy = \">=1\", requests = { version = \"*\", extras = [\"socks\"] } }")),
+              QStringList({"numpy", "requests"}));
+    EXPECT_EQ(PS::inlineTableKeys(s("{ \"a=b\" = 1, 'c' = 2 }")), QStringList({"a=b", "c"}));
+}
+
+TEST(ManifestReaders, RequirementNames)
+{
+    struct Case { const char *spec; std::optional<QString> name; std::optional<QString> dependency; };
+    const Case cases[] = {
+        {"Requests[security] >= 2.0 ; python_version < '3.8'", s("Requests"), s("Requests")},
+        {"pkg @ https://example.com/pkg.zip", s("pkg"), s("pkg")},
+        {"https://example.com/pkg.zip", none(), none()},
+        {"-r base.txt", none(), none()},
+        {"./vendor/lib", s("./vendor/lib"), s("./vendor/lib")},
+        {"Python>=3.8", s("Python"), none()},
+        {"Setuptools", s("Setuptools"), none()},
+        {"pip-tools", s("pip-tools"), s("pip-tools")},
+        {"  # comment only", none(), none()},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(PS::requirementName(s(c.spec)), c.name) << c.spec;
+        EXPECT_EQ(PS::dependencyName(s(c.spec)), c.dependency) << c.spec;
+    }
+    EXPECT_EQ(PS::normalizedName("my_pkg.core"), "my-pkg-core");
+}
+
+TEST(ManifestReaders, PoetryConstraints)
+{
+    struct Case { const char *in; const char *out; };
+    const Case cases[] = {
+        {"^3.9", ">=3.9,<4.0"},      {"^0.2.1", ">=0.2.1,<0.3.0"}, {"^0.0.3", ">=0.0.3,<0.0.4"},
+        {"^0", ">=0,<0.0.1"},        {"~3.9", ">=3.9,<3.10.0"},    {"~3", ">=3,<4.0"},
+        {"~=3.9", "~=3.9"},          {">=3.8", ">=3.8"},           {"*", "*"},
+        {"  ^3.10 ", ">=3.10,<4.0"}, {"^x", "^x"},                 {"~x", "~x"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PS::poetryConstraintSpecifier(s(c.in)), s(c.out)) << c.in;
+}
+
+TEST(DeclaredDependencies, RequirementsFileLines)
+{
+    const QString text = s("requests>=2.31  # pinned\n"
+                           "pkg==1.0#sha\n"
+                           "-e git+https://example.com/repo.git#egg=mypkg&subdirectory=src\n"
+                           "-e .\n"
+                           "-r other.txt\n"
+                           "  \n"
+                           "# a comment\n"
+                           "flask\n"
+                           "flask\n");
+    EXPECT_EQ(PS::requirementsFileEntries(text), QStringList({"requests>=2.31", "pkg==1.0#sha", "mypkg", "flask", "flask"}));
+}
+
+TEST(DeclaredDependencies, Pep621ArrayOverSeveralLines)
+{
+    const QString text = s("[project]\nname = \"x\"\ndependencies = [\n  \"fastapi>=0.110\",\n"
+                           "  # \"commented\" still counts\n  'uvicorn[standard]',\n]\n[tool.other]\n"
+                           "dependencies = [\"not-this\"]\n");
+    EXPECT_EQ(PS::projectDependencies(text), QStringList({"fastapi>=0.110", "commented", "uvicorn[standard]"}));
+    EXPECT_TRUE(PS::projectDependencies(s("[project]\ndependencies = []\n")).isEmpty());
+    // An array that never closes gives nothing.
+    EXPECT_TRUE(PS::projectDependencies(s("[project]\ndependencies = [\n \"a\",\n")).isEmpty());
+}
+
+TEST(DeclaredDependencies, PoetryAndPixiTablesInsidePyproject)
+{
+    const QString text = s("[tool.poetry.dependencies]\npython = \"^3.10\"\nrequests = \"^2\"\n"
+                           "[tool.pixi.dependencies]\nnumpy = \"*\"\npip = \"*\"\n"
+                           "[tool.pixi.feature.test.dependencies]\npytest = \"*\"\n");
+    EXPECT_EQ(PS::pyprojectDependencies(text), QStringList({"requests", "numpy"}));
+}
+
+TEST(DeclaredDependencies, PixiTables)
+{
+    const QString text = s("[workspace]\nname = \"p\"\n[dependencies]\npython = \"3.12.*\"\nnumpy = \">=1\"\npip = \"*\"\n"
+                           "[pypi-dependencies]\nrequests = \"*\"\n"
+                           "[target.linux-64.dependencies]\ncuda = \"*\"\n"
+                           "[target.osx-arm64]\ndependencies = { mlx = \"*\", python = \"*\" }\n"
+                           "[feature.test.dependencies]\npytest = \"*\"\n"
+                           "[tasks]\nstart = \"python main.py\"\n");
+    EXPECT_EQ(PS::pixiDependencies(text, std::nullopt), QStringList({"numpy", "requests", "cuda", "mlx"}));
+}
+
+TEST(DeclaredDependencies, SetupCfgAndSetupPy)
+{
+    const QString cfg = s("[metadata]\nname = x\n[options]\ninstall_requires =\n    a>=1  # why\n    # skipped\n    b\n\n    c\n");
+    EXPECT_EQ(PS::setupCfgInstallRequires(cfg), QStringList({"a>=1", "b"}));
+    const QString py = s("# install_requires = ['old']\nsetup(\n    install_requires=[\"a]b\", 'c'],  # ]\n)\n");
+    EXPECT_EQ(PS::setupPyInstallRequires(py), QStringList({"a]b", "c"}));
+    EXPECT_TRUE(PS::setupPyInstallRequires(s("install_requires = [\"a\",\ninstall_requires = [\"b\"]\n")).isEmpty());
+}
+
+TEST(DeclaredDependencies, CondaEnvironment)
+{
+    const QString text = s("name: demo\nchannels:\n  - conda-forge\ndependencies:\n  - python=3.11\n"
+                           "  - conda-forge::numpy>=1.26\n  - \"pandas\"\n  - pip\n  - pip:\n      - requests==2.31\n"
+                           "      - -r extra.txt\n  - scipy  # after pip\nprefix: /opt/env\n  - never\n");
+    EXPECT_EQ(PS::condaEnvironmentDependencies(text), QStringList({"numpy", "pandas", "requests==2.31", "scipy"}));
+}
+
+TEST(DependencyGroups, OptionalDependenciesAndDependencyGroups)
+{
+    const QString text = s("[project.optional-dependencies]\ndev = [\n  \"pytest\",\n  \"black\",\n]\ndocs = [\"sphinx\"]\n"
+                           "[dependency-groups]\ntest = [\"coverage>=7\", {include-group = \"lint\"}]\n"
+                           "lint = ['ruff']\n");
+    EXPECT_EQ(PS::pyprojectGroupNames(text), QStringList({"dev", "docs", "test", "lint"}));
+    EXPECT_EQ(PS::pyprojectGroupDependencies(text), QStringList({"pytest", "black", "sphinx", "coverage>=7", "ruff"}));
+    // An array element holding "=" inside its quotes also reads as a key.
+    EXPECT_EQ(PS::pyprojectGroupNames(s("[project.optional-dependencies]\ndev = [\n  \"pytest>=7\",\n]\n")),
+              QStringList({"dev", "pytest>"}));
+}
+
+TEST(DependencyGroups, PoetryGroupsKeepPython)
+{
+    const QString text = s("[tool.poetry.group.docs.dependencies]\nmkdocs = \"*\"\n[tool.poetry.dev-dependencies]\npython = \"*\"\npytest = \"*\"\n");
+    EXPECT_EQ(PS::pyprojectGroupNames(text), QStringList({"docs", "dev"}));
+    EXPECT_EQ(PS::pyprojectGroupDependencies(text), QStringList({"mkdocs", "python", "pytest"}));
+}
+
+TEST(DependencyGroups, PixiFeatures)
+{
+    const QString text = s("[feature.test.dependencies]\npytest = \"*\"\n"
+                           "[feature.cuda.target.linux-64.dependencies]\ncudatoolkit = \"*\"\n"
+                           "[feature.lint.tasks]\nlint = \"ruff\"\n"
+                           "[feature.docs]\ndependencies = { mkdocs = \"*\" }\n");
+    EXPECT_EQ(PS::pixiFeatureNames(text, std::nullopt), QStringList({"test", "cuda", "docs"}));
+    EXPECT_EQ(PS::pixiFeatureDependencies(text, std::nullopt), QStringList({"pytest", "cudatoolkit", "mkdocs"}));
+}
+
+TEST(DependencyGroups, SetupExtras)
+{
+    const auto cfg = PS::setupCfgExtras(s("[options.extras_require]\ndev =\n    pytest\n    black\ndocs = sphinx\n"));
+    EXPECT_EQ(cfg.first, QStringList({"dev", "docs"}));
+    EXPECT_EQ(cfg.second, QStringList({"pytest", "black", "sphinx"}));
+    const auto py = PS::setupPyExtras(s("setup(extras_require={\n 'dev': ['pytest', \"black\"],\n \"docs\": ('sphinx',),\n})\n"));
+    EXPECT_EQ(py.first, QStringList({"dev", "docs"}));
+    EXPECT_EQ(py.second, QStringList({"pytest", "black", "sphinx"}));
+}
+
+TEST(TextReaders, SetupScriptReaders)
+{
+    const QString text = s("# deps\ninstall_requires = ['a']\npython_requires = '>=3.9'\npackage_dir = {'': 'src'}\n");
+    // An assignment right below a comment line is not itself commented out.
+    EXPECT_EQ(PS::assignedCollectionText("install_requires", text), s("['a']"));
+    EXPECT_EQ(PS::assignedStringValue("python_requires", text), s(">=3.9"));
+    EXPECT_EQ(PS::dictionaryStringValue(QString(), text), s("src"));
+    EXPECT_EQ(PS::assignedCollectionText("install_requires", s("#install_requires = ['x']\n")), none());
+    EXPECT_EQ(PS::balancedBracketText(0, s("[\"#]\", [1]] tail")), s("[\"#]\", [1]]"));
+    EXPECT_EQ(PS::balancedBracketText(0, s("x[")), none());
+}
+
+TEST(TextReaders, PackageDirReaders)
+{
+    EXPECT_EQ(PS::setupCfgPackageDir(s("[options]\npackage_dir =\n    =src\n")), s("src"));
+    EXPECT_EQ(PS::setupCfgPackageDir(s("[options]\npackage_dir == src\n")), s("src"));
+    EXPECT_EQ(PS::setupCfgPackageDir(s("[options]\npackage_dir =\nother = 1\n    =src\n")), none());
+    EXPECT_EQ(PS::packageDirTableRoot(s("[tool.setuptools.package-dir]\n\"\" = \"lib\"\n")), s("lib"));
+    EXPECT_EQ(PS::inlineTableValue("package-dir", "tool.setuptools", s("[tool.setuptools]\npackage-dir = {\"\" = \"src\"} # x\n")),
+              s("{\"\" = \"src\"}"));
+}
+
+TEST(VersionHints, Readers)
+{
+    EXPECT_EQ(PS::normalizedVersionHint(s("  python-3.11.4 extra")), s("3.11.4"));
+    EXPECT_EQ(PS::misePythonVersion(s("[tools]\npython = [\"3.12\", \"3.11\"]\n")), s("3.12"));
+    EXPECT_EQ(PS::misePythonVersion(s("[tools]\npython = 3.10 # pinned\n")), s("3.10"));
+    EXPECT_EQ(PS::misePythonVersion(s("[env]\npython = \"3.9\"\n")), none());
+    EXPECT_EQ(PS::condaPythonVersion(s("dependencies:\n  - python=3.11\n")), s("3.11"));
+    EXPECT_EQ(PS::condaPythonVersion(s("dependencies:\n  - python>=3.9,<3.13\n")), s("3.9"));
+    EXPECT_EQ(PS::condaPythonVersion(s("dependencies:\n  - python\n")), none());
+}
+
+TEST(TaskRunners, PixiAndHatchDeclarations)
+{
+    EXPECT_TRUE(PS::declaresPixiTasks(s("[feature.test.tasks]\nt = \"pytest\"\n"), std::nullopt));
+    EXPECT_TRUE(PS::declaresPixiTasks(s("[tool.pixi.tasks]\n"), QString("tool.pixi")));
+    EXPECT_FALSE(PS::declaresPixiTasks(s("[tasks]\n"), QString("tool.pixi")));
+    EXPECT_TRUE(PS::declaresPixiTasks(s("[feature.dev]\ntasks = { lint = \"ruff\" }\n"), std::nullopt));
+    PS::TaskRunnerList list;
+    PS::appendTaskRunner("tox", QString("/p/tox.ini"), list);
+    PS::appendTaskRunner("tox", QString("/p/tox.ini"), list);
+    PS::appendTaskRunner("Make", std::nullopt, list);
+    EXPECT_EQ(list.size(), 1);
+}
+
+TEST(BuildBackend, DisplayNames)
+{
+    struct Case { const char *value; const char *name; };
+    const Case cases[] = {{"hatchling.build", "Hatchling"}, {"setuptools.build_meta", "Setuptools"},
+                          {"poetry.core.masonry.api", "Poetry Core"}, {"flit_core.buildapi", "Flit"},
+                          {"pdm.backend", "PDM"}, {"maturin", "Maturin"}, {"mesonpy", "Meson Python"},
+                          {"scikit_build_core.build", "scikit_build_core.build"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(PS::buildBackendDisplayName(s(c.value)), s(c.name)) << c.value;
+    EXPECT_TRUE(PS::isNamedPylockFile("pylock.a.toml"));
+    EXPECT_FALSE(PS::isNamedPylockFile("pylock.toml"));
+    EXPECT_FALSE(PS::isNamedPylockFile("pylock.x.y.toml"));
+}
