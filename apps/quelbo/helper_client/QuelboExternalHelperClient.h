@@ -1,0 +1,174 @@
+#pragma once
+
+#include "apps/quelbo/helper_client/QuelboExternalHelperError.h"
+#include "apps/quelbo/helper_client/QuelboGitChange.h"
+#include "apps/quelbo/helper_client/QuelboGitHubAccountTypes.h"
+#include "apps/quelbo/helper_client/QuelboHelperEnvelope.h"
+#include "apps/quelbo/helper_client/QuelboHelperMaintenanceTypes.h"
+#include "apps/quelbo/helper_client/QuelboHelperReleaseTypes.h"
+#include "apps/quelbo/helper_client/QuelboHelperStatusTypes.h"
+#include "apps/quelbo/helper_client/QuelboHelperXPCTransport.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class QThreadPool;
+
+// An output buffer that keeps its UTF-8 size as it grows, so the cap is
+// checked without re-encoding the whole text on every append.
+struct QuelboTrimmedOutput {
+    QString text;
+    qint64 utf8Size = 0;
+};
+
+// The fields of a run configuration that a run request carries.
+struct QuelboRunRequestConfiguration {
+    QList<QString> arguments;
+    std::optional<QString> workingDirectoryPath;
+    QMap<QString, QString> environmentVariables;
+    std::optional<QString> scriptRelativePath;
+    std::optional<QString> moduleName;
+};
+
+// The application's one client of Quelbo Helper. Request families live in
+// files of their own (QuelboExternalHelperClient<Family>.cpp); this header
+// declares them all.
+//
+// Requests block the calling thread until the Helper answers, so call them
+// from a worker (or wrap them with async()); they never need the main
+// thread's event loop. The release feed is the exception: it uses the
+// network stack and answers through a future.
+class QuelboExternalHelperClient final {
+public:
+    using Error = QuelboExternalHelperError;
+    template <typename T>
+    using Result = std::expected<T, QuelboExternalHelperError>;
+
+    using HelperStatus = QuelboHelperWire::HelperStatus;
+    using HelperTechnicalStatus = QuelboHelperWire::HelperTechnicalStatus;
+    using HelperRelease = QuelboHelperWire::HelperRelease;
+    using HelperUninstallResponse = QuelboHelperWire::HelperUninstallResponse;
+    using HelperRestartResponse = QuelboHelperWire::HelperRestartResponse;
+    using MCPEnabledPayload = QuelboHelperWire::MCPEnabledPayload;
+    using MCPControlResponse = QuelboHelperWire::MCPControlResponse;
+    using GitHubAccount = QuelboHelperWire::GitHubAccount;
+    using GitHubAccountsStatus = QuelboHelperWire::GitHubAccountsStatus;
+    using GitChange = QuelboHelperWire::GitChange;
+
+    // The process-wide client, created on first use.
+    static QuelboExternalHelperClient &shared();
+
+    QuelboExternalHelperClient();
+    // A client on a transport of the caller's choosing (tests point it at a fake).
+    explicit QuelboExternalHelperClient(std::shared_ptr<QuelboHelperXPCTransport> transport);
+    QuelboExternalHelperClient(const QuelboExternalHelperClient &) = delete;
+    QuelboExternalHelperClient &operator=(const QuelboExternalHelperClient &) = delete;
+
+    const QUrl &baseURL() const { return baseURL_; }
+    QuelboHelperXPCTransport &transport() const { return *transport_; }
+    double timeout() const { return timeout_; }
+
+    // Runs a blocking request on the client's own pool and gives a future.
+    template <typename Function>
+    auto async(Function function) const
+    {
+        return QtConcurrent::run(requestPool(), std::move(function));
+    }
+
+    // --- Request envelope -------------------------------------------------
+    // The request for a path under the base URL ("v1/status"); no body.
+    QuelboHelperRequest makeRequest(const QString &path, const QString &method, double timeout) const;
+    // The same carrying a JSON body and "Content-Type: application/json".
+    QuelboHelperRequest makeJsonRequest(const QString &path, const QString &method, const QJsonObject &body,
+                                        double timeout) const;
+    QuelboHelperTransportResult send(const QuelboHelperRequest &request) const;
+    // Fails with unavailable when the Helper is not connected, with
+    // updateRequired when it is older than minimum or reports no version.
+    Result<void> requireHelperVersion(const QString &minimum) const;
+
+    // --- Status -----------------------------------------------------------
+    std::optional<HelperStatus> status() const;
+    Result<HelperTechnicalStatus> technicalStatus() const;
+    Result<HelperTechnicalStatus> technicalStatusWithRetry() const;
+
+    // --- Release feed -----------------------------------------------------
+    // The stable channel's document on the release bucket (https).
+    static QUrl stableReleaseFeedURL();
+    // The accepted release of the feed, or nothing on any failure. Plain
+    // http is accepted only for a loopback feed (tests play the feed there).
+    static QFuture<std::optional<HelperRelease>> latestRelease(const QUrl &feedURL = stableReleaseFeedURL());
+    // The checks a fetched release must pass to be offered.
+    static bool isAcceptableRelease(const HelperRelease &release, const QUrl &feedURL);
+
+    // --- Maintenance ------------------------------------------------------
+    Result<HelperUninstallResponse> uninstallHelper() const;
+    Result<HelperRestartResponse> restartHelper() const;
+    Result<MCPControlResponse> setMCPEnabled(bool enabled) const;
+
+    // --- GitHub accounts and git identity ---------------------------------
+    Result<GitHubAccountsStatus> githubRequest(const QString &path, const QString &method,
+                                               const QMap<QString, QString> &body,
+                                               std::optional<double> timeout = std::nullopt) const;
+    Result<GitHubAccountsStatus> switchGitHubAccount(const QString &login) const;
+    Result<GitHubAccountsStatus> logOutGitHubAccount(const QString &login) const;
+    Result<GitHubAccountsStatus> setGitIdentity(const QString &name, const QString &email) const;
+    // " --extra-index-url '<url>'" for an acceptable http(s) index URL.
+    static std::optional<QString> extraIndexURLArgument(const QString &url);
+
+    // --- Request building blocks and reply readers --------------------------
+    static QJsonObject runRequestBody(const QString &code, const QString &projectPath,
+                                      const std::optional<QString> &filename,
+                                      const std::optional<QuelboRunRequestConfiguration> &configuration,
+                                      bool includesEntryPoint, const std::optional<QString> &customInterpreterPath);
+    static QJsonObject awsRequestBody(const std::optional<QString> &profile, const std::optional<QString> &region);
+    // The text of a Base64 reply member; nothing unless it is a non-empty
+    // string of standard Base64.
+    static std::optional<QString> decodedBase64Text(const QJsonValue &value);
+    // Appends a chunk; past 8 MiB of UTF-8 the buffer keeps only its newest part
+    // behind a notice.
+    static void appendTrimmedOutput(const QString &chunk, QuelboTrimmedOutput &buffer);
+    static std::optional<qint32> terminalExitStatus(const QByteArray &output, const QString &endMarker);
+    static std::optional<QByteArray> terminalBase64Payload(const QByteArray &output, const QString &beginMarker,
+                                                           const QString &endMarker);
+    static QList<GitChange> parseGitStatusEntries(const QByteArray &output);
+    static Result<void> checkGCloudStatusCode(qint64 statusCode);
+
+    static constexpr qint64 outputCapBytes = 8'388'608;
+    static constexpr qint64 outputKeptCharacters = 4'194'304;
+    static inline const QString outputDroppedNotice = QStringLiteral("\u2026 earlier output was dropped \u2026\n");
+
+    // --- Run bookkeeping (used by the run families) ---------------------------
+    std::optional<QString> activeRunID() const;
+    void setActiveRunID(std::optional<QString> id);
+    std::optional<QString> activeRunStreamID() const;
+    void setActiveRunStreamID(std::optional<QString> id);
+    QSet<QString> stoppedRunIDs() const;
+    void markRunStopped(const QString &requestID);
+    // Removes the ID and says whether the run had been stopped by the user.
+    bool takeStoppedRun(const QString &requestID);
+
+private:
+    static QThreadPool *requestPool();
+
+    QUrl baseURL_;
+    std::shared_ptr<QuelboHelperXPCTransport> transport_;
+    double timeout_ = 3.0;
+
+    mutable std::mutex runLock_; // guards the run bookkeeping
+    std::optional<QString> activeRunID_;
+    std::optional<QString> activeRunStreamID_;
+    QSet<QString> stoppedRunIDs_;
+};

@@ -1,0 +1,187 @@
+#include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
+
+#include "apps/quelbo/helper_client/QuelboHelperJson.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+
+namespace {
+
+// UTF-8 size of a UTF-16 text, counted without encoding it.
+qint64 utf8Size(const QString &text)
+{
+    qint64 size = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < 0x80)
+            size += 1;
+        else if (c < 0x800)
+            size += 2;
+        else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            size += 4;
+            ++i;
+        } else
+            size += 3; // BMP character, or a lone surrogate written as U+FFFD
+    }
+    return size;
+}
+
+// Standard Base64 only: the alphabet, padded to a multiple of four.
+std::optional<QByteArray> strictBase64(const QString &text)
+{
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    static const QRegularExpression alphabet(QStringLiteral("^[A-Za-z0-9+/]*={0,2}$"));
+    if (!alphabet.match(text).hasMatch())
+        return std::nullopt;
+    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(),
+                                                  QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return *decoded;
+}
+
+} // namespace
+
+QJsonObject QuelboExternalHelperClient::runRequestBody(const QString &code, const QString &projectPath,
+                                                       const std::optional<QString> &filename,
+                                                       const std::optional<QuelboRunRequestConfiguration> &configuration,
+                                                       bool includesEntryPoint,
+                                                       const std::optional<QString> &customInterpreterPath)
+{
+    QuelboHelperJson::Writer body;
+    body.set("code", code).set("projectPath", projectPath).set("filename", filename);
+    if (configuration) {
+        body.set("arguments", configuration->arguments)
+            .set("workingDirectoryPath", configuration->workingDirectoryPath)
+            .set("environmentVariables", configuration->environmentVariables);
+        if (includesEntryPoint)
+            body.set("scriptRelativePath", configuration->scriptRelativePath).set("moduleName", configuration->moduleName);
+    }
+    body.set("customInterpreterPath", customInterpreterPath);
+    return body.object();
+}
+
+QJsonObject QuelboExternalHelperClient::awsRequestBody(const std::optional<QString> &profile,
+                                                       const std::optional<QString> &region)
+{
+    return QuelboHelperJson::Writer().set("profile", profile).set("region", region).object();
+}
+
+std::optional<QString> QuelboExternalHelperClient::decodedBase64Text(const QJsonValue &value)
+{
+    if (!value.isString() || value.toString().isEmpty())
+        return std::nullopt;
+    auto bytes = strictBase64(value.toString());
+    if (!bytes)
+        return std::nullopt;
+    return QString::fromUtf8(*bytes);
+}
+
+void QuelboExternalHelperClient::appendTrimmedOutput(const QString &chunk, QuelboTrimmedOutput &buffer)
+{
+    if (chunk.isEmpty())
+        return;
+    buffer.text.append(chunk);
+    buffer.utf8Size += utf8Size(chunk);
+    if (buffer.utf8Size <= outputCapBytes)
+        return;
+    // Keep the newest characters, never splitting one, and never more than
+    // half the cap in bytes, so the next trim waits for the next crossing.
+    const QString &text = buffer.text;
+    qsizetype start = text.size();
+    qint64 characters = 0;
+    qint64 bytes = 0;
+    while (start > 0 && characters < outputKeptCharacters) {
+        qsizetype from = start - 1;
+        qint64 size;
+        const char16_t c = text.at(from).unicode();
+        if (from > 0 && QChar::isLowSurrogate(c) && text.at(from - 1).isHighSurrogate()) {
+            --from;
+            size = 4;
+        } else {
+            size = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        }
+        if (bytes + size > outputCapBytes / 2)
+            break;
+        bytes += size;
+        ++characters;
+        start = from;
+    }
+    buffer.text = outputDroppedNotice + text.mid(start);
+    buffer.utf8Size = utf8Size(outputDroppedNotice) + bytes;
+}
+
+std::optional<qint32> QuelboExternalHelperClient::terminalExitStatus(const QByteArray &output, const QString &endMarker)
+{
+    const QString text = QString::fromUtf8(output);
+    const qsizetype at = text.lastIndexOf(endMarker);
+    if (at < 0)
+        return std::nullopt;
+    qsizetype end = at + endMarker.size();
+    while (end < text.size() && (text.at(end).isNumber() || text.at(end) == QLatin1Char('-')))
+        ++end;
+    const QString run = text.mid(at + endMarker.size(), end - at - endMarker.size());
+    static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+$"));
+    if (run.isEmpty() || !decimal.match(run).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const int value = run.toInt(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return qint32(value);
+}
+
+std::optional<QByteArray> QuelboExternalHelperClient::terminalBase64Payload(const QByteArray &output,
+                                                                            const QString &beginMarker,
+                                                                            const QString &endMarker)
+{
+    const QString text = QString::fromUtf8(output);
+    const qsizetype end = text.lastIndexOf(endMarker);
+    if (end < 0)
+        return std::nullopt;
+    const qsizetype begin = QStringView(text).left(end).lastIndexOf(beginMarker);
+    if (begin < 0)
+        return std::nullopt;
+    QString payload;
+    for (QChar c : QStringView(text).mid(begin + beginMarker.size(), end - begin - beginMarker.size())) {
+        if (!c.isSpace())
+            payload.append(c);
+    }
+    return strictBase64(payload);
+}
+
+QList<QuelboExternalHelperClient::GitChange> QuelboExternalHelperClient::parseGitStatusEntries(const QByteArray &output)
+{
+    QList<QString> fields;
+    for (const QByteArray &field : output.split('\0')) {
+        if (!field.isEmpty())
+            fields.append(QString::fromUtf8(field));
+    }
+    QList<GitChange> changes;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const QString &field = fields[i];
+        if (field.size() < 4)
+            continue;
+        GitChange change{field.left(2), field.mid(3), std::nullopt};
+        // git writes a rename or copy as "R  NEW" followed by the field "OLD".
+        if ((change.status.contains(QLatin1Char('R')) || change.status.contains(QLatin1Char('C'))) && i + 1 < fields.size())
+            change.originalPath = fields[++i];
+        changes.append(change);
+    }
+    return changes;
+}
+
+QuelboExternalHelperClient::Result<void> QuelboExternalHelperClient::checkGCloudStatusCode(qint64 statusCode)
+{
+    if (statusCode == 200)
+        return {};
+    if (statusCode == 401)
+        return std::unexpected(Error::unauthorized());
+    if (statusCode == 404)
+        return std::unexpected(Error::make(
+            QuelboExternalHelperErrorCode::gcloudFailed,
+            QStringLiteral("GCP Services requires Quelbo Helper 0.3.2 or later. Update the Helper, then try again.")));
+    return std::unexpected(Error::invalidResponse());
+}
