@@ -62,7 +62,7 @@ struct kel_error_throws {
         no_editor_window, no_doc_int_manager, update_service_failed, no_permission_no_data, no_compact_editor
     };
     Value value = undeterminedError;
-    QChar character; // only for invalidCharacterFound
+    QChar character{}; // only for invalidCharacterFound
 
     QString errorDescription() const;
 };

@@ -16,7 +16,7 @@ std::optional<QStringConverter::Encoding> stringEncoding(const QByteArray &data)
     if (auto fromBom = QStringConverter::encodingForData(data); fromBom)
         return fromBom;
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    (void)utf8.decode(data);
+    const QString decoded = utf8.decode(data);
     if (!utf8.hasError())
         return QStringConverter::Utf8;
     if (data.contains('\0'))

@@ -1,0 +1,154 @@
+#include "KelWebViewOps.h"
+
+#include "libs/utilities/ZoLogger.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QPointer>
+#include <QPromise>
+#include <QRegularExpression>
+#include <QThread>
+#include <QWebEnginePage>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
+
+#include <memory>
+
+namespace {
+
+// Runs `work` on the main thread: at once when already there.
+template <typename Work>
+void onMainThread(Work &&work)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (QThread::currentThread() == app->thread())
+        work();
+    else
+        QMetaObject::invokeMethod(app, std::forward<Work>(work), Qt::QueuedConnection);
+}
+
+// Keeps a local page's file requests inside the page's own folder.
+class KelLocalFolderGuard : public QWebEngineUrlRequestInterceptor {
+public:
+    KelLocalFolderGuard(const QString &folder, QObject *parent)
+        : QWebEngineUrlRequestInterceptor(parent)
+        , folder_(canonicalFolder(folder))
+    {
+    }
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        const QUrl url = info.requestUrl();
+        if (!url.isLocalFile())
+            return;
+        if (!inside(url.toLocalFile()))
+            info.block(true);
+    }
+
+private:
+    static QString canonicalFolder(const QString &path)
+    {
+        QString canonical = QFileInfo(path).canonicalFilePath();
+        if (canonical.isEmpty())
+            canonical = QDir::cleanPath(path);
+        return canonical.endsWith(u'/') ? canonical : canonical + u'/';
+    }
+    // Compared on canonical paths with a trailing "/", so a sibling "/a/p2"
+    // is not inside "/a/p" and a link cannot lead outside.
+    bool inside(const QString &path) const
+    {
+        QString canonical = QFileInfo(path).canonicalFilePath();
+        if (canonical.isEmpty())
+            canonical = QDir::cleanPath(path);
+        if (QFileInfo(canonical).isDir() && !canonical.endsWith(u'/'))
+            canonical += u'/';
+        return canonical.startsWith(folder_) || canonical + u'/' == folder_;
+    }
+
+    QString folder_;
+};
+
+} // namespace
+
+QString kelScriptCommandName(const QString &script)
+{
+    static const QRegularExpression name(QStringLiteral("^\\s*([A-Za-z_$][\\w$]*(?:\\.[A-Za-z_$][\\w$]*)*)"));
+    const QRegularExpressionMatch match = name.match(script);
+    return match.hasMatch() ? match.captured(1) : QStringLiteral("script");
+}
+
+QFuture<std::expected<std::optional<QVariant>, KelWebScriptError>> wk_run_editor_js(QWebEngineView *view, const QString &script)
+{
+    using Result = std::expected<std::optional<QVariant>, KelWebScriptError>;
+    auto promise = std::make_shared<QPromise<Result>>();
+    QFuture<Result> future = promise->future();
+    promise->start();
+    QPointer<QWebEngineView> weak(view);
+    onMainThread([promise, weak, script] {
+        if (!weak) {
+            ALog().xwarning(QStringLiteral("wk_run_editor_js_missing_webview"));
+            promise->addResult(Result(std::nullopt));
+            promise->finish();
+            return;
+        }
+        // The page engine reports no script errors of its own: the script runs
+        // inside a guard that hands back either its value or the exception.
+        const QString literal = QString::fromUtf8(QJsonDocument(QJsonArray{script}).toJson(QJsonDocument::Compact));
+        const QString guarded = QStringLiteral(
+                                    "(function(){try{var v=(0,eval)(%1[0]);"
+                                    "return {ok:true,value:(v===undefined?null:v),undef:(v===undefined)};}"
+                                    "catch(e){return {ok:false,error:String(e&&e.stack?e.toString():e)};}})()")
+                                    .arg(literal);
+        const QString command = kelScriptCommandName(script);
+        const qsizetype length = script.size();
+        weak->page()->runJavaScript(guarded, [promise, command, length](const QVariant &reply) {
+            const QVariantMap map = reply.toMap();
+            if (map.value(QStringLiteral("ok")).toBool()) {
+                const QVariant value = map.value(QStringLiteral("value"));
+                const bool none = map.value(QStringLiteral("undef")).toBool() || !value.isValid() || value.isNull();
+                promise->addResult(Result(none ? std::nullopt : std::optional<QVariant>(value)));
+            } else {
+                QString description = map.value(QStringLiteral("error")).toString();
+                if (!reply.isValid())
+                    description = QStringLiteral("the page did not run the script");
+                ALog().xerror(QStringLiteral("run_editor_js ") + command + QStringLiteral(" (") + QString::number(length)
+                              + QStringLiteral(" characters) ") + description);
+                promise->addResult(Result(std::unexpected(KelWebScriptError{description})));
+            }
+            promise->finish();
+        });
+    });
+    return future;
+}
+
+QFuture<bool> wk_load_local_file(QWebEngineView *view, const std::optional<QUrl> &fileURL)
+{
+    auto promise = std::make_shared<QPromise<bool>>();
+    QFuture<bool> future = promise->future();
+    promise->start();
+    QPointer<QWebEngineView> weak(view);
+    onMainThread([promise, weak, fileURL] {
+        if (!fileURL || !weak) {
+            promise->addResult(false);
+            promise->finish();
+            return;
+        }
+        QWebEngineView *target = weak.data();
+        target->stop();
+        const QString folder = QFileInfo(fileURL->toLocalFile()).absolutePath();
+        QWebEnginePage *page = target->page();
+        // One guard per page, replaced with each local load.
+        const auto oldGuards = page->findChildren<KelLocalFolderGuard *>(QString(), Qt::FindDirectChildrenOnly);
+        auto *guard = new KelLocalFolderGuard(folder, page);
+        page->setUrlRequestInterceptor(guard);
+        qDeleteAll(oldGuards);
+        target->load(*fileURL);
+        promise->addResult(true);
+        promise->finish();
+    });
+    return future;
+}

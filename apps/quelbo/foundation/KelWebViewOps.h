@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QFuture>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+#include <expected>
+#include <optional>
+
+class QWebEngineView;
+
+// The error a page reported for a script.
+struct KelWebScriptError {
+    QString description;
+};
+
+// Runs a script in the page on the main thread; the script's value (none when
+// it gives nothing representable), or the page's error. A view that is gone
+// gives no value and a warning. Failures are logged by the command's name and
+// length only, never with the document the script carried.
+QFuture<std::expected<std::optional<QVariant>, KelWebScriptError>> wk_run_editor_js(QWebEngineView *view, const QString &script);
+
+// Loads a local page, allowing it to read files from its own folder only.
+// False without a URL; does not wait for the page to finish loading.
+QFuture<bool> wk_load_local_file(QWebEngineView *view, const std::optional<QUrl> &fileURL);
+
+// The leading name of a script ("editor.setValue" of "editor.setValue(...)").
+QString kelScriptCommandName(const QString &script);

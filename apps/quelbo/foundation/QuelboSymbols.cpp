@@ -1,0 +1,123 @@
+#include "QuelboSymbols.h"
+
+#include "libs/platform/QuelboResources.h"
+
+#include <QFile>
+#include <QHash>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace QuelboSymbols {
+
+namespace {
+const QHash<QString, QString> &table()
+{
+    static const QHash<QString, QString> map = {
+        {"folder", "folder"},
+        {"folder.fill", "folder"},
+        {"folder.badge.plus", "folder-plus"},
+        {"doc", "file"},
+        {"doc.text", "file-text"},
+        {"doc.on.clipboard", "clipboard-copy"},
+        {"doc.on.doc", "copy"},
+        {"chevron.up", "chevron-up"},
+        {"chevron.down", "chevron-down"},
+        {"chevron.left", "chevron-left"},
+        {"chevron.right", "chevron-right"},
+        {"play.fill", "play"},
+        {"stop.fill", "square"},
+        {"pause.fill", "pause"},
+        {"gearshape", "settings"},
+        {"gear", "settings"},
+        {"magnifyingglass", "search"},
+        {"plus", "plus"},
+        {"minus", "minus"},
+        {"xmark", "x"},
+        {"trash", "trash-2"},
+        {"arrow.clockwise", "rotate-cw"},
+        {"arrow.counterclockwise", "rotate-ccw"},
+        {"terminal", "terminal"},
+        {"ladybug", "bug"},
+        {"sidebar.left", "panel-left"},
+        {"sidebar.right", "panel-right"},
+        {"square.and.arrow.up", "share"},
+        {"square.and.arrow.down", "download"},
+        {"checkmark", "check"},
+        {"checkmark.circle", "circle-check"},
+        {"exclamationmark.triangle", "triangle-alert"},
+        {"info.circle", "info"},
+        {"questionmark.circle", "circle-help"},
+        {"sparkles", "sparkles"},
+        {"shippingbox", "package"},
+        {"cloud", "cloud"},
+        {"externaldrive", "hard-drive"},
+        {"book", "book-open"},
+        {"list.bullet", "list"},
+        {"clock", "clock"},
+        {"arrow.triangle.branch", "git-branch"},
+        {"text.bubble", "message-square-text"},
+        {"bolt", "zap"},
+        {"cpu", "cpu"},
+        {"network", "network"},
+        {"lock", "lock"},
+        {"person.crop.circle", "circle-user"},
+        {"house", "house"},
+        {"globe", "globe"},
+        {"keyboard", "keyboard"},
+        {"wand.and.stars", "wand-sparkles"},
+        {"hammer", "hammer"},
+        {"flask", "flask-conical"},
+        {"chart.bar", "chart-bar"},
+        {"eye", "eye"},
+        {"ellipsis", "ellipsis"},
+    };
+    return map;
+}
+} // namespace
+
+QStringList knownSymbols()
+{
+    QStringList names = table().keys();
+    names.sort();
+    return names;
+}
+
+std::optional<QString> imageName(const QString &symbol)
+{
+    const auto found = table().constFind(symbol);
+    if (found == table().constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+QString imagePath(const QString &symbol)
+{
+    const auto name = imageName(symbol);
+    return name ? QuelboResources::path(QStringLiteral("icons/") + *name + QStringLiteral(".svg")) : QString();
+}
+
+QImage render(const QString &symbol, const QColor &color, int pixels, bool semibold)
+{
+    const QString path = imagePath(symbol);
+    QFile file(path);
+    if (path.isEmpty() || pixels <= 0 || !file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray svg = file.readAll();
+    if (semibold)
+        svg.replace("stroke-width=\"2\"", "stroke-width=\"2.6\"");
+    QSvgRenderer renderer(svg);
+    if (!renderer.isValid())
+        return {};
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(0, 0, pixels, pixels));
+    // Keep the drawing's coverage, in the wanted colour.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), color);
+    painter.end();
+    return image;
+}
+
+} // namespace QuelboSymbols

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Marks a symbol name in code: every name written through it must have an
+// image in the symbol table (a test greps the sources for this form).
+inline QString QuelboSymbol(const char *name) { return QString::fromLatin1(name); }
+
+// Symbol names (the names the views use, e.g. "doc.on.clipboard") and the
+// shipped SVG images that draw them.
+namespace QuelboSymbols {
+QStringList knownSymbols();
+// The image's file name without ".svg", or none for an unknown symbol.
+std::optional<QString> imageName(const QString &symbol);
+// Absolute path of the image in the resources; empty for an unknown symbol.
+QString imagePath(const QString &symbol);
+// The symbol drawn in one colour on a transparent square of `pixels`; a
+// heavier stroke for `semibold`. A null image when the symbol or file is missing.
+QImage render(const QString &symbol, const QColor &color, int pixels, bool semibold = false);
+} // namespace QuelboSymbols
