@@ -45,12 +45,14 @@ std::optional<QStringConverter::Encoding> stringEncoding(const QByteArray &data)
 {
     if (data.isEmpty())
         return std::nullopt;
-    if (auto bom = QStringConverter::encodingForData(data); bom && (data.startsWith("\xEF\xBB\xBF") || data.startsWith("\xFF\xFE")
-                                                                    || data.startsWith("\xFE\xFF")))
-        return bom;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    (void)utf8.decode(data);
-    if (!utf8.hasError())
+    if (data.startsWith("\xEF\xBB\xBF"))
+        return QStringConverter::Utf8;
+    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
+        if (auto marked = QStringConverter::encodingForData(data))
+            return marked;
+    }
+    // Valid UTF-8 survives a round trip unchanged; anything else reads as Latin-1.
+    if (QString::fromUtf8(data).toUtf8() == data)
         return QStringConverter::Utf8;
     return QStringConverter::Latin1;
 }
