@@ -1,0 +1,194 @@
+#include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Client = QuelboExternalHelperClient;
+using Code = QuelboExternalHelperErrorCode;
+using GitChange = Client::GitChange;
+
+TEST(HelperRunRequestBody, CarriesOnlyWhatIsGiven)
+{
+    EXPECT_EQ(Client::runRequestBody("print(1)", "/p", std::nullopt, std::nullopt, true, std::nullopt),
+              (QJsonObject{{"code", "print(1)"}, {"projectPath", "/p"}}));
+
+    QuelboRunRequestConfiguration configuration;
+    configuration.scriptRelativePath = "app/main.py";
+    configuration.moduleName = "app";
+    EXPECT_EQ(Client::runRequestBody("x", "/p", QString("main.py"), configuration, false, QString("/venv/bin/python")),
+              (QJsonObject{{"code", "x"},
+                           {"projectPath", "/p"},
+                           {"filename", "main.py"},
+                           {"arguments", QJsonArray()},
+                           {"environmentVariables", QJsonObject()},
+                           {"customInterpreterPath", "/venv/bin/python"}}));
+
+    configuration.arguments = {"-v", "two words"};
+    configuration.workingDirectoryPath = "/p/sub";
+    configuration.environmentVariables = {{"DEBUG", "1"}};
+    EXPECT_EQ(Client::runRequestBody("x", "/p", std::nullopt, configuration, true, std::nullopt),
+              (QJsonObject{{"code", "x"},
+                           {"projectPath", "/p"},
+                           {"arguments", QJsonArray{"-v", "two words"}},
+                           {"workingDirectoryPath", "/p/sub"},
+                           {"environmentVariables", QJsonObject{{"DEBUG", "1"}}},
+                           {"scriptRelativePath", "app/main.py"},
+                           {"moduleName", "app"}}));
+
+    EXPECT_EQ(Client::awsRequestBody(std::nullopt, std::nullopt), QJsonObject());
+    EXPECT_EQ(Client::awsRequestBody(QString(""), QString("eu-west-1")), (QJsonObject{{"profile", ""}, {"region", "eu-west-1"}}));
+}
+
+TEST(HelperBase64Text, OnlyNonEmptyStandardBase64Strings)
+{
+    const QString text = QString::fromUtf8("héllo ✓");
+    EXPECT_EQ(Client::decodedBase64Text(QString::fromLatin1(text.toUtf8().toBase64())), text);
+    for (const QJsonValue &value : {QJsonValue(), QJsonValue(""), QJsonValue(42), QJsonValue("aGk*"), QJsonValue("aGk"),
+                                    QJsonValue("aG\nk="), QJsonValue(QJsonArray{"aGk="})}) {
+        EXPECT_FALSE(Client::decodedBase64Text(value).has_value()) << qPrintable(value.toString());
+    }
+    // Invalid UTF-8 inside valid Base64 still gives text, with replacement characters.
+    EXPECT_EQ(Client::decodedBase64Text(QString::fromLatin1(QByteArray("a\xff").toBase64())), QString::fromUtf8("a\uFFFD"));
+}
+
+TEST(HelperTrimmedOutput, TrimsOncePerCrossingAtACharacterBoundary)
+{
+    QuelboTrimmedOutput buffer;
+    Client::appendTrimmedOutput("", buffer);
+    EXPECT_TRUE(buffer.text.isEmpty());
+
+    // Exactly at the cap after the append: kept whole.
+    Client::appendTrimmedOutput(QString(Client::outputCapBytes - 1, 'a'), buffer);
+    Client::appendTrimmedOutput("b", buffer);
+    EXPECT_EQ(buffer.text.size(), Client::outputCapBytes);
+    EXPECT_EQ(buffer.utf8Size, Client::outputCapBytes);
+
+    // One byte more: the newest 4 MiB stay behind the notice.
+    Client::appendTrimmedOutput("c", buffer);
+    EXPECT_TRUE(buffer.text.startsWith(Client::outputDroppedNotice));
+    EXPECT_EQ(buffer.text.size(), Client::outputDroppedNotice.size() + Client::outputKeptCharacters);
+    EXPECT_TRUE(buffer.text.endsWith("abc"));
+    EXPECT_EQ(buffer.utf8Size, buffer.text.toUtf8().size());
+    EXPECT_EQ(Client::outputDroppedNotice.toUtf8().size(), 35);
+
+    // Multi-byte text: no character is split and the running count stays true,
+    // so the next trim waits for the next crossing.
+    QuelboTrimmedOutput wide;
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // 4 bytes, 2 UTF-16 units
+    const QString chunk = QString(emoji).repeated(1 << 16);
+    int trims = 0;
+    qint64 previous = 0;
+    for (int i = 0; i < 40; ++i) { // 10 MiB in all: one crossing of the cap
+        Client::appendTrimmedOutput(chunk, wide);
+        if (wide.utf8Size < previous)
+            ++trims;
+        previous = wide.utf8Size;
+        ASSERT_EQ(wide.utf8Size, wide.text.toUtf8().size());
+        ASSERT_LE(wide.utf8Size, Client::outputCapBytes);
+    }
+    EXPECT_EQ(trims, 1);
+    EXPECT_TRUE(wide.text.startsWith(Client::outputDroppedNotice));
+    EXPECT_FALSE(wide.text.at(Client::outputDroppedNotice.size()).isLowSurrogate());
+}
+
+TEST(HelperTerminalMarkers, ExitStatusAfterTheLastEndMarker)
+{
+    const QString end = "__QUELBO_COMMAND_END__:";
+    struct Case {
+        QByteArray output;
+        std::optional<qint32> status;
+    };
+    const Case cases[] = {
+        {"noise\n__QUELBO_COMMAND_END__:0\n", 0},
+        {"__QUELBO_COMMAND_END__:-15\r\n", -15},
+        {"__QUELBO_COMMAND_END__:1\n__QUELBO_COMMAND_END__:2\n", 2},
+        {"no marker here", std::nullopt},
+        {"__QUELBO_COMMAND_END__:\n", std::nullopt},
+        {"__QUELBO_COMMAND_END__:-", std::nullopt},
+        {"__QUELBO_COMMAND_END__:--1", std::nullopt},
+        {"__QUELBO_COMMAND_END__:1-2", std::nullopt},
+        {"__QUELBO_COMMAND_END__:99999999999", std::nullopt},
+        {"__QUELBO_COMMAND_END__:\xd9\xa3", std::nullopt}, // an Arabic-Indic digit
+        {"__QUELBO_COMMAND_END__:7\xff", 7},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Client::terminalExitStatus(c.output, end), c.status) << c.output.constData();
+}
+
+TEST(HelperTerminalMarkers, Base64PayloadBetweenTheLastMarkers)
+{
+    const QString begin = "__QUELBO_COMMAND_BEGIN__";
+    const QString end = "__QUELBO_COMMAND_END__:";
+    const QByteArray payload = QByteArray("{\"ok\":true}").toBase64();
+    struct Case {
+        QByteArray output;
+        std::optional<QByteArray> bytes;
+    };
+    const Case cases[] = {
+        {"$ cmd\n__QUELBO_COMMAND_BEGIN__\n" + payload.left(6) + "\r\n" + payload.mid(6) + "\n__QUELBO_COMMAND_END__:0\n",
+         QByteArray("{\"ok\":true}")},
+        {"__QUELBO_COMMAND_BEGIN__old__QUELBO_COMMAND_END__:0 __QUELBO_COMMAND_BEGIN__" + payload
+             + "__QUELBO_COMMAND_END__:0 __QUELBO_COMMAND_BEGIN__ later",
+         QByteArray("{\"ok\":true}")}, // a begin marker after the last end marker is ignored
+        {"__QUELBO_COMMAND_BEGIN__\n__QUELBO_COMMAND_END__:0", QByteArray("")},
+        {"__QUELBO_COMMAND_BEGIN__ not base64! __QUELBO_COMMAND_END__:0", std::nullopt},
+        {payload + "__QUELBO_COMMAND_END__:0", std::nullopt},
+        {"__QUELBO_COMMAND_BEGIN__" + payload, std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Client::terminalBase64Payload(c.output, begin, end), c.bytes) << c.output.constData();
+}
+
+TEST(HelperGitStatus, ReadsZeroSeparatedEntriesWithRenames)
+{
+    const QByteArray output(" M src/app.py\0R  new name.py\0old name.py\0?? notes.txt\0ab\0xyz\0\0UU both.py\0C  copy.py\0", 83);
+    const QList<GitChange> changes = Client::parseGitStatusEntries(output);
+    const QList<GitChange> expected = {
+        {" M", "src/app.py", std::nullopt},
+        {"R ", "new name.py", QString("old name.py")},
+        {"??", "notes.txt", std::nullopt},
+        {"UU", "both.py", std::nullopt},
+        {"C ", "copy.py", std::nullopt}, // a copy that is the last field has no original
+    };
+    EXPECT_EQ(changes, expected);
+    EXPECT_TRUE(Client::parseGitStatusEntries({}).isEmpty());
+    EXPECT_EQ(changes[1].id(), "R :old name.py: new name.py");
+    EXPECT_EQ(changes[0].id(), " M:: src/app.py");
+}
+
+TEST(HelperGitStatus, ConflictedStatuses)
+{
+    for (const char *status : {"UU", "AU", "UD", "AA", "DD"})
+        EXPECT_TRUE((GitChange{status, "f", std::nullopt}.isConflicted())) << status;
+    for (const char *status : {"A ", " D", "AD", "M "})
+        EXPECT_FALSE((GitChange{status, "f", std::nullopt}.isConflicted())) << status;
+}
+
+TEST(HelperStatusGates, GoogleCloud)
+{
+    EXPECT_TRUE(Client::checkGCloudStatusCode(200).has_value());
+    EXPECT_EQ(Client::checkGCloudStatusCode(401).error().code, Code::unauthorized);
+    EXPECT_EQ(Client::checkGCloudStatusCode(404).error(),
+              (QuelboExternalHelperError{Code::gcloudFailed,
+                                         "GCP Services requires Quelbo Helper 0.3.2 or later. Update the Helper, then try again."}));
+    EXPECT_EQ(Client::checkGCloudStatusCode(500).error().code, Code::invalidResponse);
+}
+
+TEST(HelperExtraIndex, OnlyPlainHttpOrHttpsIndexUrls)
+{
+    EXPECT_EQ(Client::extraIndexURLArgument("https://pypi.example.org/simple"),
+              QString(" --extra-index-url 'https://pypi.example.org/simple'"));
+    EXPECT_EQ(Client::extraIndexURLArgument("http://10.0.0.2:8080/it's/simple"),
+              QString(" --extra-index-url 'http://10.0.0.2:8080/it'\\''s/simple'"));
+    for (const char *refused : {"ftp://pypi.example.org/simple", "HTTPS://pypi.example.org/simple", "https:///simple",
+                                "https://user@pypi.example.org/simple", "https://user:secret@pypi.example.org/",
+                                "https://:secret@pypi.example.org/", "not a url", "", "/local/path",
+                                "https://pypi.example.org/a b"}) {
+        EXPECT_FALSE(Client::extraIndexURLArgument(refused).has_value()) << refused;
+    }
+}
+
+} // namespace
