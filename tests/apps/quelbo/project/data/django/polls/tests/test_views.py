@@ -1,0 +1,2 @@
+from django.test import TestCase
+import unittest
