@@ -1,0 +1,240 @@
+#include "apps/quelbo/foundation/DOVPreferenceWrapper.h"
+#include "apps/quelbo/foundation/QuelboCompactLocationView.h"
+#include "apps/quelbo/foundation/QuelboGlyph.h"
+#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "LogCapture.h"
+#include "libs/platform/QuelboUserDefaults.h"
+#include "support/TempHome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ThemeTest : public TempHomeTest {
+protected:
+    void SetUp() override
+    {
+        QuelboUserDefaults::standard().reload();
+        oldPalette = QApplication::palette();
+    }
+    void TearDown() override
+    {
+        QApplication::setPalette(oldPalette);
+        DOVPreferenceWrapper::shared().setSettings({});
+    }
+    QPalette oldPalette;
+};
+
+TEST_F(ThemeTest, StoredChoiceIsReadExactly)
+{
+    const struct {
+        std::optional<QString> stored;
+        QuelboAppTheme theme;
+    } cases[] = {
+        {std::nullopt, QuelboAppTheme::midnight},
+        {"", QuelboAppTheme::midnight},
+        {"Midnight", QuelboAppTheme::midnight},
+        {"obsidian ", QuelboAppTheme::midnight},
+        {"warmGraphite", QuelboAppTheme::warmGraphite},
+        {"pythonBlue", QuelboAppTheme::pythonBlue},
+    };
+    for (const auto &c : cases) {
+        if (c.stored)
+            QuelboUserDefaults::standard().setValue("Quelbo.AppTheme", *c.stored);
+        else
+            QuelboUserDefaults::standard().remove("Quelbo.AppTheme");
+        QuelboThemeManager manager;
+        EXPECT_EQ(manager.selectedTheme(), c.theme) << (c.stored ? c.stored->toStdString() : "absent");
+    }
+    QuelboUserDefaults::standard().remove("Quelbo.AppTheme");
+    QuelboThemeManager manager;
+    EXPECT_FALSE(QuelboUserDefaults::standard().contains("Quelbo.AppTheme")) << "creation writes nothing";
+}
+
+TEST_F(ThemeTest, ApplyingPersistsAndGoesDark)
+{
+    QuelboThemeManager manager; // midnight
+    QPalette light;
+    light.setColor(QPalette::Window, Qt::white);
+    QApplication::setPalette(light);
+    QSignalSpy changed(&manager, &QuelboThemeManager::changed);
+
+    manager.applyTheme(QuelboAppTheme::midnight);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_FALSE(QuelboUserDefaults::standard().contains("Quelbo.AppTheme"));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(Qt::white)) << "appearance untouched";
+
+    manager.applyTheme(QuelboAppTheme::obsidian);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(QuelboUserDefaults::standard().string("Quelbo.AppTheme"), "obsidian");
+    EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 80) << "every theme is dark";
+    QuelboThemeManager relaunched;
+    EXPECT_EQ(relaunched.selectedTheme(), QuelboAppTheme::obsidian);
+}
+
+TEST_F(ThemeTest, PalettesAndRawValues)
+{
+    for (QuelboAppTheme theme : QuelboAppThemes::allCases())
+        EXPECT_EQ(QuelboAppThemes::fromRaw(QuelboAppThemes::rawValue(theme)), theme);
+    const QuelboPalette obsidian = QuelboAppThemes::palette(QuelboAppTheme::obsidian);
+    EXPECT_EQ(obsidian.blue, QColor::fromRgbF(0.55f, 0.45f, 0.98f));
+    EXPECT_EQ(obsidian.gold, QuelboAppThemes::palette(QuelboAppTheme::midnight).gold);
+    EXPECT_NE(obsidian, QuelboAppThemes::palette(QuelboAppTheme::pythonBlue));
+    EXPECT_EQ(QuelboAppThemes::palette(QuelboAppTheme::warmGraphite).canvas, QColor::fromRgbF(0.085f, 0.08f, 0.075f));
+}
+
+TEST_F(ThemeTest, EditorThemeFollowsThemeAndSettings)
+{
+    QuelboThemeManager manager;
+    const struct {
+        QuelboAppTheme theme;
+        const char *dark;
+    } cases[] = {
+        {QuelboAppTheme::obsidian, "ace/theme/dracula"},
+        {QuelboAppTheme::pythonBlue, "ace/theme/cobalt"},
+        {QuelboAppTheme::warmGraphite, "ace/theme/gruvbox"},
+        {QuelboAppTheme::midnight, "ace/theme/monokai"},
+    };
+    for (const auto &c : cases) {
+        manager.applyTheme(c.theme);
+        EXPECT_EQ(manager.aceThemeName(true), c.dark);
+        EXPECT_EQ(manager.aceThemeName(false), "ace/theme/chrome");
+    }
+    DOVPrefDataModel settings;
+    settings.theme_pref.theme_css_dark = "ace/theme/nord_dark";
+    settings.theme_pref.theme_css_light = "ace/theme/github";
+    DOVPreferenceWrapper::shared().setSettings(settings);
+    EXPECT_EQ(manager.aceThemeName(true), "ace/theme/nord_dark") << "midnight follows the user's dark theme";
+    manager.applyTheme(QuelboAppTheme::obsidian);
+    EXPECT_EQ(manager.aceThemeName(false), "ace/theme/github");
+    EXPECT_EQ(manager.aceThemeName(true), "ace/theme/dracula");
+}
+
+// ---- symbols
+
+TEST(SymbolTest, EverySymbolNamedInTheSourcesHasAnImage)
+{
+    const QRegularExpression use(QStringLiteral("QuelboSymbol\\(\"([^\"]+)\"\\)"));
+    QSet<QString> used;
+    for (const char *root : {"apps", "libs"}) {
+        QDirIterator it(QStringLiteral(QUELBO_SOURCE_DIR) + "/" + root, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            auto matches = use.globalMatch(QString::fromUtf8(file.readAll()));
+            while (matches.hasNext())
+                used.insert(matches.next().captured(1));
+        }
+    }
+    EXPECT_TRUE(used.contains("folder")) << "the reveal button's symbol is found by the scan";
+    for (const QString &symbol : used)
+        EXPECT_TRUE(QuelboSymbols::imageName(symbol).has_value()) << "no image for " << symbol.toStdString();
+    const QString icons = QStringLiteral(QUELBO_BINARY_DIR) + "/share/quelbo/icons/";
+    for (const QString &symbol : QuelboSymbols::knownSymbols())
+        EXPECT_TRUE(QFile::exists(icons + *QuelboSymbols::imageName(symbol) + ".svg")) << symbol.toStdString();
+}
+
+TEST(SymbolTest, RenderedInTheWantedColour)
+{
+    qputenv("QUELBO_RESOURCES", QByteArray(QUELBO_BINARY_DIR) + "/share/quelbo");
+    const QImage image = QuelboSymbols::render("xmark", Qt::red, 48);
+    ASSERT_FALSE(image.isNull());
+    // The cross passes through the centre; the corners stay clear.
+    EXPECT_EQ(image.pixelColor(24, 24).red(), 255);
+    EXPECT_EQ(image.pixelColor(24, 24).green(), 0);
+    EXPECT_EQ(image.pixelColor(1, 47).alpha(), 0);
+    EXPECT_TRUE(QuelboSymbols::render("no.such.symbol", Qt::red, 48).isNull());
+}
+
+class GlyphTest : public ThemeTest {};
+
+TEST_F(GlyphTest, ActiveHoveredAndIdleFaces)
+{
+    qputenv("QUELBO_RESOURCES", QByteArray(QUELBO_BINARY_DIR) + "/share/quelbo");
+    QuelboThemeManager manager; // midnight
+    const QuelboPalette palette = manager.palette();
+
+    QuelboGlyph both(&manager, QuelboSymbol("chevron.up"), true, true, 40);
+    EXPECT_EQ(both.targetScale(), 1.0) << "an active glyph is not scaled up";
+    const QImage active = both.grab().toImage();
+    // The gold dot sits over the bottom-trailing corner.
+    const QColor dot = active.pixelColor(int(40 - 2 * active.devicePixelRatio()), int(40 - 2 * active.devicePixelRatio()));
+    EXPECT_NEAR(dot.red(), palette.gold.red(), 12);
+    EXPECT_NEAR(dot.green(), palette.gold.green(), 12);
+    // The gradient starts at the accent.
+    const QColor start = active.pixelColor(8, 8);
+    EXPECT_NEAR(start.blue(), palette.blue.blue(), 20);
+
+    QuelboGlyph idle(&manager, QuelboSymbol("chevron.up"), false, false, 40);
+    EXPECT_EQ(idle.targetScale(), 1.0);
+    const QImage idleImage = idle.grab().toImage();
+    EXPECT_LT(idleImage.pixelColor(39, 39).alpha(), 40) << "no dot when not active";
+    idle.setHovered(true);
+    EXPECT_DOUBLE_EQ(idle.targetScale(), 1.04);
+    const QColor hovered = idle.grab().toImage().pixelColor(8, 8);
+    EXPECT_GT(hovered.blue(), hovered.red()) << "the hovered face is tinted with the accent";
+}
+
+// ---- location view
+
+TEST(CompactLocationTest, DisplayTexts)
+{
+    const QString home = "/Users/ann";
+    const struct {
+        const char *value;
+        std::optional<QString> base;
+        QString shown;
+    } cases[] = {
+        {"/Users/ann/Projects/demo/src/main.py", "/Users/ann/Projects/demo", "src/main.py"},
+        {"/Users/ann/Projects/demo/src/main.py", "/Users/ann/Projects/demo/", "src/main.py"},
+        {"/Users/ann/Projects/demo", "/Users/ann/Projects/demo", "."},
+        {"/Users/ann/Projects/demo2", "/Users/ann/Projects/demo", "~/Projects/demo2"},
+        {"/Users/ann", std::nullopt, "~"},
+        {"/Users/ann/Documents/a.py", std::nullopt, "~/Documents/a.py"},
+        {"/Users/annex/a.py", std::nullopt, "/Users/annex/a.py"},
+        {"/tmp/x", std::nullopt, "/tmp/x"},
+        {"/Users/ann/../bob/x", std::nullopt, "/Users/bob/x"},
+        {"https://example.com/a/b/c.html?q=1#top", std::nullopt, QString::fromUtf8("https://example.com/\xE2\x80\xA6/c.html?\xE2\x80\xA6")},
+        {"https://example.com:8443/a/b", std::nullopt, "https://example.com/a/b"},
+        {"mailto:ann@example.com", std::nullopt, "mailto:ann@example.com"},
+        {"not a url", std::nullopt, "not a url"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QuelboCompactLocationView::displayText(c.value, c.base, home), c.shown) << c.value;
+}
+
+TEST(CompactLocationTest, MenuCopyAndReveal)
+{
+    QuelboCompactLocationView path("/srv/data/report.csv", std::nullopt, Qt::gray, true);
+    EXPECT_EQ(path.label()->toolTip(), "/srv/data/report.csv");
+    ASSERT_EQ(path.label()->actions().size(), 1);
+    EXPECT_EQ(path.label()->actions().first()->text(), "Copy Full Path");
+    ASSERT_TRUE(path.hasRevealButton());
+    EXPECT_EQ(path.revealButton()->text(), "Reveal");
+    EXPECT_EQ(path.revealButton()->toolTip(), "Reveal in Finder");
+    EXPECT_EQ(QuelboCompactLocationView::revealFolderUrl("/srv/data/report.csv"), QUrl::fromLocalFile("/srv/data"));
+    path.label()->actions().first()->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "/srv/data/report.csv");
+
+    QuelboCompactLocationView web("https://example.com/a/b/c", std::nullopt, Qt::gray, true);
+    EXPECT_FALSE(web.hasRevealButton()) << "an address never gets the reveal button";
+    EXPECT_EQ(web.label()->actions().first()->text(), "Copy Full URL");
+    web.label()->actions().first()->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "https://example.com/a/b/c") << "the full text, not the shortened one";
+
+    QuelboCompactLocationView quiet("/srv/x", std::nullopt, Qt::gray, false);
+    EXPECT_FALSE(quiet.hasRevealButton());
+}
+
+} // namespace
