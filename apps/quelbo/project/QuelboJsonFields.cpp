@@ -32,7 +32,8 @@ QString quelboIsoDateText(const QDateTime &date)
 std::optional<QDateTime> quelboDateFromIsoText(const QString &text)
 {
     // Internet date-time with a zone designator and no fractional seconds.
-    static const QRegularExpression pattern(
+    // Built per call: the scan and the stores may run on several threads.
+    const QRegularExpression pattern(
         QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(Z|[+-]\\d{2}:\\d{2})$"),
         QRegularExpression::CaseInsensitiveOption);
     if (!pattern.match(text).hasMatch())

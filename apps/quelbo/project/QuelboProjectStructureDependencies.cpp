@@ -121,7 +121,7 @@ std::optional<QString> PS::editableRequirementName(const QString &line)
     const qsizetype egg = line.indexOf(QStringLiteral("#egg="));
     if (egg < 0)
         return std::nullopt;
-    static const QRegularExpression separators(QStringLiteral("[&; \\t]"));
+    const QRegularExpression separators(QStringLiteral("[&; \\t]"));
     const QStringList pieces = line.mid(egg + 5).split(separators, Qt::SkipEmptyParts);
     if (pieces.isEmpty() || pieces.first().trimmed().isEmpty())
         return std::nullopt;

@@ -389,7 +389,7 @@ std::optional<QString> PS::detectGitBranch(const std::optional<QString> &gitPath
 
 std::optional<QString> PS::normalizedVersionHint(const QString &text)
 {
-    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
+    const QRegularExpression whitespace(QStringLiteral("\\s+"));
     const QStringList pieces = text.trimmed().split(whitespace, Qt::SkipEmptyParts);
     if (pieces.isEmpty())
         return std::nullopt;
@@ -408,7 +408,7 @@ std::optional<QString> PS::miseToolVersion(const QString &value)
         return std::nullopt;
     if (auto quoted = firstCapture(v, QStringLiteral("\"([^\"]+)\"|'([^']+)'")))
         return quoted;
-    static const QRegularExpression separators(QStringLiteral("[,\\]]"));
+    const QRegularExpression separators(QStringLiteral("[,\\]]"));
     const QStringList pieces = beforeFirst(v, QLatin1Char('#')).split(separators, Qt::SkipEmptyParts);
     if (pieces.isEmpty())
         return std::nullopt;
