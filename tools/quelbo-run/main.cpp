@@ -53,7 +53,7 @@ int main(int argc, char **argv)
         }
     }).detach();
 
-    VYNExeRunTarget target;
+    QuelboRunConfiguration target;
     target.scriptPath = path;
     target.workingDirectoryPath = QDir::currentPath();
     target.arguments = args.mid(2);

@@ -29,7 +29,8 @@ QString QuelboUtf8Chunker::decode(QByteArrayView bytes)
 
 QString QuelboUtf8Chunker::finish()
 {
-    QString rest = QString::fromUtf8(carry_);
+    // The carry is at most one unfinished character: one replacement.
+    const bool unfinished = !carry_.isEmpty();
     carry_.clear();
-    return rest;
+    return unfinished ? QString(QChar::ReplacementCharacter) : QString();
 }

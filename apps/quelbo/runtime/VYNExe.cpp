@@ -6,6 +6,7 @@
 #include "QuelboBundledToolchain.h"
 #include "QuelboUtf8Chunker.h"
 #include "VYNExePythonSource.h"
+#include "apps/quelbo/foundation/KelUrlUtility.h"
 #include "libs/platform/QuelboResources.h"
 #include "libs/utilities/ZoLogger.h"
 
@@ -23,6 +24,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -94,12 +96,13 @@ struct VYNExe::Python {
 
 // One run, from set-up until the worker and both readers have ended.
 struct VYNExe::Run {
-    struct Stream {
+    // Text read from the pipes, in the order it was written, waiting for the
+    // main thread; consecutive pieces of one stream are merged.
+    struct Capture {
         std::mutex lock;
-        QString pending;    // decoded text not yet taken by the main thread
+        QList<std::pair<bool, QString>> pending;  // (is standard output, text)
         bool posted = false;
         bool eof = false;
-        bool eofSeen = false;  // main thread
         std::thread reader;
     };
 
@@ -116,7 +119,8 @@ struct VYNExe::Run {
     PyObject *function = nullptr;
 
     int stdinWrite = -1;
-    Stream out, err;
+    Capture capture;
+    bool captureDone = false;  // main thread: the reader has ended
     QString stdoutBuffer, stderrBuffer;
     qsizetype promptScan = 0;
     QString stdoutPath, stderrPath;
@@ -134,7 +138,18 @@ VYNExe &VYNExe::shared()
     return *instance;
 }
 
-VYNExe::VYNExe() = default;
+VYNExe::VYNExe()
+{
+    const auto local = [](const std::optional<QUrl> &url) -> std::optional<QString> {
+        if (!url)
+            return std::nullopt;
+        return url->toLocalFile();
+    };
+    folders_.userSitePackages = [local] { return local(KelUrlUtility::userSitePackagesURL); };
+    folders_.projectSitePackages = [local] { return local(KelUrlUtility::projectSitePackagesURL); };
+    folders_.projectPackageFolder = [local] { return local(KelUrlUtility::projectPackageFolderURL); };
+    folders_.projectVenvSitePackages = [local] { return local(KelUrlUtility::projectVenvSitePackagesURL()); };
+}
 VYNExe::~VYNExe() = default;
 
 bool VYNExe::isInitialized() const { return py_ && py_->replGlobals && py_->replLocals; }
@@ -317,7 +332,7 @@ void closeFile(PyObject *&file)
 
 QFuture<VYNExe::RunResult> VYNExe::repl_execute(const QString &code, bool interactive,
                                                 const std::optional<QString> &scriptPath,
-                                                const std::optional<VYNExeRunTarget> &configuration,
+                                                const std::optional<QuelboRunConfiguration> &configuration,
                                                 bool presentationFlag, TextCallback onOutput, TextCallback onPrompt)
 {
     const auto failed = [](VYNExeError error, QString detail = {}) {
@@ -455,44 +470,10 @@ QFuture<VYNExe::RunResult> VYNExe::repl_execute(const QString &code, bool intera
         inFds[1] = -1;
         // Input is written from the main thread: never let a full pipe stall it.
         ::fcntl(run->stdinWrite, F_SETFL, ::fcntl(run->stdinWrite, F_GETFL) | O_NONBLOCK);
-        QPointer<VYNExe> self(this);
-        const auto startReader = [this, run](int fd, bool isStdout) {
-            Run::Stream &stream = isStdout ? run->out : run->err;
-            stream.reader = std::thread([this, run, fd, isStdout] {
-                Run::Stream &s = isStdout ? run->out : run->err;
-                QuelboUtf8Chunker chunker;
-                std::vector<char> buffer(1 << 16);
-                const auto publish = [&](const QString &text, bool eof) {
-                    bool post = false;
-                    {
-                        std::lock_guard lock(s.lock);
-                        s.pending += text;
-                        s.eof = s.eof || eof;
-                        post = !s.posted;
-                        s.posted = true;
-                    }
-                    if (post)
-                        QMetaObject::invokeMethod(this, [this, run, isStdout] { drainStream(run, isStdout); }, Qt::QueuedConnection);
-                };
-                for (;;) {
-                    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-                    if (n < 0 && errno == EINTR)
-                        continue;
-                    if (n <= 0)
-                        break;
-                    const QString text = chunker.decode(QByteArrayView(buffer.data(), n));
-                    if (!text.isEmpty())
-                        publish(text, false);
-                }
-                ::close(fd);
-                publish(chunker.finish(), true);
-            });
-        };
-        startReader(outFds[0], true);
-        startReader(errFds[0], false);
+        startReader(run, outFds[0], errFds[0]);
         outFds[0] = errFds[0] = -1;
     } else {
-        run->out.eofSeen = run->err.eofSeen = true;
+        run->captureDone = true;
     }
 
     run->promise.start();
@@ -527,27 +508,95 @@ void VYNExe::startWorker(const std::shared_ptr<Run> &run)
     }).detach();
 }
 
-void VYNExe::drainStream(const std::shared_ptr<Run> &run, bool isStdout)
+void VYNExe::startReader(const std::shared_ptr<Run> &run, int outFd, int errFd)
 {
-    Run::Stream &stream = isStdout ? run->out : run->err;
-    QString text;
+    // One reader for both pipes keeps output and prompts in the order the
+    // program wrote them: after standard error has been read, standard output
+    // is read again before either is published, so output flushed before a
+    // prompt always comes first.
+    run->capture.reader = std::thread([this, run, outFd, errFd] {
+        for (int fd : {outFd, errFd})
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        QuelboUtf8Chunker outChunker, errChunker;
+        std::vector<char> buffer(1 << 20);
+        bool outOpen = true, errOpen = true;
+        // Reads what is there now; false at the end of the stream.
+        const auto drain = [&buffer](int fd, QuelboUtf8Chunker &chunker, QString &text) {
+            for (;;) {
+                const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+                if (n > 0) {
+                    text += chunker.decode(QByteArrayView(buffer.data(), n));
+                    if (size_t(n) < buffer.size())
+                        return true;
+                    continue;
+                }
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                    return true;
+                text += chunker.finish();
+                return false;
+            }
+        };
+        while (outOpen || errOpen) {
+            pollfd fds[2] = {{outOpen ? outFd : -1, POLLIN, 0}, {errOpen ? errFd : -1, POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                break;
+            }
+            QString errText, outText;
+            if (errOpen && fds[1].revents)
+                errOpen = drain(errFd, errChunker, errText);
+            if (outOpen && (fds[0].revents || !errText.isEmpty()))
+                outOpen = drain(outFd, outChunker, outText);
+            const bool finished = !outOpen && !errOpen;
+            if (outText.isEmpty() && errText.isEmpty() && !finished)
+                continue;
+            bool post = false;
+            {
+                std::lock_guard lock(run->capture.lock);
+                auto &pending = run->capture.pending;
+                for (const auto &[isOut, text] : {std::pair<bool, const QString &>{true, outText}, {false, errText}}) {
+                    if (text.isEmpty())
+                        continue;
+                    if (!pending.isEmpty() && pending.last().first == isOut)
+                        pending.last().second += text;
+                    else
+                        pending.append({isOut, text});
+                }
+                run->capture.eof = finished;
+                post = !run->capture.posted;
+                run->capture.posted = true;
+            }
+            if (post)
+                QMetaObject::invokeMethod(this, [this, run] { drainCapture(run); }, Qt::QueuedConnection);
+        }
+        ::close(outFd);
+        ::close(errFd);
+    });
+}
+
+void VYNExe::drainCapture(const std::shared_ptr<Run> &run)
+{
+    QList<std::pair<bool, QString>> pieces;
     bool eof = false;
     {
-        std::lock_guard lock(stream.lock);
-        text.swap(stream.pending);
-        stream.posted = false;
-        eof = stream.eof;
+        std::lock_guard lock(run->capture.lock);
+        pieces.swap(run->capture.pending);
+        run->capture.posted = false;
+        eof = run->capture.eof;
     }
-    if (!text.isEmpty()) {
-        if (isStdout)
+    for (const auto &[isOut, text] : pieces) {
+        if (isOut)
             handleStdoutData(run, text);
         else
             handleStderrData(run, text);
     }
-    if (eof && !stream.eofSeen) {
-        stream.eofSeen = true;
-        if (stream.reader.joinable())
-            stream.reader.join();
+    if (eof && !run->captureDone) {
+        run->captureDone = true;
+        if (run->capture.reader.joinable())
+            run->capture.reader.join();
         finishIfDone(run);
     }
 }
@@ -630,7 +679,7 @@ void VYNExe::workerFinished(const std::shared_ptr<Run> &run)
 
 void VYNExe::finishIfDone(const std::shared_ptr<Run> &run)
 {
-    if (!run->interactive || !run->workerDone || !run->out.eofSeen || !run->err.eofSeen)
+    if (!run->interactive || !run->workerDone || !run->captureDone)
         return;
     if (run->stopped)
         logDebug(QStringLiteral("   - Run ended after a force stop"));

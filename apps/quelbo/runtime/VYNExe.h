@@ -39,13 +39,13 @@ public:
     // forwarded as it arrives, with input prompts; otherwise output goes to
     // two files in a private temporary folder and is read at the end.
     QFuture<RunResult> repl_execute(const QString &code, bool interactive, const std::optional<QString> &scriptPath,
-                                    const std::optional<VYNExeRunTarget> &configuration, bool presentationFlag,
+                                    const std::optional<QuelboRunConfiguration> &configuration, bool presentationFlag,
                                     TextCallback onOutput, TextCallback onPrompt);
 
     // The single entry for running the user's code: decides between the
     // embedded console, the embedded interpreter and Quelbo Helper.
     QFuture<ScriptResult> vyn_execute_script(const QString &code, const std::optional<QString> &scriptPath,
-                                             const std::optional<VYNExeRunTarget> &configuration,
+                                             const std::optional<QuelboRunConfiguration> &configuration,
                                              bool sendsConfigurationTarget, const VYNExeProjectContext &project,
                                              TextCallback onOutput, TextCallback onPrompt);
 
@@ -96,7 +96,8 @@ private:
     struct Python;
     void initREPLSession();
     void startWorker(const std::shared_ptr<Run> &run);
-    void drainStream(const std::shared_ptr<Run> &run, bool isStdout);
+    void startReader(const std::shared_ptr<Run> &run, int outFd, int errFd);
+    void drainCapture(const std::shared_ptr<Run> &run);
     void handleStdoutData(const std::shared_ptr<Run> &run, const QString &text);
     void handleStderrData(const std::shared_ptr<Run> &run, const QString &text);
     void workerFinished(const std::shared_ptr<Run> &run);

@@ -1,5 +1,8 @@
 #include "VYNExeRunRouting.h"
 
+#include "apps/quelbo/project/QuelboProjectStructure.h"
+
+#include <QFile>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -98,6 +101,29 @@ std::expected<Place, VYNExeScriptFailure> settle(const Plan &plan, bool helperUs
     if (plan.customInterpreterPath)
         return std::unexpected(helperNotRunning());
     return Place::embedded;
+}
+
+bool projectRequiresHelper(const QString &projectRoot)
+{
+    QFile file(projectRoot + QStringLiteral("/pyproject.toml"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QString text = QString::fromUtf8(file.readAll());
+    return text.contains(QStringLiteral("[tool.quelbo]")) && text.contains(QStringLiteral("requires-helper = true"));
+}
+
+VYNExeProjectContext projectContext(const QuelboProject &project, const std::optional<QString> &projectRoot,
+                                    const std::optional<QString> &projectPackageFolder)
+{
+    VYNExeProjectContext context;
+    context.customInterpreterMode = project.interpreterMode == QuelboInterpreterMode::custom;
+    context.customInterpreterPath = project.customInterpreterPath;
+    context.projectRoot = projectRoot ? projectRoot : projectPackageFolder;
+    context.requiresHelper = projectRequiresHelper;
+    context.declaresDependencies = [](const QString &root) {
+        return !QuelboProjectStructure::scan(root).declaredDependencies.isEmpty();
+    };
+    return context;
 }
 
 } // namespace VYNExeRouting

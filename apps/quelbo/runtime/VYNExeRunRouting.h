@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VYNExeTypes.h"
+#include "apps/quelbo/project/QuelboProject.h"
 
 #include <QFuture>
 #include <QString>
@@ -49,7 +50,7 @@ struct VYNExeHelperRunRequest {
     QString code;
     QString projectRoot;
     std::optional<QString> fileName;
-    std::optional<VYNExeRunTarget> configuration;
+    std::optional<QuelboRunConfiguration> configuration;
     bool sendsConfigurationTarget = true;
     std::optional<QString> customInterpreterPath;
     std::function<void(const QString &)> onOutput;
@@ -88,5 +89,14 @@ enum class Place { embedded, helper };
 std::expected<Place, VYNExeScriptFailure> settle(const Plan &plan, bool helperUsable);
 
 VYNExeScriptFailure helperNotRunning();
+
+// True when the folder's pyproject.toml has a [tool.quelbo] table asking for
+// the Helper ("requires-helper = true"); two plain text searches.
+bool projectRequiresHelper(const QString &projectRoot);
+
+// The routing facts of a project: its interpreter choice, its folder (else
+// the project package folder) and the two checks on that folder.
+VYNExeProjectContext projectContext(const QuelboProject &project, const std::optional<QString> &projectRoot,
+                                    const std::optional<QString> &projectPackageFolder);
 
 } // namespace VYNExeRouting

@@ -12,7 +12,7 @@ void logDebug(const QString &message) { ALog().generic_log(message, zolog_level:
 } // namespace
 
 QFuture<VYNExe::ScriptResult> VYNExe::vyn_execute_script(const QString &code, const std::optional<QString> &scriptPath,
-                                                         const std::optional<VYNExeRunTarget> &configuration,
+                                                         const std::optional<QuelboRunConfiguration> &configuration,
                                                          bool sendsConfigurationTarget,
                                                          const VYNExeProjectContext &project, TextCallback onOutput,
                                                          TextCallback onPrompt)

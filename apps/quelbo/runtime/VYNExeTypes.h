@@ -1,5 +1,7 @@
 #pragma once
 
+#include "apps/quelbo/project/QuelboRunConfiguration.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -32,18 +34,9 @@ struct VYNExeRunOutput {
     bool hadOutput = false;
 };
 
-// The parts of a run configuration an embedded run reads; the workspace fills
-// it from the project's run configuration.
-struct VYNExeRunTarget {
-    std::optional<QString> scriptPath;
-    std::optional<QString> workingDirectoryPath;
-    QStringList arguments;
-    QMap<QString, QString> environmentVariables;
-};
-
-// Folders kept by the application foundation, read when they are needed. The
-// shell points these at the foundation's folders at launch; unset providers
-// count as "not configured".
+// The folders the runner reads, asked when they are needed. By default they
+// are the application foundation's (KelUrlUtility); tests point them elsewhere.
+// An unset provider counts as "not configured".
 struct VYNExeFolders {
     std::function<std::optional<QString>()> userSitePackages;
     std::function<std::optional<QString>()> projectSitePackages;

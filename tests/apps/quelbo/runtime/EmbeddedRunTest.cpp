@@ -16,7 +16,7 @@ struct Captured {
 };
 
 VYNExe::RunResult runCode(const QString &code, Captured *captured = nullptr,
-                          std::optional<VYNExeRunTarget> target = std::nullopt,
+                          std::optional<QuelboRunConfiguration> target = std::nullopt,
                           std::optional<QString> scriptPath = std::nullopt, bool interactive = true,
                           std::function<void(const QString &)> onPrompt = {})
 {
@@ -173,7 +173,7 @@ TEST(EmbeddedRun, ConfigurationAppliesDuringTheRunAndSysExitRestoresEverything)
 {
     QTemporaryDir dir;
     const QString workdir = QDir(dir.path()).canonicalPath();
-    VYNExeRunTarget target;
+    QuelboRunConfiguration target;
     target.scriptPath = workdir + QStringLiteral("/tool.py");
     target.workingDirectoryPath = workdir;
     target.arguments = {QStringLiteral("--flag"), QStringLiteral("value")};

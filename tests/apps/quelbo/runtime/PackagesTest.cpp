@@ -1,0 +1,184 @@
+// Package listing, pip bootstrap and the interpreter's search path, on real
+// folders.
+#include "RuntimeTestSupport.h"
+
+#include "libs/utilities/ZoLogger.h"
+#include "libs/platform/QuelboResources.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes = "x")
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Collects log lines while alive.
+class LogLines {
+public:
+    LogLines() { ALog().setObserver([this](const ZoLogEntry &e) { lines.append(e.message); }); }
+    ~LogLines() { ALog().setObserver(std::nullopt); }
+    QStringList lines;
+};
+
+// Points the runner's folders at given paths for one test.
+class FoldersOverride {
+public:
+    FoldersOverride(std::optional<QString> user, std::optional<QString> project = std::nullopt,
+                    std::optional<QString> venv = std::nullopt)
+        : saved_(VYNExe::shared().folders())
+    {
+        VYNExeFolders folders;
+        folders.userSitePackages = [user] { return user; };
+        folders.projectSitePackages = [project] { return project; };
+        folders.projectVenvSitePackages = [venv] { return venv; };
+        VYNExe::shared().setFolders(folders);
+    }
+    ~FoldersOverride() { VYNExe::shared().setFolders(saved_); }
+
+private:
+    VYNExeFolders saved_;
+};
+
+} // namespace
+
+TEST(Packages, ListingNamesEachPackageOnce)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    writeFile(root + "/requests-2.31.0.dist-info/METADATA", "Metadata-Version: 2.1\nName: requests\nVersion: 2.31.0\n");
+    QDir().mkpath(root + "/requests");
+    writeFile(root + "/six.py");
+    writeFile(root + "/distutils-precedence.pth");
+    QDir().mkpath(root + "/__pycache__");
+    writeFile(root + "/stale.pyc");
+    writeFile(root + "/.hidden");
+    QDir().mkpath(root + "/Zebra-1.0.dist-info");  // no METADATA: the folder name stands
+    writeFile(root + "/blank-1.0.dist-info/METADATA", "Name:    \n");
+    writeFile(root + "/attrs-22.egg-info");
+    QDir().mkpath(root + "/alpha");
+
+    auto listed = VYNExe::listInstalledPackages(root);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(*listed, (QStringList{"alpha", "attrs-22", "blank-1.0", "requests", "six", "Zebra-1.0"}));
+
+    EXPECT_FALSE(VYNExe::listInstalledPackages(root + "/missing"));
+}
+
+TEST(Packages, InstalledPackagesPicksTheFolderAndSwallowsErrors)
+{
+    QTemporaryDir dir;
+    writeFile(dir.path() + "/user/user_pkg.py");
+    writeFile(dir.path() + "/project/project_pkg.py");
+    writeFile(dir.path() + "/venv/venv_pkg.py");
+    {
+        FoldersOverride folders(dir.path() + "/user", dir.path() + "/project", dir.path() + "/venv");
+        EXPECT_EQ(VYNExe::shared().installedPackages(false), QStringList{"project_pkg"});
+        EXPECT_EQ(VYNExe::shared().installedPackages(true), QStringList{"venv_pkg"});
+    }
+    {
+        // A project folder that is configured but missing falls back to the user folder.
+        FoldersOverride folders(dir.path() + "/user", dir.path() + "/gone");
+        EXPECT_EQ(VYNExe::shared().installedPackages(false), QStringList{"user_pkg"});
+        EXPECT_EQ(VYNExe::shared().installedPackages(true), QStringList{});
+    }
+    {
+        FoldersOverride folders(dir.path() + "/unreadable");
+        LogLines log;
+        EXPECT_EQ(VYNExe::shared().installedPackages(false), QStringList{});
+        ASSERT_FALSE(log.lines.isEmpty());
+        EXPECT_TRUE(log.lines.last().startsWith("Failed to load packages: "));
+    }
+}
+
+TEST(Packages, PipBootstrapCopiesTheBundleOnceAndReplacesPartialLeftovers)
+{
+    startedRuntime();  // sets the resource folder for tests started by hand
+    QTemporaryDir dir;
+    const QString site = dir.path() + "/site-packages";
+    QDir().mkpath(site);
+    // A leftover of an interrupted earlier attempt, under a bundle entry's name.
+    const QStringList bundleEntries = QDir(QuelboResources::path("pip-bundle")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    ASSERT_TRUE(bundleEntries.contains("pip"));
+    QString metadata;
+    for (const QString &name : bundleEntries)
+        if (name.endsWith(".dist-info"))
+            metadata = name;
+    ASSERT_FALSE(metadata.isEmpty());
+    writeFile(site + "/" + metadata + "/LEFTOVER");
+
+    FoldersOverride folders(site);
+    {
+        LogLines log;
+        auto result = awaitResult(VYNExe::shared().ensurePipInstalled());
+        ASSERT_TRUE(result) << qPrintable(vynExePipErrorMessage(result.error()));
+        EXPECT_TRUE(QFileInfo(site + "/pip/__init__.py").isFile());
+        EXPECT_TRUE(QFileInfo(site + "/" + metadata + "/METADATA").isFile());
+        EXPECT_FALSE(QFileInfo::exists(site + "/" + metadata + "/LEFTOVER"));
+        EXPECT_TRUE(log.lines.contains("✓ pip installed to user site-packages: " + site)) << qPrintable(log.lines.join('\n'));
+        // Nothing under a temporary name is left behind.
+        for (const QString &name : QDir(site).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            EXPECT_FALSE(name.contains(".partial-")) << qPrintable(name);
+    }
+    {
+        LogLines log;
+        ASSERT_TRUE(awaitResult(VYNExe::shared().ensurePipInstalled()));
+        EXPECT_TRUE(log.lines.contains("✓ pip already installed in user site-packages"));
+        EXPECT_FALSE(log.lines.join('\n').contains("pip installed to"));
+    }
+    // The copied pip is importable by the embedded interpreter's Python.
+    auto listed = VYNExe::listInstalledPackages(site);
+    ASSERT_TRUE(listed);
+    EXPECT_TRUE(listed->contains("pip"));
+}
+
+TEST(Packages, PipBootstrapWithoutUserFolderFails)
+{
+    FoldersOverride folders(std::nullopt);
+    auto result = awaitResult(VYNExe::shared().ensurePipInstalled());
+    ASSERT_FALSE(result);
+    EXPECT_EQ(vynExePipErrorMessage(result.error()), "User site-packages not found");
+}
+
+TEST(SearchPath, OrderAndOmissions)
+{
+    QTemporaryDir dir;
+    const QString res = dir.path() + "/res";
+    QDir().mkpath(res + "/python-stdlib/lib-dynload");
+    QDir().mkpath(res + "/site-packages");
+    QDir().mkpath(dir.path() + "/toolchain-python");
+    QDir().mkpath(dir.path() + "/pkgfolder/.quelbo-packages/site-packages");
+    QDir().mkpath(dir.path() + "/user-site");
+
+    {
+        LogLines log;
+        auto path = VYNExe::moduleSearchPath(res, dir.path() + "/toolchain-python",
+                                             dir.path() + "/pkgfolder/.quelbo-packages/site-packages", dir.path() + "/user-site");
+        ASSERT_TRUE(path);
+        EXPECT_EQ(path->paths, (QStringList{res + "/python-stdlib", res + "/python-stdlib/lib-dynload", dir.path() + "/toolchain-python",
+                                            res + "/site-packages", dir.path() + "/pkgfolder/.quelbo-packages/site-packages",
+                                            dir.path() + "/user-site"}));
+        EXPECT_TRUE(log.lines.contains("✓ User site-packages added to PYTHONPATH: " + dir.path() + "/user-site"));
+    }
+    {
+        // Missing pieces: logged errors for resources, silence for the rest.
+        QDir(res + "/python-stdlib/lib-dynload").removeRecursively();
+        QDir(res + "/site-packages").removeRecursively();
+        LogLines log;
+        auto path = VYNExe::moduleSearchPath(res, std::nullopt, std::nullopt, dir.path() + "/nowhere");
+        ASSERT_TRUE(path);
+        EXPECT_EQ(path->paths, QStringList{res + "/python-stdlib"});
+        EXPECT_EQ(log.lines, (QStringList{"Bundled Python dynamic modules are missing", "Bundled Python site-packages are missing"}));
+    }
+    {
+        LogLines log;
+        EXPECT_FALSE(VYNExe::moduleSearchPath(dir.path() + "/empty", std::nullopt, std::nullopt, std::nullopt));
+        EXPECT_EQ(log.lines, QStringList{"Bundled Python standard library is missing"});
+    }
+}
