@@ -4,7 +4,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cstdio>
 #include <syslog.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,9 +24,16 @@ constexpr LevelForm kLevelForms[] = {
     {LOG_CRIT, "FAULT %s", "FAULT "},
 };
 
+// Without a system log socket (a bare container) lines go to standard error.
 void systemSyslog(int priority, const char *format, const char *message)
 {
-    syslog(priority, format, message);
+    static const bool hasSystemLog = ::access("/dev/log", F_OK) == 0;
+    if (hasSystemLog) {
+        syslog(priority, format, message);
+        return;
+    }
+    std::fprintf(stderr, format, message);
+    std::fputc('\n', stderr);
 }
 
 std::atomic<ZoSyslogWriter> syslogWriter{&systemSyslog};
