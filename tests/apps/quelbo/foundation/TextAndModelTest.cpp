@@ -182,10 +182,27 @@ TEST(DirtyTrackerTest, ComparesContentPerStandardizedFile)
     for (const auto &c : cases)
         EXPECT_EQ(tracker.isDirty(c.text, QUrl::fromLocalFile(c.url)), c.dirty) << c.url << " " << c.text.toStdString();
 
-    // Canonically equivalent texts are equal: precomposed "é" against "e" + combining accent.
-    tracker.recordPersistedContents(QString::fromUtf8("caf\xc3\xa9"), file);
-    EXPECT_FALSE(tracker.isDirty(QString::fromUtf8("cafe\xcc\x81"), file));
-    EXPECT_TRUE(tracker.isDirty(QString::fromUtf8("cafe"), file));
+    // Canonically equivalent texts are equal: precomposed "é" against "e" + combining accent,
+    // wherever the difference lies in a long document.
+    const QString precomposed = QString::fromUtf8("\xc3\xa9"), decomposed = QString::fromUtf8("e\xcc\x81");
+    const QString head = QString("x = 1\n").repeated(500), tail = QString("\ny = 2\n").repeated(500);
+    const struct {
+        QString saved, typed;
+        bool dirty;
+    } equivalence[] = {
+        {"caf" + precomposed, "caf" + decomposed, false},
+        {head + "caf" + precomposed + tail, head + "caf" + decomposed + tail, false},
+        {head + "abc" + decomposed + "z" + tail, head + "abc" + precomposed + "z" + tail, false},
+        {head + "abce" + QString::fromUtf8("\xcc\x81") + "z", head + "abcez", true},
+        {head + precomposed + precomposed + tail, head + precomposed + decomposed + tail, false},
+        {head + "caf" + precomposed + tail, head + "cafe" + tail, true},
+        {head + "a" + tail, head + "b" + tail, true},
+        {head + tail, head + tail + "!", true},
+    };
+    for (const auto &c : equivalence) {
+        tracker.recordPersistedContents(c.saved, file);
+        EXPECT_EQ(tracker.isDirty(c.typed, file), c.dirty) << c.typed.right(20).toStdString();
+    }
 }
 
 TEST(SaveSnapshotTest, MatchesOnlyTheSameFileAndGeneration)
