@@ -1,0 +1,42 @@
+#include "apps/quelbo/foundation/KelBookmark.h"
+#include "apps/quelbo/foundation/KelUrlUtility.h"
+#include "apps/quelbo/project/QuelboProjectFoundationAccess.h"
+
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using FoundationAccessTest = TempHomeTest;
+
+TEST_F(FoundationAccessTest, CatalogUsesTheRealBookmarkStoreAndProjectsFolder)
+{
+    KelUrlUtility::projectsFolderURL.reset();
+    EXPECT_FALSE(QuelboProjectFoundationAccess::workspaceDirectory("x").has_value());
+    ASSERT_TRUE(KelUrlUtility::setupAppSupportFolders().has_value());
+    const auto projects = QuelboProjectFoundationAccess::projectsFolder();
+    ASSERT_TRUE(projects.has_value());
+
+    QDir().mkpath(home.path() + "/Bookmark");
+    KelBookmark::shared().loadArchive(QUrl::fromLocalFile(home.path() + "/Bookmark"));
+    const QString folder = home.path() + "/code/demo";
+    QDir().mkpath(folder);
+    const auto bookmarkID = KelBookmark::shared().createBookmark(QUrl::fromLocalFile(folder));
+    ASSERT_TRUE(bookmarkID.has_value());
+
+    QuelboProjectCatalogStore catalog(projects, QuelboProjectFoundationAccess::bookmarkAccess());
+    catalog.recordOpenedProject(*bookmarkID, folder, QDateTime::currentDateTimeUtc());
+    ASSERT_EQ(catalog.document().projects.size(), 1);
+    const auto instanceID = KelBookmark::shared().projectInstanceID(*bookmarkID);
+    ASSERT_TRUE(instanceID.has_value());
+    EXPECT_EQ(catalog.document().projects[0].projectInstanceID, *instanceID);
+    EXPECT_EQ(catalog.document().projects[0].displayName, "demo");
+    EXPECT_TRUE(QFile::exists(*projects + "/catalog.json"));
+
+    const auto directory = QuelboProjectFoundationAccess::workspaceDirectory(*instanceID);
+    ASSERT_TRUE(directory.has_value());
+    EXPECT_EQ(QDir::cleanPath(*directory), QDir::cleanPath(*projects + "/" + *instanceID));
+    KelUrlUtility::projectsFolderURL.reset();
+}
