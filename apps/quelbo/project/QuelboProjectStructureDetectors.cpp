@@ -149,7 +149,7 @@ std::optional<QString> PS::detectEntryPoint(const QString &root, const std::opti
         return hit;
     if (topLevelPythonFileCount == 1) {
         for (const QFileInfo &entry : sortedListing(root))
-            if (entry.suffix() == QStringLiteral("py") && entry.isFile())
+            if (isPythonSourceFile(entry.filePath()))
                 return childPath(root, entry.fileName());
     }
     return std::nullopt;

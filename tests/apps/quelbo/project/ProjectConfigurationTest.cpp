@@ -150,6 +150,23 @@ TEST(ProjectConfiguration, ResolvingAgainstTheRoot)
     EXPECT_EQ(fresh->workingDirectoryPath, QString(root + "/src"));
 }
 
+TEST(ProjectConfiguration, LinksOutOfTheProjectAreNotInsideIt)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/proj";
+    QDir().mkpath(root + "/real");
+    QDir().mkpath(dir.path() + "/proj2");
+    ASSERT_TRUE(QFile::link(dir.path() + "/proj2", root + "/escape"));
+    ASSERT_TRUE(QFile::link(root + "/real", root + "/alias"));
+    EXPECT_FALSE(QuelboProjectConfiguration::resolveConfigurationPath("escape", root).has_value());
+    EXPECT_FALSE(QuelboProjectConfiguration::resolveConfigurationPath("escape/new.py", root).has_value());
+    EXPECT_EQ(QuelboProjectConfiguration::resolveConfigurationPath("alias/new.py", root), QString(root + "/alias/new.py"));
+    // A root reached through a link still contains its own files.
+    ASSERT_TRUE(QFile::link(root, dir.path() + "/linked"));
+    EXPECT_EQ(QuelboProjectConfiguration::resolveConfigurationPath("real", dir.path() + "/linked"),
+              QString(dir.path() + "/linked/real"));
+}
+
 TEST(ProjectConfiguration, EncodingLeavesOutAbsentScriptAndModule)
 {
     QuelboProjectConfiguration::RunConfiguration run{"a", "A", std::nullopt, std::nullopt, ".", {}};
