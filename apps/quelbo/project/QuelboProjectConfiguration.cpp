@@ -1,5 +1,7 @@
 #include "apps/quelbo/project/QuelboProjectConfiguration.h"
 
+#include "apps/quelbo/project/QuelboProject.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -254,4 +256,24 @@ Config::runConfiguration(const RunConfiguration &entry, const std::optional<Quel
     if (existing)
         out.environmentVariables = existing->environmentVariables;
     return out;
+}
+
+std::expected<void, QuelboProjectConfigurationError> Config::apply(QuelboProject &project, const QString &root) const
+{
+    project.languageServerEnabled = tools.languageServer;
+    for (const RunConfiguration &entry : runConfigurations) {
+        auto &stored = project.runConfigurations;
+        const auto found = std::find_if(stored.begin(), stored.end(),
+                                        [&](const QuelboRunConfiguration &c) { return c.id == entry.id; });
+        const std::optional<QuelboRunConfiguration> existing =
+            found == stored.end() ? std::nullopt : std::optional<QuelboRunConfiguration>(*found);
+        auto converted = runConfiguration(entry, existing, root);
+        if (!converted)
+            return std::unexpected(converted.error());
+        if (found != stored.end())
+            *found = *converted;
+        else
+            stored.append(*converted);
+    }
+    return {};
 }

@@ -4,6 +4,8 @@
 #include "apps/quelbo/project/QuelboProjectConfigurationError.h"
 #include "apps/quelbo/project/QuelboRunConfiguration.h"
 
+struct QuelboProject;
+
 // The project's own settings file, .quelbo/project.json: read, never written.
 // This is the one reader of that file; the project store applies its result.
 struct QuelboProjectConfiguration {
@@ -76,4 +78,11 @@ struct QuelboProjectConfiguration {
     static std::expected<QuelboRunConfiguration, QuelboProjectConfigurationError>
     runConfiguration(const RunConfiguration &entry, const std::optional<QuelboRunConfiguration> &existing,
                      const QString &root);
+
+    // Applies a checked configuration to a project record: the language
+    // server switch, then each run entry in file order, replacing the first
+    // stored configuration with its identifier or appended. An entry whose
+    // paths do not resolve inside the root stops the application there;
+    // what was applied before it stays.
+    std::expected<void, QuelboProjectConfigurationError> apply(QuelboProject &project, const QString &root) const;
 };

@@ -1,3 +1,4 @@
+#include "apps/quelbo/project/QuelboProject.h"
 #include "apps/quelbo/project/QuelboProjectConfiguration.h"
 #include "apps/quelbo/project/QuelboProjectWorkspaceDocument.h"
 
@@ -165,6 +166,29 @@ TEST(ProjectConfiguration, LinksOutOfTheProjectAreNotInsideIt)
     ASSERT_TRUE(QFile::link(root, dir.path() + "/linked"));
     EXPECT_EQ(QuelboProjectConfiguration::resolveConfigurationPath("real", dir.path() + "/linked"),
               QString(dir.path() + "/linked/real"));
+}
+
+TEST(ProjectConfiguration, ApplyingReplacesByIdentifierAndStopsAtAnEntryOutsideTheRoot)
+{
+    QuelboProject project;
+    QuelboRunConfiguration keep{"keep", "Keep", std::nullopt, std::nullopt, "m", std::nullopt, {}, {}};
+    QuelboRunConfiguration serve{"serve", "Old", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {}, {{"K", "v"}}};
+    project.runConfigurations = {keep, serve};
+    auto config = QuelboProjectConfiguration::read(validConfig);
+    ASSERT_TRUE(config.has_value());
+    // A third entry whose working directory passes the rule but is the root
+    // itself; a fourth that is never reached.
+    config->runConfigurations.append({"bad", "Bad", std::nullopt, std::nullopt, "./", {}});
+    config->runConfigurations.append({"late", "Late", std::nullopt, std::nullopt, ".", {}});
+    const auto applied = config->apply(project, "/home/u/proj");
+    ASSERT_FALSE(applied.has_value());
+    EXPECT_EQ(applied.error().path, "./");
+    EXPECT_FALSE(project.languageServerEnabled);
+    ASSERT_EQ(project.runConfigurations.size(), 3);
+    EXPECT_EQ(project.runConfigurations[0], keep);
+    EXPECT_EQ(project.runConfigurations[1].name, "Serve");
+    EXPECT_EQ(project.runConfigurations[1].environmentVariables.value("K"), "v");
+    EXPECT_EQ(project.runConfigurations[2].id, "mod");
 }
 
 TEST(ProjectConfiguration, EncodingLeavesOutAbsentScriptAndModule)
