@@ -395,6 +395,23 @@ TEST_F(ProjectScanTest, TestsFolderAtTheRootComesFirst)
     EXPECT_EQ(QuelboProjectStructure::detectTestsDirectory(root(), root() + "/src"), root() + "/tests");
 }
 
+TEST_F(ProjectScanTest, LookupsAndPackageDirValues)
+{
+    QDir().mkpath(root() + "/lib");
+    write("file.txt");
+    EXPECT_FALSE(QuelboProjectStructure::fileLookup(root(), "lib").has_value());
+    EXPECT_FALSE(QuelboProjectStructure::directoryLookup(root(), "file.txt").has_value());
+    EXPECT_EQ(QuelboProjectStructure::sourceDirectory(" lib ", root()), root() + "/lib");
+    for (const char *value : {".", "   ", "missing"})
+        EXPECT_FALSE(QuelboProjectStructure::sourceDirectory(value, root()).has_value()) << value;
+    write("pyproject.toml", "[tool.setuptools]\npackage-dir = {\"\" = \".\"}\n");
+    EXPECT_FALSE(scan().sourcePath.has_value());
+    write("pyproject.toml", "[tool.setuptools]\npackage-dir = {\"\" = \"lib\"}\n[tool.hatch.envs.default]\n");
+    const auto s = scan();
+    EXPECT_EQ(s.sourcePath, root() + "/lib");
+    EXPECT_TRUE(s.taskRunnerNames.isEmpty());
+}
+
 TEST_F(ProjectScanTest, RequirementFileDiscovery)
 {
     for (const char *name : {"requirements.txt", "requirements-dev.txt", "dev-requirements.in", "requirements_dev.txt",
