@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -35,6 +37,9 @@ namespace {
 
 void logDebug(const QString &message) { ALog().generic_log(message, zolog_level::debug); }
 void logError(const QString &message) { ALog().generic_log(message, zolog_level::error); }
+
+constexpr int kStdoutBufferSize = 1 << 16;
+constexpr std::chrono::milliseconds kFlushInterval{15};
 
 const QString kPromptMarker = QStringLiteral("__TARNO_INPUT_PROMPT__");
 const QString kPromptEnd = QStringLiteral("__END__\n");
@@ -127,6 +132,11 @@ struct VYNExe::Run {
 
     std::atomic<unsigned long> threadIdent{0};
     std::atomic<bool> stopRequested{false};
+    // Set by the worker, with the interpreter lock held, when the user's code
+    // has ended; the flusher stops touching the output then.
+    bool workerEnded = false;
+    std::mutex endLock;
+    std::condition_variable endSignal;
     int stopsSent = 0;
     bool stopped = false;  // output is no longer kept or forwarded
     bool workerDone = false;
@@ -420,8 +430,11 @@ QFuture<VYNExe::RunResult> VYNExe::repl_execute(const QString &code, bool intera
             run->savedStdin = py::object(sys.attr("stdin")).release().ptr();
             py::object open = builtins.attr("open");
             if (interactive) {
-                py::object out = open(outFds[1], "w", py::arg("buffering") = 1, py::arg("encoding") = "utf-8",
-                                      py::arg("errors") = "backslashreplace");
+                // Block-buffered, flushed every few milliseconds by the run's
+                // flusher: a line still reaches the handler at once to the eye,
+                // and heavy printing costs one write per buffer, not per line.
+                py::object out = open(outFds[1], "w", py::arg("buffering") = kStdoutBufferSize,
+                                      py::arg("encoding") = "utf-8", py::arg("errors") = "backslashreplace");
                 outFds[1] = -1;  // the file object owns it now
                 py::object err = open(errFds[1], "w", py::arg("buffering") = 1, py::arg("encoding") = "utf-8",
                                       py::arg("errors") = "backslashreplace");
@@ -485,6 +498,34 @@ QFuture<VYNExe::RunResult> VYNExe::repl_execute(const QString &code, bool intera
 
 void VYNExe::startWorker(const std::shared_ptr<Run> &run)
 {
+    if (run->interactive) {
+        std::thread([run] {
+            std::unique_lock lock(run->endLock);
+            for (;;) {
+                if (run->endSignal.wait_for(lock, kFlushInterval, [&] { return run->workerEnded; }))
+                    return;
+                lock.unlock();
+                PyGILState_STATE state = PyGILState_Ensure();
+                // The worker sets the flag with the lock held, so reading it
+                // here under the lock is exact.
+                bool ended = false;
+                {
+                    std::lock_guard check(run->endLock);
+                    ended = run->workerEnded;
+                }
+                if (!ended && run->ownStdout) {
+                    PyObject *result = PyObject_CallMethod(run->ownStdout, "flush", nullptr);
+                    if (!result)
+                        PyErr_Clear();
+                    Py_XDECREF(result);
+                }
+                PyGILState_Release(state);
+                lock.lock();
+                if (ended)
+                    return;
+            }
+        }).detach();
+    }
     std::thread([this, run] {
         PyGILState_STATE state = PyGILState_Ensure();
         run->threadIdent.store(PyThread_get_thread_ident());
@@ -501,8 +542,22 @@ void VYNExe::startWorker(const std::shared_ptr<Run> &run)
             }
             Py_XDECREF(result);
         }
+        // Hand over what is still buffered now rather than at the close.
+        for (PyObject *stream : {run->ownStdout, run->ownStderr}) {
+            if (!stream)
+                continue;
+            PyObject *flushed = PyObject_CallMethod(stream, "flush", nullptr);
+            if (!flushed)
+                PyErr_Clear();
+            Py_XDECREF(flushed);
+        }
         Py_CLEAR(run->function);
         run->threadIdent.store(0);
+        {
+            std::lock_guard lock(run->endLock);
+            run->workerEnded = true;
+        }
+        run->endSignal.notify_all();
         PyGILState_Release(state);
         QMetaObject::invokeMethod(this, [this, run] { workerFinished(run); }, Qt::QueuedConnection);
     }).detach();

@@ -1,0 +1,158 @@
+// links: quelbo_runtime
+//
+// The embedded interpreter against a python3.11 subprocess:
+//  - start: a hello-world run, from the call to its first output, next to the
+//    whole `python3.11 hello.py > /dev/null` subprocess;
+//  - throughput: 1,000,000 short printed lines through the capture, next to
+//    `python3.11 lines.py > /dev/null`.
+#include "apps/quelbo/runtime/VYNExe.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+// The environment the subprocess gets: this process's environment as it was
+// before the interpreter set its own variables, with default output
+// buffering (a PYTHONUNBUFFERED in the caller's shell would make the
+// baseline write one line at a time).
+std::vector<QByteArray> baselineEnvironment;
+std::vector<char *> baselineEnvp;
+
+void captureBaselineEnvironment()
+{
+    for (char **entry = environ; *entry; ++entry) {
+        const QByteArray text(*entry);
+        if (!text.startsWith("PYTHONUNBUFFERED="))
+            baselineEnvironment.push_back(text);
+    }
+    for (QByteArray &text : baselineEnvironment)
+        baselineEnvp.push_back(text.data());
+    baselineEnvp.push_back(nullptr);
+}
+
+const char *kHello = "print('hello, world')\n";
+const char *kLines = "for i in range(1000000):\n    print('line')\n";
+
+QTemporaryDir *scripts = nullptr;
+
+QString scriptFile(const char *name, const char *code)
+{
+    const QString path = scripts->filePath(QString::fromLatin1(name));
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(code);
+    }
+    return path;
+}
+
+// Runs /usr/bin/python3.11 on a script with its output to /dev/null; seconds.
+double runSubprocess(const QString &script)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const QByteArray path = script.toLocal8Bit();
+    char *argv[] = {const_cast<char *>("/usr/bin/python3.11"), const_cast<char *>(path.constData()), nullptr};
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, baselineEnvp.data()) != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void waitFor(const QFuture<VYNExe::RunResult> &future)
+{
+    while (!future.isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void BM_HelloFirstOutput_Embedded(benchmark::State &state)
+{
+    VYNExe &runner = VYNExe::shared();
+    for (auto _ : state) {
+        bool seen = false;
+        double firstOutput = 0;
+        const auto start = std::chrono::steady_clock::now();
+        auto future = runner.repl_execute(QString::fromLatin1(kHello), true, std::nullopt, std::nullopt, false,
+                                          [&](const QString &) {
+                                              if (!seen)
+                                                  firstOutput = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                                              seen = true;
+                                          },
+                                          {});
+        waitFor(future);
+        state.SetIterationTime(firstOutput);
+    }
+}
+BENCHMARK(BM_HelloFirstOutput_Embedded)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_Hello_Subprocess(benchmark::State &state)
+{
+    const QString script = scriptFile("hello.py", kHello);
+    for (auto _ : state)
+        state.SetIterationTime(runSubprocess(script));
+}
+BENCHMARK(BM_Hello_Subprocess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_MillionLines_Embedded(benchmark::State &state)
+{
+    VYNExe &runner = VYNExe::shared();
+    for (auto _ : state) {
+        qint64 received = 0;
+        const auto start = std::chrono::steady_clock::now();
+        auto future = runner.repl_execute(QString::fromLatin1(kLines), true, std::nullopt, std::nullopt, false,
+                                          [&](const QString &text) { received += text.size(); }, {});
+        waitFor(future);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (received != 5 * 1000000)
+            state.SkipWithError("lines were lost");
+    }
+}
+BENCHMARK(BM_MillionLines_Embedded)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_MillionLines_Subprocess(benchmark::State &state)
+{
+    const QString script = scriptFile("lines.py", kLines);
+    for (auto _ : state)
+        state.SetIterationTime(runSubprocess(script));
+}
+BENCHMARK(BM_MillionLines_Subprocess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Quelbo"));
+    if (qEnvironmentVariableIsEmpty("QUELBO_RESOURCES"))
+        qputenv("QUELBO_RESOURCES", QCoreApplication::applicationDirPath().toUtf8() + "/../share/quelbo");
+    QTemporaryDir dir;
+    scripts = &dir;
+    captureBaselineEnvironment();
+    VYNExe::shared().initializePython();
+    if (!VYNExe::shared().isInitialized())
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::fflush(stdout);
+    std::_Exit(0);
+}
