@@ -1,0 +1,300 @@
+#include "apps/helper/HelperChildProcess.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<qint64> liveProcesses{0};
+
+// argv and envp are built before fork: the child may only call
+// async-signal-safe functions.
+struct CStrings {
+    explicit CStrings(const QList<QByteArray> &values) : storage(values)
+    {
+        for (auto &value : storage)
+            pointers.push_back(value.data());
+        pointers.push_back(nullptr);
+    }
+    QList<QByteArray> storage;
+    std::vector<char *> pointers;
+};
+
+void closePair(int fds[2])
+{
+    if (fds[0] >= 0)
+        ::close(fds[0]);
+    if (fds[1] >= 0)
+        ::close(fds[1]);
+}
+
+} // namespace
+
+QByteArray helperDroppedOutputNotice()
+{
+    return QStringLiteral("… earlier output was dropped …\n").toUtf8();
+}
+
+std::expected<std::shared_ptr<HelperChildProcess>, QString> HelperChildProcess::start(const Spec &spec)
+{
+    QList<QByteArray> argv{QFile::encodeName(spec.program)};
+    for (const QString &argument : spec.arguments)
+        argv.append(argument.toUtf8());
+    QList<QByteArray> envp;
+    for (const QString &entry : spec.environment)
+        envp.append(entry.toUtf8());
+    CStrings args(argv), env(envp);
+    const QByteArray directory = QFile::encodeName(spec.workingDirectory);
+    const QByteArray program = QFile::encodeName(spec.program);
+
+    int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1}, status[2] = {-1, -1};
+    if ((spec.keepInputOpen && ::pipe2(in, O_CLOEXEC) != 0) || ::pipe2(out, O_CLOEXEC) != 0
+        || ::pipe2(err, O_CLOEXEC) != 0 || ::pipe2(status, O_CLOEXEC) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        closePair(in), closePair(out), closePair(err), closePair(status);
+        return std::unexpected(reason);
+    }
+
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        closePair(in), closePair(out), closePair(err), closePair(status);
+        return std::unexpected(reason);
+    }
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::signal(SIGPIPE, SIG_DFL);
+        int input = spec.keepInputOpen ? in[0] : ::open("/dev/null", O_RDONLY);
+        ::dup2(input, 0);
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        if (::chdir(directory.constData()) == 0)
+            ::execve(program.constData(), args.pointers.data(), env.pointers.data());
+        const int error = errno;
+        [[maybe_unused]] ssize_t ignored = ::write(status[1], &error, sizeof error);
+        ::_exit(127);
+    }
+
+    ::close(status[1]);
+    if (spec.keepInputOpen)
+        ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    int childError = 0;
+    ssize_t got;
+    do {
+        got = ::read(status[0], &childError, sizeof childError);
+    } while (got < 0 && errno == EINTR);
+    ::close(status[0]);
+    if (got == sizeof childError) {
+        ::waitpid(pid, nullptr, 0);
+        if (spec.keepInputOpen)
+            ::close(in[1]);
+        ::close(out[0]);
+        ::close(err[0]);
+        return std::unexpected(QStringLiteral("Could not start %1: %2")
+                                   .arg(spec.program, QString::fromLocal8Bit(std::strerror(childError))));
+    }
+
+    std::shared_ptr<HelperChildProcess> process(new HelperChildProcess(spec.outputLimit));
+    process->pid_ = pid;
+    process->stdinFd_ = spec.keepInputOpen ? in[1] : -1;
+    process->stdoutFd_ = out[0];
+    process->stderrFd_ = err[0];
+    ++liveProcesses;
+    process->reader_ = std::thread(&HelperChildProcess::readLoop, process.get());
+    return process;
+}
+
+HelperChildProcess::~HelperChildProcess()
+{
+    if (!isFinished())
+        stop();
+    if (reader_.joinable())
+        reader_.join();
+    if (stdinFd_ >= 0)
+        ::close(stdinFd_);
+}
+
+void HelperChildProcess::readLoop()
+{
+    using Clock = std::chrono::steady_clock;
+    bool outOpen = true, errOpen = true, exited = false;
+    int status = 0;
+    std::optional<Clock::time_point> drainUntil;
+    char chunk[65536];
+    for (;;) {
+        pollfd fds[2];
+        nfds_t count = 0;
+        int outIndex = -1, errIndex = -1;
+        if (outOpen) {
+            outIndex = int(count);
+            fds[count++] = {stdoutFd_, POLLIN, 0};
+        }
+        if (errOpen) {
+            errIndex = int(count);
+            fds[count++] = {stderrFd_, POLLIN, 0};
+        }
+        if (count > 0)
+            ::poll(fds, count, 50);
+        auto drain = [&](int index, int fd, bool &open, HelperOutputBuffer &buffer) {
+            if (index < 0 || !(fds[index].revents & (POLLIN | POLLHUP | POLLERR)))
+                return;
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR)
+                return;
+            if (n <= 0) {
+                open = false;
+                ::close(fd);
+                return;
+            }
+            std::lock_guard guard(lock_);
+            buffer.append(QByteArray(chunk, n));
+            changed_.notify_all();
+        };
+        if (count > 0) {
+            drain(outIndex, stdoutFd_, outOpen, stdout_);
+            drain(errIndex, stderrFd_, errOpen, stderr_);
+        }
+        if (!exited) {
+            const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+            if (done == pid_) {
+                exited = true;
+                // Something the program started may keep the pipes open: give
+                // its output a moment, then stop waiting for the end of file.
+                drainUntil = Clock::now() + std::chrono::milliseconds(300);
+            } else {
+                std::lock_guard guard(lock_);
+                if (killAt_ && Clock::now() >= *killAt_) {
+                    ::kill(-pid_, SIGKILL);
+                    killAt_.reset();
+                }
+            }
+        }
+        if (exited && ((!outOpen && !errOpen) || Clock::now() >= *drainUntil))
+            break;
+        if (count == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (outOpen)
+        ::close(stdoutFd_);
+    if (errOpen)
+        ::close(stderrFd_);
+    // Leftovers of the group (a daemon the program forked) go with it.
+    ::kill(-pid_, SIGKILL);
+    --liveProcesses;
+    std::lock_guard guard(lock_);
+    finished_ = true;
+    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : (WIFSIGNALED(status) ? -WTERMSIG(status) : -1);
+    changed_.notify_all();
+}
+
+HelperChildProcess::Output HelperChildProcess::read(qint64 stdoutCursor, qint64 stderrCursor,
+                                                    std::chrono::milliseconds wait, qint64 maxBytesPerStream)
+{
+    std::unique_lock guard(lock_);
+    auto hasNews = [&] { return finished_ || stdout_.end() > stdoutCursor || stderr_.end() > stderrCursor; };
+    changed_.wait_for(guard, wait, hasNews);
+    Output output;
+    // While running, a half-written character waits for its other bytes.
+    const bool whole = !finished_;
+    const auto out = stdout_.read(stdoutCursor, maxBytesPerStream, whole);
+    const auto err = stderr_.read(stderrCursor, maxBytesPerStream, whole);
+    output.stdoutBytes = out.bytes;
+    output.stderrBytes = err.bytes;
+    output.stdoutCursor = out.nextCursor;
+    output.stderrCursor = err.nextCursor;
+    output.finished = finished_ && out.nextCursor == stdout_.end() && err.nextCursor == stderr_.end();
+    output.exitCode = exitCode_;
+    return output;
+}
+
+void HelperChildProcess::waitFinished()
+{
+    std::unique_lock guard(lock_);
+    changed_.wait(guard, [&] { return finished_; });
+}
+
+bool HelperChildProcess::waitFinished(std::chrono::milliseconds timeout)
+{
+    std::unique_lock guard(lock_);
+    return changed_.wait_for(guard, timeout, [&] { return finished_; });
+}
+
+bool HelperChildProcess::isFinished() const
+{
+    std::lock_guard guard(lock_);
+    return finished_;
+}
+
+int HelperChildProcess::exitCode() const
+{
+    std::lock_guard guard(lock_);
+    return exitCode_;
+}
+
+QByteArray HelperChildProcess::allStdout() const
+{
+    std::lock_guard guard(lock_);
+    return stdout_.droppedAny() ? helperDroppedOutputNotice() + stdout_.all() : stdout_.all();
+}
+
+QByteArray HelperChildProcess::allStderr() const
+{
+    std::lock_guard guard(lock_);
+    return stderr_.droppedAny() ? helperDroppedOutputNotice() + stderr_.all() : stderr_.all();
+}
+
+std::expected<void, QString> HelperChildProcess::writeInput(const QByteArray &bytes)
+{
+    if (stdinFd_ < 0 || isFinished())
+        return std::unexpected(QStringLiteral("The program is no longer running."));
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        pollfd fd{stdinFd_, POLLOUT, 0};
+        const int ready = ::poll(&fd, 1, 5000);
+        if (ready == 0)
+            return std::unexpected(QStringLiteral("The program is not reading its input."));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0 || (fd.revents & (POLLERR | POLLHUP)))
+            return std::unexpected(QStringLiteral("The program closed its input."));
+        const ssize_t n = ::write(stdinFd_, data, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN)
+                continue;
+            return std::unexpected(QStringLiteral("The program closed its input."));
+        }
+        data += n;
+        left -= n;
+    }
+    return {};
+}
+
+void HelperChildProcess::stop()
+{
+    stopped_ = true;
+    std::lock_guard guard(lock_);
+    if (finished_)
+        return;
+    ::kill(-pid_, SIGTERM);
+    // A program that ignores the request is killed after two seconds.
+    if (!killAt_)
+        killAt_ = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+}
+
+qint64 HelperChildProcess::liveCount()
+{
+    return liveProcesses.load();
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "apps/helper/HelperOutputBuffer.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <sys/types.h>
+
+// One program started for the application: argv only, never a shell. It runs
+// in a process group of its own so that stopping it also stops what it
+// started (pytest workers, pip's build steps). Its two output streams are
+// read by a thread of its own into bounded buffers.
+class HelperChildProcess {
+public:
+    struct Spec {
+        QString program;          // absolute path
+        QStringList arguments;    // after argv[0]
+        QString workingDirectory;
+        QStringList environment;  // complete, "NAME=value"
+        bool keepInputOpen = false; // else standard input is /dev/null
+        qint64 outputLimit = 8 * 1024 * 1024;
+    };
+
+    struct Output {
+        QByteArray stdoutBytes;
+        QByteArray stderrBytes;
+        qint64 stdoutCursor = 0;
+        qint64 stderrCursor = 0;
+        bool finished = false;  // exited and both streams drained
+        int exitCode = 0;       // valid when finished
+    };
+
+    static std::expected<std::shared_ptr<HelperChildProcess>, QString> start(const Spec &spec);
+    ~HelperChildProcess();
+    HelperChildProcess(const HelperChildProcess &) = delete;
+    HelperChildProcess &operator=(const HelperChildProcess &) = delete;
+
+    // Waits until there is output past a cursor or the process finished, at
+    // most until the deadline; then returns what there is.
+    Output read(qint64 stdoutCursor, qint64 stderrCursor, std::chrono::milliseconds wait,
+                qint64 maxBytesPerStream = 1024 * 1024);
+    // Blocks until the process has exited and its output is drained.
+    void waitFinished();
+    // The same with a limit; false when it is still running.
+    bool waitFinished(std::chrono::milliseconds timeout);
+    bool isFinished() const;
+    int exitCode() const;
+    // Everything still kept of each stream (a notice marks dropped output).
+    QByteArray allStdout() const;
+    QByteArray allStderr() const;
+
+    // Writes to standard input; fails when the process no longer reads it.
+    std::expected<void, QString> writeInput(const QByteArray &bytes);
+    // Terminates the process group; kills it when it has not gone after a grace period.
+    void stop();
+    bool wasStopped() const { return stopped_.load(); }
+    pid_t pid() const { return pid_; }
+
+    static qint64 liveCount();
+
+private:
+    HelperChildProcess(qint64 limit) : stdout_(limit), stderr_(limit) {}
+    void readLoop();
+
+    pid_t pid_ = -1;
+    int stdinFd_ = -1;
+    int stdoutFd_ = -1;
+    int stderrFd_ = -1;
+    mutable std::mutex lock_;
+    std::condition_variable changed_;
+    HelperOutputBuffer stdout_;
+    HelperOutputBuffer stderr_;
+    bool finished_ = false;
+    int exitCode_ = 0;
+    std::atomic<bool> stopped_{false};
+    std::optional<std::chrono::steady_clock::time_point> killAt_;
+    std::thread reader_;
+};
+
+// The notice put before output that was kept only in part.
+QByteArray helperDroppedOutputNotice();

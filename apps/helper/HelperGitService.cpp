@@ -1,0 +1,363 @@
+#include "apps/helper/HelperGitService.h"
+
+#include "apps/helper/HelperChildProcess.h"
+#include "apps/helper/HelperProcessRegistry.h"
+#include "apps/helper/HelperPythonEnvironment.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace {
+
+struct GitResult {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+QString gitProgram()
+{
+    for (const char *candidate : {"/usr/bin/git", "/usr/local/bin/git", "/bin/git"})
+        if (QFileInfo(QString::fromLatin1(candidate)).isExecutable())
+            return QString::fromLatin1(candidate);
+    return QStandardPaths::findExecutable(QStringLiteral("git"));
+}
+
+std::expected<GitResult, QString> git(const QString &directory, const QStringList &arguments, const QString &requestID = {})
+{
+    const QString program = gitProgram();
+    if (program.isEmpty())
+        return std::unexpected(QStringLiteral("Git is not installed. Install git, then try again."));
+    if (HelperProcessRegistry::shared().isStopRequested(requestID))
+        return std::unexpected(QStringLiteral("The Git request was stopped."));
+    QMap<QString, QString> variables = helperBaseEnvironment();
+    // Never wait for a password prompt nobody can answer; keep the output plain.
+    variables.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
+    variables.insert(QStringLiteral("GIT_PAGER"), QStringLiteral("cat"));
+    variables.insert(QStringLiteral("GIT_EDITOR"), QStringLiteral("true"));
+    HelperChildProcess::Spec spec;
+    spec.program = program;
+    // The ext:: transport runs commands; it is never allowed here.
+    spec.arguments = QStringList{QStringLiteral("-c"), QStringLiteral("protocol.ext.allow=never"), QStringLiteral("-c"),
+                                 QStringLiteral("color.ui=never"), QStringLiteral("-c"), QStringLiteral("core.quotepath=false")}
+                     + arguments;
+    spec.workingDirectory = directory;
+    spec.environment = helperEnvironmentList(variables);
+    spec.outputLimit = 64 * 1024 * 1024;
+    auto process = HelperChildProcess::start(spec);
+    if (!process)
+        return std::unexpected(process.error());
+    HelperProcessRegistry::shared().attach(requestID, *process);
+    (*process)->waitFinished();
+    HelperProcessRegistry::shared().detach(requestID, *process);
+    return GitResult{(*process)->exitCode(), (*process)->allStdout(), (*process)->allStderr()};
+}
+
+HelperReply gitReply(bool ok, int exitCode, const QByteArray &out, const QByteArray &err)
+{
+    QString errorText = QString::fromUtf8(err);
+    // Some failures speak on standard output ("nothing to commit").
+    if (!ok && errorText.trimmed().isEmpty())
+        errorText = QString::fromUtf8(out);
+    return {200, QJsonObject{{QStringLiteral("ok"), ok},
+                             {QStringLiteral("exitCode"), exitCode},
+                             {QStringLiteral("stdout"), QString::fromUtf8(out)},
+                             {QStringLiteral("stderr"), errorText}}};
+}
+
+HelperReply gitFailure(const QString &text)
+{
+    return gitReply(false, -1, {}, text.toUtf8());
+}
+
+// Text for the status line: what git said on either stream.
+HelperReply textReply(const GitResult &result)
+{
+    if (result.exitCode != 0)
+        return gitReply(false, result.exitCode, result.out, result.err);
+    QStringList parts;
+    for (const QByteArray &stream : {result.out, result.err}) {
+        const QString text = QString::fromUtf8(stream).trimmed();
+        if (!text.isEmpty())
+            parts.append(text);
+    }
+    return gitReply(true, 0, parts.join(QLatin1Char('\n')).toUtf8(), result.err);
+}
+
+HelperReply plainReply(const std::expected<GitResult, QString> &result)
+{
+    if (!result)
+        return gitFailure(result.error());
+    return gitReply(result->exitCode == 0, result->exitCode, result->out, result->err);
+}
+
+bool validRelativePath(const QString &path)
+{
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || HelperBody::hasControlCharacters(path))
+        return false;
+    return !path.split(QLatin1Char('/'), Qt::SkipEmptyParts).contains(QStringLiteral(".."));
+}
+
+bool hasHead(const QString &directory)
+{
+    auto result = git(directory, {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("-q"), QStringLiteral("HEAD")});
+    return result && result->exitCode == 0;
+}
+
+// A ref the application names: a full name under refs/heads or refs/remotes,
+// or a short branch name; never something git would read as an option.
+bool validRef(const QString &directory, const QString &ref)
+{
+    if (ref.isEmpty() || ref.startsWith(QLatin1Char('-')) || HelperBody::hasControlCharacters(ref))
+        return false;
+    auto result = ref.startsWith(QStringLiteral("refs/"))
+                      ? git(directory, {QStringLiteral("check-ref-format"), ref})
+                      : git(directory, {QStringLiteral("check-ref-format"), QStringLiteral("--branch"), ref});
+    return result && result->exitCode == 0;
+}
+
+// Records separated by a line break after their last zero byte become one
+// run of zero-terminated fields.
+QByteArray joinRecords(const QByteArray &output)
+{
+    QByteArray joined = output;
+    joined.replace(QByteArray("\0\n", 2), QByteArray("\0", 1));
+    return joined;
+}
+
+HelperReply branches(const QString &directory, const QString &requestID)
+{
+    auto result = git(directory,
+                      {QStringLiteral("for-each-ref"),
+                       QStringLiteral("--format=%(refname)%00%(refname:short)%00%(HEAD)%00%(upstream:short)%00"),
+                       QStringLiteral("refs/heads"), QStringLiteral("refs/remotes")},
+                      requestID);
+    if (!result || result->exitCode != 0)
+        return plainReply(result);
+    // A remote's symbolic HEAD is no branch to show.
+    QByteArray output;
+    const QList<QByteArray> fields = joinRecords(result->out).split('\0');
+    for (qsizetype i = 0; i + 4 <= fields.size(); i += 4) {
+        if (fields[i].endsWith("/HEAD"))
+            continue;
+        for (int k = 0; k < 4; ++k)
+            output.append(fields[i + k]).append('\0');
+    }
+    return gitReply(true, 0, output, result->err);
+}
+
+HelperReply merge(const QString &directory, const QString &ref, const QString &requestID)
+{
+    auto result = git(directory, {QStringLiteral("merge"), QStringLiteral("--no-edit"), ref}, requestID);
+    if (!result)
+        return gitFailure(result.error());
+    auto conflicts = git(directory, {QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("--diff-filter=U"),
+                                     QStringLiteral("-z")});
+    QJsonArray conflictFiles;
+    if (conflicts && conflicts->exitCode == 0)
+        for (const QByteArray &path : conflicts->out.split('\0'))
+            if (!path.isEmpty())
+                conflictFiles.append(QString::fromUtf8(path));
+    // A merge that stopped on conflicts is an outcome, not a failure.
+    if (result->exitCode != 0 && conflictFiles.isEmpty())
+        return gitReply(false, result->exitCode, result->out, result->err);
+    QStringList parts;
+    for (const QByteArray &stream : {result->out, result->err})
+        if (const QString text = QString::fromUtf8(stream).trimmed(); !text.isEmpty())
+            parts.append(text);
+    const QJsonObject payload{{QStringLiteral("output"), parts.join(QLatin1Char('\n'))},
+                              {QStringLiteral("conflictFiles"), conflictFiles}};
+    return gitReply(true, result->exitCode, QJsonDocument(payload).toJson(QJsonDocument::Compact), result->err);
+}
+
+HelperReply push(const QString &directory, const QString &requestID)
+{
+    auto upstream = git(directory, {QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"), QStringLiteral("@{upstream}")});
+    auto remotes = git(directory, {QStringLiteral("remote")});
+    const bool hasOrigin = remotes && QString::fromUtf8(remotes->out).split(QLatin1Char('\n')).contains(QStringLiteral("origin"));
+    // A branch without an upstream is published to origin and tracks it.
+    if (upstream && upstream->exitCode != 0 && hasOrigin) {
+        auto result = git(directory, {QStringLiteral("push"), QStringLiteral("--set-upstream"), QStringLiteral("origin"), QStringLiteral("HEAD")},
+                          requestID);
+        return result ? textReply(*result) : gitFailure(result.error());
+    }
+    auto result = git(directory, {QStringLiteral("push")}, requestID);
+    return result ? textReply(*result) : gitFailure(result.error());
+}
+
+HelperReply checkout(const QString &directory, const QString &ref, const QString &requestID)
+{
+    QStringList arguments{QStringLiteral("switch")};
+    if (ref.startsWith(QStringLiteral("refs/heads/"))) {
+        arguments << ref.mid(int(qstrlen("refs/heads/")));
+    } else if (ref.startsWith(QStringLiteral("refs/remotes/"))) {
+        // A remote branch is checked out as the local branch that tracks it.
+        const QString remoteShort = ref.mid(int(qstrlen("refs/remotes/")));
+        const QString local = remoteShort.section(QLatin1Char('/'), 1);
+        auto exists = git(directory, {QStringLiteral("show-ref"), QStringLiteral("--verify"), QStringLiteral("-q"),
+                                      QStringLiteral("refs/heads/") + local});
+        if (exists && exists->exitCode == 0)
+            arguments << local;
+        else
+            arguments << QStringLiteral("--track") << remoteShort;
+    } else {
+        arguments << ref;
+    }
+    auto result = git(directory, arguments, requestID);
+    return result ? textReply(*result) : gitFailure(result.error());
+}
+
+} // namespace
+
+namespace HelperGitService {
+
+HelperReply command(const QJsonObject &body)
+{
+    using namespace HelperBody;
+    const QString requestID = textOr(body, "requestID");
+    const QString operation = textOr(body, "operation");
+    const QString projectPath = textOr(body, "projectPath");
+    if (projectPath.isEmpty() || !QFileInfo(projectPath).isAbsolute() || !QFileInfo(projectPath).isDir())
+        return gitFailure(QStringLiteral("The project folder was not found at %1").arg(projectPath));
+    const QStringList paths = texts(body, "paths");
+    auto finish = [&](HelperReply reply) {
+        HelperProcessRegistry::shared().forget(requestID);
+        return reply;
+    };
+
+    if (operation == QLatin1String("initialize"))
+        return finish(plainReply(git(projectPath, {QStringLiteral("init")}, requestID)));
+    if (operation == QLatin1String("status"))
+        return finish(plainReply(git(projectPath, {QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("-z"),
+                                                   QStringLiteral("--untracked-files=all")},
+                                     requestID)));
+    if (operation == QLatin1String("commit")) {
+        const QString message = textOr(body, "message").trimmed();
+        if (message.isEmpty())
+            return finish(gitFailure(QStringLiteral("Enter a commit message first.")));
+        QStringList arguments{QStringLiteral("commit"), QStringLiteral("--message"), message};
+        if (flag(body, "amend"))
+            arguments << QStringLiteral("--amend");
+        auto result = git(projectPath, arguments, requestID);
+        return finish(result ? textReply(*result) : gitFailure(result.error()));
+    }
+    if (operation == QLatin1String("stage") || operation == QLatin1String("unstage") || operation == QLatin1String("discard")) {
+        if (paths.isEmpty())
+            return finish(gitReply(true, 0, {}, {}));
+        for (const QString &path : paths)
+            if (path.isEmpty() || HelperBody::hasControlCharacters(path)
+                || (operation == QLatin1String("discard") && !validRelativePath(path)))
+                return finish(gitFailure(QStringLiteral("Git received an invalid project path.")));
+        QStringList arguments;
+        if (operation == QLatin1String("stage"))
+            arguments = {QStringLiteral("add"), QStringLiteral("-A"), QStringLiteral("--")};
+        else if (operation == QLatin1String("unstage"))
+            arguments = hasHead(projectPath)
+                            ? QStringList{QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("HEAD"), QStringLiteral("--")}
+                            : QStringList{QStringLiteral("rm"), QStringLiteral("--cached"), QStringLiteral("-r"), QStringLiteral("-q"),
+                                          QStringLiteral("--")};
+        else // the working-tree copy goes back to what is staged
+            arguments = {QStringLiteral("restore"), QStringLiteral("--worktree"), QStringLiteral("--")};
+        return finish(plainReply(git(projectPath, arguments + paths, requestID)));
+    }
+    if (operation == QLatin1String("push"))
+        return finish(push(projectPath, requestID));
+    if (operation == QLatin1String("fetch")) {
+        auto result = git(projectPath, {QStringLiteral("fetch"), QStringLiteral("--prune")}, requestID);
+        return finish(result ? textReply(*result) : gitFailure(result.error()));
+    }
+    if (operation == QLatin1String("pull")) {
+        auto result = git(projectPath, {QStringLiteral("pull"), flag(body, "rebase") ? QStringLiteral("--rebase") : QStringLiteral("--no-rebase")},
+                          requestID);
+        return finish(result ? textReply(*result) : gitFailure(result.error()));
+    }
+    if (operation == QLatin1String("branches"))
+        return finish(branches(projectPath, requestID));
+    if (operation == QLatin1String("checkout") || operation == QLatin1String("create-branch") || operation == QLatin1String("merge")) {
+        const QString branch = textOr(body, "branch");
+        if (!validRef(projectPath, branch))
+            return finish(gitFailure(QStringLiteral("“%1” is not a valid branch name.").arg(branch)));
+        if (operation == QLatin1String("checkout"))
+            return finish(checkout(projectPath, branch, requestID));
+        if (operation == QLatin1String("merge"))
+            return finish(merge(projectPath, branch, requestID));
+        auto result = git(projectPath, {QStringLiteral("switch"), QStringLiteral("--create"), branch}, requestID);
+        return finish(result ? textReply(*result) : gitFailure(result.error()));
+    }
+    if (operation == QLatin1String("merge-abort") || operation == QLatin1String("rebase-abort")) {
+        auto result = git(projectPath, {operation.section(QLatin1Char('-'), 0, 0), QStringLiteral("--abort")}, requestID);
+        return finish(result ? textReply(*result) : gitFailure(result.error()));
+    }
+    if (operation == QLatin1String("history")) {
+        const qint64 limit = std::clamp<qint64>(integer(body, "limit").value_or(100), 1, 100000);
+        if (!hasHead(projectPath))
+            return finish(gitReply(true, 0, {}, {})); // no commits yet: an empty history
+        auto result = git(projectPath, {QStringLiteral("log"), QStringLiteral("--max-count=%1").arg(limit),
+                                        QStringLiteral("--format=%H%x00%h%x00%an%x00%aI%x00%s%x00")},
+                          requestID);
+        if (!result || result->exitCode != 0)
+            return finish(plainReply(result));
+        return finish(gitReply(true, 0, joinRecords(result->out), result->err));
+    }
+    if (operation == QLatin1String("commit-diff")) {
+        static const QRegularExpression hashPattern(QStringLiteral("^[0-9a-fA-F]{4,64}$"));
+        const QString hash = textOr(body, "hash");
+        if (!hashPattern.match(hash).hasMatch())
+            return finish(gitFailure(QStringLiteral("“%1” is not a commit hash.").arg(hash)));
+        return finish(plainReply(git(projectPath, {QStringLiteral("show"), QStringLiteral("--format=fuller"), QStringLiteral("--stat"),
+                                                   QStringLiteral("--patch"), hash, QStringLiteral("--")},
+                                     requestID)));
+    }
+    if (operation == QLatin1String("file-at-head")) {
+        if (paths.size() != 1 || !validRelativePath(paths.first()))
+            return finish(gitFailure(QStringLiteral("Git received an invalid project path.")));
+        return finish(plainReply(git(projectPath, {QStringLiteral("show"), QStringLiteral("HEAD:./") + paths.first()}, requestID)));
+    }
+    if (operation == QLatin1String("clone")) {
+        const QString remote = textOr(body, "remoteURL").trimmed();
+        const QString destination = textOr(body, "destinationPath");
+        if (remote.isEmpty() || remote.startsWith(QLatin1Char('-')) || HelperBody::hasControlCharacters(remote))
+            return finish(gitFailure(QStringLiteral("Enter a valid repository URL.")));
+        if (destination.isEmpty() || !QFileInfo(destination).isAbsolute())
+            return finish(gitFailure(QStringLiteral("The clone needs a full destination path.")));
+        if (QFileInfo::exists(destination))
+            return finish(gitFailure(QStringLiteral("A file or folder named %1 already exists.").arg(QFileInfo(destination).fileName())));
+        auto result = git(projectPath, {QStringLiteral("clone"), QStringLiteral("--"), remote, destination}, requestID);
+        return finish(result ? textReply(*result) : gitFailure(result.error()));
+    }
+    return finish(gitFailure(QStringLiteral("Quelbo Helper does not know the Git operation “%1”.").arg(operation)));
+}
+
+HelperReply identity(const QJsonObject &body)
+{
+    const QString name = HelperBody::textOr(body, "name").trimmed();
+    const QString email = HelperBody::textOr(body, "email").trimmed();
+    if (HelperBody::hasControlCharacters(name) || HelperBody::hasControlCharacters(email))
+        return HelperReply::failure(QStringLiteral("The Git name and email cannot contain line breaks or control characters."));
+    const QString home = QDir::homePath();
+    for (const auto &[key, value] : {std::pair{QStringLiteral("user.name"), name}, std::pair{QStringLiteral("user.email"), email}}) {
+        // An empty value removes the setting rather than storing an empty one.
+        auto result = value.isEmpty()
+                          ? git(home, {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--unset-all"), key})
+                          : git(home, {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--replace-all"), key, value});
+        if (!result)
+            return HelperReply::failure(result.error());
+        // Exit code 5 of --unset-all: there was nothing to remove.
+        if (result->exitCode != 0 && !(value.isEmpty() && result->exitCode == 5))
+            return HelperReply::failure(QString::fromUtf8(result->err).trimmed());
+    }
+    QJsonObject reply{{QStringLiteral("cliInstalled"), !QStandardPaths::findExecutable(QStringLiteral("gh")).isEmpty()},
+                      {QStringLiteral("accounts"), QJsonArray()}};
+    for (const auto &[key, field] : {std::pair{QStringLiteral("user.name"), QStringLiteral("gitUserName")},
+                                     std::pair{QStringLiteral("user.email"), QStringLiteral("gitUserEmail")}}) {
+        auto result = git(home, {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--get"), key});
+        if (result && result->exitCode == 0)
+            reply.insert(field, QString::fromUtf8(result->out).trimmed());
+    }
+    return HelperReply::ok(reply);
+}
+
+} // namespace HelperGitService

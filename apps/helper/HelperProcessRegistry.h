@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+
+class HelperChildProcess;
+
+// The processes that run for a request identifier, so that a stop naming the
+// identifier reaches them. A stop that arrives before its request has started
+// a process is kept for a short while and applied when the process comes.
+class HelperProcessRegistry {
+public:
+    static HelperProcessRegistry &shared();
+
+    // Registers the process under the identifier (an empty one registers
+    // nothing). Returns false when a stop for it was already asked: the
+    // process has then been stopped.
+    bool attach(const QString &requestID, const std::shared_ptr<HelperChildProcess> &process);
+    void detach(const QString &requestID, const std::shared_ptr<HelperChildProcess> &process);
+    // True when a stop for the identifier was asked (before or while it ran).
+    bool isStopRequested(const QString &requestID);
+    void forget(const QString &requestID);
+
+    struct StopResult {
+        bool stopped = false;
+        bool queued = false;
+    };
+    StopResult stop(const QString &requestID);
+    void stopAll();
+
+    qint64 queuedCancellationCount();
+
+    // How long an early stop waits for its request.
+    static constexpr std::chrono::seconds queuedStopLifetime{30};
+
+private:
+    void expireQueued();
+
+    std::mutex lock_;
+    std::multimap<QString, std::weak_ptr<HelperChildProcess>> running_;
+    std::map<QString, std::chrono::steady_clock::time_point> stopRequested_;
+};

@@ -1,0 +1,320 @@
+#include "apps/helper/HelperProjectService.h"
+
+#include "apps/helper/HelperChildProcess.h"
+#include "apps/helper/HelperProcessRegistry.h"
+#include "apps/helper/HelperPythonEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Finished {
+    int exitCode = -1;
+    QString stdoutText;
+    QString stderrText;
+    bool stopped = false;
+};
+
+// Runs one program to its end under the request identifier (so a stop
+// reaches it). A stop asked before it started keeps it from starting.
+std::expected<Finished, QString> runToEnd(const HelperChildProcess::Spec &spec, const QString &requestID)
+{
+    if (HelperProcessRegistry::shared().isStopRequested(requestID))
+        return Finished{-15, {}, QStringLiteral("Stopped.\n"), true};
+    auto process = HelperChildProcess::start(spec);
+    if (!process)
+        return std::unexpected(process.error());
+    HelperProcessRegistry::shared().attach(requestID, *process);
+    (*process)->waitFinished();
+    HelperProcessRegistry::shared().detach(requestID, *process);
+    return Finished{(*process)->exitCode(), QString::fromUtf8((*process)->allStdout()),
+                    QString::fromUtf8((*process)->allStderr()), (*process)->wasStopped()};
+}
+
+HelperChildProcess::Spec pythonSpec(const HelperPythonEnvironment &environment, const QStringList &arguments,
+                                    const QMap<QString, QString> &extra = {})
+{
+    HelperChildProcess::Spec spec;
+    spec.program = environment.pythonExecutable;
+    spec.arguments = arguments;
+    spec.workingDirectory = environment.projectPath;
+    QMap<QString, QString> variables = extra;
+    // pip never waits for an answer nobody can give.
+    variables.insert(QStringLiteral("PIP_NO_INPUT"), QStringLiteral("1"));
+    variables.insert(QStringLiteral("PIP_DISABLE_PIP_VERSION_CHECK"), QStringLiteral("1"));
+    spec.environment = environment.childEnvironment(variables);
+    return spec;
+}
+
+QJsonObject runResponse(const Finished &finished, const HelperPythonEnvironment &environment)
+{
+    QJsonObject reply{{QStringLiteral("ok"), finished.exitCode == 0},
+                      {QStringLiteral("exitCode"), finished.exitCode},
+                      {QStringLiteral("stdout"), finished.stdoutText},
+                      {QStringLiteral("stderr"), finished.stderrText},
+                      {QStringLiteral("pythonExecutable"), environment.pythonExecutable}};
+    if (environment.virtualEnvironment)
+        reply.insert(QStringLiteral("virtualEnvironment"), *environment.virtualEnvironment);
+    return reply;
+}
+
+// Creates <project>/.venv with the system's Python 3.11 when it is missing.
+std::expected<HelperPythonEnvironment, QString> ensureVirtualEnvironment(const HelperPythonEnvironment &environment)
+{
+    if (environment.custom || environment.venvExists)
+        return environment;
+    HelperChildProcess::Spec spec;
+    spec.program = HelperPythonEnvironment::systemPython();
+    spec.arguments = {QStringLiteral("-m"), QStringLiteral("venv"), environment.venvPath};
+    spec.workingDirectory = environment.projectPath;
+    spec.environment = helperEnvironmentList(helperBaseEnvironment());
+    auto finished = runToEnd(spec, {});
+    if (!finished)
+        return std::unexpected(finished.error());
+    if (finished->exitCode != 0) {
+        const QString output = (finished->stderrText + finished->stdoutText).trimmed();
+        return std::unexpected(output.isEmpty() ? QStringLiteral("Python could not create the virtual environment (exit code %1).")
+                                                          .arg(finished->exitCode)
+                                                : output);
+    }
+    return HelperPythonEnvironment::resolve(environment.projectPath, {});
+}
+
+// Whether the interpreter can import a module (a tool installed in it).
+bool hasModule(const HelperPythonEnvironment &environment, const QString &module)
+{
+    auto spec = pythonSpec(environment, {QStringLiteral("-c"),
+                                         QStringLiteral("import importlib.util, sys; sys.exit(0 if importlib.util.find_spec(sys.argv[1]) else 3)"),
+                                         module});
+    auto finished = runToEnd(spec, {});
+    return finished && finished->exitCode == 0;
+}
+
+QString missingToolText(const QString &tool, const HelperPythonEnvironment &environment)
+{
+    return QStringLiteral("%1 is not installed in the project environment (%2). Install it with pip, then run the task again.\n")
+        .arg(tool, environment.pythonExecutable);
+}
+
+std::expected<HelperPythonEnvironment, QString> resolveFromBody(const QJsonObject &body)
+{
+    return HelperPythonEnvironment::resolve(HelperBody::textOr(body, "projectPath"),
+                                            HelperBody::textOr(body, "customInterpreterPath"));
+}
+
+// The dependencies pyproject.toml declares under [project]; read with the
+// system Python's TOML reader (the file is passed as an argument, never as code).
+QStringList pyprojectDependencies(const QString &projectPath)
+{
+    const QString pyproject = QDir(projectPath).filePath(QStringLiteral("pyproject.toml"));
+    if (!QFileInfo(pyproject).isFile())
+        return {};
+    HelperChildProcess::Spec spec;
+    spec.program = HelperPythonEnvironment::systemPython();
+    spec.arguments = {QStringLiteral("-c"),
+                      QStringLiteral("import json, sys, tomllib\n"
+                                     "data = tomllib.load(open(sys.argv[1], 'rb'))\n"
+                                     "deps = data.get('project', {}).get('dependencies', [])\n"
+                                     "print(json.dumps([d for d in deps if isinstance(d, str)]))"),
+                      pyproject};
+    spec.workingDirectory = projectPath;
+    spec.environment = helperEnvironmentList(helperBaseEnvironment());
+    auto finished = runToEnd(spec, {});
+    QStringList dependencies;
+    if (!finished || finished->exitCode != 0)
+        return dependencies;
+    for (const QJsonValue &value : QJsonDocument::fromJson(finished->stdoutText.toUtf8()).array()) {
+        const QString requirement = value.toString().trimmed();
+        if (!requirement.isEmpty() && !requirement.startsWith(QLatin1Char('-')))
+            dependencies.append(requirement);
+    }
+    return dependencies;
+}
+
+} // namespace
+
+namespace HelperProjectService {
+
+HelperReply environment(const QJsonObject &body)
+{
+    auto resolved = resolveFromBody(body);
+    if (!resolved)
+        return HelperReply::failure(resolved.error());
+    return {200, resolved->describe()};
+}
+
+HelperReply ensureVenv(const QJsonObject &body)
+{
+    auto resolved = HelperPythonEnvironment::resolve(HelperBody::textOr(body, "projectPath"), {});
+    if (!resolved)
+        return HelperReply::failure(resolved.error());
+    auto ensured = ensureVirtualEnvironment(*resolved);
+    if (!ensured)
+        return HelperReply::failure(ensured.error());
+    return {200, ensured->describe()};
+}
+
+HelperReply pipInstall(const QJsonObject &body)
+{
+    const QString package = HelperBody::textOr(body, "package").trimmed();
+    // A leading "-" would be read as an option of pip, not as a package.
+    if (package.isEmpty() || package.startsWith(QLatin1Char('-')) || HelperBody::hasControlCharacters(package))
+        return HelperReply::runFailure(QStringLiteral("Invalid package name."));
+    auto resolved = resolveFromBody(body);
+    if (!resolved)
+        return HelperReply::runFailure(resolved.error());
+    auto environment = ensureVirtualEnvironment(*resolved);
+    if (!environment)
+        return HelperReply::runFailure(environment.error());
+    auto finished = runToEnd(pythonSpec(*environment, {QStringLiteral("-m"), QStringLiteral("pip"), QStringLiteral("install"), package}),
+                             HelperBody::textOr(body, "requestID"));
+    if (!finished)
+        return HelperReply::runFailure(finished.error());
+    return {200, runResponse(*finished, *environment)};
+}
+
+HelperReply installDependencies(const QJsonObject &body)
+{
+    auto resolved = resolveFromBody(body);
+    if (!resolved)
+        return HelperReply::runFailure(resolved.error());
+    QStringList arguments{QStringLiteral("-m"), QStringLiteral("pip"), QStringLiteral("install")};
+    const QString requirements = QDir(resolved->projectPath).filePath(QStringLiteral("requirements.txt"));
+    const bool hasRequirements = QFileInfo(requirements).isFile();
+    if (hasRequirements)
+        arguments << QStringLiteral("-r") << requirements;
+    const QStringList declared = pyprojectDependencies(resolved->projectPath);
+    arguments << declared;
+    if (!hasRequirements && declared.isEmpty()) {
+        Finished nothing{0, QStringLiteral("The project declares no dependencies (requirements.txt or [project] dependencies in pyproject.toml).\n"), {}, false};
+        return {200, runResponse(nothing, *resolved)};
+    }
+    auto environment = ensureVirtualEnvironment(*resolved);
+    if (!environment)
+        return HelperReply::runFailure(environment.error());
+    auto finished = runToEnd(pythonSpec(*environment, arguments), HelperBody::textOr(body, "requestID"));
+    if (!finished)
+        return HelperReply::runFailure(finished.error());
+    return {200, runResponse(*finished, *environment)};
+}
+
+HelperReply task(const QJsonObject &body)
+{
+    const QString requestID = HelperBody::textOr(body, "requestID");
+    auto environment = resolveFromBody(body);
+    if (!environment)
+        return HelperReply::runFailure(environment.error());
+    const QString name = HelperBody::textOr(body, "task");
+    const QStringList extra = HelperBody::texts(body, "arguments");
+    const QStringList orDot = extra.isEmpty() ? QStringList{QStringLiteral(".")} : extra;
+
+    QString module;
+    QStringList arguments;
+    if (name == QLatin1String("compile")) {
+        module = QStringLiteral("compileall");
+        arguments = QStringList{QStringLiteral("-q"), QStringLiteral("-x"), QStringLiteral("\\.venv|\\.git|__pycache__"),
+                                QStringLiteral(".")} + extra;
+    } else if (name == QLatin1String("test")) {
+        module = QStringLiteral("pytest");
+        arguments = extra;
+    } else if (name == QLatin1String("ruff")) {
+        module = QStringLiteral("ruff");
+        arguments = QStringList{QStringLiteral("check")} + orDot;
+    } else if (name == QLatin1String("ruffFormat")) {
+        module = QStringLiteral("ruff");
+        arguments = QStringList{QStringLiteral("format")} + orDot;
+    } else if (name == QLatin1String("mypy")) {
+        module = QStringLiteral("mypy");
+        arguments = orDot;
+    } else if (name == QLatin1String("analyze")) {
+        module = hasModule(*environment, QStringLiteral("pyright")) || !hasModule(*environment, QStringLiteral("basedpyright"))
+                     ? QStringLiteral("pyright")
+                     : QStringLiteral("basedpyright");
+        arguments = extra == QStringList{QStringLiteral("--version")} ? extra
+                                                                      : QStringList{QStringLiteral("--outputjson")} + orDot;
+    } else if (name == QLatin1String("package")) {
+        module = QStringLiteral("build");
+        arguments = extra;
+    } else {
+        return HelperReply::runFailure(QStringLiteral("Quelbo Helper does not know the project task “%1”.").arg(name));
+    }
+
+    if (module != QLatin1String("compileall") && !hasModule(*environment, module)) {
+        Finished missing{127, {}, missingToolText(module, *environment), false};
+        return {200, runResponse(missing, *environment)};
+    }
+    auto finished = runToEnd(pythonSpec(*environment, QStringList{QStringLiteral("-m"), module} + arguments), requestID);
+    HelperProcessRegistry::shared().forget(requestID);
+    if (!finished)
+        return HelperReply::runFailure(finished.error());
+    return {200, runResponse(*finished, *environment)};
+}
+
+HelperReply coverage(const QJsonObject &body)
+{
+    const QString requestID = HelperBody::textOr(body, "requestID");
+    auto environment = resolveFromBody(body);
+    if (!environment)
+        return HelperReply::runFailure(environment.error());
+    const bool usePytest = HelperBody::flag(body, "usePytest");
+    const QString currentFile = HelperBody::textOr(body, "currentFilePath");
+    QStringList target;
+    if (usePytest) {
+        target = {QStringLiteral("-m"), QStringLiteral("pytest")};
+    } else {
+        const QStringList parts = currentFile.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (currentFile.isEmpty() || currentFile.startsWith(QLatin1Char('/')) || parts.contains(QStringLiteral(".."))
+            || !QFileInfo(QDir(environment->projectPath).filePath(currentFile)).isFile())
+            return HelperReply::runFailure(QStringLiteral("The file to measure was not found in the project."));
+        target = {currentFile};
+    }
+    if (!hasModule(*environment, QStringLiteral("coverage")))
+        return HelperReply::runFailure(QStringLiteral(
+            "coverage.py is not installed in the project environment. Install the test tools, then run coverage again."));
+
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return HelperReply::runFailure(QStringLiteral("Quelbo Helper could not create a private folder for coverage data."));
+    const QString omit = QStringLiteral("--omit=*/.venv/*,*/venv/*,*/.env/*,*/env/*,*/.quelbo-packages/*,*/.quelbo-run/*,"
+                                        "*/site-packages/*,*/dist-packages/*,*/build/*,*/dist/*");
+    // The measurement stays out of the project folder.
+    const QMap<QString, QString> variables{{QStringLiteral("COVERAGE_FILE"), scratch.filePath(QStringLiteral(".coverage"))}};
+    const QStringList coverage{QStringLiteral("-m"), QStringLiteral("coverage")};
+    auto run = runToEnd(pythonSpec(*environment, coverage + QStringList{QStringLiteral("run"), QStringLiteral("--source=."), omit} + target,
+                                   variables),
+                        requestID);
+    if (!run) {
+        HelperProcessRegistry::shared().forget(requestID);
+        return HelperReply::runFailure(run.error());
+    }
+    Finished result = *run;
+    if (!run->stopped) {
+        auto report = runToEnd(pythonSpec(*environment, coverage + QStringList{QStringLiteral("report"), QStringLiteral("-m"), omit}, variables),
+                               requestID);
+        const QString json = scratch.filePath(QStringLiteral("coverage.json"));
+        auto jsonStep = runToEnd(pythonSpec(*environment, coverage + QStringList{QStringLiteral("json"), QStringLiteral("-q"),
+                                                                                 QStringLiteral("-o"), json, omit},
+                                            variables),
+                                 requestID);
+        if (report) {
+            if (report->exitCode != 0)
+                result.exitCode = report->exitCode;
+            result.stdoutText += report->stdoutText;
+            result.stderrText += report->stderrText;
+        }
+        QJsonObject reply = runResponse(result, *environment);
+        QFile file(json);
+        if (jsonStep && jsonStep->exitCode == 0 && file.open(QIODevice::ReadOnly))
+            reply.insert(QStringLiteral("coverageJSON"), QString::fromUtf8(file.readAll()));
+        HelperProcessRegistry::shared().forget(requestID);
+        return {200, reply};
+    }
+    HelperProcessRegistry::shared().forget(requestID);
+    return {200, runResponse(result, *environment)};
+}
+
+} // namespace HelperProjectService

@@ -1,0 +1,176 @@
+#include "apps/helper/HelperRequestRouter.h"
+
+#include "apps/helper/HelperChildProcess.h"
+#include "apps/helper/HelperGitService.h"
+#include "apps/helper/HelperProcessRegistry.h"
+#include "apps/helper/HelperProjectService.h"
+#include "apps/helper/HelperRunService.h"
+#include "apps/helper/HelperTerminalService.h"
+#include "apps/helper/HelperTerminalSession.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+namespace {
+
+QString mcpExecutable()
+{
+    return QDir(HelperRequestRouter::installFolder()).filePath(QStringLiteral("bin/quelbo-mcp"));
+}
+
+QString mcpStateFile()
+{
+    return QDir(HelperRequestRouter::installFolder()).filePath(QStringLiteral("mcp.json"));
+}
+
+bool mcpInstalled()
+{
+    const QFileInfo info(mcpExecutable());
+    return info.isFile() && info.isExecutable();
+}
+
+bool mcpSwitchedOn()
+{
+    QFile file(mcpStateFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("enabled")).toBool();
+}
+
+} // namespace
+
+HelperRequestRouter::HelperRequestRouter(std::function<void(HelperShutdownMode)> shutdown)
+    : shutdown_(std::move(shutdown)), startedAt_(QDateTime::currentSecsSinceEpoch())
+{
+}
+
+QString HelperRequestRouter::installFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("QuelboHelper"));
+}
+
+HelperReply HelperRequestRouter::handle(const QString &method, const QString &path, const QByteArray &body)
+{
+    QJsonObject object;
+    if (!body.trimmed().isEmpty()) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject())
+            return HelperReply::failure(QStringLiteral("The request body is not a JSON object."), {}, 400);
+        object = document.object();
+    }
+    Q_UNUSED(method);
+
+    using Handler = std::function<HelperReply(const QJsonObject &)>;
+    static const QMap<QString, Handler> services{
+        {QStringLiteral("/v1/project/environment"), HelperProjectService::environment},
+        {QStringLiteral("/v1/project/ensure-venv"), HelperProjectService::ensureVenv},
+        {QStringLiteral("/v1/pip/install"), HelperProjectService::pipInstall},
+        {QStringLiteral("/v1/project/install-dependencies"), HelperProjectService::installDependencies},
+        {QStringLiteral("/v1/project/task"), HelperProjectService::task},
+        {QStringLiteral("/v1/project/coverage"), HelperProjectService::coverage},
+        {QStringLiteral("/v1/python/run"), HelperRunService::runBuffered},
+        {QStringLiteral("/v1/python/run/start"), HelperRunService::start},
+        {QStringLiteral("/v1/python/run/read"), HelperRunService::read},
+        {QStringLiteral("/v1/python/run/input"), HelperRunService::input},
+        {QStringLiteral("/v1/python/run/close"), HelperRunService::close},
+        {QStringLiteral("/v1/process/stop"), HelperRunService::stop},
+        {QStringLiteral("/v1/python/stop"), HelperRunService::stop},
+        {QStringLiteral("/v1/terminal/start"), HelperTerminalService::start},
+        {QStringLiteral("/v1/terminal/write"), HelperTerminalService::write},
+        {QStringLiteral("/v1/terminal/read"), HelperTerminalService::read},
+        {QStringLiteral("/v1/terminal/resize"), HelperTerminalService::resize},
+        {QStringLiteral("/v1/terminal/signal"), HelperTerminalService::signal},
+        {QStringLiteral("/v1/terminal/close"), HelperTerminalService::close},
+        {QStringLiteral("/v1/git/command"), HelperGitService::command},
+        {QStringLiteral("/v1/git/identity"), HelperGitService::identity},
+    };
+    if (path == QLatin1String("/v1/status"))
+        return status();
+    if (path == QLatin1String("/v1/helper/technical-status"))
+        return technicalStatus();
+    if (path == QLatin1String("/v1/mcp/enabled"))
+        return setMCPEnabled(object);
+    if (path == QLatin1String("/v1/helper/restart"))
+        return restart();
+    if (path == QLatin1String("/v1/helper/uninstall"))
+        return uninstall();
+    if (auto it = services.find(path); it != services.end())
+        return it.value()(object);
+    // Unknown paths answer 404: the application reads that as "this Helper is too old".
+    return HelperReply::failure(QStringLiteral("Quelbo Helper does not know %1.").arg(path), {}, 404);
+}
+
+HelperReply HelperRequestRouter::status()
+{
+    QJsonObject reply{{QStringLiteral("version"), QString::fromLatin1(version)},
+                      // Only a client of our own user gets this far.
+                      {QStringLiteral("authenticated"), true},
+                      {QStringLiteral("mcpAvailable"), true},
+                      {QStringLiteral("mcpInstalled"), mcpInstalled()},
+                      {QStringLiteral("mcpEnabled"), mcpInstalled() && mcpSwitchedOn()},
+                      {QStringLiteral("mcpExecutablePath"), mcpExecutable()}};
+    return HelperReply::ok(reply);
+}
+
+HelperReply HelperRequestRouter::technicalStatus()
+{
+    QJsonObject reply{{QStringLiteral("version"), QString::fromLatin1(version)},
+                      {QStringLiteral("serviceIdentifier"), QStringLiteral("com.quelbo.macOS.helper")},
+                      {QStringLiteral("transport"), QStringLiteral("Unix domain socket")},
+                      {QStringLiteral("processIdentifier"), qint64(::getpid())},
+                      {QStringLiteral("uptimeSeconds"), QDateTime::currentSecsSinceEpoch() - startedAt_},
+                      {QStringLiteral("activeProcessCount"), HelperChildProcess::liveCount() + HelperTerminalStore::shared().count()},
+                      {QStringLiteral("queuedCancellationCount"), HelperProcessRegistry::shared().queuedCancellationCount()},
+                      {QStringLiteral("terminalSessionCount"), HelperTerminalStore::shared().count()},
+                      {QStringLiteral("terminalSessionLimit"), HelperTerminalStore::sessionLimit},
+                      {QStringLiteral("gitCommandChannel"), QStringLiteral("git process per request")},
+                      {QStringLiteral("outputLimitBytes"), qint64(8 * 1024 * 1024)}};
+    return HelperReply::ok(reply);
+}
+
+HelperReply HelperRequestRouter::setMCPEnabled(const QJsonObject &body)
+{
+    const QJsonValue value = body.value(QStringLiteral("enabled"));
+    if (!value.isBool())
+        return HelperReply::failure(QStringLiteral("The request does not say whether MCP should be on."), {}, 400);
+    const bool enabled = value.toBool();
+    const bool installed = mcpInstalled();
+    QJsonObject reply{{QStringLiteral("installed"), installed}, {QStringLiteral("executablePath"), mcpExecutable()}};
+    if (enabled && !installed) {
+        reply.insert(QStringLiteral("enabled"), false);
+        reply.insert(QStringLiteral("message"), QStringLiteral("The MCP server is not installed."));
+        return HelperReply::failure(QStringLiteral("The Quelbo MCP server is not installed beside Quelbo Helper."), reply);
+    }
+    QDir().mkpath(installFolder());
+    QSaveFile file(mcpStateFile());
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(QJsonDocument(QJsonObject{{QStringLiteral("enabled"), enabled}}).toJson()) < 0 || !file.commit()) {
+        reply.insert(QStringLiteral("enabled"), mcpSwitchedOn());
+        reply.insert(QStringLiteral("message"), QStringLiteral("The MCP setting could not be saved."));
+        return HelperReply::failure(QStringLiteral("Quelbo Helper could not save the MCP setting in %1.").arg(installFolder()), reply);
+    }
+    reply.insert(QStringLiteral("enabled"), enabled);
+    reply.insert(QStringLiteral("message"), enabled ? QStringLiteral("MCP server enabled.") : QStringLiteral("MCP server disabled."));
+    return HelperReply::ok(reply);
+}
+
+HelperReply HelperRequestRouter::restart()
+{
+    shutdown_(HelperShutdownMode::restart);
+    return {202, QJsonObject{{QStringLiteral("ok"), true},
+                             {QStringLiteral("message"), QStringLiteral("Quelbo Helper is stopping its commands and restarting.")}}};
+}
+
+HelperReply HelperRequestRouter::uninstall()
+{
+    shutdown_(HelperShutdownMode::uninstall);
+    return {202, QJsonObject{{QStringLiteral("ok"), true},
+                             {QStringLiteral("message"), QStringLiteral("Quelbo Helper is removing itself from %1.").arg(installFolder())}}};
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "apps/helper/HelperReply.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+// What the Helper does after it has answered a maintenance command.
+enum class HelperShutdownMode { none, stop, restart, uninstall };
+
+// Dispatches one request by its path to the service that answers it.
+class HelperRequestRouter {
+public:
+    static constexpr const char *version = "0.6.0";
+
+    // Called (after the reply is on its way) when a command asks the Helper
+    // to go away.
+    explicit HelperRequestRouter(std::function<void(HelperShutdownMode)> shutdown);
+
+    HelperReply handle(const QString &method, const QString &path, const QByteArray &body);
+
+    // The Helper's own folder ($XDG_DATA_HOME/QuelboHelper).
+    static QString installFolder();
+
+private:
+    HelperReply status();
+    HelperReply technicalStatus();
+    HelperReply setMCPEnabled(const QJsonObject &body);
+    HelperReply restart();
+    HelperReply uninstall();
+
+    std::function<void(HelperShutdownMode)> shutdown_;
+    qint64 startedAt_;
+};

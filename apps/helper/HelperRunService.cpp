@@ -1,0 +1,295 @@
+#include "apps/helper/HelperRunService.h"
+
+#include "apps/helper/HelperChildProcess.h"
+#include "apps/helper/HelperProcessRegistry.h"
+#include "apps/helper/HelperPythonEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <map>
+#include <mutex>
+
+namespace {
+
+struct PreparedRun {
+    HelperChildProcess::Spec spec;
+    std::shared_ptr<QTemporaryDir> scratch;
+    HelperPythonEnvironment environment;
+    QMap<QString, QString> variables; // the run's own, reported back
+};
+
+bool isInside(const QString &path, const QString &folder)
+{
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    const QString canonicalPath = QFileInfo(path).canonicalFilePath();
+    return !canonicalFolder.isEmpty() && !canonicalPath.isEmpty()
+           && canonicalPath.startsWith(canonicalFolder + QLatin1Char('/'));
+}
+
+std::expected<PreparedRun, QString> prepareRun(const QJsonObject &body, bool keepInputOpen)
+{
+    using namespace HelperBody;
+    auto environment = HelperPythonEnvironment::resolve(textOr(body, "projectPath"), textOr(body, "customInterpreterPath"));
+    if (!environment)
+        return std::unexpected(environment.error());
+    PreparedRun run;
+    run.environment = *environment;
+    const QDir project(environment->projectPath);
+    const QString code = textOr(body, "code");
+
+    QString workingDirectory = environment->projectPath;
+    if (auto requested = text(body, "workingDirectoryPath"); requested && !requested->trimmed().isEmpty()) {
+        const QString resolved = QDir::cleanPath(project.absoluteFilePath(requested->trimmed()));
+        if (!QFileInfo(resolved).isDir())
+            return std::unexpected(QStringLiteral("The working directory was not found at %1").arg(resolved));
+        workingDirectory = resolved;
+    }
+
+    QMap<QString, QString> variables;
+    const QJsonObject requestedVariables = body.value(QStringLiteral("environmentVariables")).toObject();
+    for (auto it = requestedVariables.constBegin(); it != requestedVariables.constEnd(); ++it) {
+        if (it.key().isEmpty() || it.key().contains(QLatin1Char('=')) || it.key().contains(QChar(0)))
+            return std::unexpected(QStringLiteral("The environment variable name “%1” is not valid.").arg(it.key()));
+        if (it.value().isString())
+            variables.insert(it.key(), it.value().toString());
+    }
+
+    const QStringList arguments = HelperBody::texts(body, "arguments");
+    QStringList argv;
+    QStringList importPath{environment->projectPath};
+    const QString moduleName = textOr(body, "moduleName").trimmed();
+    const QString scriptRelativePath = textOr(body, "scriptRelativePath").trimmed();
+    const QString filename = textOr(body, "filename").trimmed();
+    if (!moduleName.isEmpty()) {
+        static const QRegularExpression modulePattern(QStringLiteral("^[A-Za-z_]\\w*(\\.[A-Za-z_]\\w*)*$"));
+        if (!modulePattern.match(moduleName).hasMatch())
+            return std::unexpected(QStringLiteral("“%1” is not a module name.").arg(moduleName));
+        argv << QStringLiteral("-m") << moduleName;
+    } else if (!scriptRelativePath.isEmpty()) {
+        const QString script = QDir::cleanPath(project.absoluteFilePath(scriptRelativePath));
+        if (!QFileInfo(script).isFile() || !isInside(script, environment->projectPath))
+            return std::unexpected(QStringLiteral("The script %1 was not found in the project.").arg(scriptRelativePath));
+        argv << script;
+    } else {
+        // The file on disk when it holds exactly the code (tracebacks and
+        // __file__ then name the real file); else a private copy of the code.
+        QString onDisk;
+        if (!filename.isEmpty()) {
+            const QString candidate = QDir::cleanPath(project.absoluteFilePath(filename));
+            QFile file(candidate);
+            if (QFileInfo(candidate).isFile() && file.open(QIODevice::ReadOnly) && file.readAll() == code.toUtf8())
+                onDisk = candidate;
+            if (QFileInfo(candidate).isFile())
+                importPath.prepend(QFileInfo(candidate).absolutePath());
+        }
+        if (!onDisk.isEmpty()) {
+            argv << onDisk;
+        } else {
+            run.scratch = std::make_shared<QTemporaryDir>();
+            if (!run.scratch->isValid())
+                return std::unexpected(QStringLiteral("Quelbo Helper could not create a private folder for the program."));
+            QString name = QFileInfo(filename).fileName();
+            if (!name.endsWith(QStringLiteral(".py")))
+                name = QStringLiteral("main.py");
+            QFile script(run.scratch->filePath(name));
+            if (!script.open(QIODevice::WriteOnly) || script.write(code.toUtf8()) != code.toUtf8().size())
+                return std::unexpected(QStringLiteral("Quelbo Helper could not write the program."));
+            argv << script.fileName();
+        }
+    }
+    argv << arguments;
+
+    // The project's own modules import as they would from the project folder.
+    QMap<QString, QString> childVariables = variables;
+    if (!childVariables.contains(QStringLiteral("PYTHONPATH")))
+        childVariables.insert(QStringLiteral("PYTHONPATH"), importPath.join(QLatin1Char(':')));
+    run.variables = variables;
+    run.spec.program = environment->pythonExecutable;
+    run.spec.arguments = argv;
+    run.spec.workingDirectory = workingDirectory;
+    run.spec.environment = environment->childEnvironment(childVariables);
+    run.spec.keepInputOpen = keepInputOpen;
+    return run;
+}
+
+QJsonObject environmentObject(const PreparedRun &run)
+{
+    QJsonObject variables;
+    auto all = run.environment.runVariables();
+    for (auto it = run.variables.cbegin(); it != run.variables.cend(); ++it)
+        all.insert(it.key(), it.value());
+    for (auto it = all.cbegin(); it != all.cend(); ++it)
+        variables.insert(it.key(), it.value());
+    return variables;
+}
+
+struct StreamingRun {
+    std::shared_ptr<HelperChildProcess> process;
+    std::shared_ptr<QTemporaryDir> scratch;
+    QString requestID;
+    std::chrono::steady_clock::time_point touched;
+};
+
+std::mutex runsLock;
+std::map<QString, StreamingRun> runs;
+
+// Finished runs that nobody read or closed for ten minutes are dropped.
+void dropAbandonedRuns()
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard guard(runsLock);
+    for (auto it = runs.begin(); it != runs.end();) {
+        if (it->second.process->isFinished() && now - it->second.touched > std::chrono::minutes(10))
+            it = runs.erase(it);
+        else
+            ++it;
+    }
+}
+
+std::optional<StreamingRun> findRun(const QString &runID)
+{
+    std::lock_guard guard(runsLock);
+    auto it = runs.find(runID);
+    if (it == runs.end())
+        return std::nullopt;
+    it->second.touched = std::chrono::steady_clock::now();
+    return it->second;
+}
+
+} // namespace
+
+namespace HelperRunService {
+
+HelperReply runBuffered(const QJsonObject &body)
+{
+    const QString requestID = HelperBody::textOr(body, "requestID");
+    auto run = prepareRun(body, false);
+    if (!run)
+        return HelperReply::runFailure(run.error());
+    auto process = HelperChildProcess::start(run->spec);
+    if (!process)
+        return HelperReply::runFailure(process.error());
+    HelperProcessRegistry::shared().attach(requestID, *process);
+    (*process)->waitFinished();
+    HelperProcessRegistry::shared().detach(requestID, *process);
+    HelperProcessRegistry::shared().forget(requestID);
+    const int exitCode = (*process)->exitCode();
+    QJsonObject reply{{QStringLiteral("ok"), exitCode == 0},
+                      {QStringLiteral("exitCode"), exitCode},
+                      {QStringLiteral("stdout"), QString::fromUtf8((*process)->allStdout())},
+                      {QStringLiteral("stderr"), QString::fromUtf8((*process)->allStderr())},
+                      {QStringLiteral("pythonExecutable"), run->environment.pythonExecutable},
+                      {QStringLiteral("environmentVariables"), environmentObject(*run)}};
+    if (run->environment.virtualEnvironment)
+        reply.insert(QStringLiteral("virtualEnvironment"), *run->environment.virtualEnvironment);
+    return {200, reply};
+}
+
+HelperReply start(const QJsonObject &body)
+{
+    dropAbandonedRuns();
+    const QString requestID = HelperBody::textOr(body, "requestID");
+    auto run = prepareRun(body, true);
+    if (!run)
+        return HelperReply::failure(run.error());
+    auto process = HelperChildProcess::start(run->spec);
+    if (!process)
+        return HelperReply::failure(process.error());
+    HelperProcessRegistry::shared().attach(requestID, *process);
+    const QString runID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    {
+        std::lock_guard guard(runsLock);
+        runs.emplace(runID, StreamingRun{*process, run->scratch, requestID, std::chrono::steady_clock::now()});
+    }
+    return HelperReply::ok({{QStringLiteral("runID"), runID},
+                            {QStringLiteral("pythonExecutable"), run->environment.pythonExecutable}});
+}
+
+HelperReply read(const QJsonObject &body)
+{
+    auto run = findRun(HelperBody::textOr(body, "runID"));
+    if (!run)
+        return HelperReply::failure(QStringLiteral("The run is not known to Quelbo Helper."));
+    const qint64 stdoutCursor = HelperBody::integer(body, "stdoutCursor").value_or(0);
+    const qint64 stderrCursor = HelperBody::integer(body, "stderrCursor").value_or(0);
+    const qint64 wait = std::clamp<qint64>(HelperBody::integer(body, "waitMilliseconds").value_or(0), 0, 10000);
+    const auto output = run->process->read(stdoutCursor, stderrCursor, std::chrono::milliseconds(wait));
+    QJsonObject reply{{QStringLiteral("stdoutCursor"), output.stdoutCursor},
+                      {QStringLiteral("stderrCursor"), output.stderrCursor},
+                      {QStringLiteral("stdout"), QString::fromLatin1(output.stdoutBytes.toBase64())},
+                      {QStringLiteral("stderr"), QString::fromLatin1(output.stderrBytes.toBase64())},
+                      {QStringLiteral("running"), !output.finished}};
+    if (output.finished) {
+        reply.insert(QStringLiteral("exitCode"), output.exitCode);
+        HelperProcessRegistry::shared().detach(run->requestID, run->process);
+        HelperProcessRegistry::shared().forget(run->requestID);
+    }
+    return HelperReply::ok(reply);
+}
+
+HelperReply input(const QJsonObject &body)
+{
+    auto run = findRun(HelperBody::textOr(body, "runID"));
+    if (!run)
+        return HelperReply::failure(QStringLiteral("The run is not known to Quelbo Helper."));
+    const auto bytes = HelperBody::base64(body, "input");
+    if (!bytes)
+        return HelperReply::failure(QStringLiteral("The input is not Base64 text."));
+    if (auto written = run->process->writeInput(*bytes); !written)
+        return HelperReply::failure(written.error());
+    return HelperReply::ok();
+}
+
+HelperReply close(const QJsonObject &body)
+{
+    const QString runID = HelperBody::textOr(body, "runID");
+    std::optional<StreamingRun> run;
+    {
+        std::lock_guard guard(runsLock);
+        if (auto it = runs.find(runID); it != runs.end()) {
+            run = std::move(it->second);
+            runs.erase(it);
+        }
+    }
+    if (!run)
+        return HelperReply::failure(QStringLiteral("The run is not known to Quelbo Helper."));
+    run->process->stop();
+    HelperProcessRegistry::shared().detach(run->requestID, run->process);
+    HelperProcessRegistry::shared().forget(run->requestID);
+    return HelperReply::ok();
+}
+
+HelperReply stop(const QJsonObject &body)
+{
+    const QString requestID = HelperBody::textOr(body, "requestID");
+    if (requestID.isEmpty())
+        return {200, QJsonObject{{QStringLiteral("ok"), false},
+                                 {QStringLiteral("stopped"), false},
+                                 {QStringLiteral("message"), QStringLiteral("No request was named.")}}};
+    const auto result = HelperProcessRegistry::shared().stop(requestID);
+    const QString message = result.stopped
+                                ? QStringLiteral("Stopped the process of request %1.").arg(requestID)
+                                : QStringLiteral("No process runs for request %1; it will be stopped if it starts soon.")
+                                      .arg(requestID);
+    return {200, QJsonObject{{QStringLiteral("ok"), true},
+                             {QStringLiteral("stopped"), result.stopped},
+                             {QStringLiteral("message"), message}}};
+}
+
+void closeAll()
+{
+    std::map<QString, StreamingRun> all;
+    {
+        std::lock_guard guard(runsLock);
+        all.swap(runs);
+    }
+    for (auto &entry : all)
+        entry.second.process->stop();
+}
+
+} // namespace HelperRunService

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "apps/helper/HelperReply.h"
+
+// Python runs of a project's program: buffered ("v1/python/run") and
+// streaming (start, read by cursor, input, close), and the stop of anything
+// that runs under a request identifier.
+namespace HelperRunService {
+
+HelperReply runBuffered(const QJsonObject &body);
+HelperReply start(const QJsonObject &body);
+HelperReply read(const QJsonObject &body);
+HelperReply input(const QJsonObject &body);
+HelperReply close(const QJsonObject &body);
+HelperReply stop(const QJsonObject &body);
+void closeAll();
+
+} // namespace HelperRunService

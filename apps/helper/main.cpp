@@ -1,0 +1,162 @@
+// quelbo-helper: does the work the application leaves to a separate program
+// (virtual environments, pip, runs in a project's interpreter, terminals, git),
+// answering over a Unix-domain socket.
+
+#include "apps/helper/HelperProcessRegistry.h"
+#include "apps/helper/HelperRequestRouter.h"
+#include "apps/helper/HelperRunService.h"
+#include "apps/helper/HelperServer.h"
+#include "apps/helper/HelperTerminalSession.h"
+#include "libs/helper_protocol/QuelboHelperSocket.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+void say(const QString &text)
+{
+    std::fprintf(stderr, "quelbo-helper: %s\n", text.toLocal8Bit().constData());
+}
+
+void onSignal(int)
+{
+    HelperServer::requestStop(HelperShutdownMode::stop);
+}
+
+bool liveHelperAt(const QString &socketPath)
+{
+    auto fd = QuelboHelperSocket::connectTo(socketPath);
+    if (!fd)
+        return false;
+    ::close(*fd);
+    return true;
+}
+
+// A new copy of ourselves, detached, for a restart. It waits for our lock.
+void startReplacement(const QStringList &arguments)
+{
+    const pid_t pid = ::fork();
+    if (pid != 0) {
+        if (pid > 0)
+            ::waitpid(pid, nullptr, 0);
+        return;
+    }
+    ::setsid();
+    if (::fork() != 0)
+        ::_exit(0);
+    QList<QByteArray> storage;
+    for (const QString &argument : arguments)
+        storage.append(QFile::encodeName(argument));
+    std::vector<char *> argv;
+    for (auto &argument : storage)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    ::execv("/proc/self/exe", argv.data());
+    ::_exit(127);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    QString socketPath;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--socket") && i + 1 < arguments.size()) {
+            socketPath = arguments[++i];
+        } else if (arguments[i] == QLatin1String("--version")) {
+            std::printf("%s\n", HelperRequestRouter::version);
+            return 0;
+        } else {
+            say(QStringLiteral("usage: quelbo-helper [--socket <path>] [--version]"));
+            return 2;
+        }
+    }
+    if (socketPath.isEmpty())
+        socketPath = QuelboHelperSocket::defaultSocketPath();
+    if (socketPath.isEmpty()) {
+        say(QStringLiteral("no private folder for the socket"));
+        return 1;
+    }
+
+    ::signal(SIGPIPE, SIG_IGN);
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
+
+    // One Helper per socket: the lock beside it says who owns it. A holder
+    // may be starting or stopping (a restart), so wait a while for it; a
+    // live Helper on the socket means we are not needed.
+    const QByteArray lockPath = QFile::encodeName(socketPath + QStringLiteral(".lock"));
+    const int lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd < 0) {
+        say(QStringLiteral("cannot open %1").arg(QString::fromLocal8Bit(lockPath)));
+        return 1;
+    }
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+        if (liveHelperAt(socketPath)) {
+            say(QStringLiteral("another Helper already serves %1").arg(socketPath));
+            return 0;
+        }
+        if (std::chrono::steady_clock::now() > giveUp) {
+            say(QStringLiteral("%1 stays locked by another Helper").arg(socketPath));
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (liveHelperAt(socketPath)) {
+        say(QStringLiteral("another Helper already serves %1").arg(socketPath));
+        return 0;
+    }
+    // A socket file left by a Helper that died is replaced.
+    auto listening = QuelboHelperSocket::listenOn(socketPath);
+    if (!listening) {
+        say(QStringLiteral("cannot listen on %1: %2").arg(socketPath, listening.error()));
+        return 1;
+    }
+    struct stat bound {};
+    ::stat(QFile::encodeName(socketPath).constData(), &bound);
+
+    HelperShutdownMode mode;
+    {
+        HelperServer server(*listening, socketPath);
+        mode = server.run();
+    }
+
+    // Our socket file goes, unless someone has already replaced it.
+    struct stat now {};
+    if (::stat(QFile::encodeName(socketPath).constData(), &now) == 0 && now.st_ino == bound.st_ino)
+        ::unlink(QFile::encodeName(socketPath).constData());
+    HelperRunService::closeAll();
+    HelperProcessRegistry::shared().stopAll();
+    HelperTerminalStore::shared().closeAll();
+
+    if (mode == HelperShutdownMode::restart)
+        startReplacement(arguments);
+    if (mode == HelperShutdownMode::uninstall) {
+        const QString folder = HelperRequestRouter::installFolder();
+        if (QFileInfo(folder).isDir() && !QDir(folder).removeRecursively())
+            say(QStringLiteral("could not remove all of %1").arg(folder));
+    }
+    ::close(lockFd); // the replacement waits for this
+    // Detached request threads may still be running: leave without unwinding them.
+    std::fflush(nullptr);
+    ::_exit(0);
+}
