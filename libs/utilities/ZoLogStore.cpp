@@ -105,7 +105,10 @@ bool ZoLogStore::openLocked()
         return false;
     QString directory = configuredDirectory_;
     if (directory.isEmpty()) {
-        const QString caches = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        // Before the application is named (an early line), Caches is still Quelbo's own.
+        const QString caches = QCoreApplication::applicationName().isEmpty()
+            ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Quelbo")
+            : QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
         if (caches.isEmpty()) {
             openFailed_ = true;
             return false;

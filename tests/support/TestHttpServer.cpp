@@ -218,12 +218,16 @@ private:
         QByteArray head_ = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
         for (const auto &[name, value] : response.headers)
             head_ += name + ": " + value + "\r\n";
+        // A handler may close the connection itself with "Connection: close".
+        for (const auto &[name, value] : response.headers)
+            if (name.compare("Connection", Qt::CaseInsensitive) == 0 && value.toLower().contains("close"))
+                keepAlive = false;
         const bool chunked = !response.chunks.isEmpty();
         if (chunked)
             head_ += "Transfer-Encoding: chunked\r\n";
         else if (!hasHeader(response.headers, "Content-Length"))
             head_ += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-        if (!keepAlive)
+        if (!keepAlive && !hasHeader(response.headers, "Connection"))
             head_ += "Connection: close\r\n";
         head_ += "\r\n";
         socket->write(head_);

@@ -155,6 +155,17 @@ TEST_F(TestHttpServerTest, ServesABlockedMainThreadOverOneKeptAliveConnection)
     ASSERT_EQ(log.size(), 2);
     EXPECT_EQ(log[0].body, "abc");
     EXPECT_EQ(log[1].body, "def");
+
+    // A response that says "Connection: close" ends the connection.
+    server.route("GET", "/bye", TestHttpServer::Response{.headers = {{"Connection", "close"}}, .body = "bye"});
+    socket.write("GET /bye HTTP/1.1\r\nHost: x\r\n\r\n");
+    received.clear();
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(10000))
+        received += socket.readAll();
+    received += socket.readAll();
+    EXPECT_TRUE(received.endsWith("\r\n\r\nbye"));
+    EXPECT_EQ(received.count("Connection"), 1);
+    EXPECT_NE(socket.state(), QAbstractSocket::ConnectedState);
 }
 
 } // namespace
