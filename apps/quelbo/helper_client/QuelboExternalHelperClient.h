@@ -8,6 +8,14 @@
 #include "apps/quelbo/helper_client/QuelboHelperReleaseTypes.h"
 #include "apps/quelbo/helper_client/QuelboHelperStatusTypes.h"
 #include "apps/quelbo/helper_client/QuelboHelperXPCTransport.h"
+// --- Family types: hreqb (begin)
+#include "apps/quelbo/helper_client/QuelboHelperAWSAzureTypes.h"
+#include "apps/quelbo/helper_client/QuelboHelperCancellation.h"
+#include "apps/quelbo/helper_client/QuelboHelperDockerTypes.h"
+#include "apps/quelbo/helper_client/QuelboHelperGCloudTypes.h"
+#include "apps/quelbo/helper_client/QuelboHelperGitTypes.h"
+#include "apps/quelbo/helper_client/QuelboHelperPipTypes.h"
+// --- Family types: hreqb (end)
 
 #include <QByteArray>
 #include <QFuture>
@@ -160,6 +168,107 @@ public:
     // Removes the ID and says whether the run had been stopped by the user.
     bool takeStoppedRun(const QString &requestID);
 
+    // --- Families: hreqb (begin)
+    using GitBranch = QuelboHelperWire::GitBranch;
+    using GitCommit = QuelboHelperWire::GitCommit;
+    using GitMergePayload = QuelboHelperWire::GitMergePayload;
+    using GitCommandRequest = QuelboHelperWire::GitCommandRequest;
+    using GitCommandResponse = QuelboHelperWire::GitCommandResponse;
+    // The caller's task; cancelling it while a git command is pending asks
+    // the Helper to stop that command.
+    using GitCancellation = std::shared_ptr<QuelboHelperCancellation>;
+
+    // --- Git command channel ------------------------------------------------
+    // POSTs "v1/git/command"; git's standard output when the Helper ran it.
+    // The time-out is the command's deadline: past it the command is stopped.
+    Result<QByteArray> gitCommand(const GitCommandRequest &request, double timeout) const;
+    // Asks the Helper to stop a pending git command; failures are logged.
+    void cancelGitRequest(const QString &requestID) const;
+
+    // --- Git operations (a task cancelled before the start sends nothing) ---
+    Result<void> gitInitialize(const QUrl &projectURL, const GitCancellation &cancellation = {}) const;
+    Result<QList<GitChange>> gitStatus(const QUrl &projectURL, const GitCancellation &cancellation = {}) const;
+    Result<QString> gitCommit(const QUrl &projectURL, const QString &message, bool amend,
+                              const GitCancellation &cancellation = {}) const;
+    Result<void> gitStage(const QUrl &projectURL, const QList<QString> &paths, bool stage,
+                          const GitCancellation &cancellation = {}) const;
+    Result<void> gitMarkConflictResolved(const QUrl &projectURL, const QString &path,
+                                         const GitCancellation &cancellation = {}) const;
+    Result<void> gitDiscard(const QUrl &projectURL, const QList<QString> &paths,
+                            const GitCancellation &cancellation = {}) const;
+    Result<QString> gitPush(const QUrl &projectURL, const GitCancellation &cancellation = {}) const;
+    Result<QString> gitFetch(const QUrl &projectURL, const GitCancellation &cancellation = {}) const;
+    Result<QString> gitPull(const QUrl &projectURL, bool rebase, const GitCancellation &cancellation = {}) const;
+    Result<QList<GitBranch>> gitBranches(const QUrl &projectURL, const GitCancellation &cancellation = {}) const;
+    Result<QString> gitCheckout(const QUrl &projectURL, const GitBranch &branch,
+                                const GitCancellation &cancellation = {}) const;
+    Result<QString> gitCreateBranch(const QUrl &projectURL, const QString &name,
+                                    const GitCancellation &cancellation = {}) const;
+    Result<GitMergePayload> gitMerge(const QUrl &projectURL, const GitBranch &branch,
+                                     const GitCancellation &cancellation = {}) const;
+    Result<QString> gitMergeAbort(const QUrl &projectURL, const GitCancellation &cancellation = {}) const;
+    Result<QString> gitRebaseAbort(const QUrl &projectURL, const GitCancellation &cancellation = {}) const;
+    Result<QList<GitCommit>> gitHistory(const QUrl &projectURL, qint64 limit,
+                                        const GitCancellation &cancellation = {}) const;
+    Result<QString> gitCommitDiff(const QUrl &projectURL, const QString &hash,
+                                  const GitCancellation &cancellation = {}) const;
+    // The file as committed at HEAD; a file holding a zero byte is refused.
+    Result<QString> gitFileAtHead(const QUrl &projectURL, const QString &path,
+                                  const GitCancellation &cancellation = {}) const;
+    // Clones into destinationURL; parentURL is the folder that receives it.
+    Result<void> gitClone(const QUrl &parentURL, const QString &repositoryAddress, const QUrl &destinationURL,
+                          const GitCancellation &cancellation = {}) const;
+
+    // --- Docker ---------------------------------------------------------------
+    using DockerContainer = QuelboHelperWire::DockerContainer;
+    using DockerImage = QuelboHelperWire::DockerImage;
+    using DockerNetwork = QuelboHelperWire::DockerNetwork;
+    using DockerVolume = QuelboHelperWire::DockerVolume;
+    using DockerSnapshot = QuelboHelperWire::DockerSnapshot;
+    using DockerCommandResponse = QuelboHelperWire::DockerCommandResponse;
+    using DockerContainerOperation = QuelboHelperWire::DockerContainerOperation;
+
+    Result<DockerCommandResponse> dockerRequest(const QString &path, const QJsonObject &body, double timeout) const;
+    Result<DockerSnapshot> dockerStatus(const QUrl &projectURL) const;
+    Result<void> dockerContainerAction(DockerContainerOperation operation, const QString &containerID,
+                                       const QUrl &projectURL) const;
+    // The snapshot in the marker-sectioned output of a Docker status reply.
+    static Result<DockerSnapshot> parseDockerSnapshot(const DockerCommandResponse &reply);
+
+    // --- Google Cloud ---------------------------------------------------------
+    using GCloudStatus = QuelboHelperWire::GCloudStatus;
+    using GCloudProject = QuelboHelperWire::GCloudProject;
+    using GCloudRunService = QuelboHelperWire::GCloudRunService;
+    using GCloudComputeInstance = QuelboHelperWire::GCloudComputeInstance;
+    using GCloudSQLInstance = QuelboHelperWire::GCloudSQLInstance;
+
+    Result<GCloudStatus> gcloudStatus() const;
+    // The command reply when it succeeded (sign-in and sign-out go through it).
+    Result<DockerCommandResponse> gcloudRequest(const QString &method, const QString &path,
+                                                const std::optional<QJsonObject> &body, double timeout) const;
+    Result<QList<GCloudProject>> gcloudProjects() const;
+    Result<void> selectGCloudProject(const QString &projectID) const;
+    Result<QList<GCloudRunService>> gcloudRunServices() const;
+    Result<QList<GCloudComputeInstance>> gcloudComputeInstances() const;
+    Result<QList<GCloudSQLInstance>> gcloudSQLInstances() const;
+
+    // --- AWS and Azure --------------------------------------------------------
+    using AWSStatus = QuelboHelperWire::AWSStatus;
+    using AzureStatus = QuelboHelperWire::AzureStatus;
+    using AzureSubscription = QuelboHelperWire::AzureSubscription;
+    using CloudResource = QuelboHelperWire::CloudResource;
+
+    Result<AWSStatus> awsStatus(const std::optional<QString> &profile, const std::optional<QString> &region) const;
+    Result<AzureStatus> azureStatus() const;
+    // provider is "AWS" or "Azure"; it picks the failure case and update text.
+    Result<QList<CloudResource>> cloudResources(const QString &method, const QString &path,
+                                                const std::optional<QJsonObject> &body,
+                                                const QString &provider) const;
+    Result<void> azureRequest(const QString &method, const QString &path, const std::optional<QJsonObject> &body,
+                              double timeout, const QString &provider) const;
+    Result<void> selectAzureSubscription(const QString &subscriptionID) const;
+    // --- Families: hreqb (end)
+
 private:
     static QThreadPool *requestPool();
 
@@ -171,4 +280,12 @@ private:
     std::optional<QString> activeRunID_;
     std::optional<QString> activeRunStreamID_;
     QSet<QString> stoppedRunIDs_;
+    // --- Private state: hreqb (begin)
+    Result<QByteArray> runGitOperation(GitCommandRequest request, const std::optional<QString> &minimumVersion,
+                                       double timeout, const GitCancellation &cancellation,
+                                       const std::function<std::optional<Error>()> &check = {}) const;
+    Result<QString> gitTextOperation(const QUrl &projectURL, const char *operation,
+                                     const std::optional<QString> &minimumVersion, double timeout,
+                                     const GitCancellation &cancellation) const;
+    // --- Private state: hreqb (end)
 };

@@ -1,0 +1,297 @@
+#include "apps/quelbo/helper_client/QuelboHelperGCloudTypes.h"
+
+#include "apps/quelbo/helper_client/QuelboHelperJson.h"
+#include "apps/quelbo/helper_client/QuelboHelperTextRules.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+
+namespace QuelboHelperWire {
+
+namespace {
+
+using QuelboHelperJson::Reader;
+
+const QString emDash = QStringLiteral("\u2014");
+
+// The rows of the tool's output; only the keys the lists use.
+struct RunCondition {
+    std::optional<QString> type;
+    std::optional<QString> status;
+    static std::expected<RunCondition, QString> fromJson(const QJsonObject &o)
+    {
+        RunCondition c;
+        return Reader(o).optional("type", c.type).optional("status", c.status).result(c);
+    }
+};
+struct RunMetadata {
+    std::optional<QString> name;
+    std::optional<QMap<QString, QString>> labels;
+    static std::expected<RunMetadata, QString> fromJson(const QJsonObject &o)
+    {
+        RunMetadata m;
+        return Reader(o).optional("name", m.name).optional("labels", m.labels).result(m);
+    }
+};
+struct RunStatus {
+    std::optional<QString> url;
+    std::optional<QList<RunCondition>> conditions;
+    static std::expected<RunStatus, QString> fromJson(const QJsonObject &o)
+    {
+        RunStatus s;
+        return Reader(o).optional("url", s.url).optional("conditions", s.conditions).result(s);
+    }
+};
+struct GCloudRunRow {
+    std::optional<RunMetadata> metadata;
+    std::optional<RunStatus> status;
+    static std::expected<GCloudRunRow, QString> fromJson(const QJsonObject &o)
+    {
+        GCloudRunRow r;
+        return Reader(o).optional("metadata", r.metadata).optional("status", r.status).result(r);
+    }
+};
+
+struct AccessConfig {
+    std::optional<QString> natIP;
+    static std::expected<AccessConfig, QString> fromJson(const QJsonObject &o)
+    {
+        AccessConfig a;
+        return Reader(o).optional("natIP", a.natIP).result(a);
+    }
+};
+struct NetworkInterface {
+    std::optional<QString> networkIP;
+    std::optional<QList<AccessConfig>> accessConfigs;
+    static std::expected<NetworkInterface, QString> fromJson(const QJsonObject &o)
+    {
+        NetworkInterface n;
+        return Reader(o).optional("networkIP", n.networkIP).optional("accessConfigs", n.accessConfigs).result(n);
+    }
+};
+struct GCloudComputeRow {
+    QString name;
+    std::optional<QString> zone;
+    std::optional<QString> machineType;
+    std::optional<QString> status;
+    std::optional<QList<NetworkInterface>> networkInterfaces;
+    static std::expected<GCloudComputeRow, QString> fromJson(const QJsonObject &o)
+    {
+        GCloudComputeRow r;
+        return Reader(o)
+            .required("name", r.name)
+            .optional("zone", r.zone)
+            .optional("machineType", r.machineType)
+            .optional("status", r.status)
+            .optional("networkInterfaces", r.networkInterfaces)
+            .result(r);
+    }
+};
+
+struct SQLSettings {
+    std::optional<QString> tier;
+    static std::expected<SQLSettings, QString> fromJson(const QJsonObject &o)
+    {
+        SQLSettings s;
+        return Reader(o).optional("tier", s.tier).result(s);
+    }
+};
+struct GCloudSQLRow {
+    QString name;
+    std::optional<QString> databaseVersion;
+    std::optional<QString> region;
+    std::optional<QString> state;
+    std::optional<QString> connectionName;
+    std::optional<SQLSettings> settings;
+    static std::expected<GCloudSQLRow, QString> fromJson(const QJsonObject &o)
+    {
+        GCloudSQLRow r;
+        return Reader(o)
+            .required("name", r.name)
+            .optional("databaseVersion", r.databaseVersion)
+            .optional("region", r.region)
+            .optional("state", r.state)
+            .optional("connectionName", r.connectionName)
+            .optional("settings", r.settings)
+            .result(r);
+    }
+};
+
+template <typename Row>
+std::expected<QList<Row>, QString> decodeArray(const QByteArray &output)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(output, &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::unexpected(error.errorString());
+    if (!document.isArray())
+        return std::unexpected(QStringLiteral("not a JSON array"));
+    QList<Row> rows;
+    qsizetype index = 0;
+    for (const QJsonValue &value : document.array()) {
+        if (!value.isObject())
+            return std::unexpected(QStringLiteral("element %1 is not an object").arg(index));
+        auto row = Row::fromJson(value.toObject());
+        if (!row)
+            return std::unexpected(QStringLiteral("element %1: %2").arg(index).arg(row.error()));
+        rows.append(*row);
+        ++index;
+    }
+    return rows;
+}
+
+template <typename T>
+void sortByName(QList<T> &list)
+{
+    std::stable_sort(list.begin(), list.end(), [](const T &a, const T &b) {
+        return QuelboHelperText::compareLocalizedStandard(a.name, b.name) < 0;
+    });
+}
+
+// The last non-empty "/" component, the whole text when there is none, "—"
+// for an absent or empty text.
+QString lastComponent(const std::optional<QString> &text)
+{
+    if (!text || text->isEmpty())
+        return emDash;
+    const QList<QString> parts = text->split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return parts.isEmpty() ? *text : parts.last();
+}
+
+} // namespace
+
+std::expected<GCloudStatus, QString> GCloudStatus::fromJson(const QJsonObject &object)
+{
+    GCloudStatus s;
+    return Reader(object)
+        .required("ok", s.ok)
+        .required("installed", s.installed)
+        .optional("version", s.version)
+        .optional("activeAccount", s.activeAccount)
+        .optional("activeProject", s.activeProject)
+        .optional("activeConfiguration", s.activeConfiguration)
+        .optional("message", s.message)
+        .result(s);
+}
+
+QJsonObject GCloudStatus::toJson() const
+{
+    return QuelboHelperJson::Writer()
+        .set("ok", ok)
+        .set("installed", installed)
+        .set("version", version)
+        .set("activeAccount", activeAccount)
+        .set("activeProject", activeProject)
+        .set("activeConfiguration", activeConfiguration)
+        .set("message", message)
+        .object();
+}
+
+std::expected<GCloudProject, QString> GCloudProject::fromJson(const QJsonObject &object)
+{
+    GCloudProject p;
+    return Reader(object)
+        .required("projectId", p.projectID)
+        .required("name", p.name)
+        .required("lifecycleState", p.lifecycleState)
+        .result(p);
+}
+
+QJsonObject GCloudProject::toJson() const
+{
+    return QuelboHelperJson::Writer()
+        .set("projectId", projectID)
+        .set("name", name)
+        .set("lifecycleState", lifecycleState)
+        .object();
+}
+
+std::expected<QList<GCloudProject>, QString> parseGCloudProjects(const QByteArray &output)
+{
+    auto projects = decodeArray<GCloudProject>(output);
+    if (projects)
+        sortByName(*projects);
+    return projects;
+}
+
+std::expected<QList<GCloudRunService>, QString> parseGCloudRunServices(const QByteArray &output)
+{
+    auto rows = decodeArray<GCloudRunRow>(output);
+    if (!rows)
+        return std::unexpected(rows.error());
+    QList<GCloudRunService> services;
+    for (const GCloudRunRow &row : *rows) {
+        if (!row.metadata || !row.metadata->name || row.metadata->name->isEmpty())
+            continue;
+        GCloudRunService service;
+        service.name = *row.metadata->name;
+        const QMap<QString, QString> labels = row.metadata->labels.value_or(QMap<QString, QString>());
+        if (labels.contains(QStringLiteral("cloud.googleapis.com/location")))
+            service.region = labels.value(QStringLiteral("cloud.googleapis.com/location"));
+        else if (labels.contains(QStringLiteral("run.googleapis.com/region")))
+            service.region = labels.value(QStringLiteral("run.googleapis.com/region"));
+        else
+            service.region = emDash;
+        if (row.status) {
+            service.url = row.status->url;
+            for (const RunCondition &condition : row.status->conditions.value_or(QList<RunCondition>())) {
+                if (condition.type == QStringLiteral("Ready") && condition.status
+                    && condition.status->compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
+                    service.ready = true;
+                    break;
+                }
+            }
+        }
+        services.append(service);
+    }
+    sortByName(services);
+    return services;
+}
+
+std::expected<QList<GCloudComputeInstance>, QString> parseGCloudComputeInstances(const QByteArray &output)
+{
+    auto rows = decodeArray<GCloudComputeRow>(output);
+    if (!rows)
+        return std::unexpected(rows.error());
+    QList<GCloudComputeInstance> instances;
+    for (const GCloudComputeRow &row : *rows) {
+        GCloudComputeInstance instance;
+        instance.name = row.name;
+        instance.zone = lastComponent(row.zone);
+        instance.machineType = lastComponent(row.machineType);
+        instance.status = row.status.value_or(QStringLiteral("UNKNOWN"));
+        if (row.networkInterfaces && !row.networkInterfaces->isEmpty()) {
+            const NetworkInterface &first = row.networkInterfaces->first();
+            instance.internalIP = first.networkIP;
+            if (first.accessConfigs && !first.accessConfigs->isEmpty())
+                instance.externalIP = first.accessConfigs->first().natIP;
+        }
+        instances.append(instance);
+    }
+    sortByName(instances);
+    return instances;
+}
+
+std::expected<QList<GCloudSQLInstance>, QString> parseGCloudSQLInstances(const QByteArray &output)
+{
+    auto rows = decodeArray<GCloudSQLRow>(output);
+    if (!rows)
+        return std::unexpected(rows.error());
+    QList<GCloudSQLInstance> instances;
+    for (const GCloudSQLRow &row : *rows) {
+        GCloudSQLInstance instance;
+        instance.name = row.name;
+        instance.databaseVersion = row.databaseVersion.value_or(QStringLiteral("Unknown"));
+        instance.region = row.region.value_or(emDash);
+        instance.state = row.state.value_or(QStringLiteral("UNKNOWN"));
+        instance.tier = row.settings ? row.settings->tier : std::nullopt;
+        instance.connectionName = row.connectionName;
+        instances.append(instance);
+    }
+    sortByName(instances);
+    return instances;
+}
+
+} // namespace QuelboHelperWire

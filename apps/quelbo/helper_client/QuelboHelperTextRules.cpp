@@ -1,0 +1,47 @@
+#include "apps/quelbo/helper_client/QuelboHelperTextRules.h"
+
+namespace QuelboHelperText {
+
+int compareLocalizedStandard(const QString &lhs, const QString &rhs)
+{
+    const qsizetype n = lhs.size();
+    const qsizetype m = rhs.size();
+    qsizetype i = 0;
+    qsizetype j = 0;
+    auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    while (i < n && j < m) {
+        if (isDigit(lhs[i]) && isDigit(rhs[j])) {
+            qsizetype a = i;
+            qsizetype b = j;
+            while (i < n && isDigit(lhs[i]))
+                ++i;
+            while (j < m && isDigit(rhs[j]))
+                ++j;
+            while (a < i - 1 && lhs[a] == QLatin1Char('0'))
+                ++a;
+            while (b < j - 1 && rhs[b] == QLatin1Char('0'))
+                ++b;
+            if (i - a != j - b)
+                return i - a < j - b ? -1 : 1;
+            for (; a < i; ++a, ++b) {
+                if (lhs[a] != rhs[b])
+                    return lhs[a] < rhs[b] ? -1 : 1;
+            }
+            continue;
+        }
+        const QString l = QString(lhs[i]).toCaseFolded();
+        const QString r = QString(rhs[j]).toCaseFolded();
+        const int order = QString::compare(l, r, Qt::CaseSensitive);
+        if (order != 0)
+            return order < 0 ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < n)
+        return 1;
+    if (j < m)
+        return -1;
+    return 0;
+}
+
+} // namespace QuelboHelperText

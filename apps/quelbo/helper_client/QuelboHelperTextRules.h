@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+// Text rules shared by the request families: trimming, control characters,
+// shell quoting and the file-browser order of names.
+namespace QuelboHelperText {
+
+// White space and line breaks: category Z, U+0009…U+000D and U+0085.
+inline bool isWhitespaceOrNewline(QChar c)
+{
+    const char16_t u = c.unicode();
+    if ((u >= 0x09 && u <= 0x0D) || u == 0x85)
+        return true;
+    const QChar::Category category = c.category();
+    return category == QChar::Separator_Space || category == QChar::Separator_Line
+           || category == QChar::Separator_Paragraph;
+}
+
+inline QString trimmed(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isWhitespaceOrNewline(text.at(begin)))
+        ++begin;
+    while (end > begin && isWhitespaceOrNewline(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// Categories Cc and Cf.
+inline bool hasControlCharacter(const QString &text)
+{
+    for (QChar c : text) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format)
+            return true;
+    }
+    return false;
+}
+
+// "'text'" with every "'" written as "'\''".
+inline QString shellQuoted(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+// The order a file browser shows names in: letter case ignored, runs of
+// digits compared by their value. -1, 0 or 1.
+int compareLocalizedStandard(const QString &lhs, const QString &rhs);
+
+} // namespace QuelboHelperText
