@@ -178,7 +178,8 @@ std::expected<QList<ZoLogStoreEntry>, ZoPlatformError> ZoLogStore::entries(const
     if (file.error() != QFileDevice::NoError)
         return std::unexpected(ZoPlatformError{QStringLiteral("ZoLogStore"), int(file.error()),
                                                QStringLiteral("The log store %1 could not be read: %2").arg(path, file.errorString())});
-    const QString text = QString::fromUtf8(data);
+    // Only whole records count: a record still being written has no line feed yet.
+    const QString text = QString::fromUtf8(data.left(data.lastIndexOf('\n') + 1));
     for (const QStringView line : QStringView(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         std::optional<ZoLogStoreEntry> entry = parseRecord(line);
         if (!entry)

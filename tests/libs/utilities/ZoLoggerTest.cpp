@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <syslog.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <mutex>
 #include <thread>
@@ -175,9 +179,30 @@ TEST_F(ZoLoggerTest, PercentSignsStayLiteralAndNewlinesSurviveTheStore)
     EXPECT_EQ(file.readAll().count('\n'), 1);
     EXPECT_EQ(storedMessages(), QStringList{QStringLiteral("ERR ") + message});
 
-    // The real system log takes the same call without crashing on the "%".
+}
+
+// Where no system log socket exists, the real writer prints the composed
+// line to standard error, the "%" still literal.
+TEST_F(ZoLoggerTest, WithoutASystemLogLinesGoToStandardError)
+{
+    if (::access("/dev/log", F_OK) == 0)
+        GTEST_SKIP() << "this machine has a system log; its lines go to syslog(3)";
     ZoLogger::setSyslogWriter(nullptr);
-    logger.xerror(message);
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath("stderr.txt"));
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    const int file = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(file, STDERR_FILENO);
+    logger.xwarning(QStringLiteral("disk 100% full %s %d"));
+    logger.log_info(QStringLiteral("plain"));
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    ::close(file);
+    QFile captured(dir.filePath("stderr.txt"));
+    ASSERT_TRUE(captured.open(QIODevice::ReadOnly));
+    EXPECT_EQ(captured.readAll(), "WARN disk 100% full %s %d\nplain\n");
 }
 
 TEST_F(ZoLoggerTest, ObserverCanBeRemovedAndIsReleased)
@@ -253,7 +278,9 @@ TEST_F(ZoLoggerTest, RetrieveFiltersByStartDateAndPredicateAndSkipsTornRecords)
     {
         QFile file(store->filePath());
         ASSERT_TRUE(file.open(QIODevice::Append));
-        file.write("2026-01-01T00:00:00.000Z\t9\tlevel out of range\nnot a record\n2026-01-01T00:00");
+        // Bad records, and a last record still being written (no line feed yet).
+        file.write("2026-01-01T00:00:00.000Z\t9\tlevel out of range\nnot a record\n"
+                   + QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8() + "\t4\tERR half a mess");
     }
 
     EXPECT_EQ(logger.retrieve_log_entries().value().size(), 3);
