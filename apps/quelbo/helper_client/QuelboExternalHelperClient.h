@@ -8,6 +8,9 @@
 #include "apps/quelbo/helper_client/QuelboHelperReleaseTypes.h"
 #include "apps/quelbo/helper_client/QuelboHelperStatusTypes.h"
 #include "apps/quelbo/helper_client/QuelboHelperXPCTransport.h"
+// --- Family types: hreqa (begin)
+#include "apps/quelbo/helper_client/QuelboHelperTerminalTypes.h"
+// --- Family types: hreqa (end)
 // --- Family types: hreqb (begin)
 #include "apps/quelbo/helper_client/QuelboHelperAWSAzureTypes.h"
 #include "apps/quelbo/helper_client/QuelboHelperCancellation.h"
@@ -269,6 +272,26 @@ public:
     Result<void> selectAzureSubscription(const QString &subscriptionID) const;
     // --- Families: hreqb (end)
 
+    // --- Families: hreqa (begin)
+    using TerminalSession = QuelboHelperWire::TerminalSession;
+    using TerminalOutput = QuelboHelperWire::TerminalOutput;
+
+    // --- Terminal sessions (each request waits at most 3 s) ----------------
+    // POSTs a terminal request; the reply object when "ok" is true. A reply
+    // that is not JSON, a time-out or a lost connection is unavailable.
+    Result<QJsonObject> terminalRequest(const QString &path, const QJsonObject &body) const;
+    Result<TerminalSession> startTerminal(const QUrl &projectFolder, const std::optional<QUrl> &workingDirectory,
+                                          int columns, int rows, bool loginShell) const;
+    // Asks the Helper to wait up to 500 ms for output past the cursor; pass
+    // the reply's cursor to the next read.
+    Result<TerminalOutput> readTerminal(const QString &sessionID, qint64 cursor) const;
+    Result<void> resizeTerminal(const QString &sessionID, int columns, int rows) const;
+    Result<void> interruptTerminal(const QString &sessionID) const;
+    // Never fails: a session the Helper no longer knows is closed already.
+    void closeTerminal(const QString &sessionID) const;
+    // The body of "v1/terminal/write" (send it with terminalRequest).
+    static QJsonObject terminalWriteBody(const QString &sessionID, const QString &input);
+    // --- Families: hreqa (end)
 private:
     static QThreadPool *requestPool();
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "apps/quelbo/helper_client/QuelboExternalHelperError.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <expected>
+#include <functional>
+#include <optional>
+
+class QuelboExternalHelperClient;
+
+// Small pieces shared by the session and run families of the Helper client.
+namespace QuelboHelperFamilySupport {
+
+// Standard Base64 only (the alphabet, padded to a multiple of four); the
+// empty text decodes to no bytes.
+std::optional<QByteArray> strictBase64(const QString &text);
+
+// A JSON number as an integer of the given range; nothing for anything else
+// (fractions included).
+std::optional<qint64> integerValue(const QJsonValue &value);
+// A JSON number brought into 32 bits (fractions cut, out-of-range values
+// clamped); nothing when the value is not a number.
+std::optional<qint32> int32Value(const QJsonValue &value);
+
+// A fresh request identifier: a random UUID, upper-case, without braces.
+QString newRequestID();
+
+// Runs the block on the main thread and waits for it to return. Called on
+// the main thread (or without an application object) it runs at once.
+void callOnMainThread(const std::function<void()> &block);
+
+// How a family words a reply whose "ok" is not true.
+struct ObjectReplyTexts {
+    QuelboExternalHelperErrorCode failureCase = QuelboExternalHelperErrorCode::invalidResponse;
+    QString defaultText;
+    bool readsErrorKey = false; // also take "error" when "stderr" is not a text
+};
+
+// POSTs the body to the path and gives the reply's JSON object when the
+// Helper answered 200 with "ok" true. 404 is updateRequired, 401
+// unauthorized, other statuses and non-object JSON invalidResponse, a body
+// that is not JSON decodingFailed; transport failures pass unchanged.
+std::expected<QJsonObject, QuelboExternalHelperError> objectRequest(const QuelboExternalHelperClient &client,
+                                                                    const QString &path, const QJsonObject &body,
+                                                                    double timeout, const ObjectReplyTexts &texts);
+
+} // namespace QuelboHelperFamilySupport
