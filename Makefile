@@ -25,6 +25,7 @@ build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
+	@h="$${XDG_DATA_HOME:-$$HOME/.local/share}/QuelboHelper/bin/quelbo-helper"; [ -x "$$h" ] || install -D -m 0755 $(BUILD_DIR)/bin/quelbo-helper "$$h"
 	@$(BUILD_DIR)/bin/quelbo
 
 # Tests run inside their own D-Bus session with an unlocked gnome-keyring, so
