@@ -406,7 +406,7 @@ std::expected<QUrl, KelLayoutError> KelUrlUtility::activateProjectPackageFolder(
         return std::unexpected(made.error());
     projectPackageFolderURL = folder;
     projectSitePackagesURL = dirUrl(sitePackages);
-    ALog().xdebug(QStringLiteral("[PROJECT-PACKAGES] Active package folder: ") + sitePackages + u'/');
+    ALog().xdebug(QStringLiteral("[PROJECT-PACKAGES] Active package folder: ") + sitePackages);
     return *projectSitePackagesURL;
 }
 

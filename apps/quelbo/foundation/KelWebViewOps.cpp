@@ -96,29 +96,42 @@ QFuture<std::expected<std::optional<QVariant>, KelWebScriptError>> wk_run_editor
             return;
         }
         // The page engine reports no script errors of its own: the script runs
-        // inside a guard that hands back either its value or the exception.
+        // inside a guard that hands back either its value or the exception. A
+        // page whose content policy forbids that guard runs the script bare.
         const QString literal = QString::fromUtf8(QJsonDocument(QJsonArray{script}).toJson(QJsonDocument::Compact));
         const QString guarded = QStringLiteral(
-                                    "(function(){try{var v=(0,eval)(%1[0]);"
+                                    "(function(){var s=%1[0];try{var v=(0,eval)(s);"
                                     "return {ok:true,value:(v===undefined?null:v),undef:(v===undefined)};}"
-                                    "catch(e){return {ok:false,error:String(e&&e.stack?e.toString():e)};}})()")
+                                    "catch(e){if(e instanceof EvalError&&/Content Security Policy|unsafe-eval/.test(String(e)))"
+                                    "return {blocked:true};return {ok:false,error:String(e)};}})()")
                                     .arg(literal);
         const QString command = kelScriptCommandName(script);
         const qsizetype length = script.size();
-        weak->page()->runJavaScript(guarded, [promise, command, length](const QVariant &reply) {
+        auto settle = [promise](const QVariant &value) {
+            const bool none = !value.isValid() || value.isNull();
+            promise->addResult(Result(none ? std::nullopt : std::optional<QVariant>(value)));
+            promise->finish();
+        };
+        weak->page()->runJavaScript(guarded, [promise, weak, script, command, length, settle](const QVariant &reply) {
             const QVariantMap map = reply.toMap();
-            if (map.value(QStringLiteral("ok")).toBool()) {
-                const QVariant value = map.value(QStringLiteral("value"));
-                const bool none = map.value(QStringLiteral("undef")).toBool() || !value.isValid() || value.isNull();
-                promise->addResult(Result(none ? std::nullopt : std::optional<QVariant>(value)));
-            } else {
-                QString description = map.value(QStringLiteral("error")).toString();
-                if (!reply.isValid())
-                    description = QStringLiteral("the page did not run the script");
-                ALog().xerror(QStringLiteral("run_editor_js ") + command + QStringLiteral(" (") + QString::number(length)
-                              + QStringLiteral(" characters) ") + description);
-                promise->addResult(Result(std::unexpected(KelWebScriptError{description})));
+            if (map.value(QStringLiteral("blocked")).toBool()) {
+                if (!weak) {
+                    settle(QVariant());
+                    return;
+                }
+                weak->page()->runJavaScript(script, settle);
+                return;
             }
+            if (map.value(QStringLiteral("ok")).toBool()) {
+                settle(map.value(QStringLiteral("undef")).toBool() ? QVariant() : map.value(QStringLiteral("value")));
+                return;
+            }
+            QString description = map.value(QStringLiteral("error")).toString();
+            if (!reply.isValid())
+                description = QStringLiteral("the page did not run the script");
+            ALog().xerror(QStringLiteral("run_editor_js ") + command + QStringLiteral(" (") + QString::number(length)
+                          + QStringLiteral(" characters) ") + description);
+            promise->addResult(Result(std::unexpected(KelWebScriptError{description})));
             promise->finish();
         });
     });

@@ -73,6 +73,22 @@ TEST_F(WebViewOpsTest, FailingScriptIsLoggedWithoutItsDocument)
     EXPECT_TRUE(thrown.error().description.contains("boom"));
 }
 
+TEST_F(WebViewOpsTest, PageForbiddingEvalStillRunsScripts)
+{
+    QSignalSpy loaded(view.get(), &QWebEngineView::loadFinished);
+    view->setHtml("<html><head><meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'self'\"></head>"
+                  "<body>strict</body></html>");
+    ASSERT_TRUE(loaded.wait(30000));
+    auto text = run(view.get(), "document.body.textContent");
+    ASSERT_TRUE(text.has_value());
+    ASSERT_TRUE(text->has_value());
+    EXPECT_EQ((**text).toString(), "strict");
+    // The policy really is in force here, so the bare fallback ran.
+    auto probe = run(view.get(), "(function(){try{(0,eval)('1');return 'allowed';}catch(e){return 'blocked';}})()");
+    ASSERT_TRUE(probe && *probe);
+    EXPECT_EQ((**probe).toString(), "blocked");
+}
+
 TEST_F(WebViewOpsTest, ReleasedViewGivesNoValueAndOneWarning)
 {
     // Asked from a worker; the view goes away before the main thread gets to it.
