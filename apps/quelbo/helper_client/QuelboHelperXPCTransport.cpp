@@ -32,17 +32,20 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Promise = QPromise<QuelboHelperTransportResult>;
 
-// One thread that fires the time-outs of every request of a transport.
+// One thread that fires the time-outs of every request of a transport. The
+// thread shares its state with the scheduler, so an action that ends up
+// destroying the transport (and the scheduler with it) cannot pull the state
+// out from under the running loop.
 class TimeoutScheduler {
 public:
-    TimeoutScheduler() : thread_([this] { run(); }) {}
+    TimeoutScheduler() : state_(std::make_shared<State>()), thread_([state = state_] { run(*state); }) {}
     ~TimeoutScheduler()
     {
         {
-            std::lock_guard guard(lock_);
-            stopping_ = true;
+            std::lock_guard guard(state_->lock);
+            state_->stopping = true;
         }
-        wake_.notify_all();
+        state_->wake.notify_all();
         if (thread_.get_id() == std::this_thread::get_id())
             thread_.detach();
         else
@@ -51,29 +54,31 @@ public:
 
     quint64 schedule(std::chrono::nanoseconds delay, std::function<void()> action)
     {
-        std::lock_guard guard(lock_);
-        const quint64 token = ++nextToken_;
+        std::lock_guard guard(state_->lock);
+        const quint64 token = ++state_->nextToken;
         const auto deadline = Clock::now() + delay;
-        entries_.emplace(token, Entry{deadline, std::move(action)});
-        byDeadline_.emplace(deadline, token);
-        wake_.notify_all();
+        state_->entries.emplace(token, Entry{deadline, std::move(action)});
+        state_->byDeadline.emplace(deadline, token);
+        state_->wake.notify_all();
         return token;
     }
 
     void cancel(quint64 token)
     {
-        std::lock_guard guard(lock_);
-        auto it = entries_.find(token);
-        if (it == entries_.end())
+        std::function<void()> dropped; // destroyed outside the lock
+        std::lock_guard guard(state_->lock);
+        auto it = state_->entries.find(token);
+        if (it == state_->entries.end())
             return;
-        auto range = byDeadline_.equal_range(it->second.deadline);
+        auto range = state_->byDeadline.equal_range(it->second.deadline);
         for (auto d = range.first; d != range.second; ++d) {
             if (d->second == token) {
-                byDeadline_.erase(d);
+                state_->byDeadline.erase(d);
                 break;
             }
         }
-        entries_.erase(it);
+        dropped = std::move(it->second.action);
+        state_->entries.erase(it);
     }
 
 private:
@@ -81,38 +86,43 @@ private:
         Clock::time_point deadline;
         std::function<void()> action;
     };
+    struct State {
+        std::mutex lock;
+        std::condition_variable wake;
+        std::multimap<Clock::time_point, quint64> byDeadline;
+        std::unordered_map<quint64, Entry> entries;
+        quint64 nextToken = 0;
+        bool stopping = false;
+    };
 
-    void run()
+    static void run(State &state)
     {
-        std::unique_lock guard(lock_);
-        while (!stopping_) {
-            if (byDeadline_.empty()) {
-                wake_.wait(guard);
+        std::unique_lock guard(state.lock);
+        while (!state.stopping) {
+            if (state.byDeadline.empty()) {
+                state.wake.wait(guard);
                 continue;
             }
-            const auto first = byDeadline_.begin();
+            const auto first = state.byDeadline.begin();
             if (Clock::now() < first->first) {
-                wake_.wait_until(guard, first->first);
+                state.wake.wait_until(guard, first->first);
                 continue;
             }
             const quint64 token = first->second;
-            byDeadline_.erase(first);
-            auto entry = entries_.extract(token);
+            state.byDeadline.erase(first);
+            auto entry = state.entries.extract(token);
             if (entry.empty())
                 continue;
-            // Never fire under our lock: the action resolves a reply.
+            std::function<void()> action = std::move(entry.mapped().action);
+            // Never fire under the lock: the action resolves a reply.
             guard.unlock();
-            entry.mapped().action();
+            action();
+            action = nullptr;
             guard.lock();
         }
     }
 
-    std::mutex lock_;
-    std::condition_variable wake_;
-    std::multimap<Clock::time_point, quint64> byDeadline_;
-    std::unordered_map<quint64, Entry> entries_;
-    quint64 nextToken_ = 0;
-    bool stopping_ = false;
+    std::shared_ptr<State> state_;
     std::thread thread_;
 };
 
@@ -150,10 +160,11 @@ struct QuelboHelperXPCReply {
         }
         if (timer && scheduler)
             scheduler->cancel(*timer);
-        promise->addResult(std::move(result));
-        promise->finish();
+        // Leave the table first, so a caller that wakes finds no trace of its request.
         if (didResolve)
             didResolve(id);
+        promise->addResult(std::move(result));
+        promise->finish();
     }
 
     const QString id;
