@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace KelView;
+
 class ViewShorthandTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -81,8 +83,9 @@ TEST_F(ViewShorthandTest, FillAndCentre)
 
     auto *top = util_align_top_anchor_adv(other, 5, 250, QString("header-top"));
     ASSERT_NE(top, nullptr);
-    EXPECT_EQ(top->priority(), 250);
-    EXPECT_EQ(top->identifier(), "header-top");
+    EXPECT_EQ(constraintPriority(top), 250);
+    EXPECT_EQ(constraintIdentifier(top), "header-top");
+    EXPECT_EQ(constraintPriority(util_align_left_anchor(other, 0)), 1000);
     EXPECT_EQ(other->y(), 5);
     top->setActive(false);
     other->move(0, 60);
