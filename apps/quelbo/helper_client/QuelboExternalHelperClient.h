@@ -270,6 +270,53 @@ public:
     Result<void> azureRequest(const QString &method, const QString &path, const std::optional<QJsonObject> &body,
                               double timeout, const QString &provider) const;
     Result<void> selectAzureSubscription(const QString &subscriptionID) const;
+
+    // --- Pip command channel, pip operations and the package index -----------
+    using PythonPackage = QuelboHelperWire::PythonPackage;
+    using PythonPackageLink = QuelboHelperWire::PythonPackageLink;
+    using PythonPackageSearchResult = QuelboHelperWire::PythonPackageSearchResult;
+    struct TerminalCommandResult {
+        qint32 exitStatus = 0;
+        QByteArray output; // standard output and error as the command wrote them
+    };
+    // Read budgets: each read waits up to 500 ms while there is no output.
+    static constexpr int pipReads = 120;
+    static constexpr int pipInstallReads = 3600; // the 1800 s of a package install
+
+    // The shell line that runs the command with its output framed in Base64.
+    static QString terminalCommandLine(const QString &command);
+    // Runs one shell command in a fresh Helper terminal, which is closed in
+    // the background on every way out. A non-zero exit status is a result.
+    Result<TerminalCommandResult> runTerminalCommand(const QUrl &projectURL, const QString &command, int maxReads) const;
+    // " --extra-index-url '<url>'" for each acceptable URL, in order.
+    static QString extraIndexArguments(const QList<QString> &additionalIndexURLs);
+
+    Result<QList<PythonPackage>> listInstalledPackages(const QUrl &projectURL, bool includeLatestVersions,
+                                                       const std::optional<QString> &customInterpreterPath) const;
+    Result<QString> upgradePackage(const QString &name, const QUrl &projectURL,
+                                   const std::optional<QString> &customInterpreterPath,
+                                   const QList<QString> &additionalIndexURLs) const;
+    Result<QString> installPackageSource(const QString &source, const QUrl &projectURL,
+                                         const std::optional<QString> &customInterpreterPath,
+                                         const QList<QString> &additionalIndexURLs) const;
+    Result<PythonPackageSearchResult> installedPackageDetails(const QString &name, const QUrl &projectURL,
+                                                              const std::optional<QString> &customInterpreterPath) const;
+    // The details in pip's "show" output; only http(s) links are kept.
+    static PythonPackageSearchResult parsePipShowOutput(const QString &output, const QString &requestedName,
+                                                        const QUrl &packageIndexURL);
+
+    // The package index ("https://pypi.org/" unless set otherwise) and the
+    // time-out of its metadata requests.
+    QUrl packageIndexURL() const;
+    void setPackageIndexURL(const QUrl &url, int timeoutMilliseconds = 30000);
+    // Blocks the calling thread (it runs a loop of its own): call it off the
+    // main thread.
+    Result<PythonPackageSearchResult> fetchPyPIMetadata(const QString &name) const;
+    Result<PythonPackageSearchResult> lookUpPyPIPackage(const QString &name, const QUrl &projectURL,
+                                                        const std::optional<QString> &customInterpreterPath,
+                                                        const QList<QString> &additionalIndexURLs) const;
+    static PythonPackageSearchResult packageSearchResult(const QuelboHelperWire::PyPIPackageInfo &info,
+                                                         const QUrl &packageIndexURL);
     // --- Families: hreqb (end)
 
     // --- Families: hreqa (begin)
@@ -310,5 +357,14 @@ private:
     Result<QString> gitTextOperation(const QUrl &projectURL, const char *operation,
                                      const std::optional<QString> &minimumVersion, double timeout,
                                      const GitCancellation &cancellation) const;
+    // The interpreter of the project's Helper environment.
+    Result<QString> pipInterpreter(const QUrl &projectURL, const std::optional<QString> &customInterpreterPath) const;
+    Result<TerminalCommandResult> runPipCommand(const QUrl &projectURL, const std::optional<QString> &customInterpreterPath,
+                                                const QString &arguments, int maxReads) const;
+    Result<QList<PythonPackage>> listInstalledPackagesOnce(const QUrl &projectURL, bool includeLatestVersions,
+                                                           const std::optional<QString> &customInterpreterPath) const;
+    mutable std::mutex packageIndexLock_;
+    QUrl packageIndexURL_{QStringLiteral("https://pypi.org/")};
+    int packageIndexTimeoutMilliseconds_ = 30000;
     // --- Private state: hreqb (end)
 };
