@@ -7,6 +7,7 @@
 #include "QuelboUtf8Chunker.h"
 #include "VYNExePythonSource.h"
 #include "apps/quelbo/foundation/KelUrlUtility.h"
+#include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 #include "libs/platform/QuelboResources.h"
 #include "libs/utilities/ZoLogger.h"
 
@@ -159,6 +160,23 @@ VYNExe::VYNExe()
     folders_.projectSitePackages = [local] { return local(KelUrlUtility::projectSitePackagesURL); };
     folders_.projectPackageFolder = [local] { return local(KelUrlUtility::projectPackageFolderURL); };
     folders_.projectVenvSitePackages = [local] { return local(KelUrlUtility::projectVenvSitePackagesURL()); };
+    helper_ = defaultHelperBridge();
+}
+
+VYNExeHelperBridge VYNExe::defaultHelperBridge()
+{
+    VYNExeHelperBridge bridge;
+    // The status request blocks on the socket, so it runs on the client's
+    // own pool; the answer comes back as a future.
+    bridge.statusUsable = [] {
+        QuelboExternalHelperClient &client = QuelboExternalHelperClient::shared();
+        return client.async([&client] {
+            const auto status = client.status();
+            return status && status->isConnected();
+        });
+    };
+    bridge.hasActiveRunStream = [] { return QuelboExternalHelperClient::shared().activeRunStreamID().has_value(); };
+    return bridge;
 }
 VYNExe::~VYNExe() = default;
 

@@ -65,6 +65,9 @@ public:
     void setFolders(VYNExeFolders folders) { folders_ = std::move(folders); }
     const VYNExeFolders &folders() const { return folders_; }
     void setHelperBridge(VYNExeHelperBridge bridge) { helper_ = std::move(bridge); }
+    // The bridge over QuelboExternalHelperClient::shared() that the runner
+    // starts with.
+    static VYNExeHelperBridge defaultHelperBridge();
 
     // "Python 3.11.x"; empty before set-up.
     QString pythonVersionText();

@@ -2,6 +2,8 @@
 // messages, and the whole operation with the embedded interpreter.
 #include "RuntimeTestSupport.h"
 
+#include "support/TempHome.h"
+
 #include <QDir>
 #include <QFile>
 #include <QPromise>
@@ -192,7 +194,7 @@ TEST(RunRouting, ScriptRunsEmbeddedWhenTheHelperIsNotRunningAndClearsTheRunningS
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().error, VYNExeScriptError::installFailed);
     EXPECT_FALSE(runner.isExecuting());
-    runner.setHelperBridge({});
+    runner.setHelperBridge(VYNExe::defaultHelperBridge());
 }
 
 TEST(RunRouting, HelperRunForwardsOutputAndAsksForInputOncePerQuietPeriod)
@@ -236,7 +238,7 @@ TEST(RunRouting, HelperRunForwardsOutputAndAsksForInputOncePerQuietPeriod)
             EXPECT_EQ(p, QString());
             ++prompts;
         }));
-    runner.setHelperBridge({});
+    runner.setHelperBridge(VYNExe::defaultHelperBridge());
     ASSERT_TRUE(result);
     EXPECT_EQ(*result, std::make_pair(QString("Name? Hi\n"), QString("warn\n")));
     EXPECT_EQ(output, "Name? Hi\n");
@@ -244,4 +246,26 @@ TEST(RunRouting, HelperRunForwardsOutputAndAsksForInputOncePerQuietPeriod)
     EXPECT_EQ(seen.projectRoot, dir.path());
     EXPECT_EQ(seen.fileName, dir.path() + "/app.py");
     EXPECT_EQ(seen.customInterpreterPath, std::nullopt);
+}
+
+TEST(RunRouting, WithNoHelperInstalledTheRealStatusRequestFallsBackToEmbedded)
+{
+    VYNExe &runner = startedRuntime();
+    TempHome home;  // an empty runtime folder: no Helper listens, none is installed
+    runner.setHelperBridge(VYNExe::defaultHelperBridge());
+    QTemporaryDir dir;
+    auto result = awaitResult(runner.vyn_execute_script("print('embedded after all')", dir.path() + "/main.py", std::nullopt,
+                                                        true, VYNExeRouting::projectContext(QuelboProject{}, dir.path(), std::nullopt),
+                                                        {}, {}));
+    ASSERT_TRUE(result) << qPrintable(result.error().message);
+    EXPECT_EQ(result->first, "embedded after all\n");
+
+    // A custom interpreter cannot fall back: the run is refused.
+    QuelboProject custom;
+    custom.interpreterMode = QuelboInterpreterMode::custom;
+    custom.customInterpreterPath = "/usr/bin/python3.11";
+    auto refused = awaitResult(runner.vyn_execute_script("print(1)", std::nullopt, std::nullopt, true,
+                                                         VYNExeRouting::projectContext(custom, dir.path(), std::nullopt), {}, {}));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "Quelbo Helper is not running");
 }
