@@ -58,8 +58,10 @@ public:
         const quint64 token = ++state_->nextToken;
         const auto deadline = Clock::now() + delay;
         state_->entries.emplace(token, Entry{deadline, std::move(action)});
-        state_->byDeadline.emplace(deadline, token);
-        state_->wake.notify_all();
+        auto at = state_->byDeadline.emplace(deadline, token);
+        // Wake the thread only when its next deadline moved closer.
+        if (at == state_->byDeadline.begin())
+            state_->wake.notify_all();
         return token;
     }
 
