@@ -9,6 +9,12 @@
 #include "apps/quelbo/helper_client/QuelboHelperStatusTypes.h"
 #include "apps/quelbo/helper_client/QuelboHelperXPCTransport.h"
 // --- Family types: hreqa (begin)
+#include "apps/quelbo/helper_client/QuelboHelperCancellation.h"
+#include "apps/quelbo/helper_client/QuelboHelperCloseGate.h"
+#include "apps/quelbo/helper_client/QuelboHelperDebugTypes.h"
+#include "apps/quelbo/helper_client/QuelboHelperEnvironmentTypes.h"
+#include "apps/quelbo/helper_client/QuelboHelperLanguageTypes.h"
+#include "apps/quelbo/helper_client/QuelboHelperRunTypes.h"
 #include "apps/quelbo/helper_client/QuelboHelperTerminalTypes.h"
 // --- Family types: hreqa (end)
 // --- Family types: hreqb (begin)
@@ -338,6 +344,99 @@ public:
     void closeTerminal(const QString &sessionID) const;
     // The body of "v1/terminal/write" (send it with terminalRequest).
     static QJsonObject terminalWriteBody(const QString &sessionID, const QString &input);
+
+    // --- Project environment and package installs -------------------------
+    using ProjectEnvironment = QuelboHelperWire::ProjectEnvironment;
+    using InstallResponse = QuelboHelperWire::InstallResponse;
+    // Receives one line before an install and one after; called on the
+    // caller's thread.
+    using ProgressHandler = std::function<void(const QString &)>;
+
+    // Reads the environment (3 s), or creates the virtual environment first
+    // (600 s, never with a custom interpreter in the body).
+    Result<ProjectEnvironment> projectEnvironment(const QUrl &projectFolder, bool createVirtualEnvironment,
+                                                  const std::optional<QString> &customInterpreterPath) const;
+    // (standard output, error output) of the install.
+    Result<std::pair<QString, QString>> installPackage(const QString &name, const QUrl &projectFolder,
+                                                       const std::optional<QString> &customInterpreterPath,
+                                                       const ProgressHandler &onProgress = {}) const;
+    Result<std::pair<QString, QString>> installProjectDependencies(const QUrl &projectFolder,
+                                                                   const std::optional<QString> &customInterpreterPath,
+                                                                   const ProgressHandler &onProgress = {}) const;
+    // The environment with the editor tools (pytest, coverage, pyright) in it.
+    Result<ProjectEnvironment> prepareProjectEnvironment(const QUrl &projectFolder,
+                                                         const std::optional<QString> &customInterpreterPath,
+                                                         const ProgressHandler &onProgress = {}) const;
+
+    // --- Python runs ----------------------------------------------------------
+    using RunResponse = QuelboHelperWire::RunResponse;
+    using StopResponse = QuelboHelperWire::StopResponse;
+    using RunCancellation = std::shared_ptr<QuelboHelperCancellation>;
+    // (standard output, error text)
+    using RunOutput = std::pair<QString, QString>;
+
+    // Streams the run: onOutput gets new output (at most every 0.1 s) and
+    // onIdle a call after two quiet reads, both on the main thread while this
+    // waits; so a caller on another thread must not block the main thread on
+    // it. Cancelling stops before the next read; the run is then closed in
+    // the background. A Helper without streaming gets the buffered run.
+    Result<RunOutput> runPythonStreaming(const QString &code, const QUrl &projectFolder,
+                                         const std::optional<QString> &filename,
+                                         const std::optional<QuelboRunRequestConfiguration> &configuration,
+                                         bool includesEntryPoint, const std::optional<QString> &customInterpreterPath,
+                                         const std::function<void(const QString &)> &onOutput,
+                                         const std::function<void()> &onIdle = {},
+                                         const RunCancellation &cancellation = {});
+    // One request that returns when the program has ended (up to 1800 s).
+    Result<RunOutput> runPythonBuffered(const QString &code, const QUrl &projectFolder,
+                                        const std::optional<QString> &filename,
+                                        const std::optional<QuelboRunRequestConfiguration> &configuration,
+                                        bool includesEntryPoint, const std::optional<QString> &customInterpreterPath);
+    Result<QJsonObject> runStreamRequest(const QString &path, const QJsonObject &body) const;
+    // Types a line into the streaming run; false when there is none or the
+    // Helper refused it.
+    bool sendRunInput(const QString &text);
+    void closeRun(const QString &runID) const;
+    // Sends the close from a pool thread, only while this client lives.
+    void closeRunInBackground(const QString &runID);
+    // Stops whatever activeRunID names; the Helper's "stopped" answer.
+    bool stopActiveRun();
+
+    // --- Project tasks ----------------------------------------------------------
+    using ProjectTaskResult = QuelboHelperWire::ProjectTaskResult;
+    // A tracked task is the active run while it is pending, so stopActiveRun
+    // reaches it.
+    Result<ProjectTaskResult> runProjectTask(const QString &task, const QUrl &projectFolder,
+                                             const QList<QString> &arguments, bool tracked,
+                                             const std::optional<QString> &customInterpreterPath);
+
+    // --- Debug sessions (Helper 0.5.0 or later) -------------------------------
+    using DebugSessionStart = QuelboHelperWire::DebugSessionStart;
+    using DebugOutput = QuelboHelperWire::DebugOutput;
+    Result<QJsonObject> debugRequest(const QString &path, const QJsonObject &body) const;
+    Result<DebugSessionStart> startDebugSession(const QUrl &projectFolder, const QUrl &workingDirectory,
+                                                const std::optional<QString> &customInterpreterPath,
+                                                const QString &bundledDebugpyPath) const;
+    // Reads adapter messages past cursor and error output past stderrCursor.
+    Result<DebugOutput> readDebugOutput(const QString &sessionID, qint64 cursor, qint64 stderrCursor) const;
+    void closeDebugSession(const QString &sessionID) const;
+    // The body of "v1/debug/write" for one encoded protocol message.
+    static QJsonObject debugWriteBody(const QString &sessionID, const QByteArray &message);
+
+    // --- Coverage ---------------------------------------------------------------
+    using CoverageRunResult = QuelboHelperWire::CoverageRunResult;
+    // Tests under pytest, or the current file alone, under coverage.py.
+    Result<CoverageRunResult> runCoverage(const QUrl &projectFolder, const std::optional<QUrl> &currentFile,
+                                          bool usePytest, const std::optional<QString> &customInterpreterPath);
+
+    // --- Language features (the editors send the request themselves) ----------
+    using LanguageFeatureRequest = QuelboHelperWire::LanguageFeatureRequest;
+    using LanguageFeatureResult = QuelboHelperWire::LanguageFeatureResult;
+    using LanguageDefinition = QuelboHelperWire::LanguageDefinition;
+    using LanguageCompletion = QuelboHelperWire::LanguageCompletion;
+    using LanguageChangedFile = QuelboHelperWire::LanguageChangedFile;
+    QuelboHelperRequest languageFeatureRequest(const LanguageFeatureRequest &request) const;
+    static Result<LanguageFeatureResult> languageFeatureResult(const QuelboHelperTransportResult &reply);
     // --- Families: hreqa (end)
 private:
     static QThreadPool *requestPool();
@@ -367,4 +466,13 @@ private:
     QUrl packageIndexURL_{QStringLiteral("https://pypi.org/")};
     int packageIndexTimeoutMilliseconds_ = 30000;
     // --- Private state: hreqb (end)
+
+    // --- Private state: hreqa (begin)
+    // Compare-and-clear of the run bookkeeping, each one step under runLock_.
+    void clearActiveRunIfEquals(const QString &requestID);
+    void clearActiveRunStreamIfEquals(const QString &runID);
+    // Last member: the first to go, so background closes finish (or never
+    // start) while the rest of the client still exists.
+    QuelboHelperCloseGate closeGate_;
+    // --- Private state: hreqa (end)
 };

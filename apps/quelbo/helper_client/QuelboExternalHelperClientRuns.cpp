@@ -1,0 +1,267 @@
+#include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
+
+#include "apps/quelbo/helper_client/QuelboHelperFamilySupport.h"
+#include "apps/quelbo/helper_client/QuelboHelperJson.h"
+#include "libs/utilities/ZoLogger.h"
+
+#include <QStringDecoder>
+#include <QThreadPool>
+
+#include <chrono>
+
+namespace {
+
+constexpr double streamTimeout = 30;
+constexpr double bufferedTimeout = 1800;
+constexpr double stopTimeout = 3;
+constexpr int readWaitMilliseconds = 400;
+constexpr auto deliverySpacing = std::chrono::milliseconds(100);
+
+QString exitedText(qint64 code)
+{
+    return QStringLiteral("Python exited with code %1.").arg(code);
+}
+
+// One stream's Base64 chunks as text. The Helper cuts its buffer by bytes,
+// so a character split between two reads is kept whole across them.
+class ChunkDecoder {
+public:
+    QString take(const QJsonValue &value)
+    {
+        if (!value.isString() || value.toString().isEmpty())
+            return {};
+        auto bytes = QuelboHelperFamilySupport::strictBase64(value.toString());
+        if (!bytes)
+            return {};
+        return decoder_(*bytes);
+    }
+
+private:
+    QStringDecoder decoder_{QStringDecoder::Utf8};
+};
+
+} // namespace
+
+void QuelboExternalHelperClient::clearActiveRunIfEquals(const QString &requestID)
+{
+    std::lock_guard guard(runLock_);
+    if (activeRunID_ == requestID)
+        activeRunID_.reset();
+}
+
+void QuelboExternalHelperClient::clearActiveRunStreamIfEquals(const QString &runID)
+{
+    std::lock_guard guard(runLock_);
+    if (activeRunStreamID_ == runID)
+        activeRunStreamID_.reset();
+}
+
+QuelboExternalHelperClient::Result<QJsonObject> QuelboExternalHelperClient::runStreamRequest(const QString &path,
+                                                                                             const QJsonObject &body) const
+{
+    const QuelboHelperFamilySupport::ObjectReplyTexts texts{QuelboExternalHelperErrorCode::installFailed,
+                                                            QStringLiteral("Quelbo Helper could not run the program"),
+                                                            true};
+    return QuelboHelperFamilySupport::objectRequest(*this, path, body, streamTimeout, texts);
+}
+
+QuelboExternalHelperClient::Result<QuelboExternalHelperClient::RunOutput>
+QuelboExternalHelperClient::runPythonBuffered(const QString &code, const QUrl &projectFolder,
+                                              const std::optional<QString> &filename,
+                                              const std::optional<QuelboRunRequestConfiguration> &configuration,
+                                              bool includesEntryPoint,
+                                              const std::optional<QString> &customInterpreterPath)
+{
+    const QString requestID = QuelboHelperFamilySupport::newRequestID();
+    setActiveRunID(requestID);
+    auto result = [&]() -> Result<RunOutput> {
+        QJsonObject body = runRequestBody(code, projectFolder.path(), filename, configuration, includesEntryPoint,
+                                          customInterpreterPath);
+        body.insert(QStringLiteral("requestID"), requestID);
+        const auto reply = send(makeJsonRequest(QStringLiteral("v1/python/run"), QStringLiteral("POST"), body,
+                                                bufferedTimeout));
+        if (!reply)
+            return std::unexpected(reply.error());
+        if (auto error = quelboHelperStatusError(QuelboHelperReplyPolicy::strict, reply->response.statusCode))
+            return std::unexpected(*error);
+        auto decoded = QuelboHelperJson::decode<RunResponse>(reply->body);
+        if (!decoded)
+            return std::unexpected(Error::decodingFailed(decoded.error()));
+        // A program that ended with an error is a result, not a failure.
+        if (decoded->ok || !decoded->stderrText.isEmpty())
+            return RunOutput{decoded->stdoutText, decoded->stderrText};
+        return RunOutput{decoded->stdoutText, exitedText(decoded->exitCode)};
+    }();
+    clearActiveRunIfEquals(requestID);
+    return result;
+}
+
+QuelboExternalHelperClient::Result<QuelboExternalHelperClient::RunOutput>
+QuelboExternalHelperClient::runPythonStreaming(const QString &code, const QUrl &projectFolder,
+                                               const std::optional<QString> &filename,
+                                               const std::optional<QuelboRunRequestConfiguration> &configuration,
+                                               bool includesEntryPoint,
+                                               const std::optional<QString> &customInterpreterPath,
+                                               const std::function<void(const QString &)> &onOutput,
+                                               const std::function<void()> &onIdle,
+                                               const RunCancellation &cancellation)
+{
+    const QString requestID = QuelboHelperFamilySupport::newRequestID();
+    setActiveRunID(requestID);
+
+    QJsonObject startBody = runRequestBody(code, projectFolder.path(), filename, configuration, includesEntryPoint,
+                                           customInterpreterPath);
+    startBody.insert(QStringLiteral("requestID"), requestID);
+    const auto started = runStreamRequest(QStringLiteral("v1/python/run/start"), startBody);
+    if (!started) {
+        if (started.error().code == QuelboExternalHelperErrorCode::updateRequired) {
+            ALog().generic_log(QStringLiteral("[Helper] Streaming run is unavailable; using the buffered run."),
+                               zolog_level::base);
+            auto buffered = runPythonBuffered(code, projectFolder, filename, configuration, includesEntryPoint,
+                                              customInterpreterPath);
+            clearActiveRunIfEquals(requestID);
+            return buffered;
+        }
+        clearActiveRunIfEquals(requestID);
+        return std::unexpected(started.error());
+    }
+    const QJsonValue runIDValue = started->value(QLatin1String("runID"));
+    if (!runIDValue.isString()) {
+        clearActiveRunIfEquals(requestID);
+        return std::unexpected(Error::invalidResponse());
+    }
+    const QString runID = runIDValue.toString();
+    setActiveRunStreamID(runID);
+
+    QuelboTrimmedOutput output;
+    QuelboTrimmedOutput errors;
+    QString pending;
+    qint64 stdoutCursor = 0;
+    qint64 stderrCursor = 0;
+    int quietReads = 0;
+    std::optional<std::chrono::steady_clock::time_point> lastDelivery; // none: deliver the first chunk at once
+    ChunkDecoder stdoutDecoder;
+    ChunkDecoder stderrDecoder;
+
+    auto finish = [&](Result<RunOutput> result) {
+        closeRunInBackground(runID);
+        clearActiveRunIfEquals(requestID);
+        return result;
+    };
+
+    while (true) {
+        if (cancellation && cancellation->isCancelled())
+            return finish(std::unexpected(Error::make(QuelboExternalHelperErrorCode::cancelled)));
+        const auto read = runStreamRequest(QStringLiteral("v1/python/run/read"),
+                                           {{QStringLiteral("runID"), runID},
+                                            {QStringLiteral("stdoutCursor"), double(stdoutCursor)},
+                                            {QStringLiteral("stderrCursor"), double(stderrCursor)},
+                                            {QStringLiteral("waitMilliseconds"), readWaitMilliseconds}});
+        if (!read)
+            return finish(std::unexpected(read.error()));
+
+        stdoutCursor = QuelboHelperFamilySupport::integerValue(read->value(QLatin1String("stdoutCursor"))).value_or(stdoutCursor);
+        stderrCursor = QuelboHelperFamilySupport::integerValue(read->value(QLatin1String("stderrCursor"))).value_or(stderrCursor);
+        const QString stdoutChunk = stdoutDecoder.take(read->value(QLatin1String("stdout")));
+        const QString stderrChunk = stderrDecoder.take(read->value(QLatin1String("stderr")));
+        const QJsonValue runningValue = read->value(QLatin1String("running"));
+        const bool running = runningValue.isBool() && runningValue.toBool();
+
+        if (!stdoutChunk.isEmpty() || !stderrChunk.isEmpty()) {
+            appendTrimmedOutput(stdoutChunk, output);
+            appendTrimmedOutput(stderrChunk, errors);
+            pending += stdoutChunk;
+            pending += stderrChunk;
+            quietReads = 0;
+        } else if (running) {
+            ++quietReads;
+            if (quietReads == 2 && onIdle)
+                QuelboHelperFamilySupport::callOnMainThread(onIdle);
+        }
+
+        const auto now = std::chrono::steady_clock::now();
+        if (!pending.isEmpty() && (!running || !lastDelivery || now - *lastDelivery >= deliverySpacing)) {
+            lastDelivery = now;
+            const QString text = std::exchange(pending, QString());
+            if (onOutput)
+                QuelboHelperFamilySupport::callOnMainThread([&] { onOutput(text); });
+        }
+
+        if (running)
+            continue;
+
+        const auto exitCode = QuelboHelperFamilySupport::int32Value(read->value(QLatin1String("exitCode")));
+        QString errorResult = errors.text;
+        if (exitCode && *exitCode != 0 && errors.text.isEmpty())
+            errorResult = exitedText(*exitCode);
+        return finish(RunOutput{output.text, errorResult});
+    }
+}
+
+void QuelboExternalHelperClient::closeRun(const QString &runID) const
+{
+    (void)runStreamRequest(QStringLiteral("v1/python/run/close"), {{QStringLiteral("runID"), runID}});
+}
+
+void QuelboExternalHelperClient::closeRunInBackground(const QString &runID)
+{
+    clearActiveRunStreamIfEquals(runID);
+    // The task uses the client only while it lives: once the client is gone
+    // the gate is shut and nothing is sent.
+    requestPool()->start([this, gate = closeGate_.state(), runID] {
+        if (!gate->enter())
+            return;
+        closeRun(runID);
+        gate->leave();
+    });
+}
+
+bool QuelboExternalHelperClient::sendRunInput(const QString &text)
+{
+    const auto runID = activeRunStreamID();
+    if (!runID)
+        return false;
+    const QString line = text.endsWith(QLatin1Char('\n')) ? text : text + QLatin1Char('\n');
+    const auto reply = runStreamRequest(QStringLiteral("v1/python/run/input"),
+                                        {{QStringLiteral("runID"), *runID},
+                                         {QStringLiteral("input"), QString::fromLatin1(line.toUtf8().toBase64())}});
+    if (!reply) {
+        ALog().generic_log(QStringLiteral("[Helper] Failed to send program input: ") + reply.error().errorDescription(),
+                           zolog_level::warning);
+        return false;
+    }
+    return true;
+}
+
+bool QuelboExternalHelperClient::stopActiveRun()
+{
+    std::optional<QString> requestID;
+    {
+        std::lock_guard guard(runLock_);
+        requestID = activeRunID_;
+        if (requestID)
+            stoppedRunIDs_.insert(*requestID);
+    }
+    if (!requestID)
+        return false;
+    const auto reply = send(makeJsonRequest(QStringLiteral("v1/process/stop"), QStringLiteral("POST"),
+                                            {{QStringLiteral("requestID"), *requestID}}, stopTimeout));
+    if (!reply) {
+        ALog().generic_log(QStringLiteral("[Helper] Failed to stop active helper run: ") + reply.error().errorDescription(),
+                           zolog_level::warning);
+        return false;
+    }
+    if (reply->response.statusCode != 200)
+        return false;
+    auto decoded = QuelboHelperJson::decode<StopResponse>(reply->body);
+    if (!decoded) {
+        ALog().generic_log(QStringLiteral("[Helper] Failed to stop active helper run: ")
+                               + Error::decodingFailed(decoded.error()).errorDescription(),
+                           zolog_level::warning);
+        return false;
+    }
+    ALog().generic_log(QStringLiteral("[Helper] Stop response: %1 %2")
+                           .arg(decoded->stopped ? QStringLiteral("true") : QStringLiteral("false"), decoded->message),
+                       zolog_level::debug);
+    return decoded->stopped;
+}
