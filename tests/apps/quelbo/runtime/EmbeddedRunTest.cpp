@@ -299,3 +299,32 @@ TEST(EmbeddedRun, InterpreterIsTheSystemPythonWithOurSearchPathOnly)
     EXPECT_EQ(result->stdoutText, QStringLiteral("/usr/bin/python3.11\nFalse\nFalse\nTrue\nutf-8 1\ntools import\n"))
         << qPrintable(result->stderrText);
 }
+
+TEST(EmbeddedRun, PromptSplitBetweenWritesOrSpanningLinesIsRecognisedOnce)
+{
+    VYNExe &runner = startedRuntime();
+    const struct {
+        const char *name;
+        const char *code;
+        QString prompt;
+    } cases[] = {
+        {"split marker",
+         "import sys, time\n"
+         "sys.stderr.write('note\\n__TARNO_INPUT_PROMPT__Na'); sys.stderr.flush()\n"
+         "time.sleep(0.1)\n"
+         "sys.stderr.write('me__END__\\n'); sys.stderr.flush()\n"
+         "print(repr(sys.stdin.readline()))\n",
+         QStringLiteral("Name")},
+        {"two-line prompt", "print(repr(input('Pick one\\n1) a 2) b: ')))\n", QStringLiteral("Pick one\n1) a 2) b:")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Captured captured;
+        auto result = runCode(QString::fromUtf8(c.code), &captured, std::nullopt, std::nullopt, true,
+                              [&](const QString &) { runner.submitInput(QStringLiteral("a")); });
+        ASSERT_TRUE(result);
+        EXPECT_EQ(captured.prompts, QStringList{c.prompt});
+        EXPECT_TRUE(result->stdoutText.startsWith(QStringLiteral("'a"))) << qPrintable(result->stdoutText);
+        EXPECT_FALSE(result->stderrText.contains(QStringLiteral("__TARNO_INPUT_PROMPT__"))) << qPrintable(result->stderrText);
+    }
+}
