@@ -258,6 +258,7 @@ HelperReply command(const QJsonObject &body)
             arguments = hasHead(projectPath)
                             ? QStringList{QStringLiteral("reset"), QStringLiteral("-q"), QStringLiteral("HEAD"), QStringLiteral("--")}
                             : QStringList{QStringLiteral("rm"), QStringLiteral("--cached"), QStringLiteral("-r"), QStringLiteral("-q"),
+                                          QStringLiteral("--ignore-unmatch"),
                                           QStringLiteral("--")};
         else // the working-tree copy goes back to what is staged
             arguments = {QStringLiteral("restore"), QStringLiteral("--worktree"), QStringLiteral("--")};

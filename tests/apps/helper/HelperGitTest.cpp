@@ -1,0 +1,181 @@
+#include "StandInHelper.h"
+
+#include <QJsonArray>
+
+#include <tuple>
+
+namespace {
+
+using Client = QuelboExternalHelperClient;
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+template <typename T>
+T expectValue(const Client::Result<T> &result, const char *what)
+{
+    EXPECT_TRUE(result.has_value()) << what << ": "
+                                    << (result ? std::string() : quelboExternalHelperErrorMessage(result.error()).toStdString());
+    return result.value_or(T{});
+}
+
+void expectDone(const Client::Result<void> &result, const char *what)
+{
+    EXPECT_TRUE(result.has_value()) << what << ": "
+                                    << (result ? std::string() : quelboExternalHelperErrorMessage(result.error()).toStdString());
+}
+
+class HelperGitTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(helper.start());
+        folder = makeProject(helper.home.path(), QStringLiteral("repo"), {});
+        url = QUrl::fromLocalFile(folder);
+    }
+
+    std::optional<Client::GitBranch> branchNamed(const QString &name)
+    {
+        for (const auto &branch : expectValue(helper.client().gitBranches(url), "branches"))
+            if (branch.name == name)
+                return branch;
+        return std::nullopt;
+    }
+
+    StandInHelper helper;
+    QString folder;
+    QUrl url;
+};
+
+TEST_F(HelperGitTest, InitialiseStageCommitHistoryBranchAndMergeWithAConflict)
+{
+    Client &client = helper.client();
+    auto identity = client.setGitIdentity(QStringLiteral("Ada Lovelace"), QStringLiteral("ada@example.com"));
+    ASSERT_TRUE(identity.has_value()) << quelboExternalHelperErrorMessage(identity.error()).toStdString();
+    EXPECT_EQ(identity->gitUserName, QStringLiteral("Ada Lovelace"));
+    EXPECT_EQ(identity->gitUserEmail, QStringLiteral("ada@example.com"));
+
+    expectDone(client.gitInitialize(url), "initialize");
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/.git")).isDir());
+    // A repository without commits has an empty history, not a failure.
+    EXPECT_TRUE(expectValue(client.gitHistory(url, 100), "empty history").isEmpty());
+
+    writeFile(folder + QStringLiteral("/a.txt"), "one\n");
+    writeFile(folder + QStringLiteral("/b.txt"), "keep\n");
+    auto untracked = expectValue(client.gitStatus(url), "status");
+    ASSERT_EQ(untracked.size(), 2);
+    EXPECT_EQ(untracked[0].status, QStringLiteral("??"));
+
+    expectDone(client.gitStage(url, {QStringLiteral("a.txt"), QStringLiteral("b.txt")}, false), "unstage before any commit");
+    expectDone(client.gitStage(url, {QStringLiteral("a.txt"), QStringLiteral("b.txt")}, true), "stage");
+    auto staged = expectValue(client.gitStatus(url), "status");
+    ASSERT_EQ(staged.size(), 2);
+    EXPECT_EQ(staged[0].status, QStringLiteral("A "));
+    EXPECT_TRUE(expectValue(client.gitCommit(url, QStringLiteral("  first commit \n"), false), "commit").contains(QStringLiteral("first commit")));
+
+    // A rename reads as the new path with the old one beside it.
+    ASSERT_TRUE(QFile::rename(folder + QStringLiteral("/b.txt"), folder + QStringLiteral("/c.txt")));
+    expectDone(client.gitStage(url, {QStringLiteral("b.txt"), QStringLiteral("c.txt")}, true), "stage rename");
+    auto renamed = expectValue(client.gitStatus(url), "status");
+    ASSERT_EQ(renamed.size(), 1);
+    EXPECT_TRUE(renamed[0].status.startsWith(QLatin1Char('R')));
+    EXPECT_EQ(renamed[0].path, QStringLiteral("c.txt"));
+    EXPECT_EQ(renamed[0].originalPath, QStringLiteral("b.txt"));
+    expectValue(client.gitCommit(url, QStringLiteral("rename"), false), "commit rename");
+
+    auto history = expectValue(client.gitHistory(url, 100), "history");
+    ASSERT_EQ(history.size(), 2);
+    EXPECT_EQ(history[0].subject, QStringLiteral("rename"));
+    EXPECT_EQ(history[1].subject, QStringLiteral("first commit"));
+    EXPECT_EQ(history[1].author, QStringLiteral("Ada Lovelace"));
+    EXPECT_TRUE(history[1].date.has_value());
+    EXPECT_TRUE(history[1].hash.startsWith(history[1].shortHash));
+    EXPECT_EQ(expectValue(client.gitHistory(url, 1), "limited history").size(), 1);
+    EXPECT_TRUE(expectValue(client.gitCommitDiff(url, history[1].hash), "commit diff").contains(QStringLiteral("+one")));
+
+    auto branches = expectValue(client.gitBranches(url), "branches");
+    ASSERT_EQ(branches.size(), 1);
+    const Client::GitBranch base = branches[0];
+    EXPECT_TRUE(base.isCurrent);
+    EXPECT_FALSE(base.isRemote);
+    EXPECT_TRUE(base.fullName.startsWith(QStringLiteral("refs/heads/")));
+
+    expectValue(client.gitCreateBranch(url, QStringLiteral("feature")), "create branch");
+    auto feature = branchNamed(QStringLiteral("feature"));
+    ASSERT_TRUE(feature.has_value());
+    EXPECT_TRUE(feature->isCurrent);
+    writeFile(folder + QStringLiteral("/a.txt"), "feature\n");
+    expectDone(client.gitStage(url, {QStringLiteral("a.txt")}, true), "stage feature");
+    expectValue(client.gitCommit(url, QStringLiteral("feature change"), false), "commit feature");
+
+    expectValue(client.gitCheckout(url, base), "checkout base");
+    EXPECT_EQ(readFile(folder + QStringLiteral("/a.txt")), QByteArray("one\n"));
+    writeFile(folder + QStringLiteral("/a.txt"), "base\n");
+    expectDone(client.gitStage(url, {QStringLiteral("a.txt")}, true), "stage base");
+    expectValue(client.gitCommit(url, QStringLiteral("base change"), false), "commit base");
+
+    auto merge = client.gitMerge(url, *branchNamed(QStringLiteral("feature")));
+    ASSERT_TRUE(merge.has_value()) << quelboExternalHelperErrorMessage(merge.error()).toStdString();
+    EXPECT_EQ(merge->conflictFiles, QList<QString>{QStringLiteral("a.txt")});
+    EXPECT_TRUE(merge->output.contains(QStringLiteral("CONFLICT")));
+    auto conflicted = expectValue(client.gitStatus(url), "status in conflict");
+    ASSERT_EQ(conflicted.size(), 1);
+    EXPECT_TRUE(conflicted[0].isConflicted());
+
+    expectValue(client.gitMergeAbort(url), "merge abort");
+    EXPECT_TRUE(expectValue(client.gitStatus(url), "status after abort").isEmpty());
+    EXPECT_EQ(expectValue(client.gitFileAtHead(url, QStringLiteral("a.txt")), "file at head"), QStringLiteral("base\n"));
+
+    // Discard puts the working copy back.
+    writeFile(folder + QStringLiteral("/a.txt"), "scratch\n");
+    expectDone(client.gitDiscard(url, {QStringLiteral("a.txt")}), "discard");
+    EXPECT_EQ(readFile(folder + QStringLiteral("/a.txt")), QByteArray("base\n"));
+}
+
+TEST_F(HelperGitTest, FailuresComeBackInGitsOwnWords)
+{
+    Client &client = helper.client();
+    expectDone(client.gitInitialize(url), "initialize");
+    auto identity = client.setGitIdentity(QStringLiteral("Ada"), QStringLiteral("ada@example.com"));
+    ASSERT_TRUE(identity.has_value());
+
+    auto nothing = client.gitCommit(url, QStringLiteral("empty"), false);
+    ASSERT_FALSE(nothing.has_value());
+    EXPECT_EQ(nothing.error().code, QuelboExternalHelperErrorCode::gitFailed);
+    EXPECT_TRUE(nothing.error().message.contains(QStringLiteral("nothing to commit"))) << nothing.error().message.toStdString();
+
+    auto missing = client.gitCheckout(url, Client::GitBranch{QStringLiteral("refs/heads/nope"), QStringLiteral("nope"), false, false, std::nullopt});
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(missing.error().code, QuelboExternalHelperErrorCode::gitFailed);
+
+    // Sent straight to the channel, past the client's own checks.
+    for (const auto &[operation, field, value] :
+         {std::tuple{QStringLiteral("create-branch"), QStringLiteral("branch"), QJsonValue(QStringLiteral("--force"))},
+          std::tuple{QStringLiteral("discard"), QStringLiteral("paths"), QJsonValue(QJsonArray{QStringLiteral("../outside")})},
+          std::tuple{QStringLiteral("commit-diff"), QStringLiteral("hash"), QJsonValue(QStringLiteral("--output=/tmp/x"))},
+          std::tuple{QStringLiteral("clone"), QStringLiteral("remoteURL"), QJsonValue(QStringLiteral("--upload-pack=touch /tmp/x"))}}) {
+        SCOPED_TRACE(operation.toStdString());
+        const auto reply = helper.post(QStringLiteral("v1/git/command"),
+                                       {{QStringLiteral("projectPath"), folder},
+                                        {QStringLiteral("operation"), operation},
+                                        {field, value},
+                                        {QStringLiteral("destinationPath"), folder + QStringLiteral("/clone")},
+                                        {QStringLiteral("requestID"), QStringLiteral("G")}});
+        ASSERT_EQ(reply.status, 200);
+        EXPECT_FALSE(reply.body.value(QStringLiteral("ok")).toBool());
+        for (const char *key : {"exitCode", "stdout", "stderr"})
+            EXPECT_TRUE(reply.body.contains(QLatin1String(key))) << key;
+    }
+}
+
+} // namespace

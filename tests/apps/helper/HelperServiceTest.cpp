@@ -1,0 +1,162 @@
+#include "StandInHelper.h"
+
+#include "libs/helper_protocol/QuelboHelperFrame.h"
+
+#include <QJsonDocument>
+
+#include <cerrno>
+#include <cstring>
+#include <csignal>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class HelperServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(helper.start()); }
+    StandInHelper helper;
+};
+
+TEST_F(HelperServiceTest, StatusPassesEveryVersionGateAndTechnicalStatusNamesThisProcess)
+{
+    auto status = helper.client().status();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(status->isConnected());
+    EXPECT_FALSE(status->mcpInstalled.value_or(true));
+    for (const char *minimum : {"0.3.2", "0.3.3", "0.3.7", "0.5.0", "0.5.1"})
+        EXPECT_TRUE(helper.client().requireHelperVersion(QLatin1String(minimum)).has_value()) << minimum;
+
+    auto technical = helper.client().technicalStatus();
+    ASSERT_TRUE(technical.has_value());
+    EXPECT_EQ(technical->processIdentifier, helper.pid());
+    EXPECT_EQ(technical->serviceIdentifier, QStringLiteral("com.quelbo.macOS.helper"));
+    EXPECT_EQ(technical->terminalSessionCount, 0);
+    EXPECT_GT(technical->terminalSessionLimit, 0);
+}
+
+TEST_F(HelperServiceTest, MCPSwitchNeedsTheMCPExecutableBesideTheHelper)
+{
+    auto refused = helper.client().setMCPEnabled(true);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().code, QuelboExternalHelperErrorCode::mcpFailed);
+    EXPECT_EQ(refused.error().message, QStringLiteral("The Quelbo MCP server is not installed beside Quelbo Helper."));
+
+    const QString bin = QDir(helper.home.dataHome()).filePath(QStringLiteral("QuelboHelper/bin"));
+    makeProject(bin, QStringLiteral("."), {{QStringLiteral("quelbo-mcp"), QStringLiteral("#!/bin/sh\n")}});
+    QFile::setPermissions(bin + QStringLiteral("/quelbo-mcp"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    auto enabled = helper.client().setMCPEnabled(true);
+    ASSERT_TRUE(enabled.has_value()) << quelboExternalHelperErrorMessage(enabled.error()).toStdString();
+    EXPECT_TRUE(enabled->enabled);
+    EXPECT_EQ(helper.client().status()->mcpEnabled, true);
+    EXPECT_EQ(helper.client().status()->mcpExecutablePath, bin + QStringLiteral("/quelbo-mcp"));
+
+    auto disabled = helper.client().setMCPEnabled(false);
+    ASSERT_TRUE(disabled.has_value());
+    EXPECT_EQ(helper.client().status()->mcpEnabled, false);
+}
+
+TEST_F(HelperServiceTest, SecondStartLeavesTheLiveHelperAloneAndAStaleSocketIsReplaced)
+{
+    QProcess second;
+    second.start(StandInHelper::executable(), {QStringLiteral("--socket"), helper.socketPath()});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(helper.client().status().has_value());
+    EXPECT_EQ(helper.client().technicalStatus()->processIdentifier, helper.pid());
+
+    // A Helper that died leaves its socket file behind.
+    helper.process().kill();
+    helper.process().waitForFinished(5000);
+    ASSERT_TRUE(QFileInfo::exists(helper.socketPath()));
+    QProcess third;
+    third.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    third.start(StandInHelper::executable(), {QStringLiteral("--socket"), helper.socketPath()});
+    ASSERT_TRUE(third.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] {
+        auto technical = helper.client().technicalStatus();
+        return technical && technical->processIdentifier == third.processId();
+    }));
+    third.terminate();
+    EXPECT_TRUE(third.waitForFinished(10000));
+    // It removed its socket on the way out.
+    EXPECT_FALSE(QFileInfo::exists(helper.socketPath()));
+}
+
+TEST_F(HelperServiceTest, ClientOfAnotherUserIsRefused)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "switching to another user needs root; this run has uid " << ::getuid();
+    // Open the folder and the socket to everyone, so only the Helper's own
+    // check stands between another user and the Helper.
+    ASSERT_EQ(::chmod(QFile::encodeName(helper.home.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(helper.home.runtimeDir()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(helper.socketPath()).constData(), 0666), 0);
+
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(helper.socketPath());
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const QByteArray frame = QuelboHelperFrame::encode(
+        QuelboHelperRequestEnvelope{QStringLiteral("1"), QStringLiteral("GET"), QStringLiteral("/v1/status"), {}, {}}.toJson());
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only system calls from here on: the parent has threads.
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(10);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+            ::_exit(11); // could not even connect: not what this test is about
+        ::send(fd, frame.constData(), size_t(frame.size()), MSG_NOSIGNAL);
+        pollfd wait{fd, POLLIN, 0};
+        if (::poll(&wait, 1, 10000) <= 0)
+            ::_exit(12);
+        char byte;
+        // Closed (or reset) without a byte of an answer.
+        ::_exit(::recv(fd, &byte, 1, 0) <= 0 ? 0 : 13);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // Our own user is still served.
+    EXPECT_TRUE(helper.client().status().has_value());
+}
+
+TEST_F(HelperServiceTest, RestartAnswersThenComesBackAsANewProcess)
+{
+    auto restarted = helper.client().restartHelper();
+    ASSERT_TRUE(restarted.has_value()) << quelboExternalHelperErrorMessage(restarted.error()).toStdString();
+    EXPECT_TRUE(restarted->ok);
+    ASSERT_TRUE(helper.process().waitForFinished(20000));
+    qint64 newPid = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        auto technical = helper.client().technicalStatus();
+        newPid = technical ? technical->processIdentifier : 0;
+        return newPid != 0 && newPid != helper.pid();
+    }));
+    // The new Helper is detached from the test: end it ourselves.
+    ::kill(pid_t(newPid), SIGTERM);
+    EXPECT_TRUE(waitUntil([&] { return ::kill(pid_t(newPid), 0) != 0; }));
+}
+
+TEST_F(HelperServiceTest, UninstallRemovesTheHelpersFolderAndStops)
+{
+    const QString folder = QDir(helper.home.dataHome()).filePath(QStringLiteral("QuelboHelper"));
+    makeProject(folder, QStringLiteral("bin"), {{QStringLiteral("quelbo-helper"), QStringLiteral("installed copy")}});
+    auto uninstalled = helper.client().uninstallHelper();
+    ASSERT_TRUE(uninstalled.has_value()) << quelboExternalHelperErrorMessage(uninstalled.error()).toStdString();
+    EXPECT_FALSE(uninstalled->message.isEmpty());
+    ASSERT_TRUE(helper.process().waitForFinished(20000));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_FALSE(helper.client().status().has_value());
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+#include "StandInHelper.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+class HelperTerminalTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(helper.start());
+        project = makeProject(helper.home.path(), QStringLiteral("proj"), {{QStringLiteral("marker.txt"), QStringLiteral("x")}});
+    }
+
+    void type(const QString &sessionID, const QString &text)
+    {
+        auto written = helper.client().terminalRequest(QStringLiteral("v1/terminal/write"),
+                                                       QuelboExternalHelperClient::terminalWriteBody(sessionID, text));
+        ASSERT_TRUE(written.has_value()) << quelboExternalHelperErrorMessage(written.error()).toStdString();
+    }
+
+    // Reads until the accumulated output matches (or the shell ends).
+    bool readUntil(const QString &sessionID, const QRegularExpression &pattern)
+    {
+        return waitUntil([&] {
+            auto output = helper.client().readTerminal(sessionID, cursor);
+            if (!output)
+                return false;
+            seen.append(output->data);
+            cursor = output->cursor;
+            return pattern.match(QString::fromUtf8(seen)).hasMatch() || !output->running;
+        }) && pattern.match(QString::fromUtf8(seen)).hasMatch();
+    }
+
+    StandInHelper helper;
+    QString project;
+    QByteArray seen;
+    qint64 cursor = 0;
+};
+
+TEST_F(HelperTerminalTest, ShellEchoesATypedLineHonoursResizeAndInterrupt)
+{
+    auto session = helper.client().startTerminal(QUrl::fromLocalFile(project), std::nullopt, 80, 24, false);
+    ASSERT_TRUE(session.has_value()) << quelboExternalHelperErrorMessage(session.error()).toStdString();
+    EXPECT_EQ(session->workingDirectory, project);
+    EXPECT_TRUE(QFileInfo(session->shell).isAbsolute());
+
+    // The shell runs the line (the sum is its work, not the echo of the typing).
+    type(session->id, QStringLiteral("echo quelbo-$((40+2)) && ls\n"));
+    ASSERT_TRUE(readUntil(session->id, QRegularExpression(QStringLiteral("quelbo-42\\s+marker\\.txt"))))
+        << seen.toStdString();
+
+    auto resized = helper.client().resizeTerminal(session->id, 100, 30);
+    ASSERT_TRUE(resized.has_value());
+    type(session->id, QStringLiteral("stty size\n"));
+    ASSERT_TRUE(readUntil(session->id, QRegularExpression(QStringLiteral("(?<![0-9])30 100\\r?\\n")))) << seen.toStdString();
+
+    type(session->id, QStringLiteral("sleep 60; echo slept\n"));
+    // Give the shell the line before the interrupt arrives.
+    ASSERT_TRUE(readUntil(session->id, QRegularExpression(QStringLiteral("sleep 60; echo slept\\r?\\n"))));
+    ASSERT_TRUE(helper.client().interruptTerminal(session->id).has_value());
+    type(session->id, QStringLiteral("echo after-$((1+1))\n"));
+    ASSERT_TRUE(readUntil(session->id, QRegularExpression(QStringLiteral("after-2")))) << seen.toStdString();
+    EXPECT_FALSE(QString::fromUtf8(seen).contains(QStringLiteral("\nslept")));
+
+    type(session->id, QStringLiteral("exit 7\n"));
+    std::optional<qint32> exitCode;
+    ASSERT_TRUE(waitUntil([&] {
+        auto output = helper.client().readTerminal(session->id, cursor);
+        if (!output)
+            return false;
+        cursor = output->cursor;
+        exitCode = output->exitCode;
+        return !output->running;
+    }));
+    EXPECT_EQ(exitCode, 7);
+    helper.client().closeTerminal(session->id);
+    // A closed session is gone.
+    EXPECT_FALSE(helper.client().readTerminal(session->id, 0).has_value());
+}
+
+TEST_F(HelperTerminalTest, FramedCommandLineReturnsItsOutputAndExitStatus)
+{
+    // The line the application types to run a pip command in a terminal.
+    const QString command = QStringLiteral("printf 'hello __QUELBO_COMMAND_END__:99\\n'; echo oops >&2; exit 3");
+    const QString line = QStringLiteral("__quelbo_command_file=$(/usr/bin/mktemp \"${TMPDIR:-/tmp}/quelbo-command.XXXXXX\"); (")
+                         + command
+                         + QStringLiteral(") > \"$__quelbo_command_file\" 2>&1; __quelbo_command_status=$?; printf '\\n__QUELBO_COMMAND_BEGIN__\\n'; "
+                                          "/usr/bin/base64 < \"$__quelbo_command_file\"; /bin/rm -f \"$__quelbo_command_file\"; "
+                                          "printf '\\n__QUELBO_COMMAND_END__:%d\\n' \"$__quelbo_command_status\"\n");
+    auto session = helper.client().startTerminal(QUrl::fromLocalFile(project), QUrl::fromLocalFile(project), 120, 24, false);
+    ASSERT_TRUE(session.has_value());
+    type(session->id, line);
+    std::optional<qint32> status;
+    std::optional<QByteArray> payload;
+    ASSERT_TRUE(waitUntil([&] {
+        auto output = helper.client().readTerminal(session->id, cursor);
+        if (!output)
+            return false;
+        seen.append(output->data);
+        cursor = output->cursor;
+        status = QuelboExternalHelperClient::terminalExitStatus(seen, QStringLiteral("__QUELBO_COMMAND_END__:"));
+        payload = QuelboExternalHelperClient::terminalBase64Payload(seen, QStringLiteral("__QUELBO_COMMAND_BEGIN__"),
+                                                                     QStringLiteral("__QUELBO_COMMAND_END__:"));
+        return status && payload;
+    })) << seen.toStdString();
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(*payload, QByteArray("hello __QUELBO_COMMAND_END__:99\noops\n"));
+    helper.client().closeTerminal(session->id);
+}
+
+TEST_F(HelperTerminalTest, RefusesAFolderThatDoesNotExistAndAnUnknownSession)
+{
+    auto session = helper.client().startTerminal(QUrl::fromLocalFile(project + QStringLiteral("/missing")), std::nullopt, 80, 24, false);
+    ASSERT_FALSE(session.has_value());
+    EXPECT_EQ(session.error().code, QuelboExternalHelperErrorCode::terminalFailed);
+    EXPECT_TRUE(session.error().message.startsWith(QStringLiteral("The terminal's folder was not found")));
+
+    auto read = helper.client().readTerminal(QStringLiteral("NO-SUCH-SESSION"), 0);
+    ASSERT_FALSE(read.has_value());
+    EXPECT_EQ(read.error().code, QuelboExternalHelperErrorCode::terminalFailed);
+}
+
+} // namespace

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// The built quelbo-helper, started on a socket in a temporary runtime folder
+// with a temporary home, and the application's client talking to it.
+class StandInHelper {
+public:
+    StandInHelper();
+    ~StandInHelper();
+
+    static QString executable();
+    QString socketPath() const;
+    // Starts the program and waits until its socket answers.
+    bool start();
+    void stop();
+    qint64 pid() const { return process_.processId(); }
+    QProcess &process() { return process_; }
+
+    QuelboExternalHelperClient &client() { return *client_; }
+
+    struct Reply {
+        qint64 status = 0;
+        QJsonObject body;
+    };
+    // POSTs a JSON body through the application's transport.
+    Reply post(const QString &path, const QJsonObject &body, double timeout = 30);
+
+    TempHome home;
+
+private:
+    QProcess process_;
+    std::unique_ptr<QuelboExternalHelperClient> client_;
+};
+
+// Polls until the condition holds or the generous limit passes.
+bool waitUntil(const std::function<bool()> &condition, int milliseconds = 20000);
+
+// A project folder with the given files (relative path → content).
+QString makeProject(const QString &root, const QString &name, const QMap<QString, QString> &files);
+
+// Runs a program to its end (test set-up only); returns its exit code.
+int runProgram(const QString &program, const QStringList &arguments, const QString &directory = {},
+               QString *output = nullptr);
