@@ -162,6 +162,9 @@ public:
                                                            const QString &endMarker);
     static QList<GitChange> parseGitStatusEntries(const QByteArray &output);
     static Result<void> checkGCloudStatusCode(qint64 statusCode);
+    // Package names beginning with the query, from the process-wide name index,
+    // as placeholder results linking to each package's page.
+    Result<QList<QuelboHelperWire::PythonPackageSearchResult>> searchPythonPackages(const QString &query, int limit) const;
 
     static constexpr qint64 outputCapBytes = 8'388'608;
     static constexpr qint64 outputKeptCharacters = 4'194'304;
@@ -438,6 +441,7 @@ public:
     QuelboHelperRequest languageFeatureRequest(const LanguageFeatureRequest &request) const;
     static Result<LanguageFeatureResult> languageFeatureResult(const QuelboHelperTransportResult &reply);
     // --- Families: hreqa (end)
+
 private:
     static QThreadPool *requestPool();
 

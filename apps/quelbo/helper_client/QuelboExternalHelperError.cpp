@@ -35,6 +35,8 @@ QString quelboExternalHelperErrorMessage(const QuelboExternalHelperError &error)
         return QStringLiteral("The data couldn't be written because it isn't in the correct format.");
     case C::cancelled:
         return QStringLiteral("The operation was cancelled.");
+    case C::packageIndexUnavailable:
+        return QStringLiteral("The PyPI package index is unavailable. Check the network connection and try again.");
     }
     return error.message;
 }

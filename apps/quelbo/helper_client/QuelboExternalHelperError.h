@@ -29,6 +29,7 @@ enum class QuelboExternalHelperErrorCode {
     decodingFailed,
     encodingFailed,
     cancelled,
+    packageIndexUnavailable, // the package-name index could not be loaded
 };
 
 struct QuelboExternalHelperError {

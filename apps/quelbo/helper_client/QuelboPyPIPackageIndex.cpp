@@ -1,0 +1,77 @@
+#include "apps/quelbo/helper_client/QuelboPyPIPackageIndex.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+QString QuelboPyPIPackageIndexError::errorDescription() const
+{
+    switch (code) {
+    case QuelboPyPIPackageIndexErrorCode::unavailable:
+        return QStringLiteral("The PyPI package index is unavailable. Check the network connection and try again.");
+    }
+    return {};
+}
+
+QuelboPyPIPackageIndex &QuelboPyPIPackageIndex::shared()
+{
+    static QuelboPyPIPackageIndex *index = new QuelboPyPIPackageIndex();
+    return *index;
+}
+
+QString QuelboPyPIPackageIndex::normalizedName(const QString &name)
+{
+    static const QRegularExpression separators(QStringLiteral("[-_.]+"));
+    return name.trimmed().toLower().replace(separators, QStringLiteral("-"));
+}
+
+void QuelboPyPIPackageIndex::setLoader(Loader loader)
+{
+    QMutexLocker guard(&lock_);
+    loader_ = std::move(loader);
+}
+
+void QuelboPyPIPackageIndex::setNames(const QStringList &names)
+{
+    QStringList normalized;
+    normalized.reserve(names.size());
+    for (const QString &name : names)
+        normalized.append(normalizedName(name));
+    std::sort(normalized.begin(), normalized.end());
+    normalized.erase(std::unique(normalized.begin(), normalized.end()), normalized.end());
+    QMutexLocker guard(&lock_);
+    names_ = std::move(normalized);
+}
+
+std::expected<QStringList, QuelboPyPIPackageIndexError> QuelboPyPIPackageIndex::names()
+{
+    Loader loader;
+    {
+        QMutexLocker guard(&lock_);
+        if (names_)
+            return *names_;
+        loader = loader_;
+    }
+    if (!loader)
+        return std::unexpected(QuelboPyPIPackageIndexError{});
+    auto loaded = loader();
+    if (!loaded)
+        return std::unexpected(loaded.error());
+    setNames(*loaded);
+    QMutexLocker guard(&lock_);
+    return *names_;
+}
+
+QStringList QuelboPyPIPackageIndex::suggestions(const QStringList &names, const QString &query, int limit)
+{
+    if (limit < 1)
+        return {};
+    const QString prefix = normalizedName(query);
+    if (prefix.isEmpty())
+        return {};
+    QStringList picked;
+    for (auto it = std::lower_bound(names.begin(), names.end(), prefix);
+         it != names.end() && it->startsWith(prefix) && picked.size() < limit; ++it)
+        picked.append(*it);
+    return picked;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <expected>
+#include <functional>
+#include <optional>
+
+enum class QuelboPyPIPackageIndexErrorCode { unavailable };
+
+struct QuelboPyPIPackageIndexError {
+    QuelboPyPIPackageIndexErrorCode code = QuelboPyPIPackageIndexErrorCode::unavailable;
+    QString errorDescription() const;
+};
+
+// The names of the packages on the public package index, normalised and
+// sorted, for prefix suggestions. One process-wide instance. Where the names
+// come from (the cache files, the download) is the packages surface's
+// business: it installs a loader; the index keeps what the loader gave.
+class QuelboPyPIPackageIndex {
+public:
+    using Loader = std::function<std::expected<QStringList, QuelboPyPIPackageIndexError>()>;
+
+    static QuelboPyPIPackageIndex &shared();
+
+    // Every known name, normalised and ascending. Loads once through the
+    // loader; without names and without a loader the index is unavailable.
+    std::expected<QStringList, QuelboPyPIPackageIndexError> names();
+    void setLoader(Loader loader);
+    // Replaces the names held in memory (normalised and sorted here).
+    void setNames(const QStringList &names);
+
+    // Lower case, trimmed, every run of "-", "_" and "." made one "-".
+    static QString normalizedName(const QString &name);
+    // At most limit names of the sorted list that begin with the normalised query.
+    static QStringList suggestions(const QStringList &names, const QString &query, int limit);
+
+private:
+    QMutex lock_;
+    std::optional<QStringList> names_;
+    Loader loader_;
+};
