@@ -1,0 +1,44 @@
+// The developer tool quelbo-run, end to end as a separate process.
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(QuelboRunTool, RunsAFileWithArgumentsInputAndATraceback)
+{
+    QTemporaryDir dir;
+    const QString script = dir.filePath("greet.py");
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("import sys\n"
+               "print('args', sys.argv[1:])\n"
+               "name = input('Name: ')\n"
+               "print('Hello', name)\n"
+               "raise RuntimeError('boom')\n");
+    file.close();
+
+    QProcess tool;
+    tool.setWorkingDirectory(dir.path());
+    tool.start(QString(QUELBO_BINARY_DIR) + "/bin/quelbo-run", {script, "one", "two"});
+    ASSERT_TRUE(tool.waitForStarted(10000));
+    tool.write("Ada\n");
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+    const QString err = QString::fromUtf8(tool.readAllStandardError());
+    EXPECT_EQ(tool.exitCode(), 0) << qPrintable(err);
+    EXPECT_TRUE(out.contains("args ['one', 'two']\n")) << qPrintable(out);
+    EXPECT_TRUE(out.contains("Hello Ada\n")) << qPrintable(out);
+    EXPECT_TRUE(err.contains(QString("File \"%1\", line 5, in <module>").arg(script))) << qPrintable(err);
+    EXPECT_TRUE(err.contains("RuntimeError: boom")) << qPrintable(err);
+}
+
+TEST(QuelboRunTool, MissingFileIsAUsageError)
+{
+    QProcess tool;
+    tool.start(QString(QUELBO_BINARY_DIR) + "/bin/quelbo-run", {"/nonexistent/script.py"});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    EXPECT_EQ(tool.exitCode(), 2);
+    EXPECT_TRUE(QString::fromUtf8(tool.readAllStandardError()).contains("cannot read"));
+}
