@@ -19,6 +19,14 @@ struct QuelboProjectTaskRecord {
     std::optional<QList<QuelboProjectDiagnostic>> diagnostics;
     std::optional<bool> stopped;
 
+    // One-line and multi-line descriptions for the task overview and status views.
+    QString summaryText() const;
+    QString detailText() const;
+    QString diagnosticsSummary() const;
+    QString diagnosticsDetail() const;
+    // Red when any diagnostic is an error, else orange.
+    bool diagnosticsColorIsRed() const;
+
     static std::expected<QuelboProjectTaskRecord, QuelboJsonError> fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
 

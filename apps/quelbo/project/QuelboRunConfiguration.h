@@ -14,6 +14,13 @@ struct QuelboRunConfiguration {
     QStringList arguments;
     QMap<QString, QString> environmentVariables;
 
+    QString displayName() const;
+    // "streamlit" runs as "run <script>" before the saved arguments.
+    QStringList effectiveArguments() const;
+    QString environmentSummary() const;
+    QString detailText(bool isDetectedEntryPoint, const std::optional<QString> &defaultWorkingDirectory,
+                       bool showsFullEnvironment) const;
+
     static std::expected<QuelboRunConfiguration, QuelboJsonError> fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
 

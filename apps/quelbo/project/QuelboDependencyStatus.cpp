@@ -1,0 +1,25 @@
+#include "apps/quelbo/project/QuelboDependencyStatus.h"
+
+#include "apps/quelbo/project/QuelboProjectStructure.h"
+
+std::optional<QuelboDependencyStatus> QuelboDependencyStatus::make(const QuelboProjectStructure *structure,
+                                                                   const QStringList &installedPackages)
+{
+    if (!structure || structure->declaredDependencies.isEmpty())
+        return std::nullopt;
+    QSet<QString> installed;
+    for (const QString &name : installedPackages)
+        installed.insert(QuelboProjectStructure::normalizedName(name));
+    QuelboDependencyStatus status;
+    status.declaredCount = structure->declaredDependencies.size();
+    for (const QString &declared : structure->declaredDependencies) {
+        const auto name = QuelboProjectStructure::requirementName(declared);
+        if (!name)
+            continue;
+        if (installed.contains(QuelboProjectStructure::normalizedName(*name)))
+            ++status.installedCount;
+        else
+            status.missingDependencies << declared;
+    }
+    return status;
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "apps/quelbo/helper_client/QuelboHelperStatusTypes.h"
+#include "apps/quelbo/project/QuelboProject.h"
+#include "apps/quelbo/project/QuelboProjectAccessPresentation.h"
+#include "apps/quelbo/project/QuelboProjectEnvironmentReply.h"
+#include "apps/quelbo/project/QuelboProjectSnapshot.h"
+
+#include <QObject>
+
+#include <functional>
+
+// Keeps the record of the project active in it and that record on disk: the
+// workspace document in the project instance's folder under Application
+// Support, and (process-wide instance only) the legacy user-defaults copies.
+// Lives on the main thread; no operation reports an error, failures fall back
+// to the next source or leave the stored copy as it was.
+//
+// Paths are local file-system paths, standardized (no "." or ".." parts).
+class QuelboProjectStore final : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString defaultsKey = QStringLiteral("Quelbo.ProjectModel");
+    static inline const QString projectDefaultsKeyPrefix = QStringLiteral("Quelbo.ProjectModel.");
+    static inline const QString interpreterModeExplicitDefaultsKey =
+        QStringLiteral("Quelbo.ProjectModel.InterpreterModeExplicit");
+    static inline const QString currentEditorID = QStringLiteral("current-editor");
+    static inline const QString detectedEntryPointID = QStringLiteral("detected-entry-point");
+
+    // The process-wide instance (no folder, writes the legacy copies).
+    static QuelboProjectStore &shared();
+
+    explicit QuelboProjectStore(const std::optional<QString> &projectPath = std::nullopt,
+                                bool persistsLegacyDefaults = false, QObject *parent = nullptr);
+
+    // The active record. Owners may change its fields directly and then call
+    // save().
+    QuelboProject project;
+
+    bool persistsLegacyDefaults() const { return persistsLegacyDefaults_; }
+    // The workspace.json of the active project, once its instance is known.
+    std::optional<QString> activeWorkspaceURL() const { return activeWorkspaceURL_; }
+
+    // The Helper's own folder; its presence makes a new project with a .venv
+    // use the Helper's environment.
+    static QString helperSupportDirectoryURL();
+
+    // ---- Record and persistence -------------------------------------------
+    void save();
+    void setActiveProject(const std::optional<QString> &rootPath);
+    void load(const QString &rootPath, const QString &bookmarkID);
+    std::optional<QString> projectRootURL();
+    QuelboProjectAccessStatus projectAccessStatus() const;
+    std::optional<QString> validatedCustomInterpreterPath() const;
+    QStringList projectTaskArguments(QuelboProjectTask task) const;
+    void setProjectTaskArguments(const QMap<QString, QStringList> &arguments);
+    void setTerminalWorkingDirectory(const std::optional<QString> &path);
+    void updateAnalyzeResult(const QList<QuelboProjectDiagnostic> &diagnostics);
+    void linkCloudService(const QuelboCloudServiceLink &link);
+    void removeCloudServiceLink(const QString &id);
+
+    // ---- Project configuration file (.quelbo/project.json) ------------------
+    // Applies the file to the record (language server, run entries); a broken
+    // file is logged once and otherwise ignored. Does not save.
+    void applyProjectConfiguration(const QString &root);
+    static bool projectConfigurationExists(const QString &root);
+
+    // ---- Run configurations -----------------------------------------------
+    std::optional<QuelboRunConfiguration> selectedRunConfiguration() const;
+    bool selectRunConfiguration(const QString &id);
+    void adoptRunConfiguration(const std::optional<QuelboRunConfiguration> &configuration,
+                               const std::optional<QString> &workingDirectory, const QStringList &arguments,
+                               const QMap<QString, QString> &environmentVariables);
+    QList<QuelboRunConfiguration> availableRunConfigurations();
+    QuelboRunConfiguration currentEditorRunConfiguration(const std::optional<QString> &filePath,
+                                                         const QString &displayName);
+    void setRunConfigurations(const QList<QuelboRunConfiguration> &configurations, const QString &selectedID);
+    static std::optional<QString> projectRelativePath(const QString &filePath, const std::optional<QString> &root);
+
+    // ---- Requirement checks -----------------------------------------------
+    // pyproject.toml asks for "[tool.quelbo]" with "requires-helper = true".
+    static bool projectRequiresHelper(const QString &root);
+
+    // ---- Entry point ------------------------------------------------------
+    enum class ApplicationFramework { fastAPI, flask, celery };
+    static std::optional<QuelboRunConfiguration> detectedEntryPointConfiguration(const std::optional<QString> &root,
+                                                                                 const QuelboProjectStructure *structure);
+    static std::optional<QString> applicationReference(const QString &filePath, const QString &root,
+                                                       const std::optional<QString> &sourcePath,
+                                                       ApplicationFramework framework);
+    static std::optional<QString> moduleName(const QString &filePath, const QString &root,
+                                             const std::optional<QString> &sourcePath);
+    static std::optional<QString> moduleNameForRelativePath(const QString &relativePath);
+    static QMap<QString, QString> detectedEnvironmentVariables(const QString &root,
+                                                               const std::optional<QString> &sourcePath);
+
+    // ---- Snapshot and health ----------------------------------------------
+    // What the embedded interpreter reports; set once by the runtime at
+    // start-up (the runtime sits above this library).
+    struct EmbeddedRuntime {
+        std::function<QStringList()> installedPackages;
+        std::function<QString()> pythonVersionText;
+    };
+    static void setEmbeddedRuntime(EmbeddedRuntime runtime);
+
+    using HelperStatus = QuelboHelperWire::HelperStatus;
+    // Built on the calling thread, scanning the folder there.
+    QuelboProjectSnapshot snapshot(const std::optional<HelperStatus> &status,
+                                   const std::optional<QuelboProjectEnvironmentReply> &environment);
+    // The same with the folder scan on a worker thread; snapshotReady is
+    // emitted on the main thread. Returns the request's generation; a newer
+    // request supersedes an older one still running.
+    quint64 refreshSnapshot(const std::optional<HelperStatus> &status,
+                            const std::optional<QuelboProjectEnvironmentReply> &environment);
+    QuelboInterpreterMode effectiveInterpreterMode(bool helperUsable) const;
+    static QStringList languageCompletionWords(const QuelboProjectStructure *structure,
+                                               const QStringList &installedPackages, bool enabled);
+
+    struct HealthInputs {
+        std::optional<QString> root;
+        const QuelboProjectStructure *structure = nullptr;
+        QuelboInterpreterMode configuredMode = QuelboInterpreterMode::embedded;
+        bool helperAvailable = false;
+        bool environmentExists = false;
+        std::optional<QString> interpreterWarning;
+        QuelboProjectAccessStatus accessStatus = QuelboProjectAccessStatus::none;
+        std::optional<QString> terminalWorkingDirectory;
+        std::optional<QuelboRunConfiguration> runConfiguration;
+        std::optional<QuelboDependencyStatus> dependencyStatus;
+        std::optional<QuelboPythonRequirementStatus> pythonRequirementStatus;
+    };
+    QuelboProjectHealth evaluateHealth(const HealthInputs &inputs) const;
+
+    // ---- Type checker report ----------------------------------------------
+    QList<QuelboProjectDiagnostic> pyrightDiagnostics(QuelboProjectTask task, const std::optional<QString> &standardOutput,
+                                                      const std::optional<QString> &standardError);
+
+Q_SIGNALS:
+    void changed();
+    void snapshotReady(const QuelboProjectSnapshot &snapshot);
+
+private:
+    struct SnapshotInputs;
+    SnapshotInputs gatherSnapshotInputs(const std::optional<HelperStatus> &status,
+                                        const std::optional<QuelboProjectEnvironmentReply> &environment);
+    static QuelboProjectSnapshot buildSnapshot(const SnapshotInputs &inputs);
+    static QuelboProjectHealth evaluateHealth(const HealthInputs &inputs, const std::optional<QString> &customPath);
+
+    bool persistsLegacyDefaults_ = false;
+    std::optional<QString> activeWorkspaceURL_;
+    quint64 snapshotGeneration_ = 0;
+};
+
+// The task output a record keeps: trimmed, and only its last 4000 characters
+// (after "...\n") when longer.
+std::optional<QString> trimmedTaskOutputPreview(const std::optional<QString> &text);

@@ -1,0 +1,162 @@
+#include "apps/quelbo/project/QuelboProjectStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+qsizetype indexOfID(const QList<QuelboRunConfiguration> &list, const QString &id)
+{
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (list[i].id == id)
+            return i;
+    return -1;
+}
+
+// Replaces the first entry with the same identifier, or appends.
+void putConfiguration(QList<QuelboRunConfiguration> &list, const QuelboRunConfiguration &configuration)
+{
+    const qsizetype at = indexOfID(list, configuration.id);
+    if (at >= 0)
+        list[at] = configuration;
+    else
+        list.append(configuration);
+}
+
+} // namespace
+
+std::optional<QuelboRunConfiguration> QuelboProjectStore::selectedRunConfiguration() const
+{
+    const auto &list = project.runConfigurations;
+    if (project.lastRunConfigurationID) {
+        const qsizetype at = indexOfID(list, *project.lastRunConfigurationID);
+        if (at >= 0)
+            return list[at];
+    }
+    if (list.isEmpty())
+        return std::nullopt;
+    return list.first();
+}
+
+bool QuelboProjectStore::selectRunConfiguration(const QString &id)
+{
+    if (indexOfID(project.runConfigurations, id) < 0)
+        return false;
+    project.lastRunConfigurationID = id;
+    save();
+    return true;
+}
+
+void QuelboProjectStore::adoptRunConfiguration(const std::optional<QuelboRunConfiguration> &configuration,
+                                               const std::optional<QString> &workingDirectory,
+                                               const QStringList &arguments,
+                                               const QMap<QString, QString> &environmentVariables)
+{
+    QuelboRunConfiguration result;
+    if (configuration) {
+        result = *configuration;
+    } else {
+        result.id = currentEditorID;
+        result.name = QStringLiteral("Current Editor");
+    }
+    const QString trimmed = workingDirectory.value_or(QString()).trimmed();
+    result.workingDirectoryPath = trimmed.isEmpty() ? projectRootURL() : std::optional<QString>(trimmed);
+    result.arguments = arguments;
+    result.environmentVariables = environmentVariables;
+    putConfiguration(project.runConfigurations, result);
+    project.lastRunConfigurationID = result.id;
+    save();
+}
+
+QList<QuelboRunConfiguration> QuelboProjectStore::availableRunConfigurations()
+{
+    QList<QuelboRunConfiguration> list = project.runConfigurations;
+    const auto root = projectRootURL();
+    if (!root)
+        return list;
+    const auto structure = QuelboProjectStructure::scan(*root);
+    const auto detected = detectedEntryPointConfiguration(root, &structure);
+    if (!detected)
+        return list;
+    for (const auto &entry : list) {
+        if (entry.id == detected->id)
+            return list;
+        if (entry.scriptPath && detected->scriptPath && *entry.scriptPath == *detected->scriptPath)
+            return list;
+    }
+    list.append(*detected);
+    return list;
+}
+
+QuelboRunConfiguration QuelboProjectStore::currentEditorRunConfiguration(const std::optional<QString> &filePath,
+                                                                         const QString &displayName)
+{
+    const auto root = projectRootURL();
+    const std::optional<QString> file = filePath ? std::optional<QString>(QDir::cleanPath(*filePath)) : std::nullopt;
+
+    std::optional<QString> defaultDirectory = project.terminalWorkingDirectoryPath;
+    if (!defaultDirectory)
+        defaultDirectory = root;
+    if (!defaultDirectory && file)
+        defaultDirectory = QFileInfo(*file).path();
+
+    std::optional<QString> relative;
+    QString name = displayName;
+    if (file) {
+        relative = projectRelativePath(*file, root);
+        name = relative ? *relative : file->section(QLatin1Char('/'), -1);
+    }
+
+    QuelboRunConfiguration configuration;
+    configuration.id = currentEditorID;
+    configuration.name = name;
+    configuration.scriptPath = file;
+    configuration.scriptRelativePath = relative;
+
+    const qsizetype at = indexOfID(project.runConfigurations, currentEditorID);
+    if (at >= 0) {
+        const auto &existing = project.runConfigurations[at];
+        configuration.workingDirectoryPath =
+            existing.workingDirectoryPath ? existing.workingDirectoryPath : defaultDirectory;
+        configuration.arguments = existing.arguments;
+        configuration.environmentVariables = existing.environmentVariables;
+        project.runConfigurations[at] = configuration;
+    } else {
+        configuration.workingDirectoryPath = defaultDirectory;
+        project.runConfigurations.append(configuration);
+    }
+    project.lastRunConfigurationID = currentEditorID;
+    save();
+    return configuration;
+}
+
+void QuelboProjectStore::setRunConfigurations(const QList<QuelboRunConfiguration> &configurations,
+                                              const QString &selectedID)
+{
+    project.runConfigurations = configurations;
+    if (indexOfID(configurations, selectedID) >= 0)
+        project.lastRunConfigurationID = selectedID;
+    else if (!configurations.isEmpty())
+        project.lastRunConfigurationID = configurations.first().id;
+    else
+        project.lastRunConfigurationID.reset();
+    save();
+}
+
+std::optional<QString> QuelboProjectStore::projectRelativePath(const QString &filePath, const std::optional<QString> &root)
+{
+    if (!root)
+        return std::nullopt;
+    const QString file = QDir::cleanPath(filePath);
+    const QString base = QDir::cleanPath(*root);
+    if (file != base && !file.startsWith(base == QStringLiteral("/") ? base : base + QLatin1Char('/')))
+        return std::nullopt;
+    QString rest = file.mid(base.size());
+    while (rest.startsWith(QLatin1Char('/')))
+        rest.remove(0, 1);
+    while (rest.endsWith(QLatin1Char('/')))
+        rest.chop(1);
+    if (!rest.isEmpty())
+        return rest;
+    return file.section(QLatin1Char('/'), -1);
+}

@@ -1,0 +1,230 @@
+#include "apps/quelbo/project/QuelboRecentProjectStore.h"
+
+#include "apps/quelbo/foundation/KelBookmark.h"
+#include "apps/quelbo/foundation/KelFSItem.h"
+#include "apps/quelbo/project/QuelboProjectCatalogStore.h"
+#include "apps/quelbo/project/QuelboProjectFoundationAccess.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
+#include "libs/platform/QuelboNotificationCenter.h"
+#include "libs/platform/QuelboUserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutexLocker>
+#include <QStringDecoder>
+#include <QUrl>
+
+namespace {
+
+std::optional<QString> existingBookmarkID(const QString &path)
+{
+    KelBookmark &bookmarks = KelBookmark::shared();
+    QMutexLocker locker(&bookmarks.lock());
+    return bookmarks.bookmarkID(QUrl::fromLocalFile(path));
+}
+
+std::optional<QString> bookmarkResolvedPath(const QString &bookmarkID)
+{
+    KelBookmark &bookmarks = KelBookmark::shared();
+    QMutexLocker locker(&bookmarks.lock());
+    const auto model = bookmarks.bookmarkModel(bookmarkID);
+    if (!model || !model->resolvedUrl)
+        return std::nullopt;
+    return QDir::cleanPath(model->resolvedUrl->toLocalFile());
+}
+
+QStringList storedList()
+{
+    QStringList list;
+    for (const QJsonValue v : QuelboUserDefaults::standard().value(QuelboRecentProjectStore::defaultsKey).toArray())
+        if (v.isString())
+            list << v.toString();
+    return list;
+}
+
+} // namespace
+
+const QSet<QString> &QuelboRecentProjectStore::retiredStarterProjectNames()
+{
+    static const QSet<QString> names = {QStringLiteral("01_Saluto_Personale"), QStringLiteral("02_Indovina_Numero"),
+                                        QStringLiteral("03_Quiz_Python"), QStringLiteral("04_Gestore_Spese"),
+                                        QStringLiteral("05_Analisi_Voti")};
+    return names;
+}
+
+QuelboRecentProjectStore &QuelboRecentProjectStore::shared()
+{
+    static QuelboRecentProjectStore *store = new QuelboRecentProjectStore(quelboSharedProjectCatalogStore());
+    return *store;
+}
+
+QStringList QuelboRecentProjectStore::uniquedPreservingOrder(const QStringList &list)
+{
+    QStringList result;
+    QSet<QString> seen;
+    for (const QString &s : list)
+        if (!seen.contains(s)) {
+            seen.insert(s);
+            result << s;
+        }
+    return result;
+}
+
+QuelboRecentProjectStore::QuelboRecentProjectStore(QuelboProjectCatalogStore &catalog, QObject *parent)
+    : QObject(parent), catalog_(catalog)
+{
+    const QStringList stored = storedList();
+    catalog_.importBookmarkIDs(stored);
+    QStringList fromCatalog;
+    for (const auto &record : catalog_.bookmarkedRecords())
+        fromCatalog << record.bookmarkID;
+    bookmarkIDs_ = uniquedPreservingOrder(fromCatalog.isEmpty() ? stored : fromCatalog);
+}
+
+std::optional<QString> QuelboRecentProjectStore::resolve(const QString &bookmarkID, bool requireFolder) const
+{
+    std::optional<QString> candidate = bookmarkResolvedPath(bookmarkID);
+    if (!candidate) {
+        // An identifier made without the bookmark store names its URL itself.
+        const auto decodedID =
+            QByteArray::fromBase64Encoding(bookmarkID.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decodedID || decodedID.decoded.isEmpty())
+            return std::nullopt;
+        const QByteArray bytes = decodedID.decoded;
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString text = decoder(bytes);
+        if (decoder.hasError())
+            return std::nullopt;
+        const QUrl url(text, QUrl::StrictMode);
+        if (!url.isValid() || !url.isLocalFile())
+            return std::nullopt;
+        const QString path = QDir::cleanPath(url.toLocalFile());
+        if (!QFileInfo(path).isDir())
+            return std::nullopt;
+        return path;
+    }
+    if (requireFolder && !QFileInfo(*candidate).isDir())
+        return std::nullopt;
+    return candidate;
+}
+
+std::optional<QString> QuelboRecentProjectStore::resolvedURL(const QString &bookmarkID) const
+{
+    return resolve(bookmarkID, false);
+}
+
+QList<QuelboRecentProject> QuelboRecentProjectStore::recentProjects() const
+{
+    QList<QuelboRecentProject> projects;
+    for (const QString &id : bookmarkIDs_)
+        if (auto path = resolve(id, true))
+            projects.append({id, *path});
+    return projects;
+}
+
+void QuelboRecentProjectStore::persistAndNotify()
+{
+    QuelboUserDefaults::standard().setValue(defaultsKey, QJsonArray::fromStringList(bookmarkIDs_));
+    QuelboNotificationCenter::shared().post(didChangeNotification,
+                                            {{QStringLiteral("object"), QVariant::fromValue<QObject *>(this)}});
+}
+
+QString QuelboRecentProjectStore::noteOpened(const QString &folderPath)
+{
+    const QString path = QDir::cleanPath(folderPath);
+    const QUrl url = QUrl::fromLocalFile(path);
+    auto id = KelBookmark::shared().createBookmark(url, existingBookmarkID(path), false);
+    if (!id)
+        id = existingBookmarkID(path);
+    if (!id)
+        id = KelBookmark::derivedIdentifier(url);
+    bookmarkIDs_.removeAll(*id);
+    bookmarkIDs_.prepend(*id);
+    catalog_.recordOpenedProject(*id, path, QDateTime::currentDateTimeUtc());
+    persistAndNotify();
+    return *id;
+}
+
+void QuelboRecentProjectStore::remove(const QString &bookmarkID)
+{
+    bookmarkIDs_.removeAll(bookmarkID);
+    catalog_.markUnbookmarked(bookmarkID);
+    persistAndNotify();
+}
+
+std::optional<QuelboRecentProject> QuelboRecentProjectStore::project(const QString &containingFilePath) const
+{
+    const QString p = QDir::cleanPath(containingFilePath);
+    std::optional<QuelboRecentProject> best;
+    for (const auto &candidate : recentProjects()) {
+        const bool inside = p == candidate.url || p.startsWith(candidate.url + QLatin1Char('/'));
+        if (inside && (!best || candidate.url.size() > best->url.size()))
+            best = candidate;
+    }
+    return best;
+}
+
+QList<QuelboRecentProject> QuelboRecentProjectStore::projects(const QStringList &forBookmarkIDs) const
+{
+    QHash<QString, QuelboRecentProject> byID;
+    for (const auto &p : recentProjects())
+        byID.insert(p.bookmarkID, p);
+    QList<QuelboRecentProject> result;
+    for (const QString &id : forBookmarkIDs)
+        if (auto it = byID.constFind(id); it != byID.constEnd())
+            result.append(*it);
+    return result;
+}
+
+void QuelboRecentProjectStore::importLegacyFolders(const std::optional<QString> &sidebarFolderPath)
+{
+    if (!bookmarkIDs_.isEmpty())
+        return;
+    QStringList candidates;
+    if (sidebarFolderPath) {
+        QFile file(*sidebarFolderPath + QStringLiteral("/folders3.json"));
+        if (file.open(QIODevice::ReadOnly)) {
+            const auto document = QJsonDocument::fromJson(file.readAll());
+            QStringList ids;
+            bool decoded = document.isArray();
+            for (const QJsonValue item : document.array()) {
+                auto parsed = KelFSItem::fromJson(item);
+                if (!parsed || !*parsed) {
+                    decoded = false;
+                    break;
+                }
+                ids << (*parsed)->id;
+            }
+            if (decoded)
+                for (const QString &id : ids)
+                    if (bookmarkResolvedPath(id))
+                        candidates << id;
+        }
+    }
+    if (const auto rootID = QuelboProjectStore::shared().project.rootBookmarkID; rootID && bookmarkResolvedPath(*rootID))
+        candidates << *rootID;
+    bookmarkIDs_ = uniquedPreservingOrder(candidates);
+    persistAndNotify();
+}
+
+void QuelboRecentProjectStore::registerStarterProjects(const QStringList &folderPaths)
+{
+    if (folderPaths.isEmpty())
+        return;
+    if (QuelboUserDefaults::standard().number(starterProjectsVersionKey, 0) > 4)
+        return;
+    bookmarkIDs_.removeIf([this](const QString &id) {
+        const auto path = resolvedURL(id);
+        if (!path)
+            return false;
+        const QFileInfo info(*path);
+        return info.isDir() && QFileInfo(info.path()).fileName() == QStringLiteral("Quelbo Projects") &&
+               retiredStarterProjectNames().contains(info.fileName());
+    });
+    for (auto it = folderPaths.crbegin(); it != folderPaths.crend(); ++it)
+        noteOpened(*it);
+    QuelboUserDefaults::standard().setValue(starterProjectsVersionKey, 5);
+}
