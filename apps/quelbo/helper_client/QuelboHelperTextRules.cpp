@@ -2,13 +2,32 @@
 
 namespace QuelboHelperText {
 
+namespace {
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Punctuation and spaces come before digits, digits before letters, the
+// way a file browser orders names.
+int rank(QChar c)
+{
+    if (isDigit(c))
+        return 1;
+    if (c.isLetter())
+        return 2;
+    return 0;
+}
+
+} // namespace
+
 int compareLocalizedStandard(const QString &lhs, const QString &rhs)
 {
     const qsizetype n = lhs.size();
     const qsizetype m = rhs.size();
     qsizetype i = 0;
     qsizetype j = 0;
-    auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
     while (i < n && j < m) {
         if (isDigit(lhs[i]) && isDigit(rhs[j])) {
             qsizetype a = i;
@@ -29,6 +48,10 @@ int compareLocalizedStandard(const QString &lhs, const QString &rhs)
             }
             continue;
         }
+        const int lr = rank(lhs[i]);
+        const int rr = rank(rhs[j]);
+        if (lr != rr)
+            return lr < rr ? -1 : 1;
         const QString l = QString(lhs[i]).toCaseFolded();
         const QString r = QString(rhs[j]).toCaseFolded();
         const int order = QString::compare(l, r, Qt::CaseSensitive);
