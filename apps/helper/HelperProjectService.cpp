@@ -240,7 +240,8 @@ HelperReply task(const QJsonObject &body)
         module = QStringLiteral("build");
         arguments = extra;
     } else {
-        return HelperReply::runFailure(QStringLiteral("Quelbo Helper does not know the project task “%1”.").arg(name));
+        Finished unknown{-1, {}, QStringLiteral("Quelbo Helper does not know the project task “%1”.\n").arg(name), false};
+        return {200, runResponse(unknown, *environment)};
     }
 
     if (module != QLatin1String("compileall") && !hasModule(*environment, module)) {

@@ -5,6 +5,8 @@
 
 namespace {
 
+using Client = QuelboExternalHelperClient;
+
 // A small pure-Python wheel, written the way a build tool writes one, so it
 // installs without a package index.
 QString makeWheel(const QString &folder, const QString &name)
@@ -34,14 +36,6 @@ print(path, end="")
     return output;
 }
 
-QStringList installed(const QJsonObject &environment)
-{
-    QStringList names;
-    for (const QJsonValue &value : environment.value(QStringLiteral("installedPackages")).toArray())
-        names.append(value.toString());
-    return names;
-}
-
 class HelperProjectTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(helper.start()); }
@@ -54,55 +48,64 @@ TEST_F(HelperProjectTest, EnsureVenvCreatesTheEnvironmentAndInstallsGoIntoIt)
     const QString firstWheel = makeWheel(wheels, QStringLiteral("tinywheel"));
     const QString secondWheel = makeWheel(wheels, QStringLiteral("otherwheel"));
     ASSERT_FALSE(firstWheel.isEmpty());
-    const QString project = makeProject(
-        helper.home.path(), QStringLiteral("proj"),
-        {{QStringLiteral("pyproject.toml"),
-          QStringLiteral("[project]\nname = \"demo\"\nversion = \"0.1\"\ndependencies = [\"otherwheel @ file://%1\"]\n").arg(secondWheel)}});
-    const QJsonObject where{{QStringLiteral("projectPath"), project}};
-
-    auto before = helper.post(QStringLiteral("v1/project/environment"), where, 3);
-    ASSERT_EQ(before.status, 200);
-    EXPECT_FALSE(before.body.value(QStringLiteral("venvExists")).toBool());
-    EXPECT_EQ(before.body.value(QStringLiteral("pythonExecutable")).toString(), QStringLiteral("/usr/bin/python3.11"));
-
-    auto ensured = helper.post(QStringLiteral("v1/project/ensure-venv"), where, 600);
-    ASSERT_EQ(ensured.status, 200);
-    ASSERT_TRUE(ensured.body.value(QStringLiteral("ok")).toBool()) << ensured.body.value(QStringLiteral("stderr")).toString().toStdString();
+    const QString project = makeProject(helper.home.path(), QStringLiteral("proj"), {});
+    const QString thirdWheel = makeWheel(wheels, QStringLiteral("thirdwheel"));
+    Client &client = helper.client();
+    const QUrl url = QUrl::fromLocalFile(project);
     const QString venv = QDir(project).filePath(QStringLiteral(".venv"));
-    EXPECT_TRUE(ensured.body.value(QStringLiteral("venvExists")).toBool());
-    EXPECT_EQ(ensured.body.value(QStringLiteral("virtualEnvironment")).toString(), venv);
-    EXPECT_EQ(ensured.body.value(QStringLiteral("pythonExecutable")).toString(), venv + QStringLiteral("/bin/python"));
+
+    auto before = client.projectEnvironment(url, false, std::nullopt);
+    ASSERT_TRUE(before.has_value());
+    EXPECT_FALSE(before->venvExists);
+    EXPECT_EQ(before->pythonExecutable, QStringLiteral("/usr/bin/python3.11"));
+
+    auto ensured = client.projectEnvironment(url, true, std::nullopt);
+    ASSERT_TRUE(ensured.has_value()) << quelboExternalHelperErrorMessage(ensured.error()).toStdString();
+    EXPECT_TRUE(ensured->venvExists);
+    EXPECT_EQ(ensured->virtualEnvironment, venv);
+    EXPECT_EQ(ensured->pythonExecutable, venv + QStringLiteral("/bin/python"));
     EXPECT_TRUE(QFileInfo(venv + QStringLiteral("/bin/python")).isExecutable());
 
-    auto pip = helper.post(QStringLiteral("v1/pip/install"),
-                           {{QStringLiteral("projectPath"), project}, {QStringLiteral("package"), firstWheel}}, 1800);
-    ASSERT_EQ(pip.status, 200);
-    EXPECT_TRUE(pip.body.value(QStringLiteral("ok")).toBool()) << pip.body.value(QStringLiteral("stderr")).toString().toStdString();
-    EXPECT_EQ(pip.body.value(QStringLiteral("exitCode")).toInteger(), 0);
-    EXPECT_EQ(pip.body.value(QStringLiteral("virtualEnvironment")).toString(), venv);
+    // "v1/pip/install"
+    QStringList progress;
+    auto pip = client.installPackage(firstWheel, url, std::nullopt, [&](const QString &line) { progress.append(line); });
+    ASSERT_TRUE(pip.has_value()) << quelboExternalHelperErrorMessage(pip.error()).toStdString();
+    EXPECT_EQ(progress.value(1), QStringLiteral("✓ %1 installed in %2").arg(firstWheel, venv));
 
-    // The declared dependency of pyproject.toml.
-    auto dependencies = helper.post(QStringLiteral("v1/project/install-dependencies"), where, 1800);
-    ASSERT_EQ(dependencies.status, 200);
-    EXPECT_TRUE(dependencies.body.value(QStringLiteral("ok")).toBool())
-        << dependencies.body.value(QStringLiteral("stderr")).toString().toStdString();
+    // pip typed into a Helper terminal.
+    auto typed = client.installPackageSource(secondWheel, url, std::nullopt, {});
+    ASSERT_TRUE(typed.has_value()) << quelboExternalHelperErrorMessage(typed.error()).toStdString();
+    EXPECT_TRUE(typed->contains(QStringLiteral("Successfully installed otherwheel"))) << typed->toStdString();
 
-    auto after = helper.post(QStringLiteral("v1/project/environment"), where, 3);
-    EXPECT_EQ(after.body.value(QStringLiteral("pythonExecutable")).toString(), venv + QStringLiteral("/bin/python"));
-    EXPECT_EQ(after.body.value(QStringLiteral("pythonVersion")).toString().left(5), QStringLiteral("3.11."));
-    const QStringList names = installed(after.body);
-    EXPECT_TRUE(names.contains(QStringLiteral("pip")));
-    EXPECT_TRUE(names.contains(QStringLiteral("tinywheel")));
-    EXPECT_TRUE(names.contains(QStringLiteral("otherwheel")));
-    EXPECT_TRUE(after.body.value(QStringLiteral("sitePackagesPath")).toString().startsWith(venv));
+    // The dependency pyproject.toml declares.
+    QFile pyproject(QDir(project).filePath(QStringLiteral("pyproject.toml")));
+    ASSERT_TRUE(pyproject.open(QIODevice::WriteOnly));
+    pyproject.write(QStringLiteral("[project]\nname = \"demo\"\nversion = \"0.1\"\ndependencies = [\"thirdwheel @ file://%1\"]\n")
+                        .arg(thirdWheel).toUtf8());
+    pyproject.close();
+    auto dependencies = client.installProjectDependencies(url, std::nullopt);
+    ASSERT_TRUE(dependencies.has_value()) << quelboExternalHelperErrorMessage(dependencies.error()).toStdString();
+
+    auto listed = client.listInstalledPackages(url, false, std::nullopt);
+    ASSERT_TRUE(listed.has_value()) << quelboExternalHelperErrorMessage(listed.error()).toStdString();
+    QStringList names;
+    for (const auto &package : *listed)
+        names.append(package.name + QLatin1Char(' ') + package.version);
+    for (const char *expected : {"tinywheel 0.1", "otherwheel 0.1", "thirdwheel 0.1"})
+        EXPECT_TRUE(names.contains(QLatin1String(expected))) << expected << " in " << names.join(QStringLiteral(", ")).toStdString();
+
+    auto after = client.projectEnvironment(url, false, std::nullopt);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->pythonVersion.value_or(QString()).left(5), QStringLiteral("3.11."));
+    EXPECT_TRUE(after->sitePackagesPath.value_or(QString()).startsWith(venv));
+    EXPECT_TRUE(after->installedPackages.value_or(QList<QString>{}).contains(QStringLiteral("thirdwheel")));
 
     // Runs now use the project's environment.
-    auto run = helper.post(QStringLiteral("v1/python/run"),
-                           {{QStringLiteral("projectPath"), project},
-                            {QStringLiteral("code"), QStringLiteral("import sys, tinywheel, otherwheel\nprint(tinywheel.VALUE, sys.prefix)\n")},
-                            {QStringLiteral("requestID"), QStringLiteral("R")}});
-    EXPECT_EQ(run.body.value(QStringLiteral("stdout")).toString(), QStringLiteral("42 %1\n").arg(venv));
-    EXPECT_EQ(run.body.value(QStringLiteral("virtualEnvironment")).toString(), venv);
+    auto run = client.runPythonBuffered(QStringLiteral("import sys, tinywheel, otherwheel, thirdwheel\nprint(tinywheel.VALUE, sys.prefix)\n"),
+                                        url, std::nullopt, std::nullopt, false, std::nullopt);
+    ASSERT_TRUE(run.has_value());
+    EXPECT_EQ(run->first, QStringLiteral("42 %1\n").arg(venv));
+    EXPECT_EQ(run->second, QString());
 }
 
 TEST_F(HelperProjectTest, ProjectTasksRunTheirToolsAndSayWhenOneIsMissing)
@@ -128,24 +131,23 @@ TEST_F(HelperProjectTest, ProjectTasksRunTheirToolsAndSayWhenOneIsMissing)
         {"ruff", {}, false, 127, "stderr", QStringLiteral("ruff is not installed in the project environment")},
         {"deploy", {}, false, -1, "stderr", QStringLiteral("Quelbo Helper does not know the project task “deploy”.")},
     };
+    const QUrl url = QUrl::fromLocalFile(project);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.task);
-        const auto reply = helper.post(QStringLiteral("v1/project/task"),
-                                       {{QStringLiteral("projectPath"), project},
-                                        {QStringLiteral("task"), QLatin1String(c.task)},
-                                        {QStringLiteral("arguments"), c.arguments},
-                                        {QStringLiteral("requestID"), QStringLiteral("T-%1").arg(QLatin1String(c.task))}},
-                                       600);
-        ASSERT_EQ(reply.status, 200);
-        const qint64 exitCode = reply.body.value(QStringLiteral("exitCode")).toInteger();
+        QList<QString> arguments;
+        for (const QJsonValue &value : c.arguments)
+            arguments.append(value.toString());
+        auto result = helper.client().runProjectTask(QLatin1String(c.task), url, arguments, true, std::nullopt);
+        ASSERT_TRUE(result.has_value()) << quelboExternalHelperErrorMessage(result.error()).toStdString();
         if (c.nonZero)
-            EXPECT_NE(exitCode, 0);
+            EXPECT_NE(result->exitCode, 0);
         else
-            EXPECT_EQ(exitCode, c.exitCode);
-        EXPECT_EQ(reply.body.value(QStringLiteral("ok")).toBool(), exitCode == 0);
-        EXPECT_TRUE(reply.body.value(QLatin1String(c.stream)).toString().contains(c.contains))
-            << reply.body.value(QStringLiteral("stdout")).toString().toStdString()
-            << reply.body.value(QStringLiteral("stderr")).toString().toStdString();
+            EXPECT_EQ(result->exitCode, c.exitCode);
+        EXPECT_EQ(result->ok, result->exitCode == 0);
+        EXPECT_FALSE(result->wasStopped);
+        EXPECT_EQ(result->pythonExecutable, QStringLiteral("/usr/bin/python3.11"));
+        const QString &stream = QByteArrayView(c.stream) == "stdout" ? result->stdoutText : result->stderrText;
+        EXPECT_TRUE(stream.contains(c.contains)) << result->stdoutText.toStdString() << result->stderrText.toStdString();
     }
 }
 
@@ -155,17 +157,15 @@ TEST_F(HelperProjectTest, CoverageOfTheTestSuiteComesBackAsCoveragePyJson)
         helper.home.path(), QStringLiteral("proj"),
         {{QStringLiteral("calc.py"), QStringLiteral("def add(a, b):\n    return a + b\n\ndef unused():\n    return 0\n")},
          {QStringLiteral("test_calc.py"), QStringLiteral("from calc import add\n\ndef test_add():\n    assert add(1, 2) == 3\n")}});
-    const auto reply = helper.post(QStringLiteral("v1/project/coverage"),
-                                   {{QStringLiteral("projectPath"), project},
-                                    {QStringLiteral("usePytest"), true},
-                                    {QStringLiteral("requestID"), QStringLiteral("COV")}},
-                                   600);
-    ASSERT_EQ(reply.status, 200);
-    EXPECT_EQ(reply.body.value(QStringLiteral("exitCode")).toInteger(), 0) << reply.body.value(QStringLiteral("stderr")).toString().toStdString();
-    EXPECT_TRUE(reply.body.value(QStringLiteral("stdout")).toString().contains(QStringLiteral("calc.py")));
-    const QJsonObject report = QJsonDocument::fromJson(reply.body.value(QStringLiteral("coverageJSON")).toString().toUtf8()).object();
+    auto result = helper.client().runCoverage(QUrl::fromLocalFile(project), std::nullopt, true, std::nullopt);
+    ASSERT_TRUE(result.has_value()) << quelboExternalHelperErrorMessage(result.error()).toStdString();
+    EXPECT_EQ(result->exitCode, 0) << result->output.toStdString();
+    EXPECT_FALSE(result->wasStopped);
+    EXPECT_TRUE(result->output.contains(QStringLiteral("calc.py")));
+    ASSERT_TRUE(result->coverageJSON.has_value());
+    const QJsonObject report = QJsonDocument::fromJson(result->coverageJSON->toUtf8()).object();
     const QJsonObject calc = report.value(QStringLiteral("files")).toObject().value(QStringLiteral("calc.py")).toObject();
-    ASSERT_FALSE(calc.isEmpty()) << reply.body.value(QStringLiteral("coverageJSON")).toString().toStdString();
+    ASSERT_FALSE(calc.isEmpty()) << result->coverageJSON->toStdString();
     EXPECT_EQ(calc.value(QStringLiteral("missing_lines")).toArray(), QJsonArray{5});
     // The measurement stays out of the project.
     EXPECT_FALSE(QFileInfo::exists(QDir(project).filePath(QStringLiteral(".coverage"))));

@@ -1,5 +1,6 @@
 #include "StandInHelper.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -144,33 +145,57 @@ TEST_F(HelperRunTest, BufferedRunUsesTheFileOnDiskAndReportsItsInterpreter)
 
 TEST_F(HelperRunTest, StopEndsAnEndlessLoopAndTheRunAnswers)
 {
-    auto run = std::async(std::launch::async, [this] {
-        return helper.post(QStringLiteral("v1/python/run"),
-                           {{QStringLiteral("projectPath"), project},
-                            {QStringLiteral("code"), QStringLiteral("print('looping', flush=True)\n"
-                                                                    "open('started', 'w').close()\n"
-                                                                    "while True:\n    pass\n")},
-                            {QStringLiteral("requestID"), QStringLiteral("LOOP-1")}},
-                           120);
+    QuelboExternalHelperClient &client = helper.client();
+    auto run = std::async(std::launch::async, [&] {
+        return client.runPythonBuffered(QStringLiteral("print('looping', flush=True)\n"
+                                                       "open('started', 'w').close()\n"
+                                                       "while True:\n    pass\n"),
+                                        QUrl::fromLocalFile(project), std::nullopt, std::nullopt, false, std::nullopt);
     });
     ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(QDir(project).filePath(QStringLiteral("started"))); }));
-    const auto technical = helper.client().technicalStatus();
+    const auto technical = client.technicalStatus();
     ASSERT_TRUE(technical.has_value());
     EXPECT_GE(technical->activeProcessCount, 1);
-    const auto stop = helper.post(QStringLiteral("v1/process/stop"), {{QStringLiteral("requestID"), QStringLiteral("LOOP-1")}}, 3);
-    EXPECT_EQ(stop.status, 200);
-    EXPECT_TRUE(stop.body.value(QStringLiteral("stopped")).toBool());
-    EXPECT_FALSE(stop.body.value(QStringLiteral("message")).toString().isEmpty());
+    EXPECT_TRUE(client.stopActiveRun());
 
     ASSERT_EQ(run.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    const auto reply = run.get();
-    EXPECT_FALSE(reply.body.value(QStringLiteral("ok")).toBool());
-    EXPECT_NE(reply.body.value(QStringLiteral("exitCode")).toInteger(), 0);
-    EXPECT_EQ(reply.body.value(QStringLiteral("stdout")).toString(), QStringLiteral("looping\n"));
+    const auto result = run.get();
+    ASSERT_TRUE(result.has_value()) << quelboExternalHelperErrorMessage(result.error()).toStdString();
+    EXPECT_EQ(result->first, QStringLiteral("looping\n"));
+    EXPECT_EQ(result->second, QStringLiteral("Python exited with code -15."));
 
     // Stopping something that is not running says so.
     const auto again = helper.post(QStringLiteral("v1/process/stop"), {{QStringLiteral("requestID"), QStringLiteral("NOTHING")}}, 3);
     EXPECT_FALSE(again.body.value(QStringLiteral("stopped")).toBool());
+}
+
+TEST_F(HelperRunTest, ClientStreamingRunTakesInputWhenTheProgramGoesQuiet)
+{
+    QuelboExternalHelperClient &client = helper.client();
+    QString shown;
+    int idles = 0;
+    auto run = std::async(std::launch::async, [&] {
+        return client.runPythonStreaming(
+            QStringLiteral("import sys\nname = input('Name? ')\nprint('Hello, ' + name)\nprint('bye', file=sys.stderr)\nsys.exit(4)\n"),
+            QUrl::fromLocalFile(project), QStringLiteral("main.py"), std::nullopt, true, std::nullopt,
+            [&](const QString &text) { shown += text; },
+            [&] {
+                ++idles;
+                EXPECT_TRUE(client.sendRunInput(QStringLiteral("Ada")));
+            });
+    });
+    // The callbacks come on this (the main) thread.
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::processEvents();
+        return run.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+    }, 60000));
+    const auto result = run.get();
+    ASSERT_TRUE(result.has_value()) << quelboExternalHelperErrorMessage(result.error()).toStdString();
+    EXPECT_EQ(result->first, QStringLiteral("Name? Hello, Ada\n"));
+    EXPECT_EQ(result->second, QStringLiteral("bye\n"));
+    EXPECT_EQ(shown, QStringLiteral("Name? Hello, Ada\nbye\n"));
+    EXPECT_GE(idles, 1);
+    EXPECT_FALSE(client.activeRunID().has_value());
 }
 
 TEST_F(HelperRunTest, StopOfAStreamingRunEndsItsReads)
