@@ -189,8 +189,12 @@ QuelboExternalHelperClient::Result<QList<QuelboExternalHelperClient::PythonPacka
 QuelboExternalHelperClient::listInstalledPackagesOnce(const QUrl &projectURL, bool includeLatestVersions,
                                                       const std::optional<QString> &customInterpreterPath) const
 {
-    auto listing = runPipCommand(projectURL, customInterpreterPath,
-                                 QStringLiteral(" -m pip list --format=json --disable-pip-version-check"), pipReads);
+    auto interpreter = pipInterpreter(projectURL, customInterpreterPath);
+    if (!interpreter)
+        return std::unexpected(interpreter.error());
+    auto listing = runTerminalCommand(
+        projectURL, shellQuoted(*interpreter) + QStringLiteral(" -m pip list --format=json --disable-pip-version-check"),
+        pipReads);
     if (!listing)
         return std::unexpected(listing.error());
     if (listing->exitStatus != 0)
@@ -201,9 +205,10 @@ QuelboExternalHelperClient::listInstalledPackagesOnce(const QUrl &projectURL, bo
 
     QHash<QString, std::optional<QString>> latest;
     if (includeLatestVersions) {
-        auto outdated = runPipCommand(projectURL, customInterpreterPath,
-                                      QStringLiteral(" -m pip list --outdated --format=json --disable-pip-version-check"),
-                                      pipReads);
+        auto outdated = runTerminalCommand(
+            projectURL,
+            shellQuoted(*interpreter) + QStringLiteral(" -m pip list --outdated --format=json --disable-pip-version-check"),
+            pipReads);
         if (!outdated)
             return std::unexpected(outdated.error());
         // An outdated listing that failed or does not decode names nothing.

@@ -1,0 +1,420 @@
+#include "HelperClientFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <mutex>
+
+namespace {
+
+using Code = QuelboExternalHelperErrorCode;
+using Error = QuelboExternalHelperError;
+using Client = QuelboExternalHelperClient;
+
+QJsonObject json(const QByteArray &bytes)
+{
+    return QJsonDocument::fromJson(bytes).object();
+}
+
+QByteArray encode(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// A stand-in interpreter: it logs its arguments and prints what the test
+// left for the pip command it was asked to run.
+const char *interpreterScript = R"SH(#!/bin/bash
+here="$(dirname "$0")"
+for a in "$@"; do printf '%s\x1f' "$a"; done >> "$here/args.log"
+printf '\n' >> "$here/args.log"
+case "$3" in
+  list) if [ "$4" = "--outdated" ]; then key=outdated; else key=list; fi ;;
+  *) key="$3" ;;
+esac
+[ -f "$here/$key.out" ] && cat "$here/$key.out"
+[ -f "$here/$key.err" ] && cat "$here/$key.err" >&2
+exit "$(cat "$here/$key.status" 2>/dev/null || echo 0)"
+)SH";
+
+// Plays the Helper's terminal: the typed line runs in a real bash, and the
+// terminal hands back its echo and the shell's output a few bytes per read.
+class PipRequestsTest : public HelperClientTest {
+protected:
+    void SetUp() override
+    {
+        HelperClientTest::SetUp();
+        ASSERT_TRUE(tools.isValid() && tmp.isValid());
+        interpreter = tools.filePath("python3");
+        QFile script(interpreter);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(interpreterScript);
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+        fake.route("POST", "/v1/project/environment", [this](const FakeHelper::Request &request) {
+            environmentRequests.append(json(request.body));
+            return FakeHelper::Response{200, encode({{"ok", true}, {"projectPath", "/p"}, {"pythonExecutable", interpreter},
+                                                     {"venvExists", true}})};
+        });
+        fake.route("POST", "/v1/terminal/start", [this](const FakeHelper::Request &request) {
+            std::lock_guard guard(lock);
+            starts.append(json(request.body));
+            screen.clear(); // a fresh session
+            return FakeHelper::Response{200, R"({"ok":true,"sessionID":"S1","shell":"/bin/bash","workingDirectory":"/p"})"};
+        });
+        fake.route("POST", "/v1/terminal/write", [this](const FakeHelper::Request &request) {
+            const QByteArray line = QByteArray::fromBase64(json(request.body).value("input").toString().toLatin1());
+            QProcess bash;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("TMPDIR", tmp.path());
+            bash.setProcessEnvironment(env);
+            bash.setProcessChannelMode(QProcess::MergedChannels);
+            bash.start("/bin/bash", {"--noprofile", "--norc"});
+            bash.write(line);
+            bash.closeWriteChannel();
+            bash.waitForFinished(60000);
+            std::lock_guard guard(lock);
+            typed.append(line);
+            screen += line + bash.readAll(); // the echo, then what the shell printed
+            return FakeHelper::Response{200, R"({"ok":true})"};
+        });
+        fake.route("POST", "/v1/terminal/read", [this](const FakeHelper::Request &request) {
+            std::lock_guard guard(lock);
+            ++reads;
+            const qint64 cursor = json(request.body).value("cursor").toInteger();
+            const QByteArray chunk = screen.mid(cursor, chunkSize);
+            const bool drained = cursor + chunk.size() >= screen.size();
+            return FakeHelper::Response{200, encode({{"ok", true},
+                                                     {"output", QString::fromLatin1(chunk.toBase64())},
+                                                     {"cursor", cursor + chunk.size()},
+                                                     {"running", !(drained && endsWhenDrained)}})};
+        });
+        fake.route("POST", "/v1/terminal/close", [this](const FakeHelper::Request &) {
+            std::lock_guard guard(lock);
+            ++closes;
+            return FakeHelper::Response{200, R"({"ok":true})"};
+        });
+    }
+
+    void leave(const QString &key, const QByteArray &out, int status = 0)
+    {
+        QFile file(tools.filePath(key + ".out"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(out);
+        file.close();
+        QFile code(tools.filePath(key + ".status"));
+        ASSERT_TRUE(code.open(QIODevice::WriteOnly));
+        code.write(QByteArray::number(status));
+    }
+    // The argument lists the interpreter was started with, in order.
+    QList<QStringList> interpreterCalls() const
+    {
+        QFile file(tools.filePath("args.log"));
+        QList<QStringList> calls;
+        if (!file.open(QIODevice::ReadOnly))
+            return calls;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (line.isEmpty())
+                continue;
+            QStringList args = QString::fromUtf8(line).split(QChar(0x1f));
+            args.removeLast();
+            calls.append(args);
+        }
+        return calls;
+    }
+    int closeCount()
+    {
+        // The close runs in the background; give it a moment to land.
+        for (int i = 0; i < 200; ++i) {
+            {
+                std::lock_guard guard(lock);
+                if (closes > 0)
+                    return closes;
+            }
+            QThread::msleep(10);
+        }
+        return 0;
+    }
+
+    QTemporaryDir tools;
+    QTemporaryDir tmp;
+    QString interpreter;
+    QUrl project = QUrl::fromLocalFile("/work/my project");
+    std::mutex lock;
+    QByteArray screen;
+    QList<QByteArray> typed;
+    QList<QJsonObject> starts;
+    QList<QJsonObject> environmentRequests;
+    int chunkSize = 61; // splits the Base64 lines between reads
+    bool endsWhenDrained = false;
+    int reads = 0;
+    int closes = 0;
+};
+
+TEST_F(PipRequestsTest, ChannelRunsTheCommandInARealShell)
+{
+    chunkSize = 7;
+    struct Case {
+        QString command;
+        qint32 status;
+        QByteArray output;
+    };
+    const Case cases[] = {
+        {"printf 'hello\\nworld\\n'", 0, "hello\nworld\n"},
+        {"true", 0, ""},
+        {"echo partial; echo oops >&2; exit 3", 3, "partial\noops\n"},
+        // Marker text in the command's own output cannot end the framing.
+        {"echo '__QUELBO_COMMAND_END__:42'; echo __QUELBO_COMMAND_BEGIN__; exit 7", 7,
+         "__QUELBO_COMMAND_END__:42\n__QUELBO_COMMAND_BEGIN__\n"},
+        {"head -c 3000 /dev/zero | tr '\\0' 'x'", 0, QByteArray(3000, 'x')},
+    };
+    for (const Case &c : cases) {
+        {
+            std::lock_guard guard(lock);
+            screen.clear();
+        }
+        auto result = client->runTerminalCommand(project, c.command, 2000);
+        ASSERT_TRUE(result.has_value()) << qPrintable(c.command) << " " << qPrintable(result.error().errorDescription());
+        EXPECT_EQ(result->exitStatus, c.status) << qPrintable(c.command);
+        EXPECT_EQ(result->output, c.output) << qPrintable(c.command);
+    }
+    // The temporary files are gone, and every session was opened as asked.
+    EXPECT_TRUE(QDir(tmp.path()).isEmpty());
+    ASSERT_FALSE(starts.isEmpty());
+    EXPECT_EQ(starts[0], (QJsonObject{{"projectPath", "/work/my project"}, {"workingDirectoryPath", "/work/my project"},
+                                      {"columns", 120}, {"rows", 24}, {"loginShell", false}}));
+    EXPECT_TRUE(typed[0].contains("mktemp \"${TMPDIR:-/tmp}/quelbo-command.XXXXXX\""));
+    EXPECT_TRUE(typed[0].endsWith('\n'));
+}
+
+TEST_F(PipRequestsTest, ChannelEndings)
+{
+    // Completed on the read that also reports the shell gone: a result.
+    endsWhenDrained = true;
+    chunkSize = 1 << 20;
+    auto done = client->runTerminalCommand(project, "echo ok", 5);
+    ASSERT_TRUE(done.has_value());
+    EXPECT_EQ(done->output, "ok\n");
+    EXPECT_EQ(closeCount(), 1);
+
+    // The shell ends before the command printed its frame.
+    fake.route("POST", "/v1/terminal/write", FakeHelper::Response{200, R"({"ok":true})"});
+    {
+        std::lock_guard guard(lock);
+        screen = "exit\r\n";
+        closes = 0;
+    }
+    EXPECT_EQ(client->runTerminalCommand(project, "exit", 5),
+              std::unexpected(Error{Code::terminalFailed, "The Helper terminal closed before the command completed."}));
+    EXPECT_EQ(closeCount(), 1);
+
+    // Out of reads.
+    endsWhenDrained = false;
+    {
+        std::lock_guard guard(lock);
+        reads = 0;
+        closes = 0;
+    }
+    EXPECT_EQ(client->runTerminalCommand(project, "sleep 100", 4),
+              std::unexpected(Error{Code::terminalFailed, "The Helper command timed out."}));
+    EXPECT_EQ(reads, 4);
+    EXPECT_EQ(closeCount(), 1);
+
+    // No reads granted: the line is written, nothing is read.
+    {
+        std::lock_guard guard(lock);
+        reads = 0;
+        closes = 0;
+    }
+    EXPECT_EQ(client->runTerminalCommand(project, "true", 0),
+              std::unexpected(Error{Code::terminalFailed, "The Helper command timed out."}));
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(closeCount(), 1);
+
+    // A failed write closes the terminal and passes the failure on.
+    fake.route("POST", "/v1/terminal/write", FakeHelper::Response{200, R"({"ok":false,"stderr":"session is gone"})"});
+    {
+        std::lock_guard guard(lock);
+        closes = 0;
+    }
+    EXPECT_EQ(client->runTerminalCommand(project, "true", 5), std::unexpected(Error{Code::terminalFailed, "session is gone"}));
+    EXPECT_EQ(closeCount(), 1);
+
+    // A failed start has nothing to close.
+    fake.route("POST", "/v1/terminal/start", FakeHelper::Response{404, ""});
+    EXPECT_EQ(client->runTerminalCommand(project, "true", 5), std::unexpected(Error::updateRequired()));
+}
+
+TEST_F(PipRequestsTest, ListingWithNewestVersions)
+{
+    leave("list", R"([{"name":"Django","version":"4.2.0"},{"name":"requests","version":"2.31.0","latest_version":"9"}])");
+    leave("outdated", R"([{"name":"django","version":"4.2.0","latest_version":"5.0.6","latest_filetype":"wheel"}])");
+    auto packages = client->listInstalledPackages(project, true, QString("/opt/py/bin/python3"));
+    ASSERT_TRUE(packages.has_value()) << qPrintable(packages.error().errorDescription());
+    EXPECT_EQ(*packages, (QList<Client::PythonPackage>{{"Django", "4.2.0", QString("5.0.6")}, {"requests", "2.31.0", std::nullopt}}));
+    EXPECT_EQ(interpreterCalls(),
+              (QList<QStringList>{{"-m", "pip", "list", "--format=json", "--disable-pip-version-check"},
+                                  {"-m", "pip", "list", "--outdated", "--format=json", "--disable-pip-version-check"}}));
+    EXPECT_EQ(environmentRequests.first(),
+              (QJsonObject{{"projectPath", "/work/my project"}, {"customInterpreterPath", "/opt/py/bin/python3"}}));
+
+    // A failing outdated listing leaves every package without a newer version.
+    leave("outdated", "ERROR: could not reach the index\n", 1);
+    packages = client->listInstalledPackages(project, true, std::nullopt);
+    ASSERT_TRUE(packages.has_value());
+    EXPECT_FALSE((*packages)[0].latestVersion.has_value());
+
+    leave("list", "[]");
+    packages = client->listInstalledPackages(project, false, std::nullopt);
+    ASSERT_TRUE(packages.has_value());
+    EXPECT_TRUE(packages->isEmpty());
+
+    leave("list", "ERROR: No module named pip\n", 1);
+    EXPECT_EQ(client->listInstalledPackages(project, true, std::nullopt),
+              std::unexpected(Error{Code::installFailed, "ERROR: No module named pip\n"}));
+    leave("list", R"([{"name":"x"}])");
+    EXPECT_EQ(client->listInstalledPackages(project, true, std::nullopt).error().code, Code::decodingFailed);
+}
+
+TEST_F(PipRequestsTest, ListingRetriesOnceWhenTheHelperIsAway)
+{
+    leave("list", R"([{"name":"six","version":"1.16.0"}])");
+    leave("outdated", "[]");
+    int calls = 0;
+    fake.route("POST", "/v1/project/environment", [&](const FakeHelper::Request &) {
+        if (++calls == 1)
+            return FakeHelper::Response{.dropConnection = true};
+        return FakeHelper::Response{200, encode({{"ok", true}, {"projectPath", "/p"}, {"pythonExecutable", interpreter},
+                                                 {"venvExists", true}})};
+    });
+    auto packages = client->listInstalledPackages(project, true, std::nullopt);
+    ASSERT_TRUE(packages.has_value()) << qPrintable(packages.error().errorDescription());
+    EXPECT_EQ(calls, 2);
+
+    // A failure that is not transient is final at once.
+    calls = 0;
+    fake.route("POST", "/v1/project/environment", [&](const FakeHelper::Request &) {
+        ++calls;
+        return FakeHelper::Response{401, ""};
+    });
+    EXPECT_EQ(client->listInstalledPackages(project, true, std::nullopt), std::unexpected(Error::unauthorized()));
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(PipRequestsTest, NamesAndSourcesAreCheckedAndQuoted)
+{
+    leave("install", "Successfully installed x\n");
+    enum class Op { upgrade, install, details };
+    struct Case {
+        Op op;
+        QString text;
+        std::optional<QString> error;       // nothing: sent
+        QStringList arguments;              // as the interpreter got them
+    };
+    const QList<QString> indexes{"https://mirror.example.com/simple", "https://user:secret@private.example.com/simple",
+                                 "ftp://files.example.com/simple", "http://plain.example.com/it's"};
+    const QStringList extra{"--extra-index-url", "https://mirror.example.com/simple", "--extra-index-url",
+                            "http://plain.example.com/it's"};
+    const Case cases[] = {
+        {Op::upgrade, "Django", std::nullopt, QStringList{"-m", "pip", "install", "--upgrade", "Django"} + extra},
+        {Op::upgrade, "Django[argon2]", QString("Invalid package name."), {}},
+        {Op::upgrade, "my pkg", QString("Invalid package name."), {}},
+        {Op::upgrade, " Django", QString("Invalid package name."), {}},
+        {Op::details, "-e", QString("Invalid package name."), {}},
+        {Op::install, "  requests==2.31.0 \n", std::nullopt,
+         QStringList{"-m", "pip", "install", "--upgrade", "requests==2.31.0"} + extra},
+        {Op::install, "it's; rm -rf ~", std::nullopt, QStringList{"-m", "pip", "install", "--upgrade", "it's; rm -rf ~"} + extra},
+        {Op::install, "-r requirements.txt", QString("Invalid package source."), {}},
+        {Op::install, " \n ", QString("Invalid package source."), {}},
+        {Op::install, QString(4097, 'a'), QString("Invalid package source."), {}},
+        {Op::install, QString(4096, 'a'), std::nullopt, QStringList{"-m", "pip", "install", "--upgrade", QString(4096, 'a')} + extra},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(tools.filePath("args.log"));
+        fake.clearRequests();
+        Client::Result<QString> result;
+        switch (c.op) {
+        case Op::upgrade: result = client->upgradePackage(c.text, project, std::nullopt, indexes); break;
+        case Op::install: result = client->installPackageSource(c.text, project, std::nullopt, indexes); break;
+        case Op::details: {
+            auto details = client->installedPackageDetails(c.text, project, std::nullopt);
+            result = details ? Client::Result<QString>(details->name) : std::unexpected(details.error());
+            break;
+        }
+        }
+        const QString label = c.text.left(40);
+        if (c.error) {
+            EXPECT_EQ(result, std::unexpected(Error{Code::installFailed, *c.error})) << qPrintable(label);
+            for (const auto &request : fake.requests())
+                EXPECT_EQ(request.path, "/v1/terminal/close") << qPrintable(label); // the previous case's close
+        } else {
+            EXPECT_EQ(result, QString("Successfully installed x\n")) << qPrintable(label);
+            EXPECT_EQ(interpreterCalls(), QList<QStringList>{c.arguments}) << qPrintable(label);
+        }
+    }
+
+    leave("install", "ERROR: No matching distribution found for nothing-here\n", 1);
+    EXPECT_EQ(client->upgradePackage("nothing-here", project, std::nullopt, {}),
+              std::unexpected(Error{Code::installFailed, "ERROR: No matching distribution found for nothing-here\n"}));
+}
+
+TEST_F(PipRequestsTest, DetailsFromPipShow)
+{
+    leave("show", "Name: Flask\r\nVersion: 3.0.3\r\nSummary: A simple framework for building complex web applications.\r\n"
+                  "Home-page: \r\nAuthor: \r\nAuthor-email: Pallets <contact@palletsprojects.com>\r\nLicense: UNKNOWN\r\n"
+                  "License-Expression: BSD-3-Clause\r\nRequires-Python: >=3.8\r\n"
+                  "Project-URL: Documentation, https://flask.palletsprojects.com/\r\n"
+                  "Project-URL: Source, https://github.com/pallets/flask/\r\n"
+                  "Project-URL: Chat, javascript:alert(1)\r\n"
+                  "Location: /p/.venv/lib/python3.11/site-packages\r\nRequires: Jinja2, Werkzeug\r\nRequired-by: \r\n");
+    auto details = client->installedPackageDetails("flask", project, std::nullopt);
+    ASSERT_TRUE(details.has_value()) << qPrintable(details.error().errorDescription());
+    EXPECT_EQ(details->name, "Flask");
+    EXPECT_EQ(details->latestVersion, "3.0.3");
+    EXPECT_FALSE(details->author.has_value());
+    EXPECT_EQ(details->authorEmail, "Pallets <contact@palletsprojects.com>");
+    EXPECT_EQ(details->license, "BSD-3-Clause");
+    EXPECT_EQ(details->requiresPython, ">=3.8");
+    EXPECT_EQ(details->packageURL, QUrl("https://pypi.org/project/Flask/"));
+    EXPECT_EQ(details->links, (QList<Client::PythonPackageLink>{{"Documentation", QUrl("https://flask.palletsprojects.com/")},
+                                                                 {"Source", QUrl("https://github.com/pallets/flask/")}}));
+    EXPECT_EQ(interpreterCalls(), (QList<QStringList>{{"-m", "pip", "show", "flask", "--disable-pip-version-check"}}));
+
+    leave("show", "WARNING: Package(s) not found: nope\n", 1);
+    EXPECT_EQ(client->installedPackageDetails("nope", project, std::nullopt),
+              std::unexpected(Error{Code::installFailed, "WARNING: Package(s) not found: nope\n"}));
+}
+
+TEST(PipShowOutput, FieldRules)
+{
+    const QUrl index("https://pypi.org/");
+    struct Case {
+        QString output;
+        Client::PythonPackageSearchResult expected;
+    };
+    const Case cases[] = {
+        {"", {"req-name", "Installed", "Installed in the project environment.", "", std::nullopt, std::nullopt,
+              std::nullopt, std::nullopt, std::nullopt, QUrl("https://pypi.org/project/req-name/"), {}}},
+        {"Name: a\nName: b\nLicense: MIT\nHome-page: https://a.example.com\nProject-URL: Home, https://a.example.com\n"
+         "Project-URL: no-comma-here\nProject-URL: ,Tracker, https://t.example.com\n  Indented: https://x\n",
+         {"a", "Installed", "Installed in the project environment.", "", std::nullopt, std::nullopt, std::nullopt,
+          QString("MIT"), std::nullopt, QUrl("https://a.example.com"),
+          {{"Home", QUrl("https://a.example.com")}, {",Tracker", QUrl("https://t.example.com")}}}},
+        {"Name: b\nHome-page: https://b.example.com/\nProject-URL: Docs, https://docs.example.com/a,b\n",
+         {"b", "Installed", "Installed in the project environment.", "", std::nullopt, std::nullopt, std::nullopt,
+          std::nullopt, std::nullopt, QUrl("https://b.example.com/"),
+          {{"Docs", QUrl("https://docs.example.com/a,b")}, {"Homepage", QUrl("https://b.example.com/")}}}},
+        // A home page that is no web page is neither the package address nor a link.
+        {"Name: c\nHome-page: file:///etc/passwd\n",
+         {"c", "Installed", "Installed in the project environment.", "", std::nullopt, std::nullopt, std::nullopt,
+          std::nullopt, std::nullopt, QUrl("https://pypi.org/project/c/"), {}}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Client::parsePipShowOutput(c.output, "req-name", index), c.expected) << qPrintable(c.output);
+}
+
+} // namespace
