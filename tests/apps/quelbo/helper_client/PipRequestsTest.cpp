@@ -1,4 +1,5 @@
 #include "HelperClientFixture.h"
+#include "support/TestHttpServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -387,6 +388,57 @@ TEST_F(PipRequestsTest, DetailsFromPipShow)
     leave("show", "WARNING: Package(s) not found: nope\n", 1);
     EXPECT_EQ(client->installedPackageDetails("nope", project, std::nullopt),
               std::unexpected(Error{Code::installFailed, "WARNING: Package(s) not found: nope\n"}));
+}
+
+TEST_F(PipRequestsTest, LookUpAsksPipThenTheIndex)
+{
+    TestHttpServer index;
+    ASSERT_TRUE(index.listen());
+    client->setPackageIndexURL(index.url("/"), 2000);
+    const QByteArray metadata = R"({"info":{"name":"Django","version":"5.0.6","summary":"A high-level Python web framework.",
+        "package_url":"https://pypi.org/project/Django/","project_urls":{"Source":"https://github.com/django/django"}}})";
+    index.route("GET", "/pypi/Django/json", TestHttpServer::Response{200, {{"Content-Type", "application/json"}}, metadata});
+    leave("index", "WARNING: pip index is currently an experimental command.\nDjango (5.0.6)\nAvailable versions: 5.0.6, 5.0.5\n");
+
+    // pip's spelling of the name is the one looked up.
+    auto found = client->lookUpPyPIPackage("django", project, std::nullopt, {"https://mirror.example.com/simple"});
+    ASSERT_TRUE(found.has_value()) << qPrintable(found.error().errorDescription());
+    EXPECT_EQ(found->name, "Django");
+    EXPECT_EQ(found->summary, "A high-level Python web framework.");
+    EXPECT_EQ(interpreterCalls(),
+              (QList<QStringList>{{"-m", "pip", "index", "versions", "django", "--disable-pip-version-check",
+                                   "--extra-index-url", "https://mirror.example.com/simple"}}));
+
+    // Without metadata the lookup still gives pip's name and version.
+    leave("index", "  Flask-Login\t (0.6.3)\nAvailable versions: 0.6.3\n");
+    auto minimal = client->lookUpPyPIPackage("flask_login", project, std::nullopt, {});
+    ASSERT_TRUE(minimal.has_value());
+    Client::PythonPackageSearchResult expected;
+    expected.name = "Flask-Login";
+    expected.latestVersion = "0.6.3";
+    expected.summary = "No package description was returned by PyPI.";
+    expected.packageURL = index.url("/project/Flask-Login/");
+    EXPECT_EQ(*minimal, expected);
+
+    struct Case {
+        QString name;
+        QByteArray output;
+        int status;
+        QString error;
+    };
+    const Case cases[] = {
+        {"nope", "ERROR: No matching distribution found for nope\n", 1, "ERROR: No matching distribution found for nope\n"},
+        {"odd", "odd 1.0\nAvailable versions: none\n", 0, "PyPI did not return a version for odd."},
+        // Only the first line with " (" counts, even without its ")".
+        {"odd", "odd (2.0\nodd (3.0)\n", 0, "PyPI did not return a version for odd."},
+        {"two words", "", 0, "Enter an exact PyPI package name."},
+    };
+    for (const Case &c : cases) {
+        leave("index", c.output, c.status);
+        EXPECT_EQ(client->lookUpPyPIPackage(c.name, project, std::nullopt, {}),
+                  std::unexpected(Error{Code::installFailed, c.error}))
+            << qPrintable(c.name);
+    }
 }
 
 TEST(PipShowOutput, FieldRules)
