@@ -137,34 +137,10 @@ QuelboExternalHelperClient::runTerminalCommand(const QUrl &projectURL, const QSt
 QuelboExternalHelperClient::Result<QString>
 QuelboExternalHelperClient::pipInterpreter(const QUrl &projectURL, const std::optional<QString> &customInterpreterPath) const
 {
-    QJsonObject body{{QStringLiteral("projectPath"), projectURL.path()}};
-    if (customInterpreterPath)
-        body.insert(QStringLiteral("customInterpreterPath"), *customInterpreterPath);
-    const auto reply = send(makeJsonRequest(QStringLiteral("v1/project/environment"), QStringLiteral("POST"), body, 3));
-    if (!reply)
-        return std::unexpected(reply.error());
-    if (reply->response.statusCode == 401)
-        return std::unexpected(Error::unauthorized());
-    if (reply->response.statusCode != 200)
-        return std::unexpected(Error::invalidResponse());
-    auto object = QuelboHelperJson::parseObject(reply->body);
-    if (!object)
-        return std::unexpected(Error::decodingFailed(object.error()));
-    bool ok = false;
-    QString projectPath;
-    QString pythonExecutable;
-    bool venvExists = false;
-    auto read = QuelboHelperJson::Reader(*object)
-                    .required("ok", ok)
-                    .required("projectPath", projectPath)
-                    .required("pythonExecutable", pythonExecutable)
-                    .required("venvExists", venvExists)
-                    .result(pythonExecutable);
-    if (!read)
-        return std::unexpected(Error::decodingFailed(read.error()));
-    if (!ok)
-        return std::unexpected(Error::invalidResponse());
-    return *read;
+    auto environment = projectEnvironment(projectURL, false, customInterpreterPath);
+    if (!environment)
+        return std::unexpected(environment.error());
+    return environment->pythonExecutable;
 }
 
 QString QuelboExternalHelperClient::extraIndexArguments(const QList<QString> &additionalIndexURLs)
