@@ -30,7 +30,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Promise = QPromise<QuelboHelperTransportResult>;
+// Resumes the waiting caller; called exactly once.
+using Continuation = std::function<void(QuelboHelperTransportResult)>;
 
 // One thread that fires the time-outs of every request of a transport. The
 // thread shares its state with the scheduler, so an action that ends up
@@ -142,21 +143,21 @@ struct Connection {
 // One outstanding request. Resolved exactly once, by whichever comes first:
 // the Helper's reply, the time-out or the end of the connection.
 struct QuelboHelperXPCReply {
-    QuelboHelperXPCReply(QString replyId, std::shared_ptr<Promise> promise, std::function<void(const QString &)> resolved)
-        : id(std::move(replyId)), continuation(std::move(promise)), didResolve(std::move(resolved))
+    QuelboHelperXPCReply(QString replyId, Continuation resume, std::function<void(const QString &)> resolved)
+        : id(std::move(replyId)), continuation(std::move(resume)), didResolve(std::move(resolved))
     {
     }
 
     void resolve(QuelboHelperTransportResult result, TimeoutScheduler *scheduler)
     {
-        std::shared_ptr<Promise> promise;
+        Continuation resume;
         std::optional<quint64> timer;
         {
             std::lock_guard guard(lock);
             if (!continuation)
                 return; // already resolved: a late result is dropped
-            promise = std::move(continuation);
-            continuation.reset();
+            resume = std::move(continuation);
+            continuation = nullptr;
             timer = timeoutTimer;
             timeoutTimer.reset();
         }
@@ -165,13 +166,12 @@ struct QuelboHelperXPCReply {
         // Leave the table first, so a caller that wakes finds no trace of its request.
         if (didResolve)
             didResolve(id);
-        promise->addResult(std::move(result));
-        promise->finish();
+        resume(std::move(result));
     }
 
     const QString id;
     std::mutex lock;
-    std::shared_ptr<Promise> continuation;
+    Continuation continuation;
     std::optional<quint64> timeoutTimer;
     std::function<void(const QString &)> didResolve;
 };
@@ -192,8 +192,8 @@ struct QuelboHelperXPCTransport::Core : std::enable_shared_from_this<QuelboHelpe
 
     std::expected<std::shared_ptr<Connection>, QuelboExternalHelperError> connection();
     void perform(const QuelboHelperRequest &request, const std::shared_ptr<Connection> &connection,
-                 std::shared_ptr<Promise> promise);
-    void start(const QuelboHelperRequest &request, std::shared_ptr<Promise> promise);
+                 Continuation resume);
+    void start(const QuelboHelperRequest &request, Continuation resume);
     void deliver(const QString &id, QuelboHelperTransportResult result);
     void connectionDidEnd(const std::shared_ptr<Connection> &ended, bool failPending);
     static void readLoop(std::shared_ptr<Connection> connection, std::weak_ptr<Core> core);
@@ -262,11 +262,11 @@ std::expected<std::shared_ptr<Connection>, QuelboExternalHelperError> QuelboHelp
 
 void QuelboHelperXPCTransport::Core::perform(const QuelboHelperRequest &request,
                                              const std::shared_ptr<Connection> &connection,
-                                             std::shared_ptr<Promise> promise)
+                                             Continuation resume)
 {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     std::weak_ptr<Core> weakCore = weak_from_this();
-    auto reply = std::make_shared<QuelboHelperXPCReply>(id, std::move(promise), [weakCore](const QString &resolvedId) {
+    auto reply = std::make_shared<QuelboHelperXPCReply>(id, std::move(resume), [weakCore](const QString &resolvedId) {
         if (auto core = weakCore.lock()) {
             std::lock_guard guard(core->lock);
             core->pendingReplies.erase(resolvedId);
@@ -317,20 +317,18 @@ void QuelboHelperXPCTransport::Core::perform(const QuelboHelperRequest &request,
     }
 }
 
-void QuelboHelperXPCTransport::Core::start(const QuelboHelperRequest &request, std::shared_ptr<Promise> promise)
+void QuelboHelperXPCTransport::Core::start(const QuelboHelperRequest &request, Continuation resume)
 {
     if (!request.url.isValid() || request.url.isEmpty()) {
-        promise->addResult(std::unexpected(QuelboExternalHelperError::invalidResponse()));
-        promise->finish();
+        resume(std::unexpected(QuelboExternalHelperError::invalidResponse()));
         return;
     }
     auto connected = connection();
     if (!connected) {
-        promise->addResult(std::unexpected(connected.error()));
-        promise->finish();
+        resume(std::unexpected(connected.error()));
         return;
     }
-    perform(request, *connected, std::move(promise));
+    perform(request, *connected, std::move(resume));
 }
 
 void QuelboHelperXPCTransport::Core::deliver(const QString &id, QuelboHelperTransportResult result)
@@ -459,29 +457,45 @@ QString QuelboHelperXPCTransport::serviceName() const
 
 QuelboHelperTransportResult QuelboHelperXPCTransport::data(const QuelboHelperRequest &request)
 {
-    auto promise = std::make_shared<Promise>();
-    QFuture<QuelboHelperTransportResult> future = promise->future();
-    promise->start();
-    core_->start(request, std::move(promise));
-    return future.result();
+    // The caller waits on its own condition variable: no event loop needed.
+    struct Waiter {
+        std::mutex lock;
+        std::condition_variable done;
+        std::optional<QuelboHelperTransportResult> result;
+    };
+    auto waiter = std::make_shared<Waiter>();
+    core_->start(request, [waiter](QuelboHelperTransportResult result) {
+        {
+            std::lock_guard guard(waiter->lock);
+            waiter->result = std::move(result);
+        }
+        waiter->done.notify_all();
+    });
+    std::unique_lock guard(waiter->lock);
+    waiter->done.wait(guard, [&] { return waiter->result.has_value(); });
+    return std::move(*waiter->result);
 }
 
 QFuture<QuelboHelperTransportResult> QuelboHelperXPCTransport::dataAsync(const QuelboHelperRequest &request)
 {
-    auto promise = std::make_shared<Promise>();
+    auto promise = std::make_shared<QPromise<QuelboHelperTransportResult>>();
     QFuture<QuelboHelperTransportResult> future = promise->future();
     promise->start();
+    Continuation resume = [promise](QuelboHelperTransportResult result) {
+        promise->addResult(std::move(result));
+        promise->finish();
+    };
     bool connected;
     {
         std::lock_guard guard(core_->lock);
         connected = core_->activeConnection != nullptr;
     }
     if (connected) {
-        core_->start(request, std::move(promise));
+        core_->start(request, std::move(resume));
     } else {
         // Connecting may start the Helper and wait for it: keep that off the caller.
-        QThreadPool::globalInstance()->start([core = core_, request, promise]() mutable {
-            core->start(request, std::move(promise));
+        QThreadPool::globalInstance()->start([core = core_, request, resume]() mutable {
+            core->start(request, std::move(resume));
         });
     }
     return future;
