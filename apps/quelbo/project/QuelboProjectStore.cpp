@@ -68,6 +68,7 @@ QuelboProjectStore::QuelboProjectStore(const std::optional<QString> &projectPath
                                        QObject *parent)
     : QObject(parent), persistsLegacyDefaults_(persistsLegacyDefaults)
 {
+    qRegisterMetaType<QuelboProjectSnapshot>();
     if (auto legacy = decodeDefaultsRecord(defaultsKey)) {
         project = *legacy;
         // Earlier versions switched the mode on their own; only a choice the

@@ -17,6 +17,8 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 std::optional<QString> existingBookmarkID(const QString &path)
@@ -78,8 +80,20 @@ QuelboRecentProjectStore::QuelboRecentProjectStore(QuelboProjectCatalogStore &ca
 {
     const QStringList stored = storedList();
     catalog_.importBookmarkIDs(stored);
+    // The catalog keeps whole seconds, so projects opened within one second
+    // tie; the mirrored list, written after every change, knows their order.
+    auto records = catalog_.bookmarkedRecords();
+    auto rank = [&stored](const QString &id) {
+        const qsizetype at = stored.indexOf(id);
+        return at < 0 ? stored.size() : at;
+    };
+    std::stable_sort(records.begin(), records.end(), [&](const auto &a, const auto &b) {
+        if (a.lastOpenedAt != b.lastOpenedAt)
+            return a.lastOpenedAt > b.lastOpenedAt;
+        return rank(a.bookmarkID) < rank(b.bookmarkID);
+    });
     QStringList fromCatalog;
-    for (const auto &record : catalog_.bookmarkedRecords())
+    for (const auto &record : records)
         fromCatalog << record.bookmarkID;
     bookmarkIDs_ = uniquedPreservingOrder(fromCatalog.isEmpty() ? stored : fromCatalog);
 }

@@ -1,0 +1,207 @@
+#include "ProjectStoreFixture.h"
+
+#include "apps/quelbo/foundation/KelFSItem.h"
+#include "apps/quelbo/project/QuelboProjectCatalogStore.h"
+#include "apps/quelbo/project/QuelboProjectFoundationAccess.h"
+#include "apps/quelbo/project/QuelboRecentProjectStore.h"
+#include "libs/platform/QuelboNotificationCenter.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTest>
+#include <thread>
+
+namespace {
+
+class RecentProjectsTest : public ProjectStoreTest {
+protected:
+    // A fresh catalog over this test's Projects folder, as a new process sees it.
+    std::unique_ptr<QuelboProjectCatalogStore> newCatalog()
+    {
+        return std::make_unique<QuelboProjectCatalogStore>(QuelboProjectFoundationAccess::projectsFolder(),
+                                                           QuelboProjectFoundationAccess::bookmarkAccess());
+    }
+    static QStringList paths(const QList<QuelboRecentProject> &projects)
+    {
+        QStringList list;
+        for (const auto &p : projects)
+            list << p.url;
+        return list;
+    }
+    static QStringList storedIDs()
+    {
+        QStringList list;
+        for (const QJsonValue v : QuelboUserDefaults::standard().value(QuelboRecentProjectStore::defaultsKey).toArray())
+            list << v.toString();
+        return list;
+    }
+};
+
+int countPosts(QSignalSpy &spy)
+{
+    int n = 0;
+    for (const auto &args : spy)
+        n += args.at(0).toString() == QuelboRecentProjectStore::didChangeNotification;
+    return n;
+}
+
+} // namespace
+
+TEST_F(RecentProjectsTest, OrderAfterReopeningSurvivesARestart)
+{
+    const QString a = makeFolder("code/A");
+    const QString b = makeFolder("code/B");
+    QSignalSpy posted(&QuelboNotificationCenter::shared(), &QuelboNotificationCenter::posted);
+    {
+        auto catalog = newCatalog();
+        QuelboRecentProjectStore store(*catalog);
+        const QString idA = store.noteOpened(a);
+        store.noteOpened(b);
+        EXPECT_EQ(store.noteOpened(a + "/"), idA);
+        EXPECT_EQ(paths(store.recentProjects()), (QStringList{a, b}));
+        EXPECT_EQ(storedIDs(), store.bookmarkIDs());
+        EXPECT_EQ(countPosts(posted), 3);
+    }
+    auto catalog = newCatalog();
+    QuelboRecentProjectStore restarted(*catalog);
+    EXPECT_EQ(paths(restarted.recentProjects()), (QStringList{a, b}));
+}
+
+TEST_F(RecentProjectsTest, CatalogWinsOverADifferentDefaultsList)
+{
+    const QString a = makeFolder("code/A");
+    const QString b = makeFolder("code/B");
+    {
+        auto catalog = newCatalog();
+        QuelboRecentProjectStore store(*catalog);
+        store.noteOpened(a);
+    }
+    const QString idB = KelBookmark::shared().createBookmark(QUrl::fromLocalFile(b)).value();
+    // The defaults list now names only B; the catalog imports it as older than A.
+    QuelboUserDefaults::standard().setValue(QuelboRecentProjectStore::defaultsKey, QJsonArray{idB, idB});
+    auto catalog = newCatalog();
+    QuelboRecentProjectStore store(*catalog);
+    EXPECT_EQ(paths(store.recentProjects()), (QStringList{b, a}));
+
+    // Without a usable catalog the defaults list is used alone, de-duplicated.
+    KelUrlUtility::projectsFolderURL.reset();
+    QuelboProjectCatalogStore noCatalog(std::nullopt, QuelboProjectFoundationAccess::bookmarkAccess());
+    QuelboRecentProjectStore alone(noCatalog);
+    EXPECT_EQ(alone.bookmarkIDs(), QStringList{idB});
+}
+
+TEST_F(RecentProjectsTest, MissingFoldersHideAndRemovalForgets)
+{
+    const QString a = makeFolder("code/A");
+    const QString b = makeFolder("code/B");
+    auto catalog = newCatalog();
+    QuelboRecentProjectStore store(*catalog);
+    const QString idA = store.noteOpened(a);
+    const QString idB = store.noteOpened(b);
+    QDir(a).removeRecursively();
+    EXPECT_EQ(paths(store.recentProjects()), QStringList{b});
+    EXPECT_EQ(store.bookmarkIDs(), (QStringList{idB, idA}));
+    store.remove(idB);
+    EXPECT_EQ(store.bookmarkIDs(), QStringList{idA});
+    EXPECT_EQ(storedIDs(), QStringList{idA});
+    EXPECT_TRUE(catalog->bookmarkedRecords().size() == 1);
+}
+
+TEST_F(RecentProjectsTest, ContainingProjectIsTheInnermost)
+{
+    const QString outer = makeFolder("u/p");
+    const QString inner = makeFolder("u/p/sub");
+    const QString sibling = makeFolder("u/p2");
+    auto catalog = newCatalog();
+    QuelboRecentProjectStore store(*catalog);
+    store.noteOpened(inner);
+    store.noteOpened(outer);
+    EXPECT_EQ(store.project(inner + "/a.py")->url, inner);
+    EXPECT_EQ(store.project(outer + "/a.py")->url, outer);
+    EXPECT_FALSE(store.project(sibling + "/a.py").has_value());
+    const auto restored = store.projects({"unknown", store.bookmarkIDs()[1], store.bookmarkIDs()[0]});
+    EXPECT_EQ(paths(restored), (QStringList{inner, outer}));
+}
+
+TEST_F(RecentProjectsTest, UnbookmarkableFolderResolvesFromItsIdentifier)
+{
+    const QString folder = makeFolder("code/plain");
+    const QString id = KelBookmark::derivedIdentifier(QUrl::fromLocalFile(folder));
+    auto catalog = newCatalog();
+    QuelboRecentProjectStore store(*catalog);
+    EXPECT_EQ(store.resolvedURL(id), folder);
+    EXPECT_FALSE(store.resolvedURL("not base64 ***").has_value());
+}
+
+TEST_F(RecentProjectsTest, StarterProjectsRegisterOnceAndRetiredOnesGo)
+{
+    const QString retired = makeFolder("Documents/Quelbo Projects/03_Quiz_Python");
+    const QString keptSameName = makeFolder("elsewhere/03_Quiz_Python");
+    const QString first = makeFolder("Documents/Quelbo Projects/Hello");
+    const QString second = makeFolder("Documents/Quelbo Projects/Games");
+    auto catalog = newCatalog();
+    QuelboRecentProjectStore store(*catalog);
+    store.noteOpened(retired);
+    store.noteOpened(keptSameName);
+    const QString idRetired = store.bookmarkIDs()[1];
+    store.registerStarterProjects({first, second});
+    EXPECT_EQ(paths(store.recentProjects()), (QStringList{first, second, keptSameName}));
+    EXPECT_FALSE(store.bookmarkIDs().contains(idRetired));
+    EXPECT_EQ(QuelboUserDefaults::standard().number(QuelboRecentProjectStore::starterProjectsVersionKey), 5);
+
+    store.remove(store.bookmarkIDs()[0]);
+    store.registerStarterProjects({first, second});
+    EXPECT_EQ(paths(store.recentProjects()), (QStringList{second, keptSameName}));
+}
+
+TEST_F(RecentProjectsTest, LegacyImportRunsOnlyOnAnEmptyList)
+{
+    const QString a = makeFolder("code/A");
+    const QString idA = KelBookmark::shared().createBookmark(QUrl::fromLocalFile(a)).value();
+    const QString sidebar = makeFolder("Sidebar");
+    KelFSItem item;
+    item.id = idA;
+    item.name = "A";
+    item.type = kel_fs_item_type::mt_folder;
+    item.url = QUrl::fromLocalFile(a);
+    // An item whose bookmark the store does not know is skipped.
+    KelFSItem stranger;
+    stranger.id = "unknown-id";
+    stranger.name = "gone";
+    stranger.type = kel_fs_item_type::mt_folder;
+    writeFile(sidebar + "/folders3.json", QJsonDocument(QJsonArray{item.toJson(), stranger.toJson()}).toJson());
+    auto catalog = newCatalog();
+    QuelboRecentProjectStore store(*catalog);
+    QSignalSpy posted(&QuelboNotificationCenter::shared(), &QuelboNotificationCenter::posted);
+    store.importLegacyFolders(sidebar);
+    EXPECT_EQ(store.bookmarkIDs(), QStringList{idA});
+    EXPECT_EQ(countPosts(posted), 1);
+    EXPECT_EQ(storedIDs(), store.bookmarkIDs());
+
+    store.noteOpened(makeFolder("code/B"));
+    const QStringList before = store.bookmarkIDs();
+    posted.clear();
+    store.importLegacyFolders(sidebar);
+    EXPECT_EQ(store.bookmarkIDs(), before);
+    EXPECT_EQ(countPosts(posted), 0);
+}
+
+TEST(NotificationCenterTest, PostsFromWorkersArriveOnTheMainThread)
+{
+    auto &center = QuelboNotificationCenter::shared();
+    QThread *deliveredOn = nullptr;
+    QVariantMap info;
+    const auto connection = QObject::connect(&center, &QuelboNotificationCenter::posted, &center,
+                                             [&](const QString &name, const QVariantMap &userInfo) {
+                                                 if (name == "Test.FromWorker") {
+                                                     deliveredOn = QThread::currentThread();
+                                                     info = userInfo;
+                                                 }
+                                             });
+    std::thread worker([] { QuelboNotificationCenter::shared().post("Test.FromWorker", {{"k", 7}}); });
+    worker.join();
+    EXPECT_EQ(deliveredOn, nullptr); // queued, not delivered on the worker
+    QTRY_COMPARE_WITH_TIMEOUT(deliveredOn, QCoreApplication::instance()->thread(), 5000);
+    EXPECT_EQ(info.value("k").toInt(), 7);
+    QObject::disconnect(connection);
+}
