@@ -409,3 +409,30 @@ TEST_F(ProjectStoreTest, ProjectRequiresHelper)
     }
     EXPECT_FALSE(QuelboProjectStore::projectRequiresHelper(makeFolder("helper/none")));
 }
+
+TEST_F(ProjectStoreTest, FirstStartWritesOnlyTheLegacyRecord)
+{
+    QuelboProjectStore store(std::nullopt, true);
+    EXPECT_EQ(store.project, QuelboProject::defaultProject());
+    store.setActiveProject(std::nullopt);
+    EXPECT_FALSE(store.activeWorkspaceURL().has_value());
+    const QJsonObject all = QuelboUserDefaults::standard().all();
+    QStringList projectKeys;
+    for (auto it = all.begin(); it != all.end(); ++it)
+        if (it.key().startsWith("Quelbo.ProjectModel"))
+            projectKeys << it.key();
+    EXPECT_EQ(projectKeys, QStringList{"Quelbo.ProjectModel"});
+    EXPECT_EQ(store.projectAccessStatus(), QuelboProjectAccessStatus::none);
+    EXPECT_FALSE(store.projectRootURL().has_value());
+}
+
+TEST_F(ProjectStoreTest, DeletedBookmarkedFolderNeedsFreshAccess)
+{
+    const QString root = makeFolder("code/vanishing");
+    QuelboProjectStore store(root, false);
+    QDir(root).removeRecursively();
+    // A new process resolves the archive again and finds nothing there.
+    KelBookmark::shared().loadArchive(QUrl::fromLocalFile(home.path() + "/Bookmark"));
+    EXPECT_EQ(store.projectAccessStatus(), QuelboProjectAccessStatus::bookmarkMissing);
+    EXPECT_EQ(store.projectRootURL(), root);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "apps/quelbo/project/QuelboInterpreterMode.h"
+#include "apps/quelbo/project/QuelboProjectToolStatus.h"
+#include "apps/quelbo/project/QuelboPythonRequirementStatus.h"
+#include "apps/quelbo/project/QuelboRunConfiguration.h"
+
+// The records of the project settings sheet.
+
+enum class QuelboProjectSettingsSection { interpreter, run, tasks, editor };
+
+// What the sheet shows of the Helper and the project environment.
+struct QuelboProjectSettingsHelperStatus {
+    bool available = false;
+    std::optional<QString> version;
+    std::optional<QString> virtualEnvironmentPath;
+    bool virtualEnvironmentExists = false;
+    std::optional<QuelboProjectToolStatus> projectToolStatus;
+    std::optional<QString> activePythonVersion;
+    std::optional<QString> activeInterpreterPath;
+    std::optional<QuelboPythonRequirementStatus> pythonRequirementStatus;
+    bool operator==(const QuelboProjectSettingsHelperStatus &) const = default;
+};
+
+// What the sheet hands back on save.
+struct QuelboProjectSettingsResult {
+    QuelboInterpreterMode interpreterMode = QuelboInterpreterMode::embedded;
+    QString customInterpreterPath;
+    QString terminalWorkingDirectoryPath;
+    bool languageServerEnabled = true;
+    QList<QuelboRunConfiguration> runConfigurations;
+    QString activeRunConfigurationID;
+    QMap<QString, QStringList> projectTaskArguments;
+    bool operator==(const QuelboProjectSettingsResult &) const = default;
+};
