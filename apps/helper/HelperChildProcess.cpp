@@ -74,6 +74,9 @@ std::expected<std::shared_ptr<HelperChildProcess>, QString> HelperChildProcess::
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         ::signal(SIGPIPE, SIG_DFL);
+        // Descriptors another thread opened without close-on-exec (a
+        // terminal's master side, a client's socket) stay out of the program.
+        ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
         int input = spec.keepInputOpen ? in[0] : ::open("/dev/null", O_RDONLY);
         ::dup2(input, 0);
         ::dup2(out[1], 1);

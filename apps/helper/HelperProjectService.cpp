@@ -81,7 +81,11 @@ std::expected<HelperPythonEnvironment, QString> ensureVirtualEnvironment(const H
                                                           .arg(finished->exitCode)
                                                 : output);
     }
-    return HelperPythonEnvironment::resolve(environment.projectPath, {});
+    auto created = HelperPythonEnvironment::resolve(environment.projectPath, {});
+    // Learn the new interpreter now, while the caller expects to wait.
+    if (created)
+        helperInterpreterFacts(created->pythonExecutable, created->childEnvironment(), std::chrono::seconds(60));
+    return created;
 }
 
 // Whether the interpreter can import a module (a tool installed in it).

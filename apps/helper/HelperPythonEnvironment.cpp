@@ -2,25 +2,27 @@
 
 #include "apps/helper/HelperChildProcess.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QSet>
+#include <QList>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
 
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <thread>
+
 namespace {
 
-// One quick look at the interpreter: version, site-packages and the names of
-// its distributions.
+// One quick look at the interpreter: its version, site-packages and import path.
 const char *probeScript = R"PY(
-import json, platform, sysconfig
-names = None
-try:
-    from importlib import metadata
-    names = sorted({d.metadata["Name"] for d in metadata.distributions() if d.metadata["Name"]}, key=str.lower)
-except Exception:
-    pass
-print(json.dumps({"version": platform.python_version(), "purelib": sysconfig.get_paths()["purelib"], "names": names}))
+import json, os, platform, sys, sysconfig
+paths = [p for p in sys.path if p and os.path.isdir(p)]
+print(json.dumps({"version": platform.python_version(), "purelib": sysconfig.get_paths()["purelib"], "paths": paths}))
 )PY";
 
 } // namespace
@@ -65,6 +67,119 @@ std::expected<HelperPythonEnvironment, QString> HelperPythonEnvironment::resolve
         environment.pythonExecutable = systemPython();
     }
     return environment;
+}
+
+namespace {
+
+struct CachedFacts {
+    QJsonObject facts; // version, purelib, paths
+    QDateTime interpreterModified;
+};
+
+std::mutex factsLock;
+std::map<QString, CachedFacts> factsCache;
+
+QDateTime modified(const QString &path)
+{
+    return QFileInfo(path).lastModified();
+}
+
+// The "Name" header of a distribution's metadata file.
+QString distributionName(const QString &metadataFile)
+{
+    QFile file(metadataFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.isEmpty())
+            break; // the headers end at the first blank line
+        if (line.startsWith("Name:"))
+            return QString::fromUtf8(line.mid(5)).trimmed();
+    }
+    return {};
+}
+
+// The distributions on an import path, found the way the interpreter's own
+// metadata reader finds them: *.dist-info and *.egg-info entries.
+QJsonArray distributionNames(const QJsonArray &folders)
+{
+    QSet<QString> seen;
+    QStringList names;
+    for (const QJsonValue &value : folders) {
+        const QDir folder(value.toString());
+        const QStringList entries =
+            folder.entryList({QStringLiteral("*.dist-info"), QStringLiteral("*.egg-info")}, QDir::Dirs | QDir::Files);
+        for (const QString &entry : entries) {
+            const QString path = folder.filePath(entry);
+            QString metadata = path;
+            if (QFileInfo(path).isDir())
+                metadata = QDir(path).filePath(entry.endsWith(QStringLiteral(".dist-info")) ? QStringLiteral("METADATA")
+                                                                                            : QStringLiteral("PKG-INFO"));
+            const QString name = distributionName(metadata);
+            if (!name.isEmpty() && !seen.contains(name)) {
+                seen.insert(name);
+                names.append(name);
+            }
+        }
+    }
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    return QJsonArray::fromStringList(names);
+}
+
+void remember(const QString &python, const QByteArray &output)
+{
+    const QJsonObject facts = QJsonDocument::fromJson(output).object();
+    if (facts.isEmpty())
+        return;
+    std::lock_guard guard(factsLock);
+    factsCache[python] = {facts, modified(python)};
+}
+
+std::optional<QJsonObject> withNames(QJsonObject facts)
+{
+    // Listed afresh every time: installs change them, the interpreter stays.
+    facts.insert(QStringLiteral("names"), distributionNames(facts.value(QStringLiteral("paths")).toArray()));
+    return facts;
+}
+
+} // namespace
+
+std::optional<QJsonObject> helperInterpreterFacts(const QString &python, const QStringList &environment,
+                                                  std::chrono::milliseconds wait)
+{
+    {
+        std::lock_guard guard(factsLock);
+        auto it = factsCache.find(python);
+        if (it != factsCache.end() && it->second.interpreterModified == modified(python))
+            return withNames(it->second.facts);
+    }
+    HelperChildProcess::Spec spec;
+    spec.program = python;
+    spec.arguments = {QStringLiteral("-c"), QString::fromUtf8(probeScript)};
+    spec.workingDirectory = QStringLiteral("/"); // nothing of a project on the import path
+    spec.environment = environment;
+    auto started = HelperChildProcess::start(spec);
+    if (!started)
+        return std::nullopt;
+    std::shared_ptr<HelperChildProcess> process = *started;
+    if (!process->waitFinished(wait)) {
+        // Too slow for this answer; the next one gets the result.
+        std::thread([process, python] {
+            process->waitFinished();
+            if (process->exitCode() == 0)
+                remember(python, process->allStdout());
+        }).detach();
+        return std::nullopt;
+    }
+    if (process->exitCode() != 0)
+        return std::nullopt;
+    remember(python, process->allStdout());
+    std::lock_guard guard(factsLock);
+    auto it = factsCache.find(python);
+    return it == factsCache.end() ? std::nullopt : withNames(it->second.facts);
 }
 
 QMap<QString, QString> helperBaseEnvironment()
@@ -126,26 +241,14 @@ QJsonObject HelperPythonEnvironment::describe() const
         variables.insert(it.key(), it.value());
     object.insert(QStringLiteral("runEnvironmentVariables"), variables);
 
-    HelperChildProcess::Spec spec;
-    spec.program = pythonExecutable;
-    spec.arguments = {QStringLiteral("-c"), QString::fromUtf8(probeScript)};
-    spec.workingDirectory = projectPath;
-    spec.environment = childEnvironment();
-    auto process = HelperChildProcess::start(spec);
-    if (!process)
+    const auto facts = helperInterpreterFacts(pythonExecutable, childEnvironment(), std::chrono::milliseconds(2200));
+    if (!facts)
         return object;
-    // The application waits three seconds for this answer: a slow
-    // interpreter leaves the optional facts out rather than the whole reply.
-    if (!(*process)->waitFinished(std::chrono::milliseconds(2200))) {
-        (*process)->stop();
-        return object;
-    }
-    const QJsonObject facts = QJsonDocument::fromJson((*process)->allStdout()).object();
-    if (facts.value(QStringLiteral("version")).isString())
-        object.insert(QStringLiteral("pythonVersion"), facts.value(QStringLiteral("version")));
-    if (facts.value(QStringLiteral("purelib")).isString())
-        object.insert(QStringLiteral("sitePackagesPath"), facts.value(QStringLiteral("purelib")));
-    if (facts.value(QStringLiteral("names")).isArray())
-        object.insert(QStringLiteral("installedPackages"), facts.value(QStringLiteral("names")));
+    if (facts->value(QStringLiteral("version")).isString())
+        object.insert(QStringLiteral("pythonVersion"), facts->value(QStringLiteral("version")));
+    if (facts->value(QStringLiteral("purelib")).isString())
+        object.insert(QStringLiteral("sitePackagesPath"), facts->value(QStringLiteral("purelib")));
+    if (facts->value(QStringLiteral("names")).isArray())
+        object.insert(QStringLiteral("installedPackages"), facts->value(QStringLiteral("names")));
     return object;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <expected>
 #include <optional>
 
@@ -37,6 +38,12 @@ struct HelperPythonEnvironment {
     // The description the application shows ("v1/project/environment").
     QJsonObject describe() const;
 };
+
+// Version, site-packages and distribution names of an interpreter, from one
+// short run of it (remembered until its site-packages folder changes).
+// Nothing when the interpreter does not answer within the wait.
+std::optional<QJsonObject> helperInterpreterFacts(const QString &python, const QStringList &environment,
+                                                  std::chrono::milliseconds wait);
 
 // The Helper's own environment minus what points an interpreter elsewhere.
 QMap<QString, QString> helperBaseEnvironment();

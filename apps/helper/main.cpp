@@ -3,6 +3,7 @@
 // answering over a Unix-domain socket.
 
 #include "apps/helper/HelperProcessRegistry.h"
+#include "apps/helper/HelperPythonEnvironment.h"
 #include "apps/helper/HelperRequestRouter.h"
 #include "apps/helper/HelperRunService.h"
 #include "apps/helper/HelperServer.h"
@@ -133,6 +134,13 @@ int main(int argc, char **argv)
     }
     struct stat bound {};
     ::stat(QFile::encodeName(socketPath).constData(), &bound);
+
+    // The first environment request should not wait for the system
+    // interpreter's first start.
+    std::thread([] {
+        helperInterpreterFacts(HelperPythonEnvironment::systemPython(), helperEnvironmentList(helperBaseEnvironment()),
+                               std::chrono::seconds(60));
+    }).detach();
 
     HelperShutdownMode mode;
     {

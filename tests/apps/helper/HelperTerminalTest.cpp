@@ -55,13 +55,13 @@ TEST_F(HelperTerminalTest, ShellEchoesATypedLineHonoursResizeAndInterrupt)
     type(session->id, QStringLiteral("stty size\n"));
     ASSERT_TRUE(readUntil(session->id, QRegularExpression(QStringLiteral("(?<![0-9])30 100\\r?\\n")))) << seen.toStdString();
 
-    type(session->id, QStringLiteral("sleep 60; echo slept\n"));
-    // Give the shell the line before the interrupt arrives.
-    ASSERT_TRUE(readUntil(session->id, QRegularExpression(QStringLiteral("sleep 60; echo slept\\r?\\n"))));
+    // A job that says when it is running in the foreground, then waits.
+    type(session->id, QStringLiteral("sh -c 'echo ready-$((2+3)); exec sleep 60'\n"));
+    ASSERT_TRUE(readUntil(session->id, QRegularExpression(QStringLiteral("ready-5"))));
     ASSERT_TRUE(helper.client().interruptTerminal(session->id).has_value());
     type(session->id, QStringLiteral("echo after-$((1+1))\n"));
+    // Well before the sleep would have ended on its own.
     ASSERT_TRUE(readUntil(session->id, QRegularExpression(QStringLiteral("after-2")))) << seen.toStdString();
-    EXPECT_FALSE(QString::fromUtf8(seen).contains(QStringLiteral("\nslept")));
 
     type(session->id, QStringLiteral("exit 7\n"));
     std::optional<qint32> exitCode;
