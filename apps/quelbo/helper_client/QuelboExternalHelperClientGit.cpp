@@ -59,16 +59,28 @@ QString canonicalOrClean(const QString &path)
     return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
 }
 
-// A path, relative to the project or absolute, that ends up outside it.
+bool isInside(const QString &folder, const QString &target)
+{
+    if (target == folder)
+        return true;
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    return target.startsWith(prefix);
+}
+
+// A path, relative to the project or absolute, that ends up outside it. Both
+// the written and the resolved forms count, so a project reached through a
+// link still accepts a path that no longer exists (a deleted file).
 bool leavesRepository(const QString &projectPath, const QString &path)
 {
-    const QString project = canonicalOrClean(projectPath);
-    const QString target = QDir::isAbsolutePath(path) ? canonicalOrClean(path)
-                                                       : QDir::cleanPath(project + QLatin1Char('/') + path);
-    if (target == project)
+    const QString project = QDir::cleanPath(projectPath);
+    const QString written = QDir::isAbsolutePath(path) ? QDir::cleanPath(path)
+                                                        : QDir::cleanPath(project + QLatin1Char('/') + path);
+    if (isInside(project, written))
         return false;
-    const QString prefix = project.endsWith(QLatin1Char('/')) ? project : project + QLatin1Char('/');
-    return !target.startsWith(prefix);
+    const QString resolvedProject = canonicalOrClean(projectPath);
+    const QString resolved = QDir::isAbsolutePath(path) ? canonicalOrClean(path)
+                                                         : QDir::cleanPath(resolvedProject + QLatin1Char('/') + path);
+    return !isInside(resolvedProject, resolved);
 }
 
 // The checks every staged path passes; an option-like path or one outside

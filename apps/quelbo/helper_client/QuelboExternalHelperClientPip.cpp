@@ -8,6 +8,7 @@
 #include <QTextBoundaryFinder>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -68,6 +69,11 @@ void closeTerminalInBackground(QThreadPool *pool, std::shared_ptr<QuelboHelperXP
         request.body = QuelboHelperJson::encode(QJsonObject{{QStringLiteral("sessionID"), sessionID}});
         (void)transport->data(request);
     });
+}
+
+bool hasTerminalControl(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 qsizetype graphemeCount(const QString &text)
@@ -140,6 +146,10 @@ QuelboExternalHelperClient::pipInterpreter(const QUrl &projectURL, const std::op
     auto environment = projectEnvironment(projectURL, false, customInterpreterPath);
     if (!environment)
         return std::unexpected(environment.error());
+    // The path is typed into a terminal: one carrying control characters is
+    // no interpreter path.
+    if (hasTerminalControl(environment->pythonExecutable))
+        return std::unexpected(Error::invalidResponse());
     return environment->pythonExecutable;
 }
 
@@ -234,7 +244,10 @@ QuelboExternalHelperClient::installPackageSource(const QString &source, const QU
                                                  const QList<QString> &additionalIndexURLs) const
 {
     const QString trimmedSource = trimmed(source);
-    if (trimmedSource.isEmpty() || graphemeCount(trimmedSource) > 4096 || trimmedSource.startsWith(QLatin1Char('-')))
+    // Control characters would reach the terminal's line editing (a kill-line
+    // character could replace the typed command), so they are refused too.
+    if (trimmedSource.isEmpty() || graphemeCount(trimmedSource) > 4096 || trimmedSource.startsWith(QLatin1Char('-'))
+        || hasTerminalControl(trimmedSource))
         return std::unexpected(installFailure(QStringLiteral("Invalid package source.")));
     auto result = runPipCommand(projectURL, customInterpreterPath,
                                 QStringLiteral(" -m pip install --upgrade ") + shellQuoted(trimmedSource)

@@ -447,6 +447,29 @@ TEST_F(GitRequestsTest, PathChecks)
     }
 }
 
+TEST_F(GitRequestsTest, PathsOfAProjectReachedThroughALink)
+{
+    answerGit(gitReply(true, 0, "", ""));
+    QTemporaryDir root;
+    QDir(root.path()).mkpath("real/src");
+    QFile(root.filePath("real/src/a.py")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(root.filePath("real"), root.filePath("link")));
+    QDir(root.path()).mkpath("other");
+    const QUrl linked = QUrl::fromLocalFile(root.filePath("link"));
+    struct Case {
+        QString path;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {root.filePath("link/src/deleted.py"), true}, // gone from disk, still inside
+        {root.filePath("real/src/a.py"), true},       // the resolved form
+        {root.filePath("other/b.py"), false},
+        {root.filePath("link/../other/b.py"), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(client->gitStage(linked, {c.path}, true).has_value(), c.accepted) << qPrintable(c.path);
+}
+
 TEST_F(GitRequestsTest, TypedArgumentChecks)
 {
     answerGit(gitReply(true, 0, "", ""));

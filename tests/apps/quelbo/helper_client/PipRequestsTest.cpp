@@ -330,6 +330,7 @@ TEST_F(PipRequestsTest, NamesAndSourcesAreCheckedAndQuoted)
          QStringList{"-m", "pip", "install", "--upgrade", "requests==2.31.0"} + extra},
         {Op::install, "it's; rm -rf ~", std::nullopt, QStringList{"-m", "pip", "install", "--upgrade", "it's; rm -rf ~"} + extra},
         {Op::install, "-r requirements.txt", QString("Invalid package source."), {}},
+        {Op::install, "x\u0015touch /tmp/pwned\r", QString("Invalid package source."), {}},
         {Op::install, " \n ", QString("Invalid package source."), {}},
         {Op::install, QString(4097, 'a'), QString("Invalid package source."), {}},
         {Op::install, QString(4096, 'a'), std::nullopt, QStringList{"-m", "pip", "install", "--upgrade", QString(4096, 'a')} + extra},
