@@ -169,6 +169,23 @@ TEST_F(HelperRunTest, StopEndsAnEndlessLoopAndTheRunAnswers)
     EXPECT_FALSE(again.body.value(QStringLiteral("stopped")).toBool());
 }
 
+TEST_F(HelperRunTest, StopThatArrivesBeforeItsRequestStillStopsIt)
+{
+    // A cancelled caller may send the stop before the command itself.
+    const auto early = helper.post(QStringLiteral("v1/python/stop"), {{QStringLiteral("requestID"), QStringLiteral("EARLY")}}, 3);
+    EXPECT_FALSE(early.body.value(QStringLiteral("stopped")).toBool());
+    EXPECT_EQ(helper.client().technicalStatus()->queuedCancellationCount, 1);
+
+    const auto reply = helper.post(QStringLiteral("v1/python/run"),
+                                   {{QStringLiteral("projectPath"), project},
+                                    {QStringLiteral("code"), QStringLiteral("import time\ntime.sleep(120)\n")},
+                                    {QStringLiteral("requestID"), QStringLiteral("EARLY")}},
+                                   60);
+    ASSERT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body.value(QStringLiteral("exitCode")).toInteger(), -15);
+    EXPECT_EQ(helper.client().technicalStatus()->queuedCancellationCount, 0);
+}
+
 TEST_F(HelperRunTest, ClientStreamingRunTakesInputWhenTheProgramGoesQuiet)
 {
     QuelboExternalHelperClient &client = helper.client();
