@@ -314,6 +314,9 @@ void QuelboHelperXPCTransport::Core::perform(const QuelboHelperRequest &request,
     if (!written) {
         connection->shutdown();
         connectionDidEnd(connection, true);
+        // The connection may already have ended (and been replaced) before this
+        // request was registered; then only this request is left to fail.
+        deliver(id, std::unexpected(QuelboExternalHelperError::unavailable()));
     }
 }
 
