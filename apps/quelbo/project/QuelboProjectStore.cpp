@@ -69,6 +69,7 @@ QuelboProjectStore::QuelboProjectStore(const std::optional<QString> &projectPath
     : QObject(parent), persistsLegacyDefaults_(persistsLegacyDefaults)
 {
     qRegisterMetaType<QuelboProjectSnapshot>();
+    qRegisterMetaType<QList<QuelboRunConfiguration>>();
     if (auto legacy = decodeDefaultsRecord(defaultsKey)) {
         project = *legacy;
         // Earlier versions switched the mode on their own; only a choice the

@@ -72,6 +72,9 @@ public:
                                const std::optional<QString> &workingDirectory, const QStringList &arguments,
                                const QMap<QString, QString> &environmentVariables);
     QList<QuelboRunConfiguration> availableRunConfigurations();
+    // The same with the folder scan on a worker thread; the list arrives in
+    // availableRunConfigurationsReady on the main thread.
+    void refreshAvailableRunConfigurations();
     QuelboRunConfiguration currentEditorRunConfiguration(const std::optional<QString> &filePath,
                                                          const QString &displayName);
     void setRunConfigurations(const QList<QuelboRunConfiguration> &configurations, const QString &selectedID);
@@ -138,6 +141,7 @@ public:
 Q_SIGNALS:
     void changed();
     void snapshotReady(const QuelboProjectSnapshot &snapshot);
+    void availableRunConfigurationsReady(const QList<QuelboRunConfiguration> &configurations);
 
 private:
     struct SnapshotInputs;
@@ -145,10 +149,13 @@ private:
                                         const std::optional<QuelboProjectEnvironmentReply> &environment);
     static QuelboProjectSnapshot buildSnapshot(const SnapshotInputs &inputs);
     static QuelboProjectHealth evaluateHealth(const HealthInputs &inputs, const std::optional<QString> &customPath);
+    static QList<QuelboRunConfiguration> withDetectedEntryPoint(QList<QuelboRunConfiguration> list,
+                                                                const std::optional<QString> &root);
 
     bool persistsLegacyDefaults_ = false;
     std::optional<QString> activeWorkspaceURL_;
     quint64 snapshotGeneration_ = 0;
+    quint64 runListGeneration_ = 0;
 };
 
 // The task output a record keeps: trimmed, and only its last 4000 characters

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -68,10 +70,9 @@ void QuelboProjectStore::adoptRunConfiguration(const std::optional<QuelboRunConf
     save();
 }
 
-QList<QuelboRunConfiguration> QuelboProjectStore::availableRunConfigurations()
+QList<QuelboRunConfiguration> QuelboProjectStore::withDetectedEntryPoint(QList<QuelboRunConfiguration> list,
+                                                                         const std::optional<QString> &root)
 {
-    QList<QuelboRunConfiguration> list = project.runConfigurations;
-    const auto root = projectRootURL();
     if (!root)
         return list;
     const auto structure = QuelboProjectStructure::scan(*root);
@@ -86,6 +87,23 @@ QList<QuelboRunConfiguration> QuelboProjectStore::availableRunConfigurations()
     }
     list.append(*detected);
     return list;
+}
+
+QList<QuelboRunConfiguration> QuelboProjectStore::availableRunConfigurations()
+{
+    return withDetectedEntryPoint(project.runConfigurations, projectRootURL());
+}
+
+void QuelboProjectStore::refreshAvailableRunConfigurations()
+{
+    const quint64 generation = ++runListGeneration_;
+    QPointer<QuelboProjectStore> self(this);
+    QtConcurrent::run([list = project.runConfigurations, root = projectRootURL()] {
+        return withDetectedEntryPoint(list, root);
+    }).then(this, [self, generation](const QList<QuelboRunConfiguration> &list) {
+        if (self && self->runListGeneration_ == generation)
+            Q_EMIT self->availableRunConfigurationsReady(list);
+    });
 }
 
 QuelboRunConfiguration QuelboProjectStore::currentEditorRunConfiguration(const std::optional<QString> &filePath,

@@ -4,6 +4,7 @@
 #include "libs/utilities/ZoLogger.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 
 namespace {
 
@@ -388,6 +389,15 @@ TEST_F(ProjectStoreTest, AvailableConfigurationsAddTheDetectedEntryPointOnce)
     list = store.availableRunConfigurations();
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list[0].id, "mine");
+
+    // The same list, scanned on a worker and delivered on the main thread.
+    store.setRunConfigurations({}, "");
+    QSignalSpy spy(&store, &QuelboProjectStore::availableRunConfigurationsReady);
+    store.refreshAvailableRunConfigurations();
+    ASSERT_TRUE(spy.wait(10000));
+    const auto delivered = spy.at(0).at(0).value<QList<QuelboRunConfiguration>>();
+    ASSERT_EQ(delivered.size(), 1);
+    EXPECT_EQ(delivered[0].id, "detected-entry-point");
 }
 
 TEST_F(ProjectStoreTest, ProjectRequiresHelper)
