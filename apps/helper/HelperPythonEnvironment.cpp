@@ -20,9 +20,9 @@ namespace {
 
 // One quick look at the interpreter: its version, site-packages and import path.
 const char *probeScript = R"PY(
-import json, os, platform, sys, sysconfig
+import json, os, sys, sysconfig
 paths = [p for p in sys.path if p and os.path.isdir(p)]
-print(json.dumps({"version": platform.python_version(), "purelib": sysconfig.get_paths()["purelib"], "paths": paths}))
+print(json.dumps({"version": "%d.%d.%d" % sys.version_info[:3], "purelib": sysconfig.get_paths()["purelib"], "paths": paths}))
 )PY";
 
 } // namespace
@@ -78,6 +78,7 @@ struct CachedFacts {
 
 std::mutex factsLock;
 std::map<QString, CachedFacts> factsCache;
+std::map<QString, std::weak_ptr<HelperChildProcess>> probing;
 
 QDateTime modified(const QString &path)
 {
@@ -156,24 +157,39 @@ std::optional<QJsonObject> helperInterpreterFacts(const QString &python, const Q
         if (it != factsCache.end() && it->second.interpreterModified == modified(python))
             return withNames(it->second.facts);
     }
-    HelperChildProcess::Spec spec;
-    spec.program = python;
-    spec.arguments = {QStringLiteral("-c"), QString::fromUtf8(probeScript)};
-    spec.workingDirectory = QStringLiteral("/"); // nothing of a project on the import path
-    spec.environment = environment;
-    auto started = HelperChildProcess::start(spec);
-    if (!started)
-        return std::nullopt;
-    std::shared_ptr<HelperChildProcess> process = *started;
-    if (!process->waitFinished(wait)) {
-        // Too slow for this answer; the next one gets the result.
+    // One look at a time per interpreter: a second asker waits for the first.
+    std::shared_ptr<HelperChildProcess> process;
+    {
+        std::lock_guard guard(factsLock);
+        if (auto it = probing.find(python); it != probing.end())
+            process = it->second.lock();
+    }
+    if (!process) {
+        HelperChildProcess::Spec spec;
+        spec.program = python;
+        spec.arguments = {QStringLiteral("-c"), QString::fromUtf8(probeScript)};
+        spec.workingDirectory = QStringLiteral("/"); // nothing of a project on the import path
+        spec.environment = environment;
+        auto started = HelperChildProcess::start(spec);
+        if (!started)
+            return std::nullopt;
+        process = *started;
+        {
+            std::lock_guard guard(factsLock);
+            probing[python] = process;
+        }
+        // Whoever waits, the answer is kept when it comes.
         std::thread([process, python] {
             process->waitFinished();
             if (process->exitCode() == 0)
                 remember(python, process->allStdout());
+            std::lock_guard guard(factsLock);
+            if (auto it = probing.find(python); it != probing.end() && it->second.lock() == process)
+                probing.erase(it);
         }).detach();
-        return std::nullopt;
     }
+    if (!process->waitFinished(wait))
+        return std::nullopt; // too slow for this answer; a later one gets it
     if (process->exitCode() != 0)
         return std::nullopt;
     remember(python, process->allStdout());
