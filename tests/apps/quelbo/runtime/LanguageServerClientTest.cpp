@@ -1,0 +1,255 @@
+#include "RuntimeTestSupport.h"
+
+#include "apps/quelbo/runtime/QuelboBundledLanguageServerClient.h"
+#include "apps/quelbo/runtime/QuelboBundledToolchain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace Client = QuelboBundledLanguageServerClient;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes, bool executable = false)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+    file.close();
+    if (executable)
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A toolchain folder whose "node" is a shell script: it records its arguments,
+// folder and request, and answers with the reply files of the fixture.
+class FakeToolchain {
+public:
+    FakeToolchain()
+    {
+        root = dir.path() + QStringLiteral("/IDE-Toolchain");
+        writeFile(root + QStringLiteral("/Toolchain.lock.json"),
+                  readFile(QStringLiteral(QUELBO_SOURCE_DIR "/apps/quelbo/resources/IDE-Toolchain/Toolchain.lock.json")));
+        writeFile(root + QStringLiteral("/bin/x86_64/node"),
+                  "#!/bin/sh\n"
+                  "here=$(dirname \"$0\")\n"
+                  "printf '%s\\n' \"$@\" > \"$here/args\"\n"
+                  "pwd > \"$here/cwd\"\n"
+                  "cat > \"$here/request\"\n"
+                  "cat \"$here/reply.out\" 2>/dev/null\n"
+                  "cat \"$here/reply.err\" >&2 2>/dev/null\n"
+                  "exit $(cat \"$here/reply.code\" 2>/dev/null || echo 0)\n",
+                  true);
+        writeFile(root + QStringLiteral("/pyright/index.js"), "");
+        writeFile(root + QStringLiteral("/pyright/langserver.index.js"), "");
+        writeFile(root + QStringLiteral("/lsp-request.js"), "");
+        project = dir.path() + QStringLiteral("/project");
+        QDir().mkpath(project);
+    }
+
+    void reply(const QByteArray &out, const QByteArray &err = {}, int code = 0)
+    {
+        writeFile(bin(QStringLiteral("reply.out")), out);
+        writeFile(bin(QStringLiteral("reply.err")), err);
+        writeFile(bin(QStringLiteral("reply.code")), QByteArray::number(code));
+    }
+    QString bin(const QString &name) const { return root + QStringLiteral("/bin/x86_64/") + name; }
+    QJsonObject sentRequest() const { return QJsonDocument::fromJson(readFile(bin(QStringLiteral("request")))).object(); }
+
+    QTemporaryDir dir;
+    QString root;
+    QString project;
+};
+
+template <typename T>
+T wait(QFuture<T> future)
+{
+    future.waitForFinished();
+    return future.result();
+}
+
+} // namespace
+
+TEST(LanguageServerClient, DiagnosticsRepliesAndTheirErrors)
+{
+    struct Case {
+        const char *name;
+        QByteArray out;
+        QByteArray err;
+        int code;
+        std::optional<QString> error;  // expected description, or success
+    };
+    const QByteArray diagnostic =
+        R"({"ok":true,"diagnostics":[{"id":"a","filePath":"/p/a.py","line":1,"column":7,"severity":"error","message":"m","rule":"r"}],"stderr":""})";
+    const QList<Case> cases{
+        {"nothing on stdout, message on stderr", "", "server crashed", 0, QStringLiteral("server crashed")},
+        {"nothing at all", "", "", 0, QStringLiteral("Bundled Pyright returned an invalid response.")},
+        {"not ok, empty stderr", R"({"ok":false,"diagnostics":[],"stderr":""})", "ignored", 0,
+         QStringLiteral("Bundled Pyright returned an invalid response.")},
+        {"not ok with a reason", R"({"ok":false,"diagnostics":[],"stderr":"no server"})", "", 0, QStringLiteral("no server")},
+        {"stderr member missing", R"({"ok":true,"diagnostics":[]})", "script said", 0, QStringLiteral("script said")},
+        {"ok and empty", R"({"ok":true,"diagnostics":[],"stderr":""})", "", 0, std::nullopt},
+        {"failure status with a valid reply", diagnostic, "warn", 1, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        FakeToolchain fake;
+        QuelboToolchainFolder toolchain(fake.root);
+        fake.reply(c.out, c.err, c.code);
+        auto result = wait(Client::diagnostics(toolchain, QString(), fake.project, fake.project + QStringLiteral("/a.py"),
+                                               QStringLiteral("x = 1\n")));
+        if (c.error) {
+            ASSERT_FALSE(result) << c.name;
+            EXPECT_EQ(result.error().code, QuelboBundledLanguageServerErrorCode::invalidResponse) << c.name;
+            EXPECT_EQ(result.error().errorDescription(), *c.error) << c.name;
+        } else {
+            ASSERT_TRUE(result) << c.name << ": " << result.error().errorDescription().toStdString();
+            EXPECT_EQ(result->size(), c.out == diagnostic ? 1 : 0) << c.name;
+        }
+    }
+}
+
+TEST(LanguageServerClient, SendsOneRequestToNodeInTheProjectFolder)
+{
+    FakeToolchain fake;
+    QuelboToolchainFolder toolchain(fake.root);
+    fake.reply(R"({"ok":true,"feature":"rename"})");
+    QDir().mkpath(fake.root + QStringLiteral("/python"));
+    const QString resources = fake.dir.path() + QStringLiteral("/resources");
+
+    auto reply = wait(Client::featureRequest(toolchain, resources, fake.project, fake.project + QStringLiteral("/a.py"),
+                                             QStringLiteral("é = 1\n"), 3, 4, QStringLiteral("rename"), std::nullopt));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->stdoutBytes, R"({"ok":true,"feature":"rename"})");
+    EXPECT_EQ(QString::fromUtf8(readFile(fake.bin(QStringLiteral("args")))),
+              QStringLiteral("--jitless\n") + fake.root + QStringLiteral("/lsp-request.js\n"));
+    EXPECT_EQ(QString::fromUtf8(readFile(fake.bin(QStringLiteral("cwd")))).trimmed(), fake.project);
+
+    const QJsonObject sent = fake.sentRequest();
+    EXPECT_FALSE(sent.contains(QStringLiteral("newName"))) << "a rename without a name sends no member at all";
+    EXPECT_EQ(sent.value(QStringLiteral("content")).toString(), QStringLiteral("é = 1\n"));
+    EXPECT_EQ(sent.value(QStringLiteral("line")).toInt(), 3);
+    EXPECT_EQ(sent.value(QStringLiteral("column")).toInt(), 4);
+    EXPECT_EQ(sent.value(QStringLiteral("serverPath")).toString(), fake.root + QStringLiteral("/pyright/langserver.index.js"));
+    // No "site-packages" resource: only the toolchain's Python folder.
+    EXPECT_EQ(sent.value(QStringLiteral("extraPaths")).toArray(), QJsonArray{fake.root + QStringLiteral("/python")});
+
+    QDir().mkpath(resources + QStringLiteral("/site-packages"));
+    EXPECT_EQ(Client::extraPaths(resources, toolchain),
+              (QStringList{resources + QStringLiteral("/site-packages"), fake.root + QStringLiteral("/python")}));
+    QDir(fake.root + QStringLiteral("/python")).removeRecursively();
+    QDir(resources).removeRecursively();
+    EXPECT_TRUE(Client::extraPaths(resources, toolchain).isEmpty());
+
+    auto named = wait(Client::featureRequest(toolchain, resources, fake.project, fake.project + QStringLiteral("/a.py"),
+                                             QStringLiteral("x"), 0, 0, QStringLiteral("rename"), QStringLiteral("y")));
+    ASSERT_TRUE(named);
+    EXPECT_EQ(fake.sentRequest().value(QStringLiteral("newName")).toString(), QStringLiteral("y"));
+}
+
+TEST(LanguageServerClient, MissingPiecesAreUnavailableBeforeAnyProcessStarts)
+{
+    struct Case {
+        const char *removed;
+    };
+    for (const char *removed : {"lsp-request.js", "pyright/langserver.index.js", "bin/x86_64/node", "Toolchain.lock.json"}) {
+        FakeToolchain fake;
+        QFile::remove(fake.root + QLatin1Char('/') + QString::fromUtf8(removed));
+        QuelboToolchainFolder toolchain(fake.root);
+        EXPECT_FALSE(Client::isAvailable(toolchain)) << removed;
+        auto reply = wait(Client::featureRequest(toolchain, QString(), fake.project, fake.project + QStringLiteral("/a.py"),
+                                                 QString(), 0, 0, QStringLiteral("hover"), std::nullopt));
+        ASSERT_FALSE(reply) << removed;
+        EXPECT_EQ(reply.error().errorDescription(), QStringLiteral("The bundled Pyright language server is unavailable."));
+        EXPECT_FALSE(QFileInfo::exists(fake.bin(QStringLiteral("request")))) << removed << ": a process was started";
+    }
+    FakeToolchain complete;
+    EXPECT_TRUE(Client::isAvailable(QuelboToolchainFolder(complete.root)));
+}
+
+// --- With the real toolchain (node and Pyright) -----------------------------
+
+class BundledPyrightTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("QUELBO_RESOURCES"))
+            qputenv("QUELBO_RESOURCES", QByteArray(QUELBO_BINARY_DIR) + "/share/quelbo");
+        if (!Client::isAvailable())
+            GTEST_SKIP() << "the toolchain has no node or Pyright";
+        project = dir.path();
+    }
+    QString file(const QString &name, const QByteArray &text)
+    {
+        const QString path = project + QLatin1Char('/') + name;
+        writeFile(path, text);
+        return path;
+    }
+    QTemporaryDir dir;
+    QString project;
+};
+
+TEST_F(BundledPyrightTest, UndefinedNameIsOneErrorAtLineOne)
+{
+    const QString path = file(QStringLiteral("main.py"), "");
+    auto result = wait(Client::diagnostics(project, path, QStringLiteral("print(undefined_name)\n")));
+    ASSERT_TRUE(result) << result.error().errorDescription().toStdString();
+    ASSERT_EQ(result->size(), 1);
+    const QuelboProjectDiagnostic &d = result->first();
+    EXPECT_EQ(d.severity, QStringLiteral("error"));
+    EXPECT_EQ(d.line, 1);
+    EXPECT_EQ(d.column, 7);
+    EXPECT_EQ(d.rule, QStringLiteral("reportUndefinedVariable"));
+    EXPECT_EQ(d.relativePath, QStringLiteral("main.py"));
+}
+
+TEST_F(BundledPyrightTest, CompletionOfAModuleMember)
+{
+    const QString path = file(QStringLiteral("main.py"), "");
+    auto reply = wait(Client::featureRequest(project, path, QStringLiteral("import os\nos.pa"), 1, 5,
+                                             QStringLiteral("completion"), std::nullopt));
+    ASSERT_TRUE(reply) << reply.error().errorDescription().toStdString();
+    auto object = Client::decodeFeatureReply(*reply);
+    ASSERT_TRUE(object);
+    EXPECT_TRUE(object->value(QStringLiteral("ok")).toBool()) << reply->stdoutBytes.toStdString();
+    QStringList labels;
+    for (const QJsonValue &item : object->value(QStringLiteral("completions")).toArray())
+        labels.append(item[QStringLiteral("label")].toString());
+    EXPECT_TRUE(labels.contains(QStringLiteral("path"))) << labels.join(',').toStdString();
+}
+
+TEST_F(BundledPyrightTest, RenameWritesBothFilesAndDefinitionFindsTheOtherFile)
+{
+    const QString lib = file(QStringLiteral("lib.py"), "def helper():\n    return 1\n");
+    // The editor's unsaved text differs from the disk: the rename applies to it.
+    const QString main = file(QStringLiteral("main.py"), "from lib import helper\n");
+    const QString buffer = QStringLiteral("from lib import helper\n\nprint(helper())\n");
+
+    auto definition = wait(Client::featureRequest(project, main, buffer, 2, 7, QStringLiteral("definition"), std::nullopt));
+    ASSERT_TRUE(definition);
+    auto definitionObject = Client::decodeFeatureReply(*definition);
+    ASSERT_TRUE(definitionObject);
+    const QJsonArray definitions = definitionObject->value(QStringLiteral("definitions")).toArray();
+    ASSERT_FALSE(definitions.isEmpty()) << definition->stdoutBytes.toStdString();
+    EXPECT_EQ(definitions.first()[QStringLiteral("filePath")].toString(), lib);
+    EXPECT_EQ(definitions.first()[QStringLiteral("line")].toInt(), 1);
+
+    auto rename = wait(Client::featureRequest(project, main, buffer, 2, 7, QStringLiteral("rename"), QStringLiteral("assist")));
+    ASSERT_TRUE(rename);
+    auto object = Client::decodeFeatureReply(*rename);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->value(QStringLiteral("changedFiles")).toArray().size(), 2) << rename->stdoutBytes.toStdString();
+    EXPECT_EQ(readFile(lib), "def assist():\n    return 1\n");
+    EXPECT_EQ(readFile(main), "from lib import assist\n\nprint(assist())\n");
+}
