@@ -206,7 +206,10 @@ HelperChildProcess::Output HelperChildProcess::read(qint64 stdoutCursor, qint64 
                                                     std::chrono::milliseconds wait, qint64 maxBytesPerStream)
 {
     std::unique_lock guard(lock_);
-    auto hasNews = [&] { return finished_ || stdout_.end() > stdoutCursor || stderr_.end() > stderrCursor; };
+    // A half-written character is no news yet: its other bytes follow.
+    auto hasNews = [&] {
+        return finished_ || stdout_.completeEnd() > stdoutCursor || stderr_.completeEnd() > stderrCursor;
+    };
     changed_.wait_for(guard, wait, hasNews);
     Output output;
     // While running, a half-written character waits for its other bytes.

@@ -3,6 +3,12 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <algorithm>
+
+// Length of the longest prefix of bytes that does not end inside a UTF-8
+// sequence.
+qsizetype helperUtf8CompletePrefix(const QByteArray &bytes);
+
 // Output of one stream, addressed by absolute byte offsets (the cursors the
 // client sends back). Only the newest `limit` bytes are kept; a reader whose
 // cursor fell behind the kept part gets what is left and is told so.
@@ -24,6 +30,8 @@ public:
     Slice read(qint64 cursor, qint64 maxBytes, bool keepCharactersWhole) const;
 
     qint64 end() const { return start_ + data_.size(); }
+    // The end without a half-written character at the tail.
+    qint64 completeEnd() const { return start_ + helperUtf8CompletePrefix(data_.right(4)) + std::max<qint64>(data_.size() - 4, 0); }
     qint64 start() const { return start_; }
     // Everything still kept, as one block (for buffered replies).
     QByteArray all() const { return data_; }
@@ -34,7 +42,3 @@ private:
     qint64 start_ = 0;
     QByteArray data_;
 };
-
-// Length of the longest prefix of bytes that does not end inside a UTF-8
-// sequence.
-qsizetype helperUtf8CompletePrefix(const QByteArray &bytes);

@@ -25,6 +25,11 @@ TEST(HelperOutputBufferTest, KeepsHalfWrittenCharactersForTheNextRead)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(helperUtf8CompletePrefix(c.bytes), c.complete);
+        // A reader waiting for news is not woken by half a character.
+        HelperOutputBuffer buffer(1024);
+        buffer.append("0123456789" + c.bytes);
+        EXPECT_EQ(buffer.completeEnd(), 10 + c.complete);
+        EXPECT_EQ(buffer.read(0, 1024, true).bytes.size(), 10 + c.complete);
     }
 }
 
