@@ -2,6 +2,9 @@
 
 #include <QJsonArray>
 
+#include <QTcpServer>
+
+#include <future>
 #include <tuple>
 
 namespace {
@@ -176,6 +179,37 @@ TEST_F(HelperGitTest, FailuresComeBackInGitsOwnWords)
         for (const char *key : {"exitCode", "stdout", "stderr"})
             EXPECT_TRUE(reply.body.contains(QLatin1String(key))) << key;
     }
+}
+
+TEST_F(HelperGitTest, StopByRequestIdentifierEndsAHangingGitCommand)
+{
+    // A remote that accepts the connection and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    expectDone(helper.client().gitInitialize(url), "initialize");
+    ASSERT_EQ(runProgram(QStringLiteral("/usr/bin/git"),
+                         {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"),
+                          QStringLiteral("http://127.0.0.1:%1/repo.git").arg(silent.serverPort())},
+                         folder),
+              0);
+    auto fetch = std::async(std::launch::async, [&] {
+        return helper.post(QStringLiteral("v1/git/command"),
+                           {{QStringLiteral("projectPath"), folder},
+                            {QStringLiteral("operation"), QStringLiteral("fetch")},
+                            {QStringLiteral("requestID"), QStringLiteral("FETCH-1")}},
+                           120);
+    });
+    ASSERT_TRUE(waitUntil([&] {
+        const auto technical = helper.client().technicalStatus();
+        return technical && technical->activeProcessCount > 0;
+    }));
+    // The stop the client sends when its caller gives up.
+    EXPECT_TRUE(helper.post(QStringLiteral("v1/python/stop"), {{QStringLiteral("requestID"), QStringLiteral("FETCH-1")}}, 3)
+                    .body.value(QStringLiteral("stopped")).toBool());
+    ASSERT_EQ(fetch.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const auto reply = fetch.get();
+    EXPECT_FALSE(reply.body.value(QStringLiteral("ok")).toBool());
+    EXPECT_NE(reply.body.value(QStringLiteral("exitCode")).toInteger(), 0);
 }
 
 } // namespace
