@@ -64,7 +64,9 @@ finally:
         if not _quelbo_origin.endswith('.so'):
             sys.modules.pop(_quelbo_name, None)
     sys.stderr.flush()
-    print('__QUELBO_EXIT_CODE__=' + str(_quelbo_exit_code))
+    # On a line of its own even after output without a final newline
+    # (coverage's JSON report ends without one).
+    print('\n__QUELBO_EXIT_CODE__=' + str(_quelbo_exit_code))
     sys.stdout.flush()
 )PY";
 
@@ -143,7 +145,7 @@ Result<ProcessOutput> runScript(const QString &script, double timeoutSeconds)
     if (!pending->finished.tryAcquire(1, int(std::min<qint64>(limitMs, std::numeric_limits<int>::max())))) {
         // The overrunning module is interrupted, not left running.
         QMetaObject::invokeMethod(app, [] {
-            if (VYNExe::shared().isExecuting())
+            if (VYNExe::shared().hasLiveWorker())
                 VYNExe::shared().forceStop();
         }, Qt::QueuedConnection);
         return std::unexpected(QuelboProjectToolError{
