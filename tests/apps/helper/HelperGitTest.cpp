@@ -199,10 +199,8 @@ TEST_F(HelperGitTest, StopByRequestIdentifierEndsAHangingGitCommand)
                             {QStringLiteral("requestID"), QStringLiteral("FETCH-1")}},
                            120);
     });
-    ASSERT_TRUE(waitUntil([&] {
-        const auto technical = helper.client().technicalStatus();
-        return technical && technical->activeProcessCount > 0;
-    }));
+    // git is running once it has called the silent remote.
+    ASSERT_TRUE(silent.waitForNewConnection(30000));
     // The stop the client sends when its caller gives up.
     EXPECT_TRUE(helper.post(QStringLiteral("v1/python/stop"), {{QStringLiteral("requestID"), QStringLiteral("FETCH-1")}}, 3)
                     .body.value(QStringLiteral("stopped")).toBool());
