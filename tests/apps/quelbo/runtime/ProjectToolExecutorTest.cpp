@@ -257,6 +257,40 @@ TEST_F(ToolExecutorTest, LocalTestTaskSeesTheEditedTest)
     EXPECT_TRUE(second->stdoutText.contains(QStringLiteral("2 passed"))) << second->stdoutText.toStdString();
 }
 
+TEST_F(ToolExecutorTest, LocalCompileAndAnalyzeTasks)
+{
+    helperUsable(false);
+    file(QStringLiteral("good.py"), "x = 1\n");
+    auto clean = await(Tools::runProjectTask(QuelboProjectTask::compile, project, {}, true, std::nullopt));
+    ASSERT_TRUE(clean) << clean.error().message.toStdString();
+    EXPECT_TRUE(clean->ok) << clean->stdoutText.toStdString() << clean->stderrText.toStdString();
+
+    file(QStringLiteral("bad.py"), "def broken(:\n");
+    // A file the exclusion pattern skips would fail too if it were compiled.
+    file(QStringLiteral(".venv/skipped.py"), "def also_broken(:\n");
+    auto broken = await(Tools::runProjectTask(QuelboProjectTask::compile, project, {}, true, std::nullopt));
+    ASSERT_TRUE(broken);
+    EXPECT_FALSE(broken->ok);
+    EXPECT_EQ(broken->exitCode, 1);
+    const QString compileOutput = broken->stdoutText + broken->stderrText;
+    EXPECT_TRUE(compileOutput.contains(QStringLiteral("bad.py"))) << compileOutput.toStdString();
+    EXPECT_FALSE(compileOutput.contains(QStringLiteral("skipped.py"))) << compileOutput.toStdString();
+
+    if (!QuelboBundledToolchain::isAvailable(QuelboToolchainCapability::analyze))
+        GTEST_SKIP() << "no node or Pyright in the toolchain";
+    QFile::remove(project + QStringLiteral("/bad.py"));
+    QDir(project + QStringLiteral("/.venv")).removeRecursively();
+    file(QStringLiteral("typed.py"), "value: int = 'text'\n");
+    auto analyzed = await(Tools::runProjectTask(QuelboProjectTask::analyze, project, {}, true, std::nullopt));
+    ASSERT_TRUE(analyzed) << analyzed.error().message.toStdString();
+    EXPECT_FALSE(analyzed->ok);
+    EXPECT_EQ(analyzed->pythonExecutable, QStringLiteral("Bundled Python 3.11"));
+    const QJsonObject report = QJsonDocument::fromJson(analyzed->stdoutText.toUtf8()).object();
+    const QJsonArray diagnostics = report.value(QStringLiteral("generalDiagnostics")).toArray();
+    ASSERT_EQ(diagnostics.size(), 1) << analyzed->stdoutText.toStdString();
+    EXPECT_TRUE(diagnostics.first()[QStringLiteral("file")].toString().endsWith(QStringLiteral("typed.py")));
+}
+
 TEST_F(ToolExecutorTest, CustomInterpreterWithoutHelperIsRefused)
 {
     helperUsable(false);
