@@ -314,7 +314,17 @@ async function main() {
         textDocument, position, newName: String(request.newName),
       });
       const changedFiles = [];
-      for (const [file, edits] of workspaceEditFiles(result)) {
+      const files = workspaceEditFiles(result);
+      // Only the project's files (and the open one) are rewritten; a rename
+      // reaching past them (an installed library) is refused whole rather
+      // than half done.
+      const outside = [...files.keys()]
+        .filter((file) => file !== filePath && relativeTo(projectPath, file) === undefined);
+      if (outside.length) {
+        finish(failure(request, 'The rename would change files outside the project: ' + outside.join(', ')));
+        return;
+      }
+      for (const [file, edits] of files) {
         if (!edits.length) continue;
         // The open file's edits apply to the text the editor holds.
         const before = file === filePath ? content : fs.readFileSync(file, 'utf8');
