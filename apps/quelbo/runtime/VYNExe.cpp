@@ -176,6 +176,29 @@ VYNExeHelperBridge VYNExe::defaultHelperBridge()
         });
     };
     bridge.hasActiveRunStream = [] { return QuelboExternalHelperClient::shared().activeRunStreamID().has_value(); };
+    // The streaming run blocks a pool thread while its output callbacks come
+    // back on the main thread, which this never blocks.
+    bridge.runPythonStreaming = [](const VYNExeHelperRunRequest &request) {
+        QuelboExternalHelperClient &client = QuelboExternalHelperClient::shared();
+        return client.async([&client, request]() -> std::expected<std::pair<QString, QString>, QString> {
+            std::optional<QuelboRunRequestConfiguration> configuration;
+            if (request.configuration) {
+                const QuelboRunConfiguration &run = *request.configuration;
+                configuration = QuelboRunRequestConfiguration{run.arguments, run.workingDirectoryPath,
+                                                              run.environmentVariables, run.scriptRelativePath,
+                                                              run.moduleName};
+            }
+            auto result = client.runPythonStreaming(request.code, QUrl::fromLocalFile(request.projectRoot),
+                                                    request.fileName, configuration,
+                                                    request.sendsConfigurationTarget, request.customInterpreterPath,
+                                                    request.onOutput, request.onIdle);
+            if (!result)
+                return std::unexpected(quelboExternalHelperErrorMessage(result.error()));
+            return *result;
+        });
+    };
+    bridge.sendRunInput = [](const QString &text) { QuelboExternalHelperClient::shared().sendRunInput(text); };
+    bridge.stopActiveRun = [] { QuelboExternalHelperClient::shared().stopActiveRun(); };
     return bridge;
 }
 VYNExe::~VYNExe() = default;
