@@ -15,6 +15,30 @@ def input(prompt=""):
     return line.rstrip("\r\n")
 
 builtins.input = input
+
+def _quelbo_install_sliced_sleep():
+    # Stop reaches a thread only between bytecodes, so a long sleep is taken
+    # in short slices; the total stays measured against one deadline. Names
+    # are bound here, not looked up in the run's globals, which runs replace.
+    import time
+    original_sleep = time.sleep
+    monotonic = time.monotonic
+
+    def sleep(seconds):
+        if type(seconds) not in (int, float) or seconds <= 0.05:
+            return original_sleep(seconds)
+        deadline = monotonic() + seconds
+        while True:
+            remaining = deadline - monotonic()
+            if remaining <= 0:
+                return None
+            original_sleep(min(remaining, 0.05))
+
+    sleep.__doc__ = original_sleep.__doc__
+    time.sleep = sleep
+
+_quelbo_install_sliced_sleep()
+del _quelbo_install_sliced_sleep
 )PY";
 
 const char *const workerScript = R"PY(

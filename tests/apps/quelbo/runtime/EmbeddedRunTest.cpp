@@ -243,6 +243,30 @@ TEST(EmbeddedRun, StopEndsABusyLoopPromptlyAndTheNextRunWorks)
     EXPECT_EQ(next->stdoutText, QStringLiteral("42\n"));
 }
 
+TEST(EmbeddedRun, StopEndsALongSleepPromptly)
+{
+    VYNExe &runner = startedRuntime();
+    Captured captured;
+    auto future = runner.repl_execute(QStringLiteral("import time\nfrom time import sleep\nprint('napping', flush=True)\n"
+                                                     "sleep(100)\ntime.sleep(100)\n"),
+                                      true, std::nullopt, std::nullopt, false, [&](const QString &t) { captured.output += t; }, {});
+    ASSERT_TRUE(spinUntil([&] { return captured.output.contains(QStringLiteral("napping")); }));
+    QElapsedTimer timer;
+    timer.start();
+    runner.forceStop();
+    ASSERT_TRUE(awaitResult(future));
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_FALSE(runner.hasLiveWorker());
+
+    // Short and fractional sleeps still last as long as asked.
+    QElapsedTimer nap;
+    nap.start();
+    auto slept = runCode(QStringLiteral("import time\ntime.sleep(0.3)\ntime.sleep(0)\nprint('ok')"));
+    ASSERT_TRUE(slept);
+    EXPECT_EQ(slept->stdoutText, QStringLiteral("ok\n"));
+    EXPECT_GE(nap.elapsed(), 300);
+}
+
 TEST(EmbeddedRun, ProgramThatSwallowsTheFirstStopBlocksNewRunsUntilTheSecond)
 {
     VYNExe &runner = startedRuntime();
