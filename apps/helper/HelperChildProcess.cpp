@@ -288,6 +288,14 @@ std::expected<void, QString> HelperChildProcess::writeInput(const QByteArray &by
     return {};
 }
 
+void HelperChildProcess::closeInput()
+{
+    if (stdinFd_ >= 0) {
+        ::close(stdinFd_);
+        stdinFd_ = -1;
+    }
+}
+
 void HelperChildProcess::stop()
 {
     stopped_ = true;

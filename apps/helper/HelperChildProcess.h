@@ -62,6 +62,9 @@ public:
 
     // Writes to standard input; fails when the process no longer reads it.
     std::expected<void, QString> writeInput(const QByteArray &bytes);
+    // Ends standard input, so a program reading it to its end goes on.
+    // Not while another thread writes.
+    void closeInput();
     // Terminates the process group; kills it when it has not gone after a grace period.
     void stop();
     bool wasStopped() const { return stopped_.load(); }

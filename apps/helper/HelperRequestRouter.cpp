@@ -1,6 +1,11 @@
 #include "apps/helper/HelperRequestRouter.h"
 
 #include "apps/helper/HelperChildProcess.h"
+#include "apps/helper/HelperCloudService.h"
+#include "apps/helper/HelperDebugService.h"
+#include "apps/helper/HelperDockerService.h"
+#include "apps/helper/HelperGitHubService.h"
+#include "apps/helper/HelperLanguageService.h"
 #include "apps/helper/HelperGitService.h"
 #include "apps/helper/HelperProcessRegistry.h"
 #include "apps/helper/HelperProjectService.h"
@@ -90,6 +95,36 @@ HelperReply HelperRequestRouter::handle(const QString &method, const QString &pa
         {QStringLiteral("/v1/terminal/close"), HelperTerminalService::close},
         {QStringLiteral("/v1/git/command"), HelperGitService::command},
         {QStringLiteral("/v1/git/identity"), HelperGitService::identity},
+        {QStringLiteral("/v1/project/language-feature"), HelperLanguageService::feature},
+        {QStringLiteral("/v1/debug/start"), HelperDebugService::start},
+        {QStringLiteral("/v1/debug/write"), HelperDebugService::write},
+        {QStringLiteral("/v1/debug/read"), HelperDebugService::read},
+        {QStringLiteral("/v1/debug/close"), HelperDebugService::close},
+        {QStringLiteral("/v1/docker/status"), HelperDockerService::status},
+        {QStringLiteral("/v1/docker/container"), HelperDockerService::container},
+        {QStringLiteral("/v1/github/accounts"), HelperGitHubService::accounts},
+        {QStringLiteral("/v1/github/login"), HelperGitHubService::login},
+        {QStringLiteral("/v1/github/switch"), HelperGitHubService::switchAccount},
+        {QStringLiteral("/v1/github/logout"), HelperGitHubService::logout},
+        {QStringLiteral("/v1/gcloud/status"), HelperCloudService::gcloudStatus},
+        {QStringLiteral("/v1/gcloud/login"), HelperCloudService::gcloudLogin},
+        {QStringLiteral("/v1/gcloud/logout"), HelperCloudService::gcloudLogout},
+        {QStringLiteral("/v1/gcloud/projects"), HelperCloudService::gcloudProjects},
+        {QStringLiteral("/v1/gcloud/project/select"), HelperCloudService::gcloudSelectProject},
+        {QStringLiteral("/v1/gcloud/cloud-run/services"), HelperCloudService::gcloudRunServices},
+        {QStringLiteral("/v1/gcloud/compute/instances"), HelperCloudService::gcloudComputeInstances},
+        {QStringLiteral("/v1/gcloud/sql/instances"), HelperCloudService::gcloudSQLInstances},
+        {QStringLiteral("/v1/aws/status"), HelperCloudService::awsStatus},
+        {QStringLiteral("/v1/aws/ec2/instances"), HelperCloudService::awsEC2Instances},
+        {QStringLiteral("/v1/aws/apprunner/services"), HelperCloudService::awsAppRunnerServices},
+        {QStringLiteral("/v1/aws/rds/instances"), HelperCloudService::awsRDSInstances},
+        {QStringLiteral("/v1/azure/status"), HelperCloudService::azureStatus},
+        {QStringLiteral("/v1/azure/login"), HelperCloudService::azureLogin},
+        {QStringLiteral("/v1/azure/logout"), HelperCloudService::azureLogout},
+        {QStringLiteral("/v1/azure/subscription/select"), HelperCloudService::azureSelectSubscription},
+        {QStringLiteral("/v1/azure/vm/instances"), HelperCloudService::azureVirtualMachines},
+        {QStringLiteral("/v1/azure/container-apps"), HelperCloudService::azureContainerApps},
+        {QStringLiteral("/v1/azure/sql/servers"), HelperCloudService::azureSQLServers},
     };
     if (path == QLatin1String("/v1/status"))
         return status();

@@ -2,6 +2,7 @@
 // (virtual environments, pip, runs in a project's interpreter, terminals, git),
 // answering over a Unix-domain socket.
 
+#include "apps/helper/HelperDebugService.h"
 #include "apps/helper/HelperProcessRegistry.h"
 #include "apps/helper/HelperPythonEnvironment.h"
 #include "apps/helper/HelperRequestRouter.h"
@@ -153,6 +154,7 @@ int main(int argc, char **argv)
     if (::stat(QFile::encodeName(socketPath).constData(), &now) == 0 && now.st_ino == bound.st_ino)
         ::unlink(QFile::encodeName(socketPath).constData());
     HelperRunService::closeAll();
+    HelperDebugService::closeAll();
     HelperProcessRegistry::shared().stopAll();
     HelperTerminalStore::shared().closeAll();
 

@@ -1,0 +1,442 @@
+#include "apps/helper/HelperCloudService.h"
+
+#include "apps/helper/HelperCommandLineTools.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+
+namespace HelperCloudService {
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace Tools = HelperCommandLineTools;
+using Tools::Finished;
+
+std::expected<Finished, QString> runTool(const QString &program, const QStringList &arguments,
+                                         std::chrono::milliseconds limit, const QMap<QString, QString> &variables = {})
+{
+    Tools::Options options;
+    options.limit = limit;
+    options.variables = variables;
+    return Tools::run(program, arguments, options);
+}
+
+// A command reply: the tool's outputs, or a failure when it cannot be run.
+HelperReply commandReply(const QString &tool, const QString &missingText, const QStringList &arguments,
+                         std::chrono::milliseconds limit)
+{
+    const QString program = Tools::find(tool);
+    if (program.isEmpty())
+        return {200, Tools::missingToolReply(missingText)};
+    auto finished = runTool(program, arguments, limit);
+    if (!finished)
+        return {200, Tools::missingToolReply(finished.error())};
+    return {200, Tools::commandReply(*finished)};
+}
+
+QString text(const QJsonValue &value)
+{
+    return value.isString() ? value.toString() : QString();
+}
+
+void insertText(QJsonObject &object, const char *key, const QString &value)
+{
+    if (!value.isEmpty())
+        object.insert(QLatin1String(key), value);
+}
+
+QJsonObject resource(const QString &id, const QString &name, const QString &detail, const QString &state, bool healthy)
+{
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("name"), name.isEmpty() ? id : name},
+            {QStringLiteral("detail"), detail},
+            {QStringLiteral("state"), state},
+            {QStringLiteral("healthy"), healthy}};
+}
+
+// The parts of a detail line that are known, joined with a middle dot.
+QString detailOf(const QStringList &parts)
+{
+    QStringList known;
+    for (const QString &part : parts)
+        if (!part.trimmed().isEmpty())
+            known.append(part.trimmed());
+    return known.join(QStringLiteral(" · "));
+}
+
+HelperReply resourceFailure(const QString &message)
+{
+    return {200, QJsonObject{{QStringLiteral("ok"), false},
+                             {QStringLiteral("resources"), QJsonArray()},
+                             {QStringLiteral("message"), message}}};
+}
+
+HelperReply resourceList(const QJsonArray &resources)
+{
+    return {200, QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("resources"), resources}}};
+}
+
+// ---- Google Cloud ---------------------------------------------------------
+
+const QString gcloudMissing = QStringLiteral("Google Cloud CLI was not found. Install it so that gcloud is on PATH, then check again.");
+
+HelperReply gcloudCommand(const QStringList &arguments, std::chrono::milliseconds limit)
+{
+    return commandReply(QStringLiteral("gcloud"), gcloudMissing, arguments, limit);
+}
+
+// ---- AWS ------------------------------------------------------------------
+
+const QString awsMissing = QStringLiteral("AWS CLI was not found. Install it so that aws is on PATH, then check again.");
+
+// The profile and region go to the tool as its own variables, never as
+// arguments, so no value can become an option.
+QMap<QString, QString> awsVariables(const QJsonObject &body)
+{
+    QMap<QString, QString> variables;
+    const QString profile = HelperBody::textOr(body, "profile").trimmed();
+    const QString region = HelperBody::textOr(body, "region").trimmed();
+    if (!profile.isEmpty() && !HelperBody::hasControlCharacters(profile))
+        variables.insert(QStringLiteral("AWS_PROFILE"), profile);
+    if (!region.isEmpty() && !HelperBody::hasControlCharacters(region)) {
+        variables.insert(QStringLiteral("AWS_REGION"), region);
+        variables.insert(QStringLiteral("AWS_DEFAULT_REGION"), region);
+    }
+    return variables;
+}
+
+template <typename Reduce>
+HelperReply awsResources(const QJsonObject &body, const QStringList &arguments, Reduce reduce)
+{
+    const QString aws = Tools::find(QStringLiteral("aws"));
+    if (aws.isEmpty())
+        return resourceFailure(awsMissing);
+    auto finished = runTool(aws, arguments + QStringList{QStringLiteral("--output"), QStringLiteral("json")}, 120s,
+                            awsVariables(body));
+    if (!finished)
+        return resourceFailure(finished.error());
+    if (finished->exitCode != 0)
+        return resourceFailure(Tools::failureText(*finished, QStringLiteral("AWS CLI command failed.")));
+    const QJsonDocument document = Tools::jsonOutput(*finished);
+    if (!document.isObject())
+        return resourceFailure(QStringLiteral("AWS CLI returned output that is not JSON."));
+    return resourceList(reduce(document.object()));
+}
+
+// ---- Azure ----------------------------------------------------------------
+
+const QString azureMissing = QStringLiteral("Azure CLI was not found. Install it so that az is on PATH, then check again.");
+
+HelperReply azureCommand(const QStringList &arguments, std::chrono::milliseconds limit)
+{
+    return commandReply(QStringLiteral("az"), azureMissing, arguments, limit);
+}
+
+template <typename Reduce>
+HelperReply azureResources(const QStringList &arguments, Reduce reduce)
+{
+    const QString az = Tools::find(QStringLiteral("az"));
+    if (az.isEmpty())
+        return resourceFailure(azureMissing);
+    auto finished = runTool(az, arguments + QStringList{QStringLiteral("--output"), QStringLiteral("json")}, 120s);
+    if (!finished)
+        return resourceFailure(finished.error());
+    if (finished->exitCode != 0)
+        return resourceFailure(Tools::failureText(*finished, QStringLiteral("Azure CLI command failed.")));
+    const QJsonDocument document = Tools::jsonOutput(*finished);
+    if (!document.isArray())
+        return resourceFailure(QStringLiteral("Azure CLI returned output that is not a JSON list."));
+    QJsonArray resources;
+    for (const QJsonValue &value : document.array())
+        if (value.isObject())
+            resources.append(reduce(value.toObject()));
+    return resourceList(resources);
+}
+
+} // namespace
+
+// ---- Google Cloud ---------------------------------------------------------
+
+HelperReply gcloudStatus(const QJsonObject &)
+{
+    const QString gcloud = Tools::find(QStringLiteral("gcloud"));
+    if (gcloud.isEmpty())
+        return HelperReply::ok({{QStringLiteral("installed"), false}, {QStringLiteral("message"), gcloudMissing}});
+    QJsonObject reply{{QStringLiteral("installed"), true}};
+    if (auto version = runTool(gcloud, {QStringLiteral("version"), QStringLiteral("--format=json")}, 30s);
+        version && version->exitCode == 0)
+        insertText(reply, "version", text(Tools::jsonOutput(*version).object().value(QStringLiteral("Google Cloud SDK"))));
+    auto config = runTool(gcloud, {QStringLiteral("config"), QStringLiteral("list"), QStringLiteral("--format=json")}, 30s);
+    if (!config)
+        return HelperReply::failure(config.error(), {{QStringLiteral("installed"), true}});
+    if (config->exitCode != 0) {
+        reply.insert(QStringLiteral("ok"), false);
+        reply.insert(QStringLiteral("message"), Tools::failureText(*config, QStringLiteral("gcloud could not read its configuration.")));
+        return {200, reply};
+    }
+    const QJsonObject core = Tools::jsonOutput(*config).object().value(QStringLiteral("core")).toObject();
+    insertText(reply, "activeAccount", text(core.value(QStringLiteral("account"))));
+    insertText(reply, "activeProject", text(core.value(QStringLiteral("project"))));
+    if (auto active = runTool(gcloud, {QStringLiteral("config"), QStringLiteral("configurations"), QStringLiteral("list"),
+                                       QStringLiteral("--filter=is_active=true"), QStringLiteral("--format=value(name)")},
+                              30s);
+        active && active->exitCode == 0)
+        insertText(reply, "activeConfiguration", active->stdoutText.trimmed());
+    if (!reply.contains(QStringLiteral("activeAccount")))
+        reply.insert(QStringLiteral("message"), QStringLiteral("Sign in to Google Cloud to see your projects and resources."));
+    return HelperReply::ok(reply);
+}
+
+HelperReply gcloudLogin(const QJsonObject &)
+{
+    // The tool opens the browser and waits for the consent to come back.
+    return gcloudCommand({QStringLiteral("auth"), QStringLiteral("login"), QStringLiteral("--brief")}, 600s);
+}
+
+HelperReply gcloudLogout(const QJsonObject &)
+{
+    return gcloudCommand({QStringLiteral("auth"), QStringLiteral("revoke"), QStringLiteral("--quiet")}, 120s);
+}
+
+HelperReply gcloudProjects(const QJsonObject &)
+{
+    return gcloudCommand({QStringLiteral("projects"), QStringLiteral("list"), QStringLiteral("--format=json")}, 120s);
+}
+
+HelperReply gcloudSelectProject(const QJsonObject &body)
+{
+    // Project identifiers (also the older domain-scoped ones): never an option.
+    static const QRegularExpression projectID(QStringLiteral("^[a-z][a-z0-9.:-]{0,99}$"));
+    const QString id = HelperBody::textOr(body, "projectID");
+    if (!projectID.match(id).hasMatch())
+        return {200, Tools::missingToolReply(QStringLiteral("The Google Cloud project identifier is not valid."))};
+    return gcloudCommand({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("project"), id}, 60s);
+}
+
+HelperReply gcloudRunServices(const QJsonObject &)
+{
+    return gcloudCommand({QStringLiteral("run"), QStringLiteral("services"), QStringLiteral("list"), QStringLiteral("--format=json")},
+                         120s);
+}
+
+HelperReply gcloudComputeInstances(const QJsonObject &)
+{
+    return gcloudCommand({QStringLiteral("compute"), QStringLiteral("instances"), QStringLiteral("list"),
+                          QStringLiteral("--format=json")},
+                         120s);
+}
+
+HelperReply gcloudSQLInstances(const QJsonObject &)
+{
+    return gcloudCommand({QStringLiteral("sql"), QStringLiteral("instances"), QStringLiteral("list"), QStringLiteral("--format=json")},
+                         120s);
+}
+
+// ---- AWS ------------------------------------------------------------------
+
+HelperReply awsStatus(const QJsonObject &body)
+{
+    const QString aws = Tools::find(QStringLiteral("aws"));
+    if (aws.isEmpty())
+        return HelperReply::ok({{QStringLiteral("installed"), false},
+                                {QStringLiteral("profiles"), QJsonArray()},
+                                {QStringLiteral("message"), awsMissing}});
+    const QMap<QString, QString> variables = awsVariables(body);
+    QJsonObject reply{{QStringLiteral("installed"), true}};
+    if (auto version = runTool(aws, {QStringLiteral("--version")}, 30s); version && version->exitCode == 0) {
+        // "aws-cli/2.15.0 Python/3.11.6 Linux/6.1.0 exe/x86_64.debian.12"
+        const QString first = (version->stdoutText + version->stderrText).trimmed().section(QLatin1Char(' '), 0, 0);
+        insertText(reply, "version", first.startsWith(QLatin1String("aws-cli/")) ? first.mid(8) : first);
+    }
+    QJsonArray profiles;
+    if (auto listed = runTool(aws, {QStringLiteral("configure"), QStringLiteral("list-profiles")}, 30s); listed && listed->exitCode == 0)
+        for (const QString &line : listed->stdoutText.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (!line.trimmed().isEmpty())
+                profiles.append(line.trimmed());
+    reply.insert(QStringLiteral("profiles"), profiles);
+    QString profile = variables.value(QStringLiteral("AWS_PROFILE"));
+    if (profile.isEmpty())
+        profile = qEnvironmentVariable("AWS_PROFILE");
+    if (profile.isEmpty() && profiles.contains(QStringLiteral("default")))
+        profile = QStringLiteral("default");
+    insertText(reply, "activeProfile", profile);
+    QString region = variables.value(QStringLiteral("AWS_REGION"));
+    if (region.isEmpty())
+        if (auto configured = runTool(aws, {QStringLiteral("configure"), QStringLiteral("get"), QStringLiteral("region")}, 30s, variables);
+            configured && configured->exitCode == 0)
+            region = configured->stdoutText.trimmed();
+    insertText(reply, "region", region);
+
+    auto identity = runTool(aws, {QStringLiteral("sts"), QStringLiteral("get-caller-identity"), QStringLiteral("--output"), QStringLiteral("json")},
+                            60s, variables);
+    if (!identity)
+        return HelperReply::failure(identity.error(), reply);
+    if (identity->exitCode != 0) {
+        // No credentials, or expired ones: signed out, not a failure.
+        reply.insert(QStringLiteral("message"),
+                     Tools::failureText(*identity, QStringLiteral("AWS CLI has no usable credentials for this profile.")));
+        return HelperReply::ok(reply);
+    }
+    const QJsonObject caller = Tools::jsonOutput(*identity).object();
+    insertText(reply, "accountID", text(caller.value(QStringLiteral("Account"))));
+    insertText(reply, "principalARN", text(caller.value(QStringLiteral("Arn"))));
+    return HelperReply::ok(reply);
+}
+
+HelperReply awsEC2Instances(const QJsonObject &body)
+{
+    return awsResources(body, {QStringLiteral("ec2"), QStringLiteral("describe-instances")}, [](const QJsonObject &output) {
+        QJsonArray resources;
+        for (const QJsonValue &reservation : output.value(QStringLiteral("Reservations")).toArray())
+            for (const QJsonValue &value : reservation.toObject().value(QStringLiteral("Instances")).toArray()) {
+                const QJsonObject instance = value.toObject();
+                const QString id = text(instance.value(QStringLiteral("InstanceId")));
+                QString name;
+                for (const QJsonValue &tag : instance.value(QStringLiteral("Tags")).toArray())
+                    if (text(tag.toObject().value(QStringLiteral("Key"))) == QLatin1String("Name"))
+                        name = text(tag.toObject().value(QStringLiteral("Value")));
+                const QString state = text(instance.value(QStringLiteral("State")).toObject().value(QStringLiteral("Name")));
+                const QString zone = text(instance.value(QStringLiteral("Placement")).toObject().value(QStringLiteral("AvailabilityZone")));
+                resources.append(resource(id, name,
+                                          detailOf({text(instance.value(QStringLiteral("InstanceType"))), zone,
+                                                    text(instance.value(QStringLiteral("PublicIpAddress")))}),
+                                          state, state == QLatin1String("running")));
+            }
+        return resources;
+    });
+}
+
+HelperReply awsAppRunnerServices(const QJsonObject &body)
+{
+    return awsResources(body, {QStringLiteral("apprunner"), QStringLiteral("list-services")}, [](const QJsonObject &output) {
+        QJsonArray resources;
+        for (const QJsonValue &value : output.value(QStringLiteral("ServiceSummaryList")).toArray()) {
+            const QJsonObject service = value.toObject();
+            const QString state = text(service.value(QStringLiteral("Status")));
+            resources.append(resource(text(service.value(QStringLiteral("ServiceArn"))), text(service.value(QStringLiteral("ServiceName"))),
+                                      text(service.value(QStringLiteral("ServiceUrl"))), state, state == QLatin1String("RUNNING")));
+        }
+        return resources;
+    });
+}
+
+HelperReply awsRDSInstances(const QJsonObject &body)
+{
+    return awsResources(body, {QStringLiteral("rds"), QStringLiteral("describe-db-instances")}, [](const QJsonObject &output) {
+        QJsonArray resources;
+        for (const QJsonValue &value : output.value(QStringLiteral("DBInstances")).toArray()) {
+            const QJsonObject instance = value.toObject();
+            const QString state = text(instance.value(QStringLiteral("DBInstanceStatus")));
+            const QString engine = detailOf({text(instance.value(QStringLiteral("Engine"))),
+                                             text(instance.value(QStringLiteral("EngineVersion")))})
+                                       .replace(QStringLiteral(" · "), QStringLiteral(" "));
+            QString id = text(instance.value(QStringLiteral("DBInstanceArn")));
+            const QString name = text(instance.value(QStringLiteral("DBInstanceIdentifier")));
+            if (id.isEmpty())
+                id = name;
+            resources.append(resource(id, name, detailOf({engine, text(instance.value(QStringLiteral("DBInstanceClass")))}), state,
+                                      state == QLatin1String("available")));
+        }
+        return resources;
+    });
+}
+
+// ---- Azure ----------------------------------------------------------------
+
+HelperReply azureStatus(const QJsonObject &)
+{
+    const QString az = Tools::find(QStringLiteral("az"));
+    if (az.isEmpty())
+        return HelperReply::ok({{QStringLiteral("installed"), false},
+                                {QStringLiteral("subscriptions"), QJsonArray()},
+                                {QStringLiteral("message"), azureMissing}});
+    QJsonObject reply{{QStringLiteral("installed"), true}};
+    if (auto version = runTool(az, {QStringLiteral("version"), QStringLiteral("--output"), QStringLiteral("json")}, 60s);
+        version && version->exitCode == 0)
+        insertText(reply, "version", text(Tools::jsonOutput(*version).object().value(QStringLiteral("azure-cli"))));
+    auto accounts = runTool(az, {QStringLiteral("account"), QStringLiteral("list"), QStringLiteral("--output"), QStringLiteral("json")}, 60s);
+    if (!accounts)
+        return HelperReply::failure(accounts.error(), {{QStringLiteral("installed"), true}, {QStringLiteral("subscriptions"), QJsonArray()}});
+    QJsonArray subscriptions;
+    const QJsonDocument document = Tools::jsonOutput(*accounts);
+    for (const QJsonValue &value : document.array()) {
+        const QJsonObject account = value.toObject();
+        const QString id = text(account.value(QStringLiteral("id")));
+        if (id.isEmpty())
+            continue;
+        const bool isDefault = account.value(QStringLiteral("isDefault")).toBool();
+        subscriptions.append(QJsonObject{{QStringLiteral("id"), id},
+                                         {QStringLiteral("name"), text(account.value(QStringLiteral("name")))},
+                                         {QStringLiteral("state"), text(account.value(QStringLiteral("state")))},
+                                         {QStringLiteral("isDefault"), isDefault}});
+        if (isDefault) {
+            insertText(reply, "activeSubscriptionID", id);
+            insertText(reply, "activeSubscriptionName", text(account.value(QStringLiteral("name"))));
+            insertText(reply, "signedInUser", text(account.value(QStringLiteral("user")).toObject().value(QStringLiteral("name"))));
+        }
+    }
+    reply.insert(QStringLiteral("subscriptions"), subscriptions);
+    if (accounts->exitCode != 0 || !document.isArray())
+        reply.insert(QStringLiteral("message"), Tools::failureText(*accounts, QStringLiteral("Azure CLI could not list the subscriptions.")));
+    else if (subscriptions.isEmpty())
+        reply.insert(QStringLiteral("message"), QStringLiteral("Sign in to Azure to see your subscriptions and resources."));
+    return HelperReply::ok(reply);
+}
+
+HelperReply azureLogin(const QJsonObject &)
+{
+    return azureCommand({QStringLiteral("login"), QStringLiteral("--output"), QStringLiteral("none")}, 600s);
+}
+
+HelperReply azureLogout(const QJsonObject &)
+{
+    return azureCommand({QStringLiteral("logout")}, 60s);
+}
+
+HelperReply azureSelectSubscription(const QJsonObject &body)
+{
+    // Subscriptions are chosen by their identifier, a GUID: never an option.
+    static const QRegularExpression guid(QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    const QString id = HelperBody::textOr(body, "subscriptionID");
+    if (!guid.match(id).hasMatch())
+        return {200, Tools::missingToolReply(QStringLiteral("The Azure subscription identifier is not valid."))};
+    return azureCommand({QStringLiteral("account"), QStringLiteral("set"), QStringLiteral("--subscription"), id}, 60s);
+}
+
+HelperReply azureVirtualMachines(const QJsonObject &)
+{
+    return azureResources({QStringLiteral("vm"), QStringLiteral("list"), QStringLiteral("--show-details")}, [](const QJsonObject &vm) {
+        const QString power = text(vm.value(QStringLiteral("powerState")));
+        return resource(text(vm.value(QStringLiteral("id"))), text(vm.value(QStringLiteral("name"))),
+                        detailOf({text(vm.value(QStringLiteral("hardwareProfile")).toObject().value(QStringLiteral("vmSize"))),
+                                  text(vm.value(QStringLiteral("location"))), text(vm.value(QStringLiteral("resourceGroup")))}),
+                        power.isEmpty() ? text(vm.value(QStringLiteral("provisioningState"))) : power,
+                        power == QLatin1String("VM running"));
+    });
+}
+
+HelperReply azureContainerApps(const QJsonObject &)
+{
+    return azureResources({QStringLiteral("containerapp"), QStringLiteral("list")}, [](const QJsonObject &app) {
+        const QJsonObject properties = app.value(QStringLiteral("properties")).toObject();
+        const QString provisioning = text(properties.value(QStringLiteral("provisioningState")));
+        const QString running = text(properties.value(QStringLiteral("runningStatus")));
+        const QString fqdn = text(properties.value(QStringLiteral("configuration")).toObject().value(QStringLiteral("ingress")).toObject().value(QStringLiteral("fqdn")));
+        return resource(text(app.value(QStringLiteral("id"))), text(app.value(QStringLiteral("name"))),
+                        detailOf({fqdn, text(app.value(QStringLiteral("location")))}), running.isEmpty() ? provisioning : running,
+                        provisioning == QLatin1String("Succeeded") && running.compare(QLatin1String("Stopped"), Qt::CaseInsensitive) != 0);
+    });
+}
+
+HelperReply azureSQLServers(const QJsonObject &)
+{
+    return azureResources({QStringLiteral("sql"), QStringLiteral("server"), QStringLiteral("list")}, [](const QJsonObject &server) {
+        const QString state = text(server.value(QStringLiteral("state")));
+        return resource(text(server.value(QStringLiteral("id"))), text(server.value(QStringLiteral("name"))),
+                        detailOf({text(server.value(QStringLiteral("fullyQualifiedDomainName"))), text(server.value(QStringLiteral("location")))}),
+                        state, state == QLatin1String("Ready"));
+    });
+}
+
+} // namespace HelperCloudService

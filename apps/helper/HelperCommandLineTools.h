@@ -1,0 +1,47 @@
+#pragma once
+
+#include "apps/helper/HelperReply.h"
+
+#include <QJsonDocument>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <expected>
+
+// Running the command-line tools of outside services (docker, gcloud, aws,
+// az, gh): found on the Helper's PATH, started with argv only, never through
+// a shell, and ended when they overrun their limit.
+namespace HelperCommandLineTools {
+
+struct Finished {
+    int exitCode = -1;
+    QString stdoutText;
+    QString stderrText;
+    bool timedOut = false;
+};
+
+// The tool's absolute path on PATH, or empty when it is not installed.
+QString find(const QString &name);
+
+struct Options {
+    std::chrono::milliseconds limit{60000};
+    QString workingDirectory;          // the home folder when empty
+    QMap<QString, QString> variables;  // on top of the Helper's environment
+    QString requestID;                 // so that a stop reaches the tool
+};
+
+std::expected<Finished, QString> run(const QString &program, const QStringList &arguments, const Options &options);
+
+// The command reply: "ok" (the tool ran), "exitCode", "stdout", "stderr".
+QJsonObject commandReply(const Finished &finished);
+// A command reply for a tool that could not be run at all.
+QJsonObject missingToolReply(const QString &text);
+
+// The tool's standard output read as JSON; null when it is not JSON.
+QJsonDocument jsonOutput(const Finished &finished);
+// Standard error, else standard output, trimmed; the fallback when both are empty.
+QString failureText(const Finished &finished, const QString &fallback);
+
+} // namespace HelperCommandLineTools

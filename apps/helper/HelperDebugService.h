@@ -1,0 +1,19 @@
+#pragma once
+
+#include "apps/helper/HelperReply.h"
+
+// Debug sessions: debugpy's adapter run with the project's interpreter, its
+// Debug Adapter Protocol messages relayed through write and cursor reads.
+namespace HelperDebugService {
+
+HelperReply start(const QJsonObject &body);
+HelperReply write(const QJsonObject &body);
+HelperReply read(const QJsonObject &body);
+HelperReply close(const QJsonObject &body);
+void closeAll();
+
+// Cuts complete Content-Length framed messages off the front of the buffer
+// and returns their bodies; an incomplete message stays in the buffer.
+QList<QByteArray> takeFramedMessages(QByteArray &buffer);
+
+} // namespace HelperDebugService

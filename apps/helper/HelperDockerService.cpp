@@ -1,0 +1,100 @@
+#include "apps/helper/HelperDockerService.h"
+
+#include "apps/helper/HelperCommandLineTools.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace HelperDockerService {
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace Tools = HelperCommandLineTools;
+
+const QString notInstalled = QStringLiteral("Docker is not installed: no docker command was found on PATH. "
+                                            "Install Docker, then click Check Again.");
+
+Tools::Options optionsFor(const QJsonObject &body, std::chrono::milliseconds limit)
+{
+    Tools::Options options;
+    options.limit = limit;
+    // The project folder is the context compose files and relative paths are read in.
+    const QString project = HelperBody::textOr(body, "projectPath");
+    if (!project.isEmpty() && QFileInfo(project).isDir())
+        options.workingDirectory = project;
+    return options;
+}
+
+} // namespace
+
+HelperReply status(const QJsonObject &body)
+{
+    const QString docker = Tools::find(QStringLiteral("docker"));
+    if (docker.isEmpty())
+        return {200, Tools::missingToolReply(notInstalled)};
+    const auto options = optionsFor(body, 20s);
+
+    auto context = Tools::run(docker, {QStringLiteral("context"), QStringLiteral("show")}, options);
+    if (!context)
+        return {200, Tools::missingToolReply(context.error())};
+    // Older clients have no "context show": they always use the default context.
+    const QString contextName = context->exitCode == 0 ? context->stdoutText.trimmed() : QStringLiteral("default");
+
+    // The server version is the first thing that needs the engine: when it
+    // is not running, its answer is the one the user sees.
+    auto version = Tools::run(docker, {QStringLiteral("version"), QStringLiteral("--format"), QStringLiteral("{{.Server.Version}}")},
+                              options);
+    if (!version)
+        return {200, Tools::missingToolReply(version.error())};
+    if (version->exitCode != 0)
+        return {200, Tools::commandReply(*version)};
+
+    struct Section {
+        const char *marker;
+        QStringList arguments;
+    };
+    const QString json = QStringLiteral("{{json .}}");
+    const QList<Section> sections{
+        {"__QUELBO_DOCKER_CONTAINERS__", {QStringLiteral("ps"), QStringLiteral("--all"), QStringLiteral("--format"), json}},
+        {"__QUELBO_DOCKER_IMAGES__", {QStringLiteral("image"), QStringLiteral("ls"), QStringLiteral("--format"), json}},
+        {"__QUELBO_DOCKER_NETWORKS__", {QStringLiteral("network"), QStringLiteral("ls"), QStringLiteral("--format"), json}},
+        {"__QUELBO_DOCKER_VOLUMES__", {QStringLiteral("volume"), QStringLiteral("ls"), QStringLiteral("--format"), json}},
+    };
+    QString output = QStringLiteral("__QUELBO_DOCKER_CONTEXT__") + contextName + QLatin1Char('\n')
+                     + QStringLiteral("__QUELBO_DOCKER_VERSION__") + version->stdoutText.trimmed() + QLatin1Char('\n');
+    for (const Section &section : sections) {
+        auto listed = Tools::run(docker, section.arguments, options);
+        if (!listed)
+            return {200, Tools::missingToolReply(listed.error())};
+        if (listed->exitCode != 0)
+            return {200, Tools::commandReply(*listed)};
+        output += QLatin1String(section.marker) + QLatin1Char('\n') + listed->stdoutText;
+        if (!output.endsWith(QLatin1Char('\n')))
+            output += QLatin1Char('\n');
+    }
+    return {200, Tools::commandReply({0, output, QString(), false})};
+}
+
+HelperReply container(const QJsonObject &body)
+{
+    static const QStringList operations{QStringLiteral("start"), QStringLiteral("stop"), QStringLiteral("restart")};
+    static const QRegularExpression identifier(QStringLiteral("^[A-Fa-f0-9]{12,64}$"));
+    const QString operation = HelperBody::textOr(body, "operation");
+    const QString containerID = HelperBody::textOr(body, "containerID");
+    if (!operations.contains(operation))
+        return HelperReply::failure(QStringLiteral("The container operation must be start, stop or restart."),
+                                    {{QStringLiteral("exitCode"), -1}, {QStringLiteral("stdout"), QString()}});
+    if (!identifier.match(containerID).hasMatch())
+        return HelperReply::failure(QStringLiteral("The container identifier is not valid."),
+                                    {{QStringLiteral("exitCode"), -1}, {QStringLiteral("stdout"), QString()}});
+    const QString docker = Tools::find(QStringLiteral("docker"));
+    if (docker.isEmpty())
+        return {200, Tools::missingToolReply(notInstalled)};
+    auto finished = Tools::run(docker, {operation, containerID}, optionsFor(body, 120s));
+    if (!finished)
+        return {200, Tools::missingToolReply(finished.error())};
+    return {200, Tools::commandReply(*finished)};
+}
+
+} // namespace HelperDockerService

@@ -1,0 +1,115 @@
+#include "apps/helper/HelperLanguageService.h"
+
+#include "apps/helper/HelperChildProcess.h"
+#include "apps/helper/HelperPythonEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStandardPaths>
+
+namespace HelperLanguageService {
+
+namespace {
+
+const QStringList features{QStringLiteral("hover"),      QStringLiteral("definition"), QStringLiteral("references"),
+                           QStringLiteral("rename"),     QStringLiteral("completion"), QStringLiteral("diagnostics")};
+
+HelperReply unavailable(const QString &feature, const QString &text)
+{
+    return {200, QJsonObject{{QStringLiteral("ok"), false},
+                             {QStringLiteral("feature"), feature},
+                             {QStringLiteral("definitions"), QJsonArray()},
+                             {QStringLiteral("references"), QJsonArray()},
+                             {QStringLiteral("completions"), QJsonArray()},
+                             {QStringLiteral("changedFiles"), QJsonArray()},
+                             {QStringLiteral("stderr"), text}}};
+}
+
+QString existingFile(const QString &path)
+{
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+} // namespace
+
+QString resourceFolder()
+{
+    const QString overridden = qEnvironmentVariable("QUELBO_RESOURCES");
+    if (!overridden.isEmpty())
+        return overridden;
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quelbo"));
+}
+
+HelperReply feature(const QJsonObject &body)
+{
+    const QString name = HelperBody::textOr(body, "feature");
+    if (!features.contains(name))
+        return unavailable(name, QStringLiteral("Quelbo Helper does not know the language feature “%1”.").arg(name));
+    if (name == QLatin1String("rename") && HelperBody::textOr(body, "newName").trimmed().isEmpty())
+        return unavailable(name, QStringLiteral("A rename needs a new name."));
+    const QString projectPath = HelperBody::textOr(body, "projectPath");
+    auto environment = HelperPythonEnvironment::resolve(projectPath, HelperBody::textOr(body, "customInterpreterPath"));
+    if (!environment)
+        return unavailable(name, environment.error());
+    // The edited file must lie inside the project: a rename writes files.
+    const QString project = QDir::cleanPath(QFileInfo(environment->projectPath).absoluteFilePath());
+    const QString file = QDir::cleanPath(QDir(project).absoluteFilePath(HelperBody::textOr(body, "filePath")));
+    if (!file.startsWith(project + QLatin1Char('/')))
+        return unavailable(name, QStringLiteral("The file is not inside the project folder."));
+
+    const QDir toolchain(QDir(resourceFolder()).filePath(QStringLiteral("IDE-Toolchain")));
+    const QString script = existingFile(toolchain.filePath(QStringLiteral("lsp-request.js")));
+    const QString server = existingFile(toolchain.filePath(QStringLiteral("pyright/langserver.index.js")));
+    QString node = existingFile(toolchain.filePath(QStringLiteral("bin/x86_64/node")));
+    if (node.isEmpty())
+        node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    if (script.isEmpty() || server.isEmpty() || node.isEmpty())
+        return unavailable(name, QStringLiteral("Language features are not available: the language server toolchain "
+                                                "(node and Pyright) was not found beside Quelbo."));
+
+    QJsonObject request{{QStringLiteral("projectPath"), project},
+                        {QStringLiteral("filePath"), file},
+                        {QStringLiteral("content"), HelperBody::textOr(body, "content")},
+                        {QStringLiteral("line"), body.value(QStringLiteral("line")).toInteger()},
+                        {QStringLiteral("column"), body.value(QStringLiteral("column")).toInteger()},
+                        {QStringLiteral("feature"), name},
+                        {QStringLiteral("serverPath"), server},
+                        {QStringLiteral("extraPaths"), QJsonArray()}};
+    if (name == QLatin1String("rename"))
+        request.insert(QStringLiteral("newName"), HelperBody::textOr(body, "newName"));
+
+    HelperChildProcess::Spec spec;
+    spec.program = node;
+    spec.arguments = {script};
+    spec.workingDirectory = project;
+    spec.keepInputOpen = true;
+    spec.environment = environment->childEnvironment();
+    auto process = HelperChildProcess::start(spec);
+    if (!process)
+        return unavailable(name, QStringLiteral("The language request could not start: %1").arg(process.error()));
+    if (auto written = (*process)->writeInput(QJsonDocument(request).toJson(QJsonDocument::Compact)); !written) {
+        (*process)->stop();
+        return unavailable(name, written.error());
+    }
+    (*process)->closeInput();
+    // The script gives up on its own well before the application's limit.
+    if (!(*process)->waitFinished(std::chrono::seconds(30))) {
+        (*process)->stop();
+        (*process)->waitFinished();
+        return unavailable(name, QStringLiteral("The language server did not answer in time."));
+    }
+    const QByteArray output = (*process)->allStdout().trimmed();
+    QJsonObject reply = QJsonDocument::fromJson(output.mid(output.lastIndexOf('\n') + 1)).object();
+    if (reply.isEmpty())
+        return unavailable(name, QStringLiteral("The language request gave no answer. %1")
+                                     .arg(QString::fromUtf8((*process)->allStderr()).trimmed()));
+    reply.insert(QStringLiteral("pythonExecutable"), environment->pythonExecutable);
+    if (environment->virtualEnvironment)
+        reply.insert(QStringLiteral("virtualEnvironment"), *environment->virtualEnvironment);
+    return {200, reply};
+}
+
+} // namespace HelperLanguageService
