@@ -48,7 +48,7 @@ std::optional<QJsonArray> accountsFromJson(const QJsonDocument &document)
 //     - Git operations protocol: https
 QJsonArray accountsFromText(const QString &output)
 {
-    static const QRegularExpression header(QStringLiteral("^\\s*\\S+\\s+(.+?) (?:to|in to) (\\S+) account (\\S+)"));
+    static const QRegularExpression header(QStringLiteral("^\\s*\\S+\\s+(.*\\S)\\s+to (\\S+) account (\\S+)"));
     static const QRegularExpression detail(QStringLiteral("^\\s*-\\s*([^:]+):\\s*(.*)$"));
     QJsonArray accounts;
     QJsonObject current;
