@@ -1,0 +1,205 @@
+#include "StandInHelper.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+// A Debug Adapter Protocol client over the Helper's debug requests, the way
+// the application's debugger talks to it.
+class DebugChannel {
+public:
+    DebugChannel(StandInHelper &helper, QString sessionID) : helper_(helper), id_(std::move(sessionID)) {}
+
+    int send(const QString &command, const QJsonObject &arguments = {})
+    {
+        const int seq = nextSeq_++;
+        const QJsonObject message{{QStringLiteral("seq"), seq},
+                                  {QStringLiteral("type"), QStringLiteral("request")},
+                                  {QStringLiteral("command"), command},
+                                  {QStringLiteral("arguments"), arguments}};
+        auto reply = helper_.client().debugRequest(
+            QStringLiteral("v1/debug/write"),
+            QuelboExternalHelperClient::debugWriteBody(id_, QJsonDocument(message).toJson(QJsonDocument::Compact)));
+        EXPECT_TRUE(reply.has_value()) << command.toStdString();
+        return seq;
+    }
+
+    // The first message not yet taken that satisfies the test, reading on
+    // until it comes or the generous limit passes.
+    std::optional<QJsonObject> waitFor(const std::function<bool(const QJsonObject &)> &test, int milliseconds = 60000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        for (;;) {
+            for (qsizetype i = 0; i < pending_.size(); ++i)
+                if (test(pending_[i]))
+                    return pending_.takeAt(i);
+            if (timer.elapsed() > milliseconds || ended_)
+                return std::nullopt;
+            auto output = helper_.client().readDebugOutput(id_, cursor_, stderrCursor_);
+            if (!output) {
+                ADD_FAILURE() << quelboExternalHelperErrorMessage(output.error()).toStdString();
+                return std::nullopt;
+            }
+            cursor_ = output->cursor;
+            stderrCursor_ = output->stderrCursor.value_or(stderrCursor_);
+            stderr_ += output->stderrText;
+            for (const QByteArray &bytes : output->messages) {
+                const QJsonObject message = QJsonDocument::fromJson(bytes).object();
+                EXPECT_FALSE(message.isEmpty()) << bytes.toStdString();
+                if (message.value(QStringLiteral("type")) == QLatin1String("event")
+                    && message.value(QStringLiteral("event")) == QLatin1String("output"))
+                    output_ += message.value(QStringLiteral("body")).toObject().value(QStringLiteral("output")).toString();
+                pending_.append(message);
+            }
+            if (!output->running)
+                ended_ = true;
+        }
+    }
+    std::optional<QJsonObject> response(int requestSeq)
+    {
+        return waitFor([requestSeq](const QJsonObject &m) {
+            return m.value(QStringLiteral("type")) == QLatin1String("response")
+                   && m.value(QStringLiteral("request_seq")).toInt() == requestSeq;
+        });
+    }
+    std::optional<QJsonObject> event(const QString &name)
+    {
+        return waitFor([name](const QJsonObject &m) {
+            return m.value(QStringLiteral("type")) == QLatin1String("event") && m.value(QStringLiteral("event")) == name;
+        });
+    }
+    // Sends a request and returns the body of its successful response.
+    QJsonObject call(const QString &command, const QJsonObject &arguments = {})
+    {
+        const auto answer = response(send(command, arguments));
+        EXPECT_TRUE(answer.has_value()) << command.toStdString() << " had no response; adapter said: " << stderr_.toStdString();
+        if (!answer)
+            return {};
+        EXPECT_TRUE(answer->value(QStringLiteral("success")).toBool())
+            << command.toStdString() << ": " << QJsonDocument(*answer).toJson().toStdString();
+        return answer->value(QStringLiteral("body")).toObject();
+    }
+
+    const QString &programOutput() const { return output_; }
+    const QString &adapterErrors() const { return stderr_; }
+
+private:
+    StandInHelper &helper_;
+    QString id_;
+    int nextSeq_ = 1;
+    qint64 cursor_ = 0;
+    qint64 stderrCursor_ = 0;
+    bool ended_ = false;
+    QList<QJsonObject> pending_;
+    QString output_;
+    QString stderr_;
+};
+
+QJsonObject frameAtTop(DebugChannel &channel, int threadID)
+{
+    const QJsonObject trace = channel.call(QStringLiteral("stackTrace"), {{QStringLiteral("threadId"), threadID}});
+    return trace.value(QStringLiteral("stackFrames")).toArray().first().toObject();
+}
+
+// With no bundled package the system's debugpy serves; given the package
+// folder, the project's interpreter runs it from there.
+class HelperDebugTest : public ::testing::TestWithParam<QString> {};
+
+TEST_P(HelperDebugTest, SessionStopsAtABreakpointStepsAndRunsToTheEnd)
+{
+    StandInHelper helper;
+    ASSERT_TRUE(helper.start());
+    const QString project = makeProject(helper.home.path(), QStringLiteral("proj"),
+                                        {{QStringLiteral("calc.py"), QStringLiteral("numbers = [1, 2, 3]\n"
+                                                                                    "total = sum(numbers)\n"
+                                                                                    "doubled = total * 2\n"
+                                                                                    "print('doubled', doubled)\n")}});
+    const QString script = QDir(project).filePath(QStringLiteral("calc.py"));
+    auto started = helper.client().startDebugSession(QUrl::fromLocalFile(project), QUrl::fromLocalFile(project), std::nullopt, GetParam());
+    ASSERT_TRUE(started.has_value()) << quelboExternalHelperErrorMessage(started.error()).toStdString();
+    EXPECT_EQ(started->workingDirectory, project);
+    EXPECT_FALSE(started->pythonExecutable.isEmpty());
+
+    DebugChannel channel(helper, started->sessionID);
+    const QJsonObject capabilities = channel.call(QStringLiteral("initialize"), {{QStringLiteral("clientID"), QStringLiteral("quelbo")},
+                                                                                 {QStringLiteral("adapterID"), QStringLiteral("debugpy")},
+                                                                                 {QStringLiteral("linesStartAt1"), true},
+                                                                                 {QStringLiteral("columnsStartAt1"), true},
+                                                                                 {QStringLiteral("pathFormat"), QStringLiteral("path")}});
+    EXPECT_TRUE(capabilities.value(QStringLiteral("supportsConfigurationDoneRequest")).toBool());
+    // The launch is answered only after the configuration is done.
+    const int launch = channel.send(QStringLiteral("launch"), {{QStringLiteral("program"), script},
+                                                               {QStringLiteral("cwd"), project},
+                                                               {QStringLiteral("python"), QJsonArray{started->pythonExecutable}},
+                                                               {QStringLiteral("console"), QStringLiteral("internalConsole")},
+                                                               {QStringLiteral("justMyCode"), true}});
+    ASSERT_TRUE(channel.event(QStringLiteral("initialized"))) << channel.adapterErrors().toStdString();
+    const QJsonObject breakpoints = channel.call(QStringLiteral("setBreakpoints"),
+                                                 {{QStringLiteral("source"), QJsonObject{{QStringLiteral("path"), script}}},
+                                                  {QStringLiteral("breakpoints"), QJsonArray{QJsonObject{{QStringLiteral("line"), 3}}}}});
+    ASSERT_EQ(breakpoints.value(QStringLiteral("breakpoints")).toArray().size(), 1);
+    channel.call(QStringLiteral("configurationDone"));
+    ASSERT_TRUE(channel.response(launch));
+
+    const auto stopped = channel.event(QStringLiteral("stopped"));
+    ASSERT_TRUE(stopped) << channel.adapterErrors().toStdString();
+    EXPECT_EQ(stopped->value(QStringLiteral("body")).toObject().value(QStringLiteral("reason")).toString(), QStringLiteral("breakpoint"));
+    const int thread = stopped->value(QStringLiteral("body")).toObject().value(QStringLiteral("threadId")).toInt();
+    const QJsonObject frame = frameAtTop(channel, thread);
+    EXPECT_EQ(frame.value(QStringLiteral("line")).toInt(), 3);
+    EXPECT_EQ(frame.value(QStringLiteral("source")).toObject().value(QStringLiteral("path")).toString(), script);
+
+    const QJsonArray scopes = channel.call(QStringLiteral("scopes"), {{QStringLiteral("frameId"), frame.value(QStringLiteral("id"))}})
+                                  .value(QStringLiteral("scopes")).toArray();
+    ASSERT_FALSE(scopes.isEmpty());
+    const QJsonArray variables =
+        channel.call(QStringLiteral("variables"), {{QStringLiteral("variablesReference"),
+                                                    scopes.first().toObject().value(QStringLiteral("variablesReference"))}})
+            .value(QStringLiteral("variables")).toArray();
+    QString total;
+    for (const QJsonValue &variable : variables)
+        if (variable.toObject().value(QStringLiteral("name")) == QLatin1String("total"))
+            total = variable.toObject().value(QStringLiteral("value")).toString();
+    EXPECT_EQ(total, QStringLiteral("6"));
+
+    channel.call(QStringLiteral("next"), {{QStringLiteral("threadId"), thread}});
+    const auto stepped = channel.event(QStringLiteral("stopped"));
+    ASSERT_TRUE(stepped);
+    EXPECT_EQ(stepped->value(QStringLiteral("body")).toObject().value(QStringLiteral("reason")).toString(), QStringLiteral("step"));
+    EXPECT_EQ(frameAtTop(channel, thread).value(QStringLiteral("line")).toInt(), 4);
+
+    channel.call(QStringLiteral("continue"), {{QStringLiteral("threadId"), thread}});
+    const auto exited = channel.event(QStringLiteral("exited"));
+    ASSERT_TRUE(exited) << channel.adapterErrors().toStdString();
+    EXPECT_EQ(exited->value(QStringLiteral("body")).toObject().value(QStringLiteral("exitCode")).toInt(), 0);
+    ASSERT_TRUE(channel.event(QStringLiteral("terminated")));
+    EXPECT_TRUE(channel.programOutput().contains(QStringLiteral("doubled 12"))) << channel.programOutput().toStdString();
+
+    helper.client().closeDebugSession(started->sessionID);
+    auto after = helper.client().readDebugOutput(started->sessionID, 0, 0);
+    ASSERT_FALSE(after.has_value());
+    EXPECT_EQ(after.error().code, QuelboExternalHelperErrorCode::debugFailed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, HelperDebugTest,
+                         ::testing::Values(QString(), QStringLiteral("/usr/lib/python3/dist-packages/debugpy")));
+
+TEST(HelperDebugRequests, WritesAndReadsNeedALiveSession)
+{
+    StandInHelper helper;
+    ASSERT_TRUE(helper.start());
+    auto write = helper.client().debugRequest(QStringLiteral("v1/debug/write"),
+                                              QuelboExternalHelperClient::debugWriteBody(QStringLiteral("nope"), "{}"));
+    ASSERT_FALSE(write.has_value());
+    EXPECT_EQ(write.error().code, QuelboExternalHelperErrorCode::debugFailed);
+    // A project folder that does not exist is refused before anything starts.
+    auto started = helper.client().startDebugSession(QUrl::fromLocalFile(helper.home.path() + QStringLiteral("/missing")),
+                                                     QUrl::fromLocalFile(helper.home.path()), std::nullopt, QString());
+    ASSERT_FALSE(started.has_value());
+    EXPECT_EQ(started.error().code, QuelboExternalHelperErrorCode::debugFailed);
+}
+
+} // namespace
