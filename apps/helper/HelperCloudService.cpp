@@ -164,10 +164,10 @@ HelperReply gcloudStatus(const QJsonObject &)
     if (gcloud.isEmpty())
         return HelperReply::ok({{QStringLiteral("installed"), false}, {QStringLiteral("message"), gcloudMissing}});
     QJsonObject reply{{QStringLiteral("installed"), true}};
-    if (auto version = runTool(gcloud, {QStringLiteral("version"), QStringLiteral("--format=json")}, 30s);
+    if (auto version = runTool(gcloud, {QStringLiteral("version"), QStringLiteral("--format=json")}, 10s);
         version && version->exitCode == 0)
         insertText(reply, "version", text(Tools::jsonOutput(*version).object().value(QStringLiteral("Google Cloud SDK"))));
-    auto config = runTool(gcloud, {QStringLiteral("config"), QStringLiteral("list"), QStringLiteral("--format=json")}, 30s);
+    auto config = runTool(gcloud, {QStringLiteral("config"), QStringLiteral("list"), QStringLiteral("--format=json")}, 10s);
     if (!config)
         return HelperReply::failure(config.error(), {{QStringLiteral("installed"), true}});
     if (config->exitCode != 0) {
@@ -180,7 +180,7 @@ HelperReply gcloudStatus(const QJsonObject &)
     insertText(reply, "activeProject", text(core.value(QStringLiteral("project"))));
     if (auto active = runTool(gcloud, {QStringLiteral("config"), QStringLiteral("configurations"), QStringLiteral("list"),
                                        QStringLiteral("--filter=is_active=true"), QStringLiteral("--format=value(name)")},
-                              30s);
+                              10s);
         active && active->exitCode == 0)
         insertText(reply, "activeConfiguration", active->stdoutText.trimmed());
     if (!reply.contains(QStringLiteral("activeAccount")))
@@ -244,13 +244,13 @@ HelperReply awsStatus(const QJsonObject &body)
                                 {QStringLiteral("message"), awsMissing}});
     const QMap<QString, QString> variables = awsVariables(body);
     QJsonObject reply{{QStringLiteral("installed"), true}};
-    if (auto version = runTool(aws, {QStringLiteral("--version")}, 30s); version && version->exitCode == 0) {
+    if (auto version = runTool(aws, {QStringLiteral("--version")}, 10s); version && version->exitCode == 0) {
         // "aws-cli/2.15.0 Python/3.11.6 Linux/6.1.0 exe/x86_64.debian.12"
         const QString first = (version->stdoutText + version->stderrText).trimmed().section(QLatin1Char(' '), 0, 0);
         insertText(reply, "version", first.startsWith(QLatin1String("aws-cli/")) ? first.mid(8) : first);
     }
     QJsonArray profiles;
-    if (auto listed = runTool(aws, {QStringLiteral("configure"), QStringLiteral("list-profiles")}, 30s); listed && listed->exitCode == 0)
+    if (auto listed = runTool(aws, {QStringLiteral("configure"), QStringLiteral("list-profiles")}, 10s); listed && listed->exitCode == 0)
         for (const QString &line : listed->stdoutText.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             if (!line.trimmed().isEmpty())
                 profiles.append(line.trimmed());
@@ -263,13 +263,13 @@ HelperReply awsStatus(const QJsonObject &body)
     insertText(reply, "activeProfile", profile);
     QString region = variables.value(QStringLiteral("AWS_REGION"));
     if (region.isEmpty())
-        if (auto configured = runTool(aws, {QStringLiteral("configure"), QStringLiteral("get"), QStringLiteral("region")}, 30s, variables);
+        if (auto configured = runTool(aws, {QStringLiteral("configure"), QStringLiteral("get"), QStringLiteral("region")}, 10s, variables);
             configured && configured->exitCode == 0)
             region = configured->stdoutText.trimmed();
     insertText(reply, "region", region);
 
     auto identity = runTool(aws, {QStringLiteral("sts"), QStringLiteral("get-caller-identity"), QStringLiteral("--output"), QStringLiteral("json")},
-                            60s, variables);
+                            30s, variables);
     if (!identity)
         return HelperReply::failure(identity.error(), reply);
     if (identity->exitCode != 0) {
@@ -352,10 +352,10 @@ HelperReply azureStatus(const QJsonObject &)
                                 {QStringLiteral("subscriptions"), QJsonArray()},
                                 {QStringLiteral("message"), azureMissing}});
     QJsonObject reply{{QStringLiteral("installed"), true}};
-    if (auto version = runTool(az, {QStringLiteral("version"), QStringLiteral("--output"), QStringLiteral("json")}, 60s);
+    if (auto version = runTool(az, {QStringLiteral("version"), QStringLiteral("--output"), QStringLiteral("json")}, 25s);
         version && version->exitCode == 0)
         insertText(reply, "version", text(Tools::jsonOutput(*version).object().value(QStringLiteral("azure-cli"))));
-    auto accounts = runTool(az, {QStringLiteral("account"), QStringLiteral("list"), QStringLiteral("--output"), QStringLiteral("json")}, 60s);
+    auto accounts = runTool(az, {QStringLiteral("account"), QStringLiteral("list"), QStringLiteral("--output"), QStringLiteral("json")}, 30s);
     if (!accounts)
         return HelperReply::failure(accounts.error(), {{QStringLiteral("installed"), true}, {QStringLiteral("subscriptions"), QJsonArray()}});
     QJsonArray subscriptions;

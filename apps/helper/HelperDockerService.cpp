@@ -33,7 +33,8 @@ HelperReply status(const QJsonObject &body)
     const QString docker = Tools::find(QStringLiteral("docker"));
     if (docker.isEmpty())
         return {200, Tools::missingToolReply(notInstalled)};
-    const auto options = optionsFor(body, 20s);
+    // Six short calls must fit in the application's 65 seconds.
+    const auto options = optionsFor(body, 10s);
 
     auto context = Tools::run(docker, {QStringLiteral("context"), QStringLiteral("show")}, options);
     if (!context)
