@@ -1,0 +1,98 @@
+// A run that routes to the Helper goes through the application's Helper
+// client: status, streaming start, cursor reads, input and close reach the
+// Helper's socket, and output comes back to the run's callbacks.
+#include "RuntimeTestSupport.h"
+#include "apps/quelbo/project/QuelboProject.h"
+#include "libs/platform/QuelboUserDefaults.h"
+#include "support/FakeHelper.h"
+#include "support/TempHome.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray json(const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+
+QJsonObject parsed(const QByteArray &body) { return QJsonDocument::fromJson(body).object(); }
+
+} // namespace
+
+TEST(HelperBridge, RoutedRunStreamsThroughTheHelperClientWithInput)
+{
+    VYNExe &runner = startedRuntime();
+    TempHome home;
+    FakeHelper fake;
+    ASSERT_TRUE(fake.start());
+    // The client finds the Helper where the runtime folder says and trusts
+    // only the configured executable: here, this test program.
+    qputenv("XDG_RUNTIME_DIR", fake.runtimeDir().toUtf8());
+    QuelboUserDefaults::standard().reload();
+    QuelboUserDefaults::standard().setValue(QStringLiteral("Quelbo.Helper.ExecutablePath"),
+                                            QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+
+    fake.route("GET", "/v1/status", FakeHelper::Response{200, R"({"ok":true,"authenticated":true,"version":"0.6.0"})"});
+    fake.route("POST", "/v1/python/run/start", FakeHelper::Response{200, R"({"ok":true,"runID":"R1"})"});
+    fake.route("POST", "/v1/python/run/close", FakeHelper::Response{200, R"({"ok":true})"});
+    // The program asks for a name, then answers once the input has arrived.
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    fake.route("POST", "/v1/python/run/input", [answered](const FakeHelper::Request &) {
+        answered->store(true);
+        return FakeHelper::Response{200, R"({"ok":true})"};
+    });
+    // A real Helper answers each read with what lies past the caller's cursor.
+    fake.route("POST", "/v1/python/run/read", [answered](const FakeHelper::Request &request) {
+        const int cursor = parsed(request.body).value("stdoutCursor").toInt();
+        QJsonObject reply{{"ok", true}, {"running", !answered->load()}, {"stderrCursor", 0}};
+        const QByteArray all = answered->load() ? QByteArray("Name? Hi Ada\n") : QByteArray("Name? ");
+        reply.insert("stdout", QString::fromLatin1(all.mid(cursor).toBase64()));
+        reply.insert("stdoutCursor", int(all.size()));
+        if (answered->load())
+            reply.insert("exitCode", 0);
+        return FakeHelper::Response{200, json(reply)};
+    });
+
+    QTemporaryDir project;
+    QFile requirements(project.path() + "/requirements.txt");
+    ASSERT_TRUE(requirements.open(QIODevice::WriteOnly));
+    requirements.write("rich\n"); // declared dependencies send the run to the Helper
+    requirements.close();
+
+    runner.setHelperBridge(VYNExe::defaultHelperBridge());
+    QString output;
+    int prompts = 0;
+    auto future = runner.vyn_execute_script(
+        QStringLiteral("name = input('Name? ')\nprint('Hi', name)"), project.path() + "/app.py", std::nullopt, true,
+        VYNExeRouting::projectContext(QuelboProject{}, project.path(), std::nullopt),
+        [&](const QString &text) { output += text; },
+        [&](const QString &) {
+            if (prompts++ == 0)
+                runner.submitInput(QStringLiteral("Ada"));
+        });
+    auto result = awaitResult(future);
+    ASSERT_TRUE(result) << qPrintable(result.error().message);
+    EXPECT_EQ(result->first, QStringLiteral("Name? Hi Ada\n"));
+    EXPECT_EQ(output, QStringLiteral("Name? Hi Ada\n"));
+    EXPECT_GE(prompts, 1);
+
+    QList<FakeHelper::Request> starts, inputs;
+    for (const auto &request : fake.requests()) {
+        if (request.path == QLatin1String("/v1/python/run/start"))
+            starts.append(request);
+        if (request.path == QLatin1String("/v1/python/run/input"))
+            inputs.append(request);
+    }
+    ASSERT_EQ(starts.size(), 1);
+    const QJsonObject body = parsed(starts[0].body);
+    EXPECT_EQ(body.value("projectPath").toString(), project.path());
+    EXPECT_EQ(body.value("filename").toString(), project.path() + "/app.py");
+    ASSERT_EQ(inputs.size(), 1);
+    EXPECT_EQ(parsed(inputs[0].body).value("runID").toString(), QStringLiteral("R1"));
+    EXPECT_EQ(QByteArray::fromBase64(parsed(inputs[0].body).value("input").toString().toLatin1()), QByteArray("Ada\n"));
+}
