@@ -2,7 +2,10 @@
 
 #include "apps/helper/HelperCommandLineTools.h"
 
+#include <QHash>
 #include <QJsonArray>
+
+#include <mutex>
 #include <QRegularExpression>
 
 namespace HelperGitHubService {
@@ -105,10 +108,26 @@ HelperReply status(const QString &message = {})
         return {200, reply};
     }
     QJsonArray accounts;
-    auto json = runTool(gh, {QStringLiteral("auth"), QStringLiteral("status"), QStringLiteral("--hostname"), host,
-                             QStringLiteral("--json"), QStringLiteral("hosts")},
-                        30s);
-    std::optional<QJsonArray> parsed = json ? accountsFromJson(Tools::jsonOutput(*json)) : std::nullopt;
+    // The application waits only a few seconds: a gh known to lack the JSON
+    // status is asked for the text one straight away.
+    static std::mutex knownLock;
+    static QHash<QString, bool> knowsJson;
+    bool tryJson = true;
+    {
+        std::lock_guard guard(knownLock);
+        tryJson = knowsJson.value(gh, true);
+    }
+    std::optional<QJsonArray> parsed;
+    if (tryJson) {
+        auto json = runTool(gh, {QStringLiteral("auth"), QStringLiteral("status"), QStringLiteral("--hostname"), host,
+                                 QStringLiteral("--json"), QStringLiteral("hosts")},
+                            30s);
+        parsed = json ? accountsFromJson(Tools::jsonOutput(*json)) : std::nullopt;
+        if (json && !parsed && json->stderrText.contains(QStringLiteral("unknown flag"))) {
+            std::lock_guard guard(knownLock);
+            knowsJson.insert(gh, false);
+        }
+    }
     if (parsed) {
         accounts = *parsed;
     } else {
