@@ -9,20 +9,6 @@
 
 namespace {
 
-using Code = QuelboExternalHelperErrorCode;
-using Error = QuelboExternalHelperError;
-using Client = QuelboExternalHelperClient;
-
-QJsonObject json(const QByteArray &bytes)
-{
-    return QJsonDocument::fromJson(bytes).object();
-}
-
-QByteArray encode(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
 QByteArray environmentReply(const QStringList &installed)
 {
     return encode({{"ok", true},

@@ -4,9 +4,6 @@
 
 namespace {
 
-using Code = QuelboExternalHelperErrorCode;
-using Client = QuelboExternalHelperClient;
-
 TEST(GitHubAccountWire, AccountsStatusShapes)
 {
     struct Case {

@@ -12,15 +12,6 @@
 
 namespace {
 
-using Code = QuelboExternalHelperErrorCode;
-using Error = QuelboExternalHelperError;
-using Client = QuelboExternalHelperClient;
-
-QJsonObject json(const QByteArray &bytes)
-{
-    return QJsonDocument::fromJson(bytes).object();
-}
-
 // Every field followed by a zero byte, the way the Helper prints its lists.
 QByteArray zeroFields(const QList<QByteArray> &fields)
 {

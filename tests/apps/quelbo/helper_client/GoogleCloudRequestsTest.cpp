@@ -4,15 +4,6 @@
 
 namespace {
 
-using Code = QuelboExternalHelperErrorCode;
-using Error = QuelboExternalHelperError;
-using Client = QuelboExternalHelperClient;
-
-QJsonObject json(const QByteArray &bytes)
-{
-    return QJsonDocument::fromJson(bytes).object();
-}
-
 QByteArray commandReply(bool ok, int exitCode, const QString &out, const QString &err)
 {
     return QJsonDocument(QJsonObject{{"ok", ok}, {"exitCode", exitCode}, {"stdout", out}, {"stderr", err}})

@@ -1,11 +1,25 @@
 #pragma once
 
-#include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
-#include "support/FakeHelper.h"
+#include "FakeHelperClient.h"
 
-#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
+
+using Code = QuelboExternalHelperErrorCode;
+using Error = QuelboExternalHelperError;
+using Client = QuelboExternalHelperClient;
+
+inline QJsonObject json(const QByteArray &bytes)
+{
+    return QJsonDocument::fromJson(bytes).object();
+}
+
+inline QByteArray encode(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
 
 // A client whose transport reaches a fake Helper run by this test process.
 class HelperClientTest : public ::testing::Test {
@@ -13,14 +27,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(fake.start());
-        auto transport = std::make_shared<QuelboHelperXPCTransport>([this] {
-            QuelboHelperEndpoint endpoint;
-            endpoint.socketPath = fake.socketPath();
-            endpoint.executablePath = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-            endpoint.startOnDemand = false;
-            return endpoint;
-        });
-        client = std::make_unique<QuelboExternalHelperClient>(transport);
+        client = makeFakeHelperClient(fake);
     }
 
     FakeHelper fake;

@@ -6,14 +6,6 @@
 
 namespace {
 
-using Code = QuelboExternalHelperErrorCode;
-using Client = QuelboExternalHelperClient;
-
-QJsonObject json(const QByteArray &bytes)
-{
-    return QJsonDocument::fromJson(bytes).object();
-}
-
 TEST(HelperReplyPolicy, StatusTable)
 {
     using P = QuelboHelperReplyPolicy;

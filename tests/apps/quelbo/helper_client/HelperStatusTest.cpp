@@ -5,8 +5,6 @@
 
 namespace {
 
-using Code = QuelboExternalHelperErrorCode;
-
 const char *fullTechnicalStatus = R"({"ok":true,"version":"0.5.1","serviceIdentifier":"com.quelbo.macOS.helper",
     "transport":"unix-socket","processIdentifier":4242,"uptimeSeconds":12,"activeProcessCount":1,
     "queuedCancellationCount":0,"terminalSessionCount":2,"terminalSessionLimit":8,

@@ -4,14 +4,6 @@
 
 namespace {
 
-using Code = QuelboExternalHelperErrorCode;
-using Client = QuelboExternalHelperClient;
-
-QJsonObject json(const QByteArray &bytes)
-{
-    return QJsonDocument::fromJson(bytes).object();
-}
-
 TEST(LanguageFeatureWire, MissingKeysTakeDefaultsWrongTypesFail)
 {
     auto empty = Client::LanguageFeatureResult::fromJson({});

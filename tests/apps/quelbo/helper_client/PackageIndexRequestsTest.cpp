@@ -6,11 +6,7 @@
 
 namespace {
 
-using Code = QuelboExternalHelperErrorCode;
-using Error = QuelboExternalHelperError;
-using Client = QuelboExternalHelperClient;
-
-QByteArray encode(const QJsonObject &object)
+QByteArray encodeIndented(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
@@ -62,7 +58,7 @@ protected:
 
 TEST_F(PackageIndexRequestsTest, FoundPackage)
 {
-    answer("/pypi/Flask/json", 200, encode({{"info", flaskInfo()}, {"last_serial", 1}, {"releases", QJsonObject{}}}));
+    answer("/pypi/Flask/json", 200, encodeIndented({{"info", flaskInfo()}, {"last_serial", 1}, {"releases", QJsonObject{}}}));
     auto result = client->fetchPyPIMetadata("Flask");
     ASSERT_TRUE(result.has_value()) << qPrintable(result.error().errorDescription());
     EXPECT_EQ(result->name, "Flask");
@@ -89,7 +85,7 @@ TEST_F(PackageIndexRequestsTest, FieldFallbacks)
     QJsonObject info{{"name", "tiny"}, {"version", "0.1"}, {"summary", QJsonValue::Null},
                      {"description", QString(30001, 'd')}, {"license", " MIT "}, {"home_page", "https://tiny.example.com"},
                      {"package_url", "not a url at all"}};
-    answer("/pypi/tiny/json", 200, encode({{"info", info}}));
+    answer("/pypi/tiny/json", 200, encodeIndented({{"info", info}}));
     auto result = client->fetchPyPIMetadata("tiny");
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->summary, "");
@@ -100,7 +96,7 @@ TEST_F(PackageIndexRequestsTest, FieldFallbacks)
 
     info["description"] = QString(30000, 'd');
     info.remove("package_url");
-    answer("/pypi/tiny/json", 200, encode({{"info", info}}));
+    answer("/pypi/tiny/json", 200, encodeIndented({{"info", info}}));
     result = client->fetchPyPIMetadata("tiny");
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->description.size(), 30000);
@@ -111,7 +107,7 @@ TEST_F(PackageIndexRequestsTest, Failures)
 {
     answer("/pypi/bad-json/json", 200, "<html>maintenance</html>");
     answer("/pypi/no-info/json", 200, R"({"releases":{}})");
-    answer("/pypi/slow/json", 200, encode({{"info", flaskInfo()}}), 5000);
+    answer("/pypi/slow/json", 200, encodeIndented({{"info", flaskInfo()}}), 5000);
     struct Case {
         QString name;
         std::optional<Error> error; // compared whole

@@ -12,20 +12,6 @@
 
 namespace {
 
-using Code = QuelboExternalHelperErrorCode;
-using Error = QuelboExternalHelperError;
-using Client = QuelboExternalHelperClient;
-
-QJsonObject json(const QByteArray &bytes)
-{
-    return QJsonDocument::fromJson(bytes).object();
-}
-
-QByteArray encode(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
 // A stand-in interpreter: it logs its arguments and prints what the test
 // left for the pip command it was asked to run.
 const char *interpreterScript = R"SH(#!/bin/bash

@@ -3,16 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-
 namespace {
-
-using Code = QuelboExternalHelperErrorCode;
-using Client = QuelboExternalHelperClient;
-
-QJsonObject json(const QByteArray &bytes)
-{
-    return QJsonDocument::fromJson(bytes).object();
-}
 
 const QByteArray taskReply = R"({"ok":false,"exitCode":1,"stdout":"src/a.py:3: error: bad","stderr":"",
     "pythonExecutable":"/w/.venv/bin/python","virtualEnvironment":"/w/.venv","coverageJSON":"{}"})";

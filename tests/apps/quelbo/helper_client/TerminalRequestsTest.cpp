@@ -6,19 +6,6 @@
 
 namespace {
 
-using Code = QuelboExternalHelperErrorCode;
-using Error = QuelboExternalHelperError;
-
-QJsonObject json(const QByteArray &bytes)
-{
-    return QJsonDocument::fromJson(bytes).object();
-}
-
-QByteArray encode(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
 const QByteArray startReply = R"({"ok":true,"sessionID":"T1","shell":"/bin/bash","workingDirectory":"/work/p"})";
 
 TEST_F(HelperClientTest, TerminalStartSendsTheSessionShape)

@@ -2,7 +2,7 @@
 
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
-#include "support/FakeHelper.h"
+#include "tests/apps/quelbo/helper_client/FakeHelperClient.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -16,14 +16,7 @@ protected:
         ProjectStoreTest::SetUp();
         QuelboProjectStore::setEmbeddedRuntime(
             {[] { return QStringList{"pytest", "Requests"}; }, [] { return QString("Python 3.11.2"); }});
-        auto transport = std::make_shared<QuelboHelperXPCTransport>([this] {
-            QuelboHelperEndpoint endpoint;
-            endpoint.socketPath = fake.socketPath();
-            endpoint.executablePath = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-            endpoint.startOnDemand = false;
-            return endpoint;
-        });
-        client = std::make_unique<QuelboExternalHelperClient>(transport);
+        client = makeFakeHelperClient(fake);
     }
     void TearDown() override
     {

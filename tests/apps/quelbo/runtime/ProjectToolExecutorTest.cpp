@@ -3,7 +3,7 @@
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 #include "apps/quelbo/runtime/QuelboBundledToolchain.h"
 #include "apps/quelbo/runtime/QuelboProjectToolExecutor.h"
-#include "support/FakeHelper.h"
+#include "tests/apps/quelbo/helper_client/FakeHelperClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,14 +68,7 @@ protected:
     {
         startedRuntime();
         ASSERT_TRUE(fake.start());
-        auto transport = std::make_shared<QuelboHelperXPCTransport>([this] {
-            QuelboHelperEndpoint endpoint;
-            endpoint.socketPath = fake.socketPath();
-            endpoint.executablePath = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-            endpoint.startOnDemand = false;
-            return endpoint;
-        });
-        client = std::make_unique<QuelboExternalHelperClient>(transport);
+        client = makeFakeHelperClient(fake);
         Tools::setHelperClient(client.get());
         Tools::resetPrimedAnalysisKeys();
         project = dir.path();

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
+#include "support/FakeHelper.h"
+
+#include <QFileInfo>
+
+#include <memory>
+
+// A client whose transport reaches `fake`, a Helper run by this test process;
+// the fake must be started before the client sends.
+inline std::unique_ptr<QuelboExternalHelperClient> makeFakeHelperClient(const FakeHelper &fake)
+{
+    auto transport = std::make_shared<QuelboHelperXPCTransport>([&fake] {
+        QuelboHelperEndpoint endpoint;
+        endpoint.socketPath = fake.socketPath();
+        endpoint.executablePath = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+        endpoint.startOnDemand = false;
+        return endpoint;
+    });
+    return std::make_unique<QuelboExternalHelperClient>(transport);
+}
