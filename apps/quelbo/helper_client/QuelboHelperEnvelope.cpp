@@ -1,6 +1,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperEnvelope.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperJson.h"
+#include "apps/quelbo/helper_client/QuelboHelperTextRules.h"
 
 std::expected<HelperErrorResponse, QString> HelperErrorResponse::fromJson(const QJsonObject &object)
 {
@@ -67,40 +68,7 @@ std::optional<QuelboExternalHelperError> quelboHelperStatusError(QuelboHelperRep
 
 int quelboCompareNumericStrings(const QString &lhs, const QString &rhs)
 {
-    qsizetype i = 0;
-    qsizetype j = 0;
-    const qsizetype n = lhs.size();
-    const qsizetype m = rhs.size();
-    auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
-    while (i < n && j < m) {
-        if (isDigit(lhs[i]) && isDigit(rhs[j])) {
-            qsizetype a = i;
-            qsizetype b = j;
-            while (i < n && isDigit(lhs[i]))
-                ++i;
-            while (j < m && isDigit(rhs[j]))
-                ++j;
-            // Compare by value: skip leading zeros, then by length, then digit by digit.
-            while (a < i - 1 && lhs[a] == QLatin1Char('0'))
-                ++a;
-            while (b < j - 1 && rhs[b] == QLatin1Char('0'))
-                ++b;
-            if (i - a != j - b)
-                return i - a < j - b ? -1 : 1;
-            for (; a < i; ++a, ++b) {
-                if (lhs[a] != rhs[b])
-                    return lhs[a] < rhs[b] ? -1 : 1;
-            }
-            continue;
-        }
-        if (lhs[i] != rhs[j])
-            return lhs[i] < rhs[j] ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    if (i < n)
-        return 1;
-    if (j < m)
-        return -1;
-    return 0;
+    return QuelboHelperText::compareWithDigitRunsByValue(lhs, rhs, [](QChar l, QChar r) {
+        return int(l.unicode()) - int(r.unicode());
+    });
 }

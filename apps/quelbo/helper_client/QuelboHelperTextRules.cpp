@@ -22,7 +22,7 @@ int rank(QChar c)
 
 } // namespace
 
-int compareLocalizedStandard(const QString &lhs, const QString &rhs)
+int compareWithDigitRunsByValue(const QString &lhs, const QString &rhs, int (*compareOther)(QChar, QChar))
 {
     const qsizetype n = lhs.size();
     const qsizetype m = rhs.size();
@@ -36,6 +36,7 @@ int compareLocalizedStandard(const QString &lhs, const QString &rhs)
                 ++i;
             while (j < m && isDigit(rhs[j]))
                 ++j;
+            // By value: skip leading zeros, then by length, then digit by digit.
             while (a < i - 1 && lhs[a] == QLatin1Char('0'))
                 ++a;
             while (b < j - 1 && rhs[b] == QLatin1Char('0'))
@@ -48,13 +49,7 @@ int compareLocalizedStandard(const QString &lhs, const QString &rhs)
             }
             continue;
         }
-        const int lr = rank(lhs[i]);
-        const int rr = rank(rhs[j]);
-        if (lr != rr)
-            return lr < rr ? -1 : 1;
-        const QString l = QString(lhs[i]).toCaseFolded();
-        const QString r = QString(rhs[j]).toCaseFolded();
-        const int order = QString::compare(l, r, Qt::CaseSensitive);
+        const int order = compareOther(lhs[i], rhs[j]);
         if (order != 0)
             return order < 0 ? -1 : 1;
         ++i;
@@ -65,6 +60,17 @@ int compareLocalizedStandard(const QString &lhs, const QString &rhs)
     if (j < m)
         return -1;
     return 0;
+}
+
+int compareLocalizedStandard(const QString &lhs, const QString &rhs)
+{
+    return compareWithDigitRunsByValue(lhs, rhs, [](QChar l, QChar r) {
+        const int lr = rank(l);
+        const int rr = rank(r);
+        if (lr != rr)
+            return lr - rr;
+        return QString::compare(QString(l).toCaseFolded(), QString(r).toCaseFolded(), Qt::CaseSensitive);
+    });
 }
 
 } // namespace QuelboHelperText

@@ -48,6 +48,12 @@ inline QString shellQuoted(const QString &text)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
+// Walks both strings together: runs of digits are compared by their value
+// (leading zeros ignored), any other pair of characters by `compareOther`
+// (negative, zero or positive). -1, 0 or 1; a string that is a prefix of the
+// other comes first.
+int compareWithDigitRunsByValue(const QString &lhs, const QString &rhs, int (*compareOther)(QChar, QChar));
+
 // The order a file browser shows names in: letter case ignored, runs of
 // digits compared by their value. -1, 0 or 1.
 int compareLocalizedStandard(const QString &lhs, const QString &rhs);
