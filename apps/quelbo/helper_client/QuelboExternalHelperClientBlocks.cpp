@@ -1,5 +1,6 @@
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperFamilySupport.h"
 #include "apps/quelbo/helper_client/QuelboHelperJson.h"
 
 #include <QJsonArray>
@@ -25,21 +26,6 @@ qint64 utf8Size(const QString &text)
             size += 3; // BMP character, or a lone surrogate written as U+FFFD
     }
     return size;
-}
-
-// Standard Base64 only: the alphabet, padded to a multiple of four.
-std::optional<QByteArray> strictBase64(const QString &text)
-{
-    if (text.size() % 4 != 0)
-        return std::nullopt;
-    static const QRegularExpression alphabet(QStringLiteral("^[A-Za-z0-9+/]*={0,2}$"));
-    if (!alphabet.match(text).hasMatch())
-        return std::nullopt;
-    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(),
-                                                  QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
-    return *decoded;
 }
 
 } // namespace
@@ -73,7 +59,7 @@ std::optional<QString> QuelboExternalHelperClient::decodedBase64Text(const QJson
 {
     if (!value.isString() || value.toString().isEmpty())
         return std::nullopt;
-    auto bytes = strictBase64(value.toString());
+    auto bytes = QuelboHelperFamilySupport::strictBase64(value.toString());
     if (!bytes)
         return std::nullopt;
     return QString::fromUtf8(*bytes);
@@ -149,7 +135,7 @@ std::optional<QByteArray> QuelboExternalHelperClient::terminalBase64Payload(cons
         if (!c.isSpace())
             payload.append(c);
     }
-    return strictBase64(payload);
+    return QuelboHelperFamilySupport::strictBase64(payload);
 }
 
 QList<QuelboExternalHelperClient::GitChange> QuelboExternalHelperClient::parseGitStatusEntries(const QByteArray &output)
