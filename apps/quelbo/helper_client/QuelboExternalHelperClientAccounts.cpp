@@ -1,5 +1,6 @@
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperEnvelope.h"
 #include "apps/quelbo/helper_client/QuelboHelperJson.h"
 
 QuelboExternalHelperClient::Result<QuelboExternalHelperClient::GitHubAccountsStatus>
@@ -17,16 +18,8 @@ QuelboExternalHelperClient::githubRequest(const QString &path, const QString &me
         // could not be reached in time.
         return std::unexpected(reply.error().isHelperError() ? reply.error() : Error::unavailable());
     }
-    switch (reply->response.statusCode) {
-    case 200:
-        break;
-    case 401:
-        return std::unexpected(Error::unauthorized());
-    case 404:
-        return std::unexpected(Error::updateRequired());
-    default:
-        return std::unexpected(Error::invalidResponse());
-    }
+    if (auto error = quelboHelperStatusError(QuelboHelperReplyPolicy::versioned, reply->response.statusCode))
+        return std::unexpected(*error);
     auto decoded = QuelboHelperJson::decode<GitHubAccountsStatus>(reply->body);
     if (decoded && decoded->ok)
         return *decoded;

@@ -1,5 +1,6 @@
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperEnvelope.h"
 #include "apps/quelbo/helper_client/QuelboHelperJson.h"
 #include "apps/quelbo/helper_client/QuelboHelperTextRules.h"
 #include "libs/utilities/ZoLogger.h"
@@ -118,16 +119,8 @@ QuelboExternalHelperClient::gitCommand(const GitCommandRequest &request, double 
         }
         return std::unexpected(Error::unavailable());
     }
-    switch (reply->response.statusCode) {
-    case 200:
-        break;
-    case 401:
-        return std::unexpected(Error::unauthorized());
-    case 404:
-        return std::unexpected(Error::updateRequired());
-    default:
-        return std::unexpected(Error::invalidResponse());
-    }
+    if (auto error = quelboHelperStatusError(QuelboHelperReplyPolicy::versioned, reply->response.statusCode))
+        return std::unexpected(*error);
     const auto response = QuelboHelperJson::decode<GitCommandResponse>(reply->body);
     if (!response)
         return std::unexpected(Error::invalidResponse());

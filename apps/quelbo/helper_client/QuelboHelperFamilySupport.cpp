@@ -1,6 +1,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperFamilySupport.h"
 
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperEnvelope.h"
 #include "apps/quelbo/helper_client/QuelboHelperJson.h"
 
 #include <QCoreApplication>
@@ -72,16 +73,8 @@ std::expected<QJsonObject, QuelboExternalHelperError> objectRequest(const Quelbo
     const auto reply = client.send(client.makeJsonRequest(path, QStringLiteral("POST"), body, timeout));
     if (!reply)
         return std::unexpected(reply.error());
-    switch (reply->response.statusCode) {
-    case 200:
-        break;
-    case 401:
-        return std::unexpected(QuelboExternalHelperError::unauthorized());
-    case 404:
-        return std::unexpected(QuelboExternalHelperError::updateRequired());
-    default:
-        return std::unexpected(QuelboExternalHelperError::invalidResponse());
-    }
+    if (auto error = quelboHelperStatusError(QuelboHelperReplyPolicy::versioned, reply->response.statusCode))
+        return std::unexpected(*error);
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(reply->body, &parseError);
     if (parseError.error != QJsonParseError::NoError)
