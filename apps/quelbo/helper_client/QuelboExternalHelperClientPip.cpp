@@ -28,6 +28,18 @@ Error installFailure(const QString &message)
     return Error::make(Code::installFailed, message);
 }
 
+// An install's output, or its output as the failure when pip did not succeed.
+QuelboExternalHelperClient::Result<QString>
+installOutput(const QuelboExternalHelperClient::Result<QuelboExternalHelperClient::TerminalCommandResult> &result)
+{
+    if (!result)
+        return std::unexpected(result.error());
+    const QString text = QString::fromUtf8(result->output);
+    if (result->exitStatus != 0)
+        return std::unexpected(installFailure(text));
+    return text;
+}
+
 bool isPackageName(const QString &name)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]*$"));
@@ -230,12 +242,7 @@ QuelboExternalHelperClient::upgradePackage(const QString &name, const QUrl &proj
                                 QStringLiteral(" -m pip install --upgrade ") + shellQuoted(name)
                                     + extraIndexArguments(additionalIndexURLs),
                                 pipInstallReads);
-    if (!result)
-        return std::unexpected(result.error());
-    const QString text = QString::fromUtf8(result->output);
-    if (result->exitStatus != 0)
-        return std::unexpected(installFailure(text));
-    return text;
+    return installOutput(result);
 }
 
 QuelboExternalHelperClient::Result<QString>
@@ -253,12 +260,7 @@ QuelboExternalHelperClient::installPackageSource(const QString &source, const QU
                                 QStringLiteral(" -m pip install --upgrade ") + shellQuoted(trimmedSource)
                                     + extraIndexArguments(additionalIndexURLs),
                                 pipInstallReads);
-    if (!result)
-        return std::unexpected(result.error());
-    const QString text = QString::fromUtf8(result->output);
-    if (result->exitStatus != 0)
-        return std::unexpected(installFailure(text));
-    return text;
+    return installOutput(result);
 }
 
 QuelboExternalHelperClient::PythonPackageSearchResult
