@@ -423,15 +423,7 @@ std::optional<QString> KelBookmark::storeBookmark(const QUrl &url, const QByteAr
             record.id = *existingID;
         }
     }
-    auto slot = std::find_if(collection_.bookmarks.begin(), collection_.bookmarks.end(),
-                             [&](const KelBookmarkModel &m) { return m.id == record.id; });
-    KelBookmarkModel stored = record;
-    stored.resolvedUrl.reset();
-    if (slot != collection_.bookmarks.end())
-        *slot = stored;
-    else
-        collection_.bookmarks.append(stored);
-    bookmarksByID_.insert(record.id, record);
+    storeRecord(record);
 
     if (auto written = persist(); !written) {
         collection_ = savedCollection;
@@ -447,6 +439,21 @@ std::optional<QString> KelBookmark::storeBookmark(const QUrl &url, const QByteAr
     return record.id;
 }
 
+void KelBookmark::storeRecord(const KelBookmarkModel &record)
+{
+    // The stored list never keeps a resolved location: it is learnt again on
+    // each start.
+    KelBookmarkModel stored = record;
+    stored.resolvedUrl.reset();
+    auto slot = std::find_if(collection_.bookmarks.begin(), collection_.bookmarks.end(),
+                             [&](const KelBookmarkModel &m) { return m.id == record.id; });
+    if (slot != collection_.bookmarks.end())
+        *slot = stored;
+    else
+        collection_.bookmarks.append(stored);
+    bookmarksByID_.insert(record.id, record);
+}
+
 std::optional<QString> KelBookmark::projectInstanceID(const QString &bookmarkID)
 {
     QMutexLocker guard(&lock_);
@@ -460,15 +467,7 @@ std::optional<QString> KelBookmark::projectInstanceID(const QString &bookmarkID)
     const QHash<QString, KelBookmarkModel> savedByID = bookmarksByID_;
     KelBookmarkModel record = *found;
     record.projectInstanceID = lowerUuid();
-    KelBookmarkModel stored = record;
-    stored.resolvedUrl.reset();
-    auto slot = std::find_if(collection_.bookmarks.begin(), collection_.bookmarks.end(),
-                             [&](const KelBookmarkModel &m) { return m.id == record.id; });
-    if (slot != collection_.bookmarks.end())
-        *slot = stored;
-    else
-        collection_.bookmarks.append(stored);
-    bookmarksByID_.insert(record.id, record);
+    storeRecord(record);
     if (auto written = persist(); !written) {
         collection_ = savedCollection;
         bookmarksByID_ = savedByID;

@@ -113,6 +113,8 @@ private:
     std::expected<void, KelBookmarkError> persist();
     std::expected<Resolution, KelBookmarkError> resolveRecord(KelBookmarkModel record);
     std::optional<QString> storeBookmark(const QUrl &url, const QByteArray &data, const std::optional<QString> &existingID);
+    // Puts the record in the saved list (in its place, or last) and the lookup table.
+    void storeRecord(const KelBookmarkModel &record);
     void startSecurityScope(const QString &bookmarkID, const QUrl &url);
     void stopSecurityScope(const QString &bookmarkID);
     void preserveCorruptArchive(const QString &path);
