@@ -560,82 +560,89 @@ qsizetype namePosition(const QRegularExpressionMatch &m)
 {
     return m.capturedEnd(1);
 }
+
+qsizetype matchPosition(const QRegularExpressionMatch &m)
+{
+    return m.capturedStart(0);
+}
+
+// Hands each match of `pattern` whose `position` is not on a commented line to
+// `visit`, in order, until it returns true.
+template <typename Visit>
+void forEachUncommentedMatch(const QString &pattern, const QString &text,
+                             qsizetype (*position)(const QRegularExpressionMatch &), Visit visit)
+{
+    const QRegularExpression re(pattern, QRegularExpression::MultilineOption);
+    if (!re.isValid())
+        return;
+    auto it = re.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (PS::isInCommentedLine(position(m), text))
+            continue;
+        if (visit(m))
+            return;
+    }
+}
+
+// The trimmed text of whichever of two quoted alternatives matched, unless empty.
+std::optional<QString> quotedValue(const QRegularExpressionMatch &m, int doubleQuoted, int singleQuoted)
+{
+    for (int g : {doubleQuoted, singleQuoted}) {
+        const QString v = m.captured(g).trimmed();
+        if (m.capturedStart(g) >= 0 && !v.isEmpty())
+            return v;
+    }
+    return std::nullopt;
+}
 } // namespace
 
 std::optional<QString> PS::assignedCollectionText(const QString &name, const QString &text)
 {
-    const QRegularExpression re(QStringLiteral("(^|[^A-Za-z0-9_])") + QRegularExpression::escape(name)
-                                    + QStringLiteral("\\s*=\\s*([\\[\\(\\{])"),
-                                QRegularExpression::MultilineOption);
-    if (!re.isValid())
-        return std::nullopt;
-    auto it = re.globalMatch(text);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        if (isInCommentedLine(namePosition(m), text))
-            continue;
-        return balancedBracketText(m.capturedStart(2), text);
-    }
-    return std::nullopt;
+    std::optional<QString> found;
+    forEachUncommentedMatch(QStringLiteral("(^|[^A-Za-z0-9_])") + QRegularExpression::escape(name)
+                                + QStringLiteral("\\s*=\\s*([\\[\\(\\{])"),
+                            text, namePosition, [&](const QRegularExpressionMatch &m) {
+                                found = balancedBracketText(m.capturedStart(2), text);
+                                return true;
+                            });
+    return found;
 }
 
 std::optional<QString> PS::assignedStringValue(const QString &name, const QString &text)
 {
-    const QRegularExpression re(QStringLiteral("(^|[^A-Za-z0-9_])") + QRegularExpression::escape(name)
-                                    + QStringLiteral("\\s*=\\s*(\"([^\"]+)\"|'([^']+)')"),
-                                QRegularExpression::MultilineOption);
-    if (!re.isValid())
-        return std::nullopt;
-    auto it = re.globalMatch(text);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        if (isInCommentedLine(namePosition(m), text))
-            continue;
-        for (int g : {3, 4}) {
-            const QString v = m.captured(g).trimmed();
-            if (m.capturedStart(g) >= 0 && !v.isEmpty())
-                return v;
-        }
-    }
-    return std::nullopt;
+    std::optional<QString> found;
+    forEachUncommentedMatch(QStringLiteral("(^|[^A-Za-z0-9_])") + QRegularExpression::escape(name)
+                                + QStringLiteral("\\s*=\\s*(\"([^\"]+)\"|'([^']+)')"),
+                            text, namePosition, [&](const QRegularExpressionMatch &m) {
+                                found = quotedValue(m, 3, 4);
+                                return found.has_value();
+                            });
+    return found;
 }
 
 std::optional<QString> PS::dictionaryCollectionText(const QString &key, const QString &text)
 {
-    const QRegularExpression re(QStringLiteral("[\"']") + QRegularExpression::escape(key)
-                                    + QStringLiteral("[\"']\\s*:\\s*([\\[\\(])"),
-                                QRegularExpression::MultilineOption);
-    if (!re.isValid())
-        return std::nullopt;
-    auto it = re.globalMatch(text);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        if (isInCommentedLine(m.capturedStart(0), text))
-            continue;
-        return balancedBracketText(m.capturedStart(1), text);
-    }
-    return std::nullopt;
+    std::optional<QString> found;
+    forEachUncommentedMatch(QStringLiteral("[\"']") + QRegularExpression::escape(key)
+                                + QStringLiteral("[\"']\\s*:\\s*([\\[\\(])"),
+                            text, matchPosition, [&](const QRegularExpressionMatch &m) {
+                                found = balancedBracketText(m.capturedStart(1), text);
+                                return true;
+                            });
+    return found;
 }
 
 std::optional<QString> PS::dictionaryStringValue(const QString &key, const QString &text)
 {
-    const QRegularExpression re(QStringLiteral("[\"']") + QRegularExpression::escape(key)
-                                    + QStringLiteral("[\"']\\s*:\\s*(\"([^\"]+)\"|'([^']+)')"),
-                                QRegularExpression::MultilineOption);
-    if (!re.isValid())
-        return std::nullopt;
-    auto it = re.globalMatch(text);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        if (isInCommentedLine(m.capturedStart(0), text))
-            continue;
-        for (int g : {2, 3}) {
-            const QString v = m.captured(g).trimmed();
-            if (m.capturedStart(g) >= 0 && !v.isEmpty())
-                return v;
-        }
-    }
-    return std::nullopt;
+    std::optional<QString> found;
+    forEachUncommentedMatch(QStringLiteral("[\"']") + QRegularExpression::escape(key)
+                                + QStringLiteral("[\"']\\s*:\\s*(\"([^\"]+)\"|'([^']+)')"),
+                            text, matchPosition, [&](const QRegularExpressionMatch &m) {
+                                found = quotedValue(m, 2, 3);
+                                return found.has_value();
+                            });
+    return found;
 }
 
 std::optional<QString> PS::firstCapture(const QString &text, const QString &pattern)

@@ -110,9 +110,7 @@ QString PS::declaredDependenciesText() const
     const auto n = declaredDependencies.size();
     if (n == 0)
         return QStringLiteral("None detected");
-    if (n == 1)
-        return QStringLiteral("1 dependency");
-    return QString::number(n) + QStringLiteral(" dependencies");
+    return countText(int(n), false, QStringLiteral(" dependency"), QStringLiteral(" dependencies"));
 }
 
 QString PS::declaredDependencyNamesText() const
@@ -130,9 +128,7 @@ QString PS::dependencyGroupPackagesText() const
     const auto n = dependencyGroupDependencies.size();
     if (n == 0)
         return QStringLiteral("None detected");
-    if (n == 1)
-        return QStringLiteral("1 package");
-    return QString::number(n) + QStringLiteral(" packages");
+    return countText(int(n), false, QStringLiteral(" package"), QStringLiteral(" packages"));
 }
 
 QString PS::dependencyGroupPackageNamesText() const
