@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// One saved version of a file as the local-history store lists it. The store
+// leaves `content` absent; whoever reads the snapshot's text fills it in.
+struct QuelboLocalHistorySnapshot {
+    QString contentHash;
+    QDateTime savedAt;
+    std::optional<QString> content;
+
+    const QString &id() const { return contentHash; }
+    bool operator==(const QuelboLocalHistorySnapshot &) const = default;
+};
