@@ -320,6 +320,10 @@ struct QuelboLocalHistoryStore::State {
     // True when the text was recorded, false when it was too large to keep.
     Result<bool> record(const QString &content, const QUrl &fileURL, const QUrl &projectRoot)
     {
+        // Every UTF-16 unit takes at least one UTF-8 byte: a huge text is
+        // refused before it is encoded.
+        if (content.size() > maximumSnapshotBytes)
+            return false;
         const QByteArray bytes = content.toUtf8();
         if (bytes.size() > maximumSnapshotBytes)
             return false;
