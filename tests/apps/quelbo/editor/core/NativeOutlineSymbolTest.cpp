@@ -60,6 +60,7 @@ TEST(NativeOutline, OtherLanguages)
                                                  "1:16:tag:x-icon <x-icon> 1", "1:25:tag:p <p> 1"}},
         {L::html, "<div><span></section></div><p data-id='x'>",
          {"1:1:tag:div <div> 0", "1:6:tag:span <span> 1", "1:28:tag:p <p#x> 0"}},
+        {L::html, QString::fromUtf16(u"\U0001F600<b>e\u0301<i>"), {"1:3:tag:b <b> 0", "1:8:tag:i <i> 1"}},
         {L::css, "a:hover,\na:focus {\n}\n.menu {\n  a {\n  }\n}\n}\n}\nb {",
          {"2:1:selector:a:focus a:focus 0", "4:1:selector:.menu .menu 0", "5:1:selector:a a 1", "10:1:selector:b b 0"}},
         {L::css, "h1,\nh2 {", {"2:1:selector:h1, h2 h1, h2 0"}},
