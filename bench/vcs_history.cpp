@@ -43,18 +43,22 @@ struct DiffFixture {
     QString originalPath;
     QString workingPath;
 
-    DiffFixture()
+    // 1 % of the lines changed: a third rewritten, a third removed, a third
+    // inserted. With `recurring`, the new lines are ones the file already has
+    // many times (blank lines, "pass"), the harder case for the search.
+    explicit DiffFixture(bool recurring)
     {
         QStringList lines = sourceLines(20'000);
         original = lines.join('\n');
         std::mt19937 random(7);
-        // 1 % of the lines changed: a third rewritten, a third removed, a third inserted.
+        const QStringList common{"", "    pass", "    return result"};
         for (int k = 0; k < 200; ++k) {
             const int at = int(random() % lines.size());
+            const QString fresh = recurring ? common[k % common.size()] : QStringLiteral("    changed_%1(%1)").arg(k);
             switch (k % 3) {
-            case 0: lines[at] = QStringLiteral("    rewritten_%1 = other(%1)").arg(k); break;
+            case 0: lines[at] = fresh; break;
             case 1: lines.removeAt(at); break;
-            default: lines.insert(at, QStringLiteral("    inserted_%1()").arg(k)); break;
+            default: lines.insert(at, fresh); break;
             }
         }
         working = lines.join('\n');
@@ -68,15 +72,16 @@ struct DiffFixture {
     }
 };
 
-DiffFixture &diffFixture()
+DiffFixture &diffFixture(bool recurring = false)
 {
-    static DiffFixture fixture;
-    return fixture;
+    static DiffFixture fresh(false);
+    static DiffFixture repeated(true);
+    return recurring ? repeated : fresh;
 }
 
 void BM_SideBySideDiff20kLines(benchmark::State &state)
 {
-    auto &f = diffFixture();
+    auto &f = diffFixture(state.range(0) != 0);
     const QUrl url = QUrl::fromLocalFile(f.workingPath);
     qint64 removed = 0, added = 0;
     for (auto _ : state) {
@@ -88,12 +93,12 @@ void BM_SideBySideDiff20kLines(benchmark::State &state)
     state.counters["removed"] = double(removed);
     state.counters["added"] = double(added);
 }
-BENCHMARK(BM_SideBySideDiff20kLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SideBySideDiff20kLines)->ArgName("recurringLines")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Reference: GNU diff over the same two files, process start included.
 void BM_ReferenceGnuDiff20kLines(benchmark::State &state)
 {
-    auto &f = diffFixture();
+    auto &f = diffFixture(state.range(0) != 0);
     for (auto _ : state) {
         QProcess diff;
         diff.start("diff", {f.originalPath, f.workingPath});
@@ -101,7 +106,7 @@ void BM_ReferenceGnuDiff20kLines(benchmark::State &state)
         benchmark::DoNotOptimize(diff.readAllStandardOutput());
     }
 }
-BENCHMARK(BM_ReferenceGnuDiff20kLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceGnuDiff20kLines)->ArgName("recurringLines")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 QString twoMegabytes(int variant)
 {

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -15,6 +16,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 #include <thread>
 
@@ -127,6 +130,32 @@ TEST_F(LocalHistoryStoreTest, FirstSaveCreatesTheFoldersAManifestAndTheSnapshot)
     const auto content = await(store.snapshotContent(snapshots[0].contentHash, mainFile, project));
     ASSERT_TRUE(content.has_value());
     EXPECT_EQ(*content, text);
+}
+
+TEST_F(LocalHistoryStoreTest, ASaveOnTheMainThreadResumesThereWhenTheRecordIsDone)
+{
+    auto store = makeStore();
+    QObject window;
+    QEventLoop loop;
+    bool resumedOnMainThread = false;
+    QStringList listed;
+    store.record("A", mainFile, project)
+        .then(&window,
+              [&](const QuelboLocalHistoryStore::Result<void> &recorded) {
+                  EXPECT_TRUE(recorded.has_value());
+                  resumedOnMainThread = QThread::currentThread() == window.thread();
+                  return store.snapshots(mainFile, project);
+              })
+        .unwrap()
+        .then(&window, [&](const QuelboLocalHistoryStore::Result<QList<QuelboLocalHistorySnapshot>> &snapshots) {
+            for (const auto &snapshot : snapshots.value_or(QList<QuelboLocalHistorySnapshot>{}))
+                listed << snapshot.contentHash;
+            loop.quit();
+        });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_TRUE(resumedOnMainThread);
+    EXPECT_EQ(listed, QStringList{hashOf("A")});
 }
 
 TEST_F(LocalHistoryStoreTest, TextsUpToTwoMebibytesOfUtf8AreRecordedAndLargerOnesAreNot)
