@@ -7,6 +7,8 @@
 // Pygments is timed two ways: the command-line tool as a user runs it
 // (interpreter start included) and its lexer alone inside one interpreter,
 // which is the stricter comparison.
+#include "apps/quelbo/editor/core/QuelboNativeFolding.h"
+#include "apps/quelbo/editor/core/QuelboNativeOutlineSymbol.h"
 #include "apps/quelbo/editor/core/QuelboNativeSyntaxHighlighter.h"
 
 #include <QFile>
@@ -128,6 +130,32 @@ void BM_PygmentsLexerOnly10kLines(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PygmentsLexerOnly10kLines)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Texts up to the whole-text limit get their folds and outline on the main
+// thread after edits; these show what that costs for the same file.
+void BM_FoldRegions10kLines(benchmark::State &state)
+{
+    const QString &text = sample10k().text;
+    qsizetype regions = 0;
+    for (auto _ : state) {
+        regions = QuelboNativeFolding::regions(QuelboNativeLanguage::python, text).size();
+        benchmark::DoNotOptimize(regions);
+    }
+    state.counters["regions"] = double(regions);
+}
+BENCHMARK(BM_FoldRegions10kLines)->Unit(benchmark::kMillisecond);
+
+void BM_Outline10kLines(benchmark::State &state)
+{
+    const QString &text = sample10k().text;
+    qsizetype symbols = 0;
+    for (auto _ : state) {
+        symbols = QuelboNativeOutlineSymbol::symbols(text, QuelboNativeLanguage::python).size();
+        benchmark::DoNotOptimize(symbols);
+    }
+    state.counters["symbols"] = double(symbols);
+}
+BENCHMARK(BM_Outline10kLines)->Unit(benchmark::kMillisecond);
 
 // One keystroke in a 50,000-line file, then the spans of the screen around
 // the caret (60 lines) are recomputed, as the editor does above the limit.
