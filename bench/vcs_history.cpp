@@ -95,6 +95,23 @@ void BM_SideBySideDiff20kLines(benchmark::State &state)
 }
 BENCHMARK(BM_SideBySideDiff20kLines)->ArgName("recurringLines")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The hard case: two unrelated 20,000-line texts drawn from 200 distinct lines
+// (nothing to filter out, thousands of differences). Bounded, not a goal.
+void BM_SideBySideDiffUnrelated20kLines(benchmark::State &state)
+{
+    std::mt19937 random(1);
+    QStringList a, b;
+    for (int k = 0; k < 20'000; ++k) {
+        a << QString::number(random() % 200);
+        b << QString::number(random() % 200);
+    }
+    const QString original = a.join('\n');
+    const QString working = b.join('\n');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QuelboGitWorkingTreeDiff(QUrl(), "a", "a", original, working));
+}
+BENCHMARK(BM_SideBySideDiffUnrelated20kLines)->Unit(benchmark::kMillisecond);
+
 // Reference: GNU diff over the same two files, process start included.
 void BM_ReferenceGnuDiff20kLines(benchmark::State &state)
 {

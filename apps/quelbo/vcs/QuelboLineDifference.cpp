@@ -105,8 +105,42 @@ private:
                     }
                 }
             }
+            if (d + 1 >= costLimit)
+                return furthestPoint(n, m, offset, d, k1start, k1end, k2start, k2end);
         }
         return std::nullopt;
+    }
+
+    // Two long texts with little in common and many repeated lines (data
+    // files, generated code) would need a search over most of the square.
+    // Past this many steps the search stops and splits at the point either
+    // direction has reached furthest: the script stays valid, only possibly
+    // not the shortest, and only for differences of thousands of lines.
+    static constexpr int costLimit = 1024;
+
+    std::pair<int, int> furthestPoint(int n, int m, int offset, int d, int k1start, int k1end, int k2start, int k2end) const
+    {
+        std::pair<int, int> forward{0, 0};
+        int forwardReach = -1;
+        for (int k1 = -d + k1start; k1 <= d - k1end; k1 += 2) {
+            const int x = forward_[offset + k1];
+            const int y = x - k1;
+            if (x >= 0 && x <= n && y >= 0 && y <= m && x + y > forwardReach) {
+                forwardReach = x + y;
+                forward = {x, y};
+            }
+        }
+        std::pair<int, int> reverse{n, m};
+        int reverseReach = -1;
+        for (int k2 = -d + k2start; k2 <= d - k2end; k2 += 2) {
+            const int x = reverse_[offset + k2];
+            const int y = x - k2;
+            if (x >= 0 && x <= n && y >= 0 && y <= m && x + y > reverseReach) {
+                reverseReach = x + y;
+                reverse = {n - x, m - y};
+            }
+        }
+        return forwardReach >= reverseReach ? forward : reverse;
     }
 
     std::span<const int> a_;

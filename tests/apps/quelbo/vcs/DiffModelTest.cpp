@@ -131,9 +131,9 @@ QStringList linesOf(const QString &text)
 }
 
 // Every line of both texts shows exactly once, in order; unchanged rows pair
-// equal lines; the counts equal the flagged rows; and the script is a
-// shortest one.
-void checkInvariants(const QString &original, const QString &working)
+// equal lines; the counts equal the flagged rows; and (when asked) the script
+// is a shortest one.
+void checkInvariants(const QString &original, const QString &working, bool shortest = true)
 {
     const auto diff = build(original, working);
     const QStringList o = linesOf(original);
@@ -172,7 +172,8 @@ void checkInvariants(const QString &original, const QString &working)
     ASSERT_EQ(nextWorking, w.size() + 1);
     ASSERT_EQ(diff.removedLines, removedFlags);
     ASSERT_EQ(diff.addedLines, addedFlags);
-    ASSERT_EQ(diff.removedLines + diff.addedLines, o.size() + w.size() - 2 * lcsLength(o, w));
+    if (shortest)
+        ASSERT_EQ(diff.removedLines + diff.addedLines, o.size() + w.size() - 2 * lcsLength(o, w));
 }
 
 QString randomText(std::mt19937 &random, int maxLines, int alphabet)
@@ -219,6 +220,18 @@ TEST(DiffModel, EditedLongTextsKeepEveryInvariant)
         if (HasFatalFailure())
             return;
     }
+}
+
+TEST(DiffModel, LongUnrelatedTextsOfRepeatedLinesStillGiveAValidDiff)
+{
+    // Thousands of differing lines: the search is bounded, the rows stay sound.
+    std::mt19937 random(3);
+    const QString original = randomText(random, 6000, 20);
+    const QString working = randomText(random, 6000, 20);
+    checkInvariants(original, working, false);
+    const auto diff = build(original, working);
+    EXPECT_GT(diff.removedLines, 0);
+    EXPECT_LT(diff.removedLines, linesOf(original).size());
 }
 
 } // namespace
