@@ -172,8 +172,9 @@ void checkInvariants(const QString &original, const QString &working, bool short
     ASSERT_EQ(nextWorking, w.size() + 1);
     ASSERT_EQ(diff.removedLines, removedFlags);
     ASSERT_EQ(diff.addedLines, addedFlags);
-    if (shortest)
+    if (shortest) {
         ASSERT_EQ(diff.removedLines + diff.addedLines, o.size() + w.size() - 2 * lcsLength(o, w));
+    }
 }
 
 QString randomText(std::mt19937 &random, int maxLines, int alphabet)
