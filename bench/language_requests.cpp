@@ -1,8 +1,15 @@
 // links: quelbo_runtime
 //
-// Latency of each language request kind through the bundled toolchain, cold:
-// every request starts its own node and Pyright, as the client always does.
-// The file is 2,000 lines of Python; each iteration is one whole request.
+// Latency of each language request kind through the bundled toolchain, on
+// one 2,000-line Python file, three ways in the same run:
+//   Cold   the script answers the request in a run of its own (node and
+//          Pyright start for every request: how every request was answered
+//          before the warm servers, and still the fallback);
+//   First  the first request of a project through the client: its warm
+//          server starts with it (the project's servers are closed before
+//          each iteration);
+//   Warm   the client's requests to the project's running server, the text
+//          edited between two requests as a user types.
 // Run from the build folder: bench/bench_language_requests (the resources are
 // found through QUELBO_RESOURCES, defaulting to <build>/share/quelbo).
 //
@@ -16,9 +23,12 @@
 #include "apps/quelbo/runtime/QuelboBundledLanguageServerClient.h"
 #include "apps/quelbo/runtime/QuelboBundledToolchain.h"
 
+#include "libs/platform/QuelboResources.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -56,6 +66,11 @@ struct Fixture {
             ++line;
         }
         text = body;
+        restore();
+    }
+
+    void restore() const
+    {
         QFile out(file);
         if (out.open(QIODevice::WriteOnly))
             out.write(text.toUtf8());
@@ -68,49 +83,111 @@ Fixture &fixture()
     return f;
 }
 
-void request(benchmark::State &state, const QString &feature, int line, int column, std::optional<QString> newName = {})
+enum class Way { cold, first, warm };
+
+struct Question {
+    QString feature;
+    int line = 0;
+    int column = 0;
+    std::optional<QString> newName;
+};
+
+Question question(const QString &feature)
+{
+    const int use = fixture().useLine;
+    if (feature == QLatin1String("diagnostics"))
+        return {feature, 0, 0, {}};
+    if (feature == QLatin1String("completion"))
+        return {feature, 1999, 8, {}};
+    if (feature == QLatin1String("rename"))
+        return {feature, use, 8, QStringLiteral("renamed_0")};
+    return {feature, use, 8, {}};
+}
+
+// One request the way given; false with the reason set when it failed.
+bool ask(benchmark::State &state, Way way, const Question &q, const QString &text)
+{
+    Fixture &f = fixture();
+    Client::Result<Client::Reply> reply = std::unexpected(QuelboBundledLanguageServerError::unavailable());
+    if (way == Way::cold) {
+        Client::Request request;
+        request.projectPath = f.project;
+        request.filePath = f.file;
+        request.content = text;
+        request.line = q.line;
+        request.column = q.column;
+        request.feature = q.feature;
+        request.newName = q.newName;
+        request.serverPath = *QuelboBundledToolchain::pyrightLanguageServerPath();
+        request.extraPaths = Client::extraPaths(QuelboResources::root(), QuelboToolchainFolder(QuelboBundledToolchain::toolchainRootURL()));
+        reply = Client::runOnce(*QuelboBundledToolchain::executablePath(QStringLiteral("node")),
+                                *QuelboBundledToolchain::toolchainRootURL() + QStringLiteral("/lsp-request.js"), f.project,
+                                QJsonDocument(request.toJson()).toJson(QJsonDocument::Compact));
+    } else {
+        auto future = Client::featureRequest(f.project, f.file, text, q.line, q.column, q.feature, q.newName);
+        future.waitForFinished();
+        reply = future.result();
+    }
+    if (!reply) {
+        state.SkipWithError(reply.error().errorDescription().toUtf8().constData());
+        return false;
+    }
+    const bool ok = q.feature == QLatin1String("diagnostics") ? Client::decodeDiagnostics(*reply).has_value()
+                                                                : Client::decodeFeatureReply(*reply).has_value();
+    if (!ok || !reply->stdoutBytes.contains("\"ok\":true")) {
+        state.SkipWithError(("invalid reply: " + reply->stdoutBytes.left(300)).constData());
+        return false;
+    }
+    if (q.newName)
+        f.restore();  // every rename starts from the same text
+    return true;
+}
+
+void request(benchmark::State &state, Way way, const QString &feature)
 {
     if (!Client::isAvailable()) {
         state.SkipWithError("the bundled toolchain has no node or Pyright");
         return;
     }
     Fixture &f = fixture();
+    const Question q = question(feature);
+    if (way == Way::warm && !ask(state, way, q, f.text))  // the server is warm before timing starts
+        return;
+    int edit = 0;
     for (auto _ : state) {
-        auto future = Client::featureRequest(f.project, f.file, f.text, line, column, feature, newName);
-        future.waitForFinished();
-        const auto reply = future.result();
-        if (!reply) {
-            state.SkipWithError(reply.error().errorDescription().toUtf8().constData());
-            return;
+        if (way == Way::first) {
+            state.PauseTiming();
+            Client::closeProject(f.project);
+            state.ResumeTiming();
         }
-        if (feature == QStringLiteral("diagnostics") ? !Client::decodeDiagnostics(*reply) : !Client::decodeFeatureReply(*reply)) {
-            state.SkipWithError("invalid reply");
+        // Warm requests carry a text that changed since the last one (a
+        // comment at the end grows), as while typing.
+        const QString text = way == Way::warm ? f.text + QStringLiteral("# edit %1\n").arg(++edit) : f.text;
+        if (!ask(state, way, q, text))
             return;
-        }
-        if (newName) {
-            // Put the file back so every rename starts from the same text.
-            QFile out(f.file);
-            if (out.open(QIODevice::WriteOnly))
-                out.write(f.text.toUtf8());
+    }
+}
+
+void registerAll()
+{
+    const QStringList features{QStringLiteral("diagnostics"), QStringLiteral("completion"), QStringLiteral("hover"),
+                               QStringLiteral("definition"), QStringLiteral("references"), QStringLiteral("rename")};
+    const struct {
+        const char *name;
+        Way way;
+        int iterations;
+    } ways[] = {{"Cold", Way::cold, 3}, {"First", Way::first, 3}, {"Warm", Way::warm, 20}};
+    for (const QString &feature : features) {
+        for (const auto &way : ways) {
+            const std::string name = std::string(way.name) + "/" + feature.toStdString();
+            benchmark::RegisterBenchmark(name.c_str(), [way = way.way, feature](benchmark::State &state) {
+                request(state, way, feature);
+            })->Unit(benchmark::kMillisecond)->Iterations(way.iterations)->UseRealTime();
         }
     }
 }
 
-void BM_Diagnostics(benchmark::State &state) { request(state, QStringLiteral("diagnostics"), 0, 0); }
-void BM_Completion(benchmark::State &state) { request(state, QStringLiteral("completion"), 1999, 8); }
-void BM_Hover(benchmark::State &state) { request(state, QStringLiteral("hover"), fixture().useLine, 8); }
-void BM_Definition(benchmark::State &state) { request(state, QStringLiteral("definition"), fixture().useLine, 8); }
-void BM_References(benchmark::State &state) { request(state, QStringLiteral("references"), fixture().useLine, 8); }
-void BM_Rename(benchmark::State &state) { request(state, QStringLiteral("rename"), fixture().useLine, 8, QStringLiteral("renamed_0")); }
-
 } // namespace
-
-BENCHMARK(BM_Diagnostics)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_Completion)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_Hover)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_Definition)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_References)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_Rename)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 int main(int argc, char **argv)
 {
@@ -124,8 +201,10 @@ int main(int argc, char **argv)
     } else {
         std::printf("node --version: (no node in the toolchain)\n");
     }
+    registerAll();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    Client::closeProject(fixture().project);
     return 0;
 }

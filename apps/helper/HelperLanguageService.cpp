@@ -2,6 +2,7 @@
 
 #include "apps/helper/HelperChildProcess.h"
 #include "apps/helper/HelperPythonEnvironment.h"
+#include "libs/language_server/QuelboLanguageServerPool.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,6 +32,70 @@ HelperReply unavailable(const QString &feature, const QString &text)
 QString existingFile(const QString &path)
 {
     return QFileInfo(path).isFile() ? path : QString();
+}
+
+constexpr std::chrono::seconds timeLimit{30};
+const QString lateAnswer = QStringLiteral("The language server did not answer in time.");
+
+// The reply object the script printed last.
+QJsonObject lastLineObject(const QByteArray &printed)
+{
+    const QByteArray output = printed.trimmed();
+    return QJsonDocument::fromJson(output.mid(output.lastIndexOf('\n') + 1)).object();
+}
+
+// The script run for this request alone; its reply, or what the user is told.
+std::expected<QJsonObject, QString> answerOnce(const QString &node, const QString &script,
+                                              const HelperPythonEnvironment &environment, const QJsonObject &request)
+{
+    HelperChildProcess::Spec spec;
+    spec.program = node;
+    spec.arguments = {script};
+    spec.workingDirectory = environment.projectPath;
+    spec.keepInputOpen = true;
+    spec.environment = environment.childEnvironment();
+    auto process = HelperChildProcess::start(spec);
+    if (!process)
+        return std::unexpected(QStringLiteral("The language request could not start: %1").arg(process.error()));
+    if (auto written = (*process)->writeInput(QJsonDocument(request).toJson(QJsonDocument::Compact)); !written) {
+        (*process)->stop();
+        return std::unexpected(written.error());
+    }
+    (*process)->closeInput();
+    // The script gives up on its own well before the application's limit.
+    if (!(*process)->waitFinished(timeLimit)) {
+        (*process)->stop();
+        (*process)->waitFinished();
+        return std::unexpected(lateAnswer);
+    }
+    const QJsonObject reply = lastLineObject((*process)->allStdout());
+    if (reply.isEmpty())
+        return std::unexpected(QStringLiteral("The language request gave no answer. %1")
+                                   .arg(QString::fromUtf8((*process)->allStderr()).trimmed()));
+    return reply;
+}
+
+// The project's warm server answers when the script can keep one; a server
+// that cannot start leaves the request to a run of the script of its own.
+std::expected<QJsonObject, QString> answer(const QString &node, const QString &script,
+                                          const HelperPythonEnvironment &environment, const QJsonObject &request)
+{
+    if (!QuelboLanguageServerPool::scriptServes(script))
+        return answerOnce(node, script, environment, request);
+    const QuelboLanguageServerLaunch launch{node, script, environment.projectPath, environment.pythonExecutable,
+                                            environment.childEnvironment()};
+    auto warm = QuelboLanguageServerPool::shared().send(launch, request, timeLimit);
+    if (warm)
+        return lastLineObject(*warm);
+    switch (warm.error()) {
+    case QuelboLanguageServerFailure::timedOut:
+        return std::unexpected(lateAnswer);
+    case QuelboLanguageServerFailure::closed:
+        return std::unexpected(QStringLiteral("The language server was closed before it answered."));
+    case QuelboLanguageServerFailure::cannotStart:
+        break;
+    }
+    return answerOnce(node, script, environment, request);
 }
 
 } // namespace
@@ -77,35 +142,16 @@ HelperReply feature(const QJsonObject &body)
                         {QStringLiteral("column"), body.value(QStringLiteral("column")).toInteger()},
                         {QStringLiteral("feature"), name},
                         {QStringLiteral("serverPath"), server},
-                        {QStringLiteral("extraPaths"), QJsonArray()}};
+                        {QStringLiteral("extraPaths"), QJsonArray()},
+                        // The project's interpreter, the custom one included.
+                        {QStringLiteral("pythonPath"), environment->pythonExecutable}};
     if (name == QLatin1String("rename"))
         request.insert(QStringLiteral("newName"), HelperBody::textOr(body, "newName"));
 
-    HelperChildProcess::Spec spec;
-    spec.program = node;
-    spec.arguments = {script};
-    spec.workingDirectory = project;
-    spec.keepInputOpen = true;
-    spec.environment = environment->childEnvironment();
-    auto process = HelperChildProcess::start(spec);
-    if (!process)
-        return unavailable(name, QStringLiteral("The language request could not start: %1").arg(process.error()));
-    if (auto written = (*process)->writeInput(QJsonDocument(request).toJson(QJsonDocument::Compact)); !written) {
-        (*process)->stop();
-        return unavailable(name, written.error());
-    }
-    (*process)->closeInput();
-    // The script gives up on its own well before the application's limit.
-    if (!(*process)->waitFinished(std::chrono::seconds(30))) {
-        (*process)->stop();
-        (*process)->waitFinished();
-        return unavailable(name, QStringLiteral("The language server did not answer in time."));
-    }
-    const QByteArray output = (*process)->allStdout().trimmed();
-    QJsonObject reply = QJsonDocument::fromJson(output.mid(output.lastIndexOf('\n') + 1)).object();
-    if (reply.isEmpty())
-        return unavailable(name, QStringLiteral("The language request gave no answer. %1")
-                                     .arg(QString::fromUtf8((*process)->allStderr()).trimmed()));
+    auto answered = answer(node, script, *environment, request);
+    if (!answered)
+        return unavailable(name, answered.error());
+    QJsonObject reply = *answered;
     reply.insert(QStringLiteral("pythonExecutable"), environment->pythonExecutable);
     if (environment->virtualEnvironment)
         reply.insert(QStringLiteral("virtualEnvironment"), *environment->virtualEnvironment);

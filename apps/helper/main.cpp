@@ -10,6 +10,7 @@
 #include "apps/helper/HelperServer.h"
 #include "apps/helper/HelperTerminalSession.h"
 #include "libs/helper_protocol/QuelboHelperSocket.h"
+#include "libs/language_server/QuelboLanguageServerPool.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -157,6 +158,7 @@ int main(int argc, char **argv)
     HelperDebugService::closeAll();
     HelperProcessRegistry::shared().stopAll();
     HelperTerminalStore::shared().closeAll();
+    QuelboLanguageServerPool::shared().shutdown();
 
     if (mode == HelperShutdownMode::restart)
         startReplacement(arguments);

@@ -3,6 +3,7 @@
 #include "QuelboBundledToolchain.h"
 #include "QuelboToolThreadPool.h"
 
+#include "libs/language_server/QuelboLanguageServerPool.h"
 #include "libs/platform/QuelboResources.h"
 
 #include <QFileInfo>
@@ -24,7 +25,7 @@ const QuelboToolchainFolder &bundled()
     return folder;
 }
 
-std::optional<QString> requestScript(const QuelboToolchainFolder &toolchain)
+std::optional<QString> requestScriptPath(const QuelboToolchainFolder &toolchain)
 {
     if (!toolchain.hasAcceptedManifest() || !toolchain.root())
         return std::nullopt;
@@ -50,6 +51,31 @@ QFuture<Result<T>> ready(Result<T> value)
 Result<Reply> runServer(const QString &nodePath, const QString &scriptPath, const QString &workingDirectory,
                         const QByteArray &input)
 {
+    // The same request to the project's warm server when the script can
+    // keep one: the same reply, without starting node and Pyright each time.
+    if (QuelboLanguageServerPool::scriptServes(scriptPath)) {
+        const QJsonObject request = QJsonDocument::fromJson(input).object();
+        const QuelboLanguageServerLaunch launch{nodePath, scriptPath, workingDirectory, {}, {}};
+        auto warm = QuelboLanguageServerPool::shared().send(launch, request,
+                                                            std::chrono::milliseconds(qint64(kTimeLimit * 1000)));
+        if (warm)
+            return Reply{*warm, QString()};
+        if (warm.error() == QuelboLanguageServerFailure::timedOut) {
+            const QuelboBoundedProcessError timedOut{QuelboBoundedProcessErrorCode::timedOut,
+                                                     QFileInfo(nodePath).fileName(), kTimeLimit, {}};
+            return std::unexpected(QuelboBundledLanguageServerError{
+                QuelboBundledLanguageServerErrorCode::processFailed, timedOut.errorDescription(), timedOut});
+        }
+        // No warm server could take it: the script answers it on its own.
+    }
+    return runOnce(nodePath, scriptPath, workingDirectory, input);
+}
+
+} // namespace
+
+Result<Reply> runOnce(const QString &nodePath, const QString &scriptPath, const QString &workingDirectory,
+                      const QByteArray &input)
+{
     auto output = QuelboBoundedProcessRunner::run(nodePath, {QStringLiteral("--jitless"), scriptPath},
                                                   workingDirectory, input, kTimeLimit);
     if (!output)
@@ -58,8 +84,6 @@ Result<Reply> runServer(const QString &nodePath, const QString &scriptPath, cons
     // The exit status is not looked at: the reply is judged by what it says.
     return Reply{output->stdoutBytes, utf8OrEmpty(output->stderrBytes)};
 }
-
-} // namespace
 
 QJsonObject Request::toJson() const
 {
@@ -106,7 +130,7 @@ std::optional<DiagnosticsResponse> DiagnosticsResponse::fromJson(const QByteArra
 
 bool isAvailable(const QuelboToolchainFolder &toolchain)
 {
-    return toolchain.isAvailable(QuelboToolchainCapability::analyze) && requestScript(toolchain).has_value();
+    return toolchain.isAvailable(QuelboToolchainCapability::analyze) && requestScriptPath(toolchain).has_value();
 }
 
 bool isAvailable() { return isAvailable(bundled()); }
@@ -132,7 +156,7 @@ QFuture<Result<Reply>> send(const QuelboToolchainFolder &toolchain, const Reques
     const auto node = toolchain.executablePath(QStringLiteral("node"));
     if (!node)
         return ready<Reply>(std::unexpected(QuelboBundledLanguageServerError::unavailable()));
-    const auto script = requestScript(toolchain);
+    const auto script = requestScriptPath(toolchain);
     if (!script)
         return ready<Reply>(std::unexpected(QuelboBundledLanguageServerError::unavailable()));
     const QByteArray input = QJsonDocument(request.toJson()).toJson(QJsonDocument::Compact);
@@ -211,6 +235,35 @@ QFuture<Result<QList<QuelboProjectDiagnostic>>> diagnostics(const QString &proje
                                                             const QString &content)
 {
     return diagnostics(bundled(), QuelboResources::root(), projectPath, filePath, content);
+}
+
+} // namespace QuelboBundledLanguageServerClient
+
+namespace QuelboBundledLanguageServerClient {
+
+void prepareProject(const QuelboToolchainFolder &toolchain, const QString &resourceRoot, const QString &projectPath)
+{
+    const auto server = toolchain.pyrightLanguageServerPath();
+    const auto node = toolchain.executablePath(QStringLiteral("node"));
+    const auto script = requestScriptPath(toolchain);
+    if (!server || !node || !script || !QuelboLanguageServerPool::scriptServes(*script))
+        return;
+    Request request;
+    request.projectPath = projectPath;
+    request.feature = QStringLiteral("diagnostics");
+    request.serverPath = *server;
+    request.extraPaths = extraPaths(resourceRoot, toolchain);
+    QuelboLanguageServerPool::shared().prepare({*node, *script, projectPath, {}, {}}, request.toJson());
+}
+
+void prepareProject(const QString &projectPath)
+{
+    prepareProject(bundled(), QuelboResources::root(), projectPath);
+}
+
+void closeProject(const QString &projectPath)
+{
+    QuelboLanguageServerPool::shared().closeProject(projectPath);
 }
 
 } // namespace QuelboBundledLanguageServerClient

@@ -16,9 +16,12 @@
 
 class QuelboToolchainFolder;
 
-// Pyright's language features without Quelbo Helper: every request starts the
-// toolchain's node on "lsp-request.js", hands it one JSON request and reads
-// one JSON reply. Nothing is kept between requests.
+// Pyright's language features without Quelbo Helper: the toolchain's node on
+// "lsp-request.js" answers one JSON request with one JSON reply. The script
+// runs as one warm server per project (kept by the language-server pool), so
+// only a project's first request waits for Pyright to start; when the script
+// cannot serve or its server cannot start, it answers the request in a run
+// of its own.
 //
 // Request positions are 0-based lines and UTF-16 columns; the lines and
 // columns in replies (diagnostics, definitions, references) are 1-based. A
@@ -85,6 +88,18 @@ QFuture<Result<QList<QuelboProjectDiagnostic>>> diagnostics(const QString &proje
 QFuture<Result<QList<QuelboProjectDiagnostic>>> diagnostics(const QuelboToolchainFolder &toolchain,
                                                             const QString &resourceRoot, const QString &projectPath,
                                                             const QString &filePath, const QString &content);
+
+// One request answered by a run of the script of its own, without a warm
+// server: the fallback, and the reference the warm path is measured against.
+// Blocking.
+Result<Reply> runOnce(const QString &nodePath, const QString &scriptPath, const QString &workingDirectory,
+                      const QByteArray &input);
+
+// Starts the project's warm server ahead of its first request (when its
+// window opens), and ends the project's servers when it closes.
+void prepareProject(const QString &projectPath);
+void prepareProject(const QuelboToolchainFolder &toolchain, const QString &resourceRoot, const QString &projectPath);
+void closeProject(const QString &projectPath);
 
 // Reading the replies: the diagnostics reply, and the reply object of the
 // other features (the editors decode its members themselves).

@@ -4,6 +4,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <csignal>
+
 namespace {
 
 class HelperLanguageTest : public ::testing::Test {
@@ -79,6 +81,54 @@ TEST_F(HelperLanguageTest, AFileOutsideTheProjectIsRefused)
     ASSERT_EQ(reply.status, 200);
     EXPECT_FALSE(reply.body.value(QStringLiteral("ok")).toBool());
     EXPECT_FALSE(reply.body.value(QStringLiteral("stderr")).toString().isEmpty());
+}
+
+// The Helper's warm language servers: its children running the request
+// script in its serving mode.
+QList<qint64> languageServersOf(qint64 helperPid)
+{
+    QList<qint64> found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> arguments = cmdline.readAll().split('\0');
+        // Field 4 of stat is the parent; the name before it may hold spaces.
+        const QByteArray fields = stat.readAll();
+        const QList<QByteArray> rest = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 1 && rest[1].toLongLong() == helperPid && arguments.contains("--serve"))
+            found.append(pid);
+    }
+    return found;
+}
+
+TEST_F(HelperLanguageTest, OneWarmServerSeesEachEditAndEndsWithTheHelper)
+{
+    QJsonObject body = request(QStringLiteral("diagnostics"), 0, 0).toJson();
+    body.insert(QStringLiteral("feature"), QStringLiteral("diagnostics"));
+    auto reply = helper.post(QStringLiteral("v1/project/language-feature"), body, 40);
+    ASSERT_EQ(reply.body.value(QStringLiteral("diagnostics")).toArray().size(), 1) << QJsonDocument(reply.body).toJson().toStdString();
+    const QList<qint64> servers = languageServersOf(helper.pid());
+    ASSERT_EQ(servers.size(), 1);
+
+    body.insert(QStringLiteral("content"), QStringLiteral("undefined_name = area(1, 2)\nprint(undefined_name)\n"));
+    reply = helper.post(QStringLiteral("v1/project/language-feature"), body, 40);
+    ASSERT_TRUE(reply.body.value(QStringLiteral("ok")).toBool()) << QJsonDocument(reply.body).toJson().toStdString();
+    EXPECT_EQ(reply.body.value(QStringLiteral("diagnostics")).toArray().size(), 1)
+        << "area is not imported in the edited text: " << QJsonDocument(reply.body).toJson().toStdString();
+    body.insert(QStringLiteral("content"), QStringLiteral("from shapes import area\nundefined_name = area(1, 2)\n"));
+    reply = helper.post(QStringLiteral("v1/project/language-feature"), body, 40);
+    EXPECT_TRUE(reply.body.value(QStringLiteral("diagnostics")).toArray().isEmpty()) << QJsonDocument(reply.body).toJson().toStdString();
+    EXPECT_EQ(languageServersOf(helper.pid()), servers);
+
+    helper.stop();
+    EXPECT_TRUE(waitUntil([&] { return ::kill(pid_t(servers.first()), 0) != 0; }));
 }
 
 } // namespace

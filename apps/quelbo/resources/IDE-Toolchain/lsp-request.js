@@ -1,7 +1,19 @@
 'use strict';
-// Answers one language request with the toolchain's Pyright language server.
-// Reads one JSON request on standard input, starts the server over stdio,
-// asks it one question and prints one JSON reply on standard output.
+// quelbo-language-server-protocol: 1
+// Answers language requests with the toolchain's Pyright language server.
+//
+// By default it answers one request: it reads one JSON request on standard
+// input, starts the server over stdio, asks it one question and prints one
+// JSON reply on standard output.
+//
+// With "--serve" it keeps one server warm for a project and answers request
+// after request: each input line is {"id": N, "request": {...}} (or
+// {"id": N, "prepare": {...}}, which only starts the server), each answer is
+// one line "N <reply>", where <reply> is exactly what the single request would
+// have printed. The open document is fed to the server as edits, and files
+// changed on disk since the last request are announced to it, so answers stay
+// those of a fresh server. It ends when its input ends or its server dies.
+//
 // Positions in requests are 0-based (line, UTF-16 column); the lines and
 // columns of diagnostics, definitions and references in replies are 1-based.
 // A rename writes its edits to disk before the reply is printed.
@@ -9,25 +21,10 @@
 const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
+const readline = require('readline');
 const url = require('url');
 
 const REPLY_LIMIT_MS = 25000; // below the caller's 30-second limit
-
-function readStdin() {
-  return new Promise((resolve, reject) => {
-    const chunks = [];
-    process.stdin.on('data', (c) => chunks.push(c));
-    process.stdin.on('end', () => resolve(Buffer.concat(chunks).toString('utf8')));
-    process.stdin.on('error', reject);
-  });
-}
-
-let replied = false;
-function reply(object) {
-  if (replied) return;
-  replied = true;
-  process.stdout.write(JSON.stringify(object) + '\n', () => process.exit(0));
-}
 
 function featureReply(feature, extra) {
   return Object.assign({
@@ -167,81 +164,175 @@ function diagnosticSeverity(severity) {
   return 'information';
 }
 
-async function main() {
-  let request;
-  try {
-    request = JSON.parse(await readStdin());
-  } catch (e) {
-    reply(failure(null, 'The language request could not be read: ' + e.message));
-    return;
-  }
+const FEATURES = ['diagnostics', 'completion', 'hover', 'definition', 'references', 'rename'];
+const WORKSPACE_WAIT_MS = 15000;
+const SCAN_LIMIT = 20000; // files looked at per scan of the project
+
+// The failure reply for a request that cannot be served at all, or nothing.
+function refusal(request) {
   const feature = String(request.feature || '');
-  const known = ['diagnostics', 'completion', 'hover', 'definition', 'references', 'rename'];
-  if (!known.includes(feature)) { reply(failure(request, 'Unknown language feature: ' + feature)); return; }
-  if (feature === 'rename' && !request.newName) { reply(failure(request, 'A rename needs a new name.')); return; }
+  if (!FEATURES.includes(feature)) return failure(request, 'Unknown language feature: ' + feature);
+  if (feature === 'rename' && !request.newName) return failure(request, 'A rename needs a new name.');
   if (!request.serverPath || !fs.existsSync(request.serverPath)) {
-    reply(failure(request, 'The Pyright language server script is missing.'));
-    return;
+    return failure(request, 'The Pyright language server script is missing.');
+  }
+  return undefined;
+}
+
+function isExecutable(candidate) {
+  try { fs.accessSync(candidate, fs.constants.X_OK); return true; } catch (e) { return false; }
+}
+
+function statOf(file) {
+  try { const s = fs.statSync(file); return s.mtimeMs + ':' + s.size; } catch (e) { return ''; }
+}
+
+// What the server is started with; two requests with the same settings can
+// share one server.
+function serverSettings(request) {
+  const projectPath = path.resolve(String(request.projectPath || process.cwd()));
+  const extraPaths = Array.isArray(request.extraPaths) ? request.extraPaths.map(String) : [];
+  // The interpreter whose search path Pyright reads: the one the caller names,
+  // else the project's own environment, else the system Python the embedded
+  // interpreter is built on.
+  const pythonPath = (typeof request.pythonPath === 'string' && request.pythonPath)
+    || [path.join(projectPath, '.venv', 'bin', 'python'), '/usr/bin/python3.11', '/usr/bin/python3'].find(isExecutable);
+  const analysis = { extraPaths, diagnosticMode: 'openFilesOnly', autoSearchPaths: true, useLibraryCodeForTypes: true };
+  const pythonSettings = pythonPath ? { pythonPath, analysis } : { analysis };
+  return { projectPath, serverPath: String(request.serverPath), extraPaths, pythonPath, analysis, pythonSettings };
+}
+
+// Changes a warm server cannot follow by itself (its configuration files, the
+// environment's installed packages, the extra search folders): when this
+// differs, the server is started afresh.
+function environmentStamp(settings) {
+  const parts = [settings.serverPath, settings.pythonPath || '', settings.extraPaths.join('\u0000')];
+  for (const name of ['pyrightconfig.json', 'pyproject.toml']) parts.push(statOf(path.join(settings.projectPath, name)));
+  for (const folder of settings.extraPaths) parts.push(statOf(folder));
+  const lib = path.join(settings.projectPath, '.venv', 'lib');
+  let versions = [];
+  try { versions = fs.readdirSync(lib).sort(); } catch (e) { /* no environment */ }
+  for (const version of versions) parts.push(version, statOf(path.join(lib, version, 'site-packages')));
+  if (settings.pythonPath) parts.push(statOf(settings.pythonPath));
+  return parts.join('\n');
+}
+
+// The project's Python sources with their modification stamps, walked the way
+// Pyright itself enumerates a workspace (hidden folders, __pycache__ and
+// node_modules left out).
+function scanSources(projectPath) {
+  const found = new Map();
+  const visited = new Set();
+  const folders = [projectPath];
+  while (folders.length && found.size < SCAN_LIMIT) {
+    const folder = folders.pop();
+    let real;
+    try { real = fs.realpathSync(folder); } catch (e) { continue; }
+    if (visited.has(real)) continue;
+    visited.add(real);
+    let entries;
+    try { entries = fs.readdirSync(folder, { withFileTypes: true }); } catch (e) { continue; }
+    for (const entry of entries) {
+      const name = entry.name;
+      const full = path.join(folder, name);
+      if (entry.isDirectory() || (entry.isSymbolicLink() && isFolder(full))) {
+        if (!name.startsWith('.') && name !== '__pycache__' && name !== 'node_modules') folders.push(full);
+      } else if (name.endsWith('.py') || name.endsWith('.pyi')) {
+        found.set(full, statOf(full));
+      }
+    }
+  }
+  return found;
+}
+
+function isFolder(file) {
+  try { return fs.statSync(file).isDirectory(); } catch (e) { return false; }
+}
+
+// The one edit that turns one text into another: the differing middle, as an
+// LSP range over the old text (UTF-16 positions, like the editors').
+function textChange(before, after) {
+  let start = 0;
+  const shorter = Math.min(before.length, after.length);
+  while (start < shorter && before.charCodeAt(start) === after.charCodeAt(start)) start++;
+  let endBefore = before.length;
+  let endAfter = after.length;
+  while (endBefore > start && endAfter > start && before.charCodeAt(endBefore - 1) === after.charCodeAt(endAfter - 1)) {
+    endBefore--;
+    endAfter--;
+  }
+  const position = (offset) => {
+    let line = 0;
+    let lineStart = 0;
+    for (let i = before.indexOf('\n'); i >= 0 && i < offset; i = before.indexOf('\n', i + 1)) {
+      line++;
+      lineStart = i + 1;
+    }
+    return { line, character: offset - lineStart };
+  };
+  return { range: { start: position(start), end: position(endBefore) }, text: after.slice(start, endAfter) };
+}
+
+// One Pyright language server for one project, with at most one open document.
+class PyrightSession {
+  constructor(settings, onEnded) {
+    this.settings = settings;
+    this.stamp = environmentStamp(settings);
+    this.document = null; // { uri, version, text }
+    this.version = 0;
+    this.published = new Map(); // uri -> latest publishDiagnostics params
+    this.waiters = [];
+    this.workspaceRead = false;
+    this.retired = false;
+    this.serverErrors = '';
+    this.sources = scanSources(settings.projectPath);
+    this.started = this.start(onEnded);
   }
 
-  const projectPath = path.resolve(String(request.projectPath || process.cwd()));
-  const filePath = path.resolve(projectPath, String(request.filePath || ''));
-  const fileUri = toUri(filePath);
-  const content = String(request.content || '');
-  const extraPaths = Array.isArray(request.extraPaths) ? request.extraPaths.map(String) : [];
-  const position = { line: Number(request.line) || 0, character: Number(request.column) || 0 };
-
-  let serverErrors = '';
-  const server = childProcess.spawn(process.execPath, [request.serverPath, '--stdio'], {
-    cwd: projectPath, stdio: ['pipe', 'pipe', 'pipe'],
-  });
-  server.stderr.on('data', (c) => { serverErrors = (serverErrors + c.toString('utf8')).slice(-4000); });
-  server.on('error', (e) => reply(failure(request, 'The language server could not start: ' + e.message)));
-  server.on('exit', (code) => {
-    if (!replied) reply(failure(request, ('The language server ended early (' + code + '). ' + serverErrors).trim()));
-  });
-  server.stdin.on('error', () => {});
-
-  const finish = (object) => {
-    reply(object);
-    try { server.kill('SIGKILL'); } catch (e) { /* already gone */ }
-  };
-  setTimeout(() => finish(failure(request, 'The language server did not answer in time.')), REPLY_LIMIT_MS).unref();
-
-  const analysis = { extraPaths, diagnosticMode: 'openFilesOnly', autoSearchPaths: true, useLibraryCodeForTypes: true };
-  // The interpreter whose search path Pyright reads: the project's own
-  // environment, else the system Python the embedded interpreter is built on.
-  const pythonPath = [path.join(projectPath, '.venv', 'bin', 'python'), '/usr/bin/python3.11', '/usr/bin/python3']
-    .find((candidate) => { try { fs.accessSync(candidate, fs.constants.X_OK); return true; } catch (e) { return false; } });
-  const pythonSettings = pythonPath ? { pythonPath, analysis } : { analysis };
-  let diagnosticsWaiter = null;
-  const connection = new Connection(server, (method, params) => {
-    if (method === 'workspace/configuration') {
-      return (params.items || []).map((item) => {
-        if (item.section === 'python.analysis') return analysis;
-        if (item.section === 'python') return pythonSettings;
-        if (item.section === 'pyright') return {};
-        return null;
+  start(onEnded) {
+    const { projectPath, serverPath, analysis, pythonSettings } = this.settings;
+    const server = childProcess.spawn(process.execPath, [serverPath, '--stdio'], {
+      cwd: projectPath, stdio: ['pipe', 'pipe', 'pipe'],
+    });
+    this.server = server;
+    server.stderr.on('data', (c) => { this.serverErrors = (this.serverErrors + c.toString('utf8')).slice(-4000); });
+    server.stdin.on('error', () => {});
+    const startFailed = new Promise((resolve, reject) => {
+      server.on('error', (e) => {
+        this.failedToStart = true;
+        reject(new Error('The language server could not start: ' + e.message));
       });
-    }
-    return null;
-  }, (method, params) => {
-    if (method === 'textDocument/publishDiagnostics' && diagnosticsWaiter && params.uri === fileUri) {
-      const waiter = diagnosticsWaiter;
-      diagnosticsWaiter = null;
-      waiter(params);
-    }
-  });
-
-  try {
-    await connection.request('initialize', {
+    });
+    startFailed.catch(() => {});
+    this.startFailed = startFailed;
+    server.on('exit', (code) => {
+      if (this.retired) return;
+      this.retired = true;
+      onEnded(('The language server ended early (' + code + '). ' + this.serverErrors).trim());
+    });
+    this.connection = new Connection(server, (method, params) => {
+      if (method === 'workspace/configuration') {
+        return (params.items || []).map((item) => {
+          if (item.section === 'python.analysis') return analysis;
+          if (item.section === 'python') return pythonSettings;
+          if (item.section === 'pyright') return {};
+          return null;
+        });
+      }
+      return null;
+    }, (method, params) => {
+      if (method !== 'textDocument/publishDiagnostics') return;
+      this.published.set(params.uri, params);
+      this.waiters = this.waiters.filter((waiter) => !waiter.take(params));
+    });
+    const initialized = this.connection.request('initialize', {
       processId: process.pid,
       rootUri: toUri(projectPath),
       workspaceFolders: [{ uri: toUri(projectPath), name: path.basename(projectPath) }],
       capabilities: {
         workspace: { configuration: true, workspaceFolders: true, workspaceEdit: { documentChanges: true } },
         textDocument: {
-          publishDiagnostics: { relatedInformation: false },
+          publishDiagnostics: { relatedInformation: false, versionSupport: true },
           completion: { completionItem: { snippetSupport: false, documentationFormat: ['plaintext'] } },
           hover: { contentFormat: ['markdown', 'plaintext'] },
           definition: { linkSupport: false },
@@ -250,95 +341,292 @@ async function main() {
         },
       },
       initializationOptions: {},
+    }).then(() => {
+      this.connection.notify('initialized', {});
+      this.connection.notify('workspace/didChangeConfiguration', { settings: { python: pythonSettings } });
     });
-    connection.notify('initialized', {});
-    connection.notify('workspace/didChangeConfiguration', { settings: { python: pythonSettings } });
+    return Promise.race([initialized, startFailed]);
+  }
 
-    // The file's first diagnostics mean the server has read the workspace and
-    // checked the file; cross-file answers (rename, references) are only
-    // complete after that.
-    const diagnosticsArrived = new Promise((resolve) => { diagnosticsWaiter = resolve; });
-    connection.notify('textDocument/didOpen', {
-      textDocument: { uri: fileUri, languageId: 'python', version: 1, text: content },
-    });
-    const textDocument = { uri: fileUri };
-    if (feature !== 'diagnostics' && feature !== 'completion') {
-      await Promise.race([diagnosticsArrived, new Promise((resolve) => setTimeout(resolve, 15000))]);
+  // Ends the server; its end is expected and reported to nobody.
+  retire() {
+    this.retired = true;
+    try { this.server.kill('SIGKILL'); } catch (e) { /* already gone */ }
+  }
+
+  // Tells the server which project files changed on disk since the last look.
+  announceDiskChanges() {
+    const now = scanSources(this.settings.projectPath);
+    const changes = [];
+    for (const [file, stamp] of now) {
+      const before = this.sources.get(file);
+      if (before === undefined) changes.push({ uri: toUri(file), type: 1 });
+      else if (before !== stamp) changes.push({ uri: toUri(file), type: 2 });
     }
+    for (const file of this.sources.keys()) if (!now.has(file)) changes.push({ uri: toUri(file), type: 3 });
+    this.sources = now;
+    if (changes.length) this.connection.notify('workspace/didChangeWatchedFiles', { changes });
+    return changes.length > 0;
+  }
 
-    if (feature === 'diagnostics') {
-      const params = await diagnosticsArrived;
-      const relativePath = relativeTo(projectPath, filePath);
-      const diagnostics = (params.diagnostics || [])
-        .filter((d) => d.severity === undefined || d.severity <= 3) // hints only grey out code
-        .map((d, index) => {
-          const out = {
-            id: [relativePath || filePath, d.range.start.line + 1, d.range.start.character + 1, index].join(':'),
-            filePath,
-            line: d.range.start.line + 1,
-            column: d.range.start.character + 1,
-            severity: diagnosticSeverity(d.severity),
-            message: String(d.message || ''),
-          };
-          if (relativePath !== undefined) out.relativePath = relativePath;
-          if (d.code !== undefined && d.code !== null && String(d.code) !== '') out.rule = String(d.code);
-          return out;
-        });
-      finish({ ok: true, diagnostics, stderr: '' });
-    } else if (feature === 'completion') {
-      const result = await connection.request('textDocument/completion', { textDocument, position });
-      const items = Array.isArray(result) ? result : (result && result.items) || [];
-      const completions = items.map((item) => {
-        const out = { label: item.label };
-        if (item.detail) out.detail = item.detail;
-        if (item.kind !== undefined) out.kind = item.kind;
-        const insertText = item.insertText || (item.textEdit && item.textEdit.newText);
-        if (insertText) out.insertText = insertText;
+  // Makes the server's copy of the file the given text; gives whether the
+  // server's view of it changed.
+  show(uri, text) {
+    if (this.document && this.document.uri !== uri) {
+      this.connection.notify('textDocument/didClose', { textDocument: { uri: this.document.uri } });
+      this.published.delete(this.document.uri);
+      this.document = null;
+    }
+    if (!this.document) {
+      this.version++;
+      this.document = { uri, version: this.version, text };
+      this.published.delete(uri);
+      this.connection.notify('textDocument/didOpen', {
+        textDocument: { uri, languageId: 'python', version: this.version, text },
+      });
+      return true;
+    }
+    if (this.document.text === text) return false;
+    this.touch(textChange(this.document.text, text));
+    this.document.text = text;
+    return true;
+  }
+
+  // A new version of the open document, so that its diagnostics are taken
+  // afresh (an empty edit when nothing in the text changed).
+  touch(change) {
+    this.version++;
+    this.document.version = this.version;
+    this.connection.notify('textDocument/didChange', {
+      textDocument: { uri: this.document.uri, version: this.version },
+      contentChanges: [change || { range: { start: { line: 0, character: 0 }, end: { line: 0, character: 0 } }, text: '' }],
+    });
+  }
+
+  // The diagnostics of the open document's current version.
+  diagnostics(uri) {
+    const version = this.document.version;
+    const fits = (params) => params.uri === uri && (params.version === undefined || params.version >= version);
+    const known = this.published.get(uri);
+    if (known && fits(known)) return Promise.resolve(known);
+    return new Promise((resolve) => {
+      this.waiters.push({ take: (params) => { if (!fits(params)) return false; resolve(params); return true; } });
+    });
+  }
+}
+
+// Asks the session's server one question; gives the reply object.
+async function answer(session, request) {
+  const feature = String(request.feature);
+  const { projectPath } = session.settings;
+  const filePath = path.resolve(projectPath, String(request.filePath || ''));
+  const fileUri = toUri(filePath);
+  const content = String(request.content || '');
+  const position = { line: Number(request.line) || 0, character: Number(request.column) || 0 };
+  const textDocument = { uri: fileUri };
+
+  await session.started;
+  const diskChanged = session.announceDiskChanges();
+  const textChanged = session.show(fileUri, content);
+  // Diagnostics published before the disk changed are stale: a new version
+  // of the document makes the server check it again.
+  if (diskChanged && !textChanged) session.touch();
+  // The file's first diagnostics mean the server has read the workspace and
+  // checked the file; cross-file answers (rename, references) are only
+  // complete after that.
+  if (feature !== 'diagnostics' && feature !== 'completion' && !session.workspaceRead) {
+    await Promise.race([session.diagnostics(fileUri), new Promise((resolve) => setTimeout(resolve, WORKSPACE_WAIT_MS))]);
+    session.workspaceRead = true;
+  }
+
+  if (feature === 'diagnostics') {
+    const params = await session.diagnostics(fileUri);
+    session.workspaceRead = true;
+    const relativePath = relativeTo(projectPath, filePath);
+    const diagnostics = (params.diagnostics || [])
+      .filter((d) => d.severity === undefined || d.severity <= 3) // hints only grey out code
+      .map((d, index) => {
+        const out = {
+          id: [relativePath || filePath, d.range.start.line + 1, d.range.start.character + 1, index].join(':'),
+          filePath,
+          line: d.range.start.line + 1,
+          column: d.range.start.character + 1,
+          severity: diagnosticSeverity(d.severity),
+          message: String(d.message || ''),
+        };
+        if (relativePath !== undefined) out.relativePath = relativePath;
+        if (d.code !== undefined && d.code !== null && String(d.code) !== '') out.rule = String(d.code);
         return out;
       });
-      finish(featureReply(feature, { completions }));
-    } else if (feature === 'hover') {
-      const result = await connection.request('textDocument/hover', { textDocument, position });
-      const hover = result ? markupText(result.contents) : undefined;
-      finish(featureReply(feature, hover ? { hover } : {}));
-    } else if (feature === 'definition') {
-      const result = await connection.request('textDocument/definition', { textDocument, position });
-      finish(featureReply(feature, { definitions: locations(result, projectPath) }));
-    } else if (feature === 'references') {
-      const result = await connection.request('textDocument/references', {
-        textDocument, position, context: { includeDeclaration: true },
-      });
-      finish(featureReply(feature, { references: locations(result, projectPath) }));
-    } else if (feature === 'rename') {
-      const result = await connection.request('textDocument/rename', {
-        textDocument, position, newName: String(request.newName),
-      });
-      const changedFiles = [];
-      const files = workspaceEditFiles(result);
-      // Only the project's files (and the open one) are rewritten; a rename
-      // reaching past them (an installed library) is refused whole rather
-      // than half done.
-      const outside = [...files.keys()]
-        .filter((file) => file !== filePath && relativeTo(projectPath, file) === undefined);
-      if (outside.length) {
-        finish(failure(request, 'The rename would change files outside the project: ' + outside.join(', ')));
-        return;
-      }
-      for (const [file, edits] of files) {
-        if (!edits.length) continue;
-        // The open file's edits apply to the text the editor holds.
-        const before = file === filePath ? content : fs.readFileSync(file, 'utf8');
-        fs.writeFileSync(file, applyEdits(before, edits), 'utf8');
-        const out = { filePath: file, editCount: edits.length };
-        const rel = relativeTo(projectPath, file);
-        if (rel !== undefined) out.relativePath = rel;
-        changedFiles.push(out);
-      }
-      finish(featureReply(feature, { changedFiles }));
-    }
+    return { ok: true, diagnostics, stderr: '' };
+  }
+  const connection = session.connection;
+  if (feature === 'completion') {
+    const result = await connection.request('textDocument/completion', { textDocument, position });
+    const items = Array.isArray(result) ? result : (result && result.items) || [];
+    const completions = items.map((item) => {
+      const out = { label: item.label };
+      if (item.detail) out.detail = item.detail;
+      if (item.kind !== undefined) out.kind = item.kind;
+      const insertText = item.insertText || (item.textEdit && item.textEdit.newText);
+      if (insertText) out.insertText = insertText;
+      return out;
+    });
+    return featureReply(feature, { completions });
+  }
+  if (feature === 'hover') {
+    const result = await connection.request('textDocument/hover', { textDocument, position });
+    const hover = result ? markupText(result.contents) : undefined;
+    return featureReply(feature, hover ? { hover } : {});
+  }
+  if (feature === 'definition') {
+    const result = await connection.request('textDocument/definition', { textDocument, position });
+    return featureReply(feature, { definitions: locations(result, projectPath) });
+  }
+  if (feature === 'references') {
+    const result = await connection.request('textDocument/references', {
+      textDocument, position, context: { includeDeclaration: true },
+    });
+    return featureReply(feature, { references: locations(result, projectPath) });
+  }
+  // rename
+  const result = await connection.request('textDocument/rename', {
+    textDocument, position, newName: String(request.newName),
+  });
+  const changedFiles = [];
+  const files = workspaceEditFiles(result);
+  // Only the project's files (and the open one) are rewritten; a rename
+  // reaching past them (an installed library) is refused whole rather
+  // than half done.
+  const outside = [...files.keys()]
+    .filter((file) => file !== filePath && relativeTo(projectPath, file) === undefined);
+  if (outside.length) return failure(request, 'The rename would change files outside the project: ' + outside.join(', '));
+  for (const [file, edits] of files) {
+    if (!edits.length) continue;
+    // The open file's edits apply to the text the editor holds.
+    const before = file === filePath ? content : fs.readFileSync(file, 'utf8');
+    fs.writeFileSync(file, applyEdits(before, edits), 'utf8');
+    const out = { filePath: file, editCount: edits.length };
+    const rel = relativeTo(projectPath, file);
+    if (rel !== undefined) out.relativePath = rel;
+    changedFiles.push(out);
+  }
+  return featureReply(feature, { changedFiles });
+}
+
+function readStdin() {
+  return new Promise((resolve, reject) => {
+    const chunks = [];
+    process.stdin.on('data', (c) => chunks.push(c));
+    process.stdin.on('end', () => resolve(Buffer.concat(chunks).toString('utf8')));
+    process.stdin.on('error', reject);
+  });
+}
+
+let replied = false;
+function reply(object) {
+  if (replied) return;
+  replied = true;
+  process.stdout.write(JSON.stringify(object) + '\n', () => process.exit(0));
+}
+
+// One request, one server, one reply.
+async function answerOnce() {
+  let request;
+  try {
+    request = JSON.parse(await readStdin());
+  } catch (e) {
+    reply(failure(null, 'The language request could not be read: ' + e.message));
+    return;
+  }
+  const refused = refusal(request);
+  if (refused) { reply(refused); return; }
+  const session = new PyrightSession(serverSettings(request), (message) => {
+    if (!replied) reply(failure(request, message));
+  });
+  const finish = (object) => {
+    reply(object);
+    session.retire();
+  };
+  setTimeout(() => finish(failure(request, 'The language server did not answer in time.')), REPLY_LIMIT_MS).unref();
+  try {
+    finish(await answer(session, request));
   } catch (e) {
     finish(failure(request, String((e && e.message) || e)));
   }
 }
 
-main();
+// Request after request against one warm server, one at a time: each request
+// sets the open document the next one builds on.
+function serve() {
+  let session = null;
+  let queue = Promise.resolve();
+  const write = (id, object) => process.stdout.write(id + ' ' + JSON.stringify(object) + '\n');
+
+  const sessionFor = (request) => {
+    const settings = serverSettings(request);
+    const key = JSON.stringify([settings.projectPath, settings.serverPath, settings.pythonPath, settings.extraPaths]);
+    if (session && (session.key !== key || session.retired || session.stamp !== environmentStamp(settings))) {
+      session.retire();
+      session = null;
+    }
+    if (!session) {
+      session = new PyrightSession(settings, (message) => {
+        // The caller starts a new server and asks again.
+        process.stderr.write(message + '\n');
+        process.exit(3);
+      });
+      session.key = key;
+      session.started.catch(() => {});
+    }
+    return session;
+  };
+
+  const handle = async (message, receivedAt) => {
+    const request = message.request || message.prepare;
+    if (!request || typeof request !== 'object') return failure(null, 'The language request could not be read.');
+    const refused = refusal(request);
+    if (refused) return message.prepare ? undefined : refused;
+    const current = sessionFor(request);
+    if (message.prepare) {
+      await current.started.catch(() => {});
+      return undefined;
+    }
+    let timer;
+    const late = new Promise((resolve) => {
+      timer = setTimeout(() => resolve(null), Math.max(0, receivedAt + REPLY_LIMIT_MS - Date.now()));
+    });
+    try {
+      const result = await Promise.race([answer(current, request), late]);
+      if (result) return result;
+      // A server that does not answer in time is not asked again.
+      current.retire();
+      if (session === current) session = null;
+      return failure(request, 'The language server did not answer in time.');
+    } catch (e) {
+      if (current.failedToStart && session === current) { current.retire(); session = null; }
+      return failure(request, String((e && e.message) || e));
+    } finally {
+      clearTimeout(timer);
+    }
+  };
+
+  const lines = readline.createInterface({ input: process.stdin, crlfDelay: Infinity });
+  lines.on('line', (line) => {
+    if (!line.trim()) return;
+    const receivedAt = Date.now();
+    let message;
+    try { message = JSON.parse(line); } catch (e) { message = null; }
+    const id = message && Number.isInteger(message.id) ? message.id : 0;
+    queue = queue.then(() => handle(message || {}, receivedAt)).then((result) => {
+      if (result) write(id, result);
+    }, (e) => write(id, failure(message && message.request, String((e && e.message) || e))));
+  });
+  lines.on('close', () => {
+    if (session) session.retire();
+    queue.then(() => process.exit(0));
+  });
+}
+
+if (process.argv.includes('--serve')) serve();
+else answerOnce();

@@ -2,6 +2,7 @@
 
 #include "apps/quelbo/runtime/QuelboBundledLanguageServerClient.h"
 #include "apps/quelbo/runtime/QuelboBundledToolchain.h"
+#include "libs/language_server/QuelboLanguageServerPool.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <thread>
 
 namespace Client = QuelboBundledLanguageServerClient;
 
@@ -178,6 +183,28 @@ TEST(LanguageServerClient, MissingPiecesAreUnavailableBeforeAnyProcessStarts)
     EXPECT_TRUE(Client::isAvailable(QuelboToolchainFolder(complete.root)));
 }
 
+TEST(LanguageServerClient, AServerThatCannotStartLeavesTheRequestToARunOfItsOwn)
+{
+    FakeToolchain fake;
+    // A script that offers the serving mode, run by a node that dies in it.
+    writeFile(fake.root + QStringLiteral("/lsp-request.js"), "// quelbo-language-server-protocol: 1\n");
+    const QString node = fake.bin(QStringLiteral("node"));
+    writeFile(node, "#!/bin/sh\ncase \"$*\" in *--serve*) echo served >> \"$(dirname \"$0\")/serves\"; exit 1;; esac\n"
+                    + readFile(node).mid(QByteArrayLiteral("#!/bin/sh\n").size()), true);
+    QuelboToolchainFolder toolchain(fake.root);
+    fake.reply(R"({"ok":true,"feature":"hover","hover":"int"})");
+
+    auto reply = wait(Client::featureRequest(toolchain, QString(), fake.project, fake.project + QStringLiteral("/a.py"),
+                                             QStringLiteral("x = 1\n"), 0, 0, QStringLiteral("hover"), std::nullopt));
+    ASSERT_TRUE(reply) << reply.error().errorDescription().toStdString();
+    EXPECT_EQ(reply->stdoutBytes, R"({"ok":true,"feature":"hover","hover":"int"})");
+    // Started and restarted once, then the request ran on its own.
+    EXPECT_EQ(readFile(fake.bin(QStringLiteral("serves"))), "served\nserved\n");
+    EXPECT_EQ(QString::fromUtf8(readFile(fake.bin(QStringLiteral("args")))),
+              QStringLiteral("--jitless\n") + fake.root + QStringLiteral("/lsp-request.js\n"));
+    EXPECT_EQ(fake.sentRequest().value(QStringLiteral("feature")).toString(), QStringLiteral("hover"));
+}
+
 // --- With the real toolchain (node and Pyright) -----------------------------
 
 class BundledPyrightTest : public ::testing::Test {
@@ -190,6 +217,7 @@ protected:
             GTEST_SKIP() << "the toolchain has no node or Pyright";
         project = dir.path();
     }
+    void TearDown() override { Client::closeProject(project); }
     QString file(const QString &name, const QByteArray &text)
     {
         const QString path = project + QLatin1Char('/') + name;
@@ -252,4 +280,101 @@ TEST_F(BundledPyrightTest, RenameWritesBothFilesAndDefinitionFindsTheOtherFile)
     EXPECT_EQ(object->value(QStringLiteral("changedFiles")).toArray().size(), 2) << rename->stdoutBytes.toStdString();
     EXPECT_EQ(readFile(lib), "def assist():\n    return 1\n");
     EXPECT_EQ(readFile(main), "from lib import assist\n\nprint(assist())\n");
+}
+
+namespace {
+
+QStringList diagnosticMessages(const Client::Result<QList<QuelboProjectDiagnostic>> &result)
+{
+    QStringList messages;
+    if (result) {
+        for (const QuelboProjectDiagnostic &d : *result)
+            messages.append(d.message);
+    }
+    return messages;
+}
+
+QString hoverText(const Client::Result<Client::Reply> &reply)
+{
+    if (!reply)
+        return reply.error().errorDescription();
+    auto object = Client::decodeFeatureReply(*reply);
+    return object ? object->value(QStringLiteral("hover")).toString() : QString::fromUtf8(reply->stdoutBytes);
+}
+
+bool eventually(const std::function<bool()> &condition)
+{
+    for (int i = 0; i < 1200; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
+
+} // namespace
+
+TEST_F(BundledPyrightTest, EditsBetweenRequestsAreSeenByTheWarmServer)
+{
+    const QString lib = file(QStringLiteral("lib.py"), "def helper():\n    return 1\n");
+    const QString main = file(QStringLiteral("main.py"), "");
+    auto first = wait(Client::diagnostics(project, main, QStringLiteral("print(undefined_name)\n")));
+    ASSERT_EQ(diagnosticMessages(first).size(), 1) << diagnosticMessages(first).join('\n').toStdString();
+    const QList<qint64> servers = QuelboLanguageServerPool::shared().serverProcessIds();
+    ASSERT_EQ(servers.size(), 1);
+
+    // The editor's text changed: the name is now defined.
+    auto second = wait(Client::diagnostics(project, main, QStringLiteral("undefined_name = 1\nprint(undefined_name)\n")));
+    ASSERT_TRUE(second) << second.error().errorDescription().toStdString();
+    EXPECT_TRUE(second->isEmpty()) << diagnosticMessages(second).join('\n').toStdString();
+
+    // Another file changed on disk between two requests.
+    const QString buffer = QStringLiteral("from lib import helper\nhelper()\n");
+    EXPECT_TRUE(hoverText(wait(Client::featureRequest(project, main, buffer, 1, 1, QStringLiteral("hover"), std::nullopt)))
+                    .contains(QStringLiteral("Literal[1]")));
+    writeFile(lib, "def helper():\n    return 'text'\n");
+    EXPECT_TRUE(hoverText(wait(Client::featureRequest(project, main, buffer, 1, 1, QStringLiteral("hover"), std::nullopt)))
+                    .contains(QStringLiteral("Literal['text']")));
+    // A request about another file works on that file's text.
+    auto other = wait(Client::diagnostics(project, lib, QStringLiteral("def helper():\n    return missing\n")));
+    EXPECT_EQ(diagnosticMessages(other).size(), 1) << diagnosticMessages(other).join('\n').toStdString();
+
+    EXPECT_EQ(QuelboLanguageServerPool::shared().serverProcessIds(), servers) << "one server answered them all";
+}
+
+TEST_F(BundledPyrightTest, AServerKilledMidRequestIsStartedAgainAndAnswers)
+{
+    const QString main = file(QStringLiteral("main.py"), "");
+    auto pending = Client::diagnostics(project, main, QStringLiteral("print(undefined_name)\n"));
+    QList<qint64> servers;
+    ASSERT_TRUE(eventually([&] { return !(servers = QuelboLanguageServerPool::shared().serverProcessIds()).isEmpty(); }));
+    // The script and its Pyright server together, mid-request.
+    ::kill(-pid_t(servers.first()), SIGKILL);
+
+    auto result = wait(pending);
+    ASSERT_TRUE(result) << result.error().errorDescription().toStdString();
+    ASSERT_EQ(result->size(), 1);
+    EXPECT_EQ(result->first().rule, QStringLiteral("reportUndefinedVariable"));
+    const QList<qint64> now = QuelboLanguageServerPool::shared().serverProcessIds();
+    ASSERT_EQ(now.size(), 1);
+    EXPECT_NE(now.first(), servers.first());
+}
+
+TEST_F(BundledPyrightTest, TwoProjectsGetTwoServersThatKeepTheirOwnFiles)
+{
+    QTemporaryDir otherDir;
+    const QString other = otherDir.path();
+    writeFile(project + QStringLiteral("/lib.py"), "def helper():\n    return 1\n");
+    writeFile(other + QStringLiteral("/lib.py"), "def helper():\n    return 'text'\n");
+    const QString buffer = QStringLiteral("from lib import helper\nhelper()\n");
+    const QString here = hoverText(wait(Client::featureRequest(project, project + QStringLiteral("/main.py"), buffer, 1, 1,
+                                                               QStringLiteral("hover"), std::nullopt)));
+    const QString there = hoverText(wait(Client::featureRequest(other, other + QStringLiteral("/main.py"), buffer, 1, 1,
+                                                                QStringLiteral("hover"), std::nullopt)));
+    EXPECT_TRUE(here.contains(QStringLiteral("Literal[1]"))) << here.toStdString();
+    EXPECT_TRUE(there.contains(QStringLiteral("Literal['text']"))) << there.toStdString();
+    EXPECT_EQ(QuelboLanguageServerPool::shared().serverProcessIds().size(), 2);
+
+    Client::closeProject(other);
+    EXPECT_EQ(QuelboLanguageServerPool::shared().serverProcessIds().size(), 1);
 }

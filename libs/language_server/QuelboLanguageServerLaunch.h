@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// How to start one warm language server and whom it serves: the toolchain's
+// node running the language request script in its serving mode, in the
+// project folder.
+struct QuelboLanguageServerLaunch {
+    QString nodePath;
+    QString scriptPath;
+    QString projectPath;
+    // The interpreter the server reads its search path from; one server per
+    // project and interpreter. Empty: the script's own choice for the project.
+    QString interpreter;
+    // The complete environment ("NAME=value"); absent: this process's own.
+    std::optional<QStringList> environment;
+
+    // The servers' identity in the pool.
+    QString key() const;
+};
+
+// Failures of a warm request. Every one leaves the request unanswered; the
+// caller answers it another way or reports it.
+enum class QuelboLanguageServerFailure {
+    cannotStart,  // the server did not start, or ended again after its one restart
+    timedOut,     // no answer within the limit; the server was ended
+    closed,       // its project was closed (or the pool shut down) first
+};

@@ -1,0 +1,172 @@
+#include "QuelboLanguageServerPool.h"
+
+#include "QuelboLanguageServerSession.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QMetaObject>
+#include <QThread>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+
+namespace {
+
+// The line a serving script carries near its top.
+constexpr QByteArrayView serveDeclaration = "quelbo-language-server-protocol: 1";
+
+} // namespace
+
+struct QuelboLanguageServerPool::State {
+    QThread thread;
+    QObject *home = nullptr;  // lives on the thread; parent of the sessions
+    QHash<QString, QuelboLanguageServerSession *> sessions;  // on the thread only
+    std::atomic<qint64> idleLimitMs{std::chrono::milliseconds(defaultIdleLimit).count()};
+    std::mutex lock;  // guards `running`
+    bool running = true;
+
+    // Runs work on the pool's thread and waits for it; false once shut down.
+    template <typename Work>
+    bool runThere(Work &&work)
+    {
+        std::promise<void> done;
+        {
+            std::lock_guard guard(lock);
+            if (!running)
+                return false;
+            QMetaObject::invokeMethod(home, [&] {
+                work();
+                done.set_value();
+            }, Qt::QueuedConnection);
+        }
+        done.get_future().wait();
+        return true;
+    }
+
+    QuelboLanguageServerSession *sessionFor(const QuelboLanguageServerLaunch &launch)
+    {
+        const QString key = launch.key();
+        if (auto *existing = sessions.value(key))
+            return existing;
+        auto *session = new QuelboLanguageServerSession(launch, std::chrono::milliseconds(idleLimitMs.load()), home);
+        sessions.insert(key, session);
+        QObject::connect(session, &QuelboLanguageServerSession::ended, home, [this, key, session] {
+            if (sessions.value(key) == session)
+                sessions.remove(key);
+            session->deleteLater();
+        });
+        return session;
+    }
+};
+
+QuelboLanguageServerPool::QuelboLanguageServerPool() : state_(std::make_unique<State>())
+{
+    state_->thread.setObjectName(QStringLiteral("Quelbo language servers"));
+    state_->home = new QObject;
+    state_->home->moveToThread(&state_->thread);
+    QObject::connect(&state_->thread, &QThread::finished, state_->home, &QObject::deleteLater);
+    state_->thread.start();
+}
+
+QuelboLanguageServerPool::~QuelboLanguageServerPool()
+{
+    shutdown();
+}
+
+QuelboLanguageServerPool &QuelboLanguageServerPool::shared()
+{
+    static QuelboLanguageServerPool *pool = [] {
+        auto *created = new QuelboLanguageServerPool;
+        // The servers must not outlive the application; the pool object
+        // itself stays, shut down, for late callers.
+        qAddPostRoutine([] { QuelboLanguageServerPool::shared().shutdown(); });
+        return created;
+    }();
+    return *pool;
+}
+
+bool QuelboLanguageServerPool::scriptServes(const QString &scriptPath)
+{
+    QFile file(scriptPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.read(4096).contains(serveDeclaration);
+}
+
+std::expected<QByteArray, QuelboLanguageServerFailure>
+QuelboLanguageServerPool::send(const QuelboLanguageServerLaunch &launch, const QJsonObject &request,
+                               std::chrono::milliseconds limit)
+{
+    Q_ASSERT(QThread::currentThread() != &state_->thread);
+    auto answer = std::make_shared<std::promise<std::expected<QByteArray, QuelboLanguageServerFailure>>>();
+    auto future = answer->get_future();
+    const bool queued = state_->runThere([&] {
+        state_->sessionFor(launch)->ask(request, limit, [answer](auto result) { answer->set_value(std::move(result)); });
+    });
+    if (!queued)
+        return std::unexpected(QuelboLanguageServerFailure::closed);
+    return future.get();
+}
+
+void QuelboLanguageServerPool::prepare(const QuelboLanguageServerLaunch &launch, const QJsonObject &request)
+{
+    std::lock_guard guard(state_->lock);
+    if (!state_->running)
+        return;
+    QMetaObject::invokeMethod(state_->home, [state = state_.get(), launch, request] {
+        state->sessionFor(launch)->prepare(request);
+    }, Qt::QueuedConnection);
+}
+
+void QuelboLanguageServerPool::closeProject(const QString &projectPath)
+{
+    const QString project = QDir::cleanPath(projectPath);
+    state_->runThere([&] {
+        const auto sessions = state_->sessions.values();
+        for (QuelboLanguageServerSession *session : sessions) {
+            if (QDir::cleanPath(session->launch().projectPath) == project)
+                session->close();
+        }
+    });
+}
+
+void QuelboLanguageServerPool::shutdown()
+{
+    std::promise<void> done;
+    {
+        // Requests queued before this are taken first, then closed with the rest.
+        std::lock_guard guard(state_->lock);
+        if (!state_->running)
+            return;
+        state_->running = false;
+        QMetaObject::invokeMethod(state_->home, [state = state_.get(), &done] {
+            const auto sessions = state->sessions.values();
+            for (QuelboLanguageServerSession *session : sessions)
+                session->close();
+            done.set_value();
+        }, Qt::QueuedConnection);
+    }
+    done.get_future().wait();
+    state_->thread.quit();
+    state_->thread.wait();
+}
+
+void QuelboLanguageServerPool::setIdleLimit(std::chrono::milliseconds limit)
+{
+    state_->idleLimitMs = limit.count();
+}
+
+QList<qint64> QuelboLanguageServerPool::serverProcessIds() const
+{
+    QList<qint64> ids;
+    state_->runThere([&] {
+        for (QuelboLanguageServerSession *session : std::as_const(state_->sessions)) {
+            if (const qint64 pid = session->processId())
+                ids.append(pid);
+        }
+    });
+    return ids;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "QuelboLanguageServerLaunch.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <expected>
+#include <memory>
+
+class QThread;
+class QObject;
+
+// The warm language servers of a process: one per project and interpreter,
+// started on the first request (or ahead of it), fed request after request,
+// started once more when one dies, ended after an idle while, when its
+// project closes and when the pool shuts down. The servers live on a thread
+// of the pool's own with its own event loop, so callers need none.
+class QuelboLanguageServerPool {
+public:
+    static constexpr std::chrono::minutes defaultIdleLimit{10};
+
+    QuelboLanguageServerPool();
+    ~QuelboLanguageServerPool();  // shuts down
+    QuelboLanguageServerPool(const QuelboLanguageServerPool &) = delete;
+    QuelboLanguageServerPool &operator=(const QuelboLanguageServerPool &) = delete;
+
+    // The process's pool; shut down when the application object goes.
+    static QuelboLanguageServerPool &shared();
+
+    // Whether a request script offers the serving mode: it declares it on
+    // one of its first lines. Other scripts are run once per request.
+    static bool scriptServes(const QString &scriptPath);
+
+    // Sends one request (the script's JSON request object) to the launch's
+    // server and waits for its reply: one JSON object and a line feed, the
+    // bytes the script prints for that request when run on its own.
+    // Blocking; call it from any thread but the pool's.
+    std::expected<QByteArray, QuelboLanguageServerFailure> send(const QuelboLanguageServerLaunch &launch,
+                                                                const QJsonObject &request,
+                                                                std::chrono::milliseconds limit);
+    // Starts the launch's server now, with the settings of the request, so
+    // that the first real request finds it warm. Returns at once.
+    void prepare(const QuelboLanguageServerLaunch &launch, const QJsonObject &request);
+
+    // Ends the servers of one project folder (any interpreter); their open
+    // requests fail with `closed`. Returns when they are gone.
+    void closeProject(const QString &projectPath);
+    // Ends every server and stops the pool's thread; later requests fail
+    // with `closed`. Returns when they are gone.
+    void shutdown();
+
+    // Applies to servers started afterwards.
+    void setIdleLimit(std::chrono::milliseconds limit);
+
+    // The process ids of the running servers (the request scripts).
+    QList<qint64> serverProcessIds() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};

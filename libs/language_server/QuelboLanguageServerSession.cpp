@@ -1,0 +1,227 @@
+#include "QuelboLanguageServerSession.h"
+
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTimer>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+QByteArray messageLine(qint64 id, const char *kind, const QJsonObject &request)
+{
+    const QJsonObject message{{QStringLiteral("id"), id}, {QLatin1String(kind), request}};
+    return QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
+}
+
+} // namespace
+
+QuelboLanguageServerSession::QuelboLanguageServerSession(QuelboLanguageServerLaunch launch,
+                                                         std::chrono::milliseconds idleLimit, QObject *parent)
+    : QObject(parent), launch_(std::move(launch)), idle_(new QTimer(this))
+{
+    idle_->setSingleShot(true);
+    idle_->setInterval(idleLimit);
+    connect(idle_, &QTimer::timeout, this, [this] { close(); });
+}
+
+QuelboLanguageServerSession::~QuelboLanguageServerSession()
+{
+    closed_ = true;
+    endServer();
+}
+
+qint64 QuelboLanguageServerSession::processId() const
+{
+    return process_ && process_->state() != QProcess::NotRunning ? process_->processId() : 0;
+}
+
+bool QuelboLanguageServerSession::startServer()
+{
+    endServer();
+    buffer_.clear();
+    process_ = new QProcess(this);
+    process_->setProgram(launch_.nodePath);
+    process_->setArguments({QStringLiteral("--jitless"), launch_.scriptPath, QStringLiteral("--serve")});
+    process_->setWorkingDirectory(launch_.projectPath);
+    if (launch_.environment)
+        process_->setEnvironment(*launch_.environment);
+    // A group of its own, so that ending it also ends the Pyright server the
+    // script started.
+    process_->setChildProcessModifier([] { ::setpgid(0, 0); });
+    connect(process_, &QProcess::readyReadStandardOutput, this, &QuelboLanguageServerSession::readReplies);
+    // Kept from filling the pipe; the script explains itself in its replies.
+    connect(process_, &QProcess::readyReadStandardError, process_, [process = process_] { process->readAllStandardError(); });
+    process_->start();
+    if (!process_->waitForStarted()) {
+        endServer();
+        return false;
+    }
+    QProcess *started = process_;
+    connect(process_, &QProcess::finished, this, [this, started] {
+        if (process_ == started)
+            serverEnded();
+    });
+    return true;
+}
+
+void QuelboLanguageServerSession::endServer()
+{
+    if (!process_)
+        return;
+    QProcess *process = process_;
+    process_ = nullptr;
+    process->disconnect(this);
+    if (process->state() != QProcess::NotRunning) {
+        if (const qint64 pid = process->processId(); pid > 0)
+            ::kill(-pid_t(pid), SIGKILL);
+        process->kill();
+        process->waitForFinished(5000);
+    }
+    process->deleteLater();
+}
+
+void QuelboLanguageServerSession::write(const QByteArray &line)
+{
+    if (process_)
+        process_->write(line);
+}
+
+void QuelboLanguageServerSession::ask(const QJsonObject &request, std::chrono::milliseconds limit, Answer answer)
+{
+    if (closed_) {
+        answer(std::unexpected(QuelboLanguageServerFailure::closed));
+        return;
+    }
+    idle_->stop();
+    Pending pending;
+    pending.id = nextId_++;
+    pending.line = messageLine(pending.id, "request", request);
+    pending.answer = std::move(answer);
+    pending.deadline = new QTimer(this);
+    pending.deadline->setSingleShot(true);
+    const qint64 id = pending.id;
+    connect(pending.deadline, &QTimer::timeout, this, [this, id] { timedOut(id); });
+    pending.deadline->start(limit);
+    pending_.push_back(std::move(pending));
+    if (!process_ && !startServer()) {
+        finish(std::prev(pending_.end()), std::unexpected(QuelboLanguageServerFailure::cannotStart));
+        return;
+    }
+    write(pending_.back().line);
+}
+
+void QuelboLanguageServerSession::prepare(const QJsonObject &request)
+{
+    if (closed_ || process_)
+        return;
+    if (!startServer()) {
+        close(QuelboLanguageServerFailure::cannotStart);
+        return;
+    }
+    write(messageLine(0, "prepare", request));
+    becomeIdleIfDone();
+}
+
+void QuelboLanguageServerSession::readReplies()
+{
+    if (!process_)
+        return;
+    buffer_ += process_->readAllStandardOutput();
+    for (qsizetype end = buffer_.indexOf('\n'); end >= 0; end = buffer_.indexOf('\n')) {
+        const QByteArray line = buffer_.left(end + 1);
+        buffer_.remove(0, end + 1);
+        const qsizetype space = line.indexOf(' ');
+        if (space <= 0)
+            continue;
+        bool numeric = false;
+        const qint64 id = line.left(space).toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+            if (it->id == id) {
+                finish(it, line.mid(space + 1));
+                break;
+            }
+        }
+    }
+}
+
+void QuelboLanguageServerSession::serverEnded()
+{
+    endServer();
+    if (pending_.empty()) {
+        // Nothing was asked of it: the next request starts a new one.
+        becomeIdleIfDone();
+        return;
+    }
+    // Each open request is asked once more of a new server; one that was
+    // already asked again is not tried a third time.
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        auto current = it++;
+        if (current->resent)
+            finish(current, std::unexpected(QuelboLanguageServerFailure::cannotStart));
+    }
+    if (pending_.empty())
+        return;
+    if (!startServer()) {
+        while (!pending_.empty())
+            finish(pending_.begin(), std::unexpected(QuelboLanguageServerFailure::cannotStart));
+        return;
+    }
+    for (Pending &pending : pending_) {
+        pending.resent = true;
+        write(pending.line);
+    }
+}
+
+void QuelboLanguageServerSession::timedOut(qint64 id)
+{
+    for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+        if (it->id == id) {
+            finish(it, std::unexpected(QuelboLanguageServerFailure::timedOut));
+            break;
+        }
+    }
+    // A server that let a request run out is not trusted with more: the
+    // others are asked again of a new one.
+    if (process_) {
+        if (const qint64 pid = process_->processId(); pid > 0)
+            ::kill(-pid_t(pid), SIGKILL);
+    }
+}
+
+void QuelboLanguageServerSession::finish(std::list<Pending>::iterator pending,
+                                         std::expected<QByteArray, QuelboLanguageServerFailure> result)
+{
+    Answer answer = std::move(pending->answer);
+    pending->deadline->deleteLater();
+    pending_.erase(pending);
+    answer(std::move(result));
+    becomeIdleIfDone();
+}
+
+void QuelboLanguageServerSession::becomeIdleIfDone()
+{
+    if (!pending_.empty() || closed_)
+        return;
+    if (!process_) {
+        closed_ = true;
+        Q_EMIT ended();
+        return;
+    }
+    idle_->start();
+}
+
+void QuelboLanguageServerSession::close(QuelboLanguageServerFailure failure)
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    idle_->stop();
+    endServer();
+    while (!pending_.empty())
+        finish(pending_.begin(), std::unexpected(failure));
+    Q_EMIT ended();
+}

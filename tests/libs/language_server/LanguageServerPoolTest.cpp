@@ -1,0 +1,218 @@
+#include "libs/language_server/QuelboLanguageServerPool.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kLimit = 30s;
+
+// Waits for a condition that the pool's thread brings about.
+bool eventually(const std::function<bool()> &condition)
+{
+    for (int i = 0; i < 600; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return condition();
+}
+
+bool processAlive(qint64 pid)
+{
+    return ::kill(pid_t(pid), 0) == 0;
+}
+
+class LanguageServerPoolTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        for (const char *name : {"a", "b"})
+            QDir(dir.path()).mkpath(QString::fromLatin1(name));
+    }
+
+    QuelboLanguageServerLaunch launch(const QString &project, const QString &interpreter = {}) const
+    {
+        QuelboLanguageServerLaunch l;
+        l.nodePath = QStringLiteral(QUELBO_TEST_DATA_DIR "/fake_language_server.py");
+        l.scriptPath = QStringLiteral("lsp-request.js");
+        l.projectPath = dir.path() + QLatin1Char('/') + project;
+        l.interpreter = interpreter;
+        return l;
+    }
+
+    // The reply object, or an empty one with the failure noted.
+    QJsonObject ask(const QuelboLanguageServerLaunch &l, QJsonObject request, std::chrono::milliseconds limit = kLimit)
+    {
+        auto reply = pool.send(l, request, limit);
+        if (!reply) {
+            lastFailure = reply.error();
+            return {};
+        }
+        EXPECT_TRUE(reply->endsWith('\n'));
+        return QJsonDocument::fromJson(*reply).object();
+    }
+
+    static QJsonObject behaviour(const QString &name, QJsonObject extra = {})
+    {
+        extra.insert(QStringLiteral("behaviour"), name);
+        return extra;
+    }
+
+    QTemporaryDir dir;
+    QuelboLanguageServerPool pool;
+    std::optional<QuelboLanguageServerFailure> lastFailure;
+};
+
+TEST_F(LanguageServerPoolTest, OneServerPerProjectAndInterpreterKeptBetweenRequests)
+{
+    const QJsonObject first = ask(launch(QStringLiteral("a")), behaviour(QStringLiteral("echo")));
+    const QJsonObject second = ask(launch(QStringLiteral("a")), behaviour(QStringLiteral("echo")));
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(second[QStringLiteral("pid")], first[QStringLiteral("pid")]);
+    EXPECT_EQ(second[QStringLiteral("count")].toInt(), 2);
+    EXPECT_EQ(first[QStringLiteral("cwd")].toString(), dir.path() + QStringLiteral("/a"));
+
+    const QJsonObject other = ask(launch(QStringLiteral("b")), behaviour(QStringLiteral("echo")));
+    const QJsonObject otherInterpreter =
+        ask(launch(QStringLiteral("a"), QStringLiteral("/opt/python")), behaviour(QStringLiteral("echo")));
+    EXPECT_NE(other[QStringLiteral("pid")], first[QStringLiteral("pid")]);
+    EXPECT_NE(otherInterpreter[QStringLiteral("pid")], first[QStringLiteral("pid")]);
+    EXPECT_NE(otherInterpreter[QStringLiteral("pid")], other[QStringLiteral("pid")]);
+    EXPECT_EQ(pool.serverProcessIds().size(), 3);
+}
+
+TEST_F(LanguageServerPoolTest, RepliesReachTheirOwnCallersWhateverTheOrder)
+{
+    // The later request is answered first; each caller still gets its own.
+    std::vector<std::thread> threads;
+    std::vector<QJsonObject> replies(6);
+    for (int i = 0; i < 6; ++i) {
+        threads.emplace_back([&, i] {
+            replies[i] = ask(launch(QStringLiteral("a")),
+                             behaviour(QStringLiteral("wait"), {{QStringLiteral("tag"), i},
+                                                                {QStringLiteral("seconds"), 0.05 * (6 - i)}}));
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(replies[i][QStringLiteral("tag")].toInt(-1), i);
+    EXPECT_EQ(pool.serverProcessIds().size(), 1);
+}
+
+TEST_F(LanguageServerPoolTest, AServerThatDiesMidRequestIsStartedAgainAndAskedOnce)
+{
+    const QString marker = dir.path() + QStringLiteral("/crashed");
+    const QJsonObject reply = ask(launch(QStringLiteral("a")),
+                                  behaviour(QStringLiteral("crash-once"), {{QStringLiteral("marker"), marker}}));
+    ASSERT_FALSE(reply.isEmpty());
+    EXPECT_TRUE(QFile::exists(marker)) << "the first server did not see the request";
+    EXPECT_EQ(reply[QStringLiteral("count")].toInt(), 1) << "answered by a fresh server";
+
+    // A request that ends every server is not tried a third time.
+    EXPECT_TRUE(ask(launch(QStringLiteral("a")), behaviour(QStringLiteral("crash"))).isEmpty());
+    EXPECT_EQ(lastFailure, QuelboLanguageServerFailure::cannotStart);
+    // The next request starts a server again.
+    EXPECT_FALSE(ask(launch(QStringLiteral("a")), behaviour(QStringLiteral("echo"))).isEmpty());
+}
+
+TEST_F(LanguageServerPoolTest, AnUnansweredRequestTimesOutAndItsServerIsEnded)
+{
+    const QJsonObject warm = ask(launch(QStringLiteral("a")), behaviour(QStringLiteral("echo")));
+    const qint64 pid = warm[QStringLiteral("pid")].toInteger();
+    ASSERT_TRUE(processAlive(pid));
+
+    EXPECT_TRUE(ask(launch(QStringLiteral("a")), behaviour(QStringLiteral("hang")), 300ms).isEmpty());
+    EXPECT_EQ(lastFailure, QuelboLanguageServerFailure::timedOut);
+    EXPECT_TRUE(eventually([&] { return !processAlive(pid); }));
+
+    const QJsonObject after = ask(launch(QStringLiteral("a")), behaviour(QStringLiteral("echo")));
+    EXPECT_NE(after[QStringLiteral("pid")], warm[QStringLiteral("pid")]);
+    EXPECT_EQ(after[QStringLiteral("count")].toInt(), 1);
+}
+
+TEST_F(LanguageServerPoolTest, AnIdleServerIsEnded)
+{
+    pool.setIdleLimit(200ms);
+    const qint64 pid = ask(launch(QStringLiteral("a")), behaviour(QStringLiteral("echo")))[QStringLiteral("pid")].toInteger();
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(eventually([&] { return pool.serverProcessIds().isEmpty() && !processAlive(pid); }));
+}
+
+TEST_F(LanguageServerPoolTest, ClosingAProjectEndsOnlyItsServersAndItsOpenRequests)
+{
+    const qint64 b = ask(launch(QStringLiteral("b")), behaviour(QStringLiteral("echo")))[QStringLiteral("pid")].toInteger();
+    std::optional<QuelboLanguageServerFailure> hung;
+    std::thread waiting([&] {
+        auto reply = pool.send(launch(QStringLiteral("a")), behaviour(QStringLiteral("hang")), kLimit);
+        if (!reply)
+            hung = reply.error();
+    });
+    ASSERT_TRUE(eventually([&] { return pool.serverProcessIds().size() == 2; }));
+    pool.closeProject(dir.path() + QStringLiteral("/a/"));
+    waiting.join();
+    EXPECT_EQ(hung, QuelboLanguageServerFailure::closed);
+    EXPECT_EQ(pool.serverProcessIds(), QList<qint64>{b});
+}
+
+TEST_F(LanguageServerPoolTest, AServerThatCannotStartAndAShutDownPoolAnswerAtOnce)
+{
+    QuelboLanguageServerLaunch missing = launch(QStringLiteral("a"));
+    missing.nodePath = dir.path() + QStringLiteral("/no-node");
+    EXPECT_TRUE(ask(missing, behaviour(QStringLiteral("echo"))).isEmpty());
+    EXPECT_EQ(lastFailure, QuelboLanguageServerFailure::cannotStart);
+
+    const qint64 pid = ask(launch(QStringLiteral("a")), behaviour(QStringLiteral("echo")))[QStringLiteral("pid")].toInteger();
+    pool.shutdown();
+    EXPECT_FALSE(processAlive(pid));
+    EXPECT_TRUE(ask(launch(QStringLiteral("a")), behaviour(QStringLiteral("echo"))).isEmpty());
+    EXPECT_EQ(lastFailure, QuelboLanguageServerFailure::closed);
+}
+
+TEST_F(LanguageServerPoolTest, APreparedServerIsTheOneThatAnswers)
+{
+    pool.prepare(launch(QStringLiteral("a")), QJsonObject());
+    ASSERT_TRUE(eventually([&] { return pool.serverProcessIds().size() == 1; }));
+    const qint64 prepared = pool.serverProcessIds().first();
+    EXPECT_EQ(ask(launch(QStringLiteral("a")), behaviour(QStringLiteral("echo")))[QStringLiteral("pid")].toInteger(), prepared);
+}
+
+TEST(LanguageServerScript, OnlyAScriptThatDeclaresTheServingModeServes)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char *name;
+        QByteArray text;
+        bool serves;
+    } cases[] = {
+        {"declared", "'use strict';\n// quelbo-language-server-protocol: 1\n", true},
+        {"single requests only", "'use strict';\nmain();\n", false},
+        {"empty", "", false},
+    };
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.text);
+        file.close();
+        EXPECT_EQ(QuelboLanguageServerPool::scriptServes(path), c.serves) << c.name;
+    }
+    EXPECT_FALSE(QuelboLanguageServerPool::scriptServes(dir.filePath(QStringLiteral("missing"))));
+    EXPECT_TRUE(QuelboLanguageServerPool::scriptServes(
+        QStringLiteral(QUELBO_SOURCE_DIR "/apps/quelbo/resources/IDE-Toolchain/lsp-request.js")));
+}
+
+} // namespace

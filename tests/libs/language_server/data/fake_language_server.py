@@ -1,0 +1,49 @@
+#!/usr/bin/python3.11
+# Plays the language request script in its serving mode for the pool's
+# tests: reads "{"id": N, "request": {...}}" lines and answers "N <json>".
+# What it does is chosen by the request's "behaviour":
+#   echo       answer with this process's id and how many requests it answered
+#   crash-once end without an answer unless the file "marker" exists (created first)
+#   crash      end without an answer
+#   hang       never answer
+#   wait       answer after "seconds"
+import json
+import os
+import sys
+import threading
+import time
+
+answered = 0
+lock = threading.Lock()
+
+
+def say(number, reply):
+    global answered
+    with lock:
+        answered += 1
+        reply = dict(reply, pid=os.getpid(), count=answered)
+        sys.stdout.write(f"{number} {json.dumps(reply)}\n")
+        sys.stdout.flush()
+
+
+for line in sys.stdin:
+    message = json.loads(line)
+    request = message.get("request")
+    if request is None:
+        continue  # a "prepare"
+    number = message["id"]
+    behaviour = request.get("behaviour", "echo")
+    if behaviour == "crash-once":
+        marker = request["marker"]
+        if not os.path.exists(marker):
+            open(marker, "w").close()
+            os._exit(3)
+        say(number, {"tag": request.get("tag")})
+    elif behaviour == "crash":
+        os._exit(3)
+    elif behaviour == "hang":
+        pass
+    elif behaviour == "wait":
+        threading.Timer(float(request["seconds"]), say, (number, {"tag": request.get("tag")})).start()
+    else:
+        say(number, {"tag": request.get("tag"), "cwd": os.getcwd()})
