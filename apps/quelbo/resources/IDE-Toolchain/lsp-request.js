@@ -249,17 +249,29 @@ function isFolder(file) {
   try { return fs.statSync(file).isDirectory(); } catch (e) { return false; }
 }
 
+const isHighSurrogate = (code) => code >= 0xd800 && code <= 0xdbff;
+const isLowSurrogate = (code) => code >= 0xdc00 && code <= 0xdfff;
+
 // The one edit that turns one text into another: the differing middle, as an
-// LSP range over the old text (UTF-16 positions, like the editors').
+// LSP range over the old text (UTF-16 positions, like the editors'). Texts
+// with carriage returns are sent whole: the server counts a lone CR as a line
+// break, which positions counted by line feeds would miss.
 function textChange(before, after) {
+  if (before.includes('\r') || after.includes('\r')) return { text: after };
   let start = 0;
   const shorter = Math.min(before.length, after.length);
   while (start < shorter && before.charCodeAt(start) === after.charCodeAt(start)) start++;
+  // Never between the two halves of one character.
+  if (start > 0 && isHighSurrogate(before.charCodeAt(start - 1))) start--;
   let endBefore = before.length;
   let endAfter = after.length;
   while (endBefore > start && endAfter > start && before.charCodeAt(endBefore - 1) === after.charCodeAt(endAfter - 1)) {
     endBefore--;
     endAfter--;
+  }
+  if (endBefore < before.length && isLowSurrogate(before.charCodeAt(endBefore))) {
+    endBefore++;
+    endAfter++;
   }
   const position = (offset) => {
     let line = 0;
