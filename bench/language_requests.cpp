@@ -14,11 +14,19 @@
 // found through QUELBO_RESOURCES, defaulting to <build>/share/quelbo).
 //
 // Recorded 2026-12-16 (node v20.20.2, 8 cores, a shared machine under a load
-// average of about 32, Debug build), wall time per request:
-//   diagnostics 5944 ms, completion 5608 ms, hover 5934 ms,
-//   definition 3967 ms, references 3188 ms, rename 4653 ms.
-// Almost all of it is node starting Pyright and Pyright reading the
-// workspace; this process's own share is a few milliseconds of CPU.
+// average of about 20, Debug build), wall time per request:
+//                 cold      first     warm
+//   diagnostics   6169 ms   6184 ms   680 ms
+//   completion    6310 ms   6892 ms   195 ms
+//   hover         6067 ms   6936 ms   107 ms
+//   definition    5376 ms   5833 ms   143 ms
+//   references    5181 ms   4659 ms    71 ms
+//   rename        5449 ms   4478 ms   120 ms
+// Cold and first are node starting Pyright and Pyright reading the
+// workspace (three iterations each, so the load moves them by about 10 %);
+// warm is Pyright answering about the edited 2,000-line file, mostly
+// re-checking it after the edit. This process's own share is a few
+// milliseconds of CPU.
 #include "apps/quelbo/runtime/QuelboBoundedProcessRunner.h"
 #include "apps/quelbo/runtime/QuelboBundledLanguageServerClient.h"
 #include "apps/quelbo/runtime/QuelboBundledToolchain.h"
