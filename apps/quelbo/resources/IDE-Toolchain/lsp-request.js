@@ -378,7 +378,7 @@ class PyrightSession {
     for (const file of this.sources.keys()) if (!now.has(file)) changes.push({ uri: toUri(file), type: 3 });
     this.sources = now;
     if (changes.length) this.connection.notify('workspace/didChangeWatchedFiles', { changes });
-    return changes.length > 0;
+    return { changed: changes.length > 0, filesAddedOrRemoved: changes.some((change) => change.type !== 2) };
   }
 
   // Makes the server's copy of the file the given text; gives whether the
@@ -438,15 +438,18 @@ async function answer(session, request) {
   const textDocument = { uri: fileUri };
 
   await session.started;
-  const diskChanged = session.announceDiskChanges();
+  const disk = session.announceDiskChanges();
   const textChanged = session.show(fileUri, content);
   // Diagnostics published before the disk changed are stale: a new version
   // of the document makes the server check it again.
-  if (diskChanged && !textChanged) session.touch();
+  if (disk.changed && !textChanged) session.touch();
   // The file's first diagnostics mean the server has read the workspace and
   // checked the file; cross-file answers (rename, references) are only
-  // complete after that.
-  if (feature !== 'diagnostics' && feature !== 'completion' && !session.workspaceRead) {
+  // complete after that. After files came or went, the server takes in the
+  // new file list before it checks the document again, so the diagnostics
+  // of the new version mean the same.
+  const workspaceUnread = !session.workspaceRead || disk.filesAddedOrRemoved;
+  if (feature !== 'diagnostics' && (feature !== 'completion' || session.workspaceRead) && workspaceUnread) {
     await Promise.race([session.diagnostics(fileUri), new Promise((resolve) => setTimeout(resolve, WORKSPACE_WAIT_MS))]);
     session.workspaceRead = true;
   }

@@ -339,6 +339,16 @@ TEST_F(BundledPyrightTest, EditsBetweenRequestsAreSeenByTheWarmServer)
     auto other = wait(Client::diagnostics(project, lib, QStringLiteral("def helper():\n    return missing\n")));
     EXPECT_EQ(diagnosticMessages(other).size(), 1) << diagnosticMessages(other).join('\n').toStdString();
 
+    // A file created since the last request is searched like the others.
+    const QString user = file(QStringLiteral("user.py"), "from lib import helper\nhelper()\n");
+    auto references = wait(Client::featureRequest(project, lib, QStringLiteral("def helper():\n    return 1\n"), 0, 5,
+                                                  QStringLiteral("references"), std::nullopt));
+    ASSERT_TRUE(references) << references.error().errorDescription().toStdString();
+    QStringList files;
+    for (const QJsonValue &reference : Client::decodeFeatureReply(*references)->value(QStringLiteral("references")).toArray())
+        files.append(reference[QStringLiteral("filePath")].toString());
+    EXPECT_EQ(files.count(user), 2) << references->stdoutBytes.toStdString();
+
     EXPECT_EQ(QuelboLanguageServerPool::shared().serverProcessIds(), servers) << "one server answered them all";
 }
 
