@@ -1,0 +1,130 @@
+#include "QuelboActionEmptyState.h"
+
+#include "QuelboChromePainting.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+// An action's title as a plain, bezel-less button: accent blue when it can
+// run, the tertiary tone when it cannot.
+class ActionTitle : public QAbstractButton {
+public:
+    ActionTitle(const QString &title, bool runnable, QWidget *parent)
+        : QAbstractButton(parent)
+    {
+        setText(title);
+        setAccessibleName(title);
+        setEnabled(runnable);
+        setCursor(runnable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        setFont(QuelboChromePainting::font(11));
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    }
+    void setColours(const QColor &runnable, const QColor &dimmed)
+    {
+        runnable_ = runnable;
+        dimmed_ = dimmed;
+        update();
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(font());
+        return {int(std::ceil(metrics.horizontalAdvance(text()))) + 1, int(std::ceil(metrics.height()))};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(isEnabled() ? runnable_ : dimmed_);
+        const QString shown = QFontMetrics(font()).elidedText(text(), Qt::ElideRight, width());
+        painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, shown);
+    }
+
+private:
+    QColor runnable_;
+    QColor dimmed_;
+};
+
+QLabel *wrappingLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(QuelboChromePainting::font(11));
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    return label;
+}
+
+void setTextColour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+} // namespace
+
+QuelboActionEmptyState::QuelboActionEmptyState(const QuelboInk &ink, const QString &message, const QList<Action> &actions,
+                                               const std::optional<QString> &footnote, QWidget *parent)
+    : QWidget(parent)
+    , ink_(ink)
+    , actions_(actions)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 14, 12, 14);
+    column->setSpacing(9);
+    column->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    message_ = wrappingLabel(message, this);
+    column->addWidget(message_);
+    for (const Action &action : actions_) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        auto *title = new ActionTitle(action.title, bool(action.run), this);
+        if (action.run)
+            connect(title, &QAbstractButton::clicked, this, [run = action.run] { run(); });
+        row->addWidget(title, 0, Qt::AlignVCenter);
+        // The row's spacing keeps the shortcut at least 8 points from the
+        // title; the stretch pushes it to the row's end.
+        row->addStretch(1);
+        if (action.shortcut) {
+            auto *label = new QLabel(*action.shortcut, this);
+            label->setFont(QuelboChromePainting::font(9.5, QFont::Normal, true));
+            label->setTextFormat(Qt::PlainText);
+            row->addWidget(label, 0, Qt::AlignVCenter | Qt::AlignRight);
+            shortcutLabels_.append(label);
+        }
+        column->addLayout(row);
+        buttons_.append(title);
+    }
+    if (footnote) {
+        column->addSpacing(2);
+        footnote_ = wrappingLabel(*footnote, this);
+        column->addWidget(footnote_);
+    }
+    column->addStretch(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    applyInk();
+}
+
+void QuelboActionEmptyState::setInk(const QuelboInk &ink)
+{
+    ink_ = ink;
+    applyInk();
+}
+
+void QuelboActionEmptyState::applyInk()
+{
+    setTextColour(message_, ink_.secondaryText());
+    if (footnote_)
+        setTextColour(footnote_, ink_.tertiaryText());
+    for (QLabel *label : shortcutLabels_)
+        setTextColour(label, ink_.tertiaryText());
+    for (QWidget *button : buttons_)
+        static_cast<ActionTitle *>(button)->setColours(ink_.palette.blue, ink_.tertiaryText());
+}

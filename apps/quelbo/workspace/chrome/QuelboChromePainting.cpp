@@ -1,0 +1,54 @@
+#include "QuelboChromePainting.h"
+
+#include "apps/quelbo/foundation/QuelboSymbols.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QWidget>
+
+#include <cmath>
+
+namespace QuelboChromePainting {
+
+QFont font(qreal points, QFont::Weight weight, bool monospaced)
+{
+    QFont f = monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QGuiApplication::font();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    f.setPointSizeF(points * 72.0 / dpi);
+    f.setWeight(weight);
+    return f;
+}
+
+void drawSymbol(QPainter &painter, const QWidget *device, const QRectF &frame, const QString &symbol, const QColor &color,
+                qreal points, bool heavy)
+{
+    const qreal ratio = device ? device->devicePixelRatioF() : 1.0;
+    // Line icons fill their square; a glyph set at `points` is about that tall.
+    const qreal side = std::min(points, std::min(frame.width(), frame.height()));
+    QImage image = QuelboSymbols::render(symbol, color, int(std::round(side * ratio)), heavy);
+    if (image.isNull())
+        return;
+    image.setDevicePixelRatio(ratio);
+    const QPointF origin(frame.center().x() - side / 2, frame.center().y() - side / 2);
+    painter.drawImage(origin, image);
+}
+
+void fillRounded(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color)
+{
+    if (color.alpha() == 0)
+        return;
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    painter.fillPath(path, color);
+}
+
+void drawBottomRule(QPainter &painter, const QRectF &bounds, const QColor &color)
+{
+    painter.fillRect(QRectF(bounds.left(), bounds.bottom() - 1, bounds.width(), 1), color);
+}
+
+} // namespace QuelboChromePainting

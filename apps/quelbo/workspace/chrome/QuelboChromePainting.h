@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+class QWidget;
+
+// Drawing helpers the chrome controls share. Sizes are points, drawn one
+// point to one device-independent pixel.
+namespace QuelboChromePainting {
+
+// The system (or monospaced) font whose em is `points` tall.
+QFont font(qreal points, QFont::Weight weight = QFont::Normal, bool monospaced = false);
+
+// A symbol of the symbol table drawn in one colour, `points` tall, centred in `frame`.
+void drawSymbol(QPainter &painter, const QWidget *device, const QRectF &frame, const QString &symbol, const QColor &color,
+                qreal points, bool heavy = false);
+
+// A filled rounded rectangle.
+void fillRounded(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color);
+
+// The one-point rule along a control's bottom edge.
+void drawBottomRule(QPainter &painter, const QRectF &bounds, const QColor &color);
+
+} // namespace QuelboChromePainting

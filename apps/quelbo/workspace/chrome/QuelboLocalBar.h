@@ -1,0 +1,25 @@
+#pragma once
+
+#include "apps/quelbo/workspace/chrome/QuelboInk.h"
+
+#include <QWidget>
+
+class QHBoxLayout;
+
+// A 27-point bar of panel-local commands, left-aligned, with a hairline
+// along the bottom.
+class QuelboLocalBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit QuelboLocalBar(const QuelboInk &ink, QWidget *parent = nullptr);
+
+    void addWidget(QWidget *control);
+    void setInk(const QuelboInk &ink);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QuelboInk ink_;
+    QHBoxLayout *row_;
+};

@@ -1,0 +1,86 @@
+#include "QuelboPanelHeader.h"
+
+#include "QuelboChromePainting.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+QuelboPanelHeader::QuelboPanelHeader(const QString &title, const QuelboInk &ink, bool showsTitle, QWidget *parent)
+    : QWidget(parent)
+    , title_(title)
+    , ink_(ink)
+{
+    setFixedHeight(32);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(9, 0, 9, 0);
+    row->setSpacing(7);
+    titleLabel_ = new QLabel(this);
+    titleLabel_->setFont(QuelboChromePainting::font(11.5, QFont::DemiBold));
+    // The title gives way to the actions: it is cut to one line, never wrapped.
+    titleLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    titleLabel_->setMinimumWidth(0);
+    titleLabel_->setVisible(showsTitle);
+    row->addWidget(titleLabel_, 1);
+    row->addSpacing(6);
+    row->addStretch(showsTitle ? 0 : 1);
+    actions_ = new QWidget(this);
+    actionsLayout_ = new QHBoxLayout(actions_);
+    actionsLayout_->setContentsMargins(0, 0, 0, 0);
+    actionsLayout_->setSpacing(8);
+    row->addWidget(actions_, 0, Qt::AlignVCenter);
+    setAccessibleName(title);
+    applyInk();
+    elideTitle();
+}
+
+void QuelboPanelHeader::addAction(QWidget *control)
+{
+    actionsLayout_->addWidget(control, 0, Qt::AlignVCenter);
+    applyInk();
+}
+
+void QuelboPanelHeader::setInk(const QuelboInk &ink)
+{
+    ink_ = ink;
+    applyInk();
+    update();
+}
+
+void QuelboPanelHeader::setTitle(const QString &title)
+{
+    title_ = title;
+    setAccessibleName(title);
+    elideTitle();
+}
+
+void QuelboPanelHeader::applyInk()
+{
+    QPalette titlePalette = titleLabel_->palette();
+    titlePalette.setColor(QPalette::WindowText, ink_.primaryText());
+    titleLabel_->setPalette(titlePalette);
+    QPalette actionsPalette = actions_->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        actionsPalette.setColor(role, ink_.tertiaryText());
+    actions_->setPalette(actionsPalette);
+}
+
+void QuelboPanelHeader::elideTitle()
+{
+    const QFontMetrics metrics(titleLabel_->font());
+    titleLabel_->setText(metrics.elidedText(title_, Qt::ElideRight, std::max(0, titleLabel_->width())));
+    titleLabel_->setToolTip(titleLabel_->text() == title_ ? QString() : title_);
+}
+
+void QuelboPanelHeader::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    elideTitle();
+}
+
+void QuelboPanelHeader::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QuelboChromePainting::drawBottomRule(painter, QRectF(rect()), ink_.hairline());
+}

@@ -1,0 +1,35 @@
+#include "QuelboPanelManagementMenu.h"
+
+#include "QuelboChromePainting.h"
+#include "apps/quelbo/foundation/QuelboSymbols.h"
+
+#include <QMenu>
+#include <QPainter>
+
+QuelboPanelManagementMenu::QuelboPanelManagementMenu(const QuelboInk &ink, QMenu *items, QWidget *parent)
+    : QuelboChromeButton(ink, {}, parent)
+    , items_(items)
+{
+    setFixedSize(18, 18);
+    setToolTip(QStringLiteral("Manage panel"));
+    setAccessibleName(QStringLiteral("Manage panel"));
+    setFocusPolicy(Qt::NoFocus);
+    if (items_ && !items_->parent())
+        items_->setParent(this, items_->windowFlags());
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (items_ && !items_->isEmpty())
+            items_->popup(mapToGlobal(QPoint(0, height() + 2)));
+    });
+}
+
+
+
+void QuelboPanelManagementMenu::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF square(0, 0, 18, 18);
+    if (hovering())
+        QuelboChromePainting::fillRounded(painter, square, 5, ink().hoverFill());
+    QuelboChromePainting::drawSymbol(painter, this, square, QuelboSymbol("slider.horizontal.3"), ink().tertiaryText(), 12, true);
+}

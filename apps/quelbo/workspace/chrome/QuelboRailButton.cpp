@@ -1,0 +1,104 @@
+#include "QuelboRailButton.h"
+
+#include "QuelboChromePainting.h"
+
+#include <QPainter>
+
+QuelboRailButton::Look QuelboRailButton::look(bool alwaysBlue, bool isActive, bool isOpen, bool hovered)
+{
+    GlyphColour glyph = GlyphColour::secondaryText;
+    if (alwaysBlue)
+        glyph = GlyphColour::white;
+    else if (isActive)
+        glyph = GlyphColour::gold;
+    else if (isOpen)
+        glyph = GlyphColour::blue;
+    else if (hovered)
+        glyph = GlyphColour::primaryText;
+
+    Background background = Background::clear;
+    if (isActive)
+        background = Background::activeLook;
+    else if (alwaysBlue)
+        background = Background::blue;
+    else if (isOpen)
+        background = Background::blueTint;
+    else if (hovered)
+        background = Background::hoverFill;
+    return {glyph, background};
+}
+
+QuelboRailButton::QuelboRailButton(const QString &symbol, const QString &title, const QuelboInk &ink, bool isOpen,
+                                   bool isActive, bool alwaysBlue, std::function<void()> action, QWidget *parent)
+    : QuelboChromeButton(ink, std::move(action), parent)
+    , symbol_(symbol)
+    , isOpen_(isOpen)
+    , isActive_(isActive)
+    , alwaysBlue_(alwaysBlue)
+{
+    setToolTip(title);
+    setAccessibleName(title);
+    setFixedSize(32, 32);
+    setCursor(Qt::ArrowCursor);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+
+void QuelboRailButton::setOpen(bool open)
+{
+    isOpen_ = open;
+    update();
+}
+
+void QuelboRailButton::setActive(bool active)
+{
+    isActive_ = active;
+    update();
+}
+
+void QuelboRailButton::setAlwaysBlue(bool alwaysBlue)
+{
+    alwaysBlue_ = alwaysBlue;
+    update();
+}
+
+
+void QuelboRailButton::paintEvent(QPaintEvent *)
+{
+    using namespace QuelboChromePainting;
+    const Look current = currentLook();
+    const QuelboPalette &p = ink().palette;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF square(0, 0, 32, 32);
+    constexpr qreal radius = 8;
+    switch (current.background) {
+    case Background::activeLook: {
+        // Gold under a panel-coloured tile inset from the leading side: a
+        // 3-point gold bar with a faintly gold tile beside it.
+        fillRounded(painter, square, radius, p.gold);
+        const QRectF tile(3, 0, 29, 32);
+        fillRounded(painter, tile, radius, p.panel);
+        fillRounded(painter, tile, radius, QuelboInk::withOpacity(p.gold, 0.22));
+        break;
+    }
+    case Background::blue: fillRounded(painter, square, radius, p.blue); break;
+    case Background::blueTint: fillRounded(painter, square, radius, QuelboInk::withOpacity(p.blue, 0.2)); break;
+    case Background::hoverFill: fillRounded(painter, square, radius, ink().hoverFill()); break;
+    case Background::clear: break;
+    }
+    QColor glyph;
+    switch (current.glyph) {
+    // White reads on the blue and on the dark active tile; a light active
+    // tile takes the active gold instead.
+    case GlyphColour::white:
+        glyph = current.background == Background::activeLook && !ink().isDark ? p.gold : QColor(Qt::white);
+        break;
+    case GlyphColour::gold: glyph = p.gold; break;
+    case GlyphColour::blue: glyph = p.blue; break;
+    case GlyphColour::primaryText: glyph = ink().primaryText(); break;
+    case GlyphColour::secondaryText: glyph = ink().secondaryText(); break;
+    }
+    // The tool glyph: 14 points in a 16-point frame, centred in the square.
+    drawSymbol(painter, this, QRectF(8, 8, 16, 16), symbol_, glyph, 14);
+}

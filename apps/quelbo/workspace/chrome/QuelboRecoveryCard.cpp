@@ -1,0 +1,318 @@
+#include "QuelboRecoveryCard.h"
+
+#include "QuelboChromePainting.h"
+#include "QuelboRecoveryCardModel.h"
+#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+constexpr int kInset = 10;
+
+// The need's symbol, 13 points in an 18-point frame, in the palette's gold.
+class NeedSymbol : public QWidget {
+public:
+    NeedSymbol(const QString &symbol, QWidget *parent)
+        : QWidget(parent)
+        , symbol_(symbol)
+    {
+        setFixedSize(18, 18);
+    }
+    void setColour(const QColor &colour)
+    {
+        colour_ = colour;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QuelboChromePainting::drawSymbol(painter, this, QRectF(0, 0, 18, 18), symbol_, colour_, 13, true);
+    }
+
+private:
+    QString symbol_;
+    QColor colour_;
+};
+
+// A mini spinning progress indicator: a turning arc.
+class Spinner : public QWidget {
+public:
+    explicit Spinner(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(10, 10);
+        timer_.setInterval(80);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+            angle_ = (angle_ + 30) % 360;
+            update();
+        });
+    }
+    void setColour(const QColor &colour) { colour_ = colour; }
+
+protected:
+    void showEvent(QShowEvent *) override { timer_.start(); }
+    void hideEvent(QHideEvent *) override { timer_.stop(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(colour_, 1.6, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(QRectF(1, 1, 8, 8), -angle_ * 16, 270 * 16);
+    }
+
+private:
+    QTimer timer_;
+    QColor colour_ = Qt::white;
+    int angle_ = 0;
+};
+
+QPushButton *smallButton(const QString &title, QWidget *parent)
+{
+    auto *button = new QPushButton(title, parent);
+    button->setFont(QuelboChromePainting::font(11));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QString colourText(const QColor &c) { return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF()); }
+} // namespace
+
+QuelboRecoveryCard::Presentation QuelboRecoveryCard::presentation(const QuelboProjectNeed &need)
+{
+    if (std::holds_alternative<QuelboProjectNeed::Helper>(need.value))
+        return {QuelboSymbol("wand.and.stars"), QStringLiteral("Set Up Helper…"), std::nullopt, QStringLiteral("Check Again")};
+    if (std::holds_alternative<QuelboProjectNeed::Dependencies>(need.value))
+        return {QuelboSymbol("shippingbox"), QStringLiteral("Install Dependencies"), QStringLiteral("Installing…"),
+                QStringLiteral("Open Packages")};
+    if (const auto *tool = std::get_if<QuelboProjectNeed::Tool>(&need.value))
+        return {QuelboSymbol("wrench.and.screwdriver"), QStringLiteral("Install ") + tool->displayName, QStringLiteral("Installing…"),
+                QStringLiteral("Open Packages")};
+    return {QuelboSymbol("folder.badge.gearshape"), QStringLiteral("Prepare Environment"), QStringLiteral("Preparing…"),
+            QStringLiteral("Project Settings…")};
+}
+
+bool QuelboRecoveryCard::fitsWide(qreal innerWidth, qreal headerIdealWidth, qreal buttonsWidth)
+{
+    return headerIdealWidth + 10 + 12 + 10 + buttonsWidth <= innerWidth;
+}
+
+QuelboRecoveryCard::QuelboRecoveryCard(QuelboRecoveryCardModel *model, const QuelboInk &ink, const QuelboProjectNeed &requirement,
+                                       const std::optional<QString> &retryTitle, std::function<void()> retry, QWidget *parent)
+    : QWidget(parent)
+    , model_(model)
+    , ink_(ink)
+    , requirement_(requirement)
+    , retry_(std::move(retry))
+{
+    const Presentation look = presentation(requirement_);
+
+    header_ = new QWidget(this);
+    auto *headerRow = new QHBoxLayout(header_);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setSpacing(10);
+    symbol_ = new NeedSymbol(look.symbol, header_);
+    headerRow->addWidget(symbol_, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    title_ = new QLabel(requirement_.title(), header_);
+    title_->setFont(QuelboChromePainting::font(11, QFont::DemiBold));
+    title_->setTextFormat(Qt::PlainText);
+    message_ = new QLabel(requirement_.message(), header_);
+    message_->setFont(QuelboChromePainting::font(10.5));
+    message_->setTextFormat(Qt::PlainText);
+    message_->setWordWrap(true);
+    texts->addWidget(title_);
+    texts->addWidget(message_);
+    headerRow->addLayout(texts, 1);
+
+    buttons_ = new QWidget(this);
+    auto *buttonRow = new QHBoxLayout(buttons_);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->setSpacing(6);
+    if (retryTitle && retry_) {
+        retryButton_ = smallButton(*retryTitle, buttons_);
+        connect(retryButton_, &QPushButton::clicked, this, [this] { retry_(); });
+        buttonRow->addWidget(retryButton_);
+    }
+    primaryButton_ = smallButton(look.primaryTitle, buttons_);
+    spinner_ = new Spinner(primaryButton_);
+    spinner_->hide();
+    connect(primaryButton_, &QPushButton::clicked, this, &QuelboRecoveryCard::runPrimary);
+    buttonRow->addWidget(primaryButton_);
+    secondaryButton_ = smallButton(look.secondaryTitle, buttons_);
+    connect(secondaryButton_, &QPushButton::clicked, this, &QuelboRecoveryCard::runSecondary);
+    buttonRow->addWidget(secondaryButton_);
+    buttons_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    arrangement_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    arrangement_->setContentsMargins(kInset, kInset, kInset, kInset);
+    arrangement_->addWidget(header_, 1);
+    gap_ = new QSpacerItem(12, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    arrangement_->addItem(gap_);
+    arrangement_->addWidget(buttons_, 0);
+    arrange(true);
+
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setAccessibleName(requirement_.title());
+    if (model_)
+        model_->observeChanges(this, [this] { refresh(); });
+    applyInk();
+    refresh();
+}
+
+void QuelboRecoveryCard::setInk(const QuelboInk &ink)
+{
+    ink_ = ink;
+    applyInk();
+    update();
+}
+
+void QuelboRecoveryCard::applyInk()
+{
+    static_cast<NeedSymbol *>(symbol_)->setColour(ink_.palette.gold);
+    QPalette titlePalette = title_->palette();
+    titlePalette.setColor(QPalette::WindowText, ink_.primaryText());
+    title_->setPalette(titlePalette);
+    QPalette messagePalette = message_->palette();
+    messagePalette.setColor(QPalette::WindowText, ink_.secondaryText());
+    message_->setPalette(messagePalette);
+
+    // Bordered prominent: the accent filled; bordered: a faint tile with a rule.
+    const QString common = QStringLiteral("QPushButton { border-radius: 5px; padding: 2px 9px; min-height: 16px; }");
+    const QColor text = ink_.primaryText();
+    primaryButton_->setStyleSheet(common + QStringLiteral(
+        "QPushButton { background: %1; color: white; border: 1px solid %1; }"
+        "QPushButton:hover { background: %2; } QPushButton:pressed { background: %3; }"
+        "QPushButton:disabled { background: %4; color: %5; border-color: %4; }")
+        .arg(colourText(ink_.palette.blue), colourText(ink_.palette.blue.lighter(112)), colourText(ink_.palette.blue.darker(115)),
+             colourText(QuelboInk::withOpacity(ink_.palette.blue, 0.45)), colourText(QuelboInk::withOpacity(QColor(Qt::white), 0.75))));
+    const QString bordered = common + QStringLiteral(
+        "QPushButton { background: %1; color: %2; border: 1px solid %3; }"
+        "QPushButton:hover { background: %4; } QPushButton:pressed { background: %3; }")
+        .arg(colourText(ink_.hoverFill()), colourText(text), colourText(ink_.dividerLine()), colourText(ink_.dividerLine()));
+    secondaryButton_->setStyleSheet(bordered);
+    if (retryButton_)
+        retryButton_->setStyleSheet(bordered);
+    static_cast<Spinner *>(spinner_)->setColour(Qt::white);
+}
+
+void QuelboRecoveryCard::refresh()
+{
+    const Presentation look = presentation(requirement_);
+    const bool busy = look.busyTitle && model_ && model_->environmentPreparing();
+    // The busy label leaves room on the left for the spinner.
+    primaryButton_->setText(busy ? QStringLiteral("    ") + *look.busyTitle : look.primaryTitle);
+    primaryButton_->setEnabled(!busy);
+    spinner_->setVisible(busy);
+    if (busy)
+        spinner_->move(9, (primaryButton_->sizeHint().height() - spinner_->height()) / 2);
+    arrange(fitsWide(width() - 2 * kInset, headerIdealWidth(), buttonsWidth()));
+}
+
+void QuelboRecoveryCard::runPrimary()
+{
+    if (!model_)
+        return;
+    if (std::holds_alternative<QuelboProjectNeed::Helper>(requirement_.value)) {
+        model_->setHelperSetupPresented(true);
+    } else if (std::holds_alternative<QuelboProjectNeed::Dependencies>(requirement_.value)) {
+        model_->installProjectDependencies();
+    } else if (const auto *tool = std::get_if<QuelboProjectNeed::Tool>(&requirement_.value)) {
+        model_->installProjectTool(tool->package, tool->displayName);
+    } else if (model_->projectStore().project.interpreterMode == QuelboInterpreterMode::custom) {
+        // A custom interpreter is fixed in the settings, not by preparing a .venv.
+        model_->showProjectSettings();
+    } else {
+        model_->prepareProjectEnvironment();
+    }
+}
+
+void QuelboRecoveryCard::runSecondary()
+{
+    if (!model_)
+        return;
+    if (std::holds_alternative<QuelboProjectNeed::Helper>(requirement_.value)) {
+        model_->setHelperStatusChecked(false);
+        model_->refreshHelperDependentState();
+    } else if (std::holds_alternative<QuelboProjectNeed::Environment>(requirement_.value)) {
+        model_->showProjectSettings();
+    } else {
+        model_->dockPanel(QuelboResultsSurface::packages);
+    }
+}
+
+qreal QuelboRecoveryCard::headerIdealWidth() const
+{
+    const qreal texts = std::max(QFontMetricsF(title_->font()).horizontalAdvance(title_->text()),
+                                 QFontMetricsF(message_->font()).horizontalAdvance(message_->text()));
+    return 18 + 10 + texts;
+}
+
+qreal QuelboRecoveryCard::buttonsWidth() const { return buttons_->sizeHint().width(); }
+
+void QuelboRecoveryCard::arrange(bool wide)
+{
+    if (arranged_ && wide == wide_)
+        return;
+    arranged_ = true;
+    wide_ = wide;
+    if (wide) {
+        arrangement_->setDirection(QBoxLayout::LeftToRight);
+        arrangement_->setSpacing(10);
+        gap_->changeSize(12, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
+        arrangement_->setAlignment(buttons_, Qt::AlignTop);
+    } else {
+        arrangement_->setDirection(QBoxLayout::TopToBottom);
+        arrangement_->setSpacing(9);
+        gap_->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        arrangement_->setAlignment(buttons_, Qt::AlignLeft);
+    }
+    arrangement_->invalidate();
+    updateGeometry();
+}
+
+QSize QuelboRecoveryCard::minimumSizeHint() const
+{
+    return {buttons_->sizeHint().width() + 2 * kInset, QWidget::minimumSizeHint().height()};
+}
+
+int QuelboRecoveryCard::heightForWidth(int width) const
+{
+    const bool wide = fitsWide(width - 2 * kInset, headerIdealWidth(), buttonsWidth());
+    const int inner = width - 2 * kInset;
+    const int headerWidth = wide ? inner - 32 - buttons_->sizeHint().width() : inner;
+    const int textWidth = std::max(0, headerWidth - 28);
+    const int messageHeight = message_->heightForWidth(textWidth);
+    const int headerHeight = std::max(18, title_->sizeHint().height() + 3 + messageHeight);
+    const int buttonsHeight = buttons_->sizeHint().height();
+    const int content = wide ? std::max(headerHeight, buttonsHeight) : headerHeight + 9 + buttonsHeight;
+    return content + 2 * kInset;
+}
+
+void QuelboRecoveryCard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange(fitsWide(width() - 2 * kInset, headerIdealWidth(), buttonsWidth()));
+}
+
+void QuelboRecoveryCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(rect());
+    QPainterPath card;
+    card.addRoundedRect(bounds, 8, 8);
+    painter.fillPath(card, QuelboInk::withOpacity(ink_.palette.gold, 0.08));
+    // The border lies just inside the card's edge.
+    painter.setPen(QPen(QuelboInk::withOpacity(ink_.palette.gold, 0.22), 1));
+    painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 7.5, 7.5);
+}

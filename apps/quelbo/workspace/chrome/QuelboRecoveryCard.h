@@ -1,0 +1,83 @@
+#pragma once
+
+#include "apps/quelbo/workspace/chrome/QuelboInk.h"
+#include "apps/quelbo/workspace/chrome/QuelboProjectNeed.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QBoxLayout;
+class QLabel;
+class QPushButton;
+class QSpacerItem;
+class QuelboRecoveryCardModel;
+
+// The card a window or surface shows when an action cannot go on because the
+// project still needs something: what is missing, why, the action that fixes
+// it, a place to look further, and optionally the owner's retry.
+class QuelboRecoveryCard : public QWidget {
+    Q_OBJECT
+public:
+    // What a need offers: its symbol, the primary button's label at rest and
+    // while the environment is being prepared (none: no busy form), and the
+    // secondary button's label.
+    struct Presentation {
+        QString symbol;
+        QString primaryTitle;
+        std::optional<QString> busyTitle;
+        QString secondaryTitle;
+    };
+    static Presentation presentation(const QuelboProjectNeed &need);
+    // Side by side when the header at its ideal width, the 12-point gap and
+    // the buttons fit the card's inner width; else the buttons go below.
+    static bool fitsWide(qreal innerWidth, qreal headerIdealWidth, qreal buttonsWidth);
+
+    QuelboRecoveryCard(QuelboRecoveryCardModel *model, const QuelboInk &ink, const QuelboProjectNeed &requirement,
+                       const std::optional<QString> &retryTitle = std::nullopt, std::function<void()> retry = {},
+                       QWidget *parent = nullptr);
+
+    void setInk(const QuelboInk &ink);
+    bool isWide() const { return wide_; }
+    QPushButton *retryButton() const { return retryButton_; }
+    QPushButton *primaryButton() const { return primaryButton_; }
+    QPushButton *secondaryButton() const { return secondaryButton_; }
+    QLabel *titleLabel() const { return title_; }
+    QLabel *messageLabel() const { return message_; }
+
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void refresh();
+    void runPrimary();
+    void runSecondary();
+    void arrange(bool wide);
+    void applyInk();
+    qreal headerIdealWidth() const;
+    qreal buttonsWidth() const;
+
+    QuelboRecoveryCardModel *model_;
+    QuelboInk ink_;
+    QuelboProjectNeed requirement_;
+    std::function<void()> retry_;
+    QWidget *symbol_;
+    QLabel *title_;
+    QLabel *message_;
+    QWidget *header_;
+    QWidget *buttons_;
+    QPushButton *retryButton_ = nullptr;
+    QPushButton *primaryButton_;
+    QPushButton *secondaryButton_;
+    QWidget *spinner_;
+    QBoxLayout *arrangement_;
+    QSpacerItem *gap_;
+    bool wide_ = true;
+    bool arranged_ = false;
+};

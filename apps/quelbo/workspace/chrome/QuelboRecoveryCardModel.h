@@ -1,0 +1,33 @@
+#pragma once
+
+#include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
+
+#include <QMetaObject>
+#include <QString>
+
+#include <functional>
+
+class QObject;
+class QuelboProjectStore;
+
+// What the recovery card uses of the window's workspace model; the model
+// implements it. Main thread only.
+class QuelboRecoveryCardModel {
+public:
+    virtual ~QuelboRecoveryCardModel() = default;
+
+    virtual bool environmentPreparing() const = 0;
+    virtual void setHelperSetupPresented(bool presented) = 0;
+    virtual void setHelperStatusChecked(bool checked) = 0;
+    // Starts asking the Helper for its status and returns at once.
+    virtual void refreshHelperDependentState() = 0;
+    virtual void installProjectDependencies() = 0;
+    virtual void installProjectTool(const QString &package, const QString &displayName) = 0;
+    virtual void prepareProjectEnvironment() = 0;
+    virtual void showProjectSettings() = 0;
+    virtual void dockPanel(QuelboResultsSurface surface) = 0;
+    virtual QuelboProjectStore &projectStore() = 0;
+
+    // Calls `onChange` (in `receiver`'s context) after each published change.
+    virtual QMetaObject::Connection observeChanges(QObject *receiver, std::function<void()> onChange) = 0;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "apps/quelbo/workspace/chrome/QuelboInk.h"
+
+#include <QWidget>
+
+// A gold edge laid over the leading side of a selected row: the row's
+// rounded shape, masked to a strip `width` points wide. Clicks pass through
+// to the row. The owner gives it the row's geometry.
+class QuelboSelectionEdge : public QWidget {
+    Q_OBJECT
+public:
+    QuelboSelectionEdge(const QuelboInk &ink, qreal width, qreal cornerRadius, QWidget *parent = nullptr);
+    void setInk(const QuelboInk &ink);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QuelboInk ink_;
+    qreal width_;
+    qreal cornerRadius_;
+};

@@ -1,0 +1,330 @@
+#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
+#include "apps/quelbo/workspace/chrome/QuelboLocalCommand.h"
+#include "apps/quelbo/workspace/chrome/QuelboPanelHeader.h"
+#include "apps/quelbo/workspace/chrome/QuelboRailButton.h"
+#include "apps/quelbo/workspace/chrome/QuelboSelectionEdge.h"
+#include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
+#include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+const QuelboInk kInk = QuelboInk::fromPalette(QuelboAppThemes::palette(QuelboAppTheme::midnight));
+
+void sendMouse(QWidget *widget, QEvent::Type type, QPointF local, Qt::MouseButtons buttons)
+{
+    const QPointF global = widget->mapToGlobal(local);
+    QMouseEvent event(type, local, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
+    // Straight to the widget: the application's dispatch rounds positions to
+    // whole pixels, and these tests move by fractions of a point.
+    static_cast<QObject *>(widget)->event(&event);
+}
+
+// Presses at `from`, moves through each point, releases at the last one.
+void drag(QWidget *widget, QPointF from, const QList<QPointF> &through)
+{
+    sendMouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (const QPointF &point : through)
+        sendMouse(widget, QEvent::MouseMove, point, Qt::LeftButton);
+    sendMouse(widget, QEvent::MouseButtonRelease, through.isEmpty() ? from : through.last(), Qt::NoButton);
+}
+} // namespace
+
+// ---- splitter
+
+TEST(SplitterTest, DragStepsRoundClampAndSkipSmallChanges)
+{
+    using S = QuelboSplitter;
+    const S::Range range{180, 520};
+    struct Case {
+        double origin, translation;
+        bool inverted;
+        double current;
+        std::optional<double> written;
+    };
+    const Case cases[] = {
+        {300, 40, false, 300, 340},   {300, 300, false, 300, 520}, {300, -200, false, 300, 180},
+        {300, 40, true, 300, 260},    {300.4, 2, false, 300.4, 302}, {300.4, 1.9, false, 302, std::nullopt},
+        {300, 0.4, false, 300, std::nullopt}, {300, 0.5, false, 300, 301}, {300, -0.5, false, 300, std::nullopt},
+        {300, -0.6, false, 300, 299}, {520, 10, false, 520, std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(S::dragStep(c.origin, c.translation, range, c.inverted, c.current), c.written)
+            << c.origin << " + " << c.translation;
+    EXPECT_EQ(S::roundedPoint(-2.5), -3);
+    EXPECT_EQ(S::resetStep(240, {250, 600}), 250) << "a reset below the range is raised, not rounded";
+    EXPECT_EQ(S::resetStep(300.25, {250, 600}), 300.25);
+    EXPECT_FALSE(S::resetStep(std::nullopt, {250, 600}).has_value());
+    EXPECT_EQ(S::clamp(10, {20, 15}), 15) << "raised to the lower bound, then lowered to the upper";
+}
+
+TEST(SplitterTest, DraggingWritesLiveAndCommitsOnceAtTheEnd)
+{
+    int commits = 0;
+    QuelboSplitter splitter(QuelboSplitter::Axis::columns, kInk, 300, {180, 520}, false, 240, [&] { ++commits; });
+    splitter.resize(7, 400);
+    QList<double> written;
+    QObject::connect(&splitter, &QuelboSplitter::valueChanged, [&](double value) { written << value; });
+
+    drag(&splitter, {3, 100}, {{3.5, 100}});
+    EXPECT_TRUE(written.isEmpty()) << "less than a point is a click, not a drag";
+    EXPECT_EQ(commits, 0);
+
+    drag(&splitter, {3, 100}, {{13, 100}, {43, 130}});
+    EXPECT_EQ(written, QList<double>({310, 340}));
+    EXPECT_EQ(commits, 1);
+    EXPECT_FALSE(splitter.dragging());
+
+    written.clear();
+    drag(&splitter, {3, 100}, {{303, 100}});
+    EXPECT_EQ(written, QList<double>({520}));
+
+    QuelboSplitter rows(QuelboSplitter::Axis::rows, kInk, 200, {100, 400}, true, std::nullopt, [&] { ++commits; });
+    rows.resize(400, 7);
+    QList<double> rowValues;
+    QObject::connect(&rows, &QuelboSplitter::valueChanged, [&](double value) { rowValues << value; });
+    drag(&rows, {100, 3}, {{160, 3}, {160, 23}});
+    EXPECT_EQ(rowValues, QList<double>({180})) << "rows follow only vertical movement, inverted";
+    EXPECT_EQ(rows.value(), 180);
+}
+
+TEST(SplitterTest, DoubleClickResetsWhenThereIsAResetLength)
+{
+    int commits = 0;
+    QuelboSplitter splitter(QuelboSplitter::Axis::columns, kInk, 400, {250, 600}, false, 240, [&] { ++commits; });
+    QTest::mouseDClick(&splitter, Qt::LeftButton, Qt::NoModifier, QPoint(3, 10));
+    EXPECT_EQ(splitter.value(), 250);
+    EXPECT_EQ(commits, 1);
+    QuelboSplitter noReset(QuelboSplitter::Axis::columns, kInk, 400, {250, 600}, false, std::nullopt, [&] { ++commits; });
+    QTest::mouseDClick(&noReset, Qt::LeftButton, Qt::NoModifier, QPoint(3, 10));
+    EXPECT_EQ(noReset.value(), 400);
+    EXPECT_EQ(commits, 1);
+}
+
+// ---- rail button
+
+TEST(RailButtonTest, StatePrecedence)
+{
+    using B = QuelboRailButton;
+    using G = B::GlyphColour;
+    using Bg = B::Background;
+    struct Case {
+        bool alwaysBlue, active, open, hovered;
+        B::Look look;
+    };
+    const Case cases[] = {
+        {false, false, false, false, {G::secondaryText, Bg::clear}},
+        {false, false, false, true, {G::primaryText, Bg::hoverFill}},
+        {false, false, true, true, {G::blue, Bg::blueTint}},
+        {false, true, true, false, {G::gold, Bg::activeLook}},
+        {false, true, false, true, {G::gold, Bg::activeLook}},
+        {true, true, false, false, {G::white, Bg::activeLook}},
+        {true, false, true, true, {G::white, Bg::blue}},
+        {true, false, false, false, {G::white, Bg::blue}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(B::look(c.alwaysBlue, c.active, c.open, c.hovered), c.look)
+            << c.alwaysBlue << c.active << c.open << c.hovered;
+}
+
+TEST(RailButtonTest, ClickCallsTheActionAndHoverFollowsThePointer)
+{
+    int calls = 0;
+    QuelboRailButton button(QuelboSymbol("folder"), "Project", kInk, false, false, false, [&] { ++calls; });
+    EXPECT_EQ(button.size(), QSize(32, 32));
+    EXPECT_EQ(button.toolTip(), "Project");
+    QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+    EXPECT_EQ(calls, 1) << "the whole square takes clicks";
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(&button, &enter);
+    EXPECT_EQ(button.currentLook().glyph, QuelboRailButton::GlyphColour::primaryText);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&button, &leave);
+    EXPECT_EQ(button.currentLook().background, QuelboRailButton::Background::clear);
+}
+
+// ---- scroll view
+
+TEST(ThemedScrollViewTest, IndicatorGeometry)
+{
+    using V = QuelboThemedScrollView;
+    struct Case {
+        qreal viewport, content, origin;
+        std::optional<V::Indicator> indicator;
+    };
+    const Case cases[] = {
+        {100, 90, 0, std::nullopt},
+        {100, 101, 0, std::nullopt},
+        {100, 101.5, 0, V::Indicator{0, 98.5221675}},
+        {300, 3000, 0, V::Indicator{0, 30}},
+        {300, 3000, -2700, V::Indicator{270, 30}},
+        {300, 3000, -1350, V::Indicator{135, 30}},
+        {100, 10000, 0, V::Indicator{0, 24}},
+        {20, 400, -190, V::Indicator{0, 24}},
+        {300, 600, 50, V::Indicator{0, 150}},
+        {300, 600, -900, V::Indicator{150, 150}},
+    };
+    for (const Case &c : cases) {
+        const auto got = V::indicator(c.viewport, c.content, c.origin);
+        ASSERT_EQ(got.has_value(), c.indicator.has_value()) << c.viewport << "/" << c.content;
+        if (got) {
+            EXPECT_NEAR(got->offset, c.indicator->offset, 1e-3) << c.viewport << "/" << c.content << "@" << c.origin;
+            EXPECT_NEAR(got->length, c.indicator->length, 1e-3) << c.viewport << "/" << c.content;
+        }
+    }
+}
+
+TEST(ThemedScrollViewTest, FollowsItsOwnContentOnItsOwnAxes)
+{
+    auto *content = new QWidget;
+    content->setMinimumSize(200, 1000);
+    QuelboThemedScrollView view(Qt::Vertical, content);
+    view.resize(200, 250);
+    view.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(view.verticalIndicator().has_value());
+    EXPECT_FALSE(view.horizontalIndicator().has_value());
+    EXPECT_EQ(view.verticalIndicator()->offset, 0);
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_NEAR(view.verticalIndicator()->offset + view.verticalIndicator()->length, view.viewport()->height(), 1);
+    EXPECT_EQ(view.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // Clicks where the indicator is drawn reach the content.
+    const QPoint nearEdge(view.viewport()->width() - 4, 10);
+    EXPECT_EQ(view.viewport()->childAt(nearEdge), content);
+    EXPECT_EQ(QApplication::widgetAt(view.mapToGlobal(nearEdge)), content);
+}
+
+// ---- header, tabs, local commands
+
+TEST(PanelHeaderTest, LongTitlesAreCutAndTheRowKeepsItsHeight)
+{
+    QuelboPanelHeader header(QString(200, 'x'), kInk, true);
+    auto *action = new QLabel("A");
+    header.addAction(action);
+    header.resize(240, 50);
+    header.show();
+    QApplication::processEvents();
+    EXPECT_EQ(header.height(), 32);
+    EXPECT_TRUE(header.titleLabel()->text().endsWith(QChar(0x2026)));
+    const QRect actionRect(action->mapTo(&header, QPoint(0, 0)), action->size());
+    EXPECT_LE(header.titleLabel()->geometry().right(), actionRect.left());
+    EXPECT_GE(actionRect.right(), 240 - 9 - 2) << "actions keep their place on the right";
+
+    QuelboPanelHeader untitled("Hidden", kInk, false);
+    auto *other = new QLabel("B");
+    untitled.addAction(other);
+    untitled.resize(240, 32);
+    untitled.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(untitled.titleLabel()->isVisible());
+    EXPECT_GE(other->mapTo(&untitled, QPoint(other->width(), 0)).x(), 240 - 9 - 2);
+}
+
+TEST(UnderlineTabTest, ClickCallsTheActionAndSelectionStaysWithTheOwner)
+{
+    int calls = 0;
+    QuelboUnderlineTabButton tab("Output", std::nullopt, false, kInk, [&] { ++calls; });
+    const int plainWidth = tab.sizeHint().width();
+    EXPECT_EQ(tab.sizeHint().height(), 28);
+    QTest::mouseClick(&tab, Qt::LeftButton);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(tab.isSelected());
+    tab.setSelected(true);
+    EXPECT_TRUE(tab.isSelected());
+    QTest::mouseClick(&tab, Qt::LeftButton);
+    EXPECT_TRUE(tab.isSelected()) << "a click does not toggle";
+    tab.setBadge(QStringLiteral("12"));
+    EXPECT_GT(tab.sizeHint().width(), plainWidth + 5);
+}
+
+TEST(LocalCommandTest, ColoursAndDisabledClicks)
+{
+    const QColor tint = Qt::red;
+    EXPECT_EQ(QuelboLocalCommand::labelColour(kInk, true, tint), tint);
+    EXPECT_EQ(QuelboLocalCommand::labelColour(kInk, true, std::nullopt), kInk.primaryText());
+    EXPECT_EQ(QuelboLocalCommand::labelColour(kInk, false, tint), kInk.tertiaryText());
+    int calls = 0;
+    QuelboLocalCommand disabled("Add", QuelboSymbol("plus"), kInk, false, tint, [&] { ++calls; });
+    disabled.resize(disabled.sizeHint());
+    QTest::mouseClick(&disabled, Qt::LeftButton);
+    EXPECT_EQ(calls, 0);
+    QuelboLocalCommand enabled("Add", QuelboSymbol("plus"), kInk, true, std::nullopt, [&] { ++calls; });
+    enabled.resize(enabled.sizeHint());
+    QTest::mouseClick(&enabled, Qt::LeftButton);
+    EXPECT_EQ(calls, 1);
+}
+
+// ---- empty state
+
+TEST(ActionEmptyStateTest, RunnableAndDimmedActions)
+{
+    int runs = 0;
+    QuelboActionEmptyState state(kInk, "Nothing here yet.",
+                                 {{"New Python file", QStringLiteral("Ctrl+N"), [&] { ++runs; }},
+                                  {"Reload", std::nullopt, {}},
+                                  {"Reload", std::nullopt, {}}},
+                                 QStringLiteral("Files appear here."));
+    state.resize(320, 240);
+    state.show();
+    QApplication::processEvents();
+    const auto actions = state.actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_NE(actions[1].id, actions[2].id) << "same titles, two rows";
+    ASSERT_EQ(state.actionButtons().size(), 3);
+    QTest::mouseClick(state.actionButtons()[0], Qt::LeftButton);
+    QTest::mouseClick(state.actionButtons()[1], Qt::LeftButton);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(state.actionButtons()[1]->isEnabled());
+    ASSERT_EQ(state.shortcutLabels().size(), 1);
+    const QLabel *shortcut = state.shortcutLabels()[0];
+    EXPECT_GE(shortcut->geometry().left() - state.actionButtons()[0]->geometry().right(), 6);
+    EXPECT_GE(shortcut->geometry().right(), 320 - 12 - 2) << "the shortcut sits at the row's end";
+    // Clicking between a title and its shortcut does nothing.
+    const QPoint gap((state.actionButtons()[0]->geometry().right() + shortcut->geometry().left()) / 2,
+                     shortcut->geometry().center().y());
+    QTest::mouseClick(&state, Qt::LeftButton, Qt::NoModifier, gap);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(state.messageLabel()->geometry().topLeft(), QPoint(12, 14));
+    EXPECT_TRUE(state.footnoteLabel()->wordWrap());
+}
+
+TEST(SelectionEdgeTest, PassesClicksThrough)
+{
+    QuelboSelectionEdge edge(kInk, 2, 5);
+    EXPECT_TRUE(edge.testAttribute(Qt::WA_TransparentForMouseEvents));
+    edge.resize(100, 24);
+    const QImage image = edge.grab().toImage();
+    EXPECT_EQ(image.pixelColor(1, 12).rgb(), kInk.palette.gold.rgb()) << "the leading strip is gold";
+    EXPECT_EQ(image.pixelColor(50, 12).alpha(), 0) << "the rest is clear";
+}
+
+TEST(InkTest, TonesFollowTheAppearance)
+{
+    const QuelboPalette palette = QuelboAppThemes::palette(QuelboAppTheme::obsidian);
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    QPalette light;
+    light.setColor(QPalette::Window, QColor(236, 236, 236));
+    const QuelboInk darkInk = QuelboInk::make(palette, dark);
+    EXPECT_TRUE(darkInk.isDark);
+    EXPECT_EQ(darkInk.palette, palette);
+    EXPECT_EQ(darkInk.primaryText(), QColor::fromRgbF(1, 1, 1, 0.88f));
+    EXPECT_EQ(darkInk.hairline(), QColor::fromRgbF(1, 1, 1, 0.085f));
+    const QuelboInk lightInk = QuelboInk::make(palette, light);
+    EXPECT_FALSE(lightInk.isDark);
+    EXPECT_EQ(lightInk.primaryText(), QColor::fromRgbF(0, 0, 0, 0.88f));
+    EXPECT_EQ(lightInk.palette.blue, palette.blue);
+    EXPECT_LT(lightInk.palette.gold.lightness(), palette.gold.lightness());
+    EXPECT_EQ(lightInk.palette.panel, QColor(236, 236, 236));
+}

@@ -1,0 +1,147 @@
+#include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/workspace/chrome/QuelboRecoveryCard.h"
+#include "apps/quelbo/workspace/chrome/QuelboRecoveryCardModel.h"
+
+#include "RecoveryModelDouble.h"
+#include "support/TempHome.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+const QuelboInk kInk = QuelboInk::fromPalette(QuelboAppThemes::palette(QuelboAppTheme::midnight));
+
+} // namespace
+
+using RecoveryCardTest = TempHomeTest;
+
+TEST(ProjectNeedTest, TitlesAndMessages)
+{
+    struct Case {
+        QuelboProjectNeed need;
+        const char *title;
+        const char *message;
+    };
+    const Case cases[] = {
+        {QuelboProjectNeed::helper("the debugger"), "Quelbo Helper is required",
+         "Set up the optional Quelbo Helper before using the debugger."},
+        {QuelboProjectNeed::dependencies({}), "Project dependencies are missing",
+         "Install the dependencies declared by this project before continuing."},
+        {QuelboProjectNeed::dependencies({"numpy", "pandas"}), "Project dependencies are missing",
+         "Install the project dependencies: numpy, pandas."},
+        {QuelboProjectNeed::dependencies({"a", "b", "c", "d"}), "Project dependencies are missing",
+         "Install the project dependencies: a, b, c, d."},
+        {QuelboProjectNeed::dependencies({"a", "b", "c", "d", "e"}), "Project dependencies are missing",
+         "Install the project dependencies: a, b, c, d, and more."},
+        {QuelboProjectNeed::tool("pytest", "pytest"), "pytest is required",
+         "Install pytest in the active project environment before continuing."},
+        {QuelboProjectNeed::environment(), "The project environment is not ready",
+         "Create the project .venv, or choose a different Python interpreter in Project Settings."},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.need.title(), c.title);
+        EXPECT_EQ(c.need.message(), c.message);
+    }
+}
+
+TEST_F(RecoveryCardTest, ButtonsDispatchOnTheNeed)
+{
+    struct Case {
+        QuelboProjectNeed need;
+        QuelboInterpreterMode mode;
+        const char *primaryTitle;
+        QStringList primaryCalls;
+        const char *secondaryTitle;
+        QStringList secondaryCalls;
+    };
+    const Case cases[] = {
+        {QuelboProjectNeed::helper("tests"), QuelboInterpreterMode::embedded, "Set Up Helper…", {"helperSetupPresented=1"},
+         "Check Again", {"helperStatusChecked=0", "refreshHelperDependentState"}},
+        {QuelboProjectNeed::dependencies({"numpy"}), QuelboInterpreterMode::embedded, "Install Dependencies",
+         {"installProjectDependencies"}, "Open Packages", {"dockPanel packages"}},
+        {QuelboProjectNeed::tool("coverage", "Coverage.py"), QuelboInterpreterMode::embedded, "Install Coverage.py",
+         {"installProjectTool coverage Coverage.py"}, "Open Packages", {"dockPanel packages"}},
+        {QuelboProjectNeed::environment(), QuelboInterpreterMode::helperVirtualEnvironment, "Prepare Environment",
+         {"prepareProjectEnvironment"}, "Project Settings…", {"showProjectSettings"}},
+        {QuelboProjectNeed::environment(), QuelboInterpreterMode::custom, "Prepare Environment", {"showProjectSettings"},
+         "Project Settings…", {"showProjectSettings"}},
+    };
+    for (const Case &c : cases) {
+        ModelDouble model;
+        model.store.project.interpreterMode = c.mode;
+        QuelboRecoveryCard card(&model, kInk, c.need);
+        EXPECT_EQ(card.primaryButton()->text(), c.primaryTitle);
+        EXPECT_EQ(card.secondaryButton()->text(), c.secondaryTitle);
+        EXPECT_EQ(card.titleLabel()->text(), c.need.title());
+        QTest::mouseClick(card.primaryButton(), Qt::LeftButton);
+        EXPECT_EQ(model.calls, c.primaryCalls) << c.primaryTitle;
+        model.calls.clear();
+        QTest::mouseClick(card.secondaryButton(), Qt::LeftButton);
+        EXPECT_EQ(model.calls, c.secondaryCalls) << c.secondaryTitle;
+    }
+}
+
+TEST_F(RecoveryCardTest, PreparingDisablesOnlyTheEnvironmentPrimaries)
+{
+    ModelDouble model;
+    QuelboRecoveryCard dependencies(&model, kInk, QuelboProjectNeed::dependencies({"numpy"}));
+    QuelboRecoveryCard tool(&model, kInk, QuelboProjectNeed::tool("mypy", "mypy"));
+    QuelboRecoveryCard environment(&model, kInk, QuelboProjectNeed::environment());
+    QuelboRecoveryCard helper(&model, kInk, QuelboProjectNeed::helper("tests"));
+    model.setPreparing(true);
+    EXPECT_FALSE(dependencies.primaryButton()->isEnabled());
+    EXPECT_EQ(dependencies.primaryButton()->text().trimmed(), "Installing…");
+    EXPECT_EQ(tool.primaryButton()->text().trimmed(), "Installing…") << "the busy label has no tool name";
+    EXPECT_EQ(environment.primaryButton()->text().trimmed(), "Preparing…");
+    EXPECT_TRUE(helper.primaryButton()->isEnabled());
+    EXPECT_EQ(helper.primaryButton()->text(), "Set Up Helper…");
+    EXPECT_TRUE(dependencies.secondaryButton()->isEnabled());
+    QTest::mouseClick(dependencies.secondaryButton(), Qt::LeftButton);
+    EXPECT_EQ(model.calls, QStringList{"dockPanel packages"}) << "Open Packages still works";
+    model.setPreparing(false);
+    EXPECT_TRUE(dependencies.primaryButton()->isEnabled());
+    EXPECT_EQ(tool.primaryButton()->text(), "Install mypy");
+}
+
+TEST_F(RecoveryCardTest, RetryNeedsBothATitleAndAnAction)
+{
+    ModelDouble model;
+    int retries = 0;
+    QuelboRecoveryCard titleOnly(&model, kInk, QuelboProjectNeed::environment(), QStringLiteral("Run Again"));
+    EXPECT_EQ(titleOnly.retryButton(), nullptr);
+    QuelboRecoveryCard actionOnly(&model, kInk, QuelboProjectNeed::environment(), std::nullopt, [&] { ++retries; });
+    EXPECT_EQ(actionOnly.retryButton(), nullptr);
+    QuelboRecoveryCard both(&model, kInk, QuelboProjectNeed::environment(), QStringLiteral("Run Again"), [&] { ++retries; });
+    ASSERT_NE(both.retryButton(), nullptr);
+    EXPECT_EQ(both.retryButton()->text(), "Run Again");
+    QTest::mouseClick(both.retryButton(), Qt::LeftButton);
+    EXPECT_EQ(retries, 1);
+    EXPECT_TRUE(model.calls.isEmpty());
+}
+
+TEST_F(RecoveryCardTest, NarrowCardsPutTheButtonsBelow)
+{
+    EXPECT_TRUE(QuelboRecoveryCard::fitsWide(500, 200, 200));
+    EXPECT_TRUE(QuelboRecoveryCard::fitsWide(432, 200, 200));
+    EXPECT_FALSE(QuelboRecoveryCard::fitsWide(431, 200, 200));
+
+    ModelDouble model;
+    QuelboRecoveryCard card(&model, kInk, QuelboProjectNeed::helper("the debugger"));
+    card.resize(1400, 60);
+    card.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(card.isWide());
+    EXPECT_EQ(card.primaryButton()->parentWidget()->geometry().top(), 10);
+    card.resize(300, card.heightForWidth(300));
+    QApplication::processEvents();
+    EXPECT_FALSE(card.isWide());
+    EXPECT_GT(card.primaryButton()->parentWidget()->geometry().top(), card.messageLabel()->mapTo(&card, QPoint(0, 0)).y());
+    EXPECT_EQ(card.primaryButton()->parentWidget()->geometry().left(), 10);
+    EXPECT_GE(card.height(), card.messageLabel()->mapTo(&card, QPoint(0, card.messageLabel()->height())).y())
+        << "the message is never cut short";
+}
+
