@@ -1,6 +1,17 @@
 #include "QuelboRailDivider.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
+
+namespace {
+// A divider is a separator to assistive technologies, which pass over it.
+QAccessibleInterface *dividerAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("QuelboRailDivider") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Separator);
+    return nullptr;
+}
+} // namespace
 
 QuelboRailDivider::QuelboRailDivider(const QuelboInk &ink, QWidget *parent)
     : QWidget(parent)
@@ -8,6 +19,11 @@ QuelboRailDivider::QuelboRailDivider(const QuelboInk &ink, QWidget *parent)
 {
     setFixedSize(24, 13);
     setFocusPolicy(Qt::NoFocus);
+    static const bool installed = [] {
+        QAccessible::installFactory(dividerAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 void QuelboRailDivider::setInk(const QuelboInk &ink)

@@ -62,6 +62,13 @@ void QuelboSplitter::setInk(const QuelboInk &ink)
     update();
 }
 
+void QuelboSplitter::showEvent(QShowEvent *event)
+{
+    // Drawn above its neighbours, so a region's own drawing never covers the bar.
+    raise();
+    QWidget::showEvent(event);
+}
+
 void QuelboSplitter::write(double value)
 {
     value_ = value;

@@ -3,11 +3,13 @@
 #include "apps/quelbo/workspace/chrome/QuelboLocalCommand.h"
 #include "apps/quelbo/workspace/chrome/QuelboPanelHeader.h"
 #include "apps/quelbo/workspace/chrome/QuelboRailButton.h"
+#include "apps/quelbo/workspace/chrome/QuelboRailDivider.h"
 #include "apps/quelbo/workspace/chrome/QuelboSelectionEdge.h"
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -327,4 +329,13 @@ TEST(InkTest, TonesFollowTheAppearance)
     EXPECT_EQ(lightInk.palette.blue, palette.blue);
     EXPECT_LT(lightInk.palette.gold.lightness(), palette.gold.lightness());
     EXPECT_EQ(lightInk.palette.panel, QColor(236, 236, 236));
+}
+
+TEST(RailDividerTest, IsASeparatorToAssistiveTechnologies)
+{
+    QuelboRailDivider divider(kInk);
+    EXPECT_EQ(divider.size(), QSize(24, 13));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&divider);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Separator);
 }
