@@ -1,0 +1,35 @@
+#pragma once
+
+#include "QuelboEditorResult.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QUrl>
+#include <QVariant>
+
+#include <optional>
+
+// What the editor bridge needs of the web code editor's coordinator: the
+// page's text and selection, whole-text replacement, script evaluation and
+// revealing a position. The web editor implements it and attaches itself to
+// its window's bridge when its view is created.
+class QuelboACEWebViewCoordinator : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~QuelboACEWebViewCoordinator() override = default;
+
+    // Raised by the bridge to drop content answers still in flight.
+    qint64 contentChangeGeneration = 0;
+    // The document the page holds; cleared by the bridge to force a reload.
+    std::optional<QUrl> loadedURL;
+
+    virtual QFuture<QuelboEditorResult<QString>> currentContent() = 0;
+    virtual QFuture<QuelboEditorResult<QVariant>> evaluate(const QString &script) = 0;
+    // An answer that is not an object with "location" and "length" is editorUnavailable.
+    virtual QFuture<QuelboEditorResult<QuelboEditorSelection>> selectionRange() = 0;
+    virtual QFuture<QuelboEditorResult<void>> replaceContentUndoable(const QString &text) = 0;
+    virtual void reveal(const QUrl &fileURL, qint64 line, qint64 column) = 0;
+    // Loads the requested document when the page is ready and holds another.
+    virtual void isRequestedDocumentLoaded() = 0;
+};

@@ -1,0 +1,102 @@
+#include "QuelboBookmark.h"
+
+#include "QuelboWorkspaceJson.h"
+
+#include "apps/quelbo/project/QuelboJsonFields.h"
+
+#include <QHashFunctions>
+
+QString QuelboBookmark::rawValue(Kind kind)
+{
+    return kind == Kind::breakpoint ? QStringLiteral("breakpoint") : QStringLiteral("bookmark");
+}
+
+std::optional<QuelboBookmark::Kind> QuelboBookmark::kindFromRaw(const QString &raw)
+{
+    if (raw == u"bookmark")
+        return Kind::bookmark;
+    if (raw == u"breakpoint")
+        return Kind::breakpoint;
+    return std::nullopt;
+}
+
+QString QuelboBookmark::id() const
+{
+    return QStringLiteral("%1:%2:%3:%4").arg(rawValue(kind), relativePath).arg(line).arg(column);
+}
+
+std::expected<QuelboBookmark, QString> QuelboBookmark::fromJson(const QJsonObject &object)
+{
+    quelbo_json::Reader reader(object);
+    QuelboBookmark bookmark;
+    bookmark.relativePath = reader.required<QString>(QStringLiteral("relativePath"));
+    bookmark.line = reader.required<int>(QStringLiteral("line"));
+    bookmark.column = reader.required<int>(QStringLiteral("column"));
+    bookmark.kind = reader.enumWithDefault<Kind>(QStringLiteral("kind"), &kindFromRaw, Kind::bookmark);
+    bookmark.condition = reader.optional<QString>(QStringLiteral("condition"));
+    if (!reader.ok())
+        return std::unexpected(reader.error().message);
+    return bookmark;
+}
+
+QJsonObject QuelboBookmark::toJson() const
+{
+    quelbo_json::Writer writer;
+    writer.put(QStringLiteral("relativePath"), relativePath)
+        .put(QStringLiteral("line"), double(line))
+        .put(QStringLiteral("column"), double(column))
+        .put(QStringLiteral("kind"), rawValue(kind))
+        .putOptional(QStringLiteral("condition"), condition);
+    return writer.object();
+}
+
+std::expected<QList<QuelboBookmark>, QString> QuelboBookmark::listFromJson(const QJsonArray &array)
+{
+    return QuelboWorkspaceJson::decodeList<QuelboBookmark>(array);
+}
+
+QJsonArray QuelboBookmark::listToJson(const QList<QuelboBookmark> &bookmarks)
+{
+    return QuelboWorkspaceJson::encodeList(bookmarks);
+}
+
+size_t qHash(const QuelboBookmark &bookmark, size_t seed)
+{
+    QtPrivate::QHashCombine combine;
+    seed = combine(seed, bookmark.relativePath);
+    seed = combine(seed, bookmark.line);
+    seed = combine(seed, bookmark.column);
+    seed = combine(seed, QuelboBookmark::rawValue(bookmark.kind));
+    seed = combine(seed, bookmark.condition.has_value() ? 1 : 0);
+    if (bookmark.condition)
+        seed = combine(seed, *bookmark.condition);
+    return seed;
+}
+
+namespace {
+
+// Compares by Unicode scalar values, not UTF-16 units, after composition.
+int comparePlain(const QString &a, const QString &b)
+{
+    const QList<uint> x = a.normalized(QString::NormalizationForm_C).toUcs4();
+    const QList<uint> y = b.normalized(QString::NormalizationForm_C).toUcs4();
+    const qsizetype n = std::min(x.size(), y.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (x[i] != y[i])
+            return x[i] < y[i] ? -1 : 1;
+    }
+    return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+}
+
+} // namespace
+
+bool bookmarkSortsBefore(const QuelboBookmark &a, const QuelboBookmark &b)
+{
+    if (const int order = comparePlain(a.relativePath, b.relativePath); order != 0)
+        return order < 0;
+    if (a.line != b.line)
+        return a.line < b.line;
+    if (a.column != b.column)
+        return a.column < b.column;
+    return QuelboBookmark::rawValue(a.kind) < QuelboBookmark::rawValue(b.kind);
+}

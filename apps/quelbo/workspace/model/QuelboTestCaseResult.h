@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// One test outcome as the test runner reported it; `id` is the node id.
+struct QuelboTestCaseResult {
+    QString id;
+    QString name;
+    QString relativePath;
+    QString status;
+    std::optional<double> duration;
+    std::optional<qint64> line;
+
+    bool operator==(const QuelboTestCaseResult &) const = default;
+};

@@ -1,0 +1,99 @@
+#include "FakeEditorCoordinators.h"
+
+#include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+TEST(EditorBridge, NeverFallsBackToTheOtherEngine)
+{
+    QuelboACEBridgeModel bridge;
+    FakeWebCoordinator web;
+    web.content = QStringLiteral("page text");
+    bridge.attach(&web);
+    bridge.activeEngine = QuelboEditorEngine::native;
+    auto text = bridge.currentText().result();
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.error().bridgeError, QuelboEditorError::BridgeError::editorUnavailable);
+    EXPECT_EQ(text.error().description, QStringLiteral("The active editor is not ready. No file was saved."));
+
+    bridge.activeEngine = QuelboEditorEngine::ace;
+    EXPECT_EQ(bridge.currentText().result().value(), QStringLiteral("page text"));
+}
+
+TEST(EditorBridge, NativeTextViewGoneIsUnavailable)
+{
+    QuelboACEBridgeModel bridge;
+    bridge.activeEngine = QuelboEditorEngine::native;
+    FakeNativeCoordinator native;
+    native.content = QStringLiteral("abc");
+    bridge.attach(&native);
+    EXPECT_EQ(bridge.currentText().result().value(), QStringLiteral("abc"));
+    native.textViewAlive = false;
+    EXPECT_FALSE(bridge.currentText().result());
+    EXPECT_FALSE(bridge.replaceContentUndoable(QStringLiteral("x")).result());
+}
+
+TEST(EditorBridge, DetachOnlyClearsItself)
+{
+    QuelboACEBridgeModel bridge;
+    FakeWebCoordinator first, second;
+    bridge.attach(&first);
+    bridge.attach(&second);
+    bridge.detach(&first);
+    EXPECT_EQ(bridge.coordinator(), &second);
+    {
+        FakeWebCoordinator gone;
+        bridge.attach(&gone);
+    }
+    // The bridge holds coordinators weakly.
+    EXPECT_EQ(bridge.coordinator(), nullptr);
+}
+
+TEST(EditorBridge, WebCommandsAreEscapedAndSentLater)
+{
+    EXPECT_EQ(QuelboACEBridgeModel::commandScript(QStringLiteral("it's")), QStringLiteral("main.run_commandx('it\\'s')"));
+    EXPECT_EQ(QuelboACEBridgeModel::commandScript(QStringLiteral("a\\'b")), QStringLiteral("main.run_commandx('a\\\\\\'b')"));
+
+    QuelboACEBridgeModel bridge;
+    FakeWebCoordinator web;
+    bridge.attach(&web);
+    bridge.performCommand(QStringLiteral("togglecomment"));
+    EXPECT_TRUE(web.scripts.isEmpty());
+    QTRY_COMPARE(web.scripts, QStringList{QStringLiteral("main.run_commandx('togglecomment')")});
+}
+
+TEST(EditorBridge, ReloadFromDiskDropsAnswersInFlight)
+{
+    QuelboACEBridgeModel bridge;
+    bridge.activeEngine = QuelboEditorEngine::native;
+    FakeNativeCoordinator native;
+    bridge.attach(&native);
+    bridge.reloadDocumentFromDisk();
+    EXPECT_EQ(native.completionGeneration, 1);
+    EXPECT_EQ(native.languageFeatureGeneration, 1);
+    EXPECT_EQ(native.calls, (QStringList{QStringLiteral("saveViewState"), QStringLiteral("loadDocument")}));
+
+    bridge.activeEngine = QuelboEditorEngine::ace;
+    FakeWebCoordinator web;
+    web.loadedURL = QUrl::fromLocalFile(QStringLiteral("/p/a.py"));
+    bridge.attach(&web);
+    bridge.reloadDocumentFromDisk();
+    EXPECT_EQ(web.contentChangeGeneration, 1);
+    EXPECT_FALSE(web.loadedURL);
+    EXPECT_EQ(web.calls, QStringList{QStringLiteral("isRequestedDocumentLoaded")});
+}
+
+TEST(EditorBridge, MovesReachOnlyTheNativeEditor)
+{
+    QuelboACEBridgeModel bridge;
+    FakeNativeCoordinator native;
+    bridge.attach(&native);
+    bridge.documentDidMove(QUrl::fromLocalFile(QStringLiteral("/p/x/../a.py")), QUrl::fromLocalFile(QStringLiteral("/p/b.py")));
+    EXPECT_TRUE(native.calls.isEmpty());
+    bridge.activeEngine = QuelboEditorEngine::native;
+    bridge.documentDidMove(QUrl::fromLocalFile(QStringLiteral("/p/x/../a.py")), QUrl::fromLocalFile(QStringLiteral("/p/b.py")));
+    EXPECT_EQ(native.calls, QStringList{QStringLiteral("move /p/a.py -> /p/b.py")});
+}
