@@ -317,12 +317,9 @@ void QuelboProjectStore::applyProjectConfiguration(const QString &root)
 
 bool QuelboProjectStore::projectRequiresHelper(const QString &root)
 {
-    QFile file(standardized(root) + QStringLiteral("/pyproject.toml"));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    const QString text = QString::fromUtf8(bytes);
-    if (text.toUtf8() != bytes)
-        return false;
-    return text.contains(QStringLiteral("[tool.quelbo]")) && text.contains(QStringLiteral("requires-helper = true"));
+    // The scanner's reader: a regular file inside the project, of bounded size.
+    const QString folder = standardized(root);
+    const QuelboProjectStructure::ReadConfinement confinement(folder);
+    const auto text = QuelboProjectStructure::readText(folder + QStringLiteral("/pyproject.toml"));
+    return text && text->contains(QStringLiteral("[tool.quelbo]")) && text->contains(QStringLiteral("requires-helper = true"));
 }

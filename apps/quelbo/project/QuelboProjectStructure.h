@@ -113,8 +113,21 @@ struct QuelboProjectStructure {
                                                               const std::optional<QString> &pipfilePath);
 
     // ---- Manifest reading ------------------------------------------------
-    // Split at every line or paragraph separator (CR LF gives an empty line).
+    // Split at every line or paragraph separator; CR LF is one break.
     static QStringList lines(const QString &text);
+    // The line up to its first "#" outside quoted strings.
+    static QString withoutComment(const QString &line);
+    // Every line without its comment, joined by line feeds.
+    static QString withoutComments(const QString &text);
+    // The array a key line's value opens, each line without its comment: the
+    // value alone when it holds no "[" or closes on its own line, else the
+    // value and the following lines through the one that closes it (`index`
+    // moves there). Element lines are never read as keys or headers.
+    struct ArrayText {
+        QString text;
+        bool closed = true;  // false: the text ended first
+    };
+    static ArrayText arrayValueText(const QStringList &lines, qsizetype &index);
     static std::optional<QString> tableHeaderName(const QString &line);
     static std::optional<QString> keyName(const QString &line);
     static std::optional<QString> scalarValue(const QString &text);
@@ -136,6 +149,24 @@ struct QuelboProjectStructure {
     static QString poetryConstraintSpecifier(const QString &value);
 
     // ---- Declared dependencies ---------------------------------------------
+    // The manifests the declared dependencies come from, as the scan's file
+    // lookups find them.
+    struct DependencyManifests {
+        std::optional<QString> pyprojectPath;
+        std::optional<QString> requirementsPath;
+        QStringList requirementFilePaths;
+        std::optional<QString> setupPyPath;
+        std::optional<QString> setupCfgPath;
+        std::optional<QString> pipfilePath;
+        std::optional<QString> pixiPath;
+        std::optional<QString> condaPath;
+        static DependencyManifests lookUp(const QString &root);
+    };
+    // The first source, in the scan's order, that declares at least one
+    // dependency; a manifest that declares none passes on to the next.
+    static QStringList detectDeclaredDependencies(const DependencyManifests &manifests);
+    // The same for a folder: only those manifests are read, no walk.
+    static QStringList detectDeclaredDependencies(const QString &root);
     static QStringList requirementsFileEntries(const QString &text);
     static void appendRequirementsEntries(const QString &text, QStringList &list);
     static std::optional<QString> editableRequirementName(const QString &line);
@@ -243,9 +274,29 @@ struct QuelboProjectStructure {
     static std::optional<QString> firstPresentFile(const QString &folder, const QStringList &names);
     static std::optional<QString> directoryLookup(const QString &folder, const QString &name);
     static std::optional<QString> firstPresentDirectory(const QString &folder, const QStringList &names);
-    // A file read whole as UTF-8; nothing when missing, a folder, unreadable
-    // or not valid UTF-8.
+    // A file read whole as UTF-8; nothing when missing, not a regular file
+    // (a folder, a FIFO, a device), larger than readLimitBytes, unreadable or
+    // not valid UTF-8. While a ReadConfinement is alive on the calling thread,
+    // also nothing for a file that, links resolved, lies outside its folders.
     static std::optional<QString> readText(const std::optional<QString> &path);
+    static constexpr qint64 readLimitBytes = 4 * 1024 * 1024;
+
+    // Confines readText() on this thread to the given folders (compared on
+    // canonical paths with a trailing "/") for its lifetime, so that a
+    // manifest linked out of the project is never read. A folder that does
+    // not exist confines to nothing.
+    class ReadConfinement {
+    public:
+        explicit ReadConfinement(const QString &folder);
+        ~ReadConfinement();
+        ReadConfinement(const ReadConfinement &) = delete;
+        ReadConfinement &operator=(const ReadConfinement &) = delete;
+        // Also allows reads inside this folder.
+        void allow(const QString &folder);
+
+    private:
+        std::optional<QStringList> previous_;
+    };
     static std::optional<QString> sourceDirectory(const QString &packageDir, const QString &root);
     static QStringList detectRequirementFiles(const QString &root, const std::optional<QString> &requirementsPath);
     static std::optional<QString> assignedCollectionText(const QString &name, const QString &text);

@@ -165,20 +165,11 @@ QStringList PS::projectDependencies(const QString &text)
             current = header;
             continue;
         }
-        if (current != QStringLiteral("project") || keyName(line) != QStringLiteral("dependencies"))
+        if (current != QStringLiteral("project") || keyName(line) != QStringLiteral("dependencies")
+            || !withoutComment(afterFirstEquals(line)).contains(QLatin1Char('[')))
             continue;
-        const QString value = afterFirstEquals(line);
-        if (!value.contains(QLatin1Char('[')))
-            continue;
-        if (closesArray(value))
-            return quotedStrings(value);
-        QString buffer = value;
-        for (qsizetype j = i + 1; j < all.size(); ++j) {
-            buffer += QLatin1Char('\n') + all[j];
-            if (closesArray(all[j]))
-                return quotedStrings(buffer);
-        }
-        return {};
+        const ArrayText array = arrayValueText(all, i);
+        return array.closed ? quotedStrings(array.text) : QStringList();
     }
     return {};
 }
@@ -286,7 +277,7 @@ QStringList PS::setupPyInstallRequires(const QString &text)
 {
     QStringList out;
     if (auto collection = assignedCollectionText(QStringLiteral("install_requires"), text))
-        for (const QString &s : quotedStrings(*collection))
+        for (const QString &s : quotedStrings(withoutComments(*collection)))
             appendIfNew(s.trimmed(), out);
     return out;
 }
@@ -396,61 +387,73 @@ std::optional<QString> PS::poetryGroupName(const QString &table)
     return g;
 }
 
+namespace {
+
+// Walks pyproject's lines in order: `onHeader` for each table header, then
+// for the lines of the keyed group tables `onGroup` with the line's key (if
+// any) and its value's array text, and `onOther` for every other line in a
+// table. A multi-line array is taken whole, so its element lines are never
+// read as group keys.
+template <typename OnHeader, typename OnGroup, typename OnOther>
+void walkGroupTables(const QString &text, OnHeader onHeader, OnGroup onGroup, OnOther onOther)
+{
+    const QStringList all = PS::lines(text);
+    std::optional<QString> current;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QString &line = all[i];
+        if (auto header = PS::tableHeaderName(line)) {
+            current = header;
+            onHeader(*header);
+            continue;
+        }
+        if (!current)
+            continue;
+        if (!isKeyedGroupTable(current)) {
+            onOther(*current, line);
+            continue;
+        }
+        const QString t = line.trimmed();
+        if (!line.contains(QLatin1Char('=')) || t.startsWith(QLatin1Char('{')) || t.startsWith(QLatin1Char('['))
+            || t.startsWith(QLatin1Char(']')))
+            continue;
+        const auto key = PS::keyName(line);
+        onGroup(key, PS::arrayValueText(all, i).text);
+    }
+}
+
+} // namespace
+
 QStringList PS::pyprojectGroupNames(const QString &text)
 {
     QStringList out;
-    std::optional<QString> current;
-    for (const QString &line : lines(text)) {
-        if (auto header = tableHeaderName(line)) {
-            current = header;
-            if (*header == QStringLiteral("tool.poetry.dev-dependencies"))
+    walkGroupTables(
+        text,
+        [&](const QString &header) {
+            if (header == QStringLiteral("tool.poetry.dev-dependencies"))
                 appendGroupName(QStringLiteral("dev"), out);
-            else if (auto g = poetryGroupName(*header))
+            else if (auto g = poetryGroupName(header))
                 appendGroupName(*g, out);
-            continue;
-        }
-        if (!isKeyedGroupTable(current))
-            continue;
-        const QString t = line.trimmed();
-        if (t.startsWith(QLatin1Char('{')) || t.startsWith(QLatin1Char('[')) || t.startsWith(QLatin1Char(']')))
-            continue;
-        if (auto key = keyName(line))
-            appendGroupName(*key, out);
-    }
+        },
+        [&](const std::optional<QString> &key, const QString &) {
+            if (key)
+                appendGroupName(*key, out);
+        },
+        [](const QString &, const QString &) {});
     return out;
 }
 
 QStringList PS::pyprojectGroupDependencies(const QString &text)
 {
     QStringList out;
-    const QStringList all = lines(text);
-    std::optional<QString> current;
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        const QString &line = all[i];
-        if (auto header = tableHeaderName(line)) {
-            current = header;
-            continue;
-        }
-        if (current == QStringLiteral("tool.poetry.dev-dependencies") || (current && poetryGroupName(*current))) {
+    walkGroupTables(
+        text, [](const QString &) {},
+        [&](const std::optional<QString> &, const QString &array) { appendArrayEntries(array, out); },
+        [&](const QString &table, const QString &line) {
+            if (table != QStringLiteral("tool.poetry.dev-dependencies") && !poetryGroupName(table))
+                return;
             if (auto key = keyName(line))
                 appendIfNew(key->trimmed(), out);
-            continue;
-        }
-        if (!isKeyedGroupTable(current) || !line.contains(QLatin1Char('=')))
-            continue;
-        const QString value = afterFirstEquals(line);
-        if (value.contains(QLatin1Char('[')) && !closesArray(value)) {
-            QString buffer = value;
-            while (++i < all.size()) {
-                buffer += QLatin1Char('\n') + all[i];
-                if (closesArray(all[i]))
-                    break;
-            }
-            appendArrayEntries(buffer, out);
-        } else {
-            appendArrayEntries(value, out);
-        }
-    }
+        });
     return out;
 }
 
@@ -525,9 +528,10 @@ std::pair<QStringList, QStringList> PS::setupCfgExtras(const QString &text)
 std::pair<QStringList, QStringList> PS::setupPyExtras(const QString &text)
 {
     QStringList names, entries;
-    const auto collection = assignedCollectionText(QStringLiteral("extras_require"), text);
+    auto collection = assignedCollectionText(QStringLiteral("extras_require"), text);
     if (!collection)
         return {};
+    *collection = withoutComments(*collection);
     const QRegularExpression re(QStringLiteral("[\"']([^\"']+)[\"']\\s*:"));
     auto it = re.globalMatch(*collection);
     while (it.hasNext())

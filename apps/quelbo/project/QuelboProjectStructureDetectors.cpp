@@ -209,7 +209,7 @@ QStringList PS::setupPyScriptNames(const QString &text)
         const auto list = dictionaryCollectionText(key, *entryPoints);
         if (!list)
             continue;
-        for (const QString &s : quotedStrings(*list)) {
+        for (const QString &s : quotedStrings(withoutComments(*list))) {
             if (!s.contains(QLatin1Char('=')))
                 continue;
             const QString name = s.left(s.indexOf(QLatin1Char('='))).trimmed();

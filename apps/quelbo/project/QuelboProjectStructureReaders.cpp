@@ -9,6 +9,11 @@
 
 #include <algorithm>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 bool isLineBreak(QChar c)
@@ -41,6 +46,32 @@ std::optional<QString> nonEmpty(const QString &s)
     return s;
 }
 
+// Where `wanted` first occurs outside double- and single-quoted strings, or
+// -1. Only double-quoted strings know the backslash escape.
+qsizetype firstOutsideStrings(const QString &text, QChar wanted)
+{
+    bool inDouble = false, inSingle = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (inDouble) {
+            if (c == QLatin1Char('\\'))
+                ++i;
+            else if (c == QLatin1Char('"'))
+                inDouble = false;
+        } else if (inSingle) {
+            if (c == QLatin1Char('\''))
+                inSingle = false;
+        } else if (c == QLatin1Char('"')) {
+            inDouble = true;
+        } else if (c == QLatin1Char('\'')) {
+            inSingle = true;
+        } else if (c == wanted) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 using PS = QuelboProjectStructure;
@@ -50,13 +81,47 @@ QStringList PS::lines(const QString &text)
     QStringList out;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (isLineBreak(text[i])) {
-            out << text.mid(start, i - start);
-            start = i + 1;
-        }
+        if (!isLineBreak(text[i]))
+            continue;
+        out << text.mid(start, i - start);
+        // CR LF is one break: an empty piece between them would end every
+        // continued list of a Windows-written manifest.
+        if (text[i] == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
     }
     out << text.mid(start);
     return out;
+}
+
+QString PS::withoutComment(const QString &line)
+{
+    const qsizetype hash = firstOutsideStrings(line, QLatin1Char('#'));
+    return hash < 0 ? line : line.left(hash);
+}
+
+QString PS::withoutComments(const QString &text)
+{
+    QStringList kept = lines(text);
+    for (QString &line : kept)
+        line = withoutComment(line);
+    return kept.join(QLatin1Char('\n'));
+}
+
+PS::ArrayText PS::arrayValueText(const QStringList &lines, qsizetype &index)
+{
+    const QString &line = lines[index];
+    ArrayText array{withoutComment(line.mid(line.indexOf(QLatin1Char('=')) + 1)), true};
+    if (!array.text.contains(QLatin1Char('[')) || closesArray(array.text))
+        return array;
+    while (++index < lines.size()) {
+        const QString element = withoutComment(lines[index]);
+        array.text += QLatin1Char('\n') + element;
+        if (closesArray(element))
+            return array;
+    }
+    array.closed = false;
+    return array;
 }
 
 std::optional<QString> PS::tableHeaderName(const QString &line)
@@ -153,32 +218,16 @@ std::optional<QString> PS::fileDeclaringTable(const QString &name, const std::op
 
 bool PS::closesArray(const QString &text)
 {
-    bool inDouble = false, inSingle = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (inDouble) {
-            if (c == QLatin1Char('\\'))
-                ++i;
-            else if (c == QLatin1Char('"'))
-                inDouble = false;
-        } else if (inSingle) {
-            if (c == QLatin1Char('\''))
-                inSingle = false;
-        } else if (c == QLatin1Char('"')) {
-            inDouble = true;
-        } else if (c == QLatin1Char('\'')) {
-            inSingle = true;
-        } else if (c == QLatin1Char(']')) {
-            return true;
-        }
-    }
-    return false;
+    return firstOutsideStrings(text, QLatin1Char(']')) >= 0;
 }
 
 QStringList PS::quotedStrings(const QString &text)
 {
     QStringList out;
-    const QRegularExpression re(QStringLiteral("\"([^\"]+)\"|'([^']+)'"));
+    // A quoted string never spans lines: a stray quote in one line must not
+    // pair with a quote on a later one.
+    static const QRegularExpression re(
+        QStringLiteral("\"([^\"\\n\\r\\x{0B}\\x{0C}\\x{85}\\x{2028}\\x{2029}]+)\"|'([^'\\n\\r\\x{0B}\\x{0C}\\x{85}\\x{2028}\\x{2029}]+)'"));
     auto it = re.globalMatch(text);
     while (it.hasNext()) {
         const auto m = it.next();
@@ -420,18 +469,102 @@ std::optional<QString> PS::firstPresentDirectory(const QString &folder, const QS
     return std::nullopt;
 }
 
+namespace {
+
+// The canonical folders, each with a trailing "/", that reads on this thread
+// are confined to; nothing when reads are not confined.
+thread_local std::optional<QStringList> readFolders;
+
+QString canonicalFolder(const QString &folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (canonical.isEmpty())
+        return {};
+    return canonical.endsWith(QLatin1Char('/')) ? canonical : canonical + QLatin1Char('/');
+}
+
+bool insideReadFolders(const QString &canonicalPath)
+{
+    return std::any_of(readFolders->cbegin(), readFolders->cend(),
+                       [&](const QString &folder) { return canonicalPath.startsWith(folder); });
+}
+
+// The bytes of a regular file of at most `limit` bytes. The file is opened
+// without blocking and checked on the open descriptor, so a FIFO or a device
+// under a manifest's name can neither hang nor flood the read.
+std::optional<QByteArray> regularFileBytes(const QString &path, qint64 limit)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<QByteArray> result;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= limit) {
+        QByteArray bytes;
+        bytes.resize(qsizetype(st.st_size) + 1);
+        qsizetype total = 0;
+        bool failed = false;
+        for (;;) {
+            if (total == bytes.size()) {
+                if (total > limit)
+                    break;
+                bytes.resize(std::min<qsizetype>(limit + 1, total * 2 + 4096));
+            }
+            const ssize_t n = ::read(fd, bytes.data() + total, size_t(bytes.size() - total));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                failed = true;
+                break;
+            }
+            if (n == 0)
+                break;
+            total += n;
+        }
+        // A file that grew past the limit while being read counts as unreadable.
+        if (!failed && total <= limit) {
+            bytes.truncate(total);
+            result = std::move(bytes);
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+} // namespace
+
+PS::ReadConfinement::ReadConfinement(const QString &folder) : previous_(readFolders)
+{
+    readFolders = QStringList();
+    allow(folder);
+}
+
+PS::ReadConfinement::~ReadConfinement()
+{
+    readFolders = previous_;
+}
+
+void PS::ReadConfinement::allow(const QString &folder)
+{
+    if (const QString canonical = canonicalFolder(folder); !canonical.isEmpty())
+        readFolders->append(canonical);
+}
+
 std::optional<QString> PS::readText(const std::optional<QString> &path)
 {
-    if (!path || QFileInfo(*path).isDir())
+    if (!path)
         return std::nullopt;
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    QString target = *path;
+    if (readFolders) {
+        target = QFileInfo(*path).canonicalFilePath();
+        if (target.isEmpty() || !insideReadFolders(target))
+            return std::nullopt;
+    }
+    const auto bytes = regularFileBytes(target, readLimitBytes);
+    if (!bytes)
         return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(bytes);
+    QString text = decoder.decode(*bytes);
     if (decoder.hasError())
         return std::nullopt;
     return text;

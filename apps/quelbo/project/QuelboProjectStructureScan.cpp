@@ -106,24 +106,74 @@ std::optional<QString> PS::detectRequiredPythonVersion(const std::optional<QStri
     return std::nullopt;
 }
 
+PS::DependencyManifests PS::DependencyManifests::lookUp(const QString &root)
+{
+    DependencyManifests m;
+    m.pyprojectPath = fileLookup(root, QStringLiteral("pyproject.toml"));
+    m.requirementsPath = fileLookup(root, QStringLiteral("requirements.txt"));
+    m.requirementFilePaths = detectRequirementFiles(root, m.requirementsPath);
+    m.setupPyPath = fileLookup(root, QStringLiteral("setup.py"));
+    m.setupCfgPath = fileLookup(root, QStringLiteral("setup.cfg"));
+    m.pipfilePath = fileLookup(root, QStringLiteral("Pipfile"));
+    m.pixiPath = fileLookup(root, QStringLiteral("pixi.toml"));
+    m.condaPath = firstPresentFile(root, {QStringLiteral("environment.yml"), QStringLiteral("environment.yaml"),
+                                          QStringLiteral("conda.yml"), QStringLiteral("conda.yaml")});
+    return m;
+}
+
+QStringList PS::detectDeclaredDependencies(const DependencyManifests &m)
+{
+    using Reader = QStringList (*)(const QString &);
+    const auto read = [](const std::optional<QString> &path, Reader reader) {
+        const auto text = readText(path);
+        return text ? reader(*text) : QStringList();
+    };
+    QStringList found = read(m.requirementsPath, requirementsFileEntries);
+    if (found.isEmpty())
+        found = read(m.pyprojectPath, pyprojectDependencies);
+    // Other requirement files stand in only for a project with neither file:
+    // beside a requirements.txt of "-e ." they would name development tools.
+    if (found.isEmpty() && !m.requirementsPath && !m.pyprojectPath && !m.requirementFilePaths.isEmpty())
+        found = read(m.requirementFilePaths.first(), requirementsFileEntries);
+    if (found.isEmpty())
+        found = read(m.setupCfgPath, setupCfgInstallRequires);
+    if (found.isEmpty())
+        found = read(m.setupPyPath, setupPyInstallRequires);
+    if (found.isEmpty())
+        found = read(m.pipfilePath, [](const QString &text) { return uniqueTableKeys(text, QStringLiteral("packages")); });
+    if (found.isEmpty())
+        found = read(m.pixiPath, [](const QString &text) { return pixiDependencies(text, std::nullopt); });
+    if (found.isEmpty())
+        found = read(m.condaPath, condaEnvironmentDependencies);
+    return found;
+}
+
+QStringList PS::detectDeclaredDependencies(const QString &root)
+{
+    const QString folder = QDir::cleanPath(root);
+    const ReadConfinement confinement(folder);
+    return detectDeclaredDependencies(DependencyManifests::lookUp(folder));
+}
+
 QuelboProjectStructure PS::scan(const QString &rootPath)
 {
     const QString root = QDir::cleanPath(rootPath);
+    // Everything the scan reads lies inside the project, except the git
+    // metadata its .git file points to.
+    ReadConfinement confinement(root);
     PS s;
 
-    // 1. Manifests.
-    s.pyprojectPath = fileLookup(root, QStringLiteral("pyproject.toml"));
-    s.requirementsPath = fileLookup(root, QStringLiteral("requirements.txt"));
-    s.requirementFilePaths = detectRequirementFiles(root, s.requirementsPath);
-
-    // 2. Other manifests the scan keeps for itself.
-    const auto setupPyPath = fileLookup(root, QStringLiteral("setup.py"));
-    const auto setupCfgPath = fileLookup(root, QStringLiteral("setup.cfg"));
+    // 1, 2. Manifests, some kept only for the scan's own steps.
+    const DependencyManifests manifests = DependencyManifests::lookUp(root);
+    s.pyprojectPath = manifests.pyprojectPath;
+    s.requirementsPath = manifests.requirementsPath;
+    s.requirementFilePaths = manifests.requirementFilePaths;
+    const auto &setupPyPath = manifests.setupPyPath;
+    const auto &setupCfgPath = manifests.setupCfgPath;
     s.setupPath = setupPyPath ? setupPyPath : setupCfgPath;
-    const auto pipfilePath = fileLookup(root, QStringLiteral("Pipfile"));
-    s.pixiPath = fileLookup(root, QStringLiteral("pixi.toml"));
-    const auto condaPath = firstPresentFile(root, {QStringLiteral("environment.yml"), QStringLiteral("environment.yaml"),
-                                                   QStringLiteral("conda.yml"), QStringLiteral("conda.yaml")});
+    const auto &pipfilePath = manifests.pipfilePath;
+    s.pixiPath = manifests.pixiPath;
+    const auto &condaPath = manifests.condaPath;
     const auto pyprojectText = readText(s.pyprojectPath);
     const auto setupCfgText = readText(setupCfgPath);
     auto pyprojectHas = [&](const QString &table, bool subtables) {
@@ -216,6 +266,8 @@ QuelboProjectStructure PS::scan(const QString &rootPath)
     });
     s.testsPath = detectTestsDirectory(root, s.sourcePath);
     s.gitPath = detectGitPath(root);
+    if (s.gitPath)
+        confinement.allow(*s.gitPath);
     s.gitBranchName = detectGitBranch(s.gitPath);
 
     // 6. Tool configuration files; a rule whose file can't be read fails.
@@ -267,33 +319,8 @@ QuelboProjectStructure PS::scan(const QString &rootPath)
         [&] { return declares(s.pyprojectPath, {QStringLiteral("tool.tox")}, true); },
     });
 
-    // 7. Declared dependencies: one source, taken as it reads.
-    const auto requirementsText = readText(s.requirementsPath);
-    if (requirementsText) {
-        s.declaredDependencies = requirementsFileEntries(*requirementsText);
-    } else if (pyprojectText) {
-        s.declaredDependencies = pyprojectDependencies(*pyprojectText);
-    } else {
-        std::optional<QStringList> found;
-        if (!s.requirementsPath && !s.pyprojectPath && !s.requirementFilePaths.isEmpty())
-            if (auto text = readText(s.requirementFilePaths.first()))
-                found = requirementsFileEntries(*text);
-        if (!found && setupCfgText)
-            found = setupCfgInstallRequires(*setupCfgText);
-        if (!found)
-            if (auto text = readText(setupPyPath))
-                found = setupPyInstallRequires(*text);
-        if (!found)
-            if (auto text = readText(pipfilePath))
-                found = uniqueTableKeys(*text, QStringLiteral("packages"));
-        if (!found)
-            if (auto text = readText(s.pixiPath))
-                found = pixiDependencies(*text, std::nullopt);
-        if (!found)
-            if (auto text = readText(condaPath))
-                found = condaEnvironmentDependencies(*text);
-        s.declaredDependencies = found.value_or(QStringList());
-    }
+    // 7. Declared dependencies.
+    s.declaredDependencies = detectDeclaredDependencies(manifests);
 
     // 8. Groups and the required Python.
     s.dependencyGroupNames = detectDependencyGroupNames(s.pyprojectPath, setupCfgPath, setupPyPath, pipfilePath, s.pixiPath);

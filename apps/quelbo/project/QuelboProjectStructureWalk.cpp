@@ -2,10 +2,16 @@
 #include "apps/quelbo/project/QuelboProjectStructure.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <functional>
+#include <vector>
+
+#include <cstdlib>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 using PS = QuelboProjectStructure;
 
@@ -16,45 +22,132 @@ QString withTrailingSlash(const QString &path)
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
 }
 
-// Depth-first walk of a folder in name order, hidden entries skipped and the
-// skipped folder names never entered. A symbolic link to a folder is entered
-// only when its target lies inside the root and has not been visited yet, so
-// a link loop or a link out of the project can't make the walk unbounded.
-// `visit` returns false to stop the walk.
-void walkProject(const QString &root, const std::function<bool(const QFileInfo &, const QString &path)> &visit)
+// The test-file rule on a path relative to the root and the file's name, as
+// bytes (its patterns are ASCII, so UTF-8 paths compare the same).
+bool isTestRelativePath(const QByteArray &relative, const QByteArray &name)
 {
-    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
-    if (canonicalRoot.isEmpty() || !QFileInfo(canonicalRoot).isDir())
-        return;
-    const QString rootPrefix = withTrailingSlash(canonicalRoot);
-    QSet<QString> visited{canonicalRoot};
-    bool stopped = false;
-    std::function<void(const QString &)> walk = [&](const QString &folder) {
-        QFileInfoList entries =
-            QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::NoSort);
-        std::sort(entries.begin(), entries.end(),
-                  [](const QFileInfo &a, const QFileInfo &b) { return a.fileName() < b.fileName(); });
-        for (const QFileInfo &entry : entries) {
-            if (stopped)
+    const qsizetype dot = name.lastIndexOf('.');
+    const QByteArray stem = dot > 0 ? name.left(dot) : name;
+    return relative.startsWith("tests/") || relative.startsWith("test/") || relative.contains("/tests/")
+        || relative.contains("/test/") || stem.startsWith("test_") || stem.endsWith("_test");
+}
+
+const QSet<QByteArray> &skippedFolderBytes()
+{
+    static const QSet<QByteArray> names = [] {
+        QSet<QByteArray> out;
+        for (const QString &name : PS::skippedFolderNames())
+            out.insert(QFile::encodeName(name));
+        return out;
+    }();
+    return names;
+}
+
+// One entry met by the walk: its path relative to the root and its name, as
+// the file system spells them.
+struct WalkEntry {
+    const QByteArray &relative;
+    const QByteArray &name;
+    bool regularFile;  // a regular file itself, not a link to one
+};
+
+// Depth-first walk of a folder in name order, hidden entries skipped and the
+// skipped folder names never entered. It reads entry types from the folder
+// listing (no status query per file), so a visit costs about what `find`
+// pays. A symbolic link to a folder is entered only when its target lies
+// inside the root and no folder with that identity was entered yet, so a
+// link loop or a link out of the project can't make the walk unbounded.
+// `visit` returns false to stop the walk.
+class ProjectWalk {
+public:
+    explicit ProjectWalk(const QString &root) : root_(QFile::encodeName(root))
+    {
+        char *resolved = ::realpath(root_.constData(), nullptr);
+        if (resolved) {
+            canonicalRoot_ = resolved;
+            ::free(resolved);
+            if (!canonicalRoot_.endsWith('/'))
+                canonicalRoot_ += '/';
+        }
+    }
+
+    template <typename Visit>
+    void run(Visit visit)
+    {
+        if (canonicalRoot_.isEmpty())
+            return;
+        stopped_ = false;
+        walk(root_, QByteArray(), visit);
+    }
+
+private:
+    struct Listed {
+        QByteArray name;
+        unsigned char type;
+    };
+
+    template <typename Visit>
+    void walk(const QByteArray &folder, const QByteArray &relativeFolder, Visit &visit)
+    {
+        DIR *dir = ::opendir(folder.constData());
+        if (!dir)
+            return;
+        struct stat st {};
+        if (::fstat(::dirfd(dir), &st) != 0 || visited_.contains({st.st_dev, st.st_ino})) {
+            ::closedir(dir);
+            return;
+        }
+        visited_.insert({st.st_dev, st.st_ino});
+        std::vector<Listed> entries;
+        while (const dirent *e = ::readdir(dir)) {
+            if (e->d_name[0] != '.')
+                entries.push_back({QByteArray(e->d_name), e->d_type});
+        }
+        ::closedir(dir);
+        std::sort(entries.begin(), entries.end(), [](const Listed &a, const Listed &b) { return a.name < b.name; });
+
+        for (const Listed &entry : entries) {
+            if (stopped_)
                 return;
-            const QString path = PS::childPath(folder, entry.fileName());
-            if (!visit(entry, path)) {
-                stopped = true;
+            const QByteArray path = folder + '/' + entry.name;
+            const QByteArray relative = relativeFolder.isEmpty() ? entry.name : relativeFolder + '/' + entry.name;
+            unsigned char type = entry.type;
+            if (type == DT_UNKNOWN) {
+                struct stat ls {};
+                if (::lstat(path.constData(), &ls) != 0)
+                    continue;
+                type = S_ISDIR(ls.st_mode) ? DT_DIR : S_ISREG(ls.st_mode) ? DT_REG : S_ISLNK(ls.st_mode) ? DT_LNK : DT_UNKNOWN;
+            }
+            if (!visit(WalkEntry{relative, entry.name, type == DT_REG})) {
+                stopped_ = true;
                 return;
             }
-            if (!entry.isDir() || PS::skippedFolderNames().contains(entry.fileName()))
+            if (skippedFolderBytes().contains(entry.name))
                 continue;
-            const QString canonical = entry.canonicalFilePath();
-            if (canonical.isEmpty() || visited.contains(canonical))
-                continue;
-            if (entry.isSymLink() && !withTrailingSlash(canonical).startsWith(rootPrefix))
-                continue;
-            visited.insert(canonical);
-            walk(path);
+            if (type == DT_DIR || (type == DT_LNK && isLinkIntoTheRoot(path)))
+                walk(path, relative, visit);
         }
-    };
-    walk(root);
-}
+    }
+
+    bool isLinkIntoTheRoot(const QByteArray &path) const
+    {
+        struct stat target {};
+        if (::stat(path.constData(), &target) != 0 || !S_ISDIR(target.st_mode))
+            return false;
+        char *resolved = ::realpath(path.constData(), nullptr);
+        if (!resolved)
+            return false;
+        QByteArray canonical(resolved);
+        ::free(resolved);
+        canonical += '/';
+        return canonical.startsWith(canonicalRoot_);
+    }
+
+    QByteArray root_;
+    QByteArray canonicalRoot_;
+    QSet<std::pair<dev_t, ino_t>> visited_;
+    bool stopped_ = false;
+};
 
 } // namespace
 
@@ -62,19 +155,18 @@ PS::FileCounts PS::countProjectFiles(const QString &root)
 {
     FileCounts counts;
     int entries = 0;
-    walkProject(root, [&](const QFileInfo &entry, const QString &path) {
+    ProjectWalk(root).run([&](const WalkEntry &entry) {
         if (++entries > fileScanLimit) {
             counts.limitReached = true;
             return false;
         }
-        if (!entry.isFile())
+        if (!entry.regularFile)
             return true;
-        const QString suffix = entry.suffix();
-        if (suffix == QStringLiteral("ipynb")) {
+        if (entry.name.endsWith(".ipynb")) {
             ++counts.notebooks;
-        } else if (suffix == QStringLiteral("py")) {
+        } else if (entry.name.endsWith(".py")) {
             ++counts.pythonFiles;
-            if (isTestFile(path, root))
+            if (isTestRelativePath(entry.relative, entry.name))
                 ++counts.testFiles;
         }
         return true;
@@ -87,14 +179,9 @@ bool PS::isTestFile(const QString &filePath, const QString &root)
     const QString r = QDir::cleanPath(root);
     const QString p = QDir::cleanPath(filePath);
     const QString prefix = withTrailingSlash(r);
-    const QFileInfo info(p);
-    const QString relative = p.startsWith(prefix) ? p.mid(prefix.size()) : info.fileName();
-    const QString name = info.fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot > 0 ? name.left(dot) : name;
-    return relative.startsWith(QStringLiteral("tests/")) || relative.startsWith(QStringLiteral("test/"))
-        || relative.contains(QStringLiteral("/tests/")) || relative.contains(QStringLiteral("/test/"))
-        || stem.startsWith(QStringLiteral("test_")) || stem.endsWith(QStringLiteral("_test"));
+    const QString name = QFileInfo(p).fileName();
+    const QString relative = p.startsWith(prefix) ? p.mid(prefix.size()) : name;
+    return isTestRelativePath(relative.toUtf8(), name.toUtf8());
 }
 
 std::optional<QString> PS::detectTestsDirectory(const QString &root, const std::optional<QString> &sourcePath)
@@ -126,12 +213,12 @@ QSet<QString> PS::testFrameworkImports(const QString &root)
 {
     QSet<QString> found;
     int read = 0;
-    walkProject(root, [&](const QFileInfo &entry, const QString &path) {
-        if (!entry.isFile() || entry.suffix() != QStringLiteral("py") || !isTestFile(path, root))
+    ProjectWalk(root).run([&](const WalkEntry &entry) {
+        if (!entry.regularFile || !entry.name.endsWith(".py") || !isTestRelativePath(entry.relative, entry.name))
             return true;
         if (++read > testImportFileLimit)
             return false;
-        const auto text = readText(path);
+        const auto text = readText(childPath(root, QFile::decodeName(entry.relative)));
         if (!text)
             return true;
         if (text->contains(QStringLiteral("import pytest")) || text->contains(QStringLiteral("from pytest"))

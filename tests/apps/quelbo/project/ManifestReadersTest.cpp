@@ -9,9 +9,24 @@ std::optional<QString> none() { return std::nullopt; }
 QString s(const char *text) { return QString::fromUtf8(text); }
 } // namespace
 
-TEST(ManifestLines, EverySeparatorEndsALineAndCrLfGivesAnEmptyOne)
+TEST(ManifestLines, EverySeparatorEndsALineAndCrLfIsOneBreak)
 {
-    EXPECT_EQ(PS::lines(s("a\r\nb\u2028c")), QStringList({"a", "", "b", "c"}));
+    EXPECT_EQ(PS::lines(s("a\r\nb\u2028c\r\rd\n\re")), QStringList({"a", "b", "c", "", "d", "", "e"}));
+}
+
+TEST(ManifestLines, CommentsEndOutsideStrings)
+{
+    struct Case { const char *line; const char *kept; };
+    const Case cases[] = {
+        {"\"a#b\",  # it's", "\"a#b\",  "},
+        {"'c#d' # \"x\"", "'c#d' "},
+        {"\"e\\\"#f\" #", "\"e\\\"#f\" "},
+        {"# all", ""},
+        {"no comment", "no comment"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PS::withoutComment(s(c.line)), s(c.kept)) << c.line;
+    EXPECT_EQ(PS::withoutComments(s("a # x\r\nb\n# y")), s("a \nb\n"));
 }
 
 TEST(ManifestReaders, TableHeaders)
@@ -107,6 +122,8 @@ TEST(ManifestReaders, ArrayClosingAndQuotedStrings)
     EXPECT_FALSE(PS::closesArray(s("\"a\\\"]\"")));
     EXPECT_EQ(PS::quotedStrings(s("[\"a\", 'b', \"a\"]")), QStringList({"a", "b", "a"}));
     EXPECT_EQ(PS::quotedStrings(s("\" \" 'x'")), QStringList({"x"}));
+    // A quote never pairs with one on a later line.
+    EXPECT_EQ(PS::quotedStrings(s("don't\n'a', \"b\n\"c\"")), QStringList({"a", "c"}));
 }
 
 TEST(ManifestReaders, InlineTableKeys)
@@ -166,10 +183,11 @@ TEST(DeclaredDependencies, RequirementsFileLines)
 
 TEST(DeclaredDependencies, Pep621ArrayOverSeveralLines)
 {
-    const QString text = s("[project]\nname = \"x\"\ndependencies = [\n  \"fastapi>=0.110\",\n"
-                           "  # \"commented\" still counts\n  'uvicorn[standard]',\n]\n[tool.other]\n"
+    const QString text = s("[project]\nname = \"x\"\ndependencies = [  # runtime [core]\n  \"fastapi>=0.110\",\n"
+                           "  # \"commented\" is not a dependency, nor is [this]\n"
+                           "  'uvicorn[standard]',  # don't pin\n  \"httpx\",\n]\n[tool.other]\n"
                            "dependencies = [\"not-this\"]\n");
-    EXPECT_EQ(PS::projectDependencies(text), QStringList({"fastapi>=0.110", "commented", "uvicorn[standard]"}));
+    EXPECT_EQ(PS::projectDependencies(text), QStringList({"fastapi>=0.110", "uvicorn[standard]", "httpx"}));
     EXPECT_TRUE(PS::projectDependencies(s("[project]\ndependencies = []\n")).isEmpty());
     // An array that never closes gives nothing.
     EXPECT_TRUE(PS::projectDependencies(s("[project]\ndependencies = [\n \"a\",\n")).isEmpty());
@@ -200,7 +218,20 @@ TEST(DeclaredDependencies, SetupCfgAndSetupPy)
     EXPECT_EQ(PS::setupCfgInstallRequires(cfg), QStringList({"a>=1", "b"}));
     const QString py = s("# install_requires = ['old']\nsetup(\n    install_requires=[\"a]b\", 'c'],  # ]\n)\n");
     EXPECT_EQ(PS::setupPyInstallRequires(py), QStringList({"a]b", "c"}));
+    const QString commented = s("setup(install_requires=[\n    'a',  # don't pin 'b'\n    # 'old',\n    \"c\",\n])\n");
+    EXPECT_EQ(PS::setupPyInstallRequires(commented), QStringList({"a", "c"}));
     EXPECT_TRUE(PS::setupPyInstallRequires(s("install_requires = [\"a\",\ninstall_requires = [\"b\"]\n")).isEmpty());
+}
+
+TEST(DeclaredDependencies, CrLfManifestsKeepTheirContinuedLists)
+{
+    const QString cfg = s("[options]\r\ninstall_requires =\r\n    a>=1\r\n    b\r\npackage_dir =\r\n    =src\r\n"
+                          "[options.extras_require]\r\ndev =\r\n    pytest\r\n");
+    EXPECT_EQ(PS::setupCfgInstallRequires(cfg), QStringList({"a>=1", "b"}));
+    EXPECT_EQ(PS::setupCfgPackageDir(cfg), s("src"));
+    EXPECT_EQ(PS::setupCfgExtras(cfg), std::pair(QStringList({"dev"}), QStringList({"pytest"})));
+    EXPECT_EQ(PS::projectDependencies(s("[project]\r\ndependencies = [\r\n  \"a\",\r\n  \"b\",\r\n]\r\n")),
+              QStringList({"a", "b"}));
 }
 
 TEST(DeclaredDependencies, CondaEnvironment)
@@ -218,9 +249,14 @@ TEST(DependencyGroups, OptionalDependenciesAndDependencyGroups)
                            "lint = ['ruff']\n");
     EXPECT_EQ(PS::pyprojectGroupNames(text), QStringList({"dev", "docs", "test", "lint"}));
     EXPECT_EQ(PS::pyprojectGroupDependencies(text), QStringList({"pytest", "black", "sphinx", "coverage>=7", "ruff"}));
-    // An array element holding "=" inside its quotes also reads as a key.
-    EXPECT_EQ(PS::pyprojectGroupNames(s("[project.optional-dependencies]\ndev = [\n  \"pytest>=7\",\n]\n")),
-              QStringList({"dev", "pytest>"}));
+    // Element lines of an open array are never group keys, even with "=" in
+    // them; comments inside the array are not entries.
+    const QString elements = s("[project.optional-dependencies]\ndev = [\n  \"pytest>=8\",\n  \"ruff==0.4\",  # it's pinned\n"
+                               "  # \"mypy>=1\" later\n]\ndocs = [\"sphinx>=7\"]  # see [docs]\n"
+                               "[dependency-groups]\ntest = [\n  {include-group = \"dev\"},\n  \"coverage[toml]>=7\",\n]\n");
+    EXPECT_EQ(PS::pyprojectGroupNames(elements), QStringList({"dev", "docs", "test"}));
+    EXPECT_EQ(PS::pyprojectGroupDependencies(elements),
+              QStringList({"pytest>=8", "ruff==0.4", "sphinx>=7", "coverage[toml]>=7"}));
 }
 
 TEST(DependencyGroups, PoetryGroupsKeepPython)

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrent>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -113,6 +115,22 @@ const Fixture fixtures[] = {
          writeFile(root + "2/outside.py", "print('not in the project')\n");
          writeFile(root + "2/test_outside.py", "import pytest\n");
          ASSERT_TRUE(QFile::link(root + "2", root + "/sibling"));
+     }},
+    {"setuptools_crlf",
+     [](const QString &root) {
+         // Written on Windows: every manifest line ends in CR LF.
+         for (const char *name : {"setup.cfg", "requirements.txt", "pyproject.toml"}) {
+             QFile file(root + "/" + name);
+             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+             const QByteArray crlf = file.readAll().replace("\n", "\r\n");
+             file.close();
+             writeFile(root + "/" + name, crlf);
+         }
+     }},
+    {"pep621_groups",
+     [](const QString &root) {
+         // A linked module is counted nowhere.
+         ASSERT_TRUE(QFile::link("main.py", root + "/app/alias.py"));
      }},
     {"large",
      [](const QString &root) {
@@ -224,16 +242,86 @@ TEST_F(ProjectScanTest, LockFileAndDependencyTool)
     }
 }
 
-TEST_F(ProjectScanTest, DeclaredDependenciesComeFromOneSource)
+TEST_F(ProjectScanTest, DeclaredDependenciesComeFromTheFirstManifestThatDeclaresSome)
 {
-    // An empty requirements.txt wins over a pyproject that declares some.
-    write("requirements.txt");
-    write("pyproject.toml", "[project]\ndependencies = [\"flask\"]\n");
-    EXPECT_TRUE(scan().declaredDependencies.isEmpty());
+    struct Case {
+        const char *name;
+        QList<std::pair<const char *, QByteArray>> files;
+        QStringList dependencies;
+    };
+    const QByteArray pyprojectDeps = "[project]\ndependencies = [\"flask\"]\n";
+    const QByteArray toolsOnly = "[build-system]\nrequires = [\"setuptools\"]\n[tool.black]\nline-length = 100\n";
+    const QByteArray setupCfg = "[options]\ninstall_requires =\n    click\n";
+    const Case cases[] = {
+        {"empty requirements.txt", {{"requirements.txt", ""}, {"pyproject.toml", pyprojectDeps}}, {"flask"}},
+        {"unreadable requirements.txt", {{"requirements.txt", "\xff\xfe not utf-8"}, {"pyproject.toml", pyprojectDeps}}, {"flask"}},
+        {"requirements.txt of includes only",
+         {{"requirements.txt", "-e .\n-r requirements/dev.txt\n"}, {"requirements/dev.txt", "pytest\n"}, {"setup.cfg", setupCfg}},
+         {"click"}},
+        {"pyproject with tool tables only", {{"pyproject.toml", toolsOnly}, {"setup.cfg", setupCfg}}, {"click"}},
+        {"pyproject with tool tables only, setup.py",
+         {{"pyproject.toml", toolsOnly}, {"setup.py", "setup(install_requires=['rich'])\n"}}, {"rich"}},
+        {"empty Pipfile packages, pixi", {{"Pipfile", "[packages]\n[dev-packages]\npytest = \"*\"\n"},
+                                          {"pixi.toml", "[dependencies]\nnumpy = \"*\"\n"}}, {"numpy"}},
+        {"requirements.txt declares", {{"requirements.txt", "requests\n"}, {"pyproject.toml", pyprojectDeps}}, {"requests"}},
+        // Other requirement files stand in only when neither requirements.txt
+        // nor pyproject.toml exists.
+        {"requirement files alone", {{"requirements/base.txt", "httpx\n"}, {"setup.cfg", setupCfg}}, {"httpx"}},
+        {"nothing declares", {{"requirements.txt", "-e .\n"}, {"pyproject.toml", toolsOnly}}, {}},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const QString r = QFileInfo(dir.path()).canonicalFilePath();
+        for (const auto &[name, content] : c.files)
+            writeFile(r + "/" + name, content);
+        EXPECT_EQ(QuelboProjectStructure::scan(r).declaredDependencies, c.dependencies) << c.name;
+        EXPECT_EQ(QuelboProjectStructure::detectDeclaredDependencies(r), c.dependencies) << c.name;
+    }
+}
 
-    // An unreadable requirements.txt passes on to pyproject.toml.
-    write("requirements.txt", "\xff\xfe not utf-8");
-    EXPECT_EQ(scan().declaredDependencies, QStringList({"flask"}));
+TEST_F(ProjectScanTest, OnlyRegularFilesInsideTheProjectAreRead)
+{
+    // Outside the project: a manifest that declares a dependency.
+    QTemporaryDir outside;
+    writeFile(outside.path() + "/requirements.txt", "outside-dependency\n");
+    writeFile(outside.path() + "/app.py", "import flask\n");
+
+    // Each of these, under a manifest's name, counts as unreadable: a FIFO
+    // nobody writes to, an endless device, a link out of the project, a file
+    // over the size limit. None of them may stall the scan.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root() + "/requirements.txt").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", root() + "/pyproject.toml"));
+    ASSERT_TRUE(QFile::link(outside.path() + "/requirements.txt", root() + "/setup.cfg"));
+    ASSERT_TRUE(QFile::link(outside.path() + "/app.py", root() + "/app.py"));
+    {
+        QFile big(root() + "/Pipfile");
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(QuelboProjectStructure::readLimitBytes + 1));
+    }
+    write("pixi.toml", "[dependencies]\nnumpy = \"*\"\n");
+
+    const auto s = scan();
+    EXPECT_EQ(s.declaredDependencies, QStringList({"numpy"}));
+    EXPECT_EQ(s.pyprojectPath, root() + "/pyproject.toml");  // present, though unreadable
+    EXPECT_EQ(s.buildBackendName, "Not declared");
+    EXPECT_TRUE(s.frameworkNames.isEmpty());
+
+    // Outside a scan the reader still refuses what is not a regular file.
+    EXPECT_FALSE(QuelboProjectStructure::readText(root() + "/requirements.txt"));
+    EXPECT_FALSE(QuelboProjectStructure::readText(QStringLiteral("/dev/zero")));
+    EXPECT_EQ(QuelboProjectStructure::readText(root() + "/setup.cfg"), QString("outside-dependency\n"));
+}
+
+TEST_F(ProjectScanTest, LinkedPythonFilesCountNowhere)
+{
+    write("real.py");
+    write("pkg/mod.py");
+    ASSERT_TRUE(QFile::link(root() + "/real.py", root() + "/alias.py"));
+    ASSERT_TRUE(QFile::link(root() + "/pkg/mod.py", root() + "/pkg/test_alias.py"));
+    const auto s = scan();
+    EXPECT_EQ(s.topLevelPythonFileCount, 1);
+    EXPECT_EQ(s.pythonFileCount, 2);
+    EXPECT_EQ(s.testFileCount, 0);
 }
 
 TEST_F(ProjectScanTest, RequiredPython)

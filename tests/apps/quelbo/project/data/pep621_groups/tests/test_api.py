@@ -1,0 +1,5 @@
+import pytest
+
+
+def test_app():
+    pytest.importorskip("fastapi")

@@ -1,0 +1,5 @@
+from cli_tool.main import run
+
+
+def test_run():
+    assert run
