@@ -1,9 +1,10 @@
 #include "VYNExeRunRouting.h"
 
+#include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/project/QuelboProjectStructure.h"
 
-#include <QFile>
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -43,24 +44,22 @@ VYNExeScriptFailure helperNotRunning()
     return {VYNExeScriptError::unavailable, QStringLiteral("Quelbo Helper is not running")};
 }
 
-static bool isInteractiveScript(const QString &code, const QString &root, const VYNExeProjectContext &project)
+namespace {
+
+QFuture<PlanResult> ready(PlanResult result)
 {
-    if (project.customInterpreterMode)
-        return false;
-    if (project.requiresHelper && project.requiresHelper(root))
-        return false;
-    if (!codeUsesInput(code))
-        return false;
-    return !(project.declaresDependencies && project.declaresDependencies(root));
+    return QtFuture::makeReadyFuture(std::move(result));
 }
 
-std::expected<Plan, VYNExeScriptFailure> plan(const QString &code, const VYNExeProjectContext &project)
+} // namespace
+
+QFuture<PlanResult> plan(const QString &code, const VYNExeProjectContext &project)
 {
     Plan result;
     if (project.customInterpreterMode) {
         const QuelboValidatedPath checked = validatedDirectoryPath(project.customInterpreterPath.value_or(QString()));
         const auto installFailed = [](QString message) {
-            return std::unexpected(VYNExeScriptFailure{VYNExeScriptError::installFailed, std::move(message)});
+            return ready(std::unexpected(VYNExeScriptFailure{VYNExeScriptError::installFailed, std::move(message)}));
         };
         switch (checked.outcome) {
         case QuelboValidatedPathOutcome::empty:
@@ -79,12 +78,28 @@ std::expected<Plan, VYNExeScriptFailure> plan(const QString &code, const VYNExeP
 
     if (!project.projectRoot) {
         if (result.customInterpreterPath)
-            return std::unexpected(helperNotRunning());
+            return ready(std::unexpected(helperNotRunning()));
         result.step = Step::embedded;
-        return result;
+        return ready(result);
     }
-    result.step = isInteractiveScript(code, *project.projectRoot, project) ? Step::embeddedConsole : Step::askHelper;
-    return result;
+
+    // Only a script that reads input, in a project that needs neither a
+    // custom interpreter nor the Helper, may run in the embedded console;
+    // it does when the project declares no dependencies.
+    const QString &root = *project.projectRoot;
+    result.step = Step::askHelper;
+    if (project.customInterpreterMode || !codeUsesInput(code) || (project.requiresHelper && project.requiresHelper(root)))
+        return ready(result);
+    if (!project.declaresDependencies) {
+        result.step = Step::embeddedConsole;
+        return ready(result);
+    }
+    // A read that never finishes (cancelled at shutdown) routes as a project
+    // with dependencies would.
+    return project.declaresDependencies(root).onCanceled([] { return true; }).then([result](bool declares) mutable {
+        result.step = declares ? Step::askHelper : Step::embeddedConsole;
+        return PlanResult(result);
+    });
 }
 
 std::expected<Place, VYNExeScriptFailure> settle(const Plan &plan, bool helperUsable)
@@ -103,26 +118,24 @@ std::expected<Place, VYNExeScriptFailure> settle(const Plan &plan, bool helperUs
     return Place::embedded;
 }
 
-bool projectRequiresHelper(const QString &projectRoot)
-{
-    QFile file(projectRoot + QStringLiteral("/pyproject.toml"));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QString text = QString::fromUtf8(file.readAll());
-    return text.contains(QStringLiteral("[tool.quelbo]")) && text.contains(QStringLiteral("requires-helper = true"));
-}
-
 VYNExeProjectContext projectContext(const QuelboProject &project, const std::optional<QString> &projectRoot,
-                                    const std::optional<QString> &projectPackageFolder)
+                                    const std::optional<QString> &projectPackageFolder,
+                                    const QuelboProjectStructure *lastScan)
 {
     VYNExeProjectContext context;
     context.customInterpreterMode = project.interpreterMode == QuelboInterpreterMode::custom;
     context.customInterpreterPath = project.customInterpreterPath;
     context.projectRoot = projectRoot ? projectRoot : projectPackageFolder;
-    context.requiresHelper = projectRequiresHelper;
-    context.declaresDependencies = [](const QString &root) {
-        return !QuelboProjectStructure::scan(root).declaredDependencies.isEmpty();
-    };
+    context.requiresHelper = QuelboProjectStore::projectRequiresHelper;
+    if (projectRoot && lastScan) {
+        const bool declares = !lastScan->declaredDependencies.isEmpty();
+        context.declaresDependencies = [declares](const QString &) { return QtFuture::makeReadyFuture(declares); };
+    } else {
+        // Only the manifests are read (no walk), and never on the main thread.
+        context.declaresDependencies = [](const QString &root) {
+            return QtConcurrent::run([root] { return !QuelboProjectStructure::detectDeclaredDependencies(root).isEmpty(); });
+        };
+    }
     return context;
 }
 

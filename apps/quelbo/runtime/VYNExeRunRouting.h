@@ -3,6 +3,8 @@
 #include "VYNExeTypes.h"
 #include "apps/quelbo/project/QuelboProject.h"
 
+struct QuelboProjectStructure;
+
 #include <QFuture>
 #include <QString>
 
@@ -35,14 +37,16 @@ struct VYNExeScriptFailure {
 };
 
 // The project facts the routing reads. The two checks are asked only when
-// the decision needs them (the second scans the project folder).
+// the decision needs them.
 struct VYNExeProjectContext {
     bool customInterpreterMode = false;
     std::optional<QString> customInterpreterPath;
     // The project folder, else the project package folder, else nothing.
     std::optional<QString> projectRoot;
     std::function<bool(const QString &root)> requiresHelper;
-    std::function<bool(const QString &root)> declaresDependencies;
+    // Asked only for a script that calls input(); may resolve later, when the
+    // answer needs the project's manifests read off the main thread.
+    std::function<QFuture<bool>(const QString &root)> declaresDependencies;
 };
 
 // What a Helper streaming run is given.
@@ -80,8 +84,11 @@ struct Plan {
     std::optional<QString> customInterpreterPath;
 };
 
-// The decision before the Helper is asked.
-std::expected<Plan, VYNExeScriptFailure> plan(const QString &code, const VYNExeProjectContext &project);
+using PlanResult = std::expected<Plan, VYNExeScriptFailure>;
+
+// The decision before the Helper is asked. Ready at once, unless it waits for
+// the project's declared dependencies.
+QFuture<PlanResult> plan(const QString &code, const VYNExeProjectContext &project);
 
 enum class Place { embedded, helper };
 
@@ -90,13 +97,13 @@ std::expected<Place, VYNExeScriptFailure> settle(const Plan &plan, bool helperUs
 
 VYNExeScriptFailure helperNotRunning();
 
-// True when the folder's pyproject.toml has a [tool.quelbo] table asking for
-// the Helper ("requires-helper = true"); two plain text searches.
-bool projectRequiresHelper(const QString &projectRoot);
-
 // The routing facts of a project: its interpreter choice, its folder (else
-// the project package folder) and the two checks on that folder.
+// the project package folder) and the two checks on that folder. Whether the
+// project declares dependencies comes from `lastScan`, the caller's latest
+// scan of `projectRoot`, when there is one; otherwise the folder's manifests
+// are read on a worker thread when a run asks.
 VYNExeProjectContext projectContext(const QuelboProject &project, const std::optional<QString> &projectRoot,
-                                    const std::optional<QString> &projectPackageFolder);
+                                    const std::optional<QString> &projectPackageFolder,
+                                    const QuelboProjectStructure *lastScan = nullptr);
 
 } // namespace VYNExeRouting

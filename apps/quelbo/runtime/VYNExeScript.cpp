@@ -49,84 +49,88 @@ QFuture<VYNExe::ScriptResult> VYNExe::vyn_execute_script(const QString &code, co
             });
     };
 
-    const auto plan = VYNExeRouting::plan(code, project);
-    if (!plan) {
-        finish(std::unexpected(plan.error()));
-        return future;
-    }
-    if (plan->step == VYNExeRouting::Step::embeddedConsole)
-        logDebug(QStringLiteral("   - Running interactive script in the embedded console"));
-    if (plan->step != VYNExeRouting::Step::askHelper) {
-        runEmbedded();
-        return future;
-    }
-
-    const auto runHelper = [this, code, scriptPath, configuration, sendsConfigurationTarget, project, onOutput,
-                            onPrompt, finish, customPath = plan->customInterpreterPath] {
-        logDebug(QStringLiteral("   - Running with Quelbo Helper"));
-        if (!helper_.runPythonStreaming) {
-            finish(std::unexpected(VYNExeRouting::helperNotRunning()));
+    // The plan may wait for the project's manifests, read off the main thread.
+    VYNExeRouting::plan(code, project).then(this, [this, code, scriptPath, configuration, sendsConfigurationTarget, project,
+                                                   onOutput, onPrompt, finish, runEmbedded](const VYNExeRouting::PlanResult &planned) {
+        if (!planned) {
+            finish(std::unexpected(planned.error()));
             return;
         }
-        const bool usesInput = VYNExeRouting::codeUsesInput(code);
-        auto waitingForInput = std::make_shared<bool>(false);
-        VYNExeHelperRunRequest request;
-        request.code = code;
-        request.projectRoot = project.projectRoot.value_or(QString());
-        request.fileName = scriptPath;
-        request.configuration = configuration;
-        request.sendsConfigurationTarget = sendsConfigurationTarget;
-        request.customInterpreterPath = customPath;
-        request.onOutput = [waitingForInput, onOutput](const QString &text) {
-            if (!text.isEmpty())
-                *waitingForInput = false;
-            if (onOutput)
-                onOutput(text);
-        };
-        // Asks for input at most once per quiet period, and only after output
-        // has arrived again.
-        request.onIdle = [usesInput, waitingForInput, onPrompt] {
-            if (usesInput && !*waitingForInput) {
-                *waitingForInput = true;
-                if (onPrompt)
-                    onPrompt(QString());
-            }
-        };
-        helper_.runPythonStreaming(request).then(this, [finish](const std::expected<std::pair<QString, QString>, QString> &result) {
-            if (result)
-                finish(*result);
-            else
-                finish(ScriptResult(std::unexpect, VYNExeScriptFailure{VYNExeScriptError::helperRunFailed, result.error()}));
-        });
-    };
+        const VYNExeRouting::Plan plan = *planned;
+        if (plan.step == VYNExeRouting::Step::embeddedConsole)
+            logDebug(QStringLiteral("   - Running interactive script in the embedded console"));
+        if (plan.step != VYNExeRouting::Step::askHelper) {
+            runEmbedded();
+            return;
+        }
 
-    QFuture<bool> status;
-    if (helper_.statusUsable) {
-        status = helper_.statusUsable();
-    } else {
-        QPromise<bool> notRunning;
-        notRunning.start();
-        notRunning.addResult(false);
-        notRunning.finish();
-        status = notRunning.future();
-    }
-    status
-        .then(this, [plan = *plan, runEmbedded, runHelper, finish](bool usable) {
-            const auto place = VYNExeRouting::settle(plan, usable);
-            if (!place)
-                finish(std::unexpected(place.error()));
-            else if (*place == VYNExeRouting::Place::helper)
-                runHelper();
-            else
-                runEmbedded();
-        })
-        .onFailed(this, [plan = *plan, runEmbedded, finish] {
-            // A status request that fails counts as no answer.
-            const auto place = VYNExeRouting::settle(plan, false);
-            if (!place)
-                finish(std::unexpected(place.error()));
-            else
-                runEmbedded();
-        });
+        const auto runHelper = [this, code, scriptPath, configuration, sendsConfigurationTarget, project, onOutput,
+                                onPrompt, finish, customPath = plan.customInterpreterPath] {
+            logDebug(QStringLiteral("   - Running with Quelbo Helper"));
+            if (!helper_.runPythonStreaming) {
+                finish(std::unexpected(VYNExeRouting::helperNotRunning()));
+                return;
+            }
+            const bool usesInput = VYNExeRouting::codeUsesInput(code);
+            auto waitingForInput = std::make_shared<bool>(false);
+            VYNExeHelperRunRequest request;
+            request.code = code;
+            request.projectRoot = project.projectRoot.value_or(QString());
+            request.fileName = scriptPath;
+            request.configuration = configuration;
+            request.sendsConfigurationTarget = sendsConfigurationTarget;
+            request.customInterpreterPath = customPath;
+            request.onOutput = [waitingForInput, onOutput](const QString &text) {
+                if (!text.isEmpty())
+                    *waitingForInput = false;
+                if (onOutput)
+                    onOutput(text);
+            };
+            // Asks for input at most once per quiet period, and only after output
+            // has arrived again.
+            request.onIdle = [usesInput, waitingForInput, onPrompt] {
+                if (usesInput && !*waitingForInput) {
+                    *waitingForInput = true;
+                    if (onPrompt)
+                        onPrompt(QString());
+                }
+            };
+            helper_.runPythonStreaming(request).then(this, [finish](const std::expected<std::pair<QString, QString>, QString> &result) {
+                if (result)
+                    finish(*result);
+                else
+                    finish(ScriptResult(std::unexpect, VYNExeScriptFailure{VYNExeScriptError::helperRunFailed, result.error()}));
+            });
+        };
+
+        QFuture<bool> status;
+        if (helper_.statusUsable) {
+            status = helper_.statusUsable();
+        } else {
+            QPromise<bool> notRunning;
+            notRunning.start();
+            notRunning.addResult(false);
+            notRunning.finish();
+            status = notRunning.future();
+        }
+        status
+            .then(this, [plan, runEmbedded, runHelper, finish](bool usable) {
+                const auto place = VYNExeRouting::settle(plan, usable);
+                if (!place)
+                    finish(std::unexpected(place.error()));
+                else if (*place == VYNExeRouting::Place::helper)
+                    runHelper();
+                else
+                    runEmbedded();
+            })
+            .onFailed(this, [plan, runEmbedded, finish] {
+                // A status request that fails counts as no answer.
+                const auto place = VYNExeRouting::settle(plan, false);
+                if (!place)
+                    finish(std::unexpected(place.error()));
+                else
+                    runEmbedded();
+            });
+    });
     return future;
 }

@@ -4,10 +4,15 @@
 
 #include "support/TempHome.h"
 
+#include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/project/QuelboProjectStructure.h"
+
 #include <QDir>
 #include <QFile>
 #include <QPromise>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -23,7 +28,7 @@ struct Decision {
 Decision decide(const QString &code, const VYNExeProjectContext &project, bool helperUsable)
 {
     Decision d;
-    auto plan = VYNExeRouting::plan(code, project);
+    auto plan = VYNExeRouting::plan(code, project).result();
     if (!plan) {
         d.failure = plan.error();
         return d;
@@ -85,7 +90,7 @@ TEST(RunRouting, DecisionTable)
         if (c.hasRoot)
             project.projectRoot = dir.path();
         project.requiresHelper = [&](const QString &) { return c.requiresHelper; };
-        project.declaresDependencies = [&](const QString &) { return c.declaresDependencies; };
+        project.declaresDependencies = [&](const QString &) { return QtFuture::makeReadyFuture(c.declaresDependencies); };
         const QString code = c.usesInput ? "# input (here only in a comment)\nx = 1" : "print('hi')";
         const Decision d = decide(code, project, c.helperUsable);
         EXPECT_EQ(d.place, c.place);
@@ -140,12 +145,46 @@ TEST(RunRouting, ProjectContextReadsTheFolder)
     EXPECT_EQ(place(withDeps.path(), true).place, Place::helper);
     EXPECT_EQ(place(withDeps.path(), false).place, Place::embedded);
     EXPECT_EQ(place(helperOnly.path(), true).place, Place::helper);
-    EXPECT_TRUE(VYNExeRouting::projectRequiresHelper(helperOnly.path()));
-    EXPECT_FALSE(VYNExeRouting::projectRequiresHelper(plain.path()));
 
     // Without a project folder the package folder stands in.
     const auto context = VYNExeRouting::projectContext(project, std::nullopt, withDeps.path());
     EXPECT_EQ(context.projectRoot, withDeps.path());
+}
+
+TEST(RunRouting, DeclaredDependenciesComeFromTheLastScanWhenTheCallerHasOne)
+{
+    QTemporaryDir dir;
+    writeFile(dir.path() + "/requirements.txt", "requests==2.31\n");
+    const QString code = "name = input('Name')";
+    QuelboProject project;
+
+    // The last scan answers without reading the folder: it still says no
+    // dependencies although requirements.txt now declares one.
+    QuelboProjectStructure scanned;
+    EXPECT_TRUE(decide(code, VYNExeRouting::projectContext(project, dir.path(), std::nullopt, &scanned), true).console);
+    scanned.declaredDependencies = QStringList{"requests==2.31"};
+    EXPECT_EQ(decide(code, VYNExeRouting::projectContext(project, dir.path(), std::nullopt, &scanned), true).place,
+              Place::helper);
+
+    // Without one the manifests are read; a scan of the package folder
+    // stand-in is never taken for the project's.
+    EXPECT_EQ(decide(code, VYNExeRouting::projectContext(project, std::nullopt, dir.path(), &scanned), true).place,
+              Place::helper);
+}
+
+TEST(RunRouting, ManifestsThatAreNotRegularFilesDoNotHangTheDecision)
+{
+    // A pyproject.toml that is a FIFO (no writer ever opens it) or a link to
+    // /dev/zero: both count as absent.
+    QTemporaryDir fifo, zero;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo.path() + "/pyproject.toml").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", zero.path() + "/pyproject.toml"));
+    ASSERT_TRUE(QFile::link("/dev/zero", zero.path() + "/requirements.txt"));
+    for (const QString &root : {fifo.path(), zero.path()}) {
+        SCOPED_TRACE(qPrintable(root));
+        EXPECT_TRUE(decide("x = input()", VYNExeRouting::projectContext(QuelboProject{}, root, std::nullopt), true).console);
+        EXPECT_FALSE(QuelboProjectStore::projectRequiresHelper(root));
+    }
 }
 
 TEST(RunRouting, ScriptRunsEmbeddedWhenTheHelperIsNotRunningAndClearsTheRunningState)
