@@ -1,6 +1,6 @@
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 
-#include "apps/quelbo/helper_client/QuelboHelperJson.h"
+#include "libs/utilities/QuelboJson.h"
 
 #include <QThreadPool>
 
@@ -50,7 +50,7 @@ QuelboHelperRequest QuelboExternalHelperClient::makeJsonRequest(const QString &p
 {
     QuelboHelperRequest request = makeRequest(path, method, timeout);
     request.setValue(QStringLiteral("application/json"), QStringLiteral("Content-Type"));
-    request.body = QuelboHelperJson::encode(body);
+    request.body = QuelboJson::encode(body);
     return request;
 }
 

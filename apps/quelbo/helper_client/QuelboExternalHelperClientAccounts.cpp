@@ -1,7 +1,7 @@
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperEnvelope.h"
-#include "apps/quelbo/helper_client/QuelboHelperJson.h"
+#include "libs/utilities/QuelboJson.h"
 
 QuelboExternalHelperClient::Result<QuelboExternalHelperClient::GitHubAccountsStatus>
 QuelboExternalHelperClient::githubRequest(const QString &path, const QString &method,
@@ -10,7 +10,7 @@ QuelboExternalHelperClient::githubRequest(const QString &path, const QString &me
     const double seconds = timeout.value_or(timeout_);
     // Only a POST carries the body; any other method sends none.
     const QuelboHelperRequest request = method == QLatin1String("POST")
-                                            ? makeJsonRequest(path, method, QuelboHelperJson::toValue(body).toObject(), seconds)
+                                            ? makeJsonRequest(path, method, QuelboJson::toValue(body).toObject(), seconds)
                                             : makeRequest(path, method, seconds);
     const auto reply = send(request);
     if (!reply) {
@@ -20,10 +20,10 @@ QuelboExternalHelperClient::githubRequest(const QString &path, const QString &me
     }
     if (auto error = quelboHelperStatusError(QuelboHelperReplyPolicy::versioned, reply->response.statusCode))
         return std::unexpected(*error);
-    auto decoded = QuelboHelperJson::decode<GitHubAccountsStatus>(reply->body);
+    auto decoded = QuelboJson::decode<GitHubAccountsStatus>(reply->body);
     if (decoded && decoded->ok)
         return *decoded;
-    auto failure = QuelboHelperJson::decode<HelperErrorResponse>(reply->body);
+    auto failure = QuelboJson::decode<HelperErrorResponse>(reply->body);
     if (failure && !failure->ok)
         return std::unexpected(Error::make(
             QuelboExternalHelperErrorCode::githubFailed,

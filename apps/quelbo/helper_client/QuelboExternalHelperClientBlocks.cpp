@@ -1,7 +1,7 @@
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperFamilySupport.h"
-#include "apps/quelbo/helper_client/QuelboHelperJson.h"
+#include "libs/utilities/QuelboJson.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -36,7 +36,7 @@ QJsonObject QuelboExternalHelperClient::runRequestBody(const QString &code, cons
                                                        bool includesEntryPoint,
                                                        const std::optional<QString> &customInterpreterPath)
 {
-    QuelboHelperJson::Writer body;
+    QuelboJson::Writer body;
     body.set("code", code).set("projectPath", projectPath).set("filename", filename);
     if (configuration) {
         body.set("arguments", configuration->arguments)
@@ -52,7 +52,7 @@ QJsonObject QuelboExternalHelperClient::runRequestBody(const QString &code, cons
 QJsonObject QuelboExternalHelperClient::awsRequestBody(const std::optional<QString> &profile,
                                                        const std::optional<QString> &region)
 {
-    return QuelboHelperJson::Writer().set("profile", profile).set("region", region).object();
+    return QuelboJson::Writer().set("profile", profile).set("region", region).object();
 }
 
 std::optional<QString> QuelboExternalHelperClient::decodedBase64Text(const QJsonValue &value)

@@ -1,6 +1,6 @@
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 
-#include "apps/quelbo/helper_client/QuelboHelperJson.h"
+#include "libs/utilities/QuelboJson.h"
 #include "apps/quelbo/helper_client/QuelboHelperTextRules.h"
 
 namespace {
@@ -36,7 +36,7 @@ std::optional<Error> providerStatusError(const QString &provider, qint64 status)
 template <typename T>
 std::expected<T, Error> decodeReply(const QByteArray &body)
 {
-    auto decoded = QuelboHelperJson::decode<T>(body);
+    auto decoded = QuelboJson::decode<T>(body);
     if (!decoded)
         return std::unexpected(Error::decodingFailed(decoded.error()));
     return *decoded;

@@ -1,7 +1,7 @@
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperFamilySupport.h"
-#include "apps/quelbo/helper_client/QuelboHelperJson.h"
+#include "libs/utilities/QuelboJson.h"
 
 #include <QDir>
 #include <QSet>
@@ -50,7 +50,7 @@ QuelboExternalHelperClient::runCoverage(const QUrl &projectFolder, const std::op
             return std::unexpected(reply.error());
         if (auto error = quelboHelperStatusError(QuelboHelperReplyPolicy::versioned, reply->response.statusCode))
             return std::unexpected(*error);
-        auto decoded = QuelboHelperJson::decode<RunResponse>(reply->body);
+        auto decoded = QuelboJson::decode<RunResponse>(reply->body);
         if (!decoded)
             return std::unexpected(Error::decodingFailed(decoded.error()));
         if (decoded->exitCode < std::numeric_limits<qint32>::min() || decoded->exitCode > std::numeric_limits<qint32>::max())

@@ -1,6 +1,6 @@
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 
-#include "apps/quelbo/helper_client/QuelboHelperJson.h"
+#include "libs/utilities/QuelboJson.h"
 #include "apps/quelbo/helper_client/QuelboHelperTextRules.h"
 
 #include <QRegularExpression>
@@ -54,7 +54,7 @@ QuelboExternalHelperClient::dockerRequest(const QString &path, const QJsonObject
     if (auto error = quelboHelperStatusError(QuelboHelperReplyPolicy::versionedWithUpdateText,
                                              reply->response.statusCode, {}, texts))
         return std::unexpected(*error);
-    auto decoded = QuelboHelperJson::decode<DockerCommandResponse>(reply->body);
+    auto decoded = QuelboJson::decode<DockerCommandResponse>(reply->body);
     if (!decoded)
         return std::unexpected(Error::decodingFailed(decoded.error()));
     return *decoded;

@@ -1,6 +1,6 @@
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 
-#include "apps/quelbo/helper_client/QuelboHelperJson.h"
+#include "libs/utilities/QuelboJson.h"
 
 #include <QSet>
 
@@ -37,7 +37,7 @@ QuelboExternalHelperClient::projectEnvironment(const QUrl &projectFolder, bool c
         return std::unexpected(reply.error());
     if (auto error = quelboHelperStatusError(QuelboHelperReplyPolicy::strict, reply->response.statusCode))
         return std::unexpected(*error);
-    auto decoded = QuelboHelperJson::decode<ProjectEnvironment>(reply->body);
+    auto decoded = QuelboJson::decode<ProjectEnvironment>(reply->body);
     if (!decoded)
         return std::unexpected(Error::decodingFailed(decoded.error()));
     if (!decoded->ok)
@@ -60,7 +60,7 @@ install(const QuelboExternalHelperClient &client, const QString &path, const QJs
         return std::unexpected(reply.error());
     if (auto error = quelboHelperStatusError(QuelboHelperReplyPolicy::strict, reply->response.statusCode))
         return std::unexpected(*error);
-    auto decoded = QuelboHelperJson::decode<QuelboHelperWire::InstallResponse>(reply->body);
+    auto decoded = QuelboJson::decode<QuelboHelperWire::InstallResponse>(reply->body);
     if (!decoded)
         return std::unexpected(Error::decodingFailed(decoded.error()));
     if (decoded->ok) {

@@ -1,7 +1,7 @@
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperEnvelope.h"
-#include "apps/quelbo/helper_client/QuelboHelperJson.h"
+#include "libs/utilities/QuelboJson.h"
 #include "apps/quelbo/helper_client/QuelboHelperTextRules.h"
 #include "libs/utilities/ZoLogger.h"
 
@@ -35,7 +35,7 @@ void sendGitStop(const std::shared_ptr<QuelboHelperXPCTransport> &transport, QUr
     request.method = QStringLiteral("POST");
     request.timeoutInterval = 3;
     request.setValue(QStringLiteral("application/json"), QStringLiteral("Content-Type"));
-    request.body = QuelboHelperJson::encode(QJsonObject{{QStringLiteral("requestID"), requestID}});
+    request.body = QuelboJson::encode(QJsonObject{{QStringLiteral("requestID"), requestID}});
     const auto reply = transport->data(request);
     if (!reply)
         ALog().generic_log(QStringLiteral("[Helper] Failed to cancel Git request ") + requestID + QStringLiteral(": ")
@@ -121,7 +121,7 @@ QuelboExternalHelperClient::gitCommand(const GitCommandRequest &request, double 
     }
     if (auto error = quelboHelperStatusError(QuelboHelperReplyPolicy::versioned, reply->response.statusCode))
         return std::unexpected(*error);
-    const auto response = QuelboHelperJson::decode<GitCommandResponse>(reply->body);
+    const auto response = QuelboJson::decode<GitCommandResponse>(reply->body);
     if (!response)
         return std::unexpected(Error::invalidResponse());
     if (response->ok)
@@ -364,7 +364,7 @@ QuelboExternalHelperClient::gitMerge(const QUrl &projectURL, const GitBranch &br
                                   [&] { return checkBranchName(branch.fullName); });
     if (!output)
         return std::unexpected(output.error());
-    auto payload = QuelboHelperJson::decode<GitMergePayload>(*output);
+    auto payload = QuelboJson::decode<GitMergePayload>(*output);
     if (!payload)
         return std::unexpected(Error::invalidResponse());
     return *payload;

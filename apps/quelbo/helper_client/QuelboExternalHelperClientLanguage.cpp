@@ -1,6 +1,6 @@
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 
-#include "apps/quelbo/helper_client/QuelboHelperJson.h"
+#include "libs/utilities/QuelboJson.h"
 
 QuelboHelperRequest QuelboExternalHelperClient::languageFeatureRequest(const LanguageFeatureRequest &request) const
 {
@@ -14,7 +14,7 @@ QuelboExternalHelperClient::languageFeatureResult(const QuelboHelperTransportRes
         return std::unexpected(reply.error());
     if (auto error = quelboHelperStatusError(QuelboHelperReplyPolicy::strict, reply->response.statusCode))
         return std::unexpected(*error);
-    auto decoded = QuelboHelperJson::decode<LanguageFeatureResult>(reply->body);
+    auto decoded = QuelboJson::decode<LanguageFeatureResult>(reply->body);
     if (!decoded)
         return std::unexpected(Error::decodingFailed(decoded.error()));
     return *decoded;

@@ -1,6 +1,6 @@
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 
-#include "apps/quelbo/helper_client/QuelboHelperJson.h"
+#include "libs/utilities/QuelboJson.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ QuelboExternalHelperClient::Result<Reply> judgeCommand(const QuelboHelperTranspo
         return std::unexpected(reply.error());
     const qint64 status = reply->response.statusCode;
     if (status == texts.acceptedStatus) {
-        auto decoded = QuelboHelperJson::decode<Reply>(reply->body);
+        auto decoded = QuelboJson::decode<Reply>(reply->body);
         if (decoded && decoded->ok)
             return *decoded;
         // A reply that does not decode or says "ok" false is read as an error body.

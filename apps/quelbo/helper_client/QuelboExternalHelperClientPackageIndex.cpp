@@ -1,6 +1,6 @@
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 
-#include "apps/quelbo/helper_client/QuelboHelperJson.h"
+#include "libs/utilities/QuelboJson.h"
 #include "apps/quelbo/helper_client/QuelboHelperTextRules.h"
 
 #include <QEventLoop>
@@ -178,7 +178,7 @@ QuelboExternalHelperClient::fetchPyPIMetadata(const QString &name) const
         return std::unexpected(Error::make(Code::connectionFailed, reply->errorString()));
     if (status.toInt() != 200)
         return std::unexpected(installFailure(QStringLiteral("PyPI metadata is unavailable for ") + name + QLatin1Char('.')));
-    auto decoded = QuelboHelperJson::decode<QuelboHelperWire::PyPIPackageResponse>(reply->readAll());
+    auto decoded = QuelboJson::decode<QuelboHelperWire::PyPIPackageResponse>(reply->readAll());
     if (!decoded)
         return std::unexpected(Error::decodingFailed(decoded.error()));
     return packageSearchResult(decoded->info, indexURL);

@@ -1,6 +1,6 @@
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 
-#include "apps/quelbo/helper_client/QuelboHelperJson.h"
+#include "libs/utilities/QuelboJson.h"
 #include "apps/quelbo/helper_client/QuelboHelperTextRules.h"
 
 #include <QHash>
@@ -78,7 +78,7 @@ void closeTerminalInBackground(QThreadPool *pool, std::shared_ptr<QuelboHelperXP
         request.method = QStringLiteral("POST");
         request.timeoutInterval = 3;
         request.setValue(QStringLiteral("application/json"), QStringLiteral("Content-Type"));
-        request.body = QuelboHelperJson::encode(QJsonObject{{QStringLiteral("sessionID"), sessionID}});
+        request.body = QuelboJson::encode(QJsonObject{{QStringLiteral("sessionID"), sessionID}});
         (void)transport->data(request);
     });
 }

@@ -1,6 +1,6 @@
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 
-#include "apps/quelbo/helper_client/QuelboHelperJson.h"
+#include "libs/utilities/QuelboJson.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -94,7 +94,7 @@ QuelboExternalHelperClient::latestRelease(const QUrl &feedURL)
             std::optional<HelperRelease> accepted;
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (reply->error() == QNetworkReply::NoError && status == 200) {
-                auto release = QuelboHelperJson::decode<HelperRelease>(reply->readAll());
+                auto release = QuelboJson::decode<HelperRelease>(reply->readAll());
                 if (release && isAcceptableRelease(*release, feedURL))
                     accepted = std::move(*release);
             }

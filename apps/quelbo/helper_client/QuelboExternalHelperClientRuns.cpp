@@ -1,7 +1,7 @@
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperFamilySupport.h"
-#include "apps/quelbo/helper_client/QuelboHelperJson.h"
+#include "libs/utilities/QuelboJson.h"
 #include "libs/utilities/ZoLogger.h"
 
 #include <QStringDecoder>
@@ -84,7 +84,7 @@ QuelboExternalHelperClient::runPythonBuffered(const QString &code, const QUrl &p
             return std::unexpected(reply.error());
         if (auto error = quelboHelperStatusError(QuelboHelperReplyPolicy::strict, reply->response.statusCode))
             return std::unexpected(*error);
-        auto decoded = QuelboHelperJson::decode<RunResponse>(reply->body);
+        auto decoded = QuelboJson::decode<RunResponse>(reply->body);
         if (!decoded)
             return std::unexpected(Error::decodingFailed(decoded.error()));
         // A program that ended with an error is a result, not a failure.
@@ -253,7 +253,7 @@ bool QuelboExternalHelperClient::stopActiveRun()
     }
     if (reply->response.statusCode != 200)
         return false;
-    auto decoded = QuelboHelperJson::decode<StopResponse>(reply->body);
+    auto decoded = QuelboJson::decode<StopResponse>(reply->body);
     if (!decoded) {
         ALog().generic_log(QStringLiteral("[Helper] Failed to stop active helper run: ")
                                + Error::decodingFailed(decoded.error()).errorDescription(),

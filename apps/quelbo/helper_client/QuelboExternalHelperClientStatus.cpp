@@ -1,6 +1,6 @@
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 
-#include "apps/quelbo/helper_client/QuelboHelperJson.h"
+#include "libs/utilities/QuelboJson.h"
 
 #include <chrono>
 #include <thread>
@@ -11,7 +11,7 @@ std::optional<QuelboExternalHelperClient::HelperStatus> QuelboExternalHelperClie
     const auto reply = send(makeRequest(QStringLiteral("v1/status"), QString(), 3));
     if (!reply || reply->response.statusCode != 200)
         return std::nullopt;
-    auto decoded = QuelboHelperJson::decode<HelperStatus>(reply->body);
+    auto decoded = QuelboJson::decode<HelperStatus>(reply->body);
     if (!decoded)
         return std::nullopt;
     return *decoded;
@@ -25,7 +25,7 @@ QuelboExternalHelperClient::technicalStatus() const
         return std::unexpected(reply.error());
     if (auto error = quelboHelperStatusError(QuelboHelperReplyPolicy::diagnostic, reply->response.statusCode))
         return std::unexpected(*error);
-    auto decoded = QuelboHelperJson::decode<HelperTechnicalStatus>(reply->body);
+    auto decoded = QuelboJson::decode<HelperTechnicalStatus>(reply->body);
     if (!decoded)
         return std::unexpected(Error::decodingFailed(decoded.error()));
     return *decoded;

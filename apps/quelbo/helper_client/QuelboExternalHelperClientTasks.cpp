@@ -1,7 +1,7 @@
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperFamilySupport.h"
-#include "apps/quelbo/helper_client/QuelboHelperJson.h"
+#include "libs/utilities/QuelboJson.h"
 
 QuelboExternalHelperClient::Result<QuelboExternalHelperClient::ProjectTaskResult>
 QuelboExternalHelperClient::runProjectTask(const QString &task, const QUrl &projectFolder,
@@ -14,7 +14,7 @@ QuelboExternalHelperClient::runProjectTask(const QString &task, const QUrl &proj
     auto result = [&]() -> Result<ProjectTaskResult> {
         QJsonObject body{{QStringLiteral("projectPath"), projectFolder.path()},
                          {QStringLiteral("task"), task},
-                         {QStringLiteral("arguments"), QuelboHelperJson::toValue(arguments)},
+                         {QStringLiteral("arguments"), QuelboJson::toValue(arguments)},
                          {QStringLiteral("requestID"), requestID}};
         if (customInterpreterPath)
             body.insert(QStringLiteral("customInterpreterPath"), *customInterpreterPath);
@@ -23,7 +23,7 @@ QuelboExternalHelperClient::runProjectTask(const QString &task, const QUrl &proj
             return std::unexpected(reply.error());
         if (auto error = quelboHelperStatusError(QuelboHelperReplyPolicy::strict, reply->response.statusCode))
             return std::unexpected(*error);
-        auto decoded = QuelboHelperJson::decode<RunResponse>(reply->body);
+        auto decoded = QuelboJson::decode<RunResponse>(reply->body);
         if (!decoded)
             return std::unexpected(Error::decodingFailed(decoded.error()));
         // A task that failed in the Helper is still a result.

@@ -1,118 +1,102 @@
 #include "apps/quelbo/helper_client/QuelboHelperAWSAzureTypes.h"
 
-#include "apps/quelbo/helper_client/QuelboHelperJson.h"
+#include "libs/utilities/QuelboJson.h"
 
 namespace QuelboHelperWire {
 
-using QuelboHelperJson::Reader;
-using QuelboHelperJson::Writer;
+
+const auto awsStatusFields = [](auto &m, auto &v) {
+    m.required("ok", v.ok);
+    m.required("installed", v.installed);
+    m.optional("version", v.version);
+    m.optional("activeProfile", v.activeProfile);
+    m.optional("region", v.region);
+    m.optional("accountID", v.accountID);
+    m.optional("principalARN", v.principalARN);
+    m.required("profiles", v.profiles);
+    m.optional("message", v.message);
+};
 
 std::expected<AWSStatus, QString> AWSStatus::fromJson(const QJsonObject &object)
 {
-    AWSStatus s;
-    return Reader(object)
-        .required("ok", s.ok)
-        .required("installed", s.installed)
-        .optional("version", s.version)
-        .optional("activeProfile", s.activeProfile)
-        .optional("region", s.region)
-        .optional("accountID", s.accountID)
-        .optional("principalARN", s.principalARN)
-        .required("profiles", s.profiles)
-        .optional("message", s.message)
-        .result(s);
+    return QuelboJson::read<AWSStatus>(object, awsStatusFields);
 }
 
 QJsonObject AWSStatus::toJson() const
 {
-    return Writer()
-        .set("ok", ok)
-        .set("installed", installed)
-        .set("version", version)
-        .set("activeProfile", activeProfile)
-        .set("region", region)
-        .set("accountID", accountID)
-        .set("principalARN", principalARN)
-        .set("profiles", profiles)
-        .set("message", message)
-        .object();
+    return QuelboJson::write(*this, awsStatusFields);
 }
+
+const auto azureSubscriptionFields = [](auto &m, auto &v) {
+    m.required("id", v.id);
+    m.required("name", v.name);
+    m.required("state", v.state);
+    m.required("isDefault", v.isDefault);
+};
 
 std::expected<AzureSubscription, QString> AzureSubscription::fromJson(const QJsonObject &object)
 {
-    AzureSubscription s;
-    return Reader(object)
-        .required("id", s.id)
-        .required("name", s.name)
-        .required("state", s.state)
-        .required("isDefault", s.isDefault)
-        .result(s);
+    return QuelboJson::read<AzureSubscription>(object, azureSubscriptionFields);
 }
 
 QJsonObject AzureSubscription::toJson() const
 {
-    return Writer().set("id", id).set("name", name).set("state", state).set("isDefault", isDefault).object();
+    return QuelboJson::write(*this, azureSubscriptionFields);
 }
+
+const auto azureStatusFields = [](auto &m, auto &v) {
+    m.required("ok", v.ok);
+    m.required("installed", v.installed);
+    m.optional("version", v.version);
+    m.optional("signedInUser", v.signedInUser);
+    m.optional("activeSubscriptionID", v.activeSubscriptionID);
+    m.optional("activeSubscriptionName", v.activeSubscriptionName);
+    m.required("subscriptions", v.subscriptions);
+    m.optional("message", v.message);
+};
 
 std::expected<AzureStatus, QString> AzureStatus::fromJson(const QJsonObject &object)
 {
-    AzureStatus s;
-    return Reader(object)
-        .required("ok", s.ok)
-        .required("installed", s.installed)
-        .optional("version", s.version)
-        .optional("signedInUser", s.signedInUser)
-        .optional("activeSubscriptionID", s.activeSubscriptionID)
-        .optional("activeSubscriptionName", s.activeSubscriptionName)
-        .required("subscriptions", s.subscriptions)
-        .optional("message", s.message)
-        .result(s);
+    return QuelboJson::read<AzureStatus>(object, azureStatusFields);
 }
 
 QJsonObject AzureStatus::toJson() const
 {
-    return Writer()
-        .set("ok", ok)
-        .set("installed", installed)
-        .set("version", version)
-        .set("signedInUser", signedInUser)
-        .set("activeSubscriptionID", activeSubscriptionID)
-        .set("activeSubscriptionName", activeSubscriptionName)
-        .set("subscriptions", subscriptions)
-        .set("message", message)
-        .object();
+    return QuelboJson::write(*this, azureStatusFields);
 }
+
+const auto cloudResourceFields = [](auto &m, auto &v) {
+    m.required("id", v.id);
+    m.required("name", v.name);
+    m.required("detail", v.detail);
+    m.required("state", v.state);
+    m.required("healthy", v.healthy);
+};
 
 std::expected<CloudResource, QString> CloudResource::fromJson(const QJsonObject &object)
 {
-    CloudResource r;
-    return Reader(object)
-        .required("id", r.id)
-        .required("name", r.name)
-        .required("detail", r.detail)
-        .required("state", r.state)
-        .required("healthy", r.healthy)
-        .result(r);
+    return QuelboJson::read<CloudResource>(object, cloudResourceFields);
 }
 
 QJsonObject CloudResource::toJson() const
 {
-    return Writer().set("id", id).set("name", name).set("detail", detail).set("state", state).set("healthy", healthy).object();
+    return QuelboJson::write(*this, cloudResourceFields);
 }
+
+const auto cloudResourceListResponseFields = [](auto &m, auto &v) {
+    m.required("ok", v.ok);
+    m.required("resources", v.resources);
+    m.optional("message", v.message);
+};
 
 std::expected<CloudResourceListResponse, QString> CloudResourceListResponse::fromJson(const QJsonObject &object)
 {
-    CloudResourceListResponse r;
-    return Reader(object)
-        .required("ok", r.ok)
-        .required("resources", r.resources)
-        .optional("message", r.message)
-        .result(r);
+    return QuelboJson::read<CloudResourceListResponse>(object, cloudResourceListResponseFields);
 }
 
 QJsonObject CloudResourceListResponse::toJson() const
 {
-    return Writer().set("ok", ok).set("resources", resources).set("message", message).object();
+    return QuelboJson::write(*this, cloudResourceListResponseFields);
 }
 
 } // namespace QuelboHelperWire

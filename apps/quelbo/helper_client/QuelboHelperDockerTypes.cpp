@@ -1,6 +1,6 @@
 #include "apps/quelbo/helper_client/QuelboHelperDockerTypes.h"
 
-#include "apps/quelbo/helper_client/QuelboHelperJson.h"
+#include "libs/utilities/QuelboJson.h"
 
 namespace QuelboHelperWire {
 
@@ -15,25 +15,21 @@ QString DockerImage::displayKey() const
     return tag == QLatin1String("<none>") ? base : base + QLatin1Char(':') + tag;
 }
 
+const auto dockerCommandResponseFields = [](auto &m, auto &v) {
+    m.required("ok", v.ok);
+    m.required("exitCode", v.exitCode);
+    m.required("stdout", v.stdoutText);
+    m.required("stderr", v.stderrText);
+};
+
 std::expected<DockerCommandResponse, QString> DockerCommandResponse::fromJson(const QJsonObject &object)
 {
-    DockerCommandResponse response;
-    return QuelboHelperJson::Reader(object)
-        .required("ok", response.ok)
-        .required("exitCode", response.exitCode)
-        .required("stdout", response.stdoutText)
-        .required("stderr", response.stderrText)
-        .result(response);
+    return QuelboJson::read<DockerCommandResponse>(object, dockerCommandResponseFields);
 }
 
 QJsonObject DockerCommandResponse::toJson() const
 {
-    return QuelboHelperJson::Writer()
-        .set("ok", ok)
-        .set("exitCode", exitCode)
-        .set("stdout", stdoutText)
-        .set("stderr", stderrText)
-        .object();
+    return QuelboJson::write(*this, dockerCommandResponseFields);
 }
 
 QString dockerContainerOperationText(DockerContainerOperation operation)
@@ -51,79 +47,69 @@ QString dockerContainerOperationText(DockerContainerOperation operation)
 
 namespace {
 
-template <typename Fill>
-auto decodeRow(const QByteArray &line, Fill fill) -> std::expected<decltype(fill(std::declval<QuelboHelperJson::Reader &>())), QString>
+template <typename Row, typename Fields>
+std::expected<Row, QString> decodeRow(const QByteArray &line, const Fields &fields)
 {
-    auto object = QuelboHelperJson::parseObject(line);
+    auto object = QuelboJson::parseObject(line);
     if (!object)
         return std::unexpected(object.error());
-    QuelboHelperJson::Reader reader(*object);
-    auto record = fill(reader);
-    return reader.result(record);
+    return QuelboJson::read<Row>(*object, fields);
 }
 
 } // namespace
 
 std::expected<DockerContainer, QString> decodeDockerPSRow(const QByteArray &line)
 {
-    return decodeRow(line, [](QuelboHelperJson::Reader &r) {
-        DockerContainer c;
-        r.required("ID", c.id)
-            .required("Image", c.image)
-            .required("Command", c.command)
-            .required("CreatedAt", c.createdAt)
-            .required("RunningFor", c.runningFor)
-            .required("Ports", c.ports)
-            .required("State", c.state)
-            .required("Status", c.status)
-            .required("Names", c.name);
-        return c;
+    return decodeRow<DockerContainer>(line, [](auto &m, auto &v) {
+        m.required("ID", v.id);
+        m.required("Image", v.image);
+        m.required("Command", v.command);
+        m.required("CreatedAt", v.createdAt);
+        m.required("RunningFor", v.runningFor);
+        m.required("Ports", v.ports);
+        m.required("State", v.state);
+        m.required("Status", v.status);
+        m.required("Names", v.name);
     });
 }
 
 std::expected<DockerImage, QString> decodeDockerImageRow(const QByteArray &line)
 {
-    return decodeRow(line, [](QuelboHelperJson::Reader &r) {
-        DockerImage i;
-        r.required("Containers", i.containers)
-            .required("CreatedAt", i.createdAt)
-            .required("CreatedSince", i.createdSince)
-            .required("Digest", i.digest)
-            .required("ID", i.imageID)
-            .required("Repository", i.repository)
-            .required("Size", i.size)
-            .required("Tag", i.tag);
-        return i;
+    return decodeRow<DockerImage>(line, [](auto &m, auto &v) {
+        m.required("Containers", v.containers);
+        m.required("CreatedAt", v.createdAt);
+        m.required("CreatedSince", v.createdSince);
+        m.required("Digest", v.digest);
+        m.required("ID", v.imageID);
+        m.required("Repository", v.repository);
+        m.required("Size", v.size);
+        m.required("Tag", v.tag);
     });
 }
 
 std::expected<DockerNetwork, QString> decodeDockerNetworkRow(const QByteArray &line)
 {
-    return decodeRow(line, [](QuelboHelperJson::Reader &r) {
-        DockerNetwork n;
-        r.required("CreatedAt", n.createdAt)
-            .required("Driver", n.driver)
-            .required("ID", n.networkID)
-            .required("IPv4", n.ipv4)
-            .required("IPv6", n.ipv6)
-            .required("Internal", n.internalNetwork)
-            .required("Name", n.name)
-            .required("Scope", n.scope);
-        return n;
+    return decodeRow<DockerNetwork>(line, [](auto &m, auto &v) {
+        m.required("CreatedAt", v.createdAt);
+        m.required("Driver", v.driver);
+        m.required("ID", v.networkID);
+        m.required("IPv4", v.ipv4);
+        m.required("IPv6", v.ipv6);
+        m.required("Internal", v.internalNetwork);
+        m.required("Name", v.name);
+        m.required("Scope", v.scope);
     });
 }
 
 std::expected<DockerVolume, QString> decodeDockerVolumeRow(const QByteArray &line)
 {
-    return decodeRow(line, [](QuelboHelperJson::Reader &r) {
-        DockerVolume v;
-        r.required("Driver", v.driver)
-            .required("Labels", v.labels)
-            .required("Mountpoint", v.mountpoint)
-            .required("Name", v.name)
-            .required("Scope", v.scope)
-            .required("Size", v.size);
-        return v;
+    return decodeRow<DockerVolume>(line, [](auto &m, auto &v) {
+        m.required("Driver", v.driver);
+        m.required("Labels", v.labels);
+        m.required("Mountpoint", v.mountpoint);
+        m.required("Name", v.name);
+        m.required("Scope", v.scope);
+        m.required("Size", v.size);
     });
 }
 

@@ -1,25 +1,26 @@
 #include "apps/quelbo/helper_client/QuelboHelperEnvelope.h"
 
-#include "apps/quelbo/helper_client/QuelboHelperJson.h"
+#include "libs/utilities/QuelboJson.h"
 #include "apps/quelbo/helper_client/QuelboHelperTextRules.h"
+
+const auto helperErrorResponseFields = [](auto &m, auto &v) {
+    m.required("ok", v.ok);
+    m.optional("stderr", v.stderrText);
+};
 
 std::expected<HelperErrorResponse, QString> HelperErrorResponse::fromJson(const QJsonObject &object)
 {
-    HelperErrorResponse response;
-    return QuelboHelperJson::Reader(object)
-        .required("ok", response.ok)
-        .optional("stderr", response.stderrText)
-        .result(response);
+    return QuelboJson::read<HelperErrorResponse>(object, helperErrorResponseFields);
 }
 
 QJsonObject HelperErrorResponse::toJson() const
 {
-    return QuelboHelperJson::Writer().set("ok", ok).set("stderr", stderrText).object();
+    return QuelboJson::write(*this, helperErrorResponseFields);
 }
 
 QuelboExternalHelperError quelboHelperCommandError(const QByteArray &body, const QuelboHelperFamilyTexts &texts)
 {
-    auto error = QuelboHelperJson::decode<HelperErrorResponse>(body);
+    auto error = QuelboJson::decode<HelperErrorResponse>(body);
     if (error && error->stderrText)
         return {texts.errorCase, *error->stderrText};
     return {texts.errorCase, texts.defaultText};

@@ -2,7 +2,7 @@
 
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperEnvelope.h"
-#include "apps/quelbo/helper_client/QuelboHelperJson.h"
+#include "libs/utilities/QuelboJson.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -31,10 +31,7 @@ std::optional<QByteArray> strictBase64(const QString &text)
 
 std::optional<qint64> integerValue(const QJsonValue &value)
 {
-    qint64 out = 0;
-    if (!QuelboHelperJson::readValue(value, out))
-        return std::nullopt;
-    return out;
+    return QuelboJson::integer<qint64>(value);
 }
 
 std::optional<qint32> int32Value(const QJsonValue &value)
@@ -49,6 +46,38 @@ std::optional<qint32> int32Value(const QJsonValue &value)
     if (number >= double(std::numeric_limits<qint32>::max()))
         return std::numeric_limits<qint32>::max();
     return qint32(number);
+}
+
+bool Base64Bytes::read(const QJsonValue &value, QByteArray &out, QString &why) const
+{
+    if (!value.isString())
+        return false;
+    auto bytes = strictBase64(value.toString());
+    if (!bytes) {
+        why = QStringLiteral("not Base64");
+        return false;
+    }
+    out = *bytes;
+    return true;
+}
+
+QJsonValue Base64Bytes::write(const QByteArray &bytes) const
+{
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+bool ClampedInt32::read(const QJsonValue &value, qint32 &out, QString &) const
+{
+    auto number = int32Value(value);
+    if (!number)
+        return false;
+    out = *number;
+    return true;
+}
+
+QJsonValue ClampedInt32::write(qint32 number) const
+{
+    return number;
 }
 
 QString newRequestID()

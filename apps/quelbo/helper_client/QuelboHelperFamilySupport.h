@@ -27,6 +27,17 @@ std::optional<qint64> integerValue(const QJsonValue &value);
 // clamped); nothing when the value is not a number.
 std::optional<qint32> int32Value(const QJsonValue &value);
 
+// Field formats of the session records: bytes as strict Base64 text, exit
+// codes as any number brought into 32 bits.
+struct Base64Bytes {
+    bool read(const QJsonValue &value, QByteArray &out, QString &why) const;
+    QJsonValue write(const QByteArray &bytes) const;
+};
+struct ClampedInt32 {
+    bool read(const QJsonValue &value, qint32 &out, QString &why) const;
+    QJsonValue write(qint32 number) const;
+};
+
 // A fresh request identifier: a random UUID, upper-case, without braces.
 QString newRequestID();
 

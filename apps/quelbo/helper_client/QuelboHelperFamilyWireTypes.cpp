@@ -1,266 +1,200 @@
 #include "apps/quelbo/helper_client/QuelboHelperDebugTypes.h"
 #include "apps/quelbo/helper_client/QuelboHelperEnvironmentTypes.h"
 #include "apps/quelbo/helper_client/QuelboHelperFamilySupport.h"
-#include "apps/quelbo/helper_client/QuelboHelperJson.h"
+#include "libs/utilities/QuelboJson.h"
 #include "apps/quelbo/helper_client/QuelboHelperLanguageTypes.h"
 #include "apps/quelbo/helper_client/QuelboHelperRunTypes.h"
 
 #include <QJsonArray>
 
-using QuelboHelperJson::Reader;
-using QuelboHelperJson::Writer;
+using QuelboJson::Writer;
 
 namespace QuelboHelperWire {
 
+const auto projectEnvironmentFields = [](auto &m, auto &v) {
+    m.required("ok", v.ok);
+    m.required("projectPath", v.projectPath);
+    m.optional("virtualEnvironment", v.virtualEnvironment);
+    m.required("pythonExecutable", v.pythonExecutable);
+    m.required("venvExists", v.venvExists);
+    m.optional("pythonVersion", v.pythonVersion);
+    m.optional("sitePackagesPath", v.sitePackagesPath);
+    m.optional("installedPackages", v.installedPackages);
+    m.optional("runEnvironmentVariables", v.runEnvironmentVariables);
+};
+
 std::expected<ProjectEnvironment, QString> ProjectEnvironment::fromJson(const QJsonObject &object)
 {
-    ProjectEnvironment e;
-    return Reader(object)
-        .required("ok", e.ok)
-        .required("projectPath", e.projectPath)
-        .optional("virtualEnvironment", e.virtualEnvironment)
-        .required("pythonExecutable", e.pythonExecutable)
-        .required("venvExists", e.venvExists)
-        .optional("pythonVersion", e.pythonVersion)
-        .optional("sitePackagesPath", e.sitePackagesPath)
-        .optional("installedPackages", e.installedPackages)
-        .optional("runEnvironmentVariables", e.runEnvironmentVariables)
-        .result(e);
+    return QuelboJson::read<ProjectEnvironment>(object, projectEnvironmentFields);
 }
 
 QJsonObject ProjectEnvironment::toJson() const
 {
-    return Writer()
-        .set("ok", ok)
-        .set("projectPath", projectPath)
-        .set("virtualEnvironment", virtualEnvironment)
-        .set("pythonExecutable", pythonExecutable)
-        .set("venvExists", venvExists)
-        .set("pythonVersion", pythonVersion)
-        .set("sitePackagesPath", sitePackagesPath)
-        .set("installedPackages", installedPackages)
-        .set("runEnvironmentVariables", runEnvironmentVariables)
-        .object();
+    return QuelboJson::write(*this, projectEnvironmentFields);
 }
+
+const auto installResponseFields = [](auto &m, auto &v) {
+    m.required("ok", v.ok);
+    m.required("exitCode", v.exitCode);
+    m.required("stdout", v.stdoutText);
+    m.required("stderr", v.stderrText);
+    m.optional("pythonExecutable", v.pythonExecutable);
+    m.optional("virtualEnvironment", v.virtualEnvironment);
+};
 
 std::expected<InstallResponse, QString> InstallResponse::fromJson(const QJsonObject &object)
 {
-    InstallResponse r;
-    return Reader(object)
-        .required("ok", r.ok)
-        .required("exitCode", r.exitCode)
-        .required("stdout", r.stdoutText)
-        .required("stderr", r.stderrText)
-        .optional("pythonExecutable", r.pythonExecutable)
-        .optional("virtualEnvironment", r.virtualEnvironment)
-        .result(r);
+    return QuelboJson::read<InstallResponse>(object, installResponseFields);
 }
 
 QJsonObject InstallResponse::toJson() const
 {
-    return Writer()
-        .set("ok", ok)
-        .set("exitCode", exitCode)
-        .set("stdout", stdoutText)
-        .set("stderr", stderrText)
-        .set("pythonExecutable", pythonExecutable)
-        .set("virtualEnvironment", virtualEnvironment)
-        .object();
+    return QuelboJson::write(*this, installResponseFields);
 }
+
+// A run's reply is an install's reply with the run's environment and coverage.
+const auto runResponseFields = [](auto &m, auto &v) {
+    installResponseFields(m, v);
+    m.optional("environmentVariables", v.environmentVariables);
+    m.optional("coverageJSON", v.coverageJSON);
+};
 
 std::expected<RunResponse, QString> RunResponse::fromJson(const QJsonObject &object)
 {
-    RunResponse r;
-    return Reader(object)
-        .required("ok", r.ok)
-        .required("exitCode", r.exitCode)
-        .required("stdout", r.stdoutText)
-        .required("stderr", r.stderrText)
-        .optional("pythonExecutable", r.pythonExecutable)
-        .optional("virtualEnvironment", r.virtualEnvironment)
-        .optional("environmentVariables", r.environmentVariables)
-        .optional("coverageJSON", r.coverageJSON)
-        .result(r);
+    return QuelboJson::read<RunResponse>(object, runResponseFields);
 }
 
 QJsonObject RunResponse::toJson() const
 {
-    return Writer()
-        .set("ok", ok)
-        .set("exitCode", exitCode)
-        .set("stdout", stdoutText)
-        .set("stderr", stderrText)
-        .set("pythonExecutable", pythonExecutable)
-        .set("virtualEnvironment", virtualEnvironment)
-        .set("environmentVariables", environmentVariables)
-        .set("coverageJSON", coverageJSON)
-        .object();
+    return QuelboJson::write(*this, runResponseFields);
 }
+
+const auto stopResponseFields = [](auto &m, auto &v) {
+    m.required("ok", v.ok);
+    m.required("stopped", v.stopped);
+    m.required("message", v.message);
+};
 
 std::expected<StopResponse, QString> StopResponse::fromJson(const QJsonObject &object)
 {
-    StopResponse r;
-    return Reader(object).required("ok", r.ok).required("stopped", r.stopped).required("message", r.message).result(r);
+    return QuelboJson::read<StopResponse>(object, stopResponseFields);
 }
 
 QJsonObject StopResponse::toJson() const
 {
-    return Writer().set("ok", ok).set("stopped", stopped).set("message", message).object();
+    return QuelboJson::write(*this, stopResponseFields);
 }
+
+const auto debugSessionStartFields = [](auto &m, auto &v) {
+    m.required("sessionID", v.sessionID);
+    m.required("pythonExecutable", v.pythonExecutable);
+    m.required("workingDirectory", v.workingDirectory);
+};
 
 std::expected<DebugSessionStart, QString> DebugSessionStart::fromJson(const QJsonObject &object)
 {
-    DebugSessionStart s;
-    return Reader(object)
-        .required("sessionID", s.sessionID)
-        .required("pythonExecutable", s.pythonExecutable)
-        .required("workingDirectory", s.workingDirectory)
-        .result(s);
+    return QuelboJson::read<DebugSessionStart>(object, debugSessionStartFields);
 }
 
 QJsonObject DebugSessionStart::toJson() const
 {
-    return Writer()
-        .set("sessionID", sessionID)
-        .set("pythonExecutable", pythonExecutable)
-        .set("workingDirectory", workingDirectory)
-        .object();
+    return QuelboJson::write(*this, debugSessionStartFields);
 }
+
+// The adapter's messages must all decode; the error output and the flags
+// only count when they are of their kind.
+const auto debugOutputFields = [](auto &m, auto &v) {
+    m.required("messages", v.messages, QuelboJson::listOf(QuelboHelperFamilySupport::Base64Bytes{}));
+    m.required("cursor", v.cursor);
+    m.required("running", v.running);
+    m.lenient("exitCode", v.exitCode, QuelboHelperFamilySupport::ClampedInt32{});
+    m.lenient("stderr", v.stderrText, QString());
+    m.lenient("stderrCursor", v.stderrCursor);
+    m.lenient("stderrTruncated", v.stderrTruncated, false);
+    m.lenient("truncated", v.truncated, false);
+};
 
 std::expected<DebugOutput, QString> DebugOutput::fromJson(const QJsonObject &object)
 {
-    using namespace QuelboHelperFamilySupport;
-    const QJsonValue messages = object.value(QLatin1String("messages"));
-    if (!messages.isArray())
-        return std::unexpected(QStringLiteral("\"messages\" is not a list"));
-    DebugOutput out;
-    for (const QJsonValue &message : messages.toArray()) {
-        if (!message.isString())
-            return std::unexpected(QStringLiteral("a message is not a text"));
-        auto bytes = strictBase64(message.toString());
-        if (!bytes)
-            return std::unexpected(QStringLiteral("a message is not Base64"));
-        out.messages.append(*bytes);
-    }
-    auto cursor = integerValue(object.value(QLatin1String("cursor")));
-    if (!cursor)
-        return std::unexpected(QStringLiteral("\"cursor\" is not an integer"));
-    const QJsonValue running = object.value(QLatin1String("running"));
-    if (!running.isBool())
-        return std::unexpected(QStringLiteral("\"running\" is not a Boolean"));
-    out.cursor = *cursor;
-    out.running = running.toBool();
-    out.exitCode = int32Value(object.value(QLatin1String("exitCode")));
-    const QJsonValue stderrValue = object.value(QLatin1String("stderr"));
-    out.stderrText = stderrValue.isString() ? stderrValue.toString() : QString();
-    out.stderrCursor = integerValue(object.value(QLatin1String("stderrCursor")));
-    const QJsonValue stderrTruncated = object.value(QLatin1String("stderrTruncated"));
-    out.stderrTruncated = stderrTruncated.isBool() && stderrTruncated.toBool();
-    const QJsonValue truncated = object.value(QLatin1String("truncated"));
-    out.truncated = truncated.isBool() && truncated.toBool();
-    return out;
+    return QuelboJson::read<DebugOutput>(object, debugOutputFields);
 }
 
 QJsonObject DebugOutput::toJson() const
 {
-    QJsonArray encoded;
-    for (const QByteArray &message : messages)
-        encoded.append(QString::fromLatin1(message.toBase64()));
-    return Writer()
-        .set("messages", QJsonValue(encoded))
-        .set("cursor", cursor)
-        .set("running", running)
-        .set("exitCode", exitCode)
-        .set("stderr", stderrText)
-        .set("stderrCursor", stderrCursor)
-        .set("stderrTruncated", stderrTruncated)
-        .set("truncated", truncated)
-        .object();
+    return QuelboJson::write(*this, debugOutputFields);
 }
+
+const auto languageDefinitionFields = [](auto &m, auto &v) {
+    m.required("filePath", v.filePath);
+    m.optional("relativePath", v.relativePath);
+    m.required("line", v.line);
+    m.required("column", v.column);
+};
 
 std::expected<LanguageDefinition, QString> LanguageDefinition::fromJson(const QJsonObject &object)
 {
-    LanguageDefinition d;
-    return Reader(object)
-        .required("filePath", d.filePath)
-        .optional("relativePath", d.relativePath)
-        .required("line", d.line)
-        .required("column", d.column)
-        .result(d);
+    return QuelboJson::read<LanguageDefinition>(object, languageDefinitionFields);
 }
 
 QJsonObject LanguageDefinition::toJson() const
 {
-    return Writer()
-        .set("filePath", filePath)
-        .set("relativePath", relativePath)
-        .set("line", line)
-        .set("column", column)
-        .object();
+    return QuelboJson::write(*this, languageDefinitionFields);
 }
+
+const auto languageCompletionFields = [](auto &m, auto &v) {
+    m.required("label", v.label);
+    m.optional("detail", v.detail);
+    m.optional("kind", v.kind);
+    m.optional("insertText", v.insertText);
+};
 
 std::expected<LanguageCompletion, QString> LanguageCompletion::fromJson(const QJsonObject &object)
 {
-    LanguageCompletion c;
-    return Reader(object)
-        .required("label", c.label)
-        .optional("detail", c.detail)
-        .optional("kind", c.kind)
-        .optional("insertText", c.insertText)
-        .result(c);
+    return QuelboJson::read<LanguageCompletion>(object, languageCompletionFields);
 }
 
 QJsonObject LanguageCompletion::toJson() const
 {
-    return Writer().set("label", label).set("detail", detail).set("kind", kind).set("insertText", insertText).object();
+    return QuelboJson::write(*this, languageCompletionFields);
 }
+
+const auto languageChangedFileFields = [](auto &m, auto &v) {
+    m.required("filePath", v.filePath);
+    m.optional("relativePath", v.relativePath);
+    m.required("editCount", v.editCount);
+};
 
 std::expected<LanguageChangedFile, QString> LanguageChangedFile::fromJson(const QJsonObject &object)
 {
-    LanguageChangedFile f;
-    return Reader(object)
-        .required("filePath", f.filePath)
-        .optional("relativePath", f.relativePath)
-        .required("editCount", f.editCount)
-        .result(f);
+    return QuelboJson::read<LanguageChangedFile>(object, languageChangedFileFields);
 }
 
 QJsonObject LanguageChangedFile::toJson() const
 {
-    return Writer().set("filePath", filePath).set("relativePath", relativePath).set("editCount", editCount).object();
+    return QuelboJson::write(*this, languageChangedFileFields);
 }
+
+const auto languageFeatureResultFields = [](auto &m, auto &v) {
+    m.withDefault("ok", v.ok, false);
+    m.withDefault("feature", v.feature, QString());
+    m.optional("hover", v.hover);
+    m.withDefault("definitions", v.definitions, {});
+    m.withDefault("references", v.references, {});
+    m.withDefault("completions", v.completions, {});
+    m.withDefault("changedFiles", v.changedFiles, {});
+    m.withDefault("stderr", v.stderrText, QString());
+    m.optional("pythonExecutable", v.pythonExecutable);
+    m.optional("virtualEnvironment", v.virtualEnvironment);
+};
 
 std::expected<LanguageFeatureResult, QString> LanguageFeatureResult::fromJson(const QJsonObject &object)
 {
-    LanguageFeatureResult r;
-    return Reader(object)
-        .withDefault("ok", r.ok, false)
-        .withDefault("feature", r.feature, QString())
-        .optional("hover", r.hover)
-        .withDefault("definitions", r.definitions, {})
-        .withDefault("references", r.references, {})
-        .withDefault("completions", r.completions, {})
-        .withDefault("changedFiles", r.changedFiles, {})
-        .withDefault("stderr", r.stderrText, QString())
-        .optional("pythonExecutable", r.pythonExecutable)
-        .optional("virtualEnvironment", r.virtualEnvironment)
-        .result(r);
+    return QuelboJson::read<LanguageFeatureResult>(object, languageFeatureResultFields);
 }
 
 QJsonObject LanguageFeatureResult::toJson() const
 {
-    return Writer()
-        .set("ok", ok)
-        .set("feature", feature)
-        .set("hover", hover)
-        .set("definitions", definitions)
-        .set("references", references)
-        .set("completions", completions)
-        .set("changedFiles", changedFiles)
-        .set("stderr", stderrText)
-        .set("pythonExecutable", pythonExecutable)
-        .set("virtualEnvironment", virtualEnvironment)
-        .object();
+    return QuelboJson::write(*this, languageFeatureResultFields);
 }
 
 QJsonObject LanguageFeatureRequest::toJson() const

@@ -1,6 +1,6 @@
 #include "apps/quelbo/helper_client/QuelboHelperGCloudTypes.h"
 
-#include "apps/quelbo/helper_client/QuelboHelperJson.h"
+#include "libs/utilities/QuelboJson.h"
 #include "apps/quelbo/helper_client/QuelboHelperTextRules.h"
 
 #include <QJsonArray>
@@ -12,7 +12,6 @@ namespace QuelboHelperWire {
 
 namespace {
 
-using QuelboHelperJson::Reader;
 
 const QString emDash = QStringLiteral("\u2014");
 
@@ -22,8 +21,10 @@ struct RunCondition {
     std::optional<QString> status;
     static std::expected<RunCondition, QString> fromJson(const QJsonObject &o)
     {
-        RunCondition c;
-        return Reader(o).optional("type", c.type).optional("status", c.status).result(c);
+        return QuelboJson::read<RunCondition>(o, [](auto &m, auto &v) {
+            m.optional("type", v.type);
+            m.optional("status", v.status);
+        });
     }
 };
 struct RunMetadata {
@@ -31,8 +32,10 @@ struct RunMetadata {
     std::optional<QMap<QString, QString>> labels;
     static std::expected<RunMetadata, QString> fromJson(const QJsonObject &o)
     {
-        RunMetadata m;
-        return Reader(o).optional("name", m.name).optional("labels", m.labels).result(m);
+        return QuelboJson::read<RunMetadata>(o, [](auto &m, auto &v) {
+            m.optional("name", v.name);
+            m.optional("labels", v.labels);
+        });
     }
 };
 struct RunStatus {
@@ -40,8 +43,10 @@ struct RunStatus {
     std::optional<QList<RunCondition>> conditions;
     static std::expected<RunStatus, QString> fromJson(const QJsonObject &o)
     {
-        RunStatus s;
-        return Reader(o).optional("url", s.url).optional("conditions", s.conditions).result(s);
+        return QuelboJson::read<RunStatus>(o, [](auto &m, auto &v) {
+            m.optional("url", v.url);
+            m.optional("conditions", v.conditions);
+        });
     }
 };
 struct GCloudRunRow {
@@ -49,8 +54,10 @@ struct GCloudRunRow {
     std::optional<RunStatus> status;
     static std::expected<GCloudRunRow, QString> fromJson(const QJsonObject &o)
     {
-        GCloudRunRow r;
-        return Reader(o).optional("metadata", r.metadata).optional("status", r.status).result(r);
+        return QuelboJson::read<GCloudRunRow>(o, [](auto &m, auto &v) {
+            m.optional("metadata", v.metadata);
+            m.optional("status", v.status);
+        });
     }
 };
 
@@ -58,8 +65,9 @@ struct AccessConfig {
     std::optional<QString> natIP;
     static std::expected<AccessConfig, QString> fromJson(const QJsonObject &o)
     {
-        AccessConfig a;
-        return Reader(o).optional("natIP", a.natIP).result(a);
+        return QuelboJson::read<AccessConfig>(o, [](auto &m, auto &v) {
+            m.optional("natIP", v.natIP);
+        });
     }
 };
 struct NetworkInterface {
@@ -67,8 +75,10 @@ struct NetworkInterface {
     std::optional<QList<AccessConfig>> accessConfigs;
     static std::expected<NetworkInterface, QString> fromJson(const QJsonObject &o)
     {
-        NetworkInterface n;
-        return Reader(o).optional("networkIP", n.networkIP).optional("accessConfigs", n.accessConfigs).result(n);
+        return QuelboJson::read<NetworkInterface>(o, [](auto &m, auto &v) {
+            m.optional("networkIP", v.networkIP);
+            m.optional("accessConfigs", v.accessConfigs);
+        });
     }
 };
 struct GCloudComputeRow {
@@ -79,14 +89,13 @@ struct GCloudComputeRow {
     std::optional<QList<NetworkInterface>> networkInterfaces;
     static std::expected<GCloudComputeRow, QString> fromJson(const QJsonObject &o)
     {
-        GCloudComputeRow r;
-        return Reader(o)
-            .required("name", r.name)
-            .optional("zone", r.zone)
-            .optional("machineType", r.machineType)
-            .optional("status", r.status)
-            .optional("networkInterfaces", r.networkInterfaces)
-            .result(r);
+        return QuelboJson::read<GCloudComputeRow>(o, [](auto &m, auto &v) {
+            m.required("name", v.name);
+            m.optional("zone", v.zone);
+            m.optional("machineType", v.machineType);
+            m.optional("status", v.status);
+            m.optional("networkInterfaces", v.networkInterfaces);
+        });
     }
 };
 
@@ -94,8 +103,9 @@ struct SQLSettings {
     std::optional<QString> tier;
     static std::expected<SQLSettings, QString> fromJson(const QJsonObject &o)
     {
-        SQLSettings s;
-        return Reader(o).optional("tier", s.tier).result(s);
+        return QuelboJson::read<SQLSettings>(o, [](auto &m, auto &v) {
+            m.optional("tier", v.tier);
+        });
     }
 };
 struct GCloudSQLRow {
@@ -107,30 +117,26 @@ struct GCloudSQLRow {
     std::optional<SQLSettings> settings;
     static std::expected<GCloudSQLRow, QString> fromJson(const QJsonObject &o)
     {
-        GCloudSQLRow r;
-        return Reader(o)
-            .required("name", r.name)
-            .optional("databaseVersion", r.databaseVersion)
-            .optional("region", r.region)
-            .optional("state", r.state)
-            .optional("connectionName", r.connectionName)
-            .optional("settings", r.settings)
-            .result(r);
+        return QuelboJson::read<GCloudSQLRow>(o, [](auto &m, auto &v) {
+            m.required("name", v.name);
+            m.optional("databaseVersion", v.databaseVersion);
+            m.optional("region", v.region);
+            m.optional("state", v.state);
+            m.optional("connectionName", v.connectionName);
+            m.optional("settings", v.settings);
+        });
     }
 };
 
 template <typename Row>
 std::expected<QList<Row>, QString> decodeArray(const QByteArray &output)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(output, &error);
-    if (error.error != QJsonParseError::NoError)
-        return std::unexpected(error.errorString());
-    if (!document.isArray())
-        return std::unexpected(QStringLiteral("not a JSON array"));
+    auto array = QuelboJson::parseArray(output);
+    if (!array)
+        return std::unexpected(array.error());
     QList<Row> rows;
     qsizetype index = 0;
-    for (const QJsonValue &value : document.array()) {
+    for (const QJsonValue &value : *array) {
         if (!value.isObject())
             return std::unexpected(QStringLiteral("element %1 is not an object").arg(index));
         auto row = Row::fromJson(value.toObject());
@@ -162,50 +168,40 @@ QString lastComponent(const std::optional<QString> &text)
 
 } // namespace
 
+const auto gcloudStatusFields = [](auto &m, auto &v) {
+    m.required("ok", v.ok);
+    m.required("installed", v.installed);
+    m.optional("version", v.version);
+    m.optional("activeAccount", v.activeAccount);
+    m.optional("activeProject", v.activeProject);
+    m.optional("activeConfiguration", v.activeConfiguration);
+    m.optional("message", v.message);
+};
+
 std::expected<GCloudStatus, QString> GCloudStatus::fromJson(const QJsonObject &object)
 {
-    GCloudStatus s;
-    return Reader(object)
-        .required("ok", s.ok)
-        .required("installed", s.installed)
-        .optional("version", s.version)
-        .optional("activeAccount", s.activeAccount)
-        .optional("activeProject", s.activeProject)
-        .optional("activeConfiguration", s.activeConfiguration)
-        .optional("message", s.message)
-        .result(s);
+    return QuelboJson::read<GCloudStatus>(object, gcloudStatusFields);
 }
 
 QJsonObject GCloudStatus::toJson() const
 {
-    return QuelboHelperJson::Writer()
-        .set("ok", ok)
-        .set("installed", installed)
-        .set("version", version)
-        .set("activeAccount", activeAccount)
-        .set("activeProject", activeProject)
-        .set("activeConfiguration", activeConfiguration)
-        .set("message", message)
-        .object();
+    return QuelboJson::write(*this, gcloudStatusFields);
 }
+
+const auto gcloudProjectFields = [](auto &m, auto &v) {
+    m.required("projectId", v.projectID);
+    m.required("name", v.name);
+    m.required("lifecycleState", v.lifecycleState);
+};
 
 std::expected<GCloudProject, QString> GCloudProject::fromJson(const QJsonObject &object)
 {
-    GCloudProject p;
-    return Reader(object)
-        .required("projectId", p.projectID)
-        .required("name", p.name)
-        .required("lifecycleState", p.lifecycleState)
-        .result(p);
+    return QuelboJson::read<GCloudProject>(object, gcloudProjectFields);
 }
 
 QJsonObject GCloudProject::toJson() const
 {
-    return QuelboHelperJson::Writer()
-        .set("projectId", projectID)
-        .set("name", name)
-        .set("lifecycleState", lifecycleState)
-        .object();
+    return QuelboJson::write(*this, gcloudProjectFields);
 }
 
 std::expected<QList<GCloudProject>, QString> parseGCloudProjects(const QByteArray &output)

@@ -1,6 +1,6 @@
 #include "apps/quelbo/helper_client/QuelboHelperGitTypes.h"
 
-#include "apps/quelbo/helper_client/QuelboHelperJson.h"
+#include "libs/utilities/QuelboJson.h"
 #include "apps/quelbo/helper_client/QuelboHelperTextRules.h"
 
 #include <QRegularExpression>
@@ -22,23 +22,24 @@ QList<QString> zeroSeparatedFields(const QByteArray &output)
 
 } // namespace
 
+const auto gitMergePayloadFields = [](auto &m, auto &v) {
+    m.required("output", v.output);
+    m.required("conflictFiles", v.conflictFiles);
+};
+
 std::expected<GitMergePayload, QString> GitMergePayload::fromJson(const QJsonObject &object)
 {
-    GitMergePayload payload;
-    return QuelboHelperJson::Reader(object)
-        .required("output", payload.output)
-        .required("conflictFiles", payload.conflictFiles)
-        .result(payload);
+    return QuelboJson::read<GitMergePayload>(object, gitMergePayloadFields);
 }
 
 QJsonObject GitMergePayload::toJson() const
 {
-    return QuelboHelperJson::Writer().set("output", output).set("conflictFiles", conflictFiles).object();
+    return QuelboJson::write(*this, gitMergePayloadFields);
 }
 
 QJsonObject GitCommandRequest::toJson() const
 {
-    return QuelboHelperJson::Writer()
+    return QuelboJson::Writer()
         .set("projectPath", projectPath)
         .set("operation", operation)
         .set("paths", paths)
@@ -54,25 +55,21 @@ QJsonObject GitCommandRequest::toJson() const
         .object();
 }
 
+const auto gitCommandResponseFields = [](auto &m, auto &v) {
+    m.required("ok", v.ok);
+    m.required("exitCode", v.exitCode);
+    m.required("stdout", v.stdoutText);
+    m.required("stderr", v.stderrText);
+};
+
 std::expected<GitCommandResponse, QString> GitCommandResponse::fromJson(const QJsonObject &object)
 {
-    GitCommandResponse response;
-    return QuelboHelperJson::Reader(object)
-        .required("ok", response.ok)
-        .required("exitCode", response.exitCode)
-        .required("stdout", response.stdoutText)
-        .required("stderr", response.stderrText)
-        .result(response);
+    return QuelboJson::read<GitCommandResponse>(object, gitCommandResponseFields);
 }
 
 QJsonObject GitCommandResponse::toJson() const
 {
-    return QuelboHelperJson::Writer()
-        .set("ok", ok)
-        .set("exitCode", exitCode)
-        .set("stdout", stdoutText)
-        .set("stderr", stderrText)
-        .object();
+    return QuelboJson::write(*this, gitCommandResponseFields);
 }
 
 QList<GitBranch> parseGitBranches(const QByteArray &output)

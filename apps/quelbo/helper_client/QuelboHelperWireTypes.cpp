@@ -1,171 +1,156 @@
 #include "apps/quelbo/helper_client/QuelboGitHubAccountTypes.h"
 #include "apps/quelbo/helper_client/QuelboHelperEnvelope.h"
-#include "apps/quelbo/helper_client/QuelboHelperJson.h"
+#include "libs/utilities/QuelboJson.h"
 #include "apps/quelbo/helper_client/QuelboHelperMaintenanceTypes.h"
 #include "apps/quelbo/helper_client/QuelboHelperReleaseTypes.h"
 #include "apps/quelbo/helper_client/QuelboHelperStatusTypes.h"
 
-using QuelboHelperJson::Reader;
-using QuelboHelperJson::Writer;
-
 namespace QuelboHelperWire {
+
+const auto helperStatusFields = [](auto &m, auto &v) {
+    m.required("ok", v.ok);
+    m.optional("version", v.version);
+    m.optional("authenticated", v.authenticated);
+    m.optional("mcpAvailable", v.mcpAvailable);
+    m.optional("mcpInstalled", v.mcpInstalled);
+    m.optional("mcpEnabled", v.mcpEnabled);
+    m.optional("mcpExecutablePath", v.mcpExecutablePath);
+};
 
 std::expected<HelperStatus, QString> HelperStatus::fromJson(const QJsonObject &object)
 {
-    HelperStatus s;
-    return Reader(object)
-        .required("ok", s.ok)
-        .optional("version", s.version)
-        .optional("authenticated", s.authenticated)
-        .optional("mcpAvailable", s.mcpAvailable)
-        .optional("mcpInstalled", s.mcpInstalled)
-        .optional("mcpEnabled", s.mcpEnabled)
-        .optional("mcpExecutablePath", s.mcpExecutablePath)
-        .result(s);
+    return QuelboJson::read<HelperStatus>(object, helperStatusFields);
 }
 
 QJsonObject HelperStatus::toJson() const
 {
-    return Writer()
-        .set("ok", ok)
-        .set("version", version)
-        .set("authenticated", authenticated)
-        .set("mcpAvailable", mcpAvailable)
-        .set("mcpInstalled", mcpInstalled)
-        .set("mcpEnabled", mcpEnabled)
-        .set("mcpExecutablePath", mcpExecutablePath)
-        .object();
+    return QuelboJson::write(*this, helperStatusFields);
 }
+
+const auto helperTechnicalStatusFields = [](auto &m, auto &v) {
+    m.required("ok", v.ok);
+    m.required("version", v.version);
+    m.required("serviceIdentifier", v.serviceIdentifier);
+    m.required("transport", v.transport);
+    m.required("processIdentifier", v.processIdentifier);
+    m.required("uptimeSeconds", v.uptimeSeconds);
+    m.required("activeProcessCount", v.activeProcessCount);
+    m.required("queuedCancellationCount", v.queuedCancellationCount);
+    m.required("terminalSessionCount", v.terminalSessionCount);
+    m.required("terminalSessionLimit", v.terminalSessionLimit);
+    m.required("gitCommandChannel", v.gitCommandChannel);
+    m.required("outputLimitBytes", v.outputLimitBytes);
+};
 
 std::expected<HelperTechnicalStatus, QString> HelperTechnicalStatus::fromJson(const QJsonObject &object)
 {
-    HelperTechnicalStatus s;
-    return Reader(object)
-        .required("ok", s.ok)
-        .required("version", s.version)
-        .required("serviceIdentifier", s.serviceIdentifier)
-        .required("transport", s.transport)
-        .required("processIdentifier", s.processIdentifier)
-        .required("uptimeSeconds", s.uptimeSeconds)
-        .required("activeProcessCount", s.activeProcessCount)
-        .required("queuedCancellationCount", s.queuedCancellationCount)
-        .required("terminalSessionCount", s.terminalSessionCount)
-        .required("terminalSessionLimit", s.terminalSessionLimit)
-        .required("gitCommandChannel", s.gitCommandChannel)
-        .required("outputLimitBytes", s.outputLimitBytes)
-        .result(s);
+    return QuelboJson::read<HelperTechnicalStatus>(object, helperTechnicalStatusFields);
 }
 
 QJsonObject HelperTechnicalStatus::toJson() const
 {
-    return Writer()
-        .set("ok", ok)
-        .set("version", version)
-        .set("serviceIdentifier", serviceIdentifier)
-        .set("transport", transport)
-        .set("processIdentifier", processIdentifier)
-        .set("uptimeSeconds", uptimeSeconds)
-        .set("activeProcessCount", activeProcessCount)
-        .set("queuedCancellationCount", queuedCancellationCount)
-        .set("terminalSessionCount", terminalSessionCount)
-        .set("terminalSessionLimit", terminalSessionLimit)
-        .set("gitCommandChannel", gitCommandChannel)
-        .set("outputLimitBytes", outputLimitBytes)
-        .object();
+    return QuelboJson::write(*this, helperTechnicalStatusFields);
 }
+
+const auto helperUninstallResponseFields = [](auto &m, auto &v) {
+    m.required("ok", v.ok);
+    m.required("message", v.message);
+};
 
 std::expected<HelperUninstallResponse, QString> HelperUninstallResponse::fromJson(const QJsonObject &object)
 {
-    HelperUninstallResponse r;
-    return Reader(object).required("ok", r.ok).required("message", r.message).result(r);
+    return QuelboJson::read<HelperUninstallResponse>(object, helperUninstallResponseFields);
 }
 
 QJsonObject HelperUninstallResponse::toJson() const
 {
-    return Writer().set("ok", ok).set("message", message).object();
+    return QuelboJson::write(*this, helperUninstallResponseFields);
 }
+
+const auto helperRestartResponseFields = [](auto &m, auto &v) {
+    m.required("ok", v.ok);
+    m.required("message", v.message);
+};
 
 std::expected<HelperRestartResponse, QString> HelperRestartResponse::fromJson(const QJsonObject &object)
 {
-    HelperRestartResponse r;
-    return Reader(object).required("ok", r.ok).required("message", r.message).result(r);
+    return QuelboJson::read<HelperRestartResponse>(object, helperRestartResponseFields);
 }
 
 QJsonObject HelperRestartResponse::toJson() const
 {
-    return Writer().set("ok", ok).set("message", message).object();
+    return QuelboJson::write(*this, helperRestartResponseFields);
 }
+
+const auto mcpEnabledPayloadFields = [](auto &m, auto &v) {
+    m.required("enabled", v.enabled);
+};
 
 std::expected<MCPEnabledPayload, QString> MCPEnabledPayload::fromJson(const QJsonObject &object)
 {
-    MCPEnabledPayload p;
-    return Reader(object).required("enabled", p.enabled).result(p);
+    return QuelboJson::read<MCPEnabledPayload>(object, mcpEnabledPayloadFields);
 }
 
 QJsonObject MCPEnabledPayload::toJson() const
 {
-    return Writer().set("enabled", enabled).object();
+    return QuelboJson::write(*this, mcpEnabledPayloadFields);
 }
+
+const auto mcpControlResponseFields = [](auto &m, auto &v) {
+    m.required("ok", v.ok);
+    m.required("installed", v.installed);
+    m.required("enabled", v.enabled);
+    m.optional("executablePath", v.executablePath);
+    m.required("message", v.message);
+};
 
 std::expected<MCPControlResponse, QString> MCPControlResponse::fromJson(const QJsonObject &object)
 {
-    MCPControlResponse r;
-    return Reader(object)
-        .required("ok", r.ok)
-        .required("installed", r.installed)
-        .required("enabled", r.enabled)
-        .optional("executablePath", r.executablePath)
-        .required("message", r.message)
-        .result(r);
+    return QuelboJson::read<MCPControlResponse>(object, mcpControlResponseFields);
 }
 
 QJsonObject MCPControlResponse::toJson() const
 {
-    return Writer()
-        .set("ok", ok)
-        .set("installed", installed)
-        .set("enabled", enabled)
-        .set("executablePath", executablePath)
-        .set("message", message)
-        .object();
+    return QuelboJson::write(*this, mcpControlResponseFields);
 }
+
+// The download address: a non-empty, strictly valid URL.
+struct StrictURL {
+    bool read(const QJsonValue &value, QUrl &out, QString &why) const
+    {
+        if (!value.isString())
+            return false;
+        const QUrl url(value.toString(), QUrl::StrictMode);
+        if (value.toString().isEmpty() || !url.isValid()) {
+            why = QStringLiteral("not a URL");
+            return false;
+        }
+        out = url;
+        return true;
+    }
+    QJsonValue write(const QUrl &url) const { return url.toString(); }
+};
+
+const auto helperReleaseFields = [](auto &m, auto &v) {
+    m.required("schemaVersion", v.schemaVersion);
+    m.required("channel", v.channel);
+    m.required("version", v.version);
+    m.required("publishedAt", v.publishedAt);
+    m.required("downloadURL", v.downloadURL, StrictURL{});
+    m.required("sha256", v.sha256);
+    m.required("size", v.size);
+    m.required("minimumMacOSVersion", v.minimumMacOSVersion);
+    m.optional("mandatory", v.mandatory);
+};
 
 std::expected<HelperRelease, QString> HelperRelease::fromJson(const QJsonObject &object)
 {
-    HelperRelease r;
-    QString url;
-    auto read = Reader(object)
-                    .required("schemaVersion", r.schemaVersion)
-                    .required("channel", r.channel)
-                    .required("version", r.version)
-                    .required("publishedAt", r.publishedAt)
-                    .required("downloadURL", url)
-                    .required("sha256", r.sha256)
-                    .required("size", r.size)
-                    .required("minimumMacOSVersion", r.minimumMacOSVersion)
-                    .optional("mandatory", r.mandatory)
-                    .result(0);
-    if (!read)
-        return std::unexpected(read.error());
-    r.downloadURL = QUrl(url, QUrl::StrictMode);
-    if (!r.downloadURL.isValid() || url.isEmpty())
-        return std::unexpected(QStringLiteral("downloadURL is not a URL"));
-    return r;
+    return QuelboJson::read<HelperRelease>(object, helperReleaseFields);
 }
 
 QJsonObject HelperRelease::toJson() const
 {
-    return Writer()
-        .set("schemaVersion", schemaVersion)
-        .set("channel", channel)
-        .set("version", version)
-        .set("publishedAt", publishedAt)
-        .set("downloadURL", downloadURL.toString())
-        .set("sha256", sha256)
-        .set("size", size)
-        .set("minimumMacOSVersion", minimumMacOSVersion)
-        .set("mandatory", mandatory)
-        .object();
+    return QuelboJson::write(*this, helperReleaseFields);
 }
 
 bool HelperRelease::isNewerThanInstalled(const std::optional<QString> &installedVersion) const
@@ -175,45 +160,40 @@ bool HelperRelease::isNewerThanInstalled(const std::optional<QString> &installed
     return quelboCompareNumericStrings(version, *installedVersion) > 0;
 }
 
+const auto gitHubAccountFields = [](auto &m, auto &v) {
+    m.required("login", v.login);
+    m.required("active", v.active);
+    m.required("state", v.state);
+    m.required("gitProtocol", v.gitProtocol);
+};
+
 std::expected<GitHubAccount, QString> GitHubAccount::fromJson(const QJsonObject &object)
 {
-    GitHubAccount a;
-    return Reader(object)
-        .required("login", a.login)
-        .required("active", a.active)
-        .required("state", a.state)
-        .required("gitProtocol", a.gitProtocol)
-        .result(a);
+    return QuelboJson::read<GitHubAccount>(object, gitHubAccountFields);
 }
 
 QJsonObject GitHubAccount::toJson() const
 {
-    return Writer().set("login", login).set("active", active).set("state", state).set("gitProtocol", gitProtocol).object();
+    return QuelboJson::write(*this, gitHubAccountFields);
 }
+
+const auto gitHubAccountsStatusFields = [](auto &m, auto &v) {
+    m.required("ok", v.ok);
+    m.required("cliInstalled", v.cliInstalled);
+    m.required("accounts", v.accounts);
+    m.optional("gitUserName", v.gitUserName);
+    m.optional("gitUserEmail", v.gitUserEmail);
+    m.optional("message", v.message);
+};
 
 std::expected<GitHubAccountsStatus, QString> GitHubAccountsStatus::fromJson(const QJsonObject &object)
 {
-    GitHubAccountsStatus s;
-    return Reader(object)
-        .required("ok", s.ok)
-        .required("cliInstalled", s.cliInstalled)
-        .required("accounts", s.accounts)
-        .optional("gitUserName", s.gitUserName)
-        .optional("gitUserEmail", s.gitUserEmail)
-        .optional("message", s.message)
-        .result(s);
+    return QuelboJson::read<GitHubAccountsStatus>(object, gitHubAccountsStatusFields);
 }
 
 QJsonObject GitHubAccountsStatus::toJson() const
 {
-    return Writer()
-        .set("ok", ok)
-        .set("cliInstalled", cliInstalled)
-        .set("accounts", accounts)
-        .set("gitUserName", gitUserName)
-        .set("gitUserEmail", gitUserEmail)
-        .set("message", message)
-        .object();
+    return QuelboJson::write(*this, gitHubAccountsStatusFields);
 }
 
 } // namespace QuelboHelperWire

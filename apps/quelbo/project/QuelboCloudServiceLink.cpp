@@ -58,31 +58,22 @@ bool QuelboCloudServiceLink::hasKnownEnumValues(const QJsonObject &object)
     return true;
 }
 
+const auto quelboCloudServiceLinkFields = [](auto &m, auto &v) {
+    m.required("provider", v.provider, QuelboJson::enumeration(&QuelboCloudServiceLink::providerRaw, &QuelboCloudServiceLink::providerFromRaw));
+    m.required("service", v.service, QuelboJson::enumeration(&QuelboCloudServiceLink::serviceRaw, &QuelboCloudServiceLink::serviceFromRaw));
+    m.required("resourceID", v.resourceID);
+    m.required("displayName", v.displayName);
+    m.optional("scopeID", v.scopeID);
+    m.optional("region", v.region);
+    m.optional("url", v.url);
+};
+
 std::expected<QuelboCloudServiceLink, QuelboJsonError> QuelboCloudServiceLink::fromJson(const QJsonObject &object)
 {
-    quelbo_json::Reader r(object);
-    QuelboCloudServiceLink l;
-    l.provider = r.requiredEnum<Provider>(QStringLiteral("provider"), &providerFromRaw);
-    l.service = r.requiredEnum<Service>(QStringLiteral("service"), &serviceFromRaw);
-    l.resourceID = r.required<QString>(QStringLiteral("resourceID"));
-    l.displayName = r.required<QString>(QStringLiteral("displayName"));
-    l.scopeID = r.optional<QString>(QStringLiteral("scopeID"));
-    l.region = r.optional<QString>(QStringLiteral("region"));
-    l.url = r.optional<QString>(QStringLiteral("url"));
-    if (!r.ok())
-        return std::unexpected(r.error());
-    return l;
+    return QuelboJson::read<QuelboCloudServiceLink, QuelboJsonError>(object, quelboCloudServiceLinkFields);
 }
 
 QJsonObject QuelboCloudServiceLink::toJson() const
 {
-    return quelbo_json::Writer()
-        .put(QStringLiteral("provider"), providerRaw(provider))
-        .put(QStringLiteral("service"), serviceRaw(service))
-        .put(QStringLiteral("resourceID"), resourceID)
-        .put(QStringLiteral("displayName"), displayName)
-        .putOptional(QStringLiteral("scopeID"), scopeID)
-        .putOptional(QStringLiteral("region"), region)
-        .putOptional(QStringLiteral("url"), url)
-        .object();
+    return QuelboJson::write(*this, quelboCloudServiceLinkFields);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/project/QuelboJsonFields.h"
+#include "libs/utilities/QuelboJson.h"
 
 // One cloud resource linked to a project.
 struct QuelboCloudServiceLink {

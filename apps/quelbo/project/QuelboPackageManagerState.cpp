@@ -36,27 +36,20 @@ QString QuelboPackageManagerState::detailText() const
     return lines.join(QLatin1Char('\n'));
 }
 
+const auto quelboPackageManagerStateFields = [](auto &m, auto &v) {
+    m.optional("lastSearchQuery", v.lastSearchQuery);
+    m.optional("lastSelectedPackageName", v.lastSelectedPackageName);
+    m.optional("lastInstalledPackageName", v.lastInstalledPackageName);
+    m.withDefault("lastUsedHelper", v.lastUsedHelper, false);
+    m.withDefault("additionalIndexURLs", v.additionalIndexURLs, {});
+};
+
 std::expected<QuelboPackageManagerState, QuelboJsonError> QuelboPackageManagerState::fromJson(const QJsonObject &object)
 {
-    quelbo_json::Reader r(object);
-    QuelboPackageManagerState s;
-    s.lastSearchQuery = r.optional<QString>(QStringLiteral("lastSearchQuery"));
-    s.lastSelectedPackageName = r.optional<QString>(QStringLiteral("lastSelectedPackageName"));
-    s.lastInstalledPackageName = r.optional<QString>(QStringLiteral("lastInstalledPackageName"));
-    s.lastUsedHelper = r.withDefault<bool>(QStringLiteral("lastUsedHelper"), false);
-    s.additionalIndexURLs = r.listWithDefault<QString>(QStringLiteral("additionalIndexURLs"));
-    if (!r.ok())
-        return std::unexpected(r.error());
-    return s;
+    return QuelboJson::read<QuelboPackageManagerState, QuelboJsonError>(object, quelboPackageManagerStateFields);
 }
 
 QJsonObject QuelboPackageManagerState::toJson() const
 {
-    return quelbo_json::Writer()
-        .putOptional(QStringLiteral("lastSearchQuery"), lastSearchQuery)
-        .putOptional(QStringLiteral("lastSelectedPackageName"), lastSelectedPackageName)
-        .putOptional(QStringLiteral("lastInstalledPackageName"), lastInstalledPackageName)
-        .put(QStringLiteral("lastUsedHelper"), lastUsedHelper)
-        .putList(QStringLiteral("additionalIndexURLs"), additionalIndexURLs)
-        .object();
+    return QuelboJson::write(*this, quelboPackageManagerStateFields);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/project/QuelboJsonFields.h"
+#include "libs/utilities/QuelboJson.h"
 
 // A project's last package-manager activity.
 struct QuelboPackageManagerState {

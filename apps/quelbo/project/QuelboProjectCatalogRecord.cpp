@@ -1,47 +1,35 @@
 #include "apps/quelbo/project/QuelboProjectCatalogRecord.h"
 
+const auto quelboProjectCatalogRecordFields = [](auto &m, auto &v) {
+    m.required("projectInstanceID", v.projectInstanceID);
+    m.required("bookmarkID", v.bookmarkID);
+    m.required("displayName", v.displayName);
+    m.required("lastKnownPath", v.lastKnownPath);
+    m.required("lastOpenedAt", v.lastOpenedAt, QuelboJson::isoDate);
+    m.required("isBookmarked", v.isBookmarked);
+};
+
 std::expected<QuelboProjectCatalogRecord, QuelboJsonError> QuelboProjectCatalogRecord::fromJson(const QJsonObject &object)
 {
-    quelbo_json::Reader r(object);
-    QuelboProjectCatalogRecord c;
-    c.projectInstanceID = r.required<QString>(QStringLiteral("projectInstanceID"));
-    c.bookmarkID = r.required<QString>(QStringLiteral("bookmarkID"));
-    c.displayName = r.required<QString>(QStringLiteral("displayName"));
-    c.lastKnownPath = r.required<QString>(QStringLiteral("lastKnownPath"));
-    c.lastOpenedAt = r.requiredIsoDate(QStringLiteral("lastOpenedAt"));
-    c.isBookmarked = r.required<bool>(QStringLiteral("isBookmarked"));
-    if (!r.ok())
-        return std::unexpected(r.error());
-    return c;
+    return QuelboJson::read<QuelboProjectCatalogRecord, QuelboJsonError>(object, quelboProjectCatalogRecordFields);
 }
 
 QJsonObject QuelboProjectCatalogRecord::toJson() const
 {
-    return quelbo_json::Writer()
-        .put(QStringLiteral("projectInstanceID"), projectInstanceID)
-        .put(QStringLiteral("bookmarkID"), bookmarkID)
-        .put(QStringLiteral("displayName"), displayName)
-        .put(QStringLiteral("lastKnownPath"), lastKnownPath)
-        .putIsoDate(QStringLiteral("lastOpenedAt"), lastOpenedAt)
-        .put(QStringLiteral("isBookmarked"), isBookmarked)
-        .object();
+    return QuelboJson::write(*this, quelboProjectCatalogRecordFields);
 }
+
+const auto quelboProjectCatalogDocumentFields = [](auto &m, auto &v) {
+    m.required("schemaVersion", v.schemaVersion);
+    m.required("projects", v.projects);
+};
 
 std::expected<QuelboProjectCatalogDocument, QuelboJsonError> QuelboProjectCatalogDocument::fromJson(const QJsonObject &object)
 {
-    quelbo_json::Reader r(object);
-    QuelboProjectCatalogDocument d;
-    d.schemaVersion = r.required<int>(QStringLiteral("schemaVersion"));
-    d.projects = r.requiredList<QuelboProjectCatalogRecord>(QStringLiteral("projects"));
-    if (!r.ok())
-        return std::unexpected(r.error());
-    return d;
+    return QuelboJson::read<QuelboProjectCatalogDocument, QuelboJsonError>(object, quelboProjectCatalogDocumentFields);
 }
 
 QJsonObject QuelboProjectCatalogDocument::toJson() const
 {
-    return quelbo_json::Writer()
-        .put(QStringLiteral("schemaVersion"), schemaVersion)
-        .putList(QStringLiteral("projects"), projects)
-        .object();
+    return QuelboJson::write(*this, quelboProjectCatalogDocumentFields);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/project/QuelboJsonFields.h"
+#include "libs/utilities/QuelboJson.h"
 
 // One known project of the catalog. Dates are ISO-8601 texts in the file.
 struct QuelboProjectCatalogRecord {

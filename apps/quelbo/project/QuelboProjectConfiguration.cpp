@@ -9,113 +9,87 @@
 
 using Config = QuelboProjectConfiguration;
 
+const auto pythonSettingsFields = [](auto &m, auto &v) {
+    m.optional("requires", v.requires_);
+    m.required("environment", v.environment);
+};
+
 std::expected<Config::PythonSettings, QuelboJsonError> Config::PythonSettings::fromJson(const QJsonObject &object)
 {
-    quelbo_json::Reader r(object);
-    PythonSettings s;
-    s.requires_ = r.optional<QString>(QStringLiteral("requires"));
-    s.environment = r.required<QString>(QStringLiteral("environment"));
-    if (!r.ok())
-        return std::unexpected(r.error());
-    return s;
+    return QuelboJson::read<Config::PythonSettings, QuelboJsonError>(object, pythonSettingsFields);
 }
 
 QJsonObject Config::PythonSettings::toJson() const
 {
-    return quelbo_json::Writer()
-        .putOptional(QStringLiteral("requires"), requires_)
-        .put(QStringLiteral("environment"), environment)
-        .object();
+    return QuelboJson::write(*this, pythonSettingsFields);
 }
+
+const auto projectMetadataFields = [](auto &m, auto &v) {
+    m.required("id", v.id);
+    m.required("name", v.name);
+    m.required("python", v.python);
+    m.required("sourceRoots", v.sourceRoots);
+    m.required("testRoots", v.testRoots);
+};
 
 std::expected<Config::ProjectMetadata, QuelboJsonError> Config::ProjectMetadata::fromJson(const QJsonObject &object)
 {
-    quelbo_json::Reader r(object);
-    ProjectMetadata m;
-    m.id = r.required<QString>(QStringLiteral("id"));
-    m.name = r.required<QString>(QStringLiteral("name"));
-    m.python = r.required<PythonSettings>(QStringLiteral("python"));
-    m.sourceRoots = r.requiredList<QString>(QStringLiteral("sourceRoots"));
-    m.testRoots = r.requiredList<QString>(QStringLiteral("testRoots"));
-    if (!r.ok())
-        return std::unexpected(r.error());
-    return m;
+    return QuelboJson::read<Config::ProjectMetadata, QuelboJsonError>(object, projectMetadataFields);
 }
 
 QJsonObject Config::ProjectMetadata::toJson() const
 {
-    return quelbo_json::Writer()
-        .put(QStringLiteral("id"), id)
-        .put(QStringLiteral("name"), name)
-        .put(QStringLiteral("python"), python)
-        .putList(QStringLiteral("sourceRoots"), sourceRoots)
-        .putList(QStringLiteral("testRoots"), testRoots)
-        .object();
+    return QuelboJson::write(*this, projectMetadataFields);
 }
+
+const auto runConfigurationFields = [](auto &m, auto &v) {
+    m.required("id", v.id);
+    m.required("name", v.name);
+    m.optional("script", v.script);
+    m.optional("module", v.module);
+    m.required("workingDirectory", v.workingDirectory);
+    m.required("arguments", v.arguments);
+};
 
 std::expected<Config::RunConfiguration, QuelboJsonError> Config::RunConfiguration::fromJson(const QJsonObject &object)
 {
-    quelbo_json::Reader r(object);
-    RunConfiguration c;
-    c.id = r.required<QString>(QStringLiteral("id"));
-    c.name = r.required<QString>(QStringLiteral("name"));
-    c.script = r.optional<QString>(QStringLiteral("script"));
-    c.module = r.optional<QString>(QStringLiteral("module"));
-    c.workingDirectory = r.required<QString>(QStringLiteral("workingDirectory"));
-    c.arguments = r.requiredList<QString>(QStringLiteral("arguments"));
-    if (!r.ok())
-        return std::unexpected(r.error());
-    return c;
+    return QuelboJson::read<Config::RunConfiguration, QuelboJsonError>(object, runConfigurationFields);
 }
 
 QJsonObject Config::RunConfiguration::toJson() const
 {
-    return quelbo_json::Writer()
-        .put(QStringLiteral("id"), id)
-        .put(QStringLiteral("name"), name)
-        .putOptional(QStringLiteral("script"), script)
-        .putOptional(QStringLiteral("module"), module)
-        .put(QStringLiteral("workingDirectory"), workingDirectory)
-        .putList(QStringLiteral("arguments"), arguments)
-        .object();
+    return QuelboJson::write(*this, runConfigurationFields);
 }
+
+const auto toolSettingsFields = [](auto &m, auto &v) {
+    m.required("languageServer", v.languageServer);
+};
 
 std::expected<Config::ToolSettings, QuelboJsonError> Config::ToolSettings::fromJson(const QJsonObject &object)
 {
-    quelbo_json::Reader r(object);
-    ToolSettings t;
-    t.languageServer = r.required<bool>(QStringLiteral("languageServer"));
-    if (!r.ok())
-        return std::unexpected(r.error());
-    return t;
+    return QuelboJson::read<Config::ToolSettings, QuelboJsonError>(object, toolSettingsFields);
 }
 
 QJsonObject Config::ToolSettings::toJson() const
 {
-    return quelbo_json::Writer().put(QStringLiteral("languageServer"), languageServer).object();
+    return QuelboJson::write(*this, toolSettingsFields);
 }
+
+const auto configFields = [](auto &m, auto &v) {
+    m.required("schemaVersion", v.schemaVersion);
+    m.required("project", v.project);
+    m.required("runConfigurations", v.runConfigurations);
+    m.required("tools", v.tools);
+};
 
 std::expected<Config, QuelboJsonError> Config::fromJson(const QJsonObject &object)
 {
-    quelbo_json::Reader r(object);
-    Config c;
-    c.schemaVersion = r.required<int>(QStringLiteral("schemaVersion"));
-    c.project = r.required<ProjectMetadata>(QStringLiteral("project"));
-    c.runConfigurations = r.requiredList<RunConfiguration>(QStringLiteral("runConfigurations"));
-    c.tools = r.required<ToolSettings>(QStringLiteral("tools"));
-    if (!r.ok())
-        return std::unexpected(r.error());
-    return c;
+    return QuelboJson::read<Config, QuelboJsonError>(object, configFields);
 }
 
 QJsonObject Config::toJson() const
 {
-    return quelbo_json::Writer()
-        .put(QStringLiteral("schemaVersion"), schemaVersion)
-        .put(QStringLiteral("project"), project)
-        .putList(QStringLiteral("runConfigurations"), runConfigurations)
-        .put(QStringLiteral("tools"), tools)
-        .object();
+    return QuelboJson::write(*this, configFields);
 }
 
 QString Config::filePath(const QString &root)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/project/QuelboJsonFields.h"
+#include "libs/utilities/QuelboJson.h"
 #include "apps/quelbo/project/QuelboProjectConfigurationError.h"
 #include "apps/quelbo/project/QuelboRunConfiguration.h"
 

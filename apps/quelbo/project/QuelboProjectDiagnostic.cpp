@@ -55,35 +55,25 @@ QuelboProjectDiagnosticSeverity QuelboProjectDiagnostic::level() const
     return quelboDiagnosticSeverityFromRaw(severity.toLower()).value_or(QuelboProjectDiagnosticSeverity::information);
 }
 
+const auto quelboProjectDiagnosticFields = [](auto &m, auto &v) {
+    m.required("id", v.id);
+    m.required("filePath", v.filePath);
+    m.optional("relativePath", v.relativePath);
+    m.required("line", v.line);
+    m.required("column", v.column);
+    m.required("severity", v.severity);
+    m.required("message", v.message);
+    m.optional("rule", v.rule);
+};
+
 std::expected<QuelboProjectDiagnostic, QuelboJsonError> QuelboProjectDiagnostic::fromJson(const QJsonObject &object)
 {
-    quelbo_json::Reader r(object);
-    QuelboProjectDiagnostic d;
-    d.id = r.required<QString>(QStringLiteral("id"));
-    d.filePath = r.required<QString>(QStringLiteral("filePath"));
-    d.relativePath = r.optional<QString>(QStringLiteral("relativePath"));
-    d.line = r.required<int>(QStringLiteral("line"));
-    d.column = r.required<int>(QStringLiteral("column"));
-    d.severity = r.required<QString>(QStringLiteral("severity"));
-    d.message = r.required<QString>(QStringLiteral("message"));
-    d.rule = r.optional<QString>(QStringLiteral("rule"));
-    if (!r.ok())
-        return std::unexpected(r.error());
-    return d;
+    return QuelboJson::read<QuelboProjectDiagnostic, QuelboJsonError>(object, quelboProjectDiagnosticFields);
 }
 
 QJsonObject QuelboProjectDiagnostic::toJson() const
 {
-    return quelbo_json::Writer()
-        .put(QStringLiteral("id"), id)
-        .put(QStringLiteral("filePath"), filePath)
-        .putOptional(QStringLiteral("relativePath"), relativePath)
-        .put(QStringLiteral("line"), line)
-        .put(QStringLiteral("column"), column)
-        .put(QStringLiteral("severity"), severity)
-        .put(QStringLiteral("message"), message)
-        .putOptional(QStringLiteral("rule"), rule)
-        .object();
+    return QuelboJson::write(*this, quelboProjectDiagnosticFields);
 }
 
 size_t qHash(const QuelboProjectDiagnostic &d, size_t seed)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/project/QuelboJsonFields.h"
+#include "libs/utilities/QuelboJson.h"
 
 // The Helper's description of a project environment (the reply of
 // "v1/project/environment" and "v1/project/ensure-venv"), as far as the project

@@ -7,24 +7,19 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 
-std::expected<QuelboProjectWorkspaceDocument, QuelboJsonError>
-QuelboProjectWorkspaceDocument::fromJson(const QJsonObject &object)
+const auto quelboProjectWorkspaceDocumentFields = [](auto &m, auto &v) {
+    m.required("schemaVersion", v.schemaVersion);
+    m.required("project", v.project);
+};
+
+std::expected<QuelboProjectWorkspaceDocument, QuelboJsonError> QuelboProjectWorkspaceDocument::fromJson(const QJsonObject &object)
 {
-    quelbo_json::Reader r(object);
-    QuelboProjectWorkspaceDocument d;
-    d.schemaVersion = r.required<int>(QStringLiteral("schemaVersion"));
-    d.project = r.required<QuelboProject>(QStringLiteral("project"));
-    if (!r.ok())
-        return std::unexpected(r.error());
-    return d;
+    return QuelboJson::read<QuelboProjectWorkspaceDocument, QuelboJsonError>(object, quelboProjectWorkspaceDocumentFields);
 }
 
 QJsonObject QuelboProjectWorkspaceDocument::toJson() const
 {
-    return quelbo_json::Writer()
-        .put(QStringLiteral("schemaVersion"), schemaVersion)
-        .put(QStringLiteral("project"), project)
-        .object();
+    return QuelboJson::write(*this, quelboProjectWorkspaceDocumentFields);
 }
 
 std::expected<QString, QuelboProjectConfigurationError>

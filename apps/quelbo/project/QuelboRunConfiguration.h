@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/project/QuelboJsonFields.h"
+#include "libs/utilities/QuelboJson.h"
 
 // One saved run configuration of a project. "current-editor" names the
 // configuration of the file open in the editor.

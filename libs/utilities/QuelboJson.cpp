@@ -1,4 +1,4 @@
-#include "apps/quelbo/project/QuelboJsonFields.h"
+#include "libs/utilities/QuelboJson.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -48,3 +48,45 @@ QByteArray quelboPrettyJson(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
+
+namespace QuelboJson {
+
+namespace {
+
+std::expected<QJsonDocument, QString> parseDocument(const QByteArray &bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::unexpected(error.errorString());
+    return document;
+}
+
+} // namespace
+
+std::expected<QJsonObject, QString> parseObject(const QByteArray &bytes)
+{
+    auto document = parseDocument(bytes);
+    if (!document)
+        return std::unexpected(document.error());
+    if (!document->isObject())
+        return std::unexpected(QStringLiteral("not a JSON object"));
+    return document->object();
+}
+
+std::expected<QJsonArray, QString> parseArray(const QByteArray &bytes)
+{
+    auto document = parseDocument(bytes);
+    if (!document)
+        return std::unexpected(document.error());
+    if (!document->isArray())
+        return std::unexpected(QStringLiteral("not a JSON array"));
+    return document->array();
+}
+
+QByteArray encode(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+} // namespace QuelboJson
