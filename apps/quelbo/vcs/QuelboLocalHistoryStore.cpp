@@ -3,7 +3,7 @@
 #include "QuelboDigest.h"
 
 #include "apps/quelbo/foundation/KelUrlUtility.h"
-#include "apps/quelbo/project/QuelboJsonFields.h"
+#include "libs/utilities/QuelboJson.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -36,49 +36,70 @@ using Result = QuelboLocalHistoryStore::Result<T>;
 const QString manifestName = QStringLiteral("manifest.json");
 const QString snapshotExtension = QStringLiteral("snapshot");
 
+// The hash becomes a file name: anything else than a digest would let a
+// damaged or planted manifest name a file outside the folder.
+struct DigestText {
+    bool read(const QJsonValue &value, QString &out, QString &why) const
+    {
+        if (!value.isString())
+            return false;
+        if (!isSha256DigestString(value.toString())) {
+            why = QStringLiteral("not a SHA-256 digest");
+            return false;
+        }
+        out = value.toString();
+        return true;
+    }
+    QJsonValue write(const QString &digest) const { return digest; }
+};
+
 // One entry of a manifest.
 struct SnapshotMetadata {
     QString contentHash;
     QDateTime savedAt;
 
-    static std::expected<SnapshotMetadata, QuelboJsonError> fromJson(const QJsonObject &object)
-    {
-        quelbo_json::Reader reader(object);
-        SnapshotMetadata entry{reader.required<QString>(QStringLiteral("contentHash")),
-                               reader.requiredIsoDate(QStringLiteral("savedAt"))};
-        // The hash becomes a file name: anything else than a digest would let
-        // a damaged or planted manifest name a file outside the folder.
-        if (reader.ok() && !isSha256DigestString(entry.contentHash))
-            reader.fail(QStringLiteral("contentHash"), QStringLiteral("not a SHA-256 digest"));
-        if (!reader.ok())
-            return std::unexpected(reader.error());
-        return entry;
-    }
-    QJsonObject toJson() const
-    {
-        return quelbo_json::Writer().put(QStringLiteral("contentHash"), contentHash).putIsoDate(QStringLiteral("savedAt"), savedAt).object();
-    }
+    static std::expected<SnapshotMetadata, QuelboJsonError> fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
 };
+
+const auto snapshotMetadataFields = [](auto &m, auto &v) {
+    m.required("contentHash", v.contentHash, DigestText{});
+    m.required("savedAt", v.savedAt, QuelboJson::isoDate);
+};
+
+std::expected<SnapshotMetadata, QuelboJsonError> SnapshotMetadata::fromJson(const QJsonObject &object)
+{
+    return QuelboJson::read<SnapshotMetadata, QuelboJsonError>(object, snapshotMetadataFields);
+}
+
+QJsonObject SnapshotMetadata::toJson() const
+{
+    return QuelboJson::write(*this, snapshotMetadataFields);
+}
 
 // The content of "manifest.json".
 struct Manifest {
     QString relativePath;
     QList<SnapshotMetadata> snapshots;
 
-    static std::expected<Manifest, QuelboJsonError> fromJson(const QJsonObject &object)
-    {
-        quelbo_json::Reader reader(object);
-        Manifest manifest{reader.required<QString>(QStringLiteral("relativePath")),
-                          reader.requiredList<SnapshotMetadata>(QStringLiteral("snapshots"))};
-        if (!reader.ok())
-            return std::unexpected(reader.error());
-        return manifest;
-    }
-    QJsonObject toJson() const
-    {
-        return quelbo_json::Writer().put(QStringLiteral("relativePath"), relativePath).putList(QStringLiteral("snapshots"), snapshots).object();
-    }
+    static std::expected<Manifest, QuelboJsonError> fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
 };
+
+const auto manifestFields = [](auto &m, auto &v) {
+    m.required("relativePath", v.relativePath);
+    m.required("snapshots", v.snapshots);
+};
+
+std::expected<Manifest, QuelboJsonError> Manifest::fromJson(const QJsonObject &object)
+{
+    return QuelboJson::read<Manifest, QuelboJsonError>(object, manifestFields);
+}
+
+QJsonObject Manifest::toJson() const
+{
+    return QuelboJson::write(*this, manifestFields);
+}
 
 // The one serial worker of a root folder, shared by every store of the
 // process. Kept for the life of the process: queued work may still finish
