@@ -2,7 +2,7 @@
 
 #include "QuelboWorkspaceJson.h"
 
-#include "apps/quelbo/project/QuelboJsonFields.h"
+#include "libs/utilities/QuelboJson.h"
 
 #include <QHashFunctions>
 
@@ -25,29 +25,23 @@ QString QuelboBookmark::id() const
     return QStringLiteral("%1:%2:%3:%4").arg(rawValue(kind), relativePath).arg(line).arg(column);
 }
 
+const auto bookmarkFields = [](auto &m, auto &v) {
+    m.required("relativePath", v.relativePath);
+    m.required("line", v.line);
+    m.required("column", v.column);
+    m.withDefault("kind", v.kind, QuelboBookmark::Kind::bookmark,
+                  QuelboJson::enumeration(&QuelboBookmark::rawValue, &QuelboBookmark::kindFromRaw));
+    m.optional("condition", v.condition);
+};
+
 std::expected<QuelboBookmark, QString> QuelboBookmark::fromJson(const QJsonObject &object)
 {
-    quelbo_json::Reader reader(object);
-    QuelboBookmark bookmark;
-    bookmark.relativePath = reader.required<QString>(QStringLiteral("relativePath"));
-    bookmark.line = reader.required<int>(QStringLiteral("line"));
-    bookmark.column = reader.required<int>(QStringLiteral("column"));
-    bookmark.kind = reader.enumWithDefault<Kind>(QStringLiteral("kind"), &kindFromRaw, Kind::bookmark);
-    bookmark.condition = reader.optional<QString>(QStringLiteral("condition"));
-    if (!reader.ok())
-        return std::unexpected(reader.error().message);
-    return bookmark;
+    return QuelboJson::read<QuelboBookmark>(object, bookmarkFields);
 }
 
 QJsonObject QuelboBookmark::toJson() const
 {
-    quelbo_json::Writer writer;
-    writer.put(QStringLiteral("relativePath"), relativePath)
-        .put(QStringLiteral("line"), double(line))
-        .put(QStringLiteral("column"), double(column))
-        .put(QStringLiteral("kind"), rawValue(kind))
-        .putOptional(QStringLiteral("condition"), condition);
-    return writer.object();
+    return QuelboJson::write(*this, bookmarkFields);
 }
 
 std::expected<QList<QuelboBookmark>, QString> QuelboBookmark::listFromJson(const QJsonArray &array)

@@ -2,7 +2,7 @@
 
 #include "QuelboWorkspaceJson.h"
 
-#include "apps/quelbo/project/QuelboJsonFields.h"
+#include "libs/utilities/QuelboJson.h"
 
 QString QuelboConsoleVariable::id() const
 {
@@ -18,16 +18,13 @@ bool QuelboConsoleVariable::isClassOrModule() const
 
 std::expected<QuelboConsoleVariable, QString> QuelboConsoleVariable::fromJson(const QJsonObject &object)
 {
-    quelbo_json::Reader reader(object);
-    QuelboConsoleVariable variable;
-    variable.name = reader.required<QString>(QStringLiteral("name"));
-    variable.type = reader.required<QString>(QStringLiteral("type"));
-    variable.value = reader.required<QString>(QStringLiteral("value"));
-    variable.scope = reader.optional<QString>(QStringLiteral("scope"));
-    variable.category = reader.optional<QString>(QStringLiteral("category"));
-    if (!reader.ok())
-        return std::unexpected(reader.error().message);
-    return variable;
+    return QuelboJson::read<QuelboConsoleVariable>(object, [](auto &m, auto &v) {
+        m.required("name", v.name);
+        m.required("type", v.type);
+        m.required("value", v.value);
+        m.optional("scope", v.scope);
+        m.optional("category", v.category);
+    });
 }
 
 std::expected<QList<QuelboConsoleVariable>, QString> QuelboConsoleVariable::listFromJson(const QJsonArray &array)

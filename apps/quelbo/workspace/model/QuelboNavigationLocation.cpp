@@ -2,27 +2,22 @@
 
 #include "QuelboWorkspaceJson.h"
 
-#include "apps/quelbo/project/QuelboJsonFields.h"
+#include "libs/utilities/QuelboJson.h"
+
+const auto navigationLocationFields = [](auto &m, auto &v) {
+    m.required("relativePath", v.relativePath);
+    m.required("line", v.line);
+    m.required("column", v.column);
+};
 
 std::expected<QuelboNavigationLocation, QString> QuelboNavigationLocation::fromJson(const QJsonObject &object)
 {
-    quelbo_json::Reader reader(object);
-    QuelboNavigationLocation location;
-    location.relativePath = reader.required<QString>(QStringLiteral("relativePath"));
-    location.line = reader.required<int>(QStringLiteral("line"));
-    location.column = reader.required<int>(QStringLiteral("column"));
-    if (!reader.ok())
-        return std::unexpected(reader.error().message);
-    return location;
+    return QuelboJson::read<QuelboNavigationLocation>(object, navigationLocationFields);
 }
 
 QJsonObject QuelboNavigationLocation::toJson() const
 {
-    quelbo_json::Writer writer;
-    writer.put(QStringLiteral("relativePath"), relativePath)
-        .put(QStringLiteral("line"), double(line))
-        .put(QStringLiteral("column"), double(column));
-    return writer.object();
+    return QuelboJson::write(*this, navigationLocationFields);
 }
 
 std::expected<QList<QuelboNavigationLocation>, QString> QuelboNavigationLocation::listFromJson(const QJsonArray &array)
