@@ -3,6 +3,7 @@
 #include "apps/helper/HelperChildProcess.h"
 #include "apps/helper/HelperProcessRegistry.h"
 #include "apps/helper/HelperPythonEnvironment.h"
+#include "libs/helper_protocol/QuelboHelperGitRefs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,6 +57,9 @@ std::expected<GitResult, QString> git(const QString &directory, const QStringLis
     return GitResult{(*process)->exitCode(), (*process)->allStdout(), (*process)->allStderr()};
 }
 
+// Ends git's options before a name that comes from a repository or the user.
+const QString endOfOptions = QStringLiteral("--end-of-options");
+
 HelperReply gitReply(bool ok, int exitCode, const QByteArray &out, const QByteArray &err)
 {
     QString errorText = QString::fromUtf8(err);
@@ -108,10 +112,11 @@ bool hasHead(const QString &directory)
 }
 
 // A ref the application names: a full name under refs/heads or refs/remotes,
-// or a short branch name; never something git would read as an option.
+// or a short branch name; none of the names git receives for it may read as
+// an option (a cloned repository can hold "refs/heads/--orphan=wipe").
 bool validRef(const QString &directory, const QString &ref)
 {
-    if (ref.isEmpty() || ref.startsWith(QLatin1Char('-')) || HelperBody::hasControlCharacters(ref))
+    if (QuelboHelperGitRefs::readsAsOption(ref) || HelperBody::hasControlCharacters(ref))
         return false;
     auto result = ref.startsWith(QStringLiteral("refs/"))
                       ? git(directory, {QStringLiteral("check-ref-format"), ref})
@@ -151,7 +156,7 @@ HelperReply branches(const QString &directory, const QString &requestID)
 
 HelperReply merge(const QString &directory, const QString &ref, const QString &requestID)
 {
-    auto result = git(directory, {QStringLiteral("merge"), QStringLiteral("--no-edit"), ref}, requestID);
+    auto result = git(directory, {QStringLiteral("merge"), QStringLiteral("--no-edit"), endOfOptions, ref}, requestID);
     if (!result)
         return gitFailure(result.error());
     auto conflicts = git(directory, {QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("--diff-filter=U"),
@@ -192,7 +197,7 @@ HelperReply checkout(const QString &directory, const QString &ref, const QString
 {
     QStringList arguments{QStringLiteral("switch")};
     if (ref.startsWith(QStringLiteral("refs/heads/"))) {
-        arguments << ref.mid(int(qstrlen("refs/heads/")));
+        arguments << endOfOptions << ref.mid(int(qstrlen("refs/heads/")));
     } else if (ref.startsWith(QStringLiteral("refs/remotes/"))) {
         // A remote branch is checked out as the local branch that tracks it.
         const QString remoteShort = ref.mid(int(qstrlen("refs/remotes/")));
@@ -200,11 +205,11 @@ HelperReply checkout(const QString &directory, const QString &ref, const QString
         auto exists = git(directory, {QStringLiteral("show-ref"), QStringLiteral("--verify"), QStringLiteral("-q"),
                                       QStringLiteral("refs/heads/") + local});
         if (exists && exists->exitCode == 0)
-            arguments << local;
+            arguments << endOfOptions << local;
         else
-            arguments << QStringLiteral("--track") << remoteShort;
+            arguments << QStringLiteral("--track") << endOfOptions << remoteShort;
     } else {
-        arguments << ref;
+        arguments << endOfOptions << ref;
     }
     auto result = git(directory, arguments, requestID);
     return result ? textReply(*result) : gitFailure(result.error());
@@ -285,7 +290,8 @@ HelperReply command(const QJsonObject &body)
             return finish(checkout(projectPath, branch, requestID));
         if (operation == QLatin1String("merge"))
             return finish(merge(projectPath, branch, requestID));
-        auto result = git(projectPath, {QStringLiteral("switch"), QStringLiteral("--create"), branch}, requestID);
+        // The new name is the value of --create, never an option of its own.
+        auto result = git(projectPath, {QStringLiteral("switch"), QStringLiteral("--create=") + branch}, requestID);
         return finish(result ? textReply(*result) : gitFailure(result.error()));
     }
     if (operation == QLatin1String("merge-abort") || operation == QLatin1String("rebase-abort")) {
@@ -304,7 +310,7 @@ HelperReply command(const QJsonObject &body)
         return finish(gitReply(true, 0, joinRecords(result->out), result->err));
     }
     if (operation == QLatin1String("commit-diff")) {
-        static const QRegularExpression hashPattern(QStringLiteral("^[0-9a-fA-F]{4,64}$"));
+        static const QRegularExpression hashPattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-fA-F]{4,64}")));
         const QString hash = textOr(body, "hash");
         if (!hashPattern.match(hash).hasMatch())
             return finish(gitFailure(QStringLiteral("“%1” is not a commit hash.").arg(hash)));

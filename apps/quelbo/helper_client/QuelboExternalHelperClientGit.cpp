@@ -3,6 +3,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperEnvelope.h"
 #include "libs/utilities/QuelboJson.h"
 #include "apps/quelbo/helper_client/QuelboHelperTextRules.h"
+#include "libs/helper_protocol/QuelboHelperGitRefs.h"
 #include "libs/utilities/ZoLogger.h"
 
 #include <QDir>
@@ -318,10 +319,11 @@ QuelboExternalHelperClient::gitBranches(const QUrl &projectURL, const GitCancell
 
 namespace {
 
-// Branch names reach git as arguments: one that reads as an option is refused.
+// Branch names reach git as arguments: one whose short name reads as an
+// option ("refs/heads/--orphan=wipe", which a cloned repository can hold) is refused.
 std::optional<QuelboExternalHelperError> checkBranchName(const QString &name)
 {
-    if (name.startsWith(QLatin1Char('-')))
+    if (QuelboHelperGitRefs::readsAsOption(name))
         return gitFailure(QStringLiteral("Enter a valid branch name."));
     return std::nullopt;
 }

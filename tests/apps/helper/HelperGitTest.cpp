@@ -181,6 +181,43 @@ TEST_F(HelperGitTest, FailuresComeBackInGitsOwnWords)
     }
 }
 
+TEST_F(HelperGitTest, BranchesWhoseShortNameReadsAsAnOptionAreRefused)
+{
+    expectDone(helper.client().gitInitialize(url), "initialize");
+    writeFile(folder + QStringLiteral("/kept.txt"), "kept\n");
+    for (const QStringList &arguments :
+         {QStringList{QStringLiteral("add"), QStringLiteral("kept.txt")},
+          QStringList{QStringLiteral("-c"), QStringLiteral("user.name=A"), QStringLiteral("-c"), QStringLiteral("user.email=a@b"),
+                      QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("one")},
+          // Refs a cloned repository can hold.
+          QStringList{QStringLiteral("update-ref"), QStringLiteral("refs/heads/--orphan=wipe"), QStringLiteral("HEAD")},
+          QStringList{QStringLiteral("update-ref"), QStringLiteral("refs/heads/--detach"), QStringLiteral("HEAD")},
+          QStringList{QStringLiteral("update-ref"), QStringLiteral("refs/remotes/origin/--orphan=x"), QStringLiteral("HEAD")}})
+        ASSERT_EQ(runProgram(QStringLiteral("/usr/bin/git"), arguments, folder), 0) << arguments.join(' ').toStdString();
+    QString headBefore;
+    runProgram(QStringLiteral("/usr/bin/git"), {QStringLiteral("symbolic-ref"), QStringLiteral("HEAD")}, folder, &headBefore);
+
+    for (const auto &[operation, ref] : {std::pair{QStringLiteral("checkout"), QStringLiteral("refs/heads/--orphan=wipe")},
+                                         std::pair{QStringLiteral("checkout"), QStringLiteral("refs/heads/--detach")},
+                                         std::pair{QStringLiteral("checkout"), QStringLiteral("refs/remotes/origin/--orphan=x")},
+                                         std::pair{QStringLiteral("merge"), QStringLiteral("refs/heads/--detach")}}) {
+        SCOPED_TRACE((operation + QLatin1Char(' ') + ref).toStdString());
+        const auto reply = helper.post(QStringLiteral("v1/git/command"), {{QStringLiteral("projectPath"), folder},
+                                                                          {QStringLiteral("operation"), operation},
+                                                                          {QStringLiteral("branch"), ref},
+                                                                          {QStringLiteral("requestID"), QStringLiteral("R")}});
+        EXPECT_FALSE(reply.body.value(QStringLiteral("ok")).toBool());
+        EXPECT_EQ(readFile(folder + QStringLiteral("/kept.txt")), QByteArray("kept\n"));
+        QString head;
+        runProgram(QStringLiteral("/usr/bin/git"), {QStringLiteral("symbolic-ref"), QStringLiteral("HEAD")}, folder, &head);
+        EXPECT_EQ(head, headBefore);
+    }
+    // The branch list shows them; the client refuses them before sending.
+    auto listed = branchNamed(QStringLiteral("--detach"));
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_FALSE(helper.client().gitCheckout(url, *listed).has_value());
+}
+
 TEST_F(HelperGitTest, StopByRequestIdentifierEndsAHangingGitCommand)
 {
     // A remote that accepts the connection and never answers.

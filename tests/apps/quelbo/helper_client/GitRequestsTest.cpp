@@ -484,6 +484,20 @@ TEST_F(GitRequestsTest, TypedArgumentChecks)
         {[&] { return client->gitCommit(project, " \n\t ", true); }, "Enter a commit message first."},
         {[&] { return client->gitCreateBranch(project, "-f"); }, "Enter a valid branch name."},
         {[&] { return client->gitCheckout(project, {"--orphan", "x", false, false, std::nullopt}); }, "Enter a valid branch name."},
+        // Full names whose short name reads as an option, as a cloned repository can hold them.
+        {[&] { return client->gitCheckout(project, {"refs/heads/--orphan=wipe", "--orphan=wipe", false, false, std::nullopt}); },
+         "Enter a valid branch name."},
+        {[&] { return client->gitCheckout(project, {"refs/remotes/origin/--detach", "origin/--detach", true, false, std::nullopt}); },
+         "Enter a valid branch name."},
+        {[&] { return client->gitCheckout(project, {"refs/remotes/-o/main", "-o/main", true, false, std::nullopt}); },
+         "Enter a valid branch name."},
+        {[&]() -> Client::Result<QString> {
+             auto r = client->gitMerge(project, {"refs/heads/--detach", "--detach", false, false, std::nullopt});
+             if (!r)
+                 return std::unexpected(r.error());
+             return QString();
+         },
+         "Enter a valid branch name."},
         {[&] { return client->gitCommitDiff(project, "--output=/tmp/x"); }, "Git received an invalid commit."},
         {clone("   ", parentPath + "/c"), "Enter a valid repository URL."},
         {clone("https://example.com/\u0007r", parentPath + "/c"), "Enter a valid repository URL."},
