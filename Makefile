@@ -5,7 +5,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build configure clean
+.PHONY: run test deps build configure clean install-helper
 
 deps: $(BUILD_DIR)/.deps-stamp node_modules/.stamp
 
@@ -25,8 +25,17 @@ build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	@h="$${XDG_DATA_HOME:-$$HOME/.local/share}/QuelboHelper/bin/quelbo-helper"; [ -x "$$h" ] || install -D -m 0755 $(BUILD_DIR)/bin/quelbo-helper "$$h"
+	@$(MAKE) --no-print-directory install-helper
 	@$(BUILD_DIR)/bin/quelbo
+
+# The application starts the installed Helper, so the built one is installed
+# when none is there or the installed one differs from the build. It is
+# renamed into place: a running Helper keeps its old image and is replaced on
+# the next connection.
+install-helper:
+	@h="$${XDG_DATA_HOME:-$$HOME/.local/share}/QuelboHelper/bin/quelbo-helper"; \
+	  cmp -s $(BUILD_DIR)/bin/quelbo-helper "$$h" || { \
+	    install -D -m 0755 $(BUILD_DIR)/bin/quelbo-helper "$$h.new" && mv -f "$$h.new" "$$h" && echo "Installed Quelbo Helper at $$h"; }
 
 # Tests run inside their own D-Bus session with an unlocked gnome-keyring, so
 # the Secret Service is real; the web engine runs offscreen.
