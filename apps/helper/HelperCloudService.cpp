@@ -207,7 +207,7 @@ HelperReply gcloudProjects(const QJsonObject &)
 HelperReply gcloudSelectProject(const QJsonObject &body)
 {
     // Project identifiers (also the older domain-scoped ones): never an option.
-    static const QRegularExpression projectID(QStringLiteral("^[a-z][a-z0-9.:-]{0,99}$"));
+    static const QRegularExpression projectID(QRegularExpression::anchoredPattern(QStringLiteral("[a-z][a-z0-9.:-]{0,99}")));
     const QString id = HelperBody::textOr(body, "projectID");
     if (!projectID.match(id).hasMatch())
         return {200, Tools::missingToolReply(QStringLiteral("The Google Cloud project identifier is not valid."))};
@@ -397,7 +397,7 @@ HelperReply azureLogout(const QJsonObject &)
 HelperReply azureSelectSubscription(const QJsonObject &body)
 {
     // Subscriptions are chosen by their identifier, a GUID: never an option.
-    static const QRegularExpression guid(QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    static const QRegularExpression guid(QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")));
     const QString id = HelperBody::textOr(body, "subscriptionID");
     if (!guid.match(id).hasMatch())
         return {200, Tools::missingToolReply(QStringLiteral("The Azure subscription identifier is not valid."))};

@@ -80,7 +80,7 @@ HelperReply status(const QJsonObject &body)
 HelperReply container(const QJsonObject &body)
 {
     static const QStringList operations{QStringLiteral("start"), QStringLiteral("stop"), QStringLiteral("restart")};
-    static const QRegularExpression identifier(QStringLiteral("^[A-Fa-f0-9]{12,64}$"));
+    static const QRegularExpression identifier(QRegularExpression::anchoredPattern(QStringLiteral("[A-Fa-f0-9]{12,64}")));
     const QString operation = HelperBody::textOr(body, "operation");
     const QString containerID = HelperBody::textOr(body, "containerID");
     if (!operations.contains(operation))

@@ -148,7 +148,7 @@ HelperReply status(const QString &message = {})
 // GitHub logins: letters, digits and single hyphens, never an option.
 bool validLogin(const QString &login)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9-]{0,38})$"));
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9](?:[A-Za-z0-9-]{0,38})")));
     return pattern.match(login).hasMatch();
 }
 

@@ -66,7 +66,7 @@ std::expected<PreparedRun, QString> prepareRun(const QJsonObject &body, bool kee
     const QString scriptRelativePath = textOr(body, "scriptRelativePath").trimmed();
     const QString filename = textOr(body, "filename").trimmed();
     if (!moduleName.isEmpty()) {
-        static const QRegularExpression modulePattern(QStringLiteral("^[A-Za-z_]\\w*(\\.[A-Za-z_]\\w*)*$"));
+        static const QRegularExpression modulePattern(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z_]\\w*(\\.[A-Za-z_]\\w*)*")));
         if (!modulePattern.match(moduleName).hasMatch())
             return std::unexpected(QStringLiteral("“%1” is not a module name.").arg(moduleName));
         argv << QStringLiteral("-m") << moduleName;

@@ -109,7 +109,7 @@ std::optional<qint32> QuelboExternalHelperClient::terminalExitStatus(const QByte
     while (end < text.size() && (text.at(end).isNumber() || text.at(end) == QLatin1Char('-')))
         ++end;
     const QString run = text.mid(at + endMarker.size(), end - at - endMarker.size());
-    static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+$"));
+    static const QRegularExpression decimal(QRegularExpression::anchoredPattern(QStringLiteral("-?[0-9]+")));
     if (run.isEmpty() || !decimal.match(run).hasMatch())
         return std::nullopt;
     bool ok = false;

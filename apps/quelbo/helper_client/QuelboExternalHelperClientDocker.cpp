@@ -144,7 +144,7 @@ QuelboExternalHelperClient::Result<void>
 QuelboExternalHelperClient::dockerContainerAction(DockerContainerOperation operation, const QString &containerID,
                                                   const QUrl &projectURL) const
 {
-    static const QRegularExpression identifier(QStringLiteral("^[A-Fa-f0-9]{12,64}$"));
+    static const QRegularExpression identifier(QRegularExpression::anchoredPattern(QStringLiteral("[A-Fa-f0-9]{12,64}")));
     if (!identifier.match(containerID).hasMatch())
         return std::unexpected(dockerFailure(QStringLiteral("Docker returned an invalid container identifier.")));
     const QString operationText = QuelboHelperWire::dockerContainerOperationText(operation);

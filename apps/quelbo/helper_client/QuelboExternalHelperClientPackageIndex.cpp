@@ -18,17 +18,13 @@ using QuelboHelperText::trimmed;
 namespace {
 
 using Code = QuelboExternalHelperErrorCode;
+using QuelboHelperText::isPackageName;
+using QuelboHelperText::isPackageName;
 using Error = QuelboExternalHelperError;
 
 Error installFailure(const QString &message)
 {
     return Error::make(Code::installFailed, message);
-}
-
-bool isPackageName(const QString &name)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]*$"));
-    return pattern.match(name).hasMatch();
 }
 
 // Only web pages are offered as links (see the pip details).

@@ -1,5 +1,6 @@
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperTextRules.h"
 #include "apps/quelbo/helper_client/QuelboPyPIPackageIndex.h"
 
 #include <QRegularExpression>
@@ -14,8 +15,7 @@ const QString packageIndexWebHost = QStringLiteral("pypi.org");
 QuelboExternalHelperClient::Result<QList<QuelboHelperWire::PythonPackageSearchResult>>
 QuelboExternalHelperClient::searchPythonPackages(const QString &query, int limit) const
 {
-    static const QRegularExpression packageName(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]*$"));
-    if (!packageName.match(query).hasMatch())
+    if (!QuelboHelperText::isPackageName(query))
         return std::unexpected(Error::make(QuelboExternalHelperErrorCode::installFailed,
                                            QStringLiteral("Enter a PyPI package name or prefix.")));
     auto names = QuelboPyPIPackageIndex::shared().names();

@@ -19,7 +19,7 @@ std::optional<QByteArray> strictBase64(const QString &text)
 {
     if (text.size() % 4 != 0)
         return std::nullopt;
-    static const QRegularExpression alphabet(QStringLiteral("^[A-Za-z0-9+/]*={0,2}$"));
+    static const QRegularExpression alphabet(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9+/]*={0,2}")));
     if (!alphabet.match(text).hasMatch())
         return std::nullopt;
     auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(),

@@ -1,5 +1,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperTextRules.h"
 
+#include <QRegularExpression>
+
 namespace QuelboHelperText {
 
 namespace {
@@ -21,6 +23,13 @@ int rank(QChar c)
 }
 
 } // namespace
+
+bool isPackageName(const QString &name)
+{
+    // Anchored to the whole text: "^…$" would also accept a final line feed.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9][A-Za-z0-9._-]*")));
+    return pattern.match(name).hasMatch();
+}
 
 int compareWithDigitRunsByValue(const QString &lhs, const QString &rhs, int (*compareOther)(QChar, QChar))
 {

@@ -48,6 +48,11 @@ inline QString shellQuoted(const QString &text)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
+// A package name as pip and the package index spell it: a letter or digit,
+// then letters, digits, ".", "_" or "-", the whole text and nothing after it
+// (not even a line break).
+bool isPackageName(const QString &name);
+
 // Walks both strings together: runs of digits are compared by their value
 // (leading zeros ignored), any other pair of characters by `compareOther`
 // (negative, zero or positive). -1, 0 or 1; a string that is a prefix of the

@@ -84,6 +84,37 @@ TEST_F(HelperToolsTest, ContainerActionsReachTheToolAndItsRefusalComesBack)
     EXPECT_FALSE(option.body.value(QStringLiteral("ok")).toBool());
 }
 
+TEST_F(HelperToolsTest, IdentifiersAreMatchedAsTheWholeText)
+{
+    startWithTools();
+    // Each is accepted without the final line feed; "^…$" would also let the line feed through.
+    struct Case {
+        QString path;
+        QJsonObject body;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {QStringLiteral("v1/docker/container"),
+         {{QStringLiteral("operation"), QStringLiteral("restart")}, {QStringLiteral("containerID"), QStringLiteral("3f4e5d6c7b8a\n")}},
+         QStringLiteral("The container identifier is not valid.")},
+        {QStringLiteral("v1/gcloud/project/select"), {{QStringLiteral("projectID"), QStringLiteral("demo-project\n")}},
+         QStringLiteral("The Google Cloud project identifier is not valid.")},
+        {QStringLiteral("v1/azure/subscription/select"),
+         {{QStringLiteral("subscriptionID"), QStringLiteral("11111111-2222-3333-4444-555555555555\n")}},
+         QStringLiteral("The Azure subscription identifier is not valid.")},
+        {QStringLiteral("v1/git/command"),
+         {{QStringLiteral("projectPath"), project}, {QStringLiteral("operation"), QStringLiteral("commit-diff")},
+          {QStringLiteral("hash"), QStringLiteral("abcdef\n")}},
+         QStringLiteral("“abcdef\n” is not a commit hash.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const auto reply = helper.post(c.path, c.body);
+        EXPECT_FALSE(reply.body.value(QStringLiteral("ok")).toBool());
+        EXPECT_EQ(reply.body.value(QStringLiteral("stderr")).toString(), c.refusal);
+    }
+}
+
 TEST_F(HelperToolsTest, EveryServiceSaysSoWhenItsToolIsMissing)
 {
     startWithoutTools();

@@ -167,6 +167,7 @@ TEST_F(DockerRequestsTest, ContainerActions)
         {"ABCDEF012345", true},
         {"abcdef01234g", false},
         {" abcdef012345", false},
+        {"abcdef012345\n", false}, // the whole text, a final line feed included
     };
     for (const Case &c : cases) {
         fake.clearRequests();
