@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr const char *commandShellPath = "/bin/sh";
+
 QString userShell()
 {
     const QString shell = qEnvironmentVariable("SHELL");
@@ -65,10 +67,19 @@ HelperReply start(const QJsonObject &body)
 
     HelperTerminalSession::Options options;
     options.shell = userShell();
+    options.loginShell = HelperBody::flag(body, "loginShell");
+    if (HelperBody::flag(body, "commandShell")) {
+        // The application's command channel types POSIX shell lines: it gets
+        // a plain POSIX shell that reads no start-up file, whatever the
+        // user's own shell is (fish, tcsh) and however it is set up (noclobber).
+        options.shell = QString::fromLatin1(commandShellPath);
+        options.loginShell = false;
+        variables.remove(QStringLiteral("ENV"));
+        variables.remove(QStringLiteral("BASH_ENV"));
+    }
     options.workingDirectory = QDir::cleanPath(directory);
     options.columns = int(*columns);
     options.rows = int(*rows);
-    options.loginShell = HelperBody::flag(body, "loginShell");
     options.environment = helperEnvironmentList(variables);
     auto session = HelperTerminalSession::start(options);
     if (!session)

@@ -175,15 +175,44 @@ std::expected<void, QString> HelperTerminalSession::signal(int signalNumber)
 
 void HelperTerminalSession::close()
 {
-    if (!isRunning())
+    hangUp();
+    finishClose(std::chrono::steady_clock::now() + std::chrono::seconds(2));
+}
+
+void HelperTerminalSession::hangUp()
+{
+    std::lock_guard guard(lock_);
+    if (hungUp_)
         return;
-    ::kill(-pid_, SIGHUP);
-    ::kill(pid_, SIGHUP);
+    hungUp_ = true;
+    // A job the shell runs in the foreground has a process group of its own.
+    const pid_t group = ::tcgetpgrp(master_);
+    foreground_ = group > 0 && group != pid_ ? group : -1;
+    if (running_) {
+        ::kill(-pid_, SIGHUP);
+        ::kill(pid_, SIGHUP);
+    }
+    if (foreground_ > 0) {
+        ::kill(-foreground_, SIGHUP);
+        ::kill(-foreground_, SIGCONT); // a stopped job must run to receive it
+    }
+}
+
+void HelperTerminalSession::finishClose(std::chrono::steady_clock::time_point deadline)
+{
     std::unique_lock guard(lock_);
-    if (!changed_.wait_for(guard, std::chrono::seconds(2), [&] { return !running_; })) {
+    if (!changed_.wait_until(guard, deadline, [&] { return !running_; })) {
         ::kill(-pid_, SIGKILL);
         ::kill(pid_, SIGKILL);
     }
+    const pid_t foreground = foreground_;
+    guard.unlock();
+    if (foreground <= 0)
+        return;
+    // The foreground job gets the rest of the grace to end on its own.
+    while (::kill(-foreground, 0) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::kill(-foreground, SIGKILL);
 }
 
 bool HelperTerminalSession::isRunning() const
@@ -247,6 +276,10 @@ void HelperTerminalStore::closeAll()
         std::lock_guard guard(lock_);
         all.swap(sessions_);
     }
+    // Hung up together, then each given what is left of one grace period.
     for (auto &entry : all)
-        entry.second->close();
+        entry.second->hangUp();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (auto &entry : all)
+        entry.second->finishClose(deadline);
 }

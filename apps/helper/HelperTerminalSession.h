@@ -46,8 +46,14 @@ public:
     Output read(qint64 cursor, std::chrono::milliseconds wait);
     std::expected<void, QString> resize(int columns, int rows);
     std::expected<void, QString> signal(int signalNumber);
+    // Hangs up the shell and the job in the terminal's foreground (which may
+    // ignore SIGHUP), then kills whichever is still there after two seconds.
     void close();
     bool isRunning() const;
+
+    // The two halves of close(), so that many sessions are hung up at once.
+    void hangUp();
+    void finishClose(std::chrono::steady_clock::time_point deadline);
 
     static constexpr qint64 outputLimit = 1024 * 1024;
 
@@ -62,6 +68,8 @@ private:
     HelperOutputBuffer output_;
     bool running_ = true;
     std::optional<int> exitCode_;
+    pid_t foreground_ = -1; // the foreground job's process group, read at hang-up
+    bool hungUp_ = false;
     std::thread reader_;
 };
 

@@ -464,6 +464,10 @@ private:
     Result<QString> pipInterpreter(const QUrl &projectURL, const std::optional<QString> &customInterpreterPath) const;
     Result<TerminalCommandResult> runPipCommand(const QUrl &projectURL, const std::optional<QString> &customInterpreterPath,
                                                 const QString &arguments, int maxReads) const;
+    // The start of a terminal; the command channel asks for a plain POSIX
+    // shell without start-up files ("commandShell").
+    Result<TerminalSession> startTerminalSession(const QUrl &projectFolder, const std::optional<QUrl> &workingDirectory,
+                                                 int columns, int rows, bool loginShell, bool commandShell) const;
     Result<QList<PythonPackage>> listInstalledPackagesOnce(const QUrl &projectURL, bool includeLatestVersions,
                                                            const std::optional<QString> &customInterpreterPath) const;
     mutable std::mutex packageIndexLock_;

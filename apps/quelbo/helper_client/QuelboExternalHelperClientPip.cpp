@@ -12,6 +12,7 @@
 #include <chrono>
 #include <thread>
 
+using QuelboHelperText::isPackageName;
 using QuelboHelperText::shellQuoted;
 using QuelboHelperText::trimmed;
 
@@ -38,12 +39,6 @@ installOutput(const QuelboExternalHelperClient::Result<QuelboExternalHelperClien
     if (result->exitStatus != 0)
         return std::unexpected(installFailure(text));
     return text;
-}
-
-bool isPackageName(const QString &name)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]*$"));
-    return pattern.match(name).hasMatch();
 }
 
 // Only web pages are offered as links: other schemes would open something
@@ -115,7 +110,9 @@ QString QuelboExternalHelperClient::terminalCommandLine(const QString &command)
 QuelboExternalHelperClient::Result<QuelboExternalHelperClient::TerminalCommandResult>
 QuelboExternalHelperClient::runTerminalCommand(const QUrl &projectURL, const QString &command, int maxReads) const
 {
-    auto session = startTerminal(projectURL, projectURL, 120, 24, false);
+    // A plain POSIX shell without start-up files: the line below is POSIX
+    // shell, and the user's own shell may be fish or tcsh or set noclobber.
+    auto session = startTerminalSession(projectURL, projectURL, 120, 24, false, true);
     if (!session)
         return std::unexpected(session.error());
     auto closeSession = [&] { closeTerminalInBackground(requestPool(), transport_, baseURL_, session->id); };

@@ -26,12 +26,21 @@ QuelboExternalHelperClient::Result<QuelboExternalHelperClient::TerminalSession>
 QuelboExternalHelperClient::startTerminal(const QUrl &projectFolder, const std::optional<QUrl> &workingDirectory,
                                           int columns, int rows, bool loginShell) const
 {
+    return startTerminalSession(projectFolder, workingDirectory, columns, rows, loginShell, false);
+}
+
+QuelboExternalHelperClient::Result<QuelboExternalHelperClient::TerminalSession>
+QuelboExternalHelperClient::startTerminalSession(const QUrl &projectFolder, const std::optional<QUrl> &workingDirectory,
+                                                 int columns, int rows, bool loginShell, bool commandShell) const
+{
     QJsonObject body{{QStringLiteral("projectPath"), projectFolder.path()},
                      {QStringLiteral("columns"), columns},
                      {QStringLiteral("rows"), rows},
                      {QStringLiteral("loginShell"), loginShell}};
     if (workingDirectory)
         body.insert(QStringLiteral("workingDirectoryPath"), workingDirectory->path());
+    if (commandShell)
+        body.insert(QStringLiteral("commandShell"), true);
     auto reply = terminalRequest(QStringLiteral("v1/terminal/start"), body);
     if (!reply)
         return std::unexpected(reply.error());

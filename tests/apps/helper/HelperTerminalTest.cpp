@@ -109,6 +109,52 @@ TEST_F(HelperTerminalTest, FramedCommandLineReturnsItsOutputAndExitStatus)
     helper.client().closeTerminal(session->id);
 }
 
+// The user's shell here reads start-up files that break typed POSIX lines
+// (noclobber makes the channel's redirection into its own temporary file fail).
+class HelperCommandChannelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QFile rc(QDir(helper.home.path()).filePath(QStringLiteral(".bashrc")));
+        ASSERT_TRUE(rc.open(QIODevice::WriteOnly));
+        rc.write("set -o noclobber\necho started-from-bashrc\n");
+        rc.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("SHELL"), QStringLiteral("/bin/bash"));
+        environment.insert(QStringLiteral("ENV"), rc.fileName());
+        helper.process().setProcessEnvironment(environment);
+        ASSERT_TRUE(helper.start());
+        project = makeProject(helper.home.path(), QStringLiteral("proj"), {{QStringLiteral("marker.txt"), QStringLiteral("x")}});
+    }
+    StandInHelper helper;
+    QString project;
+};
+
+TEST_F(HelperCommandChannelTest, RunsInAPlainPosixShellWithoutStartUpFiles)
+{
+    auto result = helper.client().runTerminalCommand(QUrl::fromLocalFile(project), QStringLiteral("ls; echo done >&2; exit 4"), 120);
+    ASSERT_TRUE(result.has_value()) << quelboExternalHelperErrorMessage(result.error()).toStdString();
+    EXPECT_EQ(result->exitStatus, 4);
+    EXPECT_EQ(result->output, QByteArray("marker.txt\ndone\n"));
+
+    // The user's own terminal still gets the user's shell.
+    auto session = helper.client().startTerminal(QUrl::fromLocalFile(project), std::nullopt, 80, 24, false);
+    ASSERT_TRUE(session.has_value());
+    EXPECT_EQ(session->shell, QStringLiteral("/bin/bash"));
+    helper.client().closeTerminal(session->id);
+}
+
+TEST_F(HelperTerminalTest, ClosingEndsAForegroundJobThatIgnoresTheHangUp)
+{
+    auto session = helper.client().startTerminal(QUrl::fromLocalFile(project), std::nullopt, 80, 24, false);
+    ASSERT_TRUE(session.has_value());
+    type(session->id, QStringLiteral("sh -c 'trap \"\" HUP; echo $$ > job.pid; exec sleep 600'\n"));
+    const qint64 job = waitForPidFile(QDir(project).filePath(QStringLiteral("job.pid")));
+    ASSERT_GT(job, 0);
+    helper.client().closeTerminal(session->id);
+    EXPECT_TRUE(waitUntil([&] { return processEnded(job); })) << "the foreground job survived its terminal";
+}
+
 TEST_F(HelperTerminalTest, RefusesAFolderThatDoesNotExistAndAnUnknownSession)
 {
     auto session = helper.client().startTerminal(QUrl::fromLocalFile(project + QStringLiteral("/missing")), std::nullopt, 80, 24, false);

@@ -173,7 +173,8 @@ TEST_F(PipRequestsTest, ChannelRunsTheCommandInARealShell)
     EXPECT_TRUE(QDir(tmp.path()).isEmpty());
     ASSERT_FALSE(starts.isEmpty());
     EXPECT_EQ(starts[0], (QJsonObject{{"projectPath", "/work/my project"}, {"workingDirectoryPath", "/work/my project"},
-                                      {"columns", 120}, {"rows", 24}, {"loginShell", false}}));
+                                      {"columns", 120}, {"rows", 24}, {"loginShell", false},
+                                      {"commandShell", true}})); // a plain POSIX shell, not the user's
     EXPECT_TRUE(typed[0].contains("mktemp \"${TMPDIR:-/tmp}/quelbo-command.XXXXXX\""));
     EXPECT_TRUE(typed[0].endsWith('\n'));
 }
@@ -311,6 +312,8 @@ TEST_F(PipRequestsTest, NamesAndSourcesAreCheckedAndQuoted)
         {Op::upgrade, "Django[argon2]", QString("Invalid package name."), {}},
         {Op::upgrade, "my pkg", QString("Invalid package name."), {}},
         {Op::upgrade, " Django", QString("Invalid package name."), {}},
+        {Op::upgrade, "Django\n", QString("Invalid package name."), {}}, // the whole text, a final line feed included
+        {Op::details, "Django\n", QString("Invalid package name."), {}},
         {Op::details, "-e", QString("Invalid package name."), {}},
         {Op::install, "  requests==2.31.0 \n", std::nullopt,
          QStringList{"-m", "pip", "install", "--upgrade", "requests==2.31.0"} + extra},
