@@ -139,6 +139,16 @@ QStringList pyprojectDependencies(const QString &projectPath)
     return dependencies;
 }
 
+// A failed environment request still has the keys every environment reply
+// has, so the application reads the failure as one rather than as a reply
+// it cannot decode.
+HelperReply environmentFailure(const QString &text, const QJsonObject &body)
+{
+    return HelperReply::failure(text, {{QStringLiteral("projectPath"), HelperBody::textOr(body, "projectPath")},
+                                       {QStringLiteral("pythonExecutable"), QString()},
+                                       {QStringLiteral("venvExists"), false}});
+}
+
 } // namespace
 
 namespace HelperProjectService {
@@ -147,7 +157,7 @@ HelperReply environment(const QJsonObject &body)
 {
     auto resolved = resolveFromBody(body);
     if (!resolved)
-        return HelperReply::failure(resolved.error());
+        return environmentFailure(resolved.error(), body);
     return {200, resolved->describe()};
 }
 
@@ -155,10 +165,10 @@ HelperReply ensureVenv(const QJsonObject &body)
 {
     auto resolved = HelperPythonEnvironment::resolve(HelperBody::textOr(body, "projectPath"), {});
     if (!resolved)
-        return HelperReply::failure(resolved.error());
+        return environmentFailure(resolved.error(), body);
     auto ensured = ensureVirtualEnvironment(*resolved);
     if (!ensured)
-        return HelperReply::failure(ensured.error());
+        return environmentFailure(ensured.error(), body);
     return {200, ensured->describe()};
 }
 

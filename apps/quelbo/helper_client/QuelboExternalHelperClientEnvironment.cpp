@@ -2,6 +2,9 @@
 
 #include "libs/utilities/QuelboJson.h"
 
+#include "libs/utilities/ZoLogger.h"
+
+#include <QJsonDocument>
 #include <QSet>
 
 namespace {
@@ -40,8 +43,12 @@ QuelboExternalHelperClient::projectEnvironment(const QUrl &projectFolder, bool c
     auto decoded = QuelboJson::decode<ProjectEnvironment>(reply->body);
     if (!decoded)
         return std::unexpected(Error::decodingFailed(decoded.error()));
-    if (!decoded->ok)
+    if (!decoded->ok) {
+        // The reply's verdict is invalidResponse; the Helper's reason goes to the log.
+        const QString reason = QJsonDocument::fromJson(reply->body).object().value(QStringLiteral("stderr")).toString();
+        ALog().log_warn(QStringLiteral("[Helper] %1 failed: %2").arg(path, reason));
         return std::unexpected(Error::invalidResponse());
+    }
     return *decoded;
 }
 

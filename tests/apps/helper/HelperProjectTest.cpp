@@ -171,4 +171,25 @@ TEST_F(HelperProjectTest, CoverageOfTheTestSuiteComesBackAsCoveragePyJson)
     EXPECT_FALSE(QFileInfo::exists(QDir(project).filePath(QStringLiteral(".coverage"))));
 }
 
+TEST_F(HelperProjectTest, FailedEnvironmentRepliesAreReadAsFailuresByEveryFamily)
+{
+    Client &client = helper.client();
+    const QString project = makeProject(helper.home.path(), QStringLiteral("proj"), {});
+    const QUrl url = QUrl::fromLocalFile(project);
+    const std::optional<QString> missingInterpreter = QDir(project).filePath(QStringLiteral("no-such-python"));
+    // A failure the Helper explains, not a reply the client cannot decode.
+    const auto expected = std::unexpected(QuelboExternalHelperError::invalidResponse());
+    EXPECT_EQ(client.projectEnvironment(url, false, missingInterpreter), expected);
+    EXPECT_EQ(client.projectEnvironment(QUrl::fromLocalFile(project + QStringLiteral("/gone")), true, std::nullopt), expected);
+    EXPECT_EQ(client.prepareProjectEnvironment(url, missingInterpreter, {}), expected);
+    EXPECT_EQ(client.runCoverage(url, std::nullopt, true, missingInterpreter), expected);
+    EXPECT_EQ(client.listInstalledPackages(url, true, missingInterpreter), expected);
+    EXPECT_EQ(client.installedPackageDetails(QStringLiteral("pip"), url, missingInterpreter), expected);
+
+    const auto raw = helper.post(QStringLiteral("v1/project/environment"),
+                                 {{QStringLiteral("projectPath"), project}, {QStringLiteral("customInterpreterPath"), *missingInterpreter}});
+    EXPECT_FALSE(raw.body.value(QStringLiteral("ok")).toBool());
+    EXPECT_FALSE(raw.body.value(QStringLiteral("stderr")).toString().isEmpty());
+}
+
 } // namespace
