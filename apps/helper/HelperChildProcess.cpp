@@ -2,6 +2,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <vector>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -13,6 +16,17 @@
 namespace {
 
 std::atomic<qint64> liveProcesses{0};
+
+// Every process started, so that a shutdown reaches each of them.
+std::mutex startedLock;
+std::vector<std::weak_ptr<HelperChildProcess>> startedProcesses;
+
+void remember(const std::shared_ptr<HelperChildProcess> &process)
+{
+    std::lock_guard guard(startedLock);
+    std::erase_if(startedProcesses, [](const auto &weak) { return weak.expired(); });
+    startedProcesses.push_back(process);
+}
 
 // argv and envp are built before fork: the child may only call
 // async-signal-safe functions.
@@ -116,6 +130,7 @@ std::expected<std::shared_ptr<HelperChildProcess>, QString> HelperChildProcess::
     process->stderrFd_ = err[0];
     ++liveProcesses;
     process->reader_ = std::thread(&HelperChildProcess::readLoop, process.get());
+    remember(process);
     return process;
 }
 
@@ -306,6 +321,27 @@ void HelperChildProcess::stop()
     // A program that ignores the request is killed after two seconds.
     if (!killAt_)
         killAt_ = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+}
+
+void HelperChildProcess::stopAll(std::chrono::milliseconds grace)
+{
+    std::vector<std::shared_ptr<HelperChildProcess>> running;
+    {
+        std::lock_guard guard(startedLock);
+        for (const auto &weak : startedProcesses)
+            if (auto process = weak.lock(); process && !process->isFinished())
+                running.push_back(process);
+    }
+    for (auto &process : running)
+        process->stop();
+    const auto deadline = std::chrono::steady_clock::now() + grace;
+    for (auto &process : running) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (!process->waitFinished(std::max(left, std::chrono::milliseconds(0))))
+            ::kill(-process->pid(), SIGKILL);
+    }
+    for (auto &process : running)
+        process->waitFinished(std::chrono::seconds(1));
 }
 
 qint64 HelperChildProcess::liveCount()

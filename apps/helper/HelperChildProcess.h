@@ -71,6 +71,10 @@ public:
     pid_t pid() const { return pid_; }
 
     static qint64 liveCount();
+    // Ends every program still running, whether or not a request names it:
+    // SIGTERM to each process group, SIGKILL to what is left after the grace.
+    // For the Helper's shutdown, which must not leave children behind.
+    static void stopAll(std::chrono::milliseconds grace);
 
 private:
     HelperChildProcess(qint64 limit) : stdout_(limit), stderr_(limit) {}

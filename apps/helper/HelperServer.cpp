@@ -1,17 +1,22 @@
 #include "apps/helper/HelperServer.h"
 
+#include "apps/helper/HelperRequestPool.h"
 #include "libs/helper_protocol/QuelboHelperFrame.h"
 #include "libs/helper_protocol/QuelboHelperSocket.h"
 
 #include <QJsonDocument>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
-#include <memory>
 #include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -19,84 +24,159 @@ namespace {
 
 int wakePipe[2] = {-1, -1};
 
-struct Client {
-    explicit Client(int descriptor) : fd(descriptor) {}
-    ~Client() { ::close(fd); }
-    const int fd;
-    std::mutex writeLock;
-
-    void send(const QuelboHelperReplyEnvelope &reply)
-    {
-        const QByteArray frame = QuelboHelperFrame::encode(reply.toJson());
-        std::lock_guard guard(writeLock);
-        // A client that went away loses its reply; nothing else to do.
-        QuelboHelperSocket::writeAll(fd, frame);
-    }
-};
+// A client that stops reading its replies must not hold a thread for ever.
+constexpr int sendTimeoutSeconds = 30;
 
 void logLine(const QString &text)
 {
     std::fprintf(stderr, "quelbo-helper: %s\n", text.toLocal8Bit().constData());
 }
 
-void serveClient(std::shared_ptr<Client> client, HelperRequestRouter *router)
-{
-    QuelboHelperFrameReader reader;
-    QByteArray chunk(64 * 1024, Qt::Uninitialized);
-    for (;;) {
-        const ssize_t n = ::recv(client->fd, chunk.data(), size_t(chunk.size()), 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        reader.append(chunk.constData(), n);
-        for (;;) {
-            auto next = reader.next();
-            if (next.status == QuelboHelperFrameReader::Status::needMoreData)
-                break;
-            if (next.status == QuelboHelperFrameReader::Status::corruptStream) {
-                logLine(QStringLiteral("a client sent a corrupt stream; closing it"));
-                ::shutdown(client->fd, SHUT_RDWR);
-                return;
-            }
-            if (!next.object)
-                continue;
-            auto request = QuelboHelperRequestEnvelope::fromJson(*next.object);
-            if (!request) {
-                const QJsonValue id = next.object->value(QStringLiteral("id"));
-                if (id.isString() && !id.toString().isEmpty()) {
-                    const QJsonObject body{{QStringLiteral("ok"), false}, {QStringLiteral("stderr"), request.error()}};
-                    client->send({id.toString(), 400, QJsonDocument(body).toJson(QJsonDocument::Compact)});
-                }
-                continue;
-            }
-            // Every request on its own thread: a long run never holds up a stop.
-            std::thread([client, router, envelope = *request] {
-                const HelperReply reply = router->handle(envelope.method, envelope.path, envelope.body);
-                client->send({envelope.id, reply.status, QJsonDocument(reply.body).toJson(QJsonDocument::Compact)});
-            }).detach();
-        }
+struct Client {
+    explicit Client(int descriptor) : fd(descriptor) {}
+    ~Client() { ::close(fd); }
+    const int fd;
+    std::mutex writeLock;
+    qint64 inFlight = 0; // guarded by the server's budget lock
+
+    void send(const QuelboHelperReplyEnvelope &reply)
+    {
+        const QByteArray frame = QuelboHelperFrame::encode(reply.toJson());
+        std::lock_guard guard(writeLock);
+        // A client that went away (or stopped reading) loses its reply and its connection.
+        if (!QuelboHelperSocket::writeAll(fd, frame))
+            ::shutdown(fd, SHUT_RDWR);
     }
+};
+
+QByteArray failureBody(const QString &text)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("stderr"), text}}).toJson(QJsonDocument::Compact);
 }
 
 } // namespace
 
-HelperServer::HelperServer(int listenFd, QString socketPath)
-    : listenFd_(listenFd), socketPath_(std::move(socketPath)), router_([](HelperShutdownMode mode) {
-          // Give the reply time to leave before the Helper goes.
-          std::thread([mode] {
-              std::this_thread::sleep_for(std::chrono::milliseconds(300));
-              requestStop(mode);
-          }).detach();
-      })
+struct HelperServer::Shared {
+    Shared(const HelperLimits &l) : limits(l), pool(l.workers, l.queuedRequests), router(&HelperServer::requestStop) {}
+
+    // Waits until size more bytes fit the connection's and the overall
+    // budget. A frame always fits an idle connection and an idle Helper, so a
+    // single frame within the frame cap never waits for ever.
+    void reserve(Client &client, qint64 size)
+    {
+        std::unique_lock guard(budgetLock);
+        budgetFreed.wait(guard, [&] {
+            return (client.inFlight == 0 || client.inFlight + size <= limits.connectionBytes)
+                   && (totalInFlight == 0 || totalInFlight + size <= limits.totalBytes);
+        });
+        client.inFlight += size;
+        totalInFlight += size;
+    }
+    void release(Client &client, qint64 size)
+    {
+        {
+            std::lock_guard guard(budgetLock);
+            client.inFlight -= size;
+            totalInFlight -= size;
+        }
+        budgetFreed.notify_all();
+    }
+
+    const HelperLimits limits;
+    HelperRequestPool pool;
+    HelperRequestRouter router;
+    std::mutex budgetLock;
+    std::condition_variable budgetFreed;
+    qint64 totalInFlight = 0;
+    std::atomic<int> connections{0};
+};
+
+namespace {
+
+void serveClient(std::shared_ptr<Client> client, std::shared_ptr<HelperServer::Shared> shared)
+{
+    QuelboHelperFrameReader reader(client->fd, shared->limits.frameBytes);
+    for (;;) {
+        auto next = reader.next([&](std::uint32_t size) {
+            shared->reserve(*client, size);
+            return true;
+        });
+        if (next.status != QuelboHelperFrameReader::Status::frame) {
+            if (next.status == QuelboHelperFrameReader::Status::corruptStream)
+                logLine(QStringLiteral("a client sent a corrupt stream or a frame of %1 bytes; closing it").arg(next.payloadSize));
+            ::shutdown(client->fd, SHUT_RDWR);
+            break;
+        }
+        const qint64 size = next.payloadSize;
+        if (!next.object) {
+            shared->release(*client, size);
+            continue;
+        }
+        auto request = QuelboHelperRequestEnvelope::fromJson(*next.object);
+        if (!request) {
+            const QJsonValue id = next.object->value(QStringLiteral("id"));
+            if (id.isString() && !id.toString().isEmpty())
+                client->send({id.toString(), 400, failureBody(request.error())});
+            shared->release(*client, size);
+            continue;
+        }
+        next.object.reset(); // the envelope holds what is needed
+        const QString id = request->id;
+        const bool taken = shared->pool.submit([client, shared, envelope = std::move(*request), size] {
+            const HelperReply reply = shared->router.handle(envelope.method, envelope.path, envelope.body);
+            client->send({envelope.id, reply.status, QJsonDocument(reply.body).toJson(QJsonDocument::Compact)});
+            shared->release(*client, size);
+        });
+        if (!taken) {
+            client->send({id, 503, failureBody(QStringLiteral("Quelbo Helper is busy. Try again in a moment."))});
+            shared->release(*client, size);
+        }
+    }
+    --shared->connections;
+}
+
+} // namespace
+
+HelperLimits HelperLimits::fromEnvironment()
+{
+    HelperLimits limits;
+    const QString text = qEnvironmentVariable("QUELBO_HELPER_LIMITS");
+    for (const QString &entry : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString key = entry.section(QLatin1Char('='), 0, 0).trimmed();
+        bool ok = false;
+        const qint64 value = entry.section(QLatin1Char('='), 1).trimmed().toLongLong(&ok);
+        if (!ok || value <= 0)
+            continue;
+        // Only ever lowered: the defaults are the most the Helper takes on.
+        if (key == QLatin1String("frame"))
+            limits.frameBytes = std::uint32_t(std::min<qint64>(value, limits.frameBytes));
+        else if (key == QLatin1String("connection"))
+            limits.connectionBytes = std::min(value, limits.connectionBytes);
+        else if (key == QLatin1String("total"))
+            limits.totalBytes = std::min(value, limits.totalBytes);
+        else if (key == QLatin1String("connections"))
+            limits.connections = int(std::min<qint64>(value, limits.connections));
+        else if (key == QLatin1String("workers"))
+            limits.workers = int(std::min<qint64>(value, limits.workers));
+    }
+    return limits;
+}
+
+HelperServer::HelperServer(int listenFd, QString socketPath, HelperLimits limits)
+    : listenFd_(listenFd), socketPath_(std::move(socketPath)), shared_(std::make_shared<Shared>(limits))
 {
     if (wakePipe[0] < 0)
         ::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK);
+    // Kept so that a connection can still be taken (and closed) when every
+    // descriptor is in use; otherwise accept fails again at once, for ever.
+    reserveFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
 }
 
 HelperServer::~HelperServer()
 {
     ::close(listenFd_);
+    if (reserveFd_ >= 0)
+        ::close(reserveFd_);
 }
 
 void HelperServer::requestStop(HelperShutdownMode mode)
@@ -116,8 +196,13 @@ HelperShutdownMode HelperServer::run()
         }
         if (fds[1].revents & POLLIN) {
             char byte = 0;
-            if (::read(wakePipe[0], &byte, 1) == 1)
-                return static_cast<HelperShutdownMode>(byte);
+            if (::read(wakePipe[0], &byte, 1) == 1) {
+                const auto mode = static_cast<HelperShutdownMode>(byte);
+                // A maintenance command asked for this: give its reply time to leave.
+                if (mode != HelperShutdownMode::stop)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                return mode;
+            }
         }
         if (fds[0].revents & POLLIN)
             accept();
@@ -126,9 +211,30 @@ HelperShutdownMode HelperServer::run()
 
 void HelperServer::accept()
 {
-    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0)
+    int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == EINTR || error == EAGAIN || error == ECONNABORTED)
+            return;
+        if ((error == EMFILE || error == ENFILE) && reserveFd_ >= 0) {
+            // Out of descriptors: take the waiting connection with the one we
+            // kept and close it, so the queue moves and nobody waits on it.
+            ::close(reserveFd_);
+            fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+            reserveFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (!outOfDescriptors_)
+                logLine(QStringLiteral("out of file descriptors; connections are closed unanswered"));
+            outOfDescriptors_ = true;
+        }
+        // Any other failure (or no descriptor to spare): wait a little, or
+        // the loop would spin on a socket that stays readable.
+        pollfd wake{wakePipe[0], POLLIN, 0};
+        ::poll(&wake, 1, 100);
         return;
+    }
+    outOfDescriptors_ = false;
     // Only programs of our own user may use the Helper.
     const auto credentials = QuelboHelperSocket::peerCredentials(fd);
     if (!credentials || credentials->uid != ::getuid()) {
@@ -137,5 +243,18 @@ void HelperServer::accept()
         ::close(fd);
         return;
     }
-    std::thread(serveClient, std::make_shared<Client>(fd), &router_).detach();
+    if (shared_->connections.load() >= shared_->limits.connections) {
+        logLine(QStringLiteral("%1 connections are open; a new one was closed").arg(shared_->limits.connections));
+        ::close(fd);
+        return;
+    }
+    const timeval sendTimeout{sendTimeoutSeconds, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
+    auto client = std::make_shared<Client>(fd);
+    ++shared_->connections;
+    if (!HelperRequestPool::startDetachedThread([client, shared = shared_] { serveClient(client, shared); })) {
+        // No thread to spare: this connection goes, the Helper stays.
+        --shared_->connections;
+        logLine(QStringLiteral("no thread for a new connection; it was closed"));
+    }
 }

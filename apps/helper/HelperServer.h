@@ -4,15 +4,32 @@
 
 #include <QString>
 
-#include <atomic>
+#include <cstdint>
+#include <memory>
+
+// How much the Helper takes on at once. The defaults suit the application;
+// QUELBO_HELPER_LIMITS ("frame=…,connection=…,total=…,connections=…,workers=…",
+// byte counts and numbers) lowers them, for tests of the limits themselves.
+struct HelperLimits {
+    std::uint32_t frameBytes = 64u * 1024u * 1024u;  // one request; more drops the connection
+    qint64 connectionBytes = 128ll * 1024 * 1024;    // request bytes in flight on one connection
+    qint64 totalBytes = 256ll * 1024 * 1024;         // request bytes in flight on all of them
+    int connections = 64;
+    int workers = 128;
+    int queuedRequests = 1024;
+
+    static HelperLimits fromEnvironment();
+};
 
 // Listens on the Helper's socket, accepts clients of our own user only and
-// answers every request on a thread of its own, so long runs, long polls and
-// stops are served side by side; replies carry their request's identifier.
+// answers requests from a bounded pool of threads, so long runs, long polls
+// and stops are served side by side; replies carry their request's
+// identifier. A request frame is read only once its bytes fit the budgets;
+// until then its connection waits.
 class HelperServer {
 public:
     // Takes over a listening socket.
-    HelperServer(int listenFd, QString socketPath);
+    HelperServer(int listenFd, QString socketPath, HelperLimits limits = HelperLimits::fromEnvironment());
     ~HelperServer();
 
     // Serves until a signal or a maintenance command ends it; returns why.
@@ -21,10 +38,15 @@ public:
     // Async-signal-safe: ends run().
     static void requestStop(HelperShutdownMode mode);
 
+    struct Shared;
+
 private:
     void accept();
 
     int listenFd_;
+    int reserveFd_ = -1;
+    bool outOfDescriptors_ = false; // said once until a connection is taken again
     QString socketPath_;
-    HelperRequestRouter router_;
+    // Held by every connection and request as well: the router outlives them.
+    std::shared_ptr<Shared> shared_;
 };

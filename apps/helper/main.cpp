@@ -2,8 +2,8 @@
 // (virtual environments, pip, runs in a project's interpreter, terminals, git),
 // answering over a Unix-domain socket.
 
+#include "apps/helper/HelperChildProcess.h"
 #include "apps/helper/HelperDebugService.h"
-#include "apps/helper/HelperProcessRegistry.h"
 #include "apps/helper/HelperPythonEnvironment.h"
 #include "apps/helper/HelperRequestRouter.h"
 #include "apps/helper/HelperRunService.h"
@@ -21,6 +21,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -49,7 +50,10 @@ bool liveHelperAt(const QString &socketPath)
 }
 
 // A new copy of ourselves, detached, for a restart. It waits for our lock.
-void startReplacement(const QStringList &arguments)
+// It runs the installed program by its path: when the file was replaced
+// while we ran, that is the new version (our own image is the deleted one,
+// which the application would refuse).
+void startReplacement(const QByteArray &executable, const QStringList &arguments)
 {
     const pid_t pid = ::fork();
     if (pid != 0) {
@@ -67,8 +71,25 @@ void startReplacement(const QStringList &arguments)
     for (auto &argument : storage)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    ::execv("/proc/self/exe", argv.data());
+    ::execv(executable.isEmpty() ? "/proc/self/exe" : executable.constData(), argv.data());
     ::_exit(127);
+}
+
+int removeEntry(const char *path, const struct stat *, int, struct FTW *)
+{
+    // A link is removed itself, never what it points at.
+    return ::remove(path) == 0 || errno == ENOENT ? 0 : -1;
+}
+
+// Removes a folder and everything in it without following a symbolic link,
+// also when the folder itself is one.
+bool removeTreeWithoutFollowingLinks(const QString &path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(encoded.constData(), &info) != 0)
+        return errno == ENOENT;
+    return ::nftw(encoded.constData(), removeEntry, 32, FTW_DEPTH | FTW_PHYS) == 0;
 }
 
 } // namespace
@@ -77,6 +98,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
+    // Where the program is installed, read while its file is still there.
+    const QByteArray executable = QFile::encodeName(QuelboHelperSocket::processExecutable(::getpid()));
     QString socketPath;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--socket") && i + 1 < arguments.size()) {
@@ -156,15 +179,17 @@ int main(int argc, char **argv)
         ::unlink(QFile::encodeName(socketPath).constData());
     HelperRunService::closeAll();
     HelperDebugService::closeAll();
-    HelperProcessRegistry::shared().stopAll();
     HelperTerminalStore::shared().closeAll();
     QuelboLanguageServerPool::shared().shutdown();
+    // Every child, also those no request names (environment probes, tool
+    // runs), and with SIGKILL for one that ignores SIGTERM: we leave nothing.
+    HelperChildProcess::stopAll(std::chrono::seconds(2));
 
     if (mode == HelperShutdownMode::restart)
-        startReplacement(arguments);
+        startReplacement(executable, arguments);
     if (mode == HelperShutdownMode::uninstall) {
         const QString folder = HelperRequestRouter::installFolder();
-        if (QFileInfo(folder).isDir() && !QDir(folder).removeRecursively())
+        if (!removeTreeWithoutFollowingLinks(folder))
             say(QStringLiteral("could not remove all of %1").arg(folder));
     }
     ::close(lockFd); // the replacement waits for this

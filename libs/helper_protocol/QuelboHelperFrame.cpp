@@ -3,7 +3,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cerrno>
 #include <cstring>
+#include <sys/socket.h>
 
 namespace QuelboHelperFrame {
 
@@ -115,47 +117,57 @@ std::expected<QuelboHelperReplyEnvelope, QString> QuelboHelperReplyEnvelope::fro
     return envelope;
 }
 
-void QuelboHelperFrameReader::append(const QByteArray &bytes)
+QuelboHelperFrameReader::QuelboHelperFrameReader(int fd, std::uint32_t maximumPayloadSize)
+    : fd_(fd), maximum_(maximumPayloadSize)
 {
-    append(bytes.constData(), bytes.size());
 }
 
-void QuelboHelperFrameReader::append(const char *data, qsizetype size)
+bool QuelboHelperFrameReader::readExactly(char *data, qsizetype size, bool *endedCleanly)
 {
-    // Drop consumed bytes now and then rather than on every frame.
-    if (offset_ > 0 && offset_ >= buffer_.size() / 2) {
-        buffer_.remove(0, offset_);
-        offset_ = 0;
+    qsizetype got = 0;
+    while (got < size) {
+        const ssize_t n = ::recv(fd_, data + got, size_t(size - got), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (endedCleanly)
+                *endedCleanly = got == 0;
+            return false;
+        }
+        got += n;
     }
-    buffer_.append(data, size);
+    return true;
 }
 
-QuelboHelperFrameReader::Result QuelboHelperFrameReader::next()
+QuelboHelperFrameReader::Result QuelboHelperFrameReader::next(const std::function<bool(std::uint32_t)> &admit)
 {
     if (corrupt_)
-        return {Status::corruptStream, std::nullopt, {}};
-    const qsizetype available = buffer_.size() - offset_;
-    if (available < QuelboHelperFrame::headerSize)
-        return {};
-    const auto *p = reinterpret_cast<const unsigned char *>(buffer_.constData() + offset_);
-    const std::uint32_t size = (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8)
-                               | std::uint32_t(p[3]);
-    if (size > QuelboHelperFrame::maximumPayloadSize) {
+        return {Status::corruptStream, std::nullopt, 0};
+    unsigned char header[QuelboHelperFrame::headerSize];
+    bool clean = false;
+    if (!readExactly(reinterpret_cast<char *>(header), sizeof header, &clean)) {
+        corrupt_ = !clean;
+        return {clean ? Status::closed : Status::corruptStream, std::nullopt, 0};
+    }
+    const std::uint32_t size = (std::uint32_t(header[0]) << 24) | (std::uint32_t(header[1]) << 16)
+                               | (std::uint32_t(header[2]) << 8) | std::uint32_t(header[3]);
+    if (size > maximum_) {
         corrupt_ = true;
-        return {Status::corruptStream, std::nullopt, {}};
+        return {Status::corruptStream, std::nullopt, size};
     }
-    if (available < QuelboHelperFrame::headerSize + qsizetype(size))
-        return {};
-    Result result;
-    result.status = Status::frame;
-    result.payload = buffer_.mid(offset_ + QuelboHelperFrame::headerSize, size);
-    offset_ += QuelboHelperFrame::headerSize + size;
-    if (offset_ == buffer_.size()) {
-        buffer_.clear();
-        offset_ = 0;
+    if (admit && !admit(size)) {
+        // The payload stays unread, so the stream is out of step from here on.
+        corrupt_ = true;
+        return {Status::refused, std::nullopt, size};
     }
+    QByteArray payload(qsizetype(size), Qt::Uninitialized);
+    if (!readExactly(payload.data(), payload.size(), nullptr)) {
+        corrupt_ = true;
+        return {Status::corruptStream, std::nullopt, size};
+    }
+    Result result{Status::frame, std::nullopt, size};
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(result.payload, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(payload, &error);
     if (error.error == QJsonParseError::NoError && document.isObject())
         result.object = document.object();
     return result;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 
 // One message between the application and the Helper: a 4-byte big-endian
@@ -16,9 +17,12 @@
 // contract a Helper implements.
 namespace QuelboHelperFrame {
 
-// A frame larger than this cannot be a real message; the stream is treated as
-// corrupt and the connection dropped.
-inline constexpr std::uint32_t maximumPayloadSize = 256u * 1024u * 1024u;
+// A frame larger than these cannot be a real message; the stream is treated
+// as corrupt and the connection dropped. The largest request carries a whole
+// edited file; the largest reply carries a git command's 64 MiB of output,
+// escaped as JSON and then Base64.
+inline constexpr std::uint32_t maximumRequestPayloadSize = 64u * 1024u * 1024u;
+inline constexpr std::uint32_t maximumReplyPayloadSize = 256u * 1024u * 1024u;
 inline constexpr int headerSize = 4;
 
 QByteArray encode(const QJsonObject &object);
@@ -48,27 +52,37 @@ struct QuelboHelperReplyEnvelope {
     static std::expected<QuelboHelperReplyEnvelope, QString> fromJson(const QJsonObject &object);
 };
 
-// Cuts a byte stream into frames. Feed it whatever the socket gave; take
-// complete frames out with next().
+// Reads whole frames from a connected stream socket, one at a time, the one
+// reader of both ends. It reads a frame's header, then exactly its payload
+// into one buffer of that size, never more: a peer cannot make it hold
+// bytes it has not agreed to.
 class QuelboHelperFrameReader {
 public:
-    enum class Status { frame, needMoreData, corruptStream };
-
-    struct Result {
-        Status status = Status::needMoreData;
-        // For Status::frame: the parsed object, or nothing when the payload was
-        // not a JSON object (the frame is skipped, the stream stays usable).
-        std::optional<QJsonObject> object;
-        QByteArray payload;
+    enum class Status {
+        frame,         // object holds the payload, or nothing when it was not a JSON object
+        closed,        // the peer closed the stream (or it failed) between frames
+        corruptStream, // a header above the maximum, or the stream ended inside a frame
+        refused,       // admit() said no: the payload was left unread
     };
 
-    void append(const QByteArray &bytes);
-    void append(const char *data, qsizetype size);
-    Result next();
-    qsizetype bufferedBytes() const { return buffer_.size() - offset_; }
+    struct Result {
+        Status status = Status::closed;
+        std::optional<QJsonObject> object;
+        std::uint32_t payloadSize = 0;
+    };
+
+    QuelboHelperFrameReader(int fd, std::uint32_t maximumPayloadSize);
+
+    // Blocks until one whole frame has been read. When admit is given, it is
+    // asked with the payload's size after the header and before any payload
+    // byte is read (it may wait, for example for a byte budget); false
+    // refuses the frame.
+    Result next(const std::function<bool(std::uint32_t)> &admit = {});
 
 private:
-    QByteArray buffer_;
-    qsizetype offset_ = 0;
+    bool readExactly(char *data, qsizetype size, bool *endedCleanly);
+
+    int fd_;
+    std::uint32_t maximum_;
     bool corrupt_ = false;
 };

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -45,25 +46,40 @@ QString defaultSocketPath()
     return QDir(folder).filePath(QString::fromLatin1(serviceName));
 }
 
-std::expected<int, ConnectError> connectTo(const QString &path)
+std::expected<int, ConnectError> connectTo(const QString &path, std::optional<Deadline> deadline)
 {
     sockaddr_un address;
     if (!fillAddress(path, address))
         return std::unexpected(ConnectError::failed);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Without a deadline a connect to a full queue blocks until the listener
+    // takes it; with one, the socket is non-blocking while connecting.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (deadline ? SOCK_NONBLOCK : 0), 0);
     if (fd < 0)
         return std::unexpected(ConnectError::failed);
     int rc;
-    do {
+    for (;;) {
         rc = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    } while (rc != 0 && errno == EINTR);
+        if (rc == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        // A Unix socket whose queue is full answers EAGAIN at once: try again
+        // a little later, until the deadline.
+        if (!deadline || errno != EAGAIN || std::chrono::steady_clock::now() >= *deadline)
+            break;
+        ::usleep(10000);
+    }
     if (rc != 0) {
         const int error = errno;
         ::close(fd);
         if (error == ENOENT || error == ECONNREFUSED)
             return std::unexpected(ConnectError::notListening);
+        if (error == EAGAIN)
+            return std::unexpected(ConnectError::timedOut);
         return std::unexpected(ConnectError::failed);
     }
+    if (deadline)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
@@ -151,6 +167,33 @@ bool writeAll(int fd, const QByteArray &bytes)
         left -= n;
     }
     return true;
+}
+
+std::expected<void, WriteError> writeAll(int fd, const QByteArray &bytes, Deadline deadline, qsizetype *written)
+{
+    qsizetype sent = 0;
+    auto finish = [&](std::expected<void, WriteError> result) {
+        if (written)
+            *written = sent;
+        return result;
+    };
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0) {
+            sent += n;
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN)
+            return finish(std::unexpected(WriteError::failed));
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return finish(std::unexpected(WriteError::timedOut));
+        pollfd ready{fd, POLLOUT, 0};
+        ::poll(&ready, 1, int(std::min<qint64>(left.count() + 1, 1000)));
+    }
+    return finish({});
 }
 
 } // namespace QuelboHelperSocket

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <expected>
+#include <optional>
 #include <sys/types.h>
 
 // Unix-domain socket plumbing shared by the application and the Helper:
@@ -23,10 +25,13 @@ struct PeerCredentials {
     gid_t gid = 0;
 };
 
-enum class ConnectError { notListening, failed };
+enum class ConnectError { notListening, failed, timedOut };
 
-// A blocking, close-on-exec stream socket connected to path.
-std::expected<int, ConnectError> connectTo(const QString &path);
+using Deadline = std::chrono::steady_clock::time_point;
+
+// A blocking, close-on-exec stream socket connected to path. With a
+// deadline, a listener whose queue is full is waited for only until then.
+std::expected<int, ConnectError> connectTo(const QString &path, std::optional<Deadline> deadline = std::nullopt);
 
 // A listening socket bound to path (a stale socket file there is replaced),
 // readable and writable by the owner only. Fails with a reason.
@@ -45,5 +50,10 @@ bool peerIsTrusted(int fd, const QString &expectedExecutable, QString *reason = 
 
 // Writes every byte (retrying short writes and EINTR), never raising SIGPIPE.
 bool writeAll(int fd, const QByteArray &bytes);
+
+enum class WriteError { failed, timedOut };
+// The same, giving up at the deadline; written says how many bytes went out
+// (a frame cut short leaves the stream out of step).
+std::expected<void, WriteError> writeAll(int fd, const QByteArray &bytes, Deadline deadline, qsizetype *written);
 
 } // namespace QuelboHelperSocket

@@ -180,42 +180,33 @@ void FakeHelper::acceptLoop(int listenFd)
 
 void FakeHelper::serve(std::shared_ptr<Peer> peer)
 {
-    QuelboHelperFrameReader reader;
-    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    QuelboHelperFrameReader reader(peer->fd, QuelboHelperFrame::maximumRequestPayloadSize);
     for (;;) {
-        const ssize_t n = ::recv(peer->fd, chunk.data(), size_t(chunk.size()), 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        reader.append(chunk.constData(), n);
-        for (;;) {
-            auto next = reader.next();
-            if (next.status != QuelboHelperFrameReader::Status::frame) {
-                if (next.status == QuelboHelperFrameReader::Status::corruptStream)
-                    ::shutdown(peer->fd, SHUT_RDWR);
-                break;
-            }
-            if (!next.object)
-                continue;
-            auto envelope = QuelboHelperRequestEnvelope::fromJson(*next.object);
-            if (!envelope)
-                continue;
-            Request request{envelope->id, envelope->method, envelope->path, envelope->body, envelope->headers};
-            bool drop = false;
-            {
-                std::lock_guard guard(lock_);
-                requests_.append(request);
-                if (dropAfter_ > 0 && --dropAfter_ == 0)
-                    drop = true;
-            }
-            changed_.notify_all();
-            if (drop) {
+        auto next = reader.next();
+        if (next.status != QuelboHelperFrameReader::Status::frame) {
+            if (next.status != QuelboHelperFrameReader::Status::closed)
                 ::shutdown(peer->fd, SHUT_RDWR);
-                return;
-            }
-            answer(peer, request);
+            return;
         }
+        if (!next.object)
+            continue;
+        auto envelope = QuelboHelperRequestEnvelope::fromJson(*next.object);
+        if (!envelope)
+            continue;
+        Request request{envelope->id, envelope->method, envelope->path, envelope->body, envelope->headers};
+        bool drop = false;
+        {
+            std::lock_guard guard(lock_);
+            requests_.append(request);
+            if (dropAfter_ > 0 && --dropAfter_ == 0)
+                drop = true;
+        }
+        changed_.notify_all();
+        if (drop) {
+            ::shutdown(peer->fd, SHUT_RDWR);
+            return;
+        }
+        answer(peer, request);
     }
 }
 

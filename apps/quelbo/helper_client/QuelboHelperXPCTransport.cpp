@@ -24,6 +24,8 @@
 #include <vector>
 
 #include <cerrno>
+#include <csignal>
+#include <system_error>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -135,7 +137,8 @@ struct Connection {
     void shutdown() { ::shutdown(fd, SHUT_RDWR); }
 
     const int fd;
-    std::mutex writeLock;
+    // Held while a frame is written; waited for only until the request's deadline.
+    std::timed_mutex writeLock;
 };
 
 } // namespace
@@ -190,9 +193,10 @@ struct QuelboHelperXPCTransport::Core : std::enable_shared_from_this<QuelboHelpe
             connection->shutdown();
     }
 
-    std::expected<std::shared_ptr<Connection>, QuelboExternalHelperError> connection();
+    std::expected<std::shared_ptr<Connection>, QuelboExternalHelperError> connection(Clock::time_point deadline);
+    std::expected<std::shared_ptr<Connection>, QuelboExternalHelperError> establish(Clock::time_point deadline);
     void perform(const QuelboHelperRequest &request, const std::shared_ptr<Connection> &connection,
-                 Continuation resume);
+                 Continuation resume, Clock::time_point deadline);
     void start(const QuelboHelperRequest &request, Continuation resume);
     void deliver(const QString &id, QuelboHelperTransportResult result);
     void connectionDidEnd(const std::shared_ptr<Connection> &ended, bool failPending);
@@ -200,8 +204,14 @@ struct QuelboHelperXPCTransport::Core : std::enable_shared_from_this<QuelboHelpe
 
     EndpointProvider endpoint;
     TimeoutScheduler scheduler;
-    mutable std::mutex lock; // guards activeConnection and pendingReplies
+    mutable std::mutex lock; // guards activeConnection, pendingReplies and the connecting state
     std::shared_ptr<Connection> activeConnection;
+    // One request connects (without the lock) while the others wait for it,
+    // each no longer than its own deadline.
+    bool connecting = false;
+    quint64 connectAttempts = 0;
+    std::optional<QuelboExternalHelperError> lastConnectError;
+    std::condition_variable connectDone;
     std::unordered_map<QString, std::shared_ptr<QuelboHelperXPCReply>> pendingReplies;
     std::atomic<quint64> connectionsMade{0};
 };
@@ -216,53 +226,134 @@ bool isExecutableFile(const QString &path)
 
 } // namespace
 
-std::expected<std::shared_ptr<Connection>, QuelboExternalHelperError> QuelboHelperXPCTransport::Core::connection()
+std::expected<std::shared_ptr<Connection>, QuelboExternalHelperError>
+QuelboHelperXPCTransport::Core::connection(Clock::time_point deadline)
 {
-    // The whole creation happens under the lock, so concurrent first requests
-    // share one connection.
-    std::lock_guard guard(lock);
+    std::unique_lock guard(lock);
+    while (!activeConnection && connecting) {
+        // Another request is connecting: share its connection, or its failure.
+        const quint64 attempt = connectAttempts;
+        if (!connectDone.wait_until(guard, deadline, [&] { return activeConnection || connectAttempts != attempt; }))
+            return std::unexpected(QuelboExternalHelperError::timedOut());
+        if (!activeConnection && lastConnectError)
+            return std::unexpected(*lastConnectError);
+    }
     if (activeConnection)
         return activeConnection;
+    connecting = true;
+    guard.unlock();
+    // Connecting (and starting the Helper) may take a while: never under the lock.
+    auto made = establish(deadline);
+    guard.lock();
+    connecting = false;
+    ++connectAttempts;
+    lastConnectError.reset();
+    if (made) {
+        try {
+            std::thread(&Core::readLoop, *made, weak_from_this()).detach();
+            activeConnection = *made;
+            ++connectionsMade;
+        } catch (const std::system_error &) {
+            made = std::unexpected(QuelboExternalHelperError::unavailable());
+        }
+    }
+    if (!made)
+        lastConnectError = made.error();
+    guard.unlock();
+    connectDone.notify_all();
+    return made;
+}
 
+namespace {
+
+// The running Helper is an older copy of the configured program: the file was
+// replaced while it ran, so the kernel names its program "<path> (deleted)".
+bool runsAReplacedCopyOf(int fd, const QString &executablePath)
+{
+    const auto credentials = QuelboHelperSocket::peerCredentials(fd);
+    if (!credentials || credentials->uid != ::getuid())
+        return false;
+    const QString expected = QFileInfo(executablePath).canonicalFilePath();
+    return !expected.isEmpty() && QuelboHelperSocket::processExecutable(credentials->pid) == expected + QStringLiteral(" (deleted)");
+}
+
+// Sleeps a short while, but never past the deadline.
+void pause(Clock::time_point deadline)
+{
+    std::this_thread::sleep_until(std::min(deadline, Clock::now() + std::chrono::milliseconds(25)));
+}
+
+} // namespace
+
+std::expected<std::shared_ptr<Connection>, QuelboExternalHelperError>
+QuelboHelperXPCTransport::Core::establish(Clock::time_point deadline)
+{
     const QuelboHelperEndpoint where = endpoint();
     if (where.socketPath.isEmpty()) {
         ALog().log_warn(QStringLiteral("[Helper] No private folder for the Helper socket."));
         return std::unexpected(QuelboExternalHelperError::unavailable());
     }
-    auto fd = QuelboHelperSocket::connectTo(where.socketPath);
-    if (!fd && fd.error() == QuelboHelperSocket::ConnectError::notListening && where.startOnDemand
-        && isExecutableFile(where.executablePath)) {
-        // Started the way a service manager starts an agent on demand: detached,
-        // then one retry once its socket accepts.
-        ALog().log_info(QStringLiteral("[Helper] Starting %1.").arg(where.executablePath));
-        if (QProcess::startDetached(where.executablePath, {})) {
-            const auto until = Clock::now() + std::chrono::milliseconds(where.startWaitMilliseconds);
+    const bool mayStart = where.startOnDemand && isExecutableFile(where.executablePath);
+    auto failure = [](QuelboHelperSocket::ConnectError error) {
+        return error == QuelboHelperSocket::ConnectError::timedOut ? QuelboExternalHelperError::timedOut()
+                                                                   : QuelboExternalHelperError::unavailable();
+    };
+    bool started = false;
+    bool replacedOneAlready = false;
+    for (;;) {
+        auto fd = QuelboHelperSocket::connectTo(where.socketPath, deadline);
+        if (!fd && fd.error() == QuelboHelperSocket::ConnectError::notListening && mayStart && !started) {
+            // Started the way a service manager starts an agent on demand:
+            // detached, then connected to once its socket accepts.
+            ALog().log_info(QStringLiteral("[Helper] Starting %1.").arg(where.executablePath));
+            started = QProcess::startDetached(where.executablePath, {});
+            if (!started)
+                return std::unexpected(QuelboExternalHelperError::unavailable());
+            const auto until = std::min(deadline, Clock::now() + std::chrono::milliseconds(where.startWaitMilliseconds));
             do {
-                std::this_thread::sleep_for(std::chrono::milliseconds(25));
-                fd = QuelboHelperSocket::connectTo(where.socketPath);
+                pause(until);
+                fd = QuelboHelperSocket::connectTo(where.socketPath, deadline);
             } while (!fd && fd.error() == QuelboHelperSocket::ConnectError::notListening && Clock::now() < until);
         }
-    }
-    if (!fd)
-        return std::unexpected(QuelboExternalHelperError::unavailable());
-
-    QString reason;
-    if (!QuelboHelperSocket::peerIsTrusted(*fd, where.executablePath, &reason)) {
-        ALog().log_warn(QStringLiteral("[Helper] Refused the program behind %1: %2").arg(where.socketPath, reason));
+        if (!fd) {
+            if (fd.error() == QuelboHelperSocket::ConnectError::notListening && Clock::now() >= deadline)
+                return std::unexpected(QuelboExternalHelperError::timedOut());
+            return std::unexpected(failure(fd.error()));
+        }
+        QString reason;
+        if (QuelboHelperSocket::peerIsTrusted(*fd, where.executablePath, &reason)) {
+            auto made = std::make_shared<Connection>(*fd);
+            return made;
+        }
+        const bool replaced = mayStart && !replacedOneAlready && runsAReplacedCopyOf(*fd, where.executablePath);
+        const auto credentials = QuelboHelperSocket::peerCredentials(*fd);
         ::close(*fd);
-        return std::unexpected(QuelboExternalHelperError::unavailable());
+        if (!replaced || !credentials) {
+            ALog().log_warn(QStringLiteral("[Helper] Refused the program behind %1: %2").arg(where.socketPath, reason));
+            return std::unexpected(QuelboExternalHelperError::unavailable());
+        }
+        // The installed Helper was updated while an older copy ran: end the
+        // older one (it frees the socket and stops its commands) and start
+        // the installed program in its place.
+        ALog().log_info(QStringLiteral("[Helper] The running Helper was replaced by a new installation; restarting it."));
+        replacedOneAlready = true;
+        ::kill(credentials->pid, SIGTERM);
+        for (;;) {
+            auto probe = QuelboHelperSocket::connectTo(where.socketPath, deadline);
+            if (!probe && probe.error() == QuelboHelperSocket::ConnectError::notListening)
+                break;
+            if (probe)
+                ::close(*probe);
+            if (Clock::now() >= deadline)
+                return std::unexpected(QuelboExternalHelperError::timedOut());
+            pause(deadline);
+        }
     }
-
-    auto made = std::make_shared<Connection>(*fd);
-    activeConnection = made;
-    ++connectionsMade;
-    std::thread(&Core::readLoop, made, weak_from_this()).detach();
-    return made;
 }
 
 void QuelboHelperXPCTransport::Core::perform(const QuelboHelperRequest &request,
                                              const std::shared_ptr<Connection> &connection,
-                                             Continuation resume)
+                                             Continuation resume, Clock::time_point deadline)
 {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     std::weak_ptr<Core> weakCore = weak_from_this();
@@ -277,11 +368,10 @@ void QuelboHelperXPCTransport::Core::perform(const QuelboHelperRequest &request,
         pendingReplies.emplace(id, reply);
     }
 
-    // Arm the time-out: never shorter than one second.
-    const double seconds = std::max(1.0, request.timeoutInterval);
+    // Arm the time-out at the request's deadline (connecting took part of it).
     std::weak_ptr<QuelboHelperXPCReply> weakReply = reply;
     const quint64 token = scheduler.schedule(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds)),
+        std::max(std::chrono::nanoseconds(0), std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now())),
         [weakReply, weakCore] {
             auto target = weakReply.lock();
             auto core = weakCore.lock();
@@ -306,18 +396,30 @@ void QuelboHelperXPCTransport::Core::perform(const QuelboHelperRequest &request,
     envelope.headers = request.headers;
     const QByteArray frame = QuelboHelperFrame::encode(envelope.toJson());
 
-    bool written;
-    {
-        std::lock_guard guard(connection->writeLock);
-        written = QuelboHelperSocket::writeAll(connection->fd, frame);
+    // Writing waits for other writers and for a Helper that reads slowly,
+    // never past the deadline.
+    std::unique_lock writing(connection->writeLock, std::defer_lock);
+    if (!writing.try_lock_until(deadline)) {
+        deliver(id, std::unexpected(QuelboExternalHelperError::timedOut()));
+        return;
     }
-    if (!written) {
-        connection->shutdown();
-        connectionDidEnd(connection, true);
-        // The connection may already have ended (and been replaced) before this
-        // request was registered; then only this request is left to fail.
-        deliver(id, std::unexpected(QuelboExternalHelperError::unavailable()));
+    qsizetype sent = 0;
+    const auto written = QuelboHelperSocket::writeAll(connection->fd, frame, deadline, &sent);
+    writing.unlock();
+    if (written)
+        return;
+    if (written.error() == QuelboHelperSocket::WriteError::timedOut && sent == 0) {
+        // Nothing of it went out: the connection is still in step.
+        deliver(id, std::unexpected(QuelboExternalHelperError::timedOut()));
+        return;
     }
+    // A frame cut short (or a failed write) leaves the stream unusable.
+    connection->shutdown();
+    connectionDidEnd(connection, true);
+    // The connection may already have ended (and been replaced) before this
+    // request was registered; then only this request is left to fail.
+    deliver(id, std::unexpected(written.error() == QuelboHelperSocket::WriteError::timedOut ? QuelboExternalHelperError::timedOut()
+                                                                                           : QuelboExternalHelperError::unavailable()));
 }
 
 void QuelboHelperXPCTransport::Core::start(const QuelboHelperRequest &request, Continuation resume)
@@ -326,12 +428,16 @@ void QuelboHelperXPCTransport::Core::start(const QuelboHelperRequest &request, C
         resume(std::unexpected(QuelboExternalHelperError::invalidResponse()));
         return;
     }
-    auto connected = connection();
+    // Every step, connecting included, ends by the request's deadline: never
+    // sooner than one second.
+    const auto deadline = Clock::now()
+                          + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(1.0, request.timeoutInterval)));
+    auto connected = connection(deadline);
     if (!connected) {
         resume(std::unexpected(connected.error()));
         return;
     }
-    perform(request, *connected, std::move(resume));
+    perform(request, *connected, std::move(resume), deadline);
 }
 
 void QuelboHelperXPCTransport::Core::deliver(const QString &id, QuelboHelperTransportResult result)
@@ -368,45 +474,33 @@ void QuelboHelperXPCTransport::Core::connectionDidEnd(const std::shared_ptr<Conn
 
 void QuelboHelperXPCTransport::Core::readLoop(std::shared_ptr<Connection> connection, std::weak_ptr<Core> weakCore)
 {
-    QuelboHelperFrameReader reader;
-    QByteArray chunk(64 * 1024, Qt::Uninitialized);
-    bool open = true;
-    while (open) {
-        const ssize_t n = ::recv(connection->fd, chunk.data(), size_t(chunk.size()), 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+    QuelboHelperFrameReader reader(connection->fd, QuelboHelperFrame::maximumReplyPayloadSize);
+    for (;;) {
+        auto next = reader.next();
+        if (next.status == QuelboHelperFrameReader::Status::closed)
             break;
-        reader.append(chunk.constData(), n);
+        if (next.status != QuelboHelperFrameReader::Status::frame) {
+            // The stream cannot be resynchronised: end the connection.
+            ALog().log_error(QStringLiteral("[Helper] The Helper sent a corrupt stream; reconnecting."));
+            break;
+        }
         auto core = weakCore.lock();
         if (!core)
             return;
-        for (;;) {
-            auto next = reader.next();
-            if (next.status == QuelboHelperFrameReader::Status::needMoreData)
-                break;
-            if (next.status == QuelboHelperFrameReader::Status::corruptStream) {
-                // The stream cannot be resynchronised: end the connection.
-                ALog().log_error(QStringLiteral("[Helper] The Helper sent a corrupt stream; reconnecting."));
-                open = false;
-                break;
-            }
-            if (!next.object) {
-                ALog().log_warn(QStringLiteral("[Helper] Ignored a reply that is not a JSON object."));
-                continue;
-            }
-            auto envelope = QuelboHelperReplyEnvelope::fromJson(*next.object);
-            if (envelope) {
-                core->deliver(envelope->id,
-                              QuelboHelperTransportReply{envelope->body, QuelboHelperTransportResponse{envelope->status}});
-                continue;
-            }
-            // A reply we can attribute but not read fails only its own request.
-            const QJsonValue id = next.object->value(QStringLiteral("id"));
-            ALog().log_warn(QStringLiteral("[Helper] Malformed reply: %1").arg(envelope.error()));
-            if (id.isString())
-                core->deliver(id.toString(), std::unexpected(QuelboExternalHelperError::invalidResponse()));
+        if (!next.object) {
+            ALog().log_warn(QStringLiteral("[Helper] Ignored a reply that is not a JSON object."));
+            continue;
         }
+        auto envelope = QuelboHelperReplyEnvelope::fromJson(*next.object);
+        if (envelope) {
+            core->deliver(envelope->id, QuelboHelperTransportReply{envelope->body, QuelboHelperTransportResponse{envelope->status}});
+            continue;
+        }
+        // A reply we can attribute but not read fails only its own request.
+        const QJsonValue id = next.object->value(QStringLiteral("id"));
+        ALog().log_warn(QStringLiteral("[Helper] Malformed reply: %1").arg(envelope.error()));
+        if (id.isString())
+            core->deliver(id.toString(), std::unexpected(QuelboExternalHelperError::invalidResponse()));
     }
     connection->shutdown();
     if (auto core = weakCore.lock())

@@ -4,6 +4,8 @@
 
 #include <QJsonDocument>
 
+#include <future>
+
 #include <cerrno>
 #include <cstring>
 #include <csignal>
@@ -157,6 +159,57 @@ TEST_F(HelperServiceTest, UninstallRemovesTheHelpersFolderAndStops)
     ASSERT_TRUE(helper.process().waitForFinished(20000));
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_FALSE(helper.client().status().has_value());
+}
+
+TEST_F(HelperServiceTest, UninstallRemovesLinksAndNeverWhatTheyPointAt)
+{
+    // The Helper's folder is a link to a folder of the user's; a link inside points elsewhere again.
+    const QString elsewhere = makeProject(helper.home.path(), QStringLiteral("precious"), {{QStringLiteral("notes.txt"), QStringLiteral("keep")}});
+    const QString other = makeProject(helper.home.path(), QStringLiteral("other"), {{QStringLiteral("data.txt"), QStringLiteral("keep")}});
+    ASSERT_TRUE(QFile::link(other, QDir(elsewhere).filePath(QStringLiteral("inner-link"))));
+    const QString folder = QDir(helper.home.dataHome()).filePath(QStringLiteral("QuelboHelper"));
+    ASSERT_TRUE(QFile::link(elsewhere, folder));
+
+    ASSERT_TRUE(helper.client().uninstallHelper().has_value());
+    ASSERT_TRUE(helper.process().waitForFinished(20000));
+    EXPECT_FALSE(QFileInfo(folder).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(QFileInfo::exists(QDir(elsewhere).filePath(QStringLiteral("notes.txt"))));
+    EXPECT_TRUE(QFileInfo(QDir(elsewhere).filePath(QStringLiteral("inner-link"))).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(QDir(other).filePath(QStringLiteral("data.txt"))));
+}
+
+TEST_F(HelperServiceTest, ShutdownEndsEveryChildAndTheTerminalsForegroundJob)
+{
+    const QString project = makeProject(helper.home.path(), QStringLiteral("proj"), {});
+    // A run that no request identifier names, ignoring SIGTERM.
+    const QString code = QStringLiteral("import os, signal, time\n"
+                                        "signal.signal(signal.SIGTERM, signal.SIG_IGN)\n"
+                                        "open('run.pid', 'w').write(str(os.getpid()))\n"
+                                        "time.sleep(600)\n");
+    auto run = std::async(std::launch::async, [&] {
+        return helper.client().send(helper.client().makeJsonRequest(
+            QStringLiteral("v1/python/run"), QStringLiteral("POST"),
+            {{QStringLiteral("code"), code}, {QStringLiteral("projectPath"), project}}, 600));
+    });
+    // A terminal whose foreground job ignores the hang-up.
+    auto session = helper.client().startTerminal(QUrl::fromLocalFile(project), std::nullopt, 80, 24, false);
+    ASSERT_TRUE(session.has_value());
+    ASSERT_TRUE(helper.client()
+                    .terminalRequest(QStringLiteral("v1/terminal/write"),
+                                     QuelboExternalHelperClient::terminalWriteBody(
+                                         session->id, QStringLiteral("sh -c 'trap \"\" HUP TERM; echo $$ > job.pid; exec sleep 600'\n")))
+                    .has_value());
+    const qint64 runPid = waitForPidFile(QDir(project).filePath(QStringLiteral("run.pid")));
+    const qint64 jobPid = waitForPidFile(QDir(project).filePath(QStringLiteral("job.pid")));
+    ASSERT_GT(runPid, 0);
+    ASSERT_GT(jobPid, 0);
+
+    helper.process().terminate();
+    ASSERT_TRUE(helper.process().waitForFinished(30000));
+    EXPECT_TRUE(waitUntil([&] { return processEnded(runPid); })) << "the run outlived the Helper";
+    EXPECT_TRUE(waitUntil([&] { return processEnded(jobPid); })) << "the terminal's job outlived the Helper";
+    run.wait();
 }
 
 } // namespace

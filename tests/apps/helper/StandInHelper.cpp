@@ -23,6 +23,27 @@ bool waitUntil(const std::function<bool()> &condition, int milliseconds)
     return condition();
 }
 
+bool processEnded(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 || text.mid(close + 2, 1) == "Z";
+}
+
+qint64 waitForPidFile(const QString &path)
+{
+    qint64 pid = 0;
+    waitUntil([&] {
+        QFile file(path);
+        pid = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+        return pid > 0;
+    });
+    return pid;
+}
+
 QString makeProject(const QString &root, const QString &name, const QMap<QString, QString> &files)
 {
     const QString folder = QDir(root).filePath(name);

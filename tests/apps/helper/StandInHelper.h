@@ -44,6 +44,12 @@ private:
     std::unique_ptr<QuelboExternalHelperClient> client_;
 };
 
+// True once the process has ended (a zombie nobody reaped counts as ended).
+bool processEnded(qint64 pid);
+
+// Reads a number a program wrote into a file, once it is there.
+qint64 waitForPidFile(const QString &path);
+
 // Polls until the condition holds or the generous limit passes.
 bool waitUntil(const std::function<bool()> &condition, int milliseconds = 20000);
 

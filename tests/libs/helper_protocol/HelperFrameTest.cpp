@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +22,24 @@ QByteArray rawFrame(const QByteArray &payload)
     const quint32 n = quint32(payload.size());
     return QByteArray(1, char(n >> 24)) + char(n >> 16) + char(n >> 8) + char(n) + payload;
 }
+
+// Two connected ends; what is written to one is read from the other.
+struct SocketPair {
+    SocketPair() { ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds); }
+    ~SocketPair()
+    {
+        for (int fd : fds)
+            if (fd >= 0)
+                ::close(fd);
+    }
+    void write(const QByteArray &bytes) { ASSERT_TRUE(QuelboHelperSocket::writeAll(fds[1], bytes)); }
+    void closeWriter()
+    {
+        ::close(fds[1]);
+        fds[1] = -1;
+    }
+    int fds[2] = {-1, -1};
+};
 
 TEST(HelperFrame, RequestSurvivesTheWireEvenByteByByte)
 {
@@ -32,13 +53,19 @@ TEST(HelperFrame, RequestSurvivesTheWireEvenByteByByte)
     QuelboHelperReplyEnvelope reply{"42", 202, "accepted"};
     const QByteArray stream = QuelboHelperFrame::encode(request.toJson()) + QuelboHelperFrame::encode(reply.toJson());
 
-    QuelboHelperFrameReader reader;
+    SocketPair pair;
+    std::thread writer([&] {
+        for (char byte : stream)
+            QuelboHelperSocket::writeAll(pair.fds[1], QByteArray(1, byte));
+    });
+    QuelboHelperFrameReader reader(pair.fds[0], QuelboHelperFrame::maximumRequestPayloadSize);
     QList<QJsonObject> objects;
-    for (char byte : stream) {
-        reader.append(&byte, 1);
-        for (auto next = reader.next(); next.status == QuelboHelperFrameReader::Status::frame; next = reader.next())
-            objects.append(*next.object);
+    for (int i = 0; i < 2; ++i) {
+        auto next = reader.next();
+        ASSERT_EQ(next.status, QuelboHelperFrameReader::Status::frame);
+        objects.append(*next.object);
     }
+    writer.join();
     ASSERT_EQ(objects.size(), 2);
     auto decoded = QuelboHelperRequestEnvelope::fromJson(objects[0]);
     ASSERT_TRUE(decoded.has_value());
@@ -51,13 +78,15 @@ TEST(HelperFrame, RequestSurvivesTheWireEvenByteByByte)
     ASSERT_TRUE(decodedReply.has_value());
     EXPECT_EQ(decodedReply->status, 202);
     EXPECT_EQ(decodedReply->body, QByteArray("accepted"));
-    EXPECT_EQ(reader.bufferedBytes(), 0);
+    pair.closeWriter();
+    EXPECT_EQ(reader.next().status, QuelboHelperFrameReader::Status::closed);
 }
 
 TEST(HelperFrame, PayloadThatIsNotAnObjectIsSkippedAndTheStreamGoesOn)
 {
-    QuelboHelperFrameReader reader;
-    reader.append(rawFrame("not json") + rawFrame("[1,2]") + QuelboHelperFrame::encode({{"id", "a"}}));
+    SocketPair pair;
+    pair.write(rawFrame("not json") + rawFrame("[1,2]") + QuelboHelperFrame::encode({{"id", "a"}}));
+    QuelboHelperFrameReader reader(pair.fds[0], QuelboHelperFrame::maximumRequestPayloadSize);
     for (int i = 0; i < 2; ++i) {
         auto next = reader.next();
         EXPECT_EQ(next.status, QuelboHelperFrameReader::Status::frame);
@@ -66,16 +95,51 @@ TEST(HelperFrame, PayloadThatIsNotAnObjectIsSkippedAndTheStreamGoesOn)
     auto good = reader.next();
     ASSERT_TRUE(good.object.has_value());
     EXPECT_EQ(good.object->value("id").toString(), "a");
-    EXPECT_EQ(reader.next().status, QuelboHelperFrameReader::Status::needMoreData);
 }
 
-TEST(HelperFrame, ImpossibleLengthMarksTheStreamCorruptForGood)
+TEST(HelperFrame, ImpossibleLengthOrAHalfFrameMarksTheStreamCorruptForGood)
 {
-    QuelboHelperFrameReader reader;
-    reader.append(QByteArray("HTTP/1.1 200 OK\r\n"));
+    SocketPair pair;
+    pair.write(QByteArray("HTTP/1.1 200 OK\r\n"));
+    QuelboHelperFrameReader reader(pair.fds[0], QuelboHelperFrame::maximumRequestPayloadSize);
     EXPECT_EQ(reader.next().status, QuelboHelperFrameReader::Status::corruptStream);
-    reader.append(QuelboHelperFrame::encode({{"id", "a"}}));
+    pair.write(QuelboHelperFrame::encode({{"id", "a"}}));
     EXPECT_EQ(reader.next().status, QuelboHelperFrameReader::Status::corruptStream);
+
+    SocketPair half;
+    half.write(QuelboHelperFrame::encode({{"id", "a"}}).left(7));
+    half.closeWriter();
+    QuelboHelperFrameReader halfReader(half.fds[0], QuelboHelperFrame::maximumRequestPayloadSize);
+    EXPECT_EQ(halfReader.next().status, QuelboHelperFrameReader::Status::corruptStream);
+}
+
+TEST(HelperFrame, FramesAboveTheCapOrRefusedAreNeverRead)
+{
+    // Requests carry at most a whole edited file; replies may carry more.
+    EXPECT_EQ(QuelboHelperFrame::maximumRequestPayloadSize, 64u * 1024u * 1024u);
+    const quint32 overCap = QuelboHelperFrame::maximumRequestPayloadSize + 1;
+    SocketPair pair;
+    pair.write(QByteArray(1, char(overCap >> 24)) + char(overCap >> 16) + char(overCap >> 8) + char(overCap));
+    QuelboHelperFrameReader reader(pair.fds[0], QuelboHelperFrame::maximumRequestPayloadSize);
+    auto over = reader.next();
+    EXPECT_EQ(over.status, QuelboHelperFrameReader::Status::corruptStream);
+    EXPECT_EQ(over.payloadSize, overCap);
+
+    // A frame its reader does not admit stays in the socket, unread.
+    SocketPair refused;
+    const QByteArray frame = QuelboHelperFrame::encode({{"id", "big"}});
+    refused.write(frame);
+    QuelboHelperFrameReader refusing(refused.fds[0], QuelboHelperFrame::maximumRequestPayloadSize);
+    std::uint32_t asked = 0;
+    auto result = refusing.next([&](std::uint32_t size) {
+        asked = size;
+        return false;
+    });
+    EXPECT_EQ(result.status, QuelboHelperFrameReader::Status::refused);
+    EXPECT_EQ(asked, std::uint32_t(frame.size() - QuelboHelperFrame::headerSize));
+    int unread = 0;
+    ::ioctl(refused.fds[0], FIONREAD, &unread);
+    EXPECT_EQ(unread, frame.size() - QuelboHelperFrame::headerSize);
 }
 
 TEST(HelperFrame, MalformedEnvelopesAreRejected)

@@ -1,5 +1,6 @@
 #include "apps/quelbo/helper_client/QuelboHelperXPCTransport.h"
 #include "libs/helper_protocol/QuelboHelperFrame.h"
+#include "libs/helper_protocol/QuelboHelperSocket.h"
 #include "support/FakeHelper.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -337,6 +344,85 @@ TEST(HelperTransportStart, NothingListeningAndNothingInstalledIsUnavailable)
     auto reply = transport.data(request("v1/status", 3));
     ASSERT_FALSE(reply.has_value());
     EXPECT_EQ(reply.error().code, Code::unavailable);
+}
+
+// A Helper that has stalled: it listens but never accepts, and its queue of
+// waiting connections is full.
+struct StalledListener {
+    StalledListener()
+    {
+        path = dir.filePath("com.quelbo.macOS.helper");
+        auto listening = QuelboHelperSocket::listenOn(path, 0);
+        fd = listening ? *listening : -1;
+        // Fill the queue.
+        for (int i = 0; i < 16; ++i) {
+            const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray encoded = QFile::encodeName(path);
+            std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+            if (::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+                ::close(client);
+                break;
+            }
+            queued.push_back(client);
+        }
+    }
+    ~StalledListener()
+    {
+        for (int client : queued)
+            ::close(client);
+        ::close(fd);
+    }
+    QTemporaryDir dir;
+    QString path;
+    int fd = -1;
+    std::vector<int> queued;
+};
+
+TEST(HelperTransportDeadlines, ConnectingToAStalledHelperEndsAtEachRequestsOwnTimeOut)
+{
+    StalledListener stalled;
+    ASSERT_GE(stalled.fd, 0);
+    QuelboHelperXPCTransport transport([&] {
+        QuelboHelperEndpoint endpoint;
+        endpoint.socketPath = stalled.path;
+        endpoint.startOnDemand = false;
+        return endpoint;
+    });
+    // Two callers at once: neither waits behind the other beyond its own time-out.
+    auto first = std::async(std::launch::async, [&] { return transport.data(request("v1/status", 1)); });
+    auto second = std::async(std::launch::async, [&] { return transport.data(request("v1/status", 1)); });
+    ASSERT_EQ(first.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "connect is not bounded";
+    ASSERT_EQ(second.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "waits under the transport's lock";
+    EXPECT_EQ(first.get(), std::unexpected(QuelboExternalHelperError::timedOut()));
+    EXPECT_EQ(second.get(), std::unexpected(QuelboExternalHelperError::timedOut()));
+    EXPECT_EQ(transport.pendingRequestCount(), 0);
+}
+
+TEST(HelperTransportDeadlines, AHelperThatStopsReadingFailsTheWriteAtTheTimeOut)
+{
+    // Accepts the connection, then never reads a byte.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sock");
+    auto listening = QuelboHelperSocket::listenOn(path);
+    ASSERT_TRUE(listening.has_value());
+    std::atomic<int> accepted{-1};
+    std::thread acceptor([&] { accepted = ::accept(*listening, nullptr, nullptr); });
+    QuelboHelperXPCTransport transport([&] {
+        QuelboHelperEndpoint endpoint;
+        endpoint.socketPath = path;
+        endpoint.startOnDemand = false;
+        return endpoint;
+    });
+    // Far more than the socket buffers hold.
+    auto big = std::async(std::launch::async,
+                          [&] { return transport.data(request("v1/project/language-feature", 1, "POST", QByteArray(32 << 20, 'x'))); });
+    ASSERT_EQ(big.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the write has no deadline";
+    EXPECT_EQ(big.get(), std::unexpected(QuelboExternalHelperError::timedOut()));
+    acceptor.join();
+    ::close(accepted);
+    ::close(*listening);
 }
 
 } // namespace

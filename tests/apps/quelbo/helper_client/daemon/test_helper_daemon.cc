@@ -23,20 +23,15 @@ int main()
         const int fd = ::accept(*listener, nullptr, nullptr);
         if (fd < 0)
             continue;
-        QuelboHelperFrameReader reader;
-        char chunk[4096];
-        ssize_t n;
-        while ((n = ::recv(fd, chunk, sizeof chunk, 0)) > 0) {
-            reader.append(chunk, n);
-            for (auto next = reader.next(); next.status == QuelboHelperFrameReader::Status::frame; next = reader.next()) {
-                if (!next.object)
-                    continue;
-                auto request = QuelboHelperRequestEnvelope::fromJson(*next.object);
-                if (!request)
-                    continue;
-                QuelboHelperReplyEnvelope reply{request->id, 200, QByteArray("{\"ok\":true,\"startedOnDemand\":true}")};
-                QuelboHelperSocket::writeAll(fd, QuelboHelperFrame::encode(reply.toJson()));
-            }
+        QuelboHelperFrameReader reader(fd, QuelboHelperFrame::maximumRequestPayloadSize);
+        for (auto next = reader.next(); next.status == QuelboHelperFrameReader::Status::frame; next = reader.next()) {
+            if (!next.object)
+                continue;
+            auto request = QuelboHelperRequestEnvelope::fromJson(*next.object);
+            if (!request)
+                continue;
+            QuelboHelperReplyEnvelope reply{request->id, 200, QByteArray("{\"ok\":true,\"startedOnDemand\":true}")};
+            QuelboHelperSocket::writeAll(fd, QuelboHelperFrame::encode(reply.toJson()));
         }
         ::close(fd);
     }

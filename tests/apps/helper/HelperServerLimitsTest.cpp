@@ -1,0 +1,281 @@
+#include "StandInHelper.h"
+
+#include "apps/helper/HelperRequestPool.h"
+#include "libs/helper_protocol/QuelboHelperFrame.h"
+#include "libs/helper_protocol/QuelboHelperSocket.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A raw connection to the Helper, speaking the framing by hand.
+struct RawConnection {
+    explicit RawConnection(const QString &socketPath)
+    {
+        auto connected = QuelboHelperSocket::connectTo(socketPath);
+        fd = connected ? *connected : -1;
+    }
+    ~RawConnection()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool send(const QString &id, const QString &path, const QJsonObject &body)
+    {
+        QuelboHelperRequestEnvelope request{id, QStringLiteral("POST"), path, QJsonDocument(body).toJson(QJsonDocument::Compact), {}};
+        return QuelboHelperSocket::writeAll(fd, QuelboHelperFrame::encode(request.toJson()));
+    }
+    std::optional<QuelboHelperReplyEnvelope> reply()
+    {
+        QuelboHelperFrameReader reader(fd, QuelboHelperFrame::maximumReplyPayloadSize);
+        auto next = reader.next();
+        if (next.status != QuelboHelperFrameReader::Status::frame || !next.object)
+            return std::nullopt;
+        auto envelope = QuelboHelperReplyEnvelope::fromJson(*next.object);
+        return envelope ? std::optional(*envelope) : std::nullopt;
+    }
+    // True when the Helper closed this connection.
+    bool closedByPeer(int timeoutMs = 10000)
+    {
+        pollfd wait{fd, POLLIN, 0};
+        if (::poll(&wait, 1, timeoutMs) <= 0)
+            return false;
+        char byte;
+        return ::recv(fd, &byte, 1, MSG_DONTWAIT) <= 0;
+    }
+    int fd = -1;
+};
+
+int threadCount(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toInt();
+    return -1;
+}
+
+double cpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
+    // utime and stime are fields 14 and 15; the split starts at field 3.
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(::sysconf(_SC_CLK_TCK));
+}
+
+class HelperServerLimitsTest : public ::testing::Test {
+protected:
+    bool startWith(const QString &limits, std::function<void()> inChild = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!limits.isEmpty())
+            environment.insert(QStringLiteral("QUELBO_HELPER_LIMITS"), limits);
+        helper.process().setProcessEnvironment(environment);
+        if (inChild)
+            helper.process().setChildProcessModifier(inChild);
+        return helper.start();
+    }
+    // A terminal whose reads wait their whole time: nothing more is printed.
+    QString quietTerminal()
+    {
+        auto session = helper.client().startTerminal(QUrl::fromLocalFile(helper.home.path()), std::nullopt, 80, 24, false);
+        return session ? session->id : QString();
+    }
+    static QJsonObject slowRead(const QString &session, int waitMs, qsizetype padding = 0)
+    {
+        return {{QStringLiteral("sessionID"), session},
+                {QStringLiteral("cursor"), 1e12},
+                {QStringLiteral("waitMilliseconds"), waitMs},
+                {QStringLiteral("padding"), QString(padding, QLatin1Char('x'))}};
+    }
+
+    StandInHelper helper;
+};
+
+TEST_F(HelperServerLimitsTest, ExhaustedDescriptorsNeitherSpinNorStopTheService)
+{
+    ASSERT_TRUE(startWith({}, [] {
+        const rlimit few{40, 40};
+        ::setrlimit(RLIMIT_NOFILE, &few);
+    }));
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 80; ++i)
+        idle.push_back(std::make_unique<RawConnection>(helper.socketPath()));
+    // Let the Helper meet the limit, then measure what it spends while idle.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double before = cpuSeconds(helper.pid());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const double spent = cpuSeconds(helper.pid()) - before;
+    EXPECT_LT(spent, 0.5) << "the accept loop spun";
+    idle.clear();
+    EXPECT_TRUE(waitUntil([&] { return helper.client().status().has_value(); }));
+}
+
+TEST_F(HelperServerLimitsTest, ConnectionsAreCappedAndAFreedPlaceIsServed)
+{
+    ASSERT_TRUE(startWith(QStringLiteral("connections=4")));
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 4; ++i) {
+        held.push_back(std::make_unique<RawConnection>(helper.socketPath()));
+        // Served, so counted, before the next one comes.
+        ASSERT_TRUE(held.back()->send(QStringLiteral("s"), QStringLiteral("/v1/status"), {}));
+        ASSERT_TRUE(held.back()->reply().has_value());
+    }
+    RawConnection extra(helper.socketPath());
+    EXPECT_TRUE(extra.closedByPeer());
+    held.pop_back();
+    EXPECT_TRUE(waitUntil([&] { return helper.client().status().has_value(); }));
+}
+
+TEST_F(HelperServerLimitsTest, ManyPipelinedWaitingRequestsAreServedByABoundedPool)
+{
+    ASSERT_TRUE(startWith(QStringLiteral("workers=8")));
+    const QString session = quietTerminal();
+    ASSERT_FALSE(session.isEmpty());
+    const int baseline = threadCount(helper.pid());
+    RawConnection connection(helper.socketPath());
+    const int count = 200;
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(connection.send(QString::number(i), QStringLiteral("/v1/terminal/read"), slowRead(session, 200)));
+    // Watch the Helper's threads while every request waits its time.
+    std::atomic<bool> reading{true};
+    std::atomic<int> most{0};
+    std::thread watcher([&] {
+        while (reading) {
+            most = std::max(most.load(), threadCount(helper.pid()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    int answered = 0;
+    while (answered < count && connection.reply())
+        ++answered;
+    reading = false;
+    watcher.join();
+    EXPECT_EQ(answered, count);
+    EXPECT_LE(most.load(), baseline + 8 + 1) << "one thread per request";
+    EXPECT_TRUE(helper.client().status().has_value());
+}
+
+TEST_F(HelperServerLimitsTest, RequestBytesBeyondABudgetWaitUnreadUntilEarlierOnesFinish)
+{
+    // One request of 700 KiB fits; two do not fit one connection, nor two connections together.
+    ASSERT_TRUE(startWith(QStringLiteral("connection=1048576,total=1258291")));
+    const QString session = quietTerminal();
+    ASSERT_FALSE(session.isEmpty());
+    const qsizetype padding = 700 * 1024;
+    const QJsonObject padded{{QStringLiteral("padding"), QString(padding, QLatin1Char('x'))}};
+
+    for (bool sameConnection : {true, false}) {
+        SCOPED_TRACE(sameConnection ? "one connection" : "two connections");
+        RawConnection first(helper.socketPath());
+        RawConnection second(helper.socketPath());
+        RawConnection &later = sameConnection ? first : second;
+        QElapsedTimer sinceSlow;
+        sinceSlow.start();
+        ASSERT_TRUE(first.send(QStringLiteral("slow"), QStringLiteral("/v1/terminal/read"), slowRead(session, 1500, padding)));
+        // A small request behind it on the same connection shows the big one was read.
+        ASSERT_TRUE(first.send(QStringLiteral("probe"), QStringLiteral("/v1/status"), {}));
+        ASSERT_EQ(first.reply()->id, QStringLiteral("probe"));
+        ASSERT_TRUE(later.send(QStringLiteral("fast"), QStringLiteral("/v1/status"), padded));
+        auto fast = later.reply();
+        ASSERT_TRUE(fast.has_value());
+        if (sameConnection) {
+            // The slow one's reply came first: the fast one was read only after it.
+            EXPECT_EQ(fast->id, QStringLiteral("slow"));
+            fast = later.reply();
+            ASSERT_TRUE(fast.has_value());
+        }
+        EXPECT_EQ(fast->id, QStringLiteral("fast"));
+        EXPECT_GE(sinceSlow.elapsed(), 1000);
+        if (!sameConnection) {
+            EXPECT_EQ(first.reply()->id, QStringLiteral("slow"));
+        }
+    }
+}
+
+TEST_F(HelperServerLimitsTest, AFrameAboveTheRequestCapClosesTheConnectionUnread)
+{
+    ASSERT_TRUE(helper.start());
+    RawConnection connection(helper.socketPath());
+    const quint32 size = QuelboHelperFrame::maximumRequestPayloadSize + 1;
+    ASSERT_TRUE(QuelboHelperSocket::writeAll(
+        connection.fd, QByteArray(1, char(size >> 24)) + char(size >> 16) + char(size >> 8) + char(size)));
+    EXPECT_TRUE(connection.closedByPeer());
+    EXPECT_TRUE(helper.client().status().has_value());
+}
+
+TEST(HelperRequestPool, RunsEveryTaskWithFewThreadsRefusesBeyondItsQueueAndOutlivesItsOwner)
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool release = false;
+    std::atomic<int> started{0};
+    std::atomic<int> done{0};
+    auto pool = std::make_unique<HelperRequestPool>(2, 4);
+    auto blocker = [&] {
+        ++started;
+        std::unique_lock guard(lock);
+        changed.wait(guard, [&] { return release; });
+        ++done;
+    };
+    ASSERT_TRUE(pool->submit(blocker));
+    ASSERT_TRUE(pool->submit(blocker));
+    ASSERT_TRUE(waitUntil([&] { return started.load() == 2; }));
+    // Both threads busy: four wait in the queue, the next is refused.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(pool->submit(blocker));
+    EXPECT_FALSE(pool->submit(blocker));
+    EXPECT_EQ(pool->threadCount(), 2);
+
+    // Its owner goes (as the server does at shutdown); what was taken still runs.
+    pool.reset();
+    {
+        std::lock_guard guard(lock);
+        release = true;
+    }
+    changed.notify_all();
+    EXPECT_TRUE(waitUntil([&] { return done.load() == 6; }));
+}
+
+TEST(HelperRequestPool, AThreadThatCannotBeStartedNeverEndsTheProcess)
+{
+    // Threads run short after the first one (a low process limit).
+    std::atomic<int> allowed{1};
+    auto starter = [&](std::function<void()> body) {
+        if (allowed-- <= 0)
+            return false;
+        return HelperRequestPool::startDetachedThread(std::move(body));
+    };
+    std::atomic<int> done{0};
+    HelperRequestPool pool(8, 100, starter);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(pool.submit([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ++done;
+        }));
+    // The one thread there is works through them all.
+    EXPECT_TRUE(waitUntil([&] { return done.load() == 20; }));
+    EXPECT_EQ(pool.threadCount(), 1);
+
+    // No thread at all: the task is refused, not lost in a queue nobody serves.
+    HelperRequestPool starved(8, 100, [](std::function<void()>) { return false; });
+    EXPECT_FALSE(starved.submit([] {}));
+}
+
+} // namespace
