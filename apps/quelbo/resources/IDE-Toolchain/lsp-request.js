@@ -166,7 +166,7 @@ function diagnosticSeverity(severity) {
 
 const FEATURES = ['diagnostics', 'completion', 'hover', 'definition', 'references', 'rename'];
 const WORKSPACE_WAIT_MS = 15000;
-const SCAN_LIMIT = 20000; // files looked at per scan of the project
+const SCAN_LIMIT = 20000; // project files followed on disk
 
 // The failure reply for a request that cannot be served at all, or nothing.
 function refusal(request) {
@@ -217,36 +217,106 @@ function environmentStamp(settings) {
   return parts.join('\n');
 }
 
-// The project's Python sources with their modification stamps, walked the way
-// Pyright itself enumerates a workspace (hidden folders, __pycache__ and
-// node_modules left out).
-function scanSources(projectPath) {
-  const found = new Map();
-  const visited = new Set();
-  const folders = [projectPath];
-  while (folders.length && found.size < SCAN_LIMIT) {
-    const folder = folders.pop();
-    let real;
-    try { real = fs.realpathSync(folder); } catch (e) { continue; }
-    if (visited.has(real)) continue;
-    visited.add(real);
-    let entries;
-    try { entries = fs.readdirSync(folder, { withFileTypes: true }); } catch (e) { continue; }
-    for (const entry of entries) {
-      const name = entry.name;
-      const full = path.join(folder, name);
-      if (entry.isDirectory() || (entry.isSymbolicLink() && isFolder(full))) {
-        if (!name.startsWith('.') && name !== '__pycache__' && name !== 'node_modules') folders.push(full);
-      } else if (name.endsWith('.py') || name.endsWith('.pyi')) {
-        found.set(full, statOf(full));
-      }
-    }
-  }
-  return found;
-}
-
 function isFolder(file) {
   try { return fs.statSync(file).isDirectory(); } catch (e) { return false; }
+}
+
+const isSource = (name) => name.endsWith('.py') || name.endsWith('.pyi');
+// Folders Pyright itself leaves out of a workspace.
+const isSkippedFolder = (name) => name.startsWith('.') || name === '__pycache__' || name === 'node_modules';
+
+// The project's Python sources with their modification stamps, kept up to
+// date by watching each folder: a request looks again only at the folders
+// something happened in, so a large project costs nothing per request.
+class SourceTracker {
+  constructor(root) {
+    this.folders = new Map(); // folder -> { watcher, files: Map(name -> stamp), subfolders: Set(name) }
+    this.dirty = new Set();
+    this.visited = new Set(); // real paths, so that a link never leads back into the walk
+    this.fileCount = 0;
+    this.add(root, []);
+  }
+
+  // Starts tracking a folder and everything under it; new files are
+  // appended to `created`.
+  add(folder, created) {
+    let real;
+    try { real = fs.realpathSync(folder); } catch (e) { return; }
+    if (this.visited.has(real) || this.fileCount >= SCAN_LIMIT) return;
+    this.visited.add(real);
+    const entry = { real, watcher: null, files: new Map(), subfolders: new Set() };
+    this.folders.set(folder, entry);
+    try {
+      entry.watcher = fs.watch(folder, { persistent: false }, () => this.dirty.add(folder));
+      entry.watcher.on('error', () => this.dirty.add(folder));
+    } catch (e) {
+      entry.watcher = null; // out of watches: looked at on every request instead
+    }
+    this.refresh(folder, created, []);
+  }
+
+  remove(folder, deleted) {
+    const entry = this.folders.get(folder);
+    if (!entry) return;
+    if (entry.watcher) entry.watcher.close();
+    this.folders.delete(folder);
+    this.visited.delete(entry.real);
+    for (const name of entry.files.keys()) deleted.push(path.join(folder, name));
+    this.fileCount -= entry.files.size;
+    for (const name of entry.subfolders) this.remove(path.join(folder, name), deleted);
+  }
+
+  // Reads one folder's entries again and notes what changed.
+  refresh(folder, created, deleted, changed) {
+    const entry = this.folders.get(folder);
+    let entries;
+    try { entries = fs.readdirSync(folder, { withFileTypes: true }); } catch (e) { entries = null; }
+    if (!entries) {
+      this.remove(folder, deleted);
+      return;
+    }
+    const files = new Map();
+    const subfolders = new Set();
+    for (const item of entries) {
+      const full = path.join(folder, item.name);
+      if (item.isDirectory() || (item.isSymbolicLink() && isFolder(full))) {
+        if (!isSkippedFolder(item.name)) subfolders.add(item.name);
+      } else if (isSource(item.name)) {
+        files.set(item.name, statOf(full));
+      }
+    }
+    for (const [name, stamp] of files) {
+      const before = entry.files.get(name);
+      if (before === undefined) created.push(path.join(folder, name));
+      else if (before !== stamp && changed) changed.push(path.join(folder, name));
+    }
+    for (const name of entry.files.keys()) if (!files.has(name)) deleted.push(path.join(folder, name));
+    this.fileCount += files.size - entry.files.size;
+    entry.files = files;
+    for (const name of entry.subfolders) if (!subfolders.has(name)) this.remove(path.join(folder, name), deleted);
+    const known = entry.subfolders;
+    entry.subfolders = subfolders;
+    for (const name of subfolders) if (!known.has(name)) this.add(path.join(folder, name), created);
+  }
+
+  // What changed since the last call, as LSP file events.
+  changes() {
+    const created = [];
+    const deleted = [];
+    const changed = [];
+    const folders = new Set(this.dirty);
+    this.dirty.clear();
+    for (const [folder, entry] of this.folders) if (!entry.watcher) folders.add(folder);
+    for (const folder of folders) if (this.folders.has(folder)) this.refresh(folder, created, deleted, changed);
+    return created.map((file) => ({ uri: toUri(file), type: 1 }))
+      .concat(changed.map((file) => ({ uri: toUri(file), type: 2 })))
+      .concat(deleted.map((file) => ({ uri: toUri(file), type: 3 })));
+  }
+
+  close() {
+    for (const entry of this.folders.values()) if (entry.watcher) entry.watcher.close();
+    this.folders.clear();
+  }
 }
 
 const isHighSurrogate = (code) => code >= 0xd800 && code <= 0xdbff;
@@ -287,7 +357,7 @@ function textChange(before, after) {
 
 // One Pyright language server for one project, with at most one open document.
 class PyrightSession {
-  constructor(settings, onEnded) {
+  constructor(settings, onEnded, watchesDisk) {
     this.settings = settings;
     this.stamp = environmentStamp(settings);
     this.document = null; // { uri, version, text }
@@ -297,7 +367,8 @@ class PyrightSession {
     this.workspaceRead = false;
     this.retired = false;
     this.serverErrors = '';
-    this.sources = scanSources(settings.projectPath);
+    // Only a server that answers more than one request follows the disk.
+    this.sources = watchesDisk ? new SourceTracker(settings.projectPath) : null;
     this.started = this.start(onEnded);
   }
 
@@ -354,6 +425,7 @@ class PyrightSession {
       },
       initializationOptions: {},
     }).then(() => {
+      this.initialized = true;
       this.connection.notify('initialized', {});
       this.connection.notify('workspace/didChangeConfiguration', { settings: { python: pythonSettings } });
     });
@@ -363,20 +435,17 @@ class PyrightSession {
   // Ends the server; its end is expected and reported to nobody.
   retire() {
     this.retired = true;
+    if (this.sources) this.sources.close();
     try { this.server.kill('SIGKILL'); } catch (e) { /* already gone */ }
   }
 
   // Tells the server which project files changed on disk since the last look.
-  announceDiskChanges() {
-    const now = scanSources(this.settings.projectPath);
-    const changes = [];
-    for (const [file, stamp] of now) {
-      const before = this.sources.get(file);
-      if (before === undefined) changes.push({ uri: toUri(file), type: 1 });
-      else if (before !== stamp) changes.push({ uri: toUri(file), type: 2 });
-    }
-    for (const file of this.sources.keys()) if (!now.has(file)) changes.push({ uri: toUri(file), type: 3 });
-    this.sources = now;
+  async announceDiskChanges() {
+    if (!this.sources) return { changed: false, filesAddedOrRemoved: false };
+    // One turn of the event loop, so that news of files written before this
+    // request arrived has been taken in.
+    await new Promise((resolve) => setImmediate(resolve));
+    const changes = this.sources.changes();
     if (changes.length) this.connection.notify('workspace/didChangeWatchedFiles', { changes });
     return { changed: changes.length > 0, filesAddedOrRemoved: changes.some((change) => change.type !== 2) };
   }
@@ -438,7 +507,7 @@ async function answer(session, request) {
   const textDocument = { uri: fileUri };
 
   await session.started;
-  const disk = session.announceDiskChanges();
+  const disk = await session.announceDiskChanges();
   const textChanged = session.show(fileUri, content);
   // Diagnostics published before the disk changed are stale: a new version
   // of the document makes the server check it again.
@@ -590,7 +659,7 @@ function serve() {
         // The caller starts a new server and asks again.
         process.stderr.write(message + '\n');
         process.exit(3);
-      });
+      }, true);
       session.key = key;
       session.started.catch(() => {});
     }
@@ -614,9 +683,13 @@ function serve() {
     try {
       const result = await Promise.race([answer(current, request), late]);
       if (result) return result;
-      // A server that does not answer in time is not asked again.
-      current.retire();
-      if (session === current) session = null;
+      // A server that does not answer a question in time is not asked
+      // again; one that is still starting (on a busy machine) goes on
+      // starting for the next request.
+      if (current.initialized) {
+        current.retire();
+        if (session === current) session = null;
+      }
       return failure(request, 'The language server did not answer in time.');
     } catch (e) {
       if (current.failedToStart && session === current) { current.retire(); session = null; }
@@ -637,9 +710,10 @@ function serve() {
       if (result) write(id, result);
     }, (e) => write(id, failure(message && message.request, String((e && e.message) || e))));
   });
+  // The caller has gone: nothing is left to answer.
   lines.on('close', () => {
     if (session) session.retire();
-    queue.then(() => process.exit(0));
+    process.exit(0);
   });
 }
 

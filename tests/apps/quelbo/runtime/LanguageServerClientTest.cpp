@@ -388,3 +388,29 @@ TEST_F(BundledPyrightTest, TwoProjectsGetTwoServersThatKeepTheirOwnFiles)
     Client::closeProject(other);
     EXPECT_EQ(QuelboLanguageServerPool::shared().serverProcessIds().size(), 1);
 }
+
+TEST_F(BundledPyrightTest, EditsAroundWideCharactersAndCarriageReturnsKeepPositions)
+{
+    // Each text follows the one before as an edit of the open document; the
+    // undefined name must be found where it stands in each.
+    const struct {
+        const char *text;
+        int line;
+        int column;
+    } steps[] = {
+        {"s = \"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\"\nprint(s, aaa)\n", 2, 10},
+        {"s = \"\xF0\x9F\x98\x80\xF0\x9F\x98\x81\"\nprint(s, aaa)\n", 2, 10},  // only a low surrogate differs
+        {"s = \"\xF0\x9F\x98\x80x\xF0\x9F\x98\x81\"\nprint(s, bbb)\n", 2, 10},
+        {"s = \"\xF0\x9F\x98\x81\"\r\nprint(s, ccc)\r\n", 2, 10},
+        {"s = \"\xF0\x9F\x98\x81\"\r\nprint(s,\r ddd)\r\n", 3, 2},
+        {"s = 'ok'\nprint(s, eee)\n", 2, 10},
+    };
+    const QString path = file(QStringLiteral("edit.py"), "");
+    for (const auto &step : steps) {
+        auto result = wait(Client::diagnostics(project, path, QString::fromUtf8(step.text)));
+        ASSERT_TRUE(result) << result.error().errorDescription().toStdString();
+        ASSERT_EQ(result->size(), 1) << step.text << diagnosticMessages(result).join('\n').toStdString();
+        EXPECT_EQ(result->first().line, step.line) << step.text;
+        EXPECT_EQ(result->first().column, step.column) << step.text;
+    }
+}
