@@ -1,0 +1,57 @@
+#include "QuelboProjectContainment.h"
+
+#include "apps/quelbo/foundation/KelTextOps.h"
+
+#include <QFileInfo>
+
+namespace {
+
+bool pathWithin(const QString &path, const QString &root)
+{
+    if (path == root)
+        return true;
+    return path.startsWith(root.endsWith(u'/') ? root : root + u'/');
+}
+
+// The canonical form of the path, or of its nearest existing ancestor with
+// the rest appended, so that items about to be created resolve too.
+QString resolvedPath(const QString &path)
+{
+    QString existing = path;
+    QString rest;
+    for (;;) {
+        const QString canonical = QFileInfo(existing).canonicalFilePath();
+        if (!canonical.isEmpty())
+            return canonical == u"/" && !rest.isEmpty() ? rest : canonical + rest;
+        const qsizetype slash = existing.lastIndexOf(u'/');
+        if (slash < 0)
+            return path;
+        rest.prepend(existing.mid(slash));
+        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
+    }
+}
+
+} // namespace
+
+bool QuelboProjectContainment::isURLWithin(const QUrl &url, const QUrl &folder)
+{
+    return pathWithin(KelTextOps::standardizedPath(url), KelTextOps::standardizedPath(folder));
+}
+
+bool QuelboProjectContainment::isInside(const QUrl &url, const QUrl &folder)
+{
+    const QString path = KelTextOps::standardizedPath(url);
+    const QString root = KelTextOps::standardizedPath(folder);
+    return pathWithin(path, root) && pathWithin(resolvedPath(path), resolvedPath(root));
+}
+
+std::optional<QString> QuelboProjectContainment::relativePath(const QUrl &url, const QUrl &folder)
+{
+    const QString path = KelTextOps::standardizedPath(url);
+    const QString root = KelTextOps::standardizedPath(folder);
+    if (path == root)
+        return QStringLiteral(".");
+    if (!pathWithin(path, root))
+        return std::nullopt;
+    return path.mid(root.endsWith(u'/') ? root.size() : root.size() + 1);
+}

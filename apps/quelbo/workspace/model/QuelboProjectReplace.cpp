@@ -1,0 +1,143 @@
+#include "QuelboProjectReplace.h"
+
+#include "QuelboProjectContainment.h"
+#include "QuelboReplaceEngine.h"
+
+#include "apps/quelbo/foundation/KelFileWriter.h"
+#include "apps/quelbo/foundation/KelTextOps.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStringDecoder>
+
+namespace {
+
+enum class DiskRead { ok, missing, unreadable };
+
+DiskRead readBytes(const QString &path, QByteArray *bytes)
+{
+    QFile file(path);
+    if (!file.exists())
+        return DiskRead::missing;
+    if (!file.open(QIODevice::ReadOnly))
+        return DiskRead::unreadable;
+    *bytes = file.readAll();
+    return file.error() == QFileDevice::NoError ? DiskRead::ok : DiskRead::unreadable;
+}
+
+// Strict UTF-8; a byte-order mark stays in the text so that writing it back
+// keeps the file's bytes.
+std::optional<QString> decodeUTF8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+void restore(const QuelboProjectReplace::FileChange &change)
+{
+    const QString path = change.fileURL.toLocalFile();
+    if (change.existedOnDisk)
+        (void)KelFileWriter::writeAtomically(path, change.diskBytes);
+    else
+        QFile::remove(path);
+}
+
+} // namespace
+
+std::optional<QuelboFindReplaceError> QuelboProjectReplace::Failure::refusal() const
+{
+    if (const auto *error = std::get_if<QuelboFindReplaceError>(&reason))
+        return *error;
+    return std::nullopt;
+}
+
+QString QuelboProjectReplace::Failure::description() const
+{
+    if (const auto *error = std::get_if<QuelboFindReplaceError>(&reason))
+        return error->errorDescription();
+    return std::get<QString>(reason);
+}
+
+std::expected<QuelboProjectReplace::Plan, QuelboProjectReplace::Failure>
+QuelboProjectReplace::plan(const QuelboProjectReplaceContext &context, const QString &query,
+                           const QString &replacement, const QList<QuelboReplaceTarget> &targets)
+{
+    if (query.isEmpty())
+        return std::unexpected(Failure{QuelboFindReplaceError::invalidQuery()});
+    const QRegularExpression expression = QuelboReplaceEngine::literalExpression(query);
+    const QUrl project = KelTextOps::standardizedFileUrl(context.projectURL);
+    const std::optional<QString> editorPath = context.editorFileURL
+        ? std::optional(KelTextOps::standardizedPath(*context.editorFileURL))
+        : std::nullopt;
+
+    Plan plan;
+    QSet<QString> seen;
+    for (const QuelboReplaceTarget &target : targets) {
+        if (target.fileURL.path().endsWith(u'/') || !target.fileURL.isLocalFile())
+            return std::unexpected(Failure{QuelboFindReplaceError::invalidTarget()});
+        const QUrl file = KelTextOps::standardizedFileUrl(target.fileURL);
+        const QString path = KelTextOps::standardizedPath(file);
+        if (seen.contains(path))
+            continue;
+        seen.insert(path);
+        if (!QuelboProjectContainment::isInside(file, project))
+            return std::unexpected(Failure{QuelboFindReplaceError::invalidTarget()});
+
+        const QString name = QFileInfo(path).fileName();
+        FileChange change;
+        change.fileURL = file;
+        change.isEditorFile = editorPath && *editorPath == path;
+        const DiskRead read = readBytes(path, &change.diskBytes);
+        QString text;
+        if (change.isEditorFile) {
+            if (read == DiskRead::unreadable)
+                return std::unexpected(Failure{QuelboFindReplaceError::unreadableFile(name)});
+            change.existedOnDisk = read == DiskRead::ok;
+            text = context.editorText;
+        } else {
+            const auto decoded = read == DiskRead::ok ? decodeUTF8(change.diskBytes) : std::nullopt;
+            if (!decoded)
+                return std::unexpected(Failure{QuelboFindReplaceError::unreadableFile(name)});
+            text = *decoded;
+        }
+
+        auto result = QuelboReplaceEngine::replaceMatches(text, expression, replacement, target.line);
+        if (result.count == 0)
+            continue;
+        change.newText = std::move(result.text);
+        change.count = result.count;
+        plan.count += change.count;
+        plan.files.append(std::move(change));
+    }
+    return plan;
+}
+
+std::expected<qint64, QuelboProjectReplace::Failure> QuelboProjectReplace::apply(const Plan &plan)
+{
+    QList<const FileChange *> written;
+    auto rollBack = [&written] {
+        for (auto it = written.crbegin(); it != written.crend(); ++it)
+            restore(**it);
+    };
+    for (const FileChange &change : plan.files) {
+        const QString path = change.fileURL.toLocalFile();
+        const QString name = QFileInfo(path).fileName();
+        if (!change.isEditorFile) {
+            QByteArray current;
+            if (readBytes(path, &current) != DiskRead::ok || current != change.diskBytes) {
+                rollBack();
+                return std::unexpected(Failure{QuelboFindReplaceError::changedOnDisk(name)});
+            }
+        }
+        if (auto ok = KelFileWriter::writeAtomically(path, change.newText.toUtf8()); !ok) {
+            rollBack();
+            return std::unexpected(Failure{name + QStringLiteral(": ") + ok.error()});
+        }
+        written.append(&change);
+    }
+    return plan.count;
+}
