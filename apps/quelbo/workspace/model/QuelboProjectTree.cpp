@@ -1,0 +1,103 @@
+#include "QuelboProjectTree.h"
+
+#include "QuelboProjectTreeBuilder.h"
+
+#include "apps/quelbo/foundation/KelTextOps.h"
+
+#include <QFuture>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
+
+namespace {
+
+// Tens of thousands of nodes take longer to free than a frame lasts, so old
+// trees are let go on a worker.
+void releaseInBackground(QList<QuelboFileNode> nodes)
+{
+    if (nodes.isEmpty())
+        return;
+    QThreadPool::globalInstance()->start([nodes = std::move(nodes)]() mutable { nodes.clear(); });
+}
+
+} // namespace
+
+QuelboProjectTree::QuelboProjectTree(QObject *parent) : QObject(parent) {}
+
+QuelboProjectTree::~QuelboProjectTree()
+{
+    releaseInBackground(std::move(roots_));
+    for (auto &children : loadedChildren_)
+        releaseInBackground(std::move(children));
+    releaseInBackground(std::exchange(filtered_, {}));
+}
+
+void QuelboProjectTree::refresh(const QUrl &projectURL)
+{
+    const quint64 generation = ++listingGeneration_;
+    ++pendingListings_;
+    QtConcurrent::run([projectURL] { return QuelboProjectTreeBuilder::buildFileNode(projectURL, 0); })
+        .then(this, [this, generation](QuelboFileNode root) {
+            --pendingListings_;
+            if (generation != listingGeneration_) {
+                releaseInBackground({std::move(root)});
+                return;
+            }
+            publish({std::move(root)});
+        });
+}
+
+void QuelboProjectTree::publish(QList<QuelboFileNode> roots)
+{
+    releaseInBackground(std::exchange(roots_, std::move(roots)));
+    // A rebuilt tree starts with every opened folder listed afresh.
+    ++childrenGeneration_;
+    for (auto &children : loadedChildren_)
+        releaseInBackground(std::exchange(children, {}));
+    loadedChildren_.clear();
+    childrenRequested_.clear();
+    filterText_.reset();
+    releaseInBackground(std::exchange(filtered_, {}));
+    Q_EMIT rootsChanged();
+}
+
+std::optional<QList<QuelboFileNode>> QuelboProjectTree::loadedChildren(const QUrl &folder) const
+{
+    const auto it = loadedChildren_.constFind(KelTextOps::standardizedPath(folder));
+    if (it == loadedChildren_.cend())
+        return std::nullopt;
+    return *it;
+}
+
+std::optional<QList<QuelboFileNode>> QuelboProjectTree::loadChildren(const QUrl &folder)
+{
+    const QString key = KelTextOps::standardizedPath(folder);
+    if (auto loaded = loadedChildren(folder))
+        return loaded;
+    if (childrenRequested_.contains(key))
+        return std::nullopt;
+    childrenRequested_.insert(key);
+    const quint64 generation = childrenGeneration_;
+    QtConcurrent::run([folder] { return QuelboProjectTreeBuilder::loadChildren(folder); })
+        .then(this, [this, generation, key, folder](QList<QuelboFileNode> children) {
+            if (generation != childrenGeneration_) {
+                releaseInBackground(std::move(children));
+                return;
+            }
+            loadedChildren_.insert(key, std::move(children));
+            Q_EMIT childrenLoaded(folder);
+        });
+    return std::nullopt;
+}
+
+QList<QuelboFileNode> QuelboProjectTree::filteredRoots(const QString &searchText) const
+{
+    if (searchText.isEmpty())
+        return roots_;
+    if (filterText_ != searchText) {
+        releaseInBackground(std::exchange(filtered_, QuelboProjectTreeBuilder::filteredRoots(roots_, searchText)));
+        filterText_ = searchText;
+    }
+    return filtered_;
+}
