@@ -1,0 +1,60 @@
+#pragma once
+
+#include "QuelboConsoleVariable.h"
+
+#include "apps/quelbo/helper_client/QuelboHelperTerminalTypes.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+
+#include <optional>
+
+// Everything the window knows about one terminal-like results surface (the
+// terminal, the Python Console, the debugger's command-line fallback). Shared
+// by the workspace model and the tasks that drive the session; the model's
+// terminal revision announces its changes. Main thread only.
+class QuelboTerminalModeState {
+public:
+    struct Size {
+        int columns = 0;
+        int rows = 0;
+        bool operator==(const Size &) const = default;
+    };
+
+    std::optional<QuelboHelperWire::TerminalSession> session;
+    QString output;
+    QString input;
+    bool isRunning = false;
+    qint64 cursor = 0; // the Helper's read cursor
+    QByteArray pendingInput;
+    Size size;
+    QUuid startGeneration = QUuid::createUuid(); // results of an older start attempt are ignored
+    // The tasks that start, read, write and resize the session; cancelling a
+    // handle asks its task to stop.
+    std::optional<QFuture<void>> startTask;
+    std::optional<QFuture<void>> readTask;
+    std::optional<QFuture<void>> writeTask;
+    std::optional<QFuture<void>> resizeTask;
+    QString parserTail;
+    bool suppressesCommandEcho = false;
+    bool shellReady = false;
+    bool lineEditorReady = false;
+    bool bootstrapReady = false;
+    QList<QuelboConsoleVariable> variables;
+    QString variablesStatus = QStringLiteral("Run a Python file in this console to inspect its globals.");
+    std::optional<QUrl> loadedFileURL;
+    std::optional<QUrl> pendingFileURL;
+    bool executionRunning = false;
+    QString debugParserTail;
+
+    // Cancels and clears the start, read, write and resize tasks, in this
+    // order; the session and the transcript stay.
+    void cancelTasks();
+    // Returns the console part to its start; the session, transcript, input,
+    // cursor, size, tasks, variables status and debugger tail stay.
+    void resetConsoleSession();
+};

@@ -1,0 +1,149 @@
+#include "apps/quelbo/workspace/model/QuelboTerminalStates.h"
+#include "apps/quelbo/workspace/model/QuelboTranscript.h"
+
+#include "tests/apps/quelbo/helper_client/FakeHelperClient.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPromise>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TerminalStatesTest, ReadersCreateNoStateAndEmptyTextChangesNothing)
+{
+    QuelboTerminalStates states;
+    EXPECT_EQ(states.output(QuelboResultsSurface::console), "");
+    EXPECT_FALSE(states.isRunning(QuelboResultsSurface::console));
+    EXPECT_FALSE(states.session(QuelboResultsSurface::console).has_value());
+    EXPECT_FALSE(states.appendOutput("", QuelboResultsSurface::console));
+    EXPECT_FALSE(states.contains(QuelboResultsSurface::console));
+
+    const auto state = states.state(QuelboResultsSurface::console);
+    EXPECT_TRUE(states.contains(QuelboResultsSurface::console));
+    EXPECT_EQ(state->variablesStatus, "Run a Python file in this console to inspect its globals.");
+    EXPECT_EQ(states.state(QuelboResultsSurface::console), state);
+    EXPECT_NE(states.state(QuelboResultsSurface::terminal), state);
+
+    EXPECT_TRUE(states.appendOutput("$ ls\n", QuelboResultsSurface::terminal));
+    EXPECT_EQ(states.output(QuelboResultsSurface::terminal), "$ ls\n");
+}
+
+TEST(TerminalStatesTest, TranscriptIsCutPastHalfAMebibyteOfUtf8)
+{
+    QuelboTerminalStates states;
+    const auto surface = QuelboResultsSurface::terminal;
+    const QString exact(QuelboTranscript::byteLimit, u'a');
+    states.appendOutput(exact, surface);
+    EXPECT_EQ(states.output(surface).size(), QuelboTranscript::byteLimit); // kept whole
+
+    states.appendOutput("b", surface);
+    const QString cut = states.output(surface);
+    EXPECT_EQ(cut.size(), QuelboTranscript::keptCharacters);
+    EXPECT_TRUE(cut.endsWith("ab"));
+}
+
+TEST(TerminalStatesTest, CutKeepsWholeCharactersNotBytes)
+{
+    // "é" written as e + combining acute is one character of two UTF-16 units
+    // and three UTF-8 bytes; "😀" is one character of four bytes.
+    const QString decomposed = QString("e") + QChar(0x0301);
+    const QString emoji = QString::fromUtf8("😀");
+    QString text;
+    for (int i = 0; i < 300000; ++i)
+        text += decomposed + emoji; // 7 bytes, 2 characters each round
+    QString transcript;
+    QuelboTranscript::appendCapped(transcript, text);
+    EXPECT_GT(QuelboTranscript::utf8Length(transcript), QuelboTranscript::keptCharacters);
+    EXPECT_TRUE(transcript.startsWith(decomposed) || transcript.startsWith(emoji));
+    // Counted back from the end: 393,216 characters, none split.
+    EXPECT_EQ(transcript.size(), QuelboTranscript::keptCharacters / 2 * 4);
+}
+
+TEST(TerminalStatesTest, Utf8LengthMatchesTheEncoder)
+{
+    const QString samples[] = {"", "plain", QString::fromUtf8("naïve"), QString::fromUtf8("日本語😀"),
+                               QString(QChar(0xD800)) + "x"};
+    for (const QString &sample : samples)
+        EXPECT_EQ(QuelboTranscript::utf8Length(sample), sample.toUtf8().size()) << sample.toStdString();
+}
+
+TEST(TerminalStatesTest, ConsoleResetKeepsTranscriptSessionAndStatus)
+{
+    QuelboTerminalModeState state;
+    state.session = QuelboHelperWire::TerminalSession{"s1", "/bin/bash", "/p"};
+    state.output = "transcript";
+    state.variablesStatus = "3 globals";
+    state.parserTail = "__QUELBO";
+    state.shellReady = state.lineEditorReady = state.bootstrapReady = state.executionRunning = true;
+    state.suppressesCommandEcho = true;
+    state.variables = {{"x", "int", "1", std::nullopt, std::nullopt}};
+    state.loadedFileURL = QUrl::fromLocalFile("/p/a.py");
+    state.pendingFileURL = QUrl::fromLocalFile("/p/b.py");
+    state.debugParserTail = "(Pdb";
+    state.resetConsoleSession();
+
+    EXPECT_EQ(state.session->id, "s1");
+    EXPECT_EQ(state.output, "transcript");
+    EXPECT_EQ(state.variablesStatus, "3 globals");
+    EXPECT_EQ(state.debugParserTail, "(Pdb");
+    EXPECT_TRUE(state.parserTail.isEmpty());
+    EXPECT_FALSE(state.shellReady || state.lineEditorReady || state.bootstrapReady || state.executionRunning
+                 || state.suppressesCommandEcho);
+    EXPECT_TRUE(state.variables.isEmpty());
+    EXPECT_FALSE(state.loadedFileURL || state.pendingFileURL);
+}
+
+TEST(TerminalStatesTest, CancelTasksCancelsAndClearsEveryHandle)
+{
+    QuelboTerminalModeState state;
+    state.cancelTasks(); // nothing to do on a new state
+
+    QPromise<void> read;
+    QPromise<void> resize;
+    state.readTask = read.future();
+    state.resizeTask = resize.future();
+    read.start();
+    resize.start();
+    state.cancelTasks();
+    EXPECT_TRUE(read.isCanceled());
+    EXPECT_TRUE(resize.isCanceled());
+    EXPECT_FALSE(state.readTask || state.resizeTask || state.startTask || state.writeTask);
+}
+
+TEST(TerminalStatesTest, LeftoverSessionsAreClosedOneByOneDespiteFailures)
+{
+    FakeHelper fake;
+    ASSERT_TRUE(fake.start());
+    auto client = makeFakeHelperClient(fake);
+    fake.route("POST", "/v1/terminal/close", [](const FakeHelper::Request &request) {
+        const QString id = QJsonDocument::fromJson(request.body).object().value("sessionID").toString();
+        if (id == "first")
+            return FakeHelper::Response{500, R"({"ok":false,"stderr":"gone"})"};
+        return FakeHelper::Response{200, R"({"ok":true})"};
+    });
+
+    QFuture<void> closing = QuelboTerminalStates::closeLeftoverTerminalSessions({"first", "second"}, *client);
+    closing.waitForFinished();
+    QStringList closed;
+    for (const FakeHelper::Request &request : fake.requests()) {
+        EXPECT_EQ(request.path, "/v1/terminal/close");
+        closed.append(QJsonDocument::fromJson(request.body).object().value("sessionID").toString());
+    }
+    closed.sort();
+    EXPECT_EQ(closed, (QStringList{"first", "second"}));
+}
+
+TEST(TerminalStatesTest, ClosingEndsWhenTheHelperIsNotRunning)
+{
+    FakeHelper fake;
+    ASSERT_TRUE(fake.start());
+    auto client = makeFakeHelperClient(fake);
+    fake.kill();
+    QFuture<void> closing = QuelboTerminalStates::closeLeftoverTerminalSessions({"a", "b", "c"}, *client);
+    closing.waitForFinished();
+    EXPECT_TRUE(closing.isFinished());
+}
+
+} // namespace
