@@ -3,8 +3,9 @@
 // beside GNU find walking the same folder, and the longest time the main
 // thread is blocked while the tree is listed and published. A watchdog timer
 // on the main thread records the widest gap between its ticks; the goal is
-// no gap above 16 ms. The reference for that gap is the same listing done on
-// the main thread.
+// no gap above 16 ms. Two references stand beside it: the gaps of a main
+// thread that only idles while a worker lists (what the scheduler alone
+// causes on a busy machine), and the same listing done on the main thread.
 #include "apps/quelbo/workspace/model/QuelboProjectTree.h"
 #include "apps/quelbo/workspace/model/QuelboProjectTreeBuilder.h"
 
@@ -16,8 +17,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <benchmark/benchmark.h>
+
+#include <ctime>
 
 namespace {
 
@@ -85,37 +89,68 @@ void BM_FindReference(benchmark::State &state)
 }
 BENCHMARK(BM_FindReference)->Unit(benchmark::kMillisecond);
 
-// Runs `work` while a 1 ms timer ticks on the main thread; the widest gap
-// between ticks, in milliseconds.
+struct Gaps {
+    double wallMs = 0; // widest gap between ticks
+    double busyMs = 0; // most main-thread CPU time spent between two ticks
+    void widen(const Gaps &other)
+    {
+        wallMs = std::max(wallMs, other.wallMs);
+        busyMs = std::max(busyMs, other.busyMs);
+    }
+};
+
+qint64 threadCpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Runs `work` while a 1 ms timer ticks on the main thread. On a loaded
+// machine the wall-clock gap also counts time the scheduler gave to other
+// processes; the main thread's own CPU time between ticks is what our code
+// blocked it for.
 template <typename Work>
-double longestMainThreadGap(Work work)
+Gaps mainThreadGaps(Work work)
 {
     QElapsedTimer clock;
     clock.start();
     qint64 last = clock.nsecsElapsed();
+    qint64 lastCpu = threadCpuNanoseconds();
     qint64 widest = 0;
+    qint64 busiest = 0;
+    auto tick = [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const qint64 cpu = threadCpuNanoseconds();
+        widest = std::max(widest, now - last);
+        busiest = std::max(busiest, cpu - lastCpu);
+        last = now;
+        lastCpu = cpu;
+    };
     QTimer watchdog;
     watchdog.setTimerType(Qt::PreciseTimer);
     watchdog.setInterval(1);
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        widest = std::max(widest, now - last);
-        last = now;
-    });
+    QObject::connect(&watchdog, &QTimer::timeout, tick);
     watchdog.start();
     work();
     watchdog.stop();
-    widest = std::max(widest, clock.nsecsElapsed() - last);
-    return double(widest) / 1e6;
+    tick();
+    return {double(widest) / 1e6, double(busiest) / 1e6};
+}
+
+void report(benchmark::State &state, const Gaps &gaps)
+{
+    state.counters["maxMainThreadStallMs"] = gaps.wallMs;
+    state.counters["maxMainThreadBusyMs"] = gaps.busyMs;
 }
 
 void BM_PublishStall(benchmark::State &state)
 {
     const QUrl root = QUrl::fromLocalFile(generatedProject());
     QuelboProjectTree tree;
-    double widest = 0;
+    Gaps widest;
     for (auto _ : state) {
-        widest = std::max(widest, longestMainThreadGap([&] {
+        widest.widen(mainThreadGaps([&] {
             QEventLoop loop;
             QObject::connect(&tree, &QuelboProjectTree::rootsChanged, &loop, &QEventLoop::quit);
             tree.refresh(root);
@@ -127,19 +162,43 @@ void BM_PublishStall(benchmark::State &state)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }));
     }
-    state.counters["maxMainThreadStallMs"] = widest;
+    report(state, widest);
     state.counters["files"] = double(countFiles(tree.roots().first()));
 }
 BENCHMARK(BM_PublishStall)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Reference for the gaps the scheduler alone makes on this machine: the same
+// listing on a worker, dropped there, while the main thread only idles.
+void BM_IdleMainThreadDuringWorkerListing(benchmark::State &state)
+{
+    const QUrl root = QUrl::fromLocalFile(generatedProject());
+    Gaps widest;
+    for (auto _ : state) {
+        widest.widen(mainThreadGaps([&] {
+            QFuture<void> listing = QtConcurrent::run([root] {
+                QuelboFileNode tree = QuelboProjectTreeBuilder::buildFileNode(root, 0);
+                benchmark::DoNotOptimize(tree);
+            });
+            while (!listing.isFinished())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QElapsedTimer settle;
+            settle.start();
+            while (settle.elapsed() < 50)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }));
+    }
+    report(state, widest);
+}
+BENCHMARK(BM_IdleMainThreadDuringWorkerListing)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Reference: the same listing on the main thread, as a synchronous rebuild would do it.
 void BM_SynchronousRebuildStall(benchmark::State &state)
 {
     const QUrl root = QUrl::fromLocalFile(generatedProject());
     QList<QuelboFileNode> roots;
-    double widest = 0;
+    Gaps widest;
     for (auto _ : state) {
-        widest = std::max(widest, longestMainThreadGap([&] {
+        widest.widen(mainThreadGaps([&] {
             QTimer::singleShot(0, [&] { roots = {QuelboProjectTreeBuilder::buildFileNode(root, 0)}; });
             QElapsedTimer settle;
             settle.start();
@@ -147,7 +206,7 @@ void BM_SynchronousRebuildStall(benchmark::State &state)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }));
     }
-    state.counters["maxMainThreadStallMs"] = widest;
+    report(state, widest);
 }
 BENCHMARK(BM_SynchronousRebuildStall)->Unit(benchmark::kMillisecond)->Iterations(5);
 

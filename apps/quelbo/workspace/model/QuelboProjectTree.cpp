@@ -5,6 +5,7 @@
 #include "apps/quelbo/foundation/KelTextOps.h"
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -19,6 +20,21 @@ void releaseInBackground(QList<QuelboFileNode> nodes)
     if (nodes.isEmpty())
         return;
     QThreadPool::globalInstance()->start([nodes = std::move(nodes)]() mutable { nodes.clear(); });
+}
+
+// Runs `work` on a worker and hands its result to `done` on the owner's
+// thread, always from the event loop (never inside this call), and never
+// once the owner is gone.
+template <typename T, typename Work, typename Done>
+void runInBackground(QObject *owner, Work work, Done done)
+{
+    auto *watcher = new QFutureWatcher<T>(owner);
+    QObject::connect(watcher, &QFutureWatcher<T>::finished, owner, [watcher, done = std::move(done)]() mutable {
+        T result = watcher->future().takeResult();
+        watcher->deleteLater();
+        done(std::move(result));
+    });
+    watcher->setFuture(QtConcurrent::run(std::move(work)));
 }
 
 } // namespace
@@ -37,8 +53,9 @@ void QuelboProjectTree::refresh(const QUrl &projectURL)
 {
     const quint64 generation = ++listingGeneration_;
     ++pendingListings_;
-    QtConcurrent::run([projectURL] { return QuelboProjectTreeBuilder::buildFileNode(projectURL, 0); })
-        .then(this, [this, generation](QuelboFileNode root) {
+    runInBackground<QuelboFileNode>(
+        this, [projectURL] { return QuelboProjectTreeBuilder::buildFileNode(projectURL, 0); },
+        [this, generation](QuelboFileNode root) {
             --pendingListings_;
             if (generation != listingGeneration_) {
                 releaseInBackground({std::move(root)});
@@ -79,8 +96,9 @@ std::optional<QList<QuelboFileNode>> QuelboProjectTree::loadChildren(const QUrl 
         return std::nullopt;
     childrenRequested_.insert(key);
     const quint64 generation = childrenGeneration_;
-    QtConcurrent::run([folder] { return QuelboProjectTreeBuilder::loadChildren(folder); })
-        .then(this, [this, generation, key, folder](QList<QuelboFileNode> children) {
+    runInBackground<QList<QuelboFileNode>>(
+        this, [folder] { return QuelboProjectTreeBuilder::loadChildren(folder); },
+        [this, generation, key, folder](QList<QuelboFileNode> children) {
             if (generation != childrenGeneration_) {
                 releaseInBackground(std::move(children));
                 return;
