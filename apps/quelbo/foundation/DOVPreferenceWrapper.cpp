@@ -15,11 +15,15 @@ WEMEditorThemePreference WEMEditorThemePreference::fromJson(const QJsonObject &o
     return preference;
 }
 
-QJsonObject DOVPrefDataModel::toJson() const { return {{QStringLiteral("theme_pref"), theme_pref.toJson()}}; }
+QJsonObject DOVPrefDataModel::toJson() const
+{
+    return {{QStringLiteral("theme_pref"), theme_pref.toJson()}, {QStringLiteral("autoSave"), autoSave}};
+}
 
 DOVPrefDataModel DOVPrefDataModel::fromJson(const QJsonObject &object)
 {
-    return {WEMEditorThemePreference::fromJson(object.value(QStringLiteral("theme_pref")).toObject())};
+    return {WEMEditorThemePreference::fromJson(object.value(QStringLiteral("theme_pref")).toObject()),
+            object.value(QStringLiteral("autoSave")).toBool(false)};
 }
 
 DOVPreferenceWrapper &DOVPreferenceWrapper::shared()

@@ -17,6 +17,8 @@ struct WEMEditorThemePreference {
 
 struct DOVPrefDataModel {
     WEMEditorThemePreference theme_pref;
+    // Leaving a file with unsaved changes saves it instead of asking.
+    bool autoSave = false;
 
     QJsonObject toJson() const;
     static DOVPrefDataModel fromJson(const QJsonObject &object);

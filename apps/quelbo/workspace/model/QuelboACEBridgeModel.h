@@ -1,14 +1,13 @@
 #pragma once
 
+#include "QuelboACEWebViewCoordinator.h"
 #include "QuelboEditorResult.h"
+#include "QuelboNativeTextEditorCoordinator.h"
 
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
-
-class QuelboACEWebViewCoordinator;
-class QuelboNativeTextEditorCoordinator;
 
 // The editor engine a window edits in.
 enum class QuelboEditorEngine { ace, native };

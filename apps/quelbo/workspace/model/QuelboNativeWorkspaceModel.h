@@ -1,0 +1,457 @@
+#pragma once
+
+#include "KelACEEditorStatus.h"
+#include "QuelboBookmark.h"
+#include "QuelboCoverageEntry.h"
+#include "QuelboCoverageLineData.h"
+#include "QuelboDebugLocation.h"
+#include "QuelboDocumentKind.h"
+#include "QuelboFileNode.h"
+#include "QuelboNativeDocumentViewState.h"
+#include "QuelboNavigationLocation.h"
+#include "QuelboNavigationPaletteMode.h"
+#include "QuelboRunSegment.h"
+#include "QuelboTestCaseResult.h"
+
+#include "apps/quelbo/foundation/QuelboDocumentDirtyTracker.h"
+#include "apps/quelbo/project/QuelboCloudServiceLink.h"
+#include "apps/quelbo/project/QuelboProjectDiagnostic.h"
+#include "apps/quelbo/project/QuelboProjectSnapshot.h"
+#include "apps/quelbo/project/QuelboProjectTask.h"
+#include "apps/quelbo/project/QuelboRunConfiguration.h"
+#include "apps/quelbo/runtime/QuelboProfilerEntry.h"
+#include "apps/quelbo/vcs/QuelboGitWorkingTreeDiffState.h"
+#include "apps/quelbo/vcs/QuelboLocalHistoryState.h"
+#include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
+#include "apps/quelbo/workspace/chrome/QuelboToolWindowID.h"
+#include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
+#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelID.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QuelboACEBridgeModel;
+class QuelboDebugSessionModel;
+class QuelboExternalHelperClient;
+class QuelboLocalHistoryStore;
+class QuelboProjectStore;
+class QuelboTerminalSessionDriver;
+class QuelboUserDefaults;
+class QuelboWorkspaceEnvironmentOperations;
+class QuelboWorkspaceRegistry;
+class QuelboWorkspaceWindowStateStore;
+class QuelboNativeWorkspaceModel;
+
+// What the model reaches outside itself. Every member may be left empty:
+// the process-wide instances (or no one, for the run orchestration's
+// terminal sessions and the environment model's operations) are used.
+struct QuelboWorkspaceServices {
+    QuelboExternalHelperClient *helperClient = nullptr;
+    QuelboUserDefaults *defaults = nullptr;
+    QuelboWorkspaceRegistry *registry = nullptr;
+    std::function<std::unique_ptr<QuelboDebugSessionModel>()> makeDebugger;
+    QuelboTerminalSessionDriver *terminalSessions = nullptr;
+    QuelboWorkspaceEnvironmentOperations *environment = nullptr;
+    // Where local history is kept; none: the store's own folder.
+    std::optional<QUrl> localHistoryRoot;
+    // The editor setting "autoSave"; empty: the settings document's value.
+    std::function<bool()> autoSave;
+    // Rebuilds and publishes the project tree (the tree listing);
+    // empty: the root is shown unlisted.
+    std::function<void(QuelboNativeWorkspaceModel &)> treeListing;
+    // Starts the analysis of a saved file (post-save analysis).
+    std::function<void(QuelboNativeWorkspaceModel &, const QUrl &)> savedFileAnalysis;
+};
+
+// The model of one project window: everything the window shows lives here,
+// and every view observes it and calls its operations. It owns its project
+// store, editor bridge, debugger, local-history store, window-state store
+// and dirty tracker. State is grouped by concern; every change happens on
+// the main thread and is followed by changed() (and a finer signal where a
+// view redraws often). Work that outlives a call holds the model through a
+// QPointer and does nothing once it is gone.
+class QuelboNativeWorkspaceModel : public QObject {
+    Q_OBJECT
+public:
+    using Services = QuelboWorkspaceServices;
+
+    // ---- State, by concern -------------------------------------------------
+    // What a file on disk looked like when the window last loaded or saved
+    // it: modification time to the nanosecond, and size.
+    struct FileStamp {
+        qint64 modifiedNanoseconds = 0;
+        qint64 size = 0;
+        bool operator==(const FileStamp &) const = default;
+        static std::optional<FileStamp> of(const QString &path);
+    };
+
+    struct DocumentState {
+        QList<QUrl> openFiles;                 // tabs in order, each file once
+        std::optional<QUrl> selectedFileURL;   // as it was opened, not standardized
+        QList<QUrl> recentFiles;               // standardized, newest first, at most 20
+        bool isDirty = false;
+        std::optional<QuelboNavigationPaletteMode> navigationPaletteMode;
+        // Keyed by standardized path.
+        QHash<QString, QuelboDocumentKind> documentKinds;
+        QHash<QString, FileStamp> knownModificationDates;
+        QHash<QString, QuelboEditorViewMode> viewModes;
+        QHash<QString, QuelboNativeDocumentViewState> nativeDocumentViewStates;
+        QHash<QString, QSet<QString>> nativeFoldKeysByFile;
+        std::optional<QUrl> unsavedChangesConfirmationURL;
+        std::optional<QUrl> externalChangeConfirmationURL;
+        std::optional<QUrl> reloadDiscardConfirmationURL;
+        // Stamp of the newest open request; a pending open runs only while it matches.
+        qint64 fileSelectionGeneration = 0;
+    };
+
+    struct NavigationState {
+        QList<QuelboNavigationLocation> backStack;    // newest last, at most 50
+        QList<QuelboNavigationLocation> forwardStack; // newest last, at most 50
+    };
+
+    struct LayoutState {
+        QuelboToolWindowID leftTopTool = QuelboToolWindowID::project;
+        std::optional<QuelboToolWindowID> leftBottomTool = QuelboToolWindowID::structure;
+        QuelboLeftSlot focusedLeftSlot = QuelboLeftSlot::top;
+        bool sidebarVisible = true;
+        std::optional<QuelboResultsSurface> resultsSurface;
+        QuelboResultsSurface lastResultsSurface = QuelboResultsSurface::run;
+        QSet<QuelboWorkspacePanelID> detachedPanels;
+        bool aiVisible = true;
+        QuelboRightColumnSurface rightColumnSurface = QuelboRightColumnSurface::assistant;
+        double leftColumnWidth = 216;
+        double leftSlotSplit = 240;
+        double dockHeight = 190;
+        double aiColumnWidth = 206;
+        qint64 treeCollapseToken = 0;
+    };
+
+    struct EditorState {
+        qint64 editGeneration = 0;
+        qint64 editorRevision = 0;
+        KelACEEditorStatus editorStatus;
+        std::optional<QString> editorActionStatus;
+        QUuid editorActionStatusGeneration = QUuid::createUuid();
+        bool editorTransformRunning = false;
+        QuelboDocumentDirtyTracker dirtyTracker;
+    };
+
+    struct TreeState {
+        QList<QuelboFileNode> roots;
+        QString searchText;
+        qint64 projectTestFileCount = 0;
+        // A project-tree item copied (false) or cut (true) for pasting.
+        std::optional<std::pair<QUrl, bool>> projectClipboard;
+        bool canPasteProjectItem = false;
+    };
+
+    struct HelperState {
+        bool helperAvailable = false;
+        std::optional<QString> helperVersion;
+        bool helperStatusChecked = false;
+        bool helperSetupPresented = false;
+        QString helperRequiredVersion = QStringLiteral("0.3.7");
+        std::optional<QuelboProjectSnapshot> projectNeedSnapshot;
+    };
+
+    struct GitState {
+        QString gitStatus = QStringLiteral("Checking repository\u2026");
+        QString gitBranch = QStringLiteral("\u2014");
+        std::optional<QString> gitRemoteURL;
+        QStringList gitChangedPaths;
+        QStringList gitConflictPaths;
+        QSet<QString> selectedGitPaths;
+        std::optional<QUrl> gitFileReloadConflictURL;
+        bool gitStatusNeedsRefresh = true;
+        bool gitStatusRefreshing = false;
+        qint64 gitStatusGeneration = 0;
+        bool gitRefreshRequested = false;
+        QuelboGitWorkingTreeDiffState gitWorkingTreeDiffState;
+        qint64 gitWorkingTreeDiffGeneration = 0;
+        QuelboLocalHistoryState localHistoryState;
+        QString gitCommitMessage;
+        bool gitAmend = false;
+        bool gitOperationInProgress = false;
+    };
+
+    struct RunState {
+        bool usesCurrentSelectedFileRunConfiguration = true;
+        QList<QuelboRunConfiguration> toolbarRunConfigurations;
+        QString output;
+        bool isRunning = false;
+        QString runInput;
+        std::optional<QString> runInputPrompt;
+        QList<QuelboRunSegment> runSegments;
+        std::optional<double> lastRunDuration;
+        QUuid runGeneration = QUuid::createUuid();
+        bool softWrapOutput = true;
+        qint64 scrollOutputToken = 0;
+        std::optional<QuelboDebugLocation> debugLocation;
+        qint64 terminalRevision = 0;
+        // Helper terminal sessions opened by this window and not closed yet.
+        QSet<QString> teardownTerminalSessionIDs;
+    };
+
+    struct ResultsState {
+        QList<QuelboTestCaseResult> testResults;
+        QString testOutput;
+        bool testsRunning = false;
+        std::optional<qint64> testExitCode;
+        QList<QuelboCoverageEntry> coverageEntries;
+        QString coverageOutput;
+        bool coverageRunning = false;
+        std::optional<qint64> coverageExitCode;
+        bool showCoverageInEditor = false;
+        QHash<QString, QuelboCoverageLineData> coverageLineData; // by project-relative path
+        std::optional<qint64> coverageEditorRevision;
+        QList<QuelboProfilerEntry> profilerEntries;
+        QString profilerOutput;
+        bool profilerRunning = false;
+        std::optional<qint64> profilerExitCode;
+        std::optional<double> profilerDuration;
+        qint64 profilerTotalCalls = 0;
+        qint64 profilerPrimitiveCalls = 0;
+        QList<QuelboProjectDiagnostic> diagnostics;
+        std::optional<QuelboProjectTask> runningProjectTask;
+        std::optional<QString> analysisError;
+    };
+
+    struct ProjectState {
+        QStringList packageRepositoryURLs;
+        QList<QuelboCloudServiceLink> cloudServiceLinks;
+        QList<QuelboBookmark> bookmarks; // in bookmark order
+        std::optional<QString> errorMessage;
+        bool projectSettingsPresented = false;
+        bool cloneRepositoryPresented = false;
+    };
+
+    // The surfaces that can own a Helper terminal session, in stopping order.
+    static const QList<QuelboResultsSurface> terminalSessionSurfaces;
+
+    explicit QuelboNativeWorkspaceModel(const QUrl &projectURL, Services services = {}, QObject *parent = nullptr);
+    // Closes the Helper terminal sessions left open, off the main thread,
+    // without waiting; nothing is saved.
+    ~QuelboNativeWorkspaceModel() override;
+
+    QUuid id() const { return id_; }
+    QUrl projectURL() const { return projectURL_; }
+    QuelboProjectStore &projectStore() const { return *projectStore_; }
+    QuelboACEBridgeModel &editorBridge() const { return *editorBridge_; }
+    QuelboDebugSessionModel &debugger() const { return *debugger_; }
+    QuelboLocalHistoryStore &localHistoryStore() const { return *localHistoryStore_; }
+    QuelboWorkspaceWindowStateStore &workspaceState() const { return *workspaceState_; }
+    QuelboUserDefaults &defaults() const { return *defaults_; }
+    QuelboExternalHelperClient &helperClient() const { return *helperClient_; }
+
+    const DocumentState &documents() const { return documents_; }
+    const NavigationState &navigation() const { return navigation_; }
+    const LayoutState &layout() const { return layout_; }
+    const EditorState &editor() const { return editor_; }
+    const TreeState &tree() const { return tree_; }
+    const HelperState &helper() const { return helper_; }
+    const GitState &git() const { return git_; }
+    const RunState &run() const { return run_; }
+    const ResultsState &results() const { return results_; }
+    const ProjectState &project() const { return project_; }
+
+    // Composed parts of the model (tree, bookmarks, terminals, file
+    // operations, run orchestration) change state through these and then
+    // call publish().
+    DocumentState &mutableDocuments() { return documents_; }
+    NavigationState &mutableNavigation() { return navigation_; }
+    LayoutState &mutableLayout() { return layout_; }
+    EditorState &mutableEditor() { return editor_; }
+    TreeState &mutableTree() { return tree_; }
+    HelperState &mutableHelper() { return helper_; }
+    GitState &mutableGit() { return git_; }
+    RunState &mutableRun() { return run_; }
+    ResultsState &mutableResults() { return results_; }
+    ProjectState &mutableProject() { return project_; }
+    void publish() { Q_EMIT changed(); }
+
+    void setErrorMessage(const std::optional<QString> &message);
+    void setSearchText(const QString &text);
+    void setNavigationPaletteMode(const std::optional<QuelboNavigationPaletteMode> &mode);
+    void setEditorStatus(const KelACEEditorStatus &status);
+    void setUsesCurrentSelectedFileRunConfiguration(bool uses);
+
+    // ---- Lifecycle ---------------------------------------------------------
+    // When the window goes: leaves the registry, stops observing activation,
+    // stops the terminal, console and debug sessions.
+    void teardown();
+    void installApplicationActivationObserver();
+    bool hasApplicationActivationObserver() const { return bool(activationConnection_); }
+    // When the application becomes active: only the registry's active model
+    // re-reads its folder.
+    void applicationDidBecomeActive();
+
+    // ---- Helper and Git ----------------------------------------------------
+    void refreshHelperDependentState();
+    bool helperSupportsBranchOperations() const;
+    void refreshGitStatus();
+    void readGitHeadInfo();
+    void finishGitStatusRefresh(qint64 generation);
+    void startTerminalSession(QuelboResultsSurface surface);
+    void stopTerminalSession(QuelboResultsSurface surface);
+    void stopTerminalSessions();
+    void debuggerLocationDidChange(const std::optional<QuelboDebugLocation> &location);
+    void debuggerSessionDidEnd(const std::optional<QString> &message);
+    static QString analysisFailureMessage(const QString &standardOutput, const QString &standardError);
+
+    // ---- Toolbar run configurations -----------------------------------------
+    QString activeRunConfigurationName() const;
+    QString runTargetName() const;
+    bool canRunActiveConfiguration() const;
+    void selectRunConfiguration(const QString &id);
+    void refreshToolbarRunConfigurations();
+
+    // ---- Navigation: recent files, Back and Forward ---------------------------
+    std::optional<QuelboNavigationLocation> currentNavigationLocation() const;
+    void navigateBack();
+    void navigateForward();
+    void openNavigationLocation(const QuelboNavigationLocation &location);
+    void persistNavigationState();
+    QList<QuelboNavigationLocation> navigationLocations(const std::optional<QString> &json) const;
+
+    // ---- Documents and tabs ---------------------------------------------------
+    QString relativePath(const QUrl &fileURL) const;
+    QuelboDocumentKind documentKind(const std::optional<QUrl> &fileURL) const;
+    void recordDocumentKind(const QUrl &fileURL);
+    void noteRecentFile(const QUrl &fileURL);
+    bool fileChangedOnDisk(const QUrl &fileURL) const;
+    using Continuation = std::function<void()>;
+    void resolveUnsavedChanges(const std::optional<QUrl> &target, Continuation continuation);
+    Continuation takeUnsavedChangesContinuation();
+    // Saves the selected file and runs the action only when it is clean after.
+    void saveThenContinue(Continuation action);
+    void closeFile(const QUrl &fileURL);
+    void closeFileWithoutSaving(const QUrl &fileURL);
+    // The unsaved-changes answer "Don't Save": the file counts as clean and
+    // the pending action runs.
+    void discardUnsavedChangesAndContinue();
+
+    // ---- Opening files and the tree --------------------------------------------
+    void openFile(const QUrl &fileURL);
+    void openFile(const QUrl &fileURL, qint64 line);
+    void refreshProjectTree();
+    void openDefaultFile();
+
+    // ---- Editor document hooks ------------------------------------------------
+    void documentDidLoad(const QString &text, const QUrl &fileURL);
+    void documentTextDidChange(const std::optional<QString> &text, const std::optional<QUrl> &fileURL);
+    QuelboEditorViewMode viewMode(const std::optional<QUrl> &fileURL) const;
+    QList<qint64> breakpointLines(const std::optional<QUrl> &fileURL) const;
+    QHash<qint64, QString> breakpointConditions(const std::optional<QUrl> &fileURL) const;
+    void toggleBreakpoint(const QUrl &fileURL, qint64 line);
+    void setBreakpointCondition(const QUrl &fileURL, qint64 line, const std::optional<QString> &condition);
+    QuelboCoverageLineData coverageLines(const QUrl &fileURL) const;
+    bool isSelectedFilePython() const;
+    QString selectedFileDisplayName() const;
+
+    // ---- Bookmarks storage ------------------------------------------------------
+    QList<QuelboBookmark> breakpoints() const;
+    QString bookmarksStorageKey() const;
+    void persistBookmarks();
+    void restoreBookmarks();
+    void setBookmarks(const QList<QuelboBookmark> &bookmarks);
+
+    // ---- Saving -------------------------------------------------------------------
+    // Saves of one window run one after another; `done` runs when this one
+    // has finished, whatever its outcome.
+    void saveSelectedFile(bool overwrite = false, Continuation done = {});
+    std::optional<QUrl> externalChangePromptURL();
+    void overwriteExternalChange();
+    void reloadExternalChange();
+    // A one-line status cleared 4 seconds later unless replaced.
+    void setEditorActionStatus(const QString &status);
+    bool isSaving() const { return saveRunning_; }
+    void scheduleSavedFileAnalysis(const QUrl &fileURL);
+
+    // ---- Panel layout ------------------------------------------------------------
+    void closePanel(QuelboWorkspacePanelID panel);
+    void detachPanel(QuelboWorkspacePanelID panel);
+    void persistResultsSurface();
+    void panelWindowDidClose(QuelboWorkspacePanelID panel);
+    void revealPanel(QuelboWorkspacePanelID panel);
+    void removePanelFromToolbar(QuelboWorkspacePanelID panel);
+    void selectToolWindow(QuelboToolWindowID tool);
+    void routeToolWindow(QuelboToolWindowID tool, bool revealing);
+    void showToolWindow(QuelboToolWindowID tool);
+    void showResultsSurface(QuelboResultsSurface surface);
+    void showRightColumn(QuelboRightColumnSurface surface);
+    void toggleRightColumn(QuelboRightColumnSurface surface);
+    void setEditorViewMode(QuelboEditorViewMode mode, const std::optional<QUrl> &fileURL);
+    void dockPanel(QuelboResultsSurface surface);
+    void setPanelSizes(double leftColumnWidth, double leftSlotSplit, double dockHeight, double aiColumnWidth);
+    void savePanelSizes();
+    static bool isPreviewable(const QUrl &fileURL);
+
+Q_SIGNALS:
+    void changed();
+    // Finer signals for views that redraw often.
+    void editorRevisionChanged(qint64 revision);
+    void terminalRevisionChanged(qint64 revision);
+    void rootsChanged();
+    void selectedFileChanged();
+
+private:
+    void restoreWindowLayout();
+    void restoreNavigationState();
+    void applyLastAnalysisResult();
+    void openFileRequest(const QUrl &fileURL, std::optional<qint64> line);
+    void openStep(qint64 generation, const QUrl &fileURL, std::optional<qint64> line, qint64 column,
+                  bool recordHistory, Continuation completion);
+    void redock(QuelboWorkspacePanelID panel);
+    void runNextSave();
+    void performSave(bool overwrite, Continuation done);
+    void finishSave(Continuation done);
+    void recordModificationDate(const QUrl &fileURL);
+    bool autoSaveEnabled() const;
+    void setDirty(bool dirty);
+    void bumpEditorRevision();
+    void bumpTerminalRevision();
+    void closeLeftoverTerminalSessions();
+
+    Services services_;
+    QUuid id_ = QUuid::createUuid();
+    QUrl projectURL_;
+    QuelboUserDefaults *defaults_ = nullptr;
+    QuelboExternalHelperClient *helperClient_ = nullptr;
+    QuelboWorkspaceRegistry *registry_ = nullptr;
+    std::unique_ptr<QuelboProjectStore> projectStore_;
+    std::unique_ptr<QuelboACEBridgeModel> editorBridge_;
+    std::unique_ptr<QuelboDebugSessionModel> debugger_;
+    std::unique_ptr<QuelboLocalHistoryStore> localHistoryStore_;
+    std::unique_ptr<QuelboWorkspaceWindowStateStore> workspaceState_;
+
+    DocumentState documents_;
+    NavigationState navigation_;
+    LayoutState layout_;
+    EditorState editor_;
+    TreeState tree_;
+    HelperState helper_;
+    GitState git_;
+    RunState run_;
+    ResultsState results_;
+    ProjectState project_;
+
+    Continuation unsavedChangesContinuation_;
+    QMetaObject::Connection activationConnection_;
+    struct PendingSave {
+        bool overwrite = false;
+        Continuation done;
+    };
+    QList<PendingSave> pendingSaves_;
+    bool saveRunning_ = false;
+};

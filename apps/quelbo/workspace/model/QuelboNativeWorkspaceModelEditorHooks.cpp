@@ -1,0 +1,185 @@
+// What the editors report to the model (loads, edits) and ask of it
+// (breakpoints, coverage marks, view modes), and the bookmark list's storage.
+#include "QuelboNativeWorkspaceModel.h"
+
+#include "QuelboDebugSessionModel.h"
+
+#include "apps/quelbo/foundation/KelTextOps.h"
+#include "libs/platform/QuelboUserDefaults.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+
+namespace {
+
+QString keyOf(const QUrl &url) { return KelTextOps::standardizedPath(url); }
+
+} // namespace
+
+void QuelboNativeWorkspaceModel::documentDidLoad(const QString &text, const QUrl &fileURL)
+{
+    editor_.dirtyTracker.persistedContents.insert(keyOf(fileURL), text);
+    recordModificationDate(fileURL);
+    if (documents_.selectedFileURL && keyOf(*documents_.selectedFileURL) == keyOf(fileURL))
+        setDirty(false);
+}
+
+void QuelboNativeWorkspaceModel::documentTextDidChange(const std::optional<QString> &text,
+                                                       const std::optional<QUrl> &fileURL)
+{
+    ++editor_.editGeneration;
+    bumpEditorRevision();
+    if (!text) {
+        setDirty(true);
+        return;
+    }
+    const auto file = fileURL ? fileURL : documents_.selectedFileURL;
+    if (!file) {
+        setDirty(true);
+        return;
+    }
+    // Typing a change and typing it back makes the document clean again.
+    setDirty(editor_.dirtyTracker.isDirty(*text, *file));
+}
+
+QuelboEditorViewMode QuelboNativeWorkspaceModel::viewMode(const std::optional<QUrl> &fileURL) const
+{
+    if (!fileURL)
+        return QuelboEditorViewMode::editor;
+    return documents_.viewModes.value(keyOf(*fileURL), QuelboEditorViewMode::editor);
+}
+
+QList<QuelboBookmark> QuelboNativeWorkspaceModel::breakpoints() const
+{
+    QList<QuelboBookmark> list;
+    for (const QuelboBookmark &bookmark : project_.bookmarks) {
+        if (bookmark.kind == QuelboBookmark::Kind::breakpoint)
+            list.append(bookmark);
+    }
+    return list;
+}
+
+QList<qint64> QuelboNativeWorkspaceModel::breakpointLines(const std::optional<QUrl> &fileURL) const
+{
+    if (!fileURL)
+        return {};
+    const QString path = relativePath(*fileURL);
+    QList<qint64> lines;
+    for (const QuelboBookmark &breakpoint : breakpoints()) {
+        if (breakpoint.relativePath == path)
+            lines.append(breakpoint.line);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+QHash<qint64, QString> QuelboNativeWorkspaceModel::breakpointConditions(const std::optional<QUrl> &fileURL) const
+{
+    if (!fileURL)
+        return {};
+    const QString path = relativePath(*fileURL);
+    QHash<qint64, QString> conditions;
+    for (const QuelboBookmark &breakpoint : breakpoints()) {
+        if (breakpoint.relativePath == path && breakpoint.condition && !breakpoint.condition->isEmpty())
+            conditions.insert(breakpoint.line, *breakpoint.condition);
+    }
+    return conditions;
+}
+
+void QuelboNativeWorkspaceModel::toggleBreakpoint(const QUrl &fileURL, qint64 line)
+{
+    const QString path = relativePath(fileURL);
+    const qint64 target = std::max<qint64>(line, 1);
+    auto &bookmarks = project_.bookmarks;
+    const auto existing = std::find_if(bookmarks.begin(), bookmarks.end(), [&](const QuelboBookmark &b) {
+        return b.kind == QuelboBookmark::Kind::breakpoint && b.relativePath == path && b.line == target;
+    });
+    if (existing != bookmarks.end())
+        bookmarks.erase(existing);
+    else
+        bookmarks.append(QuelboBookmark{path, target, 1, QuelboBookmark::Kind::breakpoint, std::nullopt});
+    std::stable_sort(bookmarks.begin(), bookmarks.end(), bookmarkSortsBefore);
+    Q_EMIT changed();
+    persistBookmarks();
+    debugger_->updateBreakpoints(breakpoints(), fileURL);
+}
+
+void QuelboNativeWorkspaceModel::setBreakpointCondition(const QUrl &fileURL, qint64 line,
+                                                        const std::optional<QString> &condition)
+{
+    const QString path = relativePath(fileURL);
+    auto &bookmarks = project_.bookmarks;
+    const auto found = std::find_if(bookmarks.begin(), bookmarks.end(), [&](const QuelboBookmark &b) {
+        return b.kind == QuelboBookmark::Kind::breakpoint && b.relativePath == path && b.line == line;
+    });
+    if (found == bookmarks.end())
+        return;
+    // Never stored empty: a blank condition clears it.
+    const QString trimmed = condition.value_or(QString()).trimmed();
+    found->condition = trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
+    std::stable_sort(bookmarks.begin(), bookmarks.end(), bookmarkSortsBefore);
+    Q_EMIT changed();
+    persistBookmarks();
+    debugger_->updateBreakpoints(breakpoints(), fileURL);
+}
+
+QuelboCoverageLineData QuelboNativeWorkspaceModel::coverageLines(const QUrl &fileURL) const
+{
+    // The marks show only while the text is the one the coverage was taken on.
+    if (!results_.showCoverageInEditor || results_.coverageEditorRevision != editor_.editorRevision)
+        return {};
+    const QString root = keyOf(projectURL_) + u'/';
+    const QString path = keyOf(fileURL);
+    if (!path.startsWith(root))
+        return {};
+    return results_.coverageLineData.value(path.mid(root.size()));
+}
+
+bool QuelboNativeWorkspaceModel::isSelectedFilePython() const
+{
+    return documents_.selectedFileURL && QFileInfo(documents_.selectedFileURL->path()).suffix().toLower() == u"py";
+}
+
+QString QuelboNativeWorkspaceModel::selectedFileDisplayName() const
+{
+    if (!documents_.selectedFileURL)
+        return QStringLiteral("Current File");
+    return QFileInfo(documents_.selectedFileURL->path()).fileName();
+}
+
+// ---- Bookmark storage ------------------------------------------------------------------
+
+QString QuelboNativeWorkspaceModel::bookmarksStorageKey() const
+{
+    return QStringLiteral("Quelbo.Workspace.Bookmarks.") + KelTextOps::base64EncodedUTF8(keyOf(projectURL_));
+}
+
+void QuelboNativeWorkspaceModel::persistBookmarks()
+{
+    const QByteArray json = QJsonDocument(QuelboBookmark::listToJson(project_.bookmarks)).toJson(QJsonDocument::Compact);
+    defaults_->setValue(bookmarksStorageKey(), QString::fromUtf8(json));
+}
+
+void QuelboNativeWorkspaceModel::restoreBookmarks()
+{
+    project_.bookmarks.clear();
+    const QJsonValue stored = defaults_->value(bookmarksStorageKey());
+    if (stored.isString()) {
+        const QJsonDocument document = QJsonDocument::fromJson(stored.toString().toUtf8());
+        // Element by element: one damaged entry costs only itself.
+        for (const QJsonValue &element : document.array()) {
+            if (!element.isObject())
+                continue;
+            if (auto bookmark = QuelboBookmark::fromJson(element.toObject()))
+                project_.bookmarks.append(*bookmark);
+        }
+        std::stable_sort(project_.bookmarks.begin(), project_.bookmarks.end(), bookmarkSortsBefore);
+    }
+    Q_EMIT changed();
+}
+
+void QuelboNativeWorkspaceModel::setBookmarks(const QList<QuelboBookmark> &bookmarks)
+{
+    project_.bookmarks = bookmarks;
+    Q_EMIT changed();
+}

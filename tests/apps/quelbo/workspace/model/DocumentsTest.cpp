@@ -1,0 +1,238 @@
+#include "WorkspaceModelFixture.h"
+
+#include <QImage>
+
+TEST_F(WorkspaceModelTest, DocumentKindsAreDecidedOnceByContent)
+{
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(file("pic.png")));
+    write("logo.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>");
+    write("blob.dat", QByteArray("\xff\xfe\x00\x81", 4));
+    write("notes.txt", "plain");
+    auto model = makeModel();
+    for (const QString &name : {"pic.png", "logo.svg", "blob.dat", "notes.txt"})
+        model->openFile(url(name));
+    EXPECT_EQ(model->documentKind(url("pic.png")), QuelboDocumentKind::image);
+    EXPECT_EQ(model->documentKind(url("logo.svg")), QuelboDocumentKind::text);
+    EXPECT_EQ(model->documentKind(url("blob.dat")), QuelboDocumentKind::binary);
+    EXPECT_EQ(model->documentKind(url("notes.txt")), QuelboDocumentKind::text);
+    write("blob.dat", "now text");
+    model->openFile(url("blob.dat"));
+    EXPECT_EQ(model->documentKind(url("blob.dat")), QuelboDocumentKind::binary);
+}
+
+TEST_F(WorkspaceModelTest, RelativePathsNeedTheRootFollowedBySlash)
+{
+    auto model = makeModel();
+    EXPECT_EQ(model->relativePath(url("src/app.py")), QStringLiteral("src/app.py"));
+    EXPECT_EQ(model->relativePath(QUrl::fromLocalFile(projectPath)), QString());
+    EXPECT_EQ(model->relativePath(QUrl::fromLocalFile(projectPath + "2/x.py")), QStringLiteral("x.py"));
+    EXPECT_EQ(model->relativePath(QUrl::fromLocalFile(projectPath + "/a/../b.py")), QStringLiteral("b.py"));
+}
+
+TEST_F(WorkspaceModelTest, TabsRecentFilesAndClosing)
+{
+    for (const QString &name : {"a.py", "b.py", "c.py"})
+        write(name, "x = 1\n");
+    auto model = makeModel();
+    model->openFile(url("a.py"));
+    model->openFile(url("b.py"));
+    model->openFile(url("c.py"));
+    model->openFile(QUrl::fromLocalFile(projectPath + "/sub/../a.py"));
+    EXPECT_EQ(model->documents().openFiles.size(), 3);
+    EXPECT_EQ(model->documents().selectedFileURL, QUrl::fromLocalFile(projectPath + "/sub/../a.py"));
+    EXPECT_EQ(model->documents().recentFiles.first(), url("a.py"));
+    EXPECT_EQ(model->documents().recentFiles.size(), 3);
+
+    model->openFile(url("b.py"));
+    model->closeFile(url("b.py"));
+    // The last tab, not a neighbour, is selected.
+    EXPECT_EQ(model->documents().selectedFileURL, url("c.py"));
+    // A folder is never opened.
+    model->openFile(QUrl::fromLocalFile(projectPath + "/"));
+    EXPECT_EQ(model->documents().selectedFileURL, url("c.py"));
+}
+
+TEST_F(WorkspaceModelTest, TwentyOneRecentFilesKeepTheNewestTwenty)
+{
+    auto model = makeModel();
+    for (int i = 0; i < 21; ++i) {
+        write(QStringLiteral("f%1.py").arg(i), "");
+        model->openFile(url(QStringLiteral("f%1.py").arg(i)));
+    }
+    EXPECT_EQ(model->documents().recentFiles.size(), 20);
+    EXPECT_EQ(model->documents().recentFiles.first(), url("f20.py"));
+    EXPECT_FALSE(model->documents().recentFiles.contains(url("f0.py")));
+}
+
+TEST_F(WorkspaceModelTest, UnsavedChangesAskBeforeLeaving)
+{
+    write("a.py", "a\n");
+    write("b.py", "b\n");
+    auto model = makeModel();
+    model->openFile(url("a.py"));
+    model->documentDidLoad(QStringLiteral("a\n"), url("a.py"));
+    model->documentTextDidChange(QStringLiteral("a2\n"), url("a.py"));
+    ASSERT_TRUE(model->documents().isDirty);
+
+    // Cancel: the request never opens, even later.
+    model->openFile(url("b.py"));
+    EXPECT_EQ(model->documents().unsavedChangesConfirmationURL, url("a.py"));
+    EXPECT_TRUE(model->takeUnsavedChangesContinuation());
+    EXPECT_EQ(model->documents().selectedFileURL, url("a.py"));
+    EXPECT_TRUE(model->documents().isDirty);
+
+    // Don't Save: the file is left clean and the open goes on.
+    model->openFile(url("b.py"));
+    model->discardUnsavedChangesAndContinue();
+    EXPECT_EQ(model->documents().selectedFileURL, url("b.py"));
+    EXPECT_FALSE(model->documents().isDirty);
+    EXPECT_EQ(read("a.py"), QByteArray("a\n"));
+
+    // An answer after another file was selected finds nothing to run.
+    model->documentTextDidChange(QStringLiteral("b2\n"), url("b.py"));
+    model->openFile(url("a.py"));
+    model->mutableDocuments().selectedFileURL = url("a.py");
+    EXPECT_FALSE(model->takeUnsavedChangesContinuation());
+}
+
+TEST_F(WorkspaceModelTest, AutoSaveSavesBeforeLeaving)
+{
+    write("a.py", "a\n");
+    write("b.py", "b\n");
+    autoSave = true;
+    auto model = makeModel();
+    model->openFile(url("a.py"));
+    attachEditor(*model, QStringLiteral("edited\r\n"));
+    model->documentDidLoad(QStringLiteral("a\n"), url("a.py"));
+    model->documentTextDidChange(QStringLiteral("edited\r\n"), url("a.py"));
+    model->openFile(url("b.py"));
+    QTRY_COMPARE(model->documents().selectedFileURL, url("b.py"));
+    EXPECT_EQ(read("a.py"), QByteArray("edited\r\n"));
+}
+
+TEST_F(WorkspaceModelTest, OnlyTheNewestOfQuickOpensTakesEffect)
+{
+    write("a.py", "a\n");
+    write("b.py", "b\n");
+    write("c.py", "c\n");
+    autoSave = true;
+    auto model = makeModel();
+    model->openFile(url("a.py"));
+    attachEditor(*model, QStringLiteral("a2\n"));
+    model->documentTextDidChange(QStringLiteral("a2\n"), url("a.py"));
+    model->openFile(url("b.py")); // waits for the save
+    model->openFile(url("c.py")); // still dirty: waits too, and is newer
+    QTRY_COMPARE(model->documents().selectedFileURL, url("c.py"));
+    QTest::qWait(20);
+    EXPECT_EQ(model->documents().selectedFileURL, url("c.py"));
+    EXPECT_EQ(model->documents().openFiles.size(), 2);
+}
+
+TEST_F(WorkspaceModelTest, BackAndForwardSurviveRecreatingTheModel)
+{
+    write("a.py", "one\ntwo\nthree\n");
+    write("b.py", "b\n");
+    {
+        auto model = makeModel();
+        model->openFile(url("a.py"));
+        model->setEditorStatus(KelACEEditorStatus{3, 2});
+        model->openFile(url("b.py"), 1);
+        EXPECT_EQ(model->navigation().backStack.size(), 1);
+    }
+    auto model = makeModel();
+    ASSERT_EQ(model->navigation().backStack.size(), 1);
+    EXPECT_EQ(model->navigation().backStack.first(), (QuelboNavigationLocation{QStringLiteral("a.py"), 3, 2}));
+    EXPECT_EQ(model->documents().recentFiles.first(), url("b.py"));
+
+    attachEditor(*model, QStringLiteral("b\n"));
+    model->openFile(url("b.py"));
+    model->setEditorStatus(KelACEEditorStatus{1, 1});
+    editor.calls.clear();
+    model->navigateBack();
+    EXPECT_EQ(model->documents().selectedFileURL, url("a.py"));
+    EXPECT_EQ(editor.calls, QStringList{QStringLiteral("reveal a.py:3:2")});
+    EXPECT_EQ(model->navigation().forwardStack.size(), 1);
+    model->navigateForward();
+    EXPECT_EQ(model->documents().selectedFileURL, url("b.py"));
+
+    // Entries of deleted files are dropped on restore.
+    QFile::remove(file("a.py"));
+    auto again = makeModel();
+    EXPECT_TRUE(again->navigation().backStack.isEmpty() || again->navigation().backStack.first().relativePath != "a.py");
+}
+
+TEST_F(WorkspaceModelTest, BackStackKeepsTheNewestFifty)
+{
+    auto model = makeModel();
+    write("f.py", QByteArray(200, '\n'));
+    model->openFile(url("f.py"));
+    for (int i = 1; i <= 60; ++i) {
+        model->setEditorStatus(KelACEEditorStatus{i, 1});
+        model->openFile(url("f.py"), i + 100);
+    }
+    EXPECT_EQ(model->navigation().backStack.size(), 50);
+    EXPECT_EQ(model->navigation().backStack.last().line, 60);
+    EXPECT_TRUE(model->navigation().forwardStack.isEmpty());
+}
+
+TEST_F(WorkspaceModelTest, EditorHooksTrackDirtinessAndBreakpoints)
+{
+    write("a.py", "x\n");
+    auto model = makeModel();
+    model->openFile(url("a.py"));
+    // No load reported yet: any text counts as unsaved.
+    model->documentTextDidChange(QStringLiteral("x\n"), url("a.py"));
+    EXPECT_TRUE(model->documents().isDirty);
+    model->documentDidLoad(QStringLiteral("x\n"), url("a.py"));
+    EXPECT_FALSE(model->documents().isDirty);
+    model->documentTextDidChange(QStringLiteral("xy\n"), url("a.py"));
+    EXPECT_TRUE(model->documents().isDirty);
+    model->documentTextDidChange(QStringLiteral("x\n"), url("a.py"));
+    EXPECT_FALSE(model->documents().isDirty);
+    model->documentTextDidChange(std::nullopt, url("a.py"));
+    EXPECT_TRUE(model->documents().isDirty);
+
+    model->toggleBreakpoint(url("a.py"), 0);
+    model->toggleBreakpoint(url("a.py"), 5);
+    EXPECT_EQ(model->breakpointLines(url("a.py")), (QList<qint64>{1, 5}));
+    model->setBreakpointCondition(url("a.py"), 5, QStringLiteral("  x > 1 "));
+    model->setBreakpointCondition(url("a.py"), 1, QStringLiteral("   "));
+    EXPECT_EQ(model->breakpointConditions(url("a.py")), (QHash<qint64, QString>{{5, QStringLiteral("x > 1")}}));
+    EXPECT_EQ(model->debugger().launchBreakpoints().size(), 2);
+    model->toggleBreakpoint(url("a.py"), 1);
+    EXPECT_EQ(model->breakpointLines(url("a.py")), QList<qint64>{5});
+
+    // Stored under the folder's key and read back by the next window.
+    auto again = makeModel();
+    ASSERT_EQ(again->project().bookmarks.size(), 1);
+    EXPECT_EQ(again->project().bookmarks.first().condition, QStringLiteral("x > 1"));
+    EXPECT_EQ(model->bookmarksStorageKey(),
+              QStringLiteral("Quelbo.Workspace.Bookmarks.") + QString::fromLatin1(projectPath.toUtf8().toBase64()));
+}
+
+TEST_F(WorkspaceModelTest, DamagedBookmarkEntriesCostOnlyThemselves)
+{
+    auto model = makeModel();
+    defaults.setValue(model->bookmarksStorageKey(),
+                      QStringLiteral(R"([{"relativePath":"b.py","line":1,"column":1},{"relativePath":"a.py","column":1},)"
+                                     R"({"relativePath":"a.py","line":2,"column":1,"kind":"breakpoint"}])"));
+    auto again = makeModel();
+    ASSERT_EQ(again->project().bookmarks.size(), 2);
+    EXPECT_EQ(again->project().bookmarks.first().relativePath, QStringLiteral("a.py"));
+}
+
+TEST_F(WorkspaceModelTest, CoverageMarksOnlyWhileTheTextIsUnchanged)
+{
+    auto model = makeModel();
+    QuelboCoverageLineData data;
+    data.covered = {1, 2};
+    model->mutableResults().coverageLineData.insert(QStringLiteral("pkg/m.py"), data);
+    model->mutableResults().showCoverageInEditor = true;
+    model->mutableResults().coverageEditorRevision = model->editor().editorRevision;
+    EXPECT_EQ(model->coverageLines(url("pkg/m.py")), data);
+    EXPECT_EQ(model->coverageLines(QUrl::fromLocalFile(projectPath + "2/pkg/m.py")), QuelboCoverageLineData{});
+    model->documentTextDidChange(QStringLiteral("x"), url("pkg/m.py"));
+    EXPECT_EQ(model->coverageLines(url("pkg/m.py")), QuelboCoverageLineData{});
+}

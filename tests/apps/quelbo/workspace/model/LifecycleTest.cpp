@@ -1,0 +1,241 @@
+#include "WorkspaceModelFixture.h"
+
+#include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
+
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+using Key = QuelboWorkspaceWindowStateStore::Key;
+
+TEST_F(WorkspaceModelTest, OpensMainBeforeReadmeAndNothingInAnEmptyProject)
+{
+    {
+        auto model = makeModel();
+        EXPECT_FALSE(model->documents().selectedFileURL);
+    }
+    write("README.md", "# Title\n");
+    {
+        auto model = makeModel();
+        ASSERT_TRUE(model->documents().selectedFileURL);
+        EXPECT_EQ(model->documents().selectedFileURL->fileName(), QStringLiteral("README.md"));
+    }
+    write("main.py", "print('hi')\n");
+    auto model = makeModel();
+    ASSERT_TRUE(model->documents().selectedFileURL);
+    EXPECT_EQ(model->documents().selectedFileURL->fileName(), QStringLiteral("main.py"));
+    EXPECT_EQ(model->documents().openFiles.size(), 1);
+    EXPECT_EQ(model->documents().recentFiles.first(), url("main.py"));
+    EXPECT_FALSE(model->documents().isDirty);
+}
+
+TEST_F(WorkspaceModelTest, WindowLayoutRestoresWithinBounds)
+{
+    struct Case {
+        QHash<Key, QJsonValue> stored;
+        std::function<void(const QuelboNativeWorkspaceModel::LayoutState &)> check;
+        const char *name;
+    };
+    using L = QuelboNativeWorkspaceModel::LayoutState;
+    const Case cases[] = {
+        {{}, [](const L &l) {
+             EXPECT_EQ(l.leftColumnWidth, 216);
+             EXPECT_EQ(l.resultsSurface, QuelboResultsSurface::run);
+             EXPECT_EQ(l.leftBottomTool, QuelboToolWindowID::structure);
+             EXPECT_TRUE(l.aiVisible);
+         }, "defaults"},
+        {{{Key::leftContentWidth, 500}, {Key::bottomHeight, 600}, {Key::aiWidth, 500}, {Key::leftSlotSplit, 10}},
+         [](const L &l) {
+             EXPECT_EQ(l.leftColumnWidth, 380);
+             EXPECT_EQ(l.dockHeight, 520);
+             EXPECT_EQ(l.aiColumnWidth, 420);
+             EXPECT_EQ(l.leftSlotSplit, 90);
+         }, "upper bounds"},
+        {{{Key::leftContentWidth, 100}, {Key::bottomHeight, 50}, {Key::aiWidth, 10}},
+         [](const L &l) {
+             EXPECT_EQ(l.leftColumnWidth, 180);
+             EXPECT_EQ(l.dockHeight, 120);
+             EXPECT_EQ(l.aiColumnWidth, 180);
+         }, "lower bounds"},
+        {{{Key::leftTopTool, "structure"}, {Key::leftBottomTool, "project"}},
+         [](const L &l) {
+             EXPECT_EQ(l.leftTopTool, QuelboToolWindowID::project);
+             EXPECT_EQ(l.leftBottomTool, QuelboToolWindowID::structure);
+         }, "tools of the other slot"},
+        {{{Key::leftBottomVisible, false}, {Key::leftBottomTool, "bookmarks"}},
+         [](const L &l) { EXPECT_FALSE(l.leftBottomTool); }, "bottom slot hidden"},
+        {{{Key::resultsSurface, "services"}, {Key::aiCollapsed, true}},
+         [](const L &l) {
+             EXPECT_TRUE(l.aiVisible);
+             EXPECT_EQ(l.rightColumnSurface, QuelboRightColumnSurface::services);
+             EXPECT_FALSE(l.resultsSurface);
+             EXPECT_EQ(l.lastResultsSurface, QuelboResultsSurface::run);
+         }, "services moved to the right column"},
+        {{{Key::resultsSurface, "tests"}, {Key::resultsCollapsed, true}},
+         [](const L &l) {
+             EXPECT_FALSE(l.resultsSurface);
+             EXPECT_EQ(l.lastResultsSurface, QuelboResultsSurface::tests);
+         }, "collapsed dock"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString prefix = QuelboWorkspaceWindowStateStore::keyPrefix(QUrl::fromLocalFile(projectPath));
+        for (const QJsonValue &key : defaults.all().keys())
+            defaults.remove(key.toString());
+        for (auto it = c.stored.begin(); it != c.stored.end(); ++it)
+            defaults.setValue(prefix + QuelboWorkspaceWindowStateStore::rawValue(it.key()), it.value());
+        QDir(home.appSupport()).removeRecursively();
+        ASSERT_TRUE(KelUrlUtility::setupAppSupportFolders().has_value());
+        auto model = makeModel();
+        c.check(model->layout());
+    }
+}
+
+TEST_F(WorkspaceModelTest, RestoredTerminalSurfaceStartsItsSession)
+{
+    const QString prefix = QuelboWorkspaceWindowStateStore::keyPrefix(QUrl::fromLocalFile(projectPath));
+    defaults.setValue(prefix + QStringLiteral("resultsSurface"), QStringLiteral("terminal"));
+    auto model = makeModel();
+    EXPECT_EQ(terminals.calls, QStringList{QStringLiteral("start terminal")});
+
+    terminals.calls.clear();
+    defaults.setValue(prefix + QStringLiteral("resultsSurface"), QStringLiteral("debug"));
+    auto other = makeModel();
+    EXPECT_TRUE(terminals.calls.isEmpty());
+}
+
+TEST_F(WorkspaceModelTest, RunModeAndLastAnalysisComeFromTheRecord)
+{
+    {
+        QuelboProjectStore store(projectPath, false);
+        store.project.lastRunConfigurationID = QStringLiteral("web");
+        QuelboProjectTaskRecord record;
+        record.task = QuelboProjectTask::analyze;
+        record.ok = false;
+        record.stderrPreview = QStringLiteral("\n  \nfirst\nsecond");
+        store.project.lastTaskResult = record;
+        store.save();
+    }
+    auto model = makeModel();
+    EXPECT_FALSE(model->run().usesCurrentSelectedFileRunConfiguration);
+    EXPECT_EQ(model->results().analysisError, QStringLiteral("first"));
+    EXPECT_EQ(QuelboNativeWorkspaceModel::analysisFailureMessage(QStringLiteral(" "), QStringLiteral("\n")),
+              QStringLiteral("Analysis failed. Open Run to see the complete output."));
+}
+
+TEST_F(WorkspaceModelTest, TeardownLeavesTheRegistryAndStopsSessionsInOrder)
+{
+    auto model = makeModel();
+    registry.activate(model.get());
+    terminals.calls.clear();
+    model->teardown();
+    EXPECT_EQ(registry.activeWorkspace(), nullptr);
+    EXPECT_TRUE(registry.liveWorkspaces().isEmpty());
+    EXPECT_EQ(terminals.calls, (QStringList{QStringLiteral("stop terminal"), QStringLiteral("stop console"),
+                                            QStringLiteral("stop debug")}));
+}
+
+TEST_F(WorkspaceModelTest, ReleaseClosesLeftoverHelperTerminalSessions)
+{
+    fake.route("POST", "/v1/terminal/close", FakeHelper::Response{200, R"({"ok":true})"});
+    {
+        auto model = makeModel();
+        model->mutableRun().teardownTerminalSessionIDs = {QStringLiteral("s1"), QStringLiteral("s2")};
+        fake.clearRequests();
+    }
+    ASSERT_TRUE(fake.waitForRequests(2));
+    QStringList closed;
+    for (const auto &request : fake.requests()) {
+        if (request.path == QStringLiteral("/v1/terminal/close"))
+            closed << QJsonDocument::fromJson(request.body).object().value(QStringLiteral("sessionID")).toString();
+    }
+    closed.sort();
+    EXPECT_EQ(closed, (QStringList{QStringLiteral("s1"), QStringLiteral("s2")}));
+}
+
+TEST_F(WorkspaceModelTest, HelperStatusDecidesAvailability)
+{
+    struct Case {
+        QByteArray body;
+        bool available;
+    };
+    for (const Case &c : {Case{R"({"ok":true,"version":"0.5.1","authenticated":true})", true},
+                          Case{R"({"ok":true,"version":"0.5.1"})", false},
+                          Case{R"({"ok":true,"version":"0.5.1","authenticated":false})", false}}) {
+        fake.route("GET", "/v1/status", FakeHelper::Response{200, c.body});
+        auto model = makeModel();
+        QTRY_VERIFY(model->helper().helperStatusChecked);
+        EXPECT_EQ(model->helper().helperAvailable, c.available) << c.body.constData();
+        EXPECT_EQ(model->helper().helperVersion, QStringLiteral("0.5.1"));
+        EXPECT_EQ(model->helper().projectNeedSnapshot.has_value(), !c.available);
+    }
+}
+
+TEST_F(WorkspaceModelTest, BranchOperationsNeedHelperFiveOrLater)
+{
+    auto model = makeModel();
+    struct Case {
+        bool available;
+        std::optional<QString> version;
+        bool expected;
+    };
+    for (const Case &c : {Case{true, "0.5.0", true}, Case{true, "0.10.0", true}, Case{true, "0.4.9", false},
+                          Case{true, std::nullopt, false}, Case{false, "0.9.0", false}}) {
+        model->mutableHelper().helperAvailable = c.available;
+        model->mutableHelper().helperVersion = c.version;
+        EXPECT_EQ(model->helperSupportsBranchOperations(), c.expected) << c.version.value_or("none").toStdString();
+    }
+}
+
+TEST_F(WorkspaceModelTest, GitRequestsDuringALoadCollapseIntoOneMore)
+{
+    ASSERT_TRUE(QDir().mkpath(file(".git")));
+    write(".git/HEAD", "ref: refs/heads/feature/x\n");
+    write(".git/config", "[remote \"origin\"]\n\turl = https://user:secret@example.com/r.git\n");
+    auto model = makeModel();
+    // Creation asked twice: one load runs, one more is marked.
+    EXPECT_TRUE(model->git().gitStatusRefreshing);
+    EXPECT_EQ(model->git().gitBranch, QStringLiteral("feature/x"));
+    EXPECT_EQ(model->git().gitRemoteURL, QStringLiteral("https://example.com/r.git"));
+    model->refreshGitStatus();
+    model->refreshGitStatus();
+    QTRY_VERIFY(!model->git().gitStatusRefreshing);
+    EXPECT_FALSE(model->git().gitRefreshRequested);
+    EXPECT_FALSE(model->git().gitStatusNeedsRefresh);
+}
+
+TEST_F(WorkspaceModelTest, ActivationRefreshesOnlyTheActiveModel)
+{
+    auto a = makeModel();
+    auto b = makeModel();
+    registry.activate(a.get());
+    registry.activate(b.get());
+    registry.activate(a.get());
+    registry.activate(b.get());
+    EXPECT_EQ(registry.liveWorkspaces(), (QList<QuelboNativeWorkspaceModel *>{a.get(), b.get()}));
+    a->installApplicationActivationObserver();
+    b->installApplicationActivationObserver();
+    b->installApplicationActivationObserver();
+    QTRY_VERIFY(!a->git().gitStatusRefreshing && !b->git().gitStatusRefreshing);
+
+    QSignalSpy aRoots(a.get(), &QuelboNativeWorkspaceModel::rootsChanged);
+    QSignalSpy bRoots(b.get(), &QuelboNativeWorkspaceModel::rootsChanged);
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(aRoots.count(), 0);
+    EXPECT_EQ(bRoots.count(), 1);
+
+    // Closing the active window leaves no one to refresh.
+    b->teardown();
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(aRoots.count(), 0);
+    EXPECT_EQ(bRoots.count(), 1);
+
+    // A model released without teardown leaves a dead entry the next activate drops.
+    auto c = makeModel();
+    registry.activate(c.get());
+    c.reset();
+    EXPECT_EQ(registry.activeWorkspace(), nullptr);
+    registry.activate(a.get());
+    EXPECT_EQ(registry.entryCount(), 1);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "FakeEditorCoordinators.h"
+
+#include "apps/quelbo/foundation/KelBookmark.h"
+#include "apps/quelbo/foundation/KelUrlUtility.h"
+#include "apps/quelbo/helper_client/FakeHelperClient.h"
+#include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
+#include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalSessionDriver.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
+#include "libs/platform/QuelboUserDefaults.h"
+
+#include "support/FakeHelper.h"
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+// Records which terminal sessions the model asked to start and stop.
+class RecordingTerminalSessions : public QuelboTerminalSessionDriver {
+public:
+    QStringList calls;
+    void startTerminalSession(QuelboResultsSurface surface) override
+    {
+        calls << QStringLiteral("start ") + QuelboResultsSurfaces::rawValue(surface);
+    }
+    void stopTerminalSession(QuelboResultsSurface surface) override
+    {
+        calls << QStringLiteral("stop ") + QuelboResultsSurfaces::rawValue(surface);
+    }
+};
+
+// A temporary home, a project folder in it, a fake Helper that is not
+// running unless a test routes its status, and the services a model needs.
+class WorkspaceModelTest : public TempHomeTest {
+protected:
+    void SetUp() override
+    {
+        QuelboUserDefaults::standard().reload();
+        KelUrlUtility::resetState();
+        ASSERT_TRUE(KelUrlUtility::setupAppSupportFolders().has_value());
+        QDir().mkpath(home.path() + QStringLiteral("/Bookmark"));
+        KelBookmark::shared().loadArchive(QUrl::fromLocalFile(home.path() + QStringLiteral("/Bookmark")));
+        ASSERT_TRUE(QDir().mkpath(projectPath));
+        ASSERT_TRUE(fake.start());
+        client = makeFakeHelperClient(fake);
+    }
+    void TearDown() override { KelUrlUtility::resetState(); }
+
+    QString file(const QString &relative) const { return projectPath + u'/' + relative; }
+    QUrl url(const QString &relative) const { return QUrl::fromLocalFile(file(relative)); }
+    void write(const QString &relative, const QByteArray &bytes) const
+    {
+        QDir().mkpath(QFileInfo(file(relative)).path());
+        QFile f(file(relative));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray read(const QString &relative) const
+    {
+        QFile f(file(relative));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QuelboNativeWorkspaceModel::Services services()
+    {
+        QuelboNativeWorkspaceModel::Services s;
+        s.helperClient = client.get();
+        s.defaults = &defaults;
+        s.registry = &registry;
+        s.terminalSessions = &terminals;
+        s.autoSave = [this] { return autoSave; };
+        return s;
+    }
+    std::unique_ptr<QuelboNativeWorkspaceModel> makeModel()
+    {
+        auto model = std::make_unique<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(projectPath), services());
+        return model;
+    }
+    // The web editor of the window, holding `text` for the selected file.
+    void attachEditor(QuelboNativeWorkspaceModel &model, const QString &text)
+    {
+        editor.content = text;
+        model.editorBridge().attach(&editor);
+    }
+
+    const QString projectPath = home.path() + QStringLiteral("/project");
+    FakeHelper fake;
+    std::unique_ptr<QuelboExternalHelperClient> client;
+    QuelboUserDefaults defaults{home.path() + QStringLiteral("/defaults.json")};
+    QuelboWorkspaceRegistry registry;
+    RecordingTerminalSessions terminals;
+    FakeWebCoordinator editor;
+    bool autoSave = false;
+};
