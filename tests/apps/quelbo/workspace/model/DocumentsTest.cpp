@@ -11,7 +11,7 @@ TEST_F(WorkspaceModelTest, DocumentKindsAreDecidedOnceByContent)
     write("blob.dat", QByteArray("\xff\xfe\x00\x81", 4));
     write("notes.txt", "plain");
     auto model = makeModel();
-    for (const QString &name : {"pic.png", "logo.svg", "blob.dat", "notes.txt"})
+    for (const char *name : {"pic.png", "logo.svg", "blob.dat", "notes.txt"})
         model->openFile(url(name));
     EXPECT_EQ(model->documentKind(url("pic.png")), QuelboDocumentKind::image);
     EXPECT_EQ(model->documentKind(url("logo.svg")), QuelboDocumentKind::text);
@@ -33,7 +33,7 @@ TEST_F(WorkspaceModelTest, RelativePathsNeedTheRootFollowedBySlash)
 
 TEST_F(WorkspaceModelTest, TabsRecentFilesAndClosing)
 {
-    for (const QString &name : {"a.py", "b.py", "c.py"})
+    for (const char *name : {"a.py", "b.py", "c.py"})
         write(name, "x = 1\n");
     auto model = makeModel();
     model->openFile(url("a.py"));

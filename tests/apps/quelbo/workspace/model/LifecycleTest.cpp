@@ -81,8 +81,8 @@ TEST_F(WorkspaceModelTest, WindowLayoutRestoresWithinBounds)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString prefix = QuelboWorkspaceWindowStateStore::keyPrefix(QUrl::fromLocalFile(projectPath));
-        for (const QJsonValue &key : defaults.all().keys())
-            defaults.remove(key.toString());
+        for (const QString &key : defaults.all().keys())
+            defaults.remove(key);
         for (auto it = c.stored.begin(); it != c.stored.end(); ++it)
             defaults.setValue(prefix + QuelboWorkspaceWindowStateStore::rawValue(it.key()), it.value());
         QDir(home.appSupport()).removeRecursively();

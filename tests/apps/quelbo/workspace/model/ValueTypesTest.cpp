@@ -5,7 +5,7 @@
 #include "apps/quelbo/workspace/model/QuelboFindReplaceError.h"
 #include "apps/quelbo/workspace/model/QuelboNavigationLocation.h"
 #include "apps/quelbo/workspace/model/QuelboNavigationPaletteMode.h"
-#include "apps/quelbo/workspace/model/QuelboProjectNeed.h"
+#include "apps/quelbo/workspace/chrome/QuelboProjectNeed.h"
 #include "apps/quelbo/workspace/model/QuelboRunSegment.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceTexts.h"
 
@@ -107,18 +107,18 @@ TEST(WorkspaceValueTypes, ConsoleVariableIdentityAndClassTest)
 
 TEST(WorkspaceValueTypes, ProjectNeedTexts)
 {
-    EXPECT_EQ(QuelboProjectNeed::missingDependencies({}).message(),
+    EXPECT_EQ(QuelboProjectNeed::dependencies({}).message(),
               QStringLiteral("Install the dependencies declared by this project before continuing."));
-    EXPECT_EQ(QuelboProjectNeed::missingDependencies({"a", "b", "c", "d"}).message(),
+    EXPECT_EQ(QuelboProjectNeed::dependencies({"a", "b", "c", "d"}).message(),
               QStringLiteral("Install the project dependencies: a, b, c, d."));
-    EXPECT_EQ(QuelboProjectNeed::missingDependencies({"a", "b", "c", "d", "e"}).message(),
+    EXPECT_EQ(QuelboProjectNeed::dependencies({"a", "b", "c", "d", "e"}).message(),
               QStringLiteral("Install the project dependencies: a, b, c, d, and more."));
     const auto pytest = QuelboProjectNeed::tool(QStringLiteral("pytest-pkg"), QStringLiteral("pytest"));
     EXPECT_EQ(pytest.title(), QStringLiteral("pytest is required"));
     EXPECT_EQ(pytest.message(), QStringLiteral("Install pytest in the active project environment before continuing."));
     EXPECT_EQ(QuelboProjectNeed::helper(QStringLiteral("tests")).message(),
               QStringLiteral("Set up the optional Quelbo Helper before using tests."));
-    EXPECT_NE(QuelboProjectNeed::missingDependencies({"a", "b"}), QuelboProjectNeed::missingDependencies({"b", "a"}));
+    EXPECT_NE(QuelboProjectNeed::dependencies({"a", "b"}), QuelboProjectNeed::dependencies({"b", "a"}));
 }
 
 TEST(WorkspaceValueTypes, RunSegmentsSplitOnLineFeeds)

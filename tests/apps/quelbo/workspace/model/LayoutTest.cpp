@@ -1,0 +1,155 @@
+#include "WorkspaceModelFixture.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
+#include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/workspace/model/QuelboDetachedPanelManager.h"
+
+using Key = QuelboWorkspaceWindowStateStore::Key;
+using P = QuelboWorkspacePanelID;
+using T = QuelboToolWindowID;
+
+// A detached panel's window as the manager holds it.
+class FakePanelWindow : public QObject {
+    Q_OBJECT
+public:
+    bool closed = false;
+public Q_SLOTS:
+    void close() { closed = true; }
+};
+
+TEST_F(WorkspaceModelTest, ClosingPanelsHidesOnlyWhatIsShown)
+{
+    auto model = makeModel();
+    model->selectToolWindow(T::search);
+    model->closePanel(P::project);
+    EXPECT_TRUE(model->layout().sidebarVisible);
+    model->closePanel(P::search);
+    EXPECT_FALSE(model->layout().sidebarVisible);
+    EXPECT_EQ(model->layout().leftTopTool, T::search);
+    EXPECT_FALSE(model->workspaceState().boolValue(Key::leftContentVisible, true));
+
+    // The services panel lives in the right column, not the dock.
+    model->showResultsSurface(QuelboResultsSurface::tests);
+    model->closePanel(P::services);
+    EXPECT_EQ(model->layout().resultsSurface, QuelboResultsSurface::tests);
+}
+
+TEST_F(WorkspaceModelTest, BookmarksToolOpensThenClosesTheBottomSlot)
+{
+    auto model = makeModel();
+    model->selectToolWindow(T::bookmarks);
+    EXPECT_EQ(model->layout().leftBottomTool, T::bookmarks);
+    EXPECT_EQ(model->layout().focusedLeftSlot, QuelboLeftSlot::bottom);
+    // Focus moved to the top slot in between: the second click only refocuses.
+    model->mutableLayout().focusedLeftSlot = QuelboLeftSlot::top;
+    model->selectToolWindow(T::bookmarks);
+    EXPECT_EQ(model->layout().leftBottomTool, T::bookmarks);
+    model->selectToolWindow(T::bookmarks);
+    EXPECT_FALSE(model->layout().leftBottomTool);
+    EXPECT_EQ(model->workspaceState().string(Key::leftBottomTool), std::nullopt);
+    EXPECT_FALSE(model->workspaceState().boolValue(Key::leftBottomVisible, true));
+}
+
+TEST_F(WorkspaceModelTest, DetachingAndClosingTheExecutionWindow)
+{
+    auto model = makeModel();
+    model->showResultsSurface(QuelboResultsSurface::console);
+    terminals.calls.clear();
+    model->detachPanel(P::execution);
+    EXPECT_FALSE(model->layout().resultsSurface);
+    EXPECT_TRUE(model->workspaceState().boolValue(Key::resultsCollapsed, false));
+    EXPECT_EQ(model->workspaceState().string(Key::resultsSurface), QStringLiteral("console"));
+
+    // Docking back stops nothing and closes the panel's window.
+    FakePanelWindow window;
+    QuelboDetachedPanelManager::shared().entries.insert({model->id(), P::execution}, {&window, model.get()});
+    model->dockPanel(QuelboResultsSurface::run);
+    EXPECT_TRUE(window.closed);
+    EXPECT_FALSE(model->layout().detachedPanels.contains(P::execution));
+    EXPECT_TRUE(terminals.calls.isEmpty());
+
+    // Closing the detached window by hand stops the console and debug sessions.
+    model->detachPanel(P::execution);
+    model->panelWindowDidClose(P::execution);
+    EXPECT_EQ(terminals.calls, (QStringList{QStringLiteral("stop console"), QStringLiteral("stop debug")}));
+}
+
+TEST_F(WorkspaceModelTest, ProjectPanelCannotBeRemoved)
+{
+    QuelboWorkspacePanelVisibilityStore::shared().setHiddenPanels({});
+    auto model = makeModel();
+    model->removePanelFromToolbar(P::project);
+    EXPECT_FALSE(QuelboWorkspacePanelVisibilityStore::shared().isHidden(P::project));
+    model->removePanelFromToolbar(P::structure);
+    EXPECT_TRUE(QuelboWorkspacePanelVisibilityStore::shared().isHidden(P::structure));
+    EXPECT_FALSE(model->layout().leftBottomTool);
+    model->revealPanel(P::structure);
+    EXPECT_FALSE(QuelboWorkspacePanelVisibilityStore::shared().isHidden(P::structure));
+    EXPECT_EQ(model->layout().leftBottomTool, T::structure);
+}
+
+TEST_F(WorkspaceModelTest, PreviewNeedsAPreviewableFileAndASavedBuffer)
+{
+    write("README.MD", "# a\n");
+    write("main2.py", "x\n");
+    auto model = makeModel();
+    model->setEditorViewMode(QuelboEditorViewMode::split, url("main2.py"));
+    EXPECT_EQ(model->viewMode(url("main2.py")), QuelboEditorViewMode::editor);
+
+    model->openFile(url("README.MD"));
+    attachEditor(*model, QStringLiteral("# b\n"));
+    model->documentDidLoad(QStringLiteral("# a\n"), url("README.MD"));
+    model->documentTextDidChange(QStringLiteral("# b\n"), url("README.MD"));
+    model->setEditorViewMode(QuelboEditorViewMode::preview, url("README.MD"));
+    EXPECT_EQ(model->viewMode(url("README.MD")), QuelboEditorViewMode::editor);
+    QTRY_COMPARE(model->viewMode(url("README.MD")), QuelboEditorViewMode::preview);
+    EXPECT_EQ(read("README.MD"), QByteArray("# b\n"));
+}
+
+TEST_F(WorkspaceModelTest, PanelSizesAreStoredOneByOne)
+{
+    auto model = makeModel();
+    const int before = model->workspaceState().writeCount();
+    model->setPanelSizes(200, 250, 300, 190);
+    model->savePanelSizes();
+    EXPECT_EQ(model->workspaceState().writeCount() - before, 4);
+    auto again = makeModel();
+    EXPECT_EQ(again->layout().dockHeight, 300);
+    EXPECT_EQ(again->layout().aiColumnWidth, 190);
+}
+
+TEST_F(WorkspaceModelTest, ToolbarRunConfigurations)
+{
+    write("notes.txt", "n");
+    write("tool.PY", "print(1)\n");
+    auto model = makeModel();
+    EXPECT_EQ(model->activeRunConfigurationName(), QStringLiteral("Current Selected File"));
+    model->openFile(url("notes.txt"));
+    EXPECT_EQ(model->runTargetName(), QStringLiteral("No Python target"));
+    EXPECT_FALSE(model->canRunActiveConfiguration());
+    model->openFile(url("tool.PY"));
+    EXPECT_EQ(model->runTargetName(), QStringLiteral("tool.PY"));
+    EXPECT_TRUE(model->canRunActiveConfiguration());
+
+    model->setUsesCurrentSelectedFileRunConfiguration(false);
+    EXPECT_EQ(model->activeRunConfigurationName(), QStringLiteral("Current File"));
+    model->selectRunConfiguration(QStringLiteral("nothing-like-this"));
+    EXPECT_FALSE(model->run().usesCurrentSelectedFileRunConfiguration);
+
+    QuelboRunConfiguration script;
+    script.id = QStringLiteral("serve");
+    script.name = QStringLiteral("Serve");
+    script.scriptPath = file("app/serve.py");
+    model->projectStore().setRunConfigurations({script}, QStringLiteral("serve"));
+    model->setUsesCurrentSelectedFileRunConfiguration(true);
+    model->selectRunConfiguration(QStringLiteral("serve"));
+    EXPECT_FALSE(model->run().usesCurrentSelectedFileRunConfiguration);
+    EXPECT_EQ(model->activeRunConfigurationName(), QStringLiteral("Serve"));
+    EXPECT_EQ(model->runTargetName(), QStringLiteral("serve.py"));
+    model->refreshToolbarRunConfigurations();
+    for (const auto &configuration : model->run().toolbarRunConfigurations)
+        EXPECT_NE(configuration.id, QStringLiteral("current-editor"));
+}
+
+#include "LayoutTest.moc"
