@@ -14,14 +14,14 @@
 // found through QUELBO_RESOURCES, defaulting to <build>/share/quelbo).
 //
 // Recorded 2026-12-16 (node v20.20.2, 8 cores, a shared machine under a load
-// average of about 20, Debug build), wall time per request:
+// average of about 11, Debug build), wall time per request:
 //                 cold      first     warm
-//   diagnostics   6169 ms   6184 ms   680 ms
-//   completion    6310 ms   6892 ms   195 ms
-//   hover         6067 ms   6936 ms   107 ms
-//   definition    5376 ms   5833 ms   143 ms
-//   references    5181 ms   4659 ms    71 ms
-//   rename        5449 ms   4478 ms   120 ms
+//   diagnostics   4041 ms   3308 ms   486 ms
+//   completion    3201 ms   3038 ms   146 ms
+//   hover         3802 ms   2802 ms    95 ms
+//   definition    3227 ms   2535 ms    66 ms
+//   references    2535 ms   2654 ms    54 ms
+//   rename        2821 ms   2597 ms    52 ms
 // Cold and first are node starting Pyright and Pyright reading the
 // workspace (three iterations each, so the load moves them by about 10 %);
 // warm is Pyright answering about the edited 2,000-line file, mostly
