@@ -1,6 +1,12 @@
 #include "QuelboNativeWorkspaceModel.h"
 
 #include "QuelboACEBridgeModel.h"
+#include "QuelboBookmarkStore.h"
+#include "QuelboNativeWorkspaceModelFileOperationsHost.h"
+#include "QuelboProjectFileOperations.h"
+#include "QuelboProjectTree.h"
+#include "QuelboTerminalModeState.h"
+#include "QuelboTerminalStates.h"
 #include "QuelboDebugSessionModel.h"
 #include "QuelboTerminalSessionDriver.h"
 #include "QuelboWorkspaceEnvironmentOperations.h"
@@ -37,9 +43,17 @@ QuelboNativeWorkspaceModel::QuelboNativeWorkspaceModel(const QUrl &projectURL, S
     editorBridge_ = std::make_unique<QuelboACEBridgeModel>();
     debugger_ = services_.makeDebugger ? services_.makeDebugger() : std::make_unique<QuelboDebugSessionModel>();
     localHistoryStore_ = std::make_unique<QuelboLocalHistoryStore>(services_.localHistoryRoot);
+    terminalStates_ = std::make_unique<QuelboTerminalStates>();
+    projectTree_ = std::make_unique<QuelboProjectTree>();
+    connect(projectTree_.get(), &QuelboProjectTree::rootsChanged, this, [this] {
+        tree_.roots = projectTree_->roots();
+        Q_EMIT rootsChanged();
+        Q_EMIT changed();
+    });
 
     // 2. The folder, standardized.
     projectURL_ = QUrl::fromLocalFile(KelTextOps::standardizedPath(projectURL));
+    bookmarkStore_ = std::make_unique<QuelboBookmarkStore>(projectURL_, *defaults_);
 
     // 3-4. The window's own project store and the run mode it implies.
     projectStore_ = std::make_unique<QuelboProjectStore>(projectURL_.toLocalFile(), false);
@@ -73,6 +87,9 @@ QuelboNativeWorkspaceModel::QuelboNativeWorkspaceModel(const QUrl &projectURL, S
             self->debuggerSessionDidEnd(message);
     };
 
+    fileOperationsHost_ = std::make_unique<FileOperationsHost>(*this);
+    fileOperations_ = std::make_unique<QuelboProjectFileOperations>(*fileOperationsHost_);
+
     // 16-19.
     helper_.helperStatusChecked = false;
     QTimer::singleShot(0, this, [this] { refreshHelperDependentState(); });
@@ -88,15 +105,37 @@ QuelboNativeWorkspaceModel::~QuelboNativeWorkspaceModel()
 
 void QuelboNativeWorkspaceModel::closeLeftoverTerminalSessions()
 {
-    if (run_.teardownTerminalSessionIDs.isEmpty())
-        return;
     // Holds only the identifiers and the process-lived client, never the model.
-    const QStringList ids(run_.teardownTerminalSessionIDs.begin(), run_.teardownTerminalSessionIDs.end());
-    QuelboExternalHelperClient *client = helperClient_;
-    (void)QtConcurrent::run([ids, client] {
-        for (const QString &id : ids)
-            (void)client->terminalRequest(QStringLiteral("v1/terminal/close"), QJsonObject{{QStringLiteral("sessionID"), id}});
-    });
+    if (!terminalStates_->teardownTerminalSessionIDs.isEmpty())
+        (void)QuelboTerminalStates::closeLeftoverTerminalSessions(terminalStates_->teardownTerminalSessionIDs, *helperClient_);
+}
+
+// ---- Terminal states ------------------------------------------------------------
+
+std::shared_ptr<QuelboTerminalModeState> QuelboNativeWorkspaceModel::terminalState(QuelboResultsSurface surface)
+{
+    return terminalStates_->state(surface);
+}
+
+std::optional<QuelboHelperWire::TerminalSession> QuelboNativeWorkspaceModel::terminalSession(QuelboResultsSurface surface) const
+{
+    return terminalStates_->session(surface);
+}
+
+QString QuelboNativeWorkspaceModel::terminalOutput(QuelboResultsSurface surface) const
+{
+    return terminalStates_->output(surface);
+}
+
+bool QuelboNativeWorkspaceModel::isTerminalRunning(QuelboResultsSurface surface) const
+{
+    return terminalStates_->isRunning(surface);
+}
+
+void QuelboNativeWorkspaceModel::appendTerminalOutput(const QString &text, QuelboResultsSurface surface)
+{
+    if (terminalStates_->appendOutput(text, surface))
+        bumpTerminalRevision();
 }
 
 void QuelboNativeWorkspaceModel::applyLastAnalysisResult()
@@ -285,10 +324,13 @@ void QuelboNativeWorkspaceModel::debuggerLocationDidChange(const std::optional<Q
 
 void QuelboNativeWorkspaceModel::debuggerSessionDidEnd(const std::optional<QString> &message)
 {
-    // The surface's transcript and running flag belong to the terminal states;
-    // the views redraw on the revision.
-    Q_UNUSED(message);
+    // The pdb fallback in the debug surface's terminal reports its own end.
+    if (terminalSession(QuelboResultsSurface::debug))
+        return;
+    terminalState(QuelboResultsSurface::debug)->isRunning = false;
     bumpTerminalRevision();
+    if (message)
+        appendTerminalOutput(*message + u'\n', QuelboResultsSurface::debug);
 }
 
 // ---- Git ------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "QuelboTestCaseResult.h"
 
 #include "apps/quelbo/foundation/QuelboDocumentDirtyTracker.h"
+#include "apps/quelbo/helper_client/QuelboHelperTerminalTypes.h"
 #include "apps/quelbo/project/QuelboCloudServiceLink.h"
 #include "apps/quelbo/project/QuelboProjectDiagnostic.h"
 #include "apps/quelbo/project/QuelboProjectSnapshot.h"
@@ -45,7 +46,12 @@ class QuelboACEBridgeModel;
 class QuelboDebugSessionModel;
 class QuelboExternalHelperClient;
 class QuelboLocalHistoryStore;
+class QuelboBookmarkStore;
+class QuelboProjectFileOperations;
 class QuelboProjectStore;
+class QuelboProjectTree;
+class QuelboTerminalModeState;
+class QuelboTerminalStates;
 class QuelboTerminalSessionDriver;
 class QuelboUserDefaults;
 class QuelboWorkspaceEnvironmentOperations;
@@ -67,9 +73,6 @@ struct QuelboWorkspaceServices {
     std::optional<QUrl> localHistoryRoot;
     // The editor setting "autoSave"; empty: the settings document's value.
     std::function<bool()> autoSave;
-    // Rebuilds and publishes the project tree (the tree listing);
-    // empty: the root is shown unlisted.
-    std::function<void(QuelboNativeWorkspaceModel &)> treeListing;
     // Starts the analysis of a saved file (post-save analysis).
     std::function<void(QuelboNativeWorkspaceModel &, const QUrl &)> savedFileAnalysis;
 };
@@ -199,8 +202,6 @@ public:
         qint64 scrollOutputToken = 0;
         std::optional<QuelboDebugLocation> debugLocation;
         qint64 terminalRevision = 0;
-        // Helper terminal sessions opened by this window and not closed yet.
-        QSet<QString> teardownTerminalSessionIDs;
     };
 
     struct ResultsState {
@@ -252,6 +253,11 @@ public:
     QuelboLocalHistoryStore &localHistoryStore() const { return *localHistoryStore_; }
     QuelboWorkspaceWindowStateStore &workspaceState() const { return *workspaceState_; }
     QuelboUserDefaults &defaults() const { return *defaults_; }
+    QuelboProjectTree &projectTree() const { return *projectTree_; }
+    QuelboProjectFileOperations &fileOperations() const { return *fileOperations_; }
+    // The terminal states of the results surfaces, with the Helper terminal
+    // sessions this window opened and has not closed yet.
+    QuelboTerminalStates &terminalStates() const { return *terminalStates_; }
     QuelboExternalHelperClient &helperClient() const { return *helperClient_; }
 
     const DocumentState &documents() const { return documents_; }
@@ -308,6 +314,17 @@ public:
     void debuggerLocationDidChange(const std::optional<QuelboDebugLocation> &location);
     void debuggerSessionDidEnd(const std::optional<QString> &message);
     static QString analysisFailureMessage(const QString &standardOutput, const QString &standardError);
+
+    // ---- Terminal states -----------------------------------------------------
+    std::shared_ptr<QuelboTerminalModeState> terminalState(QuelboResultsSurface surface);
+    std::optional<QuelboHelperWire::TerminalSession> terminalSession(QuelboResultsSurface surface) const;
+    QString terminalOutput(QuelboResultsSurface surface) const;
+    bool isTerminalRunning(QuelboResultsSurface surface) const;
+    void appendTerminalOutput(const QString &text, QuelboResultsSurface surface);
+
+    // ---- Project tree -----------------------------------------------------------
+    QList<QuelboFileNode> filteredRoots() const;
+    std::optional<QList<QuelboFileNode>> loadChildren(const QUrl &folder);
 
     // ---- Toolbar run configurations -----------------------------------------
     QString activeRunConfigurationName() const;
@@ -434,6 +451,12 @@ private:
     std::unique_ptr<QuelboDebugSessionModel> debugger_;
     std::unique_ptr<QuelboLocalHistoryStore> localHistoryStore_;
     std::unique_ptr<QuelboWorkspaceWindowStateStore> workspaceState_;
+    std::unique_ptr<QuelboBookmarkStore> bookmarkStore_;
+    std::unique_ptr<QuelboTerminalStates> terminalStates_;
+    std::unique_ptr<QuelboProjectTree> projectTree_;
+    class FileOperationsHost;
+    std::unique_ptr<FileOperationsHost> fileOperationsHost_;
+    std::unique_ptr<QuelboProjectFileOperations> fileOperations_;
 
     DocumentState documents_;
     NavigationState navigation_;

@@ -2,6 +2,7 @@
 // (breakpoints, coverage marks, view modes), and the bookmark list's storage.
 #include "QuelboNativeWorkspaceModel.h"
 
+#include "QuelboBookmarkStore.h"
 #include "QuelboDebugSessionModel.h"
 
 #include "apps/quelbo/foundation/KelTextOps.h"
@@ -151,30 +152,17 @@ QString QuelboNativeWorkspaceModel::selectedFileDisplayName() const
 
 QString QuelboNativeWorkspaceModel::bookmarksStorageKey() const
 {
-    return QStringLiteral("Quelbo.Workspace.Bookmarks.") + KelTextOps::base64EncodedUTF8(keyOf(projectURL_));
+    return bookmarkStore_->bookmarksStorageKey();
 }
 
 void QuelboNativeWorkspaceModel::persistBookmarks()
 {
-    const QByteArray json = QJsonDocument(QuelboBookmark::listToJson(project_.bookmarks)).toJson(QJsonDocument::Compact);
-    defaults_->setValue(bookmarksStorageKey(), QString::fromUtf8(json));
+    bookmarkStore_->persistBookmarks(project_.bookmarks);
 }
 
 void QuelboNativeWorkspaceModel::restoreBookmarks()
 {
-    project_.bookmarks.clear();
-    const QJsonValue stored = defaults_->value(bookmarksStorageKey());
-    if (stored.isString()) {
-        const QJsonDocument document = QJsonDocument::fromJson(stored.toString().toUtf8());
-        // Element by element: one damaged entry costs only itself.
-        for (const QJsonValue &element : document.array()) {
-            if (!element.isObject())
-                continue;
-            if (auto bookmark = QuelboBookmark::fromJson(element.toObject()))
-                project_.bookmarks.append(*bookmark);
-        }
-        std::stable_sort(project_.bookmarks.begin(), project_.bookmarks.end(), bookmarkSortsBefore);
-    }
+    project_.bookmarks = bookmarkStore_->restoreBookmarks();
     Q_EMIT changed();
 }
 

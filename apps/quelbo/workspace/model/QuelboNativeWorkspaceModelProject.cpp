@@ -2,6 +2,8 @@
 // the toolbar's run-configuration menu.
 #include "QuelboNativeWorkspaceModel.h"
 
+#include "QuelboProjectTree.h"
+
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/project/QuelboProjectStructure.h"
 
@@ -9,15 +11,8 @@
 
 void QuelboNativeWorkspaceModel::refreshProjectTree()
 {
-    // 1. The tree: the listing publishes the root node when it is ready; until
-    // a listing is attached the root is shown unlisted.
-    if (services_.treeListing) {
-        services_.treeListing(*this);
-    } else {
-        const QFileInfo root(projectURL_.toLocalFile());
-        tree_.roots = {QuelboFileNode{projectURL_, root.isDir(), std::nullopt}};
-        Q_EMIT rootsChanged();
-    }
+    // 1. The tree is listed off the main thread; `roots` follows when it is published.
+    projectTree_->refresh(projectURL_);
     // 2-3.
     tree_.projectTestFileCount = QuelboProjectStructure::scan(projectURL_.toLocalFile()).testFileCount;
     refreshToolbarRunConfigurations();
@@ -98,4 +93,14 @@ void QuelboNativeWorkspaceModel::refreshToolbarRunConfigurations()
     configurations.removeIf([](const QuelboRunConfiguration &c) { return c.id == QuelboProjectStore::currentEditorID; });
     run_.toolbarRunConfigurations = configurations;
     Q_EMIT changed();
+}
+
+QList<QuelboFileNode> QuelboNativeWorkspaceModel::filteredRoots() const
+{
+    return projectTree_->filteredRoots(tree_.searchText);
+}
+
+std::optional<QList<QuelboFileNode>> QuelboNativeWorkspaceModel::loadChildren(const QUrl &folder)
+{
+    return projectTree_->loadChildren(folder);
 }

@@ -1,6 +1,10 @@
 #include "WorkspaceModelFixture.h"
 
 #include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/workspace/model/QuelboProjectTree.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalStates.h"
+#include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
 
 #include <QGuiApplication>
@@ -124,6 +128,39 @@ TEST_F(WorkspaceModelTest, RunModeAndLastAnalysisComeFromTheRecord)
               QStringLiteral("Analysis failed. Open Run to see the complete output."));
 }
 
+TEST_F(WorkspaceModelTest, DebugSessionEndIsWrittenToTheDebugTranscript)
+{
+    auto model = makeModel();
+    model->terminalState(QuelboResultsSurface::debug)->isRunning = true;
+    model->debugger().onSessionEnd(QStringLiteral("Process exited with code 3"));
+    EXPECT_FALSE(model->isTerminalRunning(QuelboResultsSurface::debug));
+    EXPECT_EQ(model->terminalOutput(QuelboResultsSurface::debug), QStringLiteral("Process exited with code 3\n"));
+
+    // The pdb fallback's own session reports its end itself.
+    model->terminalState(QuelboResultsSurface::debug)->session = QuelboHelperWire::TerminalSession{"pdb", "/bin/sh", "/"};
+    model->terminalState(QuelboResultsSurface::debug)->isRunning = true;
+    const qint64 revision = model->run().terminalRevision;
+    model->debugger().onSessionEnd(QStringLiteral("ignored"));
+    EXPECT_TRUE(model->isTerminalRunning(QuelboResultsSurface::debug));
+    EXPECT_EQ(model->run().terminalRevision, revision);
+}
+
+TEST_F(WorkspaceModelTest, TheTreeIsPublishedAfterCreation)
+{
+    write("src/app.py", "");
+    write(".venv/lib/x.py", "");
+    auto model = makeModel();
+    QTRY_COMPARE(model->tree().roots.size(), 1);
+    const QuelboFileNode &root = model->tree().roots.first();
+    ASSERT_TRUE(root.children);
+    QStringList names;
+    for (const auto &child : *root.children)
+        names << child.url.fileName();
+    EXPECT_TRUE(names.contains(QStringLiteral("src")));
+    model->setSearchText(QStringLiteral("APP"));
+    ASSERT_EQ(model->filteredRoots().size(), 1);
+}
+
 TEST_F(WorkspaceModelTest, TeardownLeavesTheRegistryAndStopsSessionsInOrder)
 {
     auto model = makeModel();
@@ -141,7 +178,7 @@ TEST_F(WorkspaceModelTest, ReleaseClosesLeftoverHelperTerminalSessions)
     fake.route("POST", "/v1/terminal/close", FakeHelper::Response{200, R"({"ok":true})"});
     {
         auto model = makeModel();
-        model->mutableRun().teardownTerminalSessionIDs = {QStringLiteral("s1"), QStringLiteral("s2")};
+        model->terminalStates().teardownTerminalSessionIDs = {QStringLiteral("s1"), QStringLiteral("s2")};
         fake.clearRequests();
     }
     ASSERT_TRUE(fake.waitForRequests(2));
@@ -194,7 +231,8 @@ TEST_F(WorkspaceModelTest, GitRequestsDuringALoadCollapseIntoOneMore)
     write(".git/HEAD", "ref: refs/heads/feature/x\n");
     write(".git/config", "[remote \"origin\"]\n\turl = https://user:secret@example.com/r.git\n");
     auto model = makeModel();
-    // Creation asked twice: one load runs, one more is marked.
+    QTRY_VERIFY(!model->git().gitStatusRefreshing);
+    model->refreshGitStatus();
     EXPECT_TRUE(model->git().gitStatusRefreshing);
     EXPECT_EQ(model->git().gitBranch, QStringLiteral("feature/x"));
     EXPECT_EQ(model->git().gitRemoteURL, QStringLiteral("https://example.com/r.git"));
@@ -218,18 +256,22 @@ TEST_F(WorkspaceModelTest, ActivationRefreshesOnlyTheActiveModel)
     b->installApplicationActivationObserver();
     b->installApplicationActivationObserver();
     QTRY_VERIFY(!a->git().gitStatusRefreshing && !b->git().gitStatusRefreshing);
+    QTRY_VERIFY(!a->projectTree().isListing() && !b->projectTree().isListing());
+    ASSERT_EQ(b->tree().roots.size(), 1);
 
     QSignalSpy aRoots(a.get(), &QuelboNativeWorkspaceModel::rootsChanged);
     QSignalSpy bRoots(b.get(), &QuelboNativeWorkspaceModel::rootsChanged);
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(b->projectTree().isListing());
+    EXPECT_FALSE(a->projectTree().isListing());
+    QTRY_COMPARE(bRoots.count(), 1);
     EXPECT_EQ(aRoots.count(), 0);
-    EXPECT_EQ(bRoots.count(), 1);
 
     // Closing the active window leaves no one to refresh.
     b->teardown();
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    EXPECT_EQ(aRoots.count(), 0);
-    EXPECT_EQ(bRoots.count(), 1);
+    EXPECT_FALSE(a->projectTree().isListing());
+    EXPECT_FALSE(b->projectTree().isListing());
 
     // A model released without teardown leaves a dead entry the next activate drops.
     auto c = makeModel();

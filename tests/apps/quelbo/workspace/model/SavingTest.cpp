@@ -121,6 +121,7 @@ TEST_F(WorkspaceModelTest, FailingLocalHistoryStillSaves)
     auto s = services();
     s.localHistoryRoot = QUrl::fromLocalFile(blocked + QStringLiteral("/inside"));
     QuelboNativeWorkspaceModel model(QUrl::fromLocalFile(projectPath), s);
+    QTRY_VERIFY(model.helper().helperStatusChecked);
     model.openFile(url("a.py"));
     attachEditor(model, QStringLiteral("saved\n"));
     model.saveSelectedFile();

@@ -80,6 +80,11 @@ protected:
     std::unique_ptr<QuelboNativeWorkspaceModel> makeModel()
     {
         auto model = std::make_unique<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(projectPath), services());
+        // The status request runs on the client's workers: let it finish
+        // while the client and the fake Helper still exist.
+        for (int i = 0; i < 1000 && !model->helper().helperStatusChecked; ++i)
+            QTest::qWait(10);
+        EXPECT_TRUE(model->helper().helperStatusChecked);
         return model;
     }
     // The web editor of the window, holding `text` for the selected file.
