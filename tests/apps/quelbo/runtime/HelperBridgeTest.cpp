@@ -95,4 +95,17 @@ TEST(HelperBridge, RoutedRunStreamsThroughTheHelperClientWithInput)
     ASSERT_EQ(inputs.size(), 1);
     EXPECT_EQ(parsed(inputs[0].body).value("runID").toString(), QStringLiteral("R1"));
     EXPECT_EQ(QByteArray::fromBase64(parsed(inputs[0].body).value("input").toString().toLatin1()), QByteArray("Ada\n"));
+
+    // The run is closed in the background; once it is, nothing may reach for
+    // a Helper again: with no one listening, the client would start the
+    // configured executable, which here is this test program.
+    EXPECT_TRUE(spinUntil([&] {
+        for (const auto &request : fake.requests())
+            if (request.path == QLatin1String("/v1/python/run/close"))
+                return true;
+        return false;
+    }));
+    QuelboUserDefaults::standard().setValue(QStringLiteral("Quelbo.Helper.ExecutablePath"),
+                                            home.path() + QStringLiteral("/no-helper-here"));
+    runner.setHelperBridge(VYNExeHelperBridge{});
 }

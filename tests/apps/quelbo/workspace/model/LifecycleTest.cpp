@@ -101,12 +101,17 @@ TEST_F(WorkspaceModelTest, RestoredTerminalSurfaceStartsItsSession)
     const QString prefix = QuelboWorkspaceWindowStateStore::keyPrefix(QUrl::fromLocalFile(projectPath));
     defaults.setValue(prefix + QStringLiteral("resultsSurface"), QStringLiteral("terminal"));
     auto model = makeModel();
-    EXPECT_EQ(terminals.calls, QStringList{QStringLiteral("start terminal")});
+    // The fake Helper is not running, so the Helper refresh that follows
+    // creation stops the sessions again; the restore itself starts one.
+    ASSERT_FALSE(terminals.calls.isEmpty());
+    EXPECT_EQ(terminals.calls.first(), QStringLiteral("start terminal"));
+    EXPECT_EQ(terminals.calls.count(QStringLiteral("start terminal")), 1);
 
     terminals.calls.clear();
     defaults.setValue(prefix + QStringLiteral("resultsSurface"), QStringLiteral("debug"));
     auto other = makeModel();
-    EXPECT_TRUE(terminals.calls.isEmpty());
+    for (const QString &call : std::as_const(terminals.calls))
+        EXPECT_FALSE(call.startsWith(QStringLiteral("start "))) << call.toStdString();
 }
 
 TEST_F(WorkspaceModelTest, RunModeAndLastAnalysisComeFromTheRecord)
