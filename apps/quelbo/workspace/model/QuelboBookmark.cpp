@@ -1,6 +1,7 @@
 #include "QuelboBookmark.h"
 
 #include "QuelboWorkspaceJson.h"
+#include "QuelboWorkspaceOrder.h"
 
 #include "libs/utilities/QuelboJson.h"
 
@@ -67,30 +68,7 @@ size_t qHash(const QuelboBookmark &bookmark, size_t seed)
     return seed;
 }
 
-namespace {
-
-// Compares by Unicode scalar values, not UTF-16 units, after composition.
-int comparePlain(const QString &a, const QString &b)
-{
-    const QList<uint> x = a.normalized(QString::NormalizationForm_C).toUcs4();
-    const QList<uint> y = b.normalized(QString::NormalizationForm_C).toUcs4();
-    const qsizetype n = std::min(x.size(), y.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        if (x[i] != y[i])
-            return x[i] < y[i] ? -1 : 1;
-    }
-    return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
-}
-
-} // namespace
-
 bool bookmarkSortsBefore(const QuelboBookmark &a, const QuelboBookmark &b)
 {
-    if (const int order = comparePlain(a.relativePath, b.relativePath); order != 0)
-        return order < 0;
-    if (a.line != b.line)
-        return a.line < b.line;
-    if (a.column != b.column)
-        return a.column < b.column;
-    return QuelboBookmark::rawValue(a.kind) < QuelboBookmark::rawValue(b.kind);
+    return QuelboWorkspaceOrder::bookmarkSortsBefore(a, b);
 }

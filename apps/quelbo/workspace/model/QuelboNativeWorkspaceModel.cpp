@@ -2,6 +2,7 @@
 
 #include "QuelboACEBridgeModel.h"
 #include "QuelboBookmarkStore.h"
+#include "QuelboNativeAssistantModel.h"
 #include "QuelboNativeWorkspaceModelFileOperationsHost.h"
 #include "QuelboProjectFileOperations.h"
 #include "QuelboProjectTree.h"
@@ -108,6 +109,13 @@ void QuelboNativeWorkspaceModel::closeLeftoverTerminalSessions()
     // Holds only the identifiers and the process-lived client, never the model.
     if (!terminalStates_->teardownTerminalSessionIDs.isEmpty())
         (void)QuelboTerminalStates::closeLeftoverTerminalSessions(terminalStates_->teardownTerminalSessionIDs, *helperClient_);
+}
+
+QuelboNativeAssistantModel &QuelboNativeWorkspaceModel::assistantModel()
+{
+    if (!assistantModel_)
+        assistantModel_ = std::make_unique<QuelboNativeAssistantModel>();
+    return *assistantModel_;
 }
 
 // ---- Terminal states ------------------------------------------------------------

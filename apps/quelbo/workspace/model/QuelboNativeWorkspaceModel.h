@@ -46,6 +46,7 @@ class QuelboACEBridgeModel;
 class QuelboDebugSessionModel;
 class QuelboExternalHelperClient;
 class QuelboLocalHistoryStore;
+class QuelboNativeAssistantModel;
 class QuelboBookmarkStore;
 class QuelboProjectFileOperations;
 class QuelboProjectStore;
@@ -376,12 +377,24 @@ public:
     bool isSelectedFilePython() const;
     QString selectedFileDisplayName() const;
 
-    // ---- Bookmarks storage ------------------------------------------------------
+    // ---- Bookmarks and breakpoints ---------------------------------------------
     QList<QuelboBookmark> breakpoints() const;
     QString bookmarksStorageKey() const;
     void persistBookmarks();
     void restoreBookmarks();
     void setBookmarks(const QList<QuelboBookmark> &bookmarks);
+    // At the caret of the selected file; an equal bookmark is not added twice.
+    void addBookmarkAtCursor();
+    // Removes the entry with that identity, whatever its condition.
+    void removeBookmark(const QuelboBookmark &bookmark);
+    void toggleBreakpointAtCursor();
+    // Sets or clears (absent or blank) the condition of that breakpoint.
+    void applyBreakpointCondition(const std::optional<QString> &condition, const QuelboBookmark &breakpoint);
+    void showBookmarksPanel();
+
+    // ---- Assistant ----------------------------------------------------------------
+    // The window's assistant chat model, made on first use and kept.
+    QuelboNativeAssistantModel &assistantModel();
 
     // ---- Saving -------------------------------------------------------------------
     // Saves of one window run one after another; `done` runs when this one
@@ -439,6 +452,10 @@ private:
     void bumpEditorRevision();
     void bumpTerminalRevision();
     void closeLeftoverTerminalSessions();
+    // Sorts, announces and stores the list; with a file, the debugger
+    // receives the breakpoints too.
+    void bookmarksDidChange(const std::optional<QUrl> &breakpointFileURL);
+    QUrl bookmarkFileURL(const QuelboBookmark &bookmark) const;
 
     Services services_;
     QUuid id_ = QUuid::createUuid();
@@ -457,6 +474,7 @@ private:
     class FileOperationsHost;
     std::unique_ptr<FileOperationsHost> fileOperationsHost_;
     std::unique_ptr<QuelboProjectFileOperations> fileOperations_;
+    std::unique_ptr<QuelboNativeAssistantModel> assistantModel_;
 
     DocumentState documents_;
     NavigationState navigation_;

@@ -1,15 +1,12 @@
 // What the editors report to the model (loads, edits) and ask of it
-// (breakpoints, coverage marks, view modes), and the bookmark list's storage.
+// (breakpoints, coverage marks, view modes).
 #include "QuelboNativeWorkspaceModel.h"
 
 #include "QuelboBookmarkStore.h"
-#include "QuelboDebugSessionModel.h"
 
 #include "apps/quelbo/foundation/KelTextOps.h"
-#include "libs/platform/QuelboUserDefaults.h"
 
 #include <QFileInfo>
-#include <QJsonDocument>
 
 namespace {
 
@@ -48,16 +45,6 @@ QuelboEditorViewMode QuelboNativeWorkspaceModel::viewMode(const std::optional<QU
     if (!fileURL)
         return QuelboEditorViewMode::editor;
     return documents_.viewModes.value(keyOf(*fileURL), QuelboEditorViewMode::editor);
-}
-
-QList<QuelboBookmark> QuelboNativeWorkspaceModel::breakpoints() const
-{
-    QList<QuelboBookmark> list;
-    for (const QuelboBookmark &bookmark : project_.bookmarks) {
-        if (bookmark.kind == QuelboBookmark::Kind::breakpoint)
-            list.append(bookmark);
-    }
-    return list;
 }
 
 QList<qint64> QuelboNativeWorkspaceModel::breakpointLines(const std::optional<QUrl> &fileURL) const
@@ -99,10 +86,7 @@ void QuelboNativeWorkspaceModel::toggleBreakpoint(const QUrl &fileURL, qint64 li
         bookmarks.erase(existing);
     else
         bookmarks.append(QuelboBookmark{path, target, 1, QuelboBookmark::Kind::breakpoint, std::nullopt});
-    std::stable_sort(bookmarks.begin(), bookmarks.end(), bookmarkSortsBefore);
-    Q_EMIT changed();
-    persistBookmarks();
-    debugger_->updateBreakpoints(breakpoints(), fileURL);
+    bookmarksDidChange(fileURL);
 }
 
 void QuelboNativeWorkspaceModel::setBreakpointCondition(const QUrl &fileURL, qint64 line,
@@ -116,12 +100,8 @@ void QuelboNativeWorkspaceModel::setBreakpointCondition(const QUrl &fileURL, qin
     if (found == bookmarks.end())
         return;
     // Never stored empty: a blank condition clears it.
-    const QString trimmed = condition.value_or(QString()).trimmed();
-    found->condition = trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
-    std::stable_sort(bookmarks.begin(), bookmarks.end(), bookmarkSortsBefore);
-    Q_EMIT changed();
-    persistBookmarks();
-    debugger_->updateBreakpoints(breakpoints(), fileURL);
+    found->condition = QuelboBookmarkStore::normalizedCondition(condition);
+    bookmarksDidChange(fileURL);
 }
 
 QuelboCoverageLineData QuelboNativeWorkspaceModel::coverageLines(const QUrl &fileURL) const
@@ -146,28 +126,4 @@ QString QuelboNativeWorkspaceModel::selectedFileDisplayName() const
     if (!documents_.selectedFileURL)
         return QStringLiteral("Current File");
     return QFileInfo(documents_.selectedFileURL->path()).fileName();
-}
-
-// ---- Bookmark storage ------------------------------------------------------------------
-
-QString QuelboNativeWorkspaceModel::bookmarksStorageKey() const
-{
-    return bookmarkStore_->bookmarksStorageKey();
-}
-
-void QuelboNativeWorkspaceModel::persistBookmarks()
-{
-    bookmarkStore_->persistBookmarks(project_.bookmarks);
-}
-
-void QuelboNativeWorkspaceModel::restoreBookmarks()
-{
-    project_.bookmarks = bookmarkStore_->restoreBookmarks();
-    Q_EMIT changed();
-}
-
-void QuelboNativeWorkspaceModel::setBookmarks(const QList<QuelboBookmark> &bookmarks)
-{
-    project_.bookmarks = bookmarks;
-    Q_EMIT changed();
 }

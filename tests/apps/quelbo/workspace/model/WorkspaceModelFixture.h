@@ -75,6 +75,7 @@ protected:
         s.registry = &registry;
         s.terminalSessions = &terminals;
         s.autoSave = [this] { return autoSave; };
+        s.makeDebugger = makeDebugger;
         return s;
     }
     std::unique_ptr<QuelboNativeWorkspaceModel> makeModel()
@@ -102,4 +103,6 @@ protected:
     RecordingTerminalSessions terminals;
     FakeWebCoordinator editor;
     bool autoSave = false;
+    // Empty: the idle debugger.
+    std::function<std::unique_ptr<QuelboDebugSessionModel>()> makeDebugger;
 };

@@ -1,0 +1,85 @@
+// File operations called through the window's model reach its tabs, its
+// per-file states, its tree and its editor.
+#include "WorkspaceModelFixture.h"
+
+#include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
+
+namespace {
+
+class ModelFileOperationsTest : public WorkspaceModelTest {
+protected:
+    static QStringList childNames(const QuelboNativeWorkspaceModel &model)
+    {
+        QStringList names;
+        if (!model.tree().roots.isEmpty() && model.tree().roots.first().children) {
+            for (const auto &child : *model.tree().roots.first().children)
+                names << child.url.fileName();
+        }
+        return names;
+    }
+};
+
+TEST_F(ModelFileOperationsTest, RenamingTheOpenFileMovesItsTabStatesAndEditor)
+{
+    write("main.py", "print(1)\n");
+    write("README.md", "# p\n");
+    auto model = makeModel();
+    FakeNativeCoordinator native;
+    model->editorBridge().activeEngine = QuelboEditorEngine::native;
+    model->editorBridge().attach(&native);
+    model->openFile(url("main.py"));
+    QTRY_VERIFY(model->documents().selectedFileURL == url("main.py"));
+    model->documentDidLoad(QStringLiteral("print(1)\n"), url("main.py"));
+    model->setEditorViewMode(QuelboEditorViewMode::editor, url("main.py"));
+
+    model->fileOperations().renameProjectItem(url("main.py"), QStringLiteral("app.py"));
+
+    EXPECT_FALSE(model->project().errorMessage.has_value());
+    EXPECT_EQ(read("app.py"), "print(1)\n");
+    EXPECT_FALSE(QFileInfo::exists(file("main.py")));
+    EXPECT_EQ(model->documents().selectedFileURL, url("app.py"));
+    EXPECT_TRUE(model->documents().openFiles.contains(url("app.py")));
+    EXPECT_FALSE(model->documents().openFiles.contains(url("main.py")));
+    // The saved text moved with the file, so the renamed tab is clean.
+    model->documentTextDidChange(QStringLiteral("print(1)\n"), url("app.py"));
+    EXPECT_FALSE(model->documents().isDirty);
+    EXPECT_TRUE(model->documents().knownModificationDates.contains(file("app.py")));
+    EXPECT_FALSE(model->documents().knownModificationDates.contains(file("main.py")));
+    EXPECT_EQ(native.calls.filter(QStringLiteral("move")),
+              QStringList{QStringLiteral("move %1 -> %2").arg(file("main.py"), file("app.py"))});
+    QTRY_VERIFY(childNames(*model).contains(QStringLiteral("app.py")));
+    EXPECT_FALSE(childNames(*model).contains(QStringLiteral("main.py")));
+    model->editorBridge().detach(&native);
+}
+
+TEST_F(ModelFileOperationsTest, TrashingTheOpenFileClosesItsTab)
+{
+    write("main.py", "x = 1\n");
+    write("other.py", "");
+    auto model = makeModel();
+    model->openFile(url("other.py"));
+    model->openFile(url("main.py"));
+    QTRY_VERIFY(model->documents().selectedFileURL == url("main.py"));
+
+    model->fileOperations().moveProjectItemToTrash(url("main.py"));
+
+    EXPECT_FALSE(QFileInfo::exists(file("main.py")));
+    EXPECT_EQ(model->documents().openFiles, QList<QUrl>{url("other.py")});
+    EXPECT_EQ(model->documents().selectedFileURL, url("other.py"));
+    QTRY_VERIFY(!childNames(*model).contains(QStringLiteral("main.py")));
+}
+
+TEST_F(ModelFileOperationsTest, CutAndPasteThroughTheModelUpdatesItsPasteFlag)
+{
+    write("a.py", "a\n");
+    QDir().mkpath(file("pkg"));
+    auto model = makeModel();
+    model->fileOperations().copyProjectItem(url("a.py"), true);
+    EXPECT_TRUE(model->tree().canPasteProjectItem);
+    model->fileOperations().pasteProjectItem(url("pkg"));
+    EXPECT_EQ(read("pkg/a.py"), "a\n");
+    EXPECT_FALSE(QFileInfo::exists(file("a.py")));
+    EXPECT_FALSE(model->tree().canPasteProjectItem);
+}
+
+} // namespace
