@@ -1,0 +1,299 @@
+#include "MivraIdentity.h"
+
+#include "MivraJSON.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QThread>
+
+#include <qt6keychain/keychain.h>
+
+#include <unistd.h>
+
+bool isVersion4UUID(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral(
+        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    if (text.size() != 36 || !form.match(text).hasMatch())
+        return false;
+    const QString lower = text.toLower();
+    return lower[14] == QLatin1Char('4') && QStringLiteral("89ab").contains(lower[19]);
+}
+
+QString mivraUUIDText(const QUuid &uuid)
+{
+    return uuid.toString(QUuid::WithoutBraces).toLower();
+}
+
+namespace {
+// QtKeychain's job queue lives on the main thread; every job runs there, with
+// a local loop when the caller is the main thread and a blocking hop otherwise.
+template <typename Fn>
+void onMainThread(Fn &&fn)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        fn();
+    else
+        QMetaObject::invokeMethod(app, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+}
+
+void runJob(QKeychain::Job *job)
+{
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    QEventLoop loop;
+    QObject::connect(job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    job->start();
+    loop.exec();
+}
+
+// Answers that mean there is no usable Secret Service at all, as opposed to
+// one that refused the request.
+bool noSecretService(QKeychain::Error error)
+{
+    return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented
+        || error == QKeychain::OtherError;
+}
+}
+
+KeychainMivraIdentityVault::KeychainMivraIdentityVault(QString keychainService)
+    : service_(std::move(keychainService))
+{
+}
+
+QString KeychainMivraIdentityVault::keychainService() const
+{
+    QMutexLocker locker(&lock_);
+    return service_;
+}
+
+void KeychainMivraIdentityVault::setKeychainService(const QString &service)
+{
+    QMutexLocker locker(&lock_);
+    service_ = service;
+}
+
+std::optional<QString> KeychainMivraIdentityVault::keychainString(const QString &account) const
+{
+    const QString service = keychainService();
+    std::optional<QString> result;
+    onMainThread([&] {
+        QKeychain::ReadPasswordJob job(service);
+        job.setKey(account);
+        runJob(&job);
+        if (job.error() != QKeychain::NoError)
+            return;
+        const QByteArray data = job.binaryData();
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString text = decoder(data);
+        if (!decoder.hasError() && !data.isEmpty())
+            result = text;
+    });
+    return result;
+}
+
+bool KeychainMivraIdentityVault::setKeychainString(const QString &value, const QString &account)
+{
+    const QString service = keychainService();
+    bool ok = false;
+    onMainThread([&] {
+        QKeychain::WritePasswordJob job(service);
+        job.setKey(account);
+        job.setBinaryData(value.toUtf8());
+        runJob(&job);
+        ok = job.error() == QKeychain::NoError || noSecretService(job.error());
+    });
+    return ok;
+}
+
+MivraResult<std::shared_ptr<FileMivraIdentityStorage>> FileMivraIdentityStorage::make(const QString &bundleIdentifier)
+{
+    auto folder = mivraLibraryFolder(bundleIdentifier);
+    if (!folder)
+        return std::unexpected(folder.error());
+    return std::make_shared<FileMivraIdentityStorage>(QDir(*folder).filePath(QStringLiteral("identity-v1.json")));
+}
+
+MivraResult<std::optional<QByteArray>> FileMivraIdentityStorage::read()
+{
+    QFile file(filePath_);
+    if (!file.exists())
+        return std::optional<QByteArray>();
+    if (!file.open(QIODevice::ReadOnly))
+        return std::unexpected(MivraSystemError{file.errorString()});
+    return std::optional<QByteArray>(file.readAll());
+}
+
+MivraResult<void> FileMivraIdentityStorage::write(const QByteArray &bytes)
+{
+    auto written = mivraWritePrivateFile(filePath_, bytes);
+    if (!written)
+        return written;
+    QFile file(filePath_);
+    if (!file.open(QIODevice::ReadWrite))
+        return std::unexpected(MivraSystemError{file.errorString()});
+    const bool synced = ::fsync(file.handle()) == 0;
+    file.close();
+    if (!synced)
+        return std::unexpected(MivraSystemError{QStringLiteral("Could not flush %1").arg(filePath_)});
+    return {};
+}
+
+// --- user identity
+
+std::optional<QString> MivraUserIdentity::localValue() const
+{
+    if (auto k = vault_.keychainString(key); k && isVersion4UUID(*k))
+        return k->toLower();
+    if (auto p = preferences_.stringValue(key); p && isVersion4UUID(*p))
+        return p->toLower();
+    return std::nullopt;
+}
+
+void MivraUserIdentity::writeLocal(const QString &identifier)
+{
+    vault_.setKeychainString(identifier, key);
+    preferences_.setString(identifier, key);
+}
+
+void MivraUserIdentity::persist(const QString &identifier)
+{
+    vault_.setCloudString(identifier, key);
+    vault_.setKeychainString(identifier, key);
+    preferences_.setString(identifier, key);
+}
+
+MivraResult<QString> MivraUserIdentity::resolve(const std::optional<QUuid> &userID)
+{
+    if (userID) {
+        const QString text = mivraUUIDText(*userID);
+        if (!isVersion4UUID(text))
+            return std::unexpected(MivraError::invalidConfiguration(QStringLiteral("userID must be a UUID v4")));
+        persist(text);
+        return text;
+    }
+    if (auto cloud = vault_.cloudString(key); cloud && isVersion4UUID(*cloud)) {
+        persist(cloud->toLower());
+        return cloud->toLower();
+    }
+    const std::optional<QString> local = localValue();
+    if (vault_.isCloudAvailable()) {
+        if (!local)
+            return std::unexpected(MivraError::identityResolutionPending());
+        writeLocal(*local);
+        return *local;
+    }
+    if (local) {
+        writeLocal(*local);
+        return *local;
+    }
+    const QString generated = mivraUUIDText(uuid_());
+    if (!isVersion4UUID(generated))
+        return std::unexpected(MivraError::persistenceFailed());
+    writeLocal(generated);
+    return generated;
+}
+
+MivraResult<QString> MivraUserIdentity::resolveAwaitingCloud(const std::optional<QUuid> &userID)
+{
+    if (userID)
+        return resolve(userID);
+    if (auto cloud = vault_.cloudString(key); cloud && isVersion4UUID(*cloud)) {
+        persist(cloud->toLower());
+        return cloud->toLower();
+    }
+    if (!vault_.isCloudAvailable())
+        return resolve(std::nullopt);
+    if (vault_.waitForCloudSynchronization(key, 3.0)) {
+        std::optional<QString> value;
+        if (auto cloud = vault_.cloudString(key); cloud && isVersion4UUID(*cloud))
+            value = cloud->toLower();
+        if (!value)
+            value = localValue();
+        if (!value) {
+            const QString generated = mivraUUIDText(uuid_());
+            if (!isVersion4UUID(generated))
+                return std::unexpected(MivraError::persistenceFailed());
+            value = generated;
+        }
+        persist(*value);
+        return *value;
+    }
+    const std::optional<QString> local = localValue();
+    if (!local)
+        return std::unexpected(MivraError::identityResolutionPending());
+    writeLocal(*local);
+    return *local;
+}
+
+// --- installation identity
+
+QByteArray MivraInstallationIdentity::encodeRecord(const QString &installationID)
+{
+    return mivraEncode(QJsonObject{{QStringLiteral("installation_id"), installationID}, {QStringLiteral("version"), 1}});
+}
+
+MivraResult<QString> MivraInstallationIdentity::decodeInstallationRecord(const QByteArray &bytes)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+    const QJsonValue version = doc.object().value(QStringLiteral("version"));
+    const QJsonValue id = doc.object().value(QStringLiteral("installation_id"));
+    if (!doc.isObject() || !version.isDouble() || version.toDouble() != 1 || !id.isString()
+        || !isVersion4UUID(id.toString()))
+        return std::unexpected(MivraError::persistenceFailed());
+    return id.toString().toLower();
+}
+
+MivraResult<QString> MivraInstallationIdentity::resolve()
+{
+    auto publish = [this](const QString &id) {
+        vault_.setKeychainString(id, key);
+        preferences_.setString(id, key);
+        return id;
+    };
+    if (auto k = vault_.keychainString(key); k && isVersion4UUID(*k))
+        return publish(k->toLower());
+    if (auto p = preferences_.stringValue(key); p && isVersion4UUID(*p))
+        return publish(p->toLower());
+    if (auto legacy = preferences_.stringValue(legacyKey); legacy && isVersion4UUID(*legacy)) {
+        const QString id = legacy->toLower();
+        if (auto w = storage_->write(encodeRecord(id)); !w)
+            return std::unexpected(w.error());
+        return publish(id);
+    }
+    auto read = storage_->read();
+    if (!read)
+        return std::unexpected(read.error());
+    if (*read) {
+        auto id = decodeInstallationRecord(**read);
+        if (!id)
+            return std::unexpected(id.error());
+        return publish(*id);
+    }
+    const QString generated = mivraUUIDText(uuid_());
+    if (!isVersion4UUID(generated))
+        return std::unexpected(MivraError::persistenceFailed());
+    if (auto w = storage_->write(encodeRecord(generated)); !w)
+        return std::unexpected(w.error());
+    return publish(generated);
+}
+
+MivraResult<QString> MivraInstallationIdentity::rotate()
+{
+    const QString generated = mivraUUIDText(uuid_());
+    if (!isVersion4UUID(generated))
+        return std::unexpected(MivraError::persistenceFailed());
+    if (auto w = storage_->write(encodeRecord(generated)); !w)
+        return std::unexpected(w.error());
+    if (!vault_.setKeychainString(generated, key))
+        return std::unexpected(MivraError::persistenceFailed());
+    preferences_.setString(generated, key);
+    return generated;
+}

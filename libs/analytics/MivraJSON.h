@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+
+// The library's JSON writing: members sorted by name, compact, UTF-8, and a
+// solidus inside a string written as "\/". Callers give member names already
+// in snake case (the library's key rule) and leave absent optionals out.
+QByteArray mivraEncode(const QJsonObject &object);
+
+// The reading key rule: snake_case member names become camelCase; names
+// without underscores stay as they are. Applied to the top level only.
+QString mivraCamelCaseKey(const QString &key);
+QJsonObject mivraKeysFromSnakeCase(const QJsonObject &object);
+
+// Dates as the library writes them: seconds since 2001-01-01 00:00:00 UTC.
+double mivraReferenceSeconds(const QDateTime &date);
+QDateTime mivraDateFromReferenceSeconds(double seconds);
+
+// 2024-05-01T12:34:56.789Z
+QString mivraISO8601(const QDateTime &date);

@@ -1,0 +1,48 @@
+#include "MivraSerialQueue.h"
+
+#include <QThread>
+#include <QTimer>
+
+MivraSerialQueue::MivraSerialQueue(const QString &label)
+    : thread_(new QThread)
+    , context_(new QObject)
+{
+    thread_->setObjectName(label);
+    context_->moveToThread(thread_);
+    thread_->start();
+}
+
+MivraSerialQueue::~MivraSerialQueue()
+{
+    QMetaObject::invokeMethod(context_, [ctx = context_] { delete ctx; }, Qt::BlockingQueuedConnection);
+    thread_->quit();
+    thread_->wait();
+    delete thread_;
+}
+
+void MivraSerialQueue::async(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(context_, std::move(work), Qt::QueuedConnection);
+}
+
+void MivraSerialQueue::asyncAfter(double seconds, std::function<void()> work)
+{
+    const int ms = seconds > 0 ? int(seconds * 1000.0) : 0;
+    QMetaObject::invokeMethod(context_, [ctx = context_, ms, work = std::move(work)] {
+        QTimer::singleShot(ms, ctx, work);
+    }, Qt::QueuedConnection);
+}
+
+void MivraSerialQueue::sync(const std::function<void()> &work)
+{
+    if (isCurrent()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(context_, [&work] { work(); }, Qt::BlockingQueuedConnection);
+}
+
+bool MivraSerialQueue::isCurrent() const
+{
+    return QThread::currentThread() == thread_;
+}
