@@ -13,6 +13,7 @@
 // One property value: text, finite number or truth value.
 class MivraPropertyValue {
 public:
+    MivraPropertyValue() : value_(false) {}
     static MivraPropertyValue string(const QString &s) { return MivraPropertyValue(s); }
     static MivraPropertyValue number(double d) { return MivraPropertyValue(d); }
     static MivraPropertyValue boolean(bool b) { return MivraPropertyValue(b); }

@@ -4,7 +4,11 @@
 #include "libs/analytics/MivraLog.h"
 #include "support/TestHttpServer.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QMutex>
+#include <QThread>
 #include <QStringList>
 
 // In-memory preferences.
@@ -100,3 +104,17 @@ private:
     mutable QMutex lock;
     QStringList lines_;
 };
+
+// Waits for a condition met by other threads; the guard only ends a hung test.
+template <typename Condition>
+bool eventually(Condition condition)
+{
+    QDeadlineTimer guard(60000);
+    while (!condition()) {
+        if (guard.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return true;
+}
