@@ -130,6 +130,23 @@ MivraResult<void> FileMivraQueueStorage::remove()
     return {};
 }
 
+MivraHTTPRequest mivraServiceRequest(const QUrl &endpoint, const QString &path, const QString &apiKey,
+                                     const QByteArray &body, int timeoutSeconds)
+{
+    QUrl url = endpoint;
+    QString root = url.path();
+    if (!root.endsWith(QLatin1Char('/')))
+        root += QLatin1Char('/');
+    url.setPath(root + path);
+    MivraHTTPRequest request;
+    request.url = url;
+    request.method = "POST";
+    request.body = body;
+    request.timeoutSeconds = timeoutSeconds;
+    request.headers = {{"Content-Type", "application/json"}, {"x-api-key", apiKey.toUtf8()}};
+    return request;
+}
+
 MivraResult<MivraHTTPResponse> NetworkMivraTransport::send(const MivraHTTPRequest &request)
 {
     QNetworkAccessManager manager;

@@ -75,6 +75,11 @@ struct MivraHTTPRequest {
     int timeoutSeconds = 30;
 };
 
+// A JSON POST to the service: the path appended to the service root, the
+// key in "x-api-key" and nothing else in the headers.
+MivraHTTPRequest mivraServiceRequest(const QUrl &endpoint, const QString &path, const QString &apiKey,
+                                     const QByteArray &body, int timeoutSeconds);
+
 struct MivraHTTPResponse {
     int statusCode = 0;
     QByteArray body;

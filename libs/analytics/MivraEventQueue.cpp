@@ -211,17 +211,8 @@ void MivraEventQueue::sendNextBatch()
             ids.append(p.eventId);
         inFlightIDs_ = ids;
         const int generation = generation_;
-        MivraHTTPRequest request;
-        QUrl url = settings_.endpoint;
-        QString path = url.path();
-        if (!path.endsWith(QLatin1Char('/')))
-            path += QLatin1Char('/');
-        url.setPath(path + QStringLiteral("v1/events"));
-        request.url = url;
-        request.method = "POST";
-        request.body = batch->second;
-        request.timeoutSeconds = 30;
-        request.headers = {{"Content-Type", "application/json"}, {"x-api-key", settings_.apiKey.toUtf8()}};
+        const MivraHTTPRequest request = mivraServiceRequest(settings_.endpoint, QStringLiteral("v1/events"),
+                                                             settings_.apiKey, batch->second, 30);
         if (settings_.log->hasLogger())
             settings_.log->debug(QStringLiteral("Sending event batch; count=%1").arg(ids.size()));
         auto cancelled = std::make_shared<std::atomic<bool>>(false);
@@ -377,6 +368,11 @@ MivraResult<void> MivraEventQueue::setEnabled(bool enabled)
     enabled_ = enabled;
     if (enabled)
         return {};
+    return dropEverything();
+}
+
+MivraResult<void> MivraEventQueue::dropEverything()
+{
     if (inFlightCancelled_)
         inFlightCancelled_->store(true);
     inFlightCancelled_.reset();
@@ -393,18 +389,8 @@ MivraResult<void> MivraEventQueue::setEnabled(bool enabled)
 MivraResult<void> MivraEventQueue::adoptUser(const QString &userID)
 {
     ++generation_;
-    if (inFlightCancelled_)
-        inFlightCancelled_->store(true);
-    inFlightCancelled_.reset();
-    events_.clear();
-    inFlightIDs_.clear();
-    retryScheduled_ = false;
-    automaticRetriesSuspended_ = false;
     acceptedUserID_ = userID;
-    if (auto removed = settings_.storage->remove(); !removed)
-        return removed;
-    notifyIdleIfNeeded();
-    return {};
+    return dropEverything();
 }
 
 void MivraEventQueue::whenIdle(std::function<void()> callback)

@@ -63,6 +63,8 @@ public:
     Snapshot snapshot();
 
 private:
+    // Pending and in-flight events and the file go; nothing is sent.
+    MivraResult<void> dropEverything();
     struct QueuedEvent {
         MivraEventPayload payload;
         QDateTime queuedAt;

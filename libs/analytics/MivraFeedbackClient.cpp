@@ -75,17 +75,7 @@ MivraResult<MivraFeedbackReceipt> MivraFeedbackClient::send(const MivraFeedbackS
     const QByteArray body = encodeBody(submission);
     if (body.size() > maximumRequestBytes)
         return std::unexpected(MivraFeedbackError::make(Kind::requestTooLarge));
-    MivraHTTPRequest request;
-    QUrl url = settings_.endpoint;
-    QString path = url.path();
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    url.setPath(path + QStringLiteral("f"));
-    request.url = url;
-    request.body = body;
-    request.timeoutSeconds = 60;
-    request.headers = {{"Content-Type", "application/json"}, {"x-api-key", settings_.apiKey.toUtf8()}};
-
+    const MivraHTTPRequest request = mivraServiceRequest(settings_.endpoint, QStringLiteral("f"), settings_.apiKey, body, 60);
     MivraLog &log = *settings_.log;
     const QString requestID = mivraUUIDText(submission.requestID);
     const int retries = int(settings_.retryDelays.size());

@@ -14,6 +14,15 @@ MivraSerialQueue::MivraSerialQueue(const QString &label)
 
 MivraSerialQueue::~MivraSerialQueue()
 {
+    // The owner's last reference may drop inside work running on this very
+    // queue: the thread cannot wait for itself, so it ends after that work
+    // and is deleted from its creator's event loop.
+    if (isCurrent()) {
+        context_->deleteLater();
+        QObject::connect(thread_, &QThread::finished, thread_, &QObject::deleteLater);
+        thread_->quit();
+        return;
+    }
     QMetaObject::invokeMethod(context_, [ctx = context_] { delete ctx; }, Qt::BlockingQueuedConnection);
     thread_->quit();
     thread_->wait();

@@ -37,15 +37,6 @@ std::optional<QUuid> parsed(const std::optional<QString> &text)
 // is followed through QGuiApplication's signal when there is one.
 std::atomic<bool> gApplicationHidden{false};
 
-QUrl appended(const QUrl &root, const QString &components)
-{
-    QUrl url = root;
-    QString path = url.path();
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    url.setPath(path + components);
-    return url;
-}
 }
 
 std::expected<void, MivraError> MivraConfiguration::validate() const
@@ -610,11 +601,8 @@ MivraResult<MivraDataErasureReceipt> ZoMivraLite::removeMyData()
     QJsonObject body{{QStringLiteral("installation_id"), *installationID}, {QStringLiteral("user_id"), *userID}};
     if (metadata->identifierForVendor)
         body.insert(QStringLiteral("identifier_for_vendor"), *metadata->identifierForVendor);
-    MivraHTTPRequest request;
-    request.url = appended(configuration->endpoint, QStringLiteral("v1/data-erasure"));
-    request.body = mivraEncode(body);
-    request.timeoutSeconds = 60;
-    request.headers = {{"Content-Type", "application/json"}, {"x-api-key", configuration->apiKey.toUtf8()}};
+    const MivraHTTPRequest request = mivraServiceRequest(configuration->endpoint, QStringLiteral("v1/data-erasure"),
+                                                         configuration->apiKey, mivraEncode(body), 60);
 
     const QList<double> delays = c_.feedbackRetryDelays;
     for (int attempt = 0;; ++attempt) {

@@ -279,3 +279,25 @@ TEST_F(MivraEventQueueTest, ExpiryAtSevenDays)
     ASSERT_EQ(s.events.size(), 2);
     EXPECT_EQ(s.events.first().eventId, payload(2).eventId);
 }
+
+TEST(MivraSerialQueueTest, OwnerReleasedInsideItsOwnWorkDoesNotDeadlock)
+{
+    // As when the facade goes while its queue handles an upload reply: the
+    // owner's last reference drops inside work running on the owner's queue.
+    struct Owner {
+        MivraSerialQueue queue{QStringLiteral("test.serial")};
+    };
+    auto owner = std::make_shared<Owner>();
+    std::weak_ptr<Owner> weak = owner;
+    std::atomic<bool> gate = false;
+    std::atomic<bool> done = false;
+    owner->queue.async([keep = owner, &gate, &done]() mutable {
+        while (!gate.load())
+            QThread::msleep(1);
+        keep.reset();
+        done = true;
+    });
+    owner.reset();
+    gate = true;
+    EXPECT_TRUE(eventually([&] { return done.load() && weak.expired(); }));
+}
