@@ -123,11 +123,12 @@ QString sanitizeDiagnosticLog(const QString &log)
 {
     QString cleaned;
     cleaned.reserve(log.size());
-    for (const QChar c : log) {
-        const auto category = c.category();
+    // By code point, so format characters outside the BMP (tags) go too.
+    for (const char32_t c : QStringView(log).toUcs4()) {
+        const auto category = QChar::category(c);
         const bool control = category == QChar::Other_Control || category == QChar::Other_Format;
-        if (!control || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-            cleaned.append(c);
+        if (!control || c == U'\t' || c == U'\n' || c == U'\r')
+            cleaned.append(QString::fromUcs4(&c, 1));
     }
     static const QRegularExpression bearer(QStringLiteral("(?i)\\bBearer\\s+[A-Za-z0-9._~+/=-]+"));
     static const QRegularExpression email(QStringLiteral("(?i)\\b[A-Z0-9._%+-]+@[A-Z0-9.-]+\\.[A-Z]{2,}\\b"));

@@ -2,17 +2,14 @@
 
 #include "MivraJSON.h"
 
-#include <QCoreApplication>
+#include "libs/platform/QuelboSecretStore.h"
+
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <QThread>
-
-#include <qt6keychain/keychain.h>
 
 #include <unistd.h>
 
@@ -29,38 +26,6 @@ bool isVersion4UUID(const QString &text)
 QString mivraUUIDText(const QUuid &uuid)
 {
     return uuid.toString(QUuid::WithoutBraces).toLower();
-}
-
-namespace {
-// QtKeychain's job queue lives on the main thread; every job runs there, with
-// a local loop when the caller is the main thread and a blocking hop otherwise.
-template <typename Fn>
-void onMainThread(Fn &&fn)
-{
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread())
-        fn();
-    else
-        QMetaObject::invokeMethod(app, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
-}
-
-void runJob(QKeychain::Job *job)
-{
-    job->setAutoDelete(false);
-    job->setInsecureFallback(false);
-    QEventLoop loop;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-    job->start();
-    loop.exec();
-}
-
-// Answers that mean there is no usable Secret Service at all, as opposed to
-// one that refused the request.
-bool noSecretService(QKeychain::Error error)
-{
-    return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented
-        || error == QKeychain::OtherError;
-}
 }
 
 KeychainMivraIdentityVault::KeychainMivraIdentityVault(QString keychainService)
@@ -82,35 +47,22 @@ void KeychainMivraIdentityVault::setKeychainService(const QString &service)
 
 std::optional<QString> KeychainMivraIdentityVault::keychainString(const QString &account) const
 {
-    const QString service = keychainService();
-    std::optional<QString> result;
-    onMainThread([&] {
-        QKeychain::ReadPasswordJob job(service);
-        job.setKey(account);
-        runJob(&job);
-        if (job.error() != QKeychain::NoError)
-            return;
-        const QByteArray data = job.binaryData();
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        const QString text = decoder(data);
-        if (!decoder.hasError() && !data.isEmpty())
-            result = text;
-    });
-    return result;
+    const auto data = QuelboSecretStore::read(keychainService(), account);
+    if (!data || data->isEmpty())
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(*data);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
 }
 
 bool KeychainMivraIdentityVault::setKeychainString(const QString &value, const QString &account)
 {
-    const QString service = keychainService();
-    bool ok = false;
-    onMainThread([&] {
-        QKeychain::WritePasswordJob job(service);
-        job.setKey(account);
-        job.setBinaryData(value.toUtf8());
-        runJob(&job);
-        ok = job.error() == QKeychain::NoError || noSecretService(job.error());
-    });
-    return ok;
+    // Without a Secret Service there is nowhere to keep it; the preferences
+    // and the identity file still hold the identifier.
+    const auto written = QuelboSecretStore::write(keychainService(), account, value.toUtf8());
+    return written || written.error() == QuelboSecretStoreError::unavailable;
 }
 
 MivraResult<std::shared_ptr<FileMivraIdentityStorage>> FileMivraIdentityStorage::make(const QString &bundleIdentifier)
