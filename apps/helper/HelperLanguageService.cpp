@@ -3,6 +3,7 @@
 #include "apps/helper/HelperChildProcess.h"
 #include "apps/helper/HelperPythonEnvironment.h"
 #include "libs/language_server/QuelboLanguageServerPool.h"
+#include "libs/utilities/QuelboPathContainment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -122,7 +123,7 @@ HelperReply feature(const QJsonObject &body)
     // The edited file must lie inside the project: a rename writes files.
     const QString project = QDir::cleanPath(QFileInfo(environment->projectPath).absoluteFilePath());
     const QString file = QDir::cleanPath(QDir(project).absoluteFilePath(HelperBody::textOr(body, "filePath")));
-    if (!file.startsWith(project + QLatin1Char('/')))
+    if (!QuelboPathContainment::isInside(file, project, QuelboPathContainment::Mode::strictlyInside))
         return unavailable(name, QStringLiteral("The file is not inside the project folder."));
 
     const QDir toolchain(QDir(resourceFolder()).filePath(QStringLiteral("IDE-Toolchain")));

@@ -3,6 +3,7 @@
 #include "apps/helper/HelperChildProcess.h"
 #include "apps/helper/HelperProcessRegistry.h"
 #include "apps/helper/HelperPythonEnvironment.h"
+#include "libs/utilities/QuelboPathContainment.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,12 +24,11 @@ struct PreparedRun {
     QMap<QString, QString> variables; // the run's own, reported back
 };
 
+// An existing path strictly inside an existing folder.
 bool isInside(const QString &path, const QString &folder)
 {
-    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
-    const QString canonicalPath = QFileInfo(path).canonicalFilePath();
-    return !canonicalFolder.isEmpty() && !canonicalPath.isEmpty()
-           && canonicalPath.startsWith(canonicalFolder + QLatin1Char('/'));
+    return QFileInfo::exists(path) && QFileInfo::exists(folder)
+           && QuelboPathContainment::isInside(path, folder, QuelboPathContainment::Mode::strictlyInside);
 }
 
 std::expected<PreparedRun, QString> prepareRun(const QJsonObject &body, bool keepInputOpen)

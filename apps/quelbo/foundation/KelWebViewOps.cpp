@@ -1,6 +1,7 @@
 #include "KelWebViewOps.h"
 
 #include "libs/utilities/ZoLogger.h"
+#include "libs/utilities/QuelboPathContainment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,7 +37,7 @@ class KelLocalFolderGuard : public QWebEngineUrlRequestInterceptor {
 public:
     KelLocalFolderGuard(const QString &folder, QObject *parent)
         : QWebEngineUrlRequestInterceptor(parent)
-        , folder_(canonicalFolder(folder))
+        , folder_(folder)
     {
     }
 
@@ -50,24 +51,8 @@ public:
     }
 
 private:
-    static QString canonicalFolder(const QString &path)
-    {
-        QString canonical = QFileInfo(path).canonicalFilePath();
-        if (canonical.isEmpty())
-            canonical = QDir::cleanPath(path);
-        return canonical.endsWith(u'/') ? canonical : canonical + u'/';
-    }
-    // Compared on canonical paths with a trailing "/", so a sibling "/a/p2"
-    // is not inside "/a/p" and a link cannot lead outside.
-    bool inside(const QString &path) const
-    {
-        QString canonical = QFileInfo(path).canonicalFilePath();
-        if (canonical.isEmpty())
-            canonical = QDir::cleanPath(path);
-        if (QFileInfo(canonical).isDir() && !canonical.endsWith(u'/'))
-            canonical += u'/';
-        return canonical.startsWith(folder_) || canonical + u'/' == folder_;
-    }
+    // A sibling "/a/p2" is not inside "/a/p" and a link cannot lead outside.
+    bool inside(const QString &path) const { return QuelboPathContainment::isInside(path, folder_); }
 
     QString folder_;
 };

@@ -2,6 +2,7 @@
 
 #include "apps/quelbo/helper_client/QuelboHelperFamilySupport.h"
 #include "libs/utilities/QuelboJson.h"
+#include "libs/utilities/QuelboPathContainment.h"
 
 #include <QDir>
 #include <QSet>
@@ -35,12 +36,12 @@ QuelboExternalHelperClient::runCoverage(const QUrl &projectFolder, const std::op
                          {QStringLiteral("usePytest"), usePytest},
                          {QStringLiteral("requestID"), requestID}};
         if (currentFile) {
-            const QString prefix = QDir::cleanPath(projectFolder.path()) + QLatin1Char('/');
-            const QString file = QDir::cleanPath(currentFile->path());
-            // A sibling folder sharing the name's start, or the project itself, is outside.
-            if (!file.startsWith(prefix) || file.size() == prefix.size())
+            // A sibling folder sharing the name's start, a link out of the
+            // project, or the project itself, is outside.
+            const auto relative = QuelboPathContainment::relativePath(currentFile->path(), projectFolder.path());
+            if (!relative || relative->isEmpty())
                 return std::unexpected(Error::invalidResponse());
-            body.insert(QStringLiteral("currentFilePath"), file.mid(prefix.size()));
+            body.insert(QStringLiteral("currentFilePath"), *relative);
         }
         if (customInterpreterPath)
             body.insert(QStringLiteral("customInterpreterPath"), *customInterpreterPath);

@@ -5,6 +5,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperTextRules.h"
 #include "libs/helper_protocol/QuelboHelperGitRefs.h"
 #include "libs/utilities/ZoLogger.h"
+#include "libs/utilities/QuelboPathContainment.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,34 +56,13 @@ bool hasParentComponent(const QString &path)
     return false;
 }
 
-QString canonicalOrClean(const QString &path)
-{
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
-}
-
-bool isInside(const QString &folder, const QString &target)
-{
-    if (target == folder)
-        return true;
-    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    return target.startsWith(prefix);
-}
-
-// A path, relative to the project or absolute, that ends up outside it. Both
-// the written and the resolved forms count, so a project reached through a
-// link still accepts a path that no longer exists (a deleted file).
+// A path, relative to the project or absolute, that ends up outside it
+// (decided on canonical paths, so a path that no longer exists, a deleted
+// file, still counts as inside).
 bool leavesRepository(const QString &projectPath, const QString &path)
 {
-    const QString project = QDir::cleanPath(projectPath);
-    const QString written = QDir::isAbsolutePath(path) ? QDir::cleanPath(path)
-                                                        : QDir::cleanPath(project + QLatin1Char('/') + path);
-    if (isInside(project, written))
-        return false;
-    const QString resolvedProject = canonicalOrClean(projectPath);
-    const QString resolved = QDir::isAbsolutePath(path) ? canonicalOrClean(path)
-                                                         : QDir::cleanPath(resolvedProject + QLatin1Char('/') + path);
-    return !isInside(resolvedProject, resolved);
+    const QString absolute = QDir::isAbsolutePath(path) ? path : projectPath + QLatin1Char('/') + path;
+    return !QuelboPathContainment::isInside(absolute, projectPath);
 }
 
 // The checks every staged path passes; an option-like path or one outside

@@ -1,6 +1,7 @@
 #include "apps/quelbo/project/QuelboProjectConfiguration.h"
 
 #include "apps/quelbo/project/QuelboProject.h"
+#include "libs/utilities/QuelboPathContainment.h"
 
 #include <QDir>
 #include <QFile>
@@ -166,25 +167,6 @@ std::expected<void, QuelboProjectConfigurationError> Config::validateRelativePat
     return {};
 }
 
-namespace {
-// The path with symbolic links resolved as far as it exists, the rest
-// appended, so containment holds for links that lead out of the project.
-QString canonicalForm(const QString &path)
-{
-    QString existing = QDir::cleanPath(path);
-    QStringList rest;
-    while (!QFileInfo::exists(existing) && existing != QStringLiteral("/") && !existing.isEmpty()) {
-        rest.prepend(QFileInfo(existing).fileName());
-        existing = QFileInfo(existing).path();
-    }
-    QString canonical = QFileInfo(existing).canonicalFilePath();
-    if (canonical.isEmpty())
-        canonical = existing;
-    for (const QString &part : rest)
-        canonical = canonical.endsWith(QLatin1Char('/')) ? canonical + part : canonical + QLatin1Char('/') + part;
-    return canonical;
-}
-} // namespace
 
 std::expected<QString, QuelboProjectConfigurationError> Config::resolveConfigurationPath(const QString &path,
                                                                                          const QString &root)
@@ -196,13 +178,9 @@ std::expected<QString, QuelboProjectConfigurationError> Config::resolveConfigura
     if (path == QStringLiteral("."))
         return standardRoot;
     const QString resolved = QDir::cleanPath(standardRoot + QLatin1Char('/') + path);
-    // Strictly inside the root, compared on canonical paths with a trailing
-    // "/" so that neither a sibling such as "<root>2" nor a link out of the
-    // project passes.
-    const QString canonicalRoot = canonicalForm(standardRoot);
-    const QString prefix = canonicalRoot.endsWith(QLatin1Char('/')) ? canonicalRoot : canonicalRoot + QLatin1Char('/');
-    const QString canonical = canonicalForm(resolved);
-    if (!canonical.startsWith(prefix) || canonical.size() == prefix.size())
+    // Strictly inside the root: neither a sibling such as "<root>2" nor a
+    // link out of the project passes.
+    if (!QuelboPathContainment::isInside(resolved, standardRoot, QuelboPathContainment::Mode::strictlyInside))
         return std::unexpected(QuelboProjectConfigurationError::invalidRelativePath(path));
     return resolved;
 }

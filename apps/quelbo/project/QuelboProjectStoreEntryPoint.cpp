@@ -1,4 +1,5 @@
 #include "apps/quelbo/project/QuelboProjectStore.h"
+#include "libs/utilities/QuelboPathContainment.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,7 +108,7 @@ QMap<QString, QString> QuelboProjectStore::detectedEnvironmentVariables(const QS
         return {};
     const QString source = QDir::cleanPath(*sourcePath);
     const QString base = QDir::cleanPath(root);
-    if (source == base || !source.startsWith(base + QLatin1Char('/')))
+    if (!QuelboPathContainment::isInside(source, base, QuelboPathContainment::Mode::strictlyInside))
         return {};
     return {{QStringLiteral("PYTHONPATH"), source + QLatin1Char(':') + base}};
 }

@@ -1,4 +1,5 @@
 #include "apps/quelbo/project/QuelboProjectStore.h"
+#include "libs/utilities/QuelboPathContainment.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -166,15 +167,10 @@ std::optional<QString> QuelboProjectStore::projectRelativePath(const QString &fi
     if (!root)
         return std::nullopt;
     const QString file = QDir::cleanPath(filePath);
-    const QString base = QDir::cleanPath(*root);
-    if (file != base && !file.startsWith(base == QStringLiteral("/") ? base : base + QLatin1Char('/')))
+    const auto rest = QuelboPathContainment::relativePath(file, *root);
+    if (!rest)
         return std::nullopt;
-    QString rest = file.mid(base.size());
-    while (rest.startsWith(QLatin1Char('/')))
-        rest.remove(0, 1);
-    while (rest.endsWith(QLatin1Char('/')))
-        rest.chop(1);
-    if (!rest.isEmpty())
-        return rest;
+    if (!rest->isEmpty())
+        return *rest;
     return file.section(QLatin1Char('/'), -1);
 }

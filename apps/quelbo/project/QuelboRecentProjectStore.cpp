@@ -7,6 +7,7 @@
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "libs/platform/QuelboNotificationCenter.h"
 #include "libs/platform/QuelboUserDefaults.h"
+#include "libs/utilities/QuelboPathContainment.h"
 
 #include <QDir>
 #include <QFile>
@@ -174,7 +175,7 @@ std::optional<QuelboRecentProject> QuelboRecentProjectStore::project(const QStri
     const QString p = QDir::cleanPath(containingFilePath);
     std::optional<QuelboRecentProject> best;
     for (const auto &candidate : recentProjects()) {
-        const bool inside = p == candidate.url || p.startsWith(candidate.url + QLatin1Char('/'));
+        const bool inside = QuelboPathContainment::isInside(p, candidate.url);
         if (inside && (!best || candidate.url.size() > best->url.size()))
             best = candidate;
     }

@@ -40,6 +40,37 @@ function failure(request, message) {
 function toUri(p) { return url.pathToFileURL(p).href; }
 function fromUri(u) { try { return url.fileURLToPath(u); } catch (e) { return u; } }
 
+// The path with symbolic links resolved as far as it exists (a dangling link
+// followed to where writing through it would go), the rest appended. The
+// path is walked as written: ".." after a link goes to the link target's
+// parent, as the system resolves it.
+function canonicalPath(p, depth = 0) {
+  let existing = path.isAbsolute(p) ? p : process.cwd() + path.sep + p;
+  const rest = [];
+  for (;;) {
+    try {
+      return path.join(fs.realpathSync.native(existing), ...rest);
+    } catch (e) { /* not there (yet): look one level up */ }
+    let target;
+    try { target = fs.readlinkSync(existing); } catch (e) { target = undefined; }
+    if (target !== undefined && depth < 40) {
+      return canonicalPath(path.join(path.resolve(path.dirname(existing), target), ...rest), depth + 1);
+    }
+    const parent = path.dirname(existing);
+    if (parent === existing) return path.join(existing, ...rest);
+    rest.unshift(path.basename(existing));
+    existing = parent;
+  }
+}
+
+// Whether a file lies inside the folder, decided on canonical paths with a
+// trailing "/": a sibling "/a/p2" is not inside "/a/p", nor is a link out.
+function isInsideFolder(folder, file) {
+  const base = canonicalPath(folder);
+  const prefix = base.endsWith(path.sep) ? base : base + path.sep;
+  return canonicalPath(file).startsWith(prefix);
+}
+
 function relativeTo(projectPath, filePath) {
   const rel = path.relative(projectPath, filePath);
   if (!rel || rel.startsWith('..') || path.isAbsolute(rel)) return undefined;
@@ -579,11 +610,10 @@ async function answer(session, request) {
   });
   const changedFiles = [];
   const files = workspaceEditFiles(result);
-  // Only the project's files (and the open one) are rewritten; a rename
-  // reaching past them (an installed library) is refused whole rather
-  // than half done.
-  const outside = [...files.keys()]
-    .filter((file) => file !== filePath && relativeTo(projectPath, file) === undefined);
+  // Only the project's files are rewritten; a rename reaching past them (an
+  // installed library, a file behind a link out of the project) is refused
+  // whole rather than half done.
+  const outside = [...files.keys()].filter((file) => !isInsideFolder(projectPath, file));
   if (outside.length) return failure(request, 'The rename would change files outside the project: ' + outside.join(', '));
   for (const [file, edits] of files) {
     if (!edits.length) continue;
