@@ -5,10 +5,19 @@
 #include <QMutex>
 #include <QString>
 
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
 // The user defaults: one JSON file in the XDG config folder
 // ($XDG_CONFIG_HOME/Quelbo/defaults.json), keys kept verbatim (they contain
-// dots and, for some, Base64 with "/"), every change written atomically.
-// Nothing else reads or writes that file. Safe to call from any thread.
+// dots and, for some, Base64 with "/"), written atomically. Changes are
+// coalesced: a burst of them becomes one write shortly after, on a thread of
+// the instance's own, and whatever is pending is written before the
+// instance goes, at exit and on flush(). A file that does not decode is
+// copied aside before anything replaces it. Nothing else reads or writes
+// that file. Safe to call from any thread.
 class QuelboUserDefaults {
 public:
     // The process-wide instance. Its file is located when first used, so tests
@@ -16,6 +25,9 @@ public:
     static QuelboUserDefaults &standard();
 
     explicit QuelboUserDefaults(QString filePath);
+    ~QuelboUserDefaults();
+    QuelboUserDefaults(const QuelboUserDefaults &) = delete;
+    QuelboUserDefaults &operator=(const QuelboUserDefaults &) = delete;
 
     QString filePath() const;
     QJsonValue value(const QString &key) const; // Undefined when absent
@@ -27,15 +39,36 @@ public:
     void remove(const QString &key);
     QJsonObject all() const;
 
-    // Re-reads the file from the current XDG config folder (tests move it).
+    // Writes pending changes now. False when the file could not be written
+    // (the reason is logged and kept in lastWriteError(); the changes stay
+    // pending for the next write).
+    bool flush();
+    std::optional<QString> lastWriteError() const;
+
+    // Writes what is pending, then re-reads the file from the current XDG
+    // config folder (tests move it).
     void reload();
 
 private:
     void load();
-    bool save() const;
+    bool writePending(); // with writeLock_ held
+    bool hasPendingWrite() const;
+    void writerLoop();
 
-    mutable QMutex lock_;
+    mutable QMutex lock_;  // guards the values, the path and the flags below
     QString filePath_;
     bool followsEnvironment_ = false;
     QJsonObject values_;
+    quint64 changeCount_ = 0;   // changes made
+    quint64 writtenCount_ = 0;  // changes on disk
+    bool writesBlocked_ = false; // an unreadable file could not be kept aside
+    std::optional<QString> lastWriteError_;
+
+    std::mutex writeLock_;   // one write of the file at a time
+    std::mutex signalLock_;  // the writer's wake-ups and the fields below
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    bool failed_ = false;    // the last write failed at failedAt_ changes
+    quint64 failedAt_ = 0;
+    std::thread writer_;
 };
