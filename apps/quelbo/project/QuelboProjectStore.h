@@ -1,9 +1,9 @@
 #pragma once
 
+#include "apps/quelbo/helper_client/QuelboHelperEnvironmentTypes.h"
 #include "apps/quelbo/helper_client/QuelboHelperStatusTypes.h"
 #include "apps/quelbo/project/QuelboProject.h"
 #include "apps/quelbo/project/QuelboProjectAccessPresentation.h"
-#include "apps/quelbo/project/QuelboProjectEnvironmentReply.h"
 #include "apps/quelbo/project/QuelboProjectSnapshot.h"
 
 #include <QObject>
@@ -98,23 +98,25 @@ public:
                                                                const std::optional<QString> &sourcePath);
 
     // ---- Snapshot and health ----------------------------------------------
-    // What the embedded interpreter reports; set once by the runtime at
-    // start-up (the runtime sits above this library).
+    // What the embedded interpreter reports, asked only when the project uses
+    // it. The runtime sits above this library and gives it with each snapshot
+    // (VYNExe::projectStoreRuntime()), so nothing has to be set at launch.
     struct EmbeddedRuntime {
         std::function<QStringList()> installedPackages;
         std::function<QString()> pythonVersionText;
     };
-    static void setEmbeddedRuntime(EmbeddedRuntime runtime);
 
     using HelperStatus = QuelboHelperWire::HelperStatus;
+    using ProjectEnvironment = QuelboHelperWire::ProjectEnvironment;
     // Built on the calling thread, scanning the folder there.
     QuelboProjectSnapshot snapshot(const std::optional<HelperStatus> &status,
-                                   const std::optional<QuelboProjectEnvironmentReply> &environment);
+                                   const std::optional<ProjectEnvironment> &environment,
+                                   const EmbeddedRuntime &embedded);
     // The same with the folder scan on a worker thread; snapshotReady is
     // emitted on the main thread. Returns the request's generation; a newer
     // request supersedes an older one still running.
     quint64 refreshSnapshot(const std::optional<HelperStatus> &status,
-                            const std::optional<QuelboProjectEnvironmentReply> &environment);
+                            const std::optional<ProjectEnvironment> &environment, const EmbeddedRuntime &embedded);
     QuelboInterpreterMode effectiveInterpreterMode(bool helperUsable) const;
     static QStringList languageCompletionWords(const QuelboProjectStructure *structure,
                                                const QStringList &installedPackages, bool enabled);
@@ -146,7 +148,8 @@ Q_SIGNALS:
 private:
     struct SnapshotInputs;
     SnapshotInputs gatherSnapshotInputs(const std::optional<HelperStatus> &status,
-                                        const std::optional<QuelboProjectEnvironmentReply> &environment);
+                                        const std::optional<ProjectEnvironment> &environment,
+                                        const EmbeddedRuntime &embedded);
     static QuelboProjectSnapshot buildSnapshot(const SnapshotInputs &inputs);
     static QuelboProjectHealth evaluateHealth(const HealthInputs &inputs, const std::optional<QString> &customPath);
     static QList<QuelboRunConfiguration> withDetectedEntryPoint(QList<QuelboRunConfiguration> list,

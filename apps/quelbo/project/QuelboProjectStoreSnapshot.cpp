@@ -10,13 +10,6 @@
 
 namespace {
 
-QMutex runtimeLock;
-QuelboProjectStore::EmbeddedRuntime &embeddedRuntime()
-{
-    static QuelboProjectStore::EmbeddedRuntime runtime;
-    return runtime;
-}
-
 bool isFolder(const QString &path)
 {
     return QFileInfo(path).isDir();
@@ -31,18 +24,12 @@ struct QuelboProjectStore::SnapshotInputs {
     std::optional<QString> root;
     QuelboProjectAccessStatus accessStatus = QuelboProjectAccessStatus::none;
     std::optional<HelperStatus> status;
-    std::optional<QuelboProjectEnvironmentReply> environment;
+    std::optional<ProjectEnvironment> environment;
     QuelboInterpreterMode effectiveMode = QuelboInterpreterMode::embedded;
     std::optional<QString> validatedCustomPath;
     QStringList embeddedPackages;
     QString embeddedVersion;
 };
-
-void QuelboProjectStore::setEmbeddedRuntime(EmbeddedRuntime runtime)
-{
-    QMutexLocker locker(&runtimeLock);
-    embeddedRuntime() = std::move(runtime);
-}
 
 QuelboInterpreterMode QuelboProjectStore::effectiveInterpreterMode(bool helperUsable) const
 {
@@ -102,7 +89,8 @@ QStringList QuelboProjectStore::languageCompletionWords(const QuelboProjectStruc
 
 QuelboProjectStore::SnapshotInputs
 QuelboProjectStore::gatherSnapshotInputs(const std::optional<HelperStatus> &status,
-                                         const std::optional<QuelboProjectEnvironmentReply> &environment)
+                                         const std::optional<ProjectEnvironment> &environment,
+                                         const EmbeddedRuntime &embedded)
 {
     SnapshotInputs in;
     in.root = projectRootURL();
@@ -114,28 +102,28 @@ QuelboProjectStore::gatherSnapshotInputs(const std::optional<HelperStatus> &stat
     in.effectiveMode = effectiveInterpreterMode(helperAvailable && in.root.has_value());
     in.validatedCustomPath = validatedCustomInterpreterPath();
     if (in.effectiveMode == QuelboInterpreterMode::embedded) {
-        QMutexLocker locker(&runtimeLock);
-        const auto &runtime = embeddedRuntime();
-        if (runtime.installedPackages)
-            in.embeddedPackages = runtime.installedPackages();
-        if (runtime.pythonVersionText)
-            in.embeddedVersion = runtime.pythonVersionText();
+        if (embedded.installedPackages)
+            in.embeddedPackages = embedded.installedPackages();
+        if (embedded.pythonVersionText)
+            in.embeddedVersion = embedded.pythonVersionText();
     }
     return in;
 }
 
 QuelboProjectSnapshot QuelboProjectStore::snapshot(const std::optional<HelperStatus> &status,
-                                                   const std::optional<QuelboProjectEnvironmentReply> &environment)
+                                                   const std::optional<ProjectEnvironment> &environment,
+                                                   const EmbeddedRuntime &embedded)
 {
-    return buildSnapshot(gatherSnapshotInputs(status, environment));
+    return buildSnapshot(gatherSnapshotInputs(status, environment, embedded));
 }
 
 quint64 QuelboProjectStore::refreshSnapshot(const std::optional<HelperStatus> &status,
-                                            const std::optional<QuelboProjectEnvironmentReply> &environment)
+                                            const std::optional<ProjectEnvironment> &environment,
+                                            const EmbeddedRuntime &embedded)
 {
     const quint64 generation = ++snapshotGeneration_;
     QPointer<QuelboProjectStore> self(this);
-    QtConcurrent::run([inputs = gatherSnapshotInputs(status, environment)] { return buildSnapshot(inputs); })
+    QtConcurrent::run([inputs = gatherSnapshotInputs(status, environment, embedded)] { return buildSnapshot(inputs); })
         .then(this, [self, generation](const QuelboProjectSnapshot &snapshot) {
             if (self && self->snapshotGeneration_ == generation)
                 Q_EMIT self->snapshotReady(snapshot);

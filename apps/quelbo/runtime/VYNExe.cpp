@@ -344,12 +344,20 @@ QString VYNExe::pythonVersionText()
 {
     if (!isInitialized())
         return {};
-    py::gil_scoped_acquire gil;
-    py::object info = py::module_::import("sys").attr("version_info");
-    return QStringLiteral("Python %1.%2.%3")
-        .arg(info.attr("major").cast<int>())
-        .arg(info.attr("minor").cast<int>())
-        .arg(info.attr("micro").cast<int>());
+    // The linked interpreter's own version ("3.11.2 (main, ...)"), read once
+    // and without the interpreter lock, so no caller waits for a run.
+    static const QString text = [] {
+        static const QRegularExpression number(QStringLiteral("^(\\d+)\\.(\\d+)\\.(\\d+)"));
+        const auto match = number.match(QString::fromUtf8(Py_GetVersion()));
+        return match.hasMatch() ? QStringLiteral("Python %1.%2.%3").arg(match.captured(1).toInt()).arg(match.captured(2).toInt()).arg(match.captured(3).toInt())
+                                : QString();
+    }();
+    return text;
+}
+
+QuelboProjectStore::EmbeddedRuntime VYNExe::projectStoreRuntime()
+{
+    return {[] { return shared().installedPackages(false); }, [] { return shared().pythonVersionText(); }};
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "VYNExeRunRouting.h"
 #include "VYNExeTypes.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
 
 #include <QFuture>
 #include <QObject>
@@ -71,6 +72,8 @@ public:
 
     // "Python 3.11.x"; empty before set-up.
     QString pythonVersionText();
+    // What the project store's snapshot asks of the embedded interpreter.
+    static QuelboProjectStore::EmbeddedRuntime projectStoreRuntime();
     // Copies pip from the "pip-bundle" resource into the user site-packages
     // folder when it is not there yet; the copying runs off the main thread.
     QFuture<PipResult> ensurePipInstalled();

@@ -14,26 +14,23 @@ protected:
     void SetUp() override
     {
         ProjectStoreTest::SetUp();
-        QuelboProjectStore::setEmbeddedRuntime(
-            {[] { return QStringList{"pytest", "Requests"}; }, [] { return QString("Python 3.11.2"); }});
         client = makeFakeHelperClient(fake);
     }
     void TearDown() override
     {
-        QuelboProjectStore::setEmbeddedRuntime({});
         ProjectStoreTest::TearDown();
     }
 
     // What a workspace asks the Helper before it builds a snapshot.
-    std::optional<QuelboProjectEnvironmentReply> environment(const QString &root)
+    std::optional<QuelboHelperWire::ProjectEnvironment> environment(const QString &root)
     {
-        const auto reply = client->send(client->makeJsonRequest("v1/project/environment", "POST",
-                                                                {{"projectPath", root}}, 3));
-        if (!reply || reply->response.statusCode != 200)
-            return std::nullopt;
-        auto decoded = QuelboProjectEnvironmentReply::fromJson(QJsonDocument::fromJson(reply->body).object());
-        return decoded ? std::optional(*decoded) : std::nullopt;
+        auto reply = client->projectEnvironment(QUrl::fromLocalFile(root), false, std::nullopt);
+        return reply ? std::optional(*reply) : std::nullopt;
     }
+
+    // What the embedded interpreter reports in these tests.
+    const QuelboProjectStore::EmbeddedRuntime embedded{[] { return QStringList{"pytest", "Requests"}; },
+                                                       [] { return QString("Python 3.11.2"); }};
 
     QString projectWithRequirements()
     {
@@ -53,7 +50,7 @@ protected:
 TEST_F(ProjectSnapshotTest, WithoutProjectFolder)
 {
     QuelboProjectStore store(std::nullopt, false);
-    const auto s = store.snapshot(std::nullopt, std::nullopt);
+    const auto s = store.snapshot(std::nullopt, std::nullopt, embedded);
     EXPECT_EQ(s.projectName, "No Project");
     EXPECT_FALSE(s.projectPath.has_value());
     EXPECT_FALSE(s.structure.has_value());
@@ -74,7 +71,7 @@ TEST_F(ProjectSnapshotTest, HelperDownFallsBackToTheEmbeddedInterpreter)
     // Nothing listens: the status probe gives nothing.
     const auto status = client->status();
     ASSERT_FALSE(status.has_value());
-    const auto s = store.snapshot(status, std::nullopt);
+    const auto s = store.snapshot(status, std::nullopt, embedded);
     EXPECT_EQ(s.interpreterMode, QuelboInterpreterMode::embedded);
     EXPECT_EQ(s.interpreterPath, "Embedded runtime");
     EXPECT_EQ(s.helperStatus, "Off");
@@ -100,6 +97,7 @@ TEST_F(ProjectSnapshotTest, HelperUpWithAndWithoutEnvironment)
     fake.route("POST", "/v1/project/environment",
                FakeHelper::Response{200, QJsonDocument(QJsonObject{
                                                            {"ok", true},
+                                                           {"projectPath", root},
                                                            {"pythonExecutable", root + "/.venv/bin/python"},
                                                            {"virtualEnvironment", root + "/.venv"},
                                                            {"venvExists", true},
@@ -112,7 +110,7 @@ TEST_F(ProjectSnapshotTest, HelperUpWithAndWithoutEnvironment)
     const auto status = client->status();
     ASSERT_TRUE(status.has_value());
 
-    const auto without = store.snapshot(status, std::nullopt);
+    const auto without = store.snapshot(status, std::nullopt, embedded);
     EXPECT_EQ(without.interpreterMode, QuelboInterpreterMode::helperVirtualEnvironment);
     EXPECT_EQ(without.interpreterPath, root + "/.venv/bin/python");
     EXPECT_EQ(without.virtualEnvironmentPath, root + "/.venv");
@@ -127,7 +125,7 @@ TEST_F(ProjectSnapshotTest, HelperUpWithAndWithoutEnvironment)
 
     const auto env = environment(root);
     ASSERT_TRUE(env.has_value());
-    const auto with = store.snapshot(status, env);
+    const auto with = store.snapshot(status, env, embedded);
     EXPECT_EQ(with.pythonVersion, "External Python");
     EXPECT_TRUE(with.virtualEnvironmentExists);
     EXPECT_FALSE(with.canCreateVirtualEnvironment);
@@ -146,7 +144,7 @@ TEST_F(ProjectSnapshotTest, UnauthenticatedHelperIsOffButKeepsItsVersion)
     ASSERT_TRUE(fake.start());
     fake.route("GET", "/v1/status", FakeHelper::Response{200, R"({"ok": true, "version": "1.2.0"})"});
     QuelboProjectStore store(makeFolder("code/plain"), false);
-    const auto s = store.snapshot(client->status(), std::nullopt);
+    const auto s = store.snapshot(client->status(), std::nullopt, embedded);
     EXPECT_FALSE(s.helperAvailable);
     EXPECT_EQ(s.helperStatus, "Off");
     EXPECT_EQ(s.helperVersion, QString("1.2.0"));
@@ -159,14 +157,14 @@ TEST_F(ProjectSnapshotTest, CustomInterpreterWarnings)
     store.project.interpreterMode = QuelboInterpreterMode::custom;
 
     store.project.customInterpreterPath = "";
-    auto s = store.snapshot(std::nullopt, std::nullopt);
+    auto s = store.snapshot(std::nullopt, std::nullopt, embedded);
     EXPECT_EQ(s.interpreterMode, QuelboInterpreterMode::embedded);
     EXPECT_FALSE(s.interpreterWarning.has_value());
     EXPECT_TRUE(s.health.issueIDs().contains("interpreter.custom.missing"));
     EXPECT_FALSE(s.health.issueIDs().contains("interpreter.warning"));
 
     store.project.customInterpreterPath = "   ";
-    s = store.snapshot(std::nullopt, std::nullopt);
+    s = store.snapshot(std::nullopt, std::nullopt, embedded);
     EXPECT_EQ(s.interpreterMode, QuelboInterpreterMode::custom);
     EXPECT_EQ(s.interpreterWarning, QString("Custom interpreter does not exist."));
     EXPECT_EQ(s.pythonVersion, "Custom Python (version not inspected)");
@@ -174,7 +172,7 @@ TEST_F(ProjectSnapshotTest, CustomInterpreterWarnings)
     EXPECT_TRUE(s.health.issueIDs().contains("interpreter.custom.missing"));
 
     store.project.customInterpreterPath = "/bin/sh";
-    s = store.snapshot(std::nullopt, std::nullopt);
+    s = store.snapshot(std::nullopt, std::nullopt, embedded);
     EXPECT_EQ(s.interpreterWarning, QString("Custom interpreter requires Quelbo Helper."));
 }
 
@@ -183,8 +181,8 @@ TEST_F(ProjectSnapshotTest, RefreshScansOffTheMainThreadAndPublishesOnIt)
     const QString root = projectWithRequirements();
     QuelboProjectStore store(root, false);
     QSignalSpy spy(&store, &QuelboProjectStore::snapshotReady);
-    store.refreshSnapshot(std::nullopt, std::nullopt);
-    store.refreshSnapshot(std::nullopt, std::nullopt);
+    store.refreshSnapshot(std::nullopt, std::nullopt, embedded);
+    store.refreshSnapshot(std::nullopt, std::nullopt, embedded);
     ASSERT_TRUE(spy.wait(10000));
     QTest::qWait(50);
     ASSERT_EQ(spy.count(), 1); // the superseded request publishes nothing
