@@ -1,6 +1,7 @@
 #include "apps/quelbo/project/QuelboProjectCatalogStore.h"
 
 #include "apps/quelbo/project/QuelboDocumentBackup.h"
+#include "libs/utilities/ZoLogger.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,13 +31,17 @@ void QuelboProjectCatalogStore::load()
     const auto path = filePath();
     if (!path)
         return;
+    if (!QFileInfo::exists(*path))
+        return;
+    // Until it decodes, the file on disk is kept: it is copied aside before
+    // anything replaces it.
+    unreadableFileOnDisk_ = true;
     QFile file(*path);
     if (QFileInfo(*path).isDir() || !file.open(QIODevice::ReadOnly))
         return;
     const QByteArray bytes = file.readAll();
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    unreadableFileOnDisk_ = true;
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return;
     auto decoded = QuelboProjectCatalogDocument::fromJson(doc.object());
@@ -52,10 +57,13 @@ void QuelboProjectCatalogStore::save()
     if (!path)
         return;
     if (unreadableFileOnDisk_) {
-        quelboBackUpDocument(*path);
+        // Without a copy the catalog on disk is never replaced.
+        if (QFileInfo(*path).isFile() && quelboBackUpDocument(*path).isEmpty())
+            return;
         unreadableFileOnDisk_ = false;
     }
-    quelboWriteFileAtomically(*path, quelboPrettyJson(document_.toJson()));
+    if (!quelboWriteFileAtomically(*path, quelboPrettyJson(document_.toJson())))
+        ALog().xerror(QStringLiteral("[Project] Could not write the project catalog %1").arg(*path));
 }
 
 QList<QuelboProjectCatalogRecord> QuelboProjectCatalogStore::bookmarkedRecords() const

@@ -94,8 +94,8 @@ void QuelboProjectStore::save()
         if (project.rootBookmarkID)
             QuelboUserDefaults::standard().setValue(projectDefaultsKeyPrefix + *project.rootBookmarkID, compact);
     }
-    if (activeWorkspaceURL_)
-        QuelboProjectWorkspaceDocument::save(*activeWorkspaceURL_, project);
+    if (activeWorkspaceURL_ && !QuelboProjectWorkspaceDocument::save(*activeWorkspaceURL_, project))
+        ALog().xerror(QStringLiteral("[Project] Could not save the project's workspace file %1").arg(*activeWorkspaceURL_));
     Q_EMIT changed();
 }
 
@@ -121,6 +121,8 @@ void QuelboProjectStore::setActiveProject(const std::optional<QString> &rootPath
     if (previousRoot != root)
         project.lastTaskResult.reset();
     if (!root) {
+        // The last project's file keeps its record; the cleared one is not its.
+        activeWorkspaceURL_.reset();
         project.rootBookmarkID.reset();
         project.virtualEnvironmentPath.reset();
         project.terminalWorkingDirectoryPath.reset();

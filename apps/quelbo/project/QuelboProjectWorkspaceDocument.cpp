@@ -27,6 +27,16 @@ QuelboProjectWorkspaceDocument::directoryURL(const QString &projectInstanceID, c
 {
     if (!projectsFolder)
         return std::unexpected(QuelboProjectConfigurationError::projectFolderMissing());
+    // The identifier comes from the bookmark archive, which anything could
+    // have written: only a single plain name becomes a folder name.
+    if (projectInstanceID.isEmpty() || projectInstanceID == QLatin1String(".") || projectInstanceID == QLatin1String("..")
+        || projectInstanceID.contains(QLatin1Char('/')) || projectInstanceID.contains(QChar(0))) {
+        QuelboProjectConfigurationError e;
+        e.kind = QuelboProjectConfigurationError::Kind::folderCreationFailed;
+        e.path = projectInstanceID;
+        e.detail = QStringLiteral("The folder \"%1\" couldn't be created.").arg(projectInstanceID);
+        return std::unexpected(e);
+    }
     const QString folder = QDir(*projectsFolder).filePath(projectInstanceID);
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
         QuelboProjectConfigurationError e;
@@ -60,8 +70,9 @@ std::optional<QuelboProjectWorkspaceDocument> QuelboProjectWorkspaceDocument::lo
 
 bool QuelboProjectWorkspaceDocument::save(const QString &filePath, const QuelboProject &project)
 {
-    if (QFileInfo(filePath).isFile() && !load(filePath))
-        quelboBackUpDocument(filePath);
+    // A document that does not read is replaced only once a copy is kept.
+    if (QFileInfo(filePath).isFile() && !load(filePath) && quelboBackUpDocument(filePath).isEmpty())
+        return false;
     QuelboProjectWorkspaceDocument d;
     d.schemaVersion = 1;
     d.project = project;

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
@@ -280,4 +281,16 @@ TEST_F(WorkspaceDocumentTest, UnreadableOrNewerDocumentsAreKeptBeforeBeingReplac
     EXPECT_EQ(first.readAll(), newer);
     EXPECT_EQ(second.readAll(), garbage);
     EXPECT_TRUE(QuelboProjectWorkspaceDocument::load(file).has_value());
+}
+
+TEST_F(WorkspaceDocumentTest, AnInstanceIdentifierThatIsNotOneNameMakesNoFolder)
+{
+    const QString projects = home.appSupport() + "/Projects";
+    for (const QString id : {QString(""), QString("."), QString(".."), QString("../escape"), QString("a/b"),
+                             QString("x") + QChar(0) + "y"}) {
+        const auto folder = QuelboProjectWorkspaceDocument::directoryURL(id, projects);
+        EXPECT_FALSE(folder.has_value()) << id.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(home.appSupport() + "/escape"));
+    EXPECT_TRUE(QuelboProjectWorkspaceDocument::directoryURL("5f0c0d3e-8d7b-4c1a-9f55-0a1b2c3d4e5f", projects));
 }

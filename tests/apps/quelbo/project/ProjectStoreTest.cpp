@@ -446,3 +446,18 @@ TEST_F(ProjectStoreTest, DeletedBookmarkedFolderNeedsFreshAccess)
     EXPECT_EQ(store.projectAccessStatus(), QuelboProjectAccessStatus::bookmarkMissing);
     EXPECT_EQ(store.projectRootURL(), root);
 }
+
+TEST_F(ProjectStoreTest, ClearingTheActiveProjectLeavesTheLastProjectsFileAlone)
+{
+    const QString root = makeFolder("code/kept");
+    QuelboProjectStore store(root, false);
+    store.project.customInterpreterPath = "/opt/py/bin/python";
+    store.save();
+    const QString workspace = *store.activeWorkspaceURL();
+
+    store.setActiveProject(std::nullopt);
+    EXPECT_FALSE(store.activeWorkspaceURL().has_value());
+    const QJsonObject kept = QJsonDocument::fromJson(readFile(workspace)).object().value("project").toObject();
+    EXPECT_EQ(kept.value("rootPath").toString(), root);
+    EXPECT_EQ(kept.value("customInterpreterPath").toString(), "/opt/py/bin/python");
+}
