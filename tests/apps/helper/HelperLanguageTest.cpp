@@ -17,7 +17,7 @@ protected:
                                   + QStringLiteral("/IDE-Toolchain");
         if (!QFileInfo::exists(toolchain + QStringLiteral("/lsp-request.js"))
             || !QFileInfo::exists(toolchain + QStringLiteral("/pyright/langserver.index.js")))
-            GTEST_SKIP() << "the language server toolchain is not in " << toolchain.toStdString();
+            GTEST_FAIL() << "the set-up installs this, yet: the language server toolchain is not in " << toolchain.toStdString();
         ASSERT_TRUE(helper.start());
         project = makeProject(helper.home.path(), QStringLiteral("proj"),
                               {{QStringLiteral("shapes.py"), QStringLiteral("def area(width, height):\n"

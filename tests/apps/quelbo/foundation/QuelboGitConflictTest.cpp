@@ -46,7 +46,7 @@ protected:
     void SetUp() override
     {
         if (QStandardPaths::findExecutable("git").isEmpty())
-            GTEST_SKIP() << "git is not installed";
+            GTEST_FAIL() << "the set-up installs this, yet: git is not installed";
         repo = dir.path() + "/repo";
         QDir().mkpath(repo);
         ASSERT_EQ(git(repo, {"init", "-q"}), 0);

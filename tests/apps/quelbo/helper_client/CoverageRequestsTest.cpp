@@ -60,7 +60,7 @@ TEST_F(CoverageRequestsTest, RealReportArrivesWhole)
     QProcess probe;
     probe.start(python, {"-c", "import coverage, pytest"});
     if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
-        GTEST_SKIP() << "coverage.py and pytest are not installed for " << python.toStdString();
+        GTEST_FAIL() << "the set-up installs this, yet: coverage.py and pytest are not installed for " << python.toStdString();
 
     QTemporaryDir project;
     ASSERT_TRUE(project.isValid());

@@ -24,7 +24,7 @@ TEST_F(ProjectStoreTest, ReadsTheReportOfTheRealTypeChecker)
     const QString node = QStandardPaths::findExecutable("node");
     const QString pyright = QStringLiteral(QUELBO_SOURCE_DIR) + "/node_modules/pyright/index.js";
     if (node.isEmpty() || !QFileInfo::exists(pyright))
-        GTEST_SKIP() << "node or the npm pyright is not installed";
+        GTEST_FAIL() << "the set-up installs this, yet: node or the npm pyright is not installed";
 
     const QString root = makeFolder("code/typed");
     writeFile(root + "/src/a.py", "def f(x: int) -> int:\n    return x\n\nf('text')\nundefined_name\n");

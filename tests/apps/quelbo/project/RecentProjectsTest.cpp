@@ -201,7 +201,9 @@ TEST(NotificationCenterTest, PostsFromWorkersArriveOnTheMainThread)
     std::thread worker([] { QuelboNotificationCenter::shared().post("Test.FromWorker", {{"k", 7}}); });
     worker.join();
     EXPECT_EQ(deliveredOn, nullptr); // queued, not delivered on the worker
-    QTRY_COMPARE_WITH_TIMEOUT(deliveredOn, QCoreApplication::instance()->thread(), 5000);
+    // Waits for the delivery itself; QTest's own macros would not fail this test.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deliveredOn != nullptr; }, 60000));
+    EXPECT_EQ(deliveredOn, QCoreApplication::instance()->thread());
     EXPECT_EQ(info.value("k").toInt(), 7);
     QObject::disconnect(connection);
 }

@@ -214,7 +214,7 @@ protected:
         if (qEnvironmentVariableIsEmpty("QUELBO_RESOURCES"))
             qputenv("QUELBO_RESOURCES", QByteArray(QUELBO_BINARY_DIR) + "/share/quelbo");
         if (!Client::isAvailable())
-            GTEST_SKIP() << "the toolchain has no node or Pyright";
+            GTEST_FAIL() << "the set-up installs this, yet: the toolchain has no node or Pyright";
         project = dir.path();
     }
     void TearDown() override { Client::closeProject(project); }

@@ -224,7 +224,7 @@ TEST_F(ToolExecutorTest, OverrunIsInterruptedAndReported)
 TEST_F(ToolExecutorTest, LocalTestTaskSeesTheEditedTest)
 {
     if (!QuelboBundledToolchain::isAvailable(QuelboToolchainCapability::test))
-        GTEST_SKIP() << "no pytest in the toolchain";
+        GTEST_FAIL() << "the set-up installs this, yet: no pytest in the toolchain";
     helperUsable(false);
     file(QStringLiteral("calc.py"), "def add(a, b):\n    return a + b\n");
     const QString test = file(QStringLiteral("test_calc.py"),
@@ -270,7 +270,7 @@ TEST_F(ToolExecutorTest, LocalCompileAndAnalyzeTasks)
     EXPECT_FALSE(compileOutput.contains(QStringLiteral("skipped.py"))) << compileOutput.toStdString();
 
     if (!QuelboBundledToolchain::isAvailable(QuelboToolchainCapability::analyze))
-        GTEST_SKIP() << "no node or Pyright in the toolchain";
+        GTEST_FAIL() << "the set-up installs this, yet: no node or Pyright in the toolchain";
     QFile::remove(project + QStringLiteral("/bad.py"));
     QDir(project + QStringLiteral("/.venv")).removeRecursively();
     file(QStringLiteral("typed.py"), "value: int = 'text'\n");
@@ -349,7 +349,7 @@ TEST_F(ToolExecutorTest, HelperTasksGetOnlyTheUsersArgumentsAndAnalyzeIsPrimedOn
 TEST_F(ToolExecutorTest, CoverageHonoursTheOmitSettings)
 {
     if (!QuelboBundledToolchain::isAvailable(QuelboToolchainCapability::coverage))
-        GTEST_SKIP() << "no coverage in the toolchain";
+        GTEST_FAIL() << "the set-up installs this, yet: no coverage in the toolchain";
     helperUsable(false);
     file(QStringLiteral("shapes.py"), "def area(w, h):\n    return w * h\n\ndef unused():\n    return 0\n");
     file(QStringLiteral("build/generated.py"), "VALUE = 1\n");
@@ -381,7 +381,7 @@ TEST_F(ToolExecutorTest, CoverageOfNothingAsksForAFileFirst)
 {
     helperUsable(false);
     if (!QuelboBundledToolchain::isAvailable(QuelboToolchainCapability::coverage))
-        GTEST_SKIP() << "no coverage in the toolchain";
+        GTEST_FAIL() << "the set-up installs this, yet: no coverage in the toolchain";
     auto result = await(Tools::runCoverage(project, std::nullopt, false, std::nullopt));
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().message, QStringLiteral("Open a Python file before running coverage."));
@@ -404,7 +404,7 @@ TEST_F(ToolExecutorTest, CoverageGoesToAUsableHelperWithoutLocalFallback)
 TEST_F(ToolExecutorTest, ExtractVariableReturnsNewTextAndLeavesTheFileAlone)
 {
     if (!QuelboBundledToolchain::isAvailable(QuelboToolchainCapability::refactor))
-        GTEST_SKIP() << "no rope in the toolchain";
+        GTEST_FAIL() << "the set-up installs this, yet: no rope in the toolchain";
     const QByteArray onDisk = "def f():\n    return 0\n";
     const QString path = file(QStringLiteral("shapes.py"), onDisk);
     // The editor's text (unsaved) with a non-BMP character before the selection:
@@ -447,7 +447,7 @@ TEST_F(ToolExecutorTest, ReformatAndOptimizeImportsWithTheToolchain)
 {
     if (!QuelboBundledToolchain::isAvailable(QuelboToolchainCapability::format)
         || !QuelboBundledToolchain::isAvailable(QuelboToolchainCapability::imports))
-        GTEST_SKIP() << "no black or isort in the toolchain";
+        GTEST_FAIL() << "the set-up installs this, yet: no black or isort in the toolchain";
     const QByteArray onDisk = "original = True\n";
     const QString path = file(QStringLiteral("messy.py"), onDisk);
     const QStringList before = scratchFolders(QStringLiteral("format"));
