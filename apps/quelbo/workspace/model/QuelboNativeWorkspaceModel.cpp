@@ -17,6 +17,7 @@
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperEnvelope.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/runtime/VYNExe.h"
 #include "apps/quelbo/vcs/QuelboLocalHistoryStore.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
 #include "libs/platform/QuelboUserDefaults.h"
@@ -269,7 +270,7 @@ void QuelboNativeWorkspaceModel::refreshHelperDependentState()
             helper_.helperStatusChecked = true;
             Q_EMIT changed();
             if (!helper_.helperAvailable) {
-                helper_.projectNeedSnapshot = projectStore_->snapshot(status, std::nullopt);
+                helper_.projectNeedSnapshot = projectStore_->snapshot(status, std::nullopt, VYNExe::projectStoreRuntime());
                 Q_EMIT changed();
                 stopTerminalSessions();
                 return;

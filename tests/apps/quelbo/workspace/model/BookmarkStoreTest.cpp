@@ -47,7 +47,8 @@ TEST_F(BookmarkStoreTest, RoundTripsTheListAndWritesAnEmptyOneAsEmptyArray)
 
     store().persistBookmarks({});
     EXPECT_EQ(defaults->string(store().bookmarksStorageKey()), "[]");
-    // Survives the file being read again.
+    // Survives the file being read again once the coalesced write is done.
+    ASSERT_TRUE(defaults->flush());
     QuelboUserDefaults reread(home.configHome() + "/defaults.json");
     EXPECT_EQ(reread.string(store().bookmarksStorageKey()), "[]");
 }
