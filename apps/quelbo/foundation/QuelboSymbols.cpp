@@ -95,6 +95,12 @@ const QHash<QString, QString> &table()
         {"slider.horizontal.3", "sliders-horizontal"},
         {"wrench.and.screwdriver", "wrench"},
         {"folder.badge.gearshape", "folder-cog"},
+        {"paperclip", "paperclip"},
+        {"photo", "image"},
+        {"doc.richtext", "file-type"},
+        {"doc.text.magnifyingglass", "file-search"},
+        {"doc.plaintext", "file-text"},
+        {"xmark.circle.fill", "circle-x"},
     };
     return map;
 }

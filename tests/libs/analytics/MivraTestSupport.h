@@ -1,15 +1,21 @@
 #pragma once
 
 #include "libs/analytics/MivraAdapters.h"
+#include "libs/analytics/MivraIdentity.h"
 #include "libs/analytics/MivraLog.h"
+#include "libs/analytics/ZoMivraLite.h"
 #include "support/TestHttpServer.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFuture>
 #include <QEventLoop>
 #include <QMutex>
 #include <QThread>
 #include <QStringList>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 // In-memory preferences.
 class MemoryMivraStore : public MivraKeyValueStore {
@@ -117,4 +123,56 @@ bool eventually(Condition condition)
         QThread::msleep(2);
     }
     return true;
+}
+
+// The analytics service on the loopback interface, and facades configured
+// against it with test clocks and preferences in memory. Events are
+// acknowledged whole.
+struct LoopbackAnalytics {
+    LoopbackAnalytics()
+    {
+        server.listen();
+        server.route("POST", "/v1/events", [](const TestHttpServer::Request &r) {
+            const auto n = QJsonDocument::fromJson(r.body).object().value(QStringLiteral("events")).toArray().size();
+            return TestHttpServer::Response{200, {}, QStringLiteral(R"({"accepted":%1})").arg(n).toUtf8()};
+        });
+    }
+    std::unique_ptr<ZoMivraLite> make()
+    {
+        ZoMivraLite::Collaborators c = ZoMivraLite::systemCollaborators();
+        c.clock = clock;
+        c.transport = std::make_shared<LoopbackTransport>(server);
+        c.scheduler = scheduler;
+        c.keyValueStore = store;
+        c.identityVault = std::make_shared<DisabledMivraIdentityVault>();
+        c.feedbackRetryDelays = {0, 0, 0};
+        c.isAppForeground = [] { return true; };
+        return std::make_unique<ZoMivraLite>(c);
+    }
+    MivraConfiguration configuration()
+    {
+        MivraConfiguration c;
+        c.endpoint = QUrl(QStringLiteral("https://analytics.example.com"));
+        c.apiKey = QStringLiteral("key-123");
+        c.keychainService = QStringLiteral("com.quelbo.analytics");
+        c.distributionChannel = MivraDistributionChannel::developerID;
+        c.logger = logger;
+        return c;
+    }
+
+    TestHttpServer server;
+    std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>();
+    std::shared_ptr<RecordingScheduler> scheduler = std::make_shared<RecordingScheduler>();
+    std::shared_ptr<MemoryMivraStore> store = std::make_shared<MemoryMivraStore>();
+    std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
+};
+
+// Lets queued work run until the future is done (continuations that come
+// back to the main thread need its event loop).
+template <typename T>
+void waitFor(const QFuture<T> &future)
+{
+    while (!future.isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
 }

@@ -14,38 +14,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-class ZoMivraLiteTest : public TempHomeTest {
+class ZoMivraLiteTest : public TempHomeTest, public LoopbackAnalytics {
 protected:
-    ZoMivraLiteTest()
-    {
-        server.listen();
-        server.route("POST", "/v1/events", [](const TestHttpServer::Request &r) {
-            const auto n = QJsonDocument::fromJson(r.body).object().value(QStringLiteral("events")).toArray().size();
-            return TestHttpServer::Response{200, {}, QStringLiteral(R"({"accepted":%1})").arg(n).toUtf8()};
-        });
-    }
-    std::unique_ptr<ZoMivraLite> make()
-    {
-        ZoMivraLite::Collaborators c = ZoMivraLite::systemCollaborators();
-        c.clock = clock;
-        c.transport = std::make_shared<LoopbackTransport>(server);
-        c.scheduler = scheduler;
-        c.keyValueStore = store;
-        c.identityVault = std::make_shared<DisabledMivraIdentityVault>();
-        c.feedbackRetryDelays = {0, 0, 0};
-        c.isAppForeground = [] { return true; };
-        return std::make_unique<ZoMivraLite>(c);
-    }
-    MivraConfiguration configuration()
-    {
-        MivraConfiguration c;
-        c.endpoint = QUrl(QStringLiteral("https://analytics.example.com"));
-        c.apiKey = QStringLiteral("key-123");
-        c.keychainService = QStringLiteral("com.quelbo.analytics");
-        c.distributionChannel = MivraDistributionChannel::developerID;
-        c.logger = logger;
-        return c;
-    }
     QStringList pendingNames(ZoMivraLite &lite)
     {
         QStringList names;
@@ -62,11 +32,6 @@ protected:
         return future.result();
     }
 
-    TestHttpServer server;
-    std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>();
-    std::shared_ptr<RecordingScheduler> scheduler = std::make_shared<RecordingScheduler>();
-    std::shared_ptr<MemoryMivraStore> store = std::make_shared<MemoryMivraStore>();
-    std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
 };
 }
 
