@@ -253,6 +253,11 @@ private:
         if (!response.chunks[index].isEmpty())
             socket->write(chunkFrame(response.chunks[index]));
         if (index + 1 == response.chunks.size()) {
+            if (response.closeMidBody) {
+                socket->flush();
+                socket->disconnectFromHost();
+                return;
+            }
             socket->write("0\r\n\r\n");
             finish(connection, keepAlive);
             return;

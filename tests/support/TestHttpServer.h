@@ -35,6 +35,7 @@ public:
         int chunkDelayMs = 0;     // ... with this pause between chunks
         int delayMs = 0;          // pause before the status line
         bool dropConnection = false; // close without answering
+        bool closeMidBody = false;   // with `chunks`: close after the last chunk without ending the body
     };
     using Handler = std::function<Response(const Request &)>;
 

@@ -1,0 +1,120 @@
+#include "QuelboAssistantActionLog.h"
+
+#include "QuelboAssistantPathPolicy.h"
+#include "QuelboAssistantText.h"
+#include "apps/quelbo/foundation/KelUrlUtility.h"
+#include "libs/utilities/QuelboJson.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QSaveFile>
+
+#include <atomic>
+#include <syslog.h>
+
+namespace QuelboAssistantActionLog {
+
+namespace {
+
+std::atomic<SystemLogWriter> systemLogWriter{nullptr};
+
+void logFailure(const QString &description)
+{
+    const QByteArray line = QStringLiteral("Assistant action log could not be updated: %1").arg(description).toUtf8();
+    SystemLogWriter writer = systemLogWriter.load();
+    if (writer)
+        writer(LOG_ERR, "%s", line.constData());
+    else
+        ::syslog(LOG_ERR, "%s", line.constData());
+}
+
+struct Entry {
+    QString timestamp;
+    QString action;
+    QString project;
+    QString file;
+    qint64 originalCharacters = 0;
+    qint64 replacementCharacters = 0;
+};
+
+// Writes the fields as compact JSON in the order they are listed, which a
+// JSON object (sorted by key) would not keep.
+class OrderedWriter {
+public:
+    template <class T>
+    void required(const char *key, const T &value)
+    {
+        members_.append(encoded(QJsonValue(QLatin1String(key))) + ':' + encoded(QuelboJson::toValue(value)));
+    }
+    QByteArray line() const { return '{' + members_.join(',') + "}\n"; }
+
+private:
+    static QByteArray encoded(const QJsonValue &value)
+    {
+        const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        return array.mid(1, array.size() - 2);
+    }
+    QList<QByteArray> members_;
+};
+
+const auto entryFields = [](auto &m, const Entry &e) {
+    m.required("timestamp", e.timestamp);
+    m.required("action", e.action);
+    m.required("project", e.project);
+    m.required("file", e.file);
+    m.required("originalCharacters", e.originalCharacters);
+    m.required("replacementCharacters", e.replacementCharacters);
+};
+
+} // namespace
+
+void setSystemLogWriter(SystemLogWriter writer)
+{
+    systemLogWriter.store(writer);
+}
+
+void recordApprovedEdit(const QuelboAssistantEditProposal &proposal)
+{
+    std::optional<QUrl> folderURL = KelUrlUtility::appSupportFolderURL;
+    if (!folderURL)
+        folderURL = KelUrlUtility::appSupportFileURL(KelUrlUtility::appSupportFolderName);
+    if (!folderURL)
+        return;
+    const QString folder = folderURL->toLocalFile();
+    if (!QDir().mkpath(folder)) {
+        logFailure(QStringLiteral("The folder “%1” could not be created.").arg(folder));
+        return;
+    }
+    const QString path = QDir(folder).filePath(QStringLiteral("AssistantActions.jsonl"));
+
+    const Entry entry{
+        quelboIsoDateText(QDateTime::currentDateTimeUtc()),
+        QStringLiteral("approved-file-edit"),
+        QFileInfo(QDir::cleanPath(proposal.projectURL.toLocalFile())).fileName(),
+        assistantRelativePath(proposal.fileURL, proposal.projectURL)
+            .value_or(QFileInfo(proposal.fileURL.toLocalFile()).fileName()),
+        QuelboAssistantText::characterCount(proposal.originalContent),
+        QuelboAssistantText::characterCount(proposal.replacementContent),
+    };
+    OrderedWriter writer;
+    entryFields(writer, entry);
+    const QByteArray line = writer.line();
+
+    if (QFileInfo::exists(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            logFailure(file.errorString());
+            return;
+        }
+        if (file.write(line) != line.size())
+            logFailure(file.errorString());
+        return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(line) != line.size() || !file.commit())
+        logFailure(file.errorString());
+}
+
+} // namespace QuelboAssistantActionLog

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "QuelboAssistantFailure.h"
+#include "QuelboAssistantTransfer.h"
+
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QPromise>
+
+#include <memory>
+
+// The promise side of one asynchronous provider operation. Cancelling its
+// future (the caller's stop) stops the running transfer and finishes the
+// future as cancelled; a result after that is dropped.
+template <class T>
+class QuelboAssistantOperation : public std::enable_shared_from_this<QuelboAssistantOperation<T>> {
+public:
+    using Result = QuelboAssistantResult<T>;
+
+    // `context` is an object on the thread that runs the operation.
+    static std::shared_ptr<QuelboAssistantOperation> make(QObject *context)
+    {
+        auto operation = std::shared_ptr<QuelboAssistantOperation>(new QuelboAssistantOperation);
+        operation->promise_.start();
+        operation->watcher_ = new QFutureWatcher<Result>(context);
+        std::weak_ptr<QuelboAssistantOperation> weak = operation;
+        QObject::connect(operation->watcher_, &QFutureWatcherBase::canceled, operation->watcher_, [weak] {
+            if (auto self = weak.lock())
+                self->stop();
+        });
+        operation->watcher_->setFuture(operation->promise_.future());
+        return operation;
+    }
+
+    ~QuelboAssistantOperation()
+    {
+        if (watcher_)
+            watcher_->deleteLater();
+        if (!finished_)
+            promise_.finish();
+    }
+
+    QFuture<Result> future() { return promise_.future(); }
+    bool isCanceled() const { return finished_ || promise_.isCanceled(); }
+
+    // The transfer that a stop ends; the operation keeps itself alive while
+    // the transfer runs, through the handlers that capture it.
+    void attach(QuelboAssistantTransfer *transfer) { transfer_ = transfer; }
+
+    void finish(Result result)
+    {
+        if (finished_)
+            return;
+        finished_ = true;
+        if (!promise_.isCanceled())
+            promise_.addResult(std::move(result));
+        promise_.finish();
+        if (watcher_)
+            watcher_->deleteLater();
+    }
+    void fail(QuelboAssistantFailure failure) { finish(Result(std::unexpected(std::move(failure)))); }
+
+private:
+    QuelboAssistantOperation() = default;
+
+    void stop()
+    {
+        if (transfer_)
+            transfer_->cancel();
+        if (!finished_) {
+            finished_ = true;
+            promise_.finish();
+        }
+    }
+
+    QPromise<Result> promise_;
+    QPointer<QFutureWatcher<Result>> watcher_;
+    QPointer<QuelboAssistantTransfer> transfer_;
+    bool finished_ = false;
+};

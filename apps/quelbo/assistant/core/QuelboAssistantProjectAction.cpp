@@ -1,0 +1,113 @@
+#include "QuelboAssistantProjectAction.h"
+
+#include "QuelboAssistantPathPolicy.h"
+#include "QuelboAssistantText.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+namespace {
+
+// The body of the only block with this marker, fenced exactly: nothing but
+// white space after the marker or after the closing fence on their lines.
+std::optional<QString> chatModeBlock(const QString &marker, const QString &reply)
+{
+    const qsizetype first = reply.indexOf(marker);
+    if (first < 0)
+        return std::nullopt;
+    const qsizetype markerEnd = first + marker.size();
+    if (reply.indexOf(marker, markerEnd) >= 0)
+        return std::nullopt;
+    const qsizetype lineEnd = reply.indexOf(QLatin1Char('\n'), markerEnd);
+    if (lineEnd < 0 || !QuelboAssistantText::trimmed(reply.mid(markerEnd, lineEnd - markerEnd)).isEmpty())
+        return std::nullopt;
+    const qsizetype bodyStart = lineEnd + 1;
+    const qsizetype close = reply.indexOf(QStringLiteral("\n```"), bodyStart);
+    if (close < 0)
+        return std::nullopt;
+    const qsizetype afterFence = close + 4;
+    qsizetype closingLineEnd = reply.indexOf(QLatin1Char('\n'), afterFence);
+    if (closingLineEnd < 0)
+        closingLineEnd = reply.size();
+    if (!QuelboAssistantText::trimmed(reply.mid(afterFence, closingLineEnd - afterFence)).isEmpty())
+        return std::nullopt;
+    return reply.mid(bodyStart, close - bodyStart);
+}
+
+const QSet<QuelboProjectTask> acceptedTasks{QuelboProjectTask::compile, QuelboProjectTask::test, QuelboProjectTask::ruff,
+                                            QuelboProjectTask::mypy, QuelboProjectTask::analyze};
+
+bool hasExactly(const QJsonObject &object, const QSet<QString> &keys)
+{
+    const QStringList present = object.keys();
+    return QSet<QString>(present.begin(), present.end()) == keys;
+}
+
+} // namespace
+
+std::optional<QuelboAssistantEditProposal> parseChatModeEdit(const QString &reply, const QuelboAssistantContext &context,
+                                                             bool includedCompleteFile)
+{
+    if (!includedCompleteFile || !context.projectURL || !context.fileURL || !context.currentFileContent)
+        return std::nullopt;
+    if (!isAssistantPathAllowed(*context.fileURL, *context.projectURL))
+        return std::nullopt;
+    auto body = chatModeBlock(QStringLiteral("```quelbo-edit"), reply);
+    if (!body)
+        return std::nullopt;
+    const QString &current = *context.currentFileContent;
+    QString replacement = *body;
+    // The replacement ends with a line feed exactly when the file does.
+    if (current.endsWith(QLatin1Char('\n')) && !replacement.endsWith(QLatin1Char('\n')))
+        replacement += QLatin1Char('\n');
+    else if (!current.endsWith(QLatin1Char('\n')) && replacement.endsWith(QLatin1Char('\n')))
+        replacement.chop(1);
+    if (replacement.isEmpty() || QuelboAssistantText::characterCount(replacement) > 64000 || replacement == current)
+        return std::nullopt;
+    return QuelboAssistantEditProposal{quelboAssistantStandardizedURL(*context.projectURL),
+                                       quelboAssistantStandardizedURL(*context.fileURL), current, replacement};
+}
+
+std::optional<QuelboAssistantProjectActionProposal> parseProjectAction(const QString &reply,
+                                                                       const std::optional<QUrl> &projectURL)
+{
+    if (!projectURL || reply.contains(QStringLiteral("```quelbo-edit")))
+        return std::nullopt;
+    const auto block = chatModeBlock(QStringLiteral("```quelbo-action"), reply);
+    if (!block)
+        return std::nullopt;
+    const QString body = QuelboAssistantText::trimmed(*block);
+    if (body.isEmpty() || QuelboAssistantText::characterCount(body) > 512)
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    const QJsonValue action = object.value(QLatin1String("action"));
+    if (!action.isString())
+        return std::nullopt;
+    const QString name = action.toString();
+    std::optional<QuelboAssistantProjectAction> proposed;
+    if (name == QLatin1String("run-project-task")) {
+        const QJsonValue taskValue = object.value(QLatin1String("task"));
+        if (!hasExactly(object, {QStringLiteral("action"), QStringLiteral("task")}) || !taskValue.isString())
+            return std::nullopt;
+        const auto task = quelboProjectTaskFromRaw(taskValue.toString());
+        if (!task || !acceptedTasks.contains(*task))
+            return std::nullopt;
+        proposed = QuelboAssistantProjectAction::projectTask(*task);
+    } else if (name == QLatin1String("run-active-configuration")) {
+        if (!hasExactly(object, {QStringLiteral("action")}))
+            return std::nullopt;
+        proposed = QuelboAssistantProjectAction::runActiveConfiguration();
+    } else if (name == QLatin1String("install-project-dependencies")) {
+        if (!hasExactly(object, {QStringLiteral("action")}))
+            return std::nullopt;
+        proposed = QuelboAssistantProjectAction::installProjectDependencies();
+    } else {
+        return std::nullopt;
+    }
+    return QuelboAssistantProjectActionProposal{quelboAssistantStandardizedURL(*projectURL), *proposed};
+}

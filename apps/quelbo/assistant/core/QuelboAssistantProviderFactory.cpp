@@ -1,0 +1,29 @@
+#include "QuelboAssistantProviderFactory.h"
+
+#include "QuelboAppleIntelligenceAssistantProvider.h"
+#include "QuelboCloudAssistantProvider.h"
+#include "QuelboOllamaAssistantProvider.h"
+
+std::unique_ptr<QuelboAssistantProviding> makeAssistantProvider(QuelboAssistantProviderID provider,
+                                                                const QuelboAssistantCredentialStore &store)
+{
+    switch (provider) {
+    case QuelboAssistantProviderID::ollama:
+        return std::make_unique<QuelboOllamaAssistantProvider>(QuelboOllamaClient::localServerURL());
+    case QuelboAssistantProviderID::appleIntelligence:
+        return std::make_unique<QuelboAppleIntelligenceAssistantProvider>();
+    case QuelboAssistantProviderID::gemini:
+    case QuelboAssistantProviderID::anthropic:
+        break;
+    }
+    const auto apiKey = [store, provider]() {
+        return store.apiKey(provider).then(
+            [](const QuelboAssistantCredentialStore::Result<std::optional<QString>> &key)
+                -> QuelboAssistantResult<std::optional<QString>> {
+                if (!key)
+                    return std::unexpected(key.error());
+                return *key;
+            });
+    };
+    return std::make_unique<QuelboCloudAssistantProvider>(provider, apiKey);
+}

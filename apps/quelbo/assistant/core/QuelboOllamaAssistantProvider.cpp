@@ -1,0 +1,141 @@
+#include "QuelboOllamaAssistantProvider.h"
+
+#include "QuelboAssistantHttp.h"
+#include "libs/utilities/QuelboJson.h"
+
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+
+namespace {
+
+const QString ollama = QStringLiteral("Ollama");
+
+struct ChatMessage {
+    QString role;
+    QString content;
+    std::optional<QStringList> images; // left out when the message has none
+    QJsonObject toJson() const { return QuelboJson::write(*this, fields); }
+    static std::expected<ChatMessage, QString> fromJson(const QJsonObject &object)
+    {
+        return QuelboJson::read<ChatMessage>(object, fields);
+    }
+    static constexpr auto fields = [](auto &m, auto &s) {
+        m.required("role", s.role);
+        m.required("content", s.content);
+        m.optional("images", s.images);
+    };
+};
+
+struct ChatOptions {
+    int numPredict = 8192;
+    QJsonObject toJson() const { return QuelboJson::write(*this, fields); }
+    static std::expected<ChatOptions, QString> fromJson(const QJsonObject &object)
+    {
+        return QuelboJson::read<ChatOptions>(object, fields);
+    }
+    static constexpr auto fields = [](auto &m, auto &s) { m.required("num_predict", s.numPredict); };
+};
+
+struct ChatRequest {
+    QString model;
+    QList<ChatMessage> messages;
+    bool stream = true;
+    ChatOptions options;
+    QJsonObject toJson() const
+    {
+        return QuelboJson::write(*this, [](auto &m, auto &s) {
+            m.required("model", s.model);
+            m.required("messages", s.messages);
+            m.required("stream", s.stream);
+            m.required("options", s.options);
+        });
+    }
+};
+
+struct ChatChunkMessage {
+    QString content;
+    static std::expected<ChatChunkMessage, QString> fromJson(const QJsonObject &object)
+    {
+        return QuelboJson::read<ChatChunkMessage>(object, [](auto &m, auto &s) { m.required("content", s.content); });
+    }
+};
+
+struct ChatChunk {
+    std::optional<ChatChunkMessage> message;
+    bool done = false;
+    std::optional<QString> error;
+    static std::expected<ChatChunk, QString> fromJson(const QJsonObject &object)
+    {
+        return QuelboJson::read<ChatChunk>(object, [](auto &m, auto &s) {
+            m.optional("message", s.message);
+            m.required("done", s.done);
+            m.optional("error", s.error);
+        });
+    }
+};
+
+QByteArray chatBody(const QList<QuelboAssistantMessage> &messages, const QString &model)
+{
+    ChatRequest request;
+    request.model = model;
+    for (const QuelboAssistantMessage &message : messages) {
+        ChatMessage entry{quelboAssistantRoleRaw(message.role), message.content, std::nullopt};
+        QStringList images;
+        for (const QuelboAssistantAttachment &attachment : message.attachments)
+            if (attachment.isImage())
+                images.append(QString::fromLatin1(attachment.data.toBase64()));
+        if (!images.isEmpty())
+            entry.images = images;
+        request.messages.append(entry);
+    }
+    return QJsonDocument(request.toJson()).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+QuelboOllamaAssistantProvider::QuelboOllamaAssistantProvider(QUrl baseURL, QuelboAssistantSessionPtr session)
+    : baseURL_(baseURL), session_(session), client_(baseURL, session)
+{
+}
+
+QFuture<QuelboAssistantResult<QStringList>> QuelboOllamaAssistantProvider::availableModels()
+{
+    return client_.installedModels().then([](const QuelboAssistantResult<QList<QuelboOllamaModel>> &models)
+                                              -> QuelboAssistantResult<QStringList> {
+        if (!models)
+            return std::unexpected(models.error());
+        QStringList names;
+        for (const QuelboOllamaModel &model : *models)
+            if (!model.name.isEmpty())
+                names.append(model.name);
+        return names;
+    });
+}
+
+QFuture<QuelboAssistantResult<void>> QuelboOllamaAssistantProvider::stream(const QList<QuelboAssistantMessage> &messages,
+                                                                           const QString &model, DeltaHandler onDelta)
+{
+    auto operation = QuelboAssistantOperation<void>::make(session_->manager());
+    QNetworkRequest request = session_->request(quelboAssistantURL(baseURL_, QStringLiteral("api/chat")));
+    request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("Accept", "application/x-ndjson");
+    const QByteArray body = chatBody(messages, model);
+    const auto session = session_;
+    quelboAssistantOnSessionThread(session, [=] {
+        const auto onLine = [onDelta](const QByteArray &line) -> QuelboAssistantLineOutcome {
+            if (line.isEmpty())
+                return QuelboAssistantLineStep::next;
+            auto chunk = QuelboJson::decode<ChatChunk>(line);
+            if (!chunk || (chunk->error && !chunk->error->isEmpty()))
+                return std::unexpected(QuelboAssistantProviderError::invalidResponse(ollama));
+            if (chunk->message && !chunk->message->content.isEmpty() && onDelta)
+                onDelta(chunk->message->content);
+            return chunk->done ? QuelboAssistantLineStep::end : QuelboAssistantLineStep::next;
+        };
+        const auto atEnd = []() -> QuelboAssistantResult<void> {
+            return std::unexpected(QuelboAssistantProviderError::invalidResponse(ollama));
+        };
+        quelboAssistantStreamLines(operation, session, request, body, {ollama, 0}, onLine, atEnd);
+    });
+    return operation->future();
+}

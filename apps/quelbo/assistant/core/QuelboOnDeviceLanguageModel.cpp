@@ -1,0 +1,25 @@
+#include "QuelboOnDeviceLanguageModel.h"
+
+namespace {
+
+class QuelboNoOnDeviceModel final : public QuelboOnDeviceLanguageModel {
+public:
+    // The system version is not what stands in the way here: the machine
+    // has no on-device model at all.
+    bool systemSupportsModel() const override { return true; }
+    Availability availability() const override { return Availability::deviceNotEligible; }
+    QFuture<QuelboAssistantResult<void>> streamResponse(const std::optional<QString> &, const QString &,
+                                                        SnapshotHandler) override
+    {
+        return QtFuture::makeReadyFuture(QuelboAssistantResult<void>(std::unexpected(QuelboAssistantFailure(
+            QuelboAssistantProviderError::appleIntelligenceUnavailable(
+                QStringLiteral("Apple Intelligence is not supported on this Mac."))))));
+    }
+};
+
+} // namespace
+
+std::shared_ptr<QuelboOnDeviceLanguageModel> quelboSystemLanguageModel()
+{
+    return std::make_shared<QuelboNoOnDeviceModel>();
+}
