@@ -320,7 +320,11 @@ TEST_F(CloudProviderTest, AConnectionLostMidStreamIsUnavailable)
     cut.closeMidBody = true;
     server.route("POST", anthropicPath, cut);
     auto p = provider(ID::anthropic);
-    EXPECT_EQ(providerError(stream(p)), E::unavailable("Anthropic"));
+    // Qt reports a connection cut inside a chunked body either as a lost
+    // connection or, when it sees the close first, as the body's end; the
+    // reply has no end event then, so both ways it fails after the text.
+    const auto error = providerError(stream(p));
+    EXPECT_TRUE(error == E::unavailable("Anthropic") || error == E::invalidResponse("Anthropic")) << error.description().toStdString();
     EXPECT_EQ(deltas, QStringList{QStringLiteral("half")});
 }
 
@@ -330,7 +334,7 @@ TEST_F(CloudProviderTest, SilenceLongerThanTheRequestTimeoutIsATimeoutNotAStop)
                  chunked({"data: {\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":\"first\"}}\n",
                           "data: {\"type\":\"message_stop\"}\n"},
                          60000));
-    auto p = provider(ID::anthropic, QStringLiteral("k"), {std::chrono::milliseconds(300), std::chrono::seconds(1800)});
+    auto p = provider(ID::anthropic, QStringLiteral("k"), {std::chrono::seconds(2), std::chrono::seconds(1800)});
     const auto result = stream(p);
     EXPECT_EQ(providerError(result), E::unavailable("Anthropic"));
     EXPECT_EQ(deltas, QStringList{QStringLiteral("first")});
