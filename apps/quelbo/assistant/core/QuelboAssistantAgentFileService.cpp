@@ -72,22 +72,11 @@ QString joined(const QUrl &projectURL, const QString &path)
 
 std::optional<QString> fencedBlock(const QString &tag, const QString &reply)
 {
-    const QString marker = QStringLiteral("```") + tag;
-    const qsizetype first = reply.indexOf(marker);
-    if (first < 0)
+    // Two blocks carry no request; words after the tag are ignored.
+    const auto body = QuelboAssistantText::fencedBody(QStringLiteral("```") + tag, reply, false);
+    if (!body)
         return std::nullopt;
-    const qsizetype markerEnd = first + marker.size();
-    // Two blocks carry no request.
-    if (reply.indexOf(marker, markerEnd) >= 0)
-        return std::nullopt;
-    const qsizetype lineEnd = reply.indexOf(QLatin1Char('\n'), markerEnd);
-    if (lineEnd < 0)
-        return std::nullopt;
-    const qsizetype bodyStart = lineEnd + 1;
-    const qsizetype close = reply.indexOf(QStringLiteral("\n```"), bodyStart);
-    if (close < 0)
-        return std::nullopt;
-    return QuelboAssistantText::trimmed(reply.mid(bodyStart, close - bodyStart));
+    return QuelboAssistantText::trimmed(*body);
 }
 
 std::optional<QuelboAssistantAgentToolRequest> toolRequest(const QString &reply)

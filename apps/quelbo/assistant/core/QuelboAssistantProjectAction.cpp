@@ -13,26 +13,7 @@ namespace {
 // white space after the marker or after the closing fence on their lines.
 std::optional<QString> chatModeBlock(const QString &marker, const QString &reply)
 {
-    const qsizetype first = reply.indexOf(marker);
-    if (first < 0)
-        return std::nullopt;
-    const qsizetype markerEnd = first + marker.size();
-    if (reply.indexOf(marker, markerEnd) >= 0)
-        return std::nullopt;
-    const qsizetype lineEnd = reply.indexOf(QLatin1Char('\n'), markerEnd);
-    if (lineEnd < 0 || !QuelboAssistantText::trimmed(reply.mid(markerEnd, lineEnd - markerEnd)).isEmpty())
-        return std::nullopt;
-    const qsizetype bodyStart = lineEnd + 1;
-    const qsizetype close = reply.indexOf(QStringLiteral("\n```"), bodyStart);
-    if (close < 0)
-        return std::nullopt;
-    const qsizetype afterFence = close + 4;
-    qsizetype closingLineEnd = reply.indexOf(QLatin1Char('\n'), afterFence);
-    if (closingLineEnd < 0)
-        closingLineEnd = reply.size();
-    if (!QuelboAssistantText::trimmed(reply.mid(afterFence, closingLineEnd - afterFence)).isEmpty())
-        return std::nullopt;
-    return reply.mid(bodyStart, close - bodyStart);
+    return QuelboAssistantText::fencedBody(marker, reply, true);
 }
 
 const QSet<QuelboProjectTask> acceptedTasks{QuelboProjectTask::compile, QuelboProjectTask::test, QuelboProjectTask::ruff,

@@ -41,4 +41,30 @@ QString trimmed(const QString &text)
     return text.trimmed();
 }
 
+std::optional<QString> fencedBody(const QString &marker, const QString &reply, bool strict)
+{
+    const qsizetype first = reply.indexOf(marker);
+    if (first < 0)
+        return std::nullopt;
+    const qsizetype markerEnd = first + marker.size();
+    if (reply.indexOf(marker, markerEnd) >= 0)
+        return std::nullopt;
+    const qsizetype lineEnd = reply.indexOf(QLatin1Char('\n'), markerEnd);
+    if (lineEnd < 0 || (strict && !trimmed(reply.mid(markerEnd, lineEnd - markerEnd)).isEmpty()))
+        return std::nullopt;
+    const qsizetype bodyStart = lineEnd + 1;
+    const qsizetype close = reply.indexOf(QStringLiteral("\n```"), bodyStart);
+    if (close < 0)
+        return std::nullopt;
+    if (strict) {
+        const qsizetype afterFence = close + 4;
+        qsizetype closingLineEnd = reply.indexOf(QLatin1Char('\n'), afterFence);
+        if (closingLineEnd < 0)
+            closingLineEnd = reply.size();
+        if (!trimmed(reply.mid(afterFence, closingLineEnd - afterFence)).isEmpty())
+            return std::nullopt;
+    }
+    return reply.mid(bodyStart, close - bodyStart);
+}
+
 } // namespace QuelboAssistantText

@@ -1,7 +1,7 @@
 #include "QuelboCloudAssistantProvider.h"
 
 #include "QuelboAssistantHttp.h"
-#include "libs/utilities/QuelboJson.h"
+#include "QuelboAssistantWireRecord.h"
 
 #include <QCollator>
 #include <QJsonDocument>
@@ -13,18 +13,12 @@ namespace {
 
 // ---- Wire records ---------------------------------------------------------
 
-struct ModelEntry {
+struct ModelEntry : QuelboAssistantWireRecord<ModelEntry> {
     std::optional<QString> id;
     std::optional<QString> name;
     std::optional<QStringList> supportedGenerationMethods;
     std::optional<qint64> created;
     std::optional<QString> createdAt;
-
-    static std::expected<ModelEntry, QString> fromJson(const QJsonObject &object)
-    {
-        return QuelboJson::read<ModelEntry>(object, fields);
-    }
-    QJsonObject toJson() const { return QuelboJson::write(*this, fields); }
     static constexpr auto fields = [](auto &m, auto &s) {
         m.optional("id", s.id);
         m.optional("name", s.name);
@@ -34,93 +28,59 @@ struct ModelEntry {
     };
 };
 
-struct ModelList {
+struct ModelList : QuelboAssistantWireRecord<ModelList> {
     std::optional<QList<ModelEntry>> data;   // Anthropic's list
     std::optional<QList<ModelEntry>> models; // Gemini's list
-
-    static std::expected<ModelList, QString> fromJson(const QJsonObject &object)
-    {
-        return QuelboJson::read<ModelList>(object, fields);
-    }
     static constexpr auto fields = [](auto &m, auto &s) {
         m.optional("data", s.data);
         m.optional("models", s.models);
     };
 };
 
-struct AnthropicDelta {
+struct AnthropicDelta : QuelboAssistantWireRecord<AnthropicDelta> {
     std::optional<QString> type;
     std::optional<QString> text;
-
-    static std::expected<AnthropicDelta, QString> fromJson(const QJsonObject &object)
-    {
-        return QuelboJson::read<AnthropicDelta>(object, fields);
-    }
-    QJsonObject toJson() const { return QuelboJson::write(*this, fields); }
     static constexpr auto fields = [](auto &m, auto &s) {
         m.optional("type", s.type);
         m.optional("text", s.text);
     };
 };
 
-struct AnthropicStreamEvent {
+struct AnthropicStreamEvent : QuelboAssistantWireRecord<AnthropicStreamEvent> {
     QString type;
     std::optional<AnthropicDelta> delta;
-
-    static std::expected<AnthropicStreamEvent, QString> fromJson(const QJsonObject &object)
-    {
-        return QuelboJson::read<AnthropicStreamEvent>(object, fields);
-    }
     static constexpr auto fields = [](auto &m, auto &s) {
         m.required("type", s.type);
         m.optional("delta", s.delta);
     };
 };
 
-struct GeminiPart {
+struct GeminiPart : QuelboAssistantWireRecord<GeminiPart> {
     std::optional<QString> text;
-    static std::expected<GeminiPart, QString> fromJson(const QJsonObject &object)
-    {
-        return QuelboJson::read<GeminiPart>(object, [](auto &m, auto &s) { m.optional("text", s.text); });
-    }
+    static constexpr auto fields = [](auto &m, auto &s) { m.optional("text", s.text); };
 };
 
-struct GeminiCandidateContent {
+struct GeminiCandidateContent : QuelboAssistantWireRecord<GeminiCandidateContent> {
     std::optional<QList<GeminiPart>> parts;
-    static std::expected<GeminiCandidateContent, QString> fromJson(const QJsonObject &object)
-    {
-        return QuelboJson::read<GeminiCandidateContent>(object, [](auto &m, auto &s) { m.optional("parts", s.parts); });
-    }
+    static constexpr auto fields = [](auto &m, auto &s) { m.optional("parts", s.parts); };
 };
 
-struct GeminiCandidate {
+struct GeminiCandidate : QuelboAssistantWireRecord<GeminiCandidate> {
     std::optional<GeminiCandidateContent> content;
-    static std::expected<GeminiCandidate, QString> fromJson(const QJsonObject &object)
-    {
-        return QuelboJson::read<GeminiCandidate>(object, [](auto &m, auto &s) { m.optional("content", s.content); });
-    }
+    static constexpr auto fields = [](auto &m, auto &s) { m.optional("content", s.content); };
 };
 
-struct GeminiStreamEvent {
+struct GeminiStreamEvent : QuelboAssistantWireRecord<GeminiStreamEvent> {
     std::optional<QList<GeminiCandidate>> candidates;
-    static std::expected<GeminiStreamEvent, QString> fromJson(const QJsonObject &object)
-    {
-        return QuelboJson::read<GeminiStreamEvent>(object,
-                                                   [](auto &m, auto &s) { m.optional("candidates", s.candidates); });
-    }
+    static constexpr auto fields = [](auto &m, auto &s) { m.optional("candidates", s.candidates); };
 };
 
 // Request bodies.
 
-struct AnthropicSource {
+struct AnthropicSource : QuelboAssistantWireRecord<AnthropicSource> {
     QString type = QStringLiteral("base64");
     QString mediaType;
     QString data;
-    QJsonObject toJson() const { return QuelboJson::write(*this, fields); }
-    static std::expected<AnthropicSource, QString> fromJson(const QJsonObject &object)
-    {
-        return QuelboJson::read<AnthropicSource>(object, fields);
-    }
     static constexpr auto fields = [](auto &m, auto &s) {
         m.required("type", s.type);
         m.required("media_type", s.mediaType);
@@ -128,15 +88,10 @@ struct AnthropicSource {
     };
 };
 
-struct AnthropicContent {
+struct AnthropicContent : QuelboAssistantWireRecord<AnthropicContent> {
     QString type;
     std::optional<QString> text;
     std::optional<AnthropicSource> source;
-    QJsonObject toJson() const { return QuelboJson::write(*this, fields); }
-    static std::expected<AnthropicContent, QString> fromJson(const QJsonObject &object)
-    {
-        return QuelboJson::read<AnthropicContent>(object, fields);
-    }
     static constexpr auto fields = [](auto &m, auto &s) {
         m.required("type", s.type);
         m.optional("text", s.text);
@@ -144,90 +99,64 @@ struct AnthropicContent {
     };
 };
 
-struct AnthropicMessage {
+struct AnthropicMessage : QuelboAssistantWireRecord<AnthropicMessage> {
     QString role;
     QList<AnthropicContent> content;
-    QJsonObject toJson() const { return QuelboJson::write(*this, fields); }
-    static std::expected<AnthropicMessage, QString> fromJson(const QJsonObject &object)
-    {
-        return QuelboJson::read<AnthropicMessage>(object, fields);
-    }
     static constexpr auto fields = [](auto &m, auto &s) {
         m.required("role", s.role);
         m.required("content", s.content);
     };
 };
 
-struct AnthropicRequest {
+struct AnthropicRequest : QuelboAssistantWireRecord<AnthropicRequest> {
     QString model;
     std::optional<QString> system;
     QList<AnthropicMessage> messages;
     int maxTokens = 8192;
     bool stream = true;
-    QJsonObject toJson() const
-    {
-        return QuelboJson::write(*this, [](auto &m, auto &s) {
-            m.required("model", s.model);
-            m.optional("system", s.system);
-            m.required("messages", s.messages);
-            m.required("max_tokens", s.maxTokens);
-            m.required("stream", s.stream);
-        });
-    }
+    static constexpr auto fields = [](auto &m, auto &s) {
+        m.required("model", s.model);
+        m.optional("system", s.system);
+        m.required("messages", s.messages);
+        m.required("max_tokens", s.maxTokens);
+        m.required("stream", s.stream);
+    };
 };
 
-struct GeminiInlineData {
+struct GeminiInlineData : QuelboAssistantWireRecord<GeminiInlineData> {
     QString mimeType;
     QString data;
-    QJsonObject toJson() const { return QuelboJson::write(*this, fields); }
-    static std::expected<GeminiInlineData, QString> fromJson(const QJsonObject &object)
-    {
-        return QuelboJson::read<GeminiInlineData>(object, fields);
-    }
     static constexpr auto fields = [](auto &m, auto &s) {
         m.required("mimeType", s.mimeType);
         m.required("data", s.data);
     };
 };
 
-struct GeminiRequestPart {
+struct GeminiRequestPart : QuelboAssistantWireRecord<GeminiRequestPart> {
     std::optional<QString> text;
     std::optional<GeminiInlineData> inlineData;
-    QJsonObject toJson() const { return QuelboJson::write(*this, fields); }
-    static std::expected<GeminiRequestPart, QString> fromJson(const QJsonObject &object)
-    {
-        return QuelboJson::read<GeminiRequestPart>(object, fields);
-    }
     static constexpr auto fields = [](auto &m, auto &s) {
         m.optional("text", s.text);
         m.optional("inlineData", s.inlineData);
     };
 };
 
-struct GeminiRequestContent {
+struct GeminiRequestContent : QuelboAssistantWireRecord<GeminiRequestContent> {
     std::optional<QString> role;
     QList<GeminiRequestPart> parts;
-    QJsonObject toJson() const { return QuelboJson::write(*this, fields); }
-    static std::expected<GeminiRequestContent, QString> fromJson(const QJsonObject &object)
-    {
-        return QuelboJson::read<GeminiRequestContent>(object, fields);
-    }
     static constexpr auto fields = [](auto &m, auto &s) {
         m.optional("role", s.role);
         m.required("parts", s.parts);
     };
 };
 
-struct GeminiRequest {
+struct GeminiRequest : QuelboAssistantWireRecord<GeminiRequest> {
     std::optional<GeminiRequestContent> systemInstruction;
     QList<GeminiRequestContent> contents;
-    QJsonObject toJson() const
-    {
-        return QuelboJson::write(*this, [](auto &m, auto &s) {
-            m.optional("systemInstruction", s.systemInstruction);
-            m.required("contents", s.contents);
-        });
-    }
+    static constexpr auto fields = [](auto &m, auto &s) {
+        m.optional("systemInstruction", s.systemInstruction);
+        m.required("contents", s.contents);
+    };
 };
 
 // ---- Requests -------------------------------------------------------------
@@ -276,57 +205,69 @@ QByteArray encodedBody(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+// The system texts joined by a blank line (none without a system message,
+// an empty one still counts) and the other messages in their order.
+struct SplitConversation {
+    std::optional<QString> system;
+    QList<QuelboAssistantMessage> turns;
+};
+
+SplitConversation splitSystem(const QList<QuelboAssistantMessage> &messages)
+{
+    SplitConversation split;
+    QStringList systemTexts;
+    for (const QuelboAssistantMessage &message : messages) {
+        if (message.role == QuelboAssistantMessage::Role::system)
+            systemTexts.append(message.content);
+        else
+            split.turns.append(message);
+    }
+    if (!systemTexts.isEmpty())
+        split.system = systemTexts.join(QStringLiteral("\n\n"));
+    return split;
+}
+
+QString base64(const QByteArray &data)
+{
+    return QString::fromLatin1(data.toBase64());
+}
+
 QByteArray anthropicBody(const QList<QuelboAssistantMessage> &messages, const QString &model)
 {
+    const SplitConversation split = splitSystem(messages);
     AnthropicRequest request;
     request.model = model;
-    QStringList systemTexts;
-    bool hasSystem = false;
-    for (const QuelboAssistantMessage &message : messages) {
-        if (message.role == QuelboAssistantMessage::Role::system) {
-            hasSystem = true;
-            systemTexts.append(message.content);
-            continue;
-        }
+    request.system = split.system;
+    for (const QuelboAssistantMessage &message : split.turns) {
         AnthropicMessage entry;
         entry.role = message.role == QuelboAssistantMessage::Role::assistant ? QStringLiteral("assistant")
                                                                              : QStringLiteral("user");
-        entry.content.append({QStringLiteral("text"), message.content, std::nullopt});
+        entry.content.append({{}, QStringLiteral("text"), message.content, std::nullopt});
         for (const QuelboAssistantAttachment &attachment : message.attachments)
             if (attachment.isImage())
-                entry.content.append({QStringLiteral("image"), std::nullopt,
-                                      AnthropicSource{QStringLiteral("base64"), attachment.mediaType,
-                                                      QString::fromLatin1(attachment.data.toBase64())}});
+                entry.content.append({{}, QStringLiteral("image"), std::nullopt,
+                                      AnthropicSource{{}, QStringLiteral("base64"), attachment.mediaType, base64(attachment.data)}});
         request.messages.append(entry);
     }
-    if (hasSystem)
-        request.system = systemTexts.join(QStringLiteral("\n\n"));
     return encodedBody(request.toJson());
 }
 
 QByteArray geminiBody(const QList<QuelboAssistantMessage> &messages)
 {
+    const SplitConversation split = splitSystem(messages);
     GeminiRequest request;
-    QStringList systemTexts;
-    bool hasSystem = false;
-    for (const QuelboAssistantMessage &message : messages) {
-        if (message.role == QuelboAssistantMessage::Role::system) {
-            hasSystem = true;
-            systemTexts.append(message.content);
-            continue;
-        }
+    if (split.system)
+        request.systemInstruction = GeminiRequestContent{{}, std::nullopt, {{{}, *split.system, std::nullopt}}};
+    for (const QuelboAssistantMessage &message : split.turns) {
         GeminiRequestContent entry;
         entry.role = message.role == QuelboAssistantMessage::Role::assistant ? QStringLiteral("model")
                                                                              : QStringLiteral("user");
-        entry.parts.append({message.content, std::nullopt});
+        entry.parts.append({{}, message.content, std::nullopt});
         for (const QuelboAssistantAttachment &attachment : message.attachments)
             if (attachment.isImage())
-                entry.parts.append({std::nullopt, GeminiInlineData{attachment.mediaType,
-                                                                   QString::fromLatin1(attachment.data.toBase64())}});
+                entry.parts.append({{}, std::nullopt, GeminiInlineData{{}, attachment.mediaType, base64(attachment.data)}});
         request.contents.append(entry);
     }
-    if (hasSystem)
-        request.systemInstruction = GeminiRequestContent{std::nullopt, {{systemTexts.join(QStringLiteral("\n\n")), std::nullopt}}};
     return encodedBody(request.toJson());
 }
 

@@ -1,7 +1,7 @@
 #include "QuelboOllamaAssistantProvider.h"
 
 #include "QuelboAssistantHttp.h"
-#include "libs/utilities/QuelboJson.h"
+#include "QuelboAssistantWireRecord.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -10,15 +10,10 @@ namespace {
 
 const QString ollama = QStringLiteral("Ollama");
 
-struct ChatMessage {
+struct ChatMessage : QuelboAssistantWireRecord<ChatMessage> {
     QString role;
     QString content;
     std::optional<QStringList> images; // left out when the message has none
-    QJsonObject toJson() const { return QuelboJson::write(*this, fields); }
-    static std::expected<ChatMessage, QString> fromJson(const QJsonObject &object)
-    {
-        return QuelboJson::read<ChatMessage>(object, fields);
-    }
     static constexpr auto fields = [](auto &m, auto &s) {
         m.required("role", s.role);
         m.required("content", s.content);
@@ -26,52 +21,38 @@ struct ChatMessage {
     };
 };
 
-struct ChatOptions {
+struct ChatOptions : QuelboAssistantWireRecord<ChatOptions> {
     int numPredict = 8192;
-    QJsonObject toJson() const { return QuelboJson::write(*this, fields); }
-    static std::expected<ChatOptions, QString> fromJson(const QJsonObject &object)
-    {
-        return QuelboJson::read<ChatOptions>(object, fields);
-    }
     static constexpr auto fields = [](auto &m, auto &s) { m.required("num_predict", s.numPredict); };
 };
 
-struct ChatRequest {
+struct ChatRequest : QuelboAssistantWireRecord<ChatRequest> {
     QString model;
     QList<ChatMessage> messages;
     bool stream = true;
     ChatOptions options;
-    QJsonObject toJson() const
-    {
-        return QuelboJson::write(*this, [](auto &m, auto &s) {
-            m.required("model", s.model);
-            m.required("messages", s.messages);
-            m.required("stream", s.stream);
-            m.required("options", s.options);
-        });
-    }
+    static constexpr auto fields = [](auto &m, auto &s) {
+        m.required("model", s.model);
+        m.required("messages", s.messages);
+        m.required("stream", s.stream);
+        m.required("options", s.options);
+    };
 };
 
-struct ChatChunkMessage {
+struct ChatChunkMessage : QuelboAssistantWireRecord<ChatChunkMessage> {
     QString content;
-    static std::expected<ChatChunkMessage, QString> fromJson(const QJsonObject &object)
-    {
-        return QuelboJson::read<ChatChunkMessage>(object, [](auto &m, auto &s) { m.required("content", s.content); });
-    }
+    static constexpr auto fields = [](auto &m, auto &s) { m.required("content", s.content); };
 };
 
-struct ChatChunk {
+struct ChatChunk : QuelboAssistantWireRecord<ChatChunk> {
     std::optional<ChatChunkMessage> message;
     bool done = false;
     std::optional<QString> error;
-    static std::expected<ChatChunk, QString> fromJson(const QJsonObject &object)
-    {
-        return QuelboJson::read<ChatChunk>(object, [](auto &m, auto &s) {
-            m.optional("message", s.message);
-            m.required("done", s.done);
-            m.optional("error", s.error);
-        });
-    }
+    static constexpr auto fields = [](auto &m, auto &s) {
+        m.optional("message", s.message);
+        m.required("done", s.done);
+        m.optional("error", s.error);
+    };
 };
 
 QByteArray chatBody(const QList<QuelboAssistantMessage> &messages, const QString &model)
@@ -79,7 +60,7 @@ QByteArray chatBody(const QList<QuelboAssistantMessage> &messages, const QString
     ChatRequest request;
     request.model = model;
     for (const QuelboAssistantMessage &message : messages) {
-        ChatMessage entry{quelboAssistantRoleRaw(message.role), message.content, std::nullopt};
+        ChatMessage entry{{}, quelboAssistantRoleRaw(message.role), message.content, std::nullopt};
         QStringList images;
         for (const QuelboAssistantAttachment &attachment : message.attachments)
             if (attachment.isImage())

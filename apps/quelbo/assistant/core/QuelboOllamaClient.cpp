@@ -1,7 +1,7 @@
 #include "QuelboOllamaClient.h"
 
 #include "QuelboAssistantHttp.h"
-#include "libs/utilities/QuelboJson.h"
+#include "QuelboAssistantWireRecord.h"
 
 #include <QCollator>
 #include <QJsonDocument>
@@ -13,48 +13,36 @@ namespace {
 
 const QString ollama = QStringLiteral("Ollama");
 
-struct VersionResponse {
+struct VersionResponse : QuelboAssistantWireRecord<VersionResponse> {
     QString version;
-    static std::expected<VersionResponse, QString> fromJson(const QJsonObject &object)
-    {
-        return QuelboJson::read<VersionResponse>(object, [](auto &m, auto &s) { m.required("version", s.version); });
-    }
+    static constexpr auto fields = [](auto &m, auto &s) { m.required("version", s.version); };
 };
 
-struct TagsResponse {
+struct TagsResponse : QuelboAssistantWireRecord<TagsResponse> {
     QList<QuelboOllamaModel> models;
-    static std::expected<TagsResponse, QString> fromJson(const QJsonObject &object)
-    {
-        return QuelboJson::read<TagsResponse>(object, [](auto &m, auto &s) { m.required("models", s.models); });
-    }
+    static constexpr auto fields = [](auto &m, auto &s) { m.required("models", s.models); };
 };
 
-struct PullRequest {
+struct PullRequest : QuelboAssistantWireRecord<PullRequest> {
     QString model;
     bool stream = true;
-    QJsonObject toJson() const
-    {
-        return QuelboJson::write(*this, [](auto &m, auto &s) {
-            m.required("model", s.model);
-            m.required("stream", s.stream);
-        });
-    }
+    static constexpr auto fields = [](auto &m, auto &s) {
+        m.required("model", s.model);
+        m.required("stream", s.stream);
+    };
 };
 
-struct PullEvent {
+struct PullEvent : QuelboAssistantWireRecord<PullEvent> {
     std::optional<QString> status;
     std::optional<qint64> completed;
     std::optional<qint64> total;
     std::optional<QString> error;
-    static std::expected<PullEvent, QString> fromJson(const QJsonObject &object)
-    {
-        return QuelboJson::read<PullEvent>(object, [](auto &m, auto &s) {
-            m.optional("status", s.status);
-            m.optional("completed", s.completed);
-            m.optional("total", s.total);
-            m.optional("error", s.error);
-        });
-    }
+    static constexpr auto fields = [](auto &m, auto &s) {
+        m.optional("status", s.status);
+        m.optional("completed", s.completed);
+        m.optional("total", s.total);
+        m.optional("error", s.error);
+    };
 };
 
 } // namespace
@@ -154,7 +142,7 @@ QFuture<QuelboAssistantResult<void>> QuelboOllamaClient::pullModel(const QString
     QNetworkRequest request = session_->request(quelboAssistantURL(baseURL_, QStringLiteral("api/pull")));
     request.setRawHeader("Content-Type", "application/json");
     request.setRawHeader("Accept", "application/x-ndjson");
-    const QByteArray body = QJsonDocument(PullRequest{name}.toJson()).toJson(QJsonDocument::Compact);
+    const QByteArray body = QJsonDocument(PullRequest{{}, name}.toJson()).toJson(QJsonDocument::Compact);
     const auto session = session_;
     quelboAssistantOnSessionThread(session, [=] {
         auto succeeded = std::make_shared<bool>(false);
