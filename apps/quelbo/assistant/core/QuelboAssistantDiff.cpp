@@ -45,4 +45,27 @@ Summary summary(const QuelboAssistantEditProposal &proposal)
     return result;
 }
 
+std::optional<Review> review(const QList<QuelboAssistantEditProposal> &proposals)
+{
+    if (proposals.isEmpty())
+        return std::nullopt;
+    int removed = 0;
+    int added = 0;
+    QStringList texts;
+    for (const QuelboAssistantEditProposal &proposal : proposals) {
+        const Summary s = summary(proposal);
+        removed += s.removedLines;
+        added += s.addedLines;
+        texts.append(s.text);
+    }
+    Review result;
+    result.title = proposals.size() == 1 ? QStringLiteral("Review AI Edit") : QStringLiteral("Review AI Project Edits");
+    result.informativeText = QStringLiteral("%1 file(s), %2 removed and %3 added. No command will run.")
+                                 .arg(proposals.size())
+                                 .arg(removed)
+                                 .arg(added);
+    result.text = texts.join(QStringLiteral("\n\n"));
+    return result;
+}
+
 } // namespace QuelboAssistantDiff

@@ -362,3 +362,16 @@ TEST_F(CloudProviderTest, CancellingTheFutureStopsTheReply)
     EXPECT_TRUE(future.isCanceled());
     EXPECT_EQ(deltas.size(), 1);
 }
+
+TEST_F(CloudProviderTest, AReplyOutlivesItsProvider)
+{
+    server.route("POST", anthropicPath,
+                 chunked({"data: {\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":\"still\"}}\n",
+                          "data: {\"type\":\"message_stop\"}\n"},
+                         50));
+    auto p = std::make_unique<QuelboCloudAssistantProvider>(provider(ID::anthropic));
+    auto future = p->stream(conversation(), QStringLiteral("m"), [this](const QString &delta) { deltas.append(delta); });
+    p.reset();
+    EXPECT_TRUE(awaitResult(future));
+    EXPECT_EQ(deltas, QStringList{QStringLiteral("still")});
+}

@@ -135,6 +135,22 @@ TEST(AssistantDiff, ChangeInTheMiddleShowsThreeLinesOfContext)
     EXPECT_EQ(QuelboAssistantDiff::summary(same).removedLines, 0);
 }
 
+TEST(AssistantDiff, ReviewOfABatch)
+{
+    const QUrl project = fileURL(QStringLiteral("/p"));
+    // 3 removed and 5 added, then 1 removed and 2 added.
+    const QuelboAssistantEditProposal first{project, fileURL(QStringLiteral("/p/a.py")), QStringLiteral("keep\n1\n2\n3\nend"),
+                                            QStringLiteral("keep\na\nb\nc\nd\ne\nend")};
+    const QuelboAssistantEditProposal second{project, fileURL(QStringLiteral("/p/b.py")), QStringLiteral("x"), QStringLiteral("y\nz")};
+    const auto review = QuelboAssistantDiff::review({first, second});
+    ASSERT_TRUE(review);
+    EXPECT_EQ(review->title, QStringLiteral("Review AI Project Edits"));
+    EXPECT_EQ(review->informativeText, QStringLiteral("2 file(s), 4 removed and 7 added. No command will run."));
+    EXPECT_EQ(review->text, QuelboAssistantDiff::summary(first).text + QStringLiteral("\n\n") + QuelboAssistantDiff::summary(second).text);
+    EXPECT_EQ(QuelboAssistantDiff::review({second})->title, QStringLiteral("Review AI Edit"));
+    EXPECT_EQ(QuelboAssistantDiff::review({}), std::nullopt);
+}
+
 namespace {
 
 QStringList capturedSystemLog;
