@@ -11,6 +11,7 @@
 namespace {
 
 constexpr const char *commandShellPath = "/bin/sh";
+constexpr const char *programShellPath = "/bin/bash";
 
 QString userShell()
 {
@@ -74,6 +75,15 @@ HelperReply start(const QJsonObject &body)
         // user's own shell is (fish, tcsh) and however it is set up (noclobber).
         options.shell = QString::fromLatin1(commandShellPath);
         options.loginShell = false;
+        variables.remove(QStringLiteral("ENV"));
+        variables.remove(QStringLiteral("BASH_ENV"));
+    } else if (!options.loginShell && QFileInfo(QString::fromLatin1(programShellPath)).isExecutable()) {
+        // The application launches a program in this shell (the Python
+        // Console, pdb) once it is ready: a known shell without start-up
+        // files that says so before each prompt, with its line editor on.
+        options.shell = QString::fromLatin1(programShellPath);
+        options.arguments = {QStringLiteral("--noprofile"), QStringLiteral("--norc"), QStringLiteral("-i")};
+        variables.insert(QStringLiteral("PROMPT_COMMAND"), QStringLiteral("printf '__QUELBO_SHELL_READY__'"));
         variables.remove(QStringLiteral("ENV"));
         variables.remove(QStringLiteral("BASH_ENV"));
     }

@@ -30,7 +30,13 @@ std::expected<std::shared_ptr<HelperTerminalSession>, QString> HelperTerminalSes
     for (auto &entry : envStorage)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
-    char *argv[] = {argv0.data(), nullptr};
+    QList<QByteArray> argStorage{argv0};
+    for (const QString &argument : options.arguments)
+        argStorage.append(argument.toUtf8());
+    std::vector<char *> argv;
+    for (auto &argument : argStorage)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
 
     winsize size{};
     size.ws_col = static_cast<unsigned short>(options.columns);
@@ -48,7 +54,7 @@ std::expected<std::shared_ptr<HelperTerminalSession>, QString> HelperTerminalSes
         ::close_range(3, ~0U, 0);
         if (::chdir(directory.constData()) != 0)
             ::_exit(126);
-        ::execve(shell.constData(), argv, envp.data());
+        ::execve(shell.constData(), argv.data(), envp.data());
         ::_exit(127);
     }
     ::fcntl(master, F_SETFD, FD_CLOEXEC);

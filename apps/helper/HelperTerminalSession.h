@@ -28,6 +28,7 @@ public:
         int columns = 80;
         int rows = 24;
         bool loginShell = false;
+        QStringList arguments;   // after the program name
         QStringList environment; // complete, "NAME=value"
     };
 

@@ -3,6 +3,7 @@
 #include "QuelboBookmark.h"
 #include "QuelboDebugLocation.h"
 
+#include <QFuture>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -33,6 +34,12 @@ public:
     }
 
     const QList<QuelboBookmark> &launchBreakpoints() const { return breakpoints_; }
+
+    // Starting, running or paused: a session is live.
+    virtual bool isSessionActive() const { return false; }
+    virtual bool isPaused() const { return false; }
+    // Ends a live session; the future finishes once it has ended.
+    virtual QFuture<void> stop() { return QtFuture::makeReadyFuture(); }
 
 protected:
     QList<QuelboBookmark> breakpoints_;

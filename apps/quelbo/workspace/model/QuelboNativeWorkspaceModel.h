@@ -10,10 +10,11 @@
 #include "QuelboNativeDocumentViewState.h"
 #include "QuelboNavigationLocation.h"
 #include "QuelboNavigationPaletteMode.h"
-#include "QuelboRunSegment.h"
+#include "QuelboRunSegmentList.h"
 #include "QuelboTestCaseResult.h"
 
 #include "apps/quelbo/foundation/QuelboDocumentDirtyTracker.h"
+#include "apps/quelbo/helper_client/QuelboHelperPipTypes.h"
 #include "apps/quelbo/helper_client/QuelboHelperTerminalTypes.h"
 #include "apps/quelbo/project/QuelboCloudServiceLink.h"
 #include "apps/quelbo/project/QuelboProjectDiagnostic.h"
@@ -167,6 +168,11 @@ public:
         bool helperSetupPresented = false;
         QString helperRequiredVersion = QStringLiteral("0.3.7");
         std::optional<QuelboProjectSnapshot> projectNeedSnapshot;
+        // The project environment as the Helper last reported it.
+        QString environmentStatus;
+        QStringList installedPackages; // "name version", or as the environment listed them
+        QList<QuelboHelperWire::PythonPackage> pythonPackages;
+        std::optional<QuelboProjectSnapshot> projectSettingsSnapshot; // while the settings sheet shows
     };
 
     struct GitState {
@@ -196,7 +202,7 @@ public:
         bool isRunning = false;
         QString runInput;
         std::optional<QString> runInputPrompt;
-        QList<QuelboRunSegment> runSegments;
+        QuelboRunSegmentList runSegments;
         std::optional<double> lastRunDuration;
         QUuid runGeneration = QUuid::createUuid();
         bool softWrapOutput = true;
@@ -292,6 +298,9 @@ public:
     void setNavigationPaletteMode(const std::optional<QuelboNavigationPaletteMode> &mode);
     void setEditorStatus(const KelACEEditorStatus &status);
     void setUsesCurrentSelectedFileRunConfiguration(bool uses);
+    // The run orchestration, which starts and stops the results surfaces'
+    // Helper terminal sessions; it attaches itself after the model is made.
+    void setTerminalSessionDriver(QuelboTerminalSessionDriver *driver) { services_.terminalSessions = driver; }
 
     // ---- Lifecycle ---------------------------------------------------------
     // When the window goes: leaves the registry, stops observing activation,
@@ -432,6 +441,9 @@ Q_SIGNALS:
     // Finer signals for views that redraw often.
     void editorRevisionChanged(qint64 revision);
     void terminalRevisionChanged(qint64 revision);
+    // Text appended to the run output while a program runs; any other change
+    // of the output comes with changed() alone.
+    void runOutputAppended(const QString &text);
     void rootsChanged();
     void selectedFileChanged();
 

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "apps/quelbo/workspace/model/QuelboConfiguredExecution.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the application types into the Python Console's shell and what the
+// console's bootstrap prints back. Payloads travel as Base64 of compact JSON,
+// so nothing typed needs quoting of its own.
+namespace QuelboConsoleProtocol {
+
+inline const QString shellReadyMarker = QStringLiteral("__QUELBO_SHELL_READY__");
+inline const QString consoleReadyMarker = QStringLiteral("__QUELBO_CONSOLE_READY__");
+inline const QString executionBeginMarker = QStringLiteral("__QUELBO_EXECUTION_BEGIN__");
+inline const QString executionEndMarker = QStringLiteral("__QUELBO_EXECUTION_END__");
+inline const QString variablesBeginMarker = QStringLiteral("__QUELBO_VARIABLES_BEGIN__");
+inline const QString variablesEndMarker = QStringLiteral("__QUELBO_VARIABLES_END__");
+// A line editor switching bracketed paste on.
+inline const QString bracketedPasteOn = QStringLiteral("\x1b[?2004h");
+
+// The Python program that defines __quelbo_safe_repr, __quelbo_vars,
+// __quelbo_set_var and __quelbo_run and then prints the ready marker.
+QString bootstrapProgram();
+// exec(__import__('base64').b64decode('…')) carrying the bootstrap.
+QString consoleBootstrapCommand();
+// ESC [200~ text ESC [201~ CR, as UTF-8: the shell takes it as one input.
+QByteArray bracketedPasteData(const QString &text);
+
+// 'value' with each ' written as '\''.
+QString shellQuoted(const QString &value);
+// A name the shell takes as a variable name (others could run as commands).
+bool isEnvironmentVariableName(const QString &name);
+struct LaunchLine {
+    QString line;
+    QStringList skippedNames; // not variable names, so left out
+};
+// env [NAME='value' ...] 'python' -i -c '<bootstrap command>'; the
+// assignments sorted by name.
+LaunchLine consoleLaunchLine(const std::optional<QuelboConfiguredExecution> &execution, const QString &interpreterPath);
+
+// {"path", "workingDirectory", "arguments", "environment"} for a console run;
+// a relative working directory is taken inside the project.
+QJsonObject runRequest(const QUrl &fileURL, const QuelboRunConfiguration &configuration, const QUrl &projectURL);
+// The typed commands, each ending in a carriage return.
+QByteArray runCommand(const QJsonObject &request);
+QByteArray variablesCommand();
+QByteArray setVariableCommand(const QString &name, const QString &expression);
+
+} // namespace QuelboConsoleProtocol

@@ -1,0 +1,438 @@
+// Running the current file or the active run configuration through the
+// embedded runtime (which may hand the run to Quelbo Helper), its input and
+// Stop, and what an action still needs before it may start.
+#include "QuelboNativeWorkspaceExecution.h"
+#include "QuelboRunTiming.h"
+
+#include "apps/quelbo/foundation/KelTextOps.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/runtime/QuelboBundledToolchain.h"
+#include "apps/quelbo/runtime/VYNExe.h"
+#include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
+#include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalStates.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QTimer>
+
+
+namespace {
+
+bool sameFile(const std::optional<QUrl> &a, const QUrl &b)
+{
+    return a && KelTextOps::standardizedPath(*a) == KelTextOps::standardizedPath(b);
+}
+
+bool isPythonPath(const QString &path)
+{
+    return QFileInfo(path).suffix().toLower() == u"py";
+}
+
+// The file's text; a file that is not UTF-8 is refused rather than run garbled.
+std::expected<QString, QString> readSource(const QUrl &fileURL)
+{
+    QFile file(fileURL.toLocalFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::unexpected(QStringLiteral("The file \u201C%1\u201D couldn\u2019t be opened: %2")
+                                   .arg(fileURL.fileName(), file.errorString()));
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(file.readAll());
+    if (decoder.hasError())
+        return std::unexpected(
+            QStringLiteral("The file \u201C%1\u201D couldn\u2019t be read because it isn\u2019t UTF-8 text.").arg(fileURL.fileName()));
+    return text;
+}
+
+} // namespace
+
+const QStringList QuelboNativeWorkspaceExecution::testArguments = {QStringLiteral("-vv"), QStringLiteral("--tb=short"),
+                                                                   QStringLiteral("--durations=10")};
+
+QuelboNativeWorkspaceExecution::QuelboNativeWorkspaceExecution(QuelboNativeWorkspaceModel &model, Services services)
+    : QObject(&model), model_(model), services_(std::move(services))
+{
+    setObjectName(QStringLiteral("QuelboNativeWorkspaceExecution"));
+}
+
+QuelboNativeWorkspaceExecution &QuelboNativeWorkspaceExecution::attach(QuelboNativeWorkspaceModel &model)
+{
+    return attach(model, Services{});
+}
+
+QuelboNativeWorkspaceExecution &QuelboNativeWorkspaceExecution::attach(QuelboNativeWorkspaceModel &model, Services services)
+{
+    if (auto *existing = of(model))
+        return *existing;
+    auto *execution = new QuelboNativeWorkspaceExecution(model, std::move(services));
+    model.setTerminalSessionDriver(execution);
+    // A surface restored before the driver was there gets its session now.
+    const auto shown = model.layout().resultsSurface;
+    if (shown == QuelboResultsSurface::terminal || shown == QuelboResultsSurface::console)
+        execution->startTerminalSession(*shown);
+    return *execution;
+}
+
+QuelboNativeWorkspaceExecution *QuelboNativeWorkspaceExecution::of(const QuelboNativeWorkspaceModel &model)
+{
+    return model.findChild<QuelboNativeWorkspaceExecution *>(QStringLiteral("QuelboNativeWorkspaceExecution"),
+                                                              Qt::FindDirectChildrenOnly);
+}
+
+QuelboExternalHelperClient &QuelboNativeWorkspaceExecution::client() const
+{
+    return model_.helperClient();
+}
+
+VYNExe &QuelboNativeWorkspaceExecution::runner() const
+{
+    return services_.runner ? *services_.runner : VYNExe::shared();
+}
+
+void QuelboNativeWorkspaceExecution::publish()
+{
+    model_.publish();
+}
+
+std::optional<QString> QuelboNativeWorkspaceExecution::customInterpreterPath() const
+{
+    return model_.projectStore().validatedCustomInterpreterPath();
+}
+
+// ---- Configured execution and project needs ------------------------------------
+
+std::optional<QuelboConfiguredExecution> QuelboNativeWorkspaceExecution::selectedFileExecution() const
+{
+    const auto selected = model_.documents().selectedFileURL;
+    if (!selected || !isPythonPath(selected->toLocalFile()))
+        return std::nullopt;
+    const QString target = KelTextOps::standardizedPath(*selected);
+    const QString root = model_.projectURL().toLocalFile();
+    QuelboRunConfiguration configuration;
+    configuration.id = QStringLiteral("current-selected-file");
+    configuration.name = QStringLiteral("Current Selected File");
+    configuration.scriptPath = target;
+    configuration.scriptRelativePath = QuelboProjectStore::projectRelativePath(target, root);
+    configuration.workingDirectoryPath = root;
+    return QuelboConfiguredExecution{configuration, QUrl::fromLocalFile(target), model_.projectURL()};
+}
+
+std::optional<QuelboConfiguredExecution> QuelboNativeWorkspaceExecution::configuredExecution()
+{
+    if (model_.run().usesCurrentSelectedFileRunConfiguration)
+        return selectedFileExecution();
+    const QString root = model_.projectURL().toLocalFile();
+    const auto selected = model_.documents().selectedFileURL;
+    if (auto configuration = model_.projectStore().selectedRunConfiguration()) {
+        std::optional<QString> target;
+        if (configuration->scriptPath && !configuration->scriptPath->isEmpty())
+            target = *configuration->scriptPath;
+        else if (configuration->scriptRelativePath && !configuration->scriptRelativePath->isEmpty())
+            target = root + u'/' + *configuration->scriptRelativePath;
+        else if (selected)
+            target = selected->toLocalFile();
+        if (!target || !isPythonPath(*target))
+            return std::nullopt;
+        const QString directory = configuration->workingDirectoryPath && !configuration->workingDirectoryPath->isEmpty()
+            ? *configuration->workingDirectoryPath
+            : root;
+        return QuelboConfiguredExecution{*configuration, QUrl::fromLocalFile(KelTextOps::standardizedPath(QUrl::fromLocalFile(*target))),
+                                         QUrl::fromLocalFile(KelTextOps::standardizedPath(QUrl::fromLocalFile(directory)))};
+    }
+    if (!selected || !isPythonPath(selected->toLocalFile()))
+        return std::nullopt;
+    const QString target = KelTextOps::standardizedPath(*selected);
+    auto configuration = model_.projectStore().currentEditorRunConfiguration(target, selected->fileName());
+    return QuelboConfiguredExecution{configuration, QUrl::fromLocalFile(target), model_.projectURL()};
+}
+
+QuelboProjectNeedCheck QuelboNativeWorkspaceExecution::projectNeedCheck() const
+{
+    QuelboProjectNeedCheck check;
+    check.helperAvailable = model_.helper().helperAvailable;
+    check.snapshot = model_.helper().projectNeedSnapshot;
+    check.installedPackages = model_.helper().installedPackages;
+    check.projectTestFileCount = model_.tree().projectTestFileCount;
+    check.interpreterMode = model_.projectStore().project.interpreterMode;
+    check.toolchainHas = services_.toolchainHas ? services_.toolchainHas
+                                                : std::function<bool(QuelboToolchainCapability)>(&QuelboBundledToolchain::isAvailable);
+    return check;
+}
+
+std::optional<QuelboProjectNeed> QuelboNativeWorkspaceExecution::projectNeed(const QuelboProjectNeedAction &action,
+                                                                             const std::optional<QString> &output) const
+{
+    return projectNeedCheck().projectNeed(action, output);
+}
+
+// ---- Run current file and run configurations --------------------------------------
+
+void QuelboNativeWorkspaceExecution::runCurrentFile()
+{
+    const auto selected = model_.documents().selectedFileURL;
+    if (selected && model_.isSelectedFilePython()) {
+        const auto configuration = model_.projectStore().currentEditorRunConfiguration(
+            KelTextOps::standardizedPath(*selected), selected->fileName());
+        run(*selected, configuration);
+        return;
+    }
+    model_.showResultsSurface(QuelboResultsSurface::run);
+    auto &state = model_.mutableRun();
+    state.runSegments = {};
+    state.lastRunDuration.reset();
+    replaceRunOutput(selected ? model_.selectedFileDisplayName() + QStringLiteral(" is not a Python file, so there is nothing to run.\n")
+                              : QStringLiteral("Select a Python file in the Project tree before running.\n"));
+}
+
+void QuelboNativeWorkspaceExecution::runActiveConfiguration()
+{
+    const auto execution = configuredExecution();
+    if (!execution) {
+        model_.setErrorMessage(QStringLiteral("Choose a Python script in the active run configuration."));
+        return;
+    }
+    run(execution->targetURL, execution->configuration);
+}
+
+void QuelboNativeWorkspaceExecution::run(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
+{
+    model_.showResultsSurface(QuelboResultsSurface::run);
+    // One program at a time: a second run would take over the first one's
+    // output while the first still runs.
+    if (model_.run().isRunning) {
+        model_.setEditorActionStatus(QStringLiteral("A program is already running. Stop it before running again."));
+        return;
+    }
+    if (const auto need = projectNeed(QuelboProjectNeedAction::run())) {
+        replaceRunOutput(need->message());
+        return;
+    }
+    if (sameFile(model_.documents().selectedFileURL, fileURL) && model_.documents().isDirty) {
+        const QPointer<QuelboNativeWorkspaceExecution> self(this);
+        // The run goes on whatever the save did.
+        model_.saveSelectedFile(false, [self, fileURL, configuration] {
+            if (self)
+                self->startRun(fileURL, configuration);
+        });
+        return;
+    }
+    startRun(fileURL, configuration);
+}
+
+void QuelboNativeWorkspaceExecution::startRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
+{
+    if (model_.run().isRunning) {
+        model_.setEditorActionStatus(QStringLiteral("A program is already running. Stop it before running again."));
+        return;
+    }
+    auto &state = model_.mutableRun();
+    runOutput_ = {};
+    QuelboExternalHelperClient::appendTrimmedOutput(QStringLiteral("Running ") + fileURL.fileName() + QStringLiteral("\u2026\n"),
+                                                     runOutput_);
+    state.output = runOutput_.text;
+    state.runSegments = {};
+    state.lastRunDuration.reset();
+    state.runInput.clear();
+    state.runInputPrompt.reset();
+    state.isRunning = true;
+    const QUuid token = QUuid::createUuid();
+    state.runGeneration = token;
+    const qint64 startedAt = QuelboRunTiming::now();
+    publish();
+
+    if (!sameFile(model_.documents().selectedFileURL, fileURL)) {
+        const auto source = readSource(fileURL);
+        if (!source) {
+            failRun(token, startedAt, source.error());
+            return;
+        }
+        executeRun(fileURL, configuration, *source, token, startedAt);
+        return;
+    }
+    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    model_.editorBridge().currentText().then(this, [self, fileURL, configuration, token, startedAt](
+                                                        const QuelboEditorResult<QString> &text) {
+        if (!self)
+            return;
+        if (!text) {
+            self->failRun(token, startedAt,
+                          text.error().bridgeError ? QuelboEditorError::errorDescription(*text.error().bridgeError)
+                                                   : text.error().description);
+            return;
+        }
+        self->executeRun(fileURL, configuration, *text, token, startedAt);
+    });
+}
+
+void QuelboNativeWorkspaceExecution::executeRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration,
+                                                const QString &source, const QUuid &token, qint64 startedAt)
+{
+    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    const auto current = [self, token] { return self && self->model_.run().runGeneration == token; };
+    const auto onOutput = [self, current](const QString &text) {
+        if (current())
+            self->appendRunOutput(text);
+    };
+    const auto onPrompt = [self, current](const QString &prompt) {
+        if (!current())
+            return;
+        self->model_.mutableRun().runInputPrompt = prompt.isEmpty() ? QStringLiteral("Program input") : prompt;
+        self->publish();
+        if (!prompt.isEmpty())
+            self->appendRunOutput(prompt);
+    };
+    const QString root = model_.projectURL().toLocalFile();
+    const auto context = VYNExeRouting::projectContext(model_.projectStore().project, root, std::nullopt);
+    runner()
+        .vyn_execute_script(source, fileURL.fileName(), configuration, true, context, onOutput, onPrompt)
+        .then(this, [self, current, token, startedAt](const VYNExe::ScriptResult &result) {
+            if (!self)
+                return;
+            if (!result) {
+                self->failRun(token, startedAt, result.error().message);
+                return;
+            }
+            if (!current())
+                return;
+            const QString standardOutput = result->first;
+            const QString standardError = result->second;
+            auto &state = self->model_.mutableRun();
+            state.runSegments = QuelboRunSegmentList(standardOutput, standardError);
+            // The finished run's transcript is what the program printed.
+            QString text = standardOutput;
+            if (!standardError.isEmpty()) {
+                if (!text.isEmpty() && !text.endsWith(u'\n'))
+                    text += u'\n';
+                text += standardError;
+            }
+            if (text.isEmpty())
+                text = QStringLiteral("Process finished without output.\n");
+            self->replaceRunOutput(text);
+            self->refreshHelperAfterRun();
+            self->finishRun(token, startedAt);
+        });
+}
+
+void QuelboNativeWorkspaceExecution::appendRunOutput(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const qint64 before = runOutput_.text.size();
+    QuelboExternalHelperClient::appendTrimmedOutput(text, runOutput_);
+    model_.mutableRun().output = runOutput_.text;
+    // A cut at the front is no plain append: views redraw from changed().
+    if (runOutput_.text.size() == before + text.size())
+        Q_EMIT model_.runOutputAppended(text);
+    publish();
+}
+
+void QuelboNativeWorkspaceExecution::replaceRunOutput(const QString &text)
+{
+    runOutput_ = {};
+    QuelboExternalHelperClient::appendTrimmedOutput(text, runOutput_);
+    model_.mutableRun().output = runOutput_.text;
+    publish();
+}
+
+void QuelboNativeWorkspaceExecution::failRun(const QUuid &token, qint64 startedAt, const QString &message)
+{
+    if (model_.run().runGeneration == token) {
+        appendRunOutput(u'\n' + message + u'\n');
+        refreshHelperAfterRun();
+    }
+    finishRun(token, startedAt);
+}
+
+void QuelboNativeWorkspaceExecution::refreshHelperAfterRun()
+{
+    // A run may have changed the project environment.
+    model_.mutableHelper().helperStatusChecked = false;
+    publish();
+    const QPointer<QuelboNativeWorkspaceModel> model(&model_);
+    QTimer::singleShot(0, &model_, [model] {
+        if (model)
+            model->refreshHelperDependentState();
+    });
+}
+
+void QuelboNativeWorkspaceExecution::finishRun(const QUuid &token, qint64 startedAt)
+{
+    auto &state = model_.mutableRun();
+    if (state.runGeneration != token)
+        return;
+    state.lastRunDuration = QuelboRunTiming::secondsSince(startedAt);
+    state.runInputPrompt.reset();
+    state.isRunning = false;
+    publish();
+}
+
+void QuelboNativeWorkspaceExecution::setRunInput(const QString &text)
+{
+    model_.mutableRun().runInput = text;
+    publish();
+}
+
+void QuelboNativeWorkspaceExecution::submitRunInput()
+{
+    auto &state = model_.mutableRun();
+    if (!state.isRunning || !state.runInputPrompt)
+        return;
+    const QString text = state.runInput;
+    state.runInput.clear();
+    state.runInputPrompt.reset();
+    publish();
+    appendRunOutput(text + u'\n');
+    runner().submitInput(text);
+}
+
+void QuelboNativeWorkspaceExecution::markStopped()
+{
+    auto &state = model_.mutableRun();
+    state.isRunning = false;
+    state.runInput.clear();
+    state.runInputPrompt.reset();
+    publish();
+}
+
+void QuelboNativeWorkspaceExecution::stopRun()
+{
+    if (!model_.run().isRunning)
+        return;
+    model_.mutableRun().runGeneration = QUuid::createUuid();
+    runner().forceStop();
+    markStopped();
+    appendRunOutput((runOutput_.text.endsWith(u'\n') ? QString() : QStringLiteral("\n")) + QStringLiteral("Process stopped.\n"));
+}
+
+void QuelboNativeWorkspaceExecution::stopExecution()
+{
+    const bool wasRunning = model_.run().isRunning;
+    if (wasRunning)
+        model_.mutableRun().runGeneration = QUuid::createUuid();
+    runner().forceStop();
+    markStopped();
+    if (wasRunning)
+        appendRunOutput((runOutput_.text.endsWith(u'\n') ? QString() : QStringLiteral("\n")) + QStringLiteral("Process stopped.\n"));
+    if (model_.debugger().isSessionActive() || model_.isTerminalRunning(QuelboResultsSurface::debug))
+        stopTerminalSession(QuelboResultsSurface::debug);
+}
+
+void QuelboNativeWorkspaceExecution::clearOutput()
+{
+    auto &state = model_.mutableRun();
+    state.runSegments = {};
+    state.lastRunDuration.reset();
+    replaceRunOutput(QString());
+}
+
+bool QuelboNativeWorkspaceExecution::hasActiveExecution() const
+{
+    if (model_.run().isRunning)
+        return true;
+    if (model_.debugger().isSessionActive())
+        return true;
+    return model_.isTerminalRunning(QuelboResultsSurface::debug);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "apps/quelbo/workspace/model/QuelboTestCaseResult.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+// Reading pytest's verbose text output ("-vv --tb=short --durations=10").
+namespace QuelboPytestOutput {
+
+// One result per line that carries a status word after a node id, in line
+// order, with durations from the durations report and, for failures and
+// errors, the line found in the traceback sections.
+QList<QuelboTestCaseResult> parsePytestOutput(const QString &text);
+
+// File path -> first location line seen for it; "path::Section" (and, for a
+// section "Class.test", "path::Class::test") -> the last location line of
+// that traceback section.
+QHash<QString, qint64> pytestFailureLocations(const QString &text);
+
+// The text cut at every newline character ("\r\n", "\r", "\n" and the other
+// Unicode line ends).
+QStringList lines(const QString &text);
+
+} // namespace QuelboPytestOutput

@@ -1,0 +1,208 @@
+// Running files through the real embedded runtime from the window's model.
+#include "ExecutionFixture.h"
+
+#include "apps/quelbo/project/QuelboProjectStore.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+class RunTest : public ExecutionTest {
+protected:
+    // The selected file open in an editor that holds what is on disk.
+    QuelboNativeWorkspaceExecution &openSelecting(const QString &relative)
+    {
+        auto &execution = open(false);
+        model->openFile(url(relative));
+        EXPECT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url(relative); }));
+        editor.content = QString::fromUtf8(read(relative));
+        model->editorBridge().attach(&editor);
+        model->documentDidLoad(editor.content, url(relative));
+        return execution;
+    }
+    void TearDown() override
+    {
+        if (model)
+            model->editorBridge().detach(&editor);
+        ExecutionTest::TearDown();
+    }
+
+    FakeWebCoordinator editor;
+    bool finished() const { return !model->run().isRunning && model->run().lastRunDuration.has_value(); }
+};
+
+TEST_F(RunTest, OutputArrivesWhileRunningAndTheTranscriptIsWhatThePrinted)
+{
+    write("hello.py", "import time\nprint('hello', flush=True)\ntime.sleep(0.3)\nprint('world')\n");
+    auto &execution = openSelecting("hello.py");
+    QStringList appended;
+    QObject::connect(model.get(), &QuelboNativeWorkspaceModel::runOutputAppended,
+                     [&appended](const QString &text) { appended << text; });
+
+    execution.runCurrentFile();
+    EXPECT_TRUE(model->run().isRunning);
+    EXPECT_EQ(model->layout().resultsSurface, QuelboResultsSurface::run);
+    EXPECT_TRUE(model->run().output.startsWith(QStringLiteral("Running hello.py\u2026\n")));
+    // The first line shows before the program has ended.
+    ASSERT_TRUE(spinUntil([&] { return model->run().output.contains(QStringLiteral("hello\n")) || finished(); }));
+    EXPECT_TRUE(model->run().isRunning);
+    ASSERT_TRUE(spinUntil([&] { return finished(); }));
+
+    EXPECT_EQ(model->run().output, QStringLiteral("hello\nworld\n"));
+    EXPECT_EQ(appended.join(QString()), QStringLiteral("hello\nworld\n"));
+    const auto &segments = model->run().runSegments.segments();
+    ASSERT_EQ(segments.size(), 2);
+    EXPECT_EQ(segments[1].text, QStringLiteral("world"));
+    EXPECT_FALSE(segments[1].isStderr);
+    EXPECT_GE(*model->run().lastRunDuration, 0.3);
+    // The run asks the Helper-dependent state to be checked again.
+    EXPECT_TRUE(spinUntil([&] { return model->helper().helperStatusChecked; }));
+}
+
+TEST_F(RunTest, EndingsOfTheTranscript)
+{
+    struct Case {
+        const char *name;
+        QByteArray source;
+        QString output;
+        bool lastSegmentIsStderr;
+    };
+    const QList<Case> cases = {
+        {"stderr only", "import sys\nsys.stderr.write('oops\\n')\n", QStringLiteral("oops\n"), true},
+        {"nothing", "x = 1\n", QStringLiteral("Process finished without output.\n"), false},
+        {"both, no final break", "import sys\nprint('a', end='')\nsys.stdout.flush()\nsys.stderr.write('e')\n",
+         QStringLiteral("a\ne"), true},
+    };
+    write("case.py", "");
+    auto &execution = openSelecting("case.py");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        write("case.py", c.source);
+        editor.content = QString::fromUtf8(c.source);
+        model->documentDidLoad(editor.content, url("case.py"));
+        execution.runActiveConfiguration();
+        ASSERT_TRUE(spinUntil([&] { return finished(); }));
+        EXPECT_EQ(model->run().output, c.output);
+        const auto &segments = model->run().runSegments.segments();
+        if (!segments.isEmpty()) {
+            EXPECT_EQ(segments.last().isStderr, c.lastSegmentIsStderr);
+        }
+    }
+}
+
+TEST_F(RunTest, AProgramAskingForInputIsAnswered)
+{
+    write("ask.py", "name = input('Name? ')\nprint('Hi', name)\n");
+    auto &execution = openSelecting("ask.py");
+    execution.runCurrentFile();
+    ASSERT_TRUE(spinUntil([&] { return model->run().runInputPrompt.has_value(); }));
+    EXPECT_TRUE(model->run().output.contains(*model->run().runInputPrompt));
+    execution.setRunInput(QStringLiteral("Ada"));
+    execution.submitRunInput();
+    EXPECT_FALSE(model->run().runInputPrompt.has_value());
+    EXPECT_TRUE(model->run().runInput.isEmpty());
+    ASSERT_TRUE(spinUntil([&] { return finished(); }));
+    EXPECT_TRUE(model->run().output.endsWith(QStringLiteral("Hi Ada\n"))) << model->run().output.toStdString();
+}
+
+TEST_F(RunTest, AnEndlessLoopStopsAndTheNextRunWorks)
+{
+    write("loop.py", "print('spinning', flush=True)\nwhile True:\n    pass\n");
+    write("hello.py", "print('after')\n");
+    auto &execution = openSelecting("loop.py");
+    execution.runCurrentFile();
+    ASSERT_TRUE(spinUntil([&] { return model->run().output.contains(QStringLiteral("spinning")); }));
+
+    // A second run while the first is live is refused, not merged into it.
+    execution.runCurrentFile();
+    EXPECT_EQ(model->editor().editorActionStatus,
+              QStringLiteral("A program is already running. Stop it before running again."));
+    EXPECT_TRUE(model->run().output.contains(QStringLiteral("spinning")));
+
+    execution.stopRun();
+    EXPECT_FALSE(model->run().isRunning);
+    EXPECT_TRUE(model->run().output.endsWith(QStringLiteral("spinning\nProcess stopped.\n")));
+    EXPECT_FALSE(model->run().lastRunDuration.has_value());
+    // Stopping again adds nothing.
+    execution.stopRun();
+    EXPECT_EQ(model->run().output.count(QStringLiteral("Process stopped.")), 1);
+
+    // The stopped program lets go of the interpreter.
+    ASSERT_TRUE(spinUntil([] { return !VYNExe::shared().hasLiveWorker(); }));
+    model->openFile(url("hello.py"));
+    ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("hello.py"); }));
+    editor.content = QString::fromUtf8(read("hello.py"));
+    model->documentDidLoad(editor.content, url("hello.py"));
+    execution.runCurrentFile();
+    ASSERT_TRUE(spinUntil([&] { return finished(); }));
+    EXPECT_EQ(model->run().output, QStringLiteral("after\n"));
+}
+
+TEST_F(RunTest, NothingRunsWithoutAPythonFile)
+{
+    write("README.md", "# p\n");
+    auto &execution = open(false);
+    model->closeFileWithoutSaving(url("README.md"));
+    ASSERT_FALSE(model->documents().selectedFileURL);
+    execution.runCurrentFile();
+    EXPECT_EQ(model->run().output, QStringLiteral("Select a Python file in the Project tree before running.\n"));
+    EXPECT_FALSE(model->run().isRunning);
+
+    model->openFile(url("README.md"));
+    ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL.has_value(); }));
+    execution.runCurrentFile();
+    EXPECT_EQ(model->run().output, QStringLiteral("README.md is not a Python file, so there is nothing to run.\n"));
+
+    model->setUsesCurrentSelectedFileRunConfiguration(true);
+    execution.runActiveConfiguration();
+    EXPECT_EQ(model->project().errorMessage, QStringLiteral("Choose a Python script in the active run configuration."));
+}
+
+TEST_F(RunTest, TheEditedSelectedFileIsSavedAndItsEditorTextRuns)
+{
+    write("main.py", "print('on disk')\n");
+    write("other.py", "print('other on disk')\n");
+    auto &execution = openSelecting("main.py");
+    editor.content = QStringLiteral("print('edited')\n");
+    model->documentTextDidChange(editor.content, url("main.py"));
+    ASSERT_TRUE(model->documents().isDirty);
+
+    execution.runCurrentFile();
+    ASSERT_TRUE(spinUntil([&] { return finished(); }));
+    EXPECT_EQ(model->run().output, QStringLiteral("edited\n"));
+    EXPECT_EQ(read("main.py"), "print('edited')\n");
+
+    // Another file runs from disk and leaves the selected one alone.
+    editor.content = QStringLiteral("print('edited again')\n");
+    model->documentTextDidChange(editor.content, url("main.py"));
+    model->setUsesCurrentSelectedFileRunConfiguration(false);
+    QuelboRunConfiguration other;
+    other.id = QStringLiteral("other");
+    other.name = QStringLiteral("Other");
+    other.scriptRelativePath = QStringLiteral("other.py");
+    model->projectStore().setRunConfigurations({other}, QStringLiteral("other"));
+    execution.runActiveConfiguration();
+    ASSERT_TRUE(spinUntil([&] { return finished(); }));
+    EXPECT_EQ(model->run().output, QStringLiteral("other on disk\n"));
+    EXPECT_EQ(read("main.py"), "print('edited')\n");
+}
+
+TEST_F(RunTest, AFileThatIsNotUtf8IsRefusedWithItsName)
+{
+    write("main.py", "print(1)\n");
+    write("latin.py", "print('caf\xe9')\n");
+    auto &execution = openSelecting("main.py");
+    model->setUsesCurrentSelectedFileRunConfiguration(false);
+    QuelboRunConfiguration latin;
+    latin.id = QStringLiteral("latin");
+    latin.name = QStringLiteral("Latin");
+    latin.scriptRelativePath = QStringLiteral("latin.py");
+    model->projectStore().setRunConfigurations({latin}, QStringLiteral("latin"));
+    execution.runActiveConfiguration();
+    ASSERT_TRUE(spinUntil([&] { return finished(); }));
+    EXPECT_TRUE(model->run().output.startsWith(QStringLiteral("Running latin.py\u2026\n\n")));
+    EXPECT_TRUE(model->run().output.contains(QStringLiteral("latin.py"))) << model->run().output.toStdString();
+    EXPECT_TRUE(model->run().runSegments.isEmpty());
+}
+
+} // namespace
