@@ -11,6 +11,7 @@
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/project/QuelboProjectTextFormatting.h"
 #include "apps/quelbo/runtime/QuelboProjectToolExecutor.h"
+#include "apps/quelbo/runtime/VYNExe.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceOrder.h"
 
@@ -27,18 +28,6 @@ QString joinedOutput(const QString &standardOutput, const QString &standardError
             parts << part;
     }
     return parts.join(u'\n');
-}
-
-QuelboProjectEnvironmentReply environmentReply(const QuelboExternalHelperClient::ProjectEnvironment &environment)
-{
-    QuelboProjectEnvironmentReply reply;
-    reply.virtualEnvironment = environment.virtualEnvironment;
-    reply.pythonExecutable = environment.pythonExecutable;
-    reply.venvExists = environment.venvExists;
-    reply.pythonVersion = environment.pythonVersion;
-    reply.installedPackages = environment.installedPackages;
-    reply.runEnvironmentVariables = environment.runEnvironmentVariables;
-    return reply;
 }
 
 // The record a finished task or test run leaves as the project's last result.
@@ -90,7 +79,7 @@ QFuture<void> QuelboNativeWorkspaceExecution::refreshPackageEnvironment()
 
     // Publishes the snapshot built for this answer, then the refresh is over.
     const auto publishSnapshot = [self, promise](const std::optional<QuelboExternalHelperClient::HelperStatus> &status,
-                                                 const std::optional<QuelboProjectEnvironmentReply> &environment) {
+                                                 const std::optional<QuelboExternalHelperClient::ProjectEnvironment> &environment) {
         auto &store = self->model_.projectStore();
         const auto connection = std::make_shared<QMetaObject::Connection>();
         *connection = connect(&store, &QuelboProjectStore::snapshotReady, self.get(),
@@ -103,7 +92,7 @@ QFuture<void> QuelboNativeWorkspaceExecution::refreshPackageEnvironment()
                                   self->publish();
                                   promise->finish();
                               });
-        store.refreshSnapshot(status, environment);
+        store.refreshSnapshot(status, environment, VYNExe::projectStoreRuntime());
     };
 
     helper->async([helper] { return helper->status(); })
@@ -142,7 +131,7 @@ QFuture<void> QuelboNativeWorkspaceExecution::refreshPackageEnvironment()
                         ? environment->pythonVersion.value_or(QStringLiteral("Python")) + QStringLiteral(" \u00B7 ")
                             + environment->virtualEnvironment.value_or(QStringLiteral(".venv"))
                         : QStringLiteral("Project .venv not created");
-                    const auto reply = environmentReply(*environment);
+                    const auto reply = *environment;
                     if (!environment->venvExists) {
                         state.pythonPackages.clear();
                         self->publish();
