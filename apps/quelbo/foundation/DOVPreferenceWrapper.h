@@ -9,16 +9,36 @@
 struct WEMEditorThemePreference {
     QString theme_css_light = QStringLiteral("ace/theme/chrome");
     QString theme_css_dark = QStringLiteral("ace/theme/monokai");
+    QString theme_css_current;
 
     QJsonObject toJson() const;
     static WEMEditorThemePreference fromJson(const QJsonObject &object);
     bool operator==(const WEMEditorThemePreference &) const = default;
 };
 
+// The editor settings record. Its JSON keys are a format: the editor page
+// receives the whole record, every key always written, in this order.
 struct DOVPrefDataModel {
-    WEMEditorThemePreference theme_pref;
-    // Leaving a file with unsaved changes saves it instead of asking.
+    bool gutter_visible = true;
+    bool auto_suggest_enabled = true;
+    int fontSize = 14;
+    QString fontFamily = QStringLiteral("Menlo");
+    bool lineNumbersx = true;
+    // Leaving a file with unsaved changes saves it instead of asking; off
+    // unless the settings say so.
     bool autoSave = false;
+    bool links = true;
+    bool showInvisibles = false;
+    bool is_dark = false;
+    QString keybinding_path;
+    WEMEditorThemePreference theme_pref;
+    QString theme_css;
+    bool soft_wrapx = true;
+    int soft_wrap_custom_value = 80;
+    QString appearancex = QStringLiteral("UseSystem"); // "UseSystem", "DarkMode" or "LightMode"
+
+    // Compact JSON text with the keys in the record's order (QJsonObject sorts them).
+    QByteArray toOrderedJson() const;
 
     QJsonObject toJson() const;
     static DOVPrefDataModel fromJson(const QJsonObject &object);

@@ -59,6 +59,7 @@ const QHash<QString, QString> &table()
         {"bolt", "zap"},
         {"cpu", "cpu"},
         {"network", "network"},
+        {"point.3.connected.trianglepath.dotted", "waypoints"},
         {"lock", "lock"},
         {"person.crop.circle", "circle-user"},
         {"house", "house"},

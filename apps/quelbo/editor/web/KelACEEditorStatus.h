@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+// The caret and indentation state of the editor, reported by the page (and
+// made by the native editor for its own caret).
+struct KelACEEditorStatus {
+    qint64 line = 1;
+    qint64 column = 1;
+    QString lineEnding = QStringLiteral("LF");
+    bool usesSpaces = true;
+    qint64 tabSize = 4;
+
+    // All five keys with their exact JSON types (whole numbers, a text, a
+    // boolean); anything else is no status. Other keys are ignored.
+    static std::optional<KelACEEditorStatus> fromJson(const QJsonObject &object);
+    bool operator==(const KelACEEditorStatus &) const = default;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "apps/quelbo/helper_client/QuelboHelperLanguageTypes.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <expected>
+
+// The answer to one of the page's completion requests, matched by its id.
+struct KelACEProjectLanguageCompletionsPayload {
+    QString requestID;
+    QList<QuelboHelperWire::LanguageCompletion> completions;
+
+    QJsonObject toJson() const;
+    static std::expected<KelACEProjectLanguageCompletionsPayload, QString> fromJson(const QJsonObject &object);
+};

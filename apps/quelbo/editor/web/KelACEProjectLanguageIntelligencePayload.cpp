@@ -1,0 +1,58 @@
+#include "KelACEProjectLanguageIntelligencePayload.h"
+
+#include "apps/quelbo/project/QuelboProjectSnapshot.h"
+#include "apps/quelbo/runtime/QuelboBundledLanguageServerClient.h"
+
+#include <QJsonArray>
+
+bool quelboLanguageServerReady(const QuelboProjectSnapshot &snapshot, bool bundledAnalysisAvailable)
+{
+    if (!snapshot.languageServerEnabled || !snapshot.projectPath)
+        return false;
+    if (!snapshot.helperAvailable)
+        return snapshot.interpreterMode != QuelboInterpreterMode::custom && bundledAnalysisAvailable;
+    if (snapshot.interpreterWarning)
+        return false;
+    if (snapshot.interpreterMode == QuelboInterpreterMode::helperVirtualEnvironment && !snapshot.virtualEnvironmentExists)
+        return false;
+    return snapshot.packagesInspected && snapshot.projectToolStatus.pyrightAvailable;
+}
+
+KelACEProjectLanguageIntelligencePayload KelACEProjectLanguageIntelligencePayload::fromSnapshot(
+    const QuelboProjectSnapshot &snapshot, bool bundledAnalysisAvailable, bool toolchainServerCounts)
+{
+    KelACEProjectLanguageIntelligencePayload payload;
+    payload.enabled = snapshot.languageServerEnabled;
+    payload.interpreterPath = snapshot.helperAvailable ? snapshot.interpreterPath : QStringLiteral("Bundled Python 3.11");
+    payload.pyrightReady = quelboLanguageServerReady(snapshot, bundledAnalysisAvailable)
+                           || (toolchainServerCounts && snapshot.languageServerEnabled
+                               && QuelboBundledLanguageServerClient::isAvailable());
+    payload.completionWords = snapshot.languageCompletionWords;
+    return payload;
+}
+
+QJsonObject KelACEProjectLanguageIntelligencePayload::toJson() const
+{
+    return {{QStringLiteral("enabled"), enabled},
+            {QStringLiteral("interpreterPath"), interpreterPath},
+            {QStringLiteral("pyrightReady"), pyrightReady},
+            {QStringLiteral("completionWords"), QJsonArray::fromStringList(completionWords)}};
+}
+
+std::expected<KelACEProjectLanguageIntelligencePayload, QString>
+KelACEProjectLanguageIntelligencePayload::fromJson(const QJsonObject &object)
+{
+    const QJsonValue enabled = object.value(QStringLiteral("enabled"));
+    const QJsonValue path = object.value(QStringLiteral("interpreterPath"));
+    const QJsonValue ready = object.value(QStringLiteral("pyrightReady"));
+    const QJsonValue words = object.value(QStringLiteral("completionWords"));
+    if (!enabled.isBool() || !path.isString() || !ready.isBool() || !words.isArray())
+        return std::unexpected(QStringLiteral("a key is missing or of another type"));
+    KelACEProjectLanguageIntelligencePayload payload{enabled.toBool(), path.toString(), ready.toBool(), {}};
+    for (const QJsonValue &word : words.toArray()) {
+        if (!word.isString())
+            return std::unexpected(QStringLiteral("a completion word is not text"));
+        payload.completionWords.append(word.toString());
+    }
+    return payload;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <expected>
+
+struct QuelboProjectSnapshot;
+
+// What the page needs to offer project language features.
+struct KelACEProjectLanguageIntelligencePayload {
+    bool enabled = false;
+    QString interpreterPath;
+    bool pyrightReady = false;
+    QStringList completionWords;
+
+    // Filled from the project snapshot; without the Helper the analysis runs
+    // on the bundled interpreter, whatever the project names. `pyrightReady`
+    // is the snapshot's readiness, or (for the project window's host) an
+    // enabled project with the toolchain's language server at hand.
+    static KelACEProjectLanguageIntelligencePayload fromSnapshot(const QuelboProjectSnapshot &snapshot,
+                                                                 bool bundledAnalysisAvailable,
+                                                                 bool toolchainServerCounts);
+
+    QJsonObject toJson() const;
+    static std::expected<KelACEProjectLanguageIntelligencePayload, QString> fromJson(const QJsonObject &object);
+    bool operator==(const KelACEProjectLanguageIntelligencePayload &) const = default;
+};
+
+// Whether the project's language server can answer: switched on, a project,
+// then either the bundled analysis (without the Helper; a custom interpreter
+// needs the Helper) or, with the Helper, a sound interpreter, its virtual
+// environment when the project uses one, and pyright among its tools.
+bool quelboLanguageServerReady(const QuelboProjectSnapshot &snapshot, bool bundledAnalysisAvailable);

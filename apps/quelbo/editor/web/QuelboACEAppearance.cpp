@@ -1,0 +1,126 @@
+#include "QuelboACEAppearance.h"
+
+#include "apps/quelbo/foundation/KelTextOps.h"
+
+#include <QStringList>
+
+#include <cmath>
+#include <utility>
+
+namespace QuelboACEAppearance {
+
+namespace {
+
+using Rule = std::pair<QStringList, QStringList>; // selectors, declarations
+
+QString ruleText(const Rule &rule, const QString &selectorSeparator)
+{
+    QString text = rule.first.join(selectorSeparator) + QStringLiteral(" {\n");
+    for (const QString &declaration : rule.second)
+        text += QStringLiteral("    ") + declaration + QStringLiteral(";\n");
+    return text + QStringLiteral("}");
+}
+
+// The Mac's monospaced fonts do not exist here; their stand-in is DejaVu Sans Mono.
+QString linuxFamily(const QString &family)
+{
+    static const QStringList macFonts{QStringLiteral("Menlo"), QStringLiteral("SF Mono"), QStringLiteral("SFMono-Regular"),
+                                      QStringLiteral("Andale Mono")};
+    return macFonts.contains(family, Qt::CaseInsensitive) ? QStringLiteral("DejaVu Sans Mono") : family;
+}
+
+} // namespace
+
+QString fallbackFamilies() { return QStringLiteral("\"DejaVu Sans Mono\", ui-monospace, monospace"); }
+
+FontMetrics fontMetrics(const DOVPrefDataModel &settings)
+{
+    FontMetrics metrics;
+    metrics.size = std::max(8, settings.fontSize);
+    metrics.lineHeight = int(std::lround(metrics.size * 1.62));
+    const QString family = linuxFamily(QString(settings.fontFamily).remove(u'"').trimmed());
+    metrics.familyText = family.isEmpty() ? fallbackFamilies()
+                                          : u'"' + family + QStringLiteral("\", ") + fallbackFamilies();
+    return metrics;
+}
+
+QString themeKey(const QString &aceThemeName, QuelboAppTheme theme)
+{
+    return aceThemeName + (theme == QuelboAppTheme::midnight ? QStringLiteral("|overlay") : QStringLiteral("|own"));
+}
+
+QString overlayThemeCSS(QuelboAppTheme theme)
+{
+    if (theme != QuelboAppTheme::midnight)
+        return {};
+    const QList<Rule> rules{
+        {{"html", "body", ".ace_editor", ".ace_scroller", ".ace_content"}, {"background: #171D1F !important"}},
+        {{".ace_gutter"}, {"background: #131819 !important", "color: rgba(255, 255, 255, .30) !important"}},
+        {{".ace_gutter-active-line", ".ace_marker-layer .ace_active-line"}, {"background: rgba(255, 255, 255, .04) !important"}},
+        {{".ace_keyword", ".ace_storage", ".ace_meta.ace_tag"}, {"color: #6FB6FF !important"}},
+        {{".ace_identifier", ".ace_variable", ".ace_support.ace_function", ".ace_entity.ace_name.ace_function"},
+         {"color: #E6EDF3 !important"}},
+        {{".ace_constant.ace_numeric"}, {"color: #D9A441 !important"}},
+        {{".ace_comment"}, {"color: rgba(255, 255, 255, .30) !important"}},
+        {{".ace_cursor"}, {"color: #FABA33 !important"}},
+    };
+    QStringList texts;
+    for (qsizetype index = 0; index < rules.size(); ++index)
+        texts.append(ruleText(rules[index], index == 0 ? QStringLiteral(", ") : QStringLiteral(",\n")));
+    return texts.join(u'\n');
+}
+
+QString styleSheet(const DOVPrefDataModel &settings, QuelboAppTheme theme)
+{
+    const FontMetrics metrics = fontMetrics(settings);
+    const QString size = QString::number(metrics.size), line = QString::number(metrics.lineHeight);
+    const QList<Rule> rules{
+        {{".ace_editor"},
+         {"font-family: " + metrics.familyText + " !important", "font-size: " + size + "px !important",
+          "line-height: " + line + "px !important"}},
+        {{".ace_line", ".ace_gutter-cell"}, {"height: " + line + "px !important", "line-height: " + line + "px !important"}},
+        {{".ace_gutter-cell.quelbo-breakpoint"}, {"position: relative", "padding-left: 18px !important"}},
+        {{".ace_gutter-cell.quelbo-breakpoint::before"},
+         {"content: \"\"", "position: absolute", "left: 5px", "top: 50%", "width: 8px", "height: 8px", "margin-top: -4px",
+          "border-radius: 50%", "background: #FF5F57", "box-shadow: 0 0 0 1px rgba(0, 0, 0, .35)"}},
+        {{".ace_gutter-cell.quelbo-debug-line"}, {"background: rgba(250, 186, 51, .20) !important", "color: #FABA33 !important"}},
+        {{".ace_marker-layer .quelbo-debug-line-marker"},
+         {"position: absolute", "background: rgba(250, 186, 51, .10) !important", "border-top: 1px solid rgba(250, 186, 51, .30)",
+          "border-bottom: 1px solid rgba(250, 186, 51, .18)"}},
+        {{".ace_marker-layer .ace_selection"}, {"background: rgba(250, 186, 51, .18) !important"}},
+        {{".ace_scrollbar-v"}, {"width: 8px !important", "background: transparent !important"}},
+        {{".ace_scrollbar-h"}, {"height: 8px !important", "background: transparent !important"}},
+        {{".ace_scrollbar::-webkit-scrollbar"}, {"width: 8px", "height: 8px"}},
+        {{".ace_scrollbar::-webkit-scrollbar-track"}, {"background: transparent"}},
+        {{".ace_scrollbar::-webkit-scrollbar-thumb"},
+         {"min-height: 24px", "background: rgba(255, 255, 255, .22)", "background-clip: content-box",
+          "border: 2px solid transparent", "border-radius: 999px"}},
+        {{".ace_scrollbar::-webkit-scrollbar-thumb:hover"}, {"background: rgba(255, 255, 255, .34)", "background-clip: content-box"}},
+        {{".ace_scrollbar::-webkit-scrollbar-corner"}, {"background: transparent"}},
+    };
+    QStringList texts;
+    for (const Rule &rule : rules)
+        texts.append(ruleText(rule, QStringLiteral(",\n")));
+    return overlayThemeCSS(theme) + u'\n' + texts.join(u'\n');
+}
+
+QString injectionScript(const DOVPrefDataModel &settings, QuelboAppTheme theme)
+{
+    const QString css = KelTextOps::base64EncodedUTF8(styleSheet(settings, theme));
+    return QStringLiteral(
+               "(function(){var id='quelbo-iteration-nine-theme';var el=document.getElementById(id);"
+               "if(!el){el=document.createElement('style');el.id=id;document.head.appendChild(el);}"
+               "var b=atob('%1');var u=new Uint8Array(b.length);for(var i=0;i<b.length;i++)u[i]=b.charCodeAt(i);"
+               "el.textContent=new TextDecoder('utf-8').decode(u);main.set_font_size('%2');return true;})()")
+        .arg(css, QString::number(fontMetrics(settings).size));
+}
+
+DOVPrefDataModel settingsForPage(const DOVPrefDataModel &shared, bool isDark, const QString &aceThemeName)
+{
+    DOVPrefDataModel copy = shared;
+    copy.is_dark = isDark;
+    copy.theme_css = aceThemeName;
+    return copy;
+}
+
+} // namespace QuelboACEAppearance

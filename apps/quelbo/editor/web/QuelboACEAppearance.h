@@ -1,0 +1,41 @@
+#pragma once
+
+#include "apps/quelbo/foundation/DOVPreferenceWrapper.h"
+#include "apps/quelbo/foundation/QuelboTheme.h"
+
+#include <QString>
+
+// The editor page's look, as pure functions of the settings and the theme.
+namespace QuelboACEAppearance {
+
+struct FontMetrics {
+    int size = 14;
+    int lineHeight = 23;
+    QString familyText;
+    bool operator==(const FontMetrics &) const = default;
+};
+
+// Size at least 8; line height size × 1.62 rounded half away from zero; the
+// family in double quotes (quotes removed, trimmed, the Mac fonts replaced by
+// their Linux stand-in) before the fallback list, or the list alone.
+FontMetrics fontMetrics(const DOVPrefDataModel &settings);
+QString fallbackFamilies();
+
+// The ACE theme name and "|overlay" under midnight, "|own" otherwise.
+QString themeKey(const QString &aceThemeName, QuelboAppTheme theme);
+
+// The fixed colours laid over the page under midnight; empty otherwise.
+QString overlayThemeCSS(QuelboAppTheme theme);
+// The whole injected style sheet: the overlay, then the font, gutter-mark,
+// selection and scrollbar rules.
+QString styleSheet(const DOVPrefDataModel &settings, QuelboAppTheme theme);
+
+// The script that writes the style sheet into the page's style element and
+// sets the font size.
+QString injectionScript(const DOVPrefDataModel &settings, QuelboAppTheme theme);
+
+// A copy of the shared settings with the appearance the page is to show; the
+// shared record is never changed.
+DOVPrefDataModel settingsForPage(const DOVPrefDataModel &shared, bool isDark, const QString &aceThemeName);
+
+} // namespace QuelboACEAppearance

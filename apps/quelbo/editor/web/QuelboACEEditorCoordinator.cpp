@@ -1,0 +1,417 @@
+#include "QuelboACEEditorCoordinator.h"
+
+#include "KelACEContentModel.h"
+#include "QuelboACEAppearance.h"
+#include "QuelboACEPageText.h"
+#include "QuelboScriptMessageChannel.h"
+
+#include "apps/quelbo/foundation/DOVPreferenceWrapper.h"
+#include "apps/quelbo/foundation/KelTextOps.h"
+#include "apps/quelbo/foundation/KelUrlUtility.h"
+#include "apps/quelbo/foundation/KelWebViewOps.h"
+#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "libs/utilities/ZoLogger.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringDecoder>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace {
+
+const QStringList kHandlerNames{QStringLiteral("scriptlog"), QStringLiteral("log"), QStringLiteral("msg"), QStringLiteral("err")};
+constexpr qint64 kHandOffWindowMs = 5000;
+
+bool sameURL(const std::optional<QUrl> &a, const std::optional<QUrl> &b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return KelTextOps::standardizedFileUrl(*a) == KelTextOps::standardizedFileUrl(*b);
+}
+
+} // namespace
+
+QString QuelboACEEditorError::message() const
+{
+    return kind == editorUnavailable ? QStringLiteral("The editor is not available.") : description;
+}
+
+QuelboACEEditorCoordinator::QuelboACEEditorCoordinator(QuelboEditorWorkspace *workspace, QObject *parent)
+    : QObject(parent)
+    , workspace_(workspace)
+{
+    if (workspace) {
+        bridge_ = workspace->editorBridge();
+        workspace->setBridgeCoordinator(this);
+    }
+}
+
+QuelboACEEditorCoordinator::~QuelboACEEditorCoordinator() { dismantle(); }
+
+QWebEngineView *QuelboACEEditorCoordinator::webView() const { return webView_; }
+
+QHash<QObject *, QuelboACEEditorCoordinator::HandedOffReveal> &QuelboACEEditorCoordinator::handedOffReveals()
+{
+    static QHash<QObject *, HandedOffReveal> table;
+    return table;
+}
+
+// ---- host --------------------------------------------------------------------
+
+void QuelboACEEditorCoordinator::attachWebView(QWebEngineView *webView)
+{
+    webView_ = webView;
+    delete messages_;
+    messages_ = new QuelboScriptMessageChannel(webView->page(), kHandlerNames, this);
+    connect(messages_, &QuelboScriptMessageChannel::messageReceived, this, &QuelboACEEditorCoordinator::handleScriptMessage);
+    // Settings saves re-send the whole record and the style.
+    connect(&DOVPreferenceWrapper::shared(), &DOVPreferenceWrapper::changed, this, [self = QPointer(this)] {
+        if (self)
+            self->applyPreferences();
+    });
+    if (!KelUrlUtility::aceFolderURL)
+        return;
+    const QUrl index = QUrl::fromLocalFile(QDir(KelUrlUtility::aceFolderURL->toLocalFile()).filePath(QStringLiteral("index.html")));
+    wk_load_local_file(webView, index);
+}
+
+void QuelboACEEditorCoordinator::dismantle()
+{
+    if (messages_) {
+        messages_->removeAllHandlers();
+        messages_->disconnect(this);
+    }
+    disconnect(&DOVPreferenceWrapper::shared(), nullptr, this, nullptr);
+    if (workspace_ && workspace_->bridgeCoordinator() == this)
+        workspace_->setBridgeCoordinator(nullptr);
+}
+
+void QuelboACEEditorCoordinator::update(bool dark)
+{
+    if (!workspace_)
+        return;
+    const std::optional<QUrl> selected = workspace_->selectedFileURL();
+    requestDocument(selected, dark);
+    applyTheme(dark);
+    setBreakpointLines(workspace_->breakpointLines(selected));
+    setDebugLocation(workspace_->debugLocation());
+}
+
+void QuelboACEEditorCoordinator::requestDocument(const std::optional<QUrl> &url, bool dark)
+{
+    isDark = dark;
+    if (sameURL(requestedURL, url))
+        return;
+    adoptHandedOffReveal(url);
+    ++contentChangeGeneration;
+    requestedURL = url;
+    if (documentReady)
+        loadRequestedDocumentIfNeeded();
+}
+
+void QuelboACEEditorCoordinator::loadRequestedDocumentIfNeeded()
+{
+    if (!documentReady || !requestedURL || sameURL(loadedURL, requestedURL))
+        return;
+    loadedURL = requestedURL;
+    documentLoaded_ = false;
+    loadDocument(*requestedURL);
+}
+
+void QuelboACEEditorCoordinator::loadDocument(const QUrl &url)
+{
+    QFile file(url.toLocalFile());
+    if (!file.open(QIODevice::ReadOnly)) {
+        failDocument(url, file.errorString());
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        failDocument(url, file.errorString());
+        return;
+    }
+    const auto text = QuelboACEPageText::decodeFile(bytes);
+    if (!text) {
+        failDocument(url, std::nullopt);
+        return;
+    }
+    const QString themeName = currentThemeName(isDark);
+    const DOVPrefDataModel settings = QuelboACEAppearance::settingsForPage(DOVPreferenceWrapper::shared().settings(), isDark, themeName);
+    appliedThemeKey = QuelboACEAppearance::themeKey(themeName, QuelboThemeManager::shared().selectedTheme());
+    const KelACEContentModel content = KelACEContentModel::forFile(url, *text);
+    const QString script = QStringLiteral("main.new_aces_editor_session('") + QuelboACEPageText::recordArgument(content.toJson())
+                           + QStringLiteral("','") + QString::fromLatin1(settings.toOrderedJson().toBase64())
+                           + QStringLiteral("')");
+    const QString loadedText = *text;
+    evaluate(script).then(this, [this, url, loadedText](const QuelboACEResult<std::optional<QVariant>> &result) {
+        if (!sameURL(loadedURL, url))
+            return; // another document was asked for meanwhile
+        if (!result) {
+            failDocument(url, result.error().message());
+            return;
+        }
+        documentLoaded_ = true;
+        injectAppearanceStyle().then(this, [this, url, loadedText] {
+            syncDecorations();
+            if (pendingRevealPosition) {
+                const auto [line, column] = *pendingRevealPosition;
+                pendingRevealPosition.reset();
+                selectLine(line, column);
+            }
+            if (workspace_)
+                workspace_->documentDidLoad(loadedText, url);
+            pushLanguageIntelligence();
+            Q_EMIT documentLoadFinished(url);
+        });
+    });
+}
+
+// A file that cannot be shown leaves an empty editor that takes no typing,
+// never the previous file's text, and the document cannot be read or saved.
+void QuelboACEEditorCoordinator::failDocument(const QUrl &url, const std::optional<QString> &message)
+{
+    documentLoaded_ = false;
+    if (message && workspace_)
+        workspace_->setErrorMessage(*message);
+    evaluate(QStringLiteral("main.show_unreadable_document()")).then(this, [this, url](const auto &) {
+        Q_EMIT documentLoadFailed(url);
+    });
+}
+
+void QuelboACEEditorCoordinator::reveal(const QUrl &url, qint64 line, qint64 column)
+{
+    requestedURL = url;
+    const qint64 clampedLine = std::max<qint64>(line, 1), clampedColumn = std::max<qint64>(column, 1);
+    pendingRevealPosition = std::pair{clampedLine, clampedColumn};
+    if (sameURL(loadedURL, url)) {
+        pendingRevealPosition.reset();
+        selectLine(clampedLine, clampedColumn);
+        return;
+    }
+    if (bridge_) {
+        handedOffReveals().insert(bridge_.data(), HandedOffReveal{KelTextOps::standardizedFileUrl(url), clampedLine, clampedColumn,
+                                                                  QDateTime::currentMSecsSinceEpoch()});
+    }
+    if (documentReady)
+        loadRequestedDocumentIfNeeded();
+}
+
+void QuelboACEEditorCoordinator::adoptHandedOffReveal(const std::optional<QUrl> &url)
+{
+    if (!bridge_ || !url)
+        return;
+    auto &table = handedOffReveals();
+    const auto entry = table.constFind(bridge_.data());
+    if (entry == table.constEnd())
+        return;
+    if (entry->url != KelTextOps::standardizedFileUrl(*url))
+        return;
+    const HandedOffReveal reveal = *entry;
+    table.erase(entry);
+    if (QDateTime::currentMSecsSinceEpoch() - reveal.dateMs < kHandOffWindowMs)
+        pendingRevealPosition = std::pair{reveal.line, reveal.column};
+}
+
+void QuelboACEEditorCoordinator::setBreakpointLines(const QList<qint64> &lines)
+{
+    QList<qint64> normalized;
+    for (qint64 line : lines)
+        normalized.append(std::max<qint64>(line, 1));
+    std::sort(normalized.begin(), normalized.end());
+    normalized.erase(std::unique(normalized.begin(), normalized.end()), normalized.end());
+    if (normalized == requestedBreakpointLines)
+        return;
+    requestedBreakpointLines = normalized;
+    syncDecorations();
+}
+
+void QuelboACEEditorCoordinator::setDebugLocation(const std::optional<QuelboEditorWorkspace::DebugLocation> &location)
+{
+    if (!requestedDebugLocation && !location)
+        return;
+    if (requestedDebugLocation && location && requestedDebugLocation->url == location->url
+        && requestedDebugLocation->line == location->line)
+        return;
+    requestedDebugLocation = location;
+    syncDecorations();
+}
+
+void QuelboACEEditorCoordinator::syncDecorations()
+{
+    if (!documentReady || !loadedURL)
+        return;
+    QStringList lines;
+    for (qint64 line : std::as_const(requestedBreakpointLines))
+        lines.append(QString::number(line));
+    const QString debug = requestedDebugLocation && sameURL(requestedDebugLocation->url, loadedURL)
+                              ? QString::number(std::max<qint64>(requestedDebugLocation->line, 1))
+                              : QStringLiteral("null");
+    evaluate(QStringLiteral("main.set_breakpoints([") + lines.join(u',') + QStringLiteral("])"))
+        .then(this, [this, debug](const auto &) { evaluate(QStringLiteral("main.set_debug_line(") + debug + u')'); });
+}
+
+void QuelboACEEditorCoordinator::selectLine(qint64 line, qint64 column)
+{
+    evaluate(QStringLiteral("main.select_line(%1, %2)").arg(line).arg(column));
+}
+
+// ---- page calls ----------------------------------------------------------------
+
+QFuture<QuelboACEResult<std::optional<QVariant>>> QuelboACEEditorCoordinator::evaluate(const QString &script)
+{
+    if (!webView_)
+        return QtFuture::makeReadyFuture(QuelboACEResult<std::optional<QVariant>>(std::nullopt));
+    return wk_run_editor_js(webView_, script).then([](const std::expected<std::optional<QVariant>, KelWebScriptError> &result) {
+        if (!result)
+            return QuelboACEResult<std::optional<QVariant>>(
+                std::unexpected(QuelboACEEditorError{QuelboACEEditorError::pageError, result.error().description}));
+        return QuelboACEResult<std::optional<QVariant>>(*result);
+    });
+}
+
+QFuture<QuelboACEResult<QString>> QuelboACEEditorCoordinator::currentContent()
+{
+    if (!documentLoaded_)
+        return QtFuture::makeReadyFuture(QuelboACEResult<QString>(std::unexpected(QuelboACEEditorError{})));
+    return evaluate(QStringLiteral("main.get_content()")).then([](const QuelboACEResult<std::optional<QVariant>> &result) {
+        if (!result)
+            return QuelboACEResult<QString>(std::unexpected(result.error()));
+        const auto text = QuelboACEPageText::contentFromReply(*result);
+        if (!text)
+            return QuelboACEResult<QString>(std::unexpected(QuelboACEEditorError{}));
+        return QuelboACEResult<QString>(*text);
+    });
+}
+
+QFuture<QuelboACEResult<void>> QuelboACEEditorCoordinator::replaceContent(const QString &text)
+{
+    if (!documentLoaded_ && webView_)
+        return QtFuture::makeReadyFuture(QuelboACEResult<void>(std::unexpected(QuelboACEEditorError{})));
+    return evaluate(QStringLiteral("main.replace_content_undoable('") + KelTextOps::base64EncodedUTF8(text) + QStringLiteral("')"))
+        .then([](const QuelboACEResult<std::optional<QVariant>> &result) {
+            return result ? QuelboACEResult<void>() : QuelboACEResult<void>(std::unexpected(result.error()));
+        });
+}
+
+QFuture<QuelboACEResult<std::pair<qint64, qint64>>> QuelboACEEditorCoordinator::selectionRange()
+{
+    using Result = QuelboACEResult<std::pair<qint64, qint64>>;
+    return evaluate(QStringLiteral("main.get_selection_range()")).then([](const QuelboACEResult<std::optional<QVariant>> &result) {
+        if (!result)
+            return Result(std::unexpected(result.error()));
+        const auto range = QuelboACEPageText::selectionFromReply(*result);
+        return range ? Result(*range) : Result(std::unexpected(QuelboACEEditorError{}));
+    });
+}
+
+QString QuelboACEEditorCoordinator::commandScript(const QString &name)
+{
+    QString escaped = name;
+    escaped.replace(u'\\', QStringLiteral("\\\\"));
+    escaped.replace(u'\'', QStringLiteral("\\'"));
+    return QStringLiteral("main.run_commandx('") + escaped + QStringLiteral("')");
+}
+
+QFuture<QuelboACEResult<std::optional<QVariant>>> QuelboACEEditorCoordinator::runCommand(const QString &name)
+{
+    return evaluate(commandScript(name));
+}
+
+// ---- messages ----------------------------------------------------------------------
+
+void QuelboACEEditorCoordinator::handleScriptMessage(const QString &name, const QVariant &body)
+{
+    if (name == QLatin1String("log") && body.typeId() == QMetaType::QString) {
+        ALog().xdebug(QStringLiteral("WKLOG ") + body.toString());
+    } else if (name == QLatin1String("err") && body.typeId() == QMetaType::QString) {
+        ALog().xerror(QStringLiteral("WKERR ") + body.toString());
+    } else if (name == QLatin1String("msg") && body.typeId() == QMetaType::QVariantMap) {
+        handleEvents(body.toMap());
+    }
+}
+
+void QuelboACEEditorCoordinator::handleEvents(const QVariantMap &events)
+{
+    if (events.contains(QStringLiteral("doc_ready"))) {
+        documentReady = true;
+        loadRequestedDocumentIfNeeded();
+    }
+    if (events.contains(QStringLiteral("changed_content"))) {
+        const qint64 generation = ++contentChangeGeneration;
+        const std::optional<QUrl> url = loadedURL;
+        QMetaObject::invokeMethod(this, [this, generation, url] {
+            if (!url || contentChangeGeneration != generation || !sameURL(loadedURL, url) || !documentLoaded_)
+                return;
+            currentContent().then(this, [this, generation, url](const QuelboACEResult<QString> &text) {
+                if (!text || !workspace_ || !sameURL(loadedURL, url))
+                    return;
+                workspace_->documentTextDidChange(*text, url);
+                Q_EMIT contentReported();
+            });
+        }, Qt::QueuedConnection);
+    }
+    if (const QVariant status = events.value(QStringLiteral("editor_status")); status.typeId() == QMetaType::QVariantMap) {
+        const auto decoded = KelACEEditorStatus::fromJson(QJsonObject::fromVariantMap(status.toMap()));
+        if (decoded && workspace_)
+            workspace_->setEditorStatus(*decoded);
+    }
+    if (const QVariant toggled = events.value(QStringLiteral("breakpoint_toggled")); toggled.typeId() == QMetaType::QVariantMap) {
+        const QVariant line = toggled.toMap().value(QStringLiteral("line"));
+        const bool isNumber = line.typeId() == QMetaType::Double || line.typeId() == QMetaType::Int
+                              || line.typeId() == QMetaType::LongLong;
+        if (isNumber && workspace_) {
+            if (const auto selected = workspace_->selectedFileURL())
+                workspace_->toggleBreakpoint(*selected, qint64(line.toDouble()));
+        }
+    }
+    if (events.contains(QStringLiteral("send_content_to_preview")) && workspace_) {
+        if (workspace_->viewMode(workspace_->selectedFileURL()) != QuelboEditorViewMode::editor)
+            workspace_->objectWillChange();
+    }
+    if (const QVariant request = events.value(QStringLiteral("project_language_request"));
+        request.typeId() == QMetaType::QVariantMap) {
+        if (const auto formed = languageRequest(request.toMap(), workspace_))
+            runProjectLanguageRequest(*formed);
+    }
+}
+
+// ---- appearance ----------------------------------------------------------------------
+
+QString QuelboACEEditorCoordinator::currentThemeName(bool dark) const { return QuelboThemeManager::shared().aceThemeName(dark); }
+
+void QuelboACEEditorCoordinator::applyTheme(bool dark)
+{
+    isDark = dark;
+    const QString themeName = currentThemeName(dark);
+    if (!documentReady)
+        return;
+    const QString key = QuelboACEAppearance::themeKey(themeName, QuelboThemeManager::shared().selectedTheme());
+    if (appliedThemeKey == key)
+        return;
+    appliedThemeKey = key;
+    const DOVPrefDataModel settings = QuelboACEAppearance::settingsForPage(DOVPreferenceWrapper::shared().settings(), dark, themeName);
+    evaluate(QStringLiteral("main.update_editorx('") + QString::fromLatin1(settings.toOrderedJson().toBase64()) + QStringLiteral("')"))
+        .then(this, [this](const auto &) { injectAppearanceStyle(); });
+}
+
+void QuelboACEEditorCoordinator::applyPreferences()
+{
+    if (!documentReady)
+        return;
+    const QString themeName = currentThemeName(isDark);
+    appliedThemeKey = QuelboACEAppearance::themeKey(themeName, QuelboThemeManager::shared().selectedTheme());
+    const DOVPrefDataModel settings = QuelboACEAppearance::settingsForPage(DOVPreferenceWrapper::shared().settings(), isDark, themeName);
+    evaluate(QStringLiteral("main.update_editorx('") + QString::fromLatin1(settings.toOrderedJson().toBase64()) + QStringLiteral("')"))
+        .then(this, [this](const auto &) { injectAppearanceStyle(); });
+}
+
+QFuture<void> QuelboACEEditorCoordinator::injectAppearanceStyle()
+{
+    return evaluate(QuelboACEAppearance::injectionScript(DOVPreferenceWrapper::shared().settings(),
+                                                         QuelboThemeManager::shared().selectedTheme()))
+        .then([](const auto &) {});
+}

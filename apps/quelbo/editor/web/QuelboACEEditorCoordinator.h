@@ -1,0 +1,178 @@
+#pragma once
+
+#include "QuelboEditorWorkspace.h"
+
+#include "apps/quelbo/helper_client/QuelboHelperLanguageTypes.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QUrl>
+#include <QVariant>
+
+#include <expected>
+#include <optional>
+
+class QWebEngineView;
+class QWidget;
+class QuelboExternalHelperClient;
+class QuelboScriptMessageChannel;
+
+// Why an editor operation could not be answered.
+struct QuelboACEEditorError {
+    enum Kind {
+        editorUnavailable, // no page, no document, or an answer of the wrong shape
+        pageError,         // the page's script failed
+    };
+    Kind kind = editorUnavailable;
+    QString description;
+
+    QString message() const;
+};
+
+template <typename T>
+using QuelboACEResult = std::expected<T, QuelboACEEditorError>;
+
+// The web code editor's side of one page: it loads the window's selected file
+// into the page, pushes settings, breakpoints and the debugger's line, handles
+// the page's messages and answers its project language requests. One lives
+// for each selected file. Main thread only.
+class QuelboACEEditorCoordinator : public QObject {
+    Q_OBJECT
+public:
+    using LanguageFeatureResult = QuelboHelperWire::LanguageFeatureResult;
+    using LanguageDefinition = QuelboHelperWire::LanguageDefinition;
+    using LanguageCompletion = QuelboHelperWire::LanguageCompletion;
+
+    struct HandedOffReveal {
+        QUrl url;
+        qint64 line = 1;
+        qint64 column = 1;
+        qint64 dateMs = 0; // when it was recorded (ms since the epoch)
+    };
+
+    // One project language request, formed when the page's message arrives.
+    struct LanguageRequest {
+        QString feature;
+        bool isCompletion = false;
+        QUrl projectURL;
+        QUrl fileURL;
+        qint64 line = 0;
+        qint64 column = 0;
+        QString content;
+        std::optional<QString> newName;
+        bool useHelper = false;
+        std::optional<QString> customInterpreterPath;
+        std::optional<QString> requestID;
+        // The editor revision once a rename's save is done; a later one
+        // means the user typed while the answer was on its way.
+        std::optional<qint64> revisionAfterSave;
+    };
+    // Why no answer came: the description shown, and whether the toolchain's
+    // server failed (then the install hint follows).
+    struct LanguageError {
+        QString description;
+        bool bundledServer = false;
+    };
+
+    // Becomes the bridge's coordinator at once.
+    explicit QuelboACEEditorCoordinator(QuelboEditorWorkspace *workspace, QObject *parent = nullptr);
+    ~QuelboACEEditorCoordinator() override;
+
+    // --- state (read by tests and the bridge) ---------------------------------
+    QuelboEditorWorkspace *workspace() const { return workspace_; }
+    QWebEngineView *webView() const;
+    std::optional<QUrl> requestedURL;
+    std::optional<QUrl> loadedURL;
+    bool documentReady = false;
+    bool isDark = true;
+    std::optional<std::pair<qint64, qint64>> pendingRevealPosition;
+    QList<qint64> requestedBreakpointLines;
+    std::optional<QuelboEditorWorkspace::DebugLocation> requestedDebugLocation;
+    qint64 contentChangeGeneration = 0;
+    std::optional<QString> appliedThemeKey;
+    QPointer<QWidget> referencesPopover;
+    // The page holds the loaded document; false while a load runs and after
+    // a failed one, so nothing reads or saves a text that is not the file's.
+    bool documentLoaded() const { return documentLoaded_; }
+
+    // Reveals handed from one coordinator to the next, per bridge.
+    static QHash<QObject *, HandedOffReveal> &handedOffReveals();
+
+    // --- host ----------------------------------------------------------------
+    // Registers the message handlers and loads the page from the editor folder.
+    void attachWebView(QWebEngineView *webView);
+    // Undoes attachWebView and leaves the bridge when it still points here.
+    void dismantle();
+    // One view update: the selected file, appearance, breakpoints, debug line.
+    void update(bool dark);
+    void requestDocument(const std::optional<QUrl> &url, bool dark);
+    void loadRequestedDocumentIfNeeded();
+    void reveal(const QUrl &url, qint64 line, qint64 column);
+    void setBreakpointLines(const QList<qint64> &lines);
+    void setDebugLocation(const std::optional<QuelboEditorWorkspace::DebugLocation> &location);
+    void syncDecorations();
+
+    // --- page calls ----------------------------------------------------------
+    QFuture<QuelboACEResult<std::optional<QVariant>>> evaluate(const QString &script);
+    QFuture<QuelboACEResult<QString>> currentContent();
+    QFuture<QuelboACEResult<void>> replaceContent(const QString &text);
+    QFuture<QuelboACEResult<std::pair<qint64, qint64>>> selectionRange();
+    // A named editor command; the name reaches the page unchanged.
+    QFuture<QuelboACEResult<std::optional<QVariant>>> runCommand(const QString &name);
+    static QString commandScript(const QString &name);
+
+    // --- messages --------------------------------------------------------------
+    void handleScriptMessage(const QString &name, const QVariant &body);
+    void pushLanguageIntelligence();
+
+    // --- appearance ------------------------------------------------------------
+    void applyTheme(bool dark);
+    void applyPreferences();
+    QFuture<void> injectAppearanceStyle();
+
+    // --- language features -----------------------------------------------------
+    // For tests: the Helper client to ask (the process's own by default).
+    void setHelperClient(QuelboExternalHelperClient *client) { helperClient_ = client; }
+    static std::optional<LanguageRequest> languageRequest(const QVariantMap &body, QuelboEditorWorkspace *workspace);
+    QFuture<void> runProjectLanguageRequest(const LanguageRequest &request);
+    QFuture<std::expected<LanguageFeatureResult, LanguageError>> requestHelperLanguageFeature(const LanguageRequest &request);
+    QFuture<std::expected<LanguageFeatureResult, LanguageError>> requestToolchainLanguageFeature(const LanguageRequest &request);
+    static bool needsToolchainFallback(const QString &feature, bool isCompletion, const LanguageFeatureResult &result);
+    QFuture<void> presentLanguageResult(const LanguageRequest &request, const LanguageFeatureResult &result);
+    void presentLanguageFailure(const LanguageRequest &request, const LanguageError &error);
+    static QString languageFailureMessage(const QString &feature, const LanguageError &error);
+    // The popup text an answer shows, or none.
+    static std::optional<QString> languageResultText(const LanguageRequest &request, const LanguageFeatureResult &result);
+    QFuture<void> showProjectHover(const QString &text);
+    QFuture<void> sendCompletions(const std::optional<QString> &requestID, const QList<LanguageCompletion> &completions);
+    QFuture<void> showReferences(const QList<LanguageDefinition> &references);
+    QFuture<QRect> cursorAnchorRect();
+
+Q_SIGNALS:
+    // A document session started in the page (after its style and decorations).
+    void documentLoadFinished(const QUrl &url);
+    // Loading the requested document failed; the page shows an empty, read-only editor.
+    void documentLoadFailed(const QUrl &url);
+    // The page reported an edit and its text reached the workspace.
+    void contentReported();
+    // A language request was presented or ended without an answer.
+    void languageRequestFinished();
+
+private:
+    void adoptHandedOffReveal(const std::optional<QUrl> &url);
+    void loadDocument(const QUrl &url);
+    void failDocument(const QUrl &url, const std::optional<QString> &message);
+    void selectLine(qint64 line, qint64 column);
+    void handleEvents(const QVariantMap &events);
+    QString currentThemeName(bool dark) const;
+
+    QPointer<QuelboEditorWorkspace> workspace_;
+    QPointer<QObject> bridge_;
+    QPointer<QWebEngineView> webView_;
+    QPointer<QuelboScriptMessageChannel> messages_;
+    QuelboExternalHelperClient *helperClient_ = nullptr;
+    bool documentLoaded_ = false;
+};

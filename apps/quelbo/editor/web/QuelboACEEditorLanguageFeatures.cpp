@@ -1,0 +1,393 @@
+// The web editor's project language features: the page asks, the Helper or
+// the toolchain's language server answers, the answer is shown.
+#include "QuelboACEEditorCoordinator.h"
+
+#include "KelACEProjectLanguageCompletionsPayload.h"
+#include "KelACEProjectLanguageIntelligencePayload.h"
+#include "QuelboACEPageText.h"
+
+#include "apps/quelbo/editor/native/QuelboNativeReferencesPopover.h"
+#include "apps/quelbo/foundation/KelTextOps.h"
+#include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
+#include "apps/quelbo/project/QuelboProjectEnvironmentReply.h"
+#include "apps/quelbo/project/QuelboProjectSnapshot.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/runtime/QuelboBundledLanguageServerClient.h"
+#include "apps/quelbo/runtime/QuelboBundledToolchain.h"
+#include "libs/platform/QuelboResources.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QWebEngineView>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+
+namespace {
+
+using Result = std::expected<QuelboHelperWire::LanguageFeatureResult, QuelboACEEditorCoordinator::LanguageError>;
+
+std::optional<qint64> numberField(const QVariantMap &map, const QString &key)
+{
+    const QVariant value = map.value(key);
+    const auto type = value.typeId();
+    if (type != QMetaType::Double && type != QMetaType::Int && type != QMetaType::LongLong)
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (!std::isfinite(number))
+        return std::nullopt;
+    return qint64(std::trunc(number));
+}
+
+std::optional<QString> textField(const QVariantMap &map, const QString &key)
+{
+    const QVariant value = map.value(key);
+    return value.typeId() == QMetaType::QString ? std::optional<QString>(value.toString()) : std::nullopt;
+}
+
+QString featureTitle(const QString &feature)
+{
+    if (feature == QLatin1String("definition"))
+        return QStringLiteral("Go to Definition");
+    if (feature == QLatin1String("references"))
+        return QStringLiteral("Find References");
+    if (feature == QLatin1String("rename"))
+        return QStringLiteral("Rename Symbol");
+    if (feature == QLatin1String("hover"))
+        return QStringLiteral("Quick Documentation");
+    return QStringLiteral("Language request");
+}
+
+QString trimmed(const QString &text) { return text.trimmed(); }
+
+} // namespace
+
+std::optional<QuelboACEEditorCoordinator::LanguageRequest>
+QuelboACEEditorCoordinator::languageRequest(const QVariantMap &body, QuelboEditorWorkspace *workspace)
+{
+    if (!workspace)
+        return std::nullopt;
+    const std::optional<QUrl> selected = workspace->selectedFileURL();
+    if (!selected)
+        return std::nullopt;
+    LanguageRequest request;
+    request.feature = textField(body, QStringLiteral("feature")).value_or(QString());
+    request.isCompletion = request.feature == QLatin1String("completion") || request.feature == QLatin1String("completions");
+    request.projectURL = workspace->projectURL();
+    request.fileURL = *selected;
+    request.line = numberField(body, QStringLiteral("line")).value_or(0);
+    request.column = numberField(body, QStringLiteral("column")).value_or(0);
+    if (const auto content = textField(body, QStringLiteral("content")))
+        request.content = QuelboACEPageText::decodeBase64Text(*content).value_or(QString());
+    request.newName = textField(body, QStringLiteral("newName"));
+    request.requestID = textField(body, QStringLiteral("requestID"));
+    request.useHelper = workspace->helperAvailable();
+    if (QuelboProjectStore *store = workspace->projectStore())
+        request.customInterpreterPath = store->validatedCustomInterpreterPath();
+    return request;
+}
+
+bool QuelboACEEditorCoordinator::needsToolchainFallback(const QString &feature, bool isCompletion, const LanguageFeatureResult &result)
+{
+    if (isCompletion)
+        return !result.ok || result.completions.isEmpty();
+    if (!result.ok)
+        return true;
+    if (feature == QLatin1String("definition"))
+        return result.definitions.isEmpty();
+    if (feature == QLatin1String("hover"))
+        return !result.hover || trimmed(*result.hover).isEmpty();
+    if (feature == QLatin1String("references"))
+        return result.references.isEmpty();
+    if (feature == QLatin1String("rename"))
+        return result.changedFiles.isEmpty();
+    return false;
+}
+
+QString QuelboACEEditorCoordinator::languageFailureMessage(const QString &feature, const LanguageError &error)
+{
+    QStringList lines{featureTitle(feature) + QStringLiteral(" could not be answered."), error.description};
+    if (error.bundledServer)
+        lines.append(QStringLiteral("Install pyright or basedpyright in the project environment, or install Quelbo Helper, "
+                                    "to use project language features."));
+    return lines.join(u'\n');
+}
+
+QFuture<Result> QuelboACEEditorCoordinator::requestHelperLanguageFeature(const LanguageRequest &request)
+{
+    QuelboExternalHelperClient *client = helperClient_ ? helperClient_ : &QuelboExternalHelperClient::shared();
+    QuelboHelperWire::LanguageFeatureRequest wire;
+    wire.projectPath = request.projectURL.toLocalFile();
+    wire.filePath = request.fileURL.toLocalFile();
+    wire.content = request.content;
+    wire.line = request.line;
+    wire.column = request.column;
+    wire.feature = request.feature;
+    wire.newName = request.newName;
+    wire.customInterpreterPath = request.customInterpreterPath;
+    const QuelboHelperRequest helperRequest = client->languageFeatureRequest(wire);
+    return client->transport().dataAsync(helperRequest).then(this, [](const QuelboHelperTransportResult &reply) {
+        auto decoded = QuelboExternalHelperClient::languageFeatureResult(reply);
+        if (!decoded)
+            return Result(std::unexpected(LanguageError{decoded.error().errorDescription(), false}));
+        return Result(*decoded);
+    });
+}
+
+QFuture<Result> QuelboACEEditorCoordinator::requestToolchainLanguageFeature(const LanguageRequest &request)
+{
+    const auto serverPath = QuelboBundledToolchain::pyrightLanguageServerPath();
+    if (!serverPath) {
+        const auto error = QuelboBundledLanguageServerError::unavailable();
+        return QtFuture::makeReadyFuture(Result(std::unexpected(LanguageError{quelboBundledLanguageServerErrorMessage(error), true})));
+    }
+    QuelboBundledLanguageServerClient::Request wire;
+    wire.projectPath = request.projectURL.toLocalFile();
+    wire.filePath = request.fileURL.toLocalFile();
+    wire.content = request.content;
+    wire.line = int(request.line);
+    wire.column = int(request.column);
+    wire.feature = request.isCompletion ? QStringLiteral("completion") : request.feature;
+    wire.newName = request.newName;
+    wire.serverPath = *serverPath;
+    if (const QString sitePackages = QuelboResources::path(QStringLiteral("site-packages")); QFileInfo(sitePackages).isDir())
+        wire.extraPaths.append(sitePackages);
+    if (const auto packages = QuelboBundledToolchain::pythonPackagesPath())
+        wire.extraPaths.append(*packages);
+    return QuelboBundledLanguageServerClient::send(wire, wire.projectPath)
+        .then(this, [](const QuelboBundledLanguageServerClient::Result<QuelboBundledLanguageServerClient::Reply> &reply) {
+            if (!reply)
+                return Result(std::unexpected(LanguageError{quelboBundledLanguageServerErrorMessage(reply.error()), true}));
+            const QJsonDocument document = QJsonDocument::fromJson(reply->stdoutBytes);
+            auto decoded = document.isObject() ? QuelboHelperWire::LanguageFeatureResult::fromJson(document.object())
+                                               : std::expected<QuelboHelperWire::LanguageFeatureResult, QString>(
+                                                     std::unexpected(QStringLiteral("not an object")));
+            if (!decoded) {
+                const auto error = QuelboBundledLanguageServerError::invalidResponse(reply->stderrText);
+                return Result(std::unexpected(LanguageError{quelboBundledLanguageServerErrorMessage(error), true}));
+            }
+            return Result(*decoded);
+        });
+}
+
+QFuture<void> QuelboACEEditorCoordinator::runProjectLanguageRequest(const LanguageRequest &asked)
+{
+    // A rename edits the file on disk: save the typing first, so nothing is lost.
+    if (asked.feature == QLatin1String("rename") && !asked.revisionAfterSave && workspace_) {
+        return workspace_->saveSelectedFile()
+            .then(this,
+                  [this, asked](bool saved) -> QFuture<void> {
+                      if (!saved || !workspace_) {
+                          Q_EMIT languageRequestFinished();
+                          return QtFuture::makeReadyFuture();
+                      }
+                      LanguageRequest request = asked;
+                      request.revisionAfterSave = workspace_->editorRevision();
+                      return runProjectLanguageRequest(request);
+                  })
+            .unwrap();
+    }
+    const LanguageRequest &request = asked;
+    auto finish = [this, request](const Result &answer) -> QFuture<void> {
+        if (!answer) {
+            presentLanguageFailure(request, answer.error());
+            return QtFuture::makeReadyFuture();
+        }
+        return presentLanguageResult(request, *answer);
+    };
+    if (!request.useHelper)
+        return requestToolchainLanguageFeature(request).then(this, finish).unwrap();
+
+    return requestHelperLanguageFeature(request)
+        .then(this,
+              [this, request](const Result &helper) -> QFuture<Result> {
+                  if (helper)
+                      return QtFuture::makeReadyFuture(helper);
+                  return requestToolchainLanguageFeature(request); // the Helper's error is dropped
+              })
+        .unwrap()
+        .then(this,
+              [this, request](const Result &first) -> QFuture<Result> {
+                  if (!first || !needsToolchainFallback(request.feature, request.isCompletion, *first))
+                      return QtFuture::makeReadyFuture(first);
+                  return requestToolchainLanguageFeature(request).then(this, [request, first](const Result &second) {
+                      if (second && !needsToolchainFallback(request.feature, request.isCompletion, *second))
+                          return second;
+                      return first;
+                  });
+              })
+        .unwrap()
+        .then(this, finish)
+        .unwrap();
+}
+
+void QuelboACEEditorCoordinator::presentLanguageFailure(const LanguageRequest &request, const LanguageError &error)
+{
+    if (request.isCompletion) {
+        if (request.requestID)
+            sendCompletions(request.requestID, {}).then(this, [this] { Q_EMIT languageRequestFinished(); });
+        else
+            Q_EMIT languageRequestFinished();
+        return;
+    }
+    showProjectHover(languageFailureMessage(request.feature, error)).then(this, [this] { Q_EMIT languageRequestFinished(); });
+}
+
+std::optional<QString> QuelboACEEditorCoordinator::languageResultText(const LanguageRequest &request, const LanguageFeatureResult &result)
+{
+    if (!result.ok)
+        return result.stderrText.isEmpty() ? QStringLiteral("No language result was returned.") : result.stderrText;
+    const QString &feature = request.feature;
+    if (feature == QLatin1String("hover")) {
+        const QString text = result.hover ? trimmed(*result.hover) : QString();
+        return text.isEmpty() ? QStringLiteral("No documentation found.") : text;
+    }
+    if (feature == QLatin1String("definition"))
+        return result.definitions.isEmpty() ? std::optional<QString>(QStringLiteral("No definition found.")) : std::nullopt;
+    if (feature == QLatin1String("references"))
+        return result.references.isEmpty() ? std::optional<QString>(QStringLiteral("No references found.")) : std::nullopt;
+    if (feature == QLatin1String("rename")) {
+        if (result.changedFiles.isEmpty())
+            return QStringLiteral("No rename edits were returned. The symbol may not be renameable.");
+        qint64 edits = 0;
+        for (const auto &file : result.changedFiles)
+            edits += file.editCount;
+        return QStringLiteral("Renamed to ") + request.newName.value_or(QStringLiteral("symbol")) + u'\n' + QString::number(edits)
+               + QStringLiteral(" edits across ") + QString::number(result.changedFiles.size()) + QStringLiteral(" files");
+    }
+    return std::nullopt;
+}
+
+QFuture<void> QuelboACEEditorCoordinator::presentLanguageResult(const LanguageRequest &request, const LanguageFeatureResult &result)
+{
+    auto done = [self = QPointer(this)] {
+        if (self)
+            Q_EMIT self->languageRequestFinished();
+    };
+    if (request.isCompletion && request.requestID)
+        return sendCompletions(request.requestID, result.completions).then(this, done);
+    if (request.feature != QLatin1String("rename")) {
+        const std::optional<QUrl> selected = workspace_ ? workspace_->selectedFileURL() : std::nullopt;
+        if (!selected || KelTextOps::standardizedFileUrl(*selected) != KelTextOps::standardizedFileUrl(request.fileURL)) {
+            done();
+            return QtFuture::makeReadyFuture();
+        }
+    }
+    if (!result.ok)
+        return showProjectHover(*languageResultText(request, result)).then(this, done);
+
+    QFuture<void> shown = QtFuture::makeReadyFuture();
+    bool reloadAllowed = true;
+    if (request.feature == QLatin1String("definition") && !result.definitions.isEmpty()) {
+        const LanguageDefinition &first = result.definitions.first();
+        if (workspace_)
+            workspace_->openFile(QUrl::fromLocalFile(first.filePath), std::max<qint64>(1, first.line));
+    } else if (request.feature == QLatin1String("definition")) {
+        reloadAllowed = false;
+        shown = showProjectHover(*languageResultText(request, result));
+    } else if (request.feature == QLatin1String("references")) {
+        shown = showReferences(result.references);
+    } else if (const auto text = languageResultText(request, result)) {
+        shown = showProjectHover(*text);
+    }
+    if (reloadAllowed && !result.changedFiles.isEmpty()) {
+        // The answering side wrote the edits to disk: show what it wrote,
+        // unless the user typed since the rename's save; then the user decides.
+        if (workspace_)
+            workspace_->refreshProjectTree();
+        if (request.revisionAfterSave && workspace_ && workspace_->editorRevision() != *request.revisionAfterSave) {
+            workspace_->presentFileChangedOnDisk(request.fileURL);
+        } else {
+            ++contentChangeGeneration;
+            loadedURL.reset();
+            loadRequestedDocumentIfNeeded();
+        }
+    }
+    return shown.then(this, done);
+}
+
+QFuture<void> QuelboACEEditorCoordinator::showProjectHover(const QString &text)
+{
+    return evaluate(QStringLiteral("main.show_project_hover('") + KelTextOps::base64EncodedUTF8(text) + QStringLiteral("')"))
+        .then([](const auto &) {});
+}
+
+QFuture<void> QuelboACEEditorCoordinator::sendCompletions(const std::optional<QString> &requestID,
+                                                          const QList<LanguageCompletion> &completions)
+{
+    const KelACEProjectLanguageCompletionsPayload payload{requestID.value_or(QString()), completions};
+    return evaluate(QStringLiteral("main.receive_project_language_completions('")
+                    + QuelboACEPageText::recordArgument(payload.toJson()) + QStringLiteral("')"))
+        .then([](const auto &) {});
+}
+
+QFuture<QRect> QuelboACEEditorCoordinator::cursorAnchorRect()
+{
+    if (!webView_)
+        return QtFuture::makeReadyFuture(QRect());
+    return evaluate(QStringLiteral("main.cursor_client_rect()")).then(this, [this](const QuelboACEResult<std::optional<QVariant>> &result) {
+        const QRect bounds = webView_ ? webView_->rect() : QRect();
+        const QRect fallback(bounds.center(), QSize(1, 1));
+        if (!result || !*result || (*result)->typeId() != QMetaType::QVariantMap)
+            return fallback;
+        const QVariantMap map = (*result)->toMap();
+        const auto x = numberField(map, QStringLiteral("x")), y = numberField(map, QStringLiteral("y")),
+                   height = numberField(map, QStringLiteral("height"));
+        if (!x || !y || !height)
+            return fallback;
+        // Widgets, like the page, count y from the top: no flip is needed.
+        const QRect candidate(int(*x), int(*y), 1, int(std::max<qint64>(*height, 1)));
+        return candidate.intersects(bounds) ? candidate : fallback;
+    });
+}
+
+QFuture<void> QuelboACEEditorCoordinator::showReferences(const QList<LanguageDefinition> &references)
+{
+    if (references.isEmpty())
+        return showProjectHover(QStringLiteral("No references found."));
+    if (!webView_)
+        return QtFuture::makeReadyFuture();
+    return cursorAnchorRect().then(this, [this, references](const QRect &anchor) {
+        if (!webView_)
+            return;
+        if (referencesPopover)
+            referencesPopover->close();
+        QPointer<QuelboACEEditorCoordinator> self(this);
+        auto *popover = QuelboNativeReferencesPopover::present(
+            webView_, anchor, references, [self](const QUrl &url, qint64 line) {
+                if (self && self->workspace_)
+                    self->workspace_->openFile(url, line);
+            });
+        referencesPopover = popover;
+    });
+}
+
+void QuelboACEEditorCoordinator::pushLanguageIntelligence()
+{
+    if (!workspace_)
+        return;
+    QuelboExternalHelperClient *client = helperClient_ ? helperClient_ : &QuelboExternalHelperClient::shared();
+    const QUrl project = workspace_->projectURL();
+    QuelboProjectStore *store = workspace_->projectStore();
+    const std::optional<QString> custom = store ? store->validatedCustomInterpreterPath() : std::nullopt;
+    // The Helper's answers block; ask on a worker and build the payload here.
+    QtConcurrent::run([client, project, custom] {
+        std::optional<QuelboExternalHelperClient::HelperStatus> status = client->status();
+        std::optional<QuelboProjectEnvironmentReply> environment;
+        if (status) {
+            if (auto reply = client->projectEnvironment(project, false, custom)) {
+                if (auto decoded = QuelboProjectEnvironmentReply::fromJson(reply->toJson()))
+                    environment = *decoded;
+            }
+        }
+        return std::pair{status, environment};
+    }).then(this, [this](const std::pair<std::optional<QuelboExternalHelperClient::HelperStatus>, std::optional<QuelboProjectEnvironmentReply>> &answers) {
+        if (!workspace_ || !workspace_->projectStore())
+            return;
+        const QuelboProjectSnapshot snapshot = workspace_->projectStore()->snapshot(answers.first, answers.second);
+        const auto payload = KelACEProjectLanguageIntelligencePayload::fromSnapshot(
+            snapshot, QuelboBundledToolchain::isAvailable(QuelboToolchainCapability::analyze), true);
+        evaluate(QStringLiteral("main.set_project_language_intelligence('") + QuelboACEPageText::recordArgument(payload.toJson())
+                 + QStringLiteral("')"));
+    });
+}

@@ -1,0 +1,103 @@
+#include "QuelboACEKeyRoutingWebView.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
+
+#include <QChildEvent>
+#include <QKeyEvent>
+
+namespace {
+QKeyCombination normalized(QKeyCombination key)
+{
+    const Qt::KeyboardModifiers mask = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    return QKeyCombination(key.keyboardModifiers() & mask, key.key());
+}
+
+bool listed(const QList<QKeySequence> &list, QKeyCombination key)
+{
+    for (const QKeySequence &sequence : list) {
+        if (sequence.count() == 1 && normalized(sequence[0]) == key)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+QuelboACEKeyRoutingWebView::QuelboACEKeyRoutingWebView(QWidget *parent)
+    : KelFSAceEditorWKWebView(parent)
+{
+    watchFocusProxy();
+}
+
+const QList<QKeySequence> &QuelboACEKeyRoutingWebView::routedKeyEquivalents()
+{
+    using I = QuelboShortcutID;
+    static const QList<QKeySequence> keys{
+        QuelboKeymap::sequence(I::duplicateLineOrSelection), QuelboKeymap::sequence(I::debugCurrentFile),
+        QuelboKeymap::sequence(I::reformatCode),             QuelboKeymap::sequence(I::showProjectLauncher),
+        QuelboKeymap::sequence(I::replace),                  QuelboKeymap::sequence(I::nextProblem),
+        QuelboKeymap::sequence(I::previousProblem),
+    };
+    return keys;
+}
+
+const QList<QKeySequence> &QuelboACEKeyRoutingWebView::passThroughKeyEquivalents()
+{
+    using I = QuelboShortcutID;
+    static const QList<QKeySequence> keys{QuelboKeymap::sequence(I::editorOnly), QuelboKeymap::sequence(I::editorAndPreview),
+                                          QuelboKeymap::sequence(I::previewOnly)};
+    return keys;
+}
+
+QuelboACEKeyRoute QuelboACEKeyRoutingWebView::route(QKeyCombination key)
+{
+    // Shift+digit arrives with the digit's own key code on some layouts only;
+    // the table holds no shifted digits, so the plain comparison suffices.
+    const QKeyCombination pressed = normalized(key);
+    if (listed(routedKeyEquivalents(), pressed))
+        return QuelboACEKeyRoute::offerToMenu;
+    if (listed(passThroughKeyEquivalents(), pressed))
+        return QuelboACEKeyRoute::holdBack;
+    return QuelboACEKeyRoute::page;
+}
+
+bool QuelboACEKeyRoutingWebView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished || event->type() == QEvent::Show)
+        watchFocusProxy();
+    return KelFSAceEditorWKWebView::event(event);
+}
+
+// Keys reach the page through the engine's own child widget: watch that.
+void QuelboACEKeyRoutingWebView::watchFocusProxy()
+{
+    QWidget *proxy = focusProxy();
+    if (!proxy || proxy == watched_)
+        return;
+    if (watched_)
+        watched_->removeEventFilter(this);
+    watched_ = proxy;
+    proxy->installEventFilter(this);
+}
+
+bool QuelboACEKeyRoutingWebView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != watched_ || (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress))
+        return KelFSAceEditorWKWebView::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    switch (route(key->keyCombination())) {
+    case QuelboACEKeyRoute::offerToMenu:
+        // Left unclaimed, the window's shortcut (a menu item) runs; without
+        // one the key press itself follows and goes to the page.
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    case QuelboACEKeyRoute::holdBack:
+        event->ignore();
+        return true;
+    case QuelboACEKeyRoute::page:
+        break;
+    }
+    return KelFSAceEditorWKWebView::eventFilter(watched, event);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "KelFSAceEditorWKWebView.h"
+
+#include <QKeyCombination>
+#include <QKeySequence>
+#include <QList>
+
+// What happens to a key pressed in the editor page.
+enum class QuelboACEKeyRoute {
+    offerToMenu, // the window's menu shortcut runs when there is one, else the page gets the key
+    holdBack,    // window shortcuts may take it; the page never sees it
+    page,        // the page's own key
+};
+
+// The editor page's web view: seven editor shortcuts go to the window's menus
+// first, three view-mode shortcuts never reach the page, every other key is
+// the page's. The keys come from the application's keymap.
+class QuelboACEKeyRoutingWebView : public KelFSAceEditorWKWebView {
+    Q_OBJECT
+public:
+    explicit QuelboACEKeyRoutingWebView(QWidget *parent = nullptr);
+
+    static const QList<QKeySequence> &routedKeyEquivalents();
+    static const QList<QKeySequence> &passThroughKeyEquivalents();
+    // Keypad and other non-modifier flags are ignored.
+    static QuelboACEKeyRoute route(QKeyCombination key);
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void watchFocusProxy();
+    QPointer<QWidget> watched_;
+};

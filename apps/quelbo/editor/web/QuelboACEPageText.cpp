@@ -1,0 +1,61 @@
+#include "QuelboACEPageText.h"
+
+#include "apps/quelbo/foundation/KelTextOps.h"
+
+#include <QJsonDocument>
+#include <QStringDecoder>
+
+namespace QuelboACEPageText {
+
+QString recordArgument(const QJsonObject &record)
+{
+    return QString::fromLatin1(QJsonDocument(record).toJson(QJsonDocument::Compact).toBase64());
+}
+
+std::optional<QString> decodeBase64Text(const QString &base64)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(*decoded);
+    if (utf8.hasError())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> decodeFile(const QByteArray &bytes)
+{
+    const QStringConverter::Encoding encoding = KelTextOps::stringEncoding(bytes).value_or(QStringConverter::Utf8);
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> contentFromReply(const std::optional<QVariant> &reply)
+{
+    if (!reply || reply->typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariant content = reply->toMap().value(QStringLiteral("content"));
+    if (content.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return decodeBase64Text(content.toString());
+}
+
+std::optional<std::pair<qint64, qint64>> selectionFromReply(const std::optional<QVariant> &reply)
+{
+    if (!reply || reply->typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariantMap map = reply->toMap();
+    const QVariant location = map.value(QStringLiteral("location")), length = map.value(QStringLiteral("length"));
+    auto isNumber = [](const QVariant &value) {
+        return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong;
+    };
+    if (!isNumber(location) || !isNumber(length))
+        return std::nullopt;
+    return std::pair{qint64(location.toDouble()), qint64(length.toDouble())};
+}
+
+} // namespace QuelboACEPageText

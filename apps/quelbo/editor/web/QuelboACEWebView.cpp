@@ -1,0 +1,42 @@
+#include "QuelboACEWebView.h"
+
+#include "QuelboACEEditorCoordinator.h"
+#include "QuelboACEKeyRoutingWebView.h"
+
+#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/workspace/chrome/QuelboInk.h"
+
+#include <QEvent>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+
+QuelboACEWebView::QuelboACEWebView(QuelboEditorWorkspace *workspace, QWidget *parent)
+    : QWidget(parent)
+    , webView_(new QuelboACEKeyRoutingWebView(this))
+    , coordinator_(new QuelboACEEditorCoordinator(workspace, this))
+    , workspace_(workspace)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(webView_);
+    // The page draws its own background; nothing white flashes while it loads.
+    webView_->page()->setBackgroundColor(Qt::transparent);
+    coordinator_->attachWebView(webView_);
+    if (workspace)
+        connect(workspace, &QuelboEditorWorkspace::changed, this, &QuelboACEWebView::updateFromWorkspace);
+    connect(&QuelboThemeManager::shared(), &QuelboThemeManager::changed, this, &QuelboACEWebView::updateFromWorkspace);
+    updateFromWorkspace();
+}
+
+QuelboACEWebView::~QuelboACEWebView() { coordinator_->dismantle(); }
+
+bool QuelboACEWebView::isDarkAppearance() const { return QuelboInk::isDarkAppearance(palette()); }
+
+void QuelboACEWebView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange)
+        updateFromWorkspace();
+}
+
+void QuelboACEWebView::updateFromWorkspace() { coordinator_->update(isDarkAppearance()); }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QuelboACEEditorCoordinator;
+class QuelboACEKeyRoutingWebView;
+class QuelboEditorWorkspace;
+
+// The web code editor of a project window: the editor page for the window's
+// selected file. The window builds one per selected file; it follows the
+// workspace, the theme and the light or dark appearance on its own.
+class QuelboACEWebView : public QWidget {
+    Q_OBJECT
+public:
+    explicit QuelboACEWebView(QuelboEditorWorkspace *workspace, QWidget *parent = nullptr);
+    ~QuelboACEWebView() override;
+
+    QuelboACEEditorCoordinator *coordinator() const { return coordinator_; }
+    QuelboACEKeyRoutingWebView *webView() const { return webView_; }
+    bool isDarkAppearance() const;
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void updateFromWorkspace();
+
+    QuelboACEKeyRoutingWebView *webView_;
+    QuelboACEEditorCoordinator *coordinator_;
+    QPointer<QuelboEditorWorkspace> workspace_;
+};

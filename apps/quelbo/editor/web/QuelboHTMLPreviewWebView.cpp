@@ -1,0 +1,282 @@
+#include "QuelboHTMLPreviewWebView.h"
+
+#include "QuelboEditorWorkspace.h"
+
+#include "apps/quelbo/foundation/KelTextOps.h"
+#include "libs/platform/QuelboResources.h"
+
+#include <QBuffer>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+
+namespace {
+
+const QByteArray kScheme = "quelbo-preview";
+
+// The scheme must be known before the web engine starts, so it is
+// registered while the program loads.
+void registerPreviewScheme()
+{
+    QWebEngineUrlScheme scheme(kScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+Q_CONSTRUCTOR_FUNCTION(registerPreviewScheme)
+
+// Serves pages too large for an inline load, each under a name of its own.
+class PreviewSchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+
+    QUrl publish(const QByteArray &html)
+    {
+        const QString name = QString::number(++counter_);
+        pages_.insert(name, html);
+        while (pages_.size() > 4)
+            pages_.erase(pages_.begin());
+        return QUrl(QString::fromLatin1(kScheme) + u':' + name);
+    }
+
+    void requestStarted(QWebEngineUrlRequestJob *job) override
+    {
+        const QString name = job->requestUrl().path();
+        const auto page = pages_.constFind(name);
+        if (page == pages_.constEnd()) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto *buffer = new QBuffer(job);
+        buffer->setData(*page);
+        buffer->open(QIODevice::ReadOnly);
+        job->reply("text/html;charset=utf-8", buffer);
+    }
+
+private:
+    quint64 counter_ = 0;
+    QHash<QString, QByteArray> pages_;
+};
+
+// A preview reads no local files: relative links resolve for navigation, but
+// nothing under file:// is fetched.
+class NoFileReads : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        if (info.requestUrl().isLocalFile() && info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+            info.block(true);
+    }
+};
+
+// Links open in the browser, never inside the preview.
+class PreviewPage : public QWebEnginePage {
+public:
+    PreviewPage(QWebEngineProfile *profile, QObject *parent)
+        : QWebEnginePage(profile, parent)
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        if (type == NavigationTypeLinkClicked) {
+            if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")
+                || url.scheme() == QLatin1String("mailto"))
+                QDesktopServices::openUrl(url);
+            return false;
+        }
+        if (!isMainFrame)
+            return !url.isLocalFile();
+        return url.scheme() == QLatin1String("data") || url.scheme() == QString::fromLatin1(kScheme)
+               || url.scheme() == QLatin1String("about");
+    }
+};
+
+QWebEngineProfile *previewProfile()
+{
+    static QWebEngineProfile *profile = [] {
+        auto *made = new QWebEngineProfile(QStringLiteral("QuelboPreview"));
+        made->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        made->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        made->installUrlSchemeHandler(kScheme, new PreviewSchemeHandler(made));
+        made->setUrlRequestInterceptor(new NoFileReads(made));
+        return made;
+    }();
+    return profile;
+}
+
+PreviewSchemeHandler *schemeHandler()
+{
+    return static_cast<PreviewSchemeHandler *>(const_cast<QWebEngineUrlSchemeHandler *>(previewProfile()->urlSchemeHandler(kScheme)));
+}
+
+QString newNonce()
+{
+    QByteArray bytes(18, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+const QString kHead = QStringLiteral("<!doctype html>\n<html>\n<head>\n  <meta charset=\"utf-8\">\n"
+                                     "  <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
+
+QString wrappedPage(const QString &body, bool isDark, const QString &nonce)
+{
+    return kHead + QStringLiteral("  <meta http-equiv=\"Content-Security-Policy\" content=\"") + QuelboHTMLPreviewWebView::contentPolicy(nonce)
+           + QStringLiteral("\">\n  <style>") + QuelboHTMLPreviewWebView::previewCSS(isDark)
+           + QStringLiteral("</style>\n</head>\n<body><main id=\"content\">") + body + QStringLiteral("</main></body>\n</html>");
+}
+
+QString converterScript()
+{
+    QFile file(QuelboResources::path(QStringLiteral("ace/showdown.js")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+QuelboHTMLPreviewWebView::QuelboHTMLPreviewWebView(QuelboEditorWorkspace *workspace, const QUrl &fileURL, QWidget *parent)
+    : QWebEngineView(parent)
+    , workspace_(workspace)
+    , fileURL_(fileURL)
+{
+    setPage(new PreviewPage(previewProfile(), this));
+    page()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    page()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    page()->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    debounce_.setSingleShot(true);
+    debounce_.setInterval(kDebounceMilliseconds);
+    connect(&debounce_, &QTimer::timeout, this, [this] { render(renderGeneration, pendingDark_); });
+    if (workspace) {
+        connect(workspace, &QuelboEditorWorkspace::changed, this, [this] { updateFromWorkspace(pendingDark_); });
+    }
+}
+
+QuelboHTMLPreviewWebView::~QuelboHTMLPreviewWebView() = default;
+
+bool QuelboHTMLPreviewWebView::isMarkdown(const QUrl &fileURL)
+{
+    const QString extension = QFileInfo(fileURL.path()).suffix().toLower();
+    return extension == QLatin1String("md") || extension == QLatin1String("markdown");
+}
+
+void QuelboHTMLPreviewWebView::updateFromWorkspace(bool isDark)
+{
+    pendingDark_ = isDark;
+    const RenderKey key{KelTextOps::standardizedFileUrl(fileURL_), workspace_ ? workspace_->editorRevision() : 0, isDark};
+    if (renderedKey == key)
+        return;
+    renderedKey = key;
+    ++renderGeneration;
+    // The first page comes at once; later ones wait for typing to pause.
+    if (renderGeneration == 1)
+        render(renderGeneration, isDark);
+    else
+        debounce_.start();
+}
+
+void QuelboHTMLPreviewWebView::render(qint64 generation, bool isDark)
+{
+    auto build = [this, generation, isDark](const QString &text) {
+        if (generation != renderGeneration)
+            return; // a newer render supersedes this one
+        const QString html = pageHTML(text, fileURL_, isDark, newNonce());
+        loadPage(html, QUrl::fromLocalFile(QFileInfo(fileURL_.toLocalFile()).absolutePath() + u'/'), generation);
+    };
+    auto fromDisk = [this] {
+        QFile file(fileURL_.toLocalFile());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    if (!workspace_) {
+        build(fromDisk());
+        return;
+    }
+    workspace_->currentText().then(this, [build, fromDisk](const std::expected<QString, QString> &text) {
+        build(text ? *text : fromDisk());
+    });
+}
+
+void QuelboHTMLPreviewWebView::loadPage(const QString &html, const QUrl &baseURL, qint64 generation)
+{
+    connect(page(), &QWebEnginePage::loadFinished, this, [this, generation](bool) { Q_EMIT rendered(generation); },
+            Qt::SingleShotConnection);
+    const QByteArray bytes = html.toUtf8();
+    if (bytes.size() > kInlinePageLimit)
+        page()->load(schemeHandler()->publish(bytes));
+    else
+        page()->setHtml(html, baseURL);
+}
+
+QString QuelboHTMLPreviewWebView::contentPolicy(const QString &nonce)
+{
+    return QStringLiteral("default-src 'none'; script-src 'nonce-") + nonce
+           + QStringLiteral("'; style-src 'unsafe-inline'; img-src data:; font-src data:; media-src data:; "
+                            "base-uri 'none'; form-action 'none'");
+}
+
+QString QuelboHTMLPreviewWebView::pageHTML(const QString &text, const QUrl &fileURL, bool isDark, const QString &nonce)
+{
+    if (isMarkdown(fileURL))
+        return markdownPageHTML(text, isDark, nonce);
+    if (QFileInfo(fileURL.path()).suffix().toLower() == QLatin1String("svg"))
+        return wrappedPage(text, isDark, nonce);
+    return text;
+}
+
+QString QuelboHTMLPreviewWebView::markdownPageHTML(const QString &text, bool isDark, const QString &nonce)
+{
+    const QString script = converterScript();
+    if (script.isEmpty()) {
+        QString escaped = text;
+        escaped.replace(u'&', QStringLiteral("&amp;")).replace(u'<', QStringLiteral("&lt;")).replace(u'>', QStringLiteral("&gt;"));
+        return wrappedPage(QStringLiteral("<pre>") + escaped + QStringLiteral("</pre>"), isDark, nonce);
+    }
+    // The converter's script ends a </script> only as "<\/script>", so it is safe inline.
+    return kHead + QStringLiteral("  <meta http-equiv=\"Content-Security-Policy\" content=\"") + contentPolicy(nonce)
+           + QStringLiteral("\">\n  <style>") + previewCSS(isDark)
+           + QStringLiteral("</style>\n</head>\n<body><main id=\"content\"></main>\n  <script nonce=\"") + nonce + QStringLiteral("\">")
+           + script + QStringLiteral("</script>\n  <script nonce=\"") + nonce
+           + QStringLiteral("\">\n    const bytes = Uint8Array.from(atob('") + KelTextOps::base64EncodedUTF8(text)
+           + QStringLiteral("'), c => c.charCodeAt(0));\n    const markdown = new TextDecoder().decode(bytes);\n"
+                            "    const converter = new showdown.Converter({\n      tables: true,\n      strikethrough: true,\n"
+                            "      tasklists: true,\n      simplifiedAutoLink: true,\n      ghCompatibleHeaderId: true\n    });\n"
+                            "    document.getElementById('content').innerHTML = converter.makeHtml(markdown);\n"
+                            "  </script>\n</body>\n</html>");
+}
+
+QString QuelboHTMLPreviewWebView::previewCSS(bool isDark)
+{
+    const QString scheme = isDark ? QStringLiteral("dark") : QStringLiteral("light");
+    const QString background = isDark ? QStringLiteral("#111619") : QStringLiteral("#FFFFFF");
+    const QString textColour = isDark ? QStringLiteral("#E7E9EC") : QStringLiteral("#202124");
+    const QString line = isDark ? QStringLiteral("#343A40") : QStringLiteral("#DADCE0");
+    const QString muted = isDark ? QStringLiteral("#AAB0B6") : QStringLiteral("#5F6368");
+    return QStringLiteral(":root { color-scheme: ") + scheme
+           + QStringLiteral("; }\nhtml, body { margin: 0; min-height: 100%; background: ") + background + QStringLiteral("; color: ")
+           + textColour
+           + QStringLiteral("; }\nbody { font: 15px/1.6 -apple-system, BlinkMacSystemFont, sans-serif; }\n"
+                            "main { box-sizing: border-box; max-width: 900px; margin: 0 auto; padding: 28px 34px 60px; }\n"
+                            "h1, h2 { border-bottom: 1px solid ")
+           + line
+           + QStringLiteral("; padding-bottom: .28em; }\nh1, h2, h3, h4, h5, h6 { line-height: 1.25; }\na { color: #2997ff; }\n"
+                            "code, pre { font-family: ui-monospace, SFMono-Regular, Menlo, monospace; }\ncode { background: ")
+           + line + QStringLiteral("; border-radius: 4px; padding: .12em .32em; }\npre { overflow: auto; padding: 14px; border: 1px solid ")
+           + line + QStringLiteral("; border-radius: 8px; }\npre code { padding: 0; background: transparent; }\nblockquote { color: ")
+           + muted + QStringLiteral("; border-left: 3px solid ") + line
+           + QStringLiteral("; margin-left: 0; padding-left: 16px; }\nimg, svg, video { max-width: 100%; height: auto; }\n"
+                            "table { border-collapse: collapse; }\nth, td { border: 1px solid ")
+           + line + QStringLiteral("; padding: 6px 10px; }");
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEngineView>
+
+#include <optional>
+
+class QuelboEditorWorkspace;
+
+// The rendered view of an HTML, SVG or Markdown file beside or instead of its
+// text. Markdown and SVG pages run only the page's own script (a content
+// policy with a fresh nonce per page) and read no files or remote resources;
+// an HTML file runs its own scripts but reads no files. Links open in the
+// browser. Renders follow the file, the editor revision and the appearance,
+// gathered for a short moment so typing does not reload on every key.
+class QuelboHTMLPreviewWebView : public QWebEngineView {
+    Q_OBJECT
+public:
+    struct RenderKey {
+        QUrl fileURL;
+        qint64 revision = 0;
+        bool isDark = false;
+        bool operator==(const RenderKey &) const = default;
+    };
+
+    static constexpr int kDebounceMilliseconds = 150;
+    // Pages above this size are served by the preview's own scheme.
+    static constexpr qsizetype kInlinePageLimit = 2 * 1024 * 1024;
+
+    QuelboHTMLPreviewWebView(QuelboEditorWorkspace *workspace, const QUrl &fileURL, QWidget *parent = nullptr);
+    ~QuelboHTMLPreviewWebView() override;
+
+    std::optional<RenderKey> renderedKey;
+    qint64 renderGeneration = 0;
+
+    // Takes the current key; schedules a render when it changed.
+    void updateFromWorkspace(bool isDark);
+
+    // --- page building (pure) --------------------------------------------------
+    static QString pageHTML(const QString &text, const QUrl &fileURL, bool isDark, const QString &nonce);
+    static QString markdownPageHTML(const QString &text, bool isDark, const QString &nonce);
+    static QString previewCSS(bool isDark);
+    // The content policy of Markdown and SVG pages.
+    static QString contentPolicy(const QString &nonce);
+    static bool isMarkdown(const QUrl &fileURL);
+
+Q_SIGNALS:
+    // A page was handed to the engine (after its load finished).
+    void rendered(qint64 generation);
+
+private:
+    void render(qint64 generation, bool isDark);
+    void loadPage(const QString &html, const QUrl &baseURL, qint64 generation);
+
+    QPointer<QuelboEditorWorkspace> workspace_;
+    QUrl fileURL_;
+    QTimer debounce_;
+    bool pendingDark_ = false;
+};

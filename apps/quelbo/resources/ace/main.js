@@ -1,0 +1,438 @@
+// The code editor page: one ACE editor driven by the application through the
+// object `main`, answering through window.webkit.messageHandlers (given to the
+// page by the application's channel shim). Texts and records arrive as Base64
+// of UTF-8 bytes, so no character of a document can break a script.
+(function () {
+  'use strict';
+
+  var handlers = (window.webkit && window.webkit.messageHandlers) || {};
+  function post(name, body) {
+    var handler = handlers[name];
+    if (handler) handler.postMessage(body);
+  }
+  function log(text) { post('log', String(text)); }
+  function err(text) { post('err', String(text)); }
+
+  function decodeText(base64) {
+    var binary = atob(base64 || '');
+    var bytes = new Uint8Array(binary.length);
+    for (var i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    return new TextDecoder('utf-8').decode(bytes);
+  }
+  function encodeText(text) {
+    var bytes = new TextEncoder().encode(text);
+    var binary = '';
+    for (var i = 0; i < bytes.length; i += 0x8000)
+      binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(binary);
+  }
+  function decodeRecord(base64) { return JSON.parse(decodeText(base64)); }
+
+  ace.config.set('basePath', 'ace-builds');
+  ace.require('ace/ext/language_tools');
+  var modelist = ace.require('ace/ext/modelist');
+  var Range = ace.require('ace/range').Range;
+
+  var editor = ace.edit('editor');
+  editor.setOptions({
+    enableBasicAutocompletion: true,
+    enableSnippets: false,
+    showPrintMargin: false,
+    scrollPastEnd: 0.5,
+    fixedWidthGutter: true,
+  });
+  editor.$blockScrolling = Infinity;
+
+  var state = {
+    sessionId: null,
+    path: '',
+    readOnly: false,
+    settings: null,
+    intelligence: { enabled: false, interpreterPath: '', pyrightReady: false, completionWords: [] },
+    debugLine: null,
+    debugMarker: null,
+    breakpoints: [],
+    nextRequest: 1,
+    pendingCompletions: {},
+    selectionStack: [],
+    loading: false,
+  };
+
+  // ---- settings and appearance -------------------------------------------
+
+  function applySettings(settings) {
+    if (!settings) return;
+    state.settings = settings;
+    if (settings.theme_css) editor.setTheme(settings.theme_css);
+    if (settings.fontSize) editor.setFontSize(Math.max(8, settings.fontSize | 0));
+    editor.setOption('showInvisibles', !!settings.showInvisibles);
+    editor.renderer.setShowGutter(settings.gutter_visible !== false);
+    editor.setOption('showLineNumbers', settings.lineNumbersx !== false);
+    editor.setOption('enableLiveAutocompletion', settings.auto_suggest_enabled !== false);
+    editor.setKeyboardHandler(settings.keybinding_path ? settings.keybinding_path : null);
+    var session = editor.getSession();
+    if (settings.soft_wrapx === false) {
+      session.setUseWrapMode(false);
+    } else {
+      session.setUseWrapMode(true);
+      session.setOption('wrap', 'free');
+    }
+    document.documentElement.classList.toggle('quelbo-dark', !!settings.is_dark);
+  }
+
+  // ---- decorations ------------------------------------------------------------
+
+  function applyBreakpoints() {
+    var session = editor.getSession();
+    session.clearBreakpoints();
+    state.breakpoints.forEach(function (line) {
+      if (line >= 1) session.setBreakpoint(line - 1, 'quelbo-breakpoint');
+    });
+  }
+
+  function applyDebugLine() {
+    var session = editor.getSession();
+    if (state.debugMarker !== null) {
+      session.removeMarker(state.debugMarker);
+      state.debugMarker = null;
+    }
+    for (var row = 0; row < session.getLength(); row++) session.removeGutterDecoration(row, 'quelbo-debug-line');
+    if (state.debugLine === null) return;
+    var debugRow = state.debugLine - 1;
+    if (debugRow < 0 || debugRow >= session.getLength()) return;
+    session.addGutterDecoration(debugRow, 'quelbo-debug-line');
+    state.debugMarker = session.addMarker(new Range(debugRow, 0, debugRow, Infinity), 'quelbo-debug-line-marker', 'fullLine');
+    editor.scrollToLine(debugRow, true, true, function () {});
+  }
+
+  // ---- status and change reports ------------------------------------------
+
+  function lineEndingName(session) {
+    var newline = session.getDocument().getNewLineCharacter();
+    return newline === '\r\n' ? 'CRLF' : newline === '\r' ? 'CR' : 'LF';
+  }
+
+  function postStatus() {
+    var session = editor.getSession();
+    var cursor = editor.getCursorPosition();
+    post('msg', {
+      editor_status: {
+        line: cursor.row + 1,
+        column: cursor.column + 1,
+        lineEnding: lineEndingName(session),
+        usesSpaces: session.getUseSoftTabs(),
+        tabSize: session.getTabSize(),
+      },
+    });
+  }
+
+  // A burst of edits is reported once: the host reads the whole text for each report.
+  var changeTimer = null;
+  function scheduleChangeReport() {
+    if (changeTimer !== null) clearTimeout(changeTimer);
+    changeTimer = setTimeout(function () {
+      changeTimer = null;
+      post('msg', { changed_content: true, send_content_to_preview: true });
+    }, 60);
+  }
+
+  var statusTimer = null;
+  function scheduleStatus() {
+    if (statusTimer !== null) return;
+    statusTimer = setTimeout(function () {
+      statusTimer = null;
+      postStatus();
+    }, 30);
+  }
+
+  // ---- project language requests -------------------------------------------
+
+  function postLanguageRequest(feature, extra) {
+    var cursor = editor.getCursorPosition();
+    var body = {
+      feature: feature,
+      line: cursor.row,
+      column: cursor.column,
+      content: encodeText(editor.getValue()),
+    };
+    for (var key in extra || {}) body[key] = extra[key];
+    post('msg', { project_language_request: body });
+  }
+
+  function renameSymbol() {
+    var word = editor.getSelectedText() || editor.getSession().getTextRange(editor.selection.getWordRange());
+    var name = window.prompt('Rename symbol to:', word || '');
+    if (name === null || name === undefined) return;
+    name = String(name).trim();
+    if (!name) return;
+    postLanguageRequest('rename', { newName: name });
+  }
+
+  var projectCompleter = {
+    identifierRegexps: [/[a-zA-Z_0-9\$\-\u00A2-\u2000\u2070-\uFFFF]/],
+    getCompletions: function (ed, session, pos, prefix, callback) {
+      var words = (state.intelligence.completionWords || []).map(function (word) {
+        return { caption: word, value: word, meta: 'project', score: 10 };
+      });
+      if (!state.intelligence.enabled || !/python/.test(session.getMode().$id || '')) {
+        callback(null, words);
+        return;
+      }
+      var requestID = 'completion-' + state.nextRequest++;
+      state.pendingCompletions[requestID] = function (completions) {
+        callback(null, words.concat(completions.map(function (item) {
+          return {
+            caption: item.label,
+            value: item.insertText || item.label,
+            meta: item.detail || 'python',
+            score: 100,
+          };
+        })));
+      };
+      postLanguageRequest('completion', { requestID: requestID });
+    },
+  };
+  editor.completers = [projectCompleter].concat(editor.completers || []);
+
+  // ---- hover popup -------------------------------------------------------------
+
+  var hover = document.getElementById('hover');
+  function hideHover() { hover.style.display = 'none'; }
+  function showHover(text) {
+    hover.textContent = text;
+    var rect = cursorRect();
+    hover.style.display = 'block';
+    var top = rect.y + rect.height + 4;
+    if (top + hover.offsetHeight > window.innerHeight) top = Math.max(0, rect.y - hover.offsetHeight - 4);
+    hover.style.left = Math.max(0, Math.min(rect.x, window.innerWidth - hover.offsetWidth - 4)) + 'px';
+    hover.style.top = top + 'px';
+  }
+  document.addEventListener('keydown', function (event) { if (event.key === 'Escape') hideHover(); }, true);
+  document.addEventListener('mousedown', function (event) { if (!hover.contains(event.target)) hideHover(); }, true);
+
+  function cursorRect() {
+    var cursor = editor.getCursorPosition();
+    var point = editor.renderer.textToScreenCoordinates(cursor.row, cursor.column);
+    return { x: point.pageX, y: point.pageY, height: editor.renderer.lineHeight };
+  }
+
+  // ---- commands -----------------------------------------------------------------
+
+  function toggleCase() {
+    var range = editor.getSelectionRange();
+    if (range.isEmpty()) range = editor.selection.getWordRange();
+    var text = editor.getSession().getTextRange(range);
+    var next = text === text.toUpperCase() ? text.toLowerCase() : text.toUpperCase();
+    editor.getSession().replace(range, next);
+    editor.selection.setSelectionRange(new Range(range.start.row, range.start.column, range.start.row, range.start.column + next.length));
+  }
+
+  function extendSelection() {
+    var session = editor.getSession();
+    var range = editor.getSelectionRange();
+    state.selectionStack.push(range.clone());
+    var next;
+    if (range.isEmpty()) next = editor.selection.getWordRange();
+    else if (range.start.row === range.end.row && !(range.start.column === 0 && range.end.column === session.getLine(range.end.row).length))
+      next = new Range(range.start.row, 0, range.end.row, session.getLine(range.end.row).length);
+    else {
+      var lastRow = session.getLength() - 1;
+      next = new Range(0, 0, lastRow, session.getLine(lastRow).length);
+    }
+    editor.selection.setSelectionRange(next);
+  }
+
+  function shrinkSelection() {
+    var previous = state.selectionStack.pop();
+    if (previous) editor.selection.setSelectionRange(previous);
+    else editor.clearSelection();
+  }
+
+  var commands = {
+    projectFindReferences: function () { postLanguageRequest('references'); },
+    projectRenameSymbol: renameSymbol,
+    projectGoToDefinition: function () { postLanguageRequest('definition'); },
+    projectQuickDocumentation: function () { postLanguageRequest('hover'); },
+    startAutocomplete: function () { editor.execCommand('startAutocomplete'); },
+    selectNextOccurrence: function () { editor.execCommand('selectMoreAfter'); },
+    selectAllOccurrences: function () { editor.execCommand('findAll'); },
+    duplicateSelection: function () { editor.execCommand('duplicateSelection'); },
+    toggleBlockSelection: function () {
+      if (editor.inMultiSelectMode) editor.exitMultiSelectMode();
+      else editor.selection.toggleBlockSelection ? editor.selection.toggleBlockSelection() : editor.execCommand('splitSelectionIntoLines');
+    },
+    toggleFold: function () { editor.execCommand('toggleFoldWidget'); },
+    unfoldAll: function () { editor.execCommand('unfoldall'); },
+    togglecomment: function () { editor.execCommand('togglecomment'); },
+    movelinesup: function () { editor.execCommand('movelinesup'); },
+    movelinesdown: function () { editor.execCommand('movelinesdown'); },
+    joinlines: function () { editor.execCommand('joinlines'); },
+    togglecase: toggleCase,
+    extendSelection: extendSelection,
+    shrinkSelection: shrinkSelection,
+    find: function () { editor.execCommand('find'); },
+    findnext: function () { editor.execCommand('findnext'); },
+    findprevious: function () { editor.execCommand('findprevious'); },
+    replace: function () { editor.execCommand('replace'); },
+    undo: function () { editor.undo(); },
+    redo: function () { editor.redo(); },
+  };
+
+  // ---- the object the application calls -------------------------------------------
+
+  var main = {
+    new_aces_editor_session: function (contentBase64, settingsBase64) {
+      var content = decodeRecord(contentBase64);
+      var settings = decodeRecord(settingsBase64);
+      var mode = modelist.getModeForPath(content.path || '').mode;
+      var session = ace.createEditSession(content.contents || '', mode);
+      session.setUndoManager(new ace.UndoManager());
+      state.sessionId = content.id;
+      state.path = content.path || '';
+      state.readOnly = false;
+      state.loading = true;
+      editor.setSession(session);
+      editor.setReadOnly(false);
+      state.debugMarker = null;
+      applySettings(settings);
+      applyBreakpoints();
+      applyDebugLine();
+      attachSession(session);
+      state.loading = false;
+      editor.focus();
+      postStatus();
+      return true;
+    },
+    // A document that could not be read: an empty page that takes no typing.
+    show_unreadable_document: function () {
+      var session = ace.createEditSession('', 'ace/mode/text');
+      state.sessionId = null;
+      state.readOnly = true;
+      editor.setSession(session);
+      editor.setReadOnly(true);
+      state.debugMarker = null;
+      return true;
+    },
+    update_editorx: function (settingsBase64) {
+      applySettings(decodeRecord(settingsBase64));
+      return true;
+    },
+    set_font_size: function (size) {
+      editor.setFontSize(Math.max(8, parseInt(size, 10) || 14));
+      editor.renderer.updateFontSize();
+      return true;
+    },
+    get_content: function () {
+      return { content: encodeText(editor.getValue()) };
+    },
+    replace_content_undoable: function (textBase64) {
+      if (state.readOnly) throw new Error('the document is read-only');
+      var session = editor.getSession();
+      var text = decodeText(textBase64);
+      var lastRow = session.getLength() - 1;
+      session.replace(new Range(0, 0, lastRow, session.getLine(lastRow).length), text);
+      return true;
+    },
+    get_selection_range: function () {
+      var doc = editor.getSession().getDocument();
+      var range = editor.getSelectionRange();
+      var start = doc.positionToIndex(range.start);
+      var end = doc.positionToIndex(range.end);
+      return { location: start, length: end - start };
+    },
+    select_line: function (line, column) {
+      var row = Math.max(1, line | 0) - 1;
+      editor.gotoLine(row + 1, Math.max(1, column | 0) - 1, false);
+      editor.scrollToLine(row, true, false, function () {});
+      editor.focus();
+      return true;
+    },
+    set_breakpoints: function (lines) {
+      state.breakpoints = (lines || []).map(function (n) { return n | 0; });
+      applyBreakpoints();
+      return true;
+    },
+    set_debug_line: function (line) {
+      state.debugLine = line === null || line === undefined ? null : Math.max(1, line | 0);
+      applyDebugLine();
+      return true;
+    },
+    set_project_language_intelligence: function (payloadBase64) {
+      var payload = decodeRecord(payloadBase64);
+      state.intelligence = {
+        enabled: !!payload.enabled,
+        interpreterPath: payload.interpreterPath || '',
+        pyrightReady: !!payload.pyrightReady,
+        completionWords: payload.completionWords || [],
+      };
+      return true;
+    },
+    set_project_diagnostics: function (payloadBase64) {
+      var payload = decodeRecord(payloadBase64);
+      var annotations = (payload.diagnostics || []).filter(function (d) {
+        return !d.filePath || !state.path || d.filePath === state.path;
+      }).map(function (d) {
+        var severity = String(d.severity || '').toLowerCase();
+        return {
+          row: Math.max(1, d.line | 0) - 1,
+          column: Math.max(1, d.column | 0) - 1,
+          text: d.message + (d.rule ? ' (' + d.rule + ')' : ''),
+          type: severity === 'error' ? 'error' : severity === 'warning' ? 'warning' : 'info',
+        };
+      });
+      editor.getSession().setAnnotations(annotations);
+      return true;
+    },
+    run_commandx: function (name) {
+      var command = commands[name];
+      if (command) command();
+      else if (editor.commands.byName[name]) editor.execCommand(name);
+      else log('unknown command ' + name);
+      return true;
+    },
+    receive_project_language_completions: function (payloadBase64) {
+      var payload = decodeRecord(payloadBase64);
+      var answer = state.pendingCompletions[payload.requestID];
+      if (!answer) return false;
+      delete state.pendingCompletions[payload.requestID];
+      answer(payload.completions || []);
+      return true;
+    },
+    show_project_hover: function (textBase64) {
+      showHover(decodeText(textBase64));
+      return true;
+    },
+    cursor_client_rect: function () { return cursorRect(); },
+    toggle_comment: function () { editor.execCommand('togglecomment'); return true; },
+    duplicate_line: function () { editor.execCommand('copylinesdown'); return true; },
+    move_lines_up: function () { editor.execCommand('movelinesup'); return true; },
+    move_lines_down: function () { editor.execCommand('movelinesdown'); return true; },
+    // Mode choice of the page, for the self-test and the catalogue.
+    mode_for_path: function (path) { return modelist.getModeForPath(path || '').mode; },
+  };
+
+  function attachSession(session) {
+    session.on('change', function () {
+      if (state.loading) return;
+      hideHover();
+      scheduleChangeReport();
+    });
+    session.selection.on('changeCursor', scheduleStatus);
+  }
+
+  editor.on('guttermousedown', function (event) {
+    var target = event.domEvent.target;
+    if (target.className.indexOf('ace_gutter-cell') === -1) return;
+    if (event.clientX > 25 + target.getBoundingClientRect().left) return;
+    post('msg', { breakpoint_toggled: { line: event.getDocumentPosition().row + 1 } });
+    event.stop();
+  });
+
+  window.onerror = function (message, source, line) {
+    err(message + ' (' + line + ')');
+  };
+
+  window.main = main;
+  attachSession(editor.getSession());
+  post('msg', { doc_ready: true });
+})();

@@ -1,0 +1,300 @@
+// The web editor against the real editor page in a real web engine.
+#include "FakeEditorWorkspace.h"
+
+#include "apps/quelbo/editor/web/QuelboACEKeyRoutingWebView.h"
+#include "apps/quelbo/editor/web/QuelboACEWebView.h"
+#include "apps/quelbo/foundation/DOVPreferenceWrapper.h"
+#include "apps/quelbo/foundation/KelUrlUtility.h"
+#include "apps/quelbo/foundation/KelWebViewOps.h"
+#include "libs/platform/QuelboResources.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <typename T>
+T await(QFuture<T> future)
+{
+    EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 30000));
+    return future.result();
+}
+
+void await(QFuture<void> future) { EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 30000)); }
+
+class ACEWebViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KelUrlUtility::aceFolderURL = QUrl::fromLocalFile(QuelboResources::path(QStringLiteral("ace")));
+        ASSERT_TRUE(QFileInfo::exists(QuelboResources::path(QStringLiteral("ace/index.html"))));
+        ASSERT_TRUE(folder.isValid());
+        workspace.project = QUrl::fromLocalFile(folder.path());
+    }
+    void TearDown() override { view.reset(); }
+
+    QUrl write(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return QUrl::fromLocalFile(file.fileName());
+    }
+
+    // Opens the view on a file and waits until the page holds it.
+    void open(const QUrl &url)
+    {
+        workspace.selected = url;
+        view = std::make_unique<QuelboACEWebView>(&workspace);
+        view->resize(700, 420);
+        view->show();
+        QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
+        ASSERT_TRUE(loaded.wait(60000)) << "the page loaded no document";
+    }
+
+    QVariant page(const QString &script)
+    {
+        auto result = await(view->coordinator()->evaluate(script));
+        EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().description.toStdString());
+        return result && *result ? **result : QVariant();
+    }
+    QString editorText() { return page(QStringLiteral("ace.edit('editor').getValue()")).toString(); }
+
+    QTemporaryDir folder;
+    FakeEditorWorkspace workspace;
+    std::unique_ptr<QuelboACEWebView> view;
+};
+
+TEST_F(ACEWebViewTest, LoadsTheSelectedFileWithItsModeAndReportsTheLoad)
+{
+    const QUrl url = write(QStringLiteral("main.py"), "def main():\n    return 1\n");
+    open(url);
+    EXPECT_EQ(editorText(), "def main():\n    return 1\n");
+    EXPECT_EQ(page(QStringLiteral("ace.edit('editor').session.getMode().$id")).toString(), "ace/mode/python");
+    ASSERT_EQ(workspace.loads.size(), 1);
+    EXPECT_EQ(workspace.loads[0].second, url);
+    EXPECT_TRUE(workspace.errors.isEmpty());
+    EXPECT_EQ(workspace.coordinator, view->coordinator()) << "the coordinator joins the bridge";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspace.status.has_value(); }, 10000)) << "the page reports its caret";
+    EXPECT_EQ(workspace.status->line, 1);
+    EXPECT_EQ(workspace.status->lineEnding, "LF");
+}
+
+TEST_F(ACEWebViewTest, TextWithAccentsEmojiAndCarriageReturnsRoundTrips)
+{
+    const QString text = QStringLiteral("café = \"🐍\"\r\nprint(café)\r\n# ünïcödé ✓\r\n");
+    open(write(QStringLiteral("unicode.py"), text.toUtf8()));
+    auto content = await(view->coordinator()->currentContent());
+    ASSERT_TRUE(content.has_value());
+    EXPECT_EQ(*content, text);
+
+    const QString replacement = QStringLiteral("x = 'ü🙂'\r\ny = \"\\\\'\"\r\n");
+    ASSERT_TRUE(await(view->coordinator()->replaceContent(replacement)).has_value());
+    content = await(view->coordinator()->currentContent());
+    ASSERT_TRUE(content.has_value());
+    EXPECT_EQ(*content, replacement);
+    page(QStringLiteral("ace.edit('editor').undo()"));
+    EXPECT_EQ(*await(view->coordinator()->currentContent()), text) << "the replacement is one undoable step";
+}
+
+TEST_F(ACEWebViewTest, EveryPageCallAnswers)
+{
+    open(write(QStringLiteral("calls.py"), "alpha = 1\nbeta = 2\ngamma = 3\n"));
+    QuelboACEEditorCoordinator *coordinator = view->coordinator();
+
+    page(QStringLiteral("main.select_line(2, 3)"));
+    auto selection = await(coordinator->selectionRange());
+    ASSERT_TRUE(selection.has_value());
+    EXPECT_EQ(selection->first, 12) << "line 2, column 3 is UTF-16 offset 12";
+    EXPECT_EQ(selection->second, 0);
+    page(QStringLiteral("ace.edit('editor').selection.setSelectionRange({start:{row:0,column:0},end:{row:0,column:5}})"));
+    selection = await(coordinator->selectionRange());
+    EXPECT_EQ(*selection, (std::pair<qint64, qint64>{0, 5}));
+
+    const QVariantMap rect = page(QStringLiteral("main.cursor_client_rect()")).toMap();
+    EXPECT_TRUE(rect.contains("x") && rect.contains("y") && rect.contains("height"));
+    EXPECT_GT(rect.value("height").toDouble(), 0);
+
+    page(QStringLiteral("main.set_debug_line(2)"));
+    EXPECT_EQ(page(QStringLiteral("ace.edit('editor').session.$decorations[1]")).toString().trimmed(), "quelbo-debug-line");
+    page(QStringLiteral("main.set_debug_line(null)"));
+    EXPECT_FALSE(page(QStringLiteral("String(ace.edit('editor').session.$decorations[1] || '')")).toString().contains("debug"));
+
+    await(coordinator->showProjectHover(QStringLiteral("Docs for «alpha» ✓")));
+    EXPECT_EQ(page(QStringLiteral("document.getElementById('hover').textContent")).toString(), "Docs for «alpha» ✓");
+    EXPECT_EQ(page(QStringLiteral("document.getElementById('hover').style.display")).toString(), "block");
+
+    page(QStringLiteral("main.set_project_diagnostics(btoa(JSON.stringify({diagnostics:[{id:'1',filePath:'',line:3,column:1,"
+                        "severity:'error',message:'bad'}]})))"));
+    EXPECT_EQ(page(QStringLiteral("ace.edit('editor').session.getAnnotations()[0].type")).toString(), "error");
+
+    page(QStringLiteral("main.set_project_language_intelligence(btoa(JSON.stringify({enabled:true,interpreterPath:'p',"
+                        "pyrightReady:true,completionWords:['zeta']})))"));
+    page(QStringLiteral("main.select_line(1, 1); main.toggle_comment()"));
+    EXPECT_TRUE(editorText().startsWith("# alpha")) << editorText().toStdString();
+    page(QStringLiteral("main.duplicate_line()"));
+    EXPECT_TRUE(editorText().startsWith("# alpha = 1\n# alpha = 1\n"));
+    page(QStringLiteral("main.move_lines_down()"));
+    page(QStringLiteral("main.move_lines_up()"));
+    EXPECT_TRUE(editorText().startsWith("# alpha = 1\n# alpha = 1\nbeta"));
+
+    page(QStringLiteral("main.set_font_size('19')"));
+    EXPECT_EQ(page(QStringLiteral("ace.edit('editor').getFontSize()")).toInt(), 19);
+    EXPECT_EQ(page(QStringLiteral("document.getElementById('quelbo-iteration-nine-theme') !== null")).toBool(), true)
+        << "the appearance style is injected after the load";
+
+    // A completion request of the page is answered by its id.
+    page(QStringLiteral("window.__got = null; main.__test = true;"));
+    EXPECT_FALSE(page(QStringLiteral("main.receive_project_language_completions(btoa(JSON.stringify({requestID:'none',completions:[]})))"))
+                     .toBool())
+        << "an answer nobody waits for is dropped";
+}
+
+TEST_F(ACEWebViewTest, CommandNamesWithQuotesAndBackslashesArriveIntact)
+{
+    open(write(QStringLiteral("commands.py"), "x = 1\n"));
+    page(QStringLiteral("window.__names = []; main.run_commandx = function (name) { __names.push(name); return true; }"));
+    const QString name = QStringLiteral("it's a \\ test \\' end");
+    ASSERT_TRUE(await(view->coordinator()->runCommand(name)).has_value());
+    EXPECT_EQ(page(QStringLiteral("__names[0]")).toString(), name);
+    EXPECT_EQ(QuelboACEEditorCoordinator::commandScript(QStringLiteral("a'b\\c")), QStringLiteral("main.run_commandx('a\\'b\\\\c')"));
+}
+
+TEST_F(ACEWebViewTest, BreakpointsAreSortedUniqueAndAtLeastOne)
+{
+    open(write(QStringLiteral("breaks.py"), "a\nb\nc\nd\n"));
+    view->coordinator()->setBreakpointLines({3, 0, 3, -2});
+    EXPECT_EQ(view->coordinator()->requestedBreakpointLines, (QList<qint64>{1, 3}));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return page(QStringLiteral("Object.keys(ace.edit('editor').session.getBreakpoints()).join(',')")).toString() == "0,2";
+    }, 10000));
+    EXPECT_EQ(page(QStringLiteral("ace.edit('editor').session.getBreakpoints()[2]")).toString(), "quelbo-breakpoint");
+}
+
+TEST_F(ACEWebViewTest, ABurstOfTypingGivesOneChangeNotification)
+{
+    open(write(QStringLiteral("typing.py"), "x = 1\n"));
+    QSignalSpy reported(view->coordinator(), &QuelboACEEditorCoordinator::contentReported);
+    page(QStringLiteral("var e = ace.edit('editor'); e.navigateFileEnd(); for (var i = 0; i < 12; i++) e.insert('y');"));
+    ASSERT_TRUE(reported.wait(10000));
+    QTest::qWait(400); // a second report would come within the page's short gathering time
+    EXPECT_EQ(workspace.changes.size(), 1);
+    EXPECT_EQ(workspace.changes.value(0), "x = 1\nyyyyyyyyyyyy");
+}
+
+TEST_F(ACEWebViewTest, AnUnreadableFileLeavesAnEmptyEditorThatCannotBeSaved)
+{
+    open(write(QStringLiteral("first.py"), "previous = True\n"));
+    const QUrl missing = QUrl::fromLocalFile(folder.filePath(QStringLiteral("missing.py")));
+    QSignalSpy failed(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFailed);
+    workspace.select(missing);
+    ASSERT_TRUE(failed.wait(10000));
+    EXPECT_EQ(workspace.errors.size(), 1);
+    EXPECT_EQ(editorText(), "") << "never the previous file's text";
+    EXPECT_TRUE(page(QStringLiteral("ace.edit('editor').getReadOnly()")).toBool());
+    auto content = await(view->coordinator()->currentContent());
+    ASSERT_FALSE(content.has_value()) << "nothing can read the document to save it";
+    EXPECT_EQ(content.error().kind, QuelboACEEditorError::editorUnavailable);
+    EXPECT_FALSE(await(view->coordinator()->replaceContent(QStringLiteral("typed"))).has_value());
+    workspace.select(missing);
+    QTest::qWait(100);
+    EXPECT_EQ(workspace.errors.size(), 1) << "asking again for the same file does not retry";
+}
+
+TEST_F(ACEWebViewTest, AppearancePushesACopyOfTheSettings)
+{
+    DOVPrefDataModel settings = DOVPreferenceWrapper::shared().settings();
+    settings.theme_pref.theme_css_light = QStringLiteral("ace/theme/github");
+    settings.is_dark = false;
+    settings.theme_css.clear();
+    DOVPreferenceWrapper::shared().setSettings(settings);
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(20, 20, 24));
+    open(write(QStringLiteral("look.py"), "x = 1\n"));
+    view->setPalette(dark);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page(QStringLiteral("ace.edit('editor').getTheme()")).toString() != "ace/theme/github"; }, 10000));
+    EXPECT_FALSE(DOVPreferenceWrapper::shared().settings().is_dark) << "the shared settings are never written";
+    EXPECT_TRUE(DOVPreferenceWrapper::shared().settings().theme_css.isEmpty());
+}
+
+TEST(ACEPageMessages, MessagesReachTheWorkspace)
+{
+    FakeEditorWorkspace workspace;
+    const QUrl url = QUrl::fromLocalFile(QStringLiteral("/p/events.py"));
+    workspace.selected = url;
+    QuelboACEEditorCoordinator coordinator(&workspace);
+    coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"breakpoint_toggled", QVariantMap{{"line", 2.0}}}});
+    ASSERT_EQ(workspace.toggles.size(), 1);
+    EXPECT_EQ(workspace.toggles[0], (std::pair<QUrl, qint64>{url, 2}));
+    coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"breakpoint_toggled", QVariantMap{}}});
+    EXPECT_EQ(workspace.toggles.size(), 1) << "without a line nothing is toggled";
+
+    const QVariantMap status{{"line", 4}, {"column", 2}, {"lineEnding", "LF"}, {"usesSpaces", true}, {"tabSize", 4}};
+    coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"editor_status", status}});
+    ASSERT_TRUE(workspace.status.has_value());
+    QVariantMap partial = status;
+    partial.remove("tabSize");
+    partial["line"] = 9;
+    coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"editor_status", partial}});
+    EXPECT_EQ(workspace.status->line, 4) << "a status without tabSize keeps the previous one";
+
+    coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"send_content_to_preview", true}});
+    EXPECT_EQ(workspace.willChange, 0) << "editor-only view mode: no preview to refresh";
+    workspace.mode = QuelboEditorViewMode::split;
+    coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"send_content_to_preview", true}});
+    EXPECT_EQ(workspace.willChange, 1);
+
+    coordinator.handleScriptMessage(QStringLiteral("log"), QVariant(5));
+    coordinator.requestDocument(url, true);
+    EXPECT_FALSE(coordinator.loadedURL.has_value()) << "nothing loads before the page is ready";
+    coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"doc_ready", true}});
+    EXPECT_TRUE(coordinator.documentReady);
+    EXPECT_EQ(coordinator.loadedURL, url) << "doc_ready starts the load of the selected file";
+}
+
+TEST_F(ACEWebViewTest, RoutedShortcutsGoToTheMenuAndViewModeKeysNeverReachThePage)
+{
+    QMainWindow window;
+    const QUrl url = write(QStringLiteral("keys.py"), "one\ntwo\n");
+    workspace.selected = url;
+    auto *editor = new QuelboACEWebView(&workspace);
+    window.setCentralWidget(editor);
+    int duplicated = 0;
+    auto *duplicate = new QAction(QStringLiteral("Duplicate"), &window);
+    duplicate->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    QObject::connect(duplicate, &QAction::triggered, [&] { ++duplicated; });
+    window.addAction(duplicate);
+    window.resize(600, 300);
+    window.show();
+    QSignalSpy loaded(editor->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
+    ASSERT_TRUE(loaded.wait(60000));
+    auto evaluate = [&](const QString &script) {
+        auto result = await(editor->coordinator()->evaluate(script));
+        return result && *result ? **result : QVariant();
+    };
+    evaluate(QStringLiteral("window.__keys = 0; document.addEventListener('keydown', function (e) { if (['Control', 'Alt', 'Shift', 'Meta'].indexOf(e.key) < 0) __keys++; }, true);"
+                            "ace.edit('editor').focus()"));
+    QWidget *target = editor->webView()->focusProxy();
+    ASSERT_NE(target, nullptr);
+    target->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QTest::keyClick(target, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return duplicated == 1; }, 5000)) << "the menu's shortcut ran";
+    QTest::keyClick(target, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(target, Qt::Key_X);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return evaluate(QStringLiteral("__keys")).toInt() >= 1; }, 5000));
+    QTest::qWait(200);
+    EXPECT_EQ(evaluate(QStringLiteral("__keys")).toInt(), 1) << "only the plain key reached the page";
+    EXPECT_EQ(evaluate(QStringLiteral("ace.edit('editor').getValue()")).toString().count("one"), 1) << "Ctrl+D did not act in the page";
+}
+
+} // namespace

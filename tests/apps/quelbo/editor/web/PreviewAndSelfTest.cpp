@@ -1,0 +1,163 @@
+// The HTML and Markdown preview and the editor self-test page, in the real web engine.
+#include "FakeEditorWorkspace.h"
+
+#include "apps/quelbo/editor/web/KelFSAceTestBackendViewController.h"
+#include "apps/quelbo/editor/web/QuelboHTMLPreviewWebView.h"
+#include "apps/quelbo/foundation/KelUrlUtility.h"
+#include "libs/platform/QuelboResources.h"
+#include "libs/utilities/ZoLogger.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QVariant run(QWebEnginePage *page, const QString &script)
+{
+    QVariant answer;
+    bool done = false;
+    page->runJavaScript(script, [&](const QVariant &value) {
+        answer = value;
+        done = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 20000));
+    return answer;
+}
+
+class PreviewTest : public ::testing::Test {
+protected:
+    QUrl write(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return QUrl::fromLocalFile(file.fileName());
+    }
+    // Renders the file without an editor (the text comes from disk).
+    std::unique_ptr<QuelboHTMLPreviewWebView> render(const QUrl &url, bool dark = false)
+    {
+        auto view = std::make_unique<QuelboHTMLPreviewWebView>(&workspace, url);
+        view->resize(700, 500);
+        view->show();
+        QSignalSpy rendered(view.get(), &QuelboHTMLPreviewWebView::rendered);
+        view->updateFromWorkspace(dark);
+        EXPECT_TRUE(rendered.wait(30000));
+        return view;
+    }
+    QTemporaryDir folder;
+    FakeEditorWorkspace workspace;
+};
+
+const QByteArray kHostileMarkdown = "# Title\n\n<img src=x onerror=\"document.title='ran'\">\n\n"
+                                    "<script>document.title='ran2'</script>\n\n[link](https://example.com)\n";
+
+TEST_F(PreviewTest, MarkdownRendersWithoutRunningItsMarkup)
+{
+    auto view = render(write("notes.MD", kHostileMarkdown));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run(view->page(), "document.querySelector('h1') !== null").toBool(); }, 10000))
+        << "converted by the shipped converter";
+    EXPECT_EQ(run(view->page(), "document.querySelector('h1').textContent").toString(), "Title");
+    QTest::qWait(300); // time for a broken image's error handler, were it allowed
+    EXPECT_NE(view->page()->title(), "ran");
+    EXPECT_NE(view->page()->title(), "ran2");
+    EXPECT_EQ(run(view->page(), "document.querySelector('img') !== null").toBool(), true);
+}
+
+TEST_F(PreviewTest, WithoutThePolicyTheSameMarkupWouldRun)
+{
+    // The guard of the test above: the page without its content policy runs the handler.
+    QWebEngineView plain;
+    plain.show();
+    QString html = QuelboHTMLPreviewWebView::markdownPageHTML(QString::fromUtf8(kHostileMarkdown), false, "n0nce");
+    html.remove(QRegularExpression("<meta http-equiv=\"Content-Security-Policy\"[^>]*>"));
+    QSignalSpy loaded(&plain, &QWebEngineView::loadFinished);
+    plain.setHtml(html);
+    ASSERT_TRUE(loaded.wait(30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return plain.page()->title() == "ran"; }, 10000));
+}
+
+TEST_F(PreviewTest, SvgScriptsDoNotRun)
+{
+    auto view = render(write("drawing.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='40'>"
+                                            "<script>document.title='svg-ran'</script><rect width='40' height='40'/></svg>"));
+    EXPECT_EQ(run(view->page(), "document.querySelector('main svg') !== null").toBool(), true);
+    QTest::qWait(200);
+    EXPECT_NE(view->page()->title(), "svg-ran");
+}
+
+TEST_F(PreviewTest, AThreeMegabytePageRendersThroughThePreviewScheme)
+{
+    QByteArray big = "<html><body><h1>Big</h1>";
+    while (big.size() < 3 * 1024 * 1024)
+        big += "<p>A paragraph of text with <em>emphasis</em> that repeats to make a large page.</p>\n";
+    big += "<h2 id=\"the-end\">The end</h2></body></html>";
+    auto view = render(write("big.html", big));
+    EXPECT_TRUE(view->page()->url().scheme().startsWith("quelbo-preview")) << view->page()->url().toString().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run(view->page(), "document.getElementById('the-end') !== null").toBool(); }, 30000));
+}
+
+TEST_F(PreviewTest, EqualKeysRenderOnceAndChangesAreGathered)
+{
+    const QUrl url = write("page.html", "<html><body><p id=p>one</p></body></html>");
+    auto view = render(url);
+    EXPECT_EQ(run(view->page(), "document.getElementById('p').textContent").toString(), "one");
+    const qint64 generation = view->renderGeneration;
+    view->updateFromWorkspace(false);
+    EXPECT_EQ(view->renderGeneration, generation) << "the same file, revision and appearance";
+    write("page.html", "<html><body><p id=p>two</p></body></html>");
+    QSignalSpy rendered(view.get(), &QuelboHTMLPreviewWebView::rendered);
+    for (int i = 0; i < 5; ++i) {
+        ++workspace.revision;
+        view->updateFromWorkspace(false);
+    }
+    ASSERT_TRUE(rendered.wait(10000));
+    QTest::qWait(QuelboHTMLPreviewWebView::kDebounceMilliseconds * 2);
+    EXPECT_EQ(rendered.size(), 1) << "five quick edits, one render";
+    EXPECT_EQ(run(view->page(), "document.getElementById('p').textContent").toString(), "two");
+}
+
+TEST(PreviewPages, PageChoiceAndStyle)
+{
+    EXPECT_EQ(QuelboHTMLPreviewWebView::pageHTML("<b>x</b>", QUrl::fromLocalFile("/a/x.htm"), false, "n"), "<b>x</b>");
+    const QString svg = QuelboHTMLPreviewWebView::pageHTML("<svg/>", QUrl::fromLocalFile("/a/x.svg"), true, "n");
+    EXPECT_TRUE(svg.contains("<body><main id=\"content\"><svg/></main></body>"));
+    EXPECT_TRUE(svg.contains("script-src 'nonce-n'"));
+    EXPECT_TRUE(QuelboHTMLPreviewWebView::isMarkdown(QUrl::fromLocalFile("/a/READ.Markdown")));
+    EXPECT_TRUE(QuelboHTMLPreviewWebView::previewCSS(true).startsWith(":root { color-scheme: dark; }\nhtml, body { margin: 0; "
+                                                                      "min-height: 100%; background: #111619; color: #E7E9EC; }"));
+    EXPECT_EQ(QuelboHTMLPreviewWebView::previewCSS(false).count('\n'), 14) << "fifteen rules, one per line";
+    const QString markdown = QuelboHTMLPreviewWebView::markdownPageHTML("it's </script> ü", false, "abc");
+    EXPECT_FALSE(markdown.contains("</script> ü")) << "the text travels only as Base64";
+    EXPECT_EQ(markdown.count("nonce=\"abc\""), 2);
+}
+
+TEST(ACESelfTest, ThePageLogsItsMarker)
+{
+    KelUrlUtility::aceFolderURL = QUrl::fromLocalFile(QuelboResources::path("ace"));
+    QStringList lines;
+    const zoapp_env before = ALog().env();
+    ALog().configure(zoapp_env::dev); // debug lines pass
+    ALog().setObserver([&](const ZoLogEntry &entry) { lines.append(entry.message); });
+    KelFSAceTestBackendViewController controller;
+    QSignalSpy ready(&controller, &KelFSAceTestBackendViewController::testPageReady);
+    controller.view()->resize(400, 300);
+    controller.view()->show();
+    EXPECT_TRUE(ready.wait(60000));
+    ALog().setObserver(std::nullopt);
+    ALog().configure(before);
+    EXPECT_TRUE(lines.filter("WKTESTERR").isEmpty()) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter("WKTESTLOG ACE_SELF_TEST passed").size(), 1) << lines.join('\n').toStdString();
+    EXPECT_EQ(run(controller.test_wk()->page(), "ace.edit('editor').getValue()").toString(), "print(\"ace self-test\")\n");
+
+    controller.handleScriptMessage("log", QVariant(5));
+    controller.handleScriptMessage("msg", QVariantMap{});
+    EXPECT_EQ(ready.size(), 1) << "a number body and an empty dictionary do nothing";
+}
+
+} // namespace

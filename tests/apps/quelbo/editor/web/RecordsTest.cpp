@@ -1,0 +1,254 @@
+// Payload records, the mode catalogue, appearance and key routing: pure rules.
+#include "apps/quelbo/editor/web/KelACEContentModel.h"
+#include "apps/quelbo/editor/web/KelACEEditorStatus.h"
+#include "apps/quelbo/editor/web/KelACEProjectDiagnosticsPayload.h"
+#include "apps/quelbo/editor/web/KelACEProjectLanguageCompletionsPayload.h"
+#include "apps/quelbo/editor/web/KelACEProjectLanguageIntelligencePayload.h"
+#include "apps/quelbo/editor/web/KelFSAceBackend.h"
+#include "apps/quelbo/editor/web/KelPreviewContentBucket.h"
+#include "apps/quelbo/editor/web/QuelboACEAppearance.h"
+#include "apps/quelbo/editor/web/QuelboACEKeyRoutingWebView.h"
+#include "apps/quelbo/editor/web/QuelboACEPageText.h"
+#include "apps/quelbo/foundation/Jsonable.h"
+#include "apps/quelbo/project/QuelboProjectSnapshot.h"
+#include "libs/platform/QuelboResources.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QJsonObject object(const char *json) { return QJsonDocument::fromJson(json).object(); }
+
+TEST(ACERecords, ContentModelKindsAndIdentifiers)
+{
+    const struct {
+        const char *path;
+        const char *kind;
+    } cases[] = {{"/p/notes.HTML", "txt"}, {"/p/style.scss", "scss"}, {"/p/Makefile", "txt"}, {"/p/app.js", "js"}, {"/p/a.py", "txt"}};
+    for (const auto &c : cases) {
+        const auto model = KelACEContentModel::forFile(QUrl::fromLocalFile(c.path), "x");
+        EXPECT_EQ(model.file_type.rawValue(), c.kind) << c.path;
+        EXPECT_EQ(model.path, c.path);
+    }
+    const QUrl url = QUrl::fromLocalFile("/p/Main.py");
+    EXPECT_EQ(KelACEContentModel::forFile(url, "a").id, KelACEContentModel::forFile(url, "b").id);
+    EXPECT_NE(KelACEContentModel::forFile(url, "a").id, KelACEContentModel::forFile(QUrl::fromLocalFile("/p/main.py"), "a").id);
+    EXPECT_EQ(QByteArray::fromBase64(KelACEContentModel::forFile(url, "a").id.toLatin1()), "file:///p/Main.py");
+
+    const KelACEContentModel fresh;
+    EXPECT_EQ(fresh.id.size(), 36) << "a fresh model holds a UUID";
+    EXPECT_EQ(fresh.file_type.rawValue(), "txt");
+    EXPECT_FALSE(KelACEContentModel::fromJson(object(R"({"id":"a","path":"b","contents":"c"})")).has_value());
+    EXPECT_FALSE(KelACEContentModel::fromJson(object(R"({"id":"a","path":"b","contents":"c","file_type":"py"})")).has_value());
+    const auto decoded = KelACEContentModel::fromJson(object(R"({"id":"a","path":"b","contents":"c","file_type":"css","x":1})"));
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->file_type.rawValue(), "css");
+}
+
+TEST(ACERecords, EditorStatusNeedsEveryKeyWithItsType)
+{
+    const struct {
+        const char *json;
+        bool accepted;
+    } cases[] = {
+        {R"({"line":3,"column":4,"lineEnding":"LF","usesSpaces":true,"tabSize":4})", true},
+        {R"({"line":3,"column":4,"lineEnding":"LF","usesSpaces":true,"tabSize":4,"extra":"x"})", true},
+        {R"({"line":3.5,"column":4,"lineEnding":"LF","usesSpaces":true,"tabSize":4})", false},
+        {R"({"line":3,"column":4,"lineEnding":"LF","usesSpaces":1,"tabSize":4})", false},
+        {R"({"line":3,"column":4,"lineEnding":"LF","usesSpaces":true})", false},
+        {R"({"line":"3","column":4,"lineEnding":"LF","usesSpaces":true,"tabSize":4})", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(KelACEEditorStatus::fromJson(object(c.json)).has_value(), c.accepted) << c.json;
+}
+
+TEST(ACERecords, PayloadsWriteOnlyPresentOptionals)
+{
+    QuelboProjectDiagnostic diagnostic;
+    diagnostic.id = "d1";
+    diagnostic.filePath = "/p/a.py";
+    diagnostic.line = 2;
+    diagnostic.column = 1;
+    diagnostic.severity = "error";
+    diagnostic.message = "bad";
+    const QJsonObject diagnostics = KelACEProjectDiagnosticsPayload{{diagnostic}}.toJson();
+    EXPECT_EQ(diagnostics.value("diagnostics").toArray().at(0).toObject().keys().size(), 6);
+
+    const KelACEProjectLanguageCompletionsPayload empty{"r1", {}};
+    EXPECT_EQ(QJsonDocument(empty.toJson()).toJson(QJsonDocument::Compact), R"({"completions":[],"requestID":"r1"})");
+    QuelboHelperWire::LanguageCompletion label;
+    label.label = "print";
+    const QJsonObject one = KelACEProjectLanguageCompletionsPayload{"r2", {label}}.toJson();
+    EXPECT_EQ(one.value("completions").toArray().at(0).toObject().keys(), QStringList{"label"});
+
+    const KelPreviewContentBucket bucket;
+    EXPECT_TRUE(bucket.toJson().isEmpty());
+    EXPECT_EQ(KelPreviewContentBucket::fromJson(object(R"({"file_ext":"md"})")).file_ext, "md");
+
+    const KelACEProjectLanguageIntelligencePayload payload{true, "/usr/bin/python3", false, {"alpha"}};
+    const auto pretty = to_json_pretty(payload);
+    ASSERT_TRUE(pretty.has_value());
+    EXPECT_TRUE(pretty->contains('\n')) << "indented, multi-line JSON";
+    EXPECT_EQ(description(payload), *pretty);
+}
+
+TEST(ACERecords, IntelligenceWithoutTheHelperNamesTheBundledPython)
+{
+    QuelboProjectSnapshot snapshot;
+    snapshot.projectPath = "/p";
+    snapshot.interpreterMode = QuelboInterpreterMode::custom;
+    snapshot.interpreterPath = "/opt/python/bin/python3";
+    snapshot.helperAvailable = false;
+    snapshot.languageCompletionWords = {"np"};
+    const auto payload = KelACEProjectLanguageIntelligencePayload::fromSnapshot(snapshot, true, false);
+    EXPECT_EQ(payload.interpreterPath, "Bundled Python 3.11");
+    EXPECT_FALSE(payload.pyrightReady) << "a custom interpreter needs the Helper";
+    EXPECT_EQ(payload.completionWords, QStringList{"np"});
+    snapshot.helperAvailable = true;
+    EXPECT_EQ(KelACEProjectLanguageIntelligencePayload::fromSnapshot(snapshot, true, false).interpreterPath, "/opt/python/bin/python3");
+}
+
+TEST(ACEModeCatalogue, ParseTable)
+{
+    QTemporaryDir folder;
+    auto load = [&](const QByteArray &json) {
+        QFile file(folder.filePath("ace_mode.json"));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(json);
+        file.close();
+        KelFSAceBackend backend;
+        auto result = backend.loadModes(QUrl::fromLocalFile(folder.path()));
+        return std::pair{result.has_value(), backend};
+    };
+    const struct {
+        const char *json;
+        bool ok;
+        QSet<QString> extensions;
+        int modes;
+    } cases[] = {
+        {"[]", true, {}, 0},
+        {R"([{"name":"py","caption":"Python","mode":"ace/mode/python","extensions":"py|pyw"}])", true, {"py", "pyw"}, 1},
+        {R"([{"name":"d","caption":"Docker","mode":"m","extensions":"^Dockerfile"}])", true, {"^Dockerfile", "Dockerfile"}, 1},
+        {R"([{"name":"a","caption":"A","mode":"m","extensions":"a^b"}])", true, {"a^b"}, 1},
+        {R"([{"name":"e","caption":"E","mode":"m","extensions":"x||y"}])", true, {"x", "", "y"}, 1},
+        {R"([{"name":"a","caption":"A","mode":"m","extensions":"c|C"},{"name":"b","caption":"B","mode":"m","extensions":"c"}])",
+         true, {"c", "C"}, 2},
+        {R"([{"name":"a","mode":"m","extensions":"c"}])", false, {}, 0},
+        {R"([{"name":"a","caption":1,"mode":"m","extensions":"c"}])", false, {}, 0},
+        {R"({"name":"a"})", false, {}, 0},
+        {"not json", false, {}, 0},
+    };
+    for (const auto &c : cases) {
+        const auto [ok, backend] = load(c.json);
+        EXPECT_EQ(ok, c.ok) << c.json;
+        EXPECT_EQ(backend.supported_extension, c.extensions) << c.json;
+        EXPECT_EQ(backend.modes.size(), c.modes) << c.json;
+    }
+    KelFSAceBackend unset;
+    EXPECT_TRUE(unset.loadModes(std::nullopt).has_value()) << "no folder: nothing to do";
+    EXPECT_FALSE(unset.loadModes(QUrl::fromLocalFile(folder.filePath("nowhere"))).has_value());
+}
+
+TEST(ACEModeCatalogue, TheShippedCatalogueComesFromTheEditorsModeList)
+{
+    KelFSAceBackend backend;
+    ASSERT_TRUE(backend.loadModes(QUrl::fromLocalFile(QuelboResources::path("ace"))).has_value());
+    EXPECT_GT(backend.modes.size(), 100);
+    EXPECT_TRUE(backend.supported_extension.contains("py"));
+    EXPECT_TRUE(backend.supported_extension.contains("Dockerfile"));
+    EXPECT_TRUE(backend.supported_extension.contains("^Dockerfile"));
+}
+
+TEST(ACEAppearance, FontMetricsTable)
+{
+    const struct {
+        int size;
+        const char *family;
+        int expectedSize;
+        int lineHeight;
+        QString familyText;
+    } cases[] = {
+        {14, "Menlo", 14, 23, "\"DejaVu Sans Mono\", " + QuelboACEAppearance::fallbackFamilies()},
+        {5, "Fira Code", 8, 13, "\"Fira Code\", " + QuelboACEAppearance::fallbackFamilies()},
+        {12, "\"Fira Code\"", 12, 19, "\"Fira Code\", " + QuelboACEAppearance::fallbackFamilies()},
+        {20, "", 20, 32, QuelboACEAppearance::fallbackFamilies()},
+        {16, " \" \" ", 16, 26, QuelboACEAppearance::fallbackFamilies()},
+    };
+    for (const auto &c : cases) {
+        DOVPrefDataModel settings;
+        settings.fontSize = c.size;
+        settings.fontFamily = c.family;
+        const auto metrics = QuelboACEAppearance::fontMetrics(settings);
+        EXPECT_EQ(metrics.size, c.expectedSize) << c.family;
+        EXPECT_EQ(metrics.lineHeight, c.lineHeight) << c.family;
+        EXPECT_EQ(metrics.familyText, c.familyText) << c.family;
+    }
+}
+
+TEST(ACEAppearance, ThemeKeysAndOverlay)
+{
+    EXPECT_EQ(QuelboACEAppearance::themeKey("ace/theme/chrome", QuelboAppTheme::midnight), "ace/theme/chrome|overlay");
+    EXPECT_EQ(QuelboACEAppearance::themeKey("ace/theme/chrome", QuelboAppTheme::pythonBlue), "ace/theme/chrome|own");
+    EXPECT_TRUE(QuelboACEAppearance::overlayThemeCSS(QuelboAppTheme::obsidian).isEmpty());
+    const QString overlay = QuelboACEAppearance::overlayThemeCSS(QuelboAppTheme::midnight);
+    EXPECT_TRUE(overlay.startsWith("html, body, .ace_editor, .ace_scroller, .ace_content {\n    background: #171D1F !important;\n}"));
+    const QString sheet = QuelboACEAppearance::styleSheet(DOVPrefDataModel{}, QuelboAppTheme::obsidian);
+    EXPECT_TRUE(sheet.startsWith("\n.ace_editor {\n")) << "the sheet begins with a line break after the (empty) overlay";
+    EXPECT_TRUE(sheet.contains(".ace_line,\n.ace_gutter-cell {\n    height: 23px !important;"));
+
+    DOVPrefDataModel shared;
+    const DOVPrefDataModel copy = QuelboACEAppearance::settingsForPage(shared, true, "ace/theme/dracula");
+    EXPECT_TRUE(copy.is_dark);
+    EXPECT_EQ(copy.theme_css, "ace/theme/dracula");
+    EXPECT_FALSE(shared.is_dark);
+    const QJsonObject sent = QJsonDocument::fromJson(copy.toOrderedJson()).object();
+    for (const char *key : {"gutter_visible", "auto_suggest_enabled", "fontSize", "fontFamily", "lineNumbersx", "autoSave", "links",
+                            "showInvisibles", "is_dark", "keybinding_path", "theme_pref", "theme_css", "soft_wrapx",
+                            "soft_wrap_custom_value", "appearancex"})
+        EXPECT_TRUE(sent.contains(key)) << key;
+    EXPECT_TRUE(copy.toOrderedJson().startsWith(R"({"gutter_visible":true,"auto_suggest_enabled":true,"fontSize":14,)"));
+}
+
+TEST(ACEKeyRouting, RouteTable)
+{
+    const struct {
+        QKeyCombination key;
+        QuelboACEKeyRoute route;
+    } cases[] = {
+        {Qt::CTRL | Qt::Key_D, QuelboACEKeyRoute::offerToMenu},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_D, QuelboACEKeyRoute::offerToMenu}, // Debug Current File on Linux
+        {Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_D, QuelboACEKeyRoute::page},
+        {QKeyCombination(Qt::Key_F2), QuelboACEKeyRoute::offerToMenu},
+        {Qt::SHIFT | Qt::Key_F2, QuelboACEKeyRoute::offerToMenu},
+        {QKeyCombination(Qt::KeypadModifier, Qt::Key_F2), QuelboACEKeyRoute::offerToMenu},
+        {Qt::CTRL | Qt::ALT | Qt::Key_F, QuelboACEKeyRoute::offerToMenu},
+        {Qt::CTRL | Qt::ALT | Qt::Key_1, QuelboACEKeyRoute::holdBack},
+        {Qt::CTRL | Qt::ALT | Qt::Key_2, QuelboACEKeyRoute::holdBack},
+        {Qt::CTRL | Qt::ALT | Qt::Key_3, QuelboACEKeyRoute::holdBack},
+        {Qt::CTRL | Qt::Key_2, QuelboACEKeyRoute::page},
+        {QKeyCombination(Qt::Key_A), QuelboACEKeyRoute::page},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(int(QuelboACEKeyRoutingWebView::route(c.key)), int(c.route)) << QKeySequence(c.key).toString().toStdString();
+    EXPECT_EQ(QuelboACEKeyRoutingWebView::routedKeyEquivalents().size(), 7);
+    EXPECT_EQ(QuelboACEKeyRoutingWebView::passThroughKeyEquivalents().size(), 3);
+}
+
+TEST(ACEPageText, StrictDecoding)
+{
+    EXPECT_EQ(QuelboACEPageText::decodeBase64Text("w6k="), QString("é"));
+    EXPECT_FALSE(QuelboACEPageText::decodeBase64Text("***").has_value());
+    EXPECT_FALSE(QuelboACEPageText::decodeBase64Text("/w==").has_value()) << "0xFF is not UTF-8";
+    EXPECT_FALSE(QuelboACEPageText::contentFromReply(QVariant(QVariantMap{{"other", "w6k="}})).has_value());
+    EXPECT_FALSE(QuelboACEPageText::contentFromReply(std::nullopt).has_value());
+    EXPECT_EQ(QuelboACEPageText::contentFromReply(QVariant(QVariantMap{{"content", "w6k="}})), QString("é"));
+    EXPECT_FALSE(QuelboACEPageText::selectionFromReply(QVariant(QVariantMap{{"location", "1"}, {"length", 2}})).has_value());
+}
+
+} // namespace
