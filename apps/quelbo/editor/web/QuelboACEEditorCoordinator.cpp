@@ -10,6 +10,8 @@
 #include "apps/quelbo/foundation/KelUrlUtility.h"
 #include "apps/quelbo/foundation/KelWebViewOps.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 #include "libs/utilities/ZoLogger.h"
 
 #include <QDateTime>
@@ -35,24 +37,21 @@ bool sameURL(const std::optional<QUrl> &a, const std::optional<QUrl> &b)
 
 } // namespace
 
-QString QuelboACEEditorError::message() const
+QuelboACEEditorCoordinator::QuelboACEEditorCoordinator(QuelboNativeWorkspaceModel *model, QObject *parent)
+    : QuelboACEWebViewCoordinator(parent)
+    , model_(model)
 {
-    return kind == editorUnavailable ? QStringLiteral("The editor is not available.") : description;
-}
-
-QuelboACEEditorCoordinator::QuelboACEEditorCoordinator(QuelboEditorWorkspace *workspace, QObject *parent)
-    : QObject(parent)
-    , workspace_(workspace)
-{
-    if (workspace) {
-        bridge_ = workspace->editorBridge();
-        workspace->setBridgeCoordinator(this);
+    if (model) {
+        bridge_ = &model->editorBridge();
+        model->editorBridge().attach(this);
     }
 }
 
 QuelboACEEditorCoordinator::~QuelboACEEditorCoordinator() { dismantle(); }
 
 QWebEngineView *QuelboACEEditorCoordinator::webView() const { return webView_; }
+
+QuelboNativeWorkspaceModel *QuelboACEEditorCoordinator::model() const { return model_; }
 
 QHash<QObject *, QuelboACEEditorCoordinator::HandedOffReveal> &QuelboACEEditorCoordinator::handedOffReveals()
 {
@@ -86,19 +85,19 @@ void QuelboACEEditorCoordinator::dismantle()
         messages_->disconnect(this);
     }
     disconnect(&DOVPreferenceWrapper::shared(), nullptr, this, nullptr);
-    if (workspace_ && workspace_->bridgeCoordinator() == this)
-        workspace_->setBridgeCoordinator(nullptr);
+    if (model_)
+        model_->editorBridge().detach(this);
 }
 
 void QuelboACEEditorCoordinator::update(bool dark)
 {
-    if (!workspace_)
+    if (!model_)
         return;
-    const std::optional<QUrl> selected = workspace_->selectedFileURL();
+    const std::optional<QUrl> selected = model_->documents().selectedFileURL;
     requestDocument(selected, dark);
     applyTheme(dark);
-    setBreakpointLines(workspace_->breakpointLines(selected));
-    setDebugLocation(workspace_->debugLocation());
+    setBreakpointLines(model_->breakpointLines(selected));
+    setDebugLocation(model_->run().debugLocation);
 }
 
 void QuelboACEEditorCoordinator::requestDocument(const std::optional<QUrl> &url, bool dark)
@@ -147,11 +146,11 @@ void QuelboACEEditorCoordinator::loadDocument(const QUrl &url)
                            + QStringLiteral("','") + QString::fromLatin1(settings.toOrderedJson().toBase64())
                            + QStringLiteral("')");
     const QString loadedText = *text;
-    evaluate(script).then(this, [this, url, loadedText](const QuelboACEResult<std::optional<QVariant>> &result) {
+    evaluate(script).then(this, [this, url, loadedText](const QuelboEditorResult<QVariant> &result) {
         if (!sameURL(loadedURL, url))
             return; // another document was asked for meanwhile
         if (!result) {
-            failDocument(url, result.error().message());
+            failDocument(url, result.error().description);
             return;
         }
         documentLoaded_ = true;
@@ -162,8 +161,8 @@ void QuelboACEEditorCoordinator::loadDocument(const QUrl &url)
                 pendingRevealPosition.reset();
                 selectLine(line, column);
             }
-            if (workspace_)
-                workspace_->documentDidLoad(loadedText, url);
+            if (model_)
+                model_->documentDidLoad(loadedText, url);
             pushLanguageIntelligence();
             Q_EMIT documentLoadFinished(url);
         });
@@ -175,8 +174,8 @@ void QuelboACEEditorCoordinator::loadDocument(const QUrl &url)
 void QuelboACEEditorCoordinator::failDocument(const QUrl &url, const std::optional<QString> &message)
 {
     documentLoaded_ = false;
-    if (message && workspace_)
-        workspace_->setErrorMessage(*message);
+    if (message && model_)
+        model_->setErrorMessage(*message);
     evaluate(QStringLiteral("main.show_unreadable_document()")).then(this, [this, url](const auto &) {
         Q_EMIT documentLoadFailed(url);
     });
@@ -229,12 +228,11 @@ void QuelboACEEditorCoordinator::setBreakpointLines(const QList<qint64> &lines)
     syncDecorations();
 }
 
-void QuelboACEEditorCoordinator::setDebugLocation(const std::optional<QuelboEditorWorkspace::DebugLocation> &location)
+void QuelboACEEditorCoordinator::setDebugLocation(const std::optional<QuelboDebugLocation> &location)
 {
     if (!requestedDebugLocation && !location)
         return;
-    if (requestedDebugLocation && location && requestedDebugLocation->url == location->url
-        && requestedDebugLocation->line == location->line)
+    if (requestedDebugLocation == location)
         return;
     requestedDebugLocation = location;
     syncDecorations();
@@ -261,64 +259,51 @@ void QuelboACEEditorCoordinator::selectLine(qint64 line, qint64 column)
 
 // ---- page calls ----------------------------------------------------------------
 
-QFuture<QuelboACEResult<std::optional<QVariant>>> QuelboACEEditorCoordinator::evaluate(const QString &script)
+QFuture<QuelboEditorResult<QVariant>> QuelboACEEditorCoordinator::evaluate(const QString &script)
 {
     if (!webView_)
-        return QtFuture::makeReadyFuture(QuelboACEResult<std::optional<QVariant>>(std::nullopt));
+        return QtFuture::makeReadyFuture(QuelboEditorResult<QVariant>(QVariant())); // dismantled: no value, no error
     return wk_run_editor_js(webView_, script).then([](const std::expected<std::optional<QVariant>, KelWebScriptError> &result) {
         if (!result)
-            return QuelboACEResult<std::optional<QVariant>>(
-                std::unexpected(QuelboACEEditorError{QuelboACEEditorError::pageError, result.error().description}));
-        return QuelboACEResult<std::optional<QVariant>>(*result);
+            return QuelboEditorResult<QVariant>(std::unexpected(QuelboEditorError::failed(result.error().description)));
+        return QuelboEditorResult<QVariant>(result->value_or(QVariant()));
     });
 }
 
-QFuture<QuelboACEResult<QString>> QuelboACEEditorCoordinator::currentContent()
+QFuture<QuelboEditorResult<QString>> QuelboACEEditorCoordinator::currentContent()
 {
     if (!documentLoaded_)
-        return QtFuture::makeReadyFuture(QuelboACEResult<QString>(std::unexpected(QuelboACEEditorError{})));
-    return evaluate(QStringLiteral("main.get_content()")).then([](const QuelboACEResult<std::optional<QVariant>> &result) {
+        return QtFuture::makeReadyFuture(QuelboEditorResult<QString>(std::unexpected(QuelboEditorError::editorUnavailable())));
+    return evaluate(QStringLiteral("main.get_content()")).then([](const QuelboEditorResult<QVariant> &result) {
         if (!result)
-            return QuelboACEResult<QString>(std::unexpected(result.error()));
+            return QuelboEditorResult<QString>(std::unexpected(result.error()));
         const auto text = QuelboACEPageText::contentFromReply(*result);
         if (!text)
-            return QuelboACEResult<QString>(std::unexpected(QuelboACEEditorError{}));
-        return QuelboACEResult<QString>(*text);
+            return QuelboEditorResult<QString>(std::unexpected(QuelboEditorError::editorUnavailable()));
+        return QuelboEditorResult<QString>(*text);
     });
 }
 
-QFuture<QuelboACEResult<void>> QuelboACEEditorCoordinator::replaceContent(const QString &text)
+QFuture<QuelboEditorResult<void>> QuelboACEEditorCoordinator::replaceContentUndoable(const QString &text)
 {
+    // A failed load must not take text it could later save over the file.
     if (!documentLoaded_ && webView_)
-        return QtFuture::makeReadyFuture(QuelboACEResult<void>(std::unexpected(QuelboACEEditorError{})));
+        return QtFuture::makeReadyFuture(QuelboEditorResult<void>(std::unexpected(QuelboEditorError::editorUnavailable())));
     return evaluate(QStringLiteral("main.replace_content_undoable('") + KelTextOps::base64EncodedUTF8(text) + QStringLiteral("')"))
-        .then([](const QuelboACEResult<std::optional<QVariant>> &result) {
-            return result ? QuelboACEResult<void>() : QuelboACEResult<void>(std::unexpected(result.error()));
+        .then([](const QuelboEditorResult<QVariant> &result) {
+            return result ? QuelboEditorResult<void>() : QuelboEditorResult<void>(std::unexpected(result.error()));
         });
 }
 
-QFuture<QuelboACEResult<std::pair<qint64, qint64>>> QuelboACEEditorCoordinator::selectionRange()
+QFuture<QuelboEditorResult<QuelboEditorSelection>> QuelboACEEditorCoordinator::selectionRange()
 {
-    using Result = QuelboACEResult<std::pair<qint64, qint64>>;
-    return evaluate(QStringLiteral("main.get_selection_range()")).then([](const QuelboACEResult<std::optional<QVariant>> &result) {
+    using Result = QuelboEditorResult<QuelboEditorSelection>;
+    return evaluate(QStringLiteral("main.get_selection_range()")).then([](const QuelboEditorResult<QVariant> &result) {
         if (!result)
             return Result(std::unexpected(result.error()));
         const auto range = QuelboACEPageText::selectionFromReply(*result);
-        return range ? Result(*range) : Result(std::unexpected(QuelboACEEditorError{}));
+        return range ? Result(*range) : Result(std::unexpected(QuelboEditorError::editorUnavailable()));
     });
-}
-
-QString QuelboACEEditorCoordinator::commandScript(const QString &name)
-{
-    QString escaped = name;
-    escaped.replace(u'\\', QStringLiteral("\\\\"));
-    escaped.replace(u'\'', QStringLiteral("\\'"));
-    return QStringLiteral("main.run_commandx('") + escaped + QStringLiteral("')");
-}
-
-QFuture<QuelboACEResult<std::optional<QVariant>>> QuelboACEEditorCoordinator::runCommand(const QString &name)
-{
-    return evaluate(commandScript(name));
 }
 
 // ---- messages ----------------------------------------------------------------------
@@ -346,35 +331,36 @@ void QuelboACEEditorCoordinator::handleEvents(const QVariantMap &events)
         QMetaObject::invokeMethod(this, [this, generation, url] {
             if (!url || contentChangeGeneration != generation || !sameURL(loadedURL, url) || !documentLoaded_)
                 return;
-            currentContent().then(this, [this, generation, url](const QuelboACEResult<QString> &text) {
-                if (!text || !workspace_ || !sameURL(loadedURL, url))
+            currentContent().then(this, [this, generation, url](const QuelboEditorResult<QString> &text) {
+                if (!text || !model_ || !sameURL(loadedURL, url))
                     return;
-                workspace_->documentTextDidChange(*text, url);
+                model_->documentTextDidChange(*text, url);
                 Q_EMIT contentReported();
             });
         }, Qt::QueuedConnection);
     }
     if (const QVariant status = events.value(QStringLiteral("editor_status")); status.typeId() == QMetaType::QVariantMap) {
         const auto decoded = KelACEEditorStatus::fromJson(QJsonObject::fromVariantMap(status.toMap()));
-        if (decoded && workspace_)
-            workspace_->setEditorStatus(*decoded);
+        if (decoded && model_)
+            model_->setEditorStatus(*decoded);
     }
     if (const QVariant toggled = events.value(QStringLiteral("breakpoint_toggled")); toggled.typeId() == QMetaType::QVariantMap) {
         const QVariant line = toggled.toMap().value(QStringLiteral("line"));
         const bool isNumber = line.typeId() == QMetaType::Double || line.typeId() == QMetaType::Int
                               || line.typeId() == QMetaType::LongLong;
-        if (isNumber && workspace_) {
-            if (const auto selected = workspace_->selectedFileURL())
-                workspace_->toggleBreakpoint(*selected, qint64(line.toDouble()));
+        if (isNumber && model_) {
+            if (const auto selected = model_->documents().selectedFileURL)
+                model_->toggleBreakpoint(*selected, qint64(line.toDouble()));
         }
     }
-    if (events.contains(QStringLiteral("send_content_to_preview")) && workspace_) {
-        if (workspace_->viewMode(workspace_->selectedFileURL()) != QuelboEditorViewMode::editor)
-            workspace_->objectWillChange();
+    if (events.contains(QStringLiteral("send_content_to_preview")) && model_) {
+        // The preview beside the editor renders the typing again.
+        if (model_->viewMode(model_->documents().selectedFileURL) != QuelboEditorViewMode::editor)
+            model_->publish();
     }
     if (const QVariant request = events.value(QStringLiteral("project_language_request"));
         request.typeId() == QMetaType::QVariantMap) {
-        if (const auto formed = languageRequest(request.toMap(), workspace_))
+        if (const auto formed = languageRequest(request.toMap(), model_))
             runProjectLanguageRequest(*formed);
     }
 }

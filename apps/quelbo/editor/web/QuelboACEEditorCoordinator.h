@@ -1,8 +1,8 @@
 #pragma once
 
-#include "QuelboEditorWorkspace.h"
-
 #include "apps/quelbo/helper_client/QuelboHelperLanguageTypes.h"
+#include "apps/quelbo/workspace/model/QuelboACEWebViewCoordinator.h"
+#include "apps/quelbo/workspace/model/QuelboDebugLocation.h"
 
 #include <QFuture>
 #include <QHash>
@@ -18,28 +18,15 @@
 class QWebEngineView;
 class QWidget;
 class QuelboExternalHelperClient;
+class QuelboNativeWorkspaceModel;
 class QuelboScriptMessageChannel;
-
-// Why an editor operation could not be answered.
-struct QuelboACEEditorError {
-    enum Kind {
-        editorUnavailable, // no page, no document, or an answer of the wrong shape
-        pageError,         // the page's script failed
-    };
-    Kind kind = editorUnavailable;
-    QString description;
-
-    QString message() const;
-};
-
-template <typename T>
-using QuelboACEResult = std::expected<T, QuelboACEEditorError>;
 
 // The web code editor's side of one page: it loads the window's selected file
 // into the page, pushes settings, breakpoints and the debugger's line, handles
 // the page's messages and answers its project language requests. One lives
-// for each selected file. Main thread only.
-class QuelboACEEditorCoordinator : public QObject {
+// for each selected file and is its window's editor bridge's web coordinator
+// while it lives. Main thread only.
+class QuelboACEEditorCoordinator : public QuelboACEWebViewCoordinator {
     Q_OBJECT
 public:
     using LanguageFeatureResult = QuelboHelperWire::LanguageFeatureResult;
@@ -78,20 +65,18 @@ public:
     };
 
     // Becomes the bridge's coordinator at once.
-    explicit QuelboACEEditorCoordinator(QuelboEditorWorkspace *workspace, QObject *parent = nullptr);
+    explicit QuelboACEEditorCoordinator(QuelboNativeWorkspaceModel *model, QObject *parent = nullptr);
     ~QuelboACEEditorCoordinator() override;
 
     // --- state (read by tests and the bridge) ---------------------------------
-    QuelboEditorWorkspace *workspace() const { return workspace_; }
+    QuelboNativeWorkspaceModel *model() const;
     QWebEngineView *webView() const;
     std::optional<QUrl> requestedURL;
-    std::optional<QUrl> loadedURL;
     bool documentReady = false;
     bool isDark = true;
     std::optional<std::pair<qint64, qint64>> pendingRevealPosition;
     QList<qint64> requestedBreakpointLines;
-    std::optional<QuelboEditorWorkspace::DebugLocation> requestedDebugLocation;
-    qint64 contentChangeGeneration = 0;
+    std::optional<QuelboDebugLocation> requestedDebugLocation;
     std::optional<QString> appliedThemeKey;
     QPointer<QWidget> referencesPopover;
     // The page holds the loaded document; false while a load runs and after
@@ -110,19 +95,20 @@ public:
     void update(bool dark);
     void requestDocument(const std::optional<QUrl> &url, bool dark);
     void loadRequestedDocumentIfNeeded();
-    void reveal(const QUrl &url, qint64 line, qint64 column);
     void setBreakpointLines(const QList<qint64> &lines);
-    void setDebugLocation(const std::optional<QuelboEditorWorkspace::DebugLocation> &location);
+    void setDebugLocation(const std::optional<QuelboDebugLocation> &location);
     void syncDecorations();
 
-    // --- page calls ----------------------------------------------------------
-    QFuture<QuelboACEResult<std::optional<QVariant>>> evaluate(const QString &script);
-    QFuture<QuelboACEResult<QString>> currentContent();
-    QFuture<QuelboACEResult<void>> replaceContent(const QString &text);
-    QFuture<QuelboACEResult<std::pair<qint64, qint64>>> selectionRange();
-    // A named editor command; the name reaches the page unchanged.
-    QFuture<QuelboACEResult<std::optional<QVariant>>> runCommand(const QString &name);
-    static QString commandScript(const QString &name);
+    // --- what the bridge asks ---------------------------------------------------
+    // A script's value is invalid when the page gave none; a thrown error
+    // comes back as the error.
+    QFuture<QuelboEditorResult<QVariant>> evaluate(const QString &script) override;
+    // None while no document is loaded (a failed load included).
+    QFuture<QuelboEditorResult<QString>> currentContent() override;
+    QFuture<QuelboEditorResult<void>> replaceContentUndoable(const QString &text) override;
+    QFuture<QuelboEditorResult<QuelboEditorSelection>> selectionRange() override;
+    void reveal(const QUrl &url, qint64 line, qint64 column) override;
+    void isRequestedDocumentLoaded() override { loadRequestedDocumentIfNeeded(); }
 
     // --- messages --------------------------------------------------------------
     void handleScriptMessage(const QString &name, const QVariant &body);
@@ -134,9 +120,7 @@ public:
     QFuture<void> injectAppearanceStyle();
 
     // --- language features -----------------------------------------------------
-    // For tests: the Helper client to ask (the process's own by default).
-    void setHelperClient(QuelboExternalHelperClient *client) { helperClient_ = client; }
-    static std::optional<LanguageRequest> languageRequest(const QVariantMap &body, QuelboEditorWorkspace *workspace);
+    static std::optional<LanguageRequest> languageRequest(const QVariantMap &body, const QuelboNativeWorkspaceModel *model);
     QFuture<void> runProjectLanguageRequest(const LanguageRequest &request);
     QFuture<std::expected<LanguageFeatureResult, LanguageError>> requestHelperLanguageFeature(const LanguageRequest &request);
     QFuture<std::expected<LanguageFeatureResult, LanguageError>> requestToolchainLanguageFeature(const LanguageRequest &request);
@@ -169,10 +153,13 @@ private:
     void handleEvents(const QVariantMap &events);
     QString currentThemeName(bool dark) const;
 
-    QPointer<QuelboEditorWorkspace> workspace_;
+    // The rename's save: true when the document was saved and is clean.
+    QFuture<bool> saveSelectedFile();
+    QuelboExternalHelperClient *helperClient() const;
+
+    QPointer<QuelboNativeWorkspaceModel> model_;
     QPointer<QObject> bridge_;
     QPointer<QWebEngineView> webView_;
     QPointer<QuelboScriptMessageChannel> messages_;
-    QuelboExternalHelperClient *helperClient_ = nullptr;
     bool documentLoaded_ = false;
 };

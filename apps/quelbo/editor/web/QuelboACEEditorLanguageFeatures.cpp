@@ -14,10 +14,12 @@
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/runtime/QuelboBundledLanguageServerClient.h"
 #include "apps/quelbo/runtime/QuelboBundledToolchain.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 #include "libs/platform/QuelboResources.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QPromise>
 #include <QWebEngineView>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -63,17 +65,17 @@ QString trimmed(const QString &text) { return text.trimmed(); }
 } // namespace
 
 std::optional<QuelboACEEditorCoordinator::LanguageRequest>
-QuelboACEEditorCoordinator::languageRequest(const QVariantMap &body, QuelboEditorWorkspace *workspace)
+QuelboACEEditorCoordinator::languageRequest(const QVariantMap &body, const QuelboNativeWorkspaceModel *model)
 {
-    if (!workspace)
+    if (!model)
         return std::nullopt;
-    const std::optional<QUrl> selected = workspace->selectedFileURL();
+    const std::optional<QUrl> selected = model->documents().selectedFileURL;
     if (!selected)
         return std::nullopt;
     LanguageRequest request;
     request.feature = textField(body, QStringLiteral("feature")).value_or(QString());
     request.isCompletion = request.feature == QLatin1String("completion") || request.feature == QLatin1String("completions");
-    request.projectURL = workspace->projectURL();
+    request.projectURL = model->projectURL();
     request.fileURL = *selected;
     request.line = numberField(body, QStringLiteral("line")).value_or(0);
     request.column = numberField(body, QStringLiteral("column")).value_or(0);
@@ -81,9 +83,8 @@ QuelboACEEditorCoordinator::languageRequest(const QVariantMap &body, QuelboEdito
         request.content = QuelboACEPageText::decodeBase64Text(*content).value_or(QString());
     request.newName = textField(body, QStringLiteral("newName"));
     request.requestID = textField(body, QStringLiteral("requestID"));
-    request.useHelper = workspace->helperAvailable();
-    if (QuelboProjectStore *store = workspace->projectStore())
-        request.customInterpreterPath = store->validatedCustomInterpreterPath();
+    request.useHelper = model->helper().helperAvailable;
+    request.customInterpreterPath = model->projectStore().validatedCustomInterpreterPath();
     return request;
 }
 
@@ -113,9 +114,14 @@ QString QuelboACEEditorCoordinator::languageFailureMessage(const QString &featur
     return lines.join(u'\n');
 }
 
+QuelboExternalHelperClient *QuelboACEEditorCoordinator::helperClient() const
+{
+    return model_ ? &model_->helperClient() : &QuelboExternalHelperClient::shared();
+}
+
 QFuture<Result> QuelboACEEditorCoordinator::requestHelperLanguageFeature(const LanguageRequest &request)
 {
-    QuelboExternalHelperClient *client = helperClient_ ? helperClient_ : &QuelboExternalHelperClient::shared();
+    QuelboExternalHelperClient *client = helperClient();
     QuelboHelperWire::LanguageFeatureRequest wire;
     wire.projectPath = request.projectURL.toLocalFile();
     wire.filePath = request.fileURL.toLocalFile();
@@ -170,19 +176,36 @@ QFuture<Result> QuelboACEEditorCoordinator::requestToolchainLanguageFeature(cons
         });
 }
 
+QFuture<bool> QuelboACEEditorCoordinator::saveSelectedFile()
+{
+    if (!model_)
+        return QtFuture::makeReadyFuture(false);
+    auto promise = std::make_shared<QPromise<bool>>();
+    QFuture<bool> saved = promise->future();
+    promise->start();
+    QPointer<QuelboNativeWorkspaceModel> model(model_);
+    // The model reports its own errors; a document still dirty afterwards
+    // was not saved (or was typed into while saving).
+    model_->saveSelectedFile(false, [promise, model] {
+        promise->addResult(model && !model->documents().isDirty);
+        promise->finish();
+    });
+    return saved;
+}
+
 QFuture<void> QuelboACEEditorCoordinator::runProjectLanguageRequest(const LanguageRequest &asked)
 {
     // A rename edits the file on disk: save the typing first, so nothing is lost.
-    if (asked.feature == QLatin1String("rename") && !asked.revisionAfterSave && workspace_) {
-        return workspace_->saveSelectedFile()
+    if (asked.feature == QLatin1String("rename") && !asked.revisionAfterSave && model_) {
+        return saveSelectedFile()
             .then(this,
                   [this, asked](bool saved) -> QFuture<void> {
-                      if (!saved || !workspace_) {
+                      if (!saved || !model_) {
                           Q_EMIT languageRequestFinished();
                           return QtFuture::makeReadyFuture();
                       }
                       LanguageRequest request = asked;
-                      request.revisionAfterSave = workspace_->editorRevision();
+                      request.revisionAfterSave = model_->editor().editorRevision;
                       return runProjectLanguageRequest(request);
                   })
             .unwrap();
@@ -267,7 +290,7 @@ QFuture<void> QuelboACEEditorCoordinator::presentLanguageResult(const LanguageRe
     if (request.isCompletion && request.requestID)
         return sendCompletions(request.requestID, result.completions).then(this, done);
     if (request.feature != QLatin1String("rename")) {
-        const std::optional<QUrl> selected = workspace_ ? workspace_->selectedFileURL() : std::nullopt;
+        const std::optional<QUrl> selected = model_ ? model_->documents().selectedFileURL : std::nullopt;
         if (!selected || KelTextOps::standardizedFileUrl(*selected) != KelTextOps::standardizedFileUrl(request.fileURL)) {
             done();
             return QtFuture::makeReadyFuture();
@@ -280,8 +303,8 @@ QFuture<void> QuelboACEEditorCoordinator::presentLanguageResult(const LanguageRe
     bool reloadAllowed = true;
     if (request.feature == QLatin1String("definition") && !result.definitions.isEmpty()) {
         const LanguageDefinition &first = result.definitions.first();
-        if (workspace_)
-            workspace_->openFile(QUrl::fromLocalFile(first.filePath), std::max<qint64>(1, first.line));
+        if (model_)
+            model_->openFile(QUrl::fromLocalFile(first.filePath), std::max<qint64>(1, first.line));
     } else if (request.feature == QLatin1String("definition")) {
         reloadAllowed = false;
         shown = showProjectHover(*languageResultText(request, result));
@@ -293,10 +316,12 @@ QFuture<void> QuelboACEEditorCoordinator::presentLanguageResult(const LanguageRe
     if (reloadAllowed && !result.changedFiles.isEmpty()) {
         // The answering side wrote the edits to disk: show what it wrote,
         // unless the user typed since the rename's save; then the user decides.
-        if (workspace_)
-            workspace_->refreshProjectTree();
-        if (request.revisionAfterSave && workspace_ && workspace_->editorRevision() != *request.revisionAfterSave) {
-            workspace_->presentFileChangedOnDisk(request.fileURL);
+        if (model_)
+            model_->refreshProjectTree();
+        if (request.revisionAfterSave && model_ && model_->editor().editorRevision != *request.revisionAfterSave) {
+            // The window asks "File Changed on Disk" (Overwrite or Reload).
+            model_->mutableDocuments().externalChangeConfirmationURL = request.fileURL;
+            model_->publish();
         } else {
             ++contentChangeGeneration;
             loadedURL.reset();
@@ -325,12 +350,12 @@ QFuture<QRect> QuelboACEEditorCoordinator::cursorAnchorRect()
 {
     if (!webView_)
         return QtFuture::makeReadyFuture(QRect());
-    return evaluate(QStringLiteral("main.cursor_client_rect()")).then(this, [this](const QuelboACEResult<std::optional<QVariant>> &result) {
+    return evaluate(QStringLiteral("main.cursor_client_rect()")).then(this, [this](const QuelboEditorResult<QVariant> &result) {
         const QRect bounds = webView_ ? webView_->rect() : QRect();
         const QRect fallback(bounds.center(), QSize(1, 1));
-        if (!result || !*result || (*result)->typeId() != QMetaType::QVariantMap)
+        if (!result || result->typeId() != QMetaType::QVariantMap)
             return fallback;
-        const QVariantMap map = (*result)->toMap();
+        const QVariantMap map = result->toMap();
         const auto x = numberField(map, QStringLiteral("x")), y = numberField(map, QStringLiteral("y")),
                    height = numberField(map, QStringLiteral("height"));
         if (!x || !y || !height)
@@ -355,8 +380,8 @@ QFuture<void> QuelboACEEditorCoordinator::showReferences(const QList<LanguageDef
         QPointer<QuelboACEEditorCoordinator> self(this);
         auto *popover = QuelboNativeReferencesPopover::present(
             webView_, anchor, references, [self](const QUrl &url, qint64 line) {
-                if (self && self->workspace_)
-                    self->workspace_->openFile(url, line);
+                if (self && self->model_)
+                    self->model_->openFile(url, line);
             });
         referencesPopover = popover;
     });
@@ -364,12 +389,11 @@ QFuture<void> QuelboACEEditorCoordinator::showReferences(const QList<LanguageDef
 
 void QuelboACEEditorCoordinator::pushLanguageIntelligence()
 {
-    if (!workspace_)
+    if (!model_)
         return;
-    QuelboExternalHelperClient *client = helperClient_ ? helperClient_ : &QuelboExternalHelperClient::shared();
-    const QUrl project = workspace_->projectURL();
-    QuelboProjectStore *store = workspace_->projectStore();
-    const std::optional<QString> custom = store ? store->validatedCustomInterpreterPath() : std::nullopt;
+    QuelboExternalHelperClient *client = helperClient();
+    const QUrl project = model_->projectURL();
+    const std::optional<QString> custom = model_->projectStore().validatedCustomInterpreterPath();
     // The Helper's answers block; ask on a worker and build the payload here.
     QtConcurrent::run([client, project, custom] {
         std::optional<QuelboExternalHelperClient::HelperStatus> status = client->status();
@@ -382,9 +406,9 @@ void QuelboACEEditorCoordinator::pushLanguageIntelligence()
         }
         return std::pair{status, environment};
     }).then(this, [this](const std::pair<std::optional<QuelboExternalHelperClient::HelperStatus>, std::optional<QuelboProjectEnvironmentReply>> &answers) {
-        if (!workspace_ || !workspace_->projectStore())
+        if (!model_)
             return;
-        const QuelboProjectSnapshot snapshot = workspace_->projectStore()->snapshot(answers.first, answers.second);
+        const QuelboProjectSnapshot snapshot = model_->projectStore().snapshot(answers.first, answers.second);
         const auto payload = KelACEProjectLanguageIntelligencePayload::fromSnapshot(
             snapshot, QuelboBundledToolchain::isAvailable(QuelboToolchainCapability::analyze), true);
         evaluate(QStringLiteral("main.set_project_language_intelligence('") + QuelboACEPageText::recordArgument(payload.toJson())

@@ -34,28 +34,28 @@ std::optional<QString> decodeFile(const QByteArray &bytes)
     return text;
 }
 
-std::optional<QString> contentFromReply(const std::optional<QVariant> &reply)
+std::optional<QString> contentFromReply(const QVariant &reply)
 {
-    if (!reply || reply->typeId() != QMetaType::QVariantMap)
+    if (reply.typeId() != QMetaType::QVariantMap)
         return std::nullopt;
-    const QVariant content = reply->toMap().value(QStringLiteral("content"));
+    const QVariant content = reply.toMap().value(QStringLiteral("content"));
     if (content.typeId() != QMetaType::QString)
         return std::nullopt;
     return decodeBase64Text(content.toString());
 }
 
-std::optional<std::pair<qint64, qint64>> selectionFromReply(const std::optional<QVariant> &reply)
+std::optional<QuelboEditorSelection> selectionFromReply(const QVariant &reply)
 {
-    if (!reply || reply->typeId() != QMetaType::QVariantMap)
+    if (reply.typeId() != QMetaType::QVariantMap)
         return std::nullopt;
-    const QVariantMap map = reply->toMap();
+    const QVariantMap map = reply.toMap();
     const QVariant location = map.value(QStringLiteral("location")), length = map.value(QStringLiteral("length"));
     auto isNumber = [](const QVariant &value) {
         return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong;
     };
     if (!isNumber(location) || !isNumber(length))
         return std::nullopt;
-    return std::pair{qint64(location.toDouble()), qint64(length.toDouble())};
+    return QuelboEditorSelection{qint64(location.toDouble()), qint64(length.toDouble())};
 }
 
 } // namespace QuelboACEPageText

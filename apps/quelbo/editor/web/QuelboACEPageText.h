@@ -1,5 +1,7 @@
 #pragma once
 
+#include "apps/quelbo/workspace/model/QuelboEditorResult.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
@@ -18,9 +20,10 @@ std::optional<QString> decodeBase64Text(const QString &base64);
 // A file's bytes as text: the detected encoding, else UTF-8; none when the
 // bytes are not valid in it.
 std::optional<QString> decodeFile(const QByteArray &bytes);
-// The page's answer to main.get_content(): {"content": Base64 text}.
-std::optional<QString> contentFromReply(const std::optional<QVariant> &reply);
+// The page's answer to main.get_content(): {"content": Base64 text}. An
+// invalid value is the page's "none".
+std::optional<QString> contentFromReply(const QVariant &reply);
 // The page's answer to main.get_selection_range(): location and length.
-std::optional<std::pair<qint64, qint64>> selectionFromReply(const std::optional<QVariant> &reply);
+std::optional<QuelboEditorSelection> selectionFromReply(const QVariant &reply);
 
 } // namespace QuelboACEPageText

@@ -5,16 +5,17 @@
 
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/workspace/chrome/QuelboInk.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 
 #include <QEvent>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 
-QuelboACEWebView::QuelboACEWebView(QuelboEditorWorkspace *workspace, QWidget *parent)
+QuelboACEWebView::QuelboACEWebView(QuelboNativeWorkspaceModel *model, QWidget *parent)
     : QWidget(parent)
     , webView_(new QuelboACEKeyRoutingWebView(this))
-    , coordinator_(new QuelboACEEditorCoordinator(workspace, this))
-    , workspace_(workspace)
+    , coordinator_(new QuelboACEEditorCoordinator(model, this))
+    , model_(model)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -22,8 +23,8 @@ QuelboACEWebView::QuelboACEWebView(QuelboEditorWorkspace *workspace, QWidget *pa
     // The page draws its own background; nothing white flashes while it loads.
     webView_->page()->setBackgroundColor(Qt::transparent);
     coordinator_->attachWebView(webView_);
-    if (workspace)
-        connect(workspace, &QuelboEditorWorkspace::changed, this, &QuelboACEWebView::updateFromWorkspace);
+    if (model)
+        connect(model, &QuelboNativeWorkspaceModel::changed, this, &QuelboACEWebView::updateFromWorkspace);
     connect(&QuelboThemeManager::shared(), &QuelboThemeManager::changed, this, &QuelboACEWebView::updateFromWorkspace);
     updateFromWorkspace();
 }

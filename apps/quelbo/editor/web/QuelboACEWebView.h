@@ -5,7 +5,7 @@
 
 class QuelboACEEditorCoordinator;
 class QuelboACEKeyRoutingWebView;
-class QuelboEditorWorkspace;
+class QuelboNativeWorkspaceModel;
 
 // The web code editor of a project window: the editor page for the window's
 // selected file. The window builds one per selected file; it follows the
@@ -13,7 +13,7 @@ class QuelboEditorWorkspace;
 class QuelboACEWebView : public QWidget {
     Q_OBJECT
 public:
-    explicit QuelboACEWebView(QuelboEditorWorkspace *workspace, QWidget *parent = nullptr);
+    explicit QuelboACEWebView(QuelboNativeWorkspaceModel *model, QWidget *parent = nullptr);
     ~QuelboACEWebView() override;
 
     QuelboACEEditorCoordinator *coordinator() const { return coordinator_; }
@@ -28,5 +28,5 @@ private:
 
     QuelboACEKeyRoutingWebView *webView_;
     QuelboACEEditorCoordinator *coordinator_;
-    QPointer<QuelboEditorWorkspace> workspace_;
+    QPointer<QuelboNativeWorkspaceModel> model_;
 };

@@ -1,6 +1,7 @@
 #include "QuelboHTMLPreviewWebView.h"
 
-#include "QuelboEditorWorkspace.h"
+#include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 
 #include "apps/quelbo/foundation/KelTextOps.h"
 #include "libs/platform/QuelboResources.h"
@@ -148,9 +149,9 @@ QString converterScript()
 
 } // namespace
 
-QuelboHTMLPreviewWebView::QuelboHTMLPreviewWebView(QuelboEditorWorkspace *workspace, const QUrl &fileURL, QWidget *parent)
+QuelboHTMLPreviewWebView::QuelboHTMLPreviewWebView(QuelboNativeWorkspaceModel *model, const QUrl &fileURL, QWidget *parent)
     : QWebEngineView(parent)
-    , workspace_(workspace)
+    , model_(model)
     , fileURL_(fileURL)
 {
     setPage(new PreviewPage(previewProfile(), this));
@@ -160,8 +161,8 @@ QuelboHTMLPreviewWebView::QuelboHTMLPreviewWebView(QuelboEditorWorkspace *worksp
     debounce_.setSingleShot(true);
     debounce_.setInterval(kDebounceMilliseconds);
     connect(&debounce_, &QTimer::timeout, this, [this] { render(renderGeneration, pendingDark_); });
-    if (workspace) {
-        connect(workspace, &QuelboEditorWorkspace::changed, this, [this] { updateFromWorkspace(pendingDark_); });
+    if (model) {
+        connect(model, &QuelboNativeWorkspaceModel::changed, this, [this] { updateFromWorkspace(pendingDark_); });
     }
 }
 
@@ -176,7 +177,7 @@ bool QuelboHTMLPreviewWebView::isMarkdown(const QUrl &fileURL)
 void QuelboHTMLPreviewWebView::updateFromWorkspace(bool isDark)
 {
     pendingDark_ = isDark;
-    const RenderKey key{KelTextOps::standardizedFileUrl(fileURL_), workspace_ ? workspace_->editorRevision() : 0, isDark};
+    const RenderKey key{KelTextOps::standardizedFileUrl(fileURL_), model_ ? model_->editor().editorRevision : 0, isDark};
     if (renderedKey == key)
         return;
     renderedKey = key;
@@ -200,11 +201,11 @@ void QuelboHTMLPreviewWebView::render(qint64 generation, bool isDark)
         QFile file(fileURL_.toLocalFile());
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     };
-    if (!workspace_) {
+    if (!model_) {
         build(fromDisk());
         return;
     }
-    workspace_->currentText().then(this, [build, fromDisk](const std::expected<QString, QString> &text) {
+    model_->editorBridge().currentText().then(this, [build, fromDisk](const QuelboEditorResult<QString> &text) {
         build(text ? *text : fromDisk());
     });
 }

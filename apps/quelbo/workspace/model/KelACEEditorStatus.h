@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
+
+#include <optional>
 
 // The caret and indentation status the active editor reports.
 struct KelACEEditorStatus {
@@ -9,6 +12,11 @@ struct KelACEEditorStatus {
     QString lineEnding = QStringLiteral("LF");
     bool usesSpaces = true;
     qint64 tabSize = 4;
+
+    // The page's report: all five keys with their exact JSON types (whole
+    // numbers, a text, a boolean); anything else is no status. Other keys
+    // are ignored.
+    static std::optional<KelACEEditorStatus> fromJson(const QJsonObject &object);
 
     bool operator==(const KelACEEditorStatus &) const = default;
 };

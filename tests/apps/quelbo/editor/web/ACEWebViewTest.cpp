@@ -1,12 +1,12 @@
 // The web editor against the real editor page in a real web engine.
-#include "FakeEditorWorkspace.h"
+#include "EditorModelFixture.h"
 
 #include "apps/quelbo/editor/web/QuelboACEKeyRoutingWebView.h"
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
 #include "apps/quelbo/foundation/DOVPreferenceWrapper.h"
 #include "apps/quelbo/foundation/KelUrlUtility.h"
 #include "apps/quelbo/foundation/KelWebViewOps.h"
-#include "libs/platform/QuelboResources.h"
+#include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
 
 #include <QAction>
 #include <QDir>
@@ -21,39 +21,19 @@
 
 namespace {
 
-template <typename T>
-T await(QFuture<T> future)
-{
-    EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 30000));
-    return future.result();
-}
-
-void await(QFuture<void> future) { EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 30000)); }
-
-class ACEWebViewTest : public ::testing::Test {
+class ACEWebViewTest : public EditorModelTest {
 protected:
-    void SetUp() override
+    void TearDown() override
     {
-        KelUrlUtility::aceFolderURL = QUrl::fromLocalFile(QuelboResources::path(QStringLiteral("ace")));
-        ASSERT_TRUE(QFileInfo::exists(QuelboResources::path(QStringLiteral("ace/index.html"))));
-        ASSERT_TRUE(folder.isValid());
-        workspace.project = QUrl::fromLocalFile(folder.path());
-    }
-    void TearDown() override { view.reset(); }
-
-    QUrl write(const QString &name, const QByteArray &bytes)
-    {
-        QFile file(folder.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return QUrl::fromLocalFile(file.fileName());
+        view.reset();
+        EditorModelTest::TearDown();
     }
 
-    // Opens the view on a file and waits until the page holds it.
+    // Opens the file in the window, with the editor view on it, and waits until the page holds it.
     void open(const QUrl &url)
     {
-        workspace.selected = url;
-        view = std::make_unique<QuelboACEWebView>(&workspace);
+        openInModel(url);
+        view = std::make_unique<QuelboACEWebView>(model.get());
         view->resize(700, 420);
         view->show();
         QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
@@ -64,40 +44,44 @@ protected:
     {
         auto result = await(view->coordinator()->evaluate(script));
         EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().description.toStdString());
-        return result && *result ? **result : QVariant();
+        return result ? *result : QVariant();
     }
     QString editorText() { return page(QStringLiteral("ace.edit('editor').getValue()")).toString(); }
 
-    QTemporaryDir folder;
-    FakeEditorWorkspace workspace;
     std::unique_ptr<QuelboACEWebView> view;
 };
 
 TEST_F(ACEWebViewTest, LoadsTheSelectedFileWithItsModeAndReportsTheLoad)
 {
-    const QUrl url = write(QStringLiteral("main.py"), "def main():\n    return 1\n");
+    const QUrl url = put(QStringLiteral("main.py"), "def main():\n    return 1\n");
     open(url);
     EXPECT_EQ(editorText(), "def main():\n    return 1\n");
     EXPECT_EQ(page(QStringLiteral("ace.edit('editor').session.getMode().$id")).toString(), "ace/mode/python");
-    ASSERT_EQ(workspace.loads.size(), 1);
-    EXPECT_EQ(workspace.loads[0].second, url);
-    EXPECT_TRUE(workspace.errors.isEmpty());
-    EXPECT_EQ(workspace.coordinator, view->coordinator()) << "the coordinator joins the bridge";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return workspace.status.has_value(); }, 10000)) << "the page reports its caret";
-    EXPECT_EQ(workspace.status->line, 1);
-    EXPECT_EQ(workspace.status->lineEnding, "LF");
+    EXPECT_EQ(model->editor().dirtyTracker.persistedContents.value(url.toLocalFile()), "def main():\n    return 1\n")
+        << "the model knows the loaded text";
+    EXPECT_FALSE(model->project().errorMessage.has_value());
+    EXPECT_EQ(model->editorBridge().coordinator(), view->coordinator()) << "the coordinator joins the bridge";
+    auto text = await(model->editorBridge().currentText());
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, "def main():\n    return 1\n") << "the bridge reads the page";
+    page(QStringLiteral("main.select_line(2, 5)"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->editor().editorStatus.line == 2; }, 10000)) << "the page reports its caret";
+    EXPECT_EQ(model->editor().editorStatus.column, 5);
+    EXPECT_EQ(model->editor().editorStatus.lineEnding, "LF");
+    view.reset();
+    EXPECT_EQ(model->editorBridge().coordinator(), nullptr) << "a closed editor leaves the bridge";
 }
 
 TEST_F(ACEWebViewTest, TextWithAccentsEmojiAndCarriageReturnsRoundTrips)
 {
     const QString text = QStringLiteral("café = \"🐍\"\r\nprint(café)\r\n# ünïcödé ✓\r\n");
-    open(write(QStringLiteral("unicode.py"), text.toUtf8()));
+    open(put(QStringLiteral("unicode.py"), text.toUtf8()));
     auto content = await(view->coordinator()->currentContent());
     ASSERT_TRUE(content.has_value());
     EXPECT_EQ(*content, text);
 
     const QString replacement = QStringLiteral("x = 'ü🙂'\r\ny = \"\\\\'\"\r\n");
-    ASSERT_TRUE(await(view->coordinator()->replaceContent(replacement)).has_value());
+    ASSERT_TRUE(await(model->editorBridge().replaceContentUndoable(replacement)).has_value());
     content = await(view->coordinator()->currentContent());
     ASSERT_TRUE(content.has_value());
     EXPECT_EQ(*content, replacement);
@@ -107,17 +91,17 @@ TEST_F(ACEWebViewTest, TextWithAccentsEmojiAndCarriageReturnsRoundTrips)
 
 TEST_F(ACEWebViewTest, EveryPageCallAnswers)
 {
-    open(write(QStringLiteral("calls.py"), "alpha = 1\nbeta = 2\ngamma = 3\n"));
+    open(put(QStringLiteral("calls.py"), "alpha = 1\nbeta = 2\ngamma = 3\n"));
     QuelboACEEditorCoordinator *coordinator = view->coordinator();
 
     page(QStringLiteral("main.select_line(2, 3)"));
     auto selection = await(coordinator->selectionRange());
     ASSERT_TRUE(selection.has_value());
-    EXPECT_EQ(selection->first, 12) << "line 2, column 3 is UTF-16 offset 12";
-    EXPECT_EQ(selection->second, 0);
+    EXPECT_EQ(selection->location, 12) << "line 2, column 3 is UTF-16 offset 12";
+    EXPECT_EQ(selection->length, 0);
     page(QStringLiteral("ace.edit('editor').selection.setSelectionRange({start:{row:0,column:0},end:{row:0,column:5}})"));
-    selection = await(coordinator->selectionRange());
-    EXPECT_EQ(*selection, (std::pair<qint64, qint64>{0, 5}));
+    selection = await(model->editorBridge().selectionRange());
+    EXPECT_EQ(*selection, (QuelboEditorSelection{0, 5}));
 
     const QVariantMap rect = page(QStringLiteral("main.cursor_client_rect()")).toMap();
     EXPECT_TRUE(rect.contains("x") && rect.contains("y") && rect.contains("height"));
@@ -160,17 +144,17 @@ TEST_F(ACEWebViewTest, EveryPageCallAnswers)
 
 TEST_F(ACEWebViewTest, CommandNamesWithQuotesAndBackslashesArriveIntact)
 {
-    open(write(QStringLiteral("commands.py"), "x = 1\n"));
+    open(put(QStringLiteral("commands.py"), "x = 1\n"));
     page(QStringLiteral("window.__names = []; main.run_commandx = function (name) { __names.push(name); return true; }"));
     const QString name = QStringLiteral("it's a \\ test \\' end");
-    ASSERT_TRUE(await(view->coordinator()->runCommand(name)).has_value());
+    model->editorBridge().performCommand(name);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page(QStringLiteral("__names.length")).toInt() == 1; }, 10000));
     EXPECT_EQ(page(QStringLiteral("__names[0]")).toString(), name);
-    EXPECT_EQ(QuelboACEEditorCoordinator::commandScript(QStringLiteral("a'b\\c")), QStringLiteral("main.run_commandx('a\\'b\\\\c')"));
 }
 
 TEST_F(ACEWebViewTest, BreakpointsAreSortedUniqueAndAtLeastOne)
 {
-    open(write(QStringLiteral("breaks.py"), "a\nb\nc\nd\n"));
+    open(put(QStringLiteral("breaks.py"), "a\nb\nc\nd\n"));
     view->coordinator()->setBreakpointLines({3, 0, 3, -2});
     EXPECT_EQ(view->coordinator()->requestedBreakpointLines, (QList<qint64>{1, 3}));
     EXPECT_TRUE(QTest::qWaitFor([&] {
@@ -181,32 +165,42 @@ TEST_F(ACEWebViewTest, BreakpointsAreSortedUniqueAndAtLeastOne)
 
 TEST_F(ACEWebViewTest, ABurstOfTypingGivesOneChangeNotification)
 {
-    open(write(QStringLiteral("typing.py"), "x = 1\n"));
+    open(put(QStringLiteral("typing.py"), "x = 1\n"));
     QSignalSpy reported(view->coordinator(), &QuelboACEEditorCoordinator::contentReported);
+    QSignalSpy revisions(model.get(), &QuelboNativeWorkspaceModel::editorRevisionChanged);
     page(QStringLiteral("var e = ace.edit('editor'); e.navigateFileEnd(); for (var i = 0; i < 12; i++) e.insert('y');"));
     ASSERT_TRUE(reported.wait(10000));
     QTest::qWait(400); // a second report would come within the page's short gathering time
-    EXPECT_EQ(workspace.changes.size(), 1);
-    EXPECT_EQ(workspace.changes.value(0), "x = 1\nyyyyyyyyyyyy");
+    EXPECT_EQ(reported.size(), 1);
+    EXPECT_EQ(revisions.size(), 1) << "one edit notification reached the model";
+    EXPECT_TRUE(model->documents().isDirty);
+    page(QStringLiteral("var e = ace.edit('editor'); for (var i = 0; i < 12; i++) e.remove('left');"));
+    ASSERT_TRUE(reported.wait(10000));
+    EXPECT_FALSE(model->documents().isDirty) << "typing it back makes the document clean again";
 }
 
 TEST_F(ACEWebViewTest, AnUnreadableFileLeavesAnEmptyEditorThatCannotBeSaved)
 {
-    open(write(QStringLiteral("first.py"), "previous = True\n"));
-    const QUrl missing = QUrl::fromLocalFile(folder.filePath(QStringLiteral("missing.py")));
+    open(put(QStringLiteral("first.py"), "previous = True\n"));
+    const QUrl missing = url(QStringLiteral("missing.py"));
     QSignalSpy failed(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFailed);
-    workspace.select(missing);
+    QSignalSpy changed(model.get(), &QuelboNativeWorkspaceModel::changed);
+    model->openFile(missing);
     ASSERT_TRUE(failed.wait(10000));
-    EXPECT_EQ(workspace.errors.size(), 1);
+    ASSERT_TRUE(model->project().errorMessage.has_value());
     EXPECT_EQ(editorText(), "") << "never the previous file's text";
     EXPECT_TRUE(page(QStringLiteral("ace.edit('editor').getReadOnly()")).toBool());
-    auto content = await(view->coordinator()->currentContent());
+    auto content = await(model->editorBridge().currentText());
     ASSERT_FALSE(content.has_value()) << "nothing can read the document to save it";
-    EXPECT_EQ(content.error().kind, QuelboACEEditorError::editorUnavailable);
-    EXPECT_FALSE(await(view->coordinator()->replaceContent(QStringLiteral("typed"))).has_value());
-    workspace.select(missing);
+    EXPECT_EQ(content.error(), QuelboEditorError::editorUnavailable());
+    EXPECT_FALSE(await(model->editorBridge().replaceContentUndoable(QStringLiteral("typed"))).has_value());
+    model->saveSelectedFile();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->isSaving(); }, 10000));
+    EXPECT_FALSE(QFileInfo::exists(missing.toLocalFile())) << "the save wrote nothing";
+    model->setErrorMessage(std::nullopt);
+    model->publish();
     QTest::qWait(100);
-    EXPECT_EQ(workspace.errors.size(), 1) << "asking again for the same file does not retry";
+    EXPECT_FALSE(model->project().errorMessage.has_value()) << "asking again for the same file does not retry";
 }
 
 TEST_F(ACEWebViewTest, AppearancePushesACopyOfTheSettings)
@@ -218,54 +212,53 @@ TEST_F(ACEWebViewTest, AppearancePushesACopyOfTheSettings)
     DOVPreferenceWrapper::shared().setSettings(settings);
     QPalette dark;
     dark.setColor(QPalette::Window, QColor(20, 20, 24));
-    open(write(QStringLiteral("look.py"), "x = 1\n"));
+    open(put(QStringLiteral("look.py"), "x = 1\n"));
     view->setPalette(dark);
     EXPECT_TRUE(QTest::qWaitFor([&] { return page(QStringLiteral("ace.edit('editor').getTheme()")).toString() != "ace/theme/github"; }, 10000));
     EXPECT_FALSE(DOVPreferenceWrapper::shared().settings().is_dark) << "the shared settings are never written";
     EXPECT_TRUE(DOVPreferenceWrapper::shared().settings().theme_css.isEmpty());
 }
 
-TEST(ACEPageMessages, MessagesReachTheWorkspace)
+TEST_F(EditorModelTest, PageMessagesReachTheModel)
 {
-    FakeEditorWorkspace workspace;
-    const QUrl url = QUrl::fromLocalFile(QStringLiteral("/p/events.py"));
-    workspace.selected = url;
-    QuelboACEEditorCoordinator coordinator(&workspace);
+    const QUrl fileURL = put(QStringLiteral("events.md"), "a\nb\nc\n");
+    openInModel(fileURL);
+    QuelboACEEditorCoordinator coordinator(model.get());
     coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"breakpoint_toggled", QVariantMap{{"line", 2.0}}}});
-    ASSERT_EQ(workspace.toggles.size(), 1);
-    EXPECT_EQ(workspace.toggles[0], (std::pair<QUrl, qint64>{url, 2}));
+    EXPECT_EQ(model->breakpointLines(fileURL), QList<qint64>{2});
     coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"breakpoint_toggled", QVariantMap{}}});
-    EXPECT_EQ(workspace.toggles.size(), 1) << "without a line nothing is toggled";
+    EXPECT_EQ(model->breakpointLines(fileURL), QList<qint64>{2}) << "without a line nothing is toggled";
 
     const QVariantMap status{{"line", 4}, {"column", 2}, {"lineEnding", "LF"}, {"usesSpaces", true}, {"tabSize", 4}};
     coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"editor_status", status}});
-    ASSERT_TRUE(workspace.status.has_value());
+    EXPECT_EQ(model->editor().editorStatus, (KelACEEditorStatus{4, 2, "LF", true, 4}));
     QVariantMap partial = status;
     partial.remove("tabSize");
     partial["line"] = 9;
     coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"editor_status", partial}});
-    EXPECT_EQ(workspace.status->line, 4) << "a status without tabSize keeps the previous one";
+    EXPECT_EQ(model->editor().editorStatus.line, 4) << "a status without tabSize keeps the previous one";
 
+    QSignalSpy changed(model.get(), &QuelboNativeWorkspaceModel::changed);
     coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"send_content_to_preview", true}});
-    EXPECT_EQ(workspace.willChange, 0) << "editor-only view mode: no preview to refresh";
-    workspace.mode = QuelboEditorViewMode::split;
+    EXPECT_EQ(changed.size(), 0) << "editor-only view mode: no preview to refresh";
+    model->setEditorViewMode(QuelboEditorViewMode::split, fileURL); // a Markdown file shows its preview beside
+    changed.clear();
     coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"send_content_to_preview", true}});
-    EXPECT_EQ(workspace.willChange, 1);
+    EXPECT_EQ(changed.size(), 1);
 
     coordinator.handleScriptMessage(QStringLiteral("log"), QVariant(5));
-    coordinator.requestDocument(url, true);
+    coordinator.requestDocument(fileURL, true);
     EXPECT_FALSE(coordinator.loadedURL.has_value()) << "nothing loads before the page is ready";
     coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"doc_ready", true}});
     EXPECT_TRUE(coordinator.documentReady);
-    EXPECT_EQ(coordinator.loadedURL, url) << "doc_ready starts the load of the selected file";
+    EXPECT_EQ(coordinator.loadedURL, fileURL) << "doc_ready starts the load of the selected file";
 }
 
 TEST_F(ACEWebViewTest, RoutedShortcutsGoToTheMenuAndViewModeKeysNeverReachThePage)
 {
     QMainWindow window;
-    const QUrl url = write(QStringLiteral("keys.py"), "one\ntwo\n");
-    workspace.selected = url;
-    auto *editor = new QuelboACEWebView(&workspace);
+    openInModel(put(QStringLiteral("keys.py"), "one\ntwo\n"));
+    auto *editor = new QuelboACEWebView(model.get());
     window.setCentralWidget(editor);
     int duplicated = 0;
     auto *duplicate = new QAction(QStringLiteral("Duplicate"), &window);
@@ -278,7 +271,7 @@ TEST_F(ACEWebViewTest, RoutedShortcutsGoToTheMenuAndViewModeKeysNeverReachThePag
     ASSERT_TRUE(loaded.wait(60000));
     auto evaluate = [&](const QString &script) {
         auto result = await(editor->coordinator()->evaluate(script));
-        return result && *result ? **result : QVariant();
+        return result ? *result : QVariant();
     };
     evaluate(QStringLiteral("window.__keys = 0; document.addEventListener('keydown', function (e) { if (['Control', 'Alt', 'Shift', 'Meta'].indexOf(e.key) < 0) __keys++; }, true);"
                             "ace.edit('editor').focus()"));

@@ -1,5 +1,5 @@
 // How the web editor words and routes language answers, and the references popover.
-#include "FakeEditorWorkspace.h"
+#include "EditorModelFixture.h"
 
 #include "apps/quelbo/editor/native/QuelboNativeReferencesPopover.h"
 
@@ -81,74 +81,96 @@ TEST(LanguageFeatures, PresentationTexts)
     EXPECT_EQ(Coordinator::languageFailureMessage("format", {"broken", false}), "Language request could not be answered.\nbroken");
 }
 
-TEST(LanguageFeatures, RequestsAreFormedFromTheMessage)
+TEST_F(EditorModelTest, LanguageRequestsAreFormedFromTheMessage)
 {
-    FakeEditorWorkspace workspace;
-    EXPECT_FALSE(Coordinator::languageRequest({{"feature", "hover"}}, &workspace).has_value()) << "no selected file, no request";
-    workspace.selected = QUrl::fromLocalFile("/p/a.py");
-    workspace.project = QUrl::fromLocalFile("/p");
-    workspace.helper = true;
+    EXPECT_FALSE(Coordinator::languageRequest({{"feature", "hover"}}, model.get()).has_value()) << "no selected file, no request";
+    const QUrl fileURL = put("a.py", "x = 1\n");
+    openInModel(fileURL);
     const QByteArray content = QString("é = 1").toUtf8().toBase64();
     auto request = Coordinator::languageRequest(
         {{"feature", "completions"}, {"line", 12.9}, {"column", "3"}, {"content", QString::fromLatin1(content)}, {"requestID", "r7"}},
-        &workspace);
+        model.get());
     ASSERT_TRUE(request.has_value());
     EXPECT_TRUE(request->isCompletion);
     EXPECT_EQ(request->feature, "completions");
+    EXPECT_EQ(request->fileURL, fileURL);
+    EXPECT_EQ(request->projectURL, model->projectURL());
     EXPECT_EQ(request->line, 12);
     EXPECT_EQ(request->column, 0) << "a text is not a number";
     EXPECT_EQ(request->content, "é = 1");
     EXPECT_EQ(request->requestID, "r7");
-    EXPECT_TRUE(request->useHelper);
-    request = Coordinator::languageRequest({{"feature", "hover"}, {"content", "%%%"}}, &workspace);
+    EXPECT_FALSE(request->useHelper) << "the Helper is not running";
+    request = Coordinator::languageRequest({{"feature", "hover"}, {"content", "%%%"}}, model.get());
     EXPECT_EQ(request->content, "") << "content that is not Base64 counts as empty";
 }
 
-TEST(LanguageFeatures, ARenameSavesFirstAndALateReplyAfterTypingAsksTheUser)
+TEST_F(EditorModelTest, ALateRenameReplyAfterTypingAsksTheUserInsteadOfReloading)
 {
-    FakeEditorWorkspace workspace;
-    workspace.selected = QUrl::fromLocalFile("/p/a.py");
-    Coordinator coordinator(&workspace);
+    const QUrl fileURL = put("a.py", "total = 1\n");
+    openInModel(fileURL);
+    Coordinator coordinator(model.get());
     Coordinator::LanguageRequest request;
     request.feature = "rename";
-    request.fileURL = *workspace.selected;
-    request.revisionAfterSave = workspace.revision;
+    request.fileURL = fileURL;
+    request.revisionAfterSave = model->editor().editorRevision;
     Result renamed = answer(true);
-    renamed.changedFiles = {{"/p/a.py", std::nullopt, 2}};
+    renamed.changedFiles = {{fileURL.toLocalFile(), std::nullopt, 2}};
 
-    ++workspace.revision; // the user typed while the answer was on its way
-    coordinator.loadedURL = workspace.selected;
+    model->documentTextDidChange(QStringLiteral("total = 12\n"), fileURL); // typed while the answer was on its way
+    coordinator.loadedURL = fileURL;
     coordinator.presentLanguageResult(request, renamed);
-    EXPECT_EQ(workspace.changedOnDisk, QList<QUrl>{*workspace.selected});
+    EXPECT_EQ(model->documents().externalChangeConfirmationURL, fileURL) << "File Changed on Disk is asked";
     EXPECT_TRUE(coordinator.loadedURL.has_value()) << "no silent reload over the typing";
-    EXPECT_EQ(workspace.treeRefreshes, 1);
 
-    workspace.saveSucceeds = false;
-    Coordinator::LanguageRequest unsaved = request;
-    unsaved.revisionAfterSave.reset();
-    QSignalSpy finished(&coordinator, &Coordinator::languageRequestFinished);
-    coordinator.runProjectLanguageRequest(unsaved);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, 5000));
-    EXPECT_EQ(workspace.saves, 1) << "the rename asks for a save before anything else";
+    // Without typing since the save, the renamed file is shown again.
+    model->mutableDocuments().externalChangeConfirmationURL.reset();
+    request.revisionAfterSave = model->editor().editorRevision;
+    coordinator.presentLanguageResult(request, renamed);
+    EXPECT_FALSE(model->documents().externalChangeConfirmationURL.has_value());
+    EXPECT_FALSE(coordinator.loadedURL.has_value()) << "the document is loaded again from disk";
 }
 
-TEST(LanguageFeatures, DefinitionsOpenAtLineOneOrMore)
+TEST_F(EditorModelTest, ARenameWhoseSaveFailsAsksNothing)
 {
-    FakeEditorWorkspace workspace;
-    workspace.selected = QUrl::fromLocalFile("/p/a.py");
-    Coordinator coordinator(&workspace);
+    const QUrl fileURL = put("a.py", "total = 1\n");
+    openInModel(fileURL);
+    model->documentTextDidChange(QStringLiteral("total = 2\n"), fileURL);
+    ASSERT_TRUE(model->documents().isDirty);
+    Coordinator coordinator(model.get()); // no page: the typing cannot be read, so it cannot be saved
+    Coordinator::LanguageRequest request;
+    request.feature = "rename";
+    request.fileURL = fileURL;
+    request.newName = "sum";
+    QSignalSpy finished(&coordinator, &Coordinator::languageRequestFinished);
+    QSignalSpy revisions(model.get(), &QuelboNativeWorkspaceModel::editorRevisionChanged);
+    coordinator.runProjectLanguageRequest(request);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, 10000));
+    EXPECT_TRUE(model->project().errorMessage.has_value()) << "the failed save is reported";
+    EXPECT_EQ(read("a.py"), "total = 1\n") << "no rename ran over unsaved typing";
+    EXPECT_TRUE(model->documents().isDirty);
+}
+
+TEST_F(EditorModelTest, DefinitionsOpenAtLineOneOrMore)
+{
+    const QUrl first = put("a.py", "import b\n");
+    const QUrl target = put("b.py", "def f():\n    pass\n");
+    openInModel(first);
+    Coordinator coordinator(model.get());
     Coordinator::LanguageRequest request;
     request.feature = "definition";
-    request.fileURL = *workspace.selected;
+    request.fileURL = first;
     Result found = answer(true);
-    found.definitions = {{"/p/b.py", std::nullopt, 0, 4}};
+    found.definitions = {{target.toLocalFile(), std::nullopt, 0, 4}};
     coordinator.presentLanguageResult(request, found);
-    ASSERT_EQ(workspace.opened.size(), 1);
-    EXPECT_EQ(workspace.opened[0], (std::pair<QUrl, qint64>{QUrl::fromLocalFile("/p/b.py"), 1}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documents().selectedFileURL == target; }, 10000));
+    ASSERT_TRUE(model->currentNavigationLocation().has_value());
+    EXPECT_EQ(model->currentNavigationLocation()->line, 1);
 
-    workspace.selected = QUrl::fromLocalFile("/p/other.py");
+    openInModel(first);
+    request.fileURL = target; // an answer for a file no longer shown
     coordinator.presentLanguageResult(request, found);
-    EXPECT_EQ(workspace.opened.size(), 1) << "an answer for a file no longer shown is dropped";
+    QTest::qWait(100);
+    EXPECT_EQ(model->documents().selectedFileURL, first) << "is dropped";
 }
 
 TEST(ReferencesPopover, SizesTitlesAndClicks)
@@ -178,22 +200,22 @@ TEST(ReferencesPopover, SizesTitlesAndClicks)
     EXPECT_FALSE(popover.isVisible()) << "a click closes the popover";
 }
 
-TEST(ReferencesPopover, AClickAfterTheEditorWentAwayOpensNothing)
+TEST_F(EditorModelTest, AReferenceClickAfterTheEditorWentAwayOpensNothing)
 {
-    FakeEditorWorkspace workspace;
-    auto *coordinator = new Coordinator(&workspace);
+    auto *coordinator = new Coordinator(model.get());
     QWidget anchor;
     anchor.resize(300, 200);
     anchor.show();
     QPointer<Coordinator> weak(coordinator);
     auto *popover = QuelboNativeReferencesPopover::present(&anchor, QRect(10, 10, 1, 16),
-                                                           {{"/p/a.py", std::nullopt, 3, 1}}, [weak, &workspace](const QUrl &url, qint64 line) {
+                                                           {{"/p/a.py", std::nullopt, 3, 1}}, [weak, this](const QUrl &url, qint64 line) {
                                                                if (weak)
-                                                                   workspace.openFile(url, line);
+                                                                   model->openFile(url, line);
                                                            });
     delete coordinator;
     popover->activate(0);
-    EXPECT_TRUE(workspace.opened.isEmpty());
+    QTest::qWait(50);
+    EXPECT_FALSE(model->documents().selectedFileURL.has_value());
 }
 
 } // namespace

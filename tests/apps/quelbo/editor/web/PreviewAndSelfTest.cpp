@@ -1,5 +1,5 @@
 // The HTML and Markdown preview and the editor self-test page, in the real web engine.
-#include "FakeEditorWorkspace.h"
+#include "EditorModelFixture.h"
 
 #include "apps/quelbo/editor/web/KelFSAceTestBackendViewController.h"
 #include "apps/quelbo/editor/web/QuelboHTMLPreviewWebView.h"
@@ -30,19 +30,12 @@ QVariant run(QWebEnginePage *page, const QString &script)
     return answer;
 }
 
-class PreviewTest : public ::testing::Test {
+class PreviewTest : public EditorModelTest {
 protected:
-    QUrl write(const QString &name, const QByteArray &bytes)
-    {
-        QFile file(folder.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return QUrl::fromLocalFile(file.fileName());
-    }
     // Renders the file without an editor (the text comes from disk).
     std::unique_ptr<QuelboHTMLPreviewWebView> render(const QUrl &url, bool dark = false)
     {
-        auto view = std::make_unique<QuelboHTMLPreviewWebView>(&workspace, url);
+        auto view = std::make_unique<QuelboHTMLPreviewWebView>(model.get(), url);
         view->resize(700, 500);
         view->show();
         QSignalSpy rendered(view.get(), &QuelboHTMLPreviewWebView::rendered);
@@ -50,8 +43,6 @@ protected:
         EXPECT_TRUE(rendered.wait(30000));
         return view;
     }
-    QTemporaryDir folder;
-    FakeEditorWorkspace workspace;
 };
 
 const QByteArray kHostileMarkdown = "# Title\n\n<img src=x onerror=\"document.title='ran'\">\n\n"
@@ -59,7 +50,7 @@ const QByteArray kHostileMarkdown = "# Title\n\n<img src=x onerror=\"document.ti
 
 TEST_F(PreviewTest, MarkdownRendersWithoutRunningItsMarkup)
 {
-    auto view = render(write("notes.MD", kHostileMarkdown));
+    auto view = render(put("notes.MD", kHostileMarkdown));
     EXPECT_TRUE(QTest::qWaitFor([&] { return run(view->page(), "document.querySelector('h1') !== null").toBool(); }, 10000))
         << "converted by the shipped converter";
     EXPECT_EQ(run(view->page(), "document.querySelector('h1').textContent").toString(), "Title");
@@ -84,7 +75,7 @@ TEST_F(PreviewTest, WithoutThePolicyTheSameMarkupWouldRun)
 
 TEST_F(PreviewTest, SvgScriptsDoNotRun)
 {
-    auto view = render(write("drawing.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='40'>"
+    auto view = render(put("drawing.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='40'>"
                                             "<script>document.title='svg-ran'</script><rect width='40' height='40'/></svg>"));
     EXPECT_EQ(run(view->page(), "document.querySelector('main svg') !== null").toBool(), true);
     QTest::qWait(200);
@@ -97,14 +88,14 @@ TEST_F(PreviewTest, AThreeMegabytePageRendersThroughThePreviewScheme)
     while (big.size() < 3 * 1024 * 1024)
         big += "<p>A paragraph of text with <em>emphasis</em> that repeats to make a large page.</p>\n";
     big += "<h2 id=\"the-end\">The end</h2></body></html>";
-    auto view = render(write("big.html", big));
+    auto view = render(put("big.html", big));
     EXPECT_TRUE(view->page()->url().scheme().startsWith("quelbo-preview")) << view->page()->url().toString().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return run(view->page(), "document.getElementById('the-end') !== null").toBool(); }, 30000));
 }
 
 TEST_F(PreviewTest, EqualKeysRenderOnceAndChangesAreGathered)
 {
-    const QUrl url = write("page.html", "<html><body><p id=p>one</p></body></html>");
+    const QUrl url = put("page.html", "<html><body><p id=p>one</p></body></html>");
     auto view = render(url);
     EXPECT_EQ(run(view->page(), "document.getElementById('p').textContent").toString(), "one");
     const qint64 generation = view->renderGeneration;
@@ -113,7 +104,7 @@ TEST_F(PreviewTest, EqualKeysRenderOnceAndChangesAreGathered)
     write("page.html", "<html><body><p id=p>two</p></body></html>");
     QSignalSpy rendered(view.get(), &QuelboHTMLPreviewWebView::rendered);
     for (int i = 0; i < 5; ++i) {
-        ++workspace.revision;
+        model->documentTextDidChange(std::nullopt, url); // the revision moves on
         view->updateFromWorkspace(false);
     }
     ASSERT_TRUE(rendered.wait(10000));

@@ -1,6 +1,6 @@
 // Payload records, the mode catalogue, appearance and key routing: pure rules.
 #include "apps/quelbo/editor/web/KelACEContentModel.h"
-#include "apps/quelbo/editor/web/KelACEEditorStatus.h"
+#include "apps/quelbo/workspace/model/KelACEEditorStatus.h"
 #include "apps/quelbo/editor/web/KelACEProjectDiagnosticsPayload.h"
 #include "apps/quelbo/editor/web/KelACEProjectLanguageCompletionsPayload.h"
 #include "apps/quelbo/editor/web/KelACEProjectLanguageIntelligencePayload.h"
@@ -246,7 +246,7 @@ TEST(ACEPageText, StrictDecoding)
     EXPECT_FALSE(QuelboACEPageText::decodeBase64Text("***").has_value());
     EXPECT_FALSE(QuelboACEPageText::decodeBase64Text("/w==").has_value()) << "0xFF is not UTF-8";
     EXPECT_FALSE(QuelboACEPageText::contentFromReply(QVariant(QVariantMap{{"other", "w6k="}})).has_value());
-    EXPECT_FALSE(QuelboACEPageText::contentFromReply(std::nullopt).has_value());
+    EXPECT_FALSE(QuelboACEPageText::contentFromReply(QVariant()).has_value());
     EXPECT_EQ(QuelboACEPageText::contentFromReply(QVariant(QVariantMap{{"content", "w6k="}})), QString("é"));
     EXPECT_FALSE(QuelboACEPageText::selectionFromReply(QVariant(QVariantMap{{"location", "1"}, {"length", 2}})).has_value());
 }
