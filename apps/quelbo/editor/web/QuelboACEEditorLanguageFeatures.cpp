@@ -9,11 +9,11 @@
 #include "apps/quelbo/editor/native/QuelboNativeReferencesPopover.h"
 #include "apps/quelbo/foundation/KelTextOps.h"
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
-#include "apps/quelbo/project/QuelboProjectEnvironmentReply.h"
 #include "apps/quelbo/project/QuelboProjectSnapshot.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/runtime/QuelboBundledLanguageServerClient.h"
 #include "apps/quelbo/runtime/QuelboBundledToolchain.h"
+#include "apps/quelbo/runtime/VYNExe.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 #include "libs/platform/QuelboResources.h"
 
@@ -21,7 +21,6 @@
 #include <QJsonDocument>
 #include <QPromise>
 #include <QWebEngineView>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -394,21 +393,22 @@ void QuelboACEEditorCoordinator::pushLanguageIntelligence()
     QuelboExternalHelperClient *client = helperClient();
     const QUrl project = model_->projectURL();
     const std::optional<QString> custom = model_->projectStore().validatedCustomInterpreterPath();
-    // The Helper's answers block; ask on a worker and build the payload here.
-    QtConcurrent::run([client, project, custom] {
-        std::optional<QuelboExternalHelperClient::HelperStatus> status = client->status();
-        std::optional<QuelboProjectEnvironmentReply> environment;
+    using Status = std::optional<QuelboExternalHelperClient::HelperStatus>;
+    using Environment = std::optional<QuelboExternalHelperClient::ProjectEnvironment>;
+    // The Helper's answers block; ask on the client's workers and build the payload here.
+    client->async([client, project, custom] {
+        const Status status = client->status();
+        Environment environment;
         if (status) {
-            if (auto reply = client->projectEnvironment(project, false, custom)) {
-                if (auto decoded = QuelboProjectEnvironmentReply::fromJson(reply->toJson()))
-                    environment = *decoded;
-            }
+            if (auto reply = client->projectEnvironment(project, false, custom))
+                environment = *reply;
         }
         return std::pair{status, environment};
-    }).then(this, [this](const std::pair<std::optional<QuelboExternalHelperClient::HelperStatus>, std::optional<QuelboProjectEnvironmentReply>> &answers) {
+    }).then(this, [this](const std::pair<Status, Environment> &answers) {
         if (!model_)
             return;
-        const QuelboProjectSnapshot snapshot = model_->projectStore().snapshot(answers.first, answers.second);
+        const QuelboProjectSnapshot snapshot = model_->projectStore().snapshot(answers.first, answers.second,
+                                                                              VYNExe::projectStoreRuntime());
         const auto payload = KelACEProjectLanguageIntelligencePayload::fromSnapshot(
             snapshot, QuelboBundledToolchain::isAvailable(QuelboToolchainCapability::analyze), true);
         evaluate(QStringLiteral("main.set_project_language_intelligence('") + QuelboACEPageText::recordArgument(payload.toJson())
