@@ -23,7 +23,12 @@ public:
     {
         auto operation = std::shared_ptr<QuelboAssistantOperation>(new QuelboAssistantOperation);
         operation->promise_.start();
-        operation->watcher_ = new QFutureWatcher<Result>(context);
+        // The caller may be on another thread: the watcher lives with the
+        // session, where the stop must reach the transfer.
+        auto *watcher = new QFutureWatcher<Result>;
+        watcher->moveToThread(context->thread());
+        QObject::connect(context, &QObject::destroyed, watcher, &QObject::deleteLater);
+        operation->watcher_ = watcher;
         std::weak_ptr<QuelboAssistantOperation> weak = operation;
         QObject::connect(operation->watcher_, &QFutureWatcherBase::canceled, operation->watcher_, [weak] {
             if (auto self = weak.lock())

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
 
 using ID = QuelboAssistantProviderID;
 using E = QuelboAssistantProviderError;
@@ -374,4 +375,13 @@ TEST_F(CloudProviderTest, AReplyOutlivesItsProvider)
     p.reset();
     EXPECT_TRUE(awaitResult(future));
     EXPECT_EQ(deltas, QStringList{QStringLiteral("still")});
+}
+
+TEST_F(CloudProviderTest, OperationsMayStartOnAnotherThread)
+{
+    server.route("GET", "/v1/models", Response{200, {}, R"({"data":[{"id":"claude-x"}]})"});
+    auto p = provider(ID::anthropic);
+    auto started = QtConcurrent::run([&p] { return p.availableModels(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started.isFinished(); }, 30000));
+    EXPECT_EQ(awaitResult(started.result()).value_or(QStringList{}), QStringList{QStringLiteral("claude-x")});
 }
