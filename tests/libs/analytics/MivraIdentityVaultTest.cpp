@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         if (QuelboSecretStore::read(service, QStringLiteral("probe")).error() == QuelboSecretStoreError::unavailable)
-            GTEST_SKIP() << "no Secret Service in this session (make test provides one)";
+            FAIL() << "needs a Secret Service: run under make test (D-Bus session with gnome-keyring)";
     }
     void TearDown() override
     {

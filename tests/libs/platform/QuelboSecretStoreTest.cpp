@@ -16,7 +16,7 @@ TEST(QuelboSecretStoreTest, WritesReadsReplacesAndRemoves)
     const QString service = freshService();
     auto first = QuelboSecretStore::write(service, QStringLiteral("account"), QByteArray("s3cret\0\xff", 8));
     if (!first && first.error() == QuelboSecretStoreError::unavailable)
-        GTEST_SKIP() << "no Secret Service in this session (make test provides one)";
+        FAIL() << "needs a Secret Service: run under make test (D-Bus session with gnome-keyring)";
     ASSERT_TRUE(first);
     EXPECT_EQ(QuelboSecretStore::read(service, QStringLiteral("account")), QByteArray("s3cret\0\xff", 8));
     ASSERT_TRUE(QuelboSecretStore::write(service, QStringLiteral("account"), "second"));
@@ -42,7 +42,7 @@ TEST(QuelboSecretStoreTest, WorksFromAWorkerThread)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const auto result = future.result();
     if (!result && result.error() == QuelboSecretStoreError::unavailable)
-        GTEST_SKIP() << "no Secret Service in this session (make test provides one)";
+        FAIL() << "needs a Secret Service: run under make test (D-Bus session with gnome-keyring)";
     EXPECT_EQ(result, QByteArray("from a worker"));
     QuelboSecretStore::remove(service, QStringLiteral("account"));
 }
