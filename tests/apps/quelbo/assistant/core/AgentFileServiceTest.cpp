@@ -91,6 +91,20 @@ TEST_F(AgentFileServiceTest, ReadFilesReturnsElementsAndSnapshots)
                                 + unavailable(QStringLiteral("src")));
 }
 
+TEST_F(AgentFileServiceTest, SizeAndLengthLimitsMeetAtTheirEdges)
+{
+    // 64000 four-byte characters are exactly 256000 bytes: both limits hold.
+    QByteArray emoji;
+    for (int i = 0; i < 64000; ++i)
+        emoji += "\xf0\x9f\x98\x80";
+    write(QStringLiteral("edge.txt"), emoji);
+    write(QStringLiteral("over.txt"), emoji + "a");
+    const auto result = run({QStringLiteral("read_files"), QStringList{"edge.txt", "over.txt"}, std::nullopt});
+    EXPECT_TRUE(result.fileSnapshots.contains(QStringLiteral("edge.txt")));
+    EXPECT_FALSE(result.fileSnapshots.contains(QStringLiteral("over.txt")));
+    EXPECT_TRUE(result.content.endsWith(unavailable(QStringLiteral("over.txt"))));
+}
+
 TEST_F(AgentFileServiceTest, CombinedReadLimit)
 {
     for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt"})
