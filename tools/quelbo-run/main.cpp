@@ -7,6 +7,7 @@
 // Exit status: 0 when the run ended (whatever the program did), 1 when it
 // could not run, 2 on bad usage.
 #include "apps/quelbo/runtime/VYNExe.h"
+#include "libs/utilities/QuelboFuture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,8 +60,7 @@ int main(int argc, char **argv)
     target.arguments = args.mid(2);
 
     int status = 0;
-    runner
-        .vyn_execute_script(
+    QuelboFuture::then(runner.vyn_execute_script(
             code, path, target, true, VYNExeProjectContext{},
             [](const QString &text) {
                 const QByteArray bytes = text.toUtf8();
@@ -72,8 +72,8 @@ int main(int argc, char **argv)
                 const QByteArray bytes = (prompt.isEmpty() ? prompt : prompt + QLatin1Char(' ')).toUtf8();
                 std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
                 std::fflush(stdout);
-            })
-        .then(&app, [&status](const VYNExe::ScriptResult &result) {
+            }),
+        &app, [&status](const VYNExe::ScriptResult &result) {
             if (!result) {
                 std::fprintf(stderr, "quelbo-run: %s\n", qPrintable(result.error().message));
                 status = 1;

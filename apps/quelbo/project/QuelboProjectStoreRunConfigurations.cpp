@@ -1,5 +1,6 @@
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "libs/utilities/QuelboPathContainment.h"
+#include "libs/utilities/QuelboFuture.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -99,12 +100,13 @@ void QuelboProjectStore::refreshAvailableRunConfigurations()
 {
     const quint64 generation = ++runListGeneration_;
     QPointer<QuelboProjectStore> self(this);
-    QtConcurrent::run([list = project.runConfigurations, root = projectRootURL()] {
-        return withDetectedEntryPoint(list, root);
-    }).then(this, [self, generation](const QList<QuelboRunConfiguration> &list) {
-        if (self && self->runListGeneration_ == generation)
-            Q_EMIT self->availableRunConfigurationsReady(list);
-    });
+    QuelboFuture::then(QtConcurrent::run([list = project.runConfigurations, root = projectRootURL()] {
+                           return withDetectedEntryPoint(list, root);
+                       }),
+                       this, [self, generation](const QList<QuelboRunConfiguration> &list) {
+                           if (self && self->runListGeneration_ == generation)
+                               Q_EMIT self->availableRunConfigurationsReady(list);
+                       });
 }
 
 QuelboRunConfiguration QuelboProjectStore::currentEditorRunConfiguration(const std::optional<QString> &filePath,

@@ -1,4 +1,5 @@
 #include "apps/quelbo/project/QuelboProjectStore.h"
+#include "libs/utilities/QuelboFuture.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -123,8 +124,9 @@ quint64 QuelboProjectStore::refreshSnapshot(const std::optional<HelperStatus> &s
 {
     const quint64 generation = ++snapshotGeneration_;
     QPointer<QuelboProjectStore> self(this);
-    QtConcurrent::run([inputs = gatherSnapshotInputs(status, environment, embedded)] { return buildSnapshot(inputs); })
-        .then(this, [self, generation](const QuelboProjectSnapshot &snapshot) {
+    QuelboFuture::then(
+        QtConcurrent::run([inputs = gatherSnapshotInputs(status, environment, embedded)] { return buildSnapshot(inputs); }),
+        this, [self, generation](const QuelboProjectSnapshot &snapshot) {
             if (self && self->snapshotGeneration_ == generation)
                 Q_EMIT self->snapshotReady(snapshot);
         });

@@ -5,6 +5,7 @@
 
 #include "libs/language_server/QuelboLanguageServerPool.h"
 #include "libs/platform/QuelboResources.h"
+#include "libs/utilities/QuelboFuture.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -222,9 +223,10 @@ QFuture<Result<QList<QuelboProjectDiagnostic>>> diagnostics(const QuelboToolchai
                                                             const QString &resourceRoot, const QString &projectPath,
                                                             const QString &filePath, const QString &content)
 {
-    return featureRequest(toolchain, resourceRoot, projectPath, filePath, content, 0, 0, QStringLiteral("diagnostics"),
-                          std::nullopt)
-        .then(QtFuture::Launch::Sync, [](const Result<Reply> &reply) -> Result<QList<QuelboProjectDiagnostic>> {
+    return QuelboFuture::then(
+        featureRequest(toolchain, resourceRoot, projectPath, filePath, content, 0, 0, QStringLiteral("diagnostics"),
+                       std::nullopt),
+        [](const Result<Reply> &reply) -> Result<QList<QuelboProjectDiagnostic>> {
             if (!reply)
                 return std::unexpected(reply.error());
             return decodeDiagnostics(*reply);

@@ -1,6 +1,7 @@
 #include "QuelboProjectToolExecutor.h"
 
 #include "VYNExe.h"
+#include "libs/utilities/QuelboFuture.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -130,9 +131,9 @@ Result<ProcessOutput> runScript(const QString &script, double timeoutSeconds)
     auto pending = std::make_shared<PendingRun>();
     // The interpreter is driven from the main thread; this thread only waits.
     QMetaObject::invokeMethod(app, [pending, script] {
-        VYNExe::shared()
-            .repl_execute(script, false, std::nullopt, std::nullopt, false, {}, {})
-            .then(QtFuture::Launch::Sync, [pending](const VYNExe::RunResult &result) {
+        QuelboFuture::then(
+            VYNExe::shared().repl_execute(script, false, std::nullopt, std::nullopt, false, {}, {}),
+            [pending](const VYNExe::RunResult &result) {
                 {
                     std::lock_guard guard(pending->lock);
                     pending->result = result;

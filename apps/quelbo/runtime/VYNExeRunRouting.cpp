@@ -2,6 +2,7 @@
 
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/project/QuelboProjectStructure.h"
+#include "libs/utilities/QuelboFuture.h"
 
 #include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
@@ -96,10 +97,12 @@ QFuture<PlanResult> plan(const QString &code, const VYNExeProjectContext &projec
     }
     // A read that never finishes (cancelled at shutdown) routes as a project
     // with dependencies would.
-    return project.declaresDependencies(root).onCanceled([] { return true; }).then([result](bool declares) mutable {
-        result.step = declares ? Step::askHelper : Step::embeddedConsole;
-        return PlanResult(result);
-    });
+    return QuelboFuture::whenFinished(project.declaresDependencies(root),
+                                      [result](const QFuture<bool> &read) mutable {
+                                          const bool declares = read.resultCount() == 0 || read.result();
+                                          result.step = declares ? Step::askHelper : Step::embeddedConsole;
+                                          return PlanResult(result);
+                                      });
 }
 
 std::expected<Place, VYNExeScriptFailure> settle(const Plan &plan, bool helperUsable)

@@ -2,6 +2,7 @@
 #include "VYNExe.h"
 
 #include "libs/utilities/ZoLogger.h"
+#include "libs/utilities/QuelboFuture.h"
 
 #include <QPromise>
 
@@ -36,8 +37,8 @@ QFuture<VYNExe::ScriptResult> VYNExe::vyn_execute_script(const QString &code, co
 
     const auto runEmbedded = [this, code, scriptPath, configuration, onOutput, onPrompt, finish] {
         logDebug(QStringLiteral("   - Calling repl_execute..."));
-        repl_execute(code, true, scriptPath, configuration, false, onOutput, onPrompt)
-            .then(this, [finish](const RunResult &result) {
+        QuelboFuture::then(repl_execute(code, true, scriptPath, configuration, false, onOutput, onPrompt),
+            this, [finish](const RunResult &result) {
                 if (!result) {
                     finish(ScriptResult(std::unexpect, VYNExeScriptFailure{VYNExeScriptError::embeddedRunFailed,
                                                                            vynExeErrorMessage(result.error())}));
@@ -50,7 +51,7 @@ QFuture<VYNExe::ScriptResult> VYNExe::vyn_execute_script(const QString &code, co
     };
 
     // The plan may wait for the project's manifests, read off the main thread.
-    VYNExeRouting::plan(code, project).then(this, [this, code, scriptPath, configuration, sendsConfigurationTarget, project,
+    QuelboFuture::then(VYNExeRouting::plan(code, project), this, [this, code, scriptPath, configuration, sendsConfigurationTarget, project,
                                                    onOutput, onPrompt, finish, runEmbedded](const VYNExeRouting::PlanResult &planned) {
         if (!planned) {
             finish(std::unexpected(planned.error()));
@@ -95,7 +96,7 @@ QFuture<VYNExe::ScriptResult> VYNExe::vyn_execute_script(const QString &code, co
                         onPrompt(QString());
                 }
             };
-            helper_.runPythonStreaming(request).then(this, [finish](const std::expected<std::pair<QString, QString>, QString> &result) {
+            QuelboFuture::then(helper_.runPythonStreaming(request), this, [finish](const std::expected<std::pair<QString, QString>, QString> &result) {
                 if (result)
                     finish(*result);
                 else
@@ -113,24 +114,17 @@ QFuture<VYNExe::ScriptResult> VYNExe::vyn_execute_script(const QString &code, co
             notRunning.finish();
             status = notRunning.future();
         }
-        status
-            .then(this, [plan, runEmbedded, runHelper, finish](bool usable) {
-                const auto place = VYNExeRouting::settle(plan, usable);
-                if (!place)
-                    finish(std::unexpected(place.error()));
-                else if (*place == VYNExeRouting::Place::helper)
-                    runHelper();
-                else
-                    runEmbedded();
-            })
-            .onFailed(this, [plan, runEmbedded, finish] {
-                // A status request that fails counts as no answer.
-                const auto place = VYNExeRouting::settle(plan, false);
-                if (!place)
-                    finish(std::unexpected(place.error()));
-                else
-                    runEmbedded();
-            });
+        QuelboFuture::whenFinished(status, this, [plan, runEmbedded, runHelper, finish](const QFuture<bool> &answer) {
+            // A status request that fails counts as no answer.
+            const bool usable = answer.resultCount() > 0 && answer.result();
+            const auto place = VYNExeRouting::settle(plan, usable);
+            if (!place)
+                finish(std::unexpected(place.error()));
+            else if (*place == VYNExeRouting::Place::helper)
+                runHelper();
+            else
+                runEmbedded();
+        });
     });
     return future;
 }

@@ -22,8 +22,8 @@
 // Every operation that touches the disk runs on one serial worker per root
 // folder, shared by all stores of the process, so the windows of one process
 // never interleave their read-modify-write of a manifest. The futures finish
-// on that worker; continue with `.then(context, ...)` to come back to the main
-// thread. A store may be released while its work is queued: the work still
+// on that worker; continue with `QuelboFuture::then(future, context, ...)` to
+// come back to the main thread. A store may be released while its work is queued: the work still
 // runs.
 class QuelboLocalHistoryStore final {
 public:

@@ -21,6 +21,7 @@
 #include "apps/quelbo/vcs/QuelboLocalHistoryStore.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
 #include "libs/platform/QuelboUserDefaults.h"
+#include "libs/utilities/QuelboFuture.h"
 
 #include <QDir>
 #include <QFile>
@@ -263,8 +264,8 @@ void QuelboNativeWorkspaceModel::applicationDidBecomeActive()
 void QuelboNativeWorkspaceModel::refreshHelperDependentState()
 {
     QuelboExternalHelperClient *client = helperClient_;
-    helperClient_->async([client] { return client->status(); })
-        .then(this, [this](const std::optional<QuelboExternalHelperClient::HelperStatus> &status) {
+    QuelboFuture::then(helperClient_->async([client] { return client->status(); }),
+        this, [this](const std::optional<QuelboExternalHelperClient::HelperStatus> &status) {
             helper_.helperAvailable = status && status->isConnected();
             helper_.helperVersion = status ? status->version : std::nullopt;
             helper_.helperStatusChecked = true;

@@ -6,6 +6,7 @@
 
 #include "apps/quelbo/foundation/KelTextOps.h"
 #include "apps/quelbo/vcs/QuelboLocalHistoryStore.h"
+#include "libs/utilities/QuelboFuture.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -109,7 +110,7 @@ void QuelboNativeWorkspaceModel::performSave(bool overwrite, Continuation done)
 
     const QuelboDocumentSaveSnapshot snapshot{fileURL, editor_.editGeneration};
     const QPointer<QuelboNativeWorkspaceModel> self(this);
-    editorBridge_->currentText().then(this, [this, snapshot, done](const QuelboEditorResult<QString> &text) mutable {
+    QuelboFuture::then(editorBridge_->currentText(), this, [this, snapshot, done](const QuelboEditorResult<QString> &text) mutable {
         if (!text) {
             setErrorMessage(text.error().description);
             finishSave(std::move(done));
@@ -123,8 +124,8 @@ void QuelboNativeWorkspaceModel::performSave(bool overwrite, Continuation done)
             return;
         }
         const QString savedText = *text;
-        localHistoryStore_->record(savedText, snapshot.fileURL, projectURL_)
-            .then(this, [this, snapshot, savedText, done](const QuelboLocalHistoryStore::Result<void> &recorded) mutable {
+        QuelboFuture::then(localHistoryStore_->record(savedText, snapshot.fileURL, projectURL_),
+            this, [this, snapshot, savedText, done](const QuelboLocalHistoryStore::Result<void> &recorded) mutable {
                 if (!recorded)
                     setEditorActionStatus(QStringLiteral("Saved ") + QFileInfo(snapshot.fileURL.path()).fileName()
                                           + QStringLiteral(", but Local History could not record it."));

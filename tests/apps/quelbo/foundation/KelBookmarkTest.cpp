@@ -294,10 +294,11 @@ TEST_F(BookmarkTest, StaleDataIsRenewedAtLoad)
     QString id;
     archiveFor(folder, &id);
     const QString oldData = readJson(primary).value("bookmarks").toArray()[0].toObject().value("data").toString();
-    // Same path, new folder: a new inode makes the stored data stale.
-    ASSERT_TRUE(QDir(folder).removeRecursively());
-    QDir().mkpath(home.path() + "/placeholder");
+    // Same path, new folder: a new inode makes the stored data stale. The old
+    // folder is kept until the new one exists, so its inode cannot be reused.
+    ASSERT_TRUE(QDir().rename(folder, folder + "-old"));
     makeFolder("moving");
+    ASSERT_TRUE(QDir(folder + "-old").removeRecursively());
 
     KelBookmark store;
     store.loadArchive(QUrl::fromLocalFile(archiveDir));

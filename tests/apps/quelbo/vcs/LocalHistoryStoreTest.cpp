@@ -1,5 +1,6 @@
 #include "apps/quelbo/vcs/QuelboDigest.h"
 #include "apps/quelbo/vcs/QuelboLocalHistoryStore.h"
+#include "libs/utilities/QuelboFuture.h"
 
 #include "support/TempHome.h"
 
@@ -139,19 +140,17 @@ TEST_F(LocalHistoryStoreTest, ASaveOnTheMainThreadResumesThereWhenTheRecordIsDon
     QEventLoop loop;
     bool resumedOnMainThread = false;
     QStringList listed;
-    store.record("A", mainFile, project)
-        .then(&window,
-              [&](const QuelboLocalHistoryStore::Result<void> &recorded) {
-                  EXPECT_TRUE(recorded.has_value());
-                  resumedOnMainThread = QThread::currentThread() == window.thread();
-                  return store.snapshots(mainFile, project);
-              })
-        .unwrap()
-        .then(&window, [&](const QuelboLocalHistoryStore::Result<QList<QuelboLocalHistorySnapshot>> &snapshots) {
-            for (const auto &snapshot : snapshots.value_or(QList<QuelboLocalHistorySnapshot>{}))
-                listed << snapshot.contentHash;
-            loop.quit();
-        });
+    QuelboFuture::then(store.record("A", mainFile, project), &window,
+                       [&](const QuelboLocalHistoryStore::Result<void> &recorded) {
+                           EXPECT_TRUE(recorded.has_value());
+                           resumedOnMainThread = QThread::currentThread() == window.thread();
+                           QuelboFuture::then(store.snapshots(mainFile, project), &window,
+                                              [&](const QuelboLocalHistoryStore::Result<QList<QuelboLocalHistorySnapshot>> &snapshots) {
+                                                  for (const auto &snapshot : snapshots.value_or(QList<QuelboLocalHistorySnapshot>{}))
+                                                      listed << snapshot.contentHash;
+                                                  loop.quit();
+                                              });
+                       });
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_TRUE(resumedOnMainThread);
