@@ -38,12 +38,12 @@ public:
         return operation;
     }
 
+    // An operation dropped before it finished leaves its future cancelled
+    // (the promise does that), never finished without a result.
     ~QuelboAssistantOperation()
     {
         if (watcher_)
             watcher_->deleteLater();
-        if (!finished_)
-            promise_.finish();
     }
 
     QFuture<Result> future() { return promise_.future(); }
