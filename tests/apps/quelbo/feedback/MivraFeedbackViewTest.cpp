@@ -250,13 +250,13 @@ TEST_F(MivraFeedbackViewTest, UnconfiguredLibrarySaysSoAtOnce)
     EXPECT_FALSE(configuredView->notConfiguredNotice()->isVisible());
 }
 
-// Renders the screen's states for a look, light and dark, when
-// QUELBO_SCREENSHOT_DIR names a folder.
-TEST_F(MivraFeedbackViewTest, Screenshots)
+// Renders the screen's states, light and dark; QUELBO_SCREENSHOT_DIR keeps
+// the pictures for a look.
+TEST_F(MivraFeedbackViewTest, RendersItsStatesLightAndDark)
 {
-    const QString folder = qEnvironmentVariable("QUELBO_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "set QUELBO_SCREENSHOT_DIR to write the screenshots";
+    QTemporaryDir scratch;
+    const QString folder = qEnvironmentVariableIsEmpty("QUELBO_SCREENSHOT_DIR") ? scratch.path()
+                                                                               : qEnvironmentVariable("QUELBO_SCREENSHOT_DIR");
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     for (const bool dark : {false, true}) {
         if (dark)
@@ -272,7 +272,9 @@ TEST_F(MivraFeedbackViewTest, Screenshots)
                                                     "turns active.\n\nSteps: open the project, press Run."));
         const auto shoot = [&](QWidget *w, const QString &name) {
             QCoreApplication::processEvents();
-            w->grab().save(QDir(folder).filePath(QStringLiteral("feedback-%1-%2.png").arg(name, suffix)));
+            const QPixmap picture = w->grab();
+            EXPECT_FALSE(picture.isNull());
+            EXPECT_TRUE(picture.save(QDir(folder).filePath(QStringLiteral("feedback-%1-%2.png").arg(name, suffix))));
         };
         shoot(empty.get(), QStringLiteral("empty"));
         shoot(full.get(), QStringLiteral("attachments"));
@@ -286,4 +288,5 @@ TEST_F(MivraFeedbackViewTest, Screenshots)
         shoot(longText.get(), QStringLiteral("limits"));
         feedbackStatus = 201;
     }
+    QApplication::setPalette(QApplication::style()->standardPalette());
 }

@@ -1,0 +1,91 @@
+#include "libs/analytics/MivraTestSupport.h"
+
+#include "apps/quelbo/feedback/QuelboAnalyticsStartup.h"
+#include "libs/platform/QuelboUserDefaults.h"
+#include "libs/utilities/ZoLogger.h"
+#include "support/TempHome.h"
+
+#include <QMutex>
+
+#include <gtest/gtest.h>
+
+namespace {
+// The application's log lines, with their levels, while the test runs.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        ALog().setObserver([this](const ZoLogEntry &entry) {
+            QMutexLocker l(&lock_);
+            if (entry.message.startsWith(QLatin1String("[MivraLite]")))
+                lines_.append({entry.level, entry.message});
+        });
+    }
+    ~LogCapture() { ALog().setObserver(std::nullopt); }
+    QList<QPair<zolog_level, QString>> lines() const
+    {
+        QMutexLocker l(&lock_);
+        return lines_;
+    }
+
+private:
+    mutable QMutex lock_;
+    QList<QPair<zolog_level, QString>> lines_;
+};
+
+class QuelboAnalyticsStartupTest : public TempHomeTest, public LoopbackAnalytics {};
+} // namespace
+
+TEST_F(QuelboAnalyticsStartupTest, WithoutAKeyTheLibraryStaysUnconfiguredAndSaysWhy)
+{
+    LogCapture log;
+    auto library = make();
+    configureAnalytics(*library, {QUrl(QStringLiteral("https://analytics.example.com")), QStringLiteral("  ")});
+    EXPECT_FALSE(library->isConfigured());
+    // The library's own refusal, and the application's one line.
+    EXPECT_TRUE(eventually([&] {
+        return log.lines().contains({zolog_level::error, QStringLiteral("[MivraLite] Configuration rejected: invalid endpoint or key")});
+    }));
+    QStringList failures;
+    for (const auto &[level, line] : log.lines())
+        if (line.startsWith(QLatin1String("[MivraLite] configuration failed: ")))
+            failures.append(line);
+    EXPECT_EQ(failures, QStringList{QStringLiteral("[MivraLite] configuration failed: apiKey cannot be empty")});
+    EXPECT_TRUE(log.lines().contains({zolog_level::error, failures.value(0)}));
+    // Nothing is recorded and the feedback operations refuse.
+    EXPECT_EQ(library->track(MivraEventName::screenView(), {}).error(), MivraFailure(MivraError::notConfigured()));
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(QuelboAnalyticsStartupTest, ConfiguredLibraryLogsThroughTheApplication)
+{
+    LogCapture log;
+    auto library = make();
+    const QuelboAnalyticsService service{QUrl(QStringLiteral("https://analytics.example.com")),
+                                         QStringLiteral("Zm9vYmFyYmF6cXV4Zm9vYmFyYmF6cXV4Zm9vYmFyYmF6")};
+    EXPECT_EQ(quelboAnalyticsConfiguration(service).keychainService, QStringLiteral("com.mivra.analytics.developer-id"));
+    configureAnalytics(*library, service);
+    ASSERT_TRUE(library->isConfigured());
+    EXPECT_TRUE(eventually([&] {
+        return log.lines().contains({zolog_level::base, QStringLiteral("[MivraLite] SDK configured; analytics=enabled")});
+    }));
+    EXPECT_TRUE(log.lines().contains({zolog_level::base, QStringLiteral("[MivraLite] configured distribution_channel=developer_id")}));
+    EXPECT_TRUE(log.lines().contains({zolog_level::debug, QStringLiteral("[MivraLite] Installation identity ready")}));
+    for (const auto &line : log.lines())
+        EXPECT_FALSE(line.second.contains(service.apiKey));
+
+    // A second configuration is refused with one error line.
+    configureAnalytics(*library, service);
+    int refusals = 0;
+    for (const auto &line : log.lines())
+        refusals += line.second.startsWith(QLatin1String("[MivraLite] configuration failed: ")) ? 1 : 0;
+    EXPECT_EQ(refusals, 1);
+}
+
+TEST_F(QuelboAnalyticsStartupTest, ServiceComesFromTheUserDefaults)
+{
+    QuelboUserDefaults::standard().setValue(QuelboAnalyticsService::apiKeyKey, QStringLiteral("write-key"));
+    EXPECT_EQ(QuelboAnalyticsService::current().apiKey, QStringLiteral("write-key"));
+    QuelboUserDefaults::standard().remove(QuelboAnalyticsService::apiKeyKey);
+    EXPECT_EQ(QuelboAnalyticsService::current().apiKey, QString()); // this build names none
+}
