@@ -4,6 +4,8 @@
 #include "MivraFeedbackPreviewFile.h"
 #include "ZoMivraLite.h"
 
+#include "libs/utilities/QuelboFuture.h"
+
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
@@ -119,7 +121,7 @@ QFuture<void> MivraFeedbackComposerModel::send()
         outcome.receipt = client->sendFeedback(*outcome.submission);
         return outcome;
     };
-    return QtConcurrent::run(work).then(this, [this](const Outcome &outcome) {
+    return QuelboFuture::then(QtConcurrent::run(work), this, [this](const Outcome &outcome) {
         if (outcome.submission)
             submission_ = outcome.submission;
         if (outcome.receipt)
@@ -131,7 +133,7 @@ QFuture<void> MivraFeedbackComposerModel::send()
 
 QFuture<void> MivraFeedbackComposerModel::loadThenAppend(QFuture<MivraResult<Attachments>> loading)
 {
-    return loading.then(this, [this](const MivraResult<Attachments> &loaded) {
+    return QuelboFuture::then(loading, this, [this](const MivraResult<Attachments> &loaded) {
         if (!loaded)
             setState(State::failed(describeMivraFailure(loaded.error())));
         else if (auto appended = appendAttachments(*loaded); !appended)
@@ -207,17 +209,17 @@ QFuture<void> MivraFeedbackComposerModel::preview(const MivraFeedbackAttachment 
     isPreparingPreview_ = true;
     Q_EMIT changed();
     const QString root = previewRoot_;
-    return QtConcurrent::run([attachment, root] { return MivraFeedbackPreviewFile::make(attachment, root); })
-        .then(this, [this](const MivraResult<std::shared_ptr<MivraFeedbackPreviewFile>> &made) {
-            if (made) {
-                previewFile_ = *made; // the previous copy goes here
-                previewPath_ = (*made)->path();
-            } else {
-                state_ = State::failed(QStringLiteral("The attachment could not be previewed. Please try again."));
-            }
-            isPreparingPreview_ = false;
-            Q_EMIT changed();
-        });
+    auto writing = QtConcurrent::run([attachment, root] { return MivraFeedbackPreviewFile::make(attachment, root); });
+    return QuelboFuture::then(writing, this, [this](const MivraResult<std::shared_ptr<MivraFeedbackPreviewFile>> &made) {
+        if (made) {
+            previewFile_ = *made; // the previous copy goes here
+            previewPath_ = (*made)->path();
+        } else {
+            state_ = State::failed(QStringLiteral("The attachment could not be previewed. Please try again."));
+        }
+        isPreparingPreview_ = false;
+        Q_EMIT changed();
+    });
 }
 
 void MivraFeedbackComposerModel::clearPreview()
