@@ -1,4 +1,5 @@
 #include "QuelboAppleIntelligenceAssistantProvider.h"
+#include "libs/utilities/QuelboFuture.h"
 
 #include <QFutureWatcher>
 #include <QPromise>
@@ -106,11 +107,14 @@ QFuture<QuelboAssistantResult<void>> QuelboAppleIntelligenceAssistantProvider::s
             onDelta(delta);
         return !promise->isCanceled();
     };
-    model_->streamResponse(instructions(messages), prompt(messages), onSnapshot)
-        .then([promise](const QuelboAssistantResult<void> &result) {
-            if (!promise->isCanceled())
-                promise->addResult(result);
-            promise->finish();
-        });
+    QuelboFuture::whenFinished(model_->streamResponse(instructions(messages), prompt(messages), onSnapshot),
+                               [promise](const QFuture<QuelboAssistantResult<void>> &finished) {
+                                   // A model that gave no result ends the reply as stopped.
+                                   if (!promise->isCanceled() && finished.resultCount() > 0)
+                                       promise->addResult(finished.result());
+                                   else
+                                       promise->future().cancel();
+                                   promise->finish();
+                               });
     return future;
 }

@@ -1,4 +1,5 @@
 #include "QuelboAssistantProviderFactory.h"
+#include "libs/utilities/QuelboFuture.h"
 
 #include "QuelboAppleIntelligenceAssistantProvider.h"
 #include "QuelboCloudAssistantProvider.h"
@@ -17,8 +18,8 @@ std::unique_ptr<QuelboAssistantProviding> makeAssistantProvider(QuelboAssistantP
         break;
     }
     const auto apiKey = [store, provider]() {
-        return store.apiKey(provider).then(
-            [](const QuelboAssistantCredentialStore::Result<std::optional<QString>> &key)
+        return QuelboFuture::then(
+            store.apiKey(provider), [](const QuelboAssistantCredentialStore::Result<std::optional<QString>> &key)
                 -> QuelboAssistantResult<std::optional<QString>> {
                 if (!key)
                     return std::unexpected(key.error());

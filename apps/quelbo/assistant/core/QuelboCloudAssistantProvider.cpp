@@ -1,4 +1,5 @@
 #include "QuelboCloudAssistantProvider.h"
+#include "libs/utilities/QuelboFuture.h"
 
 #include "QuelboAssistantHttp.h"
 #include "QuelboAssistantWireRecord.h"
@@ -349,7 +350,7 @@ void withAPIKey(const std::shared_ptr<QuelboAssistantOperation<T>> &operation,
                 std::function<void(const QString &)> body)
 {
     QFuture<QuelboAssistantResult<std::optional<QString>>> key = apiKeyProvider();
-    key.then(session->manager(), [operation, provider, body](const QuelboAssistantResult<std::optional<QString>> &result) {
+    QuelboFuture::then(key, session->manager(), [operation, provider, body](const QuelboAssistantResult<std::optional<QString>> &result) {
         if (operation->isCanceled())
             return;
         if (!result) {

@@ -1,4 +1,5 @@
 #include "QuelboOllamaAssistantProvider.h"
+#include "libs/utilities/QuelboFuture.h"
 
 #include "QuelboAssistantHttp.h"
 #include "QuelboAssistantWireRecord.h"
@@ -81,8 +82,8 @@ QuelboOllamaAssistantProvider::QuelboOllamaAssistantProvider(QUrl baseURL, Quelb
 
 QFuture<QuelboAssistantResult<QStringList>> QuelboOllamaAssistantProvider::availableModels()
 {
-    return client_.installedModels().then([](const QuelboAssistantResult<QList<QuelboOllamaModel>> &models)
-                                              -> QuelboAssistantResult<QStringList> {
+    return QuelboFuture::then(client_.installedModels(), [](const QuelboAssistantResult<QList<QuelboOllamaModel>> &models)
+                                                              -> QuelboAssistantResult<QStringList> {
         if (!models)
             return std::unexpected(models.error());
         QStringList names;

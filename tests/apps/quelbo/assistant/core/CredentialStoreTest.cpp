@@ -1,6 +1,7 @@
 // Runs against the real Secret Service of the test run (gnome-keyring in its
 // own D-Bus session, as `make test` starts it).
 #include "AssistantTestSupport.h"
+#include "libs/utilities/QuelboFuture.h"
 
 #include "apps/quelbo/assistant/core/QuelboAssistantCredentialStore.h"
 #include "apps/quelbo/assistant/core/QuelboCloudAssistantProvider.h"
@@ -102,7 +103,7 @@ TEST_F(CredentialStoreTest, CloudProvidersReadTheKeyAfreshForEveryOperation)
     QuelboCloudAssistantProvider provider(
         ID::anthropic,
         [keys] {
-            return keys.apiKey(ID::anthropic).then([](const QuelboAssistantCredentialStore::Result<std::optional<QString>> &key)
+            return QuelboFuture::then(keys.apiKey(ID::anthropic), [](const QuelboAssistantCredentialStore::Result<std::optional<QString>> &key)
                                                        -> QuelboAssistantResult<std::optional<QString>> {
                 if (!key)
                     return std::unexpected(key.error());
