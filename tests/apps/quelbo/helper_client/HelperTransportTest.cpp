@@ -415,9 +415,10 @@ TEST(HelperTransportDeadlines, AHelperThatStopsReadingFailsTheWriteAtTheTimeOut)
         endpoint.startOnDemand = false;
         return endpoint;
     });
-    // Far more than the socket buffers hold.
+    // Far more than the socket buffers hold, yet small enough that encoding the
+    // frame (which the deadline does not cover) stays quick on a loaded machine.
     auto big = std::async(std::launch::async,
-                          [&] { return transport.data(request("v1/project/language-feature", 1, "POST", QByteArray(32 << 20, 'x'))); });
+                          [&] { return transport.data(request("v1/project/language-feature", 1, "POST", QByteArray(12 << 20, 'x'))); });
     ASSERT_EQ(big.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the write has no deadline";
     EXPECT_EQ(big.get(), std::unexpected(QuelboExternalHelperError::timedOut()));
     acceptor.join();
