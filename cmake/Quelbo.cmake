@@ -1,13 +1,17 @@
 # Shared build helpers. Sources are globbed per directory so that adding a file
 # needs no edit of any list.
 
-# quelbo_add_library(<target> [LIBS <libs>...])
+# quelbo_add_library(<target> [LIBS <libs>...] [EXCLUDE <files>...])
 # A static library from every .cpp/.h in the calling directory and its
-# sub-directories, with the source root on the include path.
+# sub-directories, with the source root on the include path. EXCLUDE names
+# files (relative to the directory) that belong to another target of it.
 function(quelbo_add_library target)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_LIBS})

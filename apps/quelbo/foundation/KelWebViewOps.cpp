@@ -13,6 +13,7 @@
 #include <QPromise>
 #include <QRegularExpression>
 #include <QThread>
+#include <QUuid>
 #include <QWebEnginePage>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
@@ -57,6 +58,39 @@ private:
     QString folder_;
 };
 
+// For a page whose content policy forbids eval: the script runs as the
+// page's own program inside a try statement, whose completion value is the
+// script's, or the marker the catch leaves. A script that does not parse runs
+// nothing, so a token the finally clause sets tells "undefined" from "never
+// ran". Declarations with let, const or class stay inside the try block there.
+template <typename Settle, typename Fail>
+void runWithoutEval(QPointer<QWebEngineView> view, const QString &script, Settle settle, Fail fail)
+{
+    const QString token = QUuid::createUuid().toString(QUuid::Id128);
+    const QString marker = QStringLiteral("__quelboScriptError_") + token;
+    const QString ran = QStringLiteral("__quelboScriptRan_") + token;
+    const QString wrapped = QStringLiteral("try{\n%1\n}catch(e){({%2:String(e)})}finally{window.%3=true}")
+                                .arg(script, marker, ran);
+    view->page()->runJavaScript(wrapped, [view, marker, ran, settle, fail](const QVariant &value) {
+        const QVariantMap map = value.toMap();
+        if (map.contains(marker)) {
+            fail(map.value(marker).toString());
+            return;
+        }
+        if (!view) {
+            settle(value);
+            return;
+        }
+        const QString check = QStringLiteral("(function(){var r=window.%1===true;delete window.%1;return r;})()").arg(ran);
+        view->page()->runJavaScript(check, [value, settle, fail](const QVariant &didRun) {
+            if (didRun.toBool())
+                settle(value);
+            else
+                fail(QStringLiteral("the page did not run the script"));
+        });
+    });
+}
+
 } // namespace
 
 QString kelScriptCommandName(const QString &script)
@@ -81,8 +115,7 @@ QFuture<std::expected<std::optional<QVariant>, KelWebScriptError>> wk_run_editor
             return;
         }
         // The page engine reports no script errors of its own: the script runs
-        // inside a guard that hands back either its value or the exception. A
-        // page whose content policy forbids that guard runs the script bare.
+        // inside a guard that hands back either its value or the exception.
         const QString literal = QString::fromUtf8(QJsonDocument(QJsonArray{script}).toJson(QJsonDocument::Compact));
         const QString guarded = QStringLiteral(
                                     "(function(){var s=%1[0];try{var v=(0,eval)(s);"
@@ -97,27 +130,28 @@ QFuture<std::expected<std::optional<QVariant>, KelWebScriptError>> wk_run_editor
             promise->addResult(Result(none ? std::nullopt : std::optional<QVariant>(value)));
             promise->finish();
         };
-        weak->page()->runJavaScript(guarded, [promise, weak, script, command, length, settle](const QVariant &reply) {
+        auto fail = [promise, command, length](QString description) {
+            ALog().xerror(QStringLiteral("run_editor_js ") + command + QStringLiteral(" (") + QString::number(length)
+                          + QStringLiteral(" characters) ") + description);
+            promise->addResult(Result(std::unexpected(KelWebScriptError{std::move(description)})));
+            promise->finish();
+        };
+        weak->page()->runJavaScript(guarded, [weak, script, settle, fail](const QVariant &reply) {
             const QVariantMap map = reply.toMap();
             if (map.value(QStringLiteral("blocked")).toBool()) {
                 if (!weak) {
                     settle(QVariant());
                     return;
                 }
-                weak->page()->runJavaScript(script, settle);
+                runWithoutEval(weak, script, settle, fail);
                 return;
             }
             if (map.value(QStringLiteral("ok")).toBool()) {
                 settle(map.value(QStringLiteral("undef")).toBool() ? QVariant() : map.value(QStringLiteral("value")));
                 return;
             }
-            QString description = map.value(QStringLiteral("error")).toString();
-            if (!reply.isValid())
-                description = QStringLiteral("the page did not run the script");
-            ALog().xerror(QStringLiteral("run_editor_js ") + command + QStringLiteral(" (") + QString::number(length)
-                          + QStringLiteral(" characters) ") + description);
-            promise->addResult(Result(std::unexpected(KelWebScriptError{description})));
-            promise->finish();
+            fail(reply.isValid() ? map.value(QStringLiteral("error")).toString()
+                                 : QStringLiteral("the page did not run the script"));
         });
     });
     return future;

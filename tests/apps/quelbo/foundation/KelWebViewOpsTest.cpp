@@ -73,7 +73,7 @@ TEST_F(WebViewOpsTest, FailingScriptIsLoggedWithoutItsDocument)
     EXPECT_TRUE(thrown.error().description.contains("boom"));
 }
 
-TEST_F(WebViewOpsTest, PageForbiddingEvalStillRunsScripts)
+TEST_F(WebViewOpsTest, PageForbiddingEvalStillRunsScriptsAndReportsTheirErrors)
 {
     QSignalSpy loaded(view.get(), &QWebEngineView::loadFinished);
     view->setHtml("<html><head><meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'self'\"></head>"
@@ -83,6 +83,20 @@ TEST_F(WebViewOpsTest, PageForbiddingEvalStillRunsScripts)
     ASSERT_TRUE(text.has_value());
     ASSERT_TRUE(text->has_value());
     EXPECT_EQ((**text).toString(), "strict");
+    auto nothing = run(view.get(), "window.quelboY = 7; undefined");
+    ASSERT_TRUE(nothing.has_value());
+    EXPECT_FALSE(nothing->has_value());
+    EXPECT_EQ((*run(view.get(), "window.quelboY"))->toInt(), 7);
+    // Failures are failures whatever the page's policy.
+    auto thrown = run(view.get(), "throw new Error('strict boom')");
+    ASSERT_FALSE(thrown.has_value());
+    EXPECT_TRUE(thrown.error().description.contains("strict boom")) << thrown.error().description.toStdString();
+    auto missing = run(view.get(), "editor.setValue('x')");
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_TRUE(missing.error().description.contains("editor")) << missing.error().description.toStdString();
+    auto unparsable = run(view.get(), "1 +");
+    ASSERT_FALSE(unparsable.has_value());
+    EXPECT_EQ(log.count("run_editor_js "), 3);
     // The policy really is in force here, so the bare fallback ran.
     auto probe = run(view.get(), "(function(){try{(0,eval)('1');return 'allowed';}catch(e){return 'blocked';}})()");
     ASSERT_TRUE(probe && *probe);

@@ -42,3 +42,17 @@ TEST(QuelboRunTool, MissingFileIsAUsageError)
     EXPECT_EQ(tool.exitCode(), 2);
     EXPECT_TRUE(QString::fromUtf8(tool.readAllStandardError()).contains("cannot read"));
 }
+
+// The tool needs the runtime only: nothing of the web engine may be loaded
+// with it (that library also replaces some C library functions).
+TEST(QuelboRunTool, LoadsNoWebEngine)
+{
+    QProcess readelf;
+    readelf.start("readelf", {"-d", QString(QUELBO_BINARY_DIR) + "/bin/quelbo-run"});
+    ASSERT_TRUE(readelf.waitForFinished(60000));
+    ASSERT_EQ(readelf.exitCode(), 0);
+    const QString needed = QString::fromUtf8(readelf.readAllStandardOutput());
+    ASSERT_TRUE(needed.contains("libQt6Core")) << qPrintable(needed);
+    EXPECT_FALSE(needed.contains("WebEngine")) << qPrintable(needed);
+    EXPECT_FALSE(needed.contains("Qt6Widgets")) << qPrintable(needed);
+}
