@@ -2,6 +2,8 @@
 
 #include "MivraErrors.h"
 
+#include "libs/utilities/QuelboJson.h"
+
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
@@ -39,6 +41,24 @@ private:
 };
 
 using MivraProperties = QMap<QString, MivraPropertyValue>;
+
+// Property values in the records' field lists: a string, number or truth
+// value; anything else does not read, and a number that is not finite is
+// written as null (records check their properties before writing).
+template <>
+struct QuelboJson::Codec<MivraPropertyValue> {
+    static bool read(const QJsonValue &v, MivraPropertyValue &out, QString &why)
+    {
+        auto value = MivraPropertyValue::fromJson(v);
+        if (!value) {
+            why = value.error().errorDescription();
+            return false;
+        }
+        out = *value;
+        return true;
+    }
+    static QJsonValue write(const MivraPropertyValue &value) { return value.toJson().value_or(QJsonValue()); }
+};
 
 std::expected<void, MivraError> validateProperties(const MivraProperties &properties);
 std::expected<QJsonValue, MivraError> propertiesToJson(const MivraProperties &properties);

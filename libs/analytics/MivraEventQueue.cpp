@@ -32,16 +32,35 @@ MivraEventQueue::~MivraEventQueue()
         inFlightCancelled_->store(true);
 }
 
+namespace {
+// A payload inside a queue entry; payloads are checked when they are queued.
+struct PayloadFormat {
+    bool read(const QJsonValue &v, MivraEventPayload &out, QString &) const
+    {
+        if (!v.isObject())
+            return false;
+        auto payload = MivraEventPayload::fromJson(v.toObject());
+        if (payload)
+            out = *payload;
+        return payload.has_value();
+    }
+    QJsonValue write(const MivraEventPayload &payload) const { return payload.toJson().value_or(QJsonObject()); }
+};
+
+const auto queuedEventFields = [](auto &m, auto &e) {
+    m.required("attempts", e.attempts);
+    m.required("payload", e.payload, PayloadFormat{});
+    m.required("queued_at", e.queuedAt, QuelboJson::referenceDate);
+};
+} // namespace
+
 MivraResult<void> MivraEventQueue::persist()
 {
     QJsonArray array;
     for (const auto &e : events_) {
-        auto payload = e.payload.toJson();
-        if (!payload)
+        if (auto payload = e.payload.toJson(); !payload)
             return std::unexpected(payload.error());
-        array.append(QJsonObject{{QStringLiteral("attempts"), e.attempts},
-                                 {QStringLiteral("payload"), *payload},
-                                 {QStringLiteral("queued_at"), mivraReferenceSeconds(e.queuedAt)}});
+        array.append(QuelboJson::write(e, queuedEventFields));
     }
     const QByteArray bytes = mivraEncode(QJsonObject{{QStringLiteral("events"), array}, {QStringLiteral("version"), 1}});
     return settings_.storage->save(bytes);
@@ -68,16 +87,10 @@ void MivraEventQueue::restore()
         return recoveryFailure();
     QList<QueuedEvent> decoded;
     for (const auto &value : list.toArray()) {
-        const QJsonObject e = mivraKeysFromSnakeCase(value.toObject());
-        const QJsonValue attempts = e.value(QStringLiteral("attempts"));
-        const QJsonValue queuedAt = e.value(QStringLiteral("queuedAt"));
-        if (!value.isObject() || !attempts.isDouble() || !queuedAt.isDouble()
-            || !e.value(QStringLiteral("payload")).isObject())
+        auto entry = QuelboJson::read<QueuedEvent>(mivraRecordKeys(value.toObject()), queuedEventFields);
+        if (!value.isObject() || !entry)
             return recoveryFailure();
-        auto payload = MivraEventPayload::fromJson(e.value(QStringLiteral("payload")).toObject());
-        if (!payload)
-            return recoveryFailure();
-        decoded.append({*payload, mivraDateFromReferenceSeconds(queuedAt.toDouble()), int(attempts.toInteger())});
+        decoded.append(*entry);
     }
     if (decoded.size() > maximumPending)
         decoded = decoded.mid(decoded.size() - maximumPending);
@@ -257,10 +270,10 @@ void MivraEventQueue::handleReply(const Outcome &outcome, const QStringList &bat
     }
     bool acknowledged = false;
     if (status == 200) {
-        const QJsonDocument doc = QJsonDocument::fromJson(outcome.response->body);
-        const QJsonValue accepted = mivraKeysFromSnakeCase(doc.object()).value(QStringLiteral("accepted"));
-        acknowledged = doc.isObject() && accepted.isDouble() && accepted.toDouble() == double(accepted.toInteger())
-            && accepted.toInteger() == n;
+        const auto reply = QuelboJson::parseObject(outcome.response->body);
+        const auto accepted = reply ? QuelboJson::integer<qint64>(mivraRecordKeys(*reply).value(QStringLiteral("accepted")))
+                                    : std::nullopt;
+        acknowledged = accepted == qint64(n);
     }
     if (acknowledged) {
         if (log.hasLogger())

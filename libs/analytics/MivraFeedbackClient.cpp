@@ -25,46 +25,71 @@ MivraResult<MivraFeedbackSubmission> MivraFeedbackClient::makeSubmission(
                                   settings_.sessionID, settings_.diagnosticLogProvider);
 }
 
+namespace {
+const auto clientContextFields = [](auto &m, auto &c) {
+    m.required("platform", c.platform);
+    m.optional("app_version", c.appVersion);
+    m.optional("build_number", c.buildNumber);
+    m.optional("device_family", c.deviceFamily);
+    m.optional("os_version", c.osVersion);
+    m.optional("sdk_version", c.sdkVersion);
+    m.optional("device_model", c.deviceModel);
+    m.optional("distribution_channel", c.distributionChannel,
+               QuelboJson::enumeration(&mivraDistributionChannelRawValue, &mivraDistributionChannelFromRawValue));
+    // Custom fields were checked finite when the context was made.
+    m.optional("custom_fields", c.customFields);
+};
+
+// One attachment on the wire: its bytes in Base64.
+struct WireAttachment {
+    QString dataBase64;
+    QString name;
+    QString type;
+};
+const auto wireAttachmentFields = [](auto &m, auto &a) {
+    m.required("data_base64", a.dataBase64);
+    m.required("name", a.name);
+    m.required("type", a.type);
+};
+// The service's reply to a feedback request (member names under the reading rule).
+struct ServerReceipt {
+    struct Feedback {
+        QString feedbackId;
+        static std::expected<Feedback, QString> fromJson(const QJsonObject &object)
+        {
+            return QuelboJson::read<Feedback>(mivraRecordKeys(object), [](auto &m, auto &f) { m.required("feedback_id", f.feedbackId); });
+        }
+    };
+    QString status;
+    Feedback feedback;
+    static std::expected<ServerReceipt, QString> fromJson(const QJsonObject &object)
+    {
+        return QuelboJson::read<ServerReceipt>(mivraRecordKeys(object), [](auto &m, auto &r) {
+            m.required("status", r.status);
+            m.required("feedback", r.feedback);
+        });
+    }
+};
+} // namespace
+
 QByteArray MivraFeedbackClient::encodeBody(const MivraFeedbackSubmission &s)
 {
-    QJsonObject context;
-    const MivraFeedbackClientContext &c = s.context;
-    context.insert(QStringLiteral("platform"), c.platform);
-    auto optional = [&context](const char *key, const std::optional<QString> &v) {
-        if (v)
-            context.insert(QLatin1String(key), *v);
-    };
-    optional("app_version", c.appVersion);
-    optional("build_number", c.buildNumber);
-    optional("device_family", c.deviceFamily);
-    optional("os_version", c.osVersion);
-    optional("sdk_version", c.sdkVersion);
-    optional("device_model", c.deviceModel);
-    if (c.distributionChannel)
-        context.insert(QStringLiteral("distribution_channel"), mivraDistributionChannelRawValue(*c.distributionChannel));
-    if (c.customFields) {
-        // Custom fields were checked finite when the context was made.
-        if (auto fields = propertiesToJson(*c.customFields))
-            context.insert(QStringLiteral("custom_fields"), *fields);
-    }
     QJsonArray attachments;
     for (const auto &a : s.attachments)
-        attachments.append(QJsonObject{{QStringLiteral("data_base64"), QString::fromLatin1(a.data().toBase64())},
-                                       {QStringLiteral("name"), a.name()},
-                                       {QStringLiteral("type"), a.mimeType()}});
-    QJsonObject body{
-        {QStringLiteral("attachments"), attachments},
-        {QStringLiteral("bundle_id"), s.bundleID},
-        {QStringLiteral("client_context"), context},
-        {QStringLiteral("installation_id"), s.installationID},
-        {QStringLiteral("request_id"), mivraUUIDText(s.requestID)},
-        {QStringLiteral("session_id"), s.sessionID ? QJsonValue(*s.sessionID) : QJsonValue(QJsonValue::Null)},
-        {QStringLiteral("text"), s.text},
-        {QStringLiteral("user_id"), s.userID},
-    };
-    if (s.identifierForVendor)
-        body.insert(QStringLiteral("identifier_for_vendor"), *s.identifierForVendor);
-    return mivraEncode(body);
+        attachments.append(QuelboJson::write(WireAttachment{QString::fromLatin1(a.data().toBase64()), a.name(), a.mimeType()},
+                                             wireAttachmentFields));
+    QuelboJson::Writer body;
+    body.set("attachments", QJsonValue(attachments))
+        .set("bundle_id", s.bundleID)
+        .set("client_context", QuelboJson::write(s.context, clientContextFields))
+        .set("identifier_for_vendor", s.identifierForVendor)
+        .set("installation_id", s.installationID)
+        .set("request_id", mivraUUIDText(s.requestID))
+        // The one member written as null when absent.
+        .set("session_id", s.sessionID ? QJsonValue(*s.sessionID) : QJsonValue(QJsonValue::Null))
+        .set("text", s.text)
+        .set("user_id", s.userID);
+    return mivraEncode(body.object());
 }
 
 MivraResult<MivraFeedbackReceipt> MivraFeedbackClient::send(const MivraFeedbackSubmission &submission) const
@@ -94,12 +119,9 @@ MivraResult<MivraFeedbackReceipt> MivraFeedbackClient::send(const MivraFeedbackS
         } else {
             const int status = response->statusCode;
             if (status == 200 || status == 201) {
-                const QJsonObject receipt = mivraKeysFromSnakeCase(QJsonDocument::fromJson(response->body).object());
-                const QJsonValue feedback = receipt.value(QStringLiteral("feedback"));
-                const QJsonValue feedbackID = mivraKeysFromSnakeCase(feedback.toObject()).value(QStringLiteral("feedbackId"));
-                const bool matches = receipt.value(QStringLiteral("status")).toString() == QLatin1String("ok")
-                    && receipt.value(QStringLiteral("status")).isString() && feedback.isObject() && feedbackID.isString()
-                    && feedbackID.toString().toLower() == requestID;
+                const auto receipt = QuelboJson::decode<ServerReceipt>(response->body);
+                const bool matches = receipt && receipt->status == QLatin1String("ok")
+                    && receipt->feedback.feedbackId.toLower() == requestID;
                 if (matches) {
                     log.info(QStringLiteral("Feedback accepted"));
                     return MivraFeedbackReceipt{submission.requestID};

@@ -187,20 +187,31 @@ MivraResult<QString> MivraUserIdentity::resolveAwaitingCloud(const std::optional
 
 // --- installation identity
 
+namespace {
+// The identity file: {"installation_id": ..., "version": 1}.
+struct InstallationRecord {
+    int version = 1;
+    QString installationID;
+};
+const auto installationRecordFields = [](auto &m, auto &r) {
+    m.required("version", r.version);
+    m.required("installation_id", r.installationID);
+};
+} // namespace
+
 QByteArray MivraInstallationIdentity::encodeRecord(const QString &installationID)
 {
-    return mivraEncode(QJsonObject{{QStringLiteral("installation_id"), installationID}, {QStringLiteral("version"), 1}});
+    return mivraEncode(QuelboJson::write(InstallationRecord{1, installationID}, installationRecordFields));
 }
 
 MivraResult<QString> MivraInstallationIdentity::decodeInstallationRecord(const QByteArray &bytes)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
-    const QJsonValue version = doc.object().value(QStringLiteral("version"));
-    const QJsonValue id = doc.object().value(QStringLiteral("installation_id"));
-    if (!doc.isObject() || !version.isDouble() || version.toDouble() != 1 || !id.isString()
-        || !isVersion4UUID(id.toString()))
+    const auto object = QuelboJson::parseObject(bytes);
+    const auto record = object ? QuelboJson::read<InstallationRecord>(*object, installationRecordFields)
+                               : std::unexpected(object.error());
+    if (!record || record->version != 1 || !isVersion4UUID(record->installationID))
         return std::unexpected(MivraError::persistenceFailed());
-    return id.toString().toLower();
+    return record->installationID.toLower();
 }
 
 MivraResult<QString> MivraInstallationIdentity::resolve()

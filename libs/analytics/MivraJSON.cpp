@@ -36,30 +36,25 @@ QString mivraCamelCaseKey(const QString &key)
     return out + key.mid(last);
 }
 
-QJsonObject mivraKeysFromSnakeCase(const QJsonObject &object)
+QString mivraSnakeCaseKey(const QString &key)
 {
-    QJsonObject out;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        out.insert(mivraCamelCaseKey(it.key()), it.value());
+    QString out;
+    out.reserve(key.size() + 4);
+    for (int i = 0; i < key.size(); ++i) {
+        const QChar c = key[i];
+        if (c.isUpper() && i > 0 && (key[i - 1].isLower() || key[i - 1].isDigit()))
+            out += QLatin1Char('_');
+        out += c.toLower();
+    }
     return out;
 }
 
-namespace {
-const QDateTime &referenceDate()
+QJsonObject mivraRecordKeys(const QJsonObject &object)
 {
-    static const QDateTime ref(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
-    return ref;
-}
-}
-
-double mivraReferenceSeconds(const QDateTime &date)
-{
-    return double(referenceDate().msecsTo(date)) / 1000.0;
-}
-
-QDateTime mivraDateFromReferenceSeconds(double seconds)
-{
-    return referenceDate().addMSecs(qint64(std::llround(seconds * 1000.0)));
+    QJsonObject out;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        out.insert(mivraSnakeCaseKey(mivraCamelCaseKey(it.key())), it.value());
+    return out;
 }
 
 QString mivraISO8601(const QDateTime &date)

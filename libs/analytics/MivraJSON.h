@@ -13,11 +13,11 @@ QByteArray mivraEncode(const QJsonObject &object);
 // The reading key rule: snake_case member names become camelCase; names
 // without underscores stay as they are. Applied to the top level only.
 QString mivraCamelCaseKey(const QString &key);
-QJsonObject mivraKeysFromSnakeCase(const QJsonObject &object);
-
-// Dates as the library writes them: seconds since 2001-01-01 00:00:00 UTC.
-double mivraReferenceSeconds(const QDateTime &date);
-QDateTime mivraDateFromReferenceSeconds(double seconds);
+// The writing key rule: camelCase field names become snake_case.
+QString mivraSnakeCaseKey(const QString &key);
+// Member names as the records' field lists spell them (snake case), after
+// the reading rule: "event_id" and "eventId" both read as "event_id".
+QJsonObject mivraRecordKeys(const QJsonObject &object);
 
 // 2024-05-01T12:34:56.789Z
 QString mivraISO8601(const QDateTime &date);

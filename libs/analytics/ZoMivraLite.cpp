@@ -598,11 +598,10 @@ MivraResult<MivraDataErasureReceipt> ZoMivraLite::removeMyData()
     if (auto off = setAnalyticsEnabled(false); !off)
         return std::unexpected(off.error());
 
-    QJsonObject body{{QStringLiteral("installation_id"), *installationID}, {QStringLiteral("user_id"), *userID}};
-    if (metadata->identifierForVendor)
-        body.insert(QStringLiteral("identifier_for_vendor"), *metadata->identifierForVendor);
+    QuelboJson::Writer body;
+    body.set("identifier_for_vendor", metadata->identifierForVendor).set("installation_id", *installationID).set("user_id", *userID);
     const MivraHTTPRequest request = mivraServiceRequest(configuration->endpoint, QStringLiteral("v1/data-erasure"),
-                                                         configuration->apiKey, mivraEncode(body), 60);
+                                                         configuration->apiKey, mivraEncode(body.object()), 60);
 
     const QList<double> delays = c_.feedbackRetryDelays;
     for (int attempt = 0;; ++attempt) {
@@ -611,9 +610,16 @@ MivraResult<MivraDataErasureReceipt> ZoMivraLite::removeMyData()
         if (response) {
             const int status = response->statusCode;
             if (status == 200) {
-                const QJsonDocument doc = QJsonDocument::fromJson(response->body);
-                const QJsonValue statusText = mivraKeysFromSnakeCase(doc.object()).value(QStringLiteral("status"));
-                if (!doc.isObject() || !statusText.isString() || statusText.toString() != QLatin1String("deleted"))
+                const auto reply = QuelboJson::parseObject(response->body);
+                QString statusText;
+                if (reply) {
+                    const QJsonObject members = mivraRecordKeys(*reply);
+                    QuelboJson::Reader reader(members);
+                    reader.required("status", statusText);
+                    if (!reader.ok())
+                        statusText.clear();
+                }
+                if (statusText != QLatin1String("deleted"))
                     return std::unexpected(MivraDataErasureError::make(MivraDataErasureError::Kind::invalidReceipt));
                 auto rotated = installation->rotate();
                 if (rotated) {

@@ -259,7 +259,7 @@ TEST_F(MivraEventQueueTest, RestoreRejectsAnotherVersionAndKeepsTheNewest)
     for (int i = 0; i < 150; ++i)
         events.append(QJsonObject{{QStringLiteral("attempts"), 3},
                                   {QStringLiteral("payload"), *payload(i).toJson()},
-                                  {QStringLiteral("queued_at"), mivraReferenceSeconds(clock->now())}});
+                                  {QStringLiteral("queued_at"), quelboReferenceSeconds(clock->now())}});
     write(mivraEncode(QJsonObject{{QStringLiteral("events"), events}, {QStringLiteral("version"), 1}}));
     auto restored = makeQueue()->snapshot();
     ASSERT_EQ(restored.events.size(), 100);

@@ -67,6 +67,11 @@ TEST(MivraWireFormat, ReadingRules)
     ASSERT_TRUE(read);
     EXPECT_FALSE(read->sessionId);
 
+    // Camel-case members read as well (the reading key rule).
+    QJsonObject camel = *minimalPayload().toJson();
+    camel.insert(QStringLiteral("eventId"), camel.take(QStringLiteral("event_id")));
+    EXPECT_EQ(MivraEventPayload::fromJson(camel), minimalPayload());
+
     QJsonObject missing = o;
     missing.remove(QStringLiteral("event_id"));
     EXPECT_FALSE(MivraEventPayload::fromJson(missing));
@@ -85,4 +90,8 @@ TEST(MivraWireFormat, KeyRuleForReading)
     EXPECT_EQ(mivraCamelCaseKey(QStringLiteral("event_id")), QStringLiteral("eventId"));
     EXPECT_EQ(mivraCamelCaseKey(QStringLiteral("feedbackId")), QStringLiteral("feedbackId"));
     EXPECT_EQ(mivraCamelCaseKey(QStringLiteral("_private_key_")), QStringLiteral("_privateKey_"));
+    // Records read either spelling under their snake-case names.
+    const QJsonObject keys = mivraRecordKeys(QJsonObject{{QStringLiteral("eventId"), 1}, {QStringLiteral("session_id"), 2},
+                                                         {QStringLiteral("identifierForVendor"), 3}, {QStringLiteral("status"), 4}});
+    EXPECT_EQ(keys.keys(), (QStringList{"event_id", "identifier_for_vendor", "session_id", "status"}));
 }
