@@ -139,12 +139,17 @@ QString wrappedPage(const QString &body, bool isDark, const QString &nonce)
            + QStringLiteral("</style>\n</head>\n<body><main id=\"content\">") + body + QStringLiteral("</main></body>\n</html>");
 }
 
+// showdown and our converter over it; empty when either is missing.
 QString converterScript()
 {
-    QFile file(QuelboResources::path(QStringLiteral("ace/showdown.js")));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
+    QString script;
+    for (const QString &name : {QStringLiteral("ace/showdown.js"), QStringLiteral("ace/markdown.js")}) {
+        QFile file(QuelboResources::path(name));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        script += QString::fromUtf8(file.readAll()) + u'\n';
+    }
+    return script;
 }
 
 } // namespace
@@ -245,16 +250,16 @@ QString QuelboHTMLPreviewWebView::markdownPageHTML(const QString &text, bool isD
         escaped.replace(u'&', QStringLiteral("&amp;")).replace(u'<', QStringLiteral("&lt;")).replace(u'>', QStringLiteral("&gt;"));
         return wrappedPage(QStringLiteral("<pre>") + escaped + QStringLiteral("</pre>"), isDark, nonce);
     }
-    // The converter's script ends a </script> only as "<\/script>", so it is safe inline.
+    // The converter's scripts hold no "</script>", so they are safe inline.
     return kHead + QStringLiteral("  <meta http-equiv=\"Content-Security-Policy\" content=\"") + contentPolicy(nonce)
            + QStringLiteral("\">\n  <style>") + previewCSS(isDark)
            + QStringLiteral("</style>\n</head>\n<body><main id=\"content\"></main>\n  <script nonce=\"") + nonce + QStringLiteral("\">")
            + script + QStringLiteral("</script>\n  <script nonce=\"") + nonce
-           + QStringLiteral("\">\n    const bytes = Uint8Array.from(atob('") + KelTextOps::base64EncodedUTF8(text)
-           + QStringLiteral("'), c => c.charCodeAt(0));\n    const markdown = new TextDecoder().decode(bytes);\n"
-                            "    const converter = new showdown.Converter({\n      tables: true,\n      strikethrough: true,\n"
-                            "      tasklists: true,\n      simplifiedAutoLink: true,\n      ghCompatibleHeaderId: true\n    });\n"
-                            "    document.getElementById('content').innerHTML = converter.makeHtml(markdown);\n"
+           + QStringLiteral("\">\n    const binary = atob('") + KelTextOps::base64EncodedUTF8(text)
+           + QStringLiteral("');\n    const bytes = new Uint8Array(binary.length);\n"
+                            "    for (let i = 0; i < binary.length; ++i)\n      bytes[i] = binary.charCodeAt(i);\n"
+                            "    const markdown = new TextDecoder().decode(bytes);\n"
+                            "    quelboRenderMarkdown(document.getElementById('content'), markdown);\n"
                             "  </script>\n</body>\n</html>");
 }
 

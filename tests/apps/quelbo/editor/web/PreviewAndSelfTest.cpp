@@ -8,6 +8,8 @@
 #include "libs/utilities/ZoLogger.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,14 +22,11 @@ namespace {
 
 QVariant run(QWebEnginePage *page, const QString &script)
 {
-    QVariant answer;
-    bool done = false;
-    page->runJavaScript(script, [&](const QVariant &value) {
-        answer = value;
-        done = true;
-    });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 20000));
-    return answer;
+    // A late answer lands in the shared state, never in a finished frame.
+    auto answer = std::make_shared<std::optional<QVariant>>();
+    page->runJavaScript(script, [answer](const QVariant &value) { *answer = value; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer->has_value(); }, 60000)) << script.left(80).toStdString();
+    return answer->value_or(QVariant());
 }
 
 class PreviewTest : public EditorModelTest {
@@ -40,7 +39,7 @@ protected:
         view->show();
         QSignalSpy rendered(view.get(), &QuelboHTMLPreviewWebView::rendered);
         view->updateFromWorkspace(dark);
-        EXPECT_TRUE(rendered.wait(30000));
+        EXPECT_TRUE(rendered.wait(120000));
         return view;
     }
 };
@@ -91,6 +90,58 @@ TEST_F(PreviewTest, AThreeMegabytePageRendersThroughThePreviewScheme)
     auto view = render(put("big.html", big));
     EXPECT_TRUE(view->page()->url().scheme().startsWith("quelbo-preview")) << view->page()->url().toString().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return run(view->page(), "document.getElementById('the-end') !== null").toBool(); }, 30000));
+}
+
+TEST_F(PreviewTest, AThreeMegabyteMarkdownFileRenders)
+{
+    QByteArray big = "# Big\n\n";
+    for (int i = 0; big.size() < 3 * 1024 * 1024; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        big += "## Section " + n + "\n\nA paragraph with *emphasis*, `code`, <b>bold</b> and a [link](https://example.com/" + n
+               + ").\n\n- one\n- two\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n<div>block " + n + "</div>\n\n";
+    }
+    big += "## The end\n";
+    auto view = render(put("big.md", big));
+    EXPECT_TRUE(view->page()->url().scheme().startsWith("quelbo-preview")) << "over 2 MB: served by the preview's scheme";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run(view->page(), "document.getElementById('the-end') !== null").toBool(); }, 120000));
+    EXPECT_GT(run(view->page(), "document.querySelectorAll('main table').length").toInt(), 5000);
+}
+
+// The converter's own passes, done in one sweep, give showdown's HTML.
+TEST(MarkdownConverter, GivesShowdownsOwnHTML)
+{
+    auto script = [](const QString &name) {
+        QFile file(QuelboResources::path(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        return QString::fromUtf8(file.readAll());
+    };
+    QWebEnginePage page;
+    QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
+    page.setHtml("<html><body></body></html>");
+    ASSERT_TRUE(loaded.wait(30000));
+    run(&page, script("ace/showdown.js"));
+    const QStringList samples{
+        "# T\n\n<div>\n<div>inner</div>\n</div>\n\ntext",
+        "<div markdown=\"1\">\n*em* and **b**\n</div>\n\npara",
+        "<div>a</div><div>b</div>\n\n<p>x</p>\n\n<table><tr><td>1</td></tr></table>",
+        "<div>\nunclosed\n\n<div>closed</div>\n\nmore <span>x</span>",
+        "  <pre>\ncode\n</pre>\n\n<!-- comment -->\n\n<hr>\n\n<?php echo 1 ?>\n\nend",
+        "- a <b>x</b>\n  - nested <i>y</i>\n    <div>blk</div>\n- c\n\n1. one\n2. two",
+        "Inline `code <b>` and <a href=\"x\">link **b**</a> and <img src=x> $& $1.\n\n| a | b |\n|---|---|\n| `1` | ~~2~~ |",
+        "> quote <em>e</em>\n>\n> <div>in quote</div>\n\n```\n<div>fenced</div>\n```\n\n    <div>indented</div>\n\n- [x] done",
+    };
+    QStringList expected;
+    const QString options = "{tables: true, strikethrough: true, tasklists: true, simplifiedAutoLink: true, ghCompatibleHeaderId: true}";
+    for (const QString &sample : samples) {
+        const QString literal = QString::fromUtf8(QJsonDocument(QJsonArray{sample}).toJson(QJsonDocument::Compact));
+        expected << run(&page, "new showdown.Converter(" + options + ").makeHtml(" + literal + "[0])").toString();
+    }
+    run(&page, script("ace/markdown.js"));
+    for (qsizetype i = 0; i < samples.size(); ++i) {
+        const QString literal = QString::fromUtf8(QJsonDocument(QJsonArray{samples[i]}).toJson(QJsonDocument::Compact));
+        EXPECT_FALSE(expected[i].isEmpty());
+        EXPECT_EQ(run(&page, "quelboMarkdownToHTML(" + literal + "[0])").toString(), expected[i]) << samples[i].toStdString();
+    }
 }
 
 TEST_F(PreviewTest, EqualKeysRenderOnceAndChangesAreGathered)
