@@ -2,12 +2,11 @@
 
 #include "QuelboConsoleProtocol.h"
 
-#include "apps/quelbo/foundation/KelTextOps.h"
 #include "apps/quelbo/workspace/model/QuelboConsoleVariable.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/model/QuelboTranscript.h"
 
-#include <QFileInfo>
+#include <QDir>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
@@ -125,7 +124,14 @@ Filtered filterConsoleOutput(QuelboTerminalModeState &state, const QString &chun
             tail = tail.right(kept);
             break;
         }
-        result.shown += tail.left(begin);
+        // A run's end before the next payload (a command typed right after
+        // the run) is a marker too, never text to show.
+        QString before = tail.left(begin);
+        if (removeAll(before, executionEndMarker)) {
+            state.executionRunning = false;
+            result.stateChanged = true;
+        }
+        result.shown += before;
         const qsizetype payloadStart = begin + variablesBeginMarker.size();
         const qsizetype end = tail.indexOf(variablesEndMarker, payloadStart);
         if (end < 0) {
@@ -159,7 +165,7 @@ std::optional<QuelboDebugLocation> scanDebugLocation(QuelboTerminalModeState &st
     if (!ok || path.startsWith(u'<'))
         return std::nullopt;
     const QString absolute = path.startsWith(u'/') ? path : projectURL.toLocalFile() + u'/' + path;
-    return QuelboDebugLocation{QUrl::fromLocalFile(KelTextOps::standardizedPath(QUrl::fromLocalFile(absolute))), line};
+    return QuelboDebugLocation{QUrl::fromLocalFile(QDir::cleanPath(absolute)), line};
 }
 
 } // namespace QuelboConsoleOutputFilter

@@ -1,0 +1,164 @@
+// The features that run in Quelbo Helper, end to end through the real
+// stand-in Helper: the Python Console, the terminal, packages, tests,
+// coverage and the profiler.
+#include "ExecutionFixture.h"
+
+#include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalStates.h"
+
+namespace {
+
+class HelperFeaturesTest : public ExecutionTest {
+protected:
+    std::shared_ptr<QuelboTerminalModeState> console() { return model->terminalState(QuelboResultsSurface::console); }
+    std::optional<QuelboConsoleVariable> variable(const QString &name)
+    {
+        for (const auto &row : console()->variables) {
+            if (row.name == name)
+                return row;
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_F(HelperFeaturesTest, RunInPythonConsoleShowsAndEditsAVariable)
+{
+    write("defs.py", "x = 1\nprint('defined')\n");
+    auto &execution = open(true);
+    model->openFile(url("defs.py"));
+    ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("defs.py"); }));
+
+    execution.runSelectedFileInConsole();
+    ASSERT_TRUE(spinUntil([&] { return variable("x").has_value() && !console()->executionRunning; }))
+        << model->terminalOutput(QuelboResultsSurface::console).toStdString() << "\n"
+        << console()->variablesStatus.toStdString();
+    EXPECT_EQ(variable("x")->value, QStringLiteral("1"));
+    EXPECT_EQ(console()->variablesStatus, QStringLiteral("1 variable in defs.py"));
+    const QString transcript = model->terminalOutput(QuelboResultsSurface::console);
+    EXPECT_TRUE(transcript.contains(QStringLiteral("defined")));
+    EXPECT_FALSE(transcript.contains(QStringLiteral("__QUELBO")));
+    EXPECT_FALSE(transcript.contains(QStringLiteral("__quelbo_run")));
+
+    execution.setConsoleVariable(*variable("x"), QStringLiteral("x + 1"));
+    EXPECT_EQ(console()->variablesStatus, QStringLiteral("Updating x\u2026"));
+    ASSERT_TRUE(spinUntil([&] { return variable("x") && variable("x")->value == QStringLiteral("2"); }))
+        << model->terminalOutput(QuelboResultsSurface::console).toStdString();
+
+    execution.stopPythonConsole();
+    EXPECT_FALSE(model->terminalSession(QuelboResultsSurface::console).has_value());
+    EXPECT_TRUE(model->terminalOutput(QuelboResultsSurface::console).endsWith(QStringLiteral("Python Console stopped.\n")));
+    EXPECT_EQ(console()->variablesStatus, QStringLiteral("Start a new Python Console to inspect variables."));
+    EXPECT_TRUE(model->terminalStates().teardownTerminalSessionIDs.isEmpty());
+}
+
+TEST_F(HelperFeaturesTest, TheTerminalRunsALoginShellInTheProject)
+{
+    auto &execution = open(true);
+    model->showResultsSurface(QuelboResultsSurface::terminal);
+    // Showing it again starts no second session.
+    model->showResultsSurface(QuelboResultsSurface::terminal);
+    ASSERT_TRUE(spinUntil([&] { return model->terminalSession(QuelboResultsSurface::terminal).has_value(); }));
+    EXPECT_EQ(model->terminalStates().teardownTerminalSessionIDs.size(), 1);
+    EXPECT_TRUE(model->terminalOutput(QuelboResultsSurface::terminal).contains(QStringLiteral(" \u00B7 ") + projectPath));
+    execution.sendTerminalInput("echo typed-$((40+2))\r", QuelboResultsSurface::terminal);
+    ASSERT_TRUE(spinUntil([&] { return model->terminalOutput(QuelboResultsSurface::terminal).contains(QStringLiteral("typed-42")); }));
+    execution.resizeTerminal(10, 2, QuelboResultsSurface::terminal);
+    EXPECT_EQ(model->terminalState(QuelboResultsSurface::terminal)->size, (QuelboTerminalModeState::Size{20, 5}));
+
+    // A restart replaces the session; the old one leaves the teardown set.
+    const QString first = model->terminalSession(QuelboResultsSurface::terminal)->id;
+    execution.startTerminalSession(QuelboResultsSurface::terminal, true, std::nullopt, std::nullopt);
+    ASSERT_TRUE(spinUntil([&] {
+        const auto session = model->terminalSession(QuelboResultsSurface::terminal);
+        return session && session->id != first;
+    }));
+    EXPECT_FALSE(model->terminalStates().teardownTerminalSessionIDs.contains(first));
+    execution.sendTerminalInput("exit\r", QuelboResultsSurface::terminal);
+    ASSERT_TRUE(spinUntil([&] { return !model->isTerminalRunning(QuelboResultsSurface::terminal); }));
+}
+
+TEST_F(HelperFeaturesTest, PackageRefreshReadsTheProjectEnvironment)
+{
+    auto &execution = open(true);
+    auto done = execution.refreshPackageEnvironment();
+    ASSERT_TRUE(spinUntil([&] { return done.isFinished(); }));
+    EXPECT_TRUE(model->helper().helperAvailable);
+    EXPECT_EQ(model->helper().environmentStatus, QStringLiteral("Project .venv not created"));
+    EXPECT_TRUE(model->helper().projectNeedSnapshot.has_value());
+}
+
+TEST_F(HelperFeaturesTest, PytestResultsAndRerunningTheFailedOnes)
+{
+    write("tests/test_sample.py", "def test_ok():\n    assert 1 == 1\n\n\ndef test_bad():\n    value = 2\n    assert value == 3\n");
+    auto &execution = open(true);
+    execution.runAllTests();
+    EXPECT_TRUE(model->results().testsRunning);
+    EXPECT_EQ(model->results().testOutput, QStringLiteral("Discovering tests\u2026"));
+    ASSERT_TRUE(spinUntil([&] { return !model->results().testsRunning; }, 120000));
+    const auto &results = model->results().testResults;
+    ASSERT_EQ(results.size(), 2) << model->results().testOutput.toStdString();
+    EXPECT_EQ(results[0].id, QStringLiteral("tests/test_sample.py::test_ok"));
+    EXPECT_EQ(results[0].status, QStringLiteral("PASSED"));
+    EXPECT_EQ(results[1].status, QStringLiteral("FAILED"));
+    EXPECT_EQ(results[1].line, 7);
+    EXPECT_EQ(model->results().testExitCode, 1);
+    ASSERT_TRUE(model->projectStore().project.lastTaskResult.has_value());
+    EXPECT_EQ(model->projectStore().project.lastTaskResult->task, QuelboProjectTask::test);
+    EXPECT_TRUE(execution.hasFailedTests());
+
+    // Fixed, then only the failed one runs again and is replaced in place.
+    write("tests/test_sample.py", "def test_ok():\n    assert 1 == 1\n\n\ndef test_bad():\n    value = 3\n    assert value == 3\n");
+    execution.rerunFailedTests();
+    EXPECT_EQ(model->results().testOutput, QStringLiteral("Running selected tests\u2026"));
+    ASSERT_TRUE(spinUntil([&] { return !model->results().testsRunning; }, 120000));
+    ASSERT_EQ(model->results().testResults.size(), 2);
+    EXPECT_EQ(model->results().testResults[0].status, QStringLiteral("PASSED"));
+    EXPECT_EQ(model->results().testResults[1].id, QStringLiteral("tests/test_sample.py::test_bad"));
+    EXPECT_EQ(model->results().testResults[1].status, QStringLiteral("PASSED"));
+    EXPECT_FALSE(execution.hasFailedTests());
+}
+
+TEST_F(HelperFeaturesTest, CoverageGivesTheTableAndLineData)
+{
+    write("calc.py", "def add(a, b):\n    return a + b\n\n\ndef unused():\n    return 0\n");
+    write("tests/test_calc.py", "from calc import add\n\n\ndef test_add():\n    assert add(1, 2) == 3\n");
+    auto &execution = open(true);
+    model->mutableTree().projectTestFileCount = 1;
+    execution.runCoverage();
+    EXPECT_EQ(model->results().coverageOutput, QStringLiteral("Running coverage\u2026"));
+    ASSERT_TRUE(spinUntil([&] { return !model->results().coverageRunning; }, 120000));
+    const auto &entries = model->results().coverageEntries;
+    ASSERT_FALSE(entries.isEmpty()) << model->results().coverageOutput.toStdString();
+    EXPECT_EQ(entries.last().name, QStringLiteral("TOTAL"));
+    ASSERT_TRUE(model->results().coverageLineData.contains(QStringLiteral("calc.py")))
+        << model->results().coverageOutput.toStdString();
+    const auto &calc = model->results().coverageLineData.value(QStringLiteral("calc.py"));
+    EXPECT_TRUE(calc.covered.contains(2));
+    EXPECT_TRUE(calc.uncovered.contains(6));
+    EXPECT_EQ(model->results().coverageEditorRevision, model->editor().editorRevision);
+}
+
+TEST_F(HelperFeaturesTest, ProfileIsSortedByCumulativeTime)
+{
+    write("work.py", "def inner():\n    return sum(range(20000))\n\n\ndef outer():\n    return [inner() for _ in range(20)]\n\n\n"
+                     "outer()\nprint('profiled')\n");
+    auto &execution = open(true);
+    model->openFile(url("work.py"));
+    ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("work.py"); }));
+    execution.runProfiler();
+    EXPECT_EQ(model->results().profilerOutput, QStringLiteral("Profiling work.py\u2026"));
+    ASSERT_TRUE(spinUntil([&] { return !model->results().profilerRunning; }, 120000));
+    const auto &entries = model->results().profilerEntries;
+    ASSERT_GE(entries.size(), 2) << model->results().profilerOutput.toStdString();
+    for (qsizetype i = 1; i < entries.size(); ++i)
+        EXPECT_GE(entries[i - 1].cumulativeTime, entries[i].cumulativeTime);
+    EXPECT_TRUE(model->results().profilerOutput.contains(QStringLiteral("profiled")));
+    EXPECT_GT(model->results().profilerTotalCalls, 20);
+    EXPECT_EQ(model->results().profilerExitCode, 0);
+
+    execution.clearProfilerResults();
+    EXPECT_TRUE(model->results().profilerEntries.isEmpty());
+    EXPECT_EQ(model->results().profilerTotalCalls, 0);
+}
+
+} // namespace

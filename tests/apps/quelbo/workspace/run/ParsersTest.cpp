@@ -1,0 +1,303 @@
+// The readers of pytest's, coverage.py's and the console's text.
+#include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
+#include "apps/quelbo/workspace/run/QuelboConsoleOutputFilter.h"
+#include "apps/quelbo/workspace/run/QuelboConsoleProtocol.h"
+#include "apps/quelbo/workspace/run/QuelboCoverageReport.h"
+#include "apps/quelbo/workspace/run/QuelboPytestOutput.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using QuelboPytestOutput::parsePytestOutput;
+
+TEST(PytestOutputTest, CasesFromVerboseLines)
+{
+    struct Case {
+        const char *line;
+        int results;
+        QString id, relativePath, name, status;
+    };
+    const QList<Case> cases = {
+        {"tests/test_math.py::test_add PASSED                [ 50%]", 1, "tests/test_math.py::test_add",
+         "tests/test_math.py", "test_add", "PASSED"},
+        {"tests/test_api.py::TestUser::test_name[1] FAILED", 1, "tests/test_api.py::TestUser::test_name[1]",
+         "tests/test_api.py", "TestUser \u203A test_name[1]", "FAILED"},
+        {"t.py::test_x PASSED but FAILED later", 1, "t.py::test_x", "t.py", "test_x", "PASSED"},
+        {"[gw0] [ 50%] PASSED tests/test_a.py::test_x", 0, {}, {}, {}, {}},
+        {"FAILED tests/test_a.py::test_x - assert 1 == 2", 0, {}, {}, {}, {}},
+        {"plain text PASSED", 0, {}, {}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto results = parsePytestOutput(QString::fromUtf8(c.line));
+        ASSERT_EQ(results.size(), c.results);
+        if (c.results == 0)
+            continue;
+        EXPECT_EQ(results[0].id, c.id);
+        EXPECT_EQ(results[0].relativePath, c.relativePath);
+        EXPECT_EQ(results[0].name, c.name);
+        EXPECT_EQ(results[0].status, c.status);
+        EXPECT_FALSE(results[0].line.has_value());
+    }
+}
+
+TEST(PytestOutputTest, FailureLinesComeFromTheirTracebackSectionElseTheFile)
+{
+    const QString text = QStringLiteral(
+        "tests/test_api.py::TestUser::test_name[1] FAILED\r\n"
+        "tests/test_api.py::test_other FAILED\r\n"
+        "tests/test_b.py::test_b ERROR\r\n"
+        "=================================== FAILURES ===================================\r\n"
+        "____________________________ TestUser.test_name[1] _____________________________\r\n"
+        "tests/test_api.py:40: in test_name\r\n"
+        "    helper()\r\n"
+        "tests/test_api.py:42: in test_name\r\n"
+        "E   assert 1 == 2\r\n"
+        "_______________________________ ________________ _______________________________\r\n"
+        "helpers/util.py:7: AssertionError\r\n"
+        "0.50s call tests/test_api.py::test_other\r\n"
+        "0.10s setup tests/test_api.py::test_other\r\n"
+        "(2 durations < 0.005s hidden.  Use -vv to show these durations.)\r\n");
+    const auto results = parsePytestOutput(text);
+    ASSERT_EQ(results.size(), 3);
+    EXPECT_EQ(results[0].line, 42);
+    // No section of its own: the first line seen for its file.
+    EXPECT_EQ(results[1].line, 40);
+    EXPECT_EQ(results[1].duration, 0.10);
+    EXPECT_FALSE(results[0].duration.has_value());
+    EXPECT_FALSE(results[2].line.has_value());
+    const auto locations = QuelboPytestOutput::pytestFailureLocations(text);
+    // The section named by the last header holds on through the rule line.
+    EXPECT_EQ(locations.value(QStringLiteral("helpers/util.py::TestUser.test_name[1]")), 7);
+}
+
+TEST(CoverageReportTest, RowsOfThePlainLayout)
+{
+    const auto row = QuelboCoverageReport::parseCoverageReportRow(QStringLiteral("src/app.py 10 2 80% 3-4, 9"));
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(*row, (QuelboCoverageEntry{"src/app.py", 10, 2, 80, "3-4, 9"}));
+    for (const char *line : {"src/app.py 10 2 4 1 75% 3-4", "a.py 8 1 87.5%", "Name Stmts Miss Cover", "a.py 3 x 0%",
+                             "----------------"})
+        EXPECT_FALSE(QuelboCoverageReport::parseCoverageReportRow(QString::fromUtf8(line))) << line;
+}
+
+TEST(CoverageReportTest, TotalIsSummedAndRoundedHalfAwayFromZero)
+{
+    const QUrl project = QUrl::fromLocalFile(QStringLiteral("/p/proj"));
+    struct Case {
+        QString report;
+        qint64 statements, missed, percent;
+    };
+    const QList<Case> cases = {
+        {"a.py 3 3 0%\nb.py 0 0 100%\nTOTAL 3 3 0%\n", 3, 3, 0},
+        {"a.py 0 0 100%\n", 0, 0, 100},
+        {"a.py 3 2 33%\n", 3, 2, 33},
+        {"a.py 8 1 88%\n", 8, 1, 88},
+    };
+    for (const Case &c : cases) {
+        const auto entries = QuelboCoverageReport::parseCoverageReport(c.report, project);
+        ASSERT_FALSE(entries.isEmpty());
+        const auto &total = entries.last();
+        EXPECT_EQ(total.name, QStringLiteral("TOTAL"));
+        EXPECT_EQ(total.statements, c.statements);
+        EXPECT_EQ(total.missed, c.missed);
+        EXPECT_EQ(total.percent, c.percent) << c.report.toStdString();
+    }
+    EXPECT_TRUE(QuelboCoverageReport::parseCoverageReport(QStringLiteral("TOTAL 3 3 0%\n"), project).isEmpty());
+}
+
+TEST(CoverageReportTest, OnlyProjectFilesOutsideToolFoldersAreKept)
+{
+    const QUrl project = QUrl::fromLocalFile(QStringLiteral("/p/proj"));
+    struct Case {
+        QString name;
+        std::optional<QString> kept;
+    };
+    const QList<Case> cases = {
+        {"./pkg/mod.py", QStringLiteral("pkg/mod.py")},
+        {"/p/proj/src/a.py", QStringLiteral("src/a.py")},
+        {"/p/project2/a.py", std::nullopt},
+        {"/abs/elsewhere/x.py", std::nullopt},
+        {"../x.py", std::nullopt},
+        {".venv/lib/site.py", std::nullopt},
+        {"src/build/gen.py", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(QuelboCoverageReport::normalizedCoveragePath(c.name, project), c.kept) << c.name.toStdString();
+}
+
+TEST(CoverageReportTest, LineDataFromJsonAndFromTheMissingColumn)
+{
+    const QUrl project = QUrl::fromLocalFile(QStringLiteral("/p/proj"));
+    const auto json = QuelboCoverageReport::coverageLineData(
+        QStringLiteral(R"({"files":{"/p/proj/a.py":{"executed_lines":[1,2,12],"missing_lines":[30,31],)"
+                       R"("missing_branches":[[12,14],[12,20],[30,-1],[]]},"b.py":{"executed_lines":[1]},)"
+                       R"(".venv/x.py":{"executed_lines":[1]}}})"),
+        project);
+    ASSERT_TRUE(json.has_value());
+    EXPECT_EQ(json->size(), 2);
+    EXPECT_EQ(json->value("a.py"), (QuelboCoverageLineData{{1, 2}, {31}, {12, 30}}));
+    EXPECT_EQ(json->value("b.py").covered, QSet<qint64>{1});
+    EXPECT_FALSE(QuelboCoverageReport::coverageLineData(QStringLiteral("{\"meta\":{}}"), project).has_value());
+    EXPECT_FALSE(QuelboCoverageReport::coverageLineData(std::nullopt, project).has_value());
+
+    const auto fallback = QuelboCoverageReport::coverageLineData(QList<QuelboCoverageEntry>{
+        {"a.py", 10, 5, 50, "12->14, 20-22"}, {"b.py", 5, 0, 100, "0-3, 5-2"}, {"TOTAL", 15, 5, 67, ""}});
+    EXPECT_EQ(fallback.size(), 2);
+    EXPECT_EQ(fallback.value("a.py").uncovered, (QSet<qint64>{20, 21, 22}));
+    EXPECT_TRUE(fallback.value("b.py").uncovered.isEmpty());
+}
+
+TEST(CoverageReportTest, OutputKeepsItsLast120000Characters)
+{
+    const QString exact(120000, u'x');
+    EXPECT_EQ(QuelboCoverageReport::cappedOutput(exact), exact);
+    const QString longer = u'y' + exact;
+    EXPECT_EQ(QuelboCoverageReport::cappedOutput(longer),
+              QStringLiteral("Earlier coverage output was omitted to keep the workspace responsive.\n\n") + exact);
+}
+
+// ---- The console filter ---------------------------------------------------------
+
+class ConsoleFilterTest : public ::testing::Test {
+protected:
+    QString feed(const QString &chunk) { return QuelboConsoleOutputFilter::filterConsoleOutput(state, chunk).shown; }
+    QuelboTerminalModeState state;
+};
+
+TEST_F(ConsoleFilterTest, AMarkerSplitBetweenChunksIsHeldBack)
+{
+    const QString marker = QStringLiteral("__QUELBO_CONSOLE_READY__");
+    EXPECT_EQ(feed(QStringLiteral("banner\n") + marker.left(13)), QStringLiteral("banner\n"));
+    EXPECT_FALSE(state.bootstrapReady);
+    EXPECT_EQ(feed(marker.mid(13) + QStringLiteral("\n>>> ")), QStringLiteral("\n>>> "));
+    EXPECT_TRUE(state.bootstrapReady);
+    EXPECT_EQ(state.variablesStatus, QStringLiteral("Python Console ready. Run a Python file to inspect its globals."));
+    // Two underscores that turn out to be text show with the next chunk.
+    EXPECT_EQ(feed(QStringLiteral("a__")), QStringLiteral("a"));
+    EXPECT_EQ(feed(QStringLiteral("b\n")), QStringLiteral("__b\n"));
+}
+
+TEST_F(ConsoleFilterTest, AnEchoedCommandIsHiddenUntilItsPayload)
+{
+    state.suppressesCommandEcho = true;
+    EXPECT_EQ(feed(QStringLiteral("__quelbo_vars()\r\n__QUELBO_VA")), QString());
+    EXPECT_EQ(state.parserTail, QStringLiteral("__QUELBO_VA"));
+    EXPECT_EQ(feed(QStringLiteral("RIABLES_BEGIN__[{\"name\":\"x\",\"type\":\"int\",\"value\":\"1\",\"scope\":\"global\","
+                                  "\"category\":\"value\"}]__QUELBO_VARIABLES_END__\n>>> ")),
+              QStringLiteral("\n>>> "));
+    EXPECT_FALSE(state.suppressesCommandEcho);
+    ASSERT_EQ(state.variables.size(), 1);
+    EXPECT_EQ(state.variables[0].value, QStringLiteral("1"));
+    EXPECT_EQ(state.variablesStatus, QStringLiteral("1 variable"));
+}
+
+TEST_F(ConsoleFilterTest, TwoPayloadsInOneChunkAndTheRunEnd)
+{
+    state.executionRunning = true;
+    state.pendingFileURL = QUrl::fromLocalFile(QStringLiteral("/p/app.py"));
+    const QString chunk = QStringLiteral(
+        "__QUELBO_EXECUTION_BEGIN__\nhello\n__QUELBO_VARIABLES_BEGIN__[]__QUELBO_VARIABLES_END__\nbetween\n"
+        "__QUELBO_VARIABLES_BEGIN__[{\"name\":\"a\",\"type\":\"int\",\"value\":\"1\"},{\"name\":\"b\",\"type\":\"int\","
+        "\"value\":\"2\"}]__QUELBO_VARIABLES_END__\n__QUELBO_EXECUTION_END__\n>>> ");
+    EXPECT_EQ(feed(chunk), QStringLiteral("\nhello\n\nbetween\n\n\n>>> "));
+    EXPECT_EQ(state.variables.size(), 2);
+    EXPECT_EQ(state.loadedFileURL, QUrl::fromLocalFile(QStringLiteral("/p/app.py")));
+    EXPECT_FALSE(state.pendingFileURL.has_value());
+    EXPECT_EQ(state.variablesStatus, QStringLiteral("2 variables in app.py"));
+    EXPECT_FALSE(state.executionRunning);
+}
+
+TEST_F(ConsoleFilterTest, AnOpenPayloadKeepsTheRunEndForLater)
+{
+    state.executionRunning = true;
+    EXPECT_EQ(feed(QStringLiteral("x\n__QUELBO_VARIABLES_BEGIN__[{\"name\":\"a\"")), QStringLiteral("x\n"));
+    EXPECT_TRUE(state.executionRunning);
+    EXPECT_EQ(feed(QStringLiteral(",\"type\":\"int\",\"value\":\"1\"}]__QUELBO_VARIABLES_END__\n__QUELBO_EXECUTION_END__\n")),
+              QStringLiteral("\n\n"));
+    EXPECT_FALSE(state.executionRunning);
+    EXPECT_EQ(state.variablesStatus, QStringLiteral("1 variable"));
+
+    // A payload that is not an array of rows changes only the status.
+    EXPECT_EQ(feed(QStringLiteral("__QUELBO_VARIABLES_BEGIN__{}__QUELBO_VARIABLES_END__")), QString());
+    EXPECT_EQ(state.variablesStatus, QStringLiteral("Variables could not be decoded. Try Refresh."));
+    EXPECT_EQ(state.variables.size(), 1);
+}
+
+TEST_F(ConsoleFilterTest, ShellReadinessMarks)
+{
+    EXPECT_EQ(feed(QStringLiteral("__QUELBO_SHELL_READY__\x1b[?2004hbash-5.2$ ")), QStringLiteral("bash-5.2$ "));
+    EXPECT_TRUE(state.shellReady);
+    EXPECT_TRUE(state.lineEditorReady);
+    EXPECT_EQ(QuelboConsoleOutputFilter::variablesStatus(0, QUrl::fromLocalFile("/p/app.py")),
+              QStringLiteral("No user variables are defined in app.py."));
+    EXPECT_EQ(QuelboConsoleOutputFilter::variablesStatus(3, std::nullopt), QStringLiteral("3 variables"));
+}
+
+TEST(DebugLocationTest, TheLastPdbPositionCounts)
+{
+    QuelboTerminalModeState state;
+    const QUrl project = QUrl::fromLocalFile(QStringLiteral("/p/proj"));
+    const auto location = QuelboConsoleOutputFilter::scanDebugLocation(
+        state, QStringLiteral("> /tmp/a.py(3)<module>()\r\n-> x\r\n> /tmp/x.py(7)main()\r\n(Pdb) "), project);
+    ASSERT_TRUE(location.has_value());
+    EXPECT_EQ(*location, (QuelboDebugLocation{QUrl::fromLocalFile(QStringLiteral("/tmp/x.py")), 7}));
+    const auto relative = QuelboConsoleOutputFilter::scanDebugLocation(state, QStringLiteral("\n> ./src/../b.py(2)f()\n"), project);
+    EXPECT_EQ(relative->url, QUrl::fromLocalFile(QStringLiteral("/p/proj/b.py")));
+    EXPECT_FALSE(QuelboConsoleOutputFilter::scanDebugLocation(state, QStringLiteral("> <string>(1)<module>()\n"), project));
+}
+
+TEST(ConsoleProtocolTest, LaunchLineQuotesAndSkipsBadNames)
+{
+    QuelboConfiguredExecution execution;
+    execution.configuration.environmentVariables = {{"DEBUG", "1"}, {"A_B", "it's"}, {"BAD NAME", "x"}, {"$(x)", "y"}};
+    const auto launch = QuelboConsoleProtocol::consoleLaunchLine(execution, QStringLiteral("/p/.venv/bin/python"));
+    EXPECT_TRUE(launch.line.startsWith(QStringLiteral("env A_B='it'\\''s' DEBUG='1' '/p/.venv/bin/python' -i -c 'exec(")))
+        << launch.line.toStdString();
+    EXPECT_EQ(launch.skippedNames, (QStringList{"$(x)", "BAD NAME"}));
+    EXPECT_TRUE(QuelboConsoleProtocol::consoleLaunchLine(std::nullopt, QStringLiteral("/usr/bin/python3"))
+                    .line.startsWith(QStringLiteral("env '/usr/bin/python3' -i -c ")));
+    EXPECT_EQ(QuelboConsoleProtocol::bracketedPasteData(QStringLiteral("ls")), QByteArray("\x1b[200~ls\x1b[201~\r"));
+}
+
+TEST(ConsoleProtocolTest, TheBootstrapRunsInARealInterpreter)
+{
+    // The carrier command defines the functions and prints the ready marker;
+    // a run prints its markers around the program's output and the payload.
+    QTemporaryDir dir;
+    QFile script(dir.filePath(QStringLiteral("app.py")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("x = 1\nprint('ran')\n");
+    script.close();
+    QuelboRunConfiguration configuration;
+    configuration.workingDirectoryPath = QStringLiteral("sub");
+    QDir(dir.path()).mkpath(QStringLiteral("sub"));
+    const QJsonObject request = QuelboConsoleProtocol::runRequest(QUrl::fromLocalFile(script.fileName()), configuration,
+                                                                  QUrl::fromLocalFile(dir.path()));
+    EXPECT_EQ(request.value("workingDirectory").toString(), dir.path() + QStringLiteral("/sub"));
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3.11"), {QStringLiteral("-i"), QStringLiteral("-c"),
+                                                          QuelboConsoleProtocol::consoleBootstrapCommand()});
+    ASSERT_TRUE(python.waitForStarted());
+    python.write(QuelboConsoleProtocol::runCommand(request).replace('\r', '\n'));
+    python.write(QuelboConsoleProtocol::setVariableCommand(QStringLiteral("x"), QStringLiteral("x + 1")).replace('\r', '\n'));
+    python.closeWriteChannel();
+    ASSERT_TRUE(python.waitForFinished(30000));
+    const QString out = QString::fromUtf8(python.readAllStandardOutput());
+    QuelboTerminalModeState state;
+    const QString shown = QuelboConsoleOutputFilter::filterConsoleOutput(state, out).shown;
+    EXPECT_TRUE(state.bootstrapReady);
+    EXPECT_EQ(shown.trimmed(), QStringLiteral("ran"));
+    ASSERT_EQ(state.variables.size(), 1) << out.toStdString();
+    EXPECT_EQ(state.variables[0].name, QStringLiteral("x"));
+    EXPECT_EQ(state.variables[0].value, QStringLiteral("2"));
+}
+
+} // namespace
