@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <mutex>
+
 #include <gtest/gtest.h>
 
 // Spins the event loop until the condition holds or the generous limit passes.
@@ -29,6 +31,49 @@ bool spinUntil(F condition, int milliseconds = 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return condition();
 }
+
+// The clients the models of these tests use. They live as long as the test
+// process: requests still in flight on the client's workers when a test ends
+// (a status check after a run, a session close) must not outlive them. Each
+// reaches the Helper of the test that runs now, or nothing.
+class TestHelperClients {
+public:
+    static QuelboExternalHelperClient &standIn() { return *instance().standIn_; }
+    static QuelboExternalHelperClient &offline() { return *instance().offline_; }
+    static void setSocket(const QString &path)
+    {
+        std::lock_guard lock(instance().mutex_);
+        instance().socket_ = path;
+    }
+
+private:
+    TestHelperClients()
+    {
+        const auto client = [this](bool reachable) {
+            auto transport = std::make_shared<QuelboHelperXPCTransport>([this, reachable] {
+                QuelboHelperEndpoint endpoint;
+                std::lock_guard lock(mutex_);
+                endpoint.socketPath = reachable ? socket_ : socket_ + QStringLiteral(".nobody");
+                endpoint.executablePath = StandInHelper::executable();
+                endpoint.startOnDemand = false;
+                return endpoint;
+            });
+            return new QuelboExternalHelperClient(std::move(transport));
+        };
+        standIn_ = client(true);
+        offline_ = client(false);
+    }
+    static TestHelperClients &instance()
+    {
+        static auto *clients = new TestHelperClients(); // never destroyed, see above
+        return *clients;
+    }
+
+    std::mutex mutex_;
+    QString socket_;
+    QuelboExternalHelperClient *standIn_ = nullptr;
+    QuelboExternalHelperClient *offline_ = nullptr;
+};
 
 // A temporary home with a project folder, the real stand-in Helper (started
 // on demand), the process's embedded interpreter, and a window model of the
@@ -45,6 +90,7 @@ protected:
         QDir().mkpath(helper.home.path() + QStringLiteral("/Bookmark"));
         KelBookmark::shared().loadArchive(QUrl::fromLocalFile(helper.home.path() + QStringLiteral("/Bookmark")));
         ASSERT_TRUE(QDir().mkpath(projectPath));
+        TestHelperClients::setSocket(helper.socketPath());
         VYNExe &runner = VYNExe::shared();
         if (!runner.isInitialized())
             runner.initializePython();
@@ -81,10 +127,10 @@ protected:
                 EXPECT_TRUE(helper.start());
                 helperStarted = true;
             }
-            QuelboProjectToolExecutor::setHelperClient(&helper.client());
+            QuelboProjectToolExecutor::setHelperClient(&TestHelperClients::standIn());
         }
         QuelboNativeWorkspaceModel::Services services;
-        services.helperClient = withHelper ? &helper.client() : &offlineClient();
+        services.helperClient = withHelper ? &TestHelperClients::standIn() : &TestHelperClients::offline();
         services.defaults = &defaults;
         services.registry = &registry;
         services.autoSave = [] { return false; };
@@ -94,22 +140,8 @@ protected:
         return QuelboNativeWorkspaceExecution::attach(*model);
     }
 
-    // A client whose Helper never answers.
-    QuelboExternalHelperClient &offlineClient()
-    {
-        if (!offline) {
-            QuelboHelperEndpoint endpoint;
-            endpoint.socketPath = helper.home.path() + QStringLiteral("/nobody-listens");
-            endpoint.startOnDemand = false;
-            offline = std::make_unique<QuelboExternalHelperClient>(
-                std::make_shared<QuelboHelperXPCTransport>([endpoint] { return endpoint; }));
-        }
-        return *offline;
-    }
-
     StandInHelper helper;
     bool helperStarted = false;
-    std::unique_ptr<QuelboExternalHelperClient> offline;
     const QString projectPath = helper.home.path() + QStringLiteral("/project");
     QuelboUserDefaults defaults{helper.home.path() + QStringLiteral("/defaults.json")};
     QuelboWorkspaceRegistry registry;
