@@ -1,11 +1,21 @@
+#include "apps/quelbo/foundation/KelTextOps.h"
+#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
 #include "libs/utilities/ZoLogger.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -16,6 +26,27 @@ bool displayAvailable()
     if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland"))
         return true;
     return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
+}
+
+// One project window per standardized folder.
+QHash<QString, QPointer<QuelboProjectWindow>> &projectWindows()
+{
+    static QHash<QString, QPointer<QuelboProjectWindow>> windows;
+    return windows;
+}
+
+void openProject(const QUrl &folder)
+{
+    const QString key = KelTextOps::standardizedPath(folder);
+    if (QuelboProjectWindow *open = projectWindows().value(key)) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto *window = new QuelboProjectWindow(std::make_shared<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(key)));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    projectWindows().insert(key, window);
+    window->show();
 }
 
 } // namespace
@@ -29,12 +60,36 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quelbo"));
     QApplication::setOrganizationName(QString());
+    QApplication::setApplicationVersion(QStringLiteral(QUELBO_VERSION));
+    QApplication::setStyle(QStringLiteral("Fusion"));
 
     ALog().configure(zoapp_env::prd);
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quelbo"));
-    window.resize(1060, 760);
-    window.show();
+    // `quelbo FOLDER` opens that folder's project window.
+    const QStringList arguments = QApplication::arguments().mid(1);
+    QString folder;
+    for (const QString &argument : arguments)
+        if (!argument.startsWith(u'-') && QFileInfo(argument).isDir()) {
+            folder = QFileInfo(argument).absoluteFilePath();
+            break;
+        }
+    if (folder.isEmpty()) {
+        QMainWindow window;
+        window.setWindowTitle(QStringLiteral("Quelbo"));
+        window.resize(1060, 760);
+        window.show();
+        return app.exec();
+    }
+
+    QuelboThemeManager::shared();
+    QuelboThemeManager::applyDarkAppearance();
+    auto &factories = QuelboWorkspaceSurfaceFactories::shared();
+    factories.openProject = openProject;
+    factories.openProjectPanel = [] {
+        const QString chosen = QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Open Project"));
+        if (!chosen.isEmpty())
+            openProject(QUrl::fromLocalFile(chosen));
+    };
+    openProject(QUrl::fromLocalFile(folder));
     return app.exec();
 }

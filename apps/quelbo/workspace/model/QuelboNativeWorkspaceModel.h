@@ -266,6 +266,7 @@ public:
     // sessions this window opened and has not closed yet.
     QuelboTerminalStates &terminalStates() const { return *terminalStates_; }
     QuelboExternalHelperClient &helperClient() const { return *helperClient_; }
+    QuelboWorkspaceRegistry &registry() const { return *registry_; }
 
     const DocumentState &documents() const { return documents_; }
     const NavigationState &navigation() const { return navigation_; }

@@ -1,0 +1,162 @@
+#include "QuelboDetachedPanelView.h"
+
+#include "QuelboNativeLeftPanel.h"
+#include "QuelboNativeResultsDock.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboInk.h"
+#include "apps/quelbo/workspace/model/QuelboDetachedPanelManager.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "libs/platform/QuelboUserDefaults.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <map>
+
+namespace {
+
+std::map<const QuelboNativeWorkspaceModel *, std::weak_ptr<QuelboNativeWorkspaceModel>> &owners()
+{
+    static std::map<const QuelboNativeWorkspaceModel *, std::weak_ptr<QuelboNativeWorkspaceModel>> table;
+    return table;
+}
+
+bool isLeftPanel(QuelboWorkspacePanelID panel) { return QuelboWorkspacePanelIDs::toolWindowID(panel).has_value(); }
+
+} // namespace
+
+QSize QuelboDetachedPanelView::defaultSize(QuelboWorkspacePanelID panel)
+{
+    return isLeftPanel(panel) ? QSize(360, 520) : QSize(760, 420);
+}
+
+QSize QuelboDetachedPanelView::minimumSize(QuelboWorkspacePanelID panel)
+{
+    return isLeftPanel(panel) ? QSize(280, 320) : QSize(560, 280);
+}
+
+QString QuelboDetachedPanelView::frameKey(QuelboWorkspacePanelID panel)
+{
+    return QStringLiteral("Quelbo.DetachedPanel.") + QuelboWorkspacePanelIDs::rawValue(panel);
+}
+
+void QuelboDetachedPanelView::registerOwner(const std::shared_ptr<QuelboNativeWorkspaceModel> &model)
+{
+    for (auto it = owners().begin(); it != owners().end();)
+        it = it->second.expired() ? owners().erase(it) : std::next(it);
+    owners()[model.get()] = model;
+}
+
+QuelboDetachedPanelView *QuelboDetachedPanelView::find(QuelboWorkspacePanelID panel, const QuelboNativeWorkspaceModel &model)
+{
+    const auto &entries = QuelboDetachedPanelManager::shared().entries;
+    const auto it = entries.constFind({model.id(), panel});
+    return it == entries.constEnd() ? nullptr : qobject_cast<QuelboDetachedPanelView *>(it->controller.data());
+}
+
+QuelboDetachedPanelView *QuelboDetachedPanelView::openFor(QuelboWorkspacePanelID panel, QuelboNativeWorkspaceModel &model)
+{
+    if (auto *existing = find(panel, model)) {
+        existing->show();
+        existing->raise();
+        existing->activateWindow();
+        return existing;
+    }
+    auto *window = new QuelboDetachedPanelView(panel, model);
+    QuelboDetachedPanelManager::shared().entries.insert({model.id(), panel}, {window, &model});
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+void QuelboDetachedPanelView::closeFor(QuelboWorkspacePanelID panel, QuelboNativeWorkspaceModel &model)
+{
+    QuelboDetachedPanelManager::shared().removeAndClose({model.id(), panel});
+}
+
+QuelboDetachedPanelView::QuelboDetachedPanelView(QuelboWorkspacePanelID panel, QuelboNativeWorkspaceModel &model)
+    : QWidget(nullptr, Qt::Window)
+    , panel_(panel)
+    , model_(&model)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (auto it = owners().find(&model); it != owners().end())
+        owner_ = it->second.lock();
+    setWindowTitle(QuelboWorkspacePanelIDs::title(panel));
+    setMinimumSize(minimumSize(panel));
+    resize(defaultSize(panel));
+    const QJsonArray frame = QuelboUserDefaults::standard().value(frameKey(panel)).toArray();
+    if (frame.size() == 4) {
+        const QRect saved(frame[0].toInt(), frame[1].toInt(), frame[2].toInt(), frame[3].toInt());
+        resize(saved.size().expandedTo(minimumSize(panel)));
+        // A frame saved on a screen that is gone opens where the window manager puts it.
+        for (QScreen *screen : QGuiApplication::screens())
+            if (screen->availableGeometry().intersects(saved)) {
+                move(saved.topLeft());
+                break;
+            }
+    }
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(7, 7, 7, 7);
+    const QPointer<QuelboDetachedPanelView> self(this);
+    auto closeDetached = [self] {
+        if (self && self->model_)
+            QuelboDetachedPanelView::closeFor(self->panel_, *self->model_);
+    };
+    if (auto tool = QuelboWorkspacePanelIDs::toolWindowID(panel)) {
+        const QuelboLeftSlot slot = (*tool == QuelboToolWindowID::structure || *tool == QuelboToolWindowID::bookmarks)
+                                        ? QuelboLeftSlot::bottom
+                                        : QuelboLeftSlot::top;
+        content_ = new QuelboNativeLeftPanel(model, slot, tool, QuelboPanelDisplayMode::detached, closeDetached, this);
+    } else {
+        const QuelboResultsSurface surface = QuelboWorkspacePanelIDs::resultsSurface(panel).value_or(QuelboResultsSurface::run);
+        content_ = new QuelboNativeResultsDock(model, surface, QuelboPanelDisplayMode::detached, closeDetached, this);
+    }
+    layout->addWidget(content_);
+    // Without an owner to keep it, the window goes with its model.
+    connect(&model, &QObject::destroyed, this, [this] {
+        auto &entries = QuelboDetachedPanelManager::shared().entries;
+        for (auto it = entries.begin(); it != entries.end();)
+            it = it->controller == this ? entries.erase(it) : std::next(it);
+        QWidget::close();
+    });
+}
+
+QuelboNativeWorkspaceModel *QuelboDetachedPanelView::model() const { return model_; }
+
+void QuelboDetachedPanelView::saveFrame()
+{
+    const QRect frame(pos(), size());
+    QuelboUserDefaults::standard().setValue(frameKey(panel_),
+                                            QJsonArray{frame.x(), frame.y(), frame.width(), frame.height()});
+}
+
+void QuelboDetachedPanelView::closeEvent(QCloseEvent *event)
+{
+    saveFrame();
+    // Closed by its own button: the model is told; closed by the manager
+    // (docking the panel again), the entry is already gone.
+    auto &entries = QuelboDetachedPanelManager::shared().entries;
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (it->controller == this) {
+            const QuelboWorkspacePanelID panel = it.key().panel;
+            entries.erase(it);
+            if (model_)
+                model_->panelWindowDidClose(panel);
+            break;
+        }
+    }
+    event->accept();
+}
+
+void QuelboDetachedPanelView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QuelboInk::current(this).palette.canvas);
+}

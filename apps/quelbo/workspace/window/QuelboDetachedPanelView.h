@@ -1,0 +1,55 @@
+#pragma once
+
+#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelID.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QuelboNativeWorkspaceModel;
+
+// A panel in a window of its own: a left-side panel with its tool window
+// fixed, or a results dock on the panel's surface, on the window's canvas.
+// The window keeps its workspace model alive while it is open (also after
+// the project window closed), remembers its frame per panel, and tells the
+// model when the user closes it.
+class QuelboDetachedPanelView : public QWidget {
+    Q_OBJECT
+public:
+    // The default content size and the minimum size of a panel's window.
+    static QSize defaultSize(QuelboWorkspacePanelID panel);
+    static QSize minimumSize(QuelboWorkspacePanelID panel);
+    // The user-defaults key of the saved frame: "Quelbo.DetachedPanel." + the raw value.
+    static QString frameKey(QuelboWorkspacePanelID panel);
+
+    // Shows the panel's window for the model, creating it when needed; a
+    // second call brings the same window forward.
+    static QuelboDetachedPanelView *openFor(QuelboWorkspacePanelID panel, QuelboNativeWorkspaceModel &model);
+    // Closes the panel's window without telling the model.
+    static void closeFor(QuelboWorkspacePanelID panel, QuelboNativeWorkspaceModel &model);
+    // The open window of a panel, if any.
+    static QuelboDetachedPanelView *find(QuelboWorkspacePanelID panel, const QuelboNativeWorkspaceModel &model);
+
+    // Project windows hand out their model's owner, so a detached window can
+    // keep the model alive.
+    static void registerOwner(const std::shared_ptr<QuelboNativeWorkspaceModel> &model);
+
+    QuelboWorkspacePanelID panel() const { return panel_; }
+    QuelboNativeWorkspaceModel *model() const;
+    QWidget *content() const { return content_; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QuelboDetachedPanelView(QuelboWorkspacePanelID panel, QuelboNativeWorkspaceModel &model);
+    void saveFrame();
+
+    QuelboWorkspacePanelID panel_;
+    QPointer<QuelboNativeWorkspaceModel> model_;
+    std::shared_ptr<QuelboNativeWorkspaceModel> owner_;
+    QWidget *content_ = nullptr;
+};

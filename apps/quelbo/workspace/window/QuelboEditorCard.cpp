@@ -1,0 +1,229 @@
+#include "QuelboEditorCard.h"
+
+#include "QuelboImageView.h"
+#include "QuelboNativeTabBar.h"
+#include "QuelboWelcomeView.h"
+#include "QuelboWorkspaceCard.h"
+#include "QuelboWorkspaceOperations.h"
+#include "QuelboWorkspaceSurfaceFactories.h"
+
+#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+// A centred symbol, headline and explanation.
+QWidget *notice(const QString &symbol, const QString &headline, const QString &detail, const QuelboInk &ink, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(10);
+    column->addStretch(1);
+    auto *image = new QLabel(box);
+    const qreal ratio = box->devicePixelRatioF();
+    QPixmap pixmap = QPixmap::fromImage(QuelboSymbols::render(symbol, ink.secondaryText(), int(32 * ratio)));
+    pixmap.setDevicePixelRatio(ratio);
+    image->setPixmap(pixmap);
+    image->setAlignment(Qt::AlignCenter);
+    column->addWidget(image);
+    auto *title = new QLabel(headline, box);
+    title->setObjectName(QStringLiteral("noticeHeadline"));
+    title->setFont(QuelboChromePainting::font(13, QFont::DemiBold));
+    title->setAlignment(Qt::AlignCenter);
+    QPalette colours = title->palette();
+    colours.setColor(QPalette::WindowText, ink.primaryText());
+    title->setPalette(colours);
+    column->addWidget(title);
+    auto *text = new QLabel(detail, box);
+    text->setObjectName(QStringLiteral("noticeDetail"));
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    colours.setColor(QPalette::WindowText, ink.secondaryText());
+    text->setPalette(colours);
+    column->addWidget(text);
+    column->addStretch(1);
+    return box;
+}
+
+} // namespace
+
+QWidget *QuelboEditorCard::binaryNotice(const QUrl &fileURL, const QuelboInk &ink, QWidget *parent)
+{
+    QString name = QFileInfo(fileURL.path()).fileName();
+    if (name.isEmpty())
+        name = QStringLiteral("This file");
+    return notice(QuelboSymbol("doc.badge.gearshape"), QStringLiteral("Not a text file"),
+                  name + QStringLiteral(" is not UTF-8 text, so Quelbo opens it read-only."), ink, parent);
+}
+
+QWidget *QuelboEditorCard::previewUnavailable(const QuelboInk &ink, QWidget *parent)
+{
+    return notice(QuelboSymbol("doc.richtext"), QStringLiteral("Preview unavailable"),
+                  QStringLiteral("Open a Markdown, HTML, SVG, or Jupyter notebook file."), ink, parent);
+}
+
+QuelboEditorCard::QuelboEditorCard(QuelboNativeWorkspaceModel &model, QWidget *parent)
+    : QuelboWorkspaceViewBase(model, parent)
+{
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(1, 1, 1, 1);
+    column_->setSpacing(0);
+    tabBar_ = new QuelboNativeTabBar(model, this);
+    column_->addWidget(tabBar_);
+    refreshNow();
+}
+
+QuelboEditorAreaContent::Inputs QuelboEditorCard::inputs() const
+{
+    const auto &m = model();
+    QuelboEditorAreaContent::Inputs in;
+    in.selectedFileURL = m.documents().selectedFileURL;
+    in.diffFileURL = m.git().gitWorkingTreeDiffState.fileURL();
+    in.historyFileURL = m.git().localHistoryState.fileURL();
+    in.viewMode = m.viewMode(in.selectedFileURL);
+    in.documentKind = m.documentKind(in.selectedFileURL);
+    in.engine = m.editorBridge().activeEngine;
+    return in;
+}
+
+bool QuelboEditorCard::keepsView(const QuelboEditorAreaContent &next) const
+{
+    if (!built_)
+        return false;
+    if (next == content_)
+        return true;
+    // The native editor follows the selection itself.
+    return next.kind == QuelboEditorAreaContent::Kind::editor && content_.kind == next.kind &&
+           next.editorPane == QuelboEditorAreaContent::EditorPane::nativeEditor && content_.editorPane == next.editorPane;
+}
+
+void QuelboEditorCard::refresh()
+{
+    update();
+    const QuelboEditorAreaContent next = QuelboEditorAreaContent::decide(inputs());
+    if (keepsView(next)) {
+        content_ = next;
+        return;
+    }
+    content_ = next;
+    built_ = true;
+    if (contentWidget_) {
+        column_->removeWidget(contentWidget_);
+        contentWidget_->hide();
+        contentWidget_->deleteLater();
+    }
+    contentWidget_ = build(next);
+    column_->addWidget(contentWidget_, 1);
+    Q_EMIT contentReplaced();
+}
+
+QWidget *QuelboEditorCard::build(const QuelboEditorAreaContent &content)
+{
+    auto &factories = QuelboWorkspaceSurfaceFactories::shared();
+    using Kind = QuelboEditorAreaContent::Kind;
+    QWidget *made = nullptr;
+    switch (content.kind) {
+    case Kind::welcome: {
+        const QPointer<QuelboNativeWorkspaceModel> model(&this->model());
+        made = new QuelboWelcomeView(
+            [model] {
+                if (model)
+                    QuelboWorkspaceOperations::createPythonFile(*model);
+            },
+            [] {
+                if (const auto &open = QuelboWorkspaceSurfaceFactories::shared().openProjectPanel)
+                    open();
+            },
+            this);
+        break;
+    }
+    case Kind::diff:
+        made = QuelboWorkspaceSurfaceFactories::make(factories.workingTreeDiff, model(), ink(), this);
+        break;
+    case Kind::localHistory:
+        made = QuelboWorkspaceSurfaceFactories::make(factories.localHistory, model(), ink(), this);
+        break;
+    case Kind::editor:
+        made = editorPane(content);
+        break;
+    case Kind::preview:
+        made = previewPane(content);
+        break;
+    case Kind::split: {
+        auto *split = new QSplitter(Qt::Horizontal, this);
+        split->setChildrenCollapsible(false);
+        split->setHandleWidth(1);
+        QWidget *editor = editorPane(content);
+        QWidget *preview = previewPane(content);
+        editor->setMinimumWidth(280);
+        preview->setMinimumWidth(240);
+        split->addWidget(editor);
+        split->addWidget(preview);
+        made = split;
+        break;
+    }
+    }
+    // An empty place until the part that fills it is there.
+    return made ? made : new QWidget(this);
+}
+
+QWidget *QuelboEditorCard::editorPane(const QuelboEditorAreaContent &content)
+{
+    auto &factories = QuelboWorkspaceSurfaceFactories::shared();
+    using Pane = QuelboEditorAreaContent::EditorPane;
+    QWidget *made = nullptr;
+    switch (content.editorPane) {
+    case Pane::webEditor:
+        made = QuelboWorkspaceSurfaceFactories::make(factories.webEditor, model(), ink(), this);
+        break;
+    case Pane::nativeEditor:
+        made = QuelboWorkspaceSurfaceFactories::make(factories.nativeEditor, model(), ink(), this);
+        break;
+    case Pane::image:
+        made = new QuelboImageView(*content.fileURL, ink(), this);
+        break;
+    case Pane::binaryNotice:
+        made = binaryNotice(content.fileURL.value_or(QUrl()), ink(), this);
+        break;
+    case Pane::none:
+        break;
+    }
+    return made ? made : new QWidget(this);
+}
+
+QWidget *QuelboEditorCard::previewPane(const QuelboEditorAreaContent &content)
+{
+    auto &factories = QuelboWorkspaceSurfaceFactories::shared();
+    using Pane = QuelboEditorAreaContent::PreviewPane;
+    QWidget *made = nullptr;
+    switch (content.previewPane) {
+    case Pane::htmlPreview:
+        if (factories.htmlPreview)
+            made = factories.htmlPreview(model(), ink(), *content.fileURL, this);
+        break;
+    case Pane::notebookPreview:
+        if (factories.notebookPreview)
+            made = factories.notebookPreview(model(), ink(), *content.fileURL, this);
+        break;
+    case Pane::unavailable:
+        made = previewUnavailable(ink(), this);
+        break;
+    case Pane::none:
+        break;
+    }
+    return made ? made : new QWidget(this);
+}
+
+void QuelboEditorCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QuelboWorkspaceCard::paintCard(painter, rect(), ink());
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "QuelboEditorAreaContent.h"
+#include "QuelboWorkspaceViewBase.h"
+
+#include <QPointer>
+
+class QVBoxLayout;
+class QuelboNativeTabBar;
+
+// The card in the middle of the window: the tab bar over what the selected
+// tab shows (the welcome view, a comparison pane, the editor, the preview
+// or both side by side). The content is rebuilt only when the decision
+// changes; the native editor keeps its view across files, the web editor
+// gets a fresh page for each file.
+class QuelboEditorCard : public QuelboWorkspaceViewBase {
+    Q_OBJECT
+public:
+    explicit QuelboEditorCard(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+
+    QuelboNativeTabBar *tabBar() const { return tabBar_; }
+    const QuelboEditorAreaContent &content() const { return content_; }
+    QWidget *contentWidget() const { return contentWidget_; }
+
+    QuelboEditorAreaContent::Inputs inputs() const;
+    // The notices shown when a pane has nothing to show.
+    static QWidget *binaryNotice(const QUrl &fileURL, const QuelboInk &ink, QWidget *parent);
+    static QWidget *previewUnavailable(const QuelboInk &ink, QWidget *parent);
+
+Q_SIGNALS:
+    void contentReplaced();
+
+protected:
+    void refresh() override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QWidget *build(const QuelboEditorAreaContent &content);
+    QWidget *editorPane(const QuelboEditorAreaContent &content);
+    QWidget *previewPane(const QuelboEditorAreaContent &content);
+    bool keepsView(const QuelboEditorAreaContent &next) const;
+
+    QuelboNativeTabBar *tabBar_;
+    QVBoxLayout *column_;
+    QuelboEditorAreaContent content_;
+    bool built_ = false;
+    QPointer<QWidget> contentWidget_;
+};

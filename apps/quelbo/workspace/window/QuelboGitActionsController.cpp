@@ -1,0 +1,232 @@
+#include "QuelboGitActionsController.h"
+
+#include "QuelboWindowIconButton.h"
+
+#include "QuelboWorkspaceOperations.h"
+
+#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QVersionNumber>
+
+namespace {
+
+const QString kSaveFirst = QStringLiteral("Save the active file before changing the Git working tree.");
+
+
+} // namespace
+
+QuelboGitActionsController::QuelboGitActionsController(QuelboNativeWorkspaceModel &model, QObject *parent)
+    : QObject(parent)
+    , model_(&model)
+{
+}
+
+QuelboWorkspaceServicesModel *QuelboGitActionsController::services() const
+{
+    return model_ ? QuelboWorkspaceOperations::services(*model_) : nullptr;
+}
+
+bool QuelboGitActionsController::hasRepository() const
+{
+    return model_ && QFileInfo(QDir(model_->projectURL().toLocalFile()).filePath(QStringLiteral(".git"))).isDir();
+}
+
+bool QuelboGitActionsController::supportsBranchOperations(bool helperAvailable, const std::optional<QString> &helperVersion)
+{
+    if (!helperAvailable || !helperVersion)
+        return false;
+    const QVersionNumber version = QVersionNumber::fromString(*helperVersion);
+    return !version.isNull() && version >= QVersionNumber(0, 5, 0);
+}
+
+QStringList QuelboGitActionsController::itemTitles() const
+{
+    QMenu menu;
+    const_cast<QuelboGitActionsController *>(this)->fill(&menu);
+    QStringList titles;
+    for (QAction *action : menu.actions())
+        titles << (action->isSeparator() ? QString() : action->text());
+    return titles;
+}
+
+void QuelboGitActionsController::fill(QMenu *menu)
+{
+    menu->clear();
+    if (!model_)
+        return;
+    const auto &git = model_->git();
+    const bool busy = git.gitOperationInProgress;
+    if (!hasRepository()) {
+        menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("plus.circle"), menu), QStringLiteral("Create Local Git Repository\u2026"), this,
+                        [this] { createRepository(); })
+            ->setEnabled(!busy);
+        return;
+    }
+    auto *s = services();
+    if (supportsBranchOperations(model_->helper().helperAvailable, model_->helper().helperVersion)) {
+        const auto branches = s ? s->gitBranches() : QList<QuelboWorkspaceServicesModel::GitBranch>();
+        QMenu *switching = menu->addMenu(QuelboWindowIconButton::menuIcon(QuelboSymbol("arrow.left.arrow.right"), menu), QStringLiteral("Switch Branch"));
+        bool anyRemote = false;
+        for (const auto &branch : branches) {
+            if (branch.isRemote) {
+                anyRemote = true;
+                continue;
+            }
+            QAction *item = switching->addAction(
+                QuelboWindowIconButton::menuIcon(branch.isCurrent ? QuelboSymbol("checkmark") : QuelboSymbol("arrow.triangle.branch"), menu), branch.name,
+                this, [this, branch] {
+                    if (auto *sv = services())
+                        sv->switchGitBranch(branch);
+                });
+            item->setEnabled(!branch.isCurrent && !busy);
+        }
+        if (anyRemote) {
+            switching->addSeparator();
+            for (const auto &branch : branches)
+                if (branch.isRemote)
+                    switching->addAction(branch.name, this, [this, branch] {
+                        if (auto *sv = services())
+                            sv->switchGitBranch(branch);
+                    })->setEnabled(!busy);
+        }
+        QMenu *merging = menu->addMenu(QuelboWindowIconButton::menuIcon(QuelboSymbol("arrow.triangle.merge"), menu), QStringLiteral("Merge Branch"));
+        for (const auto &branch : branches)
+            if (!branch.isCurrent)
+                merging->addAction(branch.name, this, [this, branch] {
+                    if (auto *sv = services())
+                        sv->mergeGitBranch(branch);
+                })->setEnabled(!busy);
+        menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("plus"), menu), QStringLiteral("New Branch\u2026"), this, [this] { newBranch(); })
+            ->setEnabled(!busy);
+        menu->addSeparator();
+        menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("arrow.down.circle"), menu), QStringLiteral("Fetch"), this, [this] { fetch(); });
+        menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("arrow.down"), menu), QStringLiteral("Pull"), this, [this] { pull(false); });
+        menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("arrow.triangle.swap"), menu), QStringLiteral("Pull with Rebase"), this,
+                        [this] { pull(true); });
+        if (const auto conflict = s ? s->gitConflictOperation() : std::nullopt)
+            menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("xmark.circle"), menu),
+                            *conflict == QuelboGitConflictOperation::merge ? QStringLiteral("Abort Merge") : QStringLiteral("Abort Rebase"),
+                            this, [this] { abortConflict(); });
+        menu->addSeparator();
+    } else {
+        menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("arrow.down.app"), menu), QStringLiteral("Update Helper for Branches and Pull\u2026"), this,
+                        [this] { updateHelperForBranches(); });
+        menu->addSeparator();
+    }
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("arrow.triangle.branch"), menu), QStringLiteral("Working Tree\u2026"), this,
+                    [this] { showWorkingTree(); });
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("checkmark.circle"), menu), QStringLiteral("Commit\u2026"), this,
+                    [this] { showWorkingTree(); });
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("clock.arrow.circlepath"), menu), QStringLiteral("Git Log"), this, [this] { showGitLog(); });
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("doc.on.doc"), menu), QStringLiteral("Copy Repository URL"), this,
+                    [this] { copyRepositoryURL(); })
+        ->setEnabled(git.gitRemoteURL.has_value());
+    menu->addSeparator();
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("arrow.up"), menu), QStringLiteral("Push\u2026"), this, [this] { push(); })
+        ->setEnabled(!busy);
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("arrow.clockwise"), menu), QStringLiteral("Refresh Git Status"), this,
+                    [this] { refreshStatus(); });
+}
+
+bool QuelboGitActionsController::branchGuard()
+{
+    if (auto *s = services())
+        return s->ensureHelperSupportsBranchOperations();
+    // Without the services model there is nothing that could run the operation.
+    updateHelperForBranches();
+    return false;
+}
+
+bool QuelboGitActionsController::saveFirst()
+{
+    if (!model_->documents().isDirty)
+        return true;
+    model_->setErrorMessage(kSaveFirst);
+    return false;
+}
+
+void QuelboGitActionsController::createRepository()
+{
+    if (auto *s = services())
+        s->runGitOperation(QuelboWorkspaceServicesModel::GitOperation::initialize);
+}
+
+void QuelboGitActionsController::newBranch()
+{
+    if (!model_ || !branchGuard())
+        return;
+    services()->setNewGitBranchName(QString());
+    services()->setGitBranchCreationPresented(true);
+}
+
+void QuelboGitActionsController::fetch()
+{
+    if (model_ && branchGuard())
+        services()->runGitOperation(QuelboWorkspaceServicesModel::GitOperation::fetch);
+}
+
+void QuelboGitActionsController::pull(bool rebase)
+{
+    if (!model_ || !branchGuard() || !saveFirst())
+        return;
+    services()->runGitOperation(rebase ? QuelboWorkspaceServicesModel::GitOperation::pullWithRebase
+                                       : QuelboWorkspaceServicesModel::GitOperation::pull);
+}
+
+void QuelboGitActionsController::abortConflict()
+{
+    if (!model_ || !branchGuard())
+        return;
+    const auto conflict = services()->gitConflictOperation();
+    if (!conflict)
+        return;
+    services()->runGitOperation(*conflict == QuelboGitConflictOperation::merge ? QuelboWorkspaceServicesModel::GitOperation::abortMerge
+                                                                              : QuelboWorkspaceServicesModel::GitOperation::abortRebase);
+}
+
+void QuelboGitActionsController::showWorkingTree()
+{
+    if (model_)
+        model_->showToolWindow(QuelboToolWindowID::commit);
+}
+
+void QuelboGitActionsController::showGitLog()
+{
+    if (!model_)
+        return;
+    model_->refreshGitStatus();
+    model_->dockPanel(QuelboResultsSurface::gitLog);
+}
+
+void QuelboGitActionsController::copyRepositoryURL()
+{
+    if (!model_ || !model_->git().gitRemoteURL)
+        return;
+    QGuiApplication::clipboard()->setText(*model_->git().gitRemoteURL);
+    model_->mutableGit().gitStatus = QStringLiteral("Repository URL copied");
+    model_->publish();
+}
+
+void QuelboGitActionsController::push()
+{
+    if (auto *s = services())
+        s->runGitOperation(QuelboWorkspaceServicesModel::GitOperation::push);
+}
+
+void QuelboGitActionsController::refreshStatus()
+{
+    if (model_)
+        model_->refreshGitStatus();
+}
+
+void QuelboGitActionsController::updateHelperForBranches()
+{
+    if (model_)
+        QuelboWorkspaceOperations::presentHelperSetup(*model_, QStringLiteral("0.5.0"));
+}

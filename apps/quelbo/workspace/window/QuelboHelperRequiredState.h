@@ -1,0 +1,34 @@
+#pragma once
+
+#include "QuelboWorkspaceViewBase.h"
+
+#include <memory>
+
+class QuelboWorkspaceRecoveryModel;
+
+// Stands where a surface that runs project tools through Quelbo Helper
+// would be while the Helper is missing: "Checking Quelbo Helper…" until the
+// first status answer, then what the feature needs and the card that sets
+// the Helper up.
+class QuelboHelperRequiredState : public QuelboWorkspaceViewBase {
+    Q_OBJECT
+public:
+    QuelboHelperRequiredState(QuelboNativeWorkspaceModel &model, const QString &feature, QWidget *parent = nullptr);
+    ~QuelboHelperRequiredState() override;
+
+    static QString explanation(const QString &feature);
+    bool checking() const { return checking_; }
+
+protected:
+    void refresh() override;
+
+private:
+    void rebuild();
+
+    QString feature_;
+    std::unique_ptr<QuelboWorkspaceRecoveryModel> recovery_;
+    QWidget *content_ = nullptr;
+    bool checking_ = false;
+    bool built_ = false;
+    QuelboInk builtInk_;
+};

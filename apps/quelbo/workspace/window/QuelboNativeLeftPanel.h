@@ -1,0 +1,58 @@
+#pragma once
+
+#include "QuelboPanelDisplayMode.h"
+#include "QuelboWorkspaceViewBase.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboToolWindowID.h"
+#include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
+#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelID.h"
+
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+class QuelboPanelHeader;
+class QuelboPanelOptionsMenu;
+
+// One panel of the left column (or of a detached window): the header with
+// the tool window's title and options, the tool window's command bar, and
+// its view.
+class QuelboNativeLeftPanel : public QuelboWorkspaceViewBase {
+    Q_OBJECT
+public:
+    QuelboNativeLeftPanel(QuelboNativeWorkspaceModel &model, QuelboLeftSlot slot, std::optional<QuelboToolWindowID> fixedTool,
+                          QuelboPanelDisplayMode displayMode, std::function<void()> closeDetached, QWidget *parent = nullptr);
+
+    std::optional<QuelboToolWindowID> displayedTool() const;
+    QuelboLeftSlot slot() const { return slot_; }
+    QuelboPanelHeader *header() const { return header_; }
+    QuelboPanelOptionsMenu *options() const { return options_; }
+    QWidget *content() const { return content_; }
+
+    void focusSlot();
+
+protected:
+    void refresh() override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void rebuild(std::optional<QuelboToolWindowID> tool);
+    void move(QuelboWorkspacePanelID panel);
+    void minimize(QuelboWorkspacePanelID panel);
+    void remove(QuelboWorkspacePanelID panel);
+
+    QuelboLeftSlot slot_;
+    std::optional<QuelboToolWindowID> fixedTool_;
+    QuelboPanelDisplayMode displayMode_;
+    std::function<void()> closeDetached_;
+    QVBoxLayout *column_;
+    QuelboPanelHeader *header_ = nullptr;
+    QuelboPanelOptionsMenu *options_ = nullptr;
+    QWidget *bar_ = nullptr;
+    QWidget *content_ = nullptr;
+    bool built_ = false;
+    std::optional<QuelboToolWindowID> builtTool_;
+    bool builtHelper_ = false;
+    QuelboInk builtInk_;
+};

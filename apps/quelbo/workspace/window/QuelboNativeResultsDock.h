@@ -1,0 +1,89 @@
+#pragma once
+
+#include "QuelboPanelDisplayMode.h"
+#include "QuelboResultsGutter.h"
+#include "QuelboWorkspaceViewBase.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
+#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelID.h"
+
+#include <QSet>
+
+#include <functional>
+#include <optional>
+
+class QHBoxLayout;
+class QVBoxLayout;
+class QuelboPanelOptionsMenu;
+
+// The panel that shows one results surface: the header with a tab per
+// visible results panel and the panel options, the row of execution tabs
+// (Run, Debug, Python Console), the action gutter and the surface itself,
+// or the Helper-required state for a surface that needs the Helper.
+class QuelboNativeResultsDock : public QuelboWorkspaceViewBase {
+    Q_OBJECT
+public:
+    // Surfaces whose panels are neither hidden nor detached, in declaration order.
+    static QList<QuelboResultsSurface> visibleSurfaces(const QSet<QuelboWorkspacePanelID> &hidden,
+                                                      const QSet<QuelboWorkspacePanelID> &detached);
+    struct TabGroups {
+        QList<QuelboResultsSurface> execution;
+        QList<QuelboResultsSurface> others;
+        bool operator==(const TabGroups &) const = default;
+    };
+    static TabGroups tabSurfaces(const QList<QuelboResultsSurface> &visible);
+    static bool isHelperSurface(QuelboResultsSurface surface);
+    static bool isTabSelected(QuelboResultsSurface tab, QuelboResultsSurface shown);
+    static std::optional<QString> tabBadge(QuelboResultsSurface surface, qsizetype diagnosticsCount);
+
+    QuelboNativeResultsDock(QuelboNativeWorkspaceModel &model, QuelboResultsSurface surface, QuelboPanelDisplayMode displayMode,
+                            std::function<void()> closeDetached, QWidget *parent = nullptr);
+
+    QuelboResultsSurface surface() const { return surface_; }
+    // The docked dock follows the model's surface.
+    void setSurface(QuelboResultsSurface surface);
+    bool helperMissing() const;
+    QList<QuelboResultsSurface> headerTabs() const { return shownTabs_; }
+    QList<QuelboResultsGutter::Button> gutterButtons() const { return gutter_; }
+    QWidget *surfaceContent() const { return content_; }
+    QuelboPanelOptionsMenu *options() const { return options_; }
+
+    void selectTab(QuelboResultsSurface surface);
+    void movePanel();
+    void minimizePanel();
+    void removePanel();
+
+protected:
+    void refresh() override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QuelboResultsGutter::State gutterState() const;
+    void rebuildHeader();
+    void rebuildExecutionRow();
+    void rebuildGutter();
+    void rebuildContent();
+
+    QuelboResultsSurface surface_;
+    QuelboPanelDisplayMode displayMode_;
+    std::function<void()> closeDetached_;
+    QWidget *header_;
+    QHBoxLayout *headerRow_;
+    QWidget *executionRow_;
+    QHBoxLayout *executionLayout_;
+    QWidget *gutterColumn_;
+    QVBoxLayout *gutterLayout_;
+    QVBoxLayout *contentHolder_;
+    QWidget *content_ = nullptr;
+    QuelboPanelOptionsMenu *options_ = nullptr;
+    QList<QuelboResultsSurface> shownTabs_;
+    QList<QuelboResultsGutter::Button> gutter_;
+    struct Shown {
+        QuelboResultsSurface surface;
+        bool helperMissing;
+        bool operator==(const Shown &) const = default;
+    };
+    std::optional<Shown> shownContent_;
+    QString headerKey_;
+    QuelboInk builtInk_;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "QuelboWorkspaceViewBase.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
+
+#include <optional>
+
+class QVBoxLayout;
+class QuelboPanelHeader;
+
+// The right column: the assistant chat, the services surface or the local
+// model manager, under a header whose menu minimizes the column.
+class QuelboNativeRightColumn : public QuelboWorkspaceViewBase {
+    Q_OBJECT
+public:
+    static QString title(QuelboRightColumnSurface surface);
+
+    explicit QuelboNativeRightColumn(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+
+    QuelboPanelHeader *header() const { return header_; }
+    QWidget *surfaceView() const { return surface_; }
+    void minimize();
+
+protected:
+    void refresh() override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QVBoxLayout *column_;
+    QuelboPanelHeader *header_ = nullptr;
+    QWidget *surface_ = nullptr;
+    struct Shown {
+        QuelboRightColumnSurface surface;
+        bool helperAvailable;
+        bool operator==(const Shown &) const = default;
+    };
+    std::optional<Shown> shown_;
+    QuelboInk builtInk_;
+};

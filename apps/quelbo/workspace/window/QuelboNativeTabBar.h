@@ -1,0 +1,66 @@
+#pragma once
+
+#include "QuelboWorkspaceViewBase.h"
+#include "QuelboWorkspaceServicesModel.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
+
+#include <QList>
+#include <QUrl>
+
+#include <optional>
+
+class QHBoxLayout;
+class QMenu;
+class QScrollArea;
+class QuelboWindowIconButton;
+
+// The strip above the editor: one tab per open document and the controls
+// that act on the selected one (editor, split and preview layouts, the
+// comparison with HEAD, and the tab options).
+class QuelboNativeTabBar : public QuelboWorkspaceViewBase {
+    Q_OBJECT
+public:
+    static bool hasPreview(const std::optional<QUrl> &selectedFileURL);
+    // A layout is offered when it is the editor alone or the file previews.
+    static bool viewModeEnabled(QuelboEditorViewMode mode, const std::optional<QUrl> &selectedFileURL);
+    static QString viewModeTitle(QuelboEditorViewMode mode);
+    static QString viewModeSymbol(QuelboEditorViewMode mode);
+    // "Editor only  Ctrl+Alt+1": the title, two spaces and the key.
+    static QString viewModeHelp(QuelboEditorViewMode mode);
+
+    explicit QuelboNativeTabBar(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+
+    // The tabs' files in order, as shown.
+    QList<QUrl> tabURLs() const;
+    QWidget *tabWidget(int index) const;
+    QuelboWindowIconButton *viewModeButton(QuelboEditorViewMode mode) const;
+    QuelboWindowIconButton *compareButton() const { return compare_; }
+    QMenu *optionsMenu() const { return options_; }
+
+    void selectTab(const QUrl &fileURL);
+    void closeTab(const QUrl &fileURL);
+    void showLocalHistory(const QUrl &fileURL);
+    void closeAllTabs();
+    void setViewMode(QuelboEditorViewMode mode);
+
+    QSize sizeHint() const override { return {400, 28}; }
+
+protected:
+    void refresh() override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::optional<QuelboWorkspaceServicesModel::GitChange> selectedChange() const;
+
+    QScrollArea *scroll_;
+    QWidget *strip_;
+    QHBoxLayout *stripLayout_;
+    QList<QWidget *> tabs_;
+    QList<QUrl> shownURLs_;
+    QList<QuelboWindowIconButton *> modeButtons_;
+    QuelboWindowIconButton *compare_;
+    QuelboWindowIconButton *optionsButton_;
+    QMenu *options_;
+    QList<QAction *> modeActions_;
+};

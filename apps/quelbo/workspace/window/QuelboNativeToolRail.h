@@ -1,0 +1,60 @@
+#pragma once
+
+#include "QuelboWorkspaceViewBase.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboToolWindowID.h"
+#include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
+#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelID.h"
+
+#include <QList>
+#include <QSet>
+
+class QMenu;
+class QVBoxLayout;
+class QuelboRailButton;
+
+// The column of tool buttons at the window's left edge: the left-side tool
+// windows in two groups (top slot, bottom slot), the menu of every panel
+// with the hiding and restoring of panels, and the project settings.
+class QuelboNativeToolRail : public QuelboWorkspaceViewBase {
+    Q_OBJECT
+public:
+    static const QList<QuelboToolWindowID> &topGroup();
+    static const QList<QuelboToolWindowID> &bottomGroup();
+    // A group without the tool windows whose panels are hidden or detached.
+    static QList<QuelboToolWindowID> visibleToolWindows(const QList<QuelboToolWindowID> &group,
+                                                        const QSet<QuelboWorkspacePanelID> &hidden,
+                                                        const QSet<QuelboWorkspacePanelID> &detached);
+    struct ButtonState {
+        bool isOpen = false;
+        bool isActive = false;
+        bool operator==(const ButtonState &) const = default;
+    };
+    static ButtonState buttonState(QuelboToolWindowID tool, QuelboLeftSlot slot, QuelboToolWindowID leftTopTool,
+                                   std::optional<QuelboToolWindowID> leftBottomTool, QuelboLeftSlot focusedSlot);
+
+    explicit QuelboNativeToolRail(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+
+    QList<QuelboToolWindowID> shownToolWindows() const { return shown_; }
+    QuelboRailButton *button(QuelboToolWindowID tool) const;
+    QuelboRailButton *settingsButton() const { return settings_; }
+    QMenu *moreToolWindowsMenu() const { return more_; }
+
+    void toggleVisibility(QuelboWorkspacePanelID panel);
+    void restoreAllPanels();
+
+protected:
+    void refresh() override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void rebuildMenu();
+
+    QVBoxLayout *column_;
+    QList<QuelboToolWindowID> shown_;
+    QHash<QuelboToolWindowID, QuelboRailButton *> buttons_;
+    QWidget *divider_;
+    QWidget *moreButton_;
+    QMenu *more_;
+    QuelboRailButton *settings_;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "QuelboWorkspaceViewBase.h"
+
+#include <QList>
+#include <QUrl>
+
+class QMenu;
+class QuelboChromeButton;
+class QuelboGitActionsController;
+class QuelboWindowIconButton;
+
+// The bar across the top of a project window, below the system title bar:
+// the project and Git menus, the run configuration menu with the run, stop
+// and debug buttons, and the application settings.
+class QuelboNativeWorkspaceToolbar : public QuelboWorkspaceViewBase {
+    Q_OBJECT
+public:
+    QuelboNativeWorkspaceToolbar(QuelboNativeWorkspaceModel &model, QuelboGitActionsController &git, QWidget *parent = nullptr);
+
+    // The recent projects the project menu lists: not this window's, at most six.
+    static QList<QUrl> recentProjects(const QList<QUrl> &recent, const QUrl &projectURL);
+    // The run configuration menu's items (titles, a divider as an empty
+    // text, a leading "✓ " on the checked one).
+    QStringList runMenuTitles() const;
+
+    QuelboChromeButton *projectChip() const { return projectChip_; }
+    QuelboChromeButton *gitChip() const { return gitChip_; }
+    QuelboChromeButton *runMenuChip() const { return runChip_; }
+    QuelboWindowIconButton *runButton() const { return runButton_; }
+    QuelboWindowIconButton *debugButton() const { return debugButton_; }
+    QuelboWindowIconButton *settingsButton() const { return settingsButton_; }
+    QMenu *projectMenu() const { return projectMenu_; }
+    QMenu *gitMenu() const { return gitMenu_; }
+    QMenu *runMenu() const { return runMenu_; }
+
+    void runOrStop();
+    void debug();
+
+    QSize sizeHint() const override { return {800, 46}; }
+
+protected:
+    void refresh() override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void fillProjectMenu();
+    void fillRunMenu(QMenu *menu) const;
+
+    QuelboGitActionsController &git_;
+    QuelboChromeButton *projectChip_;
+    QuelboChromeButton *gitChip_;
+    QuelboChromeButton *runChip_;
+    QuelboWindowIconButton *runButton_;
+    QuelboWindowIconButton *debugButton_;
+    QuelboWindowIconButton *settingsButton_;
+    QMenu *projectMenu_;
+    QMenu *gitMenu_;
+    QMenu *runMenu_;
+};

@@ -1,0 +1,247 @@
+#include "QuelboNativeWorkspaceView.h"
+
+#include "QuelboGitActionsController.h"
+#include "QuelboNativeRightColumn.h"
+#include "QuelboNativeStatusBar.h"
+#include "QuelboNativeToolRail.h"
+#include "QuelboNativeWorkspaceToolbar.h"
+#include "QuelboRightToolRail.h"
+#include "QuelboWorkspaceConfirmations.h"
+#include "QuelboWorkspaceLayoutRules.h"
+#include "QuelboWorkspaceSurfaceFactories.h"
+
+#include "apps/quelbo/foundation/KelUrlUtility.h"
+#include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
+#include "libs/platform/QuelboNotificationCenter.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+using namespace QuelboWorkspaceLayoutRules;
+
+namespace {
+
+// The dimmed layer behind the navigation palette; a click closes the palette.
+class Dimmer : public QWidget {
+public:
+    Dimmer(std::function<void()> dismiss, QWidget *parent)
+        : QWidget(parent)
+        , dismiss_(std::move(dismiss))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0, 0, 0, int(0.22 * 255)));
+    }
+    void mousePressEvent(QMouseEvent *) override
+    {
+        if (dismiss_)
+            dismiss_();
+    }
+
+private:
+    std::function<void()> dismiss_;
+};
+
+} // namespace
+
+QuelboNativeWorkspaceView::QuelboNativeWorkspaceView(QuelboNativeWorkspaceModel &model, QWidget *parent)
+    : QuelboWorkspaceViewBase(model, parent)
+{
+    const auto &layout = model.layout();
+    sizes_ = {layout.leftColumnWidth, layout.leftSlotSplit, layout.dockHeight, layout.aiColumnWidth};
+    git_ = new QuelboGitActionsController(model, this);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    toolbar_ = new QuelboNativeWorkspaceToolbar(model, *git_, this);
+    outer->addWidget(toolbar_);
+
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    rail_ = new QuelboNativeToolRail(model, this);
+    rail_->setFixedWidth(int(kRailWidth - kGap));
+    auto *railHolder = new QVBoxLayout;
+    railHolder->setContentsMargins(int(kGap), int(kGap), 0, int(kGap));
+    railHolder->addWidget(rail_);
+    row->addLayout(railHolder);
+
+    auto *mainColumn = new QVBoxLayout;
+    mainColumn->setContentsMargins(int(kGap), 0, int(kGap), 0);
+    mainColumn->setSpacing(0);
+    workRow_ = new QHBoxLayout;
+    workRow_->setContentsMargins(0, int(kGap), 0, 0);
+    workRow_->setSpacing(0);
+    centre_ = new QuelboWorkspaceCentreArea(model, sizes_, [this] { commitPanelSizes(); }, this);
+    workRow_->addWidget(centre_, 1);
+    rightSplitter_ = new QuelboSplitter(QuelboSplitter::Axis::columns, ink(), sizes_.aiColumnWidth,
+                                        {kRightColumnLower, kRightColumnUpper}, true, kRightColumnReset, [this] { commitPanelSizes(); },
+                                        this);
+    connect(rightSplitter_, &QuelboSplitter::valueChanged, this, [this](double value) {
+        sizes_.aiColumnWidth = value;
+        arrangeRightColumn();
+    });
+    workRow_->addWidget(rightSplitter_);
+    rightColumn_ = new QuelboNativeRightColumn(model, this);
+    workRow_->addWidget(rightColumn_);
+    rightRail_ = new QuelboRightToolRail(model, this);
+    rightRail_->setFixedWidth(int(kRailWidth - kGap));
+    workRow_->addSpacing(int(kGap));
+    workRow_->addWidget(rightRail_);
+    mainColumn->addLayout(workRow_, 1);
+    statusBar_ = new QuelboNativeStatusBar(model, this);
+    auto *statusHolder = new QVBoxLayout;
+    statusHolder->setContentsMargins(0, int(kGap), 0, int(kGap));
+    statusHolder->addWidget(statusBar_);
+    mainColumn->addLayout(statusHolder);
+    row->addLayout(mainColumn, 1);
+    outer->addLayout(row, 1);
+
+    confirmations_ = new QuelboWorkspaceConfirmations(model, this);
+
+    auto &notifications = QuelboNotificationCenter::shared();
+    const QPointer<QuelboNativeWorkspaceModel> weak(&model);
+    // Every open project window answers these, not only the key window.
+    connect(&notifications, &QuelboNotificationCenter::posted, this, [weak](const QString &name, const QVariantMap &) {
+        if (!weak)
+            return;
+        if (name == QLatin1String("QuelboOpenOllamaPanelRequested")) {
+            weak->showRightColumn(QuelboRightColumnSurface::ollama);
+        } else if (name == QLatin1String("QuelboHelperStatusDidChange")) {
+            weak->mutableHelper().helperStatusChecked = false;
+            weak->publish();
+            weak->refreshHelperDependentState();
+        }
+    });
+    refreshNow();
+}
+
+QuelboNativeWorkspaceView::~QuelboNativeWorkspaceView()
+{
+    if (window())
+        window()->removeEventFilter(this);
+}
+
+void QuelboNativeWorkspaceView::commitPanelSizes()
+{
+    // The live sizes as they are, not the clamped heights the centre shows.
+    model().setPanelSizes(sizes_.leftColumnWidth, sizes_.leftSlotSplit, sizes_.dockHeight, sizes_.aiColumnWidth);
+    model().savePanelSizes();
+}
+
+void QuelboNativeWorkspaceView::refresh()
+{
+    rightSplitter_->setInk(ink());
+    arrangeRightColumn();
+    updatePalette();
+    confirmations_->sync();
+    update();
+}
+
+void QuelboNativeWorkspaceView::arrangeRightColumn()
+{
+    const bool shown = model().layout().aiVisible;
+    rightSplitter_->setVisible(shown);
+    rightColumn_->setVisible(shown);
+    rightSplitter_->setValue(sizes_.aiColumnWidth);
+    rightColumn_->setFixedWidth(int(sizes_.aiColumnWidth));
+}
+
+void QuelboNativeWorkspaceView::updatePalette()
+{
+    const auto mode = model().documents().navigationPaletteMode;
+    const std::optional<int> key = mode ? std::optional(int(*mode)) : std::nullopt;
+    if (key == paletteMode_)
+        return;
+    paletteMode_ = key;
+    delete palette_;
+    palette_ = nullptr;
+    delete dimmer_;
+    dimmer_ = nullptr;
+    if (!mode)
+        return;
+    const QPointer<QuelboNativeWorkspaceModel> weak(&model());
+    dimmer_ = new Dimmer([weak] {
+        if (weak)
+            weak->setNavigationPaletteMode(std::nullopt);
+    }, this);
+    dimmer_->setGeometry(rect());
+    dimmer_->show();
+    dimmer_->raise();
+    // A fresh palette for each mode.
+    if (const auto &factory = QuelboWorkspaceSurfaceFactories::shared().navigationPalette)
+        palette_ = factory(model(), ink(), *mode, this);
+    if (palette_) {
+        palette_->adjustSize();
+        palette_->move((width() - palette_->width()) / 2, 82);
+        palette_->show();
+        palette_->raise();
+        palette_->setFocus();
+    }
+}
+
+void QuelboNativeWorkspaceView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (dimmer_)
+        dimmer_->setGeometry(rect());
+    if (palette_)
+        palette_->move((width() - palette_->width()) / 2, 82);
+}
+
+void QuelboNativeWorkspaceView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ink().palette.canvas);
+}
+
+void QuelboNativeWorkspaceView::registerActive()
+{
+    model().registry().activate(&model());
+    KelUrlUtility::writeMCPState(model().projectURL(), model().documents().selectedFileURL);
+    model().installApplicationActivationObserver();
+}
+
+void QuelboNativeWorkspaceView::windowDidAppear()
+{
+    if (appeared_)
+        return;
+    appeared_ = true;
+    if (window())
+        window()->installEventFilter(this);
+    registerActive();
+    model().mutableHelper().helperStatusChecked = false;
+    model().publish();
+    model().refreshHelperDependentState();
+}
+
+void QuelboNativeWorkspaceView::windowDidBecomeKey()
+{
+    if (appeared_ && !closed_)
+        registerActive();
+}
+
+void QuelboNativeWorkspaceView::windowWillClose()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    model().teardown();
+}
+
+bool QuelboNativeWorkspaceView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == window() && event->type() == QEvent::WindowActivate)
+        windowDidBecomeKey();
+    return QuelboWorkspaceViewBase::eventFilter(watched, event);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "QuelboWorkspaceCentreArea.h"
+#include "QuelboWorkspaceViewBase.h"
+
+class QHBoxLayout;
+class QuelboGitActionsController;
+class QuelboNativeRightColumn;
+class QuelboNativeStatusBar;
+class QuelboNativeToolRail;
+class QuelboNativeWorkspaceToolbar;
+class QuelboRightToolRail;
+class QuelboSplitter;
+class QuelboWorkspaceConfirmations;
+
+// The root view of a project window: the toolbar, the two tool rails, the
+// centre area, the right column and the status bar over one workspace
+// model, with the window's alerts and sheets, the navigation palette, and
+// the model's hooks on showing, activating and closing the window.
+class QuelboNativeWorkspaceView : public QuelboWorkspaceViewBase {
+    Q_OBJECT
+public:
+    explicit QuelboNativeWorkspaceView(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+    ~QuelboNativeWorkspaceView() override;
+
+    const QuelboLiveSizes &liveSizes() const { return sizes_; }
+    QuelboLiveSizes &mutableLiveSizes() { return sizes_; }
+    // Writes the four live sizes into the model and persists them.
+    void commitPanelSizes();
+
+    QuelboNativeWorkspaceToolbar *toolbar() const { return toolbar_; }
+    QuelboNativeToolRail *toolRail() const { return rail_; }
+    QuelboWorkspaceCentreArea *centreArea() const { return centre_; }
+    QuelboNativeRightColumn *rightColumn() const { return rightColumn_; }
+    QuelboSplitter *rightSplitter() const { return rightSplitter_; }
+    QuelboRightToolRail *rightRail() const { return rightRail_; }
+    QuelboNativeStatusBar *statusBar() const { return statusBar_; }
+    QuelboWorkspaceConfirmations *confirmations() const { return confirmations_; }
+    QuelboGitActionsController *gitActions() const { return git_; }
+    QWidget *navigationPalette() const { return palette_; }
+
+    // The window's hooks: shown, made the key window, closed.
+    void windowDidAppear();
+    void windowDidBecomeKey();
+    void windowWillClose();
+
+    QSize minimumSizeHint() const override { return {640, 600}; }
+
+protected:
+    void refresh() override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void registerActive();
+    void arrangeRightColumn();
+    void updatePalette();
+
+    QuelboLiveSizes sizes_;
+    QuelboGitActionsController *git_;
+    QuelboNativeWorkspaceToolbar *toolbar_;
+    QuelboNativeToolRail *rail_;
+    QuelboWorkspaceCentreArea *centre_;
+    QuelboSplitter *rightSplitter_;
+    QuelboNativeRightColumn *rightColumn_;
+    QuelboRightToolRail *rightRail_;
+    QuelboNativeStatusBar *statusBar_;
+    QHBoxLayout *workRow_;
+    QuelboWorkspaceConfirmations *confirmations_;
+    QWidget *dimmer_ = nullptr;
+    QWidget *palette_ = nullptr;
+    std::optional<int> paletteMode_;
+    bool appeared_ = false;
+    bool closed_ = false;
+};

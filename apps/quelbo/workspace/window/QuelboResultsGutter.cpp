@@ -1,0 +1,214 @@
+#include "QuelboResultsGutter.h"
+
+#include "QuelboWorkspaceExecution.h"
+#include "QuelboWorkspaceOperations.h"
+#include "QuelboWorkspaceServicesModel.h"
+
+#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
+
+namespace QuelboResultsGutter {
+
+namespace {
+
+Button divider() { return {}; }
+Button softWrap(const State &state)
+{
+    return {state.softWrapOutput ? QuelboSymbol("text.alignleft") : QuelboSymbol("text.append"), QStringLiteral("Soft wrap"),
+            state.softWrapOutput ? Tint::gold : Tint::grey, false, Action::softWrap};
+}
+Button scrollToEnd() { return {QuelboSymbol("arrow.down.to.line"), QStringLiteral("Scroll to end"), Tint::grey, false, Action::scrollToEnd}; }
+Button stop(Action action, bool disabled = false) { return {QuelboSymbol("stop.fill"), QStringLiteral("Stop"), Tint::red, disabled, action}; }
+Button refresh(const QString &title, Action action) { return {QuelboSymbol("arrow.clockwise"), title, Tint::grey, false, action}; }
+
+} // namespace
+
+QList<Button> buttons(QuelboResultsSurface surface, const State &state)
+{
+    if (state.helperMissing)
+        return {{QuelboSymbol("shippingbox.and.arrow.backward"), QStringLiteral("Install or configure Quelbo Helper"), Tint::blue, false,
+                 Action::helperSetup}};
+    using S = QuelboResultsSurface;
+    const bool notPaused = !state.debuggerPaused;
+    switch (surface) {
+    case S::run:
+        return {{QuelboSymbol("play"), QStringLiteral("Run active configuration"), Tint::green, false, Action::runActiveConfiguration},
+                stop(Action::stopRun),
+                {QuelboSymbol("trash"), QStringLiteral("Clear output"), Tint::grey, false, Action::clearOutput},
+                divider(),
+                softWrap(state),
+                scrollToEnd()};
+    case S::debug:
+        return {{QuelboSymbol("arrow.clockwise"), QStringLiteral("Start or restart debugger"), Tint::grey, false, Action::startDebugging},
+                {QuelboSymbol("circle.fill"), QStringLiteral("Toggle breakpoint at cursor"), Tint::red, false, Action::toggleBreakpoint},
+                {QuelboSymbol("list.bullet.rectangle"), QStringLiteral("Show breakpoints"), Tint::grey, false, Action::showBreakpoints},
+                divider(),
+                {QuelboSymbol("play"), QStringLiteral("Continue"), Tint::green, notPaused, Action::debugContinue},
+                {QuelboSymbol("arrow.down"), QStringLiteral("Step into"), Tint::grey, notPaused, Action::debugStepInto},
+                {QuelboSymbol("arrow.right"), QStringLiteral("Step over"), Tint::grey, notPaused, Action::debugStepOver},
+                {QuelboSymbol("arrow.uturn.up"), QStringLiteral("Step out"), Tint::grey, notPaused, Action::debugStepOut},
+                divider(),
+                {QuelboSymbol("stop.fill"), QStringLiteral("Quit debugger"), Tint::red,
+                 !(state.debuggerActive || state.debugConsoleRunning), Action::quitDebugger},
+                {QuelboSymbol("trash"), QStringLiteral("Clear debugger output"), Tint::grey, false, Action::clearDebuggerOutput}};
+    case S::tests:
+        return {{QuelboSymbol("play"), QStringLiteral("Run tests"), Tint::green, false, Action::runTests}, stop(Action::stopRun)};
+    case S::coverage:
+        return {{QuelboSymbol("play"), QStringLiteral("Run coverage"), Tint::green, false, Action::runCoverage}, stop(Action::stopCoverage)};
+    case S::profiler:
+        return {{QuelboSymbol("play"), QStringLiteral("Profile active configuration"), Tint::green, false, Action::runProfiler},
+                stop(Action::stopProfiler, !state.profilerRunning),
+                {QuelboSymbol("trash"), QStringLiteral("Clear profiler results"), Tint::grey, false, Action::clearProfilerResults}};
+    case S::terminal:
+        return {{QuelboSymbol("plus"), QStringLiteral("New session"), Tint::grey, false, Action::newSession},
+                {QuelboSymbol("bolt.slash"), QStringLiteral("Interrupt"), Tint::grey, false, Action::interrupt},
+                divider(),
+                softWrap(state),
+                scrollToEnd()};
+    case S::console:
+        return {{QuelboSymbol("play"), QStringLiteral("Run active configuration in Python Console"), Tint::green, false,
+                 Action::runInConsole},
+                refresh(QStringLiteral("Refresh variables"), Action::refreshVariables),
+                {QuelboSymbol("plus"), QStringLiteral("New Python Console"), Tint::grey, false, Action::newSession},
+                {QuelboSymbol("bolt.slash"), QStringLiteral("Interrupt"), Tint::grey, false, Action::interrupt},
+                {QuelboSymbol("stop.fill"), QStringLiteral("Stop Python Console"), Tint::red, !state.pythonConsoleRunning,
+                 Action::stopConsole},
+                {QuelboSymbol("trash"), QStringLiteral("Clear console output"), Tint::grey, false, Action::clearConsoleOutput},
+                divider(),
+                softWrap(state),
+                scrollToEnd()};
+    case S::problems:
+        return {refresh(QStringLiteral("Reanalyse"), Action::reanalyse)};
+    case S::packages:
+        return {refresh(QStringLiteral("Refresh"), Action::refreshPackages)};
+    case S::services:
+        return {refresh(QStringLiteral("Refresh Docker services"), Action::refreshDocker)};
+    case S::ollama:
+        return {};
+    case S::gitLog:
+        return {refresh(QStringLiteral("Refresh history"), Action::refreshHistory)};
+    }
+    return {};
+}
+
+void perform(Action action, QuelboNativeWorkspaceModel &model, QuelboResultsSurface surface)
+{
+    QuelboWorkspaceExecution *execution = QuelboWorkspaceOperations::execution(model);
+    QuelboWorkspaceServicesModel *services = QuelboWorkspaceOperations::services(model);
+    auto clearTranscript = [&] {
+        model.terminalState(surface)->output.clear();
+        ++model.mutableRun().terminalRevision;
+        Q_EMIT model.terminalRevisionChanged(model.run().terminalRevision);
+        model.publish();
+    };
+    switch (action) {
+    case Action::helperSetup:
+        QuelboWorkspaceOperations::presentHelperSetup(model);
+        return;
+    case Action::softWrap:
+        model.mutableRun().softWrapOutput = !model.run().softWrapOutput;
+        model.publish();
+        return;
+    case Action::scrollToEnd:
+        ++model.mutableRun().scrollOutputToken;
+        model.publish();
+        return;
+    case Action::clearDebuggerOutput:
+    case Action::clearConsoleOutput:
+        clearTranscript();
+        return;
+    case Action::showBreakpoints:
+        model.showToolWindow(QuelboToolWindowID::bookmarks);
+        return;
+    case Action::refreshPackages:
+        if (execution)
+            execution->refreshPackages();
+        model.refreshGitStatus();
+        return;
+    case Action::refreshDocker:
+        if (services)
+            services->refreshDocker();
+        return;
+    case Action::refreshHistory:
+        if (services)
+            services->loadGitHistory();
+        return;
+    default:
+        break;
+    }
+    if (!execution)
+        return;
+    switch (action) {
+    case Action::runActiveConfiguration:
+        execution->runActiveConfiguration();
+        break;
+    case Action::stopRun:
+        execution->stopRun();
+        break;
+    case Action::clearOutput:
+        execution->clearOutput();
+        break;
+    case Action::startDebugging:
+        execution->startDebugging();
+        break;
+    case Action::toggleBreakpoint:
+        execution->toggleBreakpointAtCursor();
+        break;
+    case Action::debugContinue:
+        execution->sendDebuggerCommand(QStringLiteral("continue"));
+        break;
+    case Action::debugStepInto:
+        execution->sendDebuggerCommand(QStringLiteral("step"));
+        break;
+    case Action::debugStepOver:
+        execution->sendDebuggerCommand(QStringLiteral("next"));
+        break;
+    case Action::debugStepOut:
+        execution->sendDebuggerCommand(QStringLiteral("return"));
+        break;
+    case Action::quitDebugger:
+        execution->stopExecution();
+        break;
+    case Action::runTests:
+        execution->runTests({QStringLiteral("-vv"), QStringLiteral("--tb=short"), QStringLiteral("--durations=10")});
+        break;
+    case Action::runCoverage:
+        execution->runCoverage();
+        break;
+    case Action::stopCoverage:
+        execution->stopCoverage();
+        break;
+    case Action::runProfiler:
+        execution->runProfiler();
+        break;
+    case Action::stopProfiler:
+        execution->stopProfiler();
+        break;
+    case Action::clearProfilerResults:
+        execution->clearProfilerResults();
+        break;
+    case Action::newSession:
+        execution->restartTerminalSession(surface);
+        break;
+    case Action::interrupt:
+        execution->interruptTerminal(surface);
+        break;
+    case Action::runInConsole:
+        execution->runActiveConfigurationInConsole();
+        break;
+    case Action::refreshVariables:
+        execution->refreshConsoleVariables();
+        break;
+    case Action::stopConsole:
+        execution->stopPythonConsole();
+        break;
+    case Action::reanalyse:
+        execution->runProjectTask(QuelboProjectTask::analyze);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace QuelboResultsGutter

@@ -1,0 +1,90 @@
+#include "QuelboRightToolRail.h"
+
+#include "QuelboWorkspaceCard.h"
+#include "QuelboWorkspaceSurfaceFactories.h"
+
+#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/workspace/chrome/QuelboRailButton.h"
+#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+bool QuelboRightToolRail::isPanelAvailable(QuelboWorkspacePanelID panel, const QSet<QuelboWorkspacePanelID> &hidden,
+                                           const QSet<QuelboWorkspacePanelID> &detached)
+{
+    return !hidden.contains(panel) && !detached.contains(panel);
+}
+
+QuelboRightToolRail::QuelboRightToolRail(QuelboNativeWorkspaceModel &model, QWidget *parent)
+    : QuelboWorkspaceViewBase(model, parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 7, 0, 7);
+    column->setSpacing(6);
+    auto toggle = [this](QuelboRightColumnSurface surface) {
+        return [this, surface] { this->model().toggleRightColumn(surface); };
+    };
+    assistant_ = new QuelboRailButton(QuelboSymbol("wand.and.stars"), QStringLiteral("AI Assistant"), ink(), false, false, false,
+                                      toggle(QuelboRightColumnSurface::assistant), this);
+    services_ = new QuelboRailButton(QuelboSymbol("switch.2"), QStringLiteral("Services"), ink(), false, false, false,
+                                     toggle(QuelboRightColumnSurface::services), this);
+    ollama_ = new QuelboRailButton(QuelboSymbol("cpu"), QStringLiteral("Ollama"), ink(), false, false, false,
+                                   toggle(QuelboRightColumnSurface::ollama), this);
+    feedback_ = new QuelboRailButton(QuelboSymbol("bubble.left.and.bubble.right"), QStringLiteral("Product Feedback"), ink(), false,
+                                     false, true, [] {
+                                         if (const auto &show = QuelboWorkspaceSurfaceFactories::shared().showFeedback)
+                                             show();
+                                     },
+                                     this);
+    for (QWidget *button : {assistant_, services_, ollama_})
+        column->addWidget(button, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    column->addWidget(feedback_, 0, Qt::AlignHCenter);
+    refreshNow();
+}
+
+bool QuelboRightToolRail::isShowing(QuelboRightColumnSurface surface) const
+{
+    return model().layout().aiVisible && model().layout().rightColumnSurface == surface;
+}
+
+QuelboRailButton *QuelboRightToolRail::button(QuelboRightColumnSurface surface) const
+{
+    switch (surface) {
+    case QuelboRightColumnSurface::assistant:
+        return assistant_;
+    case QuelboRightColumnSurface::services:
+        return services_->isHidden() ? nullptr : services_;
+    case QuelboRightColumnSurface::ollama:
+        break;
+    }
+    return ollama_->isHidden() ? nullptr : ollama_;
+}
+
+void QuelboRightToolRail::refresh()
+{
+    const auto hidden = QuelboWorkspacePanelVisibilityStore::shared().hiddenPanels();
+    const auto &detached = model().layout().detachedPanels;
+    services_->setVisible(isPanelAvailable(QuelboWorkspacePanelID::services, hidden, detached));
+    ollama_->setVisible(isPanelAvailable(QuelboWorkspacePanelID::ollama, hidden, detached));
+    const std::pair<QuelboRailButton *, QuelboRightColumnSurface> buttons[] = {
+        {assistant_, QuelboRightColumnSurface::assistant},
+        {services_, QuelboRightColumnSurface::services},
+        {ollama_, QuelboRightColumnSurface::ollama}};
+    for (const auto &[button, surface] : buttons) {
+        button->setInk(ink());
+        button->setOpen(isShowing(surface));
+        button->setActive(isShowing(surface));
+    }
+    feedback_->setInk(ink());
+    feedback_->setEnabled(bool(QuelboWorkspaceSurfaceFactories::shared().showFeedback));
+    update();
+}
+
+void QuelboRightToolRail::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QuelboWorkspaceCard::paintCard(painter, rect(), ink());
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "QuelboWorkspaceViewBase.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
+#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelID.h"
+
+#include <QSet>
+
+class QuelboRailButton;
+
+// The narrow rail at the window's right edge: it opens, switches and closes
+// the right column's surfaces and opens the product feedback window.
+class QuelboRightToolRail : public QuelboWorkspaceViewBase {
+    Q_OBJECT
+public:
+    static bool isPanelAvailable(QuelboWorkspacePanelID panel, const QSet<QuelboWorkspacePanelID> &hidden,
+                                 const QSet<QuelboWorkspacePanelID> &detached);
+
+    explicit QuelboRightToolRail(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+
+    bool isShowing(QuelboRightColumnSurface surface) const;
+    QuelboRailButton *button(QuelboRightColumnSurface surface) const;
+    QuelboRailButton *feedbackButton() const { return feedback_; }
+
+protected:
+    void refresh() override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QuelboRailButton *assistant_;
+    QuelboRailButton *services_;
+    QuelboRailButton *ollama_;
+    QuelboRailButton *feedback_;
+};

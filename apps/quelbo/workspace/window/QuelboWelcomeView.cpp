@@ -1,0 +1,95 @@
+#include "QuelboWelcomeView.h"
+
+#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
+#include "libs/platform/QuelboResources.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *text(const QString &content, qreal points, QFont::Weight weight, QPalette::ColorRole role, qreal opacity, QWidget *parent)
+{
+    auto *label = new QLabel(content, parent);
+    label->setFont(QuelboChromePainting::font(points, weight));
+    label->setAlignment(Qt::AlignCenter);
+    QPalette colours = label->palette();
+    QColor colour = colours.color(role);
+    colour.setAlphaF(opacity);
+    colours.setColor(QPalette::WindowText, colour);
+    label->setPalette(colours);
+    return label;
+}
+
+} // namespace
+
+QuelboWelcomeView::QuelboWelcomeView(std::function<void()> createFile, std::function<void()> selectFolder, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(40, 40, 40, 40);
+    outer->addStretch(1);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(24);
+    column->setAlignment(Qt::AlignHCenter);
+
+    const QPixmap logo(QuelboResources::path(QStringLiteral("icons/logo.png")));
+    if (!logo.isNull()) {
+        auto *image = new QLabel(this);
+        image->setPixmap(logo.scaled(96 * devicePixelRatioF(), 96 * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        image->setFixedSize(96, 96);
+        image->setScaledContents(false);
+        column->addWidget(image, 0, Qt::AlignHCenter);
+    }
+    auto *title = text(QStringLiteral("Welcome to Quelbo"), 28, QFont::Bold, QPalette::WindowText, 1.0, this);
+    title->setWordWrap(false);
+    title->setMinimumWidth(0);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    column->addWidget(title);
+    auto *subtitle = text(QStringLiteral("Select or create a file to start coding"), 16, QFont::Normal, QPalette::WindowText, 0.55, this);
+    subtitle->setWordWrap(true);
+    column->addWidget(subtitle);
+
+    auto *actions = new QVBoxLayout;
+    actions->setSpacing(12);
+    actions->setContentsMargins(0, 16, 0, 0);
+    auto row = [&](const QString &label, const QString &symbol, std::function<void()> run, const QString &hint) {
+        auto *line = new QHBoxLayout;
+        line->setSpacing(12);
+        auto *button = new QPushButton(QIcon(QPixmap::fromImage(QuelboSymbols::render(symbol, palette().color(QPalette::ButtonText), 32))), label, this);
+        button->setFixedWidth(190);
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QPushButton::clicked, this, [run] {
+            if (run)
+                run();
+        });
+        line->addWidget(button);
+        auto *hintLabel = text(hint, 12, QFont::Normal, QPalette::WindowText, 0.55, this);
+        hintLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        hintLabel->setFixedWidth(90);
+        line->addWidget(hintLabel);
+        actions->addLayout(line);
+        return button;
+    };
+    createFile_ = row(QStringLiteral("Create New File"), QuelboSymbol("doc.badge.plus"), std::move(createFile),
+                      QuelboKeymap::text(QuelboShortcutID::hintWelcomeNewFile));
+    selectFolder_ = row(QStringLiteral("Select Folder"), QuelboSymbol("folder.badge.plus"), std::move(selectFolder),
+                        QStringLiteral("Import project"));
+    auto *actionsHolder = new QWidget(this);
+    actionsHolder->setLayout(actions);
+    column->addWidget(actionsHolder, 0, Qt::AlignHCenter);
+
+    auto *footnote = text(QStringLiteral("Python 3.11 \u2022 Pandas \u2022 NumPy \u2022 Matplotlib"), 12, QFont::Normal,
+                          QPalette::WindowText, 0.35, this);
+    footnote->setWordWrap(true);
+    footnote->setContentsMargins(0, 20, 0, 0);
+    column->addWidget(footnote);
+    outer->addLayout(column);
+    outer->addStretch(1);
+}

@@ -1,0 +1,37 @@
+#include "QuelboWorkspaceCard.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+QuelboWorkspaceCard::QuelboWorkspaceCard(const QuelboInk &ink, QWidget *parent)
+    : QWidget(parent)
+    , ink_(ink)
+{
+    setAttribute(Qt::WA_StyledBackground, false);
+}
+
+void QuelboWorkspaceCard::setInk(const QuelboInk &ink)
+{
+    if (ink_ == ink)
+        return;
+    ink_ = ink;
+    update();
+}
+
+void QuelboWorkspaceCard::paintCard(QPainter &painter, const QRectF &bounds, const QuelboInk &ink)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(bounds, kCornerRadius, kCornerRadius);
+    painter.fillPath(shape, ink.palette.panel);
+    painter.setPen(QPen(ink.hairline(), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius - 0.5, kCornerRadius - 0.5);
+}
+
+void QuelboWorkspaceCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintCard(painter, rect(), ink_);
+}
+

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "apps/quelbo/workspace/chrome/QuelboInk.h"
+
+#include <QWidget>
+
+class QPainter;
+
+// The card the project window's regions sit in: the panel colour, clipped
+// to a rounded rectangle of radius 9, with a one-point hairline border.
+class QuelboWorkspaceCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit QuelboWorkspaceCard(const QuelboInk &ink, QWidget *parent = nullptr);
+
+    void setInk(const QuelboInk &ink);
+    const QuelboInk &ink() const { return ink_; }
+
+    static void paintCard(QPainter &painter, const QRectF &bounds, const QuelboInk &ink);
+    static constexpr qreal kCornerRadius = 9;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QuelboInk ink_;
+};

@@ -1,0 +1,110 @@
+#include "QuelboWorkspaceCentreArea.h"
+
+#include "QuelboEditorCard.h"
+#include "QuelboNativeLeftPanel.h"
+#include "QuelboNativeResultsDock.h"
+#include "QuelboWorkspaceLayoutRules.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+
+#include <QPainter>
+
+using namespace QuelboWorkspaceLayoutRules;
+
+QuelboWorkspaceCentreArea::QuelboWorkspaceCentreArea(QuelboNativeWorkspaceModel &model, QuelboLiveSizes &sizes,
+                                                     std::function<void()> commitPanelSizes, QWidget *parent)
+    : QuelboWorkspaceViewBase(model, parent)
+    , sizes_(sizes)
+{
+    top_ = new QuelboNativeLeftPanel(model, QuelboLeftSlot::top, std::nullopt, QuelboPanelDisplayMode::docked, {}, this);
+    bottom_ = new QuelboNativeLeftPanel(model, QuelboLeftSlot::bottom, std::nullopt, QuelboPanelDisplayMode::docked, {}, this);
+    card_ = new QuelboEditorCard(model, this);
+    dock_ = new QuelboNativeResultsDock(model, model.layout().resultsSurface.value_or(model.layout().lastResultsSurface),
+                                        QuelboPanelDisplayMode::docked, {}, this);
+    leftSplitter_ = new QuelboSplitter(QuelboSplitter::Axis::columns, ink(), sizes.leftColumnWidth, {kLeftColumnLower, kLeftColumnUpper},
+                                       false, kLeftColumnReset, commitPanelSizes, this);
+    slotSplitter_ = new QuelboSplitter(QuelboSplitter::Axis::rows, ink(), sizes.leftSlotSplit, {90, 520}, false, 240, commitPanelSizes, this);
+    dockSplitter_ = new QuelboSplitter(QuelboSplitter::Axis::rows, ink(), sizes.dockHeight, {120, 520}, true, 190, commitPanelSizes, this);
+    connect(leftSplitter_, &QuelboSplitter::valueChanged, this, [this](double value) {
+        sizes_.leftColumnWidth = value;
+        arrange();
+    });
+    connect(slotSplitter_, &QuelboSplitter::valueChanged, this, [this](double value) {
+        sizes_.leftSlotSplit = value; // kept as dragged; the shown height is clamped
+        arrange();
+    });
+    connect(dockSplitter_, &QuelboSplitter::valueChanged, this, [this](double value) {
+        sizes_.dockHeight = storedDockHeight(value, height());
+        arrange();
+    });
+    refreshNow();
+}
+
+void QuelboWorkspaceCentreArea::refresh()
+{
+    const auto &layout = model().layout();
+    if (layout.resultsSurface)
+        dock_->setSurface(*layout.resultsSurface);
+    for (QuelboSplitter *splitter : {leftSplitter_, slotSplitter_, dockSplitter_})
+        splitter->setInk(ink());
+    arrange();
+}
+
+void QuelboWorkspaceCentreArea::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void QuelboWorkspaceCentreArea::arrange()
+{
+    const auto &layout = model().layout();
+    const int h = height();
+    int x = 0;
+    const bool sidebar = layout.sidebarVisible;
+    top_->setVisible(sidebar);
+    leftSplitter_->setVisible(sidebar);
+    const bool split = sidebar && layout.leftBottomTool.has_value();
+    bottom_->setVisible(split);
+    slotSplitter_->setVisible(split);
+    if (sidebar) {
+        const int columnWidth = int(sizes_.leftColumnWidth);
+        if (split) {
+            const Bounds slot = leftTopSlot(h, sizes_.leftSlotSplit);
+            slotSplitter_->setRange({slot.lower, slot.upper});
+            slotSplitter_->setValue(slot.shown);
+            const int topHeight = int(slot.shown);
+            top_->setGeometry(0, 0, columnWidth, topHeight);
+            slotSplitter_->setGeometry(0, topHeight, columnWidth, int(kGap));
+            bottom_->setGeometry(0, topHeight + int(kGap), columnWidth, std::max(0, h - topHeight - int(kGap)));
+        } else {
+            top_->setGeometry(0, 0, columnWidth, h);
+        }
+        leftSplitter_->setValue(sizes_.leftColumnWidth);
+        leftSplitter_->setGeometry(columnWidth, 0, int(kGap), h);
+        x = columnWidth + int(kGap);
+    }
+    const int editorWidth = std::max(0, width() - x);
+    const bool docked = layout.resultsSurface.has_value();
+    dock_->setVisible(docked);
+    dockSplitter_->setVisible(docked);
+    if (docked) {
+        const Bounds dock = QuelboWorkspaceLayoutRules::dock(h, sizes_.dockHeight);
+        dockSplitter_->setRange({dock.lower, dock.upper});
+        dockSplitter_->setValue(dock.shown);
+        const int dockHeight = int(dock.shown);
+        const int cardHeight = std::max(0, h - dockHeight - int(kGap));
+        card_->setGeometry(x, 0, editorWidth, cardHeight);
+        dockSplitter_->setGeometry(x, cardHeight, editorWidth, int(kGap));
+        dock_->setGeometry(x, cardHeight + int(kGap), editorWidth, dockHeight);
+    } else {
+        card_->setGeometry(x, 0, editorWidth, h);
+    }
+}
+
+void QuelboWorkspaceCentreArea::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ink().palette.canvas);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "QuelboWorkspaceViewBase.h"
+
+#include <functional>
+
+class QuelboEditorCard;
+class QuelboNativeLeftPanel;
+class QuelboNativeResultsDock;
+class QuelboSplitter;
+
+// The live sizes of the window's four resizable regions: the only source
+// for layout while the window is open, handed to the model when a drag ends.
+struct QuelboLiveSizes {
+    double leftColumnWidth = 216;
+    double leftSlotSplit = 240;
+    double dockHeight = 190;
+    double aiColumnWidth = 206;
+};
+
+// The middle of the project window: the left column with its one or two
+// panels, the editor card and, below it, the results dock, with a splitter
+// between each pair. Laid out by hand from the live sizes and the rules of
+// the layout arithmetic.
+class QuelboWorkspaceCentreArea : public QuelboWorkspaceViewBase {
+    Q_OBJECT
+public:
+    QuelboWorkspaceCentreArea(QuelboNativeWorkspaceModel &model, QuelboLiveSizes &sizes, std::function<void()> commitPanelSizes,
+                              QWidget *parent = nullptr);
+
+    QuelboEditorCard *editorCard() const { return card_; }
+    QuelboNativeLeftPanel *topPanel() const { return top_; }
+    QuelboNativeLeftPanel *bottomPanel() const { return bottom_; }
+    QuelboNativeResultsDock *dock() const { return dock_; }
+    QuelboSplitter *leftSplitter() const { return leftSplitter_; }
+    QuelboSplitter *slotSplitter() const { return slotSplitter_; }
+    QuelboSplitter *dockSplitter() const { return dockSplitter_; }
+
+protected:
+    void refresh() override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void arrange();
+
+    QuelboLiveSizes &sizes_;
+    QuelboNativeLeftPanel *top_;
+    QuelboNativeLeftPanel *bottom_;
+    QuelboEditorCard *card_;
+    QuelboNativeResultsDock *dock_;
+    QuelboSplitter *leftSplitter_;
+    QuelboSplitter *slotSplitter_;
+    QuelboSplitter *dockSplitter_;
+};

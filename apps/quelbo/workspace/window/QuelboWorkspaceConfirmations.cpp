@@ -1,0 +1,404 @@
+#include "QuelboWorkspaceConfirmations.h"
+
+#include "QuelboCloneRepositorySheet.h"
+#include "QuelboWorkspaceOperations.h"
+#include "QuelboWorkspaceServicesModel.h"
+#include "QuelboWorkspaceSurfaceFactories.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboInk.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
+
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QString fileName(const std::optional<QUrl> &url, bool sentenceStart)
+{
+    if (url && !url->isEmpty())
+        return QFileInfo(url->path()).fileName();
+    return sentenceStart ? QStringLiteral("The open file") : QStringLiteral("the open file");
+}
+
+// The branch prompt: a field and Cancel / Create, Create only with a name.
+class BranchPrompt : public QDialog {
+public:
+    BranchPrompt(const QString &message, const QString &name, QWidget *parent)
+        : QDialog(parent)
+    {
+        setWindowTitle(QStringLiteral("Create Git Branch"));
+        auto *column = new QVBoxLayout(this);
+        auto *title = new QLabel(QStringLiteral("Create Git Branch"), this);
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        column->addWidget(title);
+        auto *text = new QLabel(message, this);
+        text->setWordWrap(true);
+        column->addWidget(text);
+        field = new QLineEdit(name, this);
+        field->setPlaceholderText(QStringLiteral("Branch name"));
+        column->addWidget(field);
+        buttons = new QDialogButtonBox(this);
+        buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+        create = buttons->addButton(QStringLiteral("Create"), QDialogButtonBox::AcceptRole);
+        column->addWidget(buttons);
+        auto update = [this] { create->setEnabled(!field->text().trimmed().isEmpty()); };
+        connect(field, &QLineEdit::textChanged, this, update);
+        update();
+    }
+    QLineEdit *field;
+    QDialogButtonBox *buttons;
+    QPushButton *create;
+};
+
+} // namespace
+
+QuelboWorkspaceConfirmations::QuelboWorkspaceConfirmations(QuelboNativeWorkspaceModel &model, QWidget *window)
+    : QObject(window)
+    , model_(&model)
+    , window_(window)
+{
+    connect(&model, &QuelboNativeWorkspaceModel::changed, this, [this] {
+        // After the model's change has settled, never inside its emission.
+        QTimer::singleShot(0, this, &QuelboWorkspaceConfirmations::sync);
+    });
+}
+
+QString QuelboWorkspaceConfirmations::title(Alert alert)
+{
+    switch (alert) {
+    case Alert::createBranch:
+        return QStringLiteral("Create Git Branch");
+    case Alert::fileChangedByGit:
+        return QStringLiteral("File Changed by Git");
+    case Alert::discardUnsavedChanges:
+        return QStringLiteral("Discard Unsaved Changes?");
+    case Alert::fileChangedOnDisk:
+        return QStringLiteral("File Changed on Disk");
+    case Alert::saveChanges:
+        return QStringLiteral("Save Changes?");
+    case Alert::error:
+        break;
+    }
+    return QStringLiteral("Quelbo");
+}
+
+QString QuelboWorkspaceConfirmations::message(Alert alert, const std::optional<QUrl> &fileURL, const QString &branch)
+{
+    switch (alert) {
+    case Alert::createBranch:
+        return QStringLiteral("Create a branch from ") + branch + QStringLiteral(" and switch to it.");
+    case Alert::fileChangedByGit:
+        return QStringLiteral("Git changed ") + fileName(fileURL, false) +
+               QStringLiteral(" while the editor buffer was modified. Reload the Git version, or explicitly keep your editor changes.");
+    case Alert::discardUnsavedChanges:
+        return fileName(fileURL, true) + QStringLiteral(" has unsaved changes. Reloading replaces them with the version on disk.");
+    case Alert::fileChangedOnDisk:
+        return fileName(fileURL, true) +
+               QStringLiteral(" changed on disk after it was opened. Overwriting replaces the version on disk with the editor buffer; "
+                              "reloading discards your unsaved changes.");
+    case Alert::saveChanges:
+        return fileName(fileURL, true) + QStringLiteral(" has unsaved changes. If you don't save, your changes will be lost.");
+    case Alert::error:
+        break;
+    }
+    return {};
+}
+
+bool QuelboWorkspaceConfirmations::wants(Alert alert) const
+{
+    const auto &m = *model_;
+    switch (alert) {
+    case Alert::createBranch: {
+        auto *services = QuelboWorkspaceOperations::services(const_cast<QuelboNativeWorkspaceModel &>(m));
+        return services && services->gitBranchCreationPresented();
+    }
+    case Alert::fileChangedByGit:
+        return m.git().gitFileReloadConflictURL.has_value();
+    case Alert::discardUnsavedChanges:
+        return m.documents().reloadDiscardConfirmationURL.has_value();
+    case Alert::fileChangedOnDisk:
+        return m.documents().externalChangeConfirmationURL.has_value();
+    case Alert::saveChanges:
+        return m.documents().unsavedChangesConfirmationURL.has_value();
+    case Alert::error:
+        return m.project().errorMessage.has_value();
+    }
+    return false;
+}
+
+bool QuelboWorkspaceConfirmations::wants(Sheet sheet) const
+{
+    switch (sheet) {
+    case Sheet::helperOnboarding:
+        return model_->helper().helperSetupPresented;
+    case Sheet::projectSettings:
+        return model_->project().projectSettingsPresented;
+    case Sheet::cloneRepository:
+        return model_->project().cloneRepositoryPresented;
+    }
+    return false;
+}
+
+QDialog *QuelboWorkspaceConfirmations::shown(Alert alert) const { return alerts_.value(int(alert)); }
+
+QDialog *QuelboWorkspaceConfirmations::shown(Sheet sheet) const { return sheets_.value(int(sheet)); }
+
+void QuelboWorkspaceConfirmations::sync()
+{
+    if (!model_ || syncing_)
+        return;
+    syncing_ = true;
+    for (Alert alert : {Alert::saveChanges, Alert::fileChangedOnDisk, Alert::discardUnsavedChanges, Alert::fileChangedByGit,
+                        Alert::createBranch, Alert::error}) {
+        QPointer<QDialog> &dialog = alerts_[int(alert)];
+        const bool want = wants(alert);
+        if (want && !dialog) {
+            dialog = makeAlert(alert);
+            dialog->open();
+        } else if (!want && dialog) {
+            QDialog *closing = dialog;
+            dialog = nullptr;
+            closing->done(QDialog::Rejected);
+            closing->deleteLater();
+        }
+    }
+    for (Sheet sheet : {Sheet::helperOnboarding, Sheet::projectSettings, Sheet::cloneRepository}) {
+        QPointer<QDialog> &dialog = sheets_[int(sheet)];
+        const bool want = wants(sheet);
+        if (want && !dialog) {
+            dialog = makeSheet(sheet);
+            if (dialog)
+                dialog->open();
+        } else if (!want && dialog) {
+            QDialog *closing = dialog;
+            dialog = nullptr;
+            closing->done(QDialog::Rejected);
+            closing->deleteLater();
+        }
+    }
+    syncing_ = false;
+}
+
+QDialog *QuelboWorkspaceConfirmations::makeAlert(Alert alert)
+{
+    auto &m = *model_;
+    if (alert == Alert::createBranch) {
+        auto *services = QuelboWorkspaceOperations::services(m);
+        auto *prompt = new BranchPrompt(message(alert, std::nullopt, m.git().gitBranch), services->newGitBranchName(), window_);
+        prompt->setWindowModality(Qt::WindowModal);
+        connect(prompt->field, &QLineEdit::textChanged, this, [this](const QString &text) {
+            if (auto *s = model_ ? QuelboWorkspaceOperations::services(*model_) : nullptr)
+                s->setNewGitBranchName(text);
+        });
+        connect(prompt->buttons, &QDialogButtonBox::clicked, this, [this](QAbstractButton *button) { answer(Alert::createBranch, button->text()); });
+        return prompt;
+    }
+    auto *box = new QMessageBox(window_);
+    box->setWindowModality(Qt::WindowModal);
+    box->setWindowTitle(title(alert));
+    box->setText(title(alert));
+    QStringList buttons;
+    QString destructive;
+    switch (alert) {
+    case Alert::fileChangedByGit:
+        box->setInformativeText(message(alert, m.git().gitFileReloadConflictURL));
+        box->addButton(QStringLiteral("Keep Editor Changes"), QMessageBox::RejectRole);
+        box->addButton(QStringLiteral("Reload from Disk"), QMessageBox::DestructiveRole);
+        break;
+    case Alert::discardUnsavedChanges:
+        box->setInformativeText(message(alert, m.documents().reloadDiscardConfirmationURL));
+        box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        box->addButton(QStringLiteral("Reload from Disk"), QMessageBox::DestructiveRole);
+        break;
+    case Alert::fileChangedOnDisk:
+        box->setInformativeText(message(alert, m.documents().externalChangeConfirmationURL));
+        box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        box->addButton(QStringLiteral("Reload from Disk"), QMessageBox::ActionRole);
+        box->addButton(QStringLiteral("Overwrite"), QMessageBox::DestructiveRole);
+        break;
+    case Alert::saveChanges:
+        box->setInformativeText(message(alert, m.documents().unsavedChangesConfirmationURL));
+        box->setDefaultButton(box->addButton(QStringLiteral("Save"), QMessageBox::AcceptRole));
+        box->addButton(QStringLiteral("Don't Save"), QMessageBox::DestructiveRole);
+        box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        break;
+    case Alert::error:
+        box->setText(m.project().errorMessage.value_or(QString()));
+        box->setTextFormat(Qt::PlainText);
+        box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        break;
+    case Alert::createBranch:
+        break;
+    }
+    box->setIcon(alert == Alert::error ? QMessageBox::Warning : QMessageBox::Question);
+    connect(box, &QMessageBox::buttonClicked, this, [this, alert](QAbstractButton *button) { answer(alert, button->text()); });
+    // Escape or the window's close: the cancel answer.
+    connect(box, &QDialog::rejected, this, [this, alert, box] {
+        if (alerts_.value(int(alert)) == box && !box->clickedButton())
+            answer(alert, alert == Alert::error ? QStringLiteral("OK")
+                          : alert == Alert::fileChangedByGit ? QStringLiteral("Keep Editor Changes")
+                                                             : QStringLiteral("Cancel"));
+    });
+    return box;
+}
+
+bool QuelboWorkspaceConfirmations::press(Alert alert, const QString &button)
+{
+    QDialog *dialog = shown(alert);
+    if (!dialog)
+        return false;
+    for (QAbstractButton *candidate : dialog->findChildren<QAbstractButton *>())
+        if (candidate->text() == button && candidate->isEnabled() && candidate->isVisible()) {
+            candidate->click();
+            return true;
+        }
+    return false;
+}
+
+void QuelboWorkspaceConfirmations::answer(Alert alert, const QString &button)
+{
+    if (!model_)
+        return;
+    auto &m = *model_;
+    // The dialog is finished with; the model decides what shows next.
+    if (QDialog *dialog = alerts_.take(int(alert))) {
+        dialog->hide();
+        dialog->deleteLater();
+    }
+    switch (alert) {
+    case Alert::createBranch: {
+        auto *services = QuelboWorkspaceOperations::services(m);
+        if (!services)
+            break;
+        if (button == QLatin1String("Create"))
+            services->createGitBranch();
+        else
+            services->setGitBranchCreationPresented(false);
+        break;
+    }
+    case Alert::fileChangedByGit: {
+        auto *services = QuelboWorkspaceOperations::services(m);
+        const auto url = m.git().gitFileReloadConflictURL;
+        if (!services) {
+            m.mutableGit().gitFileReloadConflictURL.reset();
+            m.publish();
+        } else if (button == QLatin1String("Reload from Disk") && url) {
+            services->reloadSelectedFileFromDisk(*url);
+        } else {
+            services->keepEditorChangesAfterGitChange();
+        }
+        break;
+    }
+    case Alert::discardUnsavedChanges:
+        if (button == QLatin1String("Reload from Disk")) {
+            m.fileOperations().reloadDiscardingChanges();
+        } else {
+            m.mutableDocuments().reloadDiscardConfirmationURL.reset();
+            m.publish();
+        }
+        break;
+    case Alert::fileChangedOnDisk:
+        if (button == QLatin1String("Reload from Disk"))
+            m.reloadExternalChange();
+        else if (button == QLatin1String("Overwrite"))
+            m.overwriteExternalChange();
+        else
+            m.externalChangePromptURL();
+        break;
+    case Alert::saveChanges:
+        if (button == QLatin1String("Save")) {
+            if (auto continuation = m.takeUnsavedChangesContinuation())
+                m.saveThenContinue(std::move(continuation));
+        } else if (button == QLatin1String("Don't Save")) {
+            m.discardUnsavedChangesAndContinue();
+        } else {
+            m.takeUnsavedChangesContinuation();
+        }
+        break;
+    case Alert::error:
+        m.setErrorMessage(std::nullopt);
+        break;
+    }
+    QTimer::singleShot(0, this, &QuelboWorkspaceConfirmations::sync);
+}
+
+QDialog *QuelboWorkspaceConfirmations::makeSheet(Sheet sheet)
+{
+    auto &m = *model_;
+    auto &factories = QuelboWorkspaceSurfaceFactories::shared();
+    const QuelboInk ink = QuelboInk::current(window_);
+    QDialog *dialog = nullptr;
+    switch (sheet) {
+    case Sheet::helperOnboarding:
+        if (factories.helperOnboarding)
+            dialog = factories.helperOnboarding(m, ink, window_);
+        break;
+    case Sheet::projectSettings:
+        if (factories.projectSettings)
+            dialog = factories.projectSettings(m, ink, window_);
+        break;
+    case Sheet::cloneRepository: {
+        QUrl parent = QUrl::fromLocalFile(QFileInfo(m.projectURL().toLocalFile()).absolutePath());
+        dialog = new QuelboCloneRepositorySheet(m.projectURL(), parent, ink, [](const QUrl &folder) {
+            if (const auto &open = QuelboWorkspaceSurfaceFactories::shared().openProject)
+                open(folder);
+        }, window_);
+        break;
+    }
+    }
+    if (!dialog) {
+        // Nothing can be shown yet for this sheet: the request is dropped
+        // instead of leaving the window waiting for it.
+        QTimer::singleShot(0, this, [this, sheet] { sheetClosed(sheet); });
+        return nullptr;
+    }
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QDialog::finished, this, [this, sheet, dialog] {
+        if (sheets_.value(int(sheet)) == dialog) {
+            sheets_.remove(int(sheet));
+            sheetClosed(sheet);
+        }
+        dialog->deleteLater();
+    });
+    return dialog;
+}
+
+void QuelboWorkspaceConfirmations::sheetClosed(Sheet sheet)
+{
+    if (!model_)
+        return;
+    auto &m = *model_;
+    switch (sheet) {
+    case Sheet::helperOnboarding:
+        if (!m.helper().helperSetupPresented)
+            return;
+        m.mutableHelper().helperSetupPresented = false;
+        m.mutableHelper().helperRequiredVersion = QStringLiteral("0.3.7");
+        m.mutableHelper().helperStatusChecked = false;
+        m.publish();
+        m.refreshHelperDependentState();
+        m.refreshGitStatus();
+        return;
+    case Sheet::projectSettings:
+        if (!m.project().projectSettingsPresented)
+            return;
+        m.mutableProject().projectSettingsPresented = false;
+        m.publish();
+        return;
+    case Sheet::cloneRepository:
+        if (!m.project().cloneRepositoryPresented)
+            return;
+        m.mutableProject().cloneRepositoryPresented = false;
+        m.publish();
+        return;
+    }
+}

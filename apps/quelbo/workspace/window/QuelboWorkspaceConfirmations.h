@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <optional>
+
+class QDialog;
+class QMessageBox;
+class QWidget;
+class QuelboNativeWorkspaceModel;
+
+// The project window's alerts and sheets, driven only by the model: while a
+// field asks for a decision the matching dialog is shown, and each button
+// calls back into the model, which clears the field. A field cleared by the
+// model while its dialog is up closes the dialog.
+class QuelboWorkspaceConfirmations : public QObject {
+    Q_OBJECT
+public:
+    enum class Alert { createBranch, fileChangedByGit, discardUnsavedChanges, fileChangedOnDisk, saveChanges, error };
+    enum class Sheet { helperOnboarding, projectSettings, cloneRepository };
+
+    QuelboWorkspaceConfirmations(QuelboNativeWorkspaceModel &model, QWidget *window);
+
+    // The message of a file alert; "The open file" (or "the open file")
+    // stands in when the URL is gone.
+    static QString message(Alert alert, const std::optional<QUrl> &fileURL, const QString &branch = QString());
+    static QString title(Alert alert);
+
+    // The dialog shown for an alert or sheet, if any.
+    QDialog *shown(Alert alert) const;
+    QDialog *shown(Sheet sheet) const;
+    // Presses a button of a shown alert by its text.
+    bool press(Alert alert, const QString &button);
+
+    // Brings the dialogs in line with the model.
+    void sync();
+
+private:
+    bool wants(Alert alert) const;
+    bool wants(Sheet sheet) const;
+    QDialog *makeAlert(Alert alert);
+    QDialog *makeSheet(Sheet sheet);
+    void answer(Alert alert, const QString &button);
+    void sheetClosed(Sheet sheet);
+
+    QPointer<QuelboNativeWorkspaceModel> model_;
+    QPointer<QWidget> window_;
+    QHash<int, QPointer<QDialog>> alerts_;
+    QHash<int, QPointer<QDialog>> sheets_;
+    bool syncing_ = false;
+};

@@ -1,0 +1,77 @@
+#include "QuelboWorkspaceRecoveryModel.h"
+
+#include "QuelboWorkspaceOperations.h"
+#include "QuelboWorkspaceServicesModel.h"
+
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+
+QuelboWorkspaceRecoveryModel::QuelboWorkspaceRecoveryModel(QuelboNativeWorkspaceModel &model)
+    : model_(&model)
+{
+}
+
+bool QuelboWorkspaceRecoveryModel::environmentPreparing() const
+{
+    return model_ && QuelboWorkspaceOperations::environment(*model_).preparing;
+}
+
+void QuelboWorkspaceRecoveryModel::setHelperSetupPresented(bool presented)
+{
+    if (!model_)
+        return;
+    model_->mutableHelper().helperSetupPresented = presented;
+    model_->publish();
+}
+
+void QuelboWorkspaceRecoveryModel::setHelperStatusChecked(bool checked)
+{
+    if (!model_)
+        return;
+    model_->mutableHelper().helperStatusChecked = checked;
+    model_->publish();
+}
+
+void QuelboWorkspaceRecoveryModel::refreshHelperDependentState()
+{
+    if (model_)
+        model_->refreshHelperDependentState();
+}
+
+void QuelboWorkspaceRecoveryModel::installProjectDependencies()
+{
+    if (auto *services = model_ ? QuelboWorkspaceOperations::services(*model_) : nullptr)
+        services->installProjectDependencies();
+}
+
+void QuelboWorkspaceRecoveryModel::installProjectTool(const QString &package, const QString &displayName)
+{
+    if (auto *services = model_ ? QuelboWorkspaceOperations::services(*model_) : nullptr)
+        services->installProjectTool(package, displayName);
+}
+
+void QuelboWorkspaceRecoveryModel::prepareProjectEnvironment()
+{
+    if (model_)
+        QuelboWorkspaceOperations::prepareProjectEnvironment(*model_);
+}
+
+void QuelboWorkspaceRecoveryModel::showProjectSettings()
+{
+    if (model_)
+        QuelboWorkspaceOperations::showProjectSettings(*model_);
+}
+
+void QuelboWorkspaceRecoveryModel::dockPanel(QuelboResultsSurface surface)
+{
+    if (model_)
+        model_->dockPanel(surface);
+}
+
+QuelboProjectStore &QuelboWorkspaceRecoveryModel::projectStore() { return model_->projectStore(); }
+
+QMetaObject::Connection QuelboWorkspaceRecoveryModel::observeChanges(QObject *receiver, std::function<void()> onChange)
+{
+    if (!model_)
+        return {};
+    return QObject::connect(model_, &QuelboNativeWorkspaceModel::changed, receiver, std::move(onChange));
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "apps/quelbo/workspace/chrome/QuelboRecoveryCardModel.h"
+
+#include <QPointer>
+
+class QuelboNativeWorkspaceModel;
+
+// The recovery cards of a project window speak to its workspace model
+// through this.
+class QuelboWorkspaceRecoveryModel : public QuelboRecoveryCardModel {
+public:
+    explicit QuelboWorkspaceRecoveryModel(QuelboNativeWorkspaceModel &model);
+
+    bool environmentPreparing() const override;
+    void setHelperSetupPresented(bool presented) override;
+    void setHelperStatusChecked(bool checked) override;
+    void refreshHelperDependentState() override;
+    void installProjectDependencies() override;
+    void installProjectTool(const QString &package, const QString &displayName) override;
+    void prepareProjectEnvironment() override;
+    void showProjectSettings() override;
+    void dockPanel(QuelboResultsSurface surface) override;
+    QuelboProjectStore &projectStore() override;
+    QMetaObject::Connection observeChanges(QObject *receiver, std::function<void()> onChange) override;
+
+private:
+    QPointer<QuelboNativeWorkspaceModel> model_;
+};

@@ -1,0 +1,66 @@
+#include "QuelboWorkspaceViewBase.h"
+
+#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+
+#include <QEvent>
+#include <QLayout>
+#include <QTimer>
+
+QuelboWorkspaceViewBase::QuelboWorkspaceViewBase(QuelboNativeWorkspaceModel &model, QWidget *parent)
+    : QWidget(parent)
+    , model_(&model)
+    , ink_(QuelboInk::current(this))
+{
+    connect(&model, &QuelboNativeWorkspaceModel::changed, this, &QuelboWorkspaceViewBase::scheduleRefresh);
+    connect(&QuelboWorkspacePanelVisibilityStore::shared(), &QuelboWorkspacePanelVisibilityStore::changed, this,
+            &QuelboWorkspaceViewBase::scheduleRefresh);
+    connect(&QuelboThemeManager::shared(), &QuelboThemeManager::changed, this, [this] {
+        ink_ = QuelboInk::current(this);
+        scheduleRefresh();
+    });
+}
+
+QuelboNativeWorkspaceModel &QuelboWorkspaceViewBase::model() const { return *model_; }
+
+void QuelboWorkspaceViewBase::scheduleRefresh()
+{
+    if (pending_)
+        return;
+    pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (pending_)
+            refreshNow();
+    });
+}
+
+void QuelboWorkspaceViewBase::refreshNow()
+{
+    pending_ = false;
+    if (model_)
+        refresh();
+}
+
+void QuelboWorkspaceViewBase::clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+void QuelboWorkspaceViewBase::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange) {
+        const QuelboInk ink = QuelboInk::current(this);
+        if (!(ink == ink_)) {
+            ink_ = ink;
+            scheduleRefresh();
+        }
+    }
+    QWidget::changeEvent(event);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "apps/quelbo/workspace/chrome/QuelboInk.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLayout;
+class QuelboNativeWorkspaceModel;
+
+// The base of the project window's views: the window's model, the ink of
+// the selected theme in this widget's appearance, and one coalesced
+// refresh after any burst of model, visibility or theme changes, so a view
+// redraws once per turn of the event loop however many changes arrived.
+class QuelboWorkspaceViewBase : public QWidget {
+    Q_OBJECT
+public:
+    explicit QuelboWorkspaceViewBase(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+
+    QuelboNativeWorkspaceModel &model() const;
+    const QuelboInk &ink() const { return ink_; }
+    // Runs refresh() now instead of at the next turn; tests and the first
+    // layout call it.
+    void refreshNow();
+    // Takes every item out of a layout, hiding and deleting its widgets later.
+    static void clearLayout(QLayout *layout);
+
+protected:
+    // Brings the view up to date with the model and the ink.
+    virtual void refresh() = 0;
+    void scheduleRefresh();
+    void changeEvent(QEvent *event) override;
+
+private:
+    QPointer<QuelboNativeWorkspaceModel> model_;
+    QuelboInk ink_;
+    bool pending_ = false;
+};

@@ -1,0 +1,284 @@
+// The window's decisions that need no widget: layout bounds, the editor
+// area's content, the status texts, the gutter, the rails and the dock's
+// tabs, and the clone sheet's address rules.
+#include "apps/quelbo/workspace/window/QuelboCloneRepositorySheet.h"
+#include "apps/quelbo/workspace/window/QuelboEditorAreaContent.h"
+#include "apps/quelbo/workspace/window/QuelboGitActionsController.h"
+#include "apps/quelbo/workspace/window/QuelboNativeResultsDock.h"
+#include "apps/quelbo/workspace/window/QuelboNativeStatusBar.h"
+#include "apps/quelbo/workspace/window/QuelboNativeTabBar.h"
+#include "apps/quelbo/workspace/window/QuelboNativeToolRail.h"
+#include "apps/quelbo/workspace/window/QuelboNativeWorkspaceToolbar.h"
+#include "apps/quelbo/workspace/window/QuelboResultsGutter.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceLayoutRules.h"
+
+#include <gtest/gtest.h>
+
+using namespace QuelboWorkspaceLayoutRules;
+
+TEST(WorkspaceLayoutRules, DockBoundsFollowTheCentreHeight)
+{
+    struct Row {
+        double areaHeight, live, upper, shown, reset;
+    };
+    const Row rows[] = {
+        {300, 190, 120, 120, 120}, // too short: the dock keeps its minimum
+        {900, 700, 520, 520, 190}, // never above 520
+        {900, 50, 520, 120, 190},  // never below 120
+        {500, 500, 280, 280, 190}, // the editor keeps 220 points
+        {760, 190, 520, 190, 190},
+    };
+    for (const Row &row : rows) {
+        const Bounds bounds = dock(row.areaHeight, row.live);
+        EXPECT_EQ(bounds.lower, 120);
+        EXPECT_EQ(bounds.upper, row.upper) << row.areaHeight;
+        EXPECT_EQ(bounds.shown, row.shown) << row.areaHeight << " " << row.live;
+        EXPECT_EQ(bounds.reset, row.reset) << row.areaHeight;
+    }
+    // A drag of the dock's own splitter stores what can be shown.
+    EXPECT_EQ(storedDockHeight(500, 500), 280);
+    EXPECT_EQ(storedDockHeight(40, 900), 120);
+}
+
+TEST(WorkspaceLayoutRules, LeftTopSlotBounds)
+{
+    EXPECT_EQ(leftTopSlot(300, 240), (Bounds{90, 203, 203, 203}));
+    EXPECT_EQ(leftTopSlot(300, 40).shown, 90);
+    EXPECT_EQ(leftTopSlot(1000, 700), (Bounds{90, 520, 520, 240}));
+    EXPECT_EQ(leftTopSlot(100, 240).upper, 90);
+}
+
+TEST(EditorAreaContent, DecisionTable)
+{
+    using C = QuelboEditorAreaContent;
+    const QUrl a = QUrl::fromLocalFile("/p/a.py");
+    const QUrl b = QUrl::fromLocalFile("/p/b.py");
+    const QUrl readme = QUrl::fromLocalFile("/p/README.MD");
+    const QUrl notes = QUrl::fromLocalFile("/p/notes.txt");
+    const QUrl notebook = QUrl::fromLocalFile("/p/n.ipynb");
+    const QUrl picture = QUrl::fromLocalFile("/p/logo.png");
+    struct Row {
+        const char *name;
+        C::Inputs in;
+        C::Kind kind;
+        C::EditorPane editor;
+        C::PreviewPane preview;
+    };
+    auto inputs = [](std::optional<QUrl> selected, std::optional<QUrl> diff = {}, std::optional<QUrl> history = {},
+                     QuelboEditorViewMode mode = QuelboEditorViewMode::editor, QuelboDocumentKind kind = QuelboDocumentKind::text,
+                     QuelboEditorEngine engine = QuelboEditorEngine::ace) {
+        return C::Inputs{selected, diff, history, mode, kind, engine};
+    };
+    const Row rows[] = {
+        {"nothing selected, even with panes open", inputs(std::nullopt, a, a), C::Kind::welcome, C::EditorPane::none, C::PreviewPane::none},
+        {"diff of another file", inputs(b, a), C::Kind::editor, C::EditorPane::webEditor, C::PreviewPane::none},
+        {"diff and history of the file: the diff", inputs(a, a, a), C::Kind::diff, C::EditorPane::none, C::PreviewPane::none},
+        {"history of the file", inputs(a, std::nullopt, QUrl::fromLocalFile("/p/./a.py")), C::Kind::localHistory, C::EditorPane::none,
+         C::PreviewPane::none},
+        {"native engine", inputs(a, {}, {}, QuelboEditorViewMode::editor, QuelboDocumentKind::text, QuelboEditorEngine::native),
+         C::Kind::editor, C::EditorPane::nativeEditor, C::PreviewPane::none},
+        {"upper-case markdown preview", inputs(readme, {}, {}, QuelboEditorViewMode::preview), C::Kind::preview, C::EditorPane::none,
+         C::PreviewPane::htmlPreview},
+        {"text file preview", inputs(notes, {}, {}, QuelboEditorViewMode::preview), C::Kind::preview, C::EditorPane::none,
+         C::PreviewPane::unavailable},
+        {"notebook preview", inputs(notebook, {}, {}, QuelboEditorViewMode::preview), C::Kind::preview, C::EditorPane::none,
+         C::PreviewPane::notebookPreview},
+        {"image split without previewer", inputs(picture, {}, {}, QuelboEditorViewMode::split, QuelboDocumentKind::image), C::Kind::split,
+         C::EditorPane::image, C::PreviewPane::unavailable},
+        {"binary file", inputs(picture, {}, {}, QuelboEditorViewMode::editor, QuelboDocumentKind::binary), C::Kind::editor,
+         C::EditorPane::binaryNotice, C::PreviewPane::none},
+    };
+    for (const Row &row : rows) {
+        const C content = C::decide(row.in);
+        EXPECT_EQ(content.kind, row.kind) << row.name;
+        EXPECT_EQ(content.editorPane, row.editor) << row.name;
+        EXPECT_EQ(content.previewPane, row.preview) << row.name;
+    }
+}
+
+TEST(StatusBarTexts, StatusAndEnvironment)
+{
+    QuelboNativeStatusBar::State state;
+    EXPECT_EQ(QuelboNativeStatusBar::statusText(state), "Quelbo Helper is not running");
+    state.helperAvailable = true;
+    EXPECT_EQ(QuelboNativeStatusBar::statusText(state), "Quelbo Helper is running");
+    state.isDirty = true;
+    state.selectedFileDisplayName = "x.py";
+    EXPECT_EQ(QuelboNativeStatusBar::statusText(state), "x.py \u2014 modified");
+    EXPECT_EQ(QuelboNativeStatusBar::statusTarget(state), QuelboNativeStatusBar::StatusTarget::helperSetup);
+    state.isRunning = true;
+    EXPECT_EQ(QuelboNativeStatusBar::statusText(state), "Running x.py\u2026");
+    EXPECT_EQ(QuelboNativeStatusBar::statusHelp(state), "Open Run results");
+    EXPECT_EQ(QuelboNativeStatusBar::statusTarget(state), QuelboNativeStatusBar::StatusTarget::runResults);
+    state.editorActionStatus = "Formatted";
+    EXPECT_EQ(QuelboNativeStatusBar::statusText(state), "Formatted");
+    EXPECT_EQ(QuelboNativeStatusBar::statusHelp(state), "Formatted");
+    EXPECT_EQ(QuelboNativeStatusBar::statusTarget(state), QuelboNativeStatusBar::StatusTarget::nothing);
+
+    EXPECT_EQ(QuelboNativeStatusBar::environmentText("Python 3.11 \u00b7 /p/.venv"), ".venv [3.11]");
+    EXPECT_EQ(QuelboNativeStatusBar::environmentText("a \u00b7 b \u00b7 c"), "a \u00b7 b \u00b7 c");
+    EXPECT_TRUE(QuelboNativeStatusBar::environmentMissing("Project .venv NOT CREATED"));
+    QuelboNativeStatusBar::State env;
+    env.environmentStatus = "Project .venv not created";
+    EXPECT_EQ(QuelboNativeStatusBar::environmentTarget(env), QuelboNativeStatusBar::EnvironmentTarget::helperSetup);
+    env.helperAvailable = true;
+    EXPECT_EQ(QuelboNativeStatusBar::environmentTarget(env), QuelboNativeStatusBar::EnvironmentTarget::prepareEnvironment);
+    env.environmentPreparing = true;
+    EXPECT_EQ(QuelboNativeStatusBar::environmentHelp(env), "Preparing the project .venv");
+    EXPECT_EQ(QuelboNativeStatusBar::environmentTarget(env), QuelboNativeStatusBar::EnvironmentTarget::nothing);
+
+    KelACEEditorStatus caret{12, 5, "LF", false, 4};
+    EXPECT_EQ(QuelboNativeStatusBar::caretTitle(caret), "12:5");
+    EXPECT_EQ(QuelboNativeStatusBar::indentationTitle(caret), "4 tabs");
+    EXPECT_EQ(QuelboNativeStatusBar::indentationDetail(caret), "Indentation \u00b7 tab width 4");
+    caret.usesSpaces = true;
+    EXPECT_EQ(QuelboNativeStatusBar::indentationDetail(caret), "Indentation \u00b7 4 spaces");
+}
+
+TEST(ResultsGutter, ButtonsFollowTheSurfaceAndState)
+{
+    using namespace QuelboResultsGutter;
+    State state;
+    state.helperMissing = true;
+    const auto missing = buttons(QuelboResultsSurface::gitLog, state);
+    ASSERT_EQ(missing.size(), 1);
+    EXPECT_EQ(missing[0].title, "Install or configure Quelbo Helper");
+    EXPECT_EQ(missing[0].tint, Tint::blue);
+
+    state = {};
+    const auto profiler = buttons(QuelboResultsSurface::profiler, state);
+    EXPECT_TRUE(profiler[1].disabled);
+    state.profilerRunning = true;
+    EXPECT_FALSE(buttons(QuelboResultsSurface::profiler, state)[1].disabled);
+
+    state = {};
+    auto quit = [&] {
+        for (const auto &b : buttons(QuelboResultsSurface::debug, state))
+            if (b.title == "Quit debugger")
+                return b;
+        return Button{};
+    };
+    EXPECT_TRUE(quit().disabled);
+    state.debuggerActive = true;
+    EXPECT_FALSE(quit().disabled);
+    state = {};
+    state.debugConsoleRunning = true;
+    EXPECT_FALSE(quit().disabled);
+
+    state = {};
+    state.softWrapOutput = true;
+    const auto run = buttons(QuelboResultsSurface::run, state);
+    EXPECT_EQ(run[4].symbol, "text.alignleft");
+    EXPECT_EQ(run[4].tint, Tint::gold);
+    state.softWrapOutput = false;
+    EXPECT_EQ(buttons(QuelboResultsSurface::terminal, state)[3].symbol, "text.append");
+    EXPECT_TRUE(buttons(QuelboResultsSurface::ollama, state).isEmpty());
+    EXPECT_EQ(buttons(QuelboResultsSurface::tests, state).size(), 2);
+}
+
+TEST(ToolRails, VisibilityAndButtonStates)
+{
+    using T = QuelboToolWindowID;
+    using P = QuelboWorkspacePanelID;
+    EXPECT_EQ(QuelboNativeToolRail::visibleToolWindows(QuelboNativeToolRail::topGroup(), {P::search}, {P::learn}),
+              (QList<T>{T::project, T::commit}));
+    const auto hiddenAll = QSet<P>{P::search, P::commit, P::learn, P::structure, P::bookmarks};
+    EXPECT_TRUE(QuelboNativeToolRail::visibleToolWindows(QuelboNativeToolRail::bottomGroup(), hiddenAll, {}).isEmpty());
+    using S = QuelboNativeToolRail::ButtonState;
+    EXPECT_EQ(QuelboNativeToolRail::buttonState(T::project, QuelboLeftSlot::top, T::project, T::structure, QuelboLeftSlot::bottom),
+              (S{true, false}));
+    EXPECT_EQ(QuelboNativeToolRail::buttonState(T::structure, QuelboLeftSlot::bottom, T::project, T::structure, QuelboLeftSlot::bottom),
+              (S{true, true}));
+    EXPECT_EQ(QuelboNativeToolRail::buttonState(T::bookmarks, QuelboLeftSlot::bottom, T::project, std::nullopt, QuelboLeftSlot::bottom),
+              (S{false, false}));
+}
+
+TEST(ResultsDock, TabsBadgesAndSelection)
+{
+    using R = QuelboResultsSurface;
+    using P = QuelboWorkspacePanelID;
+    const auto visible = QuelboNativeResultsDock::visibleSurfaces({P::execution, P::profiler}, {P::terminal});
+    const auto groups = QuelboNativeResultsDock::tabSurfaces(visible);
+    EXPECT_TRUE(groups.execution.isEmpty());
+    EXPECT_EQ(groups.others, (QList<R>{R::tests, R::coverage, R::problems, R::packages, R::gitLog}));
+    EXPECT_EQ(QuelboNativeResultsDock::tabSurfaces(QuelboNativeResultsDock::visibleSurfaces({}, {})).execution, QList<R>{R::run});
+    EXPECT_TRUE(QuelboNativeResultsDock::isTabSelected(R::run, R::debug));
+    EXPECT_FALSE(QuelboNativeResultsDock::isTabSelected(R::tests, R::debug));
+    EXPECT_EQ(QuelboNativeResultsDock::tabBadge(R::problems, 12), QString("12"));
+    EXPECT_FALSE(QuelboNativeResultsDock::tabBadge(R::problems, 0));
+    EXPECT_FALSE(QuelboNativeResultsDock::tabBadge(R::tests, 3));
+    EXPECT_TRUE(QuelboNativeResultsDock::isHelperSurface(R::console));
+    EXPECT_FALSE(QuelboNativeResultsDock::isHelperSurface(R::tests));
+}
+
+TEST(TabBar, ViewModesNeedAPreviewableFile)
+{
+    const auto py = std::optional(QUrl::fromLocalFile("/p/a.py"));
+    const auto md = std::optional(QUrl::fromLocalFile("/p/README.MD"));
+    EXPECT_TRUE(QuelboNativeTabBar::viewModeEnabled(QuelboEditorViewMode::editor, std::nullopt));
+    EXPECT_FALSE(QuelboNativeTabBar::viewModeEnabled(QuelboEditorViewMode::split, py));
+    EXPECT_FALSE(QuelboNativeTabBar::viewModeEnabled(QuelboEditorViewMode::preview, std::nullopt));
+    EXPECT_TRUE(QuelboNativeTabBar::viewModeEnabled(QuelboEditorViewMode::preview, md));
+    EXPECT_EQ(QuelboNativeTabBar::viewModeHelp(QuelboEditorViewMode::editor), "Editor only  Ctrl+Alt+1");
+}
+
+TEST(CloneRepository, RepositoryNames)
+{
+    const std::pair<const char *, std::optional<QString>> rows[] = {
+        {"https://github.com/owner/repo.git", "repo"},
+        {"https://github.com/owner/repo.git/", "repo"},
+        {"  git@github.com:owner/tool.git  ", "tool"},
+        {"user@host:project", "project"},
+        {"plain-folder", "plain-folder"},
+        {"/", std::nullopt},
+        {"https://host/.git", std::nullopt},
+        {"https://host/..", std::nullopt},
+        {"https://host/.", std::nullopt},
+        {"   ", std::nullopt},
+    };
+    for (const auto &[address, name] : rows)
+        EXPECT_EQ(QuelboCloneRepositorySheet::repositoryName(address), name) << address;
+}
+
+TEST(CloneRepository, AddressesGitMayBeHanded)
+{
+    const std::pair<const char *, bool> rows[] = {
+        {"https://github.com/owner/repo.git", true},
+        {"ssh://git@host/owner/repo.git", true},
+        {"git://host/repo.git", true},
+        {"file:///srv/git/repo.git", true},
+        {"/srv/git/repo.git", true},
+        {"git@github.com:owner/repo.git", true},
+        {"-uhttps://evil/x", false},
+        {"--upload-pack=touch /tmp/x", false},
+        {"ext::sh -c touch% /tmp/pwned", false},
+        {"fd::17", false},
+        {"relative/path", false},
+        {"https://host/a\nb", false},
+        {"", false},
+    };
+    for (const auto &[address, allowed] : rows)
+        EXPECT_EQ(QuelboCloneRepositorySheet::isAllowedAddress(address), allowed) << address;
+}
+
+TEST(GitMenu, BranchSupportByHelperVersion)
+{
+    const std::pair<std::optional<QString>, bool> rows[] = {
+        {"0.5.0", true}, {"0.5.1", true}, {"0.10.0", true}, {"0.4.12", false}, {std::nullopt, false}, {"garbage", false},
+    };
+    for (const auto &[version, supported] : rows)
+        EXPECT_EQ(QuelboGitActionsController::supportsBranchOperations(true, version), supported) << version.value_or("none").toStdString();
+    EXPECT_FALSE(QuelboGitActionsController::supportsBranchOperations(false, QString("0.6.0")));
+}
+
+TEST(ProjectMenu, RecentProjectsSkipThisWindowAndStopAtSix)
+{
+    QList<QUrl> recent;
+    for (int i = 0; i < 8; ++i)
+        recent << QUrl::fromLocalFile(QStringLiteral("/p/%1").arg(i));
+    recent.insert(1, QUrl::fromLocalFile("/me/"));
+    const auto shown = QuelboNativeWorkspaceToolbar::recentProjects(recent, QUrl::fromLocalFile("/me"));
+    ASSERT_EQ(shown.size(), 6);
+    EXPECT_EQ(shown.first(), QUrl::fromLocalFile("/p/0"));
+    EXPECT_EQ(shown.last(), QUrl::fromLocalFile("/p/5"));
+}

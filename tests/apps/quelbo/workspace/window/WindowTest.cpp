@@ -1,0 +1,332 @@
+// The window's views over a real workspace model on a temporary project.
+#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboRailButton.h"
+#include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
+#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
+#include "apps/quelbo/workspace/model/QuelboDetachedPanelManager.h"
+#include "apps/quelbo/workspace/window/QuelboDetachedPanelView.h"
+#include "apps/quelbo/workspace/window/QuelboEditorCard.h"
+#include "apps/quelbo/workspace/window/QuelboGitActionsController.h"
+#include "apps/quelbo/workspace/window/QuelboNativeResultsDock.h"
+#include "apps/quelbo/workspace/window/QuelboNativeStatusBar.h"
+#include "apps/quelbo/workspace/window/QuelboNativeTabBar.h"
+#include "apps/quelbo/workspace/window/QuelboNativeToolRail.h"
+#include "apps/quelbo/workspace/window/QuelboNativeWorkspaceView.h"
+#include "apps/quelbo/workspace/window/QuelboPanelOptionsMenu.h"
+#include "apps/quelbo/workspace/window/QuelboWelcomeView.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceConfirmations.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+using Alert = QuelboWorkspaceConfirmations::Alert;
+
+class WorkspaceWindowTest : public WorkspaceModelTest {
+protected:
+    void SetUp() override
+    {
+        WorkspaceModelTest::SetUp();
+        // The process-wide panel store starts with nothing hidden.
+        QuelboWorkspacePanelVisibilityStore::shared().setHiddenPanels({});
+        for (const char *name : {"a.py", "b.py", "c.py", "d.py"})
+            write(name, QByteArray("print('") + name + "')\n");
+    }
+    void TearDown() override
+    {
+        QuelboWorkspacePanelVisibilityStore::shared().setHiddenPanels({});
+        WorkspaceModelTest::TearDown();
+    }
+    std::unique_ptr<QuelboNativeWorkspaceView> makeView(QuelboNativeWorkspaceModel &model)
+    {
+        auto view = std::make_unique<QuelboNativeWorkspaceView>(model);
+        view->resize(1200, 780);
+        view->show();
+        QCoreApplication::processEvents();
+        return view;
+    }
+    // Types into the selected document: the editor holds `text` and the model hears of it.
+    void type(QuelboNativeWorkspaceModel &model, const QString &relative, const QString &text)
+    {
+        model.documentDidLoad(QString::fromUtf8(read(relative)), url(relative));
+        attachEditor(model, text);
+        model.documentTextDidChange(text, url(relative));
+    }
+};
+
+} // namespace
+
+TEST_F(WorkspaceWindowTest, ClosingTheSelectedMiddleTabSelectsTheLast)
+{
+    auto model = makeModel();
+    for (const char *name : {"a.py", "b.py", "c.py", "d.py"})
+        model->openFile(url(name));
+    auto view = makeView(*model);
+    auto *tabs = view->centreArea()->editorCard()->tabBar();
+    tabs->refreshNow();
+    ASSERT_EQ(tabs->tabURLs().size(), 4);
+    tabs->selectTab(url("b.py"));
+    tabs->closeTab(url("b.py"));
+    EXPECT_EQ(model->documents().selectedFileURL, url("d.py"));
+    tabs->refreshNow();
+    EXPECT_EQ(tabs->tabURLs(), (QList<QUrl>{url("a.py"), url("c.py"), url("d.py")}));
+}
+
+TEST_F(WorkspaceWindowTest, SaveChangesAsksOnlyWithoutAutoSave)
+{
+    auto model = makeModel();
+    model->openFile(url("a.py"));
+    auto view = makeView(*model);
+    auto *confirmations = view->confirmations();
+    auto *tabs = view->centreArea()->editorCard()->tabBar();
+
+    // Without autosave: the question, then "Don't Save" switches and keeps the disk.
+    type(*model, "a.py", QStringLiteral("changed\n"));
+    tabs->selectTab(url("b.py"));
+    QTRY_VERIFY(confirmations->shown(Alert::saveChanges));
+    EXPECT_EQ(model->documents().selectedFileURL, url("a.py"));
+    ASSERT_TRUE(confirmations->press(Alert::saveChanges, QStringLiteral("Don't Save")));
+    EXPECT_EQ(model->documents().selectedFileURL, url("b.py"));
+    EXPECT_EQ(read("a.py"), QByteArray("print('a.py')\n"));
+    QTRY_VERIFY(!confirmations->shown(Alert::saveChanges));
+
+    // "Cancel" stays on the file, still dirty.
+    type(*model, "b.py", QStringLiteral("mine\n"));
+    tabs->selectTab(url("a.py"));
+    QTRY_VERIFY(confirmations->shown(Alert::saveChanges));
+    ASSERT_TRUE(confirmations->press(Alert::saveChanges, QStringLiteral("Cancel")));
+    EXPECT_EQ(model->documents().selectedFileURL, url("b.py"));
+    EXPECT_TRUE(model->documents().isDirty);
+
+    // "Save" writes, then switches.
+    tabs->selectTab(url("a.py"));
+    QTRY_VERIFY(confirmations->shown(Alert::saveChanges));
+    ASSERT_TRUE(confirmations->press(Alert::saveChanges, QStringLiteral("Save")));
+    QTRY_COMPARE(model->documents().selectedFileURL, std::optional(url("a.py")));
+    EXPECT_EQ(read("b.py"), QByteArray("mine\n"));
+
+    // With autosave: no question, saved and switched.
+    autoSave = true;
+    type(*model, "a.py", QStringLiteral("auto\n"));
+    tabs->selectTab(url("c.py"));
+    QTRY_COMPARE(model->documents().selectedFileURL, std::optional(url("c.py")));
+    EXPECT_EQ(read("a.py"), QByteArray("auto\n"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(confirmations->shown(Alert::saveChanges));
+}
+
+TEST_F(WorkspaceWindowTest, FileChangedOnDiskOverwriteWritesTheBufferReloadDiscardsIt)
+{
+    auto model = makeModel();
+    model->openFile(url("a.py"));
+    auto view = makeView(*model);
+    auto *confirmations = view->confirmations();
+    auto changeOnDisk = [&](const QByteArray &bytes) {
+        write("a.py", bytes);
+        struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file("a.py")).constData(), times, 0), 0);
+    };
+
+    type(*model, "a.py", QStringLiteral("mine\n"));
+    changeOnDisk("theirs\n");
+    model->saveSelectedFile();
+    QTRY_VERIFY(confirmations->shown(Alert::fileChangedOnDisk));
+    EXPECT_EQ(read("a.py"), QByteArray("theirs\n"));
+    auto *box = confirmations->shown(Alert::fileChangedOnDisk);
+    EXPECT_TRUE(box->findChild<QLabel *>() != nullptr);
+    ASSERT_TRUE(confirmations->press(Alert::fileChangedOnDisk, QStringLiteral("Overwrite")));
+    QTRY_COMPARE(read("a.py"), QByteArray("mine\n"));
+    QTRY_VERIFY(!model->isSaving());
+    EXPECT_FALSE(model->documents().isDirty);
+    // Written once: no second prompt about the same change.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model->documents().externalChangeConfirmationURL);
+    EXPECT_FALSE(confirmations->shown(Alert::fileChangedOnDisk));
+
+    // Reload keeps the disk and drops the typing.
+    type(*model, "a.py", QStringLiteral("typed again\n"));
+    changeOnDisk("theirs again\n");
+    model->saveSelectedFile();
+    QTRY_VERIFY(confirmations->shown(Alert::fileChangedOnDisk));
+    ASSERT_TRUE(confirmations->press(Alert::fileChangedOnDisk, QStringLiteral("Reload from Disk")));
+    EXPECT_FALSE(model->documents().isDirty);
+    QTRY_VERIFY(!model->isSaving());
+    EXPECT_EQ(read("a.py"), QByteArray("theirs again\n"));
+    EXPECT_EQ(editor.calls.last(), QStringLiteral("isRequestedDocumentLoaded"));
+}
+
+TEST_F(WorkspaceWindowTest, ErrorAlertShowsTheMessageAndOkClearsIt)
+{
+    auto model = makeModel();
+    auto view = makeView(*model);
+    model->setErrorMessage(QStringLiteral("Something <b>broke</b>"));
+    QTRY_VERIFY(view->confirmations()->shown(Alert::error));
+    auto *box = qobject_cast<QMessageBox *>(view->confirmations()->shown(Alert::error));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), QStringLiteral("Something <b>broke</b>"));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Quelbo"));
+    ASSERT_TRUE(view->confirmations()->press(Alert::error, QStringLiteral("OK")));
+    EXPECT_FALSE(model->project().errorMessage);
+    EXPECT_EQ(QuelboWorkspaceConfirmations::message(Alert::saveChanges, std::nullopt),
+              QStringLiteral("The open file has unsaved changes. If you don't save, your changes will be lost."));
+}
+
+TEST_F(WorkspaceWindowTest, HidingAToolWindowHidesItInEveryWindow)
+{
+    auto first = makeModel();
+    const QString secondPath = home.path() + QStringLiteral("/second");
+    QDir().mkpath(secondPath);
+    auto second = std::make_unique<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(secondPath), services());
+    auto one = makeView(*first);
+    auto two = makeView(*second);
+    ASSERT_TRUE(two->toolRail()->button(QuelboToolWindowID::search));
+
+    one->toolRail()->toggleVisibility(QuelboWorkspacePanelID::search);
+    QTRY_VERIFY(!two->toolRail()->button(QuelboToolWindowID::search));
+    EXPECT_FALSE(one->toolRail()->button(QuelboToolWindowID::search));
+    // Un-hiding brings the button back without opening the panel.
+    two->toolRail()->toggleVisibility(QuelboWorkspacePanelID::search);
+    QTRY_VERIFY(one->toolRail()->button(QuelboToolWindowID::search));
+    EXPECT_EQ(first->layout().leftTopTool, QuelboToolWindowID::project);
+}
+
+TEST_F(WorkspaceWindowTest, DetachedTerminalOpenedTwiceIsOneWindow)
+{
+    auto model = makeModel();
+    auto view = makeView(*model);
+    model->dockPanel(QuelboResultsSurface::terminal);
+    auto *dock = view->centreArea()->dock();
+    dock->refreshNow();
+    ASSERT_EQ(dock->surface(), QuelboResultsSurface::terminal);
+    dock->movePanel();
+    auto *window = QuelboDetachedPanelView::find(QuelboWorkspacePanelID::terminal, *model);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(model->layout().detachedPanels.contains(QuelboWorkspacePanelID::terminal));
+    EXPECT_FALSE(model->layout().resultsSurface);
+    EXPECT_EQ(QuelboDetachedPanelView::openFor(QuelboWorkspacePanelID::terminal, *model), window);
+    EXPECT_EQ(QuelboDetachedPanelManager::shared().entries.size(), 1);
+    EXPECT_EQ(window->size(), QSize(760, 420));
+
+    // Its own close button tells the model; the frame is remembered.
+    window->move(40, 50);
+    window->close();
+    QTRY_VERIFY(!QuelboDetachedPanelView::find(QuelboWorkspacePanelID::terminal, *model));
+    EXPECT_FALSE(model->layout().detachedPanels.contains(QuelboWorkspacePanelID::terminal));
+    EXPECT_EQ(terminals.calls.last(), QStringLiteral("stop terminal"));
+    EXPECT_TRUE(QuelboUserDefaults::standard().contains(QuelboDetachedPanelView::frameKey(QuelboWorkspacePanelID::terminal)));
+}
+
+TEST_F(WorkspaceWindowTest, DockingADetachedPanelClosesItsWindowAndShowsItDocked)
+{
+    auto model = makeModel();
+    auto view = makeView(*model);
+    model->dockPanel(QuelboResultsSurface::tests);
+    view->centreArea()->dock()->refreshNow();
+    view->centreArea()->dock()->movePanel();
+    auto *window = QuelboDetachedPanelView::find(QuelboWorkspacePanelID::tests, *model);
+    ASSERT_TRUE(window);
+    auto *detachedDock = qobject_cast<QuelboNativeResultsDock *>(window->content());
+    ASSERT_TRUE(detachedDock);
+    EXPECT_TRUE(detachedDock->headerTabs().isEmpty());
+    EXPECT_EQ(detachedDock->options()->itemTitles(),
+              (QStringList{"Dock in Workspace", "Minimize", QString(), "Remove from Toolbar"}));
+    // The window's dock no longer offers the detached panel.
+    view->centreArea()->dock()->refreshNow();
+    EXPECT_FALSE(view->centreArea()->dock()->headerTabs().contains(QuelboResultsSurface::tests));
+
+    ASSERT_TRUE(detachedDock->options()->trigger(QStringLiteral("Dock in Workspace")));
+    QTRY_VERIFY(!QuelboDetachedPanelView::find(QuelboWorkspacePanelID::tests, *model));
+    EXPECT_EQ(model->layout().resultsSurface, QuelboResultsSurface::tests);
+    EXPECT_FALSE(model->layout().detachedPanels.contains(QuelboWorkspacePanelID::tests));
+}
+
+TEST_F(WorkspaceWindowTest, GitMenuFormFollowsTheRepositoryAndHelperVersion)
+{
+    auto model = makeModel();
+    QuelboGitActionsController git(*model);
+    EXPECT_EQ(git.itemTitles(), QStringList{QStringLiteral("Create Local Git Repository\u2026")});
+
+    QDir().mkpath(file(".git"));
+    auto titles = git.itemTitles();
+    EXPECT_EQ(titles.first(), QStringLiteral("Update Helper for Branches and Pull\u2026"));
+    EXPECT_FALSE(titles.contains(QStringLiteral("Fetch")));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Push\u2026")));
+
+    model->mutableHelper().helperAvailable = true;
+    model->mutableHelper().helperVersion = QStringLiteral("0.10.0");
+    titles = git.itemTitles();
+    EXPECT_EQ(titles.mid(0, 3), (QStringList{"Switch Branch", "Merge Branch", QStringLiteral("New Branch\u2026")}));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Pull with Rebase")));
+    EXPECT_FALSE(titles.contains(QStringLiteral("Update Helper for Branches and Pull\u2026")));
+
+    model->mutableHelper().helperVersion = QStringLiteral("0.4.12");
+    EXPECT_EQ(git.itemTitles().first(), QStringLiteral("Update Helper for Branches and Pull\u2026"));
+    git.updateHelperForBranches();
+    EXPECT_TRUE(model->helper().helperSetupPresented);
+    EXPECT_EQ(model->helper().helperRequiredVersion, QStringLiteral("0.5.0"));
+}
+
+TEST_F(WorkspaceWindowTest, SplitterDragEndStoresAllFourSizes)
+{
+    auto model = makeModel();
+    auto view = makeView(*model);
+    view->mutableLiveSizes().leftColumnWidth = 300;
+    view->mutableLiveSizes().dockHeight = 500;
+    view->mutableLiveSizes().aiColumnWidth = 250;
+    view->commitPanelSizes();
+    EXPECT_EQ(model->layout().leftColumnWidth, 300);
+    EXPECT_EQ(model->layout().dockHeight, 500);
+    EXPECT_EQ(model->layout().aiColumnWidth, 250);
+    EXPECT_EQ(model->layout().leftSlotSplit, 240);
+    // A new window over the same project restores them.
+    view.reset();
+    model.reset();
+    auto again = makeModel();
+    EXPECT_EQ(again->layout().leftColumnWidth, 300);
+    EXPECT_EQ(again->layout().dockHeight, 500);
+}
+
+TEST_F(WorkspaceWindowTest, EditorCardShowsWelcomeImageAndNotices)
+{
+    write("logo.png", QByteArray());
+    auto model = makeModel();
+    auto view = makeView(*model);
+    auto *card = view->centreArea()->editorCard();
+    for (const QUrl &open : QList<QUrl>(model->documents().openFiles))
+        model->closeFileWithoutSaving(open);
+    card->refreshNow();
+    EXPECT_TRUE(qobject_cast<QuelboWelcomeView *>(card->contentWidget()));
+    // "Create New File" makes untitled.py and opens it.
+    qobject_cast<QuelboWelcomeView *>(card->contentWidget())->createFileButton()->click();
+    QTRY_COMPARE(model->documents().selectedFileURL, std::optional(url("untitled.py")));
+
+    model->openFile(url("b.py"));
+    model->setEditorViewMode(QuelboEditorViewMode::preview, url("b.py"));
+    card->refreshNow();
+    EXPECT_EQ(card->content().kind, QuelboEditorAreaContent::Kind::editor); // a .py file has no preview mode
+}
+
+TEST_F(WorkspaceWindowTest, StatusBarFollowsTheModel)
+{
+    auto model = makeModel();
+    model->openFile(url("a.py"));
+    auto view = makeView(*model);
+    auto *status = view->statusBar();
+    view->centreArea()->dock()->minimizePanel();
+    status->refreshNow();
+    EXPECT_EQ(status->shownStatusText(), QStringLiteral("Quelbo Helper is not running"));
+    EXPECT_TRUE(status->resultsButtonShown());
+    type(*model, "a.py", QStringLiteral("x = 1\n"));
+    status->refreshNow();
+    EXPECT_EQ(status->shownStatusText(), QStringLiteral("a.py \u2014 modified"));
+    model->dockPanel(QuelboResultsSurface::run);
+    status->refreshNow();
+    EXPECT_FALSE(status->resultsButtonShown());
+}
