@@ -327,6 +327,7 @@ QuelboResultsGutter::State QuelboNativeResultsDock::gutterState() const
         state.debuggerActive = debugger == D::starting || debugger == D::running || debugger == D::paused;
         state.debuggerPaused = execution->isDebuggerPaused();
         state.pythonConsoleRunning = execution->isPythonConsoleRunning();
+        state.debuggerAvailable = execution->canDebug();
     }
     return state;
 }

@@ -241,7 +241,8 @@ void QuelboNativeWorkspaceToolbar::refresh()
     runButton_->setEnabled(active || canRun);
     runButton_->setHelp(active ? QStringLiteral("Stop active execution") : QStringLiteral("Run active configuration"));
     debugButton_->setInk(ink());
-    debugButton_->setEnabled(canRun && m.helper().helperAvailable && !active);
+    auto *execution = QuelboWorkspaceOperations::execution(m);
+    debugButton_->setEnabled(canRun && m.helper().helperAvailable && !active && execution && execution->canDebug());
     settingsButton_->setInk(ink());
     settingsButton_->setColour(ink().primaryText());
     settingsButton_->setEnabled(bool(QuelboWorkspaceSurfaceFactories::shared().showApplicationSettings));

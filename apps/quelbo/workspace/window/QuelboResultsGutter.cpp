@@ -31,6 +31,7 @@ QList<Button> buttons(QuelboResultsSurface surface, const State &state)
                  Action::helperSetup}};
     using S = QuelboResultsSurface;
     const bool notPaused = !state.debuggerPaused;
+    const bool noDebugger = !state.debuggerAvailable;
     switch (surface) {
     case S::run:
         return {{QuelboSymbol("play"), QStringLiteral("Run active configuration"), Tint::green, false, Action::runActiveConfiguration},
@@ -40,7 +41,7 @@ QList<Button> buttons(QuelboResultsSurface surface, const State &state)
                 softWrap(state),
                 scrollToEnd()};
     case S::debug:
-        return {{QuelboSymbol("arrow.clockwise"), QStringLiteral("Start or restart debugger"), Tint::grey, false, Action::startDebugging},
+        return {{QuelboSymbol("arrow.clockwise"), QStringLiteral("Start or restart debugger"), Tint::grey, noDebugger, Action::startDebugging},
                 {QuelboSymbol("circle.fill"), QStringLiteral("Toggle breakpoint at cursor"), Tint::red, false, Action::toggleBreakpoint},
                 {QuelboSymbol("list.bullet.rectangle"), QStringLiteral("Show breakpoints"), Tint::grey, false, Action::showBreakpoints},
                 divider(),
@@ -130,6 +131,9 @@ void perform(Action action, QuelboNativeWorkspaceModel &model, QuelboResultsSurf
         if (services)
             services->refreshDocker();
         return;
+    case Action::toggleBreakpoint:
+        model.toggleBreakpointAtCursor();
+        return;
     case Action::refreshHistory:
         if (services)
             services->loadGitHistory();
@@ -151,9 +155,6 @@ void perform(Action action, QuelboNativeWorkspaceModel &model, QuelboResultsSurf
         break;
     case Action::startDebugging:
         execution->startDebugging();
-        break;
-    case Action::toggleBreakpoint:
-        execution->toggleBreakpointAtCursor();
         break;
     case Action::debugContinue:
         execution->sendDebuggerCommand(QStringLiteral("continue"));

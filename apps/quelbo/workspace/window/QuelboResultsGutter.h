@@ -65,6 +65,7 @@ struct State {
     bool debuggerActive = false;     // starting, running or paused
     bool debugConsoleRunning = false;
     bool pythonConsoleRunning = false;
+    bool debuggerAvailable = true; // false: the debugger's own controls are off
 };
 
 QList<Button> buttons(QuelboResultsSurface surface, const State &state);

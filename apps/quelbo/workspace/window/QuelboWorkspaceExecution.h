@@ -25,11 +25,12 @@ public:
     virtual void stopRun() = 0;
     virtual void clearOutput() = 0;
 
+    // Whether a debugger is there to start; without one the debug controls are off.
+    virtual bool canDebug() const = 0;
     virtual void startDebugging() = 0;
     virtual void sendDebuggerCommand(const QString &command) = 0;
     virtual bool isDebuggerPaused() const = 0;
     virtual DebuggerState debuggerState() const = 0;
-    virtual void toggleBreakpointAtCursor() = 0;
 
     virtual void runTests(const QStringList &extraArguments) = 0;
     virtual void runCoverage() = 0;

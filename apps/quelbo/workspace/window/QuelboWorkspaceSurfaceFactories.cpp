@@ -1,5 +1,22 @@
 #include "QuelboWorkspaceSurfaceFactories.h"
 
+#include "QuelboWorkspaceRunExecution.h"
+
+#include "apps/quelbo/editor/web/QuelboACEWebView.h"
+#include "apps/quelbo/editor/web/QuelboHTMLPreviewWebView.h"
+
+QuelboWorkspaceSurfaceFactories::QuelboWorkspaceSurfaceFactories()
+{
+    // The parts that are built already fill their places from the start.
+    webEditor = [](QuelboNativeWorkspaceModel &model, const QuelboInk &, QWidget *parent) -> QWidget * {
+        return new QuelboACEWebView(&model, parent);
+    };
+    htmlPreview = [](QuelboNativeWorkspaceModel &model, const QuelboInk &, const QUrl &fileURL, QWidget *parent) -> QWidget * {
+        return new QuelboHTMLPreviewWebView(&model, fileURL, parent);
+    };
+    execution = [](QuelboNativeWorkspaceModel &model) -> QuelboWorkspaceExecution * { return &QuelboWorkspaceRunExecution::of(model); };
+}
+
 QuelboWorkspaceSurfaceFactories &QuelboWorkspaceSurfaceFactories::shared()
 {
     static QuelboWorkspaceSurfaceFactories factories;

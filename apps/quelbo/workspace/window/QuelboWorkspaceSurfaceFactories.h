@@ -33,6 +33,8 @@ public:
     using SheetFactory = std::function<QDialog *(QuelboNativeWorkspaceModel &, const QuelboInk &, QWidget *parent)>;
 
     static QuelboWorkspaceSurfaceFactories &shared();
+    // With the parts that exist already in their places.
+    QuelboWorkspaceSurfaceFactories();
 
     // Left column tool windows (project, search, commit, learn, structure, bookmarks).
     QHash<QuelboToolWindowID, Factory> leftPanels;

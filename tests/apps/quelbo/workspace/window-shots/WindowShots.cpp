@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
+#include <QScreen>
 #include <QThread>
 
 namespace {
@@ -35,6 +36,18 @@ void write(const QString &path, const QByteArray &bytes)
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
         file.write(bytes);
+}
+
+// What the screen shows of a window (the web engine draws outside the
+// widget tree, so grabbing the widgets alone leaves the editor blank).
+QPixmap shot(QWidget &window)
+{
+    window.raise();
+    window.activateWindow();
+    settle(150);
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return window.screen()->grabWindow(0, window.geometry().x(), window.geometry().y(), window.width(), window.height());
+    return window.grab();
 }
 
 } // namespace
@@ -82,18 +95,19 @@ int main(int argc, char **argv)
 
     model->openFile(QUrl::fromLocalFile(project + "/report.py"));
     model->dockPanel(QuelboResultsSurface::run);
-    settle();
-    window.grab().save(prefix + "editor-dock-open.png");
+    settle(4000); // the editor page loads in the web engine
+    shot(window).save(prefix + "editor-dock-open.png");
+
 
     model->mutableLayout().resultsSurface.reset();
     model->publish();
     settle();
-    window.grab().save(prefix + "editor-dock-closed.png");
+    shot(window).save(prefix + "editor-dock-closed.png");
 
     for (const QUrl &url : QList<QUrl>(model->documents().openFiles))
         model->closeFileWithoutSaving(url);
     settle();
-    window.grab().save(prefix + "welcome.png");
+    shot(window).save(prefix + "welcome.png");
 
     model->openFile(QUrl::fromLocalFile(project + "/main.py"));
     model->dockPanel(QuelboResultsSurface::terminal);
@@ -101,8 +115,8 @@ int main(int argc, char **argv)
     auto *detached = QuelboDetachedPanelView::openFor(QuelboWorkspacePanelID::terminal, *model);
     model->detachPanel(QuelboWorkspacePanelID::terminal);
     settle();
-    detached->grab().save(prefix + "detached-terminal.png");
-    window.grab().save(prefix + "after-detach.png");
+    shot(*detached).save(prefix + "detached-terminal.png");
+    shot(window).save(prefix + "after-detach.png");
     detached->close();
     settle(100);
     return 0;

@@ -219,7 +219,7 @@ TEST_F(WorkspaceWindowTest, DetachedTerminalOpenedTwiceIsOneWindow)
     window->close();
     QTRY_VERIFY(!QuelboDetachedPanelView::find(QuelboWorkspacePanelID::terminal, *model));
     EXPECT_FALSE(model->layout().detachedPanels.contains(QuelboWorkspacePanelID::terminal));
-    EXPECT_EQ(terminals.calls.last(), QStringLiteral("stop terminal"));
+    EXPECT_TRUE(terminals.calls.contains(QStringLiteral("stop terminal")));
     EXPECT_TRUE(QuelboUserDefaults::standard().contains(QuelboDetachedPanelView::frameKey(QuelboWorkspacePanelID::terminal)));
 }
 

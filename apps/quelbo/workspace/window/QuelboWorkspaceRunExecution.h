@@ -1,0 +1,50 @@
+#pragma once
+
+#include "QuelboWorkspaceExecution.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QuelboNativeWorkspaceExecution;
+class QuelboNativeWorkspaceModel;
+
+// The window's controls over the run orchestration of a model: running,
+// the consoles, tests, coverage and the profiler. The visual debugger is not
+// part of it, so its controls stay off until a debugger takes this place.
+class QuelboWorkspaceRunExecution : public QObject, public QuelboWorkspaceExecution {
+    Q_OBJECT
+public:
+    // The one for a model, made on first use and kept as the model's child.
+    static QuelboWorkspaceRunExecution &of(QuelboNativeWorkspaceModel &model);
+
+    bool hasActiveExecution() const override;
+    void runActiveConfiguration() override;
+    void runActiveConfigurationInConsole() override;
+    void stopExecution() override;
+    void stopRun() override;
+    void clearOutput() override;
+    bool canDebug() const override { return false; }
+    void startDebugging() override {}
+    void sendDebuggerCommand(const QString &) override {}
+    bool isDebuggerPaused() const override { return false; }
+    DebuggerState debuggerState() const override { return DebuggerState::idle; }
+    void runTests(const QStringList &extraArguments) override;
+    void runCoverage() override;
+    void stopCoverage() override;
+    void runProfiler() override;
+    void stopProfiler() override;
+    void clearProfilerResults() override;
+    void restartTerminalSession(QuelboResultsSurface surface) override;
+    void interruptTerminal(QuelboResultsSurface surface) override;
+    void refreshConsoleVariables() override;
+    bool isPythonConsoleRunning() const override;
+    void stopPythonConsole() override;
+    void runProjectTask(QuelboProjectTask task) override;
+    void refreshPackages() override;
+
+private:
+    explicit QuelboWorkspaceRunExecution(QuelboNativeWorkspaceModel &model);
+    QuelboNativeWorkspaceExecution &run() const;
+
+    QuelboNativeWorkspaceModel &model_;
+};
