@@ -1,5 +1,6 @@
 // Small forgiving readers of manifest texts and the file lookups they share.
 #include "apps/quelbo/project/QuelboProjectStructure.h"
+#include "libs/utilities/QuelboPathContainment.h"
 
 #include <QDir>
 #include <QFile>
@@ -471,22 +472,15 @@ std::optional<QString> PS::firstPresentDirectory(const QString &folder, const QS
 
 namespace {
 
-// The canonical folders, each with a trailing "/", that reads on this thread
-// are confined to; nothing when reads are not confined.
+// The folders that reads on this thread are confined to; nothing when reads
+// are not confined.
 thread_local std::optional<QStringList> readFolders;
-
-QString canonicalFolder(const QString &folder)
-{
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    if (canonical.isEmpty())
-        return {};
-    return canonical.endsWith(QLatin1Char('/')) ? canonical : canonical + QLatin1Char('/');
-}
 
 bool insideReadFolders(const QString &canonicalPath)
 {
-    return std::any_of(readFolders->cbegin(), readFolders->cend(),
-                       [&](const QString &folder) { return canonicalPath.startsWith(folder); });
+    return std::any_of(readFolders->cbegin(), readFolders->cend(), [&](const QString &folder) {
+        return QuelboPathContainment::isInside(canonicalPath, folder, QuelboPathContainment::Mode::strictlyInside);
+    });
 }
 
 // The bytes of a regular file of at most `limit` bytes. The file is opened
@@ -546,8 +540,8 @@ PS::ReadConfinement::~ReadConfinement()
 
 void PS::ReadConfinement::allow(const QString &folder)
 {
-    if (const QString canonical = canonicalFolder(folder); !canonical.isEmpty())
-        readFolders->append(canonical);
+    if (QFileInfo(folder).isDir())
+        readFolders->append(QuelboPathContainment::canonicalPath(folder));
 }
 
 std::optional<QString> PS::readText(const std::optional<QString> &path)

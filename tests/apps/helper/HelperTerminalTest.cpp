@@ -83,11 +83,7 @@ TEST_F(HelperTerminalTest, FramedCommandLineReturnsItsOutputAndExitStatus)
 {
     // The line the application types to run a pip command in a terminal.
     const QString command = QStringLiteral("printf 'hello __QUELBO_COMMAND_END__:99\\n'; echo oops >&2; exit 3");
-    const QString line = QStringLiteral("__quelbo_command_file=$(/usr/bin/mktemp \"${TMPDIR:-/tmp}/quelbo-command.XXXXXX\"); (")
-                         + command
-                         + QStringLiteral(") > \"$__quelbo_command_file\" 2>&1; __quelbo_command_status=$?; printf '\\n__QUELBO_COMMAND_BEGIN__\\n'; "
-                                          "/usr/bin/base64 < \"$__quelbo_command_file\"; /bin/rm -f \"$__quelbo_command_file\"; "
-                                          "printf '\\n__QUELBO_COMMAND_END__:%d\\n' \"$__quelbo_command_status\"\n");
+    const QString line = QuelboExternalHelperClient::terminalCommandLine(command);
     auto session = helper.client().startTerminal(QUrl::fromLocalFile(project), QUrl::fromLocalFile(project), 120, 24, false);
     ASSERT_TRUE(session.has_value());
     type(session->id, line);

@@ -166,12 +166,23 @@ TEST_F(HelperClientTest, TerminalWriteAndClose)
     EXPECT_EQ(written.value("sessionID"), "T1");
     EXPECT_EQ(QByteArray::fromBase64(written.value("input").toString().toLatin1()), QByteArray("print('\xc3\xa9')\n"));
 
-    // No route: the Helper answers 404 for a session it no longer knows, and
-    // nothing is reported; a dead Helper is not reported either.
+    // No route: the Helper answers 404 for a session it no longer knows, a
+    // failure of the Helper's own that closing lets pass.
+    const QJsonObject gone{{"sessionID", "gone"}};
+    const auto unknown = client->terminalRequest("v1/terminal/close", gone);
+    ASSERT_FALSE(unknown.has_value());
+    EXPECT_TRUE(unknown.error().isHelperError()) << qPrintable(unknown.error().errorDescription());
+    const qsizetype sent = fake.requests().size();
     client->closeTerminal("gone");
+    ASSERT_EQ(fake.requests().size(), sent + 1);
     EXPECT_EQ(fake.requests().last().path, "/v1/terminal/close");
-    EXPECT_EQ(json(fake.requests().last().body), (QJsonObject{{"sessionID", "gone"}}));
+    EXPECT_EQ(json(fake.requests().last().body), gone);
+
+    // A dead Helper is one that is not there, which closing lets pass too.
     fake.kill();
+    const auto dead = client->terminalRequest("v1/terminal/close", gone);
+    ASSERT_FALSE(dead.has_value());
+    EXPECT_EQ(dead.error(), Error::unavailable());
     client->closeTerminal("gone");
 }
 
