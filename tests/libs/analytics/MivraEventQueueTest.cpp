@@ -36,7 +36,8 @@ MivraEventPayload payload(int i, const QString &user = kUser)
 struct Service {
     TestHttpServer server;
     QMutex lock;
-    QList<int> statuses; // consumed in order; the last one repeats
+    QList<int> statuses; // consumed in order; the last one repeats; 0 resets the connection
+    int delayMs = 0;     // a slow service
     QStringList received;
     Service()
     {
@@ -50,6 +51,8 @@ struct Service {
                     received.append(e.toObject().value(QStringLiteral("event_id")).toString());
             TestHttpServer::Response response;
             response.status = status;
+            response.dropConnection = status == 0; // a reset: no answer at all
+            response.delayMs = delayMs;
             response.body = QStringLiteral(R"({"accepted":%1})").arg(events.size()).toUtf8();
             return response;
         });
@@ -128,6 +131,43 @@ TEST_F(MivraEventQueueTest, EventsSurviveACrashAndAreSentOnceAfterRestart)
     ASSERT_FALSE(uploads.isEmpty());
     EXPECT_EQ(uploads.last().headers.value("x-api-key"), QByteArray("key-123"));
     EXPECT_EQ(uploads.last().headers.value("content-type"), QByteArray("application/json"));
+}
+
+TEST_F(MivraEventQueueTest, ResetsAndSlowRepliesLoseNothingAndSendNothingTwice)
+{
+    service.statuses = {0};
+    {
+        auto q = makeQueue();
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(q->enqueue(payload(i)));
+        q->flush();
+        waitIdle(q);
+        EXPECT_EQ(q->snapshot().events.size(), 3);
+        EXPECT_TRUE(q->snapshot().retryScheduled);
+    }
+    // After the restart the service is slow; events queued while an upload
+    // is out wait for it and follow in order.
+    {
+        QMutexLocker l(&service.lock);
+        service.statuses = {200};
+        service.delayMs = 200;
+    }
+    auto q = makeQueue();
+    q->flush();
+    for (int i = 3; i < 6; ++i)
+        ASSERT_TRUE(q->enqueue(payload(i)));
+    q->flush();
+    ASSERT_TRUE(eventually([&] {
+        QMutexLocker l(&service.lock);
+        return service.received.size() >= 6;
+    }));
+    waitIdle(q);
+    EXPECT_TRUE(q->snapshot().events.isEmpty());
+    QStringList expected;
+    for (int i = 0; i < 6; ++i)
+        expected.append(payload(i).eventId);
+    QMutexLocker l(&service.lock);
+    EXPECT_EQ(service.received, expected);
 }
 
 TEST_F(MivraEventQueueTest, RetriesBackOffThenSuspendUntilFlush)
