@@ -1,5 +1,8 @@
+#include "apps/quelbo/foundation/KelBookmark.h"
 #include "apps/quelbo/foundation/KelTextOps.h"
+#include "apps/quelbo/foundation/KelUrlUtility.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/runtime/VYNExe.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
@@ -81,8 +84,16 @@ int main(int argc, char **argv)
         return app.exec();
     }
 
+    // The launch steps a project window needs until the application shell
+    // runs them all: the theme, the editor page beside Application Support,
+    // the bookmark archive and the embedded interpreter.
     QuelboThemeManager::shared();
     QuelboThemeManager::applyDarkAppearance();
+    if (auto layout = KelUrlUtility::setupAppSupportFolders(); !layout)
+        ALog().xerror(QStringLiteral("[Project] Application Support set-up failed: ") + layout.error().path + QStringLiteral(": ") + layout.error().reason);
+    if (KelUrlUtility::bookmarkFolderURL)
+        KelBookmark::shared().loadArchive(*KelUrlUtility::bookmarkFolderURL);
+    VYNExe::shared().initializePython();
     auto &factories = QuelboWorkspaceSurfaceFactories::shared();
     factories.openProject = openProject;
     factories.openProjectPanel = [] {

@@ -1,6 +1,8 @@
 // A project window over a temporary project, photographed in its main
 // states: the editor with the dock open and closed, the welcome view, and a
 // detached panel.
+#include "apps/quelbo/foundation/KelBookmark.h"
+#include "apps/quelbo/foundation/KelUrlUtility.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 #include "apps/quelbo/workspace/window/QuelboDetachedPanelView.h"
@@ -80,6 +82,9 @@ int main(int argc, char **argv)
         QuelboThemeManager::applyDarkAppearance();
     }
     QuelboUserDefaults::standard().reload();
+    KelUrlUtility::setupAppSupportFolders();
+    if (KelUrlUtility::bookmarkFolderURL)
+        KelBookmark::shared().loadArchive(*KelUrlUtility::bookmarkFolderURL);
 
     const QString project = home.path() + QStringLiteral("/Projects/weather-report");
     write(project + "/main.py", "from report import summary\n\nif __name__ == \"__main__\":\n    print(summary([12, 15, 9]))\n");

@@ -1,0 +1,89 @@
+// A user's road through a project window with the real model, the real web
+// editor and the real embedded interpreter: open a file, edit it, save it,
+// run it from the toolbar and read its output.
+#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+
+#include "apps/quelbo/editor/web/QuelboACEEditorCoordinator.h"
+#include "apps/quelbo/editor/web/QuelboACEWebView.h"
+#include "apps/quelbo/runtime/VYNExe.h"
+#include "apps/quelbo/workspace/run/QuelboNativeWorkspaceExecution.h"
+#include "apps/quelbo/workspace/window/QuelboEditorCard.h"
+#include "apps/quelbo/workspace/window/QuelboNativeStatusBar.h"
+#include "apps/quelbo/workspace/window/QuelboNativeWorkspaceToolbar.h"
+#include "apps/quelbo/workspace/window/QuelboNativeWorkspaceView.h"
+#include "apps/quelbo/workspace/window/QuelboWindowIconButton.h"
+#include "libs/platform/QuelboResources.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+class WindowEndToEndTest : public WorkspaceModelTest {
+protected:
+    void SetUp() override
+    {
+        WorkspaceModelTest::SetUp();
+        KelUrlUtility::aceFolderURL = QUrl::fromLocalFile(QuelboResources::path(QStringLiteral("ace")));
+        ASSERT_TRUE(QFileInfo::exists(QuelboResources::path(QStringLiteral("ace/index.html"))));
+        VYNExe &runner = VYNExe::shared();
+        if (!runner.isInitialized())
+            runner.initializePython();
+        ASSERT_TRUE(runner.isInitialized());
+    }
+    void TearDown() override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        WorkspaceModelTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(WindowEndToEndTest, OpenEditSaveAndRunFromTheToolbar)
+{
+    write("greet.py", "print('old')\n");
+    auto model = makeModel();
+    QuelboNativeWorkspaceView view(*model);
+    view.resize(1200, 780);
+    view.show();
+
+    // Selecting the file (as the project tree does) shows it in the web editor.
+    model->openFile(url("greet.py"));
+    auto *card = view.centreArea()->editorCard();
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QuelboACEWebView *>(card->contentWidget()), 10000);
+    auto *editor = qobject_cast<QuelboACEWebView *>(card->contentWidget());
+    QSignalSpy loaded(editor->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(60000)) << "the page loaded no document";
+
+    // Typing makes the tab dirty; saving writes the file.
+    const QString program = QStringLiteral("name = input('Name? ')\\nprint('Hello', name)\\n");
+    auto typed = editor->coordinator()->evaluate(QStringLiteral("ace.edit('editor').setValue(\"%1\", 1)").arg(program));
+    QTRY_VERIFY_WITH_TIMEOUT(typed.isFinished(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(model->documents().isDirty, 10000);
+    view.statusBar()->refreshNow();
+    EXPECT_EQ(view.statusBar()->shownStatusText(), QStringLiteral("greet.py \u2014 modified"));
+    model->saveSelectedFile();
+    QTRY_VERIFY_WITH_TIMEOUT(!model->isSaving() && !model->documents().isDirty, 10000);
+    EXPECT_EQ(read("greet.py"), QByteArray("name = input('Name? ')\nprint('Hello', name)\n"));
+
+    // The toolbar's run button runs it; the status bar says so while it waits for input.
+    auto *run = view.toolbar()->runButton();
+    view.toolbar()->refreshNow();
+    ASSERT_TRUE(run->isEnabled());
+    EXPECT_EQ(run->toolTip(), QStringLiteral("Run active configuration"));
+    run->click();
+    QTRY_VERIFY_WITH_TIMEOUT(model->run().runInputPrompt.has_value(), 30000);
+    view.statusBar()->refreshNow();
+    EXPECT_EQ(view.statusBar()->shownStatusText(), QStringLiteral("Running greet.py\u2026"));
+    view.toolbar()->refreshNow();
+    EXPECT_EQ(run->toolTip(), QStringLiteral("Stop active execution"));
+
+    auto *execution = QuelboNativeWorkspaceExecution::of(*model);
+    ASSERT_TRUE(execution);
+    execution->setRunInput(QStringLiteral("Ada"));
+    execution->submitRunInput();
+    QTRY_VERIFY_WITH_TIMEOUT(!model->run().isRunning, 30000);
+    EXPECT_TRUE(model->run().output.contains(QStringLiteral("Hello Ada"))) << model->run().output.toStdString();
+    view.statusBar()->refreshNow();
+    EXPECT_EQ(view.statusBar()->shownStatusText(), QStringLiteral("Quelbo Helper is not running"));
+}
