@@ -24,6 +24,7 @@ const QHash<QString, QString> &table()
         {"chevron.down", "chevron-down"},
         {"chevron.left", "chevron-left"},
         {"chevron.right", "chevron-right"},
+        {"book.pages", "book-open-text"},
         {"play.fill", "play"},
         {"stop.fill", "square"},
         {"pause.fill", "pause"},

@@ -1,0 +1,73 @@
+#include "QuelboEditorEngineManager.h"
+
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
+#include "libs/platform/QuelboUserDefaults.h"
+
+#include <QPointer>
+#include <QTimer>
+
+QString QuelboEditorEngines::rawValue(QuelboEditorEngine engine)
+{
+    return engine == QuelboEditorEngine::native ? QStringLiteral("native") : QStringLiteral("ace");
+}
+
+std::optional<QuelboEditorEngine> QuelboEditorEngines::fromRawValue(const QString &raw)
+{
+    if (raw == QLatin1String("ace"))
+        return QuelboEditorEngine::ace;
+    if (raw == QLatin1String("native"))
+        return QuelboEditorEngine::native;
+    return std::nullopt;
+}
+
+QList<QuelboEditorEngine> QuelboEditorEngines::allCases() { return {QuelboEditorEngine::ace, QuelboEditorEngine::native}; }
+
+QuelboEditorEngineManager &QuelboEditorEngineManager::shared()
+{
+    static QuelboEditorEngineManager *instance = new QuelboEditorEngineManager();
+    return *instance;
+}
+
+QuelboEditorEngineManager::QuelboEditorEngineManager(QuelboUserDefaults *defaults, QuelboWorkspaceRegistry *registry,
+                                                     QObject *parent)
+    : QObject(parent), defaults_(defaults ? defaults : &QuelboUserDefaults::standard()),
+      registry_(registry ? registry : &QuelboWorkspaceRegistry::shared())
+{
+    // Only the exact text "native" selects the native engine.
+    selectedEngine_ = defaults_->string(defaultsKey) == QLatin1String("native") ? QuelboEditorEngine::native
+                                                                                : QuelboEditorEngine::ace;
+}
+
+void QuelboEditorEngineManager::switchEngine(QuelboEditorEngine engine)
+{
+    if (engine == selectedEngine_ || isSwitching_)
+        return;
+    isSwitching_ = true;
+    Q_EMIT changed();
+    QTimer::singleShot(0, this, [this, engine] { visitNext(engine, registry_->liveWorkspaces()); });
+}
+
+void QuelboEditorEngineManager::visitNext(QuelboEditorEngine requested, QList<QuelboNativeWorkspaceModel *> remaining)
+{
+    while (!remaining.isEmpty()) {
+        QPointer<QuelboNativeWorkspaceModel> model = remaining.takeFirst();
+        if (!model || !model->documents().isDirty)
+            continue;
+        model->saveSelectedFile(false, [this, requested, remaining, model] {
+            // Saves report their own errors; a document still unsaved keeps
+            // the engine as it is.
+            if (model && model->documents().isDirty) {
+                isSwitching_ = false;
+                Q_EMIT changed();
+                return;
+            }
+            visitNext(requested, remaining);
+        });
+        return;
+    }
+    defaults_->setValue(defaultsKey, QuelboEditorEngines::rawValue(requested));
+    selectedEngine_ = requested;
+    isSwitching_ = false;
+    Q_EMIT changed();
+}

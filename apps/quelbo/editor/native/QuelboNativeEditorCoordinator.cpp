@@ -1,0 +1,475 @@
+// The native editor's coordinator: documents, view state, edits, status,
+// and the bridge's operations.
+#include "QuelboNativeEditorCoordinator.h"
+
+#include "QuelboLineNumberRulerView.h"
+#include "QuelboNativeCodeTextView.h"
+#include "QuelboNativeSystemColors.h"
+
+#include "apps/quelbo/foundation/KelTextOps.h"
+#include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QScrollBar>
+#include <QStringDecoder>
+#include <QTextBlock>
+#include <QTimer>
+
+namespace {
+
+QString keyOf(const QUrl &url) { return KelTextOps::standardizedPath(url); }
+
+bool sameFile(const std::optional<QUrl> &a, const std::optional<QUrl> &b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return keyOf(*a) == keyOf(*b);
+}
+
+} // namespace
+
+QuelboNativeEditorCoordinator::QuelboNativeEditorCoordinator(QuelboNativeWorkspaceModel *model,
+                                                             QuelboACEBridgeModel *editorBridge,
+                                                             std::shared_ptr<QuelboNativeLanguageService> service)
+    : workspace(model), bridge(editorBridge),
+      languageService_(service ? std::move(service) : std::make_shared<QuelboNativeLanguageService>())
+{
+    namespace C = QuelboNativeSystemColors;
+    keywordColor = C::blue;
+    numberColor = C::orange;
+    functionColor = C::teal;
+    stringColor = C::green;
+    commentColor = C::secondaryLabel();
+    typeColor = C::teal;
+    attributeColor = C::purple;
+
+    highlightTimer_ = new QTimer(this);
+    highlightTimer_->setSingleShot(true);
+    highlightTimer_->setInterval(55);
+    connect(highlightTimer_, &QTimer::timeout, this, [this] { highlightNow(pendingHighlightDecorations_); });
+    foldTimer_ = new QTimer(this);
+    foldTimer_->setSingleShot(true);
+    if (bridge)
+        bridge->attach(this);
+}
+
+QuelboNativeEditorCoordinator::~QuelboNativeEditorCoordinator()
+{
+    if (!tornDown_)
+        teardown();
+}
+
+// ---- Bridge -----------------------------------------------------------------------
+
+bool QuelboNativeEditorCoordinator::hasTextView() const { return textView && !loadFailed_; }
+
+QString QuelboNativeEditorCoordinator::fileText() const
+{
+    if (!textView)
+        return {};
+    if (!usesCRLF_)
+        return textView->text();
+    QString text = textView->text();
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    return text;
+}
+
+QString QuelboNativeEditorCoordinator::text() const { return fileText(); }
+
+QuelboEditorSelection QuelboNativeEditorCoordinator::selectedRange() const
+{
+    if (!textView)
+        return {};
+    const Range range = textView->selectedRange();
+    return {range.location, range.length};
+}
+
+void QuelboNativeEditorCoordinator::loadDocument() { loadDocument(true, 0, 1); }
+
+void QuelboNativeEditorCoordinator::performCommand(const QString &name) { performEditorCommand(name); }
+
+QuelboEditorResult<void> QuelboNativeEditorCoordinator::replaceContentUndoable(const QString &newText)
+{
+    if (!hasTextView())
+        return std::unexpected(QuelboEditorError::editorUnavailable());
+    const qsizetype remembered = textView->selectedRange().location;
+    QString normalized = newText;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    textView->replaceAllText(normalized);
+    textView->setSelectedRange({std::min(normalized.size(), remembered), 0});
+    textView->centerCursor();
+    return {};
+}
+
+void QuelboNativeEditorCoordinator::documentDidMove(const QUrl &from, const QUrl &to)
+{
+    if (!workspace || !loadedURL || keyOf(*loadedURL) != keyOf(from))
+        return;
+    saveViewState();
+    saveFoldKeys();
+    auto &documents = workspace->mutableDocuments();
+    if (const auto state = documents.nativeDocumentViewStates.constFind(keyOf(from));
+        state != documents.nativeDocumentViewStates.constEnd())
+        documents.nativeDocumentViewStates.insert(keyOf(to), *state);
+    documents.nativeFoldKeysByFile.insert(keyOf(to), foldedRegionKeys);
+}
+
+void QuelboNativeEditorCoordinator::reveal(const QUrl &fileURL, qint64 line, qint64 column)
+{
+    if (loadedURL && keyOf(*loadedURL) == keyOf(fileURL)) {
+        moveCaret(line, column);
+        return;
+    }
+    ++completionGeneration;
+    ++languageFeatureGeneration;
+    saveViewState();
+    saveFoldKeys();
+    loadedURL = fileURL;
+    foldedRegionKeys = storedFoldKeys(fileURL);
+    if (textView)
+        textView->language = QuelboNativeLanguage::fromFileUrl(fileURL);
+    loadDocument(false, line, column);
+}
+
+void QuelboNativeEditorCoordinator::saveViewState()
+{
+    if (!workspace || !loadedURL || !textView || loadFailed_)
+        return;
+    QuelboNativeDocumentViewState state;
+    for (const Range &range : textView->activeSelections())
+        state.selections.append({range.location, range.length});
+    state.visibleOrigin = QPointF(textView->horizontalScrollBar()->value(), textView->verticalScrollBar()->value());
+    workspace->mutableDocuments().nativeDocumentViewStates.insert(keyOf(*loadedURL), state);
+}
+
+void QuelboNativeEditorCoordinator::reloadFromDisk()
+{
+    saveViewState();
+    loadDocument(true, 0, 1);
+}
+
+// ---- Lifecycle ----------------------------------------------------------------------
+
+void QuelboNativeEditorCoordinator::attach(QuelboNativeCodeTextView *view, QuelboLineNumberRulerView *gutter)
+{
+    textView = view;
+    ruler = gutter;
+    if (!view)
+        return;
+    connect(view->document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+        // Colour and layout passes change nothing of the text.
+        if (removed || added)
+            handleTextChange();
+    });
+    connect(view, &QuelboNativeCodeTextView::selectionDidChange, this, [this] {
+        updateEditorStatus();
+        updateBracketMatch();
+    });
+    connect(view, &QPlainTextEdit::updateRequest, this, [this](const QRect &, int dy) {
+        if (ruler)
+            ruler->update();
+        if (dy != 0)
+            handleBoundsChange();
+    });
+    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { handleBoundsChange(); });
+    const QPointer<QuelboNativeEditorCoordinator> self(this);
+    view->requestLanguageCompletions = [self] {
+        if (self)
+            self->startLanguageCompletion();
+    };
+    if (gutter) {
+        gutter->onToggleBreakpoint = [self](qint64 line) {
+            if (!self || !self->loadedURL || !self->workspace)
+                return;
+            self->workspace->toggleBreakpoint(*self->loadedURL, line);
+            self->updateDecorations();
+            self->updateBracketMatch();
+        };
+        gutter->onSetBreakpointCondition = [self](qint64 line, const std::optional<QString> &condition) {
+            if (!self || !self->loadedURL || !self->workspace)
+                return;
+            self->workspace->setBreakpointCondition(*self->loadedURL, line, condition);
+            self->updateDecorations();
+            self->updateBracketMatch();
+        };
+        gutter->onRunTest = [self](const QString &testID) {
+            if (self)
+                Q_EMIT self->testRunRequested(testID);
+        };
+        gutter->onToggleFold = [self](qint64 line) {
+            if (self)
+                self->toggleFold(line);
+        };
+    }
+}
+
+void QuelboNativeEditorCoordinator::update(QuelboNativeWorkspaceModel *model, bool isDark, const QuelboPalette &palette)
+{
+    if (tornDown_)
+        return;
+    workspace = model;
+    lastIsDark_ = isDark;
+    lastPalette_ = palette;
+    applyAppearance(isDark, palette);
+    if (workspace) {
+        // The document switch happens after the update has returned.
+        const std::optional<QUrl> selected = workspace->documents().selectedFileURL;
+        QTimer::singleShot(0, this, [this, selected] { showDocument(selected); });
+    }
+    updateDecorations();
+    updateBracketMatch();
+}
+
+void QuelboNativeEditorCoordinator::teardown()
+{
+    if (tornDown_)
+        return;
+    saveViewState();
+    saveFoldKeys();
+    highlightTimer_->stop();
+    foldTimer_->stop();
+    ++foldGeneration;
+    if (languagePopover)
+        languagePopover->close();
+    languagePopover = nullptr;
+    if (bridge && bridge->nativeCoordinator() == this)
+        bridge->detach(this);
+    tornDown_ = true;
+}
+
+// ---- Documents ---------------------------------------------------------------------------
+
+void QuelboNativeEditorCoordinator::showDocument(const std::optional<QUrl> &url)
+{
+    if (tornDown_ || sameFile(loadedURL, url))
+        return;
+    ++completionGeneration;
+    ++languageFeatureGeneration;
+    saveViewState();
+    saveFoldKeys();
+    loadedURL = url;
+    foldedRegionKeys = url ? storedFoldKeys(*url) : QSet<QString>{};
+    if (textView) {
+        textView->language = QuelboNativeLanguage::fromFileUrl(url);
+        textView->languageCompletionWords.clear();
+    }
+    if (!url) {
+        clearEditorForFailedLoad();
+        loadFailed_ = false;
+        return;
+    }
+    loadDocument(true, 0, 1);
+}
+
+void QuelboNativeEditorCoordinator::clearEditorForFailedLoad()
+{
+    if (!textView)
+        return;
+    isLoading = true;
+    textView->setPlainText(QString());
+    textView->clearUndoHistory();
+    textView->setReadOnly(true);
+    isLoading = false;
+    loadFailed_ = true;
+    foldRegions.clear();
+    if (ruler) {
+        ruler->setLineCount(1);
+        ruler->foldStartLines.clear();
+        ruler->foldedLines.clear();
+    }
+}
+
+void QuelboNativeEditorCoordinator::loadDocument(bool restoringViewState, qint64 line, qint64 column)
+{
+    if (!textView || !loadedURL)
+        return;
+    const QUrl url = *loadedURL;
+    QFile file(url.toLocalFile());
+    QString decoded;
+    std::optional<QString> failure;
+    if (!file.open(QIODevice::ReadOnly)) {
+        failure = QStringLiteral("The file \u201c%1\u201d couldn\u2019t be opened. %2")
+                      .arg(QFileInfo(url.toLocalFile()).fileName(), file.errorString());
+    } else {
+        const QByteArray bytes = file.readAll();
+        const auto encoding = KelTextOps::stringEncoding(bytes).value_or(QStringConverter::Utf8);
+        QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+        decoded = decoder.decode(bytes);
+        if (decoder.hasError())
+            failure = QStringLiteral("The file \u201c%1\u201d couldn\u2019t be opened because the text encoding of its "
+                                     "contents can\u2019t be determined.")
+                          .arg(QFileInfo(url.toLocalFile()).fileName());
+    }
+    if (failure) {
+        // Never leave the previous file's text where this file's should be.
+        isLoading = false;
+        clearEditorForFailedLoad();
+        if (workspace)
+            workspace->setErrorMessage(*failure);
+        return;
+    }
+    usesCRLF_ = decoded.contains(QStringLiteral("\r\n"));
+    isLoading = true;
+    textView->setReadOnly(false);
+    loadFailed_ = false;
+    // The editor holds "\n" between lines; a CR LF file gets its endings back
+    // whenever its text leaves the editor.
+    QString normalized = decoded;
+    if (usesCRLF_)
+        normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    textView->setPlainText(normalized);
+    textView->clearUndoHistory();
+
+    const auto state = workspace ? workspace->documents().nativeDocumentViewStates.constFind(keyOf(url))
+                                 : QHash<QString, QuelboNativeDocumentViewState>::const_iterator();
+    if (restoringViewState && workspace && state != workspace->documents().nativeDocumentViewStates.constEnd()) {
+        QList<Range> selections;
+        for (const auto &range : state->selections)
+            selections.append({range.location, range.length});
+        textView->applySelections(selections.isEmpty() ? QList<Range>{{0, 0}} : selections);
+    } else {
+        textView->setSelectedRange({0, 0});
+    }
+    isLoading = false;
+    ++documentRevision;
+    if (workspace)
+        workspace->documentDidLoad(fileText(), url);
+    refreshRulerLineStarts();
+    scheduleHighlight(true, true);
+    scheduleFoldRecompute(true);
+    updateEditorStatus();
+    if (restoringViewState)
+        restoreVisibleOrigin(url);
+    else
+        moveCaret(line, column);
+}
+
+void QuelboNativeEditorCoordinator::refreshRulerLineStarts()
+{
+    if (ruler && textView)
+        ruler->setLineCount(textView->document()->blockCount());
+}
+
+void QuelboNativeEditorCoordinator::restoreVisibleOrigin(const QUrl &url)
+{
+    if (!workspace)
+        return;
+    const auto &states = workspace->documents().nativeDocumentViewStates;
+    const auto state = states.constFind(keyOf(url));
+    if (state == states.constEnd())
+        return;
+    const QPointF origin = state->visibleOrigin;
+    const QPointer<QuelboNativeEditorCoordinator> self(this);
+    QTimer::singleShot(0, this, [self, url, origin] {
+        if (!self || !self->textView || !self->loadedURL || keyOf(*self->loadedURL) != keyOf(url))
+            return;
+        // The scroll bars clamp an origin beyond the text.
+        self->textView->verticalScrollBar()->setValue(int(origin.y()));
+        self->textView->horizontalScrollBar()->setValue(int(origin.x()));
+        if (self->ruler)
+            self->ruler->update();
+    });
+}
+
+void QuelboNativeEditorCoordinator::moveCaret(qint64 line, qint64 column)
+{
+    if (!textView)
+        return;
+    QTextBlock block = textView->document()->findBlockByNumber(int(std::max<qint64>(line, 1) - 1));
+    if (!block.isValid())
+        block = textView->document()->lastBlock();
+    const qsizetype lineLength = block.length(); // terminator included
+    const qsizetype offset = column <= 1 ? 0 : std::min<qsizetype>(column - 1, std::max<qsizetype>(lineLength - 1, 0));
+    textView->setSelectedRange({std::min<qsizetype>(block.position() + offset, textView->textLength()), 0});
+    textView->centerCursor();
+    textView->setFocus();
+}
+
+void QuelboNativeEditorCoordinator::saveFoldKeys()
+{
+    if (workspace && loadedURL)
+        workspace->mutableDocuments().nativeFoldKeysByFile.insert(keyOf(*loadedURL), foldedRegionKeys);
+}
+
+QSet<QString> QuelboNativeEditorCoordinator::storedFoldKeys(const std::optional<QUrl> &url) const
+{
+    if (!workspace || !url)
+        return {};
+    return workspace->documents().nativeFoldKeysByFile.value(keyOf(*url));
+}
+
+void QuelboNativeEditorCoordinator::handleTextChange()
+{
+    if (isLoading || !textView)
+        return;
+    ++documentRevision;
+    if (workspace)
+        workspace->documentTextDidChange(fileText(), loadedURL);
+    refreshRulerLineStarts();
+    scheduleHighlight(false, true);
+    scheduleFoldRecompute(false);
+    updateEditorStatus();
+}
+
+void QuelboNativeEditorCoordinator::updateEditorStatus()
+{
+    if (!textView || !workspace || isLoading)
+        return;
+    // Blocks are the text's lines, so the caret's block gives line and column.
+    const QTextCursor cursor = textView->cursorAt(textView->selectedRange().location);
+    KelACEEditorStatus status;
+    status.line = cursor.blockNumber() + 1;
+    status.column = cursor.positionInBlock() + 1;
+    status.lineEnding = usesCRLF_ ? QStringLiteral("CRLF") : QStringLiteral("LF");
+    status.usesSpaces = true;
+    status.tabSize = 4;
+    if (workspace->editor().editorStatus != status)
+        workspace->setEditorStatus(status);
+}
+
+// ---- Text helpers ---------------------------------------------------------------------------
+
+std::pair<qint64, qint64> QuelboNativeEditorCoordinator::cursorLineAndColumn(const QString &text, qsizetype location)
+{
+    const qsizetype caret = std::clamp<qsizetype>(location, 0, text.size());
+    const QStringView prefix = QStringView(text).left(caret);
+    const qint64 line = prefix.count(u'\n');
+    const qsizetype lastBreak = prefix.lastIndexOf(u'\n');
+    return {line, lastBreak < 0 ? caret : caret - (lastBreak + 1)};
+}
+
+std::optional<QString> QuelboNativeEditorCoordinator::selectedSymbol(const QString &text, Range selection)
+{
+    Range range = selection;
+    if (range.length == 0) {
+        // Letters, digits and "_" around the caret.
+        qsizetype start = std::clamp<qsizetype>(range.location, 0, text.size());
+        qsizetype end = start;
+        auto isWord = [](QChar c) { return !c.isSurrogate() && (c.isLetterOrNumber() || c == u'_'); };
+        while (start > 0 && isWord(text[start - 1]))
+            --start;
+        while (end < text.size() && isWord(text[end]))
+            ++end;
+        range = {start, end - start};
+    }
+    if (range.length == 0 || range.location > text.size())
+        return std::nullopt;
+    return text.mid(range.location, range.length);
+}
+
+std::optional<QuelboNativeTextRange> QuelboNativeEditorCoordinator::lineRange(qint64 line, const QString &text)
+{
+    if (line < 1)
+        return std::nullopt;
+    qsizetype start = 0;
+    for (qint64 current = 1; current < line; ++current) {
+        const qsizetype next = text.indexOf(u'\n', start);
+        if (next < 0)
+            return std::nullopt;
+        start = next + 1;
+    }
+    const qsizetype end = text.indexOf(u'\n', start);
+    return Range{start, (end < 0 ? text.size() : end + 1) - start};
+}

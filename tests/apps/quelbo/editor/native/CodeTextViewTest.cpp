@@ -1,0 +1,234 @@
+// The code view's cursor list, multi-range edits with their undo, key
+// routing, selection growing and completion, driven as a user would.
+#include "apps/quelbo/editor/native/QuelboNativeCodeTextView.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Range = QuelboNativeTextRange;
+
+class CodeTextViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        view.resize(600, 400);
+        view.show();
+        view.setFocus();
+    }
+    void load(const QString &text, QuelboNativeLanguage language = QuelboNativeLanguage::python)
+    {
+        view.setPlainText(text);
+        view.clearUndoHistory();
+        view.language = language;
+    }
+    QuelboNativeCodeTextView view;
+};
+
+TEST_F(CodeTextViewTest, AThreeCaretEditIsUndoneByOneUndoWithTheThreeCaretsBack)
+{
+    load(QStringLiteral("a\nb\nc\n"));
+    view.applySelections({{0, 0}, {2, 0}, {4, 0}});
+    ASSERT_EQ(view.activeSelections(), (QList<Range>{{0, 0}, {2, 0}, {4, 0}}));
+    QTest::keyClicks(&view, QStringLiteral("x"));
+    EXPECT_EQ(view.text(), QStringLiteral("xa\nxb\nxc\n"));
+    EXPECT_EQ(view.activeSelections(), (QList<Range>{{1, 0}, {4, 0}, {7, 0}}));
+    EXPECT_EQ(view.drawnExtraCarets(), (QList<qsizetype>{4, 7}));
+
+    QTest::keySequence(&view, QKeySequence::Undo);
+    EXPECT_EQ(view.text(), QStringLiteral("a\nb\nc\n"));
+    EXPECT_EQ(view.activeSelections(), (QList<Range>{{0, 0}, {2, 0}, {4, 0}}));
+
+    QTest::keySequence(&view, QKeySequence::Redo);
+    EXPECT_EQ(view.text(), QStringLiteral("xa\nxb\nxc\n"));
+    EXPECT_EQ(view.activeSelections(), (QList<Range>{{1, 0}, {4, 0}, {7, 0}}));
+}
+
+TEST_F(CodeTextViewTest, BackspaceAtSeveralCaretsIsOneStep)
+{
+    load(QStringLiteral("ab\ncd\n"));
+    view.applySelections({{2, 0}, {5, 0}});
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    EXPECT_EQ(view.text(), QStringLiteral("a\nc\n"));
+    view.undo();
+    EXPECT_EQ(view.text(), QStringLiteral("ab\ncd\n"));
+    EXPECT_EQ(view.activeSelections(), (QList<Range>{{2, 0}, {5, 0}}));
+}
+
+TEST_F(CodeTextViewTest, ApplyingSelectionsChoosesCursorListOrMultipleSelection)
+{
+    load(QStringLiteral("0123456789"));
+    struct Case {
+        QList<Range> given;
+        QList<Range> virtualAfter;
+        QList<Range> active;
+    };
+    const QList<Case> cases{
+        // A caret among ranges: the cursor list, first range on the platform.
+        {{{5, 2}, {1, 0}}, {{1, 0}, {5, 2}}, {{1, 0}, {5, 2}}},
+        // Non-empty ranges only: a multiple selection, no cursor list.
+        {{{6, 2}, {1, 2}}, {}, {{1, 2}, {6, 2}}},
+        // Beyond the end: clamped; duplicates collapse into one caret.
+        {{{40, 3}, {10, 0}}, {}, {{10, 0}}},
+        {{{3, 0}, {3, 0}, {7, 0}}, {{3, 0}, {7, 0}}, {{3, 0}, {7, 0}}},
+    };
+    for (const Case &c : cases) {
+        view.applySelections(c.given);
+        EXPECT_EQ(view.virtualSelections, c.virtualAfter);
+        EXPECT_EQ(view.activeSelections(), c.active);
+    }
+}
+
+TEST_F(CodeTextViewTest, NavigationKeysAndPlainClicksEndTheCursorList)
+{
+    for (const int key : {Qt::Key_Escape, Qt::Key_Home, Qt::Key_Left, Qt::Key_Down}) {
+        load(QStringLiteral("one\ntwo\nthree\n"));
+        view.applySelections({{0, 0}, {4, 0}, {8, 0}});
+        QTest::keyClick(&view, Qt::Key(key));
+        EXPECT_TRUE(view.virtualSelections.isEmpty()) << key;
+        EXPECT_TRUE(view.drawnExtraCarets().isEmpty());
+    }
+    load(QStringLiteral("one\ntwo\n"));
+    view.applySelections({{0, 0}, {4, 0}});
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.caretRect(5).center());
+    EXPECT_TRUE(view.virtualSelections.isEmpty());
+}
+
+TEST_F(CodeTextViewTest, AltClickAddsACaretAndAClickOnAnExistingCaretChangesNothing)
+{
+    load(QStringLiteral("alpha\nbeta\n"));
+    view.setSelectedRange({0, 0});
+    const QPoint onBeta = view.caretRect(8).center() + QPoint(1, 0);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::AltModifier, onBeta);
+    EXPECT_EQ(view.activeSelections(), (QList<Range>{{0, 0}, {8, 0}}));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::AltModifier, onBeta);
+    EXPECT_EQ(view.activeSelections(), (QList<Range>{{0, 0}, {8, 0}}));
+}
+
+TEST_F(CodeTextViewTest, ControlSpaceRunsOnlyTheInstalledAction)
+{
+    load(QStringLiteral("x"));
+    QTest::keyClick(&view, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(view.text(), QStringLiteral("x"));
+    int asked = 0;
+    view.requestLanguageCompletions = [&] { ++asked; };
+    QTest::keyClick(&view, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(view.text(), QStringLiteral("x"));
+}
+
+TEST_F(CodeTextViewTest, SelectNextOccurrenceWalksThenWrapsWithoutChange)
+{
+    load(QStringLiteral("foo bar foo baz foo"));
+    view.setSelectedRange({1, 0});
+    view.selectNextOccurrence();
+    EXPECT_EQ(view.activeSelections(), (QList<Range>{{0, 3}, {8, 3}}));
+    view.selectNextOccurrence();
+    EXPECT_EQ(view.activeSelections(), (QList<Range>{{0, 3}, {8, 3}, {16, 3}}));
+    view.selectNextOccurrence();
+    EXPECT_EQ(view.activeSelections(), (QList<Range>{{0, 3}, {8, 3}, {16, 3}}));
+
+    load(QStringLiteral("only once"));
+    view.setSelectedRange({1, 0});
+    view.selectNextOccurrence();
+    EXPECT_EQ(view.activeSelections(), (QList<Range>{{1, 0}}));
+}
+
+TEST_F(CodeTextViewTest, SelectAllOccurrencesIsLiteralAndTypingReplacesEach)
+{
+    load(QStringLiteral("cat = 1\nconcat = cat  # cat\n"));
+    view.setSelectedRange({0, 3});
+    view.selectAllOccurrences();
+    EXPECT_EQ(view.activeSelections(), (QList<Range>{{0, 3}, {11, 3}, {17, 3}, {24, 3}}));
+    QTest::keyClicks(&view, QStringLiteral("dog"));
+    EXPECT_EQ(view.text(), QStringLiteral("dog = 1\ncondog = dog  # dog\n"));
+}
+
+TEST_F(CodeTextViewTest, ExtendAndShrinkWalkIdentifierLineBlockAndText)
+{
+    const QString text = QStringLiteral("class A:\n    def run(self):\n        value = 1\n");
+    load(text);
+    view.setSelectedRange({text.indexOf(QStringLiteral("value")) + 2, 0});
+    const Range caret = view.selectedRange();
+    QList<Range> steps;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(&view, Qt::Key_Up, Qt::AltModifier);
+        steps.append(view.selectedRange());
+    }
+    EXPECT_EQ(steps[0], (Range{text.indexOf(QStringLiteral("value")), 5}));
+    EXPECT_EQ(steps[1], (Range{text.indexOf(QStringLiteral("        value")), 18}));
+    EXPECT_EQ(steps[2], (Range{text.indexOf(QStringLiteral("    def")), text.size() - text.indexOf(QStringLiteral("    def"))}));
+    EXPECT_EQ(steps[3], (Range{0, text.size()}));
+    EXPECT_EQ(steps[4], steps[3]); // the whole text cannot grow
+    for (int i = 3; i >= 0; --i) {
+        QTest::keyClick(&view, Qt::Key_Down, Qt::AltModifier);
+        EXPECT_EQ(view.selectedRange(), i == 0 ? caret : steps[i - 1]);
+    }
+    // Shift with Alt is not the expansion key.
+    QTest::keyClick(&view, Qt::Key_Up, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(view.selectionExpansionHistory.isEmpty());
+}
+
+TEST_F(CodeTextViewTest, CompletionCandidatesMixSourcesWithTheExactWordFirst)
+{
+    load(QStringLiteral("value values v valid"), QuelboNativeLanguage::plainText);
+    view.languageCompletionWords = {QStringLiteral("Vault"), QStringLiteral("x")};
+    EXPECT_EQ(view.completionCandidates({0, 5}), (QStringList{QStringLiteral("value"), QStringLiteral("values")}));
+    EXPECT_EQ(view.completionCandidates({0, 1}),
+              (QStringList{QStringLiteral("valid"), QStringLiteral("value"), QStringLiteral("values"), QStringLiteral("Vault")}));
+    // One-character words of the document are never offered; service words are.
+    EXPECT_FALSE(view.completionCandidates({0, 0}).contains(QStringLiteral("v")));
+    EXPECT_TRUE(view.completionCandidates({0, 0}).contains(QStringLiteral("x")));
+    view.language = QuelboNativeLanguage::python;
+    EXPECT_TRUE(view.completionCandidates({0, 0}).contains(QStringLiteral("return")));
+}
+
+TEST_F(CodeTextViewTest, ChoosingACompletionInsideAnIdentifierReplacesTheWholeIdentifier)
+{
+    load(QStringLiteral("prin_rest\nprint\n"));
+    view.setSelectedRange({2, 0});
+    view.complete();
+    ASSERT_TRUE(view.isCompletionVisible());
+    EXPECT_EQ(view.visibleCompletions().first(), QStringLiteral("prin_rest"));
+    const qsizetype row = view.visibleCompletions().indexOf(QStringLiteral("print"));
+    ASSERT_GE(row, 0);
+    view.acceptCompletion(int(row));
+    EXPECT_EQ(view.text(), QStringLiteral("print\nprint\n"));
+    EXPECT_EQ(view.selectedRange(), (Range{5, 0}));
+}
+
+TEST_F(CodeTextViewTest, LineCommandsAreOneUndoStep)
+{
+    load(QStringLiteral("a = 1\nb = 2\n"));
+    view.setSelectedRange({0, 9});
+    EXPECT_TRUE(view.performLineCommand(QStringLiteral("togglecomment")));
+    EXPECT_EQ(view.text(), QStringLiteral("# a = 1\n# b = 2\n"));
+    view.undo();
+    EXPECT_EQ(view.text(), QStringLiteral("a = 1\nb = 2\n"));
+    EXPECT_FALSE(view.performLineCommand(QStringLiteral("TOGGLECOMMENT")));
+}
+
+TEST_F(CodeTextViewTest, TypingFollowsTheLanguageRules)
+{
+    load(QString());
+    QTest::keyClicks(&view, QStringLiteral("def f("));
+    EXPECT_EQ(view.text(), QStringLiteral("def f()"));
+    QTest::keyClicks(&view, QStringLiteral("):"));
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTest::keyClicks(&view, QStringLiteral("pass"));
+    EXPECT_EQ(view.text(), QStringLiteral("def f():\n    pass"));
+}
+
+TEST_F(CodeTextViewTest, AReadOnlyViewAcceptsNoEdit)
+{
+    load(QStringLiteral("keep"));
+    view.setReadOnly(true);
+    QTest::keyClicks(&view, QStringLiteral("x"));
+    view.applySelections({{0, 0}, {2, 0}});
+    EXPECT_FALSE(view.applySelectionReplacements({{{0, 0}, QStringLiteral("y"), 1, 0}}));
+    EXPECT_EQ(view.text(), QStringLiteral("keep"));
+}
+
+} // namespace
