@@ -5,6 +5,9 @@
 #include "apps/quelbo/editor/native/QuelboLineNumberRulerView.h"
 #include "apps/quelbo/editor/native/QuelboNativeCodeTextView.h"
 #include "apps/quelbo/editor/native/QuelboNativeTextEditor.h"
+#include "apps/quelbo/editor/native/QuelboBreakpointConditionController.h"
+
+#include <QLineEdit>
 
 #include <QScrollBar>
 #include <QTest>

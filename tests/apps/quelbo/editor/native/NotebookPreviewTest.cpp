@@ -1,0 +1,159 @@
+// Notebook records and the preview over real files.
+#include "apps/quelbo/editor/native/QuelboJupyterPreviewView.h"
+
+#include "support/TempHome.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray pngBase64Lines()
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const QByteArray base64 = bytes.toBase64();
+    // Split over several lines as notebooks store long values.
+    return base64.left(20) + "\n" + base64.mid(20, 20) + "\r\n" + base64.mid(40);
+}
+
+const QByteArray sample = R"nb({
+ "nbformat": 4, "nbformat_minor": 5, "metadata": {},
+ "cells": [
+  {"cell_type": "markdown", "source": ["# Title\n", "Some *text*"], "metadata": {}},
+  {"cell_type": "code", "execution_count": null, "source": "x = 1", "outputs": []},
+  {"cell_type": "code", "execution_count": 12, "source": ["print(x)\n", "raise ValueError('no')"],
+   "outputs": [
+    {"output_type": "stream", "name": "stdout", "text": ["1\n"]},
+    {"output_type": "error", "ename": "ValueError", "evalue": "no",
+     "traceback": ["\u001b[0;31mTraceback\u001b[0m", "ValueError: no"]},
+    {"output_type": "error", "ename": "KeyError"},
+    {"output_type": "display_data", "data": {"image/png": "PNG", "text/plain": ["<Figure>"]}},
+    {"output_type": "execute_result", "data": {"application/json": {"a": 1}, "text/plain": "{'a': 1}"}},
+    {"output_type": "stream", "name": "stderr", "text": ""}
+   ]},
+  {"cell_type": "raw", "source": "raw text"}
+ ]
+})nb";
+
+QByteArray sampleWithImage()
+{
+    QByteArray bytes = sample;
+    QByteArray escaped = pngBase64Lines();
+    escaped.replace("\r", "\\r").replace("\n", "\\n");
+    bytes.replace("\"PNG\"", "\"" + escaped + "\"");
+    return bytes;
+}
+
+TEST(NotebookDocumentTest, DecodesSourcesCountsOutputsAndRichData)
+{
+    const auto document = QuelboNotebookDocument::fromJson(sampleWithImage());
+    ASSERT_TRUE(document) << qPrintable(document.error());
+    ASSERT_EQ(document->cells.size(), 4);
+    EXPECT_EQ(document->notebookFormat, 4);
+    EXPECT_EQ(document->cells[0].source.text, QStringLiteral("# Title\nSome *text*"));
+    EXPECT_FALSE(document->cells[1].executionCount);
+    EXPECT_EQ(document->cells[2].executionCount, 12);
+    const auto &outputs = *document->cells[2].outputs;
+    EXPECT_EQ(outputs[0].displayText(), QStringLiteral("1\n"));
+    EXPECT_EQ(outputs[1].displayText(), QStringLiteral("\u001b[0;31mTraceback\u001b[0m\nValueError: no"));
+    EXPECT_EQ(outputs[2].displayText(), QStringLiteral("KeyError"));
+    EXPECT_EQ(outputs[3].displayText(), QStringLiteral("<Figure>"));
+    const auto image = QuelboJupyterPreviewView::decodeImage(outputs[3]);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), QSize(4, 3));
+    // A JSON object under "data" is kept as its JSON text, not a failure.
+    EXPECT_TRUE(outputs[4].data->value(QStringLiteral("application/json")).text.contains(QStringLiteral("\"a\": 1")));
+    EXPECT_FALSE(outputs[5].displayText());
+    EXPECT_EQ(document->cells[3].cellType, QStringLiteral("raw"));
+}
+
+TEST(NotebookDocumentTest, MissingOrMistypedKeysFailTheNotebook)
+{
+    for (const QByteArray &bad : {QByteArray(R"({"nbformat": 4})"), QByteArray(R"({"cells": []})"),
+                                  QByteArray(R"({"nbformat": 4, "cells": [{"source": "x"}]})"),
+                                  QByteArray(R"({"nbformat": 4, "cells": [{"cell_type": "code", "source": 3}]})"),
+                                  QByteArray("not json")}) {
+        EXPECT_FALSE(QuelboNotebookDocument::fromJson(bad)) << bad.constData();
+    }
+    EXPECT_TRUE(QuelboNotebookDocument::fromJson(R"({"nbformat": 99, "cells": []})"));
+}
+
+class NotebookPreviewTest : public TempHomeTest {
+protected:
+    QString path() const { return home.path() + QStringLiteral("/n.ipynb"); }
+    void write(const QByteArray &bytes) const
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QuelboInk ink = QuelboInk::fromPalette(QuelboAppThemes::palette(QuelboAppTheme::midnight));
+};
+
+TEST_F(NotebookPreviewTest, TheSizeCapIsExactly20MiB)
+{
+    QByteArray exact = R"({"nbformat": 4, "cells": []})";
+    exact.append(QByteArray(QuelboNotebookLoading::maximumBytes - exact.size(), ' '));
+    write(exact);
+    EXPECT_TRUE(QuelboNotebookLoading::readNotebook(path()));
+    write(exact + " ");
+    const auto tooLarge = QuelboNotebookLoading::readNotebook(path());
+    ASSERT_FALSE(tooLarge);
+    EXPECT_EQ(tooLarge.error(), QStringLiteral("Notebook preview is limited to files of 20 MB or less."));
+}
+
+TEST_F(NotebookPreviewTest, ShowsCellsAndReloadsWhenTheFileChanges)
+{
+    write(sampleWithImage());
+    QuelboJupyterPreviewView view(QUrl::fromLocalFile(path()), ink);
+    view.resize(900, 700);
+    view.show();
+    EXPECT_EQ(view.state(), QuelboJupyterPreviewView::State::loading);
+    QTRY_COMPARE(view.state(), QuelboJupyterPreviewView::State::shown);
+    QStringList texts;
+    for (const QLabel *label : view.findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("[ ]")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("[12]")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("raw text")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("nbformat 4")));
+    EXPECT_EQ(view.renderCache().images.size(), 1);
+
+    // Saved elsewhere: read again without passing through loading.
+    const int loads = view.loadCount();
+    QTest::qWait(1100); // the modification time must differ
+    write(R"({"nbformat": 4, "cells": [{"cell_type": "code", "execution_count": 3, "source": "y = 2"}]})");
+    QTRY_VERIFY_WITH_TIMEOUT(view.loadCount() > loads, 5000);
+    ASSERT_TRUE(view.document());
+    EXPECT_EQ(view.document()->cells.size(), 1);
+    EXPECT_TRUE(view.renderCache().images.isEmpty());
+
+    QFile::remove(path());
+    QTRY_COMPARE_WITH_TIMEOUT(view.state(), QuelboJupyterPreviewView::State::failed, 5000);
+    EXPECT_TRUE(view.errorMessage()->contains(QStringLiteral("n.ipynb")));
+}
+
+TEST_F(NotebookPreviewTest, CodeIsHighlightedPerAppearance)
+{
+    write(R"({"nbformat": 4, "cells": [{"cell_type": "code", "source": "def f(): return 'x'"}]})");
+    QuelboJupyterPreviewView view(QUrl::fromLocalFile(path()), ink);
+    QTRY_COMPARE(view.state(), QuelboJupyterPreviewView::State::shown);
+    const QString dark = view.highlightedCode(QStringLiteral("def f(): return 'x'"), 0);
+    EXPECT_TRUE(dark.contains(QStringLiteral("<span")));
+    EXPECT_TRUE(dark.contains(QStringLiteral("&#x27;x&#x27;")) || dark.contains(QStringLiteral("'x'")));
+    view.setInk(QuelboInk::fromPalette(ink.palette, false));
+    EXPECT_EQ(view.renderCache().highlightedPython.size(), 2); // the light key is a new entry
+}
+
+} // namespace
