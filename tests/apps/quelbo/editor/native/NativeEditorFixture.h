@@ -9,6 +9,8 @@
 
 #include <QLineEdit>
 
+#include "apps/quelbo/runtime/QuelboBundledLanguageServerClient.h"
+
 #include <QScrollBar>
 #include <QTest>
 

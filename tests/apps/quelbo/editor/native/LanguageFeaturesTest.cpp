@@ -1,0 +1,261 @@
+// The native editor's language requests: which server is asked, in which
+// order, what is shown, and which replies are dropped; and one rename over
+// two files through the real toolchain.
+#include "NativeEditorFixture.h"
+
+#include "apps/quelbo/project/QuelboProjectStore.h"
+
+#include <QPromise>
+#include <QSignalSpy>
+
+namespace {
+
+using Result = QuelboNativeLanguageService::Result;
+using Reply = QuelboHelperWire::LanguageFeatureResult;
+
+Reply hoverReply(const QString &text, bool ok = true)
+{
+    Reply reply;
+    reply.ok = ok;
+    reply.hover = text;
+    return reply;
+}
+
+Reply completionReply(const QList<std::pair<QString, QString>> &items)
+{
+    Reply reply;
+    reply.ok = true;
+    for (const auto &[label, insert] : items)
+        reply.completions.append({label, std::nullopt, std::nullopt, insert});
+    return reply;
+}
+
+// Answers from scripted lists, in order; a held answer waits for release().
+class ScriptedLanguageService : public QuelboNativeLanguageService {
+public:
+    QList<Result> helper, toolchain;
+    QStringList calls;
+    bool hold = false;
+    std::shared_ptr<QPromise<Result>> held;
+    Result heldResult;
+
+    QFuture<Result> fetchHelper(const Request &request) override { return answer(QStringLiteral("helper"), helper, request); }
+    QFuture<Result> fetchToolchain(const Request &request) override
+    {
+        return answer(QStringLiteral("toolchain"), toolchain, request);
+    }
+    void release()
+    {
+        held->addResult(heldResult);
+        held->finish();
+    }
+
+private:
+    QFuture<Result> answer(const QString &server, QList<Result> &list, const Request &request)
+    {
+        calls << server;
+        lastRequest = request;
+        const Result result = list.isEmpty() ? Result(std::unexpected(QStringLiteral("nothing scripted"))) : list.takeFirst();
+        auto promise = std::make_shared<QPromise<Result>>();
+        promise->start();
+        if (hold) {
+            held = promise;
+            heldResult = result;
+            return promise->future();
+        }
+        promise->addResult(result);
+        promise->finish();
+        return promise->future();
+    }
+
+public:
+    Request lastRequest;
+};
+
+class LanguageFeaturesTest : public NativeEditorTest {
+protected:
+    void SetUp() override
+    {
+        NativeEditorTest::SetUp();
+        write(QStringLiteral("m.py"), QByteArray("import os\nos.path\n"));
+        service = std::make_shared<ScriptedLanguageService>();
+        makeEditor(service);
+        select(QStringLiteral("m.py"));
+        view().setSelectedRange({13, 0}); // line 1 (0-based), column 3
+    }
+    void useHelper(bool available)
+    {
+        model->mutableHelper().helperAvailable = available;
+    }
+    void runAndWait(const std::function<void()> &start)
+    {
+        QSignalSpy finished(&coordinator(), &QuelboNativeEditorCoordinator::languageRequestFinished);
+        start();
+        QTRY_COMPARE(finished.count(), 1);
+    }
+    std::shared_ptr<ScriptedLanguageService> service;
+};
+
+TEST_F(LanguageFeaturesTest, FeatureFlowAsksTheHelperFirstAndFallsBackToTheToolchain)
+{
+    const Result failed = std::unexpected(QStringLiteral("boom"));
+    struct Case {
+        const char *name;
+        bool helperAvailable;
+        QList<Result> helper, toolchain;
+        QStringList calls;
+        QString shown;
+        std::optional<QString> error;
+    };
+    const QList<Case> cases{
+        {"no helper", false, {}, {hoverReply(QStringLiteral("doc"))}, {QStringLiteral("toolchain")}, QStringLiteral("doc"), {}},
+        {"helper fails", true, {failed}, {hoverReply(QStringLiteral("doc"))}, {QStringLiteral("helper"), QStringLiteral("toolchain")},
+         QStringLiteral("doc"), {}},
+        {"blank helper hover", true, {hoverReply(QStringLiteral(" \n "))}, {hoverReply(QStringLiteral(" doc2 "))},
+         {QStringLiteral("helper"), QStringLiteral("toolchain")}, QStringLiteral("doc2"), {}},
+        {"blank everywhere", true, {hoverReply(QString())}, {hoverReply(QString())},
+         {QStringLiteral("helper"), QStringLiteral("toolchain")}, QStringLiteral("No documentation found."), {}},
+        {"helper fails, toolchain blank twice", true, {failed}, {hoverReply(QString()), hoverReply(QStringLiteral("late"))},
+         {QStringLiteral("helper"), QStringLiteral("toolchain"), QStringLiteral("toolchain")}, QStringLiteral("late"), {}},
+        {"both fail", true, {failed}, {failed}, {QStringLiteral("helper"), QStringLiteral("toolchain")}, QString(),
+         QStringLiteral("Language hover failed: boom")},
+    };
+    for (const Case &c : cases) {
+        service->calls.clear();
+        service->helper = c.helper;
+        service->toolchain = c.toolchain;
+        coordinator().lastLanguageMessage.clear();
+        model->setErrorMessage(std::nullopt);
+        useHelper(c.helperAvailable);
+        runAndWait([&] { model->editorBridge().performCommand(QStringLiteral("projectQuickDocumentation")); });
+        EXPECT_EQ(service->calls, c.calls) << c.name;
+        EXPECT_EQ(coordinator().lastLanguageMessage, c.shown) << c.name;
+        EXPECT_EQ(model->project().errorMessage, c.error) << c.name;
+    }
+    EXPECT_EQ(service->lastRequest.line, 1);
+    EXPECT_EQ(service->lastRequest.column, 3);
+    EXPECT_EQ(service->lastRequest.content, QStringLiteral("import os\nos.path\n"));
+}
+
+TEST_F(LanguageFeaturesTest, CompletionFlowFillsTheListFromTheFirstUsefulReply)
+{
+    const Result failed = std::unexpected(QStringLiteral("no server"));
+    struct Case {
+        const char *name;
+        QList<Result> helper, toolchain;
+        QStringList calls;
+        QStringList words;
+        std::optional<QString> error;
+    };
+    const QList<Case> cases{
+        {"helper answers", {completionReply({{QStringLiteral("path"), QString()}, {QStringLiteral("sep"), QStringLiteral("sep()")}})}, {},
+         {QStringLiteral("helper")}, {QStringLiteral("path"), QStringLiteral("sep()")}, {}},
+        {"empty helper, empty toolchain", {completionReply({})}, {completionReply({})},
+         {QStringLiteral("helper"), QStringLiteral("toolchain")}, {}, {}},
+        {"empty helper, toolchain fails then answers", {completionReply({})},
+         {failed, completionReply({{QStringLiteral("name"), QString()}})},
+         {QStringLiteral("helper"), QStringLiteral("toolchain"), QStringLiteral("toolchain")}, {QStringLiteral("name")}, {}},
+        {"all fail", {failed}, {failed}, {QStringLiteral("helper"), QStringLiteral("toolchain")}, {QStringLiteral("stale")},
+         QStringLiteral("Language completion failed: no server")},
+    };
+    useHelper(true);
+    for (const Case &c : cases) {
+        service->calls.clear();
+        service->helper = c.helper;
+        service->toolchain = c.toolchain;
+        view().languageCompletionWords = {QStringLiteral("stale")};
+        model->setErrorMessage(std::nullopt);
+        runAndWait([&] { QTest::keyClick(&view(), Qt::Key_Space, Qt::ControlModifier); });
+        EXPECT_EQ(service->calls, c.calls) << c.name;
+        EXPECT_EQ(view().languageCompletionWords, c.words) << c.name;
+        EXPECT_EQ(model->project().errorMessage, c.error) << c.name;
+        EXPECT_TRUE(view().isCompletionVisible()) << c.name;
+        QTest::keyClick(&view(), Qt::Key_Escape);
+    }
+}
+
+TEST_F(LanguageFeaturesTest, RepliesToAnOlderTextOrRequestAreDropped)
+{
+    useHelper(false);
+    service->hold = true;
+    service->toolchain = {completionReply({{QStringLiteral("late"), QString()}})};
+    QSignalSpy finished(&coordinator(), &QuelboNativeEditorCoordinator::languageRequestFinished);
+    QTest::keyClick(&view(), Qt::Key_Space, Qt::ControlModifier);
+    QTest::keyClicks(&view(), QStringLiteral("x")); // typing after the request
+    service->release();
+    QTRY_COMPARE(finished.count(), 1);
+    EXPECT_TRUE(view().languageCompletionWords.isEmpty());
+    EXPECT_FALSE(view().isCompletionVisible());
+
+    // Showing another file while a request runs drops its reply too.
+    write(QStringLiteral("other.py"), QByteArray("y = 1\n"));
+    service->toolchain = {hoverReply(QStringLiteral("doc"))};
+    model->editorBridge().performCommand(QStringLiteral("projectQuickDocumentation"));
+    select(QStringLiteral("other.py"));
+    service->release();
+    QTRY_COMPARE(finished.count(), 2);
+    EXPECT_TRUE(coordinator().lastLanguageMessage.isEmpty());
+}
+
+TEST_F(LanguageFeaturesTest, WithoutTheLanguageServerNothingIsSent)
+{
+    model->projectStore().project.languageServerEnabled = false;
+    model->editorBridge().performCommand(QStringLiteral("projectGoToDefinition"));
+    EXPECT_EQ(coordinator().lastLanguageMessage, QStringLiteral("Enable the project language server to use language intelligence."));
+    QTest::keyClick(&view(), Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_TRUE(view().isCompletionVisible());
+    EXPECT_TRUE(service->calls.isEmpty());
+}
+
+TEST_F(LanguageFeaturesTest, TheRenamePromptAcceptsOnlyIdentifiers)
+{
+    useHelper(false);
+    QString offered;
+    std::optional<QString> answer;
+    coordinator().renamePrompt = [&](const QString &initial) {
+        offered = initial;
+        return answer;
+    };
+    for (const QString &bad : {QStringLiteral("1abc"), QStringLiteral("a b"), QString()}) {
+        answer = bad;
+        model->editorBridge().performCommand(QStringLiteral("projectRenameSymbol"));
+    }
+    answer.reset();
+    model->editorBridge().performCommand(QStringLiteral("projectRenameSymbol"));
+    EXPECT_EQ(offered, QStringLiteral("path"));
+    EXPECT_TRUE(service->calls.isEmpty());
+
+    Reply renamed;
+    renamed.ok = true;
+    renamed.changedFiles = {{file(QStringLiteral("elsewhere.py")), std::nullopt, 3}};
+    service->toolchain = {renamed};
+    answer = QStringLiteral("  route  ");
+    runAndWait([&] { model->editorBridge().performCommand(QStringLiteral("projectRenameSymbol")); });
+    EXPECT_EQ(service->lastRequest.newName, QStringLiteral("route"));
+    EXPECT_EQ(coordinator().lastLanguageMessage, QStringLiteral("Renamed to route\n3 edits across 1 files"));
+}
+
+TEST_F(NativeEditorTest, RenameAcrossTwoFilesThroughTheToolchain)
+{
+    if (!QuelboBundledLanguageServerClient::isAvailable())
+        GTEST_SKIP() << "the toolchain's language server is not in the resources";
+    write(QStringLiteral("a.py"), QByteArray("def greet():\n    return 'hi'\n"));
+    write(QStringLiteral("b.py"), QByteArray("from a import greet\n\nprint(greet())\n"));
+    makeEditor();
+    model->mutableHelper().helperAvailable = false;
+    select(QStringLiteral("a.py"));
+    view().setSelectedRange({5, 0});
+    QTest::keyClicks(&view(), QStringLiteral(" ")); // unsaved typing is saved before the rename
+    view().deleteBackward();
+    coordinator().renamePrompt = [](const QString &) { return std::optional<QString>(QStringLiteral("welcome")); };
+    QSignalSpy finished(&coordinator(), &QuelboNativeEditorCoordinator::languageRequestFinished);
+    model->editorBridge().performCommand(QStringLiteral("projectRenameSymbol"));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+    EXPECT_EQ(read(QStringLiteral("a.py")), QByteArray("def welcome():\n    return 'hi'\n"));
+    EXPECT_EQ(read(QStringLiteral("b.py")), QByteArray("from a import welcome\n\nprint(welcome())\n"));
+    EXPECT_EQ(view().text(), QStringLiteral("def welcome():\n    return 'hi'\n"));
+    EXPECT_FALSE(model->documents().isDirty);
+    EXPECT_EQ(coordinator().lastLanguageMessage, QStringLiteral("Renamed to welcome\n3 edits across 2 files"));
+}
+
+} // namespace
