@@ -5,6 +5,7 @@
 #include "apps/quelbo/editor/core/QuelboNativeSyntaxHighlighter.h"
 #include "apps/quelbo/foundation/QuelboSymbols.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -175,9 +176,9 @@ void QuelboJupyterPreviewView::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ThemeChange) {
-        const bool dark = QuelboInk::isDarkAppearance(palette());
-        if (dark != ink_.isDark)
-            setInk(QuelboInk::fromPalette(ink_.palette, dark));
+        const QuelboInk ink = QuelboInk::make(ink_.palette, QApplication::palette());
+        if (ink.isDark != ink_.isDark)
+            setInk(ink);
     }
 }
 
@@ -331,6 +332,9 @@ QWidget *QuelboJupyterPreviewView::makeCell(const QuelboNotebookCell &cell, int 
     codeScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     codeScroll->setWidget(code);
     codeScroll->setWidgetResizable(false);
+    // The code sits on the cell's panel, not on a box of its own.
+    code->setAutoFillBackground(false);
+    codeScroll->setAutoFillBackground(false);
     code->adjustSize();
     codeScroll->setFixedHeight(code->sizeHint().height());
     codeScroll->viewport()->setAutoFillBackground(false);

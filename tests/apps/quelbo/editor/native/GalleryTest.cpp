@@ -1,0 +1,111 @@
+// Pictures of the native editor and the notebook preview in their states,
+// light and dark, written only when QUELBO_GALLERY_DIR names a folder.
+#include "NativeEditorFixture.h"
+
+#include "apps/quelbo/editor/native/QuelboJupyterPreviewView.h"
+#include "apps/quelbo/editor/native/QuelboNativeFindBar.h"
+#include "apps/quelbo/foundation/QuelboTheme.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace {
+
+QPalette lightPalette() { return QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette(); }
+
+class GalleryTest : public NativeEditorTest {
+protected:
+    void SetUp() override
+    {
+        folder = qEnvironmentVariable("QUELBO_GALLERY_DIR");
+        if (folder.isEmpty())
+            GTEST_SKIP() << "set QUELBO_GALLERY_DIR to write the pictures";
+        NativeEditorTest::SetUp();
+    }
+    void shoot(QWidget &widget, const QString &name)
+    {
+        settle();
+        QTest::qWait(80);
+        widget.grab().save(folder + u'/' + name + QStringLiteral(".png"));
+    }
+    QString folder;
+};
+
+TEST_F(GalleryTest, EditorAndNotebookStates)
+{
+    write(QStringLiteral("test_shapes.py"), QByteArray(R"py(import math
+from dataclasses import dataclass
+
+
+@dataclass
+class Circle:
+    radius: float
+
+    def area(self) -> float:
+        # The area of the circle.
+        return math.pi * self.radius ** 2
+
+
+def test_area():
+    circle = Circle(2.0)
+    assert round(circle.area(), 2) == 12.57
+    print("done", [1, 2, {3: 'x'}])
+)py"));
+    for (const bool dark : {true, false}) {
+        if (dark)
+            QuelboThemeManager::applyDarkAppearance();
+        else
+            QApplication::setPalette(lightPalette());
+        const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+        model = makeModel(); // each picture starts from a fresh window
+        model->editorBridge().activeEngine = QuelboEditorEngine::native;
+        makeEditor();
+        editor->resize(820, 440);
+        select(QStringLiteral("test_shapes.py"));
+        model->mutableResults().diagnostics = {{QStringLiteral("1"), file(QStringLiteral("test_shapes.py")), std::nullopt, 16,
+                                                12, QStringLiteral("warning"), QStringLiteral("unused"), {}}};
+        model->toggleBreakpoint(url(QStringLiteral("test_shapes.py")), 11);
+        model->mutableRun().debugLocation = QuelboDebugLocation{url(QStringLiteral("test_shapes.py")), 16};
+        model->mutableResults().showCoverageInEditor = true;
+        model->publish();
+        view().setFocus();
+        view().applySelections({{view().text().indexOf(QStringLiteral("circle =")), 0},
+                                {view().text().indexOf(QStringLiteral("assert")), 0}});
+        shoot(*editor, QStringLiteral("editor") + suffix);
+
+        coordinator().toggleFold(6);
+        view().setSelectedRange({view().text().indexOf(QStringLiteral("[1, 2")), 0});
+        coordinator().performEditorCommand(QStringLiteral("replace"));
+        editor->findBar()->searchField()->setText(QStringLiteral("circle"));
+        shoot(*editor, QStringLiteral("editor-folded-find") + suffix);
+        editor.reset();
+        model.reset();
+    }
+
+    write(QStringLiteral("n.ipynb"), R"nb({"nbformat": 4, "cells": [
+ {"cell_type": "markdown", "source": ["# Shapes\n", "A notebook with **one** code cell and a raw cell."]},
+ {"cell_type": "code", "execution_count": 3, "source": ["import math\n", "print(math.pi)\n", "1 / 0"],
+  "outputs": [{"output_type": "stream", "name": "stdout", "text": "3.141592653589793\n"},
+              {"output_type": "error", "ename": "ZeroDivisionError", "evalue": "division by zero",
+               "traceback": ["ZeroDivisionError: division by zero"]}]},
+ {"cell_type": "raw", "source": "raw cell text"}]})nb");
+    for (const bool dark : {true, false}) {
+        QApplication::setPalette(dark ? QApplication::palette() : lightPalette());
+        if (dark)
+            QuelboThemeManager::applyDarkAppearance();
+        QuelboJupyterPreviewView preview(url(QStringLiteral("n.ipynb")),
+                                         QuelboInk::make(QuelboThemeManager::shared().palette(), QApplication::palette()));
+        preview.resize(820, 520);
+        preview.show();
+        QTRY_COMPARE(preview.state(), QuelboJupyterPreviewView::State::shown);
+        shoot(preview, QStringLiteral("notebook") + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
+    }
+    QuelboJupyterPreviewView failed(url(QStringLiteral("missing.ipynb")), QuelboInk::fromPalette(QuelboThemeManager::shared().palette()));
+    failed.resize(620, 360);
+    failed.show();
+    QTRY_COMPARE(failed.state(), QuelboJupyterPreviewView::State::failed);
+    shoot(failed, QStringLiteral("notebook-failed"));
+}
+
+} // namespace
