@@ -97,20 +97,7 @@ QuelboNativeCodeTextView::QuelboNativeCodeTextView(QWidget *parent) : QPlainText
         viewport()->update();
     });
 
-    connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
-        if (removed || added)
-            textValid_ = false;
-    });
-    // A step that is not ours drops the records of the steps it replaces.
-    connect(document(), &QTextDocument::undoCommandAdded, this, [this] {
-        const int count = document()->availableUndoSteps();
-        for (auto it = undoRecords_.begin(); it != undoRecords_.end();) {
-            if (it.key() >= count)
-                it = undoRecords_.erase(it);
-            else
-                ++it;
-        }
-    });
+    observeDocumentChanges();
     // A selection change made by the widget itself (a click, an arrow key,
     // plain typing) ends the cursor list and the expansion walk.
     auto platformSelectionChange = [this] {
@@ -145,6 +132,32 @@ QuelboNativeCodeTextView::QuelboNativeCodeTextView(QWidget *parent) : QPlainText
 }
 
 QuelboNativeCodeTextView::~QuelboNativeCodeTextView() = default;
+
+void QuelboNativeCodeTextView::observeDocumentChanges()
+{
+    connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+        if (removed || added) {
+            textValid_ = false;
+            Q_EMIT textDidChange();
+        }
+    });
+    // A step that is not ours drops the records of the steps it replaces.
+    connect(document(), &QTextDocument::undoCommandAdded, this, [this] {
+        const int count = document()->availableUndoSteps();
+        for (auto it = undoRecords_.begin(); it != undoRecords_.end();) {
+            if (it.key() >= count)
+                it = undoRecords_.erase(it);
+            else
+                ++it;
+        }
+    });
+}
+
+void QuelboNativeCodeTextView::primeText(const QString &text)
+{
+    cachedText_ = text;
+    textValid_ = true;
+}
 
 // ---- Text and selection ------------------------------------------------------
 

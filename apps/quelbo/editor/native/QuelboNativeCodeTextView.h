@@ -70,6 +70,9 @@ public:
     void replaceAllText(const QString &text);
     // After a document is loaded: nothing to undo.
     void clearUndoHistory();
+    // The text the view was just given (saves copying it back out).
+    void primeText(const QString &text);
+
 
     static Range identifierRange(qsizetype position, QStringView text);
 
@@ -130,6 +133,8 @@ public:
 Q_SIGNALS:
     // Emitted for every selection change (caret moves included).
     void selectionDidChange();
+    // The text changed (never for colour or layout passes).
+    void textDidChange();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -153,6 +158,7 @@ private:
     void noteUndoStep(const QList<Range> &before);
     Range clamped(Range range) const;
     void updateCompletionList();
+    void observeDocumentChanges();
 
     mutable QString cachedText_;
     mutable bool textValid_ = false;

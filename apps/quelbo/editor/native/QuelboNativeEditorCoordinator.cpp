@@ -11,11 +11,15 @@
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 
 #include <QFile>
+#include <QElapsedTimer>
+#include <QDebug>
 #include <QFileInfo>
 #include <QScrollBar>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTimer>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -63,7 +67,7 @@ QuelboNativeEditorCoordinator::~QuelboNativeEditorCoordinator()
 
 // ---- Bridge -----------------------------------------------------------------------
 
-bool QuelboNativeEditorCoordinator::hasTextView() const { return textView && !loadFailed_; }
+bool QuelboNativeEditorCoordinator::hasTextView() const { return textView && !loadFailed_ && !backgroundLoadRunning_; }
 
 QString QuelboNativeEditorCoordinator::fileText() const
 {
@@ -158,11 +162,8 @@ void QuelboNativeEditorCoordinator::attach(QuelboNativeCodeTextView *view, Quelb
     ruler = gutter;
     if (!view)
         return;
-    connect(view->document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
-        // Colour and layout passes change nothing of the text.
-        if (removed || added)
-            handleTextChange();
-    });
+    // Colour and layout passes are no text change; the view tells them apart.
+    connect(view, &QuelboNativeCodeTextView::textDidChange, this, &QuelboNativeEditorCoordinator::handleTextChange);
     connect(view, &QuelboNativeCodeTextView::selectionDidChange, this, [this] {
         updateEditorStatus();
         updateBracketMatch();
@@ -218,7 +219,10 @@ void QuelboNativeEditorCoordinator::update(QuelboNativeWorkspaceModel *model, bo
         const std::optional<QUrl> selected = workspace->documents().selectedFileURL;
         QTimer::singleShot(0, this, [this, selected] { showDocument(selected); });
     }
-    updateDecorations();
+    // While typing, the pending recolouring brings the decorations up to
+    // date once the keys stop; doing it on every keystroke is wasted work.
+    if (!(highlightTimer_->isActive() && pendingHighlightDecorations_))
+        updateDecorations();
     updateBracketMatch();
 }
 
@@ -281,47 +285,121 @@ void QuelboNativeEditorCoordinator::clearEditorForFailedLoad()
     }
 }
 
+QuelboNativeEditorCoordinator::LoadedText QuelboNativeEditorCoordinator::readDocument(const QUrl &url)
+{
+    LoadedText loaded;
+    const QString name = QFileInfo(url.toLocalFile()).fileName();
+    QFile file(url.toLocalFile());
+    if (!file.open(QIODevice::ReadOnly)) {
+        loaded.failure = QStringLiteral("The file \u201c%1\u201d couldn\u2019t be opened. %2").arg(name, file.errorString());
+        return loaded;
+    }
+    const QByteArray bytes = file.readAll();
+    const auto encoding = KelTextOps::stringEncoding(bytes).value_or(QStringConverter::Utf8);
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    loaded.text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        loaded.failure = QStringLiteral("The file \u201c%1\u201d couldn\u2019t be opened because the text encoding of its "
+                                        "contents can\u2019t be determined.")
+                             .arg(name);
+        loaded.text.clear();
+        return loaded;
+    }
+    // The editor holds "\n" between lines; a CR LF file gets its endings back
+    // whenever its text leaves the editor.
+    loaded.usesCRLF = loaded.text.contains(QStringLiteral("\r\n"));
+    if (loaded.usesCRLF)
+        loaded.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return loaded;
+}
+
 void QuelboNativeEditorCoordinator::loadDocument(bool restoringViewState, qint64 line, qint64 column)
 {
     if (!textView || !loadedURL)
         return;
     const QUrl url = *loadedURL;
-    QFile file(url.toLocalFile());
-    QString decoded;
-    std::optional<QString> failure;
-    if (!file.open(QIODevice::ReadOnly)) {
-        failure = QStringLiteral("The file \u201c%1\u201d couldn\u2019t be opened. %2")
-                      .arg(QFileInfo(url.toLocalFile()).fileName(), file.errorString());
-    } else {
-        const QByteArray bytes = file.readAll();
-        const auto encoding = KelTextOps::stringEncoding(bytes).value_or(QStringConverter::Utf8);
-        QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-        decoded = decoder.decode(bytes);
-        if (decoder.hasError())
-            failure = QStringLiteral("The file \u201c%1\u201d couldn\u2019t be opened because the text encoding of its "
-                                     "contents can\u2019t be determined.")
-                          .arg(QFileInfo(url.toLocalFile()).fileName());
+    const quint64 generation = ++loadGeneration_;
+    textView->document()->setUndoRedoEnabled(true);
+    if (QFileInfo(url.toLocalFile()).size() > backgroundLoadBytes) {
+        // Until the text arrives the view is empty, read-only and unsaved-proof.
+        clearEditorForFailedLoad();
+        backgroundLoadRunning_ = true;
+        const QPointer<QuelboNativeEditorCoordinator> self(this);
+        QtConcurrent::run([url] { return readDocument(url); })
+            .then(this, [self, url, generation, restoringViewState, line, column](const LoadedText &loaded) {
+                if (!self || self->loadGeneration_ != generation || !self->textView || !self->loadedURL
+                    || keyOf(*self->loadedURL) != keyOf(url))
+                    return;
+                if (loaded.failure) {
+                    self->backgroundLoadRunning_ = false;
+                    if (self->workspace)
+                        self->workspace->setErrorMessage(*loaded.failure);
+                    return;
+                }
+                self->usesCRLF_ = loaded.usesCRLF;
+                self->textView->document()->setUndoRedoEnabled(false);
+                self->insertNextChunk(url, generation, loaded.text, 0, restoringViewState, line, column);
+            });
+        return;
     }
-    if (failure) {
+    backgroundLoadRunning_ = false;
+    const LoadedText loaded = readDocument(url);
+    if (loaded.failure) {
         // Never leave the previous file's text where this file's should be.
         isLoading = false;
         clearEditorForFailedLoad();
         if (workspace)
-            workspace->setErrorMessage(*failure);
+            workspace->setErrorMessage(*loaded.failure);
         return;
     }
-    usesCRLF_ = decoded.contains(QStringLiteral("\r\n"));
+    usesCRLF_ = loaded.usesCRLF;
     isLoading = true;
     textView->setReadOnly(false);
     loadFailed_ = false;
-    // The editor holds "\n" between lines; a CR LF file gets its endings back
-    // whenever its text leaves the editor.
-    QString normalized = decoded;
-    if (usesCRLF_)
-        normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    textView->setPlainText(normalized);
+    textView->setPlainText(loaded.text);
+    textView->primeText(loaded.text);
     textView->clearUndoHistory();
+    finishLoad(url, restoringViewState, line, column);
+}
 
+void QuelboNativeEditorCoordinator::insertNextChunk(const QUrl &url, quint64 generation, const QString &text,
+                                                    qsizetype offset, bool restoringViewState, qint64 line, qint64 column)
+{
+    if (loadGeneration_ != generation || !textView || !loadedURL || keyOf(*loadedURL) != keyOf(url))
+        return;
+    // About a quarter of a megabyte per turn, ending after a line break, so
+    // the window answers between the pieces.
+    constexpr qsizetype piece = 256 * 1024;
+    qsizetype end = std::min(text.size(), offset + piece);
+    if (end < text.size()) {
+        const qsizetype lineEnd = text.indexOf(u'\n', end);
+        end = lineEnd < 0 ? text.size() : lineEnd + 1;
+    }
+    isLoading = true;
+    QTextCursor cursor(textView->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringView(text).mid(offset, end - offset).toString());
+    isLoading = false;
+    if (end < text.size()) {
+        const QPointer<QuelboNativeEditorCoordinator> self(this);
+        QTimer::singleShot(0, this, [self, url, generation, text, end, restoringViewState, line, column] {
+            if (self)
+                self->insertNextChunk(url, generation, text, end, restoringViewState, line, column);
+        });
+        return;
+    }
+    backgroundLoadRunning_ = false;
+    textView->document()->setUndoRedoEnabled(true);
+    textView->setReadOnly(false);
+    loadFailed_ = false;
+    textView->primeText(text);
+    textView->clearUndoHistory();
+    finishLoad(url, restoringViewState, line, column);
+}
+
+void QuelboNativeEditorCoordinator::finishLoad(const QUrl &url, bool restoringViewState, qint64 line, qint64 column)
+{
+    isLoading = true;
     const auto state = workspace ? workspace->documents().nativeDocumentViewStates.constFind(keyOf(url))
                                  : QHash<QString, QuelboNativeDocumentViewState>::const_iterator();
     if (restoringViewState && workspace && state != workspace->documents().nativeDocumentViewStates.constEnd()) {
@@ -344,6 +422,7 @@ void QuelboNativeEditorCoordinator::loadDocument(bool restoringViewState, qint64
         restoreVisibleOrigin(url);
     else
         moveCaret(line, column);
+    Q_EMIT documentLoaded();
 }
 
 void QuelboNativeEditorCoordinator::refreshRulerLineStarts()

@@ -108,6 +108,9 @@ public:
 
     // ---- Highlighting, folding, brackets --------------------------------------------
     static constexpr qsizetype sizeLimit = 300000;
+    // Files larger than this are read and built off the main thread, so the
+    // window stays live while they open.
+    static constexpr qint64 backgroundLoadBytes = 2 * 1024 * 1024;
     void scheduleHighlight(bool immediately, bool withDecorations);
     void highlightNow(bool withDecorations);
     void scheduleFoldRecompute(bool immediately);
@@ -170,6 +173,8 @@ Q_SIGNALS:
     // A background fold result was applied (or dropped).
     void foldRegionsApplied();
     void languageRequestFinished();
+    // A document's text is in the view (after a background load too).
+    void documentLoaded();
     // A runnable-test mark was clicked; the window's test runner runs it.
     void testRunRequested(const QString &testID);
 
@@ -186,6 +191,15 @@ private:
     void reportLanguageFeatureFailure(const Request &request, const QString &description);
     bool completionStillCurrent(const Request &request) const;
     void refreshRulerLineStarts();
+    struct LoadedText {
+        QString text;  // "\n" between lines
+        bool usesCRLF = false;
+        std::optional<QString> failure;
+    };
+    static LoadedText readDocument(const QUrl &url);
+    void finishLoad(const QUrl &url, bool restoringViewState, qint64 line, qint64 column);
+    void insertNextChunk(const QUrl &url, quint64 generation, const QString &text, qsizetype offset,
+                         bool restoringViewState, qint64 line, qint64 column);
     void clearEditorForFailedLoad();
     QRect caretAnchor() const;
     QString fileText() const;
@@ -195,6 +209,9 @@ private:
     bool pendingHighlightDecorations_ = false;
     QTimer *foldTimer_ = nullptr;
     bool loadFailed_ = false;
+    bool backgroundLoadRunning_ = false;
+    quint64 loadGeneration_ = 0;
+    std::optional<qint64> runnableTestsPendingRevision_;
     bool usesCRLF_ = false;
     bool tornDown_ = false;
     std::optional<QuelboPalette> lastPalette_;

@@ -468,9 +468,31 @@ void QuelboNativeEditorCoordinator::updateDecorations()
     state.coverage = workspace->coverageLines(*loadedURL);
     if (!(runnableTestsRevision && *runnableTestsRevision == documentRevision && runnableTestsURL
           && keyOf(*runnableTestsURL) == fileKey)) {
-        cachedRunnableTests = QuelboNativeRunnableTests::runnableTestIDs(textView->text(), *loadedURL, project);
-        runnableTestsRevision = documentRevision;
-        runnableTestsURL = loadedURL;
+        if (textView->textLength() <= sizeLimit) {
+            cachedRunnableTests = QuelboNativeRunnableTests::runnableTestIDs(textView->text(), *loadedURL, project);
+            runnableTestsRevision = documentRevision;
+            runnableTestsURL = loadedURL;
+        } else if (runnableTestsPendingRevision_ != documentRevision) {
+            // Long texts are scanned off the main thread, like their folds;
+            // the marks follow when the scan is done for the current text.
+            runnableTestsPendingRevision_ = documentRevision;
+            if (!runnableTestsURL || keyOf(*runnableTestsURL) != fileKey)
+                cachedRunnableTests.clear();
+            const QPointer<QuelboNativeEditorCoordinator> self(this);
+            const qint64 revision = documentRevision;
+            const QUrl fileURL = *loadedURL;
+            QtConcurrent::run([text = textView->text(), fileURL, project] {
+                return QuelboNativeRunnableTests::runnableTestIDs(text, fileURL, project);
+            }).then(this, [self, revision, fileURL](const QMap<int, QString> &tests) {
+                if (!self || self->documentRevision != revision || !self->loadedURL
+                    || keyOf(*self->loadedURL) != keyOf(fileURL))
+                    return;
+                self->cachedRunnableTests = tests;
+                self->runnableTestsRevision = revision;
+                self->runnableTestsURL = fileURL;
+                self->updateDecorations();
+            });
+        }
     }
     state.runnableTests = cachedRunnableTests;
 

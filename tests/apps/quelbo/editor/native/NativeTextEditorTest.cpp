@@ -262,3 +262,38 @@ TEST_F(NativeEditorTest, CommandNamesAreExactAndTeardownDetachesOnlyItself)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NativeEditorTest, ALargeFileIsBuiltOffTheMainThreadAndCannotBeSavedMeanwhile)
+{
+    QString text;
+    while (text.size() <= QuelboNativeEditorCoordinator::backgroundLoadBytes)
+        text += QStringLiteral("value = 'x' * 10\n");
+    write(QStringLiteral("large.py"), text.toUtf8());
+    write(QStringLiteral("small.py"), QByteArray("small = 1\n"));
+    makeEditor();
+    select(QStringLiteral("small.py"));
+    QSignalSpy loaded(&coordinator(), &QuelboNativeEditorCoordinator::documentLoaded);
+    model->mutableDocuments().selectedFileURL = url(QStringLiteral("large.py"));
+    model->publish();
+    QTRY_COMPARE(coordinator().loadedURL, std::optional(url(QStringLiteral("large.py"))));
+    if (loaded.isEmpty()) {
+        // Still building: nothing of the previous file, and no text to save.
+        EXPECT_TRUE(view().text().isEmpty());
+        EXPECT_TRUE(view().isReadOnly());
+        auto current = model->editorBridge().currentText();
+        current.waitForFinished();
+        EXPECT_FALSE(current.result().has_value());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 30000);
+    EXPECT_EQ(view().text(), text);
+    EXPECT_FALSE(view().isReadOnly());
+    QTest::keyClicks(&view(), QStringLiteral("#"));
+    EXPECT_EQ(view().text(), QStringLiteral("#") + text);
+    EXPECT_TRUE(model->documents().isDirty);
+    view().undo();
+    EXPECT_FALSE(model->documents().isDirty);
+}
+
+} // namespace

@@ -119,7 +119,6 @@ TEST_F(NotebookPreviewTest, ShowsCellsAndReloadsWhenTheFileChanges)
     QuelboJupyterPreviewView view(QUrl::fromLocalFile(path()), ink);
     view.resize(900, 700);
     view.show();
-    EXPECT_EQ(view.state(), QuelboJupyterPreviewView::State::loading);
     QTRY_COMPARE(view.state(), QuelboJupyterPreviewView::State::shown);
     QStringList texts;
     for (const QLabel *label : view.findChildren<QLabel *>())

@@ -1,0 +1,232 @@
+// links: quelbo_editor_native Qt6::Test
+// The native editor on a 50,000-line Python file: load to first paint, and
+// keystroke to repaint while typing at the end and in the middle (goal: each
+// keystroke under 16 ms), each beside a plain text widget holding the same
+// text, the reference for what the widget toolkit itself costs. And the
+// opening of a 10 MB file: how long the window cannot answer.
+//
+// A keystroke is timed from the key event to the end of the repaint of the
+// text, including the editor's work on the window's model; the debounced
+// recolouring runs 55 ms later and is timed on its own.
+#include "apps/quelbo/editor/native/QuelboNativeCodeTextView.h"
+#include "apps/quelbo/editor/native/QuelboNativeTextEditor.h"
+#include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+QTemporaryDir *home = nullptr;
+
+QString projectPath() { return home->path() + QStringLiteral("/project"); }
+
+QString pythonLines(int lines)
+{
+    static const QStringList block{
+        QStringLiteral("class Record:"),
+        QStringLiteral("    \"\"\"A stored record.\"\"\""),
+        QStringLiteral("    def total(self, scale: float = 1.5) -> float:"),
+        QStringLiteral("        # Sum the values, scaled."),
+        QStringLiteral("        result = sum(v * scale for v in self.values if v > 0)"),
+        QStringLiteral("        return round(result + 0x1F * 1e-3, 2)"),
+        QStringLiteral(""),
+        QStringLiteral("def helper(name, count=3):"),
+        QStringLiteral("    return [f\"{name}-{i}\" for i in range(count)]"),
+        QStringLiteral(""),
+    };
+    QString text;
+    for (int i = 0; i < lines; ++i)
+        text += block[i % block.size()] + u'\n';
+    return text;
+}
+
+void writeFile(const QString &name, const QString &text)
+{
+    QFile file(projectPath() + u'/' + name);
+    file.open(QIODevice::WriteOnly);
+    file.write(text.toUtf8());
+}
+
+struct Editor {
+    std::unique_ptr<QuelboNativeWorkspaceModel> model;
+    std::unique_ptr<QuelboNativeTextEditor> editor;
+
+    explicit Editor(const QString &name)
+    {
+        model = std::make_unique<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(projectPath()));
+        model->editorBridge().activeEngine = QuelboEditorEngine::native;
+        editor = std::make_unique<QuelboNativeTextEditor>(model.get());
+        editor->resize(1000, 800);
+        editor->show();
+        model->mutableDocuments().selectedFileURL = QUrl::fromLocalFile(projectPath() + u'/' + name);
+        model->publish();
+    }
+    // Until the document is in the view and painted once.
+    void settle() const
+    {
+        while (editor->coordinator().documentRevision == 0)
+            QCoreApplication::processEvents();
+        editor->textView()->viewport()->repaint();
+    }
+};
+
+void keystroke(QPlainTextEdit *view)
+{
+    QTest::keyClick(view, Qt::Key_A);
+    QCoreApplication::processEvents();
+    view->viewport()->repaint();
+}
+
+void BM_NativeLoadToFirstPaint(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        Editor editor(QStringLiteral("big.py"));
+        editor.settle();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+}
+
+void BM_PlainWidgetLoadToFirstPaint(benchmark::State &state)
+{
+    QFile file(projectPath() + QStringLiteral("/big.py"));
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QPlainTextEdit view;
+        view.resize(1000, 800);
+        view.show();
+        view.setPlainText(QString::fromUtf8(bytes));
+        view.viewport()->repaint();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+}
+
+void BM_NativeKeystroke(benchmark::State &state)
+{
+    Editor editor(QStringLiteral("big.py"));
+    editor.settle();
+    QuelboNativeCodeTextView *view = editor.editor->textView();
+    view->setFocus();
+    const bool middle = state.range(0) == 1;
+    const qsizetype position = middle ? view->textLength() / 2 : view->textLength();
+    view->setSelectedRange({position, 0});
+    view->centerCursor();
+    double worst = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        keystroke(view);
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        worst = std::max(worst, seconds);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["worst_ms"] = worst * 1000;
+    // The debounced recolouring after the last keystroke.
+    QElapsedTimer timer;
+    timer.start();
+    editor.editor->coordinator().highlightNow(true);
+    state.counters["recolour_ms"] = double(timer.nsecsElapsed()) / 1e6;
+}
+
+void BM_PlainWidgetKeystroke(benchmark::State &state)
+{
+    QFile file(projectPath() + QStringLiteral("/big.py"));
+    file.open(QIODevice::ReadOnly);
+    QPlainTextEdit view;
+    view.resize(1000, 800);
+    view.show();
+    view.setPlainText(QString::fromUtf8(file.readAll()));
+    view.setFocus();
+    QTextCursor cursor = view.textCursor();
+    cursor.setPosition(state.range(0) == 1 ? view.document()->characterCount() / 2 : view.document()->characterCount() - 1);
+    view.setTextCursor(cursor);
+    view.centerCursor();
+    double worst = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        keystroke(&view);
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        worst = std::max(worst, seconds);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["worst_ms"] = worst * 1000;
+}
+
+// The window must stay live while a 10 MB file opens: a watchdog timer on
+// the main thread records the widest gap between its ticks (goal: none
+// above a few frames); the time until the text is in the view is reported
+// beside it.
+void BM_NativeOpen10MB(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QElapsedTimer total;
+        total.start();
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        qint64 widestGap = 0;
+        QTimer watchdog;
+        watchdog.setInterval(5);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            widestGap = std::max(widestGap, sinceTick.nsecsElapsed());
+            sinceTick.restart();
+        });
+        watchdog.start();
+        Editor editor(QStringLiteral("ten.py"));
+        QEventLoop loop;
+        QObject::connect(&editor.editor->coordinator(), &QuelboNativeEditorCoordinator::documentLoaded, &loop, &QEventLoop::quit);
+        loop.exec();
+        editor.editor->textView()->viewport()->repaint();
+        widestGap = std::max(widestGap, sinceTick.nsecsElapsed());
+        state.SetIterationTime(double(widestGap) / 1e9);
+        state.counters["until_shown_ms"] = double(total.nsecsElapsed()) / 1e6;
+        state.counters["chars"] = double(editor.editor->textView()->textLength());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_NativeLoadToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlainWidgetLoadToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_NativeKeystroke)->Arg(0)->Arg(1)->ArgName("middle")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_PlainWidgetKeystroke)->Arg(0)->Arg(1)->ArgName("middle")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_NativeOpen10MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir dir;
+    home = &dir;
+    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, dir.path().toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quelbo"));
+    QDir().mkpath(projectPath());
+    writeFile(QStringLiteral("big.py"), pythonLines(50000));
+    QString ten = pythonLines(10);
+    while (ten.size() < 10 * 1024 * 1024)
+        ten += ten;
+    writeFile(QStringLiteral("ten.py"), ten.left(10 * 1024 * 1024));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
