@@ -9,6 +9,7 @@
 #include "apps/quelbo/foundation/KelTextOps.h"
 #include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/run/QuelboNativeWorkspaceExecution.h"
 
 #include <QFile>
 #include <QElapsedTimer>
@@ -196,7 +197,12 @@ void QuelboNativeEditorCoordinator::attach(QuelboNativeCodeTextView *view, Quelb
             self->updateBracketMatch();
         };
         gutter->onRunTest = [self](const QString &testID) {
-            if (self)
+            if (!self || !self->workspace)
+                return;
+            // The window's test runner, when its execution side is attached.
+            if (auto *execution = QuelboNativeWorkspaceExecution::of(*self->workspace))
+                execution->runTest(testID);
+            else
                 Q_EMIT self->testRunRequested(testID);
         };
         gutter->onToggleFold = [self](qint64 line) {

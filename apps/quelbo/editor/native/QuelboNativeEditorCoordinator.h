@@ -175,7 +175,7 @@ Q_SIGNALS:
     void languageRequestFinished();
     // A document's text is in the view (after a background load too).
     void documentLoaded();
-    // A runnable-test mark was clicked; the window's test runner runs it.
+    // A runnable-test mark was clicked in a window without a test runner.
     void testRunRequested(const QString &testID);
 
 private:
