@@ -79,10 +79,10 @@ void QuelboThemeManager::applyTheme(QuelboAppTheme theme)
     applyDarkAppearance();
 }
 
-QString QuelboThemeManager::aceThemeName(bool isDark) const
+QString QuelboThemeManager::aceThemeName(QuelboAppTheme theme, bool isDark)
 {
     if (isDark) {
-        switch (selectedTheme_) {
+        switch (theme) {
         case QuelboAppTheme::obsidian: return QStringLiteral("ace/theme/dracula");
         case QuelboAppTheme::pythonBlue: return QStringLiteral("ace/theme/cobalt");
         case QuelboAppTheme::warmGraphite: return QStringLiteral("ace/theme/gruvbox");

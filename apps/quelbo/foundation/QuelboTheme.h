@@ -41,7 +41,9 @@ public:
     QuelboPalette palette() const { return QuelboAppThemes::palette(selectedTheme_); }
     void applyTheme(QuelboAppTheme theme);
     // The editor theme path for the selected theme in a dark or light view.
-    QString aceThemeName(bool isDark) const;
+    QString aceThemeName(bool isDark) const { return aceThemeName(selectedTheme_, isDark); }
+    // The same for any theme.
+    static QString aceThemeName(QuelboAppTheme theme, bool isDark);
 
     // Gives the running application the dark appearance.
     static void applyDarkAppearance();

@@ -93,18 +93,21 @@ void QuelboLineNumberRulerView::recomputeHitRects()
     visibleBreakpointHitRects.clear();
     visibleFoldHitRects.clear();
     visibleRunnableHitRects.clear();
-    forEachVisibleLine([&](qint64 line, const QRectF &fragment) {
-        const double mid = fragment.center().y();
-        const double h = std::max(14.0, fragment.height());
-        const double half = h / 2;
-        visibleBreakpointHitRects.insert(line, QRectF(0, mid - half, 15, h));
-        if (foldStartLines.contains(line)) {
-            const double w = runnableTests.contains(line) ? 13 : 24;
-            visibleFoldHitRects.insert(line, QRectF(15, mid - std::max(10.0, half), w, std::max(20.0, h)));
-        }
-        if (runnableTests.contains(line))
-            visibleRunnableHitRects.insert(line, QRectF(28, mid - std::max(9.0, half), 16, std::max(18.0, h)));
-    });
+    forEachVisibleLine([&](qint64 line, const QRectF &fragment) { addHitRects(line, fragment); });
+}
+
+void QuelboLineNumberRulerView::addHitRects(qint64 line, const QRectF &fragment)
+{
+    const double mid = fragment.center().y();
+    const double h = std::max(14.0, fragment.height());
+    const double half = h / 2;
+    visibleBreakpointHitRects.insert(line, QRectF(0, mid - half, 15, h));
+    if (foldStartLines.contains(line)) {
+        const double w = runnableTests.contains(line) ? 13 : 24;
+        visibleFoldHitRects.insert(line, QRectF(15, mid - std::max(10.0, half), w, std::max(20.0, h)));
+    }
+    if (runnableTests.contains(line))
+        visibleRunnableHitRects.insert(line, QRectF(28, mid - std::max(9.0, half), 16, std::max(18.0, h)));
 }
 
 std::optional<qint64> QuelboLineNumberRulerView::lineAt(const QHash<qint64, QRectF> &rects, const QPointF &point)
@@ -138,7 +141,9 @@ void QuelboLineNumberRulerView::paintEvent(QPaintEvent *event)
     const QImage chevronDown = QuelboSymbols::render(QuelboSymbol("chevron.down"), labelColor, 20, true);
     const QImage chevronRight = QuelboSymbols::render(QuelboSymbol("chevron.right"), labelColor, 20, true);
 
-    QHash<qint64, QRectF> breakpoints, folds, runnables;
+    visibleBreakpointHitRects.clear();
+    visibleFoldHitRects.clear();
+    visibleRunnableHitRects.clear();
     forEachVisibleLine([&](qint64 line, const QRectF &fragment) {
         const double top = fragment.top();
         const double mid = fragment.center().y();
@@ -150,31 +155,25 @@ void QuelboLineNumberRulerView::paintEvent(QPaintEvent *event)
         painter.drawText(QPointF(ruleThickness - width - 9, top + (fragment.height() + metrics.ascent() - metrics.descent()) / 2),
                          number);
 
-        breakpoints.insert(line, QRectF(0, mid - half, 15, h));
+        addHitRects(line, fragment);
         if (foldStartLines.contains(line)) {
-            const double w = runnableTests.contains(line) ? 13 : 24;
-            folds.insert(line, QRectF(15, mid - std::max(10.0, half), w, std::max(20.0, h)));
             const QImage &chevron = foldedLines.contains(line) ? chevronRight : chevronDown;
             if (!chevron.isNull())
                 painter.drawImage(QRectF(17, mid - 5, 10, 10), chevron);
         }
-        if (runnableTests.contains(line)) {
-            runnables.insert(line, QRectF(28, mid - std::max(9.0, half), 16, std::max(18.0, h)));
-            QPainterPath triangle;
-            triangle.moveTo(31, mid - 5);
-            triangle.lineTo(41, mid);
-            triangle.lineTo(31, mid + 5);
-            triangle.closeSubpath();
-            painter.fillPath(triangle, Colors::green);
-        }
-        if (debugLine && *debugLine == line) {
-            QPainterPath arrow;
-            arrow.moveTo(3, mid - 5);
-            arrow.lineTo(13, mid);
-            arrow.lineTo(3, mid + 5);
-            arrow.closeSubpath();
-            painter.fillPath(arrow, Colors::yellow);
-        }
+        // A triangle 10 wide pointing right, from x, centred on the line.
+        auto triangle = [&](double x, const QColor &colour) {
+            QPainterPath path;
+            path.moveTo(x, mid - 5);
+            path.lineTo(x + 10, mid);
+            path.lineTo(x, mid + 5);
+            path.closeSubpath();
+            painter.fillPath(path, colour);
+        };
+        if (runnableTests.contains(line))
+            triangle(31, Colors::green);
+        if (debugLine && *debugLine == line)
+            triangle(3, Colors::yellow);
         painter.setPen(Qt::NoPen);
         if (breakpointLines.contains(line)) {
             painter.setBrush(Colors::red);
@@ -195,9 +194,6 @@ void QuelboLineNumberRulerView::paintEvent(QPaintEvent *event)
         if (bar)
             painter.fillRect(QRectF(ruleThickness - 3, mid - half, 3, h), Colors::withAlpha(*bar, isDark ? 0.92 : 0.78));
     });
-    visibleBreakpointHitRects = breakpoints;
-    visibleFoldHitRects = folds;
-    visibleRunnableHitRects = runnables;
 }
 
 void QuelboLineNumberRulerView::click(const QPointF &point)

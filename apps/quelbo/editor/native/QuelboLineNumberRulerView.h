@@ -74,4 +74,5 @@ protected:
 private:
     template <class Body>
     void forEachVisibleLine(Body body) const;
+    void addHitRects(qint64 line, const QRectF &fragment);
 };

@@ -1,6 +1,5 @@
 #include "QuelboNativeTheme.h"
 
-#include "apps/quelbo/foundation/DOVPreferenceWrapper.h"
 #include "QuelboNativeSystemColors.h"
 #include "libs/platform/QuelboResources.h"
 
@@ -241,16 +240,7 @@ QuelboNativeTheme QuelboNativeTheme::midnight(const std::optional<QuelboNativeTh
 
 QString QuelboNativeTheme::aceThemeName(QuelboAppTheme appTheme, bool isDark)
 {
-    if (isDark) {
-        switch (appTheme) {
-        case QuelboAppTheme::obsidian: return QStringLiteral("ace/theme/dracula");
-        case QuelboAppTheme::pythonBlue: return QStringLiteral("ace/theme/cobalt");
-        case QuelboAppTheme::warmGraphite: return QStringLiteral("ace/theme/gruvbox");
-        case QuelboAppTheme::midnight: break;
-        }
-    }
-    const WEMEditorThemePreference &preference = DOVPreferenceWrapper::shared().settings().theme_pref;
-    return isDark ? preference.theme_css_dark : preference.theme_css_light;
+    return QuelboThemeManager::aceThemeName(appTheme, isDark);
 }
 
 std::optional<QuelboNativeTheme> QuelboNativeTheme::resolve(QuelboAppTheme appTheme, bool isDark)
