@@ -37,7 +37,6 @@ QuelboWelcomeView::QuelboWelcomeView(std::function<void()> createFile, std::func
     outer->addStretch(1);
     auto *column = new QVBoxLayout;
     column->setSpacing(24);
-    column->setAlignment(Qt::AlignHCenter);
 
     const QPixmap logo(QuelboResources::path(QStringLiteral("icons/logo.png")));
     if (!logo.isNull()) {
@@ -64,6 +63,7 @@ QuelboWelcomeView::QuelboWelcomeView(std::function<void()> createFile, std::func
         line->setSpacing(12);
         auto *button = new QPushButton(QIcon(QPixmap::fromImage(QuelboSymbols::render(symbol, palette().color(QPalette::ButtonText), 32))), label, this);
         button->setFixedWidth(190);
+        button->setMinimumHeight(30);
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &QPushButton::clicked, this, [run] {
             if (run)
