@@ -4,8 +4,9 @@
 //
 //   quelbo-run FILE.py [ARGS...]
 //
-// Exit status: 0 when the run ended (whatever the program did), 1 when it
-// could not run, 2 on bad usage.
+// Exit status: the program's own, as python3.11 would give it (an uncaught
+// exception gives 1, sys.exit(-1) gives 255); 1 when it could not run, 2 on
+// bad usage.
 #include "apps/quelbo/runtime/VYNExe.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -77,9 +78,12 @@ int main(int argc, char **argv)
             if (!result) {
                 std::fprintf(stderr, "quelbo-run: %s\n", qPrintable(result.error().message));
                 status = 1;
-            } else if (!result->second.isEmpty()) {
-                const QByteArray bytes = result->second.toUtf8();
-                std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+            } else {
+                if (!result->second.isEmpty()) {
+                    const QByteArray bytes = result->second.toUtf8();
+                    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+                }
+                status = result->exitStatus.value_or(0) & 0xFF;
             }
             QCoreApplication::exit(status);
         });

@@ -81,6 +81,8 @@ const QRegularExpression &markerExpression()
 struct PendingRun {
     std::mutex lock;
     std::optional<VYNExe::RunResult> result;
+    std::optional<QFuture<VYNExe::RunResult>> future;
+    bool abandoned = false;
     QSemaphore finished;
 };
 
@@ -131,24 +133,35 @@ Result<ProcessOutput> runScript(const QString &script, double timeoutSeconds)
     auto pending = std::make_shared<PendingRun>();
     // The interpreter is driven from the main thread; this thread only waits.
     QMetaObject::invokeMethod(app, [pending, script] {
-        QuelboFuture::then(
-            VYNExe::shared().repl_execute(script, false, std::nullopt, std::nullopt, false, {}, {}),
-            [pending](const VYNExe::RunResult &result) {
-                {
-                    std::lock_guard guard(pending->lock);
-                    pending->result = result;
-                }
-                pending->finished.release();
-            });
+        QFuture<VYNExe::RunResult> future =
+            VYNExe::shared().repl_execute(script, false, std::nullopt, std::nullopt, false, {}, {});
+        {
+            std::lock_guard guard(pending->lock);
+            if (pending->abandoned) {
+                future.cancel();
+                return;
+            }
+            pending->future = future;
+        }
+        QuelboFuture::then(future, [pending](const VYNExe::RunResult &result) {
+            {
+                std::lock_guard guard(pending->lock);
+                pending->result = result;
+            }
+            pending->finished.release();
+        });
     }, Qt::QueuedConnection);
 
     const qint64 limitMs = qint64(timeoutSeconds * 1000.0);
     if (!pending->finished.tryAcquire(1, int(std::min<qint64>(limitMs, std::numeric_limits<int>::max())))) {
-        // The overrunning module is interrupted, not left running.
-        QMetaObject::invokeMethod(app, [] {
-            if (VYNExe::shared().hasLiveWorker())
-                VYNExe::shared().forceStop();
-        }, Qt::QueuedConnection);
+        // Only this run is interrupted (or dropped while it waits); the
+        // user's program and a Helper run are not touched.
+        {
+            std::lock_guard guard(pending->lock);
+            pending->abandoned = true;
+            if (pending->future)
+                pending->future->cancel();
+        }
         return std::unexpected(QuelboProjectToolError{
             QuelboProjectToolErrorCode::embeddedTimedOut, 2,
             QStringLiteral("The embedded Python interpreter did not answer within ")

@@ -17,14 +17,21 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
+#include <QFutureWatcher>
 #include <QPromise>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
+#include <QDirIterator>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
+#include <deque>
+#include <sys/eventfd.h>
+#include <unordered_map>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -60,12 +67,6 @@ void closeFd(int &fd)
     }
 }
 
-bool makePipe(int fds[2])
-{
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        return false;
-    return true;
-}
 
 } // namespace
 
@@ -73,8 +74,8 @@ QString vynExeErrorMessage(const VYNExeFailure &failure)
 {
     switch (failure.error) {
     case VYNExeError::replNotInitialized: return QStringLiteral("REPL session not initialized");
-    case VYNExeError::workerStillRunning:
-        return QStringLiteral("The stopped program is still ending. Try again in a moment.");
+    case VYNExeError::busyWithProgram:
+        return QStringLiteral("Python is running your program. Stop it or let it finish, then try again.");
     case VYNExeError::outputFileFailed: return QStringLiteral("The run's output file could not be used: ") + failure.detail;
     case VYNExeError::pipeFailed: return QStringLiteral("The program's output could not be captured: ") + failure.detail;
     case VYNExeError::pythonFailed: return QStringLiteral("Python could not start the run: ") + failure.detail;
@@ -100,18 +101,79 @@ struct VYNExe::Python {
     std::unique_ptr<QTemporaryDir> outputFolder;  // non-interactive runs' files
 };
 
-// One run, from set-up until the worker and both readers have ended.
-struct VYNExe::Run {
-    // Text read from the pipes, in the order it was written, waiting for the
-    // main thread; consecutive pieces of one stream are merged.
-    struct Capture {
-        std::mutex lock;
-        QList<std::pair<bool, QString>> pending;  // (is standard output, text)
-        bool posted = false;
-        bool eof = false;
-        std::thread reader;
-    };
+namespace {
 
+// What a run shares with its reader thread and with the interpreter-side
+// hooks (found by the run's number): the text read and not yet handed to
+// the main thread, the reader's rounds, and the child processes started.
+struct RunChannel {
+    quint64 id = 0;
+    std::mutex lock;
+    std::condition_variable changed;
+    // A prompt waits for a reader round that began after it was written, so
+    // output printed after the answer never overtakes it.
+    quint64 roundsStarted = 0;
+    quint64 roundsCompleted = 0;
+    bool readerEnded = false;
+    QList<std::pair<bool, QString>> pending;  // (is standard output, text)
+    qsizetype pendingChars = 0;
+    bool posted = false;
+    bool discard = false;  // stopped: read and drop
+    bool finish = false;   // the program's own streams are closed: read what is left, then end
+    int wakeFd = -1;
+    QList<pid_t> children;
+};
+
+std::mutex channelsLock;
+std::unordered_map<quint64, std::weak_ptr<RunChannel>> channels;
+
+std::shared_ptr<RunChannel> channelFor(quint64 id)
+{
+    std::lock_guard guard(channelsLock);
+    const auto found = channels.find(id);
+    return found == channels.end() ? nullptr : found->second.lock();
+}
+
+void wake(RunChannel &channel)
+{
+    if (channel.wakeFd >= 0) {
+        const quint64 one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(channel.wakeFd, &one, sizeof one);
+    }
+    channel.changed.notify_all();
+}
+
+} // namespace
+
+// The hooks the interpreter-side support module calls.
+PYBIND11_EMBEDDED_MODULE(_quelbo_native, module)
+{
+    module.def("child_started", [](quint64 id, long pid) {
+        if (const auto channel = channelFor(id)) {
+            std::lock_guard guard(channel->lock);
+            channel->children.append(pid_t(pid));
+        }
+    });
+    module.def("prompt_written", [](quint64 id) {
+        const auto channel = channelFor(id);
+        if (!channel)
+            return;
+        py::gil_scoped_release release;
+        std::unique_lock lock(channel->lock);
+        const quint64 started = channel->roundsStarted;
+        // The reader may already have read the marker in a round that began
+        // before this call; a fresh round makes sure all of it is handed on.
+        wake(*channel);
+        // Bounded: a prompt is never held up for long by a reader that lags.
+        channel->changed.wait_for(lock, std::chrono::seconds(1), [&] {
+            return channel->roundsCompleted > started || channel->readerEnded || channel->discard;
+        });
+    });
+}
+
+// One run, from the request until its result; its worker may outlive it when
+// a stopped program is left behind.
+struct VYNExe::Run {
     quint64 id = 0;
     bool interactive = true;
     bool presentationFlag = false;
@@ -119,28 +181,41 @@ struct VYNExe::Run {
     TextCallback onPrompt;
     QPromise<RunResult> promise;
 
-    // Owned references, touched only with the GIL.
-    PyObject *savedStdout = nullptr, *savedStderr = nullptr, *savedStdin = nullptr;
-    PyObject *ownStdout = nullptr, *ownStderr = nullptr, *ownStdin = nullptr;
-    PyObject *function = nullptr;
+    // What the worker sets up.
+    QString code;
+    int leadingLines = 0;
+    QByteArray argvJson, envJson;
+    QString workingDirectory, scriptPath;
+    QStringList roots;  // folders whose modules do not outlive the run
 
-    int stdinWrite = -1;
-    Capture capture;
-    bool captureDone = false;  // main thread: the reader has ended
-    QString stdoutBuffer, stderrBuffer;
-    qsizetype promptScan = 0;
+    std::shared_ptr<RunChannel> channel = std::make_shared<RunChannel>();
+    int outWrite = -1, errWrite = -1, inRead = -1;  // handed to the worker's file objects
+    int stdinWrite = -1;                             // main thread
     QString stdoutPath, stderrPath;
 
-    std::atomic<unsigned long> threadIdent{0};
+    // Touched only with the interpreter lock held.
+    PyObject *state = nullptr;  // the run's _quelbo_runtime state
+    PyObject *ownStdout = nullptr;
+    bool ending = false;        // the worker is past the user's code: no more interrupts
+
     std::atomic<bool> stopRequested{false};
-    // Set by the worker, with the interpreter lock held, when the user's code
-    // has ended; the flusher stops touching the output then.
-    bool workerEnded = false;
+    std::atomic<bool> leftBehind{false};
+    std::atomic<bool> workerEnded{false};
     std::mutex endLock;
     std::condition_variable endSignal;
-    int stopsSent = 0;
-    bool stopped = false;  // output is no longer kept or forwarded
+    std::optional<int> exitStatus;  // written by the worker before it posts its end
+    QString setUpError;
+    VYNExeError setUpErrorKind = VYNExeError::pythonFailed;
+
+    // Main thread.
+    bool started = false;
+    bool stopped = false;
+    bool stuck = false;
+    bool completed = false;
     bool workerDone = false;
+    bool captureDone = false;
+    QuelboTrimmedOutput stdoutBuffer, stderrBuffer;
+    QString promptScan;  // standard error not yet searched for a whole prompt marker
 };
 
 VYNExe &VYNExe::shared()
@@ -197,8 +272,20 @@ VYNExeHelperBridge VYNExe::defaultHelperBridge()
             return *result;
         });
     };
-    bridge.sendRunInput = [](const QString &text) { QuelboExternalHelperClient::shared().sendRunInput(text); };
-    bridge.stopActiveRun = [] { QuelboExternalHelperClient::shared().stopActiveRun(); };
+    // Input and Stop of a Helper run are socket calls: they go to pool
+    // threads, never to the main thread. Typed lines keep their order.
+    bridge.sendRunInput = [](const QString &text) {
+        static QThreadPool *lane = [] {
+            auto *pool = new QThreadPool;  // lives for the process, like the client
+            pool->setMaxThreadCount(1);
+            return pool;
+        }();
+        lane->start([text] { QuelboExternalHelperClient::shared().sendRunInput(text); });
+    };
+    bridge.stopActiveRun = [] {
+        QuelboExternalHelperClient &client = QuelboExternalHelperClient::shared();
+        (void)client.async([&client] { client.stopActiveRun(); });
+    };
     return bridge;
 }
 VYNExe::~VYNExe() = default;
@@ -324,6 +411,7 @@ void VYNExe::initializePython()
         }
     }
     initREPLSession();
+    installRuntimeSupport();
     // From here on the main thread holds the lock only for short set-up steps.
     py_->mainThreadState = PyEval_SaveThread();
 }
@@ -360,31 +448,186 @@ QuelboProjectStore::EmbeddedRuntime VYNExe::projectStoreRuntime()
     return {[] { return shared().installedPackages(false); }, [] { return shared().pythonVersionText(); }};
 }
 
-namespace {
 
-// Puts the saved streams back and drops the run's references. GIL held.
-void restoreStreams(PyObject *&savedStdout, PyObject *&savedStderr, PyObject *&savedStdin)
+void VYNExe::installRuntimeSupport()
 {
-    if (savedStdout)
-        PySys_SetObject("stdout", savedStdout);
-    if (savedStderr)
-        PySys_SetObject("stderr", savedStderr);
-    if (savedStdin)
-        PySys_SetObject("stdin", savedStdin);
-    Py_CLEAR(savedStdout);
-    Py_CLEAR(savedStderr);
-    Py_CLEAR(savedStdin);
+    if (!py_->replGlobals)
+        return;
+    try {
+        py::module_ sys = py::module_::import("sys");
+        py::object module = py::module_::import("types").attr("ModuleType")("_quelbo_runtime");
+        sys.attr("modules")["_quelbo_runtime"] = module;
+        py::exec(VYNExePythonSource::runtimeSupport, module.attr("__dict__"));
+        module.attr("install")(QUELBO_SYSTEM_PYTHON);
+        // The interpreter is configured; its home and path are ours and must
+        // not reach the programs that runs and tools start.
+        py::object environ = py::module_::import("os").attr("environ");
+        environ.attr("pop")("PYTHONHOME", py::none());
+        environ.attr("pop")("PYTHONPATH", py::none());
+    } catch (const py::error_already_set &error) {
+        logError(QStringLiteral("Python run support failed to load: ") + QString::fromUtf8(error.what()));
+        py_->replGlobals = py::object();
+        py_->replLocals = py::object();
+    }
+    qunsetenv("PYTHONHOME");
+    qunsetenv("PYTHONPATH");
+    // A program left behind by Stop may still write to a pipe whose reader is
+    // gone: that must fail the write, not end the application.
+    struct sigaction current {};
+    if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+        std::signal(SIGPIPE, SIG_IGN);
 }
 
-void closeFile(PyObject *&file)
+QString VYNExe::stuckStopMessage()
 {
-    if (!file)
+    return QStringLiteral("The stopped program is inside a long call that Python cannot interrupt. "
+                          "This run starts when that call returns.\n");
+}
+
+namespace {
+
+constexpr qsizetype kPendingCap = 1 << 20;      // characters read ahead of the main thread
+constexpr qsizetype kDeliverBudget = 1 << 18;   // characters handed over per main-thread turn
+constexpr int kStopGraceMs = 250;               // then SystemExit and SIGKILL
+constexpr int kStopSettleMs = 500;              // then a worker still blocked is left behind
+constexpr int kSettleAnswerMs = 250;            // no interpreter lock by then: a long C call
+
+// Work that needs the interpreter lock and must not hold up the main thread
+// (interrupting and leaving behind a stopped program), done one after
+// another on a thread of its own.
+class InterpreterTasks {
+public:
+    static InterpreterTasks &shared()
+    {
+        static auto *tasks = new InterpreterTasks;  // lives for the process, like the interpreter
+        return *tasks;
+    }
+
+    void post(std::function<void()> task)
+    {
+        {
+            std::lock_guard guard(lock_);
+            tasks_.push_back(std::move(task));
+        }
+        changed_.notify_one();
+    }
+
+private:
+    InterpreterTasks()
+    {
+        std::thread([this] {
+            for (;;) {
+                std::function<void()> task;
+                {
+                    std::unique_lock guard(lock_);
+                    changed_.wait(guard, [this] { return !tasks_.empty(); });
+                    task = std::move(tasks_.front());
+                    tasks_.pop_front();
+                }
+                PyGILState_STATE state = PyGILState_Ensure();
+                task();
+                if (PyErr_Occurred())
+                    PyErr_Clear();
+                PyGILState_Release(state);
+            }
+        }).detach();
+    }
+
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<std::function<void()>> tasks_;
+};
+
+// Calls a function of the support module; the lock is held.
+PyObject *callRuntime(const char *name, PyObject *argument = nullptr)
+{
+    PyObject *module = PyImport_ImportModule("_quelbo_runtime");
+    if (!module)
+        return nullptr;
+    PyObject *function = PyObject_GetAttrString(module, name);
+    Py_DECREF(module);
+    if (!function)
+        return nullptr;
+    PyObject *result = argument ? PyObject_CallOneArg(function, argument) : PyObject_CallNoArgs(function);
+    Py_DECREF(function);
+    return result;
+}
+
+// Sends an exception to every thread of the listed idents. Lock held.
+void raiseIn(PyObject *idents, PyObject *exception)
+{
+    if (!idents || !PyList_Check(idents))
         return;
-    PyObject *result = PyObject_CallMethod(file, "close", nullptr);
-    if (!result)
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(idents); ++i) {
+        const unsigned long ident = PyLong_AsUnsignedLong(PyList_GET_ITEM(idents, i));
+        if (!PyErr_Occurred())
+            PyThreadState_SetAsyncExc(ident, exception);
         PyErr_Clear();
-    Py_XDECREF(result);
-    Py_CLEAR(file);
+    }
+}
+
+// The process's children among the given pids, with all their descendants.
+QList<pid_t> processTree(const QList<pid_t> &roots)
+{
+    QHash<pid_t, QList<pid_t>> childrenOf;
+    QHash<pid_t, pid_t> parentOf;
+    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        bool numeric = false;
+        const pid_t pid = it.fileName().toInt(&numeric);
+        if (!numeric)
+            continue;
+        QFile stat(it.filePath() + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        const qsizetype close = text.lastIndexOf(')');
+        if (close < 0)
+            continue;
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (fields.size() < 2)
+            continue;
+        const pid_t parent = fields.at(1).toInt();
+        parentOf.insert(pid, parent);
+        childrenOf[parent].append(pid);
+    }
+    QList<pid_t> tree;
+    const pid_t self = ::getpid();
+    for (pid_t root : roots) {
+        // A recorded pid that is no longer our child was reaped and may name
+        // someone else's process now.
+        if (parentOf.value(root, -1) != self || tree.contains(root))
+            continue;
+        QList<pid_t> queue{root};
+        while (!queue.isEmpty()) {
+            const pid_t pid = queue.takeFirst();
+            tree.append(pid);
+            queue.append(childrenOf.value(pid));
+        }
+    }
+    return tree;
+}
+
+void signalChildren(RunChannel &channel, int signal)
+{
+    QList<pid_t> recorded;
+    {
+        std::lock_guard guard(channel.lock);
+        recorded = channel.children;
+    }
+    if (recorded.isEmpty())
+        return;
+    for (pid_t pid : processTree(recorded))
+        ::kill(pid, signal);
+}
+
+VYNExe::RunResult stoppedResult()
+{
+    VYNExeRunOutput output;
+    output.stopped = true;
+    return output;
 }
 
 } // namespace
@@ -403,21 +646,24 @@ QFuture<VYNExe::RunResult> VYNExe::repl_execute(const QString &code, bool intera
     };
     if (!isInitialized())
         return failed(VYNExeError::replNotInitialized);
-    if (run_)
-        return failed(VYNExeError::workerStillRunning);
+    // A tool cannot share the interpreter with the user's program: it would
+    // change the program's directory, arguments and modules under it.
+    if (!interactive && run_ && run_->interactive && !run_->stopped)
+        return failed(VYNExeError::busyWithProgram);
 
     static quint64 nextId = 0;
     auto run = std::make_shared<Run>();
     run->id = ++nextId;
+    run->channel->id = run->id;
     run->interactive = interactive;
     run->presentationFlag = presentationFlag;
     run->onOutput = std::move(onOutput);
     run->onPrompt = std::move(onPrompt);
 
     // The globals of the run.
-    QString trimmed = code.trimmed();
-    const qsizetype lead = code.indexOf(trimmed.isEmpty() ? QString() : trimmed.left(1));
-    const int leadingLines = trimmed.isEmpty() ? 0 : int(code.left(std::max<qsizetype>(lead, 0)).count(QLatin1Char('\n')));
+    run->code = code.trimmed();
+    const qsizetype lead = code.indexOf(run->code.isEmpty() ? QString() : run->code.left(1));
+    run->leadingLines = run->code.isEmpty() ? 0 : int(code.left(std::max<qsizetype>(lead, 0)).count(QLatin1Char('\n')));
     QJsonArray argv;
     if (configuration || scriptPath) {
         argv.append(scriptPath.value_or(QStringLiteral("script")));
@@ -429,140 +675,132 @@ QFuture<VYNExe::RunResult> VYNExe::repl_execute(const QString &code, bool intera
     if (configuration)
         for (auto it = configuration->environmentVariables.begin(); it != configuration->environmentVariables.end(); ++it)
             env.insert(it.key(), it.value());
-    const QString workingDirectory = configuration ? configuration->workingDirectoryPath.value_or(QString()) : QString();
-    QString runScriptPath = QStringLiteral("<repl>");
+    run->argvJson = QJsonDocument(argv).toJson(QJsonDocument::Compact);
+    run->envJson = QJsonDocument(env).toJson(QJsonDocument::Compact);
+    run->workingDirectory = configuration ? configuration->workingDirectoryPath.value_or(QString()) : QString();
+    run->scriptPath = QStringLiteral("<repl>");
     if (configuration && configuration->scriptPath)
-        runScriptPath = *configuration->scriptPath;
+        run->scriptPath = *configuration->scriptPath;
     else if (scriptPath)
-        runScriptPath = *scriptPath;
+        run->scriptPath = *scriptPath;
+    if (run->scriptPath != QLatin1String("<repl>")) {
+        const QFileInfo script(QDir(run->workingDirectory.isEmpty() ? QDir::currentPath() : run->workingDirectory),
+                               run->scriptPath);
+        run->roots = {script.absolutePath()};
+        if (!run->workingDirectory.isEmpty())
+            run->roots.append(run->workingDirectory);
+    }
 
-    int outFds[2] = {-1, -1}, errFds[2] = {-1, -1}, inFds[2] = {-1, -1};
-    const auto closeAll = [&] {
-        for (int *fd : {&outFds[0], &outFds[1], &errFds[0], &errFds[1], &inFds[0], &inFds[1]})
-            closeFd(*fd);
-    };
+    run->promise.start();
+    QFuture<RunResult> future = run->promise.future();
+    // Cancelling the future stops the run, or drops it while it waits.
+    auto *watcher = new QFutureWatcher<RunResult>(this);
+    connect(watcher, &QFutureWatcherBase::canceled, this, [this, weak = std::weak_ptr<Run>(run)] {
+        if (const auto run = weak.lock())
+            stopRun(run);
+    });
+    connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
+    watcher->setFuture(future);
 
-    if (interactive) {
-        if (!makePipe(outFds) || !makePipe(errFds) || !makePipe(inFds)) {
+    queue_.append(run);
+    if (interactive && run_ && run_->stuck && run->onOutput)
+        QTimer::singleShot(0, this, [run] {
+            if (!run->started && !run->completed && run->onOutput)
+                run->onOutput(stuckStopMessage());
+        });
+    startNext();
+    return future;
+}
+
+void VYNExe::startNext()
+{
+    while (!run_ && !queue_.isEmpty())
+        start(queue_.takeFirst());
+}
+
+void VYNExe::start(const std::shared_ptr<Run> &run)
+{
+    run->started = true;
+    if (run->interactive) {
+        int outFds[2] = {-1, -1}, errFds[2] = {-1, -1}, inFds[2] = {-1, -1};
+        const int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (::pipe2(outFds, O_CLOEXEC) != 0 || ::pipe2(errFds, O_CLOEXEC) != 0 || ::pipe2(inFds, O_CLOEXEC) != 0
+            || wakeFd < 0) {
             const QString reason = QString::fromLocal8Bit(strerror(errno));
-            closeAll();
-            return failed(VYNExeError::pipeFailed, reason);
+            for (int *fd : {&outFds[0], &outFds[1], &errFds[0], &errFds[1], &inFds[0], &inFds[1]})
+                closeFd(*fd);
+            if (wakeFd >= 0)
+                ::close(wakeFd);
+            complete(run, RunResult(std::unexpect, VYNExeFailure{VYNExeError::pipeFailed, reason}));
+            return;
         }
         // Room for a burst of output while the reader catches up.
         ::fcntl(outFds[1], F_SETPIPE_SZ, 1 << 20);
+        run->outWrite = outFds[1];
+        run->errWrite = errFds[1];
+        run->inRead = inFds[0];
+        run->stdinWrite = inFds[1];
+        // Input is written from the main thread: never let a full pipe stall it.
+        ::fcntl(run->stdinWrite, F_SETFL, ::fcntl(run->stdinWrite, F_GETFL) | O_NONBLOCK);
+        run->channel->wakeFd = wakeFd;
+        startReader(run, outFds[0], errFds[0]);
     } else {
         if (!py_->outputFolder) {
             py_->outputFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quelbo-run-XXXXXX"));
             if (!py_->outputFolder->isValid()) {
                 const QString reason = py_->outputFolder->errorString();
                 py_->outputFolder.reset();
-                return failed(VYNExeError::outputFileFailed, reason);
+                complete(run, RunResult(std::unexpect, VYNExeFailure{VYNExeError::outputFileFailed, reason}));
+                return;
             }
         }
         run->stdoutPath = py_->outputFolder->filePath(QStringLiteral("repl_stdout.txt"));
         run->stderrPath = py_->outputFolder->filePath(QStringLiteral("repl_stderr.txt"));
         for (const QString &path : {run->stdoutPath, run->stderrPath}) {
             QFile file(path);
-            if (file.exists() && !file.remove())
-                return failed(VYNExeError::outputFileFailed, path + QStringLiteral(": ") + file.errorString());
-        }
-    }
-
-    {
-        py::gil_scoped_acquire gil;
-        try {
-            py::module_ sys = py::module_::import("sys");
-            py::module_::import("threading");
-            py::module_ builtins = py::module_::import("builtins");
-            run->savedStdout = py::object(sys.attr("stdout")).release().ptr();
-            run->savedStderr = py::object(sys.attr("stderr")).release().ptr();
-            run->savedStdin = py::object(sys.attr("stdin")).release().ptr();
-            py::object open = builtins.attr("open");
-            if (interactive) {
-                // Block-buffered, flushed every few milliseconds by the run's
-                // flusher: a line still reaches the handler at once to the eye,
-                // and heavy printing costs one write per buffer, not per line.
-                py::object out = open(outFds[1], "w", py::arg("buffering") = kStdoutBufferSize,
-                                      py::arg("encoding") = "utf-8", py::arg("errors") = "backslashreplace");
-                outFds[1] = -1;  // the file object owns it now
-                py::object err = open(errFds[1], "w", py::arg("buffering") = 1, py::arg("encoding") = "utf-8",
-                                      py::arg("errors") = "backslashreplace");
-                errFds[1] = -1;
-                py::object in = open(inFds[0], "r", py::arg("buffering") = 1, py::arg("encoding") = "utf-8",
-                                     py::arg("errors") = "replace");
-                inFds[0] = -1;
-                run->ownStdout = out.inc_ref().ptr();
-                run->ownStderr = err.inc_ref().ptr();
-                run->ownStdin = in.inc_ref().ptr();
-                sys.attr("stdout") = out;
-                sys.attr("stderr") = err;
-                sys.attr("stdin") = in;
-                py::exec(VYNExePythonSource::inputPrelude, py_->replGlobals, py_->replGlobals);
-            } else {
-                py::object out = open(run->stdoutPath.toStdString(), "w", py::arg("encoding") = "utf8");
-                py::object err = open(run->stderrPath.toStdString(), "w", py::arg("encoding") = "utf8");
-                run->ownStdout = out.inc_ref().ptr();
-                run->ownStderr = err.inc_ref().ptr();
-                sys.attr("stdout") = out;
-                sys.attr("stderr") = err;
+            if (file.exists() && !file.remove()) {
+                complete(run, RunResult(std::unexpect, VYNExeFailure{VYNExeError::outputFileFailed,
+                                                                     path + QStringLiteral(": ") + file.errorString()}));
+                return;
             }
-            py::dict globals = py_->replGlobals.cast<py::dict>();
-            globals["__user_code_to_execute"] = trimmed.toStdString();
-            globals["__quelbo_run_argv_json"] = QJsonDocument(argv).toJson(QJsonDocument::Compact).toStdString();
-            globals["__quelbo_run_env_json"] = QJsonDocument(env).toJson(QJsonDocument::Compact).toStdString();
-            globals["__quelbo_run_working_directory"] = workingDirectory.toStdString();
-            globals["__quelbo_run_script_path"] = runScriptPath.toStdString();
-            globals["__quelbo_run_leading_lines"] = leadingLines;
-            py::exec(VYNExePythonSource::workerScript, py_->replGlobals, py_->replGlobals);
-            run->function = py::object(globals["__thread_exec_func"]).release().ptr();
-        } catch (const py::error_already_set &error) {
-            const QString reason = QString::fromUtf8(error.what());
-            closeFile(run->ownStdout);
-            closeFile(run->ownStderr);
-            closeFile(run->ownStdin);
-            restoreStreams(run->savedStdout, run->savedStderr, run->savedStdin);
-            Py_CLEAR(run->function);
-            closeAll();
-            return failed(VYNExeError::pythonFailed, reason);
         }
-    }
-
-    if (interactive) {
-        run->stdinWrite = inFds[1];
-        inFds[1] = -1;
-        // Input is written from the main thread: never let a full pipe stall it.
-        ::fcntl(run->stdinWrite, F_SETFL, ::fcntl(run->stdinWrite, F_GETFL) | O_NONBLOCK);
-        startReader(run, outFds[0], errFds[0]);
-        outFds[0] = errFds[0] = -1;
-    } else {
         run->captureDone = true;
     }
-
-    run->promise.start();
-    QFuture<RunResult> future = run->promise.future();
+    {
+        std::lock_guard guard(channelsLock);
+        channels[run->id] = run->channel;
+    }
     run_ = run;
     startWorker(run);
-    return future;
 }
+
+namespace {
+
+// The run's set-up on its worker thread, with the lock held: its streams,
+// its state in the support module, the input prelude, the globals and the
+// worker function. Returns the function, or sets the error.
+struct WorkerSetUp {
+    py::object function;
+    QString error;
+    VYNExeError kind = VYNExeError::pythonFailed;
+};
+
+} // namespace
 
 void VYNExe::startWorker(const std::shared_ptr<Run> &run)
 {
     if (run->interactive) {
+        // Standard output is block-buffered for speed and flushed every few
+        // milliseconds, so a line still reaches the handler at once to the eye.
         std::thread([run] {
             std::unique_lock lock(run->endLock);
             for (;;) {
-                if (run->endSignal.wait_for(lock, kFlushInterval, [&] { return run->workerEnded; }))
+                if (run->endSignal.wait_for(lock, kFlushInterval,
+                                            [&] { return run->workerEnded.load() || run->leftBehind.load(); }))
                     return;
                 lock.unlock();
                 PyGILState_STATE state = PyGILState_Ensure();
-                // The worker sets the flag with the lock held, so reading it
-                // here under the lock is exact.
-                bool ended = false;
-                {
-                    std::lock_guard check(run->endLock);
-                    ended = run->workerEnded;
-                }
-                if (!ended && run->ownStdout) {
+                if (!run->workerEnded.load() && !run->leftBehind.load() && run->ownStdout) {
                     PyObject *result = PyObject_CallMethod(run->ownStdout, "flush", nullptr);
                     if (!result)
                         PyErr_Clear();
@@ -570,44 +808,123 @@ void VYNExe::startWorker(const std::shared_ptr<Run> &run)
                 }
                 PyGILState_Release(state);
                 lock.lock();
-                if (ended)
-                    return;
             }
         }).detach();
     }
-    std::thread([this, run] {
-        PyGILState_STATE state = PyGILState_Ensure();
-        run->threadIdent.store(PyThread_get_thread_ident());
-        // A stop that came before this thread held the lock.
-        if (!run->stopRequested.load()) {
-            PyObject *result = PyObject_CallNoArgs(run->function);
-            if (!result) {
-                // A stop or sys.exit ends the program quietly; anything else
-                // escaped the worker script's own handling.
-                if (PyErr_ExceptionMatches(PyExc_SystemExit) || PyErr_ExceptionMatches(PyExc_KeyboardInterrupt))
-                    PyErr_Clear();
-                else
-                    PyErr_Print();
+    // Only the pointer is taken here: copying the handle would need the lock.
+    std::thread([this, run, globalsPtr = py_->replGlobals.ptr()] {
+        PyGILState_STATE gil = PyGILState_Ensure();
+        WorkerSetUp setUp;
+        py::object streams[3];
+        try {
+            py::object globalsObject = py::reinterpret_borrow<py::object>(globalsPtr);
+            py::module_ builtins = py::module_::import("builtins");
+            py::object open = builtins.attr("open");
+            py::object fds = py::none();
+            if (run->interactive) {
+                streams[0] = open(run->outWrite, "w", py::arg("buffering") = kStdoutBufferSize,
+                                  py::arg("encoding") = "utf-8", py::arg("errors") = "backslashreplace");
+                fds = py::make_tuple(run->inRead, run->outWrite, run->errWrite);
+                run->outWrite = -1;  // the file object owns it now
+                streams[1] = open(run->errWrite, "w", py::arg("buffering") = 1, py::arg("encoding") = "utf-8",
+                                  py::arg("errors") = "backslashreplace");
+                run->errWrite = -1;
+                streams[2] = open(run->inRead, "r", py::arg("buffering") = 1, py::arg("encoding") = "utf-8",
+                                  py::arg("errors") = "replace");
+                run->inRead = -1;
+            } else {
+                try {
+                    streams[0] = open(run->stdoutPath.toStdString(), "w", py::arg("encoding") = "utf8");
+                    streams[1] = open(run->stderrPath.toStdString(), "w", py::arg("encoding") = "utf8");
+                } catch (const py::error_already_set &) {
+                    setUp.kind = VYNExeError::outputFileFailed;
+                    throw;
+                }
+                streams[2] = py::none();
             }
-            Py_XDECREF(result);
+            py::list roots;
+            for (const QString &root : run->roots)
+                roots.append(root.toStdString());
+            py::object runtime = py::module_::import("_quelbo_runtime");
+            py::object state = runtime.attr("begin")(run->id, streams[0], streams[1], streams[2], fds, roots);
+            run->state = state.release().ptr();
+            run->ownStdout = streams[0].inc_ref().ptr();
+            if (run->interactive)
+                py::exec(VYNExePythonSource::inputPrelude, globalsObject, globalsObject);
+            py::dict globals = globalsObject.cast<py::dict>();
+            globals["__user_code_to_execute"] = run->code.toStdString();
+            globals["__quelbo_run_argv_json"] = run->argvJson.toStdString();
+            globals["__quelbo_run_env_json"] = run->envJson.toStdString();
+            globals["__quelbo_run_working_directory"] = run->workingDirectory.toStdString();
+            globals["__quelbo_run_script_path"] = run->scriptPath.toStdString();
+            globals["__quelbo_run_leading_lines"] = run->leadingLines;
+            py::exec(VYNExePythonSource::workerScript, globalsObject, globalsObject);
+            setUp.function = globals["__thread_exec_func"];
+        } catch (const py::error_already_set &error) {
+            setUp.error = QString::fromUtf8(error.what());
         }
-        // Hand over what is still buffered now rather than at the close.
-        for (PyObject *stream : {run->ownStdout, run->ownStderr}) {
-            if (!stream)
-                continue;
-            PyObject *flushed = PyObject_CallMethod(stream, "flush", nullptr);
-            if (!flushed)
+        for (int *fd : {&run->outWrite, &run->errWrite, &run->inRead})
+            closeFd(*fd);
+
+        // A stop that came during the set-up leaves the user's code unrun.
+        if (setUp.function && !run->stopRequested.load()) {
+            PyObject *result = PyObject_CallNoArgs(setUp.function.ptr());
+            if (!result) {
+                // Only an interrupt landing after the worker's own handlers
+                // gets here; never print it (SystemExit would end the process).
                 PyErr_Clear();
-            Py_XDECREF(flushed);
+            } else {
+                if (PyLong_Check(result)) {
+                    const long status = PyLong_AsLong(result);
+                    if (PyErr_Occurred())
+                        PyErr_Clear();
+                    else
+                        run->exitStatus = int(status);
+                }
+                Py_DECREF(result);
+            }
         }
-        Py_CLEAR(run->function);
-        run->threadIdent.store(0);
+        setUp.function = py::object();
+
+        // From here on nothing may interrupt the clean-up: an interrupt sent
+        // before this point is withdrawn.
+        run->ending = true;
+        PyThreadState_SetAsyncExc(PyThread_get_thread_ident(), nullptr);
+        if (run->state) {
+            PyObject *leftovers = callRuntime("end", run->state);
+            if (!leftovers)
+                PyErr_Clear();
+            // Threads the program left running end as they would when the
+            // interpreter exits; their output is already discarded.
+            raiseIn(leftovers, PyExc_SystemExit);
+            Py_XDECREF(leftovers);
+        } else {
+            for (py::object &stream : streams)
+                if (stream && !stream.is_none()) {
+                    PyObject *closed = PyObject_CallMethod(stream.ptr(), "close", nullptr);
+                    if (!closed)
+                        PyErr_Clear();
+                    Py_XDECREF(closed);
+                }
+        }
+        PyObject *left = callRuntime("leave");
+        if (!left)
+            PyErr_Clear();
+        Py_XDECREF(left);
+        for (py::object &stream : streams)
+            stream = py::object();
+        Py_CLEAR(run->ownStdout);
+        Py_CLEAR(run->state);
+        if (!setUp.error.isEmpty()) {
+            run->setUpError = setUp.error;
+            run->setUpErrorKind = setUp.kind;
+        }
         {
             std::lock_guard lock(run->endLock);
-            run->workerEnded = true;
+            run->workerEnded.store(true);
         }
         run->endSignal.notify_all();
-        PyGILState_Release(state);
+        PyGILState_Release(gil);
         QMetaObject::invokeMethod(this, [this, run] { workerFinished(run); }, Qt::QueuedConnection);
     }).detach();
 }
@@ -617,99 +934,137 @@ void VYNExe::startReader(const std::shared_ptr<Run> &run, int outFd, int errFd)
     // One reader for both pipes keeps output and prompts in the order the
     // program wrote them: after standard error has been read, standard output
     // is read again before either is published, so output flushed before a
-    // prompt always comes first.
-    run->capture.reader = std::thread([this, run, outFd, errFd] {
+    // prompt always comes first. It reads ahead of the main thread only up to
+    // a bound, so a flood of output waits in the program, not in memory.
+    std::thread([this, run, outFd, errFd] {
+        RunChannel &channel = *run->channel;
         for (int fd : {outFd, errFd})
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
         QuelboUtf8Chunker outChunker, errChunker;
-        std::vector<char> buffer(1 << 20);
+        std::vector<char> buffer(1 << 16);
         bool outOpen = true, errOpen = true;
         // Reads what is there now; false at the end of the stream.
-        const auto drain = [&buffer](int fd, QuelboUtf8Chunker &chunker, QString &text) {
+        const auto drain = [&buffer](int fd, QuelboUtf8Chunker &chunker, QString &text, bool keep) {
             for (;;) {
                 const ssize_t n = ::read(fd, buffer.data(), buffer.size());
                 if (n > 0) {
-                    text += chunker.decode(QByteArrayView(buffer.data(), n));
-                    if (size_t(n) < buffer.size())
-                        return true;
+                    if (keep)
+                        text += chunker.decode(QByteArrayView(buffer.data(), n));
                     continue;
                 }
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
                     return true;
-                text += chunker.finish();
+                if (keep)
+                    text += chunker.finish();
                 return false;
             }
         };
-        while (outOpen || errOpen) {
-            pollfd fds[2] = {{outOpen ? outFd : -1, POLLIN, 0}, {errOpen ? errFd : -1, POLLIN, 0}};
-            if (::poll(fds, 2, -1) < 0) {
-                if (errno == EINTR)
-                    continue;
+        for (;;) {
+            pollfd fds[3] = {{outOpen ? outFd : -1, POLLIN, 0}, {errOpen ? errFd : -1, POLLIN, 0},
+                             {channel.wakeFd, POLLIN, 0}};
+            if (::poll(fds, 3, -1) < 0 && errno != EINTR)
                 break;
+            if (fds[2].revents) {
+                quint64 count = 0;
+                [[maybe_unused]] const ssize_t n = ::read(channel.wakeFd, &count, sizeof count);
+            }
+            bool discard = false, finish = false;
+            quint64 round = 0;
+            {
+                std::lock_guard guard(channel.lock);
+                round = ++channel.roundsStarted;
+                discard = channel.discard;
+                finish = channel.finish;
             }
             QString errText, outText;
-            if (errOpen && fds[1].revents)
-                errOpen = drain(errFd, errChunker, errText);
-            if (outOpen && (fds[0].revents || !errText.isEmpty()))
-                outOpen = drain(outFd, outChunker, outText);
-            const bool finished = !outOpen && !errOpen;
-            if (outText.isEmpty() && errText.isEmpty() && !finished)
-                continue;
+            if (errOpen)
+                errOpen = drain(errFd, errChunker, errText, !discard);
+            if (outOpen)
+                outOpen = drain(outFd, outChunker, outText, !discard);
+            const bool ended = finish || (!outOpen && !errOpen);
             bool post = false;
             {
-                std::lock_guard lock(run->capture.lock);
-                auto &pending = run->capture.pending;
-                for (const auto &[isOut, text] : {std::pair<bool, const QString &>{true, outText}, {false, errText}}) {
-                    if (text.isEmpty())
-                        continue;
-                    if (!pending.isEmpty() && pending.last().first == isOut)
-                        pending.last().second += text;
-                    else
-                        pending.append({isOut, text});
+                std::unique_lock guard(channel.lock);
+                if (!channel.discard) {
+                    auto &pending = channel.pending;
+                    for (const auto &[isOut, text] :
+                         {std::pair<bool, const QString &>{true, outText}, {false, errText}}) {
+                        if (text.isEmpty())
+                            continue;
+                        channel.pendingChars += text.size();
+                        if (!pending.isEmpty() && pending.last().first == isOut)
+                            pending.last().second += text;
+                        else
+                            pending.append({isOut, text});
+                    }
                 }
-                run->capture.eof = finished;
-                post = !run->capture.posted;
-                run->capture.posted = true;
+                channel.roundsCompleted = round;
+                if (ended)
+                    channel.readerEnded = true;
+                post = (ended || !channel.pending.isEmpty()) && !channel.posted;
+                if (post)
+                    channel.posted = true;
+                channel.changed.notify_all();
+                if (!ended)
+                    channel.changed.wait(guard, [&] {
+                        return channel.pendingChars < kPendingCap || channel.discard || channel.finish;
+                    });
             }
             if (post)
                 QMetaObject::invokeMethod(this, [this, run] { drainCapture(run); }, Qt::QueuedConnection);
+            if (ended)
+                break;
         }
         ::close(outFd);
         ::close(errFd);
-    });
+        {
+            std::lock_guard guard(channel.lock);
+            ::close(channel.wakeFd);
+            channel.wakeFd = -1;
+        }
+    }).detach();
 }
 
 void VYNExe::drainCapture(const std::shared_ptr<Run> &run)
 {
+    RunChannel &channel = *run->channel;
     QList<std::pair<bool, QString>> pieces;
-    bool eof = false;
+    bool ended = false, more = false;
     {
-        std::lock_guard lock(run->capture.lock);
-        pieces.swap(run->capture.pending);
-        run->capture.posted = false;
-        eof = run->capture.eof;
+        std::lock_guard guard(channel.lock);
+        // A bounded share per turn keeps the event loop live during a flood.
+        qsizetype taken = 0;
+        while (!channel.pending.isEmpty() && taken < kDeliverBudget) {
+            pieces.append(channel.pending.takeFirst());
+            taken += pieces.last().second.size();
+        }
+        channel.pendingChars -= taken;
+        more = !channel.pending.isEmpty();
+        ended = channel.readerEnded && !more;
+        channel.posted = more;
+        channel.changed.notify_all();
     }
+    if (more)
+        QMetaObject::invokeMethod(this, [this, run] { drainCapture(run); }, Qt::QueuedConnection);
     for (const auto &[isOut, text] : pieces) {
         if (isOut)
             handleStdoutData(run, text);
         else
             handleStderrData(run, text);
     }
-    if (eof && !run->captureDone) {
+    if (ended && !run->captureDone) {
         run->captureDone = true;
-        if (run->capture.reader.joinable())
-            run->capture.reader.join();
         finishIfDone(run);
     }
 }
 
 void VYNExe::handleStdoutData(const std::shared_ptr<Run> &run, const QString &text)
 {
-    if (run->stopped)
+    if (run->stopped || run->completed)
         return;
-    run->stdoutBuffer += text;
+    QuelboExternalHelperClient::appendTrimmedOutput(text, run->stdoutBuffer);
     if (run->onOutput)
         run->onOutput(text);
     if (auto presenter = consoleViewController_.lock())
@@ -718,32 +1073,33 @@ void VYNExe::handleStdoutData(const std::shared_ptr<Run> &run, const QString &te
 
 void VYNExe::handleStderrData(const std::shared_ptr<Run> &run, const QString &text)
 {
-    if (run->stopped)
+    if (run->stopped || run->completed)
         return;
-    run->stderrBuffer += text;
+    QuelboExternalHelperClient::appendTrimmedOutput(text, run->stderrBuffer);
     // Prompts are recognised on whole marker lines, so a marker split between
     // two reads still counts once it is complete.
+    run->promptScan += text;
     for (;;) {
-        const qsizetype start = run->stderrBuffer.indexOf(kPromptMarker, run->promptScan);
+        const qsizetype start = run->promptScan.indexOf(kPromptMarker);
         if (start < 0) {
-            // Keep scanning from where a marker could still begin.
-            run->promptScan = std::max(run->promptScan, run->stderrBuffer.size() - kPromptMarker.size() + 1);
+            // Keep only what could still begin a marker.
+            run->promptScan = run->promptScan.right(kPromptMarker.size() - 1);
             return;
         }
-        const qsizetype end = run->stderrBuffer.indexOf(kPromptEnd, start + kPromptMarker.size());
+        const qsizetype end = run->promptScan.indexOf(kPromptEnd, start + kPromptMarker.size());
         if (end < 0) {
-            run->promptScan = start;
+            run->promptScan = run->promptScan.mid(start);
             return;
         }
-        run->promptScan = end + kPromptEnd.size();
         const QString prompt =
-            run->stderrBuffer.mid(start + kPromptMarker.size(), end - start - kPromptMarker.size()).trimmed();
+            run->promptScan.mid(start + kPromptMarker.size(), end - start - kPromptMarker.size()).trimmed();
+        run->promptScan = run->promptScan.mid(end + kPromptEnd.size());
         waitingForInput_ = true;
         if (run->onPrompt)
             run->onPrompt(prompt);
         if (auto presenter = consoleViewController_.lock())
             presenter->promptForInput(prompt, run->presentationFlag);
-        if (run->stopped)
+        if (run->stopped || run->completed)
             return;
     }
 }
@@ -751,14 +1107,30 @@ void VYNExe::handleStderrData(const std::shared_ptr<Run> &run, const QString &te
 void VYNExe::workerFinished(const std::shared_ptr<Run> &run)
 {
     run->workerDone = true;
-    py::gil_scoped_acquire gil;
-    // Closing our ends of the output pipes lets both readers reach the end.
-    closeFile(run->ownStdout);
-    closeFile(run->ownStderr);
-    closeFile(run->ownStdin);
-    restoreStreams(run->savedStdout, run->savedStderr, run->savedStdin);
-    closeFd(run->stdinWrite);
+    leftBehind_.removeAll(run);
+    if (run->interactive) {
+        // The program's own streams are closed: what they wrote is in the
+        // pipes. Children it left running may hold the pipes open; the run
+        // does not wait for them.
+        std::lock_guard guard(run->channel->lock);
+        run->channel->finish = true;
+        wake(*run->channel);
+    }
+    {
+        std::lock_guard guard(channelsLock);
+        channels.erase(run->id);
+    }
+    if (run->completed)
+        return;
+    if (!run->setUpError.isEmpty()) {
+        complete(run, RunResult(std::unexpect, VYNExeFailure{run->setUpErrorKind, run->setUpError}));
+        return;
+    }
     if (!run->interactive) {
+        if (run->stopped) {
+            complete(run, stoppedResult());
+            return;
+        }
         const auto read = [](const QString &path) -> std::optional<QString> {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
@@ -767,15 +1139,13 @@ void VYNExe::workerFinished(const std::shared_ptr<Run> &run)
         };
         const auto out = read(run->stdoutPath);
         const auto err = read(run->stderrPath);
-        if (run_ == run)
-            run_.reset();
         if (!out || !err) {
-            run->promise.addResult(RunResult(std::unexpect, VYNExeFailure{VYNExeError::outputFileFailed,
-                                                                          out ? run->stderrPath : run->stdoutPath}));
-        } else {
-            run->promise.addResult(VYNExeRunOutput{*out, *err, !out->isEmpty() || !err->isEmpty()});
+            complete(run, RunResult(std::unexpect,
+                                    VYNExeFailure{VYNExeError::outputFileFailed, out ? run->stderrPath : run->stdoutPath}));
+            return;
         }
-        run->promise.finish();
+        VYNExeRunOutput output{*out, *err, !out->isEmpty() || !err->isEmpty(), run->exitStatus, false};
+        complete(run, output);
         return;
     }
     finishIfDone(run);
@@ -783,23 +1153,40 @@ void VYNExe::workerFinished(const std::shared_ptr<Run> &run)
 
 void VYNExe::finishIfDone(const std::shared_ptr<Run> &run)
 {
-    if (!run->interactive || !run->workerDone || !run->captureDone)
+    if (run->completed || !run->workerDone || !run->captureDone)
         return;
-    if (run->stopped)
-        logDebug(QStringLiteral("   - Run ended after a force stop"));
+    if (run->stopped) {
+        logDebug(QStringLiteral("   - Skipping stream cleanup (execution was force-stopped)"));
+        complete(run, stoppedResult());
+        return;
+    }
     VYNExeRunOutput output;
-    output.stdoutText = (consoleViewController_.expired() || run->onOutput) ? run->stdoutBuffer : QString();
+    output.stdoutText = (consoleViewController_.expired() || run->onOutput) ? run->stdoutBuffer.text : QString();
     static const QRegularExpression markers(QStringLiteral("__TARNO_INPUT_PROMPT__.*?__END__\\n"),
                                             QRegularExpression::DotMatchesEverythingOption);
-    output.stderrText = run->stderrBuffer;
+    output.stderrText = run->stderrBuffer.text;
     output.stderrText.remove(markers);
     output.hadOutput = !output.stdoutText.isEmpty() || !output.stderrText.isEmpty();
-    run->stdoutBuffer.clear();
-    run->stderrBuffer.clear();
+    output.exitStatus = run->exitStatus;
+    complete(run, output);
+}
+
+void VYNExe::complete(const std::shared_ptr<Run> &run, RunResult result)
+{
+    if (run->completed)
+        return;
+    run->completed = true;
+    run->stdoutBuffer = {};
+    run->stderrBuffer = {};
+    run->promptScan.clear();
+    closeFd(run->stdinWrite);
+    queue_.removeAll(run);
     if (run_ == run)
         run_.reset();
-    run->promise.addResult(output);
+    if (!run->promise.isCanceled())
+        run->promise.addResult(std::move(result));
     run->promise.finish();
+    startNext();
 }
 
 void VYNExe::submitInput(const QString &text)
@@ -809,7 +1196,7 @@ void VYNExe::submitInput(const QString &text)
             helper_.sendRunInput(text);
         return;
     }
-    if (!run_ || run_->stopped || run_->stdinWrite < 0)
+    if (!run_ || !run_->interactive || run_->stopped || run_->stdinWrite < 0)
         return;
     const QByteArray bytes = text.toUtf8() + '\n';
     qsizetype written = 0;
@@ -835,32 +1222,147 @@ void VYNExe::forceStop()
     const std::optional<QString> file = std::exchange(currentExecutingFile_, std::nullopt);
     logDebug(QStringLiteral("   - Cleared isExecuting flag"));
     logDebug(QStringLiteral("   - Stopped file: ") + file.value_or(QStringLiteral("unknown")));
-
-    if (const std::shared_ptr<Run> run = run_) {
-        // The output pipes stay open until the worker has ended: the readers
-        // keep draining them so that the worker never blocks on a full pipe,
-        // but nothing more is kept or forwarded.
-        run->stopped = true;
-        run->stopRequested.store(true);
-        if (run->interactive || !run->workerDone) {
-            py::gil_scoped_acquire gil;
-            const unsigned long ident = run->threadIdent.load();
-            if (ident != 0) {
-                // A second stop insists with SystemExit, for code that catches
-                // KeyboardInterrupt.
-                PyThreadState_SetAsyncExc(ident, run->stopsSent == 0 ? PyExc_KeyboardInterrupt : PyExc_SystemExit);
-                ++run->stopsSent;
-            }
-        }
-        // End of input wakes a program blocked in input().
-        closeFd(run->stdinWrite);
-        logDebug(QStringLiteral("   - Cleared pipe handlers"));
-        run->stdoutBuffer.clear();
-        run->stderrBuffer.clear();
-    } else {
-        logDebug(QStringLiteral("   - Cleared pipe handlers"));
-    }
+    // The user's runs: those waiting are dropped, the one holding the
+    // interpreter is stopped. Tool runs keep their own limits.
+    for (const std::shared_ptr<Run> &queued : QList<std::shared_ptr<Run>>(queue_))
+        if (queued->interactive)
+            stopRun(queued);
+    if (run_ && run_->interactive)
+        stopRun(run_);
+    logDebug(QStringLiteral("   - Cleared pipe handlers"));
     waitingForInput_ = false;
     logDebug(QStringLiteral("   - Cleared pipes and buffers"));
     logDebug(QStringLiteral("✓ Execution state cleared (thread will terminate naturally)"));
+}
+
+void VYNExe::stopRun(const std::shared_ptr<Run> &run)
+{
+    if (run->completed)
+        return;
+    if (!run->started) {
+        complete(run, stoppedResult());
+        return;
+    }
+    if (run->stopped) {
+        // A second stop insists at once.
+        interrupt(run, true);
+        signalChildren(*run->channel, SIGKILL);
+        return;
+    }
+    run->stopped = true;
+    run->stopRequested.store(true);
+    if (run_ == run)
+        waitingForInput_ = false;
+    // End of input wakes a program blocked in input().
+    closeFd(run->stdinWrite);
+    run->stdoutBuffer = {};
+    run->stderrBuffer = {};
+    run->promptScan.clear();
+    {
+        std::lock_guard guard(run->channel->lock);
+        run->channel->discard = true;
+        run->channel->pending.clear();
+        run->channel->pendingChars = 0;
+        wake(*run->channel);
+    }
+    signalChildren(*run->channel, SIGTERM);
+    interrupt(run, false);
+    QTimer::singleShot(kStopGraceMs, this, [this, run] {
+        if (run->completed)
+            return;
+        interrupt(run, true);
+        signalChildren(*run->channel, SIGKILL);
+    });
+    QTimer::singleShot(kStopSettleMs, this, [this, run] {
+        if (!run->completed)
+            settleStop(run);
+    });
+}
+
+void VYNExe::interrupt(const std::shared_ptr<Run> &run, bool insist)
+{
+    // KeyboardInterrupt first, as Ctrl+C would; SystemExit for a program
+    // that catches that. Sent to every thread of the run.
+    InterpreterTasks::shared().post([run, insist] {
+        if (!run->state || run->ending)
+            return;
+        PyObject *idents = callRuntime("stopping", run->state);
+        if (!idents) {
+            PyErr_Clear();
+            return;
+        }
+        raiseIn(idents, insist ? PyExc_SystemExit : PyExc_KeyboardInterrupt);
+        Py_DECREF(idents);
+    });
+}
+
+void VYNExe::settleStop(const std::shared_ptr<Run> &run)
+{
+    // The program did not end by itself after its interrupts. If the
+    // interpreter lock can be had, its worker is blocked where the
+    // interpreter cannot reach it (a system call, a wait): it is left behind.
+    auto reached = std::make_shared<std::atomic<bool>>(false);
+    InterpreterTasks::shared().post([this, run, reached] {
+        reached->store(true);
+        if (!run->state || run->ending)
+            return;
+        PyObject *detached = callRuntime("detach", run->state);
+        const bool left = detached == Py_True;
+        if (!detached)
+            PyErr_Clear();
+        Py_XDECREF(detached);
+        if (left)
+            QMetaObject::invokeMethod(this, [this, run] { leaveBehind(run); }, Qt::QueuedConnection);
+    });
+    QTimer::singleShot(kSettleAnswerMs, this, [this, run, reached] {
+        if (run->completed || reached->load() || run->stuck)
+            return;
+        // The lock is held by the program itself, inside one long call that
+        // only returns when it is done: the next run waits for it.
+        run->stuck = true;
+        logError(QStringLiteral("The stopped program is inside a long call that holds the interpreter; "
+                                "the next run waits until it returns"));
+        for (const std::shared_ptr<Run> &queued : std::as_const(queue_))
+            if (queued->interactive && queued->onOutput)
+                queued->onOutput(stuckStopMessage());
+    });
+}
+
+void VYNExe::leaveBehind(const std::shared_ptr<Run> &run)
+{
+    if (run->completed || run->workerDone)
+        return;
+    logError(QStringLiteral("A stopped program is blocked where Python cannot interrupt it; it is left behind "
+                            "and its later output is discarded"));
+    run->leftBehind.store(true);
+    run->endSignal.notify_all();
+    {
+        // Its pipes are closed now: a late write fails instead of waiting.
+        std::lock_guard guard(run->channel->lock);
+        run->channel->finish = true;
+        wake(*run->channel);
+    }
+    signalChildren(*run->channel, SIGKILL);
+    leftBehind_.append(run);
+    complete(run, stoppedResult());
+    pressLeftBehind();
+}
+
+void VYNExe::pressLeftBehind()
+{
+    // A left-behind program gets SystemExit again and again, so it ends as
+    // soon as its blocking call returns, even if it catches the first ones.
+    if (pressingLeftBehind_)
+        return;
+    pressingLeftBehind_ = true;
+    const auto press = [this](const auto &self) -> void {
+        if (leftBehind_.isEmpty()) {
+            pressingLeftBehind_ = false;
+            return;
+        }
+        for (const std::shared_ptr<Run> &run : std::as_const(leftBehind_))
+            interrupt(run, true);
+        QTimer::singleShot(kStopGraceMs, this, [self] { self(self); });
+    };
+    press(press);
 }

@@ -18,16 +18,17 @@
 // instance per process (shared()); the interpreter is set up once and never
 // finalised, and its namespace persists from run to run.
 //
-// Threads: every operation is called on the main thread. After set-up the main
-// thread does not hold the interpreter lock; a run executes on its own worker
-// thread, output is read by two pipe readers, and results come back to the
-// main thread through queued calls, so the event loop stays live.
+// Threads: every operation is called on the main thread and none of them
+// waits for the interpreter lock there. A run executes on its own worker
+// thread (its set-up included), output is read by a reader thread, and
+// results come back to the main thread through queued calls, so the event
+// loop stays live. One run holds the interpreter at a time; later ones wait.
 class VYNExe : public QObject {
     Q_OBJECT
 public:
     using TextCallback = std::function<void(const QString &)>;
     using RunResult = std::expected<VYNExeRunOutput, VYNExeFailure>;
-    using ScriptResult = std::expected<std::pair<QString, QString>, VYNExeScriptFailure>;
+    using ScriptResult = std::expected<VYNExeScriptOutput, VYNExeScriptFailure>;
     using PipResult = std::expected<void, VYNExePipFailure>;
 
     static VYNExe &shared();
@@ -39,6 +40,9 @@ public:
     // Runs code on a worker thread. interactive: output through pipes,
     // forwarded as it arrives, with input prompts; otherwise output goes to
     // two files in a private temporary folder and is read at the end.
+    // Runs wait for the one before them; a tool run (not interactive) asked
+    // for while the user's program runs fails with busyWithProgram.
+    // Cancelling the future stops the run (or drops it while it waits).
     QFuture<RunResult> repl_execute(const QString &code, bool interactive, const std::optional<QString> &scriptPath,
                                     const std::optional<QuelboRunConfiguration> &configuration, bool presentationFlag,
                                     TextCallback onOutput, TextCallback onPrompt);
@@ -52,15 +56,21 @@ public:
 
     // Hands the waiting program one line (without its line end).
     void submitInput(const QString &text);
-    // Abandons the current run and interrupts its worker.
+    // Stops the user's current run: its threads are interrupted, its child
+    // processes ended, and a worker blocked where the interpreter cannot reach
+    // it is left behind, so the run ends within a second. Only a worker inside
+    // one long call holding the interpreter lock keeps the next run waiting.
     void forceStop();
 
     bool isExecuting() const { return isExecuting_; }
     std::optional<QString> currentExecutingFile() const { return currentExecutingFile_; }
     // True from a recognised prompt until input is written or the run is stopped.
     bool isWaitingForInput() const { return waitingForInput_; }
-    // True while a worker thread of a run (stopped or not) is alive.
+    // True while a run (stopped or not) holds the interpreter.
     bool hasLiveWorker() const;
+    // The text a run gets when it waits for a stopped program that is inside
+    // one long call the interpreter cannot interrupt.
+    static QString stuckStopMessage();
 
     void setConsolePresenter(std::weak_ptr<QuelboConsolePresenting> presenter) { consoleViewController_ = std::move(presenter); }
     void setFolders(VYNExeFolders folders) { folders_ = std::move(folders); }
@@ -101,6 +111,9 @@ private:
     struct Run;
     struct Python;
     void initREPLSession();
+    void installRuntimeSupport();
+    void startNext();
+    void start(const std::shared_ptr<Run> &run);
     void startWorker(const std::shared_ptr<Run> &run);
     void startReader(const std::shared_ptr<Run> &run, int outFd, int errFd);
     void drainCapture(const std::shared_ptr<Run> &run);
@@ -108,9 +121,18 @@ private:
     void handleStderrData(const std::shared_ptr<Run> &run, const QString &text);
     void workerFinished(const std::shared_ptr<Run> &run);
     void finishIfDone(const std::shared_ptr<Run> &run);
+    void complete(const std::shared_ptr<Run> &run, RunResult result);
+    void stopRun(const std::shared_ptr<Run> &run);
+    void interrupt(const std::shared_ptr<Run> &run, bool insist);
+    void settleStop(const std::shared_ptr<Run> &run);
+    void leaveBehind(const std::shared_ptr<Run> &run);
+    void pressLeftBehind();
 
     std::unique_ptr<Python> py_;
-    std::shared_ptr<Run> run_;
+    std::shared_ptr<Run> run_;                  // the run holding the interpreter
+    QList<std::shared_ptr<Run>> queue_;         // runs waiting for it
+    QList<std::shared_ptr<Run>> leftBehind_;    // stopped workers still blocked
+    bool pressingLeftBehind_ = false;
     bool waitingForInput_ = false;
     bool isExecuting_ = false;
     std::optional<QString> currentExecutingFile_;

@@ -7,4 +7,8 @@ namespace VYNExePythonSource {
 extern const char *const inputPrelude;
 // Defines __thread_exec_func, the body of a run's worker thread.
 extern const char *const workerScript;
+// The module "_quelbo_runtime", installed once at set-up: the streams that
+// route each thread's output to its run, the thread, child-process and
+// sleep wrappers, and what a run restores when it ends.
+extern const char *const runtimeSupport;
 } // namespace VYNExePythonSource

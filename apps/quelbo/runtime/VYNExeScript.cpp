@@ -46,7 +46,7 @@ QFuture<VYNExe::ScriptResult> VYNExe::vyn_execute_script(const QString &code, co
                 }
                 logDebug(QStringLiteral("   - repl_execute returned"));
                 logDebug(QStringLiteral("<<< vyn_execute_script completed"));
-                finish(std::make_pair(result->stdoutText, result->stderrText));
+                finish(VYNExeScriptOutput({result->stdoutText, result->stderrText}, result->exitStatus));
             });
     };
 
@@ -98,7 +98,7 @@ QFuture<VYNExe::ScriptResult> VYNExe::vyn_execute_script(const QString &code, co
             };
             QuelboFuture::then(helper_.runPythonStreaming(request), this, [finish](const std::expected<std::pair<QString, QString>, QString> &result) {
                 if (result)
-                    finish(*result);
+                    finish(VYNExeScriptOutput(*result));
                 else
                     finish(ScriptResult(std::unexpect, VYNExeScriptFailure{VYNExeScriptError::helperRunFailed, result.error()}));
             });

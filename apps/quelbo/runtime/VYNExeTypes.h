@@ -8,11 +8,12 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 // Failures of an embedded run.
 enum class VYNExeError {
     replNotInitialized,  // the interpreter or its namespace was never set up
-    workerStillRunning,  // a stopped run's worker has not ended yet
+    busyWithProgram,     // a tool was asked for while the user's program runs
     outputFileFailed,    // a non-interactive run's output file could not be replaced or read
     pipeFailed,          // the capture pipes could not be made
     pythonFailed,        // the interpreter refused a set-up step of the run
@@ -27,11 +28,25 @@ struct VYNExeFailure {
 QString vynExeErrorMessage(const VYNExeFailure &failure);
 
 // What a run returns: standard output, standard error, and whether either
-// holds anything.
+// holds anything; the program's exit status (absent when it was stopped).
 struct VYNExeRunOutput {
     QString stdoutText;
     QString stderrText;
     bool hadOutput = false;
+    std::optional<int> exitStatus;
+    bool stopped = false;
+};
+
+// What a run of the user's code returns: its standard output and standard
+// error (first and second), and the program's exit status when it is known
+// (not for a stopped run, nor for a run in Quelbo Helper).
+struct VYNExeScriptOutput : std::pair<QString, QString> {
+    VYNExeScriptOutput() = default;
+    VYNExeScriptOutput(std::pair<QString, QString> texts, std::optional<int> status = std::nullopt)
+        : std::pair<QString, QString>(std::move(texts)), exitStatus(status)
+    {
+    }
+    std::optional<int> exitStatus;
 };
 
 // The folders the runner reads, asked when they are needed. By default they

@@ -220,81 +220,6 @@ TEST(EmbeddedRun, NonInteractiveRunReadsItsOutputFromFilesAtTheEnd)
     EXPECT_EQ(second->stderrText, QString());
 }
 
-TEST(EmbeddedRun, StopEndsABusyLoopPromptlyAndTheNextRunWorks)
-{
-    VYNExe &runner = startedRuntime();
-    Captured captured;
-    auto future = runner.repl_execute(QStringLiteral("print('spinning', flush=True)\nwhile True:\n    pass\n"), true,
-                                      std::nullopt, std::nullopt, false, [&](const QString &t) { captured.output += t; }, {});
-    ASSERT_TRUE(spinUntil([&] { return captured.output.contains(QStringLiteral("spinning")); }));
-    // The interface stays live while user code spins: we are spinning the
-    // event loop here and output arrived.
-    QElapsedTimer timer;
-    timer.start();
-    runner.forceStop();
-    auto result = awaitResult(future);
-    EXPECT_LT(timer.elapsed(), 1000);
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->stdoutText, QString());
-    EXPECT_FALSE(runner.hasLiveWorker());
-
-    auto next = runCode(QStringLiteral("print(21 * 2)"));
-    ASSERT_TRUE(next);
-    EXPECT_EQ(next->stdoutText, QStringLiteral("42\n"));
-}
-
-TEST(EmbeddedRun, StopEndsALongSleepPromptly)
-{
-    VYNExe &runner = startedRuntime();
-    Captured captured;
-    auto future = runner.repl_execute(QStringLiteral("import time\nfrom time import sleep\nprint('napping', flush=True)\n"
-                                                     "sleep(100)\ntime.sleep(100)\n"),
-                                      true, std::nullopt, std::nullopt, false, [&](const QString &t) { captured.output += t; }, {});
-    ASSERT_TRUE(spinUntil([&] { return captured.output.contains(QStringLiteral("napping")); }));
-    QElapsedTimer timer;
-    timer.start();
-    runner.forceStop();
-    ASSERT_TRUE(awaitResult(future));
-    EXPECT_LT(timer.elapsed(), 1000);
-    EXPECT_FALSE(runner.hasLiveWorker());
-
-    // Short and fractional sleeps still last as long as asked.
-    QElapsedTimer nap;
-    nap.start();
-    auto slept = runCode(QStringLiteral("import time\ntime.sleep(0.3)\ntime.sleep(0)\nprint('ok')"));
-    ASSERT_TRUE(slept);
-    EXPECT_EQ(slept->stdoutText, QStringLiteral("ok\n"));
-    EXPECT_GE(nap.elapsed(), 300);
-}
-
-TEST(EmbeddedRun, ProgramThatSwallowsTheFirstStopBlocksNewRunsUntilTheSecond)
-{
-    VYNExe &runner = startedRuntime();
-    Captured captured;
-    auto future = runner.repl_execute(QStringLiteral("import time\n"
-                                                     "print('ready', flush=True)\n"
-                                                     "while True:\n"
-                                                     "    try:\n"
-                                                     "        while True:\n"
-                                                     "            time.sleep(0.01)\n"
-                                                     "    except KeyboardInterrupt:\n"
-                                                     "        pass\n"),
-                                      true, std::nullopt, std::nullopt, false, [&](const QString &t) { captured.output += t; }, {});
-    ASSERT_TRUE(spinUntil([&] { return captured.output.contains(QStringLiteral("ready")); }));
-    runner.forceStop();
-    spinUntil([] { return false; }, 200);
-    EXPECT_FALSE(future.isFinished());
-    EXPECT_TRUE(runner.hasLiveWorker());
-
-    auto refused = awaitResult(runner.repl_execute(QStringLiteral("print(1)"), true, std::nullopt, std::nullopt, false, {}, {}));
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().error, VYNExeError::workerStillRunning);
-
-    runner.forceStop();  // insists with SystemExit
-    ASSERT_TRUE(awaitResult(future));
-    EXPECT_FALSE(runner.hasLiveWorker());
-}
-
 TEST(EmbeddedRun, StopWithoutARunOnlyLogs)
 {
     VYNExe &runner = startedRuntime();
@@ -351,4 +276,161 @@ TEST(EmbeddedRun, PromptSplitBetweenWritesOrSpanningLinesIsRecognisedOnce)
         EXPECT_TRUE(result->stdoutText.startsWith(QStringLiteral("'a"))) << qPrintable(result->stdoutText);
         EXPECT_FALSE(result->stderrText.contains(QStringLiteral("__TARNO_INPUT_PROMPT__"))) << qPrintable(result->stderrText);
     }
+}
+
+namespace {
+
+// A script file in a folder of its own, run as the run command runs it.
+struct ScriptFolder {
+    QTemporaryDir dir;
+
+    QString write(const QString &name, const QByteArray &text)
+    {
+        const QString path = QDir(dir.path()).canonicalPath() + QLatin1Char('/') + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        return path;
+    }
+
+    VYNExe::RunResult run(const QString &name, Captured *captured = nullptr)
+    {
+        const QString path = QDir(dir.path()).canonicalPath() + QLatin1Char('/') + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        QuelboRunConfiguration target;
+        target.scriptPath = path;
+        target.workingDirectoryPath = QDir(dir.path()).canonicalPath();
+        return runCode(QString::fromUtf8(file.readAll()), captured, target, name);
+    }
+};
+
+} // namespace
+
+TEST(EmbeddedRun, TheExitStatusIsPartOfTheResult)
+{
+    const struct {
+        const char *code;
+        std::optional<int> status;
+        const char *stderrPart;
+    } cases[] = {
+        {"print('fine')", 0, ""},
+        {"import sys\nsys.exit(3)", 3, ""},
+        {"import sys\nsys.exit(-1)", -1, ""},
+        {"import sys\nsys.exit(None)", 0, ""},
+        {"import sys\nsys.exit('bad input')", 1, "bad input"},
+        {"raise ValueError('broken')", 1, "ValueError: broken"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        auto result = runCode(QString::fromUtf8(c.code));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->exitStatus, c.status);
+        EXPECT_FALSE(result->stopped);
+        EXPECT_TRUE(result->stderrText.contains(QString::fromUtf8(c.stderrPart))) << qPrintable(result->stderrText);
+    }
+}
+
+TEST(EmbeddedRun, AMultiprocessingPoolRunsAFunctionOfTheScript)
+{
+    ScriptFolder folder;
+    folder.write(QStringLiteral("pool.py"), "import multiprocessing, os\n"
+                                            "def square(n):\n"
+                                            "    return n * n\n"
+                                            "def shout(n):\n"
+                                            "    print('worker', n, flush=True)\n"
+                                            "if __name__ == '__main__':\n"
+                                            "    with multiprocessing.Pool(2) as pool:\n"
+                                            "        print(pool.map(square, range(6)))\n"
+                                            "    p = multiprocessing.Process(target=shout, args=(7,))\n"
+                                            "    p.start()\n"
+                                            "    p.join()\n"
+                                            "    print(multiprocessing.get_start_method(), p.exitcode)\n");
+    Captured captured;
+    auto result = folder.run(QStringLiteral("pool.py"), &captured);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->stdoutText, QStringLiteral("[0, 1, 4, 9, 16, 25]\nworker 7\nspawn 0\n"))
+        << qPrintable(result->stderrText);
+    EXPECT_EQ(result->exitStatus, 0);
+    // The script's module does not outlive its run.
+    auto after = runCode(QStringLiteral("import sys\nprint(hasattr(sys.modules.get('__main__'), 'square'))"));
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->stdoutText, QStringLiteral("False\n"));
+}
+
+TEST(EmbeddedRun, EachScriptRunStartsClean)
+{
+    ScriptFolder folder;
+    folder.write(QStringLiteral("helper.py"), "VALUE = 'first'\n");
+    folder.write(QStringLiteral("main.py"), "import logging, helper\n"
+                                            "logging.basicConfig(level=logging.INFO, format='one %(message)s')\n"
+                                            "logging.info(helper.VALUE)\n"
+                                            "print(helper.VALUE, 'leftover' in globals())\n"
+                                            "leftover = True\n");
+    auto first = folder.run(QStringLiteral("main.py"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->stdoutText, QStringLiteral("first False\n"));
+    EXPECT_EQ(first->stderrText, QStringLiteral("one first\n"));
+
+    // The edited module is imported afresh; the earlier run's logging set-up
+    // and names are gone.
+    folder.write(QStringLiteral("helper.py"), "VALUE = 'second, edited'\n");
+    folder.write(QStringLiteral("main.py"), "import logging, helper\n"
+                                            "logging.basicConfig(level=logging.INFO, format='two %(message)s')\n"
+                                            "logging.info(helper.VALUE)\n"
+                                            "print(helper.VALUE, 'leftover' in globals())\n");
+    auto second = folder.run(QStringLiteral("main.py"));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->stdoutText, QStringLiteral("second, edited False\n"));
+    EXPECT_EQ(second->stderrText, QStringLiteral("two second, edited\n"));
+}
+
+TEST(EmbeddedRun, ChildProcessesWriteToTheRunAndDoNotSeeTheInterpretersHome)
+{
+    Captured captured;
+    auto result = runCode(QStringLiteral("import os, subprocess\n"
+                                         "print('parent', flush=True)\n"
+                                         "subprocess.run(['sh', '-c', 'echo child; echo oops >&2'])\n"
+                                         "os.system('echo system')\n"
+                                         "env = subprocess.run(['env'], capture_output=True, text=True).stdout\n"
+                                         "print('PYTHONHOME=' in env, 'PYTHONPATH=' in env)\n"),
+                          &captured);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->stdoutText, QStringLiteral("parent\nchild\nsystem\nFalse False\n"));
+    EXPECT_EQ(captured.output, result->stdoutText);
+    EXPECT_EQ(result->stderrText, QStringLiteral("oops\n"));
+}
+
+TEST(EmbeddedRun, OutputAfterATypedAheadAnswerFollowsItsPrompt)
+{
+    VYNExe &runner = startedRuntime();
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        SCOPED_TRACE(attempt);
+        QStringList events;
+        auto future = runner.repl_execute(QStringLiteral("print('before')\nname = input('Name: ')\nprint('after', name)\n"),
+                                          true, std::nullopt, std::nullopt, false,
+                                          [&](const QString &text) { events.append(QStringLiteral("out:") + text); },
+                                          [&](const QString &prompt) { events.append(QStringLiteral("prompt:") + prompt); });
+        // Typed before the program asks.
+        runner.submitInput(QStringLiteral("Ada"));
+        auto result = awaitResult(future);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(events.join(QLatin1Char('|')), QStringLiteral("out:before\n|prompt:Name:|out:after Ada\n"));
+    }
+}
+
+TEST(EmbeddedRun, TwoThousandRunsInOneProcess)
+{
+    QElapsedTimer nap;
+    for (int i = 0; i < 2000; ++i) {
+        const bool last = i == 1999;
+        if (last)
+            nap.start();
+        auto result = runCode(QStringLiteral("import time\ntime.sleep(%1)\nprint(%2)").arg(last ? "0.3" : "0").arg(i));
+        ASSERT_TRUE(result) << i;
+        ASSERT_EQ(result->stdoutText, QString::number(i) + QLatin1Char('\n')) << qPrintable(result->stderrText);
+        ASSERT_EQ(result->stderrText, QString());
+    }
+    // The sliced sleep still lasts as long as asked.
+    EXPECT_GE(nap.elapsed(), 300);
 }

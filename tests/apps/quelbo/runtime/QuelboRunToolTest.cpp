@@ -27,11 +27,34 @@ TEST(QuelboRunTool, RunsAFileWithArgumentsInputAndATraceback)
     ASSERT_TRUE(tool.waitForFinished(60000));
     const QString out = QString::fromUtf8(tool.readAllStandardOutput());
     const QString err = QString::fromUtf8(tool.readAllStandardError());
-    EXPECT_EQ(tool.exitCode(), 0) << qPrintable(err);
+    EXPECT_EQ(tool.exitCode(), 1) << qPrintable(err);  // the uncaught exception's status
     EXPECT_TRUE(out.contains("args ['one', 'two']\n")) << qPrintable(out);
     EXPECT_TRUE(out.contains("Hello Ada\n")) << qPrintable(out);
     EXPECT_TRUE(err.contains(QString("File \"%1\", line 5, in <module>").arg(script))) << qPrintable(err);
     EXPECT_TRUE(err.contains("RuntimeError: boom")) << qPrintable(err);
+}
+
+TEST(QuelboRunTool, ExitsWithTheProgramsStatus)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char *code;
+        int status;
+    } cases[] = {{"print('ok')\n", 0}, {"import sys\nsys.exit(3)\n", 3}, {"import sys\nsys.exit(-1)\n", 255}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        const QString script = dir.filePath("status.py");
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.code);
+        file.close();
+        QProcess tool;
+        tool.start(QString(QUELBO_BINARY_DIR) + "/bin/quelbo-run", {script});
+        tool.closeWriteChannel();
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(tool.exitCode(), c.status) << tool.readAllStandardError().toStdString();
+    }
 }
 
 TEST(QuelboRunTool, MissingFileIsAUsageError)

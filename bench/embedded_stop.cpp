@@ -1,0 +1,162 @@
+// links: quelbo_runtime
+//
+// Stop and output floods in the embedded interpreter, a timed harness run by
+// hand (build/bench/bench_embedded_stop):
+//  - Stop table: for each kind of program, the time from Stop to the end of
+//    its run (goal: under 1 s each) and the main thread's longest stall
+//    meanwhile (Stop itself included);
+//  - flood: 2,000,000 lines of 80 characters through the runtime, next to
+//    `/usr/bin/python3.11 flood.py > /dev/null` with Python's default
+//    buffering; the process's memory at the end and at its peak, and the
+//    event loop's longest stall during the flood.
+#include "apps/quelbo/runtime/VYNExe.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
+
+// Spins the event loop until done() holds; returns the longest single turn.
+template <class F>
+double spin(F done)
+{
+    double longest = 0;
+    while (!done()) {
+        const auto start = Clock::now();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        longest = std::max(longest, seconds(Clock::now() - start));
+    }
+    return longest;
+}
+
+qint64 statusKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+double runSubprocess(const QString &script)
+{
+    std::vector<QByteArray> env;
+    for (char **entry = environ; *entry; ++entry)
+        if (!QByteArray(*entry).startsWith("PYTHONUNBUFFERED="))
+            env.emplace_back(*entry);
+    std::vector<char *> envp;
+    for (QByteArray &text : env)
+        envp.push_back(text.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const QByteArray path = script.toLocal8Bit();
+    char *argv[] = {const_cast<char *>("/usr/bin/python3.11"), const_cast<char *>(path.constData()), nullptr};
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data()) != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return seconds(Clock::now() - start);
+}
+
+void stopTable()
+{
+    const struct {
+        const char *name;
+        const char *code;
+    } programs[] = {
+        {"busy loop", "print('ready', flush=True)\nwhile True:\n    pass\n"},
+        {"sleep(600)", "import time\nprint('ready', flush=True)\ntime.sleep(600)\n"},
+        {"input()", "print('ready', flush=True)\ninput()\n"},
+        {"socket accept()",
+         "import socket\ns = socket.socket()\ns.bind(('127.0.0.1', 0))\ns.listen()\nprint('ready', flush=True)\ns.accept()\n"},
+        {"select 60 s", "import select\nprint('ready', flush=True)\nselect.select([], [], [], 60)\n"},
+        {"Event().wait(60)", "import threading\nprint('ready', flush=True)\nthreading.Event().wait(60)\n"},
+        {"subprocess sleep 60", "import subprocess\nprint('ready', flush=True)\nsubprocess.run(['sleep', '60'])\n"},
+        {"output flood", "print('ready', flush=True)\nwhile True:\n    print('x' * 80)\n"},
+    };
+    VYNExe &runner = VYNExe::shared();
+    std::printf("%-22s %14s %20s\n", "program", "Stop to end", "longest main stall");
+    for (const auto &program : programs) {
+        bool ready = false;
+        auto future = runner.repl_execute(QString::fromUtf8(program.code), true, std::nullopt, std::nullopt, false,
+                                          [&](const QString &text) { ready = ready || text.contains(QLatin1String("ready")); },
+                                          {});
+        spin([&] { return ready; });
+        spin([start = Clock::now()] { return Clock::now() - start > std::chrono::milliseconds(200); });
+        const auto start = Clock::now();
+        runner.forceStop();
+        const double stopCall = seconds(Clock::now() - start);
+        const double longest = spin([&] { return future.isFinished(); });
+        const double elapsed = seconds(Clock::now() - start);
+        std::printf("%-22s %11.0f ms %17.1f ms\n", program.name, elapsed * 1000, std::max(stopCall, longest) * 1000);
+        // The next run must start; it is not timed.
+        auto next = runner.repl_execute(QStringLiteral("pass"), true, std::nullopt, std::nullopt, false, {}, {});
+        spin([&] { return next.isFinished(); });
+    }
+}
+
+void flood(QTemporaryDir &dir)
+{
+    const char *code = "for i in range(2000000):\n    print('x' * 80)\n";
+    const QString script = dir.filePath(QStringLiteral("flood.py"));
+    QFile file(script);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(code);
+    file.close();
+
+    VYNExe &runner = VYNExe::shared();
+    qint64 received = 0;
+    const auto start = Clock::now();
+    auto future = runner.repl_execute(QString::fromLatin1(code), true, std::nullopt, std::nullopt, false,
+                                      [&](const QString &text) { received += text.size(); }, {});
+    const double longest = spin([&] { return future.isFinished(); });
+    const double embedded = seconds(Clock::now() - start);
+    const double reference = runSubprocess(script);
+    std::printf("\nflood of 2,000,000 lines of 80 characters\n");
+    std::printf("  embedded run:                      %8.2f s (%s)\n", embedded,
+                received == 81LL * 2000000 ? "every line arrived" : "LINES LOST");
+    std::printf("  python3.11 flood.py > /dev/null:   %8.2f s\n", reference);
+    std::printf("  longest event-loop stall:          %8.1f ms\n", longest * 1000);
+    std::printf("  memory at the end (VmRSS):         %8.1f MiB\n", statusKiB("VmRSS:") / 1024.0);
+    std::printf("  peak memory of the process (VmHWM): %7.1f MiB\n", statusKiB("VmHWM:") / 1024.0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Quelbo"));
+    if (qEnvironmentVariableIsEmpty("QUELBO_RESOURCES"))
+        qputenv("QUELBO_RESOURCES", QCoreApplication::applicationDirPath().toUtf8() + "/../share/quelbo");
+    VYNExe::shared().setHelperBridge(VYNExeHelperBridge{});
+    VYNExe::shared().initializePython();
+    if (!VYNExe::shared().isInitialized())
+        return 1;
+    QTemporaryDir dir;
+    stopTable();
+    flood(dir);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
