@@ -986,7 +986,7 @@ void VYNExe::startReader(const std::shared_ptr<Run> &run, int outFd, int errFd)
             const bool ended = finish || (!outOpen && !errOpen);
             bool post = false;
             {
-                std::unique_lock guard(channel.lock);
+                std::lock_guard guard(channel.lock);
                 if (!channel.discard) {
                     auto &pending = channel.pending;
                     for (const auto &[isOut, text] :
@@ -1007,15 +1007,16 @@ void VYNExe::startReader(const std::shared_ptr<Run> &run, int outFd, int errFd)
                 if (post)
                     channel.posted = true;
                 channel.changed.notify_all();
-                if (!ended)
-                    channel.changed.wait(guard, [&] {
-                        return channel.pendingChars < kPendingCap || channel.discard || channel.finish;
-                    });
             }
             if (post)
                 QMetaObject::invokeMethod(this, [this, run] { drainCapture(run); }, Qt::QueuedConnection);
             if (ended)
                 break;
+            // Posted first: the main thread is what makes room.
+            std::unique_lock guard(channel.lock);
+            channel.changed.wait(guard, [&] {
+                return channel.pendingChars < kPendingCap || channel.discard || channel.finish;
+            });
         }
         ::close(outFd);
         ::close(errFd);
