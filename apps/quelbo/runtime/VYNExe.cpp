@@ -553,6 +553,30 @@ PyObject *callRuntime(const char *name, PyObject *argument = nullptr)
     return result;
 }
 
+// Python 3.11 keeps one interpreter-wide flag saying that some thread has an
+// asynchronous exception waiting; only the receiving thread clears it, when it
+// takes the exception. While the receiver is blocked (or if it ended first)
+// the flag stays set, and with a trace function installed (coverage, a
+// debugger) every Python call then spins at its first line. Taking an
+// exception of our own clears the flag; a thread still holding one sets it
+// again when it next takes the interpreter lock. Lock held; an exception
+// waiting for the calling thread is dropped.
+void settleInterruptFlag()
+{
+    // Any code object's first instruction looks at the flag.
+    static PyObject *probe = Py_CompileString("None", "<quelbo>", Py_eval_input);
+    PyObject *scope = PyDict_New();
+    if (!probe || !scope) {
+        Py_XDECREF(scope);
+        PyErr_Clear();
+        return;
+    }
+    PyThreadState_SetAsyncExc(PyThread_get_thread_ident(), PyExc_KeyboardInterrupt);
+    Py_XDECREF(PyEval_EvalCode(probe, scope, scope));
+    Py_DECREF(scope);
+    PyErr_Clear();
+}
+
 // Sends an exception to every thread of the listed idents. Lock held.
 void raiseIn(PyObject *idents, PyObject *exception)
 {
@@ -564,6 +588,7 @@ void raiseIn(PyObject *idents, PyObject *exception)
             PyThreadState_SetAsyncExc(ident, exception);
         PyErr_Clear();
     }
+    settleInterruptFlag();
 }
 
 // The process's children among the given pids, with all their descendants.
@@ -814,6 +839,7 @@ void VYNExe::startWorker(const std::shared_ptr<Run> &run)
     // Only the pointer is taken here: copying the handle would need the lock.
     std::thread([this, run, globalsPtr = py_->replGlobals.ptr()] {
         PyGILState_STATE gil = PyGILState_Ensure();
+        settleInterruptFlag();
         WorkerSetUp setUp;
         py::object streams[3];
         try {
@@ -889,7 +915,7 @@ void VYNExe::startWorker(const std::shared_ptr<Run> &run)
         // From here on nothing may interrupt the clean-up: an interrupt sent
         // before this point is withdrawn.
         run->ending = true;
-        PyThreadState_SetAsyncExc(PyThread_get_thread_ident(), nullptr);
+        settleInterruptFlag();
         if (run->state) {
             PyObject *leftovers = callRuntime("end", run->state);
             if (!leftovers)

@@ -146,6 +146,33 @@ TEST(EmbeddedStop, ALongCallHoldingTheInterpreterMakesTheNextRunWaitWithAMessage
     EXPECT_EQ(waiting, VYNExe::stuckStopMessage() + QStringLiteral("after the call\n"));
 }
 
+TEST(EmbeddedStop, ATraceFunctionStillWorksAfterRunsAndStops)
+{
+    // Coverage and debuggers install a trace function; an interrupt still
+    // signalled for a thread that no longer takes it must not stall them.
+    const QString traced = QStringLiteral("import sys\n"
+                                          "def tracer(frame, event, arg):\n    return tracer\n"
+                                          "def answer():\n    return 41\n"
+                                          "sys.settrace(tracer)\nvalue = answer() + 1\nsys.settrace(None)\n"
+                                          "print(value)\n");
+    VYNExe &runner = startedRuntime();
+    const auto expectTracedRunWorks = [&] {
+        auto result = awaitResult(runner.repl_execute(traced, true, std::nullopt, std::nullopt, false, {}, {}));
+        ASSERT_TRUE(result) << qPrintable(vynExeErrorMessage(result.error()));
+        EXPECT_EQ(result->stdoutText, QStringLiteral("42\n"));
+    };
+    ASSERT_TRUE(awaitResult(runner.repl_execute(QStringLiteral("x = 1"), true, std::nullopt, std::nullopt, false, {}, {})));
+    expectTracedRunWorks();
+
+    // A program left behind in a blocking call keeps its interrupt pending.
+    Started started;
+    startUntilReady(started, QStringLiteral("import socket\ns = socket.socket()\ns.bind(('127.0.0.1', 0))\n"
+                                            "s.listen()\nprint('ready', flush=True)\ns.accept()\n"));
+    runner.forceStop();
+    ASSERT_TRUE(awaitResult(started.future));
+    expectTracedRunWorks();
+}
+
 TEST(EmbeddedStop, OutputOfALeftBehindProgramNeverReachesALaterRun)
 {
     // The program's thread is blocked in a call Python cannot interrupt and
