@@ -123,10 +123,12 @@ TEST(EmbeddedStop, ChildProcessesOfTheProgramAreEnded)
 TEST(EmbeddedStop, ALongCallHoldingTheInterpreterMakesTheNextRunWaitWithAMessage)
 {
     // A C function called with the interpreter lock held, as a long
-    // computation in C would be.
+    // computation in C would be. "ready" comes from inside the call (its
+    // shell writes it), so Stop always finds the program in there.
     Started started;
-    startUntilReady(started, QStringLiteral("import ctypes\nlibc = ctypes.PyDLL(None)\n"
-                                            "print('ready', flush=True)\nlibc.usleep(4000000)\n"
+    startUntilReady(started, QStringLiteral("import ctypes, os, sys\nlibc = ctypes.PyDLL(None)\n"
+                                            "out = '/proc/%d/fd/%d' % (os.getpid(), sys.stdout.fileno())\n"
+                                            "libc.system(('echo ready > %s; sleep 4' % out).encode())\n"
                                             "while True:\n    pass\n"));
     VYNExe &runner = startedRuntime();
     runner.forceStop();
