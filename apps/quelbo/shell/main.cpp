@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -29,6 +30,21 @@ bool displayAvailable()
     if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland"))
         return true;
     return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
+}
+
+// The web engine refuses to start its pages as root while its sandbox is on,
+// which would leave every editor page blank; as root it runs without it.
+// Returns whether the sandbox had to be turned off.
+bool allowWebPagesAsRoot()
+{
+    if (::geteuid() != 0)
+        return false;
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (flags.contains("--no-sandbox"))
+        return false;
+    flags.append(flags.isEmpty() ? "--no-sandbox" : " --no-sandbox");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    return true;
 }
 
 // One project window per standardized folder.
@@ -60,6 +76,7 @@ int main(int argc, char **argv)
         std::fputs("quelbo: no display found (set DISPLAY or WAYLAND_DISPLAY, or run under xvfb-run)\n", stderr);
         return EXIT_FAILURE;
     }
+    const bool sandboxOff = allowWebPagesAsRoot();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quelbo"));
     QApplication::setOrganizationName(QString());
@@ -67,6 +84,8 @@ int main(int argc, char **argv)
     QApplication::setStyle(QStringLiteral("Fusion"));
 
     ALog().configure(zoapp_env::prd);
+    if (sandboxOff)
+        ALog().xwarning(QStringLiteral("[Launch] Running as root: web pages run without the web engine's sandbox."));
 
     // `quelbo FOLDER` opens that folder's project window.
     const QStringList arguments = QApplication::arguments().mid(1);
