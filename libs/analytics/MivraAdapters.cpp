@@ -164,6 +164,12 @@ MivraResult<MivraHTTPResponse> NetworkMivraTransport::send(const MivraHTTPReques
     QNetworkReply *reply = manager.sendCustomRequest(req, request.method, request.body);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // The whole exchange has a deadline too: a peer that accepted the
+    // request and then went silent must not hold the upload for ever.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    deadline.start(request.timeoutSeconds * 1000);
     if (!reply->isFinished())
         loop.exec();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

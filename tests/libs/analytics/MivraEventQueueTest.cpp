@@ -39,6 +39,8 @@ struct Service {
     QList<int> statuses; // consumed in order; the last one repeats; 0 resets the connection
     int delayMs = 0;     // a slow service
     QStringList received;
+    // Uploads still out finish before the server goes.
+    ~Service() { QThreadPool::globalInstance()->waitForDone(); }
     Service()
     {
         server.listen();

@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QMutex>
 #include <QThread>
+#include <QThreadPool>
 #include <QStringList>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -137,6 +138,9 @@ struct LoopbackAnalytics {
             return TestHttpServer::Response{200, {}, QStringLiteral(R"({"accepted":%1})").arg(n).toUtf8()};
         });
     }
+    // Uploads still out finish against the service before it goes, so no
+    // worker is left waiting on a closed server when the process ends.
+    ~LoopbackAnalytics() { QThreadPool::globalInstance()->waitForDone(); }
     std::unique_ptr<ZoMivraLite> make()
     {
         ZoMivraLite::Collaborators c = ZoMivraLite::systemCollaborators();

@@ -195,7 +195,11 @@ TEST_F(ZoMivraLiteTest, DataErasureRepliesThatEndAtOnce)
         auto r = offMain([&] { return lite->removeMyData(); });
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error(), c.error) << c.status;
-        EXPECT_EQ(server.requests().size(), c.status == 503 ? 4 : 1) << c.status;
+        // Only erasure requests count: the launch events may be uploaded meanwhile.
+        int erasures = 0;
+        for (const auto &request : server.requests())
+            erasures += request.path == "/v1/data-erasure" ? 1 : 0;
+        EXPECT_EQ(erasures, c.status == 503 ? 4 : 1) << c.status;
     }
     EXPECT_EQ(describeMivraFailure(MivraDataErasureError::rejected(404)),
               QStringLiteral("The server rejected data erasure (HTTP 404)."));
