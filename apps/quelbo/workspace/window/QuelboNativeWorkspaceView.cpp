@@ -10,7 +10,9 @@
 #include "QuelboWorkspaceLayoutRules.h"
 #include "QuelboWorkspaceSurfaceFactories.h"
 
+#include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
 #include "apps/quelbo/foundation/KelUrlUtility.h"
+#include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
@@ -108,6 +110,14 @@ QuelboNativeWorkspaceView::QuelboNativeWorkspaceView(QuelboNativeWorkspaceModel 
     outer->addLayout(row, 1);
 
     confirmations_ = new QuelboWorkspaceConfirmations(model, this);
+
+    // The editor bridge follows the engine setting at once.
+    connect(&QuelboEditorEngineManager::shared(), &QuelboEditorEngineManager::changed, this, [weakModel = QPointer(&model)] {
+        if (!weakModel)
+            return;
+        weakModel->editorBridge().activeEngine = QuelboEditorEngineManager::shared().selectedEngine();
+        weakModel->publish();
+    });
 
     auto &notifications = QuelboNotificationCenter::shared();
     const QPointer<QuelboNativeWorkspaceModel> weak(&model);
@@ -219,6 +229,7 @@ void QuelboNativeWorkspaceView::windowDidAppear()
     appeared_ = true;
     if (window())
         window()->installEventFilter(this);
+    model().editorBridge().activeEngine = QuelboEditorEngineManager::shared().selectedEngine();
     registerActive();
     model().mutableHelper().helperStatusChecked = false;
     model().publish();

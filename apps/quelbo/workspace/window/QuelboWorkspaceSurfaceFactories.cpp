@@ -3,6 +3,8 @@
 #include "QuelboWorkspaceRunExecution.h"
 
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
+#include "apps/quelbo/editor/native/QuelboJupyterPreviewView.h"
+#include "apps/quelbo/editor/native/QuelboNativeTextEditor.h"
 #include "apps/quelbo/editor/web/QuelboHTMLPreviewWebView.h"
 
 QuelboWorkspaceSurfaceFactories::QuelboWorkspaceSurfaceFactories()
@@ -13,6 +15,12 @@ QuelboWorkspaceSurfaceFactories::QuelboWorkspaceSurfaceFactories()
     };
     htmlPreview = [](QuelboNativeWorkspaceModel &model, const QuelboInk &, const QUrl &fileURL, QWidget *parent) -> QWidget * {
         return new QuelboHTMLPreviewWebView(&model, fileURL, parent);
+    };
+    nativeEditor = [](QuelboNativeWorkspaceModel &model, const QuelboInk &, QWidget *parent) -> QWidget * {
+        return new QuelboNativeTextEditor(&model, parent);
+    };
+    notebookPreview = [](QuelboNativeWorkspaceModel &, const QuelboInk &ink, const QUrl &fileURL, QWidget *parent) -> QWidget * {
+        return new QuelboJupyterPreviewView(fileURL, ink, parent);
     };
     execution = [](QuelboNativeWorkspaceModel &model) -> QuelboWorkspaceExecution * { return &QuelboWorkspaceRunExecution::of(model); };
 }
