@@ -2,14 +2,36 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
+#include <optional>
+
+class QuelboProjectStore;
+
 // The older window layer's manager; nothing implements it today, but the
-// reference is still handed down from controller to child.
+// reference is still handed down from controller to child. The stand-alone
+// editor host asks it for the operations below; each does nothing unless a
+// manager gives it a meaning.
 class KelFSGuiManagerProtocol : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
+
+    // The window's project store; none: the process-wide one.
+    virtual QuelboProjectStore *projectStore() const { return nullptr; }
+    // The file the editor shows; none: nothing is loaded.
+    virtual std::optional<QUrl> fileURLToShow() const { return std::nullopt; }
+    virtual void sendContentToPreview() {}
+    virtual void contentDidChange() {}
+    virtual void projectLanguageRequest(const QString &feature, const QString &filePath, qint64 line, qint64 column,
+                                        const std::optional<QString> &content, const std::optional<QString> &newName,
+                                        const std::optional<QString> &requestID)
+    {
+        Q_UNUSED(feature) Q_UNUSED(filePath) Q_UNUSED(line) Q_UNUSED(column) Q_UNUSED(content) Q_UNUSED(newName)
+        Q_UNUSED(requestID)
+    }
+    virtual void fileLoadingDidEnd() {}
 };
 
 class KelFSGuiManagerViewControllerProtocol {

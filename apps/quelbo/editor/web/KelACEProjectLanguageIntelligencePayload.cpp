@@ -1,9 +1,15 @@
 #include "KelACEProjectLanguageIntelligencePayload.h"
 
+#include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 #include "apps/quelbo/project/QuelboProjectSnapshot.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/runtime/QuelboBundledLanguageServerClient.h"
+#include "apps/quelbo/runtime/QuelboBundledToolchain.h"
+#include "apps/quelbo/runtime/VYNExe.h"
+#include "libs/utilities/QuelboFuture.h"
 
 #include <QJsonArray>
+#include <QPointer>
 
 bool quelboLanguageServerReady(const QuelboProjectSnapshot &snapshot, bool bundledAnalysisAvailable)
 {
@@ -29,6 +35,35 @@ KelACEProjectLanguageIntelligencePayload KelACEProjectLanguageIntelligencePayloa
                                && QuelboBundledLanguageServerClient::isAvailable());
     payload.completionWords = snapshot.languageCompletionWords;
     return payload;
+}
+
+QFuture<std::optional<KelACEProjectLanguageIntelligencePayload>>
+KelACEProjectLanguageIntelligencePayload::gather(QuelboExternalHelperClient &client, QuelboProjectStore &store,
+                                                 const std::optional<QUrl> &projectRoot, bool toolchainServerCounts,
+                                                 QObject *context)
+{
+    using Status = std::optional<QuelboExternalHelperClient::HelperStatus>;
+    using Environment = std::optional<QuelboExternalHelperClient::ProjectEnvironment>;
+    const std::optional<QString> custom = store.validatedCustomInterpreterPath();
+    QuelboExternalHelperClient *helper = &client;
+    // The Helper's answers block: ask on the client's workers.
+    const auto asked = client.async([helper, projectRoot, custom] {
+        const Status status = helper->status();
+        Environment environment;
+        if (projectRoot) {
+            if (auto reply = helper->projectEnvironment(*projectRoot, false, custom))
+                environment = *reply;
+        }
+        return std::pair{status, environment};
+    });
+    const QPointer<QuelboProjectStore> storeRef(&store);
+    return QuelboFuture::then(asked, context, [storeRef, toolchainServerCounts](const std::pair<Status, Environment> &answers) {
+        if (!storeRef)
+            return std::optional<KelACEProjectLanguageIntelligencePayload>();
+        const QuelboProjectSnapshot snapshot = storeRef->snapshot(answers.first, answers.second, VYNExe::projectStoreRuntime());
+        return std::optional(fromSnapshot(snapshot, QuelboBundledToolchain::isAvailable(QuelboToolchainCapability::analyze),
+                                          toolchainServerCounts));
+    });
 }
 
 QJsonObject KelACEProjectLanguageIntelligencePayload::toJson() const

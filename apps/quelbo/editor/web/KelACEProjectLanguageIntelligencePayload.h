@@ -1,11 +1,18 @@
 #pragma once
 
+#include <QFuture>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
-#include <expected>
+#include <QUrl>
 
+#include <expected>
+#include <optional>
+
+class QObject;
+class QuelboExternalHelperClient;
+class QuelboProjectStore;
 struct QuelboProjectSnapshot;
 
 // What the page needs to offer project language features.
@@ -22,6 +29,14 @@ struct KelACEProjectLanguageIntelligencePayload {
     static KelACEProjectLanguageIntelligencePayload fromSnapshot(const QuelboProjectSnapshot &snapshot,
                                                                  bool bundledAnalysisAvailable,
                                                                  bool toolchainServerCounts);
+
+    // The payload of a project as it stands: the Helper's status and the
+    // project's environment asked on the client's workers (none when
+    // unanswered), the snapshot built from the store on context's thread.
+    // None when the store went away meanwhile.
+    static QFuture<std::optional<KelACEProjectLanguageIntelligencePayload>>
+    gather(QuelboExternalHelperClient &client, QuelboProjectStore &store, const std::optional<QUrl> &projectRoot,
+           bool toolchainServerCounts, QObject *context);
 
     QJsonObject toJson() const;
     static std::expected<KelACEProjectLanguageIntelligencePayload, QString> fromJson(const QJsonObject &object);

@@ -16,6 +16,7 @@
 #include "apps/quelbo/runtime/VYNExe.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 #include "libs/platform/QuelboResources.h"
+#include "libs/utilities/QuelboFuture.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -131,7 +132,8 @@ QFuture<Result> QuelboACEEditorCoordinator::requestHelperLanguageFeature(const L
     wire.newName = request.newName;
     wire.customInterpreterPath = request.customInterpreterPath;
     const QuelboHelperRequest helperRequest = client->languageFeatureRequest(wire);
-    return client->transport().dataAsync(helperRequest).then(this, [](const QuelboHelperTransportResult &reply) {
+    // Replies finish on the client's workers: continue through a watcher.
+    return QuelboFuture::then(client->transport().dataAsync(helperRequest), this, [](const QuelboHelperTransportResult &reply) {
         auto decoded = QuelboExternalHelperClient::languageFeatureResult(reply);
         if (!decoded)
             return Result(std::unexpected(LanguageError{decoded.error().errorDescription(), false}));
@@ -159,8 +161,9 @@ QFuture<Result> QuelboACEEditorCoordinator::requestToolchainLanguageFeature(cons
         wire.extraPaths.append(sitePackages);
     if (const auto packages = QuelboBundledToolchain::pythonPackagesPath())
         wire.extraPaths.append(*packages);
-    return QuelboBundledLanguageServerClient::send(wire, wire.projectPath)
-        .then(this, [](const QuelboBundledLanguageServerClient::Result<QuelboBundledLanguageServerClient::Reply> &reply) {
+    return QuelboFuture::then(
+        QuelboBundledLanguageServerClient::send(wire, wire.projectPath), this,
+        [](const QuelboBundledLanguageServerClient::Result<QuelboBundledLanguageServerClient::Reply> &reply) {
             if (!reply)
                 return Result(std::unexpected(LanguageError{quelboBundledLanguageServerErrorMessage(reply.error()), true}));
             const QJsonDocument document = QJsonDocument::fromJson(reply->stdoutBytes);
@@ -390,28 +393,10 @@ void QuelboACEEditorCoordinator::pushLanguageIntelligence()
 {
     if (!model_)
         return;
-    QuelboExternalHelperClient *client = helperClient();
-    const QUrl project = model_->projectURL();
-    const std::optional<QString> custom = model_->projectStore().validatedCustomInterpreterPath();
-    using Status = std::optional<QuelboExternalHelperClient::HelperStatus>;
-    using Environment = std::optional<QuelboExternalHelperClient::ProjectEnvironment>;
-    // The Helper's answers block; ask on the client's workers and build the payload here.
-    client->async([client, project, custom] {
-        const Status status = client->status();
-        Environment environment;
-        if (status) {
-            if (auto reply = client->projectEnvironment(project, false, custom))
-                environment = *reply;
-        }
-        return std::pair{status, environment};
-    }).then(this, [this](const std::pair<Status, Environment> &answers) {
-        if (!model_)
-            return;
-        const QuelboProjectSnapshot snapshot = model_->projectStore().snapshot(answers.first, answers.second,
-                                                                              VYNExe::projectStoreRuntime());
-        const auto payload = KelACEProjectLanguageIntelligencePayload::fromSnapshot(
-            snapshot, QuelboBundledToolchain::isAvailable(QuelboToolchainCapability::analyze), true);
-        evaluate(QStringLiteral("main.set_project_language_intelligence('") + QuelboACEPageText::recordArgument(payload.toJson())
-                 + QStringLiteral("')"));
-    });
+    KelACEProjectLanguageIntelligencePayload::gather(*helperClient(), model_->projectStore(), model_->projectURL(), true, this)
+        .then(this, [this](const std::optional<KelACEProjectLanguageIntelligencePayload> &payload) {
+            if (payload)
+                evaluate(QStringLiteral("main.set_project_language_intelligence('")
+                         + QuelboACEPageText::recordArgument(payload->toJson()) + QStringLiteral("')"));
+        });
 }

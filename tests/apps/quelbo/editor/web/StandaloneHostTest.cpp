@@ -1,0 +1,109 @@
+// The stand-alone editor host: a plain window over the real editor page.
+#include "EditorModelFixture.h"
+
+#include "apps/quelbo/editor/web/KelFSAceEditorViewController.h"
+#include "libs/utilities/ZoLogger.h"
+
+#include <QWebEngineView>
+
+namespace {
+
+// A window manager that shows one file and records what the host tells it.
+class RecordingManager : public KelFSGuiManagerProtocol {
+public:
+    std::optional<QUrl> file;
+    int previews = 0, changes = 0, loads = 0;
+    QStringList requests;
+    std::optional<QUrl> fileURLToShow() const override { return file; }
+    void sendContentToPreview() override { ++previews; }
+    void contentDidChange() override { ++changes; }
+    void fileLoadingDidEnd() override { ++loads; }
+    void projectLanguageRequest(const QString &feature, const QString &, qint64 line, qint64, const std::optional<QString> &content,
+                                const std::optional<QString> &, const std::optional<QString> &) override
+    {
+        requests << feature + u' ' + QString::number(line) + u' ' + content.value_or("-");
+    }
+};
+
+class StandaloneHostTest : public EditorModelTest {
+protected:
+    QVariant page(KelFSAceEditorViewController &controller, const QString &script)
+    {
+        auto result = await(wk_run_editor_js(controller.editorWebView(), script));
+        return result && *result ? **result : QVariant();
+    }
+};
+
+TEST_F(StandaloneHostTest, ShowsTheManagersFileAndReportsToIt)
+{
+    RecordingManager manager;
+    manager.file = put("shown.py", "one = 1\ntwo = 2\n");
+    KelFSAceEditorViewController controller;
+    controller.set_gui_delegatex(&manager);
+    std::optional<KelACEEditorStatus> status;
+    controller.editorStatusDidChange = [&](const KelACEEditorStatus &value) { status = value; };
+    controller.view()->resize(600, 300);
+    controller.view()->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.loads == 1; }, 60000)) << "the file loaded";
+    EXPECT_EQ(manager.previews, 1);
+    EXPECT_TRUE(controller.fs_jsc()->js_ace_loaded);
+    EXPECT_EQ(page(controller, "ace.edit('editor').getValue()").toString(), "one = 1\ntwo = 2\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status.has_value(); }, 10000)) << "the page's caret reaches the callback";
+
+    page(controller, "ace.edit('editor').gotoLine(1, 0)");
+    controller.toggleComment();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page(controller, "ace.edit('editor').getValue()").toString().startsWith("# one"); }, 10000));
+    controller.duplicateLine();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page(controller, "ace.edit('editor').getValue()").toString().startsWith("# one = 1\n# one = 1\n"); }, 10000));
+
+    page(controller, "ace.edit('editor').insert('x')");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return manager.changes >= 1; }, 10000)) << "typing tells the manager";
+
+    controller.fs_jsc()->handleScriptMessage("msg", QVariantMap{{"project_language_request",
+        QVariantMap{{"feature", "hover"}, {"line", 12.9}, {"content", QString::fromLatin1(QByteArray("é").toBase64())}}}});
+    controller.fs_jsc()->handleScriptMessage("msg", QVariantMap{{"project_language_request", QVariantMap{{"feature", "hover"}, {"line", "12"}, {"content", "%%"}}}});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return manager.requests.size() == 2; }, 5000));
+    EXPECT_EQ(manager.requests, (QStringList{"hover 12 é", "hover 0 -"}));
+
+    const int previews = manager.previews;
+    controller.fs_jsc()->handleScriptMessage("scriptlog", QVariantMap{{"send_content_to_preview", QVariantMap{{"a", "b"}}}});
+    controller.fs_jsc()->handleScriptMessage("log", QVariant(5));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return manager.previews == previews + 1; }, 5000));
+
+    status.reset();
+    controller.fs_jsc()->handleScriptMessage("msg", QVariantMap{{"long_press_menu", QVariantMap{}},
+        {"editor_status", QVariantMap{{"line", 1}, {"column", 1}, {"lineEnding", "LF"}, {"usesSpaces", true}, {"tabSize", 4}}}});
+    EXPECT_FALSE(status.has_value()) << "the menu entry comes first and ends the message";
+}
+
+TEST_F(StandaloneHostTest, AFileThatCannotBeReadIsPresented)
+{
+    RecordingManager manager;
+    manager.file = url("missing.py");
+    KelFSAceEditorViewController controller;
+    controller.set_gui_delegatex(&manager);
+    QSignalSpy presented(&controller, &KelFSAceEditorViewController::errorPresented);
+    controller.view()->show();
+    ASSERT_TRUE(presented.wait(60000));
+    EXPECT_EQ(manager.loads, 0);
+    EXPECT_FALSE(controller.fs_jsc()->js_ace_loaded);
+}
+
+TEST_F(StandaloneHostTest, WithoutAManagerThePageLoadsButHearsNothing)
+{
+    QStringList lines;
+    const zoapp_env before = ALog().env();
+    ALog().configure(zoapp_env::dev);
+    ALog().setObserver([&](const ZoLogEntry &entry) { lines.append(entry.message); });
+    KelFSAceEditorViewController controller;
+    controller.view()->show();
+    QSignalSpy loaded(controller.editorWebView(), &QWebEngineView::loadFinished);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controller.editorWebView()->url().fileName() == "index.html"; }, 30000));
+    controller.toggleComment();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lines.contains("run_editor_js missing wk"); }, 5000));
+    ALog().setObserver(std::nullopt);
+    ALog().configure(before);
+    EXPECT_TRUE(lines.contains("no gui_delegatex"));
+}
+
+} // namespace
