@@ -416,6 +416,9 @@ TEST_F(LocalHistoryStoreTest, PruningRunsOnTheFirstRecordedSaveAndThenEveryTwent
 {
     auto store = makeStore();
     record(store, "version 1");
+    // The first save's pruning is queued behind it: a listing waits for it, so
+    // the old file planted next is left for the twentieth save after.
+    list(store);
     const QString stale = root.path() + "/other/file/" + hashOf("stale") + ".snapshot";
     writeFile(stale, "stale");
     setModified(stale, QDateTime::currentDateTimeUtc().addDays(-100));
