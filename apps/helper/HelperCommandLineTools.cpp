@@ -1,6 +1,6 @@
 #include "apps/helper/HelperCommandLineTools.h"
 
-#include "apps/helper/HelperChildProcess.h"
+#include "libs/utilities/QuelboChildProcess.h"
 #include "apps/helper/HelperProcessRegistry.h"
 #include "apps/helper/HelperPythonEnvironment.h"
 
@@ -19,7 +19,7 @@ std::expected<Finished, QString> run(const QString &program, const QStringList &
 {
     if (HelperProcessRegistry::shared().isStopRequested(options.requestID))
         return Finished{-15, {}, QStringLiteral("Stopped.\n"), false};
-    HelperChildProcess::Spec spec;
+    QuelboChildProcess::Spec spec;
     spec.program = program;
     spec.arguments = arguments;
     spec.workingDirectory = options.workingDirectory.isEmpty() ? QDir::homePath() : options.workingDirectory;
@@ -36,7 +36,7 @@ std::expected<Finished, QString> run(const QString &program, const QStringList &
     for (auto it = options.variables.begin(); it != options.variables.end(); ++it)
         variables.insert(it.key(), it.value());
     spec.environment = helperEnvironmentList(variables);
-    auto process = HelperChildProcess::start(spec);
+    auto process = QuelboChildProcess::start(spec);
     if (!process)
         return std::unexpected(process.error());
     HelperProcessRegistry::shared().attach(options.requestID, *process);

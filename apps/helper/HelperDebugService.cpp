@@ -1,6 +1,6 @@
 #include "apps/helper/HelperDebugService.h"
 
-#include "apps/helper/HelperChildProcess.h"
+#include "libs/utilities/QuelboChildProcess.h"
 #include "apps/helper/HelperPythonEnvironment.h"
 
 #include <QDir>
@@ -23,7 +23,7 @@ constexpr int sessionLimit = 8;
 constexpr qsizetype keptMessageLimit = 20000;
 
 struct Session {
-    std::shared_ptr<HelperChildProcess> process;
+    std::shared_ptr<QuelboChildProcess> process;
     std::mutex writeLock;           // one message at a time on the adapter's input
     std::mutex lock;                // guards the fields below
     QByteArray pending;             // adapter output not yet a whole message
@@ -127,7 +127,7 @@ HelperReply start(const QJsonObject &body)
     if (workingDirectory.isEmpty() || !QFileInfo(workingDirectory).isDir())
         workingDirectory = environment->projectPath;
 
-    HelperChildProcess::Spec spec;
+    QuelboChildProcess::Spec spec;
     spec.workingDirectory = workingDirectory;
     spec.keepInputOpen = true;
     QMap<QString, QString> variables;
@@ -141,7 +141,7 @@ HelperReply start(const QJsonObject &body)
     }
     spec.arguments = {QStringLiteral("-m"), QStringLiteral("debugpy.adapter")};
     spec.environment = environment->childEnvironment(variables);
-    auto process = HelperChildProcess::start(spec);
+    auto process = QuelboChildProcess::start(spec);
     if (!process)
         return HelperReply::failure(QStringLiteral("The debug adapter could not start: %1").arg(process.error()));
 

@@ -1,6 +1,6 @@
 #include "apps/helper/HelperGitService.h"
 
-#include "apps/helper/HelperChildProcess.h"
+#include "libs/utilities/QuelboChildProcess.h"
 #include "apps/helper/HelperProcessRegistry.h"
 #include "apps/helper/HelperPythonEnvironment.h"
 #include "libs/helper_protocol/QuelboHelperGitRefs.h"
@@ -39,7 +39,7 @@ std::expected<GitResult, QString> git(const QString &directory, const QStringLis
     variables.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
     variables.insert(QStringLiteral("GIT_PAGER"), QStringLiteral("cat"));
     variables.insert(QStringLiteral("GIT_EDITOR"), QStringLiteral("true"));
-    HelperChildProcess::Spec spec;
+    QuelboChildProcess::Spec spec;
     spec.program = program;
     // The ext:: transport runs commands; it is never allowed here.
     spec.arguments = QStringList{QStringLiteral("-c"), QStringLiteral("protocol.ext.allow=never"), QStringLiteral("-c"),
@@ -48,7 +48,7 @@ std::expected<GitResult, QString> git(const QString &directory, const QStringLis
     spec.workingDirectory = directory;
     spec.environment = helperEnvironmentList(variables);
     spec.outputLimit = 64 * 1024 * 1024;
-    auto process = HelperChildProcess::start(spec);
+    auto process = QuelboChildProcess::start(spec);
     if (!process)
         return std::unexpected(process.error());
     HelperProcessRegistry::shared().attach(requestID, *process);

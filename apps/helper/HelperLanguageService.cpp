@@ -1,6 +1,6 @@
 #include "apps/helper/HelperLanguageService.h"
 
-#include "apps/helper/HelperChildProcess.h"
+#include "libs/utilities/QuelboChildProcess.h"
 #include "apps/helper/HelperPythonEnvironment.h"
 #include "libs/language_server/QuelboLanguageServerPool.h"
 #include "libs/utilities/QuelboPathContainment.h"
@@ -49,13 +49,13 @@ QJsonObject lastLineObject(const QByteArray &printed)
 std::expected<QJsonObject, QString> answerOnce(const QString &node, const QString &script,
                                               const HelperPythonEnvironment &environment, const QJsonObject &request)
 {
-    HelperChildProcess::Spec spec;
+    QuelboChildProcess::Spec spec;
     spec.program = node;
     spec.arguments = {script};
     spec.workingDirectory = environment.projectPath;
     spec.keepInputOpen = true;
     spec.environment = environment.childEnvironment();
-    auto process = HelperChildProcess::start(spec);
+    auto process = QuelboChildProcess::start(spec);
     if (!process)
         return std::unexpected(QStringLiteral("The language request could not start: %1").arg(process.error()));
     if (auto written = (*process)->writeInput(QJsonDocument(request).toJson(QJsonDocument::Compact)); !written) {

@@ -1,6 +1,6 @@
 #include "apps/helper/HelperProcessRegistry.h"
 
-#include "apps/helper/HelperChildProcess.h"
+#include "libs/utilities/QuelboChildProcess.h"
 
 #include <vector>
 
@@ -25,7 +25,7 @@ void HelperProcessRegistry::expireQueued()
     }
 }
 
-bool HelperProcessRegistry::attach(const QString &requestID, const std::shared_ptr<HelperChildProcess> &process)
+bool HelperProcessRegistry::attach(const QString &requestID, const std::shared_ptr<QuelboChildProcess> &process)
 {
     if (requestID.isEmpty())
         return true;
@@ -41,7 +41,7 @@ bool HelperProcessRegistry::attach(const QString &requestID, const std::shared_p
     return !stopNow;
 }
 
-void HelperProcessRegistry::detach(const QString &requestID, const std::shared_ptr<HelperChildProcess> &process)
+void HelperProcessRegistry::detach(const QString &requestID, const std::shared_ptr<QuelboChildProcess> &process)
 {
     std::lock_guard guard(lock_);
     auto range = running_.equal_range(requestID);
@@ -67,7 +67,7 @@ void HelperProcessRegistry::forget(const QString &requestID)
 
 HelperProcessRegistry::StopResult HelperProcessRegistry::stop(const QString &requestID)
 {
-    std::vector<std::shared_ptr<HelperChildProcess>> targets;
+    std::vector<std::shared_ptr<QuelboChildProcess>> targets;
     {
         std::lock_guard guard(lock_);
         expireQueued();
@@ -85,7 +85,7 @@ HelperProcessRegistry::StopResult HelperProcessRegistry::stop(const QString &req
 
 void HelperProcessRegistry::stopAll()
 {
-    std::vector<std::shared_ptr<HelperChildProcess>> targets;
+    std::vector<std::shared_ptr<QuelboChildProcess>> targets;
     {
         std::lock_guard guard(lock_);
         for (auto &entry : running_)

@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-class HelperChildProcess;
+class QuelboChildProcess;
 
 // The processes that run for a request identifier, so that a stop naming the
 // identifier reaches them. A stop that arrives before its request has started
@@ -19,8 +19,8 @@ public:
     // Registers the process under the identifier (an empty one registers
     // nothing). Returns false when a stop for it was already asked: the
     // process has then been stopped.
-    bool attach(const QString &requestID, const std::shared_ptr<HelperChildProcess> &process);
-    void detach(const QString &requestID, const std::shared_ptr<HelperChildProcess> &process);
+    bool attach(const QString &requestID, const std::shared_ptr<QuelboChildProcess> &process);
+    void detach(const QString &requestID, const std::shared_ptr<QuelboChildProcess> &process);
     // True when a stop for the identifier was asked (before or while it ran).
     bool isStopRequested(const QString &requestID);
     void forget(const QString &requestID);
@@ -41,6 +41,6 @@ private:
     void expireQueued();
 
     std::mutex lock_;
-    std::multimap<QString, std::weak_ptr<HelperChildProcess>> running_;
+    std::multimap<QString, std::weak_ptr<QuelboChildProcess>> running_;
     std::map<QString, std::chrono::steady_clock::time_point> stopRequested_;
 };

@@ -1,6 +1,6 @@
 #include "apps/helper/HelperProjectService.h"
 
-#include "apps/helper/HelperChildProcess.h"
+#include "libs/utilities/QuelboChildProcess.h"
 #include "apps/helper/HelperProcessRegistry.h"
 #include "apps/helper/HelperPythonEnvironment.h"
 
@@ -21,11 +21,11 @@ struct Finished {
 
 // Runs one program to its end under the request identifier (so a stop
 // reaches it). A stop asked before it started keeps it from starting.
-std::expected<Finished, QString> runToEnd(const HelperChildProcess::Spec &spec, const QString &requestID)
+std::expected<Finished, QString> runToEnd(const QuelboChildProcess::Spec &spec, const QString &requestID)
 {
     if (HelperProcessRegistry::shared().isStopRequested(requestID))
         return Finished{-15, {}, QStringLiteral("Stopped.\n"), true};
-    auto process = HelperChildProcess::start(spec);
+    auto process = QuelboChildProcess::start(spec);
     if (!process)
         return std::unexpected(process.error());
     HelperProcessRegistry::shared().attach(requestID, *process);
@@ -35,10 +35,10 @@ std::expected<Finished, QString> runToEnd(const HelperChildProcess::Spec &spec, 
                     QString::fromUtf8((*process)->allStderr()), (*process)->wasStopped()};
 }
 
-HelperChildProcess::Spec pythonSpec(const HelperPythonEnvironment &environment, const QStringList &arguments,
+QuelboChildProcess::Spec pythonSpec(const HelperPythonEnvironment &environment, const QStringList &arguments,
                                     const QMap<QString, QString> &extra = {})
 {
-    HelperChildProcess::Spec spec;
+    QuelboChildProcess::Spec spec;
     spec.program = environment.pythonExecutable;
     spec.arguments = arguments;
     spec.workingDirectory = environment.projectPath;
@@ -67,7 +67,7 @@ std::expected<HelperPythonEnvironment, QString> ensureVirtualEnvironment(const H
 {
     if (environment.custom || environment.venvExists)
         return environment;
-    HelperChildProcess::Spec spec;
+    QuelboChildProcess::Spec spec;
     spec.program = HelperPythonEnvironment::systemPython();
     spec.arguments = {QStringLiteral("-m"), QStringLiteral("venv"), environment.venvPath};
     spec.workingDirectory = environment.projectPath;
@@ -117,7 +117,7 @@ QStringList pyprojectDependencies(const QString &projectPath)
     const QString pyproject = QDir(projectPath).filePath(QStringLiteral("pyproject.toml"));
     if (!QFileInfo(pyproject).isFile())
         return {};
-    HelperChildProcess::Spec spec;
+    QuelboChildProcess::Spec spec;
     spec.program = HelperPythonEnvironment::systemPython();
     spec.arguments = {QStringLiteral("-c"),
                       QStringLiteral("import json, sys, tomllib\n"

@@ -1,6 +1,6 @@
 #include "apps/helper/HelperPythonEnvironment.h"
 
-#include "apps/helper/HelperChildProcess.h"
+#include "libs/utilities/QuelboChildProcess.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -78,7 +78,7 @@ struct CachedFacts {
 
 std::mutex factsLock;
 std::map<QString, CachedFacts> factsCache;
-std::map<QString, std::weak_ptr<HelperChildProcess>> probing;
+std::map<QString, std::weak_ptr<QuelboChildProcess>> probing;
 
 QDateTime modified(const QString &path)
 {
@@ -158,19 +158,19 @@ std::optional<QJsonObject> helperInterpreterFacts(const QString &python, const Q
             return withNames(it->second.facts);
     }
     // One look at a time per interpreter: a second asker waits for the first.
-    std::shared_ptr<HelperChildProcess> process;
+    std::shared_ptr<QuelboChildProcess> process;
     {
         std::lock_guard guard(factsLock);
         if (auto it = probing.find(python); it != probing.end())
             process = it->second.lock();
     }
     if (!process) {
-        HelperChildProcess::Spec spec;
+        QuelboChildProcess::Spec spec;
         spec.program = python;
         spec.arguments = {QStringLiteral("-c"), QString::fromUtf8(probeScript)};
         spec.workingDirectory = QStringLiteral("/"); // nothing of a project on the import path
         spec.environment = environment;
-        auto started = HelperChildProcess::start(spec);
+        auto started = QuelboChildProcess::start(spec);
         if (!started)
             return std::nullopt;
         process = *started;

@@ -1,6 +1,6 @@
 #include "apps/helper/HelperRequestRouter.h"
 
-#include "apps/helper/HelperChildProcess.h"
+#include "libs/utilities/QuelboChildProcess.h"
 #include "apps/helper/HelperCloudService.h"
 #include "apps/helper/HelperDebugService.h"
 #include "apps/helper/HelperDockerService.h"
@@ -161,7 +161,7 @@ HelperReply HelperRequestRouter::technicalStatus()
                       {QStringLiteral("transport"), QStringLiteral("Unix domain socket")},
                       {QStringLiteral("processIdentifier"), qint64(::getpid())},
                       {QStringLiteral("uptimeSeconds"), QDateTime::currentSecsSinceEpoch() - startedAt_},
-                      {QStringLiteral("activeProcessCount"), HelperChildProcess::liveCount() + HelperTerminalStore::shared().count()},
+                      {QStringLiteral("activeProcessCount"), QuelboChildProcess::liveCount() + HelperTerminalStore::shared().count()},
                       {QStringLiteral("queuedCancellationCount"), HelperProcessRegistry::shared().queuedCancellationCount()},
                       {QStringLiteral("terminalSessionCount"), HelperTerminalStore::shared().count()},
                       {QStringLiteral("terminalSessionLimit"), HelperTerminalStore::sessionLimit},

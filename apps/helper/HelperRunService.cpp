@@ -1,6 +1,6 @@
 #include "apps/helper/HelperRunService.h"
 
-#include "apps/helper/HelperChildProcess.h"
+#include "libs/utilities/QuelboChildProcess.h"
 #include "apps/helper/HelperProcessRegistry.h"
 #include "apps/helper/HelperPythonEnvironment.h"
 #include "libs/utilities/QuelboPathContainment.h"
@@ -18,7 +18,7 @@
 namespace {
 
 struct PreparedRun {
-    HelperChildProcess::Spec spec;
+    QuelboChildProcess::Spec spec;
     std::shared_ptr<QTemporaryDir> scratch;
     HelperPythonEnvironment environment;
     QMap<QString, QString> variables; // the run's own, reported back
@@ -129,7 +129,7 @@ QJsonObject environmentObject(const PreparedRun &run)
 }
 
 struct StreamingRun {
-    std::shared_ptr<HelperChildProcess> process;
+    std::shared_ptr<QuelboChildProcess> process;
     std::shared_ptr<QTemporaryDir> scratch;
     QString requestID;
     std::chrono::steady_clock::time_point touched;
@@ -171,7 +171,7 @@ HelperReply runBuffered(const QJsonObject &body)
     auto run = prepareRun(body, false);
     if (!run)
         return HelperReply::runFailure(run.error());
-    auto process = HelperChildProcess::start(run->spec);
+    auto process = QuelboChildProcess::start(run->spec);
     if (!process)
         return HelperReply::runFailure(process.error());
     HelperProcessRegistry::shared().attach(requestID, *process);
@@ -197,7 +197,7 @@ HelperReply start(const QJsonObject &body)
     auto run = prepareRun(body, true);
     if (!run)
         return HelperReply::failure(run.error());
-    auto process = HelperChildProcess::start(run->spec);
+    auto process = QuelboChildProcess::start(run->spec);
     if (!process)
         return HelperReply::failure(process.error());
     HelperProcessRegistry::shared().attach(requestID, *process);

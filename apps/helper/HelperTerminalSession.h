@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/helper/HelperOutputBuffer.h"
+#include "libs/utilities/QuelboOutputBuffer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -66,7 +66,7 @@ private:
     int master_ = -1;
     mutable std::mutex lock_;
     std::condition_variable changed_;
-    HelperOutputBuffer output_;
+    QuelboOutputBuffer output_;
     bool running_ = true;
     std::optional<int> exitCode_;
     pid_t foreground_ = -1; // the foreground job's process group, read at hang-up

@@ -2,7 +2,7 @@
 // (virtual environments, pip, runs in a project's interpreter, terminals, git),
 // answering over a Unix-domain socket.
 
-#include "apps/helper/HelperChildProcess.h"
+#include "libs/utilities/QuelboChildProcess.h"
 #include "apps/helper/HelperDebugService.h"
 #include "apps/helper/HelperPythonEnvironment.h"
 #include "apps/helper/HelperRequestRouter.h"
@@ -183,7 +183,7 @@ int main(int argc, char **argv)
     QuelboLanguageServerPool::shared().shutdown();
     // Every child, also those no request names (environment probes, tool
     // runs), and with SIGKILL for one that ignores SIGTERM: we leave nothing.
-    HelperChildProcess::stopAll(std::chrono::seconds(2));
+    QuelboChildProcess::stopAll(std::chrono::seconds(2));
 
     if (mode == HelperShutdownMode::restart)
         startReplacement(executable, arguments);

@@ -1,14 +1,16 @@
 #include "QuelboBoundedProcessRunner.h"
 
-#include <QDeadlineTimer>
+#include "libs/utilities/QuelboChildProcess.h"
+
+#include <QDir>
 #include <QFileInfo>
-#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 
-#include <signal.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 QString QuelboBoundedProcessError::errorDescription() const
 {
@@ -30,30 +32,23 @@ QString QuelboBoundedProcessError::errorDescription() const
 
 namespace {
 
-int remainingMs(const QDeadlineTimer &deadline)
+using Clock = std::chrono::steady_clock;
+
+std::chrono::milliseconds remaining(const std::optional<Clock::time_point> &deadline)
 {
-    const qint64 left = deadline.remainingTime();
-    if (left < 0)
-        return std::numeric_limits<int>::max();  // forever
-    return static_cast<int>(std::min<qint64>(left, std::numeric_limits<int>::max()));
+    if (!deadline)
+        return std::chrono::milliseconds(std::numeric_limits<int>::max());
+    return std::max(std::chrono::milliseconds(0),
+                    std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()));
 }
 
-// Signals the child's whole process group; the child made itself its leader.
-void signalGroup(qint64 pid, int signal)
+bool expired(const std::optional<Clock::time_point> &deadline)
 {
-    if (pid > 0)
-        ::kill(static_cast<pid_t>(-pid), signal);
+    return deadline && Clock::now() >= *deadline;
 }
 
-bool waitForExit(QProcess &process, int milliseconds)
-{
-    if (process.state() == QProcess::NotRunning)
-        return true;
-    QDeadlineTimer deadline(milliseconds);
-    while (process.state() != QProcess::NotRunning && !deadline.hasExpired())
-        process.waitForFinished(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
-    return process.state() == QProcess::NotRunning;
-}
+// Each stream keeps this much; more than any tool run here prints.
+constexpr qint64 outputLimit = qint64(256) * 1024 * 1024;
 
 } // namespace
 
@@ -63,79 +58,61 @@ std::expected<Output, QuelboBoundedProcessError> run(const QString &executablePa
                                                      const QString &currentDirectoryPath,
                                                      const std::optional<QByteArray> &input, double timeout)
 {
-    QProcess process;
-    process.setProgram(executablePath);
-    process.setArguments(arguments);
-    process.setWorkingDirectory(currentDirectoryPath);
-    if (!input)
-        process.setStandardInputFile(QProcess::nullDevice());
-    // A group of its own, so that whatever the child starts ends with it.
-    process.setChildProcessModifier([] { ::setsid(); });
-
-    process.start(QIODevice::ReadWrite);
-    if (!process.waitForStarted(-1)) {
-        QString detail = process.errorString();
+    const QString name = QFileInfo(executablePath).fileName();
+    const auto launchFailed = [&](const QString &reason) {
+        QString detail = reason;
         if (!QFileInfo::exists(executablePath))
-            detail = QStringLiteral("The file “") + QFileInfo(executablePath).fileName()
-                + QStringLiteral("” doesn’t exist.");
+            detail = QStringLiteral("The file “") + name + QStringLiteral("” doesn’t exist.");
         else if (!QFileInfo(currentDirectoryPath).isDir())
             detail = QStringLiteral("The folder “") + currentDirectoryPath + QStringLiteral("” doesn’t exist.");
-        return std::unexpected(QuelboBoundedProcessError{QuelboBoundedProcessErrorCode::launchFailed,
-                                                         QFileInfo(executablePath).fileName(), timeout, detail});
-    }
-    const qint64 pid = process.processId();
+        return std::unexpected(QuelboBoundedProcessError{QuelboBoundedProcessErrorCode::launchFailed, name, timeout, detail});
+    };
 
-    // QProcess drains both pipes and feeds the input in one poll loop, so a
-    // child that writes much while it is being fed never stalls the run.
-    if (input) {
-        if (!input->isEmpty() && process.write(*input) != input->size()) {
-            const QString detail = process.errorString();
-            signalGroup(pid, SIGTERM);
-            waitForExit(process, 1000);
-            signalGroup(pid, SIGKILL);
-            return std::unexpected(QuelboBoundedProcessError{QuelboBoundedProcessErrorCode::inputFailed,
-                                                             QFileInfo(executablePath).fileName(), timeout, detail});
-        }
-        process.closeWriteChannel();
-    }
+    QuelboChildProcess::Spec spec;
+    spec.program = QFileInfo(executablePath).isAbsolute() ? executablePath
+                                                           : QStandardPaths::findExecutable(executablePath);
+    if (spec.program.isEmpty())
+        return launchFailed(QString());
+    spec.arguments = arguments;
+    spec.workingDirectory = currentDirectoryPath.isEmpty() ? QDir::currentPath() : currentDirectoryPath;
+    spec.environment = QProcessEnvironment::systemEnvironment().toStringList();
+    spec.keepInputOpen = input.has_value();
+    spec.outputLimit = outputLimit;
+    auto started = QuelboChildProcess::start(spec);
+    if (!started)
+        return launchFailed(started.error());
+    const std::shared_ptr<QuelboChildProcess> process = *started;
 
     // The limit also covers the writing of the input, so a child that never
     // reads cannot hold the caller either.
     const double ms = std::max(0.0, timeout * 1000.0);
-    QDeadlineTimer deadline(ms >= double(std::numeric_limits<qint64>::max()) ? QDeadlineTimer::Forever
-                                                                              : QDeadlineTimer(qint64(ms)));
-    while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
-        if (process.waitForFinished(remainingMs(deadline)))
-            break;
-        if (process.error() == QProcess::WriteError && process.state() != QProcess::NotRunning) {
-            const QString detail = process.errorString();
-            signalGroup(pid, SIGTERM);
-            waitForExit(process, 1000);
-            signalGroup(pid, SIGKILL);
-            return std::unexpected(QuelboBoundedProcessError{QuelboBoundedProcessErrorCode::inputFailed,
-                                                             QFileInfo(executablePath).fileName(), timeout, detail});
+    const std::optional<Clock::time_point> deadline =
+        ms >= double(std::numeric_limits<int>::max()) ? std::nullopt
+                                                      : std::optional(Clock::now() + std::chrono::milliseconds(qint64(ms)));
+    const auto timedOut = [&] {
+        // Overrun: ask, then insist (the process kills its group after a grace).
+        process->stop();
+        process->waitFinished();
+        return std::unexpected(QuelboBoundedProcessError{QuelboBoundedProcessErrorCode::timedOut, name, timeout, {}});
+    };
+    if (input) {
+        if (!input->isEmpty()) {
+            if (auto written = process->writeInput(*input, remaining(deadline)); !written) {
+                if (expired(deadline))
+                    return timedOut();
+                process->stop();
+                process->waitFinished();
+                return std::unexpected(QuelboBoundedProcessError{QuelboBoundedProcessErrorCode::inputFailed, name,
+                                                                 timeout, written.error()});
+            }
         }
+        process->closeInput();
     }
+    if (!process->waitFinished(remaining(deadline)))
+        return timedOut();
 
-    if (process.state() != QProcess::NotRunning) {
-        // Overrun: ask, then insist; each step waits at most a second.
-        signalGroup(pid, SIGTERM);
-        if (!waitForExit(process, 1000)) {
-            signalGroup(pid, SIGKILL);
-            waitForExit(process, 1000);
-        }
-        signalGroup(pid, SIGKILL);
-        return std::unexpected(QuelboBoundedProcessError{QuelboBoundedProcessErrorCode::timedOut,
-                                                         QFileInfo(executablePath).fileName(), timeout, {}});
-    }
-
-    Output output;
-    output.exitCode = process.exitCode();
-    output.stdoutBytes = process.readAllStandardOutput();
-    output.stderrBytes = process.readAllStandardError();
-    // Descendants that outlived the child would only keep its pipes open.
-    signalGroup(pid, SIGKILL);
-    return output;
+    // Whatever the child left behind in its group has been ended with it.
+    return Output{process->exitCode(), process->allStdout(), process->allStderr()};
 }
 
 } // namespace QuelboBoundedProcessRunner

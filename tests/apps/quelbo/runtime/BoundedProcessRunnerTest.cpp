@@ -151,3 +151,12 @@ TEST(BoundedProcessRunner, IndependentRunsOnPlainThreads)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(outputs[i], QByteArray::number(i) + "\n");
 }
+
+// More input than a pipe holds, to a child that never reads it: the write
+// gives up at the deadline and the run is a time-out, not a hang.
+TEST(BoundedProcessRunner, InputTheChildNeverReadsEndsAtTheDeadline)
+{
+    auto output = run(sh, script("exec sleep 60"), QDir::tempPath(), QByteArray(4 * 1024 * 1024, 'x'), 1);
+    ASSERT_FALSE(output);
+    EXPECT_EQ(output.error().code, QuelboBoundedProcessErrorCode::timedOut);
+}

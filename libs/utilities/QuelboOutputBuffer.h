@@ -7,15 +7,15 @@
 
 // Length of the longest prefix of bytes that does not end inside a UTF-8
 // sequence.
-qsizetype helperUtf8CompletePrefix(const QByteArray &bytes);
+qsizetype quelboUtf8CompletePrefix(const QByteArray &bytes);
 
 // Output of one stream, addressed by absolute byte offsets (the cursors the
 // client sends back). Only the newest `limit` bytes are kept; a reader whose
 // cursor fell behind the kept part gets what is left and is told so.
 // Not thread-safe: the owner guards it.
-class HelperOutputBuffer {
+class QuelboOutputBuffer {
 public:
-    explicit HelperOutputBuffer(qint64 limit) : limit_(limit) {}
+    explicit QuelboOutputBuffer(qint64 limit) : limit_(limit) {}
 
     struct Slice {
         QByteArray bytes;
@@ -31,7 +31,7 @@ public:
 
     qint64 end() const { return start_ + data_.size(); }
     // The end without a half-written character at the tail.
-    qint64 completeEnd() const { return start_ + helperUtf8CompletePrefix(data_.right(4)) + std::max<qint64>(data_.size() - 4, 0); }
+    qint64 completeEnd() const { return start_ + quelboUtf8CompletePrefix(data_.right(4)) + std::max<qint64>(data_.size() - 4, 0); }
     qint64 start() const { return start_; }
     // Everything still kept, as one block (for buffered replies).
     QByteArray all() const { return data_; }

@@ -1,8 +1,9 @@
-#include "apps/helper/HelperChildProcess.h"
+#include "libs/utilities/QuelboChildProcess.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include <cerrno>
@@ -19,9 +20,9 @@ std::atomic<qint64> liveProcesses{0};
 
 // Every process started, so that a shutdown reaches each of them.
 std::mutex startedLock;
-std::vector<std::weak_ptr<HelperChildProcess>> startedProcesses;
+std::vector<std::weak_ptr<QuelboChildProcess>> startedProcesses;
 
-void remember(const std::shared_ptr<HelperChildProcess> &process)
+void remember(const std::shared_ptr<QuelboChildProcess> &process)
 {
     std::lock_guard guard(startedLock);
     std::erase_if(startedProcesses, [](const auto &weak) { return weak.expired(); });
@@ -51,12 +52,12 @@ void closePair(int fds[2])
 
 } // namespace
 
-QByteArray helperDroppedOutputNotice()
+QByteArray quelboDroppedOutputNotice()
 {
     return QStringLiteral("… earlier output was dropped …\n").toUtf8();
 }
 
-std::expected<std::shared_ptr<HelperChildProcess>, QString> HelperChildProcess::start(const Spec &spec)
+std::expected<std::shared_ptr<QuelboChildProcess>, QString> QuelboChildProcess::start(const Spec &spec)
 {
     QList<QByteArray> argv{QFile::encodeName(spec.program)};
     for (const QString &argument : spec.arguments)
@@ -123,18 +124,22 @@ std::expected<std::shared_ptr<HelperChildProcess>, QString> HelperChildProcess::
                                    .arg(spec.program, QString::fromLocal8Bit(std::strerror(childError))));
     }
 
-    std::shared_ptr<HelperChildProcess> process(new HelperChildProcess(spec.outputLimit));
+    std::shared_ptr<QuelboChildProcess> process(new QuelboChildProcess(spec.outputLimit));
     process->pid_ = pid;
     process->stdinFd_ = spec.keepInputOpen ? in[1] : -1;
+    // Writes never block past their stall limit; the program's end of the
+    // pipe stays blocking.
+    if (spec.keepInputOpen)
+        ::fcntl(in[1], F_SETFL, ::fcntl(in[1], F_GETFL) | O_NONBLOCK);
     process->stdoutFd_ = out[0];
     process->stderrFd_ = err[0];
     ++liveProcesses;
-    process->reader_ = std::thread(&HelperChildProcess::readLoop, process.get());
+    process->reader_ = std::thread(&QuelboChildProcess::readLoop, process.get());
     remember(process);
     return process;
 }
 
-HelperChildProcess::~HelperChildProcess()
+QuelboChildProcess::~QuelboChildProcess()
 {
     if (!isFinished())
         stop();
@@ -144,7 +149,7 @@ HelperChildProcess::~HelperChildProcess()
         ::close(stdinFd_);
 }
 
-void HelperChildProcess::readLoop()
+void QuelboChildProcess::readLoop()
 {
     using Clock = std::chrono::steady_clock;
     bool outOpen = true, errOpen = true, exited = false;
@@ -165,7 +170,7 @@ void HelperChildProcess::readLoop()
         }
         if (count > 0)
             ::poll(fds, count, 50);
-        auto drain = [&](int index, int fd, bool &open, HelperOutputBuffer &buffer) {
+        auto drain = [&](int index, int fd, bool &open, QuelboOutputBuffer &buffer) {
             if (index < 0 || !(fds[index].revents & (POLLIN | POLLHUP | POLLERR)))
                 return;
             const ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -217,7 +222,7 @@ void HelperChildProcess::readLoop()
     changed_.notify_all();
 }
 
-HelperChildProcess::Output HelperChildProcess::read(qint64 stdoutCursor, qint64 stderrCursor,
+QuelboChildProcess::Output QuelboChildProcess::read(qint64 stdoutCursor, qint64 stderrCursor,
                                                     std::chrono::milliseconds wait, qint64 maxBytesPerStream)
 {
     std::unique_lock guard(lock_);
@@ -240,43 +245,43 @@ HelperChildProcess::Output HelperChildProcess::read(qint64 stdoutCursor, qint64 
     return output;
 }
 
-void HelperChildProcess::waitFinished()
+void QuelboChildProcess::waitFinished()
 {
     std::unique_lock guard(lock_);
     changed_.wait(guard, [&] { return finished_; });
 }
 
-bool HelperChildProcess::waitFinished(std::chrono::milliseconds timeout)
+bool QuelboChildProcess::waitFinished(std::chrono::milliseconds timeout)
 {
     std::unique_lock guard(lock_);
     return changed_.wait_for(guard, timeout, [&] { return finished_; });
 }
 
-bool HelperChildProcess::isFinished() const
+bool QuelboChildProcess::isFinished() const
 {
     std::lock_guard guard(lock_);
     return finished_;
 }
 
-int HelperChildProcess::exitCode() const
+int QuelboChildProcess::exitCode() const
 {
     std::lock_guard guard(lock_);
     return exitCode_;
 }
 
-QByteArray HelperChildProcess::allStdout() const
+QByteArray QuelboChildProcess::allStdout() const
 {
     std::lock_guard guard(lock_);
-    return stdout_.droppedAny() ? helperDroppedOutputNotice() + stdout_.all() : stdout_.all();
+    return stdout_.droppedAny() ? quelboDroppedOutputNotice() + stdout_.all() : stdout_.all();
 }
 
-QByteArray HelperChildProcess::allStderr() const
+QByteArray QuelboChildProcess::allStderr() const
 {
     std::lock_guard guard(lock_);
-    return stderr_.droppedAny() ? helperDroppedOutputNotice() + stderr_.all() : stderr_.all();
+    return stderr_.droppedAny() ? quelboDroppedOutputNotice() + stderr_.all() : stderr_.all();
 }
 
-std::expected<void, QString> HelperChildProcess::writeInput(const QByteArray &bytes)
+std::expected<void, QString> QuelboChildProcess::writeInput(const QByteArray &bytes, std::chrono::milliseconds stall)
 {
     if (stdinFd_ < 0 || isFinished())
         return std::unexpected(QStringLiteral("The program is no longer running."));
@@ -284,7 +289,7 @@ std::expected<void, QString> HelperChildProcess::writeInput(const QByteArray &by
     qsizetype left = bytes.size();
     while (left > 0) {
         pollfd fd{stdinFd_, POLLOUT, 0};
-        const int ready = ::poll(&fd, 1, 5000);
+        const int ready = ::poll(&fd, 1, int(std::clamp<qint64>(stall.count(), 0, std::numeric_limits<int>::max())));
         if (ready == 0)
             return std::unexpected(QStringLiteral("The program is not reading its input."));
         if (ready < 0 && errno == EINTR)
@@ -303,7 +308,7 @@ std::expected<void, QString> HelperChildProcess::writeInput(const QByteArray &by
     return {};
 }
 
-void HelperChildProcess::closeInput()
+void QuelboChildProcess::closeInput()
 {
     if (stdinFd_ >= 0) {
         ::close(stdinFd_);
@@ -311,7 +316,7 @@ void HelperChildProcess::closeInput()
     }
 }
 
-void HelperChildProcess::stop()
+void QuelboChildProcess::stop()
 {
     stopped_ = true;
     std::lock_guard guard(lock_);
@@ -323,9 +328,9 @@ void HelperChildProcess::stop()
         killAt_ = std::chrono::steady_clock::now() + std::chrono::seconds(2);
 }
 
-void HelperChildProcess::stopAll(std::chrono::milliseconds grace)
+void QuelboChildProcess::stopAll(std::chrono::milliseconds grace)
 {
-    std::vector<std::shared_ptr<HelperChildProcess>> running;
+    std::vector<std::shared_ptr<QuelboChildProcess>> running;
     {
         std::lock_guard guard(startedLock);
         for (const auto &weak : startedProcesses)
@@ -344,7 +349,7 @@ void HelperChildProcess::stopAll(std::chrono::milliseconds grace)
         process->waitFinished(std::chrono::seconds(1));
 }
 
-qint64 HelperChildProcess::liveCount()
+qint64 QuelboChildProcess::liveCount()
 {
     return liveProcesses.load();
 }

@@ -1,8 +1,8 @@
-#include "apps/helper/HelperOutputBuffer.h"
+#include "libs/utilities/QuelboOutputBuffer.h"
 
 #include <algorithm>
 
-void HelperOutputBuffer::append(const QByteArray &bytes)
+void QuelboOutputBuffer::append(const QByteArray &bytes)
 {
     data_.append(bytes);
     // Trim once the buffer is a quarter over its limit, not on every append.
@@ -13,7 +13,7 @@ void HelperOutputBuffer::append(const QByteArray &bytes)
     }
 }
 
-HelperOutputBuffer::Slice HelperOutputBuffer::read(qint64 cursor, qint64 maxBytes, bool keepCharactersWhole) const
+QuelboOutputBuffer::Slice QuelboOutputBuffer::read(qint64 cursor, qint64 maxBytes, bool keepCharactersWhole) const
 {
     Slice slice;
     qint64 from = std::clamp(cursor, qint64(0), end());
@@ -25,12 +25,12 @@ HelperOutputBuffer::Slice HelperOutputBuffer::read(qint64 cursor, qint64 maxByte
     const qint64 take = std::min(available, std::max<qint64>(maxBytes, 0));
     slice.bytes = data_.mid(from - start_, take);
     if (keepCharactersWhole)
-        slice.bytes.truncate(helperUtf8CompletePrefix(slice.bytes));
+        slice.bytes.truncate(quelboUtf8CompletePrefix(slice.bytes));
     slice.nextCursor = from + slice.bytes.size();
     return slice;
 }
 
-qsizetype helperUtf8CompletePrefix(const QByteArray &bytes)
+qsizetype quelboUtf8CompletePrefix(const QByteArray &bytes)
 {
     const qsizetype size = bytes.size();
     // Look back at most three bytes for the lead byte of the last sequence.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/helper/HelperOutputBuffer.h"
+#include "libs/utilities/QuelboOutputBuffer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,11 +17,13 @@
 
 #include <sys/types.h>
 
-// One program started for the application: argv only, never a shell. It runs
-// in a process group of its own so that stopping it also stops what it
-// started (pytest workers, pip's build steps). Its two output streams are
-// read by a thread of its own into bounded buffers.
-class HelperChildProcess {
+// One child program: argv only, never a shell. It runs in a process group of
+// its own so that stopping it also stops what it started (pytest workers,
+// pip's build steps). Its two output streams are read by a thread of its own
+// into bounded buffers, so it needs no event loop and never stalls on a full
+// pipe. The Helper's children and the application's bounded tool runs use it;
+// the terminal's pty is separate.
+class QuelboChildProcess {
 public:
     struct Spec {
         QString program;          // absolute path
@@ -41,10 +43,10 @@ public:
         int exitCode = 0;       // valid when finished
     };
 
-    static std::expected<std::shared_ptr<HelperChildProcess>, QString> start(const Spec &spec);
-    ~HelperChildProcess();
-    HelperChildProcess(const HelperChildProcess &) = delete;
-    HelperChildProcess &operator=(const HelperChildProcess &) = delete;
+    static std::expected<std::shared_ptr<QuelboChildProcess>, QString> start(const Spec &spec);
+    ~QuelboChildProcess();
+    QuelboChildProcess(const QuelboChildProcess &) = delete;
+    QuelboChildProcess &operator=(const QuelboChildProcess &) = delete;
 
     // Waits until there is output past a cursor or the process finished, at
     // most until the deadline; then returns what there is.
@@ -60,8 +62,10 @@ public:
     QByteArray allStdout() const;
     QByteArray allStderr() const;
 
-    // Writes to standard input; fails when the process no longer reads it.
-    std::expected<void, QString> writeInput(const QByteArray &bytes);
+    // Writes to standard input; fails when the process no longer reads it or
+    // has taken nothing for `stall`.
+    std::expected<void, QString> writeInput(const QByteArray &bytes,
+                                            std::chrono::milliseconds stall = std::chrono::seconds(5));
     // Ends standard input, so a program reading it to its end goes on.
     // Not while another thread writes.
     void closeInput();
@@ -77,7 +81,7 @@ public:
     static void stopAll(std::chrono::milliseconds grace);
 
 private:
-    HelperChildProcess(qint64 limit) : stdout_(limit), stderr_(limit) {}
+    QuelboChildProcess(qint64 limit) : stdout_(limit), stderr_(limit) {}
     void readLoop();
 
     pid_t pid_ = -1;
@@ -86,8 +90,8 @@ private:
     int stderrFd_ = -1;
     mutable std::mutex lock_;
     std::condition_variable changed_;
-    HelperOutputBuffer stdout_;
-    HelperOutputBuffer stderr_;
+    QuelboOutputBuffer stdout_;
+    QuelboOutputBuffer stderr_;
     bool finished_ = false;
     int exitCode_ = 0;
     std::atomic<bool> stopped_{false};
@@ -96,4 +100,4 @@ private:
 };
 
 // The notice put before output that was kept only in part.
-QByteArray helperDroppedOutputNotice();
+QByteArray quelboDroppedOutputNotice();

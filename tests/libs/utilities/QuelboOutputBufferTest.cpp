@@ -1,11 +1,11 @@
-#include "apps/helper/HelperOutputBuffer.h"
+#include "libs/utilities/QuelboOutputBuffer.h"
 
 #include <QList>
 #include <QString>
 
 #include <gtest/gtest.h>
 
-TEST(HelperOutputBufferTest, KeepsHalfWrittenCharactersForTheNextRead)
+TEST(QuelboOutputBufferTest, KeepsHalfWrittenCharactersForTheNextRead)
 {
     struct Case {
         const char *name;
@@ -24,18 +24,18 @@ TEST(HelperOutputBufferTest, KeepsHalfWrittenCharactersForTheNextRead)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(helperUtf8CompletePrefix(c.bytes), c.complete);
+        EXPECT_EQ(quelboUtf8CompletePrefix(c.bytes), c.complete);
         // A reader waiting for news is not woken by half a character.
-        HelperOutputBuffer buffer(1024);
+        QuelboOutputBuffer buffer(1024);
         buffer.append("0123456789" + c.bytes);
         EXPECT_EQ(buffer.completeEnd(), 10 + c.complete);
         EXPECT_EQ(buffer.read(0, 1024, true).bytes.size(), 10 + c.complete);
     }
 }
 
-TEST(HelperOutputBufferTest, ReaderBehindTheKeptOutputGetsTheRestAndIsTold)
+TEST(QuelboOutputBufferTest, ReaderBehindTheKeptOutputGetsTheRestAndIsTold)
 {
-    HelperOutputBuffer buffer(10);
+    QuelboOutputBuffer buffer(10);
     buffer.append(QByteArray(20, 'a'));
     buffer.append("0123456789");
     EXPECT_EQ(buffer.end(), 30);
