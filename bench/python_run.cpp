@@ -7,6 +7,8 @@
 //    `python3.11 lines.py > /dev/null`.
 #include "apps/quelbo/runtime/VYNExe.h"
 
+#include "PythonSubprocess.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,34 +17,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
-
-extern char **environ;
 
 namespace {
-
-// The environment the subprocess gets: this process's environment as it was
-// before the interpreter set its own variables, with default output
-// buffering (a PYTHONUNBUFFERED in the caller's shell would make the
-// baseline write one line at a time).
-std::vector<QByteArray> baselineEnvironment;
-std::vector<char *> baselineEnvp;
-
-void captureBaselineEnvironment()
-{
-    for (char **entry = environ; *entry; ++entry) {
-        const QByteArray text(*entry);
-        if (!text.startsWith("PYTHONUNBUFFERED="))
-            baselineEnvironment.push_back(text);
-    }
-    for (QByteArray &text : baselineEnvironment)
-        baselineEnvp.push_back(text.data());
-    baselineEnvp.push_back(nullptr);
-}
 
 const char *kHello = "print('hello, world')\n";
 const char *kLines = "for i in range(1000000):\n    print('line')\n";
@@ -58,24 +35,6 @@ QString scriptFile(const char *name, const char *code)
             file.write(code);
     }
     return path;
-}
-
-// Runs /usr/bin/python3.11 on a script with its output to /dev/null; seconds.
-double runSubprocess(const QString &script)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const QByteArray path = script.toLocal8Bit();
-    char *argv[] = {const_cast<char *>("/usr/bin/python3.11"), const_cast<char *>(path.constData()), nullptr};
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, baselineEnvp.data()) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void waitFor(const QFuture<VYNExe::RunResult> &future)
@@ -108,7 +67,7 @@ void BM_Hello_Subprocess(benchmark::State &state)
 {
     const QString script = scriptFile("hello.py", kHello);
     for (auto _ : state)
-        state.SetIterationTime(runSubprocess(script));
+        state.SetIterationTime(PythonSubprocess::run(script));
 }
 BENCHMARK(BM_Hello_Subprocess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
@@ -132,7 +91,7 @@ void BM_MillionLines_Subprocess(benchmark::State &state)
 {
     const QString script = scriptFile("lines.py", kLines);
     for (auto _ : state)
-        state.SetIterationTime(runSubprocess(script));
+        state.SetIterationTime(PythonSubprocess::run(script));
 }
 BENCHMARK(BM_MillionLines_Subprocess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -146,7 +105,7 @@ int main(int argc, char **argv)
         qputenv("QUELBO_RESOURCES", QCoreApplication::applicationDirPath().toUtf8() + "/../share/quelbo");
     QTemporaryDir dir;
     scripts = &dir;
-    captureBaselineEnvironment();
+    PythonSubprocess::captureBaselineEnvironment();
     VYNExe::shared().initializePython();
     if (!VYNExe::shared().isInitialized())
         return 1;

@@ -229,10 +229,7 @@ void QuelboNativeWorkspaceExecution::startRun(const QUrl &fileURL, const QuelboR
         return;
     }
     auto &state = model_.mutableRun();
-    runOutput_ = {};
-    QuelboExternalHelperClient::appendTrimmedOutput(QStringLiteral("Running ") + fileURL.fileName() + QStringLiteral("\u2026\n"),
-                                                     runOutput_);
-    state.output = runOutput_.text;
+    replaceRunOutput(QStringLiteral("Running ") + fileURL.fileName() + QStringLiteral("\u2026\n"));
     state.runSegments = {};
     state.lastRunDuration.reset();
     state.runInput.clear();
@@ -316,24 +313,34 @@ void QuelboNativeWorkspaceExecution::executeRun(const QUrl &fileURL, const Quelb
         });
 }
 
+bool QuelboNativeWorkspaceExecution::appendBounded(const QString &text)
+{
+    // The text moves in and out of the buffer, so a long transcript is never
+    // copied to take one more chunk.
+    auto &output = model_.mutableRun().output;
+    const qsizetype before = output.size();
+    QuelboTrimmedOutput buffer{std::move(output), runOutputUtf8Size_};
+    QuelboExternalHelperClient::appendTrimmedOutput(text, buffer);
+    output = std::move(buffer.text);
+    runOutputUtf8Size_ = buffer.utf8Size;
+    return output.size() == before + text.size();
+}
+
 void QuelboNativeWorkspaceExecution::appendRunOutput(const QString &text)
 {
     if (text.isEmpty())
         return;
-    const qint64 before = runOutput_.text.size();
-    QuelboExternalHelperClient::appendTrimmedOutput(text, runOutput_);
-    model_.mutableRun().output = runOutput_.text;
     // A cut at the front is no plain append: views redraw from changed().
-    if (runOutput_.text.size() == before + text.size())
+    if (appendBounded(text))
         Q_EMIT model_.runOutputAppended(text);
     publish();
 }
 
 void QuelboNativeWorkspaceExecution::replaceRunOutput(const QString &text)
 {
-    runOutput_ = {};
-    QuelboExternalHelperClient::appendTrimmedOutput(text, runOutput_);
-    model_.mutableRun().output = runOutput_.text;
+    model_.mutableRun().output.clear();
+    runOutputUtf8Size_ = 0;
+    appendBounded(text);
     publish();
 }
 
@@ -404,7 +411,13 @@ void QuelboNativeWorkspaceExecution::stopRun()
     model_.mutableRun().runGeneration = QUuid::createUuid();
     runner().forceStop();
     markStopped();
-    appendRunOutput((runOutput_.text.endsWith(u'\n') ? QString() : QStringLiteral("\n")) + QStringLiteral("Process stopped.\n"));
+    appendStopped();
+}
+
+void QuelboNativeWorkspaceExecution::appendStopped()
+{
+    const bool atLineStart = model_.run().output.isEmpty() || model_.run().output.endsWith(u'\n');
+    appendRunOutput((atLineStart ? QString() : QStringLiteral("\n")) + QStringLiteral("Process stopped.\n"));
 }
 
 void QuelboNativeWorkspaceExecution::stopExecution()
@@ -415,7 +428,7 @@ void QuelboNativeWorkspaceExecution::stopExecution()
     runner().forceStop();
     markStopped();
     if (wasRunning)
-        appendRunOutput((runOutput_.text.endsWith(u'\n') ? QString() : QStringLiteral("\n")) + QStringLiteral("Process stopped.\n"));
+        appendStopped();
     if (model_.debugger().isSessionActive() || model_.isTerminalRunning(QuelboResultsSurface::debug))
         stopTerminalSession(QuelboResultsSurface::debug);
 }

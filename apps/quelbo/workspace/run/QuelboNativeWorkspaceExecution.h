@@ -118,7 +118,9 @@ private:
     void startRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration);
     void executeRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration, const QString &source,
                     const QUuid &token, qint64 startedAt);
+    bool appendBounded(const QString &text);
     void appendRunOutput(const QString &text);
+    void appendStopped();
     void replaceRunOutput(const QString &text);
     void finishRun(const QUuid &token, qint64 startedAt);
     void failRun(const QUuid &token, qint64 startedAt, const QString &message);
@@ -158,6 +160,6 @@ private:
 
     QuelboNativeWorkspaceModel &model_;
     Services services_;
-    // The run output as the runtime bounds it (the same byte cap).
-    QuelboTrimmedOutput runOutput_;
+    // The run output keeps the runtime's byte cap; its UTF-8 size so far.
+    qint64 runOutputUtf8Size_ = 0;
 };

@@ -161,4 +161,25 @@ TEST_F(HelperFeaturesTest, ProfileIsSortedByCumulativeTime)
     EXPECT_EQ(model->results().profilerTotalCalls, 0);
 }
 
+TEST_F(HelperFeaturesTest, AProjectTaskLeavesItsRecordAndOutput)
+{
+    write("ok.py", "x = 1\n");
+    write("broken.py", "def f(:\n");
+    auto &execution = open(true);
+    execution.runProjectTask(QuelboProjectTask::compile);
+    EXPECT_EQ(model->run().output, QStringLiteral("Running Compile Project\u2026\n"));
+    EXPECT_EQ(model->results().runningProjectTask, QuelboProjectTask::compile);
+    // A second task while one runs is ignored.
+    execution.runProjectTask(QuelboProjectTask::mypy);
+    EXPECT_EQ(model->results().runningProjectTask, QuelboProjectTask::compile);
+    ASSERT_TRUE(spinUntil([&] { return !model->results().runningProjectTask.has_value(); }, 120000));
+    EXPECT_TRUE(model->run().lastRunDuration.has_value());
+    ASSERT_TRUE(model->projectStore().project.lastTaskResult.has_value());
+    const auto &record = *model->projectStore().project.lastTaskResult;
+    EXPECT_EQ(record.task, QuelboProjectTask::compile);
+    EXPECT_FALSE(record.ok);
+    EXPECT_TRUE(model->run().output.contains(QStringLiteral("broken.py"))) << model->run().output.toStdString();
+    EXPECT_FALSE(model->run().runSegments.isEmpty());
+}
+
 } // namespace
