@@ -24,9 +24,10 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# `make run PROJECT=FOLDER` opens FOLDER's project window.
 run: build
 	@$(MAKE) --no-print-directory install-helper
-	@$(BUILD_DIR)/bin/quelbo
+	@$(BUILD_DIR)/bin/quelbo $(if $(PROJECT),"$(PROJECT)")
 
 # The application starts the installed Helper, so the built one is installed
 # when none is there or the installed one differs from the build. It is
