@@ -4,6 +4,7 @@
 
 #include "apps/quelbo/editor/core/QuelboNativeSyntaxHighlighter.h"
 #include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "libs/utilities/QuelboFuture.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -200,8 +201,9 @@ void QuelboJupyterPreviewView::reloadNotebook()
     const quint64 generation = ++generation_;
     const QString path = fileURL_.toLocalFile();
     const QPointer<QuelboJupyterPreviewView> self(this);
-    QtConcurrent::run([path] { return QuelboNotebookLoading::readNotebook(path); })
-        .then(this, [self, generation](const std::expected<QuelboNotebookDocument, QString> &result) {
+    QuelboFuture::then(
+        QtConcurrent::run([path] { return QuelboNotebookLoading::readNotebook(path); }),
+        this, [self, generation](const std::expected<QuelboNotebookDocument, QString> &result) {
             if (!self || self->generation_ != generation)
                 return;
             self->loading_ = false;

@@ -8,6 +8,7 @@
 #include "apps/quelbo/foundation/KelTextOps.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "libs/utilities/QuelboFuture.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -140,7 +141,7 @@ void QuelboNativeEditorCoordinator::runCompletionFlow(Request request)
     auto viaToolchain = [self, request](bool secondTry) {
         if (!self)
             return;
-        self->languageService_->fetchToolchain(request).then(self, [self, request, secondTry](const Result &first) {
+        QuelboFuture::then(self->languageService_->fetchToolchain(request), self, [self, request, secondTry](const Result &first) {
             if (!self)
                 return;
             if (first) {
@@ -151,7 +152,7 @@ void QuelboNativeEditorCoordinator::runCompletionFlow(Request request)
                 self->reportCompletionFailure(request, first.error());
                 return;
             }
-            self->languageService_->fetchToolchain(request).then(self, [self, request](const Result &second) {
+            QuelboFuture::then(self->languageService_->fetchToolchain(request), self, [self, request](const Result &second) {
                 if (!self)
                     return;
                 if (second)
@@ -165,7 +166,7 @@ void QuelboNativeEditorCoordinator::runCompletionFlow(Request request)
         viaToolchain(false);
         return;
     }
-    languageService_->fetchHelper(request).then(this, [self, request, viaToolchain](const Result &helper) {
+    QuelboFuture::then(languageService_->fetchHelper(request), this, [self, request, viaToolchain](const Result &helper) {
         if (!self)
             return;
         if (!helper) {
@@ -213,7 +214,7 @@ void QuelboNativeEditorCoordinator::runFeatureFlow(Request request)
             self->applyLanguageFeatureResult(request, reply);
             return;
         }
-        self->languageService_->fetchToolchain(request).then(self, [self, request, reply](const Result &second) {
+        QuelboFuture::then(self->languageService_->fetchToolchain(request), self, [self, request, reply](const Result &second) {
             if (!self)
                 return;
             if (second && second->ok && !QuelboNativeLanguageService::needsToolchainFallback(request.feature, *second))
@@ -225,7 +226,7 @@ void QuelboNativeEditorCoordinator::runFeatureFlow(Request request)
     auto viaToolchain = [self, request, settle] {
         if (!self)
             return;
-        self->languageService_->fetchToolchain(request).then(self, [self, request, settle](const Result &first) {
+        QuelboFuture::then(self->languageService_->fetchToolchain(request), self, [self, request, settle](const Result &first) {
             if (!self)
                 return;
             if (first)
@@ -235,7 +236,7 @@ void QuelboNativeEditorCoordinator::runFeatureFlow(Request request)
         });
     };
     if (!request.useHelper) {
-        languageService_->fetchToolchain(request).then(this, [self, request](const Result &first) {
+        QuelboFuture::then(languageService_->fetchToolchain(request), this, [self, request](const Result &first) {
             if (!self)
                 return;
             if (first)
@@ -245,7 +246,7 @@ void QuelboNativeEditorCoordinator::runFeatureFlow(Request request)
         });
         return;
     }
-    languageService_->fetchHelper(request).then(this, [self, settle, viaToolchain](const Result &helper) {
+    QuelboFuture::then(languageService_->fetchHelper(request), this, [self, settle, viaToolchain](const Result &helper) {
         if (!self)
             return;
         if (helper)

@@ -10,6 +10,7 @@
 #include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboNativeWorkspaceExecution.h"
+#include "libs/utilities/QuelboFuture.h"
 
 #include <QFile>
 #include <QElapsedTimer>
@@ -331,8 +332,9 @@ void QuelboNativeEditorCoordinator::loadDocument(bool restoringViewState, qint64
         clearEditorForFailedLoad();
         backgroundLoadRunning_ = true;
         const QPointer<QuelboNativeEditorCoordinator> self(this);
-        QtConcurrent::run([url] { return readDocument(url); })
-            .then(this, [self, url, generation, restoringViewState, line, column](const LoadedText &loaded) {
+        QuelboFuture::then(
+            QtConcurrent::run([url] { return readDocument(url); }),
+            this, [self, url, generation, restoringViewState, line, column](const LoadedText &loaded) {
                 if (!self || self->loadGeneration_ != generation || !self->textView || !self->loadedURL
                     || keyOf(*self->loadedURL) != keyOf(url))
                     return;

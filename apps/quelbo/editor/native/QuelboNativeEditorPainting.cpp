@@ -13,6 +13,7 @@
 #include "apps/quelbo/foundation/DOVPreferenceWrapper.h"
 #include "apps/quelbo/foundation/KelTextOps.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "libs/utilities/QuelboFuture.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
@@ -248,8 +249,9 @@ void QuelboNativeEditorCoordinator::scheduleFoldRecompute(bool immediately)
     }
     connect(foldTimer_, &QTimer::timeout, this, [this, language, text, generation, revision] {
         const QPointer<QuelboNativeEditorCoordinator> self(this);
-        QtConcurrent::run([language, text] { return QuelboNativeFolding::regions(language, text); })
-            .then(this, [self, generation, revision](const QList<QuelboNativeFoldRegion> &regions) {
+        QuelboFuture::then(
+            QtConcurrent::run([language, text] { return QuelboNativeFolding::regions(language, text); }),
+            this, [self, generation, revision](const QList<QuelboNativeFoldRegion> &regions) {
                 if (!self)
                     return;
                 // A newer request or any edit since makes this result stale.
@@ -481,17 +483,19 @@ void QuelboNativeEditorCoordinator::updateDecorations()
             const QPointer<QuelboNativeEditorCoordinator> self(this);
             const qint64 revision = documentRevision;
             const QUrl fileURL = *loadedURL;
-            QtConcurrent::run([text = textView->text(), fileURL, project] {
-                return QuelboNativeRunnableTests::runnableTestIDs(text, fileURL, project);
-            }).then(this, [self, revision, fileURL](const QMap<int, QString> &tests) {
-                if (!self || self->documentRevision != revision || !self->loadedURL
-                    || keyOf(*self->loadedURL) != keyOf(fileURL))
-                    return;
-                self->cachedRunnableTests = tests;
-                self->runnableTestsRevision = revision;
-                self->runnableTestsURL = fileURL;
-                self->updateDecorations();
-            });
+            QuelboFuture::then(
+                QtConcurrent::run([text = textView->text(), fileURL, project] {
+                    return QuelboNativeRunnableTests::runnableTestIDs(text, fileURL, project);
+                }),
+                this, [self, revision, fileURL](const QMap<int, QString> &tests) {
+                    if (!self || self->documentRevision != revision || !self->loadedURL
+                        || keyOf(*self->loadedURL) != keyOf(fileURL))
+                        return;
+                    self->cachedRunnableTests = tests;
+                    self->runnableTestsRevision = revision;
+                    self->runnableTestsURL = fileURL;
+                    self->updateDecorations();
+                });
         }
     }
     state.runnableTests = cachedRunnableTests;

@@ -2,6 +2,7 @@
 
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 #include "apps/quelbo/runtime/QuelboBundledLanguageServerClient.h"
+#include "libs/utilities/QuelboFuture.h"
 
 #include <QJsonDocument>
 
@@ -17,9 +18,9 @@ QFuture<QuelboNativeLanguageService::Result> QuelboNativeLanguageService::fetchH
     wire.feature = request.feature;
     wire.newName = request.newName;
     wire.customInterpreterPath = request.customInterpreterPath;
-    return client.transport()
-        .dataAsync(client.languageFeatureRequest(wire))
-        .then(QtFuture::Launch::Sync, [](const QuelboHelperTransportResult &reply) -> Result {
+    return QuelboFuture::then(
+        client.transport().dataAsync(client.languageFeatureRequest(wire)),
+        [](const QuelboHelperTransportResult &reply) -> Result {
             if (reply && reply->response.statusCode != 200)
                 return std::unexpected(QStringLiteral("Quelbo Helper answered with status %1.").arg(reply->response.statusCode));
             auto decoded = QuelboExternalHelperClient::languageFeatureResult(reply);
@@ -33,11 +34,12 @@ QFuture<QuelboNativeLanguageService::Result> QuelboNativeLanguageService::fetchT
 {
     const int line = int(request.line);
     const int column = int(request.column);
-    return QuelboBundledLanguageServerClient::featureRequest(request.projectURL.toLocalFile(),
-                                                             request.fileURL.toLocalFile(), request.content, line,
-                                                             column, request.feature, request.newName)
-        .then(QtFuture::Launch::Sync, [](const QuelboBundledLanguageServerClient::Result<
-                                          QuelboBundledLanguageServerClient::Reply> &reply) -> Result {
+    return QuelboFuture::then(
+        QuelboBundledLanguageServerClient::featureRequest(request.projectURL.toLocalFile(),
+                                                          request.fileURL.toLocalFile(), request.content, line, column,
+                                                          request.feature, request.newName),
+        [](const QuelboBundledLanguageServerClient::Result<QuelboBundledLanguageServerClient::Reply> &reply)
+            -> Result {
             if (!reply)
                 return std::unexpected(reply.error().errorDescription());
             const auto object = QuelboBundledLanguageServerClient::decodeFeatureReply(*reply);

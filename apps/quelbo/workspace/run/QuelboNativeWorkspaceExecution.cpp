@@ -13,6 +13,7 @@
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalStates.h"
+#include "libs/utilities/QuelboFuture.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -250,7 +251,7 @@ void QuelboNativeWorkspaceExecution::startRun(const QUrl &fileURL, const QuelboR
         return;
     }
     const QPointer<QuelboNativeWorkspaceExecution> self(this);
-    model_.editorBridge().currentText().then(this, [self, fileURL, configuration, token, startedAt](
+    QuelboFuture::then(model_.editorBridge().currentText(), this, [self, fileURL, configuration, token, startedAt](
                                                         const QuelboEditorResult<QString> &text) {
         if (!self)
             return;
@@ -283,9 +284,9 @@ void QuelboNativeWorkspaceExecution::executeRun(const QUrl &fileURL, const Quelb
     };
     const QString root = model_.projectURL().toLocalFile();
     const auto context = VYNExeRouting::projectContext(model_.projectStore().project, root, std::nullopt);
-    runner()
-        .vyn_execute_script(source, fileURL.fileName(), configuration, true, context, onOutput, onPrompt)
-        .then(this, [self, current, token, startedAt](const VYNExe::ScriptResult &result) {
+    QuelboFuture::then(
+        runner().vyn_execute_script(source, fileURL.fileName(), configuration, true, context, onOutput, onPrompt),
+        this, [self, current, token, startedAt](const VYNExe::ScriptResult &result) {
             if (!self)
                 return;
             if (!result) {

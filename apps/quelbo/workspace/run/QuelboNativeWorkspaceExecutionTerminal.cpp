@@ -10,6 +10,7 @@
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalStates.h"
+#include "libs/utilities/QuelboFuture.h"
 
 #include <QFutureInterface>
 #include <QStringDecoder>
@@ -130,8 +131,9 @@ void QuelboNativeWorkspaceExecution::startTerminalSession(QuelboResultsSurface s
     const bool loginShell = surface == QuelboResultsSurface::terminal;
     QuelboExternalHelperClient *helper = &client();
     const QPointer<QuelboNativeWorkspaceExecution> self(this);
-    helper->async([helper, project, directory, loginShell] { return helper->startTerminal(project, directory, 120, 30, loginShell); })
-        .then(this, [self, surface, state, token, task, execution, prefix, helper](
+    QuelboFuture::then(
+        helper->async([helper, project, directory, loginShell] { return helper->startTerminal(project, directory, 120, 30, loginShell); }),
+        this, [self, surface, state, token, task, execution, prefix, helper](
                         const QuelboExternalHelperClient::Result<QuelboExternalHelperClient::TerminalSession> &started) {
             if (!self) {
                 if (started)
@@ -205,8 +207,9 @@ void QuelboNativeWorkspaceExecution::launchConsole(std::shared_ptr<QuelboTermina
         QuelboExternalHelperClient *helper = &self->client();
         const QUrl project = self->model_.projectURL();
         const auto custom = self->customInterpreterPath();
-        helper->async([helper, project, custom] { return helper->projectEnvironment(project, false, custom); })
-            .then(self.get(), [self, state, sessionID, token, execution, task, helper](
+        QuelboFuture::then(
+            helper->async([helper, project, custom] { return helper->projectEnvironment(project, false, custom); }),
+            self.get(), [self, state, sessionID, token, execution, task, helper](
                             const QuelboExternalHelperClient::Result<QuelboExternalHelperClient::ProjectEnvironment> &environment) {
                 if (!environment) {
                     self->failStart(QuelboResultsSurface::console, state, token,
@@ -221,8 +224,9 @@ void QuelboNativeWorkspaceExecution::launchConsole(std::shared_ptr<QuelboTermina
                         QuelboResultsSurface::console);
                 state->suppressesCommandEcho = true;
                 const QByteArray bytes = QuelboConsoleProtocol::bracketedPasteData(launch.line);
-                helper->async([helper, sessionID, bytes] { return helper->terminalRequest(QStringLiteral("v1/terminal/write"), writeBody(sessionID, bytes)); })
-                    .then(self.get(), [self, state, token, task](const QuelboExternalHelperClient::Result<QJsonObject> &written) {
+                QuelboFuture::then(
+                    helper->async([helper, sessionID, bytes] { return helper->terminalRequest(QStringLiteral("v1/terminal/write"), writeBody(sessionID, bytes)); }),
+                    self.get(), [self, state, token, task](const QuelboExternalHelperClient::Result<QJsonObject> &written) {
                         if (!written)
                             self->failStart(QuelboResultsSurface::console, state, token,
                                             quelboExternalHelperErrorMessage(written.error()));
@@ -287,8 +291,9 @@ void QuelboNativeWorkspaceExecution::readNext(const QString &sessionID, QuelboRe
     const qint64 cursor = model_.terminalState(surface)->cursor;
     QuelboExternalHelperClient *helper = &client();
     const QPointer<QuelboNativeWorkspaceExecution> self(this);
-    helper->async([helper, sessionID, cursor] { return helper->readTerminal(sessionID, cursor); })
-        .then(this, [self, sessionID, surface, task, helper](const QuelboExternalHelperClient::Result<QuelboExternalHelperClient::TerminalOutput> &reply) {
+    QuelboFuture::then(
+        helper->async([helper, sessionID, cursor] { return helper->readTerminal(sessionID, cursor); }),
+        this, [self, sessionID, surface, task, helper](const QuelboExternalHelperClient::Result<QuelboExternalHelperClient::TerminalOutput> &reply) {
             if (!self) {
                 (void)helper->async([helper, sessionID] { helper->closeTerminal(sessionID); });
                 task->reportFinished();
@@ -385,8 +390,9 @@ void QuelboNativeWorkspaceExecution::writeNext(std::shared_ptr<QuelboTerminalMod
     const QByteArray chunk = std::exchange(state->pendingInput, {});
     QuelboExternalHelperClient *helper = &client();
     const QPointer<QuelboNativeWorkspaceExecution> self(this);
-    helper->async([helper, sessionID, chunk] { return helper->terminalRequest(QStringLiteral("v1/terminal/write"), writeBody(sessionID, chunk)); })
-        .then(this, [self, state, sessionID, surface, task](const QuelboExternalHelperClient::Result<QJsonObject> &written) {
+    QuelboFuture::then(
+        helper->async([helper, sessionID, chunk] { return helper->terminalRequest(QStringLiteral("v1/terminal/write"), writeBody(sessionID, chunk)); }),
+        this, [self, state, sessionID, surface, task](const QuelboExternalHelperClient::Result<QJsonObject> &written) {
             if (!self) {
                 task->reportFinished();
                 return;
@@ -471,7 +477,7 @@ void QuelboNativeWorkspaceExecution::stopTerminalSession(QuelboResultsSurface su
             (void)helper->async([helper, id = *sessionID] { helper->closeTerminal(id); });
     };
     if (surface == QuelboResultsSurface::debug)
-        model_.debugger().stop().then(this, close);
+        QuelboFuture::then(model_.debugger().stop(), this, close);
     else
         close();
 }

@@ -14,6 +14,7 @@
 #include "apps/quelbo/runtime/VYNExe.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceOrder.h"
+#include "libs/utilities/QuelboFuture.h"
 
 #include <QPromise>
 
@@ -95,8 +96,9 @@ QFuture<void> QuelboNativeWorkspaceExecution::refreshPackageEnvironment()
         store.refreshSnapshot(status, environment, VYNExe::projectStoreRuntime());
     };
 
-    helper->async([helper] { return helper->status(); })
-        .then(this, [self, helper, project, custom, publishSnapshot, promise](
+    QuelboFuture::then(
+        helper->async([helper] { return helper->status(); }),
+        this, [self, helper, project, custom, publishSnapshot, promise](
                         const std::optional<QuelboExternalHelperClient::HelperStatus> &status) {
             if (!self) {
                 promise->finish();
@@ -114,8 +116,9 @@ QFuture<void> QuelboNativeWorkspaceExecution::refreshPackageEnvironment()
                 return;
             }
             self->publish();
-            helper->async([helper, project, custom] { return helper->projectEnvironment(project, false, custom); })
-                .then(self.get(), [self, helper, project, custom, status, publishSnapshot](
+            QuelboFuture::then(
+                helper->async([helper, project, custom] { return helper->projectEnvironment(project, false, custom); }),
+                self.get(), [self, helper, project, custom, status, publishSnapshot](
                                       const QuelboExternalHelperClient::Result<QuelboExternalHelperClient::ProjectEnvironment> &environment) {
                     auto &state = self->model_.mutableHelper();
                     if (!environment) {
@@ -139,8 +142,9 @@ QFuture<void> QuelboNativeWorkspaceExecution::refreshPackageEnvironment()
                         return;
                     }
                     self->publish();
-                    helper->async([helper, project, custom] { return helper->listInstalledPackages(project, true, custom); })
-                        .then(self.get(), [self, status, reply, publishSnapshot](
+                    QuelboFuture::then(
+                        helper->async([helper, project, custom] { return helper->listInstalledPackages(project, true, custom); }),
+                        self.get(), [self, status, reply, publishSnapshot](
                                               const QuelboExternalHelperClient::Result<QList<QuelboExternalHelperClient::PythonPackage>> &packages) {
                             auto &state = self->model_.mutableHelper();
                             if (packages) {
@@ -193,8 +197,9 @@ void QuelboNativeWorkspaceExecution::runProjectTask(QuelboProjectTask task)
         self->model_.mutableRun().lastRunDuration = QuelboRunTiming::secondsSince(startedAt);
         self->publish();
     };
-    QuelboProjectToolExecutor::runProjectTask(task, model_.projectURL().toLocalFile(), extra, true, customInterpreterPath())
-        .then(this, [self, task, extra, startedAt, title, analyze, finish](
+    QuelboFuture::then(
+        QuelboProjectToolExecutor::runProjectTask(task, model_.projectURL().toLocalFile(), extra, true, customInterpreterPath()),
+        this, [self, task, extra, startedAt, title, analyze, finish](
                         const QuelboProjectToolExecutor::Result<QuelboProjectToolExecutor::ProjectTaskResult> &result) {
             if (!self)
                 return;
@@ -288,9 +293,10 @@ void QuelboNativeWorkspaceExecution::runTests(const QStringList &arguments, cons
     publish();
     const qint64 startedAt = QuelboRunTiming::now();
     const QPointer<QuelboNativeWorkspaceExecution> self(this);
-    QuelboProjectToolExecutor::runProjectTask(QuelboProjectTask::test, model_.projectURL().toLocalFile(), arguments, true,
-                                              customInterpreterPath())
-        .then(this, [self, arguments, selection, startedAt](
+    QuelboFuture::then(
+        QuelboProjectToolExecutor::runProjectTask(QuelboProjectTask::test, model_.projectURL().toLocalFile(), arguments, true,
+                                                  customInterpreterPath()),
+        this, [self, arguments, selection, startedAt](
                         const QuelboProjectToolExecutor::Result<QuelboProjectToolExecutor::ProjectTaskResult> &result) {
             if (!self)
                 return;
@@ -356,9 +362,10 @@ void QuelboNativeWorkspaceExecution::runCoverage()
     const std::optional<QString> currentFile = selected ? std::optional(selected->toLocalFile()) : std::nullopt;
     const QUrl project = model_.projectURL();
     const QPointer<QuelboNativeWorkspaceExecution> self(this);
-    QuelboProjectToolExecutor::runCoverage(project.toLocalFile(), currentFile, model_.tree().projectTestFileCount > 0,
-                                           customInterpreterPath())
-        .then(this, [self, revision, project](
+    QuelboFuture::then(
+        QuelboProjectToolExecutor::runCoverage(project.toLocalFile(), currentFile, model_.tree().projectTestFileCount > 0,
+                                               customInterpreterPath()),
+        this, [self, revision, project](
                         const QuelboProjectToolExecutor::Result<QuelboProjectToolExecutor::CoverageRunResult> &result) {
             if (!self)
                 return;
@@ -414,7 +421,7 @@ void QuelboNativeWorkspaceExecution::stopHelperRun(bool QuelboNativeWorkspaceMod
     publish();
     QuelboExternalHelperClient *helper = &client();
     const QPointer<QuelboNativeWorkspaceExecution> self(this);
-    helper->async([helper] { return helper->stopActiveRun(); }).then(this, [self, output, failed](bool stopped) {
+    QuelboFuture::then(helper->async([helper] { return helper->stopActiveRun(); }), this, [self, output, failed](bool stopped) {
         if (!self || stopped)
             return;
         self->model_.mutableResults().*output = failed;
@@ -454,9 +461,10 @@ void QuelboNativeWorkspaceExecution::runProfiler()
     const auto profile = [self, execution = *execution] {
         if (!self)
             return;
-        QuelboProjectToolExecutor::runProfiler(self->model_.projectURL().toLocalFile(), execution.targetURL.toLocalFile(),
-                                               execution.configuration, self->customInterpreterPath())
-            .then(self.get(), [self](const QuelboProjectToolExecutor::Result<QuelboProjectToolExecutor::ProfilerRunResult> &result) {
+        QuelboFuture::then(
+            QuelboProjectToolExecutor::runProfiler(self->model_.projectURL().toLocalFile(), execution.targetURL.toLocalFile(),
+                                                   execution.configuration, self->customInterpreterPath()),
+            self.get(), [self](const QuelboProjectToolExecutor::Result<QuelboProjectToolExecutor::ProfilerRunResult> &result) {
                 auto &results = self->model_.mutableResults();
                 if (!result) {
                     results.profilerOutput = toolErrorMessage(result.error());
