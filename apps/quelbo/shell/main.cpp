@@ -3,6 +3,7 @@
 #include "apps/quelbo/foundation/KelUrlUtility.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/runtime/VYNExe.h"
+#include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
@@ -86,6 +87,8 @@ int main(int argc, char **argv)
     ALog().configure(zoapp_env::prd);
     if (sandboxOff)
         ALog().xwarning(QStringLiteral("[Launch] Running as root: web pages run without the web engine's sandbox."));
+
+    registerWorkspaceSurfaces();
 
     // `quelbo FOLDER` opens that folder's project window.
     const QStringList arguments = QApplication::arguments().mid(1);
