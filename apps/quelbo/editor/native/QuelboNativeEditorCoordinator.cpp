@@ -40,7 +40,8 @@ QuelboNativeEditorCoordinator::QuelboNativeEditorCoordinator(QuelboNativeWorkspa
                                                              QuelboACEBridgeModel *editorBridge,
                                                              std::shared_ptr<QuelboNativeLanguageService> service)
     : workspace(model), bridge(editorBridge),
-      languageService_(service ? std::move(service) : std::make_shared<QuelboNativeLanguageService>())
+      languageService_(service ? std::move(service)
+                               : std::make_shared<QuelboNativeLanguageService>(model ? &model->helperClient() : nullptr))
 {
     namespace C = QuelboNativeSystemColors;
     keywordColor = C::blue;

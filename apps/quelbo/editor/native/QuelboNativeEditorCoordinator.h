@@ -179,7 +179,11 @@ Q_SIGNALS:
     void testRunRequested(const QString &testID);
 
 private:
-    using Request = QuelboNativeLanguageService::Request;
+    // A request and what says whether its answer is still wanted.
+    struct Request : QuelboNativeLanguageService::Request {
+        qint64 generation = 0;
+        qint64 revision = 0;
+    };
     using Result = QuelboNativeLanguageService::Result;
     std::optional<Request> makeRequest(const QString &feature, const std::optional<QString> &newName);
     bool languageServerEnabled() const;

@@ -6,20 +6,25 @@
 
 #include <QJsonDocument>
 
+QuelboHelperWire::LanguageFeatureRequest QuelboNativeLanguageService::Request::helperRequest() const
+{
+    QuelboHelperWire::LanguageFeatureRequest wire;
+    wire.projectPath = projectURL.toLocalFile();
+    wire.filePath = fileURL.toLocalFile();
+    wire.content = content;
+    wire.line = line;
+    wire.column = column;
+    wire.feature = feature;
+    wire.newName = newName;
+    wire.customInterpreterPath = customInterpreterPath;
+    return wire;
+}
+
 QFuture<QuelboNativeLanguageService::Result> QuelboNativeLanguageService::fetchHelper(const Request &request)
 {
-    QuelboExternalHelperClient &client = QuelboExternalHelperClient::shared();
-    QuelboHelperWire::LanguageFeatureRequest wire;
-    wire.projectPath = request.projectURL.toLocalFile();
-    wire.filePath = request.fileURL.toLocalFile();
-    wire.content = request.content;
-    wire.line = request.line;
-    wire.column = request.column;
-    wire.feature = request.feature;
-    wire.newName = request.newName;
-    wire.customInterpreterPath = request.customInterpreterPath;
+    QuelboExternalHelperClient &client = client_ ? *client_ : QuelboExternalHelperClient::shared();
     return QuelboFuture::then(
-        client.transport().dataAsync(client.languageFeatureRequest(wire)),
+        client.transport().dataAsync(client.languageFeatureRequest(request.helperRequest())),
         [](const QuelboHelperTransportResult &reply) -> Result {
             if (reply && reply->response.statusCode != 200)
                 return std::unexpected(QStringLiteral("Quelbo Helper answered with status %1.").arg(reply->response.statusCode));

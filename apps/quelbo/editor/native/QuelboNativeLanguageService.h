@@ -9,13 +9,18 @@
 #include <expected>
 #include <optional>
 
+class QuelboExternalHelperClient;
+
 // Where the native editor's language requests go: Quelbo Helper's
 // "v1/project/language-feature", or the toolchain's Pyright language server.
 // Both answer with the same record; a failure carries its description.
 // Tests replace it with a scripted one.
 class QuelboNativeLanguageService {
 public:
-    // A request's own copy of the editor state, taken when it starts.
+    // A request's own copy of the editor state, taken when it starts. Both
+    // editors form their language requests as this record (each adds what
+    // only it keeps track of) and send the Helper the same request built
+    // from it.
     struct Request {
         QString feature;
         QUrl projectURL;
@@ -26,15 +31,21 @@ public:
         std::optional<QString> newName;
         std::optional<QString> customInterpreterPath;
         bool useHelper = false;
-        qint64 generation = 0;
-        qint64 revision = 0;
+
+        // The body of the Helper's "v1/project/language-feature".
+        QuelboHelperWire::LanguageFeatureRequest helperRequest() const;
     };
     using Result = std::expected<QuelboHelperWire::LanguageFeatureResult, QString>;
 
+    // Helper requests go through client (the window's), or the shared one.
+    explicit QuelboNativeLanguageService(QuelboExternalHelperClient *client = nullptr) : client_(client) {}
     virtual ~QuelboNativeLanguageService() = default;
     virtual QFuture<Result> fetchHelper(const Request &request);
     virtual QFuture<Result> fetchToolchain(const Request &request);
 
     // True when a reply is of no use for the feature (completion never).
     static bool needsToolchainFallback(const QString &feature, const QuelboHelperWire::LanguageFeatureResult &result);
+
+private:
+    QuelboExternalHelperClient *client_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/quelbo/editor/native/QuelboNativeLanguageService.h"
 #include "apps/quelbo/helper_client/QuelboHelperLanguageTypes.h"
 #include "apps/quelbo/workspace/model/QuelboACEWebViewCoordinator.h"
 #include "apps/quelbo/workspace/model/QuelboDebugLocation.h"
@@ -41,17 +42,8 @@ public:
     };
 
     // One project language request, formed when the page's message arrives.
-    struct LanguageRequest {
-        QString feature;
+    struct LanguageRequest : QuelboNativeLanguageService::Request {
         bool isCompletion = false;
-        QUrl projectURL;
-        QUrl fileURL;
-        qint64 line = 0;
-        qint64 column = 0;
-        QString content;
-        std::optional<QString> newName;
-        bool useHelper = false;
-        std::optional<QString> customInterpreterPath;
         std::optional<QString> requestID;
         // The editor revision once a rename's save is done; a later one
         // means the user typed while the answer was on its way.

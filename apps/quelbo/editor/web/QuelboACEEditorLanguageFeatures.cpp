@@ -92,17 +92,7 @@ bool QuelboACEEditorCoordinator::needsToolchainFallback(const QString &feature, 
 {
     if (isCompletion)
         return !result.ok || result.completions.isEmpty();
-    if (!result.ok)
-        return true;
-    if (feature == QLatin1String("definition"))
-        return result.definitions.isEmpty();
-    if (feature == QLatin1String("hover"))
-        return !result.hover || trimmed(*result.hover).isEmpty();
-    if (feature == QLatin1String("references"))
-        return result.references.isEmpty();
-    if (feature == QLatin1String("rename"))
-        return result.changedFiles.isEmpty();
-    return false;
+    return QuelboNativeLanguageService::needsToolchainFallback(feature, result);
 }
 
 QString QuelboACEEditorCoordinator::languageFailureMessage(const QString &feature, const LanguageError &error)
@@ -122,16 +112,7 @@ QuelboExternalHelperClient *QuelboACEEditorCoordinator::helperClient() const
 QFuture<Result> QuelboACEEditorCoordinator::requestHelperLanguageFeature(const LanguageRequest &request)
 {
     QuelboExternalHelperClient *client = helperClient();
-    QuelboHelperWire::LanguageFeatureRequest wire;
-    wire.projectPath = request.projectURL.toLocalFile();
-    wire.filePath = request.fileURL.toLocalFile();
-    wire.content = request.content;
-    wire.line = request.line;
-    wire.column = request.column;
-    wire.feature = request.feature;
-    wire.newName = request.newName;
-    wire.customInterpreterPath = request.customInterpreterPath;
-    const QuelboHelperRequest helperRequest = client->languageFeatureRequest(wire);
+    const QuelboHelperRequest helperRequest = client->languageFeatureRequest(request.helperRequest());
     // Replies finish on the client's workers: continue through a watcher.
     return QuelboFuture::then(client->transport().dataAsync(helperRequest), this, [](const QuelboHelperTransportResult &reply) {
         auto decoded = QuelboExternalHelperClient::languageFeatureResult(reply);

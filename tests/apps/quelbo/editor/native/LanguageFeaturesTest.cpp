@@ -5,6 +5,8 @@
 
 #include "apps/quelbo/project/QuelboProjectStore.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPromise>
 #include <QSignalSpy>
 
@@ -135,6 +137,36 @@ TEST_F(LanguageFeaturesTest, FeatureFlowAsksTheHelperFirstAndFallsBackToTheToolc
     EXPECT_EQ(service->lastRequest.line, 1);
     EXPECT_EQ(service->lastRequest.column, 3);
     EXPECT_EQ(service->lastRequest.content, QStringLiteral("import os\nos.path\n"));
+}
+
+// Without a scripted service the window's own Helper client is asked, with
+// the editor's state at the caret.
+TEST_F(NativeEditorTest, HelperRequestCarriesTheEditorStateThroughTheWindowsClient)
+{
+    write(QStringLiteral("m.py"), QByteArray("import os\nos.path\n"));
+    fake.route("POST", "/v1/project/language-feature", FakeHelper::Response{200, R"({"ok":true,"hover":"path docs"})"});
+    makeEditor();
+    select(QStringLiteral("m.py"));
+    model->mutableHelper().helperAvailable = true;
+    view().setSelectedRange({13, 0});
+    QSignalSpy finished(&coordinator(), &QuelboNativeEditorCoordinator::languageRequestFinished);
+    model->editorBridge().performCommand(QStringLiteral("projectQuickDocumentation"));
+    QTRY_COMPARE(finished.count(), 1);
+    EXPECT_EQ(coordinator().lastLanguageMessage, QStringLiteral("path docs"));
+
+    QList<FakeHelper::Request> asked;
+    for (const auto &request : fake.requests())
+        if (request.path == QLatin1String("/v1/project/language-feature"))
+            asked.append(request);
+    ASSERT_EQ(asked.size(), 1);
+    const QJsonObject body = QJsonDocument::fromJson(asked.first().body).object();
+    EXPECT_EQ(body.value("projectPath").toString(), projectPath);
+    EXPECT_EQ(body.value("filePath").toString(), file(QStringLiteral("m.py")));
+    EXPECT_EQ(body.value("content").toString(), QStringLiteral("import os\nos.path\n"));
+    EXPECT_EQ(body.value("line").toInteger(), 1);
+    EXPECT_EQ(body.value("column").toInteger(), 3);
+    EXPECT_EQ(body.value("feature").toString(), QStringLiteral("hover"));
+    EXPECT_FALSE(body.contains("newName"));
 }
 
 TEST_F(LanguageFeaturesTest, CompletionFlowFillsTheListFromTheFirstUsefulReply)
