@@ -84,6 +84,8 @@ void QuelboACEEditorCoordinator::dismantle()
         messages_->removeAllHandlers();
         messages_->disconnect(this);
     }
+    // Work still underway ends against no view: its page calls yield nothing.
+    webView_.clear();
     disconnect(&DOVPreferenceWrapper::shared(), nullptr, this, nullptr);
     if (model_)
         model_->editorBridge().detach(this);

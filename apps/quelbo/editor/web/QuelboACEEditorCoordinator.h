@@ -81,7 +81,8 @@ public:
     // --- host ----------------------------------------------------------------
     // Registers the message handlers and loads the page from the editor folder.
     void attachWebView(QWebEngineView *webView);
-    // Undoes attachWebView and leaves the bridge when it still points here.
+    // Undoes attachWebView, lets go of the web view (later page calls yield
+    // nothing) and leaves the bridge when it still points here.
     void dismantle();
     // One view update: the selected file, appearance, breakpoints, debug line.
     void update(bool dark);

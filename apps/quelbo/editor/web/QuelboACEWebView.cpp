@@ -29,7 +29,16 @@ QuelboACEWebView::QuelboACEWebView(QuelboNativeWorkspaceModel *model, QWidget *p
     updateFromWorkspace();
 }
 
-QuelboACEWebView::~QuelboACEWebView() { coordinator_->dismantle(); }
+// Taken apart in order while this widget is whole: the coordinator first, so
+// that replies to page calls still on their way (they arrive as the page goes)
+// find no view to call again, which would make the dying view build a new
+// page; then the web view, while its parent and layout still exist.
+QuelboACEWebView::~QuelboACEWebView()
+{
+    coordinator_->dismantle();
+    delete coordinator_;
+    delete webView_;
+}
 
 bool QuelboACEWebView::isDarkAppearance() const { return QuelboInk::isDarkAppearance(palette()); }
 

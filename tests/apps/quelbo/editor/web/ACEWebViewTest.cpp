@@ -290,4 +290,31 @@ TEST_F(ACEWebViewTest, RoutedShortcutsGoToTheMenuAndViewModeKeysNeverReachThePag
     EXPECT_EQ(evaluate(QStringLiteral("ace.edit('editor').getValue()")).toString().count("one"), 1) << "Ctrl+D did not act in the page";
 }
 
+TEST_F(ACEWebViewTest, ClosingTheWindowWhilePageCallsAreUnderwayIsSafe)
+{
+    openInModel(put(QStringLiteral("closing.py"), "x = 1\n"));
+    for (const bool whileLoading : {true, false}) {
+        auto window = std::make_unique<QMainWindow>();
+        auto *editor = new QuelboACEWebView(model.get());
+        window->setCentralWidget(editor);
+        window->resize(500, 300);
+        window->show();
+        QuelboACEEditorCoordinator *coordinator = editor->coordinator();
+        // The page's ready message starts the document's load at once: its
+        // script is on its way when the window goes.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator->documentReady; }, 60000));
+        if (!whileLoading) {
+            QSignalSpy loaded(coordinator, &QuelboACEEditorCoordinator::documentLoadFinished);
+            ASSERT_TRUE(loaded.wait(30000));
+            coordinator->syncDecorations();
+            coordinator->setBreakpointLines({1});
+        }
+        QPointer<QWebEngineView> inner = editor->webView();
+        window.reset();
+        EXPECT_TRUE(inner.isNull());
+        QTest::qWait(50); // replies arriving after the window went find nothing to call
+        EXPECT_EQ(model->editorBridge().coordinator(), nullptr);
+    }
+}
+
 } // namespace

@@ -106,4 +106,22 @@ TEST_F(StandaloneHostTest, WithoutAManagerThePageLoadsButHearsNothing)
     EXPECT_TRUE(lines.contains("no gui_delegatex"));
 }
 
+TEST_F(StandaloneHostTest, ClosingWhilePageCallsAreUnderwayIsSafe)
+{
+    RecordingManager manager;
+    manager.file = put("closing.py", "x = 1\n");
+    auto controller = std::make_unique<KelFSAceEditorViewController>();
+    controller->set_gui_delegatex(&manager);
+    controller->view()->resize(500, 300);
+    controller->view()->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.loads == 1; }, 60000));
+    QPointer<QWebEngineView> inner = controller->editorWebView();
+    controller->pref_updated();
+    controller->duplicateLine();
+    QCoreApplication::processEvents(); // the calls leave for the page
+    controller.reset();
+    EXPECT_TRUE(inner.isNull());
+    QTest::qWait(50); // late replies find nothing to call
+}
+
 } // namespace
