@@ -1,6 +1,10 @@
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
 
+#include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
+
 void registerWorkspaceSurfaces()
 {
     // One line per workspace part, e.g. `registerWorkspacePanels();`.
+    registerWorkspacePanels(QuelboWorkspaceSurfaceFactories::shared());
 }

@@ -23,11 +23,19 @@ void QuelboSelectionEdge::setInk(const QuelboInk &ink)
 void QuelboSelectionEdge::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    paint(painter, QRectF(rect()), ink_.palette.gold, width_, cornerRadius_, layoutDirection() == Qt::RightToLeft);
+}
+
+void QuelboSelectionEdge::paint(QPainter &painter, const QRectF &row, const QColor &colour, qreal width, qreal cornerRadius,
+                                bool rightToLeft)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const QRectF strip = rtl ? QRectF(width() - width_, 0, width_, height()) : QRectF(0, 0, width_, height());
-    painter.setClipRect(strip);
-    QPainterPath row;
-    row.addRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
-    painter.fillPath(row, ink_.palette.gold);
+    const QRectF strip = rightToLeft ? QRectF(row.right() - width, row.top(), width, row.height())
+                                     : QRectF(row.left(), row.top(), width, row.height());
+    painter.setClipRect(strip, Qt::IntersectClip);
+    QPainterPath path;
+    path.addRoundedRect(row, cornerRadius, cornerRadius);
+    painter.fillPath(path, colour);
+    painter.restore();
 }

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 // A gold edge laid over the leading side of a selected row: the row's
 // rounded shape, masked to a strip `width` points wide. Clicks pass through
 // to the row. The owner gives it the row's geometry.
@@ -12,6 +14,9 @@ class QuelboSelectionEdge : public QWidget {
 public:
     QuelboSelectionEdge(const QuelboInk &ink, qreal width, qreal cornerRadius, QWidget *parent = nullptr);
     void setInk(const QuelboInk &ink);
+    // The edge of a row drawn straight onto a painter (list rows have no widgets of their own).
+    static void paint(QPainter &painter, const QRectF &row, const QColor &colour, qreal width, qreal cornerRadius,
+                      bool rightToLeft = false);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

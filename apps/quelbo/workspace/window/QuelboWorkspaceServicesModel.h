@@ -45,6 +45,9 @@ public:
     virtual std::optional<QuelboGitConflictOperation> gitConflictOperation() const = 0;
     virtual void showWorkingTreeDiff(const GitChange &change) = 0;
     virtual void showLocalHistory(const QUrl &fileURL) = 0;
+    // Discards the working-tree changes of the change's path (and original
+    // path), then reloads or closes the file's editor tab.
+    virtual void discardGitChanges(const GitChange &change) = 0;
 
     // False (with the Helper sheet presented and the status written) when
     // the Helper is too old for branch and pull operations.

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+// The flat row list of the workspace panels: every row the same height, so
+// only the rows in view are laid out and painted however long the list is;
+// no system scroll bars, the themed capsule indicator instead; the panel
+// draws its rows and owns what a click does.
+class QuelboPanelListView : public QListView {
+    Q_OBJECT
+public:
+    // Paints one row into its rectangle; `hovered` while the pointer is over it.
+    using RowPainter = std::function<void(QPainter &, const QRect &, int row, bool hovered)>;
+    // The row's tooltip and its accessible text.
+    using RowText = std::function<QString(int row)>;
+
+    QuelboPanelListView(int rowHeight, RowPainter painter, QWidget *parent = nullptr);
+
+    // Space above the first row and below the last.
+    void setVerticalPadding(int points) { setViewportMargins(0, points, 0, points); }
+    void setTooltips(RowText tooltip) { tooltip_ = std::move(tooltip); }
+    void setAccessibleTexts(RowText text) { accessible_ = std::move(text); }
+    // The list now has `count` rows; the scroll position is kept.
+    void setRowCount(int count);
+    int rowCount() const;
+    int rowHeight() const { return rowHeight_; }
+    // The rectangle of a row in viewport coordinates.
+    QRect rowRect(int row) const;
+    // Scrolls so the row is centred.
+    void centreRow(int row);
+
+Q_SIGNALS:
+    // A left click released on the row it was pressed on; `position` in viewport coordinates.
+    void rowClicked(int row, const QPoint &position);
+    void rowContextMenuRequested(int row, const QPoint &globalPosition);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    class Rows;
+    class Delegate;
+    class Indicator;
+    void placeIndicator();
+
+    int rowHeight_;
+    RowPainter painter_;
+    RowText tooltip_;
+    RowText accessible_;
+    Rows *rows_;
+    Indicator *indicator_;
+    int pressedRow_ = -1;
+    int hoveredRow_ = -1;
+};

@@ -1,0 +1,43 @@
+#include "QuelboPanelRowPainting.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboSelectionEdge.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace QuelboPanelRowPainting {
+
+QColor strongText(const QuelboInk &ink) { return ink.isDark ? QColor(Qt::white) : QColor(Qt::black); }
+
+void paintSelection(QPainter &painter, const QRectF &row, const QuelboInk &ink, qreal cornerRadius)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QuelboChromePainting::fillRounded(painter, row, cornerRadius, QuelboInk::withOpacity(ink.palette.gold, 0.22));
+    QuelboSelectionEdge::paint(painter, row, ink.palette.gold, 2, cornerRadius);
+    painter.restore();
+}
+
+qreal paintText(QPainter &painter, const QRectF &box, const QString &text, const QFont &font, const QColor &colour,
+                Qt::TextElideMode elide, Qt::Alignment alignment)
+{
+    if (box.width() <= 0 || text.isEmpty())
+        return 0;
+    const QFontMetricsF metrics(font);
+    const QString shown = metrics.elidedText(text, elide, box.width());
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(box, Qt::AlignVCenter | alignment | Qt::TextSingleLine, shown);
+    return std::min(metrics.horizontalAdvance(shown), box.width());
+}
+
+qreal textWidth(const QString &text, const QFont &font) { return QFontMetricsF(font).horizontalAdvance(text); }
+
+void paintSymbol(QPainter &painter, const QWidget *device, const QRectF &box, const QString &symbol, const QColor &colour,
+                 qreal points, bool heavy)
+{
+    QuelboChromePainting::drawSymbol(painter, device, box, symbol, colour, points, heavy);
+}
+
+} // namespace QuelboPanelRowPainting

@@ -1,0 +1,34 @@
+#include "QuelboProjectGit.h"
+
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboProjectContainment.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceOperations.h"
+
+namespace QuelboProjectGit {
+
+bool isConflicted(const GitChange &change)
+{
+    return change.status.contains(u'U') || change.status == QStringLiteral("AA") || change.status == QStringLiteral("DD");
+}
+
+std::optional<GitChange> change(const QList<GitChange> &changes, const QUrl &projectURL, const QUrl &fileURL)
+{
+    const auto relative = QuelboProjectContainment::relativePath(fileURL, projectURL);
+    if (!relative || changes.isEmpty())
+        return std::nullopt;
+    for (Qt::CaseSensitivity sensitivity : {Qt::CaseSensitive, Qt::CaseInsensitive})
+        for (const GitChange &entry : changes)
+            if (entry.path.compare(*relative, sensitivity) == 0
+                || (entry.originalPath && entry.originalPath->compare(*relative, sensitivity) == 0))
+                return entry;
+    return std::nullopt;
+}
+
+QList<GitChange> changes(QuelboNativeWorkspaceModel &model)
+{
+    if (auto *services = QuelboWorkspaceOperations::services(model))
+        return services->gitChanges();
+    return {};
+}
+
+} // namespace QuelboProjectGit

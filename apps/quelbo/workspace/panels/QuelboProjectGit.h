@@ -1,0 +1,25 @@
+#pragma once
+
+#include "apps/quelbo/workspace/window/QuelboWorkspaceServicesModel.h"
+
+#include <QList>
+#include <QUrl>
+
+#include <optional>
+
+class QuelboNativeWorkspaceModel;
+
+using GitChange = QuelboWorkspaceServicesModel::GitChange;
+
+// The project tree's view of the working tree's Git changes.
+namespace QuelboProjectGit {
+
+// An unmerged entry: the status holds "U", or is "AA" or "DD".
+bool isConflicted(const GitChange &change);
+// The change of a file: the first whose path or original path equals the
+// file's project-relative path exactly, else the first equal ignoring case.
+std::optional<GitChange> change(const QList<GitChange> &changes, const QUrl &projectURL, const QUrl &fileURL);
+// The window's last Git status (none while the environment model is not there).
+QList<GitChange> changes(QuelboNativeWorkspaceModel &model);
+
+} // namespace QuelboProjectGit

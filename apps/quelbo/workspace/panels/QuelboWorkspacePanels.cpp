@@ -1,0 +1,12 @@
+#include "QuelboWorkspacePanels.h"
+
+#include "QuelboProjectPanel.h"
+
+#include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
+
+void registerWorkspacePanels(QuelboWorkspaceSurfaceFactories &factories)
+{
+    factories.leftPanels[QuelboToolWindowID::project] = [](QuelboNativeWorkspaceModel &model, const QuelboInk &, QWidget *parent) -> QWidget * {
+        return new QuelboProjectPanel(model, parent);
+    };
+}
