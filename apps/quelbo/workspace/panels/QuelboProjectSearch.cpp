@@ -1,0 +1,380 @@
+#include "QuelboProjectSearch.h"
+
+#include "apps/quelbo/foundation/KelTextOps.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceOrder.h"
+
+#include <QDir>
+#include <QStringDecoder>
+#include <QTextBoundaryFinder>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <utility>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// ---- The walk ------------------------------------------------------------------
+
+struct Entry {
+    QByteArray name;
+    bool isDirectory = false;
+};
+
+// The entries of a folder in the file system's order, hidden ones left out;
+// each folder is entered once, however many links lead to it.
+class Walker {
+public:
+    // False when the folder cannot be listed or was listed already.
+    bool list(const QByteArray &path, QList<Entry> &entries)
+    {
+        entries.clear();
+        DIR *dir = ::opendir(path.constData());
+        if (!dir)
+            return false;
+        struct stat folder {};
+        if (::fstat(::dirfd(dir), &folder) != 0 || !visited_.insert({folder.st_dev, folder.st_ino}).second) {
+            ::closedir(dir);
+            return false;
+        }
+        while (const dirent *entry = ::readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            Entry item{QByteArray(entry->d_name), entry->d_type == DT_DIR};
+            if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+                struct stat target {};
+                item.isDirectory = ::fstatat(::dirfd(dir), entry->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+            }
+            entries.append(std::move(item));
+        }
+        ::closedir(dir);
+        return true;
+    }
+
+private:
+    std::set<std::pair<dev_t, ino_t>> visited_;
+};
+
+bool cancelledNow(const QuelboProjectSearch::Cancelled &cancelled) { return cancelled && cancelled(); }
+
+QString extensionOf(const QByteArray &name)
+{
+    const qsizetype dot = name.lastIndexOf('.');
+    if (dot <= 0)
+        return {};
+    return QString::fromUtf8(name.mid(dot + 1)).toLower();
+}
+
+// ---- Reading and matching ----------------------------------------------------------
+
+// The whole file when it is a regular file no larger than the limit.
+bool readSmallFile(const QByteArray &path, QByteArray &buffer)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > QuelboProjectSearch::sizeLimit) {
+        ::close(fd);
+        return false;
+    }
+    buffer.resize(info.st_size);
+    qsizetype done = 0;
+    while (done < buffer.size()) {
+        const ssize_t n = ::read(fd, buffer.data() + done, size_t(buffer.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    ::close(fd);
+    buffer.resize(done);
+    return true;
+}
+
+bool isASCII(const char *data, qsizetype size)
+{
+    unsigned char any = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        any |= static_cast<unsigned char>(data[i]);
+    return any < 0x80;
+}
+
+inline char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+
+struct FoldHash {
+    size_t operator()(char c) const { return static_cast<unsigned char>(asciiLower(c)); }
+};
+struct FoldEqual {
+    bool operator()(char a, char b) const { return asciiLower(a) == asciiLower(b); }
+};
+
+// A query matched against one file, in the text's own units (bytes of an
+// ASCII file, UTF-16 of any other): the next occurrence from a position.
+class Matcher {
+public:
+    explicit Matcher(const QString &query)
+        : text_(query.normalized(QString::NormalizationForm_C))
+        , bytes_(text_.toUtf8())
+        , ascii_(::isASCII(bytes_.constData(), bytes_.size()))
+        , searcher_(bytes_.cbegin(), bytes_.cend(), FoldHash(), FoldEqual())
+    {
+    }
+    bool plainASCII() const { return ascii_; }
+    qsizetype next(const QByteArray &text, qsizetype from) const
+    {
+        const auto found = std::search(text.cbegin() + from, text.cend(), searcher_);
+        return found == text.cend() ? -1 : found - text.cbegin();
+    }
+    qsizetype next(const QString &text, qsizetype from) const { return text.indexOf(text_, from, Qt::CaseInsensitive); }
+
+private:
+    QString text_;
+    QByteArray bytes_;
+    bool ascii_;
+    std::boyer_moore_horspool_searcher<QByteArray::const_iterator, FoldHash, FoldEqual> searcher_;
+};
+
+QString lineText(const QByteArray &text, qsizetype start, qsizetype end) { return QString::fromLatin1(text.constData() + start, end - start); }
+QString lineText(const QString &text, qsizetype start, qsizetype end) { return text.mid(start, end - start); }
+
+// The matches of one text: the first occurrence on each line, in line order, up to `cap`.
+template <typename Text>
+QList<QuelboFindMatch> matchLines(const Text &text, const Matcher &matcher, qint64 cap, const QString &idPrefix)
+{
+    QList<QuelboFindMatch> matches;
+    qsizetype from = 0;
+    qsizetype counted = 0; // line feeds counted up to here
+    qint64 line = 1;
+    while (qint64(matches.size()) < cap && from <= text.size()) {
+        const qsizetype at = matcher.next(text, from);
+        if (at < 0)
+            break;
+        line += std::count(text.cbegin() + counted, text.cbegin() + at, '\n');
+        counted = at;
+        const qsizetype start = at == 0 ? 0 : text.lastIndexOf('\n', at - 1) + 1;
+        qsizetype end = text.indexOf('\n', at);
+        if (end < 0)
+            end = text.size();
+        matches.append({idPrefix + QString::number(line), line, QuelboProjectSearch::snippet(lineText(text, start, end), at - start)});
+        // One match per line: go on after this line's feed.
+        line += end < text.size() ? 1 : 0;
+        counted = end < text.size() ? end + 1 : end;
+        from = end + 1;
+    }
+    return matches;
+}
+
+// The text of a file that may be searched: none for a binary or non-UTF-8 file.
+std::optional<QString> decodedText(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text.normalized(QString::NormalizationForm_C);
+}
+
+} // namespace
+
+const QSet<QString> &QuelboProjectSearch::skippedDirectoryNames()
+{
+    static const QSet<QString> names{QStringLiteral(".git"),         QStringLiteral(".venv"),          QStringLiteral("venv"),
+                                     QStringLiteral("__pycache__"),  QStringLiteral("node_modules"),   QStringLiteral(".build"),
+                                     QStringLiteral(".mypy_cache"), QStringLiteral(".pytest_cache")};
+    return names;
+}
+
+const QSet<QString> &QuelboProjectSearch::binaryExtensions()
+{
+    static const QSet<QString> extensions = [] {
+        QSet<QString> set;
+        for (const char *e : {"png", "jpg", "jpeg", "gif", "bmp", "tiff", "ico", "icns", "webp", "heic", "pdf", "zip",
+                              "gz", "tar", "bz2", "xz", "whl", "egg", "jar", "so", "dylib", "a", "o", "pyc", "pyo", "pyd",
+                              "bin", "exe", "dll", "mp3", "mp4", "mov", "wav", "aiff", "avi", "mkv", "ttf", "otf", "woff",
+                              "woff2", "db", "sqlite", "sqlite3", "npy", "npz", "pkl"})
+            set.insert(QString::fromLatin1(e));
+        return set;
+    }();
+    return extensions;
+}
+
+bool QuelboProjectSearch::isEnterableFolder(const QString &name)
+{
+    return !skippedDirectoryNames().contains(name) && !name.startsWith(QStringLiteral(".quelbo"))
+        && !name.endsWith(QStringLiteral(".egg-info"));
+}
+
+QString QuelboProjectSearch::snippet(const QString &line, qsizetype occurrence)
+{
+    qsizetype start = 0;
+    while (start < line.size() && (line[start] == u' ' || line[start] == u'\t'))
+        ++start;
+    qsizetype end = line.size();
+    if (end > start && line[end - 1] == u'\r')
+        --end;
+    if (start >= end)
+        return {};
+    const QStringView rest = QStringView(line).mid(start, end - start);
+    const qsizetype anchor = std::max<qsizetype>(occurrence - start, 0);
+    // Offsets of user-perceived characters; one per unit in ASCII text.
+    QList<qsizetype> boundaries;
+    const bool simple = std::all_of(rest.begin(), rest.end(), [](QChar c) { return c.unicode() < 0x80; });
+    const auto graphemeAt = [&](qsizetype offset) -> qsizetype {
+        if (simple)
+            return offset;
+        return std::upper_bound(boundaries.cbegin(), boundaries.cend(), offset) - boundaries.cbegin() - 1;
+    };
+    const auto offsetOf = [&](qsizetype grapheme) -> qsizetype {
+        if (simple)
+            return std::min(grapheme, rest.size());
+        return grapheme < boundaries.size() ? boundaries[grapheme] : rest.size();
+    };
+    if (!simple) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, rest.toString());
+        for (qsizetype at = 0; at >= 0 && at < rest.size(); at = finder.toNextBoundary())
+            boundaries.append(at);
+    }
+    const qsizetype anchorGrapheme = graphemeAt(std::min(anchor, rest.size()));
+    if (anchorGrapheme < 15)
+        return rest.left(offsetOf(snippetLength)).toString();
+    const qsizetype first = anchorGrapheme - 12;
+    const qsizetype from = offsetOf(first);
+    return QStringLiteral("\u2026") + rest.mid(from, offsetOf(first + snippetLength) - from).toString();
+}
+
+QuelboFindReport QuelboProjectSearch::search(const QString &query, const QUrl &root, const Cancelled &cancelled)
+{
+    if (query.isEmpty())
+        return QuelboFindReport::empty();
+    const QString rootPath = KelTextOps::standardizedPath(root);
+    const Matcher matcher(query);
+    QuelboFindReport report;
+    report.query = query;
+    Walker walker;
+    QList<QByteArray> stack{QFile::encodeName(root.toLocalFile())};
+    QList<Entry> entries;
+    QByteArray bytes;
+    bool stop = false;
+    while (!stack.isEmpty() && !stop) {
+        const QByteArray folder = stack.takeLast();
+        if (cancelledNow(cancelled))
+            return QuelboFindReport::empty();
+        QThread::yieldCurrentThread();
+        if (!walker.list(folder, entries))
+            continue;
+        for (const Entry &entry : std::as_const(entries)) {
+            const QByteArray path = folder + '/' + entry.name;
+            if (entry.isDirectory) {
+                if (isEnterableFolder(QFile::decodeName(entry.name)))
+                    stack.append(path);
+                continue;
+            }
+            if (binaryExtensions().contains(extensionOf(entry.name)))
+                continue;
+            if (report.matchCount >= matchLimit) {
+                report.truncated = true;
+                stop = true;
+                break;
+            }
+            if (!readSmallFile(path, bytes))
+                continue;
+            const qsizetype sniff = std::min<qsizetype>(bytes.size(), binarySniffLength);
+            if (std::memchr(bytes.constData(), 0, size_t(sniff)))
+                continue;
+            const qint64 cap = std::min(fileMatchLimit, matchLimit - report.matchCount);
+            const QString pathText = QFile::decodeName(path);
+            const QString idPrefix = pathText + u'#';
+            QList<QuelboFindMatch> matches;
+            if (isASCII(bytes.constData(), bytes.size())) {
+                if (!matcher.plainASCII())
+                    continue; // no fold of a non-ASCII query is plain ASCII text
+                matches = matchLines(bytes, matcher, cap, idPrefix);
+            } else {
+                const auto text = decodedText(bytes);
+                if (!text)
+                    continue;
+                matches = matchLines(*text, matcher, cap, idPrefix);
+            }
+            if (matches.isEmpty())
+                continue;
+            report.matchCount += matches.size();
+            if (report.matchCount >= matchLimit)
+                report.truncated = true;
+            QuelboFindFile found;
+            found.url = QUrl::fromLocalFile(pathText);
+            found.name = QFile::decodeName(entry.name);
+            const QString standardized = QDir::cleanPath(pathText);
+            found.relativePath = standardized.startsWith(rootPath) ? standardized.mid(rootPath.size()) : standardized;
+            while (found.relativePath.startsWith(u'/') && standardized.startsWith(rootPath))
+                found.relativePath.remove(0, 1);
+            found.matches = std::move(matches);
+            report.files.append(std::move(found));
+        }
+        if (report.truncated)
+            stop = true;
+    }
+    if (cancelledNow(cancelled))
+        return QuelboFindReport::empty();
+    std::stable_sort(report.files.begin(), report.files.end(), [](const QuelboFindFile &a, const QuelboFindFile &b) {
+        return QuelboWorkspaceOrder::localizedCompare(a.relativePath, b.relativePath) < 0;
+    });
+    return report;
+}
+
+QList<QUrl> QuelboProjectSearch::projectFiles(const QUrl &root, qint64 limit, const Cancelled &cancelled)
+{
+    QStringList paths;
+    Walker walker;
+    QList<QByteArray> stack{QFile::encodeName(root.toLocalFile())};
+    QList<Entry> entries;
+    while (!stack.isEmpty() && qint64(paths.size()) < limit) {
+        const QByteArray folder = stack.takeLast();
+        if (cancelledNow(cancelled))
+            return {};
+        QThread::yieldCurrentThread();
+        if (!walker.list(folder, entries))
+            continue;
+        for (const Entry &entry : std::as_const(entries)) {
+            const QByteArray path = folder + '/' + entry.name;
+            if (entry.isDirectory) {
+                if (isEnterableFolder(QFile::decodeName(entry.name)))
+                    stack.append(path);
+                continue;
+            }
+            paths.append(QDir::cleanPath(QFile::decodeName(path)));
+            if (qint64(paths.size()) >= limit)
+                break;
+        }
+    }
+    std::stable_sort(paths.begin(), paths.end(),
+                     [](const QString &a, const QString &b) { return QuelboWorkspaceOrder::localizedCompare(a, b) < 0; });
+    QList<QUrl> urls;
+    urls.reserve(paths.size());
+    for (const QString &path : std::as_const(paths))
+        urls.append(QUrl::fromLocalFile(path));
+    return urls;
+}
+
+QFuture<QuelboFindReport> QuelboProjectSearch::searchInBackground(const QString &query, const QUrl &root)
+{
+    return QtConcurrent::run([query, root](QPromise<QuelboFindReport> &promise) {
+        promise.addResult(search(query, root, [&promise] { return promise.isCanceled(); }));
+    });
+}
+
+QFuture<QList<QUrl>> QuelboProjectSearch::projectFilesInBackground(const QUrl &root, qint64 limit)
+{
+    return QtConcurrent::run([root, limit](QPromise<QList<QUrl>> &promise) {
+        promise.addResult(projectFiles(root, limit, [&promise] { return promise.isCanceled(); }));
+    });
+}

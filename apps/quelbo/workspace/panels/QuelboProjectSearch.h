@@ -1,0 +1,49 @@
+#pragma once
+
+#include "QuelboFindReport.h"
+
+#include <QFuture>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+// The project-wide text search and the project's file listing. Pure
+// functions of their arguments and the disk; they hold no state, skip what
+// they cannot read without a word, and stop early when asked to.
+class QuelboProjectSearch {
+public:
+    QuelboProjectSearch() = delete;
+
+    static constexpr qint64 matchLimit = 300;
+    static constexpr qint64 fileMatchLimit = 40;
+    static constexpr qint64 sizeLimit = 1048576;
+    static constexpr qint64 binarySniffLength = 8192;
+    static constexpr int snippetLength = 180;
+
+    using Cancelled = std::function<bool()>;
+
+    // Folders never entered at any depth (exact names).
+    static const QSet<QString> &skippedDirectoryNames();
+    // Extensions (lower-cased) of files never read.
+    static const QSet<QString> &binaryExtensions();
+    // Not skipped by name, not ".quelbo…", not "….egg-info".
+    static bool isEnterableFolder(const QString &name);
+
+    // Every line containing the query (case folded, canonically equivalent
+    // texts equal), one match per line, within the caps; the empty report
+    // for an empty query or when cancelled.
+    static QuelboFindReport search(const QString &query, const QUrl &root, const Cancelled &cancelled = {});
+    static QFuture<QuelboFindReport> searchInBackground(const QString &query, const QUrl &root);
+
+    // Up to `limit` files (hidden entries and skipped folders left out),
+    // sorted by path in the file browser's order; empty when cancelled.
+    static QList<QUrl> projectFiles(const QUrl &root, qint64 limit, const Cancelled &cancelled = {});
+    static QFuture<QList<QUrl>> projectFilesInBackground(const QUrl &root, qint64 limit);
+
+    // The line shortened for display around the occurrence that starts at
+    // `occurrence` (a UTF-16 offset into `line`); lengths count user-perceived characters.
+    static QString snippet(const QString &line, qsizetype occurrence);
+};
