@@ -44,14 +44,16 @@ FontMetrics fontMetrics(const DOVPrefDataModel &settings)
     return metrics;
 }
 
-QString themeKey(const QString &aceThemeName, QuelboAppTheme theme)
+bool hasOverlay(QuelboAppTheme theme, bool isDark) { return isDark && theme == QuelboAppTheme::midnight; }
+
+QString themeKey(const QString &aceThemeName, QuelboAppTheme theme, bool isDark)
 {
-    return aceThemeName + (theme == QuelboAppTheme::midnight ? QStringLiteral("|overlay") : QStringLiteral("|own"));
+    return aceThemeName + (hasOverlay(theme, isDark) ? QStringLiteral("|overlay") : QStringLiteral("|own"));
 }
 
-QString overlayThemeCSS(QuelboAppTheme theme)
+QString overlayThemeCSS(QuelboAppTheme theme, bool isDark)
 {
-    if (theme != QuelboAppTheme::midnight)
+    if (!hasOverlay(theme, isDark))
         return {};
     const QList<Rule> rules{
         {{"html", "body", ".ace_editor", ".ace_scroller", ".ace_content"}, {"background: #171D1F !important"}},
@@ -70,9 +72,10 @@ QString overlayThemeCSS(QuelboAppTheme theme)
     return texts.join(u'\n');
 }
 
-QString styleSheet(const DOVPrefDataModel &settings, QuelboAppTheme theme)
+QString styleSheet(const DOVPrefDataModel &settings, QuelboAppTheme theme, bool isDark)
 {
     const FontMetrics metrics = fontMetrics(settings);
+    const QString thumb = isDark ? QStringLiteral("255, 255, 255") : QStringLiteral("0, 0, 0");
     const QString size = QString::number(metrics.size), line = QString::number(metrics.lineHeight);
     const QList<Rule> rules{
         {{".ace_editor"},
@@ -93,20 +96,20 @@ QString styleSheet(const DOVPrefDataModel &settings, QuelboAppTheme theme)
         {{".ace_scrollbar::-webkit-scrollbar"}, {"width: 8px", "height: 8px"}},
         {{".ace_scrollbar::-webkit-scrollbar-track"}, {"background: transparent"}},
         {{".ace_scrollbar::-webkit-scrollbar-thumb"},
-         {"min-height: 24px", "background: rgba(255, 255, 255, .22)", "background-clip: content-box",
+         {"min-height: 24px", "background: rgba(" + thumb + ", .22)", "background-clip: content-box",
           "border: 2px solid transparent", "border-radius: 999px"}},
-        {{".ace_scrollbar::-webkit-scrollbar-thumb:hover"}, {"background: rgba(255, 255, 255, .34)", "background-clip: content-box"}},
+        {{".ace_scrollbar::-webkit-scrollbar-thumb:hover"}, {"background: rgba(" + thumb + ", .34)", "background-clip: content-box"}},
         {{".ace_scrollbar::-webkit-scrollbar-corner"}, {"background: transparent"}},
     };
     QStringList texts;
     for (const Rule &rule : rules)
         texts.append(ruleText(rule, QStringLiteral(",\n")));
-    return overlayThemeCSS(theme) + u'\n' + texts.join(u'\n');
+    return overlayThemeCSS(theme, isDark) + u'\n' + texts.join(u'\n');
 }
 
-QString injectionScript(const DOVPrefDataModel &settings, QuelboAppTheme theme)
+QString injectionScript(const DOVPrefDataModel &settings, QuelboAppTheme theme, bool isDark)
 {
-    const QString css = KelTextOps::base64EncodedUTF8(styleSheet(settings, theme));
+    const QString css = KelTextOps::base64EncodedUTF8(styleSheet(settings, theme, isDark));
     return QStringLiteral(
                "(function(){var id='quelbo-iteration-nine-theme';var el=document.getElementById(id);"
                "if(!el){el=document.createElement('style');el.id=id;document.head.appendChild(el);}"

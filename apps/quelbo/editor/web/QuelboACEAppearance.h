@@ -21,18 +21,23 @@ struct FontMetrics {
 FontMetrics fontMetrics(const DOVPrefDataModel &settings);
 QString fallbackFamilies();
 
-// The ACE theme name and "|overlay" under midnight, "|own" otherwise.
-QString themeKey(const QString &aceThemeName, QuelboAppTheme theme);
+// The midnight overlay's fixed dark colours belong to the dark appearance
+// only: laid under a light ACE theme they hide its dark text.
+bool hasOverlay(QuelboAppTheme theme, bool isDark);
 
-// The fixed colours laid over the page under midnight; empty otherwise.
-QString overlayThemeCSS(QuelboAppTheme theme);
+// The ACE theme name and "|overlay" when the overlay applies, "|own" otherwise.
+QString themeKey(const QString &aceThemeName, QuelboAppTheme theme, bool isDark);
+
+// The fixed colours laid over the page when the overlay applies; empty otherwise.
+QString overlayThemeCSS(QuelboAppTheme theme, bool isDark);
 // The whole injected style sheet: the overlay, then the font, gutter-mark,
-// selection and scrollbar rules.
-QString styleSheet(const DOVPrefDataModel &settings, QuelboAppTheme theme);
+// selection and scrollbar rules (scrollbar thumbs light on a dark page, dark
+// on a light one).
+QString styleSheet(const DOVPrefDataModel &settings, QuelboAppTheme theme, bool isDark);
 
 // The script that writes the style sheet into the page's style element and
 // sets the font size.
-QString injectionScript(const DOVPrefDataModel &settings, QuelboAppTheme theme);
+QString injectionScript(const DOVPrefDataModel &settings, QuelboAppTheme theme, bool isDark);
 
 // A copy of the shared settings with the appearance the page is to show; the
 // shared record is never changed.

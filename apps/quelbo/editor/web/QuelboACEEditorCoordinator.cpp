@@ -142,7 +142,7 @@ void QuelboACEEditorCoordinator::loadDocument(const QUrl &url)
     }
     const QString themeName = currentThemeName(isDark);
     const DOVPrefDataModel settings = QuelboACEAppearance::settingsForPage(DOVPreferenceWrapper::shared().settings(), isDark, themeName);
-    appliedThemeKey = QuelboACEAppearance::themeKey(themeName, QuelboThemeManager::shared().selectedTheme());
+    appliedThemeKey = QuelboACEAppearance::themeKey(themeName, QuelboThemeManager::shared().selectedTheme(), isDark);
     const KelACEContentModel content = KelACEContentModel::forFile(url, *text);
     const QString script = QStringLiteral("main.new_aces_editor_session('") + QuelboACEPageText::recordArgument(content.toJson())
                            + QStringLiteral("','") + QString::fromLatin1(settings.toOrderedJson().toBase64())
@@ -377,7 +377,7 @@ void QuelboACEEditorCoordinator::applyTheme(bool dark)
     const QString themeName = currentThemeName(dark);
     if (!documentReady)
         return;
-    const QString key = QuelboACEAppearance::themeKey(themeName, QuelboThemeManager::shared().selectedTheme());
+    const QString key = QuelboACEAppearance::themeKey(themeName, QuelboThemeManager::shared().selectedTheme(), dark);
     if (appliedThemeKey == key)
         return;
     appliedThemeKey = key;
@@ -391,7 +391,7 @@ void QuelboACEEditorCoordinator::applyPreferences()
     if (!documentReady)
         return;
     const QString themeName = currentThemeName(isDark);
-    appliedThemeKey = QuelboACEAppearance::themeKey(themeName, QuelboThemeManager::shared().selectedTheme());
+    appliedThemeKey = QuelboACEAppearance::themeKey(themeName, QuelboThemeManager::shared().selectedTheme(), isDark);
     const DOVPrefDataModel settings = QuelboACEAppearance::settingsForPage(DOVPreferenceWrapper::shared().settings(), isDark, themeName);
     evaluate(QStringLiteral("main.update_editorx('") + QString::fromLatin1(settings.toOrderedJson().toBase64()) + QStringLiteral("')"))
         .then(this, [this](const auto &) { injectAppearanceStyle(); });
@@ -400,6 +400,6 @@ void QuelboACEEditorCoordinator::applyPreferences()
 QFuture<void> QuelboACEEditorCoordinator::injectAppearanceStyle()
 {
     return evaluate(QuelboACEAppearance::injectionScript(DOVPreferenceWrapper::shared().settings(),
-                                                         QuelboThemeManager::shared().selectedTheme()))
+                                                         QuelboThemeManager::shared().selectedTheme(), isDark))
         .then([](const auto &) {});
 }

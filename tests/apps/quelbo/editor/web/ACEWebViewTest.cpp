@@ -6,6 +6,7 @@
 #include "apps/quelbo/foundation/DOVPreferenceWrapper.h"
 #include "apps/quelbo/foundation/KelUrlUtility.h"
 #include "apps/quelbo/foundation/KelWebViewOps.h"
+#include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
 
 #include <QAction>
@@ -217,6 +218,32 @@ TEST_F(ACEWebViewTest, AppearancePushesACopyOfTheSettings)
     EXPECT_TRUE(QTest::qWaitFor([&] { return page(QStringLiteral("ace.edit('editor').getTheme()")).toString() != "ace/theme/github"; }, 10000));
     EXPECT_FALSE(DOVPreferenceWrapper::shared().settings().is_dark) << "the shared settings are never written";
     EXPECT_TRUE(DOVPreferenceWrapper::shared().settings().theme_css.isEmpty());
+}
+
+TEST_F(ACEWebViewTest, TheLightAppearanceShowsALightPageAndTheDarkOneTheMidnightOverlay)
+{
+    QuelboThemeManager::shared().applyTheme(QuelboAppTheme::midnight);
+    DOVPrefDataModel settings = DOVPreferenceWrapper::shared().settings();
+    settings.theme_pref.theme_css_light = QStringLiteral("ace/theme/chrome");
+    DOVPreferenceWrapper::shared().setSettings(settings);
+    open(put(QStringLiteral("light.py"), "print('light')\n"));
+    ASSERT_FALSE(view->isDarkAppearance());
+    const QString background = QStringLiteral("getComputedStyle(document.querySelector('.ace_scroller')).backgroundColor");
+    const QString style = QStringLiteral("document.getElementById('quelbo-iteration-nine-theme').textContent");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page(background).toString() == "rgb(255, 255, 255)"; }, 10000))
+        << page(background).toString().toStdString() << ": the light theme's own white page";
+    EXPECT_FALSE(page(style).toString().contains("#171D1F"));
+
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(20, 20, 24));
+    view->setPalette(dark);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page(background).toString() == "rgb(23, 29, 31)"; }, 10000))
+        << page(background).toString().toStdString() << ": the dark appearance lays the overlay over the page";
+
+    view->setPalette(QPalette());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page(background).toString() == "rgb(255, 255, 255)"; }, 10000))
+        << page(background).toString().toStdString() << ": back to light, the overlay goes";
+    EXPECT_EQ(page(QStringLiteral("ace.edit('editor').getTheme()")).toString(), "ace/theme/chrome");
 }
 
 TEST_F(EditorModelTest, PageMessagesReachTheModel)

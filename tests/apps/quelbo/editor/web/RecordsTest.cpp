@@ -193,14 +193,32 @@ TEST(ACEAppearance, FontMetricsTable)
 
 TEST(ACEAppearance, ThemeKeysAndOverlay)
 {
-    EXPECT_EQ(QuelboACEAppearance::themeKey("ace/theme/chrome", QuelboAppTheme::midnight), "ace/theme/chrome|overlay");
-    EXPECT_EQ(QuelboACEAppearance::themeKey("ace/theme/chrome", QuelboAppTheme::pythonBlue), "ace/theme/chrome|own");
-    EXPECT_TRUE(QuelboACEAppearance::overlayThemeCSS(QuelboAppTheme::obsidian).isEmpty());
-    const QString overlay = QuelboACEAppearance::overlayThemeCSS(QuelboAppTheme::midnight);
+    // The midnight overlay is dark: it belongs to the dark appearance only.
+    const struct {
+        QuelboAppTheme theme;
+        bool dark;
+        const char *key;
+    } cases[] = {
+        {QuelboAppTheme::midnight, true, "ace/theme/chrome|overlay"},
+        {QuelboAppTheme::midnight, false, "ace/theme/chrome|own"},
+        {QuelboAppTheme::pythonBlue, true, "ace/theme/chrome|own"},
+        {QuelboAppTheme::obsidian, false, "ace/theme/chrome|own"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(QuelboACEAppearance::themeKey("ace/theme/chrome", c.theme, c.dark), c.key);
+        const bool overlay = QString::fromLatin1(c.key).endsWith("|overlay");
+        EXPECT_EQ(QuelboACEAppearance::overlayThemeCSS(c.theme, c.dark).isEmpty(), !overlay) << c.key;
+        EXPECT_EQ(QuelboACEAppearance::styleSheet(DOVPrefDataModel{}, c.theme, c.dark).contains("#171D1F"), overlay) << c.key;
+    }
+    const QString overlay = QuelboACEAppearance::overlayThemeCSS(QuelboAppTheme::midnight, true);
     EXPECT_TRUE(overlay.startsWith("html, body, .ace_editor, .ace_scroller, .ace_content {\n    background: #171D1F !important;\n}"));
-    const QString sheet = QuelboACEAppearance::styleSheet(DOVPrefDataModel{}, QuelboAppTheme::obsidian);
+    const QString sheet = QuelboACEAppearance::styleSheet(DOVPrefDataModel{}, QuelboAppTheme::obsidian, true);
     EXPECT_TRUE(sheet.startsWith("\n.ace_editor {\n")) << "the sheet begins with a line break after the (empty) overlay";
     EXPECT_TRUE(sheet.contains(".ace_line,\n.ace_gutter-cell {\n    height: 23px !important;"));
+    EXPECT_TRUE(sheet.contains("background: rgba(255, 255, 255, .22)")) << "light scrollbar thumbs on a dark page";
+    EXPECT_TRUE(QuelboACEAppearance::styleSheet(DOVPrefDataModel{}, QuelboAppTheme::obsidian, false)
+                    .contains("background: rgba(0, 0, 0, .22)"))
+        << "dark scrollbar thumbs on a light page";
 
     DOVPrefDataModel shared;
     const DOVPrefDataModel copy = QuelboACEAppearance::settingsForPage(shared, true, "ace/theme/dracula");

@@ -2,6 +2,7 @@
 #include "EditorModelFixture.h"
 
 #include "apps/quelbo/editor/web/KelFSAceEditorViewController.h"
+#include "apps/quelbo/foundation/DOVPreferenceWrapper.h"
 #include "libs/utilities/ZoLogger.h"
 
 #include <QWebEngineView>
@@ -74,6 +75,50 @@ TEST_F(StandaloneHostTest, ShowsTheManagersFileAndReportsToIt)
     controller.fs_jsc()->handleScriptMessage("msg", QVariantMap{{"long_press_menu", QVariantMap{}},
         {"editor_status", QVariantMap{{"line", 1}, {"column", 1}, {"lineEnding", "LF"}, {"usesSpaces", true}, {"tabSize", 4}}}});
     EXPECT_FALSE(status.has_value()) << "the menu entry comes first and ends the message";
+}
+
+TEST_F(StandaloneHostTest, TheAppearanceChoosesTheSettingsOwnLightOrDarkTheme)
+{
+    DOVPrefDataModel settings = DOVPreferenceWrapper::shared().settings();
+    settings.theme_pref.theme_css_light = QStringLiteral("ace/theme/github");
+    settings.theme_pref.theme_css_dark = QStringLiteral("ace/theme/twilight");
+    settings.is_dark = false;
+    settings.theme_css.clear();
+    DOVPreferenceWrapper::shared().setSettings(settings);
+    RecordingManager manager;
+    manager.file = put("look.py", "x = 1\n");
+    KelFSAceEditorViewController controller;
+    controller.set_gui_delegatex(&manager);
+    controller.view()->resize(500, 300);
+    controller.view()->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.loads == 1; }, 60000));
+    ASSERT_FALSE(controller.isDarkAppearance());
+    const QString darkClass = "document.documentElement.classList.contains('quelbo-dark')";
+    EXPECT_EQ(page(controller, "ace.edit('editor').getTheme()").toString(), "ace/theme/github");
+    EXPECT_FALSE(page(controller, darkClass).toBool());
+
+    // What the page is sent, as it arrives.
+    page(controller, "window.__sent = []; var send = main.update_editorx;"
+                     "main.update_editorx = function (b) { __sent.push(JSON.parse(atob(b))); return send(b); }");
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(20, 20, 24));
+    controller.view()->setPalette(dark);
+    controller.appearance_changed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page(controller, "__sent.length").toInt() == 1; }, 10000));
+    EXPECT_TRUE(page(controller, "__sent[0].is_dark").toBool());
+    EXPECT_EQ(page(controller, "__sent[0].theme_css").toString(), "ace/theme/twilight");
+    EXPECT_EQ(page(controller, "ace.edit('editor').getTheme()").toString(), "ace/theme/twilight");
+    EXPECT_TRUE(page(controller, darkClass).toBool());
+
+    controller.view()->setPalette(QPalette());
+    controller.appearance_changed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page(controller, "__sent.length").toInt() == 2; }, 10000));
+    EXPECT_FALSE(page(controller, "__sent[1].is_dark").toBool());
+    EXPECT_EQ(page(controller, "__sent[1].theme_css").toString(), "ace/theme/github");
+    EXPECT_FALSE(page(controller, darkClass).toBool());
+
+    EXPECT_FALSE(DOVPreferenceWrapper::shared().settings().is_dark) << "the page gets a copy; the shared settings stay";
+    EXPECT_TRUE(DOVPreferenceWrapper::shared().settings().theme_css.isEmpty());
 }
 
 TEST_F(StandaloneHostTest, AFileThatCannotBeReadIsPresented)
