@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QResizeEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
@@ -130,6 +131,8 @@ QuelboJupyterPreviewView::QuelboJupyterPreviewView(const QUrl &fileURL, const Qu
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     stack_->addWidget(scroll_);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int value) { buildCellsThrough(value + height()); });
 
     setInk(ink);
     stack_->setCurrentWidget(loadingPage_);
@@ -237,19 +240,50 @@ void QuelboJupyterPreviewView::rebuild()
     outer->setContentsMargins(0, 0, 0, 0);
     auto *columnWidget = new QWidget(page);
     columnWidget->setMaximumWidth(920);
-    auto *column = new QVBoxLayout(columnWidget);
-    column->setContentsMargins(18, 18, 18, 18);
-    column->setSpacing(14);
-    column->addWidget(makeHeader());
-    for (int index = 0; index < document_->cells.size(); ++index)
-        column->addWidget(makeCell(document_->cells[index], index));
-    column->addStretch(1);
+    cellColumn_ = new QVBoxLayout(columnWidget);
+    cellColumn_->setContentsMargins(18, 18, 18, 18);
+    cellColumn_->setSpacing(14);
+    QWidget *header = makeHeader();
+    cellColumn_->addWidget(header);
+    cellColumn_->addStretch(1);
+    builtCells_ = 0;
+    builtHeight_ = 18 + header->sizeHint().height();
     outer->addStretch(0);
     outer->addWidget(columnWidget, 1);
     outer->addStretch(0);
+    // Cells down to where the reader was (a reload keeps the place).
+    buildCellsThrough(scrollPosition + height());
     scroll_->setWidget(page);
     stack_->setCurrentWidget(scroll_);
     scroll_->verticalScrollBar()->setValue(scrollPosition);
+}
+
+void QuelboJupyterPreviewView::buildCellsThrough(int bottom)
+{
+    if (!document_ || !cellColumn_)
+        return;
+    // A long notebook is made as the reader comes near its cells, never all
+    // at once; a viewport's height is kept ready below what is seen. The
+    // scroll area fills this view (and has no size yet while hidden).
+    const int viewportHeight = std::max(200, height());
+    const int width = std::max(100, std::min(920, this->width()) - 36);
+    const int wanted = bottom + viewportHeight;
+    const qsizetype count = document_->cells.size();
+    while (builtCells_ < count && builtHeight_ < wanted) {
+        QWidget *cell = makeCell(document_->cells[builtCells_], builtCells_);
+        // Before the closing stretch.
+        cellColumn_->insertWidget(cellColumn_->count() - 1, cell);
+        ++builtCells_;
+        const int height = cell->hasHeightForWidth() ? cell->heightForWidth(width) : cell->sizeHint().height();
+        builtHeight_ += cellColumn_->spacing() + std::max(0, height);
+    }
+}
+
+void QuelboJupyterPreviewView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (stack_->currentWidget() == scroll_)
+        buildCellsThrough(scroll_->verticalScrollBar()->value() + height());
 }
 
 QWidget *QuelboJupyterPreviewView::makeHeader()

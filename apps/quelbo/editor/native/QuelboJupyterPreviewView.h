@@ -44,6 +44,8 @@ public:
     const QuelboNotebookRenderCache &renderCache() const { return renderCache_; }
     // How often the file was read (tests wait on it).
     int loadCount() const { return loadCount_; }
+    // Cells are made as scrolling comes near them; how many exist now.
+    int builtCellCount() const { return builtCells_; }
 
     // The rich text of a code cell's source, cached by cell, theme and appearance.
     QString highlightedCode(const QString &source, int cellIndex);
@@ -59,11 +61,14 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void reloadNotebook();
     void poll();
     void rebuild();
+    // Makes cells until the page reaches a viewport's height below bottom.
+    void buildCellsThrough(int bottom);
     QWidget *makeHeader();
     QWidget *makeCell(const QuelboNotebookCell &cell, int index);
     bool isDark() const;
@@ -83,4 +88,7 @@ private:
     QWidget *failedPage_;
     QLabel *failedMessage_;
     QScrollArea *scroll_;
+    QVBoxLayout *cellColumn_ = nullptr;
+    int builtCells_ = 0;
+    int builtHeight_ = 0; // of the page's column as made so far
 };

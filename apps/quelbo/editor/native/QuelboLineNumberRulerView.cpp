@@ -77,6 +77,10 @@ void QuelboLineNumberRulerView::forEachVisibleLine(Body body) const
     for (QTextBlock block = textView->firstVisibleTextBlock(); block.isValid(); block = block.next()) {
         if (!block.isVisible())
             continue;
+        // The empty line after a final line break (or of an empty text)
+        // holds no character: it gets no number and no marks.
+        if (block.length() <= 1 && !block.next().isValid())
+            break;
         const QRectF geometry = textView->blockGeometry(block);
         if (geometry.top() > bottom)
             break;

@@ -126,9 +126,17 @@ QuelboNativeCodeTextView::QuelboNativeCodeTextView(QWidget *parent) : QPlainText
     completer_->setCaseSensitivity(Qt::CaseInsensitive);
     completer_->setModelSorting(QCompleter::UnsortedModel);
     completer_->setMaxVisibleItems(12);
+    completer_->setWrapAround(false);
     completer_->popup()->setObjectName(QStringLiteral("Quelbo.NativeCompletionList"));
-    connect(completer_, qOverload<const QString &>(&QCompleter::activated), this,
-            [this](const QString &word) { insertCompletion(word, completionRange_, true); });
+    connect(completer_, qOverload<const QString &>(&QCompleter::activated), this, [this](const QString &word) {
+        insertCompletion(word, completionRange_, true);
+        completionUndoSteps_.reset();
+    });
+    // Moving through the list puts each highlighted entry into the text.
+    connect(completer_, qOverload<const QModelIndex &>(&QCompleter::highlighted), this, [this](const QModelIndex &index) {
+        if (!openingCompletionList_ && index.isValid())
+            insertCompletion(index.data().toString(), completionRange_, false);
+    });
 }
 
 QuelboNativeCodeTextView::~QuelboNativeCodeTextView() = default;
@@ -631,16 +639,27 @@ QStringList QuelboNativeCodeTextView::completionCandidates(Range partialWordRang
 
 void QuelboNativeCodeTextView::insertCompletion(const QString &word, Range partial, bool isFinal, bool cancelled)
 {
-    Q_UNUSED(isFinal);
     if (cancelled || isReadOnly())
         return;
     const QString &all = text();
+    partial = clamped(partial);
     const Range identifier = identifierRange(partial.end(), all);
-    if (identifier.location <= partial.location && identifier.end() >= partial.end() && identifier != partial) {
-        applyChange(identifier, word, Range{identifier.location + word.size(), 0});
-        return;
-    }
-    applyChange(partial, word, Range{partial.location + word.size(), 0});
+    const bool wholeIdentifier =
+        identifier.location <= partial.location && identifier.end() >= partial.end() && identifier != partial;
+    const Range replaced = wholeIdentifier ? identifier : partial;
+    const qsizetype end = replaced.location + word.size();
+    const qsizetype typedEnd = std::min(partial.end(), end);
+
+    QTextCursor cursor = cursorAt(replaced.end(), replaced.location);
+    if (completionUndoSteps_ && *completionUndoSteps_ == document()->availableUndoSteps())
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
+    cursor.insertText(word);
+    cursor.endEditBlock();
+    completionUndoSteps_ = document()->availableUndoSteps();
+    setSelectedRange(isFinal ? Range{end, 0} : Range{typedEnd, end - typedEnd});
+    ensureCursorVisible();
 }
 
 Range QuelboNativeCodeTextView::partialWordRange() const
@@ -662,9 +681,12 @@ void QuelboNativeCodeTextView::updateCompletionList()
     completionRange_ = partialWordRange();
     const QStringList candidates = completionCandidates(completionRange_);
     if (candidates.isEmpty()) {
-        completer_->popup()->hide();
+        hideCompletionList();
         return;
     }
+    // Opening (or narrowing) the list preselects its first entry without
+    // putting it into the text; only moving through the list does.
+    openingCompletionList_ = true;
     completionModel_->setStringList(candidates);
     completer_->setCompletionPrefix(QString());
     QRect rect = cursorRect(cursorAt(completionRange_.location));
@@ -672,9 +694,20 @@ void QuelboNativeCodeTextView::updateCompletionList()
                                     + completer_->popup()->verticalScrollBar()->sizeHint().width() + 12));
     completer_->complete(rect);
     completer_->popup()->setCurrentIndex(completer_->completionModel()->index(0, 0));
+    openingCompletionList_ = false;
 }
 
-void QuelboNativeCodeTextView::complete() { updateCompletionList(); }
+void QuelboNativeCodeTextView::hideCompletionList()
+{
+    completer_->popup()->hide();
+    completionUndoSteps_.reset();
+}
+
+void QuelboNativeCodeTextView::complete()
+{
+    completionUndoSteps_.reset();
+    updateCompletionList();
+}
 
 bool QuelboNativeCodeTextView::isCompletionVisible() const { return completer_->popup()->isVisible(); }
 
@@ -687,6 +720,16 @@ void QuelboNativeCodeTextView::acceptCompletion(int row)
         return;
     completer_->popup()->hide();
     insertCompletion(list[row], completionRange_, true);
+    completionUndoSteps_.reset();
+}
+
+void QuelboNativeCodeTextView::cancelCompletion()
+{
+    // The word a highlighted entry completed stays; the caret goes after it.
+    const Range selected = selectedRange();
+    if (completionUndoSteps_ && selected.length > 0)
+        setSelectedRange({selected.end(), 0});
+    hideCompletionList();
 }
 
 // ---- Appearance -----------------------------------------------------------------
@@ -795,7 +838,7 @@ void QuelboNativeCodeTextView::keyPressEvent(QKeyEvent *event)
             acceptCompletion(completer_->popup()->currentIndex().row());
             return;
         case Qt::Key_Escape:
-            completer_->popup()->hide();
+            cancelCompletion();
             event->accept();
             return;
         default:
@@ -844,16 +887,31 @@ void QuelboNativeCodeTextView::keyPressEvent(QKeyEvent *event)
             return;
         case Qt::Key_Backspace:
             deleteBackward();
-            if (completer_->popup()->isVisible())
-                updateCompletionList();
+            if (completer_->popup()->isVisible()) {
+                // A highlighted entry's added part goes first, then the
+                // typed letters; with no partial word left the list closes.
+                if (partialWordRange().length == 0)
+                    hideCompletionList();
+                else
+                    updateCompletionList();
+            }
             return;
         default:
             break;
         }
         const QString typed = event->text();
         if (!typed.isEmpty() && typed.front().isPrint()) {
+            const bool listOpen = completer_->popup()->isVisible();
+            const bool continuesWord = std::all_of(typed.begin(), typed.end(), [](QChar c) {
+                return !c.isSurrogate() && (c.isLetterOrNumber() || c == u'_');
+            });
+            // A letter replaces what a highlighted entry added and narrows
+            // the list; any other character keeps the highlighted word,
+            // closes the list and is typed after it.
+            if (listOpen && !continuesWord)
+                cancelCompletion();
             typeText(typed);
-            if (completer_->popup()->isVisible())
+            if (listOpen && continuesWord)
                 updateCompletionList();
             return;
         }

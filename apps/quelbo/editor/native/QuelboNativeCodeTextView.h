@@ -97,6 +97,11 @@ public:
 
     // Completion.
     QStringList completionCandidates(Range partialWordRange) const;
+    // Puts a chosen word in place of the partial word (or of the whole
+    // identifier around it). A word that is not final, the one highlighted
+    // while moving through the list, leaves what it adds to the partial word
+    // selected, so typing on replaces it. The insertions of one open list are
+    // one undo step.
     void insertCompletion(const QString &word, Range partialWordRange, bool isFinal, bool cancelled = false);
     // The word before the caret the completion list completes.
     Range partialWordRange() const;
@@ -105,6 +110,8 @@ public:
     bool isCompletionVisible() const;
     QStringList visibleCompletions() const;
     void acceptCompletion(int row);
+    // Closes the list; the text stays as the last highlighted entry left it.
+    void cancelCompletion();
 
     // Font, text colour and caret colour.
     void applyEditorFont(const QFont &font, const QColor &textColor);
@@ -158,6 +165,7 @@ private:
     void noteUndoStep(const QList<Range> &before);
     Range clamped(Range range) const;
     void updateCompletionList();
+    void hideCompletionList();
     void observeDocumentChanges();
 
     mutable QString cachedText_;
@@ -172,5 +180,9 @@ private:
     QCompleter *completer_ = nullptr;
     QStringListModel *completionModel_ = nullptr;
     Range completionRange_;
+    bool openingCompletionList_ = false;
+    // The undo step count after the open list's last insertion: the next
+    // insertion joins that step.
+    std::optional<int> completionUndoSteps_;
     bool settingSelection_ = false;
 };

@@ -2,6 +2,7 @@
 // routing, selection growing and completion, driven as a user would.
 #include "apps/quelbo/editor/native/QuelboNativeCodeTextView.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,9 @@ protected:
     {
         view.resize(600, 400);
         view.show();
+        // The open list hides itself whenever its editor has no focus.
+        view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
         view.setFocus();
     }
     void load(const QString &text, QuelboNativeLanguage language = QuelboNativeLanguage::python)
@@ -197,6 +201,82 @@ TEST_F(CodeTextViewTest, ChoosingACompletionInsideAnIdentifierReplacesTheWholeId
     view.acceptCompletion(int(row));
     EXPECT_EQ(view.text(), QStringLiteral("print\nprint\n"));
     EXPECT_EQ(view.selectedRange(), (Range{5, 0}));
+}
+
+// Keys reach the open list the way a user's do: through its popup.
+QWidget *completionList()
+{
+    return QApplication::activePopupWidget();
+}
+
+TEST_F(CodeTextViewTest, MovingThroughTheListPutsEachEntryIntoTheTextAsOneUndoStep)
+{
+    const QString line = QStringLiteral("value valid values\n");
+    load(line + QStringLiteral("va"), QuelboNativeLanguage::plainText);
+    view.setSelectedRange({21, 0});
+    view.complete();
+    ASSERT_TRUE(view.isCompletionVisible());
+    // The partial word is a document word itself, so it comes first.
+    EXPECT_EQ(view.visibleCompletions(), (QStringList{QStringLiteral("va"), QStringLiteral("valid"), QStringLiteral("value"),
+                                                      QStringLiteral("values")}));
+    EXPECT_EQ(view.text(), line + QStringLiteral("va")); // opening the list inserts nothing
+    ASSERT_TRUE(completionList());
+
+    QTest::keyClick(completionList(), Qt::Key_Down);
+    EXPECT_EQ(view.text(), line + QStringLiteral("valid"));
+    EXPECT_EQ(view.selectedRange(), (Range{21, 3})); // the added part is selected
+    QTest::keyClick(completionList(), Qt::Key_Down);
+    QTest::keyClick(completionList(), Qt::Key_Down);
+    EXPECT_EQ(view.text(), line + QStringLiteral("values"));
+    EXPECT_EQ(view.selectedRange(), (Range{21, 4}));
+    QTest::keyClick(completionList(), Qt::Key_Return);
+    EXPECT_FALSE(view.isCompletionVisible());
+    EXPECT_EQ(view.text(), line + QStringLiteral("values"));
+    EXPECT_EQ(view.selectedRange(), (Range{25, 0}));
+
+    view.undo();
+    EXPECT_EQ(view.text(), line + QStringLiteral("va"));
+}
+
+TEST_F(CodeTextViewTest, TypingWhileTheListIsOpenReplacesTheProposalOrKeepsIt)
+{
+    const QString line = QStringLiteral("value valid values\n");
+    struct Case {
+        const char *name;
+        QList<int> keys;    // after two moves, to "value"
+        QString text;       // the last line afterwards
+        bool listOpen;
+        QStringList offered;
+    };
+    const QList<Case> cases{
+        {"a letter replaces the added part and narrows", {Qt::Key_L, Qt::Key_U}, QStringLiteral("valu"), true,
+         {QStringLiteral("valu"), QStringLiteral("value"), QStringLiteral("values")}},
+        {"another character keeps the word and closes", {Qt::Key_Period}, QStringLiteral("value."), false, {}},
+        {"Escape keeps the word", {Qt::Key_Escape}, QStringLiteral("value"), false, {}},
+        {"Backspace takes the added part, then letters", {Qt::Key_Backspace, Qt::Key_Backspace}, QStringLiteral("v"), true,
+         {QStringLiteral("valid"), QStringLiteral("value"), QStringLiteral("values")}},
+        {"no partial word left closes", {Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace}, QString(), false, {}},
+    };
+    for (const Case &c : cases) {
+        load(line + QStringLiteral("va"), QuelboNativeLanguage::plainText);
+        view.setSelectedRange({21, 0});
+        view.complete();
+        ASSERT_TRUE(completionList()) << c.name;
+        QTest::keyClick(completionList(), Qt::Key_Down);
+        QTest::keyClick(completionList(), Qt::Key_Down);
+        ASSERT_EQ(view.text(), line + QStringLiteral("value")) << c.name;
+        for (const int key : c.keys) {
+            QWidget *target = completionList() ? completionList() : static_cast<QWidget *>(&view);
+            QTest::keyClick(target, Qt::Key(key));
+        }
+        EXPECT_EQ(view.text(), line + c.text) << c.name;
+        EXPECT_EQ(view.isCompletionVisible(), c.listOpen) << c.name;
+        EXPECT_EQ(view.selectedRange(), (Range{line.size() + c.text.size(), 0})) << c.name;
+        if (c.listOpen) {
+            EXPECT_EQ(view.visibleCompletions(), c.offered) << c.name;
+        }
+        view.cancelCompletion();
+    }
 }
 
 TEST_F(CodeTextViewTest, LineCommandsAreOneUndoStep)

@@ -63,6 +63,23 @@ TEST(LineNumberRulerTest, APointBetweenTwoRectanglesGoesToTheNearerMiddleAndTheU
     EXPECT_EQ(QuelboLineNumberRulerView::lineAt(rects, {15, 5}), std::nullopt); // right edge is outside
 }
 
+TEST_F(NativeEditorTest, TheEmptyLineAfterAFinalLineBreakHasNoNumber)
+{
+    for (const auto &[text, lines] : std::initializer_list<std::pair<QByteArray, QList<qint64>>>{
+             {"a\nb", {1, 2}}, {"a\nb\n", {1, 2}}, {"a\n\n", {1, 2}}, {"", {}}, {"\n", {1}}}) {
+        write(QStringLiteral("r.py"), text);
+        if (!editor)
+            makeEditor();
+        select(QStringLiteral("other.py"));
+        select(QStringLiteral("r.py"));
+        QuelboLineNumberRulerView &gutter = *editor->gutterView();
+        gutter.recomputeHitRects();
+        QList<qint64> shown = gutter.visibleBreakpointHitRects.keys();
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, lines) << text.constData();
+    }
+}
+
 TEST_F(NativeEditorTest, GutterClicksRouteByAreaAndShowTheConditionEditor)
 {
     write(QStringLiteral("test_g.py"), QByteArray("def test_a():\n    assert True\n"));

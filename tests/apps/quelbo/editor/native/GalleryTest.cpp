@@ -7,6 +7,7 @@
 #include "apps/quelbo/foundation/QuelboTheme.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -65,7 +66,9 @@ def test_area():
         select(QStringLiteral("test_shapes.py"));
         model->mutableResults().diagnostics = {{QStringLiteral("1"), file(QStringLiteral("test_shapes.py")), std::nullopt, 16,
                                                 12, QStringLiteral("warning"), QStringLiteral("unused"), {}}};
-        model->toggleBreakpoint(url(QStringLiteral("test_shapes.py")), 11);
+        // Breakpoints outlive the window: the second picture has it already.
+        if (!model->breakpointLines(url(QStringLiteral("test_shapes.py"))).contains(11))
+            model->toggleBreakpoint(url(QStringLiteral("test_shapes.py")), 11);
         model->mutableRun().debugLocation = QuelboDebugLocation{url(QStringLiteral("test_shapes.py")), 16};
         model->mutableResults().showCoverageInEditor = true;
         model->publish();
@@ -73,6 +76,30 @@ def test_area():
         view().applySelections({{view().text().indexOf(QStringLiteral("circle =")), 0},
                                 {view().text().indexOf(QStringLiteral("assert")), 0}});
         shoot(*editor, QStringLiteral("editor") + suffix);
+
+        // The completion list after one move: the entry is in the text.
+        const QString original = view().text();
+        view().setSelectedRange({original.size() - 1, 0});
+        QTest::keyClick(&view(), Qt::Key_Return);
+        QTest::keyClicks(&view(), QStringLiteral("ci"));
+        view().complete();
+        if (QWidget *list = QApplication::activePopupWidget()) {
+            QTest::keyClick(list, Qt::Key_Down);
+            settle();
+            // The list is a window of its own: drawn where it stands, on a
+            // picture tall enough to hold it.
+            const QPoint at = editor->mapFromGlobal(list->mapToGlobal(QPoint(0, 0)));
+            QImage picture(editor->width(), std::max(editor->height(), at.y() + list->height()), QImage::Format_ARGB32);
+            picture.fill(Qt::transparent);
+            QPainter painter(&picture);
+            painter.drawPixmap(0, 0, editor->grab());
+            painter.drawPixmap(at, list->grab());
+            painter.end();
+            picture.save(folder + QStringLiteral("/editor-completion") + suffix + QStringLiteral(".png"));
+        }
+        view().cancelCompletion();
+        while (view().text() != original && view().document()->isUndoAvailable())
+            view().undo();
 
         coordinator().toggleFold(6);
         view().setSelectedRange({view().text().indexOf(QStringLiteral("[1, 2")), 0});

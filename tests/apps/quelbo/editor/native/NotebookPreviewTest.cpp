@@ -6,6 +6,11 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -141,6 +146,45 @@ TEST_F(NotebookPreviewTest, ShowsCellsAndReloadsWhenTheFileChanges)
     QFile::remove(path());
     QTRY_COMPARE_WITH_TIMEOUT(view.state(), QuelboJupyterPreviewView::State::failed, 5000);
     EXPECT_TRUE(view.errorMessage()->contains(QStringLiteral("n.ipynb")));
+}
+
+TEST_F(NotebookPreviewTest, CellsAreMadeAsScrollingComesNearThem)
+{
+    QJsonArray cells;
+    for (int i = 0; i < 150; ++i)
+        cells.append(QJsonObject{{"cell_type", "code"}, {"execution_count", i}, {"source", QStringLiteral("x = %1").arg(i)},
+                                 {"outputs", QJsonArray{}}});
+    write(QJsonDocument(QJsonObject{{"nbformat", 4}, {"cells", cells}}).toJson());
+    QuelboJupyterPreviewView view(QUrl::fromLocalFile(path()), ink);
+    view.resize(900, 700);
+    view.show();
+    QTRY_COMPARE(view.state(), QuelboJupyterPreviewView::State::shown);
+    const int first = view.builtCellCount();
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, 150);
+
+    auto *bar = view.findChild<QScrollArea *>()->verticalScrollBar();
+    for (int i = 0; i < 1000 && view.builtCellCount() < 150; ++i) {
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(view.builtCellCount(), 150);
+    QStringList prompts;
+    for (const QLabel *label : view.findChildren<QLabel *>())
+        prompts << label->text();
+    EXPECT_TRUE(prompts.contains(QStringLiteral("[149]")));
+
+    // A reload keeps the reader's place: the cells down to it are made again.
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    const int place = bar->value();
+    const int loads = view.loadCount();
+    QTest::qWait(1100); // the modification time must differ
+    cells.removeLast();
+    write(QJsonDocument(QJsonObject{{"nbformat", 4}, {"cells", cells}}).toJson());
+    QTRY_VERIFY_WITH_TIMEOUT(view.loadCount() > loads, 5000);
+    EXPECT_EQ(view.builtCellCount(), 149);
+    QTRY_VERIFY(bar->value() > place / 2);
 }
 
 TEST_F(NotebookPreviewTest, CodeIsHighlightedPerAppearance)
