@@ -1,11 +1,11 @@
 // The project tree's context menu, its Git submenu and the dialogs they raise.
-#include "QuelboPanelIcons.h"
 #include "QuelboProjectPanel.h"
 
 #include "apps/quelbo/foundation/KelTextOps.h"
 #include "apps/quelbo/foundation/QuelboSymbols.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
+#include "apps/quelbo/workspace/window/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceOperations.h"
 
 #include <QDBusConnection>
@@ -33,7 +33,7 @@ QAction *addItem(QMenu *menu, const QString &title, const char *symbol, std::fun
 {
     QAction *action = menu->addAction(title);
     if (symbol)
-        action->setIcon(QuelboPanelIcons::menuIcon(QString::fromLatin1(symbol), menu));
+        action->setIcon(QuelboWindowIconButton::menuIcon(QString::fromLatin1(symbol), menu));
     QObject::connect(action, &QAction::triggered, menu, [run = std::move(run)] { run(); });
     return action;
 }
@@ -41,7 +41,7 @@ QAction *addItem(QMenu *menu, const QString &title, const char *symbol, std::fun
 QMenu *addSubmenu(QMenu *menu, const QString &title, const char *symbol)
 {
     QMenu *sub = menu->addMenu(title);
-    sub->setIcon(QuelboPanelIcons::menuIcon(QString::fromLatin1(symbol), menu));
+    sub->setIcon(QuelboWindowIconButton::menuIcon(QString::fromLatin1(symbol), menu));
     return sub;
 }
 
@@ -150,7 +150,7 @@ void QuelboProjectPanel::addGitMenu(QMenu *menu, const QuelboFileNode &node)
                 weak->saveSelectedFile();
         });
     } else {
-        QAction *clean = git->addAction(QuelboPanelIcons::menuIcon(QuelboSymbol("checkmark.circle"), git, true),
+        QAction *clean = git->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("checkmark.circle"), git),
                                         QStringLiteral("No Uncommitted Changes"));
         clean->setEnabled(false);
     }

@@ -1,5 +1,6 @@
 #include "QuelboWorkspacePanels.h"
 
+#include "QuelboFindPanel.h"
 #include "QuelboProjectPanel.h"
 
 #include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
@@ -8,5 +9,8 @@ void registerWorkspacePanels(QuelboWorkspaceSurfaceFactories &factories)
 {
     factories.leftPanels[QuelboToolWindowID::project] = [](QuelboNativeWorkspaceModel &model, const QuelboInk &, QWidget *parent) -> QWidget * {
         return new QuelboProjectPanel(model, parent);
+    };
+    factories.leftPanels[QuelboToolWindowID::search] = [](QuelboNativeWorkspaceModel &model, const QuelboInk &, QWidget *parent) -> QWidget * {
+        return new QuelboFindPanel(model, parent);
     };
 }

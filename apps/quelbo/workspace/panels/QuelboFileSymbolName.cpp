@@ -1,0 +1,20 @@
+#include "QuelboFileSymbolName.h"
+
+#include "apps/quelbo/foundation/QuelboSymbols.h"
+
+#include <QFileInfo>
+
+QString fileSymbolName(const QUrl &fileURL)
+{
+    const QString extension = QFileInfo(fileURL.path()).suffix().toLower();
+    if (extension == QStringLiteral("py"))
+        return QuelboSymbol("chevron.left.forwardslash.chevron.right");
+    if (extension == QStringLiteral("md"))
+        return QuelboSymbol("doc.richtext");
+    if (extension == QStringLiteral("html") || extension == QStringLiteral("htm"))
+        return QuelboSymbol("globe");
+    if (extension == QStringLiteral("json") || extension == QStringLiteral("toml") || extension == QStringLiteral("yaml")
+        || extension == QStringLiteral("yml"))
+        return QuelboSymbol("curlybraces");
+    return QuelboSymbol("doc.text");
+}

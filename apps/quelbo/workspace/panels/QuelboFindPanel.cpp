@@ -1,0 +1,696 @@
+#include "QuelboFindPanel.h"
+
+#include "QuelboFileSymbolName.h"
+#include "QuelboPanelListView.h"
+#include "QuelboPanelRowPainting.h"
+#include "QuelboProjectSearch.h"
+#include "QuelboWorkspaceReplace.h"
+
+#include "apps/quelbo/foundation/KelTextOps.h"
+#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
+#include "apps/quelbo/workspace/chrome/QuelboLocalBar.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
+#include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/window/QuelboWindowIconButton.h"
+#include "libs/utilities/QuelboFuture.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int rowHeight = 21;
+
+// A symbol drawn in one colour, for rows built of widgets.
+class SymbolLabel : public QWidget {
+public:
+    SymbolLabel(const QString &symbol, qreal points, QSize frame, QWidget *parent)
+        : QWidget(parent), symbol_(symbol), points_(points)
+    {
+        setFixedSize(frame);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setColour(const QColor &colour)
+    {
+        colour_ = colour;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QuelboChromePainting::drawSymbol(painter, this, QRectF(rect()), symbol_, colour_, points_);
+    }
+
+private:
+    QString symbol_;
+    qreal points_;
+    QColor colour_;
+};
+
+// The rounded field the search text sits in.
+class FieldBackground : public QWidget {
+public:
+    explicit FieldBackground(QWidget *parent) : QWidget(parent) { setFixedHeight(22); }
+    QuelboInk ink;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QuelboChromePainting::fillRounded(painter, box, 6, ink.hoverFill());
+        painter.setPen(QPen(ink.hairline(), 1));
+        painter.drawRoundedRect(box, 6, 6);
+    }
+};
+
+// One of the idle state's action cards: symbol, title over description, shortcut.
+class ActionCard : public QuelboChromeButton {
+public:
+    ActionCard(const QuelboInk &ink, const QString &title, const QString &description, const QString &symbol, const QString &shortcut,
+               std::function<void()> action, QWidget *parent)
+        : QuelboChromeButton(ink, std::move(action), parent), title_(title), description_(description), symbol_(symbol), shortcut_(shortcut)
+    {
+        setToolTip(description);
+        setAccessibleName(title + QStringLiteral(", ") + description);
+        setFixedHeight(44);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QString title() const { return title_; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QuelboInk &ink = this->ink();
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QuelboChromePainting::fillRounded(painter, box, 6, hovering() && isEnabled() ? ink.dividerLine() : ink.hoverFill());
+        painter.setPen(QPen(ink.hairline(), 1));
+        painter.drawRoundedRect(box, 6, 6);
+        using namespace QuelboPanelRowPainting;
+        const QColor text = isEnabled() ? ink.primaryText() : ink.tertiaryText();
+        paintSymbol(painter, this, QRectF(10, 8, 16, 16), symbol_, isEnabled() ? ink.palette.gold : ink.tertiaryText(), 12);
+        const QFont shortcutFont = QuelboChromePainting::font(9.5, QFont::Normal, true);
+        const qreal shortcutWidth = shortcut_.isEmpty() ? 0 : textWidth(shortcut_, shortcutFont) + 1;
+        const qreal left = 34, right = width() - 10 - shortcutWidth - (shortcutWidth > 0 ? 4 : 0);
+        paintText(painter, QRectF(left, 6, right - left, 16), title_, QuelboChromePainting::font(11, QFont::DemiBold), text);
+        paintText(painter, QRectF(left, 22, right - left, 15), description_, QuelboChromePainting::font(9.5),
+                  isEnabled() ? ink.secondaryText() : ink.tertiaryText());
+        if (shortcutWidth > 0)
+            paintText(painter, QRectF(width() - 10 - shortcutWidth, 6, shortcutWidth, 16), shortcut_, shortcutFont, ink.tertiaryText(),
+                      Qt::ElideNone);
+    }
+
+private:
+    QString title_, description_, symbol_, shortcut_;
+};
+
+QLabel *textLabel(const QFont &font, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    return label;
+}
+
+void setTextColour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget->setPalette(palette);
+}
+
+QLineEdit *plainField(const QString &placeholder, QWidget *parent)
+{
+    auto *field = new QLineEdit(parent);
+    field->setFrame(false);
+    field->setPlaceholderText(placeholder);
+    field->setFont(QuelboChromePainting::font(11));
+    field->setAttribute(Qt::WA_MacShowFocusRect, false);
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    return field;
+}
+
+QString shortcutText(QuelboShortcutID id) { return QuelboKeymap::text(id); }
+
+} // namespace
+
+QuelboFindPanel::QuelboFindPanel(QuelboNativeWorkspaceModel &model, QWidget *parent)
+    : QuelboWorkspaceViewBase(model, parent)
+    , lastSearchText_(model.tree().searchText)
+{
+    debounce_.setSingleShot(true);
+    debounce_.setInterval(debounceMilliseconds);
+    connect(&debounce_, &QTimer::timeout, this, [this] {
+        const QString query = pendingQuery_;
+        ++searchesStarted_;
+        searchWatcher_ = new QFutureWatcher<QuelboFindReport>(this);
+        QFutureWatcher<QuelboFindReport> *watcher = searchWatcher_;
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+            watcher->deleteLater();
+            if (watcher != searchWatcher_ || watcher->isCanceled() || watcher->future().resultCount() == 0)
+                return;
+            searchWatcher_ = nullptr;
+            report_ = watcher->future().result();
+            searching_ = false;
+            selectedMatch_.reset();
+            collapsed_.clear();
+            rebuildRows();
+            showState();
+        });
+        watcher->setFuture(QuelboProjectSearch::searchInBackground(query, this->model().projectURL()));
+    });
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // 1. The search row.
+    auto *searchBar = new QuelboLocalBar(ink(), this);
+    auto *field = new FieldBackground(searchBar);
+    field->ink = ink();
+    field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *fieldRow = new QHBoxLayout(field);
+    fieldRow->setContentsMargins(7, 0, 4, 0);
+    fieldRow->setSpacing(5);
+    auto *glass = new SymbolLabel(QuelboSymbol("magnifyingglass"), 11, QSize(12, 12), field);
+    glass->setColour(ink().tertiaryText());
+    fieldRow->addWidget(glass);
+    searchField_ = plainField(QStringLiteral("Find in project"), field);
+    setTextColour(searchField_, ink().primaryText());
+    searchField_->setText(model.tree().searchText);
+    fieldRow->addWidget(searchField_, 1);
+    const QPointer<QuelboNativeWorkspaceModel> weak(&model);
+    clearButton_ = new QuelboWindowIconButton(QuelboSymbol("xmark.circle.fill"), QSize(16, 16), 10, ink(), [weak] {
+        if (weak)
+            weak->setSearchText(QString());
+    }, field);
+    clearButton_->setColour(ink().tertiaryText());
+    clearButton_->setHelp(QStringLiteral("Clear"));
+    fieldRow->addWidget(clearButton_);
+    replaceToggle_ = new QuelboWindowIconButton(QuelboSymbol("arrow.left.arrow.right"), QSize(16, 16), 10, ink(), [this] { toggleReplace(); },
+                                                field);
+    fieldRow->addWidget(replaceToggle_);
+    searchBar->addWidget(field);
+    column->addWidget(searchBar);
+    connect(searchField_, &QLineEdit::textEdited, this, [weak](const QString &text) {
+        if (weak)
+            weak->setSearchText(text);
+    });
+
+    // 2. The replace row.
+    auto *replaceBar = new QuelboLocalBar(ink(), this);
+    replaceBar_ = replaceBar;
+    auto *swap = new SymbolLabel(QuelboSymbol("arrow.left.arrow.right"), 10, QSize(12, 12), replaceBar);
+    swap->setColour(ink().tertiaryText());
+    replaceBar->addWidget(swap);
+    replacementField_ = plainField(QStringLiteral("Replace with"), replaceBar);
+    setTextColour(replacementField_, ink().primaryText());
+    replacementField_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    replaceBar->addWidget(replacementField_);
+    connect(replacementField_, &QLineEdit::textEdited, this, [this](const QString &text) { replacement_ = text; });
+    connect(replacementField_, &QLineEdit::returnPressed, this, [this] {
+        if (selectedFileMatch())
+            replaceSelectedMatch();
+    });
+    replaceButton_ = new QPushButton(QStringLiteral("Replace"), replaceBar);
+    replaceButton_->setToolTip(QStringLiteral("Replace the selected match"));
+    replaceAllButton_ = new QPushButton(QStringLiteral("All"), replaceBar);
+    replaceAllButton_->setToolTip(QStringLiteral("Replace all matches in the project"));
+    for (QPushButton *button : {replaceButton_, replaceAllButton_}) {
+        button->setFont(QuelboChromePainting::font(10.5));
+        button->setFixedHeight(20);
+        button->setFocusPolicy(Qt::NoFocus);
+        replaceBar->addWidget(button);
+    }
+    connect(replaceButton_, &QPushButton::clicked, this, &QuelboFindPanel::replaceSelectedMatch);
+    connect(replaceAllButton_, &QPushButton::clicked, this, &QuelboFindPanel::confirmReplaceAll);
+    replaceBar_->hide();
+    column->addWidget(replaceBar_);
+
+    // 3. The status row.
+    statusRow_ = new QWidget(this);
+    auto *statusLine = new QHBoxLayout(statusRow_);
+    statusLine->setContentsMargins(9, 5, 9, 5);
+    statusLine->setSpacing(5);
+    auto *info = new SymbolLabel(QuelboSymbol("info.circle"), 10, QSize(12, 12), statusRow_);
+    info->setColour(ink().secondaryText());
+    statusLine->addWidget(info, 0, Qt::AlignTop);
+    statusText_ = textLabel(QuelboChromePainting::font(10), statusRow_);
+    statusText_->setWordWrap(true);
+    setTextColour(statusText_, ink().secondaryText());
+    statusLine->addWidget(statusText_, 1);
+    statusRow_->hide();
+    column->addWidget(statusRow_);
+
+    // 4. The results area.
+    results_ = new QStackedWidget(this);
+    buildCards();
+    searchingRow_ = new QWidget(results_);
+    auto *searchingLine = new QHBoxLayout(searchingRow_);
+    searchingLine->setContentsMargins(11, 4, 9, 4);
+    searchingLine->setSpacing(5);
+    auto *searchingGlass = new SymbolLabel(QuelboSymbol("magnifyingglass"), 10, QSize(12, 12), searchingRow_);
+    searchingGlass->setColour(ink().secondaryText());
+    searchingLine->addWidget(searchingGlass);
+    searchingText_ = textLabel(QuelboChromePainting::font(11), searchingRow_);
+    setTextColour(searchingText_, ink().secondaryText());
+    searchingLine->addWidget(searchingText_, 1);
+    auto *searchingPage = new QWidget(results_);
+    auto *searchingColumn = new QVBoxLayout(searchingPage);
+    searchingColumn->setContentsMargins(0, 3, 0, 0);
+    searchingColumn->addWidget(searchingRow_);
+    searchingColumn->addStretch(1);
+    results_->addWidget(searchingPage);
+    list_ = new QuelboPanelListView(rowHeight, [this](QPainter &p, const QRect &r, int row, bool hovered) { paintRow(p, r, row, hovered); },
+                                    results_);
+    list_->setVerticalPadding(3);
+    list_->setTooltips([this](int row) { return rowTooltip(row); });
+    connect(list_, &QuelboPanelListView::rowClicked, this, [this](int row, const QPoint &) { clickRow(row); });
+    results_->addWidget(list_);
+    column->addWidget(results_, 1);
+    refreshNow();
+}
+
+QuelboFindPanel::~QuelboFindPanel()
+{
+    cancelSearch();
+    if (confirmation_)
+        confirmation_->deleteLater();
+}
+
+void QuelboFindPanel::buildCards()
+{
+    idle_ = new QWidget();
+    auto *column = new QVBoxLayout(idle_);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(6);
+    idleHeader_ = textLabel(QuelboChromePainting::font(11), idle_);
+    idleHeader_->setWordWrap(true);
+    setTextColour(idleHeader_, ink().secondaryText());
+    column->addWidget(idleHeader_);
+    column->addSpacing(2);
+    const QPointer<QuelboFindPanel> self(this);
+    cards_ << new ActionCard(ink(), QStringLiteral("Find in Project"), QStringLiteral("Search matching text in every project file."),
+                             QuelboSymbol("text.magnifyingglass"), shortcutText(QuelboShortcutID::hintFindInProject), [self] {
+                                 if (self)
+                                     self->searchField_->setFocus();
+                             }, idle_);
+    cards_ << new ActionCard(ink(), QStringLiteral("Replace in Project"), QStringLiteral("Replace one selected match or every result."),
+                             QuelboSymbol("arrow.left.arrow.right"), shortcutText(QuelboShortcutID::hintReplaceInProject), [self] {
+                                 if (!self)
+                                     return;
+                                 self->replaceVisible_ = true;
+                                 self->refreshNow();
+                                 self->searchField_->setFocus();
+                             }, idle_);
+    cards_ << new ActionCard(ink(), QStringLiteral("Find Usages"),
+                             QStringLiteral("Find references to the Python symbol under the editor cursor."),
+                             QuelboSymbol("point.3.filled.connected.trianglepath.dotted"), shortcutText(QuelboShortcutID::hintFindUsages),
+                             [self] {
+                                 if (self)
+                                     self->findUsages();
+                             }, idle_);
+    for (QWidget *card : cards_)
+        column->addWidget(card);
+    usagesFootnote_ = textLabel(QuelboChromePainting::font(9.5), idle_);
+    usagesFootnote_->setText(QStringLiteral("Select a Python file to enable Find Usages."));
+    usagesFootnote_->setWordWrap(true);
+    setTextColour(usagesFootnote_, ink().tertiaryText());
+    column->addWidget(usagesFootnote_);
+    column->addStretch(1);
+    results_->addWidget(new QuelboThemedScrollView(Qt::Vertical, idle_, results_));
+}
+
+QString QuelboFindPanel::trimmedQuery() const { return model().tree().searchText.trimmed(); }
+
+QuelboFindPanel::State QuelboFindPanel::state() const
+{
+    if (trimmedQuery().size() < 2)
+        return State::idle;
+    if (searching_)
+        return State::searching;
+    return report_.files.isEmpty() ? State::noMatches : State::results;
+}
+
+std::optional<std::pair<QuelboFindFile, QuelboFindMatch>> QuelboFindPanel::selectedFileMatch() const
+{
+    if (!selectedMatch_)
+        return std::nullopt;
+    for (const auto &file : report_.files)
+        for (const auto &match : file.matches)
+            if (match.id == *selectedMatch_)
+                return std::pair{file, match};
+    return std::nullopt;
+}
+
+void QuelboFindPanel::cancelSearch()
+{
+    debounce_.stop();
+    if (searchWatcher_) {
+        searchWatcher_->future().cancel();
+        searchWatcher_ = nullptr;
+    }
+}
+
+void QuelboFindPanel::scheduleSearch()
+{
+    cancelSearch();
+    const QString query = trimmedQuery();
+    if (query.size() < 2) {
+        searching_ = false;
+        report_ = QuelboFindReport::empty();
+        selectedMatch_.reset();
+        rebuildRows();
+        showState();
+        return;
+    }
+    searching_ = true;
+    interrupted_ = false;
+    pendingQuery_ = query;
+    debounce_.start();
+    showState();
+}
+
+void QuelboFindPanel::showEvent(QShowEvent *event)
+{
+    QuelboWorkspaceViewBase::showEvent(event);
+    // A search cut short by hiding the panel runs again, so "Searching…" never stays.
+    if (report_.query != trimmedQuery() || interrupted_)
+        scheduleSearch();
+}
+
+void QuelboFindPanel::hideEvent(QHideEvent *event)
+{
+    QuelboWorkspaceViewBase::hideEvent(event);
+    if (searching_) {
+        cancelSearch();
+        interrupted_ = true;
+    }
+}
+
+void QuelboFindPanel::refresh()
+{
+    const QString text = model().tree().searchText;
+    if (searchField_->text() != text)
+        searchField_->setText(text);
+    if (text != lastSearchText_) {
+        lastSearchText_ = text;
+        replaceStatus_.reset();
+        scheduleSearch();
+    }
+    clearButton_->setVisible(!text.isEmpty());
+    replaceToggle_->setColour(replaceVisible_ ? ink().palette.gold : ink().tertiaryText());
+    replaceToggle_->setHelp(replaceVisible_ ? QStringLiteral("Hide Replace") : QStringLiteral("Show Replace"));
+    replaceBar_->setVisible(replaceVisible_);
+    replaceButton_->setEnabled(selectedFileMatch() && !replacing_);
+    replaceAllButton_->setEnabled(report_.matchCount > 0 && !replacing_);
+    statusRow_->setVisible(replaceStatus_.has_value());
+    statusText_->setText(replaceStatus_.value_or(QString()));
+    const QString name = model().projectURL().fileName();
+    idleHeader_->setText(QStringLiteral("Search and replace across ") + name + QStringLiteral("."));
+    const bool python = model().isSelectedFilePython();
+    cards_.last()->setEnabled(python);
+    usagesFootnote_->setVisible(!python);
+    searchingText_->setText(QStringLiteral("Searching ") + name + QStringLiteral("\u2026"));
+    showState();
+}
+
+void QuelboFindPanel::showState()
+{
+    switch (state()) {
+    case State::idle: results_->setCurrentIndex(0); break;
+    case State::searching: results_->setCurrentIndex(1); break;
+    case State::results:
+        list_->setRowCount(int(rows_.size()));
+        results_->setCurrentIndex(2);
+        break;
+    case State::noMatches: {
+        const QString query = trimmedQuery();
+        if (!noMatches_ || noMatchesQuery_ != query) {
+            if (noMatches_) {
+                results_->removeWidget(noMatches_);
+                noMatches_->deleteLater();
+            }
+            const QPointer<QuelboNativeWorkspaceModel> weak(&model());
+            noMatches_ = new QuelboActionEmptyState(
+                ink(), QStringLiteral("No matches for \u201C") + query + QStringLiteral("\u201D."),
+                {QuelboActionEmptyState::Action(QStringLiteral("Clear search"), std::nullopt,
+                                                [weak] {
+                                                    if (weak)
+                                                        weak->setSearchText(QString());
+                                                })},
+                QStringLiteral("Binaries and .venv, .git and __pycache__ are not searched."), results_);
+            noMatchesQuery_ = query;
+            results_->addWidget(noMatches_);
+        }
+        results_->setCurrentWidget(noMatches_);
+        break;
+    }
+    }
+}
+
+void QuelboFindPanel::rebuildRows()
+{
+    rows_.clear();
+    if (!report_.files.isEmpty())
+        rows_.append({Row::Kind::summary});
+    for (int f = 0; f < report_.files.size(); ++f) {
+        rows_.append({Row::Kind::header, f});
+        if (collapsed_.contains(report_.files[f].url.path()))
+            continue;
+        for (int m = 0; m < report_.files[f].matches.size(); ++m)
+            rows_.append({Row::Kind::match, f, m});
+    }
+    if (report_.truncated)
+        rows_.append({Row::Kind::truncated});
+    list_->setRowCount(int(rows_.size()));
+}
+
+void QuelboFindPanel::clickRow(int row)
+{
+    if (row < 0 || row >= rows_.size())
+        return;
+    const Row item = rows_[row];
+    if (item.kind == Row::Kind::header)
+        toggleCollapsed(report_.files[item.file]);
+    else if (item.kind == Row::Kind::match)
+        openMatch(report_.files[item.file].matches[item.match], report_.files[item.file]);
+}
+
+void QuelboFindPanel::toggleCollapsed(const QuelboFindFile &file)
+{
+    const QString key = file.url.path();
+    if (!collapsed_.remove(key))
+        collapsed_.insert(key);
+    rebuildRows();
+}
+
+void QuelboFindPanel::openMatch(const QuelboFindMatch &match, const QuelboFindFile &file)
+{
+    selectedMatch_ = match.id;
+    list_->viewport()->update();
+    model().openFile(file.url, match.line);
+    refreshNow();
+}
+
+void QuelboFindPanel::toggleReplace()
+{
+    replaceVisible_ = !replaceVisible_;
+    refreshNow();
+    if (replaceVisible_)
+        (trimmedQuery().isEmpty() ? searchField_ : replacementField_)->setFocus();
+}
+
+void QuelboFindPanel::setReplacement(const QString &text)
+{
+    replacement_ = text;
+    replacementField_->setText(text);
+}
+
+void QuelboFindPanel::finishReplace(const std::optional<QString> &status, bool succeeded)
+{
+    replaceStatus_ = status;
+    if (succeeded)
+        scheduleSearch();
+    replacing_ = false;
+    refreshNow();
+}
+
+void QuelboFindPanel::replaceSelectedMatch()
+{
+    const auto pair = selectedFileMatch();
+    if (!pair || replacing_)
+        return;
+    replacing_ = true;
+    replaceStatus_.reset();
+    refreshNow();
+    const QList<QuelboReplaceTarget> targets{{KelTextOps::standardizedFileUrl(pair->first.url), std::max<qint64>(pair->second.line, 1)}};
+    const QPointer<QuelboFindPanel> self(this);
+    QuelboFuture::then(QuelboWorkspaceReplace::replaceAllInProject(model(), trimmedQuery(), replacement_, targets), this,
+                       [self](const QuelboWorkspaceReplace::Outcome &outcome) {
+                           if (!self)
+                               return;
+                           if (!outcome)
+                               return self->finishReplace(outcome.error(), false);
+                           self->finishReplace(*outcome == 1 ? QStringLiteral("Replaced the selected match.")
+                                                             : QStringLiteral("The selected match changed. Search again."),
+                                               true);
+                       });
+}
+
+void QuelboFindPanel::confirmReplaceAll()
+{
+    if (report_.matchCount < 1 || replacing_)
+        return;
+    if (confirmation_)
+        confirmation_->deleteLater();
+    auto *box = new QMessageBox(window());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(QStringLiteral("Replace ") + QString::number(report_.matchCount) + QStringLiteral(" matches?"));
+    box->setText(box->windowTitle());
+    box->setInformativeText(QStringLiteral("This changes ") + QString::number(report_.files.size())
+                            + QStringLiteral(" project files. Git or Local History can be used to review the result."));
+    QPushButton *all = box->addButton(QStringLiteral("Replace All"), QMessageBox::DestructiveRole);
+    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    const QPointer<QuelboFindPanel> self(this);
+    connect(all, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->replaceAllMatches();
+    });
+    confirmation_ = box;
+    box->open();
+}
+
+void QuelboFindPanel::replaceAllMatches()
+{
+    if (report_.matchCount < 1 || replacing_)
+        return;
+    replacing_ = true;
+    replaceStatus_.reset();
+    refreshNow();
+    QList<QUrl> files;
+    for (const auto &file : report_.files)
+        files.append(file.url);
+    const QPointer<QuelboFindPanel> self(this);
+    QuelboFuture::then(QuelboWorkspaceReplace::replaceAllInFiles(model(), trimmedQuery(), replacement_, files), this,
+                       [self](const QuelboWorkspaceReplace::Outcome &outcome) {
+                           if (!self)
+                               return;
+                           if (!outcome)
+                               return self->finishReplace(outcome.error(), false);
+                           self->finishReplace(*outcome == 1 ? QStringLiteral("Replaced 1 match.")
+                                                             : QStringLiteral("Replaced ") + QString::number(*outcome)
+                                                                   + QStringLiteral(" matches."),
+                                               true);
+                       });
+}
+
+void QuelboFindPanel::findUsages()
+{
+    if (model().isSelectedFilePython())
+        model().editorBridge().performCommand(QStringLiteral("projectFindReferences"));
+    else
+        model().setErrorMessage(QStringLiteral("Select a Python file and place the cursor on a symbol first."));
+}
+
+QString QuelboFindPanel::rowTooltip(int row) const
+{
+    if (row < 0 || row >= rows_.size())
+        return {};
+    const Row &item = rows_[row];
+    if (item.kind == Row::Kind::header)
+        return report_.files[item.file].relativePath;
+    if (item.kind == Row::Kind::match)
+        return report_.files[item.file].relativePath + u':' + QString::number(report_.files[item.file].matches[item.match].line);
+    return {};
+}
+
+void QuelboFindPanel::paintRow(QPainter &painter, const QRect &rect, int row, bool hovered) const
+{
+    if (row < 0 || row >= rows_.size())
+        return;
+    using namespace QuelboPanelRowPainting;
+    const Row &item = rows_[row];
+    const QuelboInk &ink = this->ink();
+    const QRectF box = QRectF(rect).adjusted(5, 0, -5, 0);
+    const qreal cy = box.center().y();
+    if (item.kind == Row::Kind::summary || item.kind == Row::Kind::truncated) {
+        paintSymbol(painter, list_->viewport(), QRectF(box.left() + 6, cy - 6, 12, 12), QuelboSymbol("magnifyingglass"), ink.secondaryText(), 10);
+        const QString text = item.kind == Row::Kind::summary
+                                 ? report_.summary()
+                                 : QStringLiteral("Stopped at the first ") + QString::number(300) + QStringLiteral(" matches.");
+        paintText(painter, QRectF(box.left() + 23, box.top(), box.width() - 29, box.height()), text, QuelboChromePainting::font(11),
+                  ink.secondaryText());
+        return;
+    }
+    const QuelboFindFile &file = report_.files[item.file];
+    if (item.kind == Row::Kind::header) {
+        if (hovered)
+            QuelboChromePainting::fillRounded(painter, box, 5, ink.hoverFill());
+        qreal x = box.left() + 6;
+        const bool open = !collapsed_.contains(file.url.path());
+        paintSymbol(painter, list_->viewport(), QRectF(x, cy - 5, 10, 10), open ? QuelboSymbol("chevron.down") : QuelboSymbol("chevron.right"),
+                    ink.tertiaryText(), 8, true);
+        x += 15;
+        const bool python = QFileInfo(file.url.path()).suffix().toLower() == QStringLiteral("py");
+        paintSymbol(painter, list_->viewport(), QRectF(x, cy - 6.5, 13, 13), fileSymbolName(file.url),
+                    python ? QuelboInk::withOpacity(ink.palette.gold, 0.8) : ink.secondaryText(), 11);
+        x += 18;
+        const QString count = QString::number(file.matches.size());
+        const QFont countFont = QuelboChromePainting::font(10, QFont::Normal, true);
+        const qreal countWidth = textWidth(count, countFont) + 1;
+        paintText(painter, QRectF(box.right() - 6 - countWidth, box.top(), countWidth, box.height()), count, countFont, ink.tertiaryText(),
+                  Qt::ElideNone);
+        paintText(painter, QRectF(x, box.top(), box.right() - 6 - countWidth - 4 - x, box.height()), file.name,
+                  QuelboChromePainting::font(11.5, QFont::Medium), ink.primaryText(), Qt::ElideMiddle);
+        return;
+    }
+    const QuelboFindMatch &match = file.matches[item.match];
+    const bool selected = selectedMatch_ == match.id;
+    if (selected)
+        paintSelection(painter, box, ink);
+    else if (hovered)
+        QuelboChromePainting::fillRounded(painter, box, 5, ink.hoverFill());
+    const QFont mono = QuelboChromePainting::font(10, QFont::Normal, true);
+    const QString lineText = QString::number(match.line);
+    const qreal lineWidth = textWidth(lineText, mono) + 1;
+    paintText(painter, QRectF(box.right() - 6 - lineWidth, box.top(), lineWidth, box.height()), lineText, mono, ink.tertiaryText(),
+              Qt::ElideNone);
+    // The snippet with every occurrence of the current query in the accent colour, bold.
+    const QColor base = selected ? strongText(ink) : ink.primaryText();
+    QFont bold = mono;
+    bold.setBold(true);
+    const QString query = trimmedQuery();
+    qreal x = box.left() + 6 + 18;
+    const qreal right = box.right() - 6 - lineWidth - 4;
+    QStringView rest(match.snippet);
+    while (!rest.isEmpty() && x < right) {
+        const qsizetype at = query.isEmpty() ? -1 : rest.indexOf(query, 0, Qt::CaseInsensitive);
+        const QStringView plain = at < 0 ? rest : rest.left(at);
+        if (!plain.isEmpty())
+            x += paintText(painter, QRectF(x, box.top(), right - x, box.height()), plain.toString(), mono, base);
+        if (at < 0)
+            break;
+        x += paintText(painter, QRectF(x, box.top(), right - x, box.height()), rest.mid(at, query.size()).toString(), bold, ink.palette.gold);
+        rest = rest.mid(at + query.size());
+    }
+}

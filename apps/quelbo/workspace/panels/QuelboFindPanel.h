@@ -1,0 +1,131 @@
+#pragma once
+
+#include "QuelboFindReport.h"
+
+#include "apps/quelbo/workspace/window/QuelboWorkspaceViewBase.h"
+
+#include <QFutureWatcher>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QMessageBox;
+class QPushButton;
+class QStackedWidget;
+class QuelboActionEmptyState;
+class QuelboPanelListView;
+class QuelboWindowIconButton;
+
+// Project-wide find and replace: edits the window's shared search text,
+// searches the project 220 ms after the last edit, lists the matches by
+// file, opens one in the editor, and replaces the selected match or, after
+// a confirmation, every match of the report.
+class QuelboFindPanel : public QuelboWorkspaceViewBase {
+    Q_OBJECT
+public:
+    enum class State { idle, searching, results, noMatches };
+    static constexpr int debounceMilliseconds = 220;
+
+    explicit QuelboFindPanel(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+    ~QuelboFindPanel() override;
+
+    QString trimmedQuery() const;
+    const QuelboFindReport &report() const { return report_; }
+    bool searching() const { return searching_; }
+    State state() const;
+    std::optional<QString> selectedMatch() const { return selectedMatch_; }
+    // The selected file and match, when the selection is still in the report.
+    std::optional<std::pair<QuelboFindFile, QuelboFindMatch>> selectedFileMatch() const;
+    const QSet<QString> &collapsed() const { return collapsed_; }
+    bool replaceVisible() const { return replaceVisible_; }
+    bool replacing() const { return replacing_; }
+    std::optional<QString> replaceStatus() const { return replaceStatus_; }
+    int searchesStarted() const { return searchesStarted_; }
+
+    void scheduleSearch();
+    void toggleReplace();
+    void setReplacement(const QString &text);
+    void replaceSelectedMatch();
+    // Asks first; replaceAllMatches() runs when the user confirms.
+    void confirmReplaceAll();
+    void replaceAllMatches();
+    void findUsages();
+    void toggleCollapsed(const QuelboFindFile &file);
+    void openMatch(const QuelboFindMatch &match, const QuelboFindFile &file);
+
+    QLineEdit *searchField() const { return searchField_; }
+    QLineEdit *replacementField() const { return replacementField_; }
+    QPushButton *replaceButton() const { return replaceButton_; }
+    QPushButton *replaceAllButton() const { return replaceAllButton_; }
+    QuelboPanelListView *list() const { return list_; }
+    QMessageBox *confirmation() const { return confirmation_; }
+    QList<QWidget *> actionCards() const { return cards_; }
+    QuelboActionEmptyState *noMatchesState() const { return noMatches_; }
+
+    // The rows of the results list, for drawing and clicking.
+    struct Row {
+        enum class Kind { summary, header, match, truncated };
+        Kind kind = Kind::summary;
+        int file = -1;
+        int match = -1;
+    };
+    const QList<Row> &rows() const { return rows_; }
+    void clickRow(int row);
+
+protected:
+    void refresh() override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void buildCards();
+    void cancelSearch();
+    void rebuildRows();
+    void showState();
+    void finishReplace(const std::optional<QString> &status, bool succeeded);
+    void paintRow(QPainter &painter, const QRect &rect, int row, bool hovered) const;
+    QString rowTooltip(int row) const;
+
+    QuelboFindReport report_ = QuelboFindReport::empty();
+    bool searching_ = false;
+    bool interrupted_ = false;
+    QSet<QString> collapsed_;
+    std::optional<QString> selectedMatch_;
+    bool replaceVisible_ = false;
+    QString replacement_;
+    bool replacing_ = false;
+    std::optional<QString> replaceStatus_;
+    QString lastSearchText_;
+    int searchesStarted_ = 0;
+
+    QTimer debounce_;
+    QString pendingQuery_;
+    QFutureWatcher<QuelboFindReport> *searchWatcher_ = nullptr;
+
+    QList<Row> rows_;
+    QLineEdit *searchField_;
+    QuelboWindowIconButton *clearButton_;
+    QuelboWindowIconButton *replaceToggle_;
+    QWidget *replaceBar_;
+    QLineEdit *replacementField_;
+    QPushButton *replaceButton_;
+    QPushButton *replaceAllButton_;
+    QWidget *statusRow_;
+    QLabel *statusText_;
+    QStackedWidget *results_;
+    QWidget *idle_;
+    QLabel *idleHeader_;
+    QLabel *usagesFootnote_;
+    QList<QWidget *> cards_;
+    QWidget *searchingRow_;
+    QLabel *searchingText_;
+    QuelboPanelListView *list_;
+    QuelboActionEmptyState *noMatches_ = nullptr;
+    QString noMatchesQuery_;
+    QPointer<QMessageBox> confirmation_;
+};

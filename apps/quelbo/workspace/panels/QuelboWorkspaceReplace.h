@@ -1,0 +1,29 @@
+#pragma once
+
+#include "apps/quelbo/workspace/model/QuelboProjectReplace.h"
+
+#include <QFuture>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <expected>
+
+class QuelboNativeWorkspaceModel;
+
+// The window's project-wide replace: the file open in the editor is taken
+// with its unsaved edits, every other file from disk; all files are written
+// or none; a rewritten open document becomes its saved state and is
+// reloaded in the editor; the tree is refreshed. Main thread; the result
+// (the number of replacements, or the failure's description) arrives there.
+namespace QuelboWorkspaceReplace {
+
+using Outcome = std::expected<qint64, QString>;
+
+QFuture<Outcome> replaceAllInProject(QuelboNativeWorkspaceModel &model, const QString &query, const QString &replacement,
+                                     const QList<QuelboReplaceTarget> &targets);
+// Each file (standardized) becomes a whole-file target, in order.
+QFuture<Outcome> replaceAllInFiles(QuelboNativeWorkspaceModel &model, const QString &query, const QString &replacement,
+                                   const QList<QUrl> &files);
+
+} // namespace QuelboWorkspaceReplace

@@ -1,0 +1,199 @@
+// The find panel over a real workspace model: typing, searching, opening
+// matches and replacing, with the search running on its worker.
+#include "PanelsFixture.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
+#include "apps/quelbo/workspace/panels/QuelboFindPanel.h"
+#include "apps/quelbo/workspace/panels/QuelboPanelListView.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+class FindPanelTest : public PanelsTest {
+protected:
+    std::unique_ptr<QuelboFindPanel> makePanel(QuelboNativeWorkspaceModel &model)
+    {
+        auto panel = std::make_unique<QuelboFindPanel>(model);
+        panel->resize(280, 500);
+        panel->show();
+        QCoreApplication::processEvents();
+        return panel;
+    }
+    static bool waitUntil(const std::function<bool()> &done)
+    {
+        // The panel hears of a changed search text at the next turn of the event loop.
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 2000 && !done(); ++i)
+            QTest::qWait(5);
+        return done();
+    }
+    static int matchRow(const QuelboFindPanel &panel, qint64 line)
+    {
+        for (int i = 0; i < panel.rows().size(); ++i) {
+            const auto &row = panel.rows()[i];
+            if (row.kind == QuelboFindPanel::Row::Kind::match && panel.report().files[row.file].matches[row.match].line == line)
+                return i;
+        }
+        return -1;
+    }
+};
+
+} // namespace
+
+TEST_F(FindPanelTest, ABurstOfTypingRunsOneSearchAfterItAndShowsTheResults)
+{
+    write("a.py", "print(1)\nx = 2\n");
+    write("b.py", "PRINT = 3\n");
+    auto model = makeListedModel();
+    auto panel = makePanel(*model);
+    EXPECT_EQ(panel->state(), QuelboFindPanel::State::idle);
+    ASSERT_EQ(panel->actionCards().size(), 3);
+    EXPECT_FALSE(panel->actionCards().last()->isEnabled()); // no Python file selected
+
+    panel->searchField()->setFocus();
+    QTest::keyClicks(panel->searchField(), QStringLiteral("prin"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->tree().searchText, QStringLiteral("prin"));
+    EXPECT_EQ(panel->state(), QuelboFindPanel::State::searching);
+    EXPECT_EQ(panel->searchesStarted(), 0);
+    ASSERT_TRUE(waitUntil([&] { return !panel->searching(); }));
+    EXPECT_EQ(panel->searchesStarted(), 1);
+    EXPECT_EQ(panel->report().query, QStringLiteral("prin"));
+    EXPECT_EQ(panel->state(), QuelboFindPanel::State::results);
+    EXPECT_EQ(panel->report().summary(), QStringLiteral("2 matches in 2 files"));
+    // Summary, a.py with its match, b.py with its match.
+    EXPECT_EQ(panel->rows().size(), 5);
+
+    // Collapsing a file hides its matches.
+    panel->clickRow(1);
+    EXPECT_EQ(panel->rows().size(), 4);
+
+    // Opening a match selects it and opens the file at its line.
+    const int row = matchRow(*panel, 1);
+    ASSERT_GE(row, 0);
+    QTest::mouseClick(panel->list()->viewport(), Qt::LeftButton, {}, panel->list()->rowRect(row).center());
+    EXPECT_EQ(panel->selectedMatch(), panel->report().files[1].matches[0].id);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(model->documents().selectedFileURL);
+    EXPECT_EQ(*model->documents().selectedFileURL, url("b.py"));
+}
+
+TEST_F(FindPanelTest, AQueryWithoutMatchesOffersToClearIt)
+{
+    write("a.py", "print(1)\n");
+    auto model = makeListedModel();
+    auto panel = makePanel(*model);
+    model->setSearchText(QStringLiteral("  zzz "));
+    ASSERT_TRUE(waitUntil([&] { return panel->state() == QuelboFindPanel::State::noMatches; }));
+    ASSERT_TRUE(panel->noMatchesState());
+    EXPECT_EQ(panel->noMatchesState()->messageLabel()->text(), QStringLiteral("No matches for \u201Czzz\u201D."));
+    panel->noMatchesState()->actions().first().run();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model->tree().searchText, QString());
+    EXPECT_EQ(panel->state(), QuelboFindPanel::State::idle);
+}
+
+TEST_F(FindPanelTest, HidingThePanelMidSearchNeverLeavesItSearching)
+{
+    write("a.py", "needle\n");
+    auto model = makeListedModel();
+    auto panel = makePanel(*model);
+    model->setSearchText(QStringLiteral("needle"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(panel->searching());
+    panel->hide();
+    QTest::qWait(QuelboFindPanel::debounceMilliseconds + 50);
+    panel->show();
+    ASSERT_TRUE(waitUntil([&] { return !panel->searching(); }));
+    EXPECT_EQ(panel->state(), QuelboFindPanel::State::results);
+}
+
+TEST_F(FindPanelTest, ReplacingTheSelectedMatchChangesOnlyItsFirstOccurrence)
+{
+    write("a.py", "foo Foo\nfoo\n");
+    auto model = makeListedModel();
+    auto panel = makePanel(*model);
+    model->setSearchText(QStringLiteral("foo"));
+    ASSERT_TRUE(waitUntil([&] { return panel->state() == QuelboFindPanel::State::results; }));
+    // Clicking the match opens its file in the editor, whose text the replace reads.
+    attachEditor(*model, QStringLiteral("foo Foo\nfoo\n"));
+    panel->toggleReplace();
+    EXPECT_TRUE(panel->replacementField()->isVisible());
+    EXPECT_FALSE(panel->replaceButton()->isEnabled());
+    panel->clickRow(matchRow(*panel, 1));
+    panel->refreshNow();
+    EXPECT_TRUE(panel->replaceButton()->isEnabled());
+    QTest::keyClicks(panel->replacementField(), QStringLiteral("bar"));
+    QTest::keyClick(panel->replacementField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !panel->replacing(); }));
+    EXPECT_EQ(read("a.py"), QByteArray("bar Foo\nfoo\n"));
+    EXPECT_EQ(panel->replaceStatus(), QStringLiteral("Replaced the selected match."));
+    // The search runs again and lists the line, which still holds "Foo".
+    ASSERT_TRUE(waitUntil([&] { return !panel->searching(); }));
+    EXPECT_EQ(panel->report().matchCount, 2);
+    EXPECT_FALSE(panel->selectedMatch());
+}
+
+TEST_F(FindPanelTest, ReplaceAllAsksThenChangesEveryListedFile)
+{
+    write("a.py", "foo = 1\nFOO = 2\n");
+    write("pkg/b.py", "print(foo, foo)\n");
+    write("c.txt", "nothing\n");
+    auto model = makeListedModel();
+    auto panel = makePanel(*model);
+    model->setSearchText(QStringLiteral("foo"));
+    ASSERT_TRUE(waitUntil([&] { return panel->state() == QuelboFindPanel::State::results; }));
+    panel->toggleReplace();
+    panel->setReplacement(QStringLiteral("baz"));
+    panel->replaceAllButton()->click();
+    ASSERT_TRUE(panel->confirmation());
+    EXPECT_EQ(panel->confirmation()->text(), QStringLiteral("Replace 3 matches?"));
+    EXPECT_EQ(panel->confirmation()->informativeText(),
+              QStringLiteral("This changes 2 project files. Git or Local History can be used to review the result."));
+    QPushButton *all = nullptr;
+    for (QAbstractButton *button : panel->confirmation()->buttons())
+        if (button->text() == QStringLiteral("Replace All"))
+            all = static_cast<QPushButton *>(button);
+    ASSERT_TRUE(all);
+    all->click();
+    ASSERT_TRUE(waitUntil([&] { return !panel->replacing(); }));
+    EXPECT_EQ(read("a.py"), QByteArray("baz = 1\nbaz = 2\n"));
+    EXPECT_EQ(read("pkg/b.py"), QByteArray("print(baz, baz)\n"));
+    // Every occurrence in the listed files, the second on a line included.
+    EXPECT_EQ(panel->replaceStatus(), QStringLiteral("Replaced 4 matches."));
+    ASSERT_TRUE(waitUntil([&] { return !panel->searching(); }));
+    EXPECT_EQ(panel->state(), QuelboFindPanel::State::noMatches);
+}
+
+TEST_F(FindPanelTest, ReplacingInTheOpenFileUsesItsUnsavedTextAndLeavesItSaved)
+{
+    write("a.py", "foo\n");
+    auto model = makeListedModel();
+    model->openFile(url("a.py"));
+    QCoreApplication::processEvents();
+    model->documentDidLoad(QStringLiteral("foo\n"), url("a.py"));
+    attachEditor(*model, QStringLiteral("foo\nfoo edited\n"));
+    model->documentTextDidChange(QStringLiteral("foo\nfoo edited\n"), url("a.py"));
+    ASSERT_TRUE(model->documents().isDirty);
+    auto panel = makePanel(*model);
+    model->setSearchText(QStringLiteral("foo"));
+    ASSERT_TRUE(waitUntil([&] { return panel->state() == QuelboFindPanel::State::results; }));
+    panel->setReplacement(QStringLiteral("bar"));
+    panel->replaceAllMatches();
+    ASSERT_TRUE(waitUntil([&] { return !panel->replacing(); }));
+    EXPECT_EQ(panel->replaceStatus(), QStringLiteral("Replaced 2 matches."));
+    EXPECT_EQ(read("a.py"), QByteArray("bar\nbar edited\n"));
+    EXPECT_FALSE(model->documents().isDirty);
+}
+
+TEST_F(FindPanelTest, FindUsagesWithoutAPythonFileSaysWhatToDo)
+{
+    auto model = makeListedModel();
+    auto panel = makePanel(*model);
+    panel->findUsages();
+    EXPECT_EQ(model->project().errorMessage, QStringLiteral("Select a Python file and place the cursor on a symbol first."));
+}
