@@ -1,6 +1,7 @@
 #include "QuelboWorkspacePanels.h"
 
 #include "QuelboFindPanel.h"
+#include "QuelboNavigationPalette.h"
 #include "QuelboProjectPanel.h"
 
 #include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
@@ -13,4 +14,6 @@ void registerWorkspacePanels(QuelboWorkspaceSurfaceFactories &factories)
     factories.leftPanels[QuelboToolWindowID::search] = [](QuelboNativeWorkspaceModel &model, const QuelboInk &, QWidget *parent) -> QWidget * {
         return new QuelboFindPanel(model, parent);
     };
+    factories.navigationPalette = [](QuelboNativeWorkspaceModel &model, const QuelboInk &ink, QuelboNavigationPaletteMode mode,
+                                     QWidget *parent) -> QWidget * { return new QuelboNavigationPalette(model, mode, ink, parent); };
 }

@@ -1,0 +1,362 @@
+#include "QuelboNavigationPalette.h"
+
+#include "QuelboPanelListView.h"
+#include "QuelboPanelRowPainting.h"
+#include "QuelboProjectSearch.h"
+
+#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "libs/utilities/QuelboFuture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFutureWatcher>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int paletteWidth = 620;
+constexpr int rowHeight = 40; // 39 and the 1-point gap
+
+QString modeSymbol(QuelboNavigationPaletteMode mode)
+{
+    switch (mode) {
+    case QuelboNavigationPaletteMode::file: return QuelboSymbol("doc.text.magnifyingglass");
+    case QuelboNavigationPaletteMode::symbol: return QuelboSymbol("function");
+    case QuelboNavigationPaletteMode::recent: return QuelboSymbol("clock.arrow.circlepath");
+    }
+    return QuelboSymbol("doc.text.magnifyingglass");
+}
+
+QString placeholder(QuelboNavigationPaletteMode mode)
+{
+    switch (mode) {
+    case QuelboNavigationPaletteMode::file: return QStringLiteral("Go to File");
+    case QuelboNavigationPaletteMode::symbol: return QStringLiteral("Go to Symbol in Current File");
+    case QuelboNavigationPaletteMode::recent: return QStringLiteral("Recent Files");
+    }
+    return {};
+}
+
+class ModeIcon : public QWidget {
+public:
+    ModeIcon(const QString &symbol, const QColor &colour, QWidget *parent) : QWidget(parent), symbol_(symbol), colour_(colour)
+    {
+        setFixedSize(18, 18);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QuelboChromePainting::drawSymbol(painter, this, QRectF(rect()), symbol_, colour_, 15);
+    }
+
+private:
+    QString symbol_;
+    QColor colour_;
+};
+
+QWidget *rule(const QuelboInk &ink, QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, ink.dividerLine());
+    line->setPalette(palette);
+    return line;
+}
+
+void colour(QWidget *widget, const QColor &text)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Text, text);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+QuelboNavigationPalette::QuelboNavigationPalette(QuelboNativeWorkspaceModel &model, QuelboNavigationPaletteMode mode, const QuelboInk &ink,
+                                                 QWidget *parent)
+    : QWidget(parent)
+    , model_(&model)
+    , mode_(mode)
+    , ink_(ink)
+{
+    setFixedWidth(paletteWidth);
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto *shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(28);
+    shadow->setOffset(0, 8);
+    shadow->setColor(QColor(0, 0, 0, 110));
+    setGraphicsEffect(shadow);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new QWidget(this);
+    header->setFixedHeight(44);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(14, 0, 14, 0);
+    headerRow->setSpacing(10);
+    headerRow->addWidget(new ModeIcon(modeSymbol(mode), ink.palette.gold, header));
+    field_ = new QLineEdit(header);
+    field_->setFrame(false);
+    field_->setPlaceholderText(placeholder(mode));
+    field_->setFont(QuelboChromePainting::font(14));
+    field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    colour(field_, ink.primaryText());
+    headerRow->addWidget(field_, 1);
+    busy_ = new QProgressBar(header);
+    busy_->setRange(0, 0);
+    busy_->setFixedSize(44, 6);
+    busy_->setTextVisible(false);
+    headerRow->addWidget(busy_);
+    count_ = new QLabel(header);
+    count_->setFont(QuelboChromePainting::font(10, QFont::Normal, true));
+    colour(count_, ink.tertiaryText());
+    headerRow->addWidget(count_);
+    column->addWidget(header);
+    column->addWidget(rule(ink, this));
+
+    auto *body = new QWidget(this);
+    body->setFixedHeight(320);
+    auto *bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(6, 4, 6, 4);
+    list_ = new QuelboPanelListView(rowHeight, [this](QPainter &p, const QRect &r, int row, bool) { paintRow(p, r, row); }, body);
+    connect(list_, &QuelboPanelListView::rowClicked, this, [this](int row, const QPoint &) {
+        if (row >= 0 && row < filteredItems_.size())
+            open(filteredItems_[row]);
+    });
+    bodyColumn->addWidget(list_);
+    empty_ = new QLabel(body);
+    empty_->setFont(QuelboChromePainting::font(12));
+    empty_->setContentsMargins(10, 8, 10, 8);
+    colour(empty_, ink.secondaryText());
+    empty_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    bodyColumn->addWidget(empty_);
+    column->addWidget(body);
+    column->addWidget(rule(ink, this));
+
+    auto *footer = new QWidget(this);
+    footer->setFixedHeight(25);
+    auto *footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(14, 0, 14, 0);
+    footerRow->setSpacing(14);
+    for (const char *hint : {"\u2191\u2193 Select", "\u21A9 Open", "esc Close"}) {
+        auto *label = new QLabel(QString::fromUtf8(hint), footer);
+        label->setFont(QuelboChromePainting::font(9.5));
+        colour(label, ink.tertiaryText());
+        footerRow->addWidget(label);
+    }
+    footerRow->addStretch(1);
+    column->addWidget(footer);
+
+    connect(field_, &QLineEdit::textChanged, this, [this] {
+        selectedIndex_ = 0;
+        refilter();
+    });
+    connect(field_, &QLineEdit::returnPressed, this, &QuelboNavigationPalette::openSelected);
+    // Up and Down reach the palette whichever control has the focus.
+    qApp->installEventFilter(this);
+    setFocusProxy(field_);
+    field_->setFocus();
+    loadItems();
+}
+
+QuelboNavigationPalette::~QuelboNavigationPalette() { qApp->removeEventFilter(this); }
+
+QString QuelboNavigationPalette::query() const { return field_->text(); }
+
+void QuelboNavigationPalette::setQuery(const QString &query) { field_->setText(query); }
+
+QString QuelboNavigationPalette::emptyMessage() const
+{
+    return query().isEmpty() ? QStringLiteral("No items available.")
+                             : QStringLiteral("No matches for \u201C") + query() + QStringLiteral("\u201D.");
+}
+
+void QuelboNavigationPalette::loadItems()
+{
+    loading_ = true;
+    showRows();
+    auto &model = *model_;
+    const QUrl project = model.projectURL();
+    switch (mode_) {
+    case QuelboNavigationPaletteMode::file: {
+        QuelboFuture::then(QuelboProjectSearch::projectFilesInBackground(project, 5000), this, [this, project](const QList<QUrl> &files) {
+            QList<QuelboNavigationPaletteItem> items;
+            items.reserve(files.size());
+            for (const QUrl &file : files)
+                items.append(QuelboNavigationPaletteItem::file(file, project));
+            itemsLoaded(std::move(items));
+        });
+        return;
+    }
+    case QuelboNavigationPaletteMode::recent: {
+        QList<QuelboNavigationPaletteItem> items;
+        for (const QUrl &file : model.documents().recentFiles)
+            items.append(QuelboNavigationPaletteItem::file(file, project));
+        itemsLoaded(std::move(items));
+        return;
+    }
+    case QuelboNavigationPaletteMode::symbol: {
+        const auto selected = model.documents().selectedFileURL;
+        if (!selected) {
+            items_.clear();
+            loading_ = false;
+            showRows();
+            return;
+        }
+        const QUrl file = *selected;
+        QuelboFuture::whenFinished(model.editorBridge().currentText(), this,
+                                   [this, file](const QFuture<QuelboEditorResult<QString>> &future) {
+                                       QString text;
+                                       if (future.resultCount() && future.result()) {
+                                           text = *future.result();
+                                       } else {
+                                           // Without the editor's text, the file as saved.
+                                           QFile disk(file.toLocalFile());
+                                           if (disk.open(QIODevice::ReadOnly))
+                                               text = QString::fromUtf8(disk.readAll());
+                                       }
+                                       QList<QuelboNavigationPaletteItem> items;
+                                       for (const auto &symbol :
+                                            QuelboNativeOutlineSymbol::symbols(text, QuelboNativeLanguage::fromFileUrl(file)))
+                                           items.append(QuelboNavigationPaletteItem::symbol(file, symbol));
+                                       itemsLoaded(std::move(items));
+                                   });
+        return;
+    }
+    }
+}
+
+void QuelboNavigationPalette::itemsLoaded(QList<QuelboNavigationPaletteItem> items)
+{
+    QuelboNavigationPaletteItem::rankDetails(items);
+    items_ = std::move(items);
+    selectedIndex_ = 0;
+    refilter();
+    loading_ = false;
+    showRows();
+}
+
+void QuelboNavigationPalette::refilter()
+{
+    filteredItems_ = QuelboNavigationPaletteItem::filtered(items_, query());
+    showRows();
+    list_->centreRow(selectedIndex_);
+}
+
+void QuelboNavigationPalette::showRows()
+{
+    list_->setRowCount(int(filteredItems_.size()));
+    const bool empty = !loading_ && filteredItems_.isEmpty();
+    empty_->setText(emptyMessage());
+    empty_->setVisible(empty);
+    list_->setVisible(!empty);
+    busy_->setVisible(loading_);
+    count_->setVisible(!loading_);
+    count_->setText(QString::number(filteredItems_.size()));
+}
+
+void QuelboNavigationPalette::moveSelection(int step)
+{
+    const int last = int(filteredItems_.size()) - 1;
+    selectedIndex_ = last < 0 ? 0 : std::clamp(selectedIndex_ + step, 0, last);
+    list_->viewport()->update();
+    list_->centreRow(selectedIndex_);
+}
+
+void QuelboNavigationPalette::openSelected()
+{
+    if (selectedIndex_ < 0 || selectedIndex_ >= filteredItems_.size())
+        return;
+    open(filteredItems_[selectedIndex_]);
+}
+
+void QuelboNavigationPalette::open(const QuelboNavigationPaletteItem &item)
+{
+    if (!model_)
+        return;
+    const QPointer<QuelboNativeWorkspaceModel> model = model_;
+    if (item.line)
+        model->openFile(item.url, *item.line);
+    else
+        model->openFile(item.url);
+    // Closing the palette deletes it.
+    if (model)
+        model->setNavigationPaletteMode(std::nullopt);
+}
+
+bool QuelboNavigationPalette::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !isVisible())
+        return QWidget::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    if (key->key() == Qt::Key_Up) {
+        moveSelection(-1);
+        return true;
+    }
+    if (key->key() == Qt::Key_Down) {
+        moveSelection(1);
+        return true;
+    }
+    if (key->key() == Qt::Key_Escape && (watched == field_ || isAncestorOf(qobject_cast<QWidget *>(watched)))) {
+        if (model_)
+            model_->setNavigationPaletteMode(std::nullopt);
+        return true;
+    }
+    return false;
+}
+
+void QuelboNavigationPalette::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QuelboChromePainting::fillRounded(painter, box, 10, ink_.palette.panel);
+    painter.setPen(QPen(ink_.dividerLine(), 1));
+    painter.drawRoundedRect(box, 10, 10);
+}
+
+void QuelboNavigationPalette::paintRow(QPainter &painter, const QRect &rect, int row) const
+{
+    if (row < 0 || row >= filteredItems_.size())
+        return;
+    using namespace QuelboPanelRowPainting;
+    const QuelboNavigationPaletteItem &item = filteredItems_[row];
+    const bool selected = row == selectedIndex_;
+    const QRectF box = QRectF(rect).adjusted(0, 0, 0, -1);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (selected)
+        QuelboChromePainting::fillRounded(painter, box, 6, QuelboInk::withOpacity(ink_.palette.blue, 0.72));
+    const QColor text = selected ? strongText(ink_) : ink_.primaryText();
+    const QColor dim = selected ? QuelboInk::withOpacity(strongText(ink_), 0.7) : ink_.secondaryText();
+    paintSymbol(painter, list_->viewport(), QRectF(box.left() + 10, box.center().y() - 8, 16, 16), item.symbolName,
+                selected ? ink_.palette.gold : ink_.secondaryText(), 12);
+    qreal right = box.right() - 10;
+    const QFont mono = QuelboChromePainting::font(10.5, QFont::Normal, true);
+    if (item.line) {
+        const QString line = u':' + QString::number(*item.line);
+        const qreal width = textWidth(line, mono) + 1;
+        paintText(painter, QRectF(right - width, box.top(), width, box.height()), line, mono, dim, Qt::ElideNone);
+        right -= width + 4;
+    }
+    const qreal left = box.left() + 36;
+    paintText(painter, QRectF(left, box.top() + 3, right - left, 18), item.title, QuelboChromePainting::font(12, QFont::Medium), text);
+    paintText(painter, QRectF(left, box.top() + 20, right - left, 16), item.detail, mono, dim, Qt::ElideMiddle);
+}

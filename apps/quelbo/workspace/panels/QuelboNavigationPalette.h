@@ -1,0 +1,67 @@
+#pragma once
+
+#include "QuelboNavigationPaletteItem.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboInk.h"
+#include "apps/quelbo/workspace/model/QuelboNavigationPaletteMode.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QuelboNativeWorkspaceModel;
+class QuelboPanelListView;
+
+// The floating search box over a project window: go to a project file, a
+// recent file or a symbol of the current file. Its rows are read once when
+// it opens and filtered by a fixed score on every keystroke; Up and Down
+// move the highlight, Return opens it, Escape closes the palette.
+class QuelboNavigationPalette : public QWidget {
+    Q_OBJECT
+public:
+    QuelboNavigationPalette(QuelboNativeWorkspaceModel &model, QuelboNavigationPaletteMode mode, const QuelboInk &ink,
+                            QWidget *parent = nullptr);
+    ~QuelboNavigationPalette() override;
+
+    QuelboNavigationPaletteMode mode() const { return mode_; }
+    QString query() const;
+    void setQuery(const QString &query);
+    const QList<QuelboNavigationPaletteItem> &items() const { return items_; }
+    const QList<QuelboNavigationPaletteItem> &filteredItems() const { return filteredItems_; }
+    bool loading() const { return loading_; }
+    int selectedIndex() const { return selectedIndex_; }
+    QString emptyMessage() const;
+    QLineEdit *field() const { return field_; }
+    QuelboPanelListView *list() const { return list_; }
+
+    void openSelected();
+    void open(const QuelboNavigationPaletteItem &item);
+    // Up (-1) or Down (+1), clamped to the rows.
+    void moveSelection(int step);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void loadItems();
+    void itemsLoaded(QList<QuelboNavigationPaletteItem> items);
+    void refilter();
+    void showRows();
+    void paintRow(QPainter &painter, const QRect &rect, int row) const;
+
+    QPointer<QuelboNativeWorkspaceModel> model_;
+    QuelboNavigationPaletteMode mode_;
+    QuelboInk ink_;
+    QList<QuelboNavigationPaletteItem> items_;
+    QList<QuelboNavigationPaletteItem> filteredItems_;
+    bool loading_ = false;
+    int selectedIndex_ = 0;
+    QLineEdit *field_;
+    QLabel *count_;
+    QProgressBar *busy_;
+    QuelboPanelListView *list_;
+    QLabel *empty_;
+};

@@ -1,0 +1,114 @@
+// The navigation palette: its scoring and order, and the palette over a real model.
+#include "PanelsFixture.h"
+
+#include "apps/quelbo/workspace/panels/QuelboNavigationPalette.h"
+#include "apps/quelbo/workspace/panels/QuelboNavigationPaletteItem.h"
+
+#include <QLineEdit>
+
+namespace {
+
+QuelboNavigationPaletteItem fileItem(const QString &relative)
+{
+    return QuelboNavigationPaletteItem::file(QUrl::fromLocalFile(QStringLiteral("/p/") + relative), QUrl::fromLocalFile(QStringLiteral("/p")));
+}
+
+QStringList details(const QList<QuelboNavigationPaletteItem> &items)
+{
+    QStringList list;
+    for (const auto &item : items)
+        list << item.detail;
+    return list;
+}
+
+class NavigationPaletteTest : public PanelsTest {};
+
+} // namespace
+
+TEST(NavigationPaletteScoreTest, Table)
+{
+    struct Case {
+        QString relative;
+        QString key;
+        std::optional<qint64> score;
+    };
+    const QList<Case> cases{
+        {"main.py", "main.py", 0},      {"main.py", "main", 5},        {"main.py", "in.p", 22},     {"main.py", "mp", 124},
+        {"main_test.py", "main", 10},   {"domain.py", "main", 22},     {"main.py", "ym", std::nullopt},
+        {"pkg/util/x.py", "util", 64}, {"caf\u00e9.py", "\u00e9.p", 23}, {"a.py", "a.py.", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        QuelboNavigationPaletteItem item = fileItem(c.relative);
+        EXPECT_EQ(QuelboNavigationPaletteItem::matchScore(item, c.key), c.score) << c.relative.toStdString() << " / " << c.key.toStdString();
+    }
+}
+
+TEST(NavigationPaletteScoreTest, OrderIsScoreThenDetailInTheFileBrowsersOrder)
+{
+    QList<QuelboNavigationPaletteItem> items{fileItem("domain.py"), fileItem("pkg10/util.py"), fileItem("main_test.py"),
+                                             fileItem("pkg2/util.py"), fileItem("main.py")};
+    QuelboNavigationPaletteItem::rankDetails(items);
+    EXPECT_EQ(details(QuelboNavigationPaletteItem::filtered(items, QStringLiteral("MAIN"))),
+              (QStringList{"main.py", "main_test.py", "domain.py"}));
+    EXPECT_EQ(details(QuelboNavigationPaletteItem::filtered(items, QStringLiteral("util"))), (QStringList{"pkg2/util.py", "pkg10/util.py"}));
+    EXPECT_EQ(details(QuelboNavigationPaletteItem::filtered(items, QStringLiteral(" \n"))), details(items));
+    EXPECT_EQ(QuelboNavigationPaletteItem::relativePath(QUrl::fromLocalFile("/elsewhere/x.py"), QUrl::fromLocalFile("/p")),
+              QStringLiteral("/elsewhere/x.py"));
+    EXPECT_EQ(items[0].id(), QStringLiteral("/p/domain.py:0:0:domain.py"));
+}
+
+TEST_F(NavigationPaletteTest, GoToFileInAFiveThousandFileProjectOpensTheChosenFile)
+{
+    for (int i = 0; i < 5000; ++i)
+        write(QStringLiteral("package%1/module%2.py").arg(i / 100).arg(i), "");
+    auto model = makeListedModel();
+    QWidget window;
+    window.resize(900, 600);
+    window.show();
+    model->setNavigationPaletteMode(QuelboNavigationPaletteMode::file);
+    auto *palette = new QuelboNavigationPalette(*model, QuelboNavigationPaletteMode::file, QuelboInk::current(&window), &window);
+    palette->show();
+    EXPECT_TRUE(palette->loading());
+    EXPECT_EQ(palette->emptyMessage(), QStringLiteral("No items available."));
+    for (int i = 0; i < 2000 && palette->loading(); ++i)
+        QTest::qWait(5);
+    ASSERT_FALSE(palette->loading());
+    EXPECT_EQ(palette->items().size(), 5000);
+    EXPECT_EQ(palette->filteredItems().size(), 5000);
+
+    QTest::keyClicks(palette->field(), QStringLiteral("module4242"));
+    ASSERT_FALSE(palette->filteredItems().isEmpty());
+    EXPECT_EQ(palette->filteredItems().first().title, QStringLiteral("module4242.py"));
+    EXPECT_EQ(palette->selectedIndex(), 0);
+    // Down, then Up at the top, stay within the rows.
+    QTest::keyClick(palette->field(), Qt::Key_Up);
+    EXPECT_EQ(palette->selectedIndex(), 0);
+    QTest::keyClick(palette->field(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model->documents().navigationPaletteMode);
+    ASSERT_TRUE(model->documents().selectedFileURL);
+    EXPECT_EQ(model->documents().selectedFileURL->fileName(), QStringLiteral("module4242.py"));
+}
+
+TEST_F(NavigationPaletteTest, SymbolsComeFromTheOpenFileAndOpenAtTheirLine)
+{
+    write("app.py", "class App:\n    def run(self):\n        pass\n");
+    auto model = makeListedModel();
+    model->openFile(url("app.py"));
+    QCoreApplication::processEvents();
+    QWidget window;
+    auto *palette = new QuelboNavigationPalette(*model, QuelboNavigationPaletteMode::symbol, QuelboInk::current(&window), &window);
+    window.show();
+    for (int i = 0; i < 1000 && palette->loading(); ++i)
+        QTest::qWait(5);
+    ASSERT_EQ(palette->items().size(), 2);
+    palette->setQuery(QStringLiteral("zz"));
+    EXPECT_TRUE(palette->filteredItems().isEmpty());
+    EXPECT_EQ(palette->emptyMessage(), QStringLiteral("No matches for \u201Czz\u201D."));
+    palette->openSelected(); // nothing listed: stays open
+    palette->setQuery(QStringLiteral("run"));
+    ASSERT_EQ(palette->filteredItems().size(), 1);
+    EXPECT_EQ(palette->filteredItems().first().line, 2);
+    palette->moveSelection(1);
+    EXPECT_EQ(palette->selectedIndex(), 0);
+}
