@@ -27,6 +27,7 @@ std::optional<QUrl> KelUrlUtility::userSitePackagesURL;
 std::optional<QUrl> KelUrlUtility::examplesFolderURL;
 std::optional<QUrl> KelUrlUtility::projectPackageFolderURL;
 std::optional<QUrl> KelUrlUtility::projectSitePackagesURL;
+QList<QUrl> KelUrlUtility::starterProjectURLs;
 
 namespace {
 
@@ -94,6 +95,7 @@ void KelUrlUtility::resetState()
     for (auto *field : {&appSupportFolderURL, &aceFolderURL, &bookmarkFolderURL, &projectsFolderURL, &mcpStateFileURL,
                         &userSitePackagesURL, &examplesFolderURL, &projectPackageFolderURL, &projectSitePackagesURL})
         field->reset();
+    starterProjectURLs.clear();
 }
 
 std::optional<QUrl> KelUrlUtility::appSupportFileURL(const QString &name)
@@ -278,9 +280,11 @@ std::expected<void, KelLayoutError> KelUrlUtility::installStarterProjects()
     auto projects = resourceStarterProjects(fileUrl(source));
     if (!projects)
         return std::unexpected(projects.error());
+    starterProjectURLs.clear();
     for (const QUrl &project : *projects) {
         const QString name = QFileInfo(pathOf(project)).fileName();
         const QString target = QDir(root).filePath(name);
+        starterProjectURLs.append(dirUrl(target));
         if (exists(target)) {
             if (auto refreshed = refreshStarterManifest(project, dirUrl(target)); !refreshed)
                 return refreshed;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -36,6 +37,8 @@ public:
     static std::optional<QUrl> examplesFolderURL;
     static std::optional<QUrl> projectPackageFolderURL;
     static std::optional<QUrl> projectSitePackagesURL;
+    // The starter project folders the last set-up installed or found in place.
+    static QList<QUrl> starterProjectURLs;
 
     // Application Support layout.
     static std::expected<void, KelLayoutError> setupAppSupportFolders();

@@ -1,26 +1,20 @@
-#include "apps/quelbo/foundation/KelBookmark.h"
-#include "apps/quelbo/foundation/KelTextOps.h"
-#include "apps/quelbo/foundation/KelUrlUtility.h"
-#include "apps/quelbo/foundation/QuelboTheme.h"
-#include "apps/quelbo/runtime/VYNExe.h"
+#include "apps/quelbo/shell/AppDelegate.h"
+#include "apps/quelbo/shell/ProjectWindowManager.h"
+#include "apps/quelbo/shell/QuelboSceneRouter.h"
+#include "apps/quelbo/shell/QuelboSingleInstance.h"
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
-#include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
-#include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
 #include "libs/utilities/ZoLogger.h"
 
 #include <QApplication>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QGuiApplication>
-#include <QHash>
-#include <QMainWindow>
-#include <QPointer>
+#include <QDir>
+#include <QIcon>
+#include <QSocketNotifier>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/socket.h>
 #include <unistd.h>
-#include <memory>
 
 namespace {
 
@@ -48,25 +42,32 @@ bool allowWebPagesAsRoot()
     return true;
 }
 
-// One project window per standardized folder.
-QHash<QString, QPointer<QuelboProjectWindow>> &projectWindows()
+// SIGTERM and SIGINT (a session ending, Ctrl+C in a terminal) quit through
+// the event loop, so quitting keeps the open projects for the next start.
+int signalPipe[2] = {-1, -1};
+
+void onQuitSignal(int)
 {
-    static QHash<QString, QPointer<QuelboProjectWindow>> windows;
-    return windows;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
 }
 
-void openProject(const QUrl &folder)
+void quitOnSignals(QApplication &app)
 {
-    const QString key = KelTextOps::standardizedPath(folder);
-    if (QuelboProjectWindow *open = projectWindows().value(key)) {
-        open->raise();
-        open->activateWindow();
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         return;
-    }
-    auto *window = new QuelboProjectWindow(std::make_shared<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(key)));
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    projectWindows().insert(key, window);
-    window->show();
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char byte;
+        [[maybe_unused]] const ssize_t read = ::read(signalPipe[0], &byte, 1);
+        QApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
 }
 
 } // namespace
@@ -82,47 +83,46 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Quelbo"));
     QApplication::setOrganizationName(QString());
     QApplication::setApplicationVersion(QStringLiteral(QUELBO_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("quelbo"));
     QApplication::setStyle(QStringLiteral("Fusion"));
 
-    ALog().configure(zoapp_env::prd);
+    // One running instance: a second start hands its arguments over and ends.
+    const QStringList arguments = QApplication::arguments().mid(1);
+    QuelboSingleInstance instance;
+    const auto role = instance.start(QuelboSingleInstance::defaultSocketPath(), arguments, QDir::currentPath());
+    if (role && *role == QuelboSingleInstance::Role::forwarded)
+        return EXIT_SUCCESS;
+
+    AppDelegate delegate;
+    const QuelboLaunchSteps steps = AppDelegate::standardLaunchSteps();
+    delegate.applicationWillFinishLaunching(steps);
+    if (!role)
+        ALog().xwarning(QStringLiteral("[Launch] Running without the single-instance socket: ") + role.error());
     if (sandboxOff)
         ALog().xwarning(QStringLiteral("[Launch] Running as root: web pages run without the web engine's sandbox."));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quelbo/quelbo.svg")));
 
     registerWorkspaceSurfaces();
+    ProjectWindowManager windows(delegate);
+    delegate.applicationDidFinishLaunching(steps);
 
-    // `quelbo FOLDER` opens that folder's project window.
-    const QStringList arguments = QApplication::arguments().mid(1);
-    QString folder;
-    for (const QString &argument : arguments)
-        if (!argument.startsWith(u'-') && QFileInfo(argument).isDir()) {
-            folder = QFileInfo(argument).absoluteFilePath();
-            break;
-        }
-    if (folder.isEmpty()) {
-        QMainWindow window;
-        window.setWindowTitle(QStringLiteral("Quelbo"));
-        window.resize(1060, 760);
-        window.show();
-        return app.exec();
+    const AppDelegate::ParsedArguments parsed = AppDelegate::parseArguments(arguments, QDir::currentPath());
+    const bool openingFromArguments = !parsed.urls.isEmpty() || parsed.intent;
+    windows.install(true, openingFromArguments);
+    if (openingFromArguments) {
+        delegate.handleArguments(arguments, QDir::currentPath());
+        // Nothing could be opened: the launcher is the way in.
+        if (windows.projectWindows().isEmpty())
+            QuelboSceneRouter::shared().showLauncher();
     }
-
-    // The launch steps a project window needs until the application shell
-    // runs them all: the theme, the editor page beside Application Support,
-    // the bookmark archive and the embedded interpreter.
-    QuelboThemeManager::shared();
-    QuelboThemeManager::applyDarkAppearance();
-    if (auto layout = KelUrlUtility::setupAppSupportFolders(); !layout)
-        ALog().xerror(QStringLiteral("[Project] Application Support set-up failed: ") + layout.error().path + QStringLiteral(": ") + layout.error().reason);
-    if (KelUrlUtility::bookmarkFolderURL)
-        KelBookmark::shared().loadArchive(*KelUrlUtility::bookmarkFolderURL);
-    VYNExe::shared().initializePython();
-    auto &factories = QuelboWorkspaceSurfaceFactories::shared();
-    factories.openProject = openProject;
-    factories.openProjectPanel = [] {
-        const QString chosen = QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Open Project"));
-        if (!chosen.isEmpty())
-            openProject(QUrl::fromLocalFile(chosen));
-    };
-    openProject(QUrl::fromLocalFile(folder));
+    QObject::connect(&instance, &QuelboSingleInstance::argumentsReceived, &delegate,
+                     [&delegate](const QStringList &forwarded, const QString &workingDirectory) {
+                         if (forwarded.isEmpty())
+                             Q_EMIT delegate.activationRequested();
+                         else
+                             delegate.handleArguments(forwarded, workingDirectory);
+                     });
+    QObject::connect(&app, &QApplication::aboutToQuit, &delegate, [&delegate] { delegate.terminationCleanup(); });
+    quitOnSignals(app);
     return app.exec();
 }

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "apps/quelbo/project/QuelboRecentProjectStore.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <expected>
+#include <functional>
+#include <optional>
+
+class QuelboProjectStore;
+class QuelboSceneRouter;
+class QuelboUserDefaults;
+class QuelboWorkspaceRegistry;
+class QuelboNativeWorkspaceModel;
+
+// One step of launching. A step that fails gives the failure's words; the
+// steps after it still run.
+struct QuelboLaunchStep {
+    QString name;
+    std::function<std::expected<void, QString>()> run;
+};
+
+// The two launch phases, in order. The real ones come from
+// AppDelegate::standardLaunchSteps(); tests record the order with their own.
+struct QuelboLaunchSteps {
+    QList<QuelboLaunchStep> willFinish;
+    QList<QuelboLaunchStep> didFinish;
+};
+
+// What the delegate reaches outside itself; tests put their own in.
+struct AppDelegateServices {
+    QuelboUserDefaults *defaults = nullptr;              // standard()
+    QuelboRecentProjectStore *recentProjects = nullptr;  // shared()
+    QuelboSceneRouter *router = nullptr;                 // shared()
+    QuelboWorkspaceRegistry *registry = nullptr;         // shared()
+    // Makes a folder the process's active project; empty: the package folder,
+    // the project store, the MCP state and the widget state.
+    std::function<std::expected<void, QString>(const QString &folderPath)> activateProject;
+    // The folder chooser ("" when cancelled) and the questions the delegate asks.
+    std::function<QString(const QString &title, const QString &message, const QString &startFolder)> chooseFolder;
+    std::function<bool(const QString &projectName)> confirmOpenLinkedProject;
+    std::function<void(const QString &fileName)> showFolderPermissionAlert;
+    // The settings window, at a section or none; empty until settings exist.
+    std::function<void(const std::optional<QString> &section)> showSettings;
+    // `--intent NAME ARGS` forwarded by a second start.
+    std::function<void(const QString &name, const QStringList &arguments)> runIntent;
+};
+
+// The application's delegate, one per process: launch and termination, the
+// list of open projects, opening and restoring projects, and the links,
+// files and folders handed to the application. Main thread only.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString openProjectBookmarkIDsKey = QStringLiteral("Quelbo.OpenProjectBookmarkIDs");
+    static inline const QString projectPackageFolderBookmarkIDKey = QStringLiteral("Quelbo.ProjectPackageFolderBookmarkID");
+    static constexpr int openFileAttempts = 40;
+    static constexpr int linkAttempts = 20;
+    static constexpr int retryIntervalMs = 150;
+
+    explicit AppDelegate(AppDelegateServices services = {}, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    // The delegate of this process, once main() made it.
+    static AppDelegate *shared();
+
+    // ---- Launch and termination --------------------------------------------
+    static QuelboLaunchSteps standardLaunchSteps();
+    void applicationWillFinishLaunching(const QuelboLaunchSteps &steps);
+    void applicationDidFinishLaunching(const QuelboLaunchSteps &steps);
+    void terminationCleanup();
+    bool isTerminating() const { return isTerminating_; }
+
+    // ---- Opening and restoring projects ------------------------------------
+    void openProject(const QString &folderPath, const std::optional<QString> &fileToOpen = std::nullopt);
+    bool hasProjectsToRestore() const;
+    QList<QuelboRecentProject> projectsToRestore();
+    bool restoreOpenProjectsIfNeeded();
+    void projectDidClose(const QString &folderPath);
+    void openProjectPanel();
+    QStringList openProjectBookmarkIDs() const;
+
+    // ---- Links, files and folders ------------------------------------------
+    void openURLs(const QList<QUrl> &urls);
+    void handleSchemeURL(const QUrl &url);
+    // A second start's arguments (folders, files, quelbo: links, --intent),
+    // relative paths taken from workingDirectory.
+    void handleArguments(const QStringList &arguments, const QString &workingDirectory);
+    // The same arguments as URLs, or the intent they name.
+    struct ParsedArguments {
+        QList<QUrl> urls;
+        std::optional<QString> intent;
+        QStringList intentArguments;
+    };
+    static ParsedArguments parseArguments(const QStringList &arguments, const QString &workingDirectory);
+
+Q_SIGNALS:
+    // A project activation or a link asked to bring the application forward.
+    void activationRequested();
+
+private:
+    std::expected<void, QString> activateProject(const QString &folderPath);
+    void openFile(const QString &filePath, const QString &projectPath, int attemptsLeft);
+    void openFileURL(const QUrl &fileURL);
+    bool canReadFolder(const QString &folderPath) const;
+    void routeToActiveWorkspace(const QString &host, const QString &path, const QHash<QString, QString> &query,
+                                const std::optional<QString> &projectPath, int attemptsLeft);
+    QuelboNativeWorkspaceModel *workspaceFor(const std::optional<QString> &projectPath) const;
+    void writeOpenProjectBookmarkIDs(const QStringList &ids);
+
+    AppDelegateServices services_;
+    bool isTerminating_ = false;
+    bool didRestoreProjectsOnLaunch_ = false;
+    bool restoredProjectsOnLaunch_ = false;
+};

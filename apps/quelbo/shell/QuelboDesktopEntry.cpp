@@ -1,0 +1,68 @@
+#include "QuelboDesktopEntry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+// Exec= quoting of the desktop entry specification: the path in double
+// quotes, with ", `, $ and \ escaped.
+QString quotedExec(const QString &path)
+{
+    QString escaped;
+    for (const QChar c : path) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            escaped.append(u'\\');
+        escaped.append(c);
+    }
+    return u'"' + escaped + u'"';
+}
+
+} // namespace
+
+QString QuelboDesktopEntry::defaultPath()
+{
+    const QString applications = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+    return QDir(applications).filePath(QString::fromLatin1(fileName));
+}
+
+QString QuelboDesktopEntry::text(const QString &executablePath)
+{
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=Quelbo\n"
+                          "GenericName=Python IDE\n"
+                          "Comment=Code, run, and understand Python locally.\n"
+                          "Exec=%1 %U\n"
+                          "Icon=text-x-python\n"
+                          "Terminal=false\n"
+                          "Categories=Development;IDE;\n"
+                          "MimeType=x-scheme-handler/quelbo;\n"
+                          "StartupNotify=true\n"
+                          "StartupWMClass=quelbo\n")
+        .arg(quotedExec(executablePath));
+}
+
+std::expected<void, QString> QuelboDesktopEntry::install(const QString &path)
+{
+    return install(path, QCoreApplication::applicationFilePath());
+}
+
+std::expected<void, QString> QuelboDesktopEntry::install(const QString &path, const QString &executablePath)
+{
+    const QByteArray wanted = text(executablePath).toUtf8();
+    QFile current(path);
+    if (current.open(QIODevice::ReadOnly) && current.readAll() == wanted)
+        return {};
+    current.close();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return std::unexpected(QStringLiteral("cannot create the folder of ") + path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(wanted) != wanted.size() || !file.commit())
+        return std::unexpected(path + QStringLiteral(": ") + file.errorString());
+    return {};
+}

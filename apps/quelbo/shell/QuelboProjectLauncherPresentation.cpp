@@ -1,0 +1,48 @@
+#include "QuelboProjectLauncherPresentation.h"
+
+#include "apps/quelbo/foundation/QuelboSymbols.h"
+
+#include <algorithm>
+
+namespace QuelboProjectLauncherPresentation {
+
+QString sectionTitle(const QString &query)
+{
+    return query.isEmpty() ? QStringLiteral("RECENTLY OPENED") : QStringLiteral("RESULTS");
+}
+
+QString countText(const QString &query, int filtered, int visible, int total)
+{
+    if (!query.isEmpty())
+        return QStringLiteral("%1 of %2").arg(filtered).arg(total);
+    if (visible < total)
+        return QStringLiteral("%1 of %2 · type to search all").arg(visible).arg(total);
+    return QStringLiteral("%1 available").arg(total);
+}
+
+int movedSelection(int selectedIndex, int step, int rows)
+{
+    if (rows <= 0)
+        return selectedIndex;
+    return std::clamp(selectedIndex + step, 0, rows - 1);
+}
+
+QString abbreviatedPath(const QString &path, const QString &homePath)
+{
+    if (homePath.isEmpty())
+        return path;
+    if (path == homePath || path.startsWith(homePath + u'/'))
+        return u'~' + path.mid(homePath.size());
+    return path;
+}
+
+EmptyState emptyState(const QString &query)
+{
+    if (query.isEmpty())
+        return {QuelboSymbol("rectangle.3.group"), QStringLiteral("No workspaces yet"),
+                QStringLiteral("Open a folder and Quelbo will keep it here.")};
+    return {QuelboSymbol("magnifyingglass"), QStringLiteral("No workspace matches “%1”").arg(query),
+            QStringLiteral("Try part of a name, a description, or a path.")};
+}
+
+} // namespace QuelboProjectLauncherPresentation

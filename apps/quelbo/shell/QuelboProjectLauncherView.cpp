@@ -1,0 +1,556 @@
+#include "QuelboProjectLauncherView.h"
+
+#include "QuelboProjectLauncherModel.h"
+#include "QuelboProjectLauncherPresentation.h"
+
+#include "apps/quelbo/foundation/KelUrlUtility.h"
+#include "apps/quelbo/foundation/QuelboGlyph.h"
+#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/workspace/chrome/QuelboInk.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
+#include "apps/quelbo/workspace/window/QuelboCloneRepositorySheet.h"
+#include "libs/platform/QuelboNotificationCenter.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRadialGradient>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QSvgRenderer>
+#include <QToolButton>
+
+namespace {
+
+QFont sized(qreal pixels, QFont::Weight weight = QFont::Normal)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(qRound(pixels));
+    font.setWeight(weight);
+    return font;
+}
+
+QString colorText(const QColor &color) { return color.name(QColor::HexArgb); }
+
+QString folderName(const QString &path) { return QFileInfo(QDir::cleanPath(path)).fileName(); }
+
+QPixmap symbolPixmap(const QString &symbol, const QColor &color, int size, const QWidget *context, bool semibold = false)
+{
+    const qreal ratio = context ? context->devicePixelRatioF() : 1.0;
+    QPixmap pixmap = QPixmap::fromImage(QuelboSymbols::render(symbol, color, qRound(size * ratio), semibold));
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+// One recent project: glyph, name, summary or path, and the open arrow.
+class LauncherRow : public QWidget {
+public:
+    LauncherRow(const QuelboRecentProject &project, const std::optional<QString> &summary, QuelboProjectLauncherView &view)
+        : project_(project)
+        , view_(view)
+    {
+        setFixedHeight(46);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        const QString name = folderName(project.url);
+        const QString path = QuelboProjectLauncherPresentation::abbreviatedPath(project.url, QDir::homePath());
+        detail_ = summary.value_or(path);
+        setToolTip(QStringLiteral("Open ") + name);
+        QStringList label{name};
+        if (summary)
+            label.append(*summary);
+        label.append(path);
+        setAccessibleName(label.join(QStringLiteral(", ")));
+
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(13, 0, 13, 0);
+        layout->setSpacing(11);
+        glyph_ = new QuelboGlyph(&QuelboThemeManager::shared(), QuelboSymbol("chevron.left.forwardslash.chevron.right"), false,
+                                 false, 26, this);
+        glyph_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(glyph_);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        name_ = new QLabel(name, this);
+        name_->setFont(sized(12.5, QFont::DemiBold));
+        detailLabel_ = new QLabel(this);
+        detailLabel_->setFont(sized(10.5));
+        detailLabel_->setMinimumWidth(40);
+        detailLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        texts->addStretch();
+        texts->addWidget(name_);
+        texts->addWidget(detailLabel_);
+        texts->addStretch();
+        layout->addLayout(texts, 1);
+        layout->addSpacing(8);
+        arrow_ = new QLabel(this);
+        layout->addWidget(arrow_);
+        for (QWidget *child : {static_cast<QWidget *>(name_), static_cast<QWidget *>(detailLabel_), static_cast<QWidget *>(arrow_)})
+            child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    QString projectPath() const { return project_.url; }
+    void setSelected(bool selected)
+    {
+        if (selected_ == selected)
+            return;
+        selected_ = selected;
+        update();
+    }
+    bool isSelected() const { return selected_; }
+
+    void restyle(const QuelboInk &ink)
+    {
+        ink_ = ink;
+        name_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.primaryText())));
+        detailLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.secondaryText())));
+        arrow_->setPixmap(symbolPixmap(QuelboSymbol("arrow.up.right"), ink.palette.gold, 11, this, true));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QColor fill = selected_ ? QuelboInk::withOpacity(ink_.palette.blue, 0.16) : ink_.hoverFill();
+        if (!selected_ && underMouse())
+            fill = QuelboInk::withOpacity(ink_.palette.blue, 0.09);
+        painter.setBrush(fill);
+        painter.setPen(selected_ ? QPen(QuelboInk::withOpacity(ink_.palette.blue, 0.55), 1) : Qt::NoPen);
+        painter.drawRoundedRect(shape, 10, 10);
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        // Long paths lose their middle, so both ends stay readable.
+        detailLabel_->setText(detailLabel_->fontMetrics().elidedText(detail_, Qt::ElideMiddle, detailLabel_->width()));
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            view_.model().openProject(project_.url);
+    }
+
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        QMenu menu(this);
+        QAction *remove = menu.addAction(QStringLiteral("Remove from Projects"));
+        if (menu.exec(event->globalPos()) == remove) {
+            QuelboProjectLauncherModel &model = view_.model();
+            model.removeProject(project_.bookmarkID);
+            model.reload();
+        }
+    }
+
+private:
+    QuelboRecentProject project_;
+    QuelboProjectLauncherView &view_;
+    QString detail_;
+    QuelboGlyph *glyph_ = nullptr;
+    QLabel *name_ = nullptr;
+    QLabel *detailLabel_ = nullptr;
+    QLabel *arrow_ = nullptr;
+    QuelboInk ink_ = QuelboInk::fromPalette(QuelboThemeManager::shared().palette());
+    bool selected_ = false;
+};
+
+// The rounded field around the search line.
+class SearchBox : public QWidget {
+public:
+    using QWidget::QWidget;
+    QuelboInk ink = QuelboInk::fromPalette(QuelboThemeManager::shared().palette());
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool focused = isAncestorOf(QApplication::focusWidget());
+        painter.setBrush(QuelboInk::withOpacity(ink.primaryText(), 0.07));
+        painter.setPen(QPen(QuelboInk::withOpacity(ink.palette.blue, focused ? 0.55 : 0.2), 1));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    }
+};
+
+} // namespace
+
+QuelboProjectLauncherView::QuelboProjectLauncherView(QuelboProjectLauncherModel &model, QWidget *parent)
+    : QWidget(parent)
+    , model_(model)
+{
+    setMinimumSize(700, 620);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 30, 24, 24);
+    outer->setSpacing(0);
+
+    // Header group.
+    auto *header = new QVBoxLayout;
+    header->setSpacing(14);
+    header->setAlignment(Qt::AlignHCenter);
+    icon_ = new QLabel(this);
+    icon_->setFixedSize(50, 50);
+    header->addWidget(icon_, 0, Qt::AlignHCenter);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    title_ = new QLabel(QStringLiteral("Quelbo"), this);
+    QFont titleFont = sized(23, QFont::Bold);
+    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
+    title_->setFont(titleFont);
+    version_ = new QLabel(appVersion(), this);
+    version_->setFont(sized(9, QFont::DemiBold));
+    titleRow->addStretch();
+    titleRow->addWidget(title_);
+    titleRow->addWidget(version_, 0, Qt::AlignVCenter);
+    titleRow->addStretch();
+    titles->addLayout(titleRow);
+    subtitle_ = new QLabel(QStringLiteral("Code, run, and understand Python locally."), this);
+    subtitle_->setFont(sized(12));
+    titles->addWidget(subtitle_, 0, Qt::AlignHCenter);
+    header->addLayout(titles);
+
+    // Search box.
+    searchBox_ = new SearchBox(this);
+    searchBox_->setFixedSize(560, 46);
+    auto *searchRow = new QHBoxLayout(searchBox_);
+    searchRow->setContentsMargins(14, 0, 14, 0);
+    searchRow->setSpacing(10);
+    searchIcon_ = new QLabel(searchBox_);
+    searchRow->addWidget(searchIcon_);
+    search_ = new QLineEdit(searchBox_);
+    search_->setPlaceholderText(QStringLiteral("Search your projects…"));
+    search_->setFrame(false);
+    search_->setFont(sized(14));
+    search_->setAccessibleName(QStringLiteral("projectLauncherSearch"));
+    search_->setObjectName(QStringLiteral("projectLauncherSearch"));
+    search_->installEventFilter(this);
+    searchRow->addWidget(search_, 1);
+    clear_ = new QToolButton(searchBox_);
+    clear_->setAutoRaise(true);
+    clear_->setToolTip(QStringLiteral("Clear workspace search"));
+    clear_->setAccessibleName(QStringLiteral("Clear workspace search"));
+    clear_->setCursor(Qt::ArrowCursor);
+    connect(clear_, &QToolButton::clicked, this, &QuelboProjectLauncherView::clearSearch);
+    searchRow->addWidget(clear_);
+    hint_ = new QLabel(QStringLiteral("Ctrl+K"), searchBox_);
+    QFont hintFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    hintFont.setPixelSize(10);
+    hint_->setFont(hintFont);
+    searchRow->addWidget(hint_, 0, Qt::AlignVCenter);
+    header->addSpacing(4);
+    header->addWidget(searchBox_, 0, Qt::AlignHCenter);
+
+    // The three buttons.
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->setSpacing(10);
+    buttonRow->addStretch();
+    struct ButtonSpec {
+        const char *title;
+        const char *symbol;
+        std::function<void()> action;
+    };
+    const QList<ButtonSpec> specs{
+        {"New Python Project", "plus", [this] { model_.createNewPythonProject(); }},
+        {"Clone Repository", "square.and.arrow.down", [this] { showCloneRepository(); }},
+        {"Open Project", "folder", [this] { model_.chooseProject(); }},
+    };
+    for (const ButtonSpec &spec : specs) {
+        auto *button = new QPushButton(QString::fromUtf8(spec.title), this);
+        button->setProperty("symbol", QString::fromLatin1(spec.symbol));
+        button->setFont(sized(12, QFont::DemiBold));
+        button->setMinimumHeight(32);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setIconSize(QSize(14, 14));
+        connect(button, &QPushButton::clicked, this, spec.action);
+        buttonRow->addWidget(button);
+        buttons_.append(button);
+    }
+    static_cast<QPushButton *>(buttons_.last())->setToolTip(QStringLiteral("Open Project (Ctrl+O)"));
+    buttonRow->addStretch();
+    header->addLayout(buttonRow);
+    outer->addLayout(header);
+
+    // The project list.
+    auto *section = new QWidget(this);
+    section->setFixedWidth(560);
+    auto *sectionLayout = new QVBoxLayout(section);
+    sectionLayout->setContentsMargins(0, 18, 0, 0);
+    sectionLayout->setSpacing(9);
+    auto *sectionHeader = new QHBoxLayout;
+    sectionHeader->setContentsMargins(4, 0, 4, 0);
+    sectionTitle_ = new QLabel(section);
+    QFont sectionFont = sized(10, QFont::Bold);
+    sectionFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    sectionTitle_->setFont(sectionFont);
+    count_ = new QLabel(section);
+    count_->setFont(sized(10));
+    sectionHeader->addWidget(sectionTitle_);
+    sectionHeader->addStretch();
+    sectionHeader->addWidget(count_);
+    sectionLayout->addLayout(sectionHeader);
+    listStack_ = new QStackedWidget(section);
+    rowsHost_ = new QWidget;
+    rowsLayout_ = new QVBoxLayout(rowsHost_);
+    rowsLayout_->setContentsMargins(0, 1, 0, 1);
+    rowsLayout_->setSpacing(4);
+    rowsLayout_->addStretch();
+    scroll_ = new QuelboThemedScrollView(Qt::Vertical, rowsHost_, listStack_);
+    listStack_->addWidget(scroll_);
+    auto *empty = new QWidget(listStack_);
+    auto *emptyLayout = new QVBoxLayout(empty);
+    emptyLayout->setContentsMargins(0, 26, 0, 26);
+    emptyLayout->setSpacing(8);
+    emptySymbol_ = new QLabel(empty);
+    emptyTitle_ = new QLabel(empty);
+    emptyTitle_->setFont(sized(13, QFont::DemiBold));
+    emptyMessage_ = new QLabel(empty);
+    emptyMessage_->setFont(sized(11));
+    for (QLabel *label : {emptySymbol_, emptyTitle_, emptyMessage_}) {
+        label->setAlignment(Qt::AlignCenter);
+        emptyLayout->addWidget(label);
+    }
+    emptyLayout->addStretch();
+    listStack_->addWidget(empty);
+    sectionLayout->addWidget(listStack_, 1);
+    outer->addWidget(section, 1, Qt::AlignHCenter);
+    outer->addSpacing(24);
+
+    connect(search_, &QLineEdit::textEdited, this, [this](const QString &text) { model_.setQuery(text); });
+    connect(search_, &QLineEdit::returnPressed, this, &QuelboProjectLauncherView::openSelectedProject);
+    connect(&model_, &QuelboProjectLauncherModel::changed, this, &QuelboProjectLauncherView::rebuild);
+    connect(&QuelboNotificationCenter::shared(), &QuelboNotificationCenter::posted, this, [this](const QString &name) {
+        if (name == QuelboRecentProjectStore::didChangeNotification)
+            model_.reload();
+    });
+    connect(&QuelboThemeManager::shared(), &QuelboThemeManager::changed, this, &QuelboProjectLauncherView::restyle);
+    connect(qApp, &QApplication::focusChanged, searchBox_, qOverload<>(&QWidget::update));
+
+    auto *findShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
+    findShortcut->setContext(Qt::WindowShortcut);
+    connect(findShortcut, &QShortcut::activated, this, &QuelboProjectLauncherView::focusSearch);
+    auto *openShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
+    openShortcut->setContext(Qt::WindowShortcut);
+    connect(openShortcut, &QShortcut::activated, this, [this] { model_.chooseProject(); });
+
+    restyle();
+    rebuild();
+}
+
+QString QuelboProjectLauncherView::appVersion() { return QApplication::applicationVersion(); }
+
+QString QuelboProjectLauncherView::countText() const
+{
+    return QuelboProjectLauncherPresentation::countText(model_.query(), int(model_.filteredProjects().size()),
+                                                        int(model_.visibleProjects().size()), int(model_.projects().size()));
+}
+
+QString QuelboProjectLauncherView::sectionTitleText() const { return sectionTitle_->text(); }
+
+bool QuelboProjectLauncherView::showsEmptyState() const { return listStack_->currentIndex() == 1; }
+
+void QuelboProjectLauncherView::openSelectedProject()
+{
+    const QList<QuelboRecentProject> visible = model_.visibleProjects();
+    if (selectedIndex_ >= 0 && selectedIndex_ < visible.size())
+        model_.openProject(visible.at(selectedIndex_).url);
+}
+
+void QuelboProjectLauncherView::moveSelection(int step)
+{
+    const int moved = QuelboProjectLauncherPresentation::movedSelection(selectedIndex_, step, int(rows_.size()));
+    if (moved == selectedIndex_)
+        return;
+    selectedIndex_ = moved;
+    updateSelection();
+}
+
+void QuelboProjectLauncherView::clearSearch()
+{
+    search_->clear();
+    model_.setQuery(QString());
+}
+
+void QuelboProjectLauncherView::focusSearch()
+{
+    search_->setFocus(Qt::ShortcutFocusReason);
+    search_->selectAll();
+}
+
+void QuelboProjectLauncherView::showCloneRepository()
+{
+    const QUrl destination = KelUrlUtility::projectsFolderURL ? *KelUrlUtility::projectsFolderURL
+                                                              : QUrl::fromLocalFile(QDir::homePath() + u'/');
+    auto *sheet = new QuelboCloneRepositorySheet(std::nullopt, destination, QuelboInk::current(this),
+                                                 [this](const QUrl &folder) { model_.openProject(folder.toLocalFile()); },
+                                                 window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
+}
+
+void QuelboProjectLauncherView::rebuild()
+{
+    const QString query = model_.query();
+    if (query != lastQuery_) {
+        lastQuery_ = query;
+        selectedIndex_ = 0;
+    }
+    if (search_->text() != query)
+        search_->setText(query);
+    clear_->setVisible(!query.isEmpty());
+    hint_->setVisible(query.isEmpty());
+    sectionTitle_->setText(QuelboProjectLauncherPresentation::sectionTitle(query));
+    count_->setText(countText());
+
+    for (QWidget *row : std::as_const(rows_))
+        delete row;
+    rows_.clear();
+    const QList<QuelboRecentProject> visible = model_.visibleProjects();
+    const QuelboInk ink = QuelboInk::current(this);
+    for (const QuelboRecentProject &project : visible) {
+        auto *row = new LauncherRow(project, model_.summary(project), *this);
+        row->restyle(ink);
+        rowsLayout_->insertWidget(rowsLayout_->count() - 1, row);
+        rows_.append(row);
+    }
+    if (visible.isEmpty()) {
+        const auto empty = QuelboProjectLauncherPresentation::emptyState(query);
+        emptySymbol_->setPixmap(symbolPixmap(empty.symbol, ink.secondaryText(), 26, this));
+        emptyTitle_->setText(empty.title);
+        emptyMessage_->setText(empty.message);
+        listStack_->setCurrentIndex(1);
+    } else {
+        listStack_->setCurrentIndex(0);
+    }
+    updateSelection();
+}
+
+void QuelboProjectLauncherView::updateSelection()
+{
+    for (qsizetype i = 0; i < rows_.size(); ++i)
+        static_cast<LauncherRow *>(rows_.at(i))->setSelected(i == selectedIndex_);
+    if (selectedIndex_ >= 0 && selectedIndex_ < rows_.size()) {
+        QWidget *row = rows_.at(selectedIndex_);
+        scroll_->ensureWidgetVisible(row, 0, scroll_->viewport()->height() / 2 - row->height() / 2);
+    }
+    Q_EMIT selectionChanged(selectedIndex_);
+}
+
+void QuelboProjectLauncherView::restyle()
+{
+    const QuelboInk ink = QuelboInk::current(this);
+    static bool resources = [] {
+        Q_INIT_RESOURCE(shell);
+        return true;
+    }();
+    Q_UNUSED(resources);
+    const qreal ratio = devicePixelRatioF();
+    QPixmap iconPixmap(QSize(50, 50) * ratio);
+    iconPixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&iconPixmap);
+        QSvgRenderer(QStringLiteral(":/quelbo/quelbo.svg")).render(&painter);
+    }
+    iconPixmap.setDevicePixelRatio(ratio);
+    icon_->setPixmap(iconPixmap);
+    const QString primary = colorText(ink.primaryText());
+    title_->setStyleSheet(QStringLiteral("color: %1;").arg(primary));
+    version_->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 3px 7px;")
+                                .arg(colorText(ink.palette.gold), colorText(QuelboInk::withOpacity(ink.palette.gold, 0.12))));
+    version_->setVisible(true);
+    subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.secondaryText())));
+    static_cast<SearchBox *>(searchBox_)->ink = ink;
+    searchIcon_->setPixmap(symbolPixmap(QuelboSymbol("text.magnifyingglass"), ink.palette.blue, 16, this));
+    search_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; border: none; }").arg(primary));
+    QPalette searchPalette = search_->palette();
+    searchPalette.setColor(QPalette::PlaceholderText, ink.tertiaryText());
+    search_->setPalette(searchPalette);
+    clear_->setIcon(QIcon(symbolPixmap(QuelboSymbol("xmark.circle.fill"), ink.tertiaryText(), 16, this)));
+    clear_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    hint_->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %2; border-radius: 5px; padding: 2px 6px;")
+                             .arg(colorText(ink.tertiaryText()), colorText(QuelboInk::withOpacity(ink.primaryText(), 0.14))));
+    for (qsizetype i = 0; i < buttons_.size(); ++i) {
+        auto *button = static_cast<QPushButton *>(buttons_.at(i));
+        const bool prominent = i == 0;
+        const QColor text = prominent ? QColor(Qt::white) : ink.primaryText();
+        button->setIcon(QIcon(symbolPixmap(button->property("symbol").toString(), text, 14, this, true)));
+        const QColor fill = prominent ? ink.palette.blue : QuelboInk::withOpacity(ink.primaryText(), 0.08);
+        const QColor hover = prominent ? ink.palette.blue.lighter(112) : QuelboInk::withOpacity(ink.primaryText(), 0.13);
+        const QColor border = prominent ? ink.palette.blue.darker(115) : QuelboInk::withOpacity(ink.primaryText(), 0.14);
+        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 8px;"
+                                             " padding: 6px 14px; }"
+                                             "QPushButton:hover { background: %4; }"
+                                             "QPushButton:pressed { background: %3; }")
+                                  .arg(colorText(text), colorText(fill), colorText(border), colorText(hover)));
+    }
+    sectionTitle_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.secondaryText())));
+    count_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.tertiaryText())));
+    emptyTitle_->setStyleSheet(QStringLiteral("color: %1;").arg(primary));
+    emptyMessage_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.secondaryText())));
+    scroll_->viewport()->setAutoFillBackground(false);
+    rowsHost_->setAutoFillBackground(false);
+    for (QWidget *row : std::as_const(rows_))
+        static_cast<LauncherRow *>(row)->restyle(ink);
+    update();
+}
+
+void QuelboProjectLauncherView::paintEvent(QPaintEvent *)
+{
+    const QuelboInk ink = QuelboInk::current(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), ink.palette.canvas);
+    // Two soft light pools, blue at the top left and gold at the bottom right.
+    const QPointF centre = QRectF(rect()).center();
+    const auto pool = [&painter](QPointF at, qreal radius, QColor color, qreal opacity) {
+        QRadialGradient gradient(at, radius);
+        gradient.setColorAt(0, QuelboInk::withOpacity(color, opacity));
+        gradient.setColorAt(0.45, QuelboInk::withOpacity(color, opacity * 0.6));
+        gradient.setColorAt(1, QuelboInk::withOpacity(color, 0));
+        painter.fillRect(QRectF(at.x() - radius, at.y() - radius, radius * 2, radius * 2), gradient);
+    };
+    pool(centre + QPointF(-360, -260), 310, ink.palette.blue, ink.isDark ? 0.18 : 0.12);
+    pool(centre + QPointF(390, 280), 290, ink.palette.gold, ink.isDark ? 0.11 : 0.10);
+}
+
+void QuelboProjectLauncherView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    model_.reload();
+    focusSearch();
+}
+
+void QuelboProjectLauncherView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange)
+        restyle();
+}
+
+bool QuelboProjectLauncherView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == search_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            moveSelection(key == Qt::Key_Up ? -1 : 1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,161 @@
+#include "QuelboSingleInstance.h"
+
+#include "libs/helper_protocol/QuelboHelperSocket.h"
+#include "libs/utilities/ZoLogger.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QPointer>
+
+#include <chrono>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qsizetype maximumMessageBytes = 1 << 20;
+constexpr int replyTimeoutMs = 10000;
+const QByteArray acknowledgement = QByteArrayLiteral("ok\n");
+
+} // namespace
+
+QString QuelboSingleInstance::defaultSocketPath()
+{
+    const QString helper = QuelboHelperSocket::defaultSocketPath();
+    if (helper.isEmpty())
+        return {};
+    return QDir(QFileInfo(helper).absolutePath()).filePath(QStringLiteral("com.quelbo.macOS.app"));
+}
+
+QByteArray QuelboSingleInstance::encode(const QStringList &arguments, const QString &workingDirectory)
+{
+    const QJsonObject message{{QStringLiteral("arguments"), QJsonArray::fromStringList(arguments)},
+                              {QStringLiteral("workingDirectory"), workingDirectory}};
+    return QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
+}
+
+bool QuelboSingleInstance::decode(const QByteArray &line, QStringList *arguments, QString *workingDirectory)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(line.trimmed());
+    if (!document.isObject() || !document.object().value(QStringLiteral("arguments")).isArray())
+        return false;
+    arguments->clear();
+    for (const QJsonValue value : document.object().value(QStringLiteral("arguments")).toArray()) {
+        if (!value.isString())
+            return false;
+        arguments->append(value.toString());
+    }
+    *workingDirectory = document.object().value(QStringLiteral("workingDirectory")).toString();
+    return true;
+}
+
+bool QuelboSingleInstance::isListening() const { return server_ && server_->isListening(); }
+
+std::expected<bool, QString> QuelboSingleInstance::forward(const QString &socketPath, const QByteArray &message)
+{
+    auto connected = QuelboHelperSocket::connectTo(socketPath, std::chrono::steady_clock::now() + std::chrono::seconds(2));
+    if (!connected)
+        return false;
+    const int fd = *connected;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (!QuelboHelperSocket::peerIsTrusted(fd, QString()))
+        return std::unexpected(QStringLiteral("the running instance belongs to another user"));
+    if (!QuelboHelperSocket::writeAll(fd, message))
+        return std::unexpected(QStringLiteral("the running instance did not take the request"));
+    // Wait for the running instance to say it has the request.
+    QByteArray reply;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(replyTimeoutMs);
+    while (!reply.contains('\n')) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return std::unexpected(QStringLiteral("the running instance does not answer"));
+        pollfd poller{fd, POLLIN, 0};
+        if (::poll(&poller, 1, int(left.count())) <= 0)
+            continue;
+        char buffer[64];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        reply.append(buffer, n);
+    }
+    if (reply != acknowledgement)
+        return std::unexpected(QStringLiteral("the running instance refused the request"));
+    return true;
+}
+
+std::expected<QuelboSingleInstance::Role, QString> QuelboSingleInstance::start(const QString &socketPath,
+                                                                             const QStringList &arguments,
+                                                                             const QString &workingDirectory)
+{
+    if (socketPath.isEmpty())
+        return std::unexpected(QStringLiteral("no private runtime folder for the instance socket"));
+    QLockFile lock(socketPath + QStringLiteral(".lock"));
+    lock.setStaleLockTime(std::chrono::seconds(30));
+    if (!lock.tryLock(std::chrono::seconds(10)))
+        return std::unexpected(lock.error() == QLockFile::PermissionError ? QStringLiteral("the instance lock is not ours")
+                                                                            : QStringLiteral("another start holds the instance lock"));
+    auto forwarded = forward(socketPath, encode(arguments, workingDirectory));
+    if (!forwarded)
+        return std::unexpected(forwarded.error());
+    if (*forwarded)
+        return Role::forwarded;
+    // Nobody listens: a socket file left by a crash is replaced.
+    auto listening = QuelboHelperSocket::listenOn(socketPath);
+    if (!listening)
+        return std::unexpected(listening.error());
+    server_ = new QLocalServer(this);
+    if (!server_->listen(qintptr(*listening))) {
+        ::close(*listening);
+        return std::unexpected(server_->errorString());
+    }
+    connect(server_, &QLocalServer::newConnection, this, &QuelboSingleInstance::accept);
+    return Role::primary;
+}
+
+void QuelboSingleInstance::accept()
+{
+    while (QLocalSocket *socket = server_->nextPendingConnection()) {
+        QString reason;
+        if (!QuelboHelperSocket::peerIsTrusted(int(socket->socketDescriptor()), QString(), &reason)) {
+            ALog().xwarning(QStringLiteral("[Launch] Refused a hand-over: ") + reason);
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto buffer = std::make_shared<QByteArray>();
+        QPointer<QLocalSocket> guarded(socket);
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, guarded, buffer] {
+            if (!guarded)
+                return;
+            buffer->append(guarded->readAll());
+            if (buffer->size() > maximumMessageBytes) {
+                guarded->abort();
+                return;
+            }
+            const qsizetype end = buffer->indexOf('\n');
+            if (end < 0)
+                return;
+            QStringList arguments;
+            QString workingDirectory;
+            if (!decode(buffer->left(end), &arguments, &workingDirectory)) {
+                guarded->abort();
+                return;
+            }
+            buffer->clear();
+            guarded->write(acknowledgement);
+            guarded->flush();
+            guarded->disconnectFromServer();
+            Q_EMIT argumentsReceived(arguments, workingDirectory);
+        });
+    }
+}

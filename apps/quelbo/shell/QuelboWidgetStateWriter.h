@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// What the widgets show: the project activated last and when.
+struct QuelboWidgetCloudState {
+    QString projectName;
+    QDateTime updatedAt;
+
+    // Compact JSON, "updatedAt" as seconds since 2001-01-01 UTC.
+    QByteArray encoded() const;
+    // Both keys required with the right JSON types; other keys ignored.
+    static std::optional<QuelboWidgetCloudState> decode(const QByteArray &json);
+};
+
+// Writes widget-state.json for the widgets each time a project is
+// activated. Writes run one after another on one worker thread, so the
+// last activation is the one the file keeps.
+namespace QuelboWidgetStateWriter {
+
+// "iCloud/Documents/widget-state.json" under Application Support; none when
+// there is no Application Support folder.
+std::optional<QString> stateFileURL();
+// Queues the write of the name with the current time; returns at once.
+void publish(const QString &projectName);
+// Waits for the queued writes (tests and termination).
+void waitForWrites();
+
+} // namespace QuelboWidgetStateWriter
