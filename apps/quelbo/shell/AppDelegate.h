@@ -74,6 +74,7 @@ public:
     void applicationDidFinishLaunching(const QuelboLaunchSteps &steps);
     void terminationCleanup();
     bool isTerminating() const { return isTerminating_; }
+    QuelboRecentProjectStore &recentProjects() const { return *services_.recentProjects; }
 
     // ---- Opening and restoring projects ------------------------------------
     void openProject(const QString &folderPath, const std::optional<QString> &fileToOpen = std::nullopt);

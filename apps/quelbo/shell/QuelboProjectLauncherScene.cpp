@@ -20,12 +20,12 @@ QuelboProjectLauncherScene::QuelboProjectLauncherScene(AppDelegate &delegate, QW
             if (weak)
                 weak->openProject(folder);
         },
-        [](const QString &bookmarkID) { QuelboRecentProjectStore::shared().remove(bookmarkID); },
+        [&store = delegate.recentProjects()](const QString &bookmarkID) { store.remove(bookmarkID); },
         [weak] {
             if (weak)
                 weak->openProjectPanel();
         },
-        QuelboRecentProjectStore::shared(), this);
+        delegate.recentProjects(), this);
     model_->newProjectPanel = [this](const std::optional<QString> &initialFolder) {
         QFileDialog dialog(this, QStringLiteral("New Python Project"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);

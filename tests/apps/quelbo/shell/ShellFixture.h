@@ -7,6 +7,7 @@
 #include "apps/quelbo/project/QuelboRecentProjectStore.h"
 #include "libs/platform/QuelboUserDefaults.h"
 #include "support/TempHome.h"
+#include "../project/ProjectStoreFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,18 +51,8 @@ protected:
         QDir().mkpath(path);
         return path;
     }
-    static void writeFile(const QString &path, const QByteArray &bytes)
-    {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    }
-    static QByteArray readFile(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    static constexpr auto writeFile = &ProjectStoreTest::writeFile;
+    static constexpr auto readFile = &ProjectStoreTest::readFile;
 
     std::unique_ptr<QuelboProjectCatalogStore> catalog;
     std::unique_ptr<QuelboRecentProjectStore> recent;

@@ -1,0 +1,112 @@
+#include "ShellFixture.h"
+
+#include "apps/quelbo/shell/QuelboProjectLauncherModel.h"
+#include "apps/quelbo/shell/QuelboProjectLauncherView.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+class LauncherViewTest : public ShellTest {
+protected:
+    void open(const QStringList &names)
+    {
+        for (const QString &name : names)
+            recent->noteOpened(makeFolder("code/" + name));
+    }
+    void makeView()
+    {
+        model = std::make_unique<QuelboProjectLauncherModel>([this](const QString &folder) { opened.append(folder); },
+                                                             [this](const QString &id) { recent->remove(id); },
+                                                             [this] { ++chooseCalls; }, *recent);
+        view = std::make_unique<QuelboProjectLauncherView>(*model);
+        view->resize(840, 700);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    }
+    QString folder(const QString &name) const { return QDir::cleanPath(home.path() + "/code/" + name); }
+
+    std::unique_ptr<QuelboProjectLauncherModel> model;
+    std::unique_ptr<QuelboProjectLauncherView> view;
+    QStringList opened;
+    int chooseCalls = 0;
+};
+
+} // namespace
+
+TEST_F(LauncherViewTest, ShowsTheRecentProjectsWithTheFirstSelectedAndSearchFocused)
+{
+    open({"one", "two", "three"});
+    makeView();
+    EXPECT_EQ(view->sectionTitleText(), "RECENTLY OPENED");
+    EXPECT_EQ(view->countText(), "3 available");
+    EXPECT_EQ(view->rowWidgets().size(), 3);
+    EXPECT_EQ(view->selectedIndex(), 0);
+    QTRY_VERIFY(view->searchField()->hasFocus());
+    // Return opens the selected row, the most recently opened project.
+    QTest::keyClick(view->searchField(), Qt::Key_Return);
+    EXPECT_EQ(opened, QStringList{folder("three")});
+}
+
+TEST_F(LauncherViewTest, ArrowsMoveTheSelectionWithinTheRowsAndTypingFilters)
+{
+    open({"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"});
+    makeView();
+    EXPECT_EQ(view->rowWidgets().size(), 6);
+    EXPECT_EQ(view->countText(), "6 of 8 · type to search all");
+    QTest::keyClick(view->searchField(), Qt::Key_Up);
+    EXPECT_EQ(view->selectedIndex(), 0);
+    for (int i = 0; i < 9; ++i)
+        QTest::keyClick(view->searchField(), Qt::Key_Down);
+    EXPECT_EQ(view->selectedIndex(), 5);
+
+    QTest::keyClicks(view->searchField(), "eta");
+    EXPECT_EQ(view->sectionTitleText(), "RESULTS");
+    EXPECT_EQ(view->countText(), "4 of 8");
+    EXPECT_EQ(view->selectedIndex(), 0);
+    QTest::keyClick(view->searchField(), Qt::Key_Down);
+    QTest::keyClick(view->searchField(), Qt::Key_Return);
+    EXPECT_EQ(opened, QStringList{folder("eta")});
+}
+
+TEST_F(LauncherViewTest, ClickingARowOpensItsProjectWhateverIsSelected)
+{
+    open({"left", "right"});
+    makeView();
+    QWidget *second = view->rowWidgets().at(1);
+    QTest::mouseClick(second, Qt::LeftButton, {}, second->rect().center());
+    EXPECT_EQ(opened, QStringList{folder("left")});
+}
+
+TEST_F(LauncherViewTest, EmptyStatesForNoProjectsAndNoMatches)
+{
+    makeView();
+    EXPECT_TRUE(view->showsEmptyState());
+    EXPECT_EQ(view->countText(), "0 available");
+    recent->noteOpened(makeFolder("code/solo"));
+    // The store's change notice reloads the launcher.
+    QTRY_COMPARE(view->rowWidgets().size(), 1);
+    EXPECT_FALSE(view->showsEmptyState());
+    QTest::keyClicks(view->searchField(), "zzz");
+    EXPECT_TRUE(view->showsEmptyState());
+    view->clearSearch();
+    EXPECT_EQ(view->searchField()->text(), "");
+    EXPECT_EQ(view->rowWidgets().size(), 1);
+    // Return with nothing selectable opens nothing.
+    QTest::keyClicks(view->searchField(), "zzz");
+    QTest::keyClick(view->searchField(), Qt::Key_Return);
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(LauncherViewTest, KeyboardShortcutsFocusTheSearchAndChooseAFolder)
+{
+    open({"p"});
+    makeView();
+    view->setFocus();
+    QTest::keyClick(view.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(chooseCalls, 1);
+    view->rowWidgets().first()->setFocus();
+    QTest::keyClick(view.get(), Qt::Key_K, Qt::ControlModifier);
+    QTRY_VERIFY(view->searchField()->hasFocus());
+}
