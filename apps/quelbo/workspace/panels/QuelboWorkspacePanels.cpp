@@ -2,6 +2,7 @@
 
 #include "QuelboFindPanel.h"
 #include "QuelboNavigationPalette.h"
+#include "QuelboProblemsSurface.h"
 #include "QuelboProjectPanel.h"
 
 #include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
@@ -13,6 +14,10 @@ void registerWorkspacePanels(QuelboWorkspaceSurfaceFactories &factories)
     };
     factories.leftPanels[QuelboToolWindowID::search] = [](QuelboNativeWorkspaceModel &model, const QuelboInk &, QWidget *parent) -> QWidget * {
         return new QuelboFindPanel(model, parent);
+    };
+    factories.resultsSurfaces[QuelboResultsSurface::problems] = [](QuelboNativeWorkspaceModel &model, const QuelboInk &,
+                                                                   QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {
+        return new QuelboProblemsSurface(model, parent);
     };
     factories.navigationPalette = [](QuelboNativeWorkspaceModel &model, const QuelboInk &ink, QuelboNavigationPaletteMode mode,
                                      QWidget *parent) -> QWidget * { return new QuelboNavigationPalette(model, mode, ink, parent); };

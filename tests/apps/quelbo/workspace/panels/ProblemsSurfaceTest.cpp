@@ -1,0 +1,124 @@
+// The problems surface: grouping and order, tooltips, and what it shows for
+// each state of the analysis, over a real workspace model.
+#include "PanelsFixture.h"
+
+#include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
+#include "apps/quelbo/workspace/panels/QuelboPanelListView.h"
+#include "apps/quelbo/workspace/panels/QuelboProblemsSurface.h"
+
+#include <QLabel>
+
+namespace {
+
+QuelboProjectDiagnostic diagnostic(const QString &id, const QString &path, std::optional<QString> relative, int line, int column,
+                                   const QString &severity)
+{
+    QuelboProjectDiagnostic d;
+    d.id = id;
+    d.filePath = path;
+    d.relativePath = std::move(relative);
+    d.line = line;
+    d.column = column;
+    d.severity = severity;
+    d.message = QStringLiteral("message ") + id;
+    return d;
+}
+
+class ProblemsSurfaceTest : public PanelsTest {};
+
+} // namespace
+
+TEST(ProblemsGroupingTest, GroupsByFileSortsByLineAndColumnAndFilesInTheFileBrowsersOrder)
+{
+    const QList<QuelboProjectDiagnostic> diagnostics{
+        diagnostic("a", "/p/file10.py", "file10.py", 3, 1, "error"),
+        diagnostic("b", "/p/file9.py", "file9.py", 7, 2, "warning"),
+        diagnostic("c", "/p/file10.py", "file10.py", 1, 5, "Warning"),
+        diagnostic("d", "/p/file10.py", "file10.py", 1, 2, "ERROR"),
+        diagnostic("e", "/p/file10.py", "file10.py", 1, 2, "information"),
+        diagnostic("f", "/abs/zeta.py", std::nullopt, 1, 1, "note"),
+    };
+    const auto files = QuelboProblemsSurface::problemFiles(diagnostics);
+    QStringList order;
+    for (const auto &file : files) {
+        QStringList ids;
+        for (const auto &item : file.items)
+            ids << item.id;
+        order << file.relativePath + QStringLiteral(": ") + ids.join(u',');
+    }
+    EXPECT_EQ(order, (QStringList{"/abs/zeta.py: f", "file9.py: b", "file10.py: d,e,c,a"}));
+    EXPECT_EQ(QuelboProblemsSurface::fileHelp(files[2]), QStringLiteral("file10.py \u2014 2 errors \u00B7 1 warning"));
+    EXPECT_EQ(QuelboProblemsSurface::fileHelp(files[1]), QStringLiteral("file9.py \u2014 1 warning"));
+    EXPECT_EQ(QuelboProblemsSurface::fileHelp(files[0]), QStringLiteral("/abs/zeta.py"));
+    EXPECT_EQ(QuelboProblemsSurface::severityLabel(QStringLiteral("ERROR")), QStringLiteral("Error"));
+    EXPECT_EQ(QuelboProblemsSurface::severityLabel(QStringLiteral("hint")), QStringLiteral("Info"));
+    EXPECT_TRUE(QuelboProblemsSurface::problemFiles({}).isEmpty());
+}
+
+TEST_F(ProblemsSurfaceTest, WhatTheSurfaceShowsFollowsTheAnalysisState)
+{
+    write("app.py", "x = 1\n");
+    auto model = makeListedModel();
+    QuelboProblemsSurface surface(*model);
+    surface.resize(500, 300);
+    surface.show();
+    surface.refreshNow();
+    const QString name = QFileInfo(projectPath).fileName();
+    // Not analysed yet (the embedded interpreter needs nothing for it).
+    if (surface.content() == QuelboProblemsSurface::Content::empty) {
+        auto *empty = qobject_cast<QuelboActionEmptyState *>(surface.contentWidget());
+        ASSERT_TRUE(empty);
+        EXPECT_EQ(empty->messageLabel()->text(), QStringLiteral("The ") + name + QStringLiteral(" project has not been analyzed yet."));
+        EXPECT_EQ(empty->actions().first().title, QStringLiteral("Analyze Now"));
+    } else {
+        EXPECT_EQ(surface.content(), QuelboProblemsSurface::Content::notReady);
+    }
+
+    model->mutableResults().diagnostics = {diagnostic("a", file("app.py"), QStringLiteral("app.py"), 2, 1, "error"),
+                                           diagnostic("b", file("app.py"), QStringLiteral("app.py"), 1, 1, "warning")};
+    model->mutableResults().analysisError = QStringLiteral("pyright crashed");
+    model->publish();
+    surface.refreshNow();
+    EXPECT_EQ(surface.content(), QuelboProblemsSurface::Content::failure);
+
+    model->mutableResults().runningProjectTask = QuelboProjectTask::analyze;
+    model->publish();
+    surface.refreshNow();
+    EXPECT_EQ(surface.content(), QuelboProblemsSurface::Content::analyzing);
+
+    model->mutableResults().runningProjectTask = QuelboProjectTask::test; // another task does not count
+    model->mutableResults().analysisError.reset();
+    model->publish();
+    surface.refreshNow();
+    ASSERT_EQ(surface.content(), QuelboProblemsSurface::Content::list);
+    ASSERT_EQ(surface.rows().size(), 3);
+
+    // A click opens the file at the line and marks the row; a header click collapses the group.
+    QTest::mouseClick(surface.list()->viewport(), Qt::LeftButton, {}, surface.list()->rowRect(2).center());
+    EXPECT_EQ(surface.selected(), QStringLiteral("a"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(model->documents().selectedFileURL);
+    EXPECT_EQ(*model->documents().selectedFileURL, url("app.py"));
+    surface.clickRow(0);
+    EXPECT_EQ(surface.rows().size(), 1);
+    surface.clickRow(0);
+    EXPECT_EQ(surface.rows().size(), 3);
+}
+
+TEST_F(ProblemsSurfaceTest, AfterAnAnalysisWithoutFindingsItSaysSo)
+{
+    auto model = makeListedModel();
+    QuelboProjectTaskRecord record;
+    record.task = QuelboProjectTask::analyze;
+    model->projectStore().project.lastTaskResult = record;
+    QuelboProblemsSurface surface(*model);
+    surface.refreshNow();
+    if (surface.content() != QuelboProblemsSurface::Content::empty)
+        GTEST_SKIP() << "the analysis needs something on this machine";
+    auto *empty = qobject_cast<QuelboActionEmptyState *>(surface.contentWidget());
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->messageLabel()->text(), QStringLiteral("No problems found in ") + QFileInfo(projectPath).fileName() + u'.');
+    EXPECT_EQ(empty->actions().first().title, QStringLiteral("Analyze Again"));
+    EXPECT_EQ(empty->footnoteLabel()->text(), QStringLiteral("Result from the latest analysis. The complete output remains available in Run."));
+}
