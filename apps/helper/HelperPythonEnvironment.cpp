@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 namespace {
@@ -180,6 +181,7 @@ std::optional<QJsonObject> helperInterpreterFacts(const QString &python, const Q
         }
         // Whoever waits, the answer is kept when it comes.
         std::thread([process, python] {
+            ::pthread_setname_np(::pthread_self(), "python-probe");
             process->waitFinished();
             if (process->exitCode() == 0)
                 remember(python, process->allStdout());

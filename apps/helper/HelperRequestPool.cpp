@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <pthread.h>
 #include <system_error>
 #include <thread>
 
@@ -27,6 +28,9 @@ constexpr std::chrono::seconds idleLifetime{30};
 
 void work(std::shared_ptr<HelperRequestPool::State> state)
 {
+    // Named, so that a look at the process (top -H, a debugger) tells the
+    // request threads from the rest.
+    ::pthread_setname_np(::pthread_self(), HelperRequestPool::threadName);
     std::unique_lock guard(state->lock);
     for (;;) {
         ++state->idle;

@@ -10,6 +10,9 @@
 class HelperRequestPool {
 public:
     // Starts a detached thread running the function; false when none can be had.
+    // What each request thread is called (at most 15 bytes, the system's limit).
+    static constexpr const char *threadName = "helper-request";
+
     using ThreadStarter = std::function<bool(std::function<void()>)>;
     static bool startDetachedThread(std::function<void()> body);
 

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <system_error>
 #include <thread>
@@ -95,6 +96,7 @@ namespace {
 
 void serveClient(std::shared_ptr<Client> client, std::shared_ptr<HelperServer::Shared> shared)
 {
+    ::pthread_setname_np(::pthread_self(), "helper-client");
     QuelboHelperFrameReader reader(client->fd, shared->limits.frameBytes);
     for (;;) {
         auto next = reader.next([&](std::uint32_t size) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -76,6 +77,7 @@ HelperTerminalSession::~HelperTerminalSession()
 
 void HelperTerminalSession::readLoop()
 {
+    ::pthread_setname_np(::pthread_self(), "helper-terminal");
     char chunk[16384];
     int status = 0;
     bool reaped = false;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -151,6 +152,8 @@ QuelboChildProcess::~QuelboChildProcess()
 
 void QuelboChildProcess::readLoop()
 {
+    // Its own name, not the name of the thread that started the process.
+    ::pthread_setname_np(::pthread_self(), "child-output");
     using Clock = std::chrono::steady_clock;
     bool outOpen = true, errOpen = true, exited = false;
     int status = 0;

@@ -59,10 +59,14 @@ void FakeHelper::kill()
     [[maybe_unused]] auto written = ::write(wakeFds_[1], &wake, 1);
     if (acceptThread_.joinable())
         acceptThread_.join();
-    // Serving threads may add delayed-reply threads while they finish.
+    // Serving threads may add delayed-reply threads while they finish; a
+    // connection accepted while the accept loop was being stopped is ended
+    // here too, or its serving thread would wait on it for ever.
     for (;;) {
         {
             std::lock_guard guard(lock_);
+            for (auto &peer : peers_)
+                ::shutdown(peer->fd, SHUT_RDWR);
             threads.swap(threads_);
         }
         if (threads.empty())
@@ -142,6 +146,12 @@ bool FakeHelper::waitForRequests(int n, int timeoutMs) const
 {
     std::unique_lock guard(lock_);
     return changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return requests_.size() >= n; });
+}
+
+bool FakeHelper::waitForReplies(int n, int timeoutMs) const
+{
+    std::unique_lock guard(lock_);
+    return changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return replies_ >= n; });
 }
 
 int FakeHelper::connectionCount() const
@@ -256,8 +266,13 @@ void FakeHelper::send(const std::shared_ptr<Peer> &peer, const Request &request,
         QuelboHelperReplyEnvelope reply{request.id, response.status, response.body};
         bytes = QuelboHelperFrame::encode(reply.toJson());
     }
-    std::lock_guard guard(peer->writeLock);
-    QuelboHelperSocket::writeAll(peer->fd, bytes);
+    {
+        std::lock_guard guard(peer->writeLock);
+        QuelboHelperSocket::writeAll(peer->fd, bytes);
+    }
+    std::lock_guard guard(lock_);
+    ++replies_;
+    changed_.notify_all();
 }
 
 void FakeHelper::sleepUnlessKilled(int ms, quint64 generation)

@@ -64,6 +64,8 @@ public:
     void clearRequests();
     // Waits (without an event loop) until at least n requests were received.
     bool waitForRequests(int n, int timeoutMs = 5000) const;
+    // Waits until at least n replies were written (delayed ones included).
+    bool waitForReplies(int n, int timeoutMs = 5000) const;
     int connectionCount() const;
 
 private:
@@ -90,5 +92,6 @@ private:
     int wakeFds_[2] = {-1, -1};
     int dropAfter_ = 0;
     int connections_ = 0;
+    int replies_ = 0;
     quint64 generation_ = 0; // bumped by kill(): pending delayed replies are dropped
 };

@@ -37,6 +37,25 @@ protected:
         return r;
     }
 
+    // Each request has its time limit; a busy machine can make a fresh
+    // server's first check of the project outlast it. The server goes on
+    // checking, so the test asks again until the server has answered.
+    static bool late(const QJsonObject &reply)
+    {
+        return !reply.value(QStringLiteral("ok")).toBool()
+               && reply.value(QStringLiteral("stderr")).toString() == QLatin1String("The language server did not answer in time.");
+    }
+    StandInHelper::Reply ask(const QJsonObject &body)
+    {
+        StandInHelper::Reply reply;
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            reply = helper.post(QStringLiteral("v1/project/language-feature"), body, 40);
+            if (reply.status != 200 || !late(reply.body))
+                break;
+        }
+        return reply;
+    }
+
     const QString content = QStringLiteral("from shapes import area\n"
                                            "print(area(2, 3))\n"
                                            "print(undefined_name)\n");
@@ -48,7 +67,7 @@ TEST_F(HelperLanguageTest, AnUndefinedNameIsReportedWhereItStands)
 {
     QJsonObject body = request(QStringLiteral("diagnostics"), 0, 0).toJson();
     body.insert(QStringLiteral("feature"), QStringLiteral("diagnostics"));
-    const auto reply = helper.post(QStringLiteral("v1/project/language-feature"), body, 40);
+    const auto reply = ask(body);
     ASSERT_EQ(reply.status, 200);
     ASSERT_TRUE(reply.body.value(QStringLiteral("ok")).toBool()) << reply.body.value(QStringLiteral("stderr")).toString().toStdString();
     const QJsonArray diagnostics = reply.body.value(QStringLiteral("diagnostics")).toArray();
@@ -63,8 +82,12 @@ TEST_F(HelperLanguageTest, AnUndefinedNameIsReportedWhereItStands)
 TEST_F(HelperLanguageTest, DefinitionAcrossFilesDecodesForTheEditors)
 {
     // "area" in the call on the second line (0-based positions).
+    const auto definition = request(QStringLiteral("definition"), 1, 7);
     auto result = QuelboExternalHelperClient::languageFeatureResult(
-        helper.client().send(helper.client().languageFeatureRequest(request(QStringLiteral("definition"), 1, 7))));
+        helper.client().send(helper.client().languageFeatureRequest(definition)));
+    for (int attempt = 1; attempt < 8 && result && late(result->toJson()); ++attempt)
+        result = QuelboExternalHelperClient::languageFeatureResult(
+            helper.client().send(helper.client().languageFeatureRequest(definition)));
     ASSERT_TRUE(result.has_value()) << quelboExternalHelperErrorMessage(result.error()).toStdString();
     ASSERT_TRUE(result->ok) << result->stderrText.toStdString();
     ASSERT_FALSE(result->definitions.isEmpty());
@@ -112,7 +135,7 @@ TEST_F(HelperLanguageTest, OneWarmServerSeesEachEditAndEndsWithTheHelper)
 {
     QJsonObject body = request(QStringLiteral("diagnostics"), 0, 0).toJson();
     body.insert(QStringLiteral("feature"), QStringLiteral("diagnostics"));
-    auto reply = helper.post(QStringLiteral("v1/project/language-feature"), body, 40);
+    auto reply = ask(body);
     ASSERT_EQ(reply.body.value(QStringLiteral("diagnostics")).toArray().size(), 1) << QJsonDocument(reply.body).toJson().toStdString();
     const QList<qint64> servers = languageServersOf(helper.pid());
     ASSERT_EQ(servers.size(), 1);

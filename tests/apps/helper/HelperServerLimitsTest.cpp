@@ -4,6 +4,7 @@
 #include "libs/helper_protocol/QuelboHelperFrame.h"
 #include "libs/helper_protocol/QuelboHelperSocket.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 
@@ -58,15 +59,18 @@ struct RawConnection {
     int fd = -1;
 };
 
-int threadCount(qint64 pid)
+// The Helper's request threads, told from its other threads (connections,
+// terminals, interpreter probes that come and go) by their name.
+int requestThreadCount(qint64 pid)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("Threads:"))
-            return line.mid(8).trimmed().toInt();
-    return -1;
+    int count = 0;
+    const QStringList tasks = QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        QFile name(QStringLiteral("/proc/%1/task/%2/comm").arg(pid).arg(task));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == HelperRequestPool::threadName)
+            ++count;
+    }
+    return count;
 }
 
 double cpuSeconds(qint64 pid)
@@ -148,17 +152,16 @@ TEST_F(HelperServerLimitsTest, ManyPipelinedWaitingRequestsAreServedByABoundedPo
     ASSERT_TRUE(startWith(QStringLiteral("workers=8")));
     const QString session = quietTerminal();
     ASSERT_FALSE(session.isEmpty());
-    const int baseline = threadCount(helper.pid());
     RawConnection connection(helper.socketPath());
     const int count = 200;
     for (int i = 0; i < count; ++i)
         ASSERT_TRUE(connection.send(QString::number(i), QStringLiteral("/v1/terminal/read"), slowRead(session, 200)));
-    // Watch the Helper's threads while every request waits its time.
+    // Watch the Helper's request threads while every request waits its time.
     std::atomic<bool> reading{true};
     std::atomic<int> most{0};
     std::thread watcher([&] {
         while (reading) {
-            most = std::max(most.load(), threadCount(helper.pid()));
+            most = std::max(most.load(), requestThreadCount(helper.pid()));
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
@@ -168,7 +171,9 @@ TEST_F(HelperServerLimitsTest, ManyPipelinedWaitingRequestsAreServedByABoundedPo
     reading = false;
     watcher.join();
     EXPECT_EQ(answered, count);
-    EXPECT_LE(most.load(), baseline + 8 + 1) << "one thread per request";
+    // The pool grew with the load (so the count sees its threads), but no further.
+    EXPECT_GT(most.load(), 1);
+    EXPECT_LE(most.load(), 8) << "one thread per request";
     EXPECT_TRUE(helper.client().status().has_value());
 }
 

@@ -396,6 +396,7 @@ class PyrightSession {
     this.published = new Map(); // uri -> latest publishDiagnostics params
     this.waiters = [];
     this.workspaceRead = false;
+    this.checkedOnce = false; // the server has published its first diagnostics
     this.retired = false;
     this.serverErrors = '';
     // Only a server that answers more than one request follows the disk.
@@ -436,6 +437,7 @@ class PyrightSession {
       return null;
     }, (method, params) => {
       if (method !== 'textDocument/publishDiagnostics') return;
+      this.checkedOnce = true;
       this.published.set(params.uri, params);
       this.waiters = this.waiters.filter((waiter) => !waiter.take(params));
     });
@@ -527,8 +529,9 @@ class PyrightSession {
   }
 }
 
-// Asks the session's server one question; gives the reply object.
-async function answer(session, request) {
+// Asks the session's server one question; gives the reply object. A request
+// already answered as late (abandoned() true) writes nothing.
+async function answer(session, request, abandoned = () => false) {
   const feature = String(request.feature);
   const { projectPath } = session.settings;
   const filePath = path.resolve(projectPath, String(request.filePath || ''));
@@ -615,6 +618,8 @@ async function answer(session, request) {
   // whole rather than half done.
   const outside = [...files.keys()].filter((file) => !isInsideFolder(projectPath, file));
   if (outside.length) return failure(request, 'The rename would change files outside the project: ' + outside.join(', '));
+  // The caller was told this rename did not happen: it must not happen later.
+  if (abandoned()) return failure(request, 'The language server did not answer in time.');
   for (const [file, edits] of files) {
     if (!edits.length) continue;
     // The open file's edits apply to the text the editor holds.
@@ -664,7 +669,7 @@ async function answerOnce() {
   };
   setTimeout(() => finish(failure(request, 'The language server did not answer in time.')), REPLY_LIMIT_MS).unref();
   try {
-    finish(await answer(session, request));
+    finish(await answer(session, request, () => replied));
   } catch (e) {
     finish(failure(request, String((e && e.message) || e)));
   }
@@ -707,16 +712,19 @@ function serve() {
       return undefined;
     }
     let timer;
+    let answeredLate = false;
     const late = new Promise((resolve) => {
       timer = setTimeout(() => resolve(null), Math.max(0, receivedAt + REPLY_LIMIT_MS - Date.now()));
     });
     try {
-      const result = await Promise.race([answer(current, request), late]);
+      const result = await Promise.race([answer(current, request, () => answeredLate), late]);
       if (result) return result;
+      answeredLate = true;
       // A server that does not answer a question in time is not asked
-      // again; one that is still starting (on a busy machine) goes on
-      // starting for the next request.
-      if (current.initialized) {
+      // again; one that is still starting or still on its first check of
+      // the project (both slow on a busy machine) goes on for the next
+      // request, or no request would ever outlast its start.
+      if (current.initialized && current.checkedOnce) {
         current.retire();
         if (session === current) session = null;
       }

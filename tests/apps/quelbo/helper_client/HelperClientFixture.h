@@ -29,6 +29,12 @@ protected:
         ASSERT_TRUE(fake.start());
         client = makeFakeHelperClient(fake);
     }
+    void TearDown() override
+    {
+        // Routes capture the test's own members, which go before the fake:
+        // no request still on its way (a background close) may reach them.
+        fake.kill();
+    }
 
     FakeHelper fake;
     std::unique_ptr<QuelboExternalHelperClient> client;

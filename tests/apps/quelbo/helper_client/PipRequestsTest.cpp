@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -51,7 +52,10 @@ protected:
             std::lock_guard guard(lock);
             starts.append(json(request.body));
             screen.clear(); // a fresh session
-            return FakeHelper::Response{200, R"({"ok":true,"sessionID":"S1","shell":"/bin/bash","workingDirectory":"/p"})"};
+            // Each session its own id, so a close still on its way from an
+            // earlier channel is not taken for this one's.
+            return FakeHelper::Response{200, encode({{"ok", true}, {"sessionID", currentSession()}, {"shell", "/bin/bash"},
+                                                     {"workingDirectory", "/p"}})};
         });
         fake.route("POST", "/v1/terminal/write", [this](const FakeHelper::Request &request) {
             const QByteArray line = QByteArray::fromBase64(json(request.body).value("input").toString().toLatin1());
@@ -80,9 +84,9 @@ protected:
                                                      {"cursor", cursor + chunk.size()},
                                                      {"running", !(drained && endsWhenDrained)}})};
         });
-        fake.route("POST", "/v1/terminal/close", [this](const FakeHelper::Request &) {
+        fake.route("POST", "/v1/terminal/close", [this](const FakeHelper::Request &request) {
             std::lock_guard guard(lock);
-            ++closes;
+            ++closes[json(request.body).value("sessionID").toString()];
             return FakeHelper::Response{200, R"({"ok":true})"};
         });
     }
@@ -113,14 +117,23 @@ protected:
         }
         return calls;
     }
+    // The id of the session started last; call with the lock held.
+    QString currentSession() const { return QStringLiteral("S%1").arg(starts.size()); }
+    // How often the session started last was closed, once its close came.
     int closeCount()
     {
-        // The close runs in the background; give it a moment to land.
-        for (int i = 0; i < 200; ++i) {
+        QString session;
+        {
+            std::lock_guard guard(lock);
+            session = currentSession();
+        }
+        // The close runs in the background: wait for it to land (the limit
+        // only ends a test whose close never comes).
+        for (int waited = 0; waited < 30000; waited += 10) {
             {
                 std::lock_guard guard(lock);
-                if (closes > 0)
-                    return closes;
+                if (closes.value(session) > 0)
+                    return closes.value(session);
             }
             QThread::msleep(10);
         }
@@ -139,7 +152,7 @@ protected:
     int chunkSize = 61; // splits the Base64 lines between reads
     bool endsWhenDrained = false;
     int reads = 0;
-    int closes = 0;
+    QHash<QString, int> closes; // by session id
 };
 
 TEST_F(PipRequestsTest, ChannelRunsTheCommandInARealShell)
@@ -194,7 +207,6 @@ TEST_F(PipRequestsTest, ChannelEndings)
     {
         std::lock_guard guard(lock);
         screen = "exit\r\n";
-        closes = 0;
     }
     EXPECT_EQ(client->runTerminalCommand(project, "exit", 5),
               std::unexpected(Error{Code::terminalFailed, "The Helper terminal closed before the command completed."}));
@@ -205,7 +217,6 @@ TEST_F(PipRequestsTest, ChannelEndings)
     {
         std::lock_guard guard(lock);
         reads = 0;
-        closes = 0;
     }
     EXPECT_EQ(client->runTerminalCommand(project, "sleep 100", 4),
               std::unexpected(Error{Code::terminalFailed, "The Helper command timed out."}));
@@ -216,7 +227,6 @@ TEST_F(PipRequestsTest, ChannelEndings)
     {
         std::lock_guard guard(lock);
         reads = 0;
-        closes = 0;
     }
     EXPECT_EQ(client->runTerminalCommand(project, "true", 0),
               std::unexpected(Error{Code::terminalFailed, "The Helper command timed out."}));
@@ -225,10 +235,6 @@ TEST_F(PipRequestsTest, ChannelEndings)
 
     // A failed write closes the terminal and passes the failure on.
     fake.route("POST", "/v1/terminal/write", FakeHelper::Response{200, R"({"ok":false,"stderr":"session is gone"})"});
-    {
-        std::lock_guard guard(lock);
-        closes = 0;
-    }
     EXPECT_EQ(client->runTerminalCommand(project, "true", 5), std::unexpected(Error{Code::terminalFailed, "session is gone"}));
     EXPECT_EQ(closeCount(), 1);
 
