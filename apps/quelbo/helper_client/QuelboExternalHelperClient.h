@@ -442,9 +442,11 @@ public:
     static Result<LanguageFeatureResult> languageFeatureResult(const QuelboHelperTransportResult &reply);
     // --- Families: hreqa (end)
 
-private:
+    // The pool that runs every client's blocking requests and background
+    // closes (waiting on it tells that none is still to be sent).
     static QThreadPool *requestPool();
 
+private:
     QUrl baseURL_;
     std::shared_ptr<QuelboHelperXPCTransport> transport_;
     double timeout_ = 3.0;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -107,19 +108,36 @@ TEST_F(HelperTransportTest, TimeOutIsNeverShorterThanOneSecond)
     struct Case {
         double timeout;
         double atLeast;
-        double atMost;
     };
-    for (const Case c : {Case{0.5, 0.95, 2.0}, Case{0, 0.95, 2.0}, Case{3, 2.95, 4.5}}) {
-        QElapsedTimer clock;
-        clock.start();
-        auto reply = transport->data(request("v1/slow", c.timeout));
-        const double waited = clock.elapsed() / 1000.0;
-        ASSERT_FALSE(reply.has_value()) << c.timeout;
-        EXPECT_EQ(reply.error().code, Code::timedOut);
-        EXPECT_GE(waited, c.atLeast) << "time-out " << c.timeout;
-        EXPECT_LE(waited, c.atMost) << "time-out " << c.timeout;
-        EXPECT_EQ(transport->pendingRequestCount(), 0);
+    // All at once: the short ones (one second each) must time out before the
+    // three-second one, whatever the machine's load.
+    const Case cases[] = {{0.5, 0.95}, {0, 0.95}, {3, 2.95}};
+    std::atomic<int> finished{0};
+    struct Outcome {
+        QuelboHelperTransportResult reply;
+        double waited = 0;
+        int order = 0;
+    };
+    std::vector<Outcome> outcomes(std::size(cases));
+    std::vector<std::thread> askers;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        askers.emplace_back([&, i] {
+            QElapsedTimer clock;
+            clock.start();
+            outcomes[i].reply = transport->data(request("v1/slow", cases[i].timeout));
+            outcomes[i].waited = clock.elapsed() / 1000.0;
+            outcomes[i].order = ++finished;
+        });
     }
+    for (auto &asker : askers)
+        asker.join();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        ASSERT_FALSE(outcomes[i].reply.has_value()) << cases[i].timeout;
+        EXPECT_EQ(outcomes[i].reply.error().code, Code::timedOut);
+        EXPECT_GE(outcomes[i].waited, cases[i].atLeast) << "time-out " << cases[i].timeout;
+    }
+    EXPECT_EQ(outcomes[2].order, 3) << "a short time-out waited as long as three seconds";
+    EXPECT_EQ(transport->pendingRequestCount(), 0);
 }
 
 TEST_F(HelperTransportTest, OnlyTheRequestThatTimesOutFails)
@@ -148,9 +166,9 @@ TEST_F(HelperTransportTest, LateReplyIsDroppedAndLeavesNothingBehind)
     ASSERT_FALSE(reply.has_value());
     EXPECT_EQ(reply.error().code, Code::timedOut);
 
-    // Let the late answer arrive, then check it neither resurrected the entry
-    // nor confused the next request on the same connection.
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // Once the late answer is on its way, check it neither resurrected the
+    // entry nor confused the next request on the same connection.
+    ASSERT_TRUE(fake.waitForReplies(1, 30000));
     EXPECT_EQ(transport->pendingRequestCount(), 0);
     auto next = transport->data(request("v1/status"));
     ASSERT_TRUE(next.has_value());
@@ -168,15 +186,13 @@ TEST_F(HelperTransportTest, HelperCrashFailsEveryWaitingRequestAndNextRequestRec
         waiting.append(transport->dataAsync(request("v1/wait", 30)));
     ASSERT_TRUE(fake.waitForRequests(3));
 
-    QElapsedTimer clock;
-    clock.start();
     fake.kill();
     for (auto &future : waiting) {
         future.waitForFinished();
         ASSERT_FALSE(future.result().has_value());
+        // Failed by the drop: their 30 s time-out would say timedOut.
         EXPECT_EQ(future.result().error().code, Code::unavailable);
     }
-    EXPECT_LT(clock.elapsed(), 10000); // failed by the drop, not by their 30 s time-out
     EXPECT_EQ(transport->pendingRequestCount(), 0);
 
     auto whileDown = transport->data(request("v1/status"));

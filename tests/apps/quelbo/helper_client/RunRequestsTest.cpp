@@ -386,7 +386,8 @@ TEST_F(RunRequestsTest, CloseTaskAfterTheClientIsGoneSendsNothing)
     client->closeRunInBackground("R9");
     client.reset();
     const int closes = int(requestsTo("/v1/python/run/close").size());
-    QThread::msleep(200);
+    // Once every background task has run, a close not sent yet never will be.
+    QuelboExternalHelperClient::requestPool()->waitForDone();
     EXPECT_EQ(int(requestsTo("/v1/python/run/close").size()), closes);
 }
 

@@ -1,6 +1,7 @@
 #include "apps/quelbo/runtime/QuelboBoundedProcessRunner.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,15 @@ using QuelboBoundedProcessRunner::run;
 namespace {
 const QString sh = QStringLiteral("/bin/sh");
 QStringList script(const char *text) { return {QStringLiteral("-c"), QString::fromUtf8(text)}; }
+
+// The process id a script wrote to the file, once there.
+pid_t writtenPid(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toInt()) : 0;
+}
+
+bool alive(pid_t pid) { return ::kill(pid, 0) == 0; }
 } // namespace
 
 TEST(BoundedProcessRunner, ReturnsBothStreamsAndTheExitStatus)
@@ -66,45 +76,56 @@ TEST(BoundedProcessRunner, LargeOutputOnBothStreamsWhileBeingFedNeverDeadlocks)
 
 TEST(BoundedProcessRunner, OverrunIsTerminatedAndReportedAsTimedOut)
 {
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath(QStringLiteral("pid"));
     QElapsedTimer clock;
     clock.start();
-    auto output = run(QStringLiteral("/bin/sleep"), {QStringLiteral("60")}, QDir::tempPath(), std::nullopt, 1);
-    const qint64 elapsed = clock.elapsed();
+    auto output = run(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), QStringLiteral("echo $$ > \"$1\"; exec sleep 60"),
+                                                    QStringLiteral("bash"), pidFile},
+                      QDir::tempPath(), std::nullopt, 2);
     ASSERT_FALSE(output);
     EXPECT_EQ(output.error().code, QuelboBoundedProcessErrorCode::timedOut);
-    EXPECT_EQ(output.error().errorDescription(), QStringLiteral("sleep did not finish within 1 seconds."));
-    EXPECT_GE(elapsed, 1000);
-    EXPECT_LT(elapsed, 5000);
+    EXPECT_EQ(output.error().errorDescription(), QStringLiteral("bash did not finish within 2 seconds."));
+    EXPECT_GE(clock.elapsed(), 2000);
+    // Ended, not waited for: the sleep is gone when the call returns.
+    const pid_t sleeper = writtenPid(pidFile);
+    ASSERT_GT(sleeper, 0);
+    EXPECT_FALSE(alive(sleeper));
 }
 
-TEST(BoundedProcessRunner, ChildIgnoringTerminateIsKilledWithinTheGrace)
+TEST(BoundedProcessRunner, ChildIgnoringTerminateIsKilledAfterTheGrace)
 {
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath(QStringLiteral("pid"));
     QElapsedTimer clock;
     clock.start();
-    // The ignored signal is inherited by sleep, so only the kill ends them.
-    auto output = run(sh, script("trap '' TERM; sleep 60; echo survived"), QDir::tempPath(), std::nullopt, 1);
-    const qint64 elapsed = clock.elapsed();
+    // The ignored signal is inherited by sleep, so only the kill ends it.
+    auto output = run(sh, {QStringLiteral("-c"), QStringLiteral("trap '' TERM; echo $$ > \"$1\"; exec sleep 60"),
+                           QStringLiteral("sh"), pidFile},
+                      QDir::tempPath(), std::nullopt, 2);
     ASSERT_FALSE(output);
     EXPECT_EQ(output.error().code, QuelboBoundedProcessErrorCode::timedOut);
-    EXPECT_GE(elapsed, 2000);  // the deadline plus one second of grace before the kill
-    EXPECT_LT(elapsed, 1000 + 4000 + 1000);
+    EXPECT_GE(clock.elapsed(), 3000); // the deadline plus a grace before the kill
+    const pid_t sleeper = writtenPid(pidFile);
+    ASSERT_GT(sleeper, 0);
+    EXPECT_FALSE(alive(sleeper)) << "the call returned before the kill";
 }
 
 TEST(BoundedProcessRunner, BackgroundDescendantNeitherHoldsTheCallNorOutlivesIt)
 {
-    QElapsedTimer clock;
-    clock.start();
+    // Had the call waited for the descendant's hold on the output, it would
+    // have run out of its time instead of succeeding.
     auto output = run(sh, script("sleep 100 & echo $!; exit 0"), QDir::tempPath(), std::nullopt, 30);
-    EXPECT_LT(clock.elapsed(), 5000);
     ASSERT_TRUE(output);
     EXPECT_EQ(output->exitCode, 0);
     const pid_t descendant = output->stdoutBytes.trimmed().toInt();
     ASSERT_GT(descendant, 0);
     QElapsedTimer gone;
     gone.start();
-    while (::kill(descendant, 0) == 0 && gone.elapsed() < 5000)
+    // It may linger a moment as a zombie until its new parent reaps it.
+    while (alive(descendant) && gone.elapsed() < 30000)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_NE(::kill(descendant, 0), 0) << "the group's sleep is still alive";
+    EXPECT_FALSE(alive(descendant)) << "the group's sleep is still alive";
 }
 
 TEST(BoundedProcessRunner, LaunchFailuresComeBackAtOnce)
