@@ -101,6 +101,7 @@ QuelboNativeReferencesPopover::QuelboNativeReferencesPopover(const QList<Referen
     : QFrame(parent)
     , references_(references)
     , reveal_(std::move(reveal))
+    , border_(ink.dividerLine())
 {
     setObjectName(QStringLiteral("QuelboNativeReferencesPopover"));
     setFixedSize(popoverSize(references.size()));
@@ -160,6 +161,16 @@ QuelboNativeReferencesPopover::QuelboNativeReferencesPopover(const QList<Referen
     stack->addStretch(1);
     auto *scroll = new QuelboThemedScrollView(Qt::Vertical, rows);
     column->addWidget(scroll, 1);
+}
+
+// A hairline edge: the popup floats over an editor of the same colour and
+// no window shadow sets it apart.
+void QuelboNativeReferencesPopover::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(border_);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void QuelboNativeReferencesPopover::activate(qsizetype index)

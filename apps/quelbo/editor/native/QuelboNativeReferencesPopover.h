@@ -37,7 +37,11 @@ public:
     void activate(qsizetype index);
     const QList<Reference> &references() const { return references_; }
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     QList<Reference> references_;
     Reveal reveal_;
+    QColor border_;
 };

@@ -1,5 +1,6 @@
 #include "QuelboHTMLPreviewWebView.h"
 
+#include "apps/quelbo/workspace/chrome/QuelboInk.h"
 #include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 
@@ -8,6 +9,7 @@
 
 #include <QBuffer>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -167,11 +169,21 @@ QuelboHTMLPreviewWebView::QuelboHTMLPreviewWebView(QuelboNativeWorkspaceModel *m
     debounce_.setInterval(kDebounceMilliseconds);
     connect(&debounce_, &QTimer::timeout, this, [this] { render(renderGeneration, pendingDark_); });
     if (model) {
-        connect(model, &QuelboNativeWorkspaceModel::changed, this, [this] { updateFromWorkspace(pendingDark_); });
+        connect(model, &QuelboNativeWorkspaceModel::changed, this, [this] { updateFromWorkspace(isDarkAppearance()); });
     }
+    updateFromWorkspace(isDarkAppearance());
 }
 
 QuelboHTMLPreviewWebView::~QuelboHTMLPreviewWebView() = default;
+
+bool QuelboHTMLPreviewWebView::isDarkAppearance() const { return QuelboInk::isDarkAppearance(palette()); }
+
+void QuelboHTMLPreviewWebView::changeEvent(QEvent *event)
+{
+    QWebEngineView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange)
+        updateFromWorkspace(isDarkAppearance());
+}
 
 bool QuelboHTMLPreviewWebView::isMarkdown(const QUrl &fileURL)
 {

@@ -15,8 +15,9 @@ class QuelboNativeWorkspaceModel;
 // text. Markdown and SVG pages run only the page's own script (a content
 // policy with a fresh nonce per page) and read no files or remote resources;
 // an HTML file runs its own scripts but reads no files. Links open in the
-// browser. Renders follow the file, the editor revision and the appearance,
-// gathered for a short moment so typing does not reload on every key.
+// browser. Renders follow the file, the editor revision and the light or
+// dark appearance of the view's palette, gathered for a short moment so
+// typing does not reload on every key.
 class QuelboHTMLPreviewWebView : public QWebEngineView {
     Q_OBJECT
 public:
@@ -39,6 +40,7 @@ public:
 
     // Takes the current key; schedules a render when it changed.
     void updateFromWorkspace(bool isDark);
+    bool isDarkAppearance() const;
 
     // --- page building (pure) --------------------------------------------------
     static QString pageHTML(const QString &text, const QUrl &fileURL, bool isDark, const QString &nonce);
@@ -51,6 +53,9 @@ public:
 Q_SIGNALS:
     // A page was handed to the engine (after its load finished).
     void rendered(qint64 generation);
+
+protected:
+    void changeEvent(QEvent *event) override;
 
 private:
     void render(qint64 generation, bool isDark);

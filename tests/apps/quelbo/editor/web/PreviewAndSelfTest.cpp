@@ -164,6 +164,22 @@ TEST_F(PreviewTest, EqualKeysRenderOnceAndChangesAreGathered)
     EXPECT_EQ(run(view->page(), "document.getElementById('p').textContent").toString(), "two");
 }
 
+TEST_F(PreviewTest, TheMarkdownPageFollowsTheViewsAppearance)
+{
+    QuelboHTMLPreviewWebView view(model.get(), put("look.md", "# Look\n\nText.\n"));
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(20, 20, 24));
+    view.setPalette(dark);
+    view.resize(500, 300);
+    view.show();
+    const QString background = "document.body ? getComputedStyle(document.body).backgroundColor : ''";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run(view.page(), background).toString() == "rgb(17, 22, 25)"; }, 30000))
+        << run(view.page(), background).toString().toStdString();
+    view.setPalette(QPalette());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run(view.page(), background).toString() == "rgb(255, 255, 255)"; }, 30000))
+        << run(view.page(), background).toString().toStdString();
+}
+
 TEST(PreviewPages, PageChoiceAndStyle)
 {
     EXPECT_EQ(QuelboHTMLPreviewWebView::pageHTML("<b>x</b>", QUrl::fromLocalFile("/a/x.htm"), false, "n"), "<b>x</b>");

@@ -1,0 +1,264 @@
+// The web code editor in a project window over a temporary project,
+// photographed in its main states: a Python file with diagnostics, a
+// breakpoint and the debugger's line; the documentation popup; the
+// references popover; the Markdown and HTML previews beside their text.
+#include "apps/quelbo/editor/web/KelACEProjectDiagnosticsPayload.h"
+#include "apps/quelbo/editor/web/QuelboACEEditorCoordinator.h"
+#include "apps/quelbo/editor/web/QuelboACEWebView.h"
+#include "apps/quelbo/foundation/KelBookmark.h"
+#include "apps/quelbo/foundation/KelTextOps.h"
+#include "apps/quelbo/foundation/KelUrlUtility.h"
+#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
+#include "libs/platform/QuelboUserDefaults.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+void settle(int milliseconds = 300)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+// Waits for `done` while events run; false when it did not come in time.
+template <typename Done>
+bool settleUntil(Done done, int milliseconds = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > milliseconds)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+// What the screen shows of a window: the web engine draws outside the widget
+// tree, and popups are windows of their own (raising the window would close
+// an open popup, so that shot leaves the window as it is).
+QPixmap shot(QWidget &window, bool raise = true)
+{
+    if (raise) {
+        window.raise();
+        window.activateWindow();
+    }
+    settle(250);
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return window.screen()->grabWindow(0, window.geometry().x(), window.geometry().y(), window.width(), window.height());
+    return window.grab();
+}
+
+QuelboACEEditorCoordinator *editorCoordinator(QWidget &window)
+{
+    auto *editor = window.findChild<QuelboACEWebView *>();
+    return editor ? editor->coordinator() : nullptr;
+}
+
+// Waits for the window's editor page to hold `url`.
+bool waitForEditor(QWidget &window, const QUrl &url)
+{
+    return settleUntil([&] {
+        QuelboACEEditorCoordinator *coordinator = editorCoordinator(window);
+        return coordinator && coordinator->documentLoaded() && coordinator->loadedURL == url;
+    });
+}
+
+QuelboProjectDiagnostic diagnostic(const QString &path, int line, int column, const char *severity, const char *message,
+                                   const char *rule)
+{
+    QuelboProjectDiagnostic value;
+    value.id = QString::number(line);
+    value.filePath = path;
+    value.line = line;
+    value.column = column;
+    value.severity = QString::fromLatin1(severity);
+    value.message = QString::fromUtf8(message);
+    value.rule = QString::fromLatin1(rule);
+    return value;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        QDir().mkpath(home.path() + "/" + variable);
+        qputenv(variable, (home.path() + "/" + variable).toUtf8());
+    }
+    qputenv("HOME", home.path().toUtf8());
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quelbo"));
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({"appearance", "dark or light", "appearance", "dark"});
+    parser.addOption({"out", "folder for the PNG files", "out", "."});
+    parser.process(app);
+    const bool light = parser.value("appearance") == QLatin1String("light");
+    const QString out = parser.value("out");
+    QDir().mkpath(out);
+    if (light) {
+        QPalette palette = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+        palette.setColor(QPalette::Window, QColor(0xf3, 0xf3, 0xf4));
+        QApplication::setPalette(palette);
+    } else {
+        QuelboThemeManager::applyDarkAppearance();
+    }
+    QuelboUserDefaults::standard().reload();
+    KelUrlUtility::setupAppSupportFolders();
+    if (KelUrlUtility::bookmarkFolderURL)
+        KelBookmark::shared().loadArchive(*KelUrlUtility::bookmarkFolderURL);
+
+    const QString project = home.path() + QStringLiteral("/Projects/weather-report");
+    write(project + "/report.py",
+          "import statistics\n"
+          "from dataclasses import dataclass\n"
+          "\n"
+          "\n"
+          "@dataclass\n"
+          "class Reading:\n"
+          "    city: str\n"
+          "    celsius: float\n"
+          "\n"
+          "\n"
+          "def summary(readings: list[Reading]) -> str:\n"
+          "    \"\"\"Mean temperature of the readings, one decimal.\"\"\"\n"
+          "    values = [reading.celsius for reading in readings]\n"
+          "    mean = statistics.mean(values)\n"
+          "    return f\"{len(values)} readings, mean {mean:.1f} °C\"\n"
+          "\n"
+          "\n"
+          "def warmest(readings: list[Reading]) -> Reading:\n"
+          "    return max(readings, key=lambda reading: reading.celsius)\n"
+          "\n"
+          "\n"
+          "if __name__ == \"__main__\":\n"
+          "    week = [Reading(\"Lyon\", 21.5), Reading(\"Oslo\", 12.0), Reading(\"Porto\", 24.25)]\n"
+          "    print(summary(week))\n"
+          "    print(warmest(wek).city)\n");
+    write(project + "/main.py", "from report import Reading, summary\n\nprint(summary([Reading(\"Lyon\", 21.5)]))\n");
+    write(project + "/README.md",
+          "# Weather report\n\n"
+          "A small example that summarises **temperature readings** from a few cities.\n\n"
+          "## Running it\n\n"
+          "1. Open `report.py`.\n"
+          "2. Press *Run*.\n\n"
+          "```python\nfrom report import Reading, summary\nprint(summary([Reading(\"Lyon\", 21.5)]))\n```\n\n"
+          "| City | °C |\n|---|---|\n| Lyon | 21.5 |\n| Oslo | 12.0 |\n\n"
+          "> Readings are in degrees Celsius.\n\n"
+          "See the [statistics module](https://docs.python.org/3/library/statistics.html) for `mean`.\n");
+    write(project + "/page.html",
+          "<!doctype html>\n<html>\n<head>\n  <meta charset=\"utf-8\">\n  <title>Weather</title>\n"
+          "  <style>\n    body { font-family: sans-serif; margin: 24px; }\n"
+          "    .card { padding: 12px 16px; border-radius: 8px; background: #eef4fb; color: #1d3557; }\n  </style>\n"
+          "</head>\n<body>\n  <h1>Weather report</h1>\n  <div class=\"card\">Lyon 21.5 °C · Oslo 12.0 °C</div>\n"
+          "  <p id=\"updated\"></p>\n"
+          "  <script>document.getElementById('updated').textContent = 'Rendered by the page itself.';</script>\n"
+          "</body>\n</html>\n");
+
+    auto model = std::make_shared<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(project));
+    QuelboProjectWindow window(model);
+    window.resize(1200, 780);
+    window.show();
+    settle(800);
+    const QString prefix = out + (light ? "/light-" : "/dark-");
+    int failures = 0;
+    auto save = [&](QWidget &target, const char *name, bool raise = true) {
+        if (!shot(target, raise).save(prefix + QString::fromLatin1(name) + ".png")) {
+            std::fprintf(stderr, "could not save %s\n", name);
+            ++failures;
+        }
+    };
+
+    const QUrl report = QUrl::fromLocalFile(project + "/report.py");
+    model->openFile(report);
+    if (!waitForEditor(window, report)) {
+        std::fprintf(stderr, "the editor page did not load report.py\n");
+        return 1;
+    }
+    model->mutableLayout().resultsSurface.reset(); // the editor gets the whole column
+    model->toggleBreakpoint(report, 14);
+    model->mutableRun().debugLocation = QuelboDebugLocation{report, 13};
+    model->publish();
+    KelACEProjectDiagnosticsPayload diagnostics;
+    diagnostics.diagnostics = {
+        diagnostic(report.toLocalFile(), 25, 19, "error", "\"wek\" is not defined", "reportUndefinedVariable"),
+        diagnostic(report.toLocalFile(), 19, 5, "warning", "Return type could be narrowed", "reportReturnType"),
+    };
+    QuelboACEEditorCoordinator *coordinator = editorCoordinator(window);
+    coordinator->evaluate(QStringLiteral("main.set_project_diagnostics('")
+                          + KelTextOps::base64EncodedUTF8(QString::fromUtf8(QJsonDocument(diagnostics.toJson()).toJson(QJsonDocument::Compact)))
+                          + QStringLiteral("')"));
+    settle(1200);
+    save(window, "editor-diagnostics");
+
+    coordinator->evaluate(QStringLiteral("main.select_line(11, 6)"));
+    settle(300);
+    coordinator->showProjectHover(QStringLiteral("(function) def summary(readings: list[Reading]) -> str\n\n"
+                                                 "Mean temperature of the readings, one decimal."));
+    settle(600);
+    save(window, "editor-hover");
+
+    // Escape closes the documentation popup, as it does for the user.
+    coordinator->evaluate(QStringLiteral("document.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape'}))"));
+    coordinator->evaluate(QStringLiteral("main.select_line(11, 6)"));
+    settle(300);
+    using Reference = QuelboACEEditorCoordinator::LanguageDefinition;
+    coordinator->showReferences({
+        Reference{report.toLocalFile(), QStringLiteral("report.py"), 11, 5},
+        Reference{report.toLocalFile(), QStringLiteral("report.py"), 24, 11},
+        Reference{project + "/main.py", QStringLiteral("main.py"), 1, 28},
+        Reference{project + "/main.py", QStringLiteral("main.py"), 3, 7},
+    });
+    settle(800);
+    save(window, "editor-references", false);
+    if (coordinator->referencesPopover)
+        coordinator->referencesPopover->close();
+    settle(200);
+
+    const QUrl readme = QUrl::fromLocalFile(project + "/README.md");
+    model->openFile(readme);
+    model->setEditorViewMode(QuelboEditorViewMode::split, readme);
+    waitForEditor(window, readme);
+    settle(2500);
+    save(window, "markdown-preview");
+
+    const QUrl html = QUrl::fromLocalFile(project + "/page.html");
+    model->openFile(html);
+    model->setEditorViewMode(QuelboEditorViewMode::split, html);
+    waitForEditor(window, html);
+    settle(2500);
+    save(window, "html-preview");
+    return failures == 0 ? 0 : 1;
+}
