@@ -72,6 +72,10 @@ public:
     static QuelboLaunchSteps standardLaunchSteps();
     void applicationWillFinishLaunching(const QuelboLaunchSteps &steps);
     void applicationDidFinishLaunching(const QuelboLaunchSteps &steps);
+    // Quitting begins: from here on closing windows keeps their projects
+    // in the open list. Then the event loop ends.
+    void terminate();
+    void applicationShouldTerminate() { isTerminating_ = true; }
     void terminationCleanup();
     bool isTerminating() const { return isTerminating_; }
     QuelboRecentProjectStore &recentProjects() const { return *services_.recentProjects; }

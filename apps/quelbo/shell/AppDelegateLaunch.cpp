@@ -14,6 +14,7 @@
 #include "libs/utilities/QuelboFuture.h"
 #include "libs/utilities/ZoLogger.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -134,6 +135,13 @@ void AppDelegate::applicationDidFinishLaunching(const QuelboLaunchSteps &steps)
     for (const QuelboLaunchStep &step : steps.didFinish)
         if (auto result = step.run(); !result)
             ALog().xerror(QStringLiteral("[Launch] ") + step.name + QStringLiteral(" failed: ") + result.error());
+}
+
+void AppDelegate::terminate()
+{
+    applicationShouldTerminate();
+    // Closes every window, then ends the event loop.
+    QCoreApplication::quit();
 }
 
 void AppDelegate::terminationCleanup()

@@ -155,7 +155,11 @@ void QuelboSingleInstance::accept()
             guarded->write(acknowledgement);
             guarded->flush();
             guarded->disconnectFromServer();
-            Q_EMIT argumentsReceived(arguments, workingDirectory);
+            // After the answer has gone: the second start need not wait
+            // for the windows this request opens.
+            QMetaObject::invokeMethod(
+                this, [this, arguments, workingDirectory] { Q_EMIT argumentsReceived(arguments, workingDirectory); },
+                Qt::QueuedConnection);
         });
     }
 }

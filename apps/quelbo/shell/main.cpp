@@ -52,15 +52,15 @@ void onQuitSignal(int)
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
 }
 
-void quitOnSignals(QApplication &app)
+void quitOnSignals(QApplication &app, AppDelegate &delegate)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         return;
     auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&delegate] {
         char byte;
         [[maybe_unused]] const ssize_t read = ::read(signalPipe[0], &byte, 1);
-        QApplication::quit();
+        delegate.terminate();
     });
     struct sigaction action {};
     action.sa_handler = onQuitSignal;
@@ -94,6 +94,8 @@ int main(int argc, char **argv)
         return EXIT_SUCCESS;
 
     AppDelegate delegate;
+    // Before the long launch: a quit asked for meanwhile waits for the loop.
+    quitOnSignals(app, delegate);
     const QuelboLaunchSteps steps = AppDelegate::standardLaunchSteps();
     delegate.applicationWillFinishLaunching(steps);
     if (!role)
@@ -123,6 +125,5 @@ int main(int argc, char **argv)
                              delegate.handleArguments(forwarded, workingDirectory);
                      });
     QObject::connect(&app, &QApplication::aboutToQuit, &delegate, [&delegate] { delegate.terminationCleanup(); });
-    quitOnSignals(app);
     return app.exec();
 }

@@ -1,0 +1,91 @@
+#include "ShellFixture.h"
+
+#include "apps/quelbo/shell/QuelboSingleInstance.h"
+#include "libs/helper_protocol/QuelboHelperSocket.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+class SingleInstanceTest : public ShellTest {
+protected:
+    QString socketPath() const { return home.runtimeDir() + "/com.quelbo.macOS.app"; }
+
+    // A second start runs on a thread of its own: it waits for the first
+    // to answer, and the first answers from this thread's event loop.
+    std::expected<QuelboSingleInstance::Role, QString> secondStart(const QStringList &arguments)
+    {
+        std::expected<QuelboSingleInstance::Role, QString> result = std::unexpected(QString("not run"));
+        std::atomic_bool done = false;
+        std::thread second([&] {
+            QuelboSingleInstance instance;
+            result = instance.start(socketPath(), arguments, "/work/dir");
+            done = true;
+        });
+        while (!done)
+            QTest::qWait(10);
+        second.join();
+        return result;
+    }
+};
+
+} // namespace
+
+TEST_F(SingleInstanceTest, ASecondStartHandsItsArgumentsToTheFirst)
+{
+    QuelboSingleInstance first;
+    ASSERT_EQ(first.start(socketPath(), {}, "/"), QuelboSingleInstance::Role::primary);
+    QSignalSpy received(&first, &QuelboSingleInstance::argumentsReceived);
+
+    EXPECT_EQ(secondStart({"project", "quelbo://welcome"}), QuelboSingleInstance::Role::forwarded);
+    QTRY_COMPARE(received.size(), 1);
+    EXPECT_EQ(received.at(0).at(0).toStringList(), (QStringList{"project", "quelbo://welcome"}));
+    EXPECT_EQ(received.at(0).at(1).toString(), "/work/dir");
+    // The socket is for this user only.
+    EXPECT_EQ(QFileInfo(socketPath()).permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther |
+                                                       QFileDevice::ReadGroup | QFileDevice::WriteGroup),
+              QFileDevice::Permissions());
+}
+
+TEST_F(SingleInstanceTest, ASocketLeftByACrashIsTakenOver)
+{
+    auto stale = QuelboHelperSocket::listenOn(socketPath());
+    ASSERT_TRUE(stale.has_value());
+    ::close(*stale);
+    ASSERT_TRUE(QFileInfo::exists(socketPath()));
+    QuelboSingleInstance instance;
+    EXPECT_EQ(instance.start(socketPath(), {}, "/"), QuelboSingleInstance::Role::primary);
+    EXPECT_TRUE(instance.isListening());
+}
+
+TEST_F(SingleInstanceTest, AMalformedRequestIsDroppedAndTheNextStillHeard)
+{
+    QuelboSingleInstance first;
+    ASSERT_EQ(first.start(socketPath(), {}, "/"), QuelboSingleInstance::Role::primary);
+    QSignalSpy received(&first, &QuelboSingleInstance::argumentsReceived);
+    auto raw = QuelboHelperSocket::connectTo(socketPath());
+    ASSERT_TRUE(raw.has_value());
+    ASSERT_TRUE(QuelboHelperSocket::writeAll(*raw, "{\"arguments\": [1, 2]}\n"));
+    QTest::qWait(100);
+    ::close(*raw);
+    EXPECT_EQ(secondStart({"after"}), QuelboSingleInstance::Role::forwarded);
+    QTRY_COMPARE(received.size(), 1);
+    EXPECT_EQ(received.at(0).at(0).toStringList(), QStringList{"after"});
+}
+
+TEST(SingleInstanceWire, RoundTripsArgumentsWithAnyCharacters)
+{
+    const QStringList arguments{"dir with spaces", "naïve/ünïcode", "line\nbreak", "--intent", "Run"};
+    QStringList decoded;
+    QString directory;
+    ASSERT_TRUE(QuelboSingleInstance::decode(QuelboSingleInstance::encode(arguments, "/tmp/é"), &decoded, &directory));
+    EXPECT_EQ(decoded, arguments);
+    EXPECT_EQ(directory, "/tmp/é");
+    EXPECT_TRUE(QuelboSingleInstance::encode(arguments, "/").endsWith('\n'));
+    EXPECT_EQ(QuelboSingleInstance::encode(arguments, "/").count('\n'), 1);
+    EXPECT_FALSE(QuelboSingleInstance::decode("not json", &decoded, &directory));
+}
