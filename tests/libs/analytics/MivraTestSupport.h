@@ -139,8 +139,14 @@ struct LoopbackAnalytics {
         });
     }
     // Uploads still out finish against the service before it goes, so no
-    // worker is left waiting on a closed server when the process ends.
-    ~LoopbackAnalytics() { QThreadPool::globalInstance()->waitForDone(); }
+    // worker is left waiting on a closed server when the process ends. The
+    // main thread keeps serving its queue meanwhile: a worker's last
+    // reference may take a facade apart, and that can ask the main thread.
+    ~LoopbackAnalytics()
+    {
+        while (!QThreadPool::globalInstance()->waitForDone(20))
+            QCoreApplication::processEvents();
+    }
     std::unique_ptr<ZoMivraLite> make()
     {
         ZoMivraLite::Collaborators c = ZoMivraLite::systemCollaborators();
