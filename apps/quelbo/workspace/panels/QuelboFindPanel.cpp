@@ -282,7 +282,7 @@ QuelboFindPanel::QuelboFindPanel(QuelboNativeWorkspaceModel &model, QWidget *par
     list_ = new QuelboPanelListView(rowHeight, [this](QPainter &p, const QRect &r, int row, bool hovered) { paintRow(p, r, row, hovered); },
                                     results_);
     list_->setVerticalPadding(3);
-    list_->setTooltips([this](int row) { return rowTooltip(row); });
+    list_->setTooltips([this](int row, const QPoint &) { return rowTooltip(row); });
     connect(list_, &QuelboPanelListView::rowClicked, this, [this](int row, const QPoint &) { clickRow(row); });
     results_->addWidget(list_);
     column->addWidget(results_, 1);

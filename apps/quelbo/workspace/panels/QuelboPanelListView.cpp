@@ -171,7 +171,7 @@ bool QuelboPanelListView::viewportEvent(QEvent *event)
     } else if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         const int row = indexAt(help->pos()).row();
-        const QString text = row >= 0 && tooltip_ ? tooltip_(row) : QString();
+        const QString text = row >= 0 && tooltip_ ? tooltip_(row, help->pos()) : QString();
         if (text.isEmpty())
             QToolTip::hideText();
         else

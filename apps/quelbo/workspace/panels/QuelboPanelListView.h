@@ -15,14 +15,15 @@ class QuelboPanelListView : public QListView {
 public:
     // Paints one row into its rectangle; `hovered` while the pointer is over it.
     using RowPainter = std::function<void(QPainter &, const QRect &, int row, bool hovered)>;
-    // The row's tooltip and its accessible text.
+    // The row's tooltip (for a point in it, viewport coordinates) and its accessible text.
+    using RowTooltip = std::function<QString(int row, const QPoint &position)>;
     using RowText = std::function<QString(int row)>;
 
     QuelboPanelListView(int rowHeight, RowPainter painter, QWidget *parent = nullptr);
 
     // Space above the first row and below the last.
     void setVerticalPadding(int points) { setViewportMargins(0, points, 0, points); }
-    void setTooltips(RowText tooltip) { tooltip_ = std::move(tooltip); }
+    void setTooltips(RowTooltip tooltip) { tooltip_ = std::move(tooltip); }
     void setAccessibleTexts(RowText text) { accessible_ = std::move(text); }
     // The list now has `count` rows; the scroll position is kept.
     void setRowCount(int count);
@@ -55,7 +56,7 @@ private:
 
     int rowHeight_;
     RowPainter painter_;
-    RowText tooltip_;
+    RowTooltip tooltip_;
     RowText accessible_;
     Rows *rows_;
     Indicator *indicator_;

@@ -125,7 +125,7 @@ QuelboProblemsSurface::QuelboProblemsSurface(QuelboNativeWorkspaceModel &model, 
     list_ = new QuelboPanelListView(rowHeight, [this](QPainter &p, const QRect &r, int row, bool hovered) { paintRow(p, r, row, hovered); },
                                     this);
     list_->setVerticalPadding(4);
-    list_->setTooltips([this](int row) { return rowTooltip(row); });
+    list_->setTooltips([this](int row, const QPoint &) { return rowTooltip(row); });
     connect(list_, &QuelboPanelListView::rowClicked, this, [this](int row, const QPoint &) { clickRow(row); });
     stack_->addWidget(list_);
     refreshNow();

@@ -27,7 +27,7 @@ QuelboProjectPanel::QuelboProjectPanel(QuelboNativeWorkspaceModel &model, QWidge
                                     },
                                     this);
     list_->setVerticalPadding(3);
-    list_->setTooltips([this](int row) { return rowTooltip(row); });
+    list_->setTooltips([this](int row, const QPoint &) { return rowTooltip(row); });
     list_->setAccessibleTexts([this](int row) { return rowAccessibleText(row); });
     stack_->addWidget(list_);
     connect(list_, &QuelboPanelListView::rowClicked, this, [this](int row, const QPoint &) {

@@ -1,9 +1,11 @@
 #include "QuelboWorkspacePanels.h"
 
+#include "QuelboBookmarksPanel.h"
 #include "QuelboFindPanel.h"
 #include "QuelboNavigationPalette.h"
 #include "QuelboProblemsSurface.h"
 #include "QuelboProjectPanel.h"
+#include "QuelboStructurePanel.h"
 
 #include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
 
@@ -14,6 +16,12 @@ void registerWorkspacePanels(QuelboWorkspaceSurfaceFactories &factories)
     };
     factories.leftPanels[QuelboToolWindowID::search] = [](QuelboNativeWorkspaceModel &model, const QuelboInk &, QWidget *parent) -> QWidget * {
         return new QuelboFindPanel(model, parent);
+    };
+    factories.leftPanels[QuelboToolWindowID::structure] = [](QuelboNativeWorkspaceModel &model, const QuelboInk &, QWidget *parent) -> QWidget * {
+        return new QuelboStructurePanel(model, parent);
+    };
+    factories.leftPanels[QuelboToolWindowID::bookmarks] = [](QuelboNativeWorkspaceModel &model, const QuelboInk &, QWidget *parent) -> QWidget * {
+        return new QuelboBookmarksPanel(model, parent);
     };
     factories.resultsSurfaces[QuelboResultsSurface::problems] = [](QuelboNativeWorkspaceModel &model, const QuelboInk &,
                                                                    QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {

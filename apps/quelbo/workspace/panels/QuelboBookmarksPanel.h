@@ -1,0 +1,44 @@
+#pragma once
+
+#include "apps/quelbo/workspace/model/QuelboBookmark.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceViewBase.h"
+
+#include <QColor>
+
+class QStackedLayout;
+class QuelboActionEmptyState;
+class QuelboLocalCommand;
+class QuelboPanelListView;
+
+// The project's bookmarks and breakpoints, in the model's order: add one at
+// the caret, open an entry's file at its line, remove an entry.
+class QuelboBookmarksPanel : public QuelboWorkspaceViewBase {
+    Q_OBJECT
+public:
+    static QColor breakpointColour() { return QColor(255, 95, 87); }
+    // What the row shows after the path: "if CONDITION" or "Breakpoint"; nothing for a bookmark.
+    static QString breakpointLabel(const QuelboBookmark &entry);
+
+    explicit QuelboBookmarksPanel(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+
+    QuelboLocalCommand *addCommand() const { return add_; }
+    QuelboLocalCommand *breakpointCommand() const { return breakpoint_; }
+    QuelboPanelListView *list() const { return list_; }
+    QuelboActionEmptyState *emptyState() const { return empty_; }
+    // The remove button's place in a row.
+    QRect removeRect(int row) const;
+
+    void openBookmark(const QuelboBookmark &entry);
+
+protected:
+    void refresh() override;
+
+private:
+    void paintRow(QPainter &painter, const QRect &rect, int row, bool hovered) const;
+
+    QuelboLocalCommand *add_;
+    QuelboLocalCommand *breakpoint_;
+    QStackedLayout *stack_;
+    QuelboPanelListView *list_;
+    QuelboActionEmptyState *empty_;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "apps/quelbo/editor/core/QuelboNativeOutlineSymbol.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceViewBase.h"
+
+#include <QList>
+#include <QUrl>
+
+#include <optional>
+
+class QStackedLayout;
+class QuelboActionEmptyState;
+class QuelboPanelListView;
+
+// The outline of the file shown in the editor, as last saved: one row per
+// symbol, indented by depth; a click opens the file at the symbol's line.
+// The outline is kept while the file's path, modification time and size
+// stay the same, and files too large to read at once are not outlined.
+class QuelboStructurePanel : public QuelboWorkspaceViewBase {
+    Q_OBJECT
+public:
+    static constexpr qint64 sizeLimit = 4 * 1024 * 1024;
+    static QString languageDisplayName(QuelboNativeLanguage language);
+
+    explicit QuelboStructurePanel(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+
+    // The sentence shown instead of an outline, or none when symbols are listed.
+    std::optional<QString> structureMessage() const { return message_; }
+    const QList<QuelboNativeOutlineSymbol> &symbols() const { return symbols_; }
+    std::optional<QString> selected() const { return selected_; }
+    int outlinesRead() const { return outlinesRead_; }
+    QuelboPanelListView *list() const { return list_; }
+    void select(const QuelboNativeOutlineSymbol &symbol);
+
+protected:
+    void refresh() override;
+
+private:
+    void outline(const QUrl &file);
+    void paintRow(QPainter &painter, const QRect &rect, int row, bool hovered) const;
+
+    struct Stamp {
+        QString path;
+        std::optional<QuelboNativeWorkspaceModel::FileStamp> file;
+        bool operator==(const Stamp &) const = default;
+    };
+    std::optional<Stamp> stamp_;
+    bool tooLarge_ = false;
+    bool readFailed_ = false;
+    std::optional<QString> message_;
+    QList<QuelboNativeOutlineSymbol> symbols_;
+    std::optional<QString> selected_;
+    std::optional<QUrl> shownFile_;
+    int outlinesRead_ = 0;
+    QStackedLayout *stack_;
+    QuelboPanelListView *list_;
+    QuelboActionEmptyState *empty_ = nullptr;
+    QString emptyMessage_;
+};
