@@ -9,6 +9,8 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QSaveFile>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -50,6 +52,48 @@ std::expected<void, KelLayoutError> makeFolder(const QString &path)
         return {};
     return std::unexpected(KelLayoutError{KelLayoutErrorKind::createFolderFailed, path,
                                           exists(path) ? QStringLiteral("a file is in the way") : QStringLiteral("cannot create folder")});
+}
+
+const QString kCopyStampName = QStringLiteral(".quelbo-copy-stamp");
+
+// Every file below a folder with its size (and, for the shipped side, its
+// modification time), one line each in path order.
+QByteArray folderListing(const QString &root, bool withTimes)
+{
+    QStringList lines;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString relative = QDir(root).relativeFilePath(info.filePath());
+        if (relative == kCopyStampName)
+            continue;
+        QString line = relative + u'\t' + QString::number(info.size());
+        if (withTimes)
+            line += u'\t' + QString::number(info.lastModified().toMSecsSinceEpoch());
+        lines.append(line);
+    }
+    lines.sort();
+    return lines.join(u'\n').toUtf8();
+}
+
+// A copy is current when it was made from the shipped folder as it is now
+// and still holds exactly its files.
+bool copyIsCurrent(const QString &resource, const QString &copy)
+{
+    QFile stamp(QDir(copy).filePath(kCopyStampName));
+    if (!stamp.open(QIODevice::ReadOnly) || stamp.readAll() != folderListing(resource, true))
+        return false;
+    return folderListing(copy, false) == folderListing(resource, false);
+}
+
+void markCopy(const QString &resource, const QString &copy)
+{
+    QSaveFile stamp(QDir(copy).filePath(kCopyStampName));
+    if (stamp.open(QIODevice::WriteOnly)) {
+        stamp.write(folderListing(resource, true));
+        stamp.commit();
+    }
 }
 
 // Direct items of a folder, hidden items skipped, in name order.
@@ -174,15 +218,21 @@ std::expected<void, KelLayoutError> KelUrlUtility::setupAppSupportFolders()
     }
 
     const QString ace = baseDir.filePath(QStringLiteral("ace"));
-    if (exists(ace)) {
+    const QString aceResource = QuelboResources::path(QStringLiteral("ace"));
+    // The editor page is replaced whole when the shipped one changed; an
+    // untouched copy of the same page is kept, which spares every launch
+    // copying the whole editor.
+    const bool aceCurrent = QFileInfo(aceResource).isDir() && QFileInfo(ace).isDir() && !QFileInfo(ace).isSymLink()
+        && copyIsCurrent(aceResource, ace);
+    if (!aceCurrent && exists(ace)) {
         const bool removed = QFileInfo(ace).isDir() && !QFileInfo(ace).isSymLink() ? QDir(ace).removeRecursively() : QFile::remove(ace);
         if (!removed)
             return std::unexpected(KelLayoutError{KelLayoutErrorKind::removeFailed, ace, QStringLiteral("cannot remove the old editor page")});
     }
-    const QString aceResource = QuelboResources::path(QStringLiteral("ace"));
-    if (QFileInfo(aceResource).isDir()) {
+    if (!aceCurrent && QFileInfo(aceResource).isDir()) {
         if (auto copied = copyItem(aceResource, ace); !copied)
             return copied;
+        markCopy(aceResource, ace);
     }
     aceFolderURL = fileUrl(ace);
 

@@ -121,6 +121,22 @@ TEST_F(LayoutTest, SecondLaunchKeepsUserWorkAndRefreshesWhatIsUnchanged)
     EXPECT_EQ(log.count("Updated unmodified starter manifest: 06_AI_Neural_Network"), 1);
 }
 
+TEST_F(LayoutTest, AnUnchangedEditorPageIsKeptAndAnAlteredCopyReplaced)
+{
+    ASSERT_TRUE(KelUrlUtility::setupAppSupportFolders().has_value());
+    const QDateTime copied = QFileInfo(base + "/ace/index.html").lastModified();
+    ASSERT_TRUE(KelUrlUtility::setupAppSupportFolders().has_value());
+    EXPECT_EQ(QFileInfo(base + "/ace/index.html").lastModified(), copied) << "the same page is not copied again";
+
+    // A file added to the copy, or one changed in size, makes it stale.
+    write(base + "/ace/stale.js", "old");
+    ASSERT_TRUE(KelUrlUtility::setupAppSupportFolders().has_value());
+    EXPECT_FALSE(QFileInfo::exists(base + "/ace/stale.js"));
+    write(base + "/ace/index.html", "<html>edited by hand</html>");
+    ASSERT_TRUE(KelUrlUtility::setupAppSupportFolders().has_value());
+    EXPECT_EQ(read(base + "/ace/index.html"), "<html>page v1</html>");
+}
+
 TEST_F(LayoutTest, ManifestRefreshOnlyReplacesUnchangedManifests)
 {
     ASSERT_TRUE(KelUrlUtility::setupAppSupportFolders().has_value());
