@@ -3,7 +3,8 @@
 // keystroke to repaint while typing at the end and in the middle (goal: each
 // keystroke under 16 ms), each beside a plain text widget holding the same
 // text, the reference for what the widget toolkit itself costs. And the
-// opening of a 10 MB file: how long the window cannot answer.
+// opening of a 10 MB file: how long the window cannot answer at most, beside
+// the plain widget given the whole text at once.
 //
 // A keystroke is timed from the key event to the end of the repaint of the
 // text, including the editor's work on the window's model; the debounced
@@ -201,6 +202,37 @@ void BM_NativeOpen10MB(benchmark::State &state)
     }
 }
 
+// The reference: the plain text widget given the same 10 MB at once, which
+// is what the window would go through without reading and building the
+// text in pieces.
+void BM_PlainWidgetOpen10MB(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        qint64 widestGap = 0;
+        QTimer watchdog;
+        watchdog.setInterval(5);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            widestGap = std::max(widestGap, sinceTick.nsecsElapsed());
+            sinceTick.restart();
+        });
+        watchdog.start();
+        QPlainTextEdit view;
+        view.resize(1000, 800);
+        view.show();
+        QTimer::singleShot(0, &view, [&view] {
+            QFile file(projectPath() + QStringLiteral("/ten.py"));
+            file.open(QIODevice::ReadOnly);
+            view.setPlainText(QString::fromUtf8(file.readAll()));
+            view.viewport()->repaint();
+        });
+        QTest::qWait(50);
+        widestGap = std::max(widestGap, sinceTick.nsecsElapsed());
+        state.SetIterationTime(double(widestGap) / 1e9);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_NativeLoadToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -208,6 +240,7 @@ BENCHMARK(BM_PlainWidgetLoadToFirstPaint)->UseManualTime()->Unit(benchmark::kMil
 BENCHMARK(BM_NativeKeystroke)->Arg(0)->Arg(1)->ArgName("middle")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_PlainWidgetKeystroke)->Arg(0)->Arg(1)->ArgName("middle")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_NativeOpen10MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PlainWidgetOpen10MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {

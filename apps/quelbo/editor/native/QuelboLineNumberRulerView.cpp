@@ -55,7 +55,8 @@ void QuelboLineNumberRulerView::setLineCount(qsizetype lines)
     const double width = thickness(lines);
     if (width != ruleThickness) {
         ruleThickness = width;
-        updateGeometry();
+        // The gutter keeps a fixed width beside the text: the new one.
+        setFixedWidth(sizeHint().width());
     }
     update();
 }
@@ -142,8 +143,14 @@ void QuelboLineNumberRulerView::paintEvent(QPaintEvent *event)
     numberFont.setPixelSize(11);
     painter.setFont(numberFont);
     const QFontMetricsF metrics(numberFont);
-    const QImage chevronDown = QuelboSymbols::render(QuelboSymbol("chevron.down"), labelColor, 20, true);
-    const QImage chevronRight = QuelboSymbols::render(QuelboSymbol("chevron.right"), labelColor, 20, true);
+    // The symbols are drawn from their files once per colour, not per paint.
+    if (chevronColor_ != labelColor || chevronDown_.isNull()) {
+        chevronColor_ = labelColor;
+        chevronDown_ = QuelboSymbols::render(QuelboSymbol("chevron.down"), labelColor, 20, true);
+        chevronRight_ = QuelboSymbols::render(QuelboSymbol("chevron.right"), labelColor, 20, true);
+    }
+    const QImage &chevronDown = chevronDown_;
+    const QImage &chevronRight = chevronRight_;
 
     visibleBreakpointHitRects.clear();
     visibleFoldHitRects.clear();

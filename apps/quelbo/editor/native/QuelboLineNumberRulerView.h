@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QHash>
 #include <QPointer>
 #include <QRectF>
@@ -75,4 +76,8 @@ private:
     template <class Body>
     void forEachVisibleLine(Body body) const;
     void addHitRects(qint64 line, const QRectF &fragment);
+
+    QColor chevronColor_;
+    QImage chevronDown_;
+    QImage chevronRight_;
 };

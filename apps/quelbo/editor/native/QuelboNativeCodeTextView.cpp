@@ -143,9 +143,10 @@ QuelboNativeCodeTextView::~QuelboNativeCodeTextView() = default;
 
 void QuelboNativeCodeTextView::observeDocumentChanges()
 {
-    connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
         if (removed || added) {
-            textValid_ = false;
+            if (textValid_)
+                patchCachedText(position, removed, added);
             Q_EMIT textDidChange();
         }
     });
@@ -168,6 +169,29 @@ void QuelboNativeCodeTextView::primeText(const QString &text)
 }
 
 // ---- Text and selection ------------------------------------------------------
+
+void QuelboNativeCodeTextView::patchCachedText(int position, int removed, int added)
+{
+    // An edit touches a few characters: the cached text takes them over
+    // instead of copying the whole document out again on every keystroke.
+    // A change reported beyond the ends (the document counts a final
+    // separator in some) makes the next read copy the whole text.
+    const qsizetype length = textLength();
+    if (position < 0 || position + qsizetype(removed) > cachedText_.size() || position + qsizetype(added) > length
+        || cachedText_.size() - removed + added != length) {
+        textValid_ = false;
+        return;
+    }
+    QString inserted;
+    if (added > 0) {
+        QTextCursor cursor(document());
+        cursor.setPosition(position);
+        cursor.setPosition(position + added, QTextCursor::KeepAnchor);
+        inserted = cursor.selectedText();
+        inserted.replace(QChar::ParagraphSeparator, u'\n');
+    }
+    cachedText_.replace(position, removed, inserted);
+}
 
 const QString &QuelboNativeCodeTextView::text() const
 {

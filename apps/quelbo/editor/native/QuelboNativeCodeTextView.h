@@ -167,6 +167,7 @@ private:
     void updateCompletionList();
     void hideCompletionList();
     void observeDocumentChanges();
+    void patchCachedText(int position, int removed, int added);
 
     mutable QString cachedText_;
     mutable bool textValid_ = false;

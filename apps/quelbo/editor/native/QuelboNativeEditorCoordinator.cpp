@@ -13,6 +13,7 @@
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QFile>
+#include <QLayout>
 #include <QElapsedTimer>
 #include <QDebug>
 #include <QFileInfo>
@@ -347,7 +348,7 @@ void QuelboNativeEditorCoordinator::loadDocument(bool restoringViewState, qint64
                 }
                 self->usesCRLF_ = loaded.usesCRLF;
                 self->textView->document()->setUndoRedoEnabled(false);
-                self->insertNextChunk(url, generation, loaded.text, 0, restoringViewState, line, column);
+                self->insertNextChunk(url, generation, loaded.text, 0, 64 * 1024, restoringViewState, line, column);
             });
         return;
     }
@@ -365,38 +366,58 @@ void QuelboNativeEditorCoordinator::loadDocument(bool restoringViewState, qint64
     isLoading = true;
     textView->setReadOnly(false);
     loadFailed_ = false;
+    prepareViewForText(loaded.text);
     textView->setPlainText(loaded.text);
+    releaseScrollBarAfterLoad();
     textView->primeText(loaded.text);
     textView->clearUndoHistory();
     finishLoad(url, restoringViewState, line, column);
 }
 
+qsizetype QuelboNativeEditorCoordinator::nextLoadPieceSize(qsizetype size, qint64 elapsedNs)
+{
+    // About 8 ms of the main thread per piece leaves room for painting and
+    // input within a frame, on a quiet machine or a busy one.
+    constexpr qint64 budgetNs = 8'000'000;
+    constexpr qsizetype smallest = 16 * 1024;
+    constexpr qsizetype largest = 1024 * 1024;
+    const double scaled = double(size) * double(budgetNs) / double(std::max<qint64>(elapsedNs, 1));
+    // Grow at most fourfold per step: one quick piece says little.
+    return std::clamp<qsizetype>(qsizetype(std::min(scaled, double(size) * 4)), smallest, largest);
+}
+
 void QuelboNativeEditorCoordinator::insertNextChunk(const QUrl &url, quint64 generation, const QString &text,
-                                                    qsizetype offset, bool restoringViewState, qint64 line, qint64 column)
+                                                    qsizetype offset, qsizetype pieceSize, bool restoringViewState,
+                                                    qint64 line, qint64 column)
 {
     if (loadGeneration_ != generation || !textView || !loadedURL || keyOf(*loadedURL) != keyOf(url))
         return;
-    // About a quarter of a megabyte per turn, ending after a line break, so
+    // One piece per turn of the event loop, ending after a line break, so
     // the window answers between the pieces.
-    constexpr qsizetype piece = 256 * 1024;
-    qsizetype end = std::min(text.size(), offset + piece);
+    qsizetype end = std::min(text.size(), offset + pieceSize);
     if (end < text.size()) {
         const qsizetype lineEnd = text.indexOf(u'\n', end);
         end = lineEnd < 0 ? text.size() : lineEnd + 1;
     }
+    QElapsedTimer timer;
+    timer.start();
     isLoading = true;
+    if (offset == 0)
+        prepareViewForText(text);
     QTextCursor cursor(textView->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(QStringView(text).mid(offset, end - offset).toString());
     isLoading = false;
     if (end < text.size()) {
+        const qsizetype next = nextLoadPieceSize(end - offset, timer.nsecsElapsed());
         const QPointer<QuelboNativeEditorCoordinator> self(this);
-        QTimer::singleShot(0, this, [self, url, generation, text, end, restoringViewState, line, column] {
+        QTimer::singleShot(0, this, [self, url, generation, text, end, next, restoringViewState, line, column] {
             if (self)
-                self->insertNextChunk(url, generation, text, end, restoringViewState, line, column);
+                self->insertNextChunk(url, generation, text, end, next, restoringViewState, line, column);
         });
         return;
     }
+    releaseScrollBarAfterLoad();
     backgroundLoadRunning_ = false;
     textView->document()->setUndoRedoEnabled(true);
     textView->setReadOnly(false);
@@ -432,6 +453,47 @@ void QuelboNativeEditorCoordinator::finishLoad(const QUrl &url, bool restoringVi
     else
         moveCaret(line, column);
     Q_EMIT documentLoaded();
+}
+
+void QuelboNativeEditorCoordinator::prepareViewForText(const QString &text)
+{
+    // Any change of the text view's width lays out every line of its
+    // document again (the widget's own relayout). A new text changes that
+    // width through the gutter's digits and through the vertical scroll bar
+    // coming; both are settled here, while the view is still empty.
+    if (!textView)
+        return;
+    const qsizetype lines = text.count(u'\n') + 1;
+    const double gutterBefore = ruler ? ruler->ruleThickness : 0;
+    if (ruler)
+        ruler->setLineCount(lines);
+    const bool gutterChanged = ruler && ruler->ruleThickness != gutterBefore;
+    // The bar sits in a container of the scroll area that is what shows or hides.
+    const bool barShown = textView->verticalScrollBar()->isVisibleTo(textView);
+    const bool barNeeded = lines * qsizetype(textView->fontMetrics().lineSpacing()) > textView->viewport()->height();
+    if (!gutterChanged && (barShown || !barNeeded))
+        return;
+    const bool wasLoading = isLoading;
+    isLoading = true;
+    if (!textView->document()->isEmpty())
+        textView->setPlainText(QString());
+    isLoading = wasLoading;
+    if (gutterChanged) {
+        if (QWidget *host = textView->parentWidget(); host && host->layout())
+            host->layout()->activate();
+    }
+    if (barNeeded && !barShown) {
+        textView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        scrollBarHeldForLoad_ = true;
+    }
+}
+
+void QuelboNativeEditorCoordinator::releaseScrollBarAfterLoad()
+{
+    // The text is in and needs the bar: handing it back changes nothing.
+    if (scrollBarHeldForLoad_ && textView)
+        textView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scrollBarHeldForLoad_ = false;
 }
 
 void QuelboNativeEditorCoordinator::refreshRulerLineStarts()

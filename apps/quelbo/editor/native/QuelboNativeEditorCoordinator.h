@@ -111,6 +111,9 @@ public:
     // Files larger than this are read and built off the main thread, so the
     // window stays live while they open.
     static constexpr qint64 backgroundLoadBytes = 2 * 1024 * 1024;
+    // How many UTF-16 units the next piece of a large load holds so that it
+    // takes about a frame: scaled by how long the last piece of `size` took.
+    static qsizetype nextLoadPieceSize(qsizetype size, qint64 elapsedNs);
     void scheduleHighlight(bool immediately, bool withDecorations);
     void highlightNow(bool withDecorations);
     void scheduleFoldRecompute(bool immediately);
@@ -202,13 +205,16 @@ private:
     };
     static LoadedText readDocument(const QUrl &url);
     void finishLoad(const QUrl &url, bool restoringViewState, qint64 line, qint64 column);
+    void prepareViewForText(const QString &text);
+    void releaseScrollBarAfterLoad();
     void insertNextChunk(const QUrl &url, quint64 generation, const QString &text, qsizetype offset,
-                         bool restoringViewState, qint64 line, qint64 column);
+                         qsizetype pieceSize, bool restoringViewState, qint64 line, qint64 column);
     void clearEditorForFailedLoad();
     QRect caretAnchor() const;
     QString fileText() const;
 
     std::shared_ptr<QuelboNativeLanguageService> languageService_;
+    bool scrollBarHeldForLoad_ = false;
     QTimer *highlightTimer_ = nullptr;
     bool pendingHighlightDecorations_ = false;
     QTimer *foldTimer_ = nullptr;

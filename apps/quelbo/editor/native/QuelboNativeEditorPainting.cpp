@@ -352,11 +352,14 @@ void QuelboNativeEditorCoordinator::applyFolds()
 
 void QuelboNativeEditorCoordinator::updateBracketMatch()
 {
-    if (!textView)
+    // While a document is being put into the view the caret moves with every
+    // piece; the match is made once the load finishes.
+    if (!textView || isLoading)
         return;
     delimiterRanges.clear();
-    const QString &text = textView->text();
-    const qsizetype caret = std::min(textView->selectedRange().location, text.size());
+    const QTextDocument *document = textView->document();
+    const qsizetype length = textView->textLength();
+    const qsizetype caret = std::min(textView->selectedRange().location, length);
     auto partnerOf = [](QChar c) -> std::optional<std::pair<QChar, bool>> {
         switch (c.unicode()) {
         case u'(': return std::pair{QChar(u')'), true};
@@ -368,9 +371,11 @@ void QuelboNativeEditorCoordinator::updateBracketMatch()
         default: return std::nullopt;
         }
     };
+    // The two characters beside the caret come from the document itself:
+    // only a bracket needs the whole text for its walk.
     std::optional<qsizetype> bracket;
     for (const qsizetype candidate : {caret, caret - 1}) {
-        if (candidate >= 0 && candidate < text.size() && partnerOf(text[candidate])) {
+        if (candidate >= 0 && candidate < length && partnerOf(document->characterAt(int(candidate)))) {
             bracket = candidate;
             break;
         }
@@ -384,6 +389,7 @@ void QuelboNativeEditorCoordinator::updateBracketMatch()
         delimiterRanges.append({at, 1});
     };
     if (bracket) {
+        const QString &text = textView->text();
         const QChar own = text[*bracket];
         const auto [partner, opening] = *partnerOf(own);
         std::optional<qsizetype> match;

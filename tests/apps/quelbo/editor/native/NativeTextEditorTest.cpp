@@ -295,4 +295,92 @@ TEST_F(NativeEditorTest, ALargeFileIsBuiltOffTheMainThreadAndCannotBeSavedMeanwh
     EXPECT_FALSE(model->documents().isDirty);
 }
 
+// Any change of the text view's width lays the whole document out again, so
+// a long file's gutter width and scroll bar are settled while the view is
+// still empty, never after its text is in.
+TEST_F(NativeEditorTest, OpeningALongFileNeverResizesTheTextWhileItHoldsIt)
+{
+    write(QStringLiteral("short.py"), QByteArray("x = 1\n"));
+    write(QStringLiteral("long.py"), numberedLines(1500, QStringLiteral("v = ")).toUtf8());
+    makeEditor();
+    select(QStringLiteral("short.py"));
+    struct ResizeWatch : QObject {
+        QuelboNativeCodeTextView *view;
+        int withText = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Resize && view->document()->blockCount() > 1)
+                ++withText;
+            return false;
+        }
+    } watch;
+    watch.view = &view();
+    view().viewport()->installEventFilter(&watch);
+    select(QStringLiteral("long.py"));
+    QTRY_COMPARE(view().document()->blockCount(), 1501);
+    settle();
+    EXPECT_EQ(watch.withText, 0);
+    EXPECT_EQ(editor->gutterView()->width(), 88); // four digits
+    EXPECT_TRUE(view().verticalScrollBar()->isVisibleTo(&view()));
+    EXPECT_EQ(view().verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+}
+
+// The view keeps its text up to date from each change instead of copying
+// the whole document out again; whatever the edit, it reads as the document.
+TEST_F(NativeEditorTest, TheTextFollowsEveryKindOfEdit)
+{
+    write(QStringLiteral("t.py"), QByteArray("alpha\nbeta\ngamma\n"));
+    makeEditor();
+    select(QStringLiteral("t.py"));
+    auto documentText = [this] {
+        return view().document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+    };
+    const QList<std::pair<const char *, std::function<void()>>> edits{
+        {"typing", [this] { QTest::keyClicks(&view(), QStringLiteral("xy")); }},
+        {"a line break", [this] { QTest::keyClick(&view(), Qt::Key_Return); }},
+        {"backspace over a line break", [this] {
+             view().setSelectedRange({6, 0});
+             QTest::keyClick(&view(), Qt::Key_Backspace);
+         }},
+        {"three carets", [this] {
+             view().applySelections({{0, 0}, {4, 0}, {8, 0}});
+             QTest::keyClicks(&view(), QStringLiteral("#"));
+         }},
+        {"a selection over lines replaced", [this] { view().applyChange({2, 7}, QStringLiteral("one\ntwo\nthree"), std::nullopt); }},
+        {"a non-breaking space", [this] { view().applyChange({0, 0}, QString(QChar::Nbsp), std::nullopt); }},
+        {"undo", [this] { view().undo(); }},
+        {"undo again", [this] { view().undo(); }},
+        {"redo", [this] { view().redo(); }},
+        {"replace all", [this] { view().replaceAllText(QStringLiteral("new\ntext")); }},
+        {"delete everything", [this] { view().applyChange({0, view().textLength()}, QString(), std::nullopt); }},
+        {"typing into nothing", [this] { QTest::keyClicks(&view(), QStringLiteral("z")); }},
+    };
+    for (const auto &[name, edit] : edits) {
+        view().text(); // the cached text is current before the edit
+        edit();
+        EXPECT_EQ(view().text(), documentText()) << name;
+    }
+}
+
+TEST(NativeEditorLoadTest, LargeLoadPiecesAimAtAboutAFrame)
+{
+    using C = QuelboNativeEditorCoordinator;
+    const qsizetype k = 1024;
+    struct Case {
+        qsizetype size;
+        qint64 elapsedMs;
+        qsizetype next;
+    };
+    for (const Case &c : std::initializer_list<Case>{
+             {64 * k, 8, 64 * k},        // on budget: the same
+             {64 * k, 16, 32 * k},       // twice as slow: half
+             {64 * k, 4, 128 * k},       // twice as fast: double
+             {64 * k, 0, 256 * k},       // no time at all: at most fourfold
+             {512 * k, 1, 1024 * k},     // never above a megabyte
+             {64 * k, 500, 16 * k},      // a stalled machine: never below 16 KiB
+         }) {
+        EXPECT_EQ(C::nextLoadPieceSize(c.size, c.elapsedMs * 1'000'000), c.next) << c.size << " " << c.elapsedMs;
+    }
+}
+
 } // namespace
