@@ -171,6 +171,26 @@ void BM_PlainWidgetKeystroke(benchmark::State &state)
     state.counters["worst_ms"] = worst * 1000;
 }
 
+// A timer on the main thread ticking every 5 ms: the widest gap between its
+// ticks is the longest time the window could not answer.
+struct Watchdog {
+    QElapsedTimer sinceTick;
+    qint64 widestGap = 0;
+    QTimer timer;
+
+    Watchdog()
+    {
+        sinceTick.start();
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            widestGap = std::max(widestGap, sinceTick.nsecsElapsed());
+            sinceTick.restart();
+        });
+        timer.start();
+    }
+    double widestGapSeconds() { return double(std::max(widestGap, sinceTick.nsecsElapsed())) / 1e9; }
+};
+
 // The window must stay live while a 10 MB file opens: a watchdog timer on
 // the main thread records the widest gap between its ticks (goal: none
 // above a few frames); the time until the text is in the view is reported
@@ -180,23 +200,13 @@ void BM_NativeOpen10MB(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer total;
         total.start();
-        QElapsedTimer sinceTick;
-        sinceTick.start();
-        qint64 widestGap = 0;
-        QTimer watchdog;
-        watchdog.setInterval(5);
-        QObject::connect(&watchdog, &QTimer::timeout, [&] {
-            widestGap = std::max(widestGap, sinceTick.nsecsElapsed());
-            sinceTick.restart();
-        });
-        watchdog.start();
+        Watchdog watchdog;
         Editor editor(QStringLiteral("ten.py"));
         QEventLoop loop;
         QObject::connect(&editor.editor->coordinator(), &QuelboNativeEditorCoordinator::documentLoaded, &loop, &QEventLoop::quit);
         loop.exec();
         editor.editor->textView()->viewport()->repaint();
-        widestGap = std::max(widestGap, sinceTick.nsecsElapsed());
-        state.SetIterationTime(double(widestGap) / 1e9);
+        state.SetIterationTime(watchdog.widestGapSeconds());
         state.counters["until_shown_ms"] = double(total.nsecsElapsed()) / 1e6;
         state.counters["chars"] = double(editor.editor->textView()->textLength());
     }
@@ -208,16 +218,7 @@ void BM_NativeOpen10MB(benchmark::State &state)
 void BM_PlainWidgetOpen10MB(benchmark::State &state)
 {
     for (auto _ : state) {
-        QElapsedTimer sinceTick;
-        sinceTick.start();
-        qint64 widestGap = 0;
-        QTimer watchdog;
-        watchdog.setInterval(5);
-        QObject::connect(&watchdog, &QTimer::timeout, [&] {
-            widestGap = std::max(widestGap, sinceTick.nsecsElapsed());
-            sinceTick.restart();
-        });
-        watchdog.start();
+        Watchdog watchdog;
         QPlainTextEdit view;
         view.resize(1000, 800);
         view.show();
@@ -228,8 +229,7 @@ void BM_PlainWidgetOpen10MB(benchmark::State &state)
             view.viewport()->repaint();
         });
         QTest::qWait(50);
-        widestGap = std::max(widestGap, sinceTick.nsecsElapsed());
-        state.SetIterationTime(double(widestGap) / 1e9);
+        state.SetIterationTime(watchdog.widestGapSeconds());
     }
 }
 
