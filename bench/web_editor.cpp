@@ -1,0 +1,275 @@
+// links: quelbo_editor_web quelbo_workspace_model Qt6::WebEngineWidgets
+// The web code editor on a 1 MB and a 10 MB Python file: load to first paint
+// (a new editor view per file, as the project window builds one for each
+// selected file: the page loads, the file is read, handed to the page and
+// drawn), and the time for one edit in the page to reach the window's model.
+//
+// Beside each, in the same run, the references:
+//  - the bare editor page: ace-builds as it ships, in a plain web view, given
+//    the same text by one script call and read back by one script call (what
+//    the engine and the editor cost without our host, its Base64 transport,
+//    settings, style and model);
+//  - a plain text widget holding the same text (what the widget toolkit
+//    costs for the same file without any web engine).
+//
+// First paint: the editor's first text line shows the file's first line and
+// the editor's render loop has nothing pending. An edit notification is timed
+// from the script call that types one character to the model's revision
+// change; it includes the page's 60 ms gathering of a typing burst into one
+// report (counted separately as gather_ms).
+#include "apps/quelbo/editor/web/QuelboACEEditorCoordinator.h"
+#include "apps/quelbo/editor/web/QuelboACEKeyRoutingWebView.h"
+#include "apps/quelbo/editor/web/QuelboACEWebView.h"
+#include "apps/quelbo/foundation/KelUrlUtility.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "libs/platform/QuelboResources.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+QTemporaryDir *home = nullptr;
+
+QString projectPath() { return home->path() + QStringLiteral("/project"); }
+
+QString fileName(qint64 megabytes) { return QStringLiteral("size%1mb.py").arg(megabytes); }
+
+QString pythonText(qsizetype bytes)
+{
+    static const QStringList block{
+        QStringLiteral("class Record:"),
+        QStringLiteral("    \"\"\"A stored record.\"\"\""),
+        QStringLiteral("    def total(self, scale: float = 1.5) -> float:"),
+        QStringLiteral("        # Sum the values, scaled."),
+        QStringLiteral("        result = sum(v * scale for v in self.values if v > 0)"),
+        QStringLiteral("        return round(result + 0x1F * 1e-3, 2)"),
+        QStringLiteral(""),
+        QStringLiteral("def helper(name, count=3):"),
+        QStringLiteral("    return [f\"{name}-{i}\" for i in range(count)]"),
+        QStringLiteral(""),
+    };
+    QString text;
+    text.reserve(bytes + 200);
+    for (int i = 0; text.size() < bytes; ++i)
+        text += block[i % block.size()] + u'\n';
+    return text;
+}
+
+QString readFile(const QString &name)
+{
+    QFile file(projectPath() + u'/' + name);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+// Runs a script in the page and waits for its value.
+QVariant js(QWebEnginePage *page, const QString &script)
+{
+    QVariant value;
+    bool done = false;
+    QEventLoop loop;
+    page->runJavaScript(script, [&](const QVariant &result) {
+        value = result;
+        done = true;
+        loop.quit();
+    });
+    if (!done)
+        loop.exec();
+    return value;
+}
+
+// True once the editor shows the file's first line and has no frame pending.
+const QString kPainted = QStringLiteral(
+    "(function(){if(typeof ace==='undefined')return false;var e=ace.edit('editor');"
+    "var l=document.querySelector('.ace_text-layer .ace_line');"
+    "return !!l&&l.textContent.indexOf('class Record')===0&&!e.renderer.$loop.pending;})()");
+
+void waitForPaint(QWebEnginePage *page)
+{
+    while (!js(page, kPainted).toBool())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+}
+
+template <typename Done>
+void spinUntil(Done done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+}
+
+// A project window's model and the editor view it builds for the selected file.
+struct WebEditor {
+    std::unique_ptr<QuelboNativeWorkspaceModel> model;
+    std::unique_ptr<QuelboACEWebView> view;
+    bool loaded = false;
+
+    explicit WebEditor(const QString &name)
+    {
+        model = std::make_unique<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(projectPath()));
+        model->mutableDocuments().selectedFileURL = QUrl::fromLocalFile(projectPath() + u'/' + name);
+        view = std::make_unique<QuelboACEWebView>(model.get());
+        QObject::connect(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished, [this] { loaded = true; });
+        view->resize(1000, 800);
+        view->show();
+    }
+    QWebEnginePage *page() const { return view->webView()->page(); }
+};
+
+// The bare editor page: ace-builds in a plain web view.
+struct BarePage {
+    std::unique_ptr<QWebEngineView> view = std::make_unique<QWebEngineView>();
+
+    BarePage()
+    {
+        view->resize(1000, 800);
+        view->show();
+        bool ready = false;
+        const auto connection = QObject::connect(view.get(), &QWebEngineView::loadFinished, [&ready] { ready = true; });
+        view->setHtml(QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"><style>html,body{margin:0;height:100%;"
+                                     "overflow:hidden}#editor{position:absolute;top:0;right:0;bottom:0;left:0}</style></head>"
+                                     "<body><div id=\"editor\"></div><script src=\"ace-builds/ace.js\"></script><script>"
+                                     "ace.config.set('basePath','ace-builds');var editor=ace.edit('editor');"
+                                     "editor.session.setMode('ace/mode/python');</script></body></html>"),
+                      QUrl::fromLocalFile(QuelboResources::path(QStringLiteral("ace")) + u'/'));
+        spinUntil([&] { return ready; });
+        QObject::disconnect(connection);
+    }
+    void setText(const QString &text)
+    {
+        const QString literal = QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
+        js(view->page(), QStringLiteral("editor.setValue(") + literal + QStringLiteral("[0], -1); true"));
+    }
+};
+
+void BM_WebEditorLoadToFirstPaint(benchmark::State &state)
+{
+    const QString name = fileName(state.range(0));
+    double pageReady = 0, session = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        WebEditor editor(name);
+        spinUntil([&] { return editor.view->coordinator()->documentReady; });
+        pageReady += double(timer.nsecsElapsed()) / 1e6;
+        spinUntil([&] { return editor.loaded; });
+        session += double(timer.nsecsElapsed()) / 1e6;
+        waitForPaint(editor.page());
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+    state.counters["page_ready_ms"] = pageReady / double(state.iterations());
+    state.counters["document_loaded_ms"] = session / double(state.iterations());
+}
+
+void BM_BareAcePageLoadToFirstPaint(benchmark::State &state)
+{
+    const QString name = fileName(state.range(0));
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        BarePage page;
+        page.setText(readFile(name));
+        waitForPaint(page.view->page());
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+}
+
+void BM_PlainWidgetLoadToFirstPaint(benchmark::State &state)
+{
+    const QString name = fileName(state.range(0));
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QPlainTextEdit view;
+        view.resize(1000, 800);
+        view.show();
+        view.setPlainText(readFile(name));
+        view.viewport()->repaint();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+}
+
+constexpr double kGatherMs = 60; // the page's gathering of a typing burst (main.js)
+
+void BM_WebEditorEditReachesModel(benchmark::State &state)
+{
+    WebEditor editor(fileName(state.range(0)));
+    spinUntil([&] { return editor.loaded; });
+    waitForPaint(editor.page());
+    qint64 revisions = 0;
+    QObject::connect(editor.model.get(), &QuelboNativeWorkspaceModel::editorRevisionChanged, [&] { ++revisions; });
+    js(editor.page(), QStringLiteral("ace.edit('editor').navigateFileEnd(); true"));
+    for (auto _ : state) {
+        const qint64 before = revisions;
+        QElapsedTimer timer;
+        timer.start();
+        editor.page()->runJavaScript(QStringLiteral("ace.edit('editor').insert('x')"));
+        spinUntil([&] { return revisions > before; });
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+    state.counters["gather_ms"] = kGatherMs;
+}
+
+void BM_BareAcePageEditReadBack(benchmark::State &state)
+{
+    BarePage page;
+    page.setText(readFile(fileName(state.range(0))));
+    waitForPaint(page.view->page());
+    js(page.view->page(), QStringLiteral("editor.navigateFileEnd(); true"));
+    qsizetype length = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        page.view->page()->runJavaScript(QStringLiteral("editor.insert('x')"));
+        length = js(page.view->page(), QStringLiteral("editor.getValue()")).toString().size();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+    state.counters["chars"] = double(length);
+}
+
+} // namespace
+
+BENCHMARK(BM_WebEditorLoadToFirstPaint)->Arg(1)->Arg(10)->ArgName("MB")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareAcePageLoadToFirstPaint)->Arg(1)->Arg(10)->ArgName("MB")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainWidgetLoadToFirstPaint)->Arg(1)->Arg(10)->ArgName("MB")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WebEditorEditReachesModel)->Arg(1)->Arg(10)->ArgName("MB")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BareAcePageEditReadBack)->Arg(1)->Arg(10)->ArgName("MB")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir dir;
+    home = &dir;
+    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, dir.path().toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The web engine's sandbox refuses to start pages for root (a bare CI machine).
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quelbo"));
+    KelUrlUtility::aceFolderURL = QUrl::fromLocalFile(QuelboResources::path(QStringLiteral("ace")));
+    QDir().mkpath(projectPath());
+    for (const qint64 megabytes : {1, 10}) {
+        QFile file(projectPath() + u'/' + fileName(megabytes));
+        file.open(QIODevice::WriteOnly);
+        file.write(pythonText(megabytes * 1024 * 1024).toUtf8());
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
