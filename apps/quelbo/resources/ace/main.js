@@ -13,18 +13,72 @@
   function log(text) { post('log', String(text)); }
   function err(text) { post('err', String(text)); }
 
-  function decodeText(base64) {
-    var binary = atob(base64 || '');
-    var bytes = new Uint8Array(binary.length);
-    for (var i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-    return new TextDecoder('utf-8').decode(bytes);
+  // Base64 of UTF-8 both ways in one pass over typed arrays: documents of
+  // many megabytes cross here on every load and every reported edit, and the
+  // browser's atob/btoa need a character-per-byte string built first.
+  var BASE64 = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
+  var base64Codes = new Uint8Array(64);
+  var base64Values = new Uint8Array(128).fill(255);
+  for (var code = 0; code < 64; code++) {
+    base64Codes[code] = BASE64.charCodeAt(code);
+    base64Values[BASE64.charCodeAt(code)] = code;
   }
+  var utf8Decoder = new TextDecoder('utf-8');
+  var utf8Encoder = new TextEncoder();
+
+  function base64Value(text, index) {
+    var code = text.charCodeAt(index);
+    var value = code < 128 ? base64Values[code] : 255;
+    if (value === 255) throw new Error('invalid Base64 text');
+    return value;
+  }
+
+  function decodeBytes(base64) {
+    var text = base64 || '';
+    var length = text.length;
+    if (length % 4 !== 0) throw new Error('invalid Base64 text');
+    var padding = 0;
+    if (length && text.charCodeAt(length - 1) === 61) padding = text.charCodeAt(length - 2) === 61 ? 2 : 1;
+    var bytes = new Uint8Array(length / 4 * 3 - padding);
+    var full = length - (padding ? 4 : 0);
+    var out = 0;
+    for (var i = 0; i < full; i += 4) {
+      var quad = base64Value(text, i) << 18 | base64Value(text, i + 1) << 12 | base64Value(text, i + 2) << 6 | base64Value(text, i + 3);
+      bytes[out++] = quad >> 16;
+      bytes[out++] = quad >> 8 & 255;
+      bytes[out++] = quad & 255;
+    }
+    if (padding) {
+      var last = base64Value(text, full) << 18 | base64Value(text, full + 1) << 12;
+      if (padding === 1) last |= base64Value(text, full + 2) << 6;
+      bytes[out++] = last >> 16;
+      if (padding === 1) bytes[out++] = last >> 8 & 255;
+    }
+    return bytes;
+  }
+
+  function decodeText(base64) { return utf8Decoder.decode(decodeBytes(base64)); }
+
   function encodeText(text) {
-    var bytes = new TextEncoder().encode(text);
-    var binary = '';
-    for (var i = 0; i < bytes.length; i += 0x8000)
-      binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-    return btoa(binary);
+    var bytes = utf8Encoder.encode(text);
+    var length = bytes.length;
+    var out = new Uint8Array(Math.ceil(length / 3) * 4);
+    var j = 0, i = 0, triple;
+    for (; i + 2 < length; i += 3) {
+      triple = bytes[i] << 16 | bytes[i + 1] << 8 | bytes[i + 2];
+      out[j++] = base64Codes[triple >> 18];
+      out[j++] = base64Codes[triple >> 12 & 63];
+      out[j++] = base64Codes[triple >> 6 & 63];
+      out[j++] = base64Codes[triple & 63];
+    }
+    if (i < length) {
+      triple = bytes[i] << 16 | (i + 1 < length ? bytes[i + 1] << 8 : 0);
+      out[j++] = base64Codes[triple >> 18];
+      out[j++] = base64Codes[triple >> 12 & 63];
+      out[j++] = i + 1 < length ? base64Codes[triple >> 6 & 63] : 61;
+      out[j++] = 61;
+    }
+    return utf8Decoder.decode(out); // ASCII, so UTF-8 decodes it as it stands
   }
   function decodeRecord(base64) { return JSON.parse(decodeText(base64)); }
 

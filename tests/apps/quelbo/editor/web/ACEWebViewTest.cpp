@@ -90,6 +90,21 @@ TEST_F(ACEWebViewTest, TextWithAccentsEmojiAndCarriageReturnsRoundTrips)
     EXPECT_EQ(*await(view->coordinator()->currentContent()), text) << "the replacement is one undoable step";
 }
 
+TEST_F(ACEWebViewTest, TextsOfEveryBase64PaddingRoundTrip)
+{
+    open(put(QStringLiteral("padding.py"), "x = 1\n"));
+    // UTF-8 lengths 0 to 5 and 8: no padding, one or two padding characters.
+    for (const QString &text : {QString(), QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("abc"), QStringLiteral("é"),
+                                QStringLiteral("é\r\n"), QStringLiteral("🐍\r\n\t~")}) {
+        ASSERT_TRUE(await(model->editorBridge().replaceContentUndoable(text)).has_value());
+        const auto content = await(view->coordinator()->currentContent());
+        ASSERT_TRUE(content.has_value());
+        EXPECT_EQ(*content, text);
+    }
+    EXPECT_FALSE(await(view->coordinator()->evaluate(QStringLiteral("main.replace_content_undoable('ab!=')"))).has_value())
+        << "a text that is not Base64 is refused";
+}
+
 TEST_F(ACEWebViewTest, EveryPageCallAnswers)
 {
     open(put(QStringLiteral("calls.py"), "alpha = 1\nbeta = 2\ngamma = 3\n"));
