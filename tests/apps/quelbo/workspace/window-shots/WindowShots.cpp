@@ -8,6 +8,7 @@
 #include "apps/quelbo/workspace/window/QuelboDetachedPanelView.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
 #include "libs/platform/QuelboUserDefaults.h"
+#include "tests/support/ShotSupport.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -20,25 +21,10 @@
 #include <QScreen>
 #include <QThread>
 
+using ShotSupport::settle;
+using ShotSupport::write;
+
 namespace {
-
-void settle(int milliseconds = 300)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-}
-
-void write(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-}
 
 // What the screen shows of a window (the web engine draws outside the
 // widget tree, so grabbing the widgets alone leaves the editor blank).
@@ -57,34 +43,9 @@ QPixmap shot(QWidget &window)
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-        QDir().mkpath(home.path() + "/" + variable);
-        qputenv(variable, (home.path() + "/" + variable).toUtf8());
-    }
-    qputenv("HOME", home.path().toUtf8());
-
+    ShotSupport::useHome(home);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quelbo"));
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addOption({"appearance", "dark or light", "appearance", "dark"});
-    parser.addOption({"out", "folder for the PNG files", "out", "."});
-    parser.process(app);
-    const bool light = parser.value("appearance") == QLatin1String("light");
-    const QString out = parser.value("out");
-    QDir().mkpath(out);
-    if (light) {
-        QPalette palette = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
-        palette.setColor(QPalette::Window, QColor(0xf3, 0xf3, 0xf4));
-        QApplication::setPalette(palette);
-    } else {
-        QuelboThemeManager::applyDarkAppearance();
-    }
-    QuelboUserDefaults::standard().reload();
-    KelUrlUtility::setupAppSupportFolders();
-    if (KelUrlUtility::bookmarkFolderURL)
-        KelBookmark::shared().loadArchive(*KelUrlUtility::bookmarkFolderURL);
+    const ShotSupport::Options options = ShotSupport::prepare(app);
 
     const QString project = home.path() + QStringLiteral("/Projects/weather-report");
     write(project + "/main.py", "from report import summary\n\nif __name__ == \"__main__\":\n    print(summary([12, 15, 9]))\n");
@@ -96,7 +57,7 @@ int main(int argc, char **argv)
     window.resize(1200, 780);
     window.show();
     settle(800);
-    const QString prefix = out + (light ? "/light-" : "/dark-");
+    const QString prefix = options.prefix();
 
     model->openFile(QUrl::fromLocalFile(project + "/report.py"));
     model->dockPanel(QuelboResultsSurface::run);

@@ -7,7 +7,7 @@
 #include "apps/quelbo/project/QuelboRecentProjectStore.h"
 #include "libs/platform/QuelboUserDefaults.h"
 #include "support/TempHome.h"
-#include "../project/ProjectStoreFixture.h"
+#include "../../project/ProjectStoreFixture.h"
 
 #include <QDir>
 #include <QFile>

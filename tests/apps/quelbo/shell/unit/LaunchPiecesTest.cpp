@@ -1,0 +1,72 @@
+#include "ShellFixture.h"
+
+#include "apps/quelbo/shell/AppDelegate.h"
+#include "apps/quelbo/shell/QuelboDesktopEntry.h"
+#include "apps/quelbo/shell/QuelboWidgetStateWriter.h"
+#include "libs/utilities/ZoLogger.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+using LaunchPiecesTest = ShellTest;
+
+QuelboLaunchStep stepNamed(const QList<QuelboLaunchStep> &steps, const QString &name)
+{
+    for (const QuelboLaunchStep &step : steps)
+        if (step.name == name)
+            return step;
+    return {};
+}
+
+} // namespace
+
+TEST_F(LaunchPiecesTest, WidgetStateIsCompactWithSecondsSince2001)
+{
+    const QDateTime halfASecond = QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC).addMSecs(500);
+    EXPECT_EQ(QuelboWidgetCloudState({"Demo", halfASecond}).encoded(), R"({"projectName":"Demo","updatedAt":0.5})");
+    const auto decoded = QuelboWidgetCloudState::decode(R"({"updatedAt":0.5,"projectName":"Demo","extra":1})");
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->updatedAt, halfASecond);
+    EXPECT_FALSE(QuelboWidgetCloudState::decode(R"({"projectName":"Demo"})"));
+    EXPECT_FALSE(QuelboWidgetCloudState::decode(R"({"projectName":3,"updatedAt":0.5})"));
+}
+
+TEST_F(LaunchPiecesTest, EachActivationRewritesTheWidgetStateInOrder)
+{
+    const auto file = QuelboWidgetStateWriter::stateFileURL();
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->endsWith("/Quelbo/iCloud/Documents/widget-state.json"));
+    for (const QString &name : {"first", "Été project", "last one"})
+        QuelboWidgetStateWriter::publish(name);
+    QuelboWidgetStateWriter::waitForWrites();
+    const auto state = QuelboWidgetCloudState::decode(readFile(*file));
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->projectName, "last one");
+    EXPECT_LE(state->updatedAt, QDateTime::currentDateTimeUtc());
+}
+
+TEST_F(LaunchPiecesTest, TheDesktopEntryRegistersTheLinkSchemeAndIsRewrittenOnlyWhenStale)
+{
+    const QString path = home.dataHome() + "/applications/quelbo.desktop";
+    ASSERT_TRUE(QuelboDesktopEntry::install(path, "/opt/my apps/quelbo").has_value());
+    const QByteArray text = readFile(path);
+    EXPECT_TRUE(text.contains("MimeType=x-scheme-handler/quelbo;\n"));
+    EXPECT_TRUE(text.contains("Exec=\"/opt/my apps/quelbo\" %U\n"));
+    const QDateTime written = QFileInfo(path).lastModified();
+    ASSERT_TRUE(QuelboDesktopEntry::install(path, "/opt/my apps/quelbo").has_value());
+    EXPECT_EQ(QFileInfo(path).lastModified(), written);
+    ASSERT_TRUE(QuelboDesktopEntry::install(path, "/usr/bin/quel$bo").has_value());
+    EXPECT_TRUE(readFile(path).contains("Exec=\"/usr/bin/quel\\$bo\" %U\n"));
+}
+
+TEST_F(LaunchPiecesTest, AppLaunchedSurvivesTheProductionThreshold)
+{
+    QStringList lines;
+    ALog().setObserver([&lines](const ZoLogEntry &entry) { lines.append(entry.message); });
+    stepNamed(AppDelegate::standardLaunchSteps().willFinish, "logger").run();
+    ALog().setObserver(std::nullopt);
+    ALog().configure(zoapp_env::dev);
+    EXPECT_TRUE(lines.contains("App launched"));
+}

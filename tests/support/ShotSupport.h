@@ -1,0 +1,85 @@
+#pragma once
+
+// What the screenshot programs share: a private home, the command line
+// (--appearance dark|light, --out DIR), the appearance, and waiting for the
+// window to settle. Header only: the programs link no test library.
+#include "apps/quelbo/foundation/KelBookmark.h"
+#include "apps/quelbo/foundation/KelUrlUtility.h"
+#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "libs/platform/QuelboUserDefaults.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace ShotSupport {
+
+inline void settle(int milliseconds = 300)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+inline void write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+// HOME and the XDG folders inside `home`; call before the QApplication.
+inline void useHome(const QTemporaryDir &home)
+{
+    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        QDir().mkpath(home.path() + "/" + variable);
+        qputenv(variable, (home.path() + "/" + variable).toUtf8());
+    }
+    qputenv("HOME", home.path().toUtf8());
+}
+
+struct Options {
+    bool light = false;
+    QString out;
+    // The file name prefix of this appearance inside `out`.
+    QString prefix() const { return out + (light ? "/light-" : "/dark-"); }
+};
+
+// Reads the command line, sets the appearance and lays out Application
+// Support with its bookmark archive, as a launch does.
+inline Options prepare(QApplication &app)
+{
+    QApplication::setApplicationName(QStringLiteral("Quelbo"));
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({"appearance", "dark or light", "appearance", "dark"});
+    parser.addOption({"out", "folder for the PNG files", "out", "."});
+    parser.process(app);
+    Options options{parser.value("appearance") == QLatin1String("light"), parser.value("out")};
+    QDir().mkpath(options.out);
+    if (options.light) {
+        QPalette palette = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+        palette.setColor(QPalette::Window, QColor(0xf3, 0xf3, 0xf4));
+        QApplication::setPalette(palette);
+    } else {
+        QuelboThemeManager::applyDarkAppearance();
+    }
+    QuelboUserDefaults::standard().reload();
+    KelUrlUtility::setupAppSupportFolders();
+    if (KelUrlUtility::bookmarkFolderURL)
+        KelBookmark::shared().loadArchive(*KelUrlUtility::bookmarkFolderURL);
+    return options;
+}
+
+} // namespace ShotSupport
