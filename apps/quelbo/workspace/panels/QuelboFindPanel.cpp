@@ -13,7 +13,6 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
 #include "apps/quelbo/workspace/chrome/QuelboLocalBar.h"
-#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 #include "apps/quelbo/workspace/window/QuelboWindowIconButton.h"
@@ -298,7 +297,7 @@ QuelboFindPanel::~QuelboFindPanel()
 
 void QuelboFindPanel::buildCards()
 {
-    idle_ = new QWidget();
+    idle_ = new QWidget(results_);
     auto *column = new QVBoxLayout(idle_);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(6);
@@ -336,7 +335,7 @@ void QuelboFindPanel::buildCards()
     setTextColour(usagesFootnote_, ink().tertiaryText());
     column->addWidget(usagesFootnote_);
     column->addStretch(1);
-    results_->addWidget(new QuelboThemedScrollView(Qt::Vertical, idle_, results_));
+    results_->addWidget(idle_);
 }
 
 QString QuelboFindPanel::trimmedQuery() const { return model().tree().searchText.trimmed(); }

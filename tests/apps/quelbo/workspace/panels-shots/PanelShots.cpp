@@ -1,0 +1,154 @@
+// A project window over a temporary project with the workspace panels in
+// place, photographed in their main states: the project tree beside the
+// structure, the find panel with results and its replace row, the
+// navigation palette, bookmarks, and the problems surface.
+#include "apps/quelbo/foundation/KelBookmark.h"
+#include "apps/quelbo/foundation/KelUrlUtility.h"
+#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
+#include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
+#include "libs/platform/QuelboUserDefaults.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+void settle(int milliseconds = 400)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+QPixmap shot(QWidget &window)
+{
+    window.raise();
+    window.activateWindow();
+    settle(200);
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return window.screen()->grabWindow(0, window.geometry().x(), window.geometry().y(), window.width(), window.height());
+    return window.grab();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        QDir().mkpath(home.path() + "/" + variable);
+        qputenv(variable, (home.path() + "/" + variable).toUtf8());
+    }
+    qputenv("HOME", home.path().toUtf8());
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quelbo"));
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({"appearance", "dark or light", "appearance", "dark"});
+    parser.addOption({"out", "folder for the PNG files", "out", "."});
+    parser.process(app);
+    const bool light = parser.value("appearance") == QLatin1String("light");
+    const QString out = parser.value("out");
+    QDir().mkpath(out);
+    if (light) {
+        QPalette palette = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+        palette.setColor(QPalette::Window, QColor(0xf3, 0xf3, 0xf4));
+        QApplication::setPalette(palette);
+    } else {
+        QuelboThemeManager::applyDarkAppearance();
+    }
+    QuelboUserDefaults::standard().reload();
+    KelUrlUtility::setupAppSupportFolders();
+    if (KelUrlUtility::bookmarkFolderURL)
+        KelBookmark::shared().loadArchive(*KelUrlUtility::bookmarkFolderURL);
+    registerWorkspacePanels(QuelboWorkspaceSurfaceFactories::shared());
+
+    const QString project = home.path() + QStringLiteral("/Projects/weather-report");
+    write(project + "/main.py", "from report import summary\n\nif __name__ == \"__main__\":\n    print(summary([12, 15, 9]))\n");
+    write(project + "/report.py",
+          "class Report:\n    def __init__(self, values):\n        self.values = values\n\n    def summary(self):\n"
+          "        return f\"mean {sum(self.values) / len(self.values):.1f}\"\n\n\ndef summary(values):\n    return Report(values).summary()\n");
+    write(project + "/README.md", "# Weather report\n\nA small example that prints a summary.\n");
+    write(project + "/data/readings.csv", "day,value\n1,12\n");
+    write(project + "/tests/test_report.py", "from report import summary\n\n\ndef test_summary():\n    assert summary([2, 4]) == \"mean 3.0\"\n");
+    write(project + "/pyproject.toml", "[project]\nname = \"weather-report\"\n");
+    QDir().mkpath(project + "/docs");
+
+    auto model = std::make_shared<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(project));
+    QuelboProjectWindow window(model);
+    window.resize(1200, 780);
+    window.show();
+    settle(800);
+    const QString prefix = out + (light ? "/light-" : "/dark-");
+
+    const QUrl report = QUrl::fromLocalFile(project + "/report.py");
+    model->openFile(report);
+    settle(4000); // the editor page loads in the web engine
+    shot(window).save(prefix + "tree-structure.png");
+
+    model->selectToolWindow(QuelboToolWindowID::search);
+    model->setSearchText(QStringLiteral("summary"));
+    settle(1200);
+    shot(window).save(prefix + "find-results.png");
+
+    model->setNavigationPaletteMode(QuelboNavigationPaletteMode::file);
+    settle(800);
+    shot(window).save(prefix + "palette.png");
+    // The widgets as drawn, beside what the screen shows of them.
+    window.grab().save(prefix + "palette-widgets.png");
+    model->setNavigationPaletteMode(std::nullopt);
+    model->setSearchText(QString());
+    settle(300);
+    shot(window).save(prefix + "find-idle.png");
+
+    model->selectToolWindow(QuelboToolWindowID::project);
+    model->setBookmarks({{QStringLiteral("report.py"), 5, 5, QuelboBookmark::Kind::bookmark, std::nullopt},
+                         {QStringLiteral("report.py"), 6, 1, QuelboBookmark::Kind::breakpoint, QStringLiteral("len(self.values) > 2")}});
+    model->showBookmarksPanel();
+    QuelboProjectDiagnostic first;
+    first.id = "1";
+    first.filePath = project + "/report.py";
+    first.relativePath = QStringLiteral("report.py");
+    first.line = 6;
+    first.column = 16;
+    first.severity = QStringLiteral("error");
+    first.message = QStringLiteral("Operator \"/\" not supported for \"None\"");
+    first.rule = QStringLiteral("reportOptionalOperand");
+    QuelboProjectDiagnostic second = first;
+    second.id = "2";
+    second.filePath = project + "/main.py";
+    second.relativePath = QStringLiteral("main.py");
+    second.line = 1;
+    second.column = 1;
+    second.severity = QStringLiteral("warning");
+    second.message = QStringLiteral("Import \"report\" could not be resolved from source");
+    model->mutableResults().diagnostics = {first, second};
+    model->dockPanel(QuelboResultsSurface::problems);
+    settle(800);
+    shot(window).save(prefix + "bookmarks-problems.png");
+    return 0;
+}
