@@ -195,7 +195,8 @@ TEST_F(AppDelegateTest, AFileOpensInTheInnermostRecentProjectOnceItsWindowIsUp)
     EXPECT_EQ(windowsOpened, QStringList{inner});
     // The window comes up a little later; the file waits for it.
     auto model = modelFor(inner);
-    QTimer::singleShot(400, [&] { registry.activate(model.get()); });
+    QObject scope; // the timer lives no longer than this test
+    QTimer::singleShot(400, &scope, [&] { registry.activate(model.get()); });
     QTRY_COMPARE_WITH_TIMEOUT(model->documents().selectedFileURL, std::optional<QUrl>(QUrl::fromLocalFile(inner + "/main.py")),
                               30000);
 }
@@ -262,7 +263,8 @@ TEST_F(AppDelegateTest, ALinkNamingAProjectWaitsForThatProjectsWindow)
     delegate->handleSchemeURL(QUrl("quelbo://workspace/panel?name=terminal&projectPath=" + second));
     EXPECT_EQ(windowsOpened, QStringList{second});
     auto named = modelFor(second);
-    QTimer::singleShot(300, [&] { registry.activate(named.get()); });
+    QObject scope; // the timer lives no longer than this test
+    QTimer::singleShot(300, &scope, [&] { registry.activate(named.get()); });
     QTRY_COMPARE_WITH_TIMEOUT(named->layout().resultsSurface, std::optional(QuelboResultsSurface::terminal), 30000);
     EXPECT_NE(active->layout().resultsSurface, std::optional(QuelboResultsSurface::terminal));
 }
