@@ -23,6 +23,7 @@
 #include <optional>
 
 class QuelboTerminalModeState;
+class QuelboVisualDebugSession;
 class VYNExe;
 
 // The execution side of one project window: running the current file or the
@@ -40,6 +41,9 @@ public:
         // Whether the toolchain among the application's resources has a
         // capability; none: the bundled toolchain's manifest.
         std::function<bool(QuelboToolchainCapability)> toolchainHas;
+        // The toolchain's python packages folder (the visual debugger's
+        // adapter); none: the bundled toolchain's.
+        std::function<std::optional<QString>()> pythonPackagesPath;
     };
 
     // Made once per model and kept as its child; the model's terminal
@@ -87,6 +91,22 @@ public:
     void enqueueTerminalWrite(const QByteArray &data, const QString &sessionID, QuelboResultsSurface surface);
     void resizeTerminal(int columns, int rows, QuelboResultsSurface surface);
     void interruptTerminal(QuelboResultsSurface surface);
+
+    // ---- Debugging --------------------------------------------------------------
+    // Debugs the selected Python file: the visual debugger when the toolchain
+    // has it, else pdb typed into the debug surface's Helper shell.
+    void startDebugging();
+    void startDebugging(const QuelboConfiguredExecution &execution);
+    // A pdb-style command ("continue", "step", "next", "return", "quit",
+    // "where", "until N", "p EXPR", ...) for whichever debugger runs.
+    void sendDebuggerCommand(const QString &command);
+    // Evaluate Expression: the visual debugger evaluates in the selected
+    // frame, pdb is typed "p " + the expression. Only while paused.
+    void evaluateExpression(const QString &text);
+    // Runs on to the caret's line of the selected file, where the program is paused.
+    void runToCursor();
+    bool isDebuggerPaused() const;
+    bool isPausedInSelectedFile() const;
 
     // ---- Package environment ------------------------------------------------------
     void refreshPackages();
@@ -142,6 +162,13 @@ private:
     void failStart(QuelboResultsSurface surface, const std::shared_ptr<QuelboTerminalModeState> &state,
                    const QUuid &token, const QString &message);
     void finishStart(const std::shared_ptr<QuelboTerminalModeState> &state, const QUuid &token);
+    QuelboVisualDebugSession *visualDebugger() const;
+    std::optional<QString> debuggerPackagesPath() const;
+    bool usesVisualDebugger() const;
+    void runVisualDebugger(QuelboConfiguredExecution execution, QUuid token, std::shared_ptr<QuelboTerminalModeState> state,
+                           QString packagesPath, std::shared_ptr<QFutureInterface<void>> task);
+    void launchPdb(std::shared_ptr<QuelboTerminalModeState> state, QString sessionID, QUuid token,
+                   QuelboConfiguredExecution execution, std::shared_ptr<QFutureInterface<void>> task);
     void startTerminalReadLoop(const QString &sessionID, QuelboResultsSurface surface);
     void readNext(const QString &sessionID, QuelboResultsSurface surface, std::shared_ptr<QFutureInterface<void>> task);
     void handleTerminalChunk(const QuelboHelperWire::TerminalOutput &reply, QuelboResultsSurface surface);

@@ -166,6 +166,10 @@ void QuelboNativeWorkspaceExecution::startTerminalSession(QuelboResultsSurface s
                 self->launchConsole(state, started->id, token, execution, task);
                 return;
             }
+            if (surface == QuelboResultsSurface::debug && execution) {
+                self->launchPdb(state, started->id, token, *execution, task);
+                return;
+            }
             self->finishStart(state, token);
             task->reportFinished();
         });

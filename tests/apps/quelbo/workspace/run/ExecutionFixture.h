@@ -8,6 +8,7 @@
 #include "apps/quelbo/runtime/QuelboProjectToolExecutor.h"
 #include "apps/quelbo/runtime/VYNExe.h"
 #include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
+#include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
 #include "apps/quelbo/workspace/run/QuelboNativeWorkspaceExecution.h"
@@ -134,10 +135,11 @@ protected:
         services.defaults = &defaults;
         services.registry = &registry;
         services.autoSave = [] { return false; };
+        services.makeDebugger = makeDebugger;
         model = std::make_unique<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(projectPath), services);
         EXPECT_TRUE(spinUntil([this] { return model->helper().helperStatusChecked; }));
         EXPECT_EQ(model->helper().helperAvailable, withHelper);
-        return QuelboNativeWorkspaceExecution::attach(*model);
+        return QuelboNativeWorkspaceExecution::attach(*model, executionServices);
     }
 
     StandInHelper helper;
@@ -145,5 +147,8 @@ protected:
     const QString projectPath = helper.home.path() + QStringLiteral("/project");
     QuelboUserDefaults defaults{helper.home.path() + QStringLiteral("/defaults.json")};
     QuelboWorkspaceRegistry registry;
+    // The window's debugger and the execution side's toolchain; none: the defaults.
+    std::function<std::unique_ptr<QuelboDebugSessionModel>()> makeDebugger;
+    QuelboNativeWorkspaceExecution::Services executionServices;
     std::unique_ptr<QuelboNativeWorkspaceModel> model;
 };

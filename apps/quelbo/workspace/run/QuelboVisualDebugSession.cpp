@@ -1,0 +1,288 @@
+// The visual debugger's transport: numbered requests and their time-outs,
+// the read loop over the Helper's debug channel, the dispatch of incoming
+// messages, and the tear-down of a Helper debug session.
+#include "QuelboVisualDebugSession.h"
+
+#include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
+#include "apps/quelbo/workspace/model/QuelboDebugJson.h"
+#include "libs/utilities/QuelboFuture.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QPointer>
+#include <QTimer>
+
+QString quelboDebugSessionErrorMessage(const QuelboDebugSessionError &error)
+{
+    switch (error.code) {
+    case QuelboDebugSessionErrorCode::rejected:
+    case QuelboDebugSessionErrorCode::helper:
+        return error.text;
+    case QuelboDebugSessionErrorCode::timedOut:
+        return QStringLiteral("The debugger timed out while waiting for ") + error.text + u'.';
+    case QuelboDebugSessionErrorCode::unavailable:
+        return QStringLiteral("The visual debugger session is no longer available.");
+    case QuelboDebugSessionErrorCode::cancelled:
+        return QStringLiteral("The debugger start was replaced by a newer start or a stop.");
+    }
+    return {};
+}
+
+QuelboVisualDebugSession::QuelboVisualDebugSession(QuelboExternalHelperClient *client, QObject *parent)
+    : QuelboDebugSessionModel(parent), client_(client ? client : &QuelboExternalHelperClient::shared())
+{
+}
+
+QuelboVisualDebugSession::~QuelboVisualDebugSession()
+{
+    cancelReader();
+    if (teardownSessionID_)
+        closeInBackground(*teardownSessionID_);
+}
+
+std::function<std::unique_ptr<QuelboDebugSessionModel>()> QuelboVisualDebugSession::factory(QuelboExternalHelperClient *client)
+{
+    return [client]() -> std::unique_ptr<QuelboDebugSessionModel> { return std::make_unique<QuelboVisualDebugSession>(client); };
+}
+
+void QuelboVisualDebugSession::setInitializedWait(int pauses, int pauseMilliseconds)
+{
+    initializedPauses_ = pauses;
+    initializedPauseMilliseconds_ = pauseMilliseconds;
+}
+
+void QuelboVisualDebugSession::closeInBackground(const QString &sessionID) const
+{
+    QuelboExternalHelperClient *client = client_;
+    (void)client->async([client, sessionID] { client->closeDebugSession(sessionID); });
+}
+
+// ---- Requests ----------------------------------------------------------------------
+
+std::expected<QByteArray, QuelboDebugSessionError>
+QuelboVisualDebugSession::encodeRequest(qint64 sequence, const QString &command, const QJsonObject &arguments) const
+{
+    const QJsonObject message{{QStringLiteral("seq"), double(sequence)},
+                              {QStringLiteral("type"), QStringLiteral("request")},
+                              {QStringLiteral("command"), command},
+                              {QStringLiteral("arguments"), arguments}};
+    return QJsonDocument(message).toJson(QJsonDocument::Compact);
+}
+
+QFuture<QuelboVisualDebugSession::Result<QJsonObject>>
+QuelboVisualDebugSession::request(const QString &command, const QJsonObject &arguments, int timeoutMilliseconds)
+{
+    if (!sessionID_)
+        return QtFuture::makeReadyFuture(Result<QJsonObject>(std::unexpected(QuelboDebugSessionError::unavailable())));
+    const QString sessionID = *sessionID_;
+    const qint64 sequence = nextSequence_++;
+    const auto encoded = encodeRequest(sequence, command, arguments);
+    if (!encoded)
+        return QtFuture::makeReadyFuture(Result<QJsonObject>(std::unexpected(encoded.error())));
+
+    PendingResponse pending;
+    pending.promise = std::make_shared<QPromise<Result<QJsonObject>>>();
+    pending.promise->start();
+    const auto future = pending.promise->future();
+    pending.timeout = new QTimer(this);
+    pending.timeout->setSingleShot(true);
+    connect(pending.timeout, &QTimer::timeout, this, [this, sequence, command] {
+        if (auto entry = takePending(sequence))
+            resolve(*entry, std::unexpected(QuelboDebugSessionError::timedOut(command)));
+    });
+    pending.timeout->start(timeoutMilliseconds);
+    pendingResponses_.emplace(sequence, pending);
+
+    QuelboExternalHelperClient *client = client_;
+    const QJsonObject body = QuelboExternalHelperClient::debugWriteBody(sessionID, *encoded);
+    QuelboFuture::then(
+        client->async([client, body] { return client->debugRequest(QStringLiteral("v1/debug/write"), body); }), this,
+        [this, sequence](const QuelboExternalHelperClient::Result<QJsonObject> &written) {
+            // A written request is answered through the read loop.
+            if (written)
+                return;
+            if (auto entry = takePending(sequence))
+                resolve(*entry, std::unexpected(QuelboDebugSessionError::helper(written.error())));
+        });
+    return future;
+}
+
+QFuture<QuelboVisualDebugSession::Result<void>> QuelboVisualDebugSession::send(const QString &command,
+                                                                               const QJsonObject &arguments)
+{
+    if (!sessionID_)
+        return QtFuture::makeReadyFuture(Result<void>(std::unexpected(QuelboDebugSessionError::unavailable())));
+    const QString sessionID = *sessionID_;
+    const qint64 sequence = nextSequence_++;
+    const auto encoded = encodeRequest(sequence, command, arguments);
+    if (!encoded)
+        return QtFuture::makeReadyFuture(Result<void>(std::unexpected(encoded.error())));
+    QuelboExternalHelperClient *client = client_;
+    const QJsonObject body = QuelboExternalHelperClient::debugWriteBody(sessionID, *encoded);
+    return QuelboFuture::then(
+        client->async([client, body] { return client->debugRequest(QStringLiteral("v1/debug/write"), body); }), this,
+        [](const QuelboExternalHelperClient::Result<QJsonObject> &written) -> Result<void> {
+            if (!written)
+                return std::unexpected(QuelboDebugSessionError::helper(written.error()));
+            return {};
+        });
+}
+
+std::optional<QuelboVisualDebugSession::PendingResponse> QuelboVisualDebugSession::takePending(qint64 sequence)
+{
+    const auto found = pendingResponses_.find(sequence);
+    if (found == pendingResponses_.end())
+        return std::nullopt;
+    PendingResponse pending = found->second;
+    pendingResponses_.erase(found);
+    return pending;
+}
+
+void QuelboVisualDebugSession::resolve(PendingResponse pending, const Result<QJsonObject> &result)
+{
+    pending.timeout->stop();
+    pending.timeout->deleteLater();
+    pending.promise->addResult(result);
+    pending.promise->finish();
+}
+
+void QuelboVisualDebugSession::failPendingResponses(const QuelboDebugSessionError &error)
+{
+    auto pending = std::exchange(pendingResponses_, {});
+    for (auto &[sequence, entry] : pending)
+        resolve(entry, std::unexpected(error));
+}
+
+// ---- The read loop -------------------------------------------------------------------
+
+void QuelboVisualDebugSession::cancelReader()
+{
+    if (reader_)
+        *reader_ = true;
+    reader_.reset();
+}
+
+void QuelboVisualDebugSession::startReader(const QString &sessionID)
+{
+    cancelReader();
+    reader_ = std::make_shared<bool>(false);
+    readNext(sessionID, reader_);
+}
+
+void QuelboVisualDebugSession::readNext(const QString &sessionID, ReaderToken token)
+{
+    if (*token)
+        return;
+    if (sessionID_ != sessionID) {
+        closeInBackground(sessionID);
+        return;
+    }
+    QuelboExternalHelperClient *client = client_;
+    const qint64 cursor = cursor_;
+    const qint64 stderrCursor = stderrCursor_;
+    // No pause of its own: each read asks the Helper to wait for output.
+    QuelboFuture::then(
+        client->async([client, sessionID, cursor, stderrCursor] {
+            return client->readDebugOutput(sessionID, cursor, stderrCursor);
+        }),
+        this, [this, sessionID, token](const QuelboExternalHelperClient::Result<QuelboHelperWire::DebugOutput> &reply) {
+            if (*token)
+                return;
+            if (!reply) {
+                // A failed read is never retried.
+                if (sessionID_ == sessionID)
+                    failSession(quelboExternalHelperErrorMessage(reply.error()));
+                return;
+            }
+            if (sessionID_ != sessionID) {
+                closeInBackground(sessionID);
+                return;
+            }
+            applyRead(*reply);
+            // A message may have ended the session meanwhile.
+            if (*token)
+                return;
+            if (reply->running)
+                readNext(sessionID, token);
+            else
+                finishSession(reply->exitCode);
+        });
+}
+
+void QuelboVisualDebugSession::applyRead(const QuelboHelperWire::DebugOutput &reply)
+{
+    cursor_ = reply.cursor;
+    if (reply.truncated)
+        appendConsoleOutput(QStringLiteral("Debugger output was truncated by the Helper.\n"));
+    if (!reply.stderrCursor) {
+        // This Helper sends the adapter's whole error output every time.
+        if (!reply.stderrText.isEmpty()) {
+            if (reply.stderrText.startsWith(lastAdapterStderr_))
+                appendConsoleOutput(reply.stderrText.mid(lastAdapterStderr_.size()));
+            else
+                appendConsoleOutput(reply.stderrText);
+        }
+        lastAdapterStderr_ = reply.stderrText;
+    } else {
+        if (reply.stderrTruncated)
+            appendConsoleOutput(QStringLiteral("Debugger error output was truncated by the Helper.\n"));
+        appendConsoleOutput(reply.stderrText);
+        stderrCursor_ = *reply.stderrCursor;
+    }
+    for (const QByteArray &message : reply.messages)
+        handleAdapterMessage(message);
+}
+
+// ---- Dispatch -------------------------------------------------------------------------
+
+void QuelboVisualDebugSession::handleAdapterMessage(const QByteArray &bytes)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    const QJsonObject message = document.object();
+    if (parseError.error != QJsonParseError::NoError || !document.isObject() || !message.value(QLatin1String("type")).isString()) {
+        appendConsoleOutput(QStringLiteral("The debug adapter returned an invalid message.\n"));
+        return;
+    }
+    const QString type = message.value(QLatin1String("type")).toString();
+    if (type == QLatin1String("response")) {
+        const auto sequence = QuelboDebugJson::integer(message.value(QLatin1String("request_seq")));
+        // The answer to "launch", or one that came after its time-out, has no waiter.
+        const auto pending = sequence ? takePending(*sequence) : std::nullopt;
+        if (!pending)
+            return;
+        if (message.value(QLatin1String("success")) == QJsonValue(true)) {
+            const QJsonValue body = message.value(QLatin1String("body"));
+            resolve(*pending, body.isObject() ? body.toObject() : QJsonObject());
+        } else {
+            const QJsonValue text = message.value(QLatin1String("message"));
+            resolve(*pending, std::unexpected(QuelboDebugSessionError::rejected(
+                                  text.isString() ? text.toString() : QStringLiteral("The debugger rejected the request."))));
+        }
+        return;
+    }
+    if (type == QLatin1String("event")) {
+        const QJsonValue event = message.value(QLatin1String("event"));
+        if (!event.isString())
+            return;
+        const QJsonValue body = message.value(QLatin1String("body"));
+        handleEvent(event.toString(), body.isObject() ? body.toObject() : QJsonObject());
+    }
+}
+
+// ---- Tear-down ---------------------------------------------------------------------------
+
+QFuture<void> QuelboVisualDebugSession::tearDownSession()
+{
+    setHasVisualSession(false);
+    cancelReader();
+    failPendingResponses(QuelboDebugSessionError::unavailable());
+    const auto sessionID = std::exchange(sessionID_, std::nullopt);
+    teardownSessionID_.reset();
+    if (!sessionID)
+        return QtFuture::makeReadyFuture();
+    QuelboExternalHelperClient *client = client_;
+    const QString id = *sessionID;
+    return QuelboFuture::whenFinished(client->async([client, id] { client->closeDebugSession(id); }), this,
+                                      [](const QFuture<void> &) {});
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "QuelboDebugSessionError.h"
+
+#include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QJsonObject>
+#include <QMap>
+#include <QPromise>
+#include <QStringList>
+#include <QUuid>
+
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QTimer;
+class QuelboExternalHelperClient;
+namespace QuelboHelperWire {
+struct DebugOutput;
+}
+
+// The window's visual debugger: a Debug Adapter Protocol client that talks
+// to the debug adapter Quelbo Helper runs for the project, over the Helper's
+// debug channel (one whole JSON message per write, messages read back by
+// cursor). It numbers and times out its requests, drives a session from
+// launch to its end, and publishes the paused program's stack and variables.
+// Main thread only; every asynchronous step checks the session generation
+// and does nothing once the model is gone.
+class QuelboVisualDebugSession : public QuelboDebugSessionModel {
+    Q_OBJECT
+public:
+    template <class T>
+    using Result = std::expected<T, QuelboDebugSessionError>;
+
+    // What a launch needs.
+    struct Launch {
+        QUrl projectURL;
+        QUrl workingDirectoryURL;
+        QUrl programURL;
+        QStringList arguments;
+        QMap<QString, QString> environment;
+        std::optional<QString> customInterpreterPath;
+        QString debugpyPath; // the toolchain's python packages folder
+        QList<QuelboBookmark> breakpoints;
+    };
+
+    static constexpr int requestTimeoutMilliseconds = 10000;
+
+    // With no client, the process-wide Helper client.
+    explicit QuelboVisualDebugSession(QuelboExternalHelperClient *client = nullptr, QObject *parent = nullptr);
+    // Closes the session still attached, off the main thread.
+    ~QuelboVisualDebugSession() override;
+
+    // A maker for the workspace model's services.
+    static std::function<std::unique_ptr<QuelboDebugSessionModel>()> factory(QuelboExternalHelperClient *client = nullptr);
+
+    // ---- Sessions ------------------------------------------------------------
+    // Stops what is attached, then opens a Helper debug session and goes
+    // through the handshake, the breakpoints and the configuration. The
+    // result is the failure, also shown in state and statusMessage.
+    QFuture<Result<void>> start(const Launch &launch);
+    QFuture<void> stop() override;
+
+    // ---- Requests ----------------------------------------------------------------
+    // The response's body (empty when it has none); fails on rejection,
+    // time-out, a failed write, or the end of the session.
+    QFuture<Result<QJsonObject>> request(const QString &command, const QJsonObject &arguments,
+                                         int timeoutMilliseconds = requestTimeoutMilliseconds);
+    // For requests whose response nobody awaits: finishes once the Helper
+    // has accepted the write.
+    QFuture<Result<void>> send(const QString &command, const QJsonObject &arguments);
+    // One message from the adapter: a response, an event, or neither.
+    void handleAdapterMessage(const QByteArray &bytes);
+
+    // ---- Inspection and commands ---------------------------------------------------
+    QFuture<void> refreshPausedState();
+    QFuture<void> loadVariables(qint64 frameID) override;
+    // Evaluates in the selected frame while paused; the result or the error
+    // goes to the transcript.
+    void evaluate(const QString &expression);
+    // "continue", "next", "stepIn", "stepOut": the program is marked running at once.
+    void sendExecutionCommand(const QString &command, const QJsonObject &arguments);
+    // Run to Cursor: a breakpoint on that line until the next stop or the
+    // end, then continue.
+    void runToLine(const QUrl &fileURL, qint64 line);
+
+    // ---- Breakpoints ------------------------------------------------------------------
+    QFuture<Result<void>> sendAllBreakpoints(const QList<QuelboBookmark> &breakpoints);
+    QFuture<Result<void>> setBreakpoints(const QUrl &fileURL, const QList<QuelboBookmark> &breakpoints);
+    void updateBreakpoints(const QList<QuelboBookmark> &breakpoints, const QUrl &fileURL) override;
+
+    // ---- Inspection for tests ------------------------------------------------------------
+    std::optional<QString> sessionID() const { return sessionID_; }
+    qint64 nextSequence() const { return nextSequence_; }
+    // The pause count and length of the wait for "initialized" (100 of 50 ms).
+    void setInitializedWait(int pauses, int pauseMilliseconds);
+    // The time-out every caller gives its requests.
+    void setRequestTimeout(int milliseconds) { requestTimeout_ = milliseconds; }
+
+private:
+    struct PendingResponse {
+        std::shared_ptr<QPromise<Result<QJsonObject>>> promise;
+        QTimer *timeout = nullptr;
+    };
+    using ReaderToken = std::shared_ptr<bool>; // true once the read loop is cancelled
+
+    std::expected<QByteArray, QuelboDebugSessionError> encodeRequest(qint64 sequence, const QString &command,
+                                                                     const QJsonObject &arguments) const;
+    void resolve(PendingResponse pending, const Result<QJsonObject> &result);
+    std::optional<PendingResponse> takePending(qint64 sequence);
+    void failPendingResponses(const QuelboDebugSessionError &error);
+
+    void startReader(const QString &sessionID);
+    void cancelReader();
+    void readNext(const QString &sessionID, ReaderToken token);
+    void applyRead(const QuelboHelperWire::DebugOutput &reply);
+    void handleEvent(const QString &event, const QJsonObject &body);
+    void closeInBackground(const QString &sessionID) const;
+    QFuture<void> tearDownSession();
+
+    void prepareLaunch(const QUrl &projectURL);
+    void continueStart(const Launch &launch, QUuid generation, std::shared_ptr<QPromise<Result<void>>> promise);
+    void waitForInitialized(int pausesLeft, std::function<void(Result<void>)> done);
+    void failStart(QUuid generation, std::shared_ptr<QPromise<Result<void>>> promise, const QuelboDebugSessionError &error);
+    void finishSession(std::optional<qint32> exitCode);
+    void failSession(const QString &text);
+
+    void loadScope(qint64 frameID, std::shared_ptr<QList<QJsonObject>> scopes, qsizetype index,
+                   std::shared_ptr<QList<QuelboDebugVariable>> collected, std::shared_ptr<QPromise<void>> done);
+    QString relativePath(const QUrl &fileURL) const;
+    void restoreTemporaryBreakpoint();
+    void setBreakpointFiles(QStringList paths, QList<QuelboBookmark> breakpoints,
+                            std::shared_ptr<QPromise<Result<void>>> done);
+
+    QuelboExternalHelperClient *client_ = nullptr;
+    std::optional<QString> sessionID_;
+    std::optional<QString> teardownSessionID_;
+    qint64 cursor_ = 0;
+    qint64 stderrCursor_ = 0;
+    QString lastAdapterStderr_;
+    qint64 nextSequence_ = 1;
+    std::map<qint64, PendingResponse> pendingResponses_;
+    ReaderToken reader_;
+    QUuid sessionGeneration_ = QUuid::createUuid();
+    bool receivedInitializedEvent_ = false;
+    std::optional<QUrl> projectURL_;
+    std::optional<QUrl> temporaryBreakpointFile_; // the file of a Run to Cursor breakpoint
+    int requestTimeout_ = requestTimeoutMilliseconds;
+    int initializedPauses_ = 100;
+    int initializedPauseMilliseconds_ = 50;
+};

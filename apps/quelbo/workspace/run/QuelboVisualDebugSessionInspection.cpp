@@ -1,0 +1,321 @@
+// What the visual debugger does while the program is stopped (stack,
+// scopes, variables, evaluation, stepping) and how it keeps the adapter's
+// breakpoints in step with the project's.
+#include "QuelboVisualDebugSession.h"
+
+#include "apps/quelbo/foundation/KelTextOps.h"
+#include "apps/quelbo/workspace/model/QuelboDebugJson.h"
+#include "libs/utilities/QuelboFuture.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+// The objects of a list field of a reply; anything else counts as none.
+QList<QJsonObject> objects(const QJsonObject &body, const char *key)
+{
+    QList<QJsonObject> list;
+    const QJsonValue value = body.value(QLatin1String(key));
+    if (!value.isArray())
+        return list;
+    for (const QJsonValue &element : value.toArray())
+        if (element.isObject())
+            list.append(element.toObject());
+    return list;
+}
+
+constexpr int variablesPerScope = 500;
+
+} // namespace
+
+// ---- A stop --------------------------------------------------------------------------
+
+QFuture<void> QuelboVisualDebugSession::refreshPausedState()
+{
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    const QFuture<void> future = done->future();
+    const auto fail = [this, done](const QuelboDebugSessionError &error) {
+        appendConsoleOutput(QStringLiteral("Could not inspect the paused process: ") + quelboDebugSessionErrorMessage(error)
+                            + u'\n');
+        done->finish();
+    };
+    QuelboFuture::then(request(QStringLiteral("threads"), {}, requestTimeout_), this,
+                       [this, done, fail](const Result<QJsonObject> &threads) {
+        if (!threads) {
+            fail(threads.error());
+            return;
+        }
+        if (!stoppedThreadID()) {
+            const QList<QJsonObject> list = objects(*threads, "threads");
+            const auto first = list.isEmpty() ? std::nullopt : QuelboDebugJson::integer(list.first().value(QLatin1String("id")));
+            if (!first) {
+                done->finish();
+                return;
+            }
+            setStoppedThreadID(first);
+        }
+        const QJsonObject arguments{{QStringLiteral("threadId"), double(*stoppedThreadID())},
+                                    {QStringLiteral("startFrame"), 0},
+                                    {QStringLiteral("levels"), 100}};
+        QuelboFuture::then(request(QStringLiteral("stackTrace"), arguments, requestTimeout_), this,
+                           [this, done, fail](const Result<QJsonObject> &trace) {
+            if (!trace) {
+                fail(trace.error());
+                return;
+            }
+            QList<QuelboDebugFrame> frames;
+            for (const QJsonObject &stackFrame : objects(*trace, "stackFrames"))
+                if (auto frame = QuelboDebugFrame::fromStackFrame(stackFrame))
+                    frames.append(*frame);
+            setFrames(frames);
+            if (frames.isEmpty()) {
+                setVariables({});
+                done->finish();
+                return;
+            }
+            setSelectedFrame(frames.first().id);
+            publishLocation(frames.first());
+            QuelboFuture::whenFinished(loadVariables(frames.first().id), this, [done](const QFuture<void> &) { done->finish(); });
+        });
+    });
+    return future;
+}
+
+// ---- Variables --------------------------------------------------------------------------
+
+QFuture<void> QuelboVisualDebugSession::loadVariables(qint64 frameID)
+{
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    const QFuture<void> future = done->future();
+    QuelboFuture::then(request(QStringLiteral("scopes"), {{QStringLiteral("frameId"), double(frameID)}}, requestTimeout_), this,
+                       [this, frameID, done](const Result<QJsonObject> &scopes) {
+        if (!scopes) {
+            appendConsoleOutput(QStringLiteral("Could not load variables: ") + quelboDebugSessionErrorMessage(scopes.error())
+                                + u'\n');
+            done->finish();
+            return;
+        }
+        loadScope(frameID, std::make_shared<QList<QJsonObject>>(objects(*scopes, "scopes")), 0,
+                  std::make_shared<QList<QuelboDebugVariable>>(), done);
+    });
+    return future;
+}
+
+void QuelboVisualDebugSession::loadScope(qint64 frameID, std::shared_ptr<QList<QJsonObject>> scopes, qsizetype index,
+                                         std::shared_ptr<QList<QuelboDebugVariable>> collected,
+                                         std::shared_ptr<QPromise<void>> done)
+{
+    // Scopes without a name or with nothing to list are passed over.
+    while (index < scopes->size()) {
+        const QJsonObject &scope = scopes->at(index);
+        const auto reference = QuelboDebugJson::integer(scope.value(QLatin1String("variablesReference")));
+        if (scope.value(QLatin1String("name")).isString() && reference && *reference > 0)
+            break;
+        ++index;
+    }
+    if (index == scopes->size()) {
+        // Published only while that frame is still the one selected.
+        if (selectedFrameID() == frameID)
+            setVariables(*collected);
+        done->finish();
+        return;
+    }
+    const QJsonObject scope = scopes->at(index);
+    const QString scopeName = scope.value(QLatin1String("name")).toString();
+    const QJsonObject arguments{{QStringLiteral("variablesReference"), scope.value(QLatin1String("variablesReference"))},
+                                {QStringLiteral("start"), 0},
+                                {QStringLiteral("count"), variablesPerScope}};
+    QuelboFuture::then(request(QStringLiteral("variables"), arguments, requestTimeout_), this,
+                       [this, frameID, scopes, index, collected, done, scopeName](const Result<QJsonObject> &reply) {
+        if (!reply) {
+            appendConsoleOutput(QStringLiteral("Could not load variables: ") + quelboDebugSessionErrorMessage(reply.error())
+                                + u'\n');
+            done->finish();
+            return;
+        }
+        for (const QJsonObject &entry : objects(*reply, "variables")) {
+            const QJsonValue name = entry.value(QLatin1String("name"));
+            const QJsonValue value = entry.value(QLatin1String("value"));
+            if (!name.isString() || !value.isString())
+                continue;
+            QuelboDebugVariable variable;
+            variable.scope = scopeName;
+            variable.name = name.toString();
+            variable.value = value.toString();
+            if (const QJsonValue type = entry.value(QLatin1String("type")); type.isString())
+                variable.type = type.toString();
+            variable.variablesReference = QuelboDebugJson::integer(entry.value(QLatin1String("variablesReference"))).value_or(0);
+            collected->append(variable);
+        }
+        loadScope(frameID, scopes, index + 1, collected, done);
+    });
+}
+
+// ---- Evaluation and commands -----------------------------------------------------------------
+
+void QuelboVisualDebugSession::evaluate(const QString &expression)
+{
+    if (!isPaused() || expression.isEmpty())
+        return;
+    QJsonObject arguments{{QStringLiteral("expression"), expression}, {QStringLiteral("context"), QStringLiteral("repl")}};
+    if (const auto frame = selectedFrameID())
+        arguments.insert(QStringLiteral("frameId"), double(*frame));
+    QuelboFuture::then(request(QStringLiteral("evaluate"), arguments, requestTimeout_), this,
+                       [this, expression](const Result<QJsonObject> &reply) {
+        if (reply) {
+            const QJsonValue result = reply->value(QLatin1String("result"));
+            appendConsoleOutput(QStringLiteral("> ") + expression + u'\n' + (result.isString() ? result.toString() : QString())
+                                + u'\n');
+        } else {
+            appendConsoleOutput(QStringLiteral("> ") + expression + u'\n' + quelboDebugSessionErrorMessage(reply.error()) + u'\n');
+        }
+    });
+}
+
+void QuelboVisualDebugSession::sendExecutionCommand(const QString &command, const QJsonObject &arguments)
+{
+    setState(State::running(), QStringLiteral("Running"));
+    clearPausedState();
+    const auto session = sessionID();
+    QuelboFuture::then(request(command, arguments, requestTimeout_), this, [this, session](const Result<QJsonObject> &reply) {
+        // A session that already ended normally (the program ran to its end
+        // before the answer came) is not turned into a failure.
+        if (!reply && session && sessionID() == session)
+            failSession(quelboDebugSessionErrorMessage(reply.error()));
+    });
+}
+
+void QuelboVisualDebugSession::runToLine(const QUrl &fileURL, qint64 line)
+{
+    const auto thread = stoppedThreadID();
+    if (!isPaused() || !thread || !projectURL_)
+        return;
+    QList<QuelboBookmark> withTarget = breakpoints_;
+    withTarget.append(QuelboBookmark{relativePath(fileURL), line, 1, QuelboBookmark::Kind::breakpoint, std::nullopt});
+    temporaryBreakpointFile_ = fileURL;
+    QuelboFuture::then(setBreakpoints(fileURL, withTarget), this, [this, thread](const Result<void> &sent) {
+        if (!sent) {
+            temporaryBreakpointFile_.reset();
+            appendConsoleOutput(QStringLiteral("Could not update breakpoints: ") + quelboDebugSessionErrorMessage(sent.error())
+                                + u'\n');
+            return;
+        }
+        if (isPaused() && stoppedThreadID() == thread)
+            sendExecutionCommand(QStringLiteral("continue"), {{QStringLiteral("threadId"), double(*thread)}});
+    });
+}
+
+void QuelboVisualDebugSession::restoreTemporaryBreakpoint()
+{
+    const auto file = std::exchange(temporaryBreakpointFile_, std::nullopt);
+    if (!file || !sessionID_)
+        return;
+    QuelboFuture::then(setBreakpoints(*file, breakpoints_), this, [this](const Result<void> &sent) {
+        if (!sent)
+            appendConsoleOutput(QStringLiteral("Could not update breakpoints: ") + quelboDebugSessionErrorMessage(sent.error())
+                                + u'\n');
+    });
+}
+
+// ---- Breakpoints -------------------------------------------------------------------------------
+
+QString QuelboVisualDebugSession::relativePath(const QUrl &fileURL) const
+{
+    const QString projectPath = projectURL_ ? KelTextOps::standardizedPath(*projectURL_) : QString();
+    const QString filePath = KelTextOps::standardizedPath(fileURL);
+    if (!projectPath.isEmpty() && filePath.startsWith(projectPath + u'/'))
+        return filePath.mid(projectPath.size() + 1);
+    return QFileInfo(filePath).fileName();
+}
+
+QFuture<QuelboVisualDebugSession::Result<void>> QuelboVisualDebugSession::sendAllBreakpoints(const QList<QuelboBookmark> &breakpoints)
+{
+    auto done = std::make_shared<QPromise<Result<void>>>();
+    done->start();
+    const auto future = done->future();
+    if (!projectURL_) {
+        done->addResult(Result<void>());
+        done->finish();
+        return future;
+    }
+    QStringList paths;
+    for (const QuelboBookmark &bookmark : breakpoints)
+        if (!paths.contains(bookmark.relativePath))
+            paths.append(bookmark.relativePath);
+    std::sort(paths.begin(), paths.end(), [](const QString &a, const QString &b) { return QString::compare(a, b) < 0; });
+    setBreakpointFiles(paths, breakpoints, done);
+    return future;
+}
+
+void QuelboVisualDebugSession::setBreakpointFiles(QStringList paths, QList<QuelboBookmark> breakpoints,
+                                                  std::shared_ptr<QPromise<Result<void>>> done)
+{
+    if (paths.isEmpty() || !projectURL_) {
+        done->addResult(Result<void>());
+        done->finish();
+        return;
+    }
+    const QString relative = paths.takeFirst();
+    const QUrl fileURL = QUrl::fromLocalFile(projectURL_->toLocalFile() + u'/' + relative);
+    QuelboFuture::then(setBreakpoints(fileURL, breakpoints), this,
+                       [this, paths, breakpoints, done](const Result<void> &sent) {
+        if (!sent) {
+            done->addResult(sent);
+            done->finish();
+            return;
+        }
+        setBreakpointFiles(paths, breakpoints, done);
+    });
+}
+
+QFuture<QuelboVisualDebugSession::Result<void>> QuelboVisualDebugSession::setBreakpoints(const QUrl &fileURL,
+                                                                                         const QList<QuelboBookmark> &breakpoints)
+{
+    if (!projectURL_)
+        return QtFuture::makeReadyFuture(Result<void>());
+    const QString filePath = KelTextOps::standardizedPath(fileURL);
+    const QString fileName = QFileInfo(filePath).fileName();
+    const QString relative = relativePath(fileURL);
+
+    QList<QuelboBookmark> selected;
+    for (const QuelboBookmark &bookmark : breakpoints)
+        if (bookmark.kind == QuelboBookmark::Kind::breakpoint && bookmark.relativePath == relative)
+            selected.append(bookmark);
+    std::stable_sort(selected.begin(), selected.end(),
+                     [](const QuelboBookmark &a, const QuelboBookmark &b) { return a.line < b.line; });
+    QJsonArray lines;
+    for (const QuelboBookmark &bookmark : selected) {
+        QJsonObject entry{{QStringLiteral("line"), double(bookmark.line)}};
+        if (bookmark.condition && !bookmark.condition->isEmpty())
+            entry.insert(QStringLiteral("condition"), *bookmark.condition);
+        lines.append(entry);
+    }
+    const QJsonObject arguments{{QStringLiteral("source"), QJsonObject{{QStringLiteral("name"), fileName},
+                                                                       {QStringLiteral("path"), filePath}}},
+                                {QStringLiteral("breakpoints"), lines},
+                                {QStringLiteral("sourceModified"), false}};
+    return QuelboFuture::then(request(QStringLiteral("setBreakpoints"), arguments, requestTimeout_), this,
+                              [](const Result<QJsonObject> &reply) -> Result<void> {
+        if (!reply)
+            return std::unexpected(reply.error());
+        return {};
+    });
+}
+
+void QuelboVisualDebugSession::updateBreakpoints(const QList<QuelboBookmark> &breakpoints, const QUrl &fileURL)
+{
+    QuelboDebugSessionModel::updateBreakpoints(breakpoints, fileURL);
+    if (!sessionID_ || !isSessionActive())
+        return;
+    QuelboFuture::then(setBreakpoints(fileURL, breakpoints), this, [this](const Result<void> &sent) {
+        if (!sent)
+            appendConsoleOutput(QStringLiteral("Could not update breakpoints: ") + quelboDebugSessionErrorMessage(sent.error())
+                                + u'\n');
+    });
+}

@@ -1,0 +1,287 @@
+// The visual debugger's session states: the launch and its handshake, the
+// stop, the adapter's events, and the two ways a session ends.
+#include "QuelboVisualDebugSession.h"
+
+#include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
+#include "apps/quelbo/workspace/model/QuelboDebugJson.h"
+#include "libs/utilities/QuelboFuture.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+using StartPromise = std::shared_ptr<QPromise<QuelboVisualDebugSession::Result<void>>>;
+
+void finish(const StartPromise &promise, const QuelboVisualDebugSession::Result<void> &result)
+{
+    promise->addResult(result);
+    promise->finish();
+}
+
+} // namespace
+
+QFuture<QuelboVisualDebugSession::Result<void>> QuelboVisualDebugSession::start(const Launch &launch)
+{
+    auto promise = std::make_shared<QPromise<Result<void>>>();
+    promise->start();
+    const auto future = promise->future();
+    QuelboFuture::then(stop(), this, [this, launch, promise] {
+        const QUuid generation = QUuid::createUuid();
+        sessionGeneration_ = generation;
+        breakpoints_ = launch.breakpoints;
+        temporaryBreakpointFile_.reset();
+        prepareLaunch(launch.projectURL);
+
+        QuelboExternalHelperClient *client = client_;
+        const QPointer<QuelboVisualDebugSession> self(this);
+        QuelboFuture::whenFinished(
+            client->async([client, launch] {
+                return client->startDebugSession(launch.projectURL, launch.workingDirectoryURL,
+                                                 launch.customInterpreterPath, launch.debugpyPath);
+            }),
+            QCoreApplication::instance(),
+            [self, client, launch, generation, promise](
+                const QFuture<QuelboExternalHelperClient::Result<QuelboHelperWire::DebugSessionStart>> &finished) {
+                const auto started = finished.result();
+                if (!self || self->sessionGeneration_ != generation) {
+                    // Overtaken (or the window went): the session is not ours to keep.
+                    if (started)
+                        (void)client->async([client, id = started->sessionID] { client->closeDebugSession(id); });
+                    finish(promise, std::unexpected(QuelboDebugSessionError::cancelled()));
+                    return;
+                }
+                if (!started) {
+                    self->failStart(generation, promise, QuelboDebugSessionError::helper(started.error()));
+                    return;
+                }
+                self->sessionID_ = started->sessionID;
+                self->teardownSessionID_ = started->sessionID;
+                self->setHasVisualSession(true);
+                // Reading starts before "initialize" so its answer meets a running loop.
+                self->startReader(started->sessionID);
+                self->continueStart(launch, generation, promise);
+            });
+    });
+    return future;
+}
+
+void QuelboVisualDebugSession::prepareLaunch(const QUrl &projectURL)
+{
+    projectURL_ = projectURL;
+    setHasVisualSession(false);
+    cursor_ = 0;
+    stderrCursor_ = 0;
+    receivedInitializedEvent_ = false;
+    lastAdapterStderr_.clear();
+    clearConsoleOutput();
+    setFrames({});
+    setVariables({});
+    setSelectedFrame(std::nullopt);
+    setStoppedThreadID(std::nullopt);
+    setState(State::starting(), QStringLiteral("Starting visual debugger\u2026"));
+    if (onLocationChange)
+        onLocationChange(std::nullopt);
+}
+
+void QuelboVisualDebugSession::continueStart(const Launch &launch, QUuid generation, StartPromise promise)
+{
+    const QJsonObject initialize{{QStringLiteral("adapterID"), QStringLiteral("quelbo")},
+                                 {QStringLiteral("clientID"), QStringLiteral("quelbo-macos")},
+                                 {QStringLiteral("clientName"), QStringLiteral("Quelbo")},
+                                 {QStringLiteral("pathFormat"), QStringLiteral("path")},
+                                 {QStringLiteral("linesStartAt1"), true},
+                                 {QStringLiteral("columnsStartAt1"), true},
+                                 {QStringLiteral("supportsVariableType"), true},
+                                 {QStringLiteral("supportsVariablePaging"), true},
+                                 {QStringLiteral("supportsRunInTerminalRequest"), false}};
+    QuelboFuture::then(request(QStringLiteral("initialize"), initialize, requestTimeout_), this,
+                       [this, launch, generation, promise](const Result<QJsonObject> &initialized) {
+        if (!initialized) {
+            failStart(generation, promise, initialized.error());
+            return;
+        }
+        QJsonObject environment;
+        for (auto it = launch.environment.cbegin(); it != launch.environment.cend(); ++it)
+            environment.insert(it.key(), it.value());
+        const QString name = launch.programURL.fileName();
+        const QJsonObject arguments{{QStringLiteral("name"), name},
+                                    {QStringLiteral("type"), QStringLiteral("python")},
+                                    {QStringLiteral("request"), QStringLiteral("launch")},
+                                    {QStringLiteral("program"), launch.programURL.toLocalFile()},
+                                    {QStringLiteral("cwd"), launch.workingDirectoryURL.toLocalFile()},
+                                    {QStringLiteral("args"), QJsonArray::fromStringList(launch.arguments)},
+                                    {QStringLiteral("env"), environment},
+                                    {QStringLiteral("console"), QStringLiteral("internalConsole")},
+                                    {QStringLiteral("justMyCode"), true},
+                                    {QStringLiteral("stopOnEntry"), false}};
+        // The adapter answers "launch" only after the configuration is done.
+        QuelboFuture::then(send(QStringLiteral("launch"), arguments), this,
+                           [this, launch, generation, promise, name](const Result<void> &sent) {
+            if (!sent) {
+                failStart(generation, promise, sent.error());
+                return;
+            }
+            waitForInitialized(initializedPauses_, [this, launch, generation, promise, name](const Result<void> &ready) {
+                if (!ready) {
+                    failStart(generation, promise, ready.error());
+                    return;
+                }
+                QuelboFuture::then(sendAllBreakpoints(launch.breakpoints), this,
+                                   [this, generation, promise, name](const Result<void> &breakpoints) {
+                    if (!breakpoints) {
+                        failStart(generation, promise, breakpoints.error());
+                        return;
+                    }
+                    QuelboFuture::then(request(QStringLiteral("configurationDone"), {}, requestTimeout_), this,
+                                       [this, generation, promise, name](const Result<QJsonObject> &configured) {
+                        if (!configured) {
+                            failStart(generation, promise, configured.error());
+                            return;
+                        }
+                        if (sessionGeneration_ != generation) {
+                            failStart(generation, promise, QuelboDebugSessionError::cancelled());
+                            return;
+                        }
+                        // A stop on the program's first lines may already have
+                        // been applied: only a start still starting runs now.
+                        if (state().kind == State::Kind::starting)
+                            setState(State::running(), QStringLiteral("Running \u00B7 ") + name);
+                        finish(promise, {});
+                    });
+                });
+            });
+        });
+    });
+}
+
+void QuelboVisualDebugSession::waitForInitialized(int pausesLeft, std::function<void(Result<void>)> done)
+{
+    if (!sessionID_) {
+        done(std::unexpected(QuelboDebugSessionError::unavailable()));
+        return;
+    }
+    if (receivedInitializedEvent_) {
+        done({});
+        return;
+    }
+    if (pausesLeft == 0) {
+        done(std::unexpected(QuelboDebugSessionError::timedOut(QStringLiteral("debugger initialization"))));
+        return;
+    }
+    QTimer::singleShot(initializedPauseMilliseconds_, this, [this, pausesLeft, done = std::move(done)]() mutable {
+        waitForInitialized(pausesLeft - 1, std::move(done));
+    });
+}
+
+void QuelboVisualDebugSession::failStart(QUuid generation, StartPromise promise, const QuelboDebugSessionError &error)
+{
+    if (sessionGeneration_ != generation) {
+        // A stop or a newer start took over; the model is theirs.
+        finish(promise, std::unexpected(error));
+        return;
+    }
+    QuelboFuture::whenFinished(tearDownSession(), this, [this, generation, promise, error](const QFuture<void> &) {
+        if (sessionGeneration_ == generation) {
+            const QString description = quelboDebugSessionErrorMessage(error);
+            setHasVisualSession(false);
+            setState(State::failed(description), description);
+        }
+        finish(promise, std::unexpected(error));
+    });
+}
+
+QFuture<void> QuelboVisualDebugSession::stop()
+{
+    sessionGeneration_ = QUuid::createUuid();
+    const bool attached = sessionID_.has_value();
+    QFuture<void> disconnected = QtFuture::makeReadyFuture();
+    if (attached && isSessionActive()) {
+        // Its answer is not awaited, and a failed write does not stop the tear-down.
+        disconnected = QuelboFuture::whenFinished(send(QStringLiteral("disconnect"), {{QStringLiteral("terminateDebuggee"), true}}),
+                                                  this, [](const QFuture<Result<void>> &) {});
+    }
+    const auto tornDown = std::make_shared<QPromise<void>>();
+    tornDown->start();
+    const QFuture<void> result = tornDown->future();
+    QuelboFuture::whenFinished(disconnected, this, [this, attached, tornDown](const QFuture<void> &) {
+        QuelboFuture::whenFinished(tearDownSession(), this, [this, attached, tornDown](const QFuture<void> &) {
+            if (attached)
+                setState(State::finished(std::nullopt), QStringLiteral("Debugger stopped"));
+            else if (state().kind != State::Kind::failed)
+                setState(State::idle(), QStringLiteral("Debugger ready"));
+            clearPausedState();
+            tornDown->finish();
+        });
+    });
+    return result;
+}
+
+void QuelboVisualDebugSession::handleEvent(const QString &event, const QJsonObject &body)
+{
+    if (event == QLatin1String("initialized")) {
+        receivedInitializedEvent_ = true;
+    } else if (event == QLatin1String("stopped")) {
+        const QJsonValue description = body.value(QLatin1String("description"));
+        const QJsonValue reason = body.value(QLatin1String("reason"));
+        const QString text = description.isString() ? description.toString()
+                             : reason.isString()    ? reason.toString()
+                                                    : QStringLiteral("paused");
+        setStoppedThreadID(QuelboDebugJson::integer(body.value(QLatin1String("threadId"))));
+        restoreTemporaryBreakpoint();
+        setState(State::paused(text), QStringLiteral("Paused \u00B7 ") + text);
+        const QPointer<QuelboVisualDebugSession> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                (void)self->refreshPausedState();
+        });
+    } else if (event == QLatin1String("continued")) {
+        setState(State::running(), QStringLiteral("Running"));
+        clearPausedState();
+    } else if (event == QLatin1String("output")) {
+        const QJsonValue output = body.value(QLatin1String("output"));
+        if (output.isString())
+            appendConsoleOutput(output.toString());
+    } else if (event == QLatin1String("exited")) {
+        const QJsonValue code = body.value(QLatin1String("exitCode"));
+        finishSession(code.isDouble() ? std::optional<qint32>(qint32(code.toDouble())) : std::nullopt);
+    } else if (event == QLatin1String("terminated")) {
+        finishSession(std::nullopt);
+    }
+}
+
+void QuelboVisualDebugSession::finishSession(std::optional<qint32> exitCode)
+{
+    // The first of "exited", "terminated" and the adapter's end wins.
+    if (!sessionID_)
+        return;
+    setHasVisualSession(false);
+    setState(State::finished(exitCode), exitCode ? QStringLiteral("Process finished with exit code ") + QString::number(*exitCode)
+                                                 : QStringLiteral("Debug session finished"));
+    clearPausedState();
+    failPendingResponses(QuelboDebugSessionError::unavailable());
+    const auto sessionID = std::exchange(sessionID_, std::nullopt);
+    teardownSessionID_.reset();
+    cancelReader();
+    if (sessionID)
+        closeInBackground(*sessionID);
+    if (onSessionEnd)
+        onSessionEnd(std::nullopt);
+}
+
+void QuelboVisualDebugSession::failSession(const QString &text)
+{
+    setHasVisualSession(false);
+    setState(State::failed(text), text);
+    clearPausedState();
+    failPendingResponses(QuelboDebugSessionError::rejected(text));
+    const auto sessionID = std::exchange(sessionID_, std::nullopt);
+    teardownSessionID_.reset();
+    cancelReader();
+    if (sessionID)
+        closeInBackground(*sessionID);
+    if (onSessionEnd)
+        onSessionEnd(text);
+}

@@ -1,0 +1,198 @@
+// Debug end to end through the real stand-in Helper: the visual debugger
+// with debugpy's adapter from the toolchain, and the pdb fallback typed into
+// the debug surface's shell when the toolchain has no adapter.
+#include "ExecutionFixture.h"
+
+#include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
+#include "apps/quelbo/workspace/run/QuelboPdbLaunch.h"
+#include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
+
+namespace {
+
+using State = QuelboDebugSessionModel::State;
+
+const QByteArray program = "numbers = [1, 2, 3]\n"         // 1
+                           "total = sum(numbers)\n"        // 2
+                           "doubled = total * 2\n"         // 3
+                           "for i in range(5):\n"          // 4
+                           "    square = i * i\n"          // 5
+                           "print('doubled', doubled)\n";  // 6
+
+class DebuggerTest : public ExecutionTest {
+protected:
+    QuelboNativeWorkspaceExecution &openProject()
+    {
+        write("calc.py", program);
+        makeDebugger = QuelboVisualDebugSession::factory(&TestHelperClients::standIn());
+        auto &execution = open(true);
+        model->openFile(url("calc.py"));
+        EXPECT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("calc.py"); }));
+        return execution;
+    }
+    QuelboVisualDebugSession &debugger() { return static_cast<QuelboVisualDebugSession &>(model->debugger()); }
+    std::optional<QString> variable(const QString &name)
+    {
+        for (const auto &row : debugger().variables())
+            if (row.name == name)
+                return row.value;
+        return std::nullopt;
+    }
+    std::string transcript()
+    {
+        return (model->terminalOutput(QuelboResultsSurface::debug) + "\n--- debugger ---\n" + debugger().consoleOutput()
+                + "\n--- status ---\n" + debugger().statusMessage())
+            .toStdString();
+    }
+    bool pausedAt(qint64 line)
+    {
+        const auto &location = model->run().debugLocation;
+        return debugger().isPaused() && location && location->line == line && !debugger().variables().isEmpty();
+    }
+};
+
+TEST_F(DebuggerTest, VisualDebuggerStopsStepsEvaluatesAndRunsToTheEnd)
+{
+    auto &execution = openProject();
+    model->toggleBreakpoint(url("calc.py"), 3);
+    model->toggleBreakpoint(url("calc.py"), 5);
+    model->setBreakpointCondition(url("calc.py"), 5, QStringLiteral("i == 3"));
+
+    execution.startDebugging();
+    EXPECT_EQ(model->terminalOutput(QuelboResultsSurface::debug), QStringLiteral("Starting visual debugger\u2026\n"));
+    ASSERT_TRUE(spinUntil([&] { return pausedAt(3); })) << transcript();
+    EXPECT_EQ(model->terminalOutput(QuelboResultsSurface::debug), QStringLiteral("Visual debugger \u00B7 calc.py\n"));
+    EXPECT_TRUE(debugger().hasVisualSession());
+    EXPECT_EQ(debugger().state(), State::paused(QStringLiteral("breakpoint")));
+    EXPECT_EQ(model->run().debugLocation->url, url("calc.py"));
+    ASSERT_FALSE(debugger().frames().isEmpty());
+    EXPECT_EQ(debugger().frames().first().name, QStringLiteral("<module>"));
+    EXPECT_EQ(debugger().frames().first().line, 3);
+    EXPECT_EQ(variable("total"), QStringLiteral("6"));
+    EXPECT_TRUE(execution.isDebuggerPaused());
+    EXPECT_TRUE(execution.isPausedInSelectedFile());
+
+    // Step over: one line on.
+    execution.sendDebuggerCommand(QStringLiteral("next"));
+    EXPECT_EQ(debugger().state(), State::running());
+    ASSERT_TRUE(spinUntil([&] { return pausedAt(4); })) << transcript();
+    EXPECT_EQ(variable("doubled"), QStringLiteral("12"));
+
+    execution.sendDebuggerCommand(QStringLiteral("p doubled + 1"));
+    ASSERT_TRUE(spinUntil([&] { return debugger().consoleOutput().contains(QStringLiteral("> doubled + 1\n13\n")); }))
+        << transcript();
+
+    // The conditional breakpoint stops only where its condition holds.
+    execution.sendDebuggerCommand(QStringLiteral("continue"));
+    ASSERT_TRUE(spinUntil([&] { return pausedAt(5); })) << transcript();
+    EXPECT_EQ(variable("i"), QStringLiteral("3"));
+
+    execution.sendDebuggerCommand(QStringLiteral("continue"));
+    ASSERT_TRUE(spinUntil([&] { return debugger().state().kind == State::Kind::finished; })) << transcript();
+    EXPECT_EQ(debugger().state(), State::finished(0)) << transcript();
+    EXPECT_TRUE(debugger().consoleOutput().contains(QStringLiteral("doubled 12"))) << transcript();
+    EXPECT_FALSE(debugger().hasVisualSession());
+    EXPECT_FALSE(model->run().debugLocation.has_value());
+    ASSERT_TRUE(spinUntil([&] { return !model->isTerminalRunning(QuelboResultsSurface::debug); }));
+    EXPECT_FALSE(execution.hasActiveExecution());
+}
+
+TEST_F(DebuggerTest, StopEndsAPausedSession)
+{
+    auto &execution = openProject();
+    model->toggleBreakpoint(url("calc.py"), 2);
+    execution.startDebugging();
+    ASSERT_TRUE(spinUntil([&] { return pausedAt(2); })) << transcript();
+    execution.stopExecution();
+    ASSERT_TRUE(spinUntil([&] { return debugger().state() == State::finished(std::nullopt); })) << transcript();
+    EXPECT_EQ(debugger().statusMessage(), QStringLiteral("Debugger stopped"));
+    EXPECT_FALSE(execution.hasActiveExecution());
+}
+
+TEST_F(DebuggerTest, WithoutTheAdapterPdbStopsAtTheBreakpoint)
+{
+    // The toolchain folder is hidden: no adapter, so pdb in the debug shell.
+    executionServices.toolchainHas = [](QuelboToolchainCapability capability) {
+        return capability != QuelboToolchainCapability::debug;
+    };
+    auto &execution = openProject();
+    model->toggleBreakpoint(url("calc.py"), 3);
+    model->setBreakpointCondition(url("calc.py"), 3, QStringLiteral("total > 100"));
+    execution.startDebugging();
+    EXPECT_TRUE(model->terminalOutput(QuelboResultsSurface::debug)
+                    .startsWith(QStringLiteral("Visual debugger unavailable; using the interactive pdb fallback.\n")));
+    ASSERT_TRUE(spinUntil([&] {
+        const auto &location = model->run().debugLocation;
+        return location && location->line == 3;
+    })) << transcript();
+    EXPECT_EQ(model->run().debugLocation->url, url("calc.py"));
+    EXPECT_TRUE(execution.isDebuggerPaused());
+
+    // Commands go to pdb: printing, then a step clears the marker until pdb shows the next line.
+    execution.sendDebuggerCommand(QStringLiteral("p total * 10"));
+    ASSERT_TRUE(spinUntil([&] { return model->terminalOutput(QuelboResultsSurface::debug).contains(QStringLiteral("\n60")); }))
+        << transcript();
+    execution.sendDebuggerCommand(QStringLiteral("next"));
+    ASSERT_TRUE(spinUntil([&] {
+        const auto &location = model->run().debugLocation;
+        return location && location->line == 4;
+    })) << transcript();
+
+    execution.stopExecution();
+    EXPECT_FALSE(model->terminalSession(QuelboResultsSurface::debug).has_value());
+    EXPECT_FALSE(model->run().debugLocation.has_value());
+}
+
+TEST_F(DebuggerTest, DebugNeedsAPythonFileAndTheHelper)
+{
+    write("notes.txt", "text\n");
+    auto &execution = open(false);
+    execution.startDebugging();
+    EXPECT_EQ(model->terminalOutput(QuelboResultsSurface::debug), QStringLiteral("Select a Python file before starting Debug.\n"));
+    write("Main.PY", "x = 1\n");
+    model->openFile(url("Main.PY"));
+    ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("Main.PY"); }));
+    execution.startDebugging();
+    EXPECT_EQ(model->terminalOutput(QuelboResultsSurface::debug), QStringLiteral("Quelbo Helper is required to start Debug.\n"));
+    EXPECT_FALSE(model->isTerminalRunning(QuelboResultsSurface::debug));
+}
+
+TEST(PdbLaunchTest, TheTypedLines)
+{
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    QDir().mkpath(root + QStringLiteral("/real"));
+    QFile(root + QStringLiteral("/real/app.py")).open(QIODevice::WriteOnly);
+    QFile::link(root + QStringLiteral("/real"), root + QStringLiteral("/p"));
+    const QString project = root + QStringLiteral("/p");
+
+    QuelboConfiguredExecution execution;
+    execution.targetURL = QUrl::fromLocalFile(project + QStringLiteral("/app.py"));
+    execution.configuration.arguments = {QStringLiteral("fast"), QStringLiteral("it's")};
+    execution.configuration.environmentVariables = {{QStringLiteral("MODE"), QStringLiteral("a'b")},
+                                                    {QStringLiteral("A_1"), QStringLiteral("x")},
+                                                    {QStringLiteral("BAD NAME"), QStringLiteral("y")}};
+    using Kind = QuelboBookmark::Kind;
+    const QList<QuelboBookmark> breakpoints{{QStringLiteral("app.py"), 12, 1, Kind::breakpoint, QStringLiteral("x > 1")},
+                                            {QStringLiteral("gone.py"), 3, 1, Kind::breakpoint, std::nullopt}};
+    const auto launch = QuelboPdbLaunch::launchText(execution, QStringLiteral("/v/bin/python"), QUrl::fromLocalFile(project),
+                                                    breakpoints);
+    ASSERT_TRUE(launch.has_value());
+    const QString real = root + QStringLiteral("/real");
+    EXPECT_EQ(launch->text, QStringLiteral("env A_1='x' MODE='a'\\''b' '/v/bin/python' -m pdb '%1/app.py' 'fast' 'it'\\''s'\r"
+                                           "break %1/app.py:12\r"
+                                           "break %1/gone.py:3\r"
+                                           "continue\r")
+                                .arg(real));
+    EXPECT_EQ(launch->skippedNames, QStringList{QStringLiteral("BAD NAME")});
+
+    // Without breakpoints pdb waits at the first line; without anything else the command is bare.
+    QuelboConfiguredExecution bare;
+    bare.targetURL = QUrl::fromLocalFile(QStringLiteral("/nowhere/x.py"));
+    EXPECT_EQ(QuelboPdbLaunch::launchText(bare, QStringLiteral("/py"), QUrl::fromLocalFile(QStringLiteral("/nowhere")), {})->text,
+              QStringLiteral("env '/py' -m pdb '/nowhere/x.py'\r"));
+
+    bare.targetURL = QUrl::fromLocalFile(QStringLiteral("/nowhere/x\ny.py"));
+    EXPECT_FALSE(QuelboPdbLaunch::launchText(bare, QStringLiteral("/py"), QUrl::fromLocalFile(QStringLiteral("/nowhere")), {}));
+}
+
+} // namespace
