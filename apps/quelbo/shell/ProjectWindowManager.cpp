@@ -5,6 +5,7 @@
 #include "QuelboSceneRouter.h"
 
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
 
@@ -81,7 +82,9 @@ QuelboProjectWindow *ProjectWindowManager::openProjectWindow(const QString &fold
         open->activateWindow();
         return open;
     }
-    auto *window = new QuelboProjectWindow(std::make_shared<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(key)));
+    QuelboWorkspaceServices services;
+    services.makeDebugger = QuelboVisualDebugSession::factory();
+    auto *window = new QuelboProjectWindow(std::make_shared<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(key), services));
     window->setAttribute(Qt::WA_DeleteOnClose);
     windows_.insert(key, window);
     // The workspace model is torn down by the window before the folder

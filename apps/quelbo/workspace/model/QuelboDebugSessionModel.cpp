@@ -60,6 +60,7 @@ void QuelboDebugSessionModel::setState(const State &state, const QString &status
     state_ = state;
     statusMessage_ = statusMessage;
     Q_EMIT changed();
+    Q_EMIT stateChanged();
 }
 
 void QuelboDebugSessionModel::setHasVisualSession(bool has)
@@ -68,6 +69,7 @@ void QuelboDebugSessionModel::setHasVisualSession(bool has)
         return;
     hasVisualSession_ = has;
     Q_EMIT changed();
+    Q_EMIT stateChanged();
 }
 
 void QuelboDebugSessionModel::setFrames(const QList<QuelboDebugFrame> &frames)

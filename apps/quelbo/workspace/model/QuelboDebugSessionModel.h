@@ -91,6 +91,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // state, statusMessage or hasVisualSession changed (with changed()).
+    void stateChanged();
     // Text added at the end of the transcript; any other change of it comes
     // with changed() alone.
     void consoleOutputAppended(const QString &text);

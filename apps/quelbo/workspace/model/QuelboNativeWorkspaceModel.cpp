@@ -89,6 +89,8 @@ QuelboNativeWorkspaceModel::QuelboNativeWorkspaceModel(const QUrl &projectURL, S
         if (self)
             self->debuggerSessionDidEnd(message);
     };
+    // The window's debug controls follow the debugger's state.
+    connect(debugger_.get(), &QuelboDebugSessionModel::stateChanged, this, &QuelboNativeWorkspaceModel::changed);
 
     fileOperationsHost_ = std::make_unique<FileOperationsHost>(*this);
     fileOperations_ = std::make_unique<QuelboProjectFileOperations>(*fileOperationsHost_);

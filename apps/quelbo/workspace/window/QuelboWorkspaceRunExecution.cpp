@@ -1,5 +1,6 @@
 #include "QuelboWorkspaceRunExecution.h"
 
+#include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboNativeWorkspaceExecution.h"
 
@@ -33,7 +34,30 @@ void QuelboWorkspaceRunExecution::stopProfiler() { run().stopProfiler(); }
 void QuelboWorkspaceRunExecution::clearProfilerResults() { run().clearProfilerResults(); }
 void QuelboWorkspaceRunExecution::restartTerminalSession(QuelboResultsSurface surface)
 {
-    run().startTerminalSession(surface, true, std::nullopt, std::nullopt);
+    // On the debug surface a new session is a new Debug.
+    if (surface == QuelboResultsSurface::debug)
+        run().startDebugging();
+    else
+        run().startTerminalSession(surface, true, std::nullopt, std::nullopt);
+}
+void QuelboWorkspaceRunExecution::startDebugging() { run().startDebugging(); }
+void QuelboWorkspaceRunExecution::sendDebuggerCommand(const QString &command) { run().sendDebuggerCommand(command); }
+bool QuelboWorkspaceRunExecution::isDebuggerPaused() const { return run().isDebuggerPaused(); }
+bool QuelboWorkspaceRunExecution::isPausedInSelectedFile() const { return run().isPausedInSelectedFile(); }
+void QuelboWorkspaceRunExecution::runToCursor() { run().runToCursor(); }
+void QuelboWorkspaceRunExecution::evaluateExpression(const QString &expression) { run().evaluateExpression(expression); }
+QuelboWorkspaceExecution::DebuggerState QuelboWorkspaceRunExecution::debuggerState() const
+{
+    using Kind = QuelboDebugSessionModel::State::Kind;
+    switch (model_.debugger().state().kind) {
+    case Kind::idle: return DebuggerState::idle;
+    case Kind::starting: return DebuggerState::starting;
+    case Kind::running: return DebuggerState::running;
+    case Kind::paused: return DebuggerState::paused;
+    case Kind::finished: return DebuggerState::finished;
+    case Kind::failed: return DebuggerState::failed;
+    }
+    return DebuggerState::idle;
 }
 void QuelboWorkspaceRunExecution::interruptTerminal(QuelboResultsSurface surface) { run().interruptTerminal(surface); }
 void QuelboWorkspaceRunExecution::refreshConsoleVariables() { run().refreshConsoleVariables(); }

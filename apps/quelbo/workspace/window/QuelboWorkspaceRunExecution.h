@@ -9,8 +9,7 @@ class QuelboNativeWorkspaceExecution;
 class QuelboNativeWorkspaceModel;
 
 // The window's controls over the run orchestration of a model: running,
-// the consoles, tests, coverage and the profiler. The visual debugger is not
-// part of it, so its controls stay off until a debugger takes this place.
+// debugging, the consoles, tests, coverage and the profiler.
 class QuelboWorkspaceRunExecution : public QObject, public QuelboWorkspaceExecution {
     Q_OBJECT
 public:
@@ -23,11 +22,14 @@ public:
     void stopExecution() override;
     void stopRun() override;
     void clearOutput() override;
-    bool canDebug() const override { return false; }
-    void startDebugging() override {}
-    void sendDebuggerCommand(const QString &) override {}
-    bool isDebuggerPaused() const override { return false; }
-    DebuggerState debuggerState() const override { return DebuggerState::idle; }
+    bool canDebug() const override { return true; }
+    void startDebugging() override;
+    void sendDebuggerCommand(const QString &command) override;
+    bool isDebuggerPaused() const override;
+    DebuggerState debuggerState() const override;
+    bool isPausedInSelectedFile() const;
+    void runToCursor();
+    void evaluateExpression(const QString &expression);
     void runTests(const QStringList &extraArguments) override;
     void runCoverage() override;
     void stopCoverage() override;
