@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -162,6 +163,12 @@ private:
     void failStart(QuelboResultsSurface surface, const std::shared_ptr<QuelboTerminalModeState> &state,
                    const QUuid &token, const QString &message);
     void finishStart(const std::shared_ptr<QuelboTerminalModeState> &state, const QUuid &token);
+    // Types the launch built for the project's interpreter into a shell
+    // just started (the console, pdb); the start task ends with the write.
+    void launchInShell(QuelboResultsSurface surface, std::shared_ptr<QuelboTerminalModeState> state, QString sessionID,
+                       QUuid token, std::shared_ptr<QFutureInterface<void>> task,
+                       std::function<std::expected<QByteArray, QString>(const QString &interpreterPath)> launchBytes);
+    void noteSkippedNames(const QStringList &names, QuelboResultsSurface surface);
     QuelboVisualDebugSession *visualDebugger() const;
     std::optional<QString> debuggerPackagesPath() const;
     bool usesVisualDebugger() const;

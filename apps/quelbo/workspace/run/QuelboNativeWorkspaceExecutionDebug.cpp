@@ -22,11 +22,6 @@ bool sameFile(const std::optional<QUrl> &a, const QUrl &b)
     return a && KelTextOps::standardizedPath(*a) == KelTextOps::standardizedPath(b);
 }
 
-QJsonObject terminalWriteBody(const QString &sessionID, const QByteArray &bytes)
-{
-    return {{QStringLiteral("sessionID"), sessionID}, {QStringLiteral("input"), QString::fromLatin1(bytes.toBase64())}};
-}
-
 // The commands that move or end the program.
 bool movesProgram(const QString &command)
 {
@@ -163,45 +158,16 @@ void QuelboNativeWorkspaceExecution::launchPdb(std::shared_ptr<QuelboTerminalMod
             task->reportFinished();
             return;
         }
-        QuelboExternalHelperClient *helper = &self->client();
-        const QUrl project = self->model_.projectURL();
-        const auto custom = self->customInterpreterPath();
-        QuelboFuture::then(
-            helper->async([helper, project, custom] { return helper->projectEnvironment(project, false, custom); }), self.get(),
-            [self, state, sessionID, token, execution, task, helper](
-                const QuelboExternalHelperClient::Result<QuelboExternalHelperClient::ProjectEnvironment> &environment) {
-                const auto fail = [&](const QString &message) {
-                    self->failStart(QuelboResultsSurface::debug, state, token, message);
-                    task->reportFinished();
-                };
-                if (!environment) {
-                    fail(quelboExternalHelperErrorMessage(environment.error()));
-                    return;
-                }
-                const auto launch = QuelboPdbLaunch::launchText(execution, environment->pythonExecutable,
-                                                                self->model_.projectURL(), self->model_.breakpoints());
-                if (!launch) {
-                    fail(launch.error());
-                    return;
-                }
-                for (const QString &name : launch->skippedNames)
-                    self->model_.appendTerminalOutput(
-                        QStringLiteral("Skipped the environment variable \u201C%1\u201D: it is not a valid variable name.\n").arg(name),
-                        QuelboResultsSurface::debug);
-                const QByteArray bytes = launch->text.toUtf8();
-                QuelboFuture::then(
-                    helper->async([helper, sessionID, bytes] {
-                        return helper->terminalRequest(QStringLiteral("v1/terminal/write"), terminalWriteBody(sessionID, bytes));
-                    }),
-                    self.get(), [self, state, token, task](const QuelboExternalHelperClient::Result<QJsonObject> &written) {
-                        if (!written)
-                            self->failStart(QuelboResultsSurface::debug, state, token,
-                                            quelboExternalHelperErrorMessage(written.error()));
-                        else
-                            self->finishStart(state, token);
-                        task->reportFinished();
-                    });
-            });
+        self->launchInShell(QuelboResultsSurface::debug, state, sessionID, token, task,
+                            [self, execution](const QString &interpreterPath) -> std::expected<QByteArray, QString> {
+                                const auto launch = QuelboPdbLaunch::launchText(execution, interpreterPath,
+                                                                                self->model_.projectURL(),
+                                                                                self->model_.breakpoints());
+                                if (!launch)
+                                    return std::unexpected(launch.error());
+                                self->noteSkippedNames(launch->skippedNames, QuelboResultsSurface::debug);
+                                return launch->text.toUtf8();
+                            });
     };
     if (sameFile(model_.documents().selectedFileURL, execution.targetURL) && model_.documents().isDirty)
         model_.saveSelectedFile(false, write);

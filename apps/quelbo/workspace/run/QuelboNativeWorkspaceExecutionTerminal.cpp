@@ -208,38 +208,59 @@ void QuelboNativeWorkspaceExecution::launchConsole(std::shared_ptr<QuelboTermina
             task->reportFinished();
             return;
         }
-        QuelboExternalHelperClient *helper = &self->client();
-        const QUrl project = self->model_.projectURL();
-        const auto custom = self->customInterpreterPath();
-        QuelboFuture::then(
-            helper->async([helper, project, custom] { return helper->projectEnvironment(project, false, custom); }),
-            self.get(), [self, state, sessionID, token, execution, task, helper](
-                            const QuelboExternalHelperClient::Result<QuelboExternalHelperClient::ProjectEnvironment> &environment) {
-                if (!environment) {
-                    self->failStart(QuelboResultsSurface::console, state, token,
-                                    quelboExternalHelperErrorMessage(environment.error()));
-                    task->reportFinished();
-                    return;
-                }
-                const auto launch = QuelboConsoleProtocol::consoleLaunchLine(execution, environment->pythonExecutable);
-                for (const QString &name : launch.skippedNames)
-                    self->model_.appendTerminalOutput(
-                        QStringLiteral("Skipped the environment variable \u201C%1\u201D: it is not a valid variable name.\n").arg(name),
-                        QuelboResultsSurface::console);
-                state->suppressesCommandEcho = true;
-                const QByteArray bytes = QuelboConsoleProtocol::bracketedPasteData(launch.line);
-                QuelboFuture::then(
-                    helper->async([helper, sessionID, bytes] { return helper->terminalRequest(QStringLiteral("v1/terminal/write"), writeBody(sessionID, bytes)); }),
-                    self.get(), [self, state, token, task](const QuelboExternalHelperClient::Result<QJsonObject> &written) {
-                        if (!written)
-                            self->failStart(QuelboResultsSurface::console, state, token,
-                                            quelboExternalHelperErrorMessage(written.error()));
-                        else
-                            self->finishStart(state, token);
-                        task->reportFinished();
-                    });
-            });
+        self->launchInShell(QuelboResultsSurface::console, state, sessionID, token, task,
+                            [self, state, execution](const QString &interpreterPath) -> std::expected<QByteArray, QString> {
+                                const auto launch = QuelboConsoleProtocol::consoleLaunchLine(execution, interpreterPath);
+                                self->noteSkippedNames(launch.skippedNames, QuelboResultsSurface::console);
+                                state->suppressesCommandEcho = true;
+                                return QuelboConsoleProtocol::bracketedPasteData(launch.line);
+                            });
     });
+}
+
+void QuelboNativeWorkspaceExecution::noteSkippedNames(const QStringList &names, QuelboResultsSurface surface)
+{
+    for (const QString &name : names)
+        model_.appendTerminalOutput(
+            QStringLiteral("Skipped the environment variable \u201C%1\u201D: it is not a valid variable name.\n").arg(name), surface);
+}
+
+void QuelboNativeWorkspaceExecution::launchInShell(QuelboResultsSurface surface, std::shared_ptr<QuelboTerminalModeState> state,
+                                                   QString sessionID, QUuid token, std::shared_ptr<QFutureInterface<void>> task,
+                                                   std::function<std::expected<QByteArray, QString>(const QString &)> launchBytes)
+{
+    QuelboExternalHelperClient *helper = &client();
+    const QUrl project = model_.projectURL();
+    const auto custom = customInterpreterPath();
+    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    QuelboFuture::then(
+        helper->async([helper, project, custom] { return helper->projectEnvironment(project, false, custom); }), this,
+        [self, surface, state, sessionID, token, task, helper, launchBytes](
+            const QuelboExternalHelperClient::Result<QuelboExternalHelperClient::ProjectEnvironment> &environment) {
+            if (!environment) {
+                self->failStart(surface, state, token, quelboExternalHelperErrorMessage(environment.error()));
+                task->reportFinished();
+                return;
+            }
+            const auto bytes = launchBytes(environment->pythonExecutable);
+            if (!bytes) {
+                self->failStart(surface, state, token, bytes.error());
+                task->reportFinished();
+                return;
+            }
+            // The launch goes straight to the shell, ahead of the write queue.
+            QuelboFuture::then(
+                helper->async([helper, sessionID, bytes = *bytes] {
+                    return helper->terminalRequest(QStringLiteral("v1/terminal/write"), writeBody(sessionID, bytes));
+                }),
+                self.get(), [self, surface, state, token, task](const QuelboExternalHelperClient::Result<QJsonObject> &written) {
+                    if (!written)
+                        self->failStart(surface, state, token, quelboExternalHelperErrorMessage(written.error()));
+                    else
+                        self->finishStart(state, token);
+                    task->reportFinished();
+                });
+        });
 }
 
 void QuelboNativeWorkspaceExecution::waitUntil(std::function<std::optional<bool>()> check, int pausesLeft,

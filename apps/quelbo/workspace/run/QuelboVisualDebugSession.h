@@ -129,6 +129,9 @@ private:
     void failStart(QUuid generation, std::shared_ptr<QPromise<Result<void>>> promise, const QuelboDebugSessionError &error);
     void finishSession(std::optional<qint32> exitCode);
     void failSession(const QString &text);
+    // The common end of both: waiting requests fail, the Helper session
+    // closes, the workspace model hears of it.
+    void endSession(const QuelboDebugSessionError &waitingError, const std::optional<QString> &message);
 
     void loadScope(qint64 frameID, std::shared_ptr<QList<QJsonObject>> scopes, qsizetype index,
                    std::shared_ptr<QList<QuelboDebugVariable>> collected, std::shared_ptr<QPromise<void>> done);

@@ -261,14 +261,7 @@ void QuelboVisualDebugSession::finishSession(std::optional<qint32> exitCode)
     setState(State::finished(exitCode), exitCode ? QStringLiteral("Process finished with exit code ") + QString::number(*exitCode)
                                                  : QStringLiteral("Debug session finished"));
     clearPausedState();
-    failPendingResponses(QuelboDebugSessionError::unavailable());
-    const auto sessionID = std::exchange(sessionID_, std::nullopt);
-    teardownSessionID_.reset();
-    cancelReader();
-    if (sessionID)
-        closeInBackground(*sessionID);
-    if (onSessionEnd)
-        onSessionEnd(std::nullopt);
+    endSession(QuelboDebugSessionError::unavailable(), std::nullopt);
 }
 
 void QuelboVisualDebugSession::failSession(const QString &text)
@@ -276,12 +269,17 @@ void QuelboVisualDebugSession::failSession(const QString &text)
     setHasVisualSession(false);
     setState(State::failed(text), text);
     clearPausedState();
-    failPendingResponses(QuelboDebugSessionError::rejected(text));
+    endSession(QuelboDebugSessionError::rejected(text), text);
+}
+
+void QuelboVisualDebugSession::endSession(const QuelboDebugSessionError &waitingError, const std::optional<QString> &message)
+{
+    failPendingResponses(waitingError);
     const auto sessionID = std::exchange(sessionID_, std::nullopt);
     teardownSessionID_.reset();
     cancelReader();
     if (sessionID)
         closeInBackground(*sessionID);
     if (onSessionEnd)
-        onSessionEnd(text);
+        onSessionEnd(message);
 }

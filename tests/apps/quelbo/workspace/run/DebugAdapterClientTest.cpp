@@ -1,5 +1,7 @@
 // The visual debugger against a scripted debug adapter behind a fake Helper:
 // the protocol's faults the real adapter cannot be made to show.
+#include "ExecutionFixture.h"
+
 #include "tests/apps/quelbo/helper_client/FakeHelperClient.h"
 
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
@@ -17,12 +19,9 @@
 namespace {
 
 template <class F>
-bool spin(F condition, int milliseconds = 20000)
+bool spin(F condition)
 {
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
+    return spinUntil(condition, 20000);
 }
 
 QJsonObject json(const QByteArray &bytes)
@@ -283,8 +282,12 @@ TEST_F(DebugAdapterClientTest, TimedOutRequestReadsItsCommandAndItsLateResponseC
               "Could not inspect the paused process: The debugger timed out while waiting for threads.\n");
 
     // The answer comes after all: nobody waits for it any more.
-    std::lock_guard lock(threadsLock);
-    adapter.respond(threadsRequest, true, {{"threads", QJsonArray{QJsonObject{{"id", 1}, {"name", "main"}}}}});
+    const auto written = [&] {
+        std::lock_guard lock(threadsLock);
+        return threadsRequest;
+    };
+    ASSERT_TRUE(spin([&] { return !written().isEmpty(); }));
+    adapter.respond(written(), true, {{"threads", QJsonArray{QJsonObject{{"id", 1}, {"name", "main"}}}}});
     adapter.event("output", {{"output", "after\n"}});
     ASSERT_TRUE(spin([&] { return debugger->consoleOutput().endsWith("after\n"); }));
     EXPECT_TRUE(debugger->frames().isEmpty());
