@@ -1,5 +1,6 @@
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
 
+#include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
 #include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
 
@@ -7,4 +8,5 @@ void registerWorkspaceSurfaces()
 {
     // One line per workspace part, e.g. `registerWorkspacePanels();`.
     registerWorkspacePanels(QuelboWorkspaceSurfaceFactories::shared());
+    registerDockSurfaces(QuelboWorkspaceSurfaceFactories::shared());
 }

@@ -236,6 +236,7 @@ void QuelboNativeWorkspaceExecution::startRun(const QUrl &fileURL, const QuelboR
     state.runInput.clear();
     state.runInputPrompt.reset();
     state.isRunning = true;
+    runAnswered_ = false;
     const QUuid token = QUuid::createUuid();
     state.runGeneration = token;
     const qint64 startedAt = QuelboRunTiming::now();
@@ -297,6 +298,12 @@ void QuelboNativeWorkspaceExecution::executeRun(const QUrl &fileURL, const Quelb
                 return;
             const QString standardOutput = result->first;
             const QString standardError = result->second;
+            if (self->runAnswered_) {
+                // Keep the transcript as it was shown, answers included.
+                self->refreshHelperAfterRun();
+                self->finishRun(token, startedAt);
+                return;
+            }
             auto &state = self->model_.mutableRun();
             state.runSegments = QuelboRunSegmentList(standardOutput, standardError);
             // The finished run's transcript is what the program printed.
@@ -393,6 +400,7 @@ void QuelboNativeWorkspaceExecution::submitRunInput()
     state.runInputPrompt.reset();
     publish();
     appendRunOutput(text + u'\n');
+    runAnswered_ = true;
     runner().submitInput(text);
 }
 

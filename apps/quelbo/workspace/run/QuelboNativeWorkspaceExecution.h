@@ -196,4 +196,7 @@ private:
     Services services_;
     // The run output keeps the runtime's byte cap; its UTF-8 size so far.
     qint64 runOutputUtf8Size_ = 0;
+    // The running program was answered at a prompt: its transcript holds the
+    // prompts and the echoed answers, which what it printed lacks.
+    bool runAnswered_ = false;
 };

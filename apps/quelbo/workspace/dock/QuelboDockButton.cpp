@@ -1,0 +1,70 @@
+#include "QuelboDockButton.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+
+#include <QEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+constexpr qreal kPadding = 6;
+constexpr qreal kIcon = 12;
+constexpr qreal kGap = 4;
+QFont titleFont() { return QuelboChromePainting::font(11); }
+} // namespace
+
+QuelboDockButton::QuelboDockButton(const QString &title, const std::optional<QString> &symbol, const QColor &colour,
+                                   const QuelboInk &ink, std::function<void()> action, QWidget *parent)
+    : QuelboChromeButton(ink, std::move(action), parent)
+    , symbol_(symbol)
+    , colour_(colour)
+{
+    setText(title);
+    setAccessibleName(title);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void QuelboDockButton::setColour(const QColor &colour)
+{
+    colour_ = colour;
+    update();
+}
+
+QColor QuelboDockButton::shownColour() const { return isEnabled() ? colour_ : ink().tertiaryText(); }
+
+QSize QuelboDockButton::sizeHint() const
+{
+    const QFontMetricsF metrics(titleFont());
+    qreal width = metrics.horizontalAdvance(text());
+    if (symbol_)
+        width += kIcon + (text().isEmpty() ? 0 : kGap);
+    return {int(std::ceil(width + 2 * kPadding)), int(std::ceil(std::max(kIcon, metrics.height()) + 6))};
+}
+
+void QuelboDockButton::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        update();
+    QAbstractButton::changeEvent(event);
+}
+
+void QuelboDockButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(rect());
+    if ((hovering() || isDown()) && isEnabled())
+        QuelboChromePainting::fillRounded(painter, bounds, 5, ink().hoverFill());
+    const QColor colour = shownColour();
+    qreal x = kPadding;
+    if (symbol_) {
+        QuelboChromePainting::drawSymbol(painter, this, QRectF(x, (bounds.height() - kIcon) / 2, kIcon, kIcon), *symbol_,
+                                         colour, 11, true);
+        x += kIcon + kGap;
+    }
+    painter.setFont(titleFont());
+    painter.setPen(colour);
+    painter.drawText(QRectF(x, 0, bounds.width() - x, bounds.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}

@@ -1,0 +1,66 @@
+#include "QuelboDockStyle.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboInk.h"
+
+#include <QAbstractScrollArea>
+#include <QLineEdit>
+#include <QPalette>
+#include <QScrollBar>
+
+namespace QuelboDockStyle {
+
+QFont surfaceFont() { return QuelboChromePainting::font(10.5, QFont::Normal, true); }
+
+QColor stopColour() { return QColor(0xFF, 0x5F, 0x57); }
+
+QColor runningColour(const QuelboInk &ink)
+{
+    return ink.isDark ? QColor(0x4A, 0xDE, 0x80) : QColor(0x16, 0xA3, 0x4A);
+}
+
+namespace {
+QString rgba(const QColor &colour)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(colour.alphaF());
+}
+} // namespace
+
+void styleTextArea(QAbstractScrollArea *area, const QuelboInk &ink)
+{
+    area->setFrameShape(QFrame::NoFrame);
+    area->viewport()->setAutoFillBackground(false);
+    area->setAutoFillBackground(false);
+    QPalette palette = area->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, ink.primaryText());
+    palette.setColor(QPalette::Highlight, QuelboInk::withOpacity(ink.palette.gold, 0.3));
+    palette.setColor(QPalette::HighlightedText, ink.primaryText());
+    area->setPalette(palette);
+    // Thin capsule indicators in the theme's tones instead of the system's bars.
+    const QString bar = QStringLiteral(
+        "QScrollBar:vertical{background:transparent;width:7px;margin:2px 1px 2px 0;}"
+        "QScrollBar:horizontal{background:transparent;height:7px;margin:0 2px 1px 2px;}"
+        "QScrollBar::handle{background:%1;border-radius:3px;min-height:24px;min-width:24px;}"
+        "QScrollBar::handle:hover{background:%2;}"
+        "QScrollBar::add-line,QScrollBar::sub-line{width:0;height:0;}"
+        "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}")
+                              .arg(rgba(ink.dividerLine()), rgba(ink.tertiaryText()));
+    area->verticalScrollBar()->setStyleSheet(bar);
+    area->horizontalScrollBar()->setStyleSheet(bar);
+}
+
+void styleField(QLineEdit *field, const QuelboInk &ink, const QFont &font)
+{
+    field->setFont(font);
+    field->setFixedHeight(22);
+    field->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:none;border-radius:5px;padding:0 7px;"
+                                        "selection-background-color:%3;}")
+                             .arg(rgba(ink.palette.panel), rgba(ink.primaryText()),
+                                  rgba(QuelboInk::withOpacity(ink.palette.gold, 0.35))));
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::PlaceholderText, ink.tertiaryText());
+    field->setPalette(palette);
+}
+
+} // namespace QuelboDockStyle

@@ -1,0 +1,80 @@
+#include "QuelboRunLine.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboInk.h"
+
+QuelboRunLine::Kind QuelboRunLine::classify(QStringView text, qint64 id, bool isStderr)
+{
+    if (isStderr)
+        return Kind::error;
+    if (text.startsWith(u">>> ") || text.startsWith(u"... "))
+        return Kind::prompt;
+    if (text.startsWith(u"Process finished"))
+        return Kind::secondary;
+    if (id != 0)
+        return Kind::standard;
+    if (text.startsWith(u"Running ") || text.contains(u"/bin/python"))
+        return Kind::secondary;
+    return Kind::standard;
+}
+
+QList<QuelboRunLine> QuelboRunLine::lines(const QList<QuelboRunSegment> &segments, const QString &output, bool isRunning,
+                                          const std::optional<double> &lastRunDuration)
+{
+    QList<QuelboRunLine> result;
+    if (!segments.isEmpty()) {
+        result.reserve(segments.size() + 1);
+        for (const QuelboRunSegment &segment : segments)
+            result.append({segment.id, segment.text, classify(segment.text, segment.id, segment.isStderr)});
+    } else {
+        QList<QStringView> pieces = QStringView(output).split(u'\n');
+        if (pieces.size() >= 2 && pieces.last().isEmpty())
+            pieces.removeLast();
+        result.reserve(pieces.size() + 1);
+        for (qsizetype i = 0; i < pieces.size(); ++i)
+            result.append({i, pieces[i].toString(), classify(pieces[i], i, false)});
+    }
+    if (!isRunning && lastRunDuration && !result.isEmpty())
+        return appendingFinishLine(std::move(result), *lastRunDuration);
+    return result;
+}
+
+QuelboRunLine::FinishLine QuelboRunLine::finishLine(const QuelboRunLine &last, double duration)
+{
+    const QString shown = formattedDuration(duration);
+    if (last.text.startsWith(u"Process finished"))
+        return {true, {last.id, last.text + QStringLiteral(" \u00b7 ") + shown, Kind::secondary}};
+    return {false, {last.id + 1, QStringLiteral("Process finished \u00b7 ") + shown, Kind::secondary}};
+}
+
+QList<QuelboRunLine> QuelboRunLine::appendingFinishLine(QList<QuelboRunLine> lines, double duration)
+{
+    if (lines.isEmpty())
+        return lines;
+    const FinishLine finish = finishLine(lines.last(), duration);
+    if (finish.replacesLast)
+        lines.last() = finish.line;
+    else
+        lines.append(finish.line);
+    return lines;
+}
+
+QString QuelboRunLine::formattedDuration(double seconds)
+{
+    return QString::asprintf("%.1fs", seconds);
+}
+
+QColor QuelboRunLine::colour(Kind kind, const QuelboInk &ink)
+{
+    switch (kind) {
+    case Kind::prompt:
+        // The green and red keep their hue in a light window, a shade deeper to stay legible.
+        return ink.isDark ? QColor(0x4A, 0xDE, 0x80) : QColor(0x16, 0xA3, 0x4A);
+    case Kind::error:
+        return ink.isDark ? QColor(0xE5, 0x73, 0x5A) : QColor(0xC2, 0x41, 0x0C);
+    case Kind::secondary:
+        return ink.secondaryText();
+    case Kind::standard:
+        break;
+    }
+    return ink.primaryText();
+}

@@ -1,0 +1,223 @@
+#include "QuelboRunSurface.h"
+
+#include "QuelboDockBar.h"
+#include "QuelboDockButton.h"
+#include "QuelboDockStyle.h"
+#include "QuelboRunMivra.h"
+#include "QuelboRunOutputView.h"
+
+#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
+#include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
+#include "apps/quelbo/workspace/chrome/QuelboRecoveryCard.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/run/QuelboNativeWorkspaceExecution.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceRecoveryModel.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+QuelboRunSurface::EmptyState QuelboRunSurface::emptyState(bool selectedFileIsPython, bool hasSelectedFile,
+                                                          const QString &displayName)
+{
+    if (selectedFileIsPython)
+        return {QStringLiteral("No output yet. Run ") + displayName + QStringLiteral(" to see it here."),
+                QStringLiteral("Run ") + displayName, std::nullopt};
+    return {QStringLiteral("Run shows the output of a Python file. Select one to run it."), std::nullopt,
+            hasSelectedFile ? std::optional<QString>(displayName + QStringLiteral(" is not a Python file.")) : std::nullopt};
+}
+
+QuelboRunSurface::QuelboRunSurface(QuelboNativeWorkspaceModel &model, QWidget *parent)
+    : QuelboWorkspaceViewBase(model, parent)
+    , stack_(new QStackedLayout(this))
+    , emptyPage_(new QWidget(this))
+    , emptyLayout_(new QVBoxLayout(emptyPage_))
+    , outputPage_(new QWidget(this))
+    , outputLayout_(new QVBoxLayout(outputPage_))
+    , output_(new QuelboRunOutputView(model, ink(), outputPage_))
+    , recoveryModel_(std::make_unique<QuelboWorkspaceRecoveryModel>(model))
+    , builtInk_(ink())
+{
+    setAccessibleName(QStringLiteral("Run"));
+    emptyLayout_->setContentsMargins(0, 0, 0, 0);
+    outputLayout_->setContentsMargins(0, 0, 0, 0);
+    outputLayout_->setSpacing(0);
+    outputLayout_->addWidget(output_, 1);
+    buildBars();
+    stack_->addWidget(emptyPage_);
+    stack_->addWidget(outputPage_);
+    applyInk();
+    refreshNow();
+}
+
+QuelboRunSurface::~QuelboRunSurface() = default;
+
+QuelboNativeWorkspaceExecution &QuelboRunSurface::execution() const
+{
+    return QuelboNativeWorkspaceExecution::attach(model());
+}
+
+void QuelboRunSurface::buildBars()
+{
+    const auto stop = [this] {
+        // Stop returns at once; the run's end arrives through the model.
+        QTimer::singleShot(0, this, [this] { execution().stopRun(); });
+    };
+    const QFont font = QuelboDockStyle::surfaceFont();
+
+    auto *running = new QuelboDockBar(21, 11, 6, QuelboDockBar::Rule::top, outputPage_);
+    runningBar_ = running;
+    mivra_ = new QuelboRunMivra(QuelboDockStyle::runningColour(ink()), running);
+    runningLabel_ = new QuelboElidedLabel(Qt::ElideRight, running);
+    runningLabel_->setFont(font);
+    runningStop_ = new QuelboDockButton(QStringLiteral("Stop"), QuelboSymbol("stop.fill"), QuelboDockStyle::stopColour(), ink(),
+                                        stop, running);
+    runningStop_->setToolTip(QStringLiteral("Stop the running Python process"));
+    running->row()->addWidget(mivra_, 0, Qt::AlignVCenter);
+    running->row()->addWidget(runningLabel_, 1);
+    running->row()->addWidget(runningStop_, 0, Qt::AlignVCenter);
+    outputLayout_->addWidget(running);
+
+    auto *input = new QuelboDockBar(32, 11, 8, QuelboDockBar::Rule::top, outputPage_);
+    inputBar_ = input;
+    promptLabel_ = new QuelboElidedLabel(Qt::ElideMiddle, input);
+    promptLabel_->setFont(font);
+    promptLabel_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    inputField_ = new QLineEdit(input);
+    inputField_->setPlaceholderText(QStringLiteral("Enter input"));
+    inputField_->setMinimumWidth(100);
+    inputField_->setAccessibleName(QStringLiteral("Program input"));
+    send_ = new QuelboDockButton(QStringLiteral("Send"), std::nullopt, ink().palette.blue, ink(), [this] { submit(); }, input);
+    inputStop_ = new QuelboDockButton(QStringLiteral("Stop"), QuelboSymbol("stop.fill"), QuelboDockStyle::stopColour(), ink(),
+                                      stop, input);
+    inputStop_->setToolTip(QStringLiteral("Stop the running Python process"));
+    input->row()->addWidget(promptLabel_);
+    input->row()->addWidget(inputField_, 1);
+    input->row()->addWidget(send_, 0, Qt::AlignVCenter);
+    input->row()->addWidget(inputStop_, 0, Qt::AlignVCenter);
+    outputLayout_->addWidget(input);
+
+    connect(inputField_, &QLineEdit::textEdited, this, [this](const QString &text) { execution().setRunInput(text); });
+    connect(inputField_, &QLineEdit::returnPressed, this, &QuelboRunSurface::submit);
+    running->hide();
+    input->hide();
+}
+
+void QuelboRunSurface::applyInk()
+{
+    builtInk_ = ink();
+    const QColor rule = ink().hairline();
+    static_cast<QuelboDockBar *>(runningBar_)->setColours(rule);
+    static_cast<QuelboDockBar *>(inputBar_)->setColours(rule);
+    mivra_->setColour(QuelboDockStyle::runningColour(ink()));
+    runningLabel_->setColour(ink().secondaryText());
+    promptLabel_->setColour(ink().palette.gold);
+    QuelboDockStyle::styleField(inputField_, ink(), QuelboDockStyle::surfaceFont());
+    for (QuelboDockButton *button : {runningStop_, send_, inputStop_})
+        button->setInk(ink());
+    send_->setColour(ink().palette.blue);
+    output_->setInk(ink());
+    if (empty_)
+        empty_->setInk(ink());
+    if (card_)
+        card_->setInk(ink());
+}
+
+void QuelboRunSurface::submit()
+{
+    // The field's text is the answer, whatever the model last heard of it.
+    if (model().run().runInput != inputField_->text())
+        execution().setRunInput(inputField_->text());
+    execution().submitRunInput();
+}
+
+void QuelboRunSurface::showEmptyState(const EmptyState &state)
+{
+    if (shownEmpty_ == state && empty_)
+        return;
+    shownEmpty_ = state;
+    clearLayout(emptyLayout_);
+    QList<QuelboActionEmptyState::Action> actions;
+    if (state.runTitle)
+        actions.append(QuelboActionEmptyState::Action(*state.runTitle, QuelboKeymap::text(QuelboShortcutID::hintRunCurrentFile),
+                                                      [this] {
+                                                          QTimer::singleShot(0, this, [this] { execution().runCurrentFile(); });
+                                                      }));
+    empty_ = new QuelboActionEmptyState(ink(), state.message, actions, state.footnote, emptyPage_);
+    emptyLayout_->addWidget(empty_);
+}
+
+void QuelboRunSurface::refreshRecoveryCard()
+{
+    const auto &run = model().run();
+    std::optional<QuelboProjectNeed> need;
+    if (!run.isRunning) {
+        const NeedKey key{run.output.constData(), run.output.size(), model().helper().helperAvailable,
+                          model().helper().environmentStatus, model().helper().installedPackages.size()};
+        // The check reads the whole output; only a changed output or environment asks again.
+        if (needKey_ != key) {
+            needKey_ = key;
+            need_ = execution().projectNeed(QuelboProjectNeedAction::run(), run.output);
+        }
+        need = need_;
+    }
+    if (need == shownNeed_ && (bool(card_) == bool(need)))
+        return;
+    shownNeed_ = need;
+    if (card_) {
+        card_->hide();
+        card_->deleteLater();
+        card_ = nullptr;
+    }
+    if (need) {
+        card_ = new QuelboRecoveryCard(recoveryModel_.get(), ink(), *need, std::nullopt, {}, outputPage_);
+        auto *holder = new QWidget(outputPage_);
+        auto *holderLayout = new QVBoxLayout(holder);
+        holderLayout->setContentsMargins(11, 6, 11, 8);
+        holderLayout->addWidget(card_);
+        outputLayout_->insertWidget(1, holder);
+        connect(card_, &QObject::destroyed, holder, &QObject::deleteLater);
+    }
+}
+
+void QuelboRunSurface::refresh()
+{
+    if (!(builtInk_ == ink()))
+        applyInk();
+    const auto &run = model().run();
+    const bool empty = run.output.isEmpty() && !run.isRunning;
+    content_ = empty ? Content::empty : Content::output;
+    if (empty) {
+        showEmptyState(emptyState(model().isSelectedFilePython(), model().documents().selectedFileURL.has_value(),
+                                  model().selectedFileDisplayName()));
+        stack_->setCurrentWidget(emptyPage_);
+    } else {
+        stack_->setCurrentWidget(outputPage_);
+    }
+    refreshRecoveryCard();
+
+    const Bar bar = !run.isRunning ? Bar::none : run.runInputPrompt ? Bar::input : Bar::running;
+    const Bar previous = bar_;
+    bar_ = bar;
+    runningBar_->setVisible(bar == Bar::running);
+    inputBar_->setVisible(bar == Bar::input);
+    const QString name = model().selectedFileDisplayName();
+    runningLabel_->setText(QStringLiteral("Running ") + name);
+    runningBar_->setAccessibleName(QStringLiteral("Running ") + name);
+    if (bar == Bar::input) {
+        promptLabel_->setText(*run.runInputPrompt);
+        if (inputField_->text() != run.runInput)
+            inputField_->setText(run.runInput);
+        if (previous != Bar::input) {
+            // A new prompt takes the keyboard at once.
+            inputFocused_ = true;
+            inputField_->setFocus(Qt::OtherFocusReason);
+        }
+    } else {
+        inputFocused_ = false;
+    }
+}

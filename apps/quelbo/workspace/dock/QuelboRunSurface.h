@@ -1,0 +1,105 @@
+#pragma once
+
+#include "apps/quelbo/workspace/chrome/QuelboProjectNeed.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceViewBase.h"
+
+#include <memory>
+#include <optional>
+
+class QuelboElidedLabel;
+class QLineEdit;
+class QStackedLayout;
+class QVBoxLayout;
+class QuelboActionEmptyState;
+class QuelboDockButton;
+class QuelboNativeWorkspaceExecution;
+class QuelboRecoveryCard;
+class QuelboRunMivra;
+class QuelboRunOutputView;
+class QuelboWorkspaceRecoveryModel;
+
+// The Run surface of the results dock: what "Run Current File" prints, as
+// classified lines, with the input bar while the program waits in input(),
+// the running bar with Stop, the finish line, and a recovery card when the
+// run lacks something; an empty state with a Run action before any output.
+// It owns no process: it reads the model's run state and calls its run
+// operations.
+class QuelboRunSurface : public QuelboWorkspaceViewBase {
+    Q_OBJECT
+public:
+    enum class Content { empty, output };
+    enum class Bar { none, running, input };
+
+    // What the empty state says: its message, the Run action's title (none:
+    // no action) and the footnote.
+    struct EmptyState {
+        QString message;
+        std::optional<QString> runTitle;
+        std::optional<QString> footnote;
+        bool operator==(const EmptyState &) const = default;
+    };
+    static EmptyState emptyState(bool selectedFileIsPython, bool hasSelectedFile, const QString &displayName);
+
+    explicit QuelboRunSurface(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+    ~QuelboRunSurface() override;
+
+    Content content() const { return content_; }
+    Bar bar() const { return bar_; }
+    QuelboRunOutputView *outputView() const { return output_; }
+    QuelboActionEmptyState *emptyStateView() const { return empty_; }
+    QuelboRecoveryCard *recoveryCard() const { return card_; }
+    QLineEdit *inputField() const { return inputField_; }
+    QuelboElidedLabel *promptLabel() const { return promptLabel_; }
+    QuelboElidedLabel *runningLabel() const { return runningLabel_; }
+    QuelboDockButton *stopButton() const { return bar_ == Bar::input ? inputStop_ : runningStop_; }
+    QuelboDockButton *sendButton() const { return send_; }
+    bool inputFocused() const { return inputFocused_; }
+
+protected:
+    void refresh() override;
+
+private:
+    QuelboNativeWorkspaceExecution &execution() const;
+    void buildBars();
+    void applyInk();
+    void showEmptyState(const EmptyState &state);
+    void refreshRecoveryCard();
+    void submit();
+
+    QStackedLayout *stack_;
+    QWidget *emptyPage_;
+    QVBoxLayout *emptyLayout_;
+    QuelboActionEmptyState *empty_ = nullptr;
+    std::optional<EmptyState> shownEmpty_;
+    QWidget *outputPage_;
+    QVBoxLayout *outputLayout_;
+    QuelboRunOutputView *output_;
+    QuelboRecoveryCard *card_ = nullptr;
+    std::optional<QuelboProjectNeed> shownNeed_;
+    struct NeedKey {
+        const QChar *data = nullptr;
+        qsizetype size = -1;
+        bool helperAvailable = false;
+        QString environmentStatus;
+        qsizetype packages = 0;
+        bool operator==(const NeedKey &) const = default;
+    };
+    std::optional<NeedKey> needKey_;
+    std::optional<QuelboProjectNeed> need_;
+    std::unique_ptr<QuelboWorkspaceRecoveryModel> recoveryModel_;
+
+    QWidget *runningBar_;
+    QuelboRunMivra *mivra_;
+    QuelboElidedLabel *runningLabel_;
+    QuelboDockButton *runningStop_;
+    QWidget *inputBar_;
+    QuelboElidedLabel *promptLabel_;
+    QLineEdit *inputField_;
+    QuelboDockButton *send_;
+    QuelboDockButton *inputStop_;
+
+    Content content_ = Content::empty;
+    Bar bar_ = Bar::none;
+    bool inputFocused_ = false;
+    QuelboInk builtInk_;
+};

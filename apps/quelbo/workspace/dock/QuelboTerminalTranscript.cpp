@@ -1,0 +1,223 @@
+#include "QuelboTerminalTranscript.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+QuelboTerminalTranscript::QuelboTerminalTranscript() { reset(); }
+
+void QuelboTerminalTranscript::reset()
+{
+    lines_.clear();
+    lines_.emplace_back();
+    cursorRow_ = 0;
+    cursorColumn_ = 0;
+    state_ = ParserState::normal;
+    controlSequence_.clear();
+    pendingHighSurrogate_ = 0;
+}
+
+void QuelboTerminalTranscript::feed(QStringView text)
+{
+    for (const QChar ch : text) {
+        const char16_t unit = ch.unicode();
+        if (pendingHighSurrogate_) {
+            const char16_t high = pendingHighSurrogate_;
+            pendingHighSurrogate_ = 0;
+            if (QChar::isLowSurrogate(unit)) {
+                process(QChar::surrogateToUcs4(high, unit));
+                continue;
+            }
+            process(high);
+        }
+        if (QChar::isHighSurrogate(unit)) {
+            pendingHighSurrogate_ = unit;
+            continue;
+        }
+        process(unit);
+    }
+}
+
+QString QuelboTerminalTranscript::text() const
+{
+    QString result;
+    qsizetype size = qsizetype(lines_.size());
+    for (const auto &line : lines_)
+        size += qsizetype(line.size());
+    result.reserve(size);
+    bool first = true;
+    for (const auto &line : lines_) {
+        if (!first)
+            result += u'\n';
+        first = false;
+        result += QString::fromUcs4(line.data(), qsizetype(line.size()));
+    }
+    return result;
+}
+
+void QuelboTerminalTranscript::process(char32_t c)
+{
+    switch (state_) {
+    case ParserState::normal:
+        switch (c) {
+        case 8:
+            cursorColumn_ = std::max(cursorColumn_ - 1, 0);
+            return;
+        case 9: {
+            const int stop = (cursorColumn_ / 8) * 8 + 8;
+            while (cursorColumn_ < stop)
+                put(U' ');
+            return;
+        }
+        case 10:
+            lineFeed(1);
+            cursorColumn_ = 0;
+            return;
+        case 13:
+            cursorColumn_ = 0;
+            return;
+        case 27:
+            state_ = ParserState::escape;
+            return;
+        default:
+            if (c >= 32)
+                put(c);
+            return; // other control characters are ignored
+        }
+    case ParserState::escape:
+        if (c == U']') {
+            state_ = ParserState::operatingSystemCommand;
+        } else if (c == U'[') {
+            controlSequence_.clear();
+            state_ = ParserState::controlSequence;
+        } else {
+            state_ = ParserState::normal;
+        }
+        return;
+    case ParserState::controlSequence:
+        if (c >= 64 && c <= 126) {
+            handleControlSequence(c);
+            state_ = ParserState::normal;
+        } else if (controlSequence_.size() > maximumControlSequence - 1) {
+            // A stray ESC [ costs at most the characters read so far.
+            state_ = ParserState::normal;
+        } else {
+            controlSequence_ += QString::fromUcs4(&c, 1);
+        }
+        return;
+    case ParserState::operatingSystemCommand:
+        if (c == 27)
+            state_ = ParserState::operatingSystemCommandEscape;
+        else if (c == 7)
+            state_ = ParserState::normal;
+        return;
+    case ParserState::operatingSystemCommandEscape:
+        state_ = c == U'\\' ? ParserState::normal : ParserState::operatingSystemCommand;
+        return;
+    }
+}
+
+void QuelboTerminalTranscript::put(char32_t c)
+{
+    std::u32string &current = line();
+    if (current.size() < size_t(cursorColumn_))
+        current.append(size_t(cursorColumn_) - current.size(), U' ');
+    if (size_t(cursorColumn_) < current.size())
+        current[size_t(cursorColumn_)] = c;
+    else
+        current.push_back(c);
+    ++cursorColumn_;
+}
+
+void QuelboTerminalTranscript::lineFeed(int count)
+{
+    cursorRow_ += std::max(count, 1);
+    while (size_t(cursorRow_) >= lines_.size())
+        lines_.emplace_back();
+    trimScrollback();
+}
+
+void QuelboTerminalTranscript::trimScrollback()
+{
+    if (lines_.size() <= size_t(maximumLines))
+        return;
+    const size_t excess = lines_.size() - size_t(maximumLines);
+    lines_.erase(lines_.begin(), lines_.begin() + std::ptrdiff_t(excess));
+    cursorRow_ = std::max(0, cursorRow_ - int(excess));
+}
+
+void QuelboTerminalTranscript::handleControlSequence(char32_t final)
+{
+    // Private-mode markers are dropped from both ends only.
+    QStringView parameters(controlSequence_);
+    const auto marker = [](QChar ch) { return ch == u'?' || ch == u'<' || ch == u'>' || ch == u'!'; };
+    while (!parameters.isEmpty() && marker(parameters.front()))
+        parameters = parameters.mid(1);
+    while (!parameters.isEmpty() && marker(parameters.back()))
+        parameters.chop(1);
+    const QStringView firstPiece = parameters.left(parameters.indexOf(u';') < 0 ? parameters.size() : parameters.indexOf(u';'));
+    bool ok = false;
+    const int parsed = firstPiece.toInt(&ok);
+    const int p = ok ? parsed : 0;
+    const int n = std::max(p, 1);
+    std::u32string &current = line();
+    const size_t column = size_t(cursorColumn_);
+    const auto blankBefore = [&](std::u32string &text) {
+        const size_t end = std::min(text.size(), column);
+        std::fill(text.begin(), text.begin() + std::ptrdiff_t(end), U' ');
+    };
+    switch (final) {
+    case U'A':
+        cursorRow_ = std::max(cursorRow_ - n, 0);
+        break;
+    case U'B':
+        lineFeed(n);
+        break;
+    case U'C':
+        cursorColumn_ += n;
+        break;
+    case U'D':
+        cursorColumn_ = std::max(cursorColumn_ - n, 0);
+        break;
+    case U'G':
+        cursorColumn_ = n - 1;
+        break;
+    case U'K':
+        if (p == 1) {
+            blankBefore(current);
+        } else if (p == 2) {
+            current.clear();
+            cursorColumn_ = 0;
+        } else if (column < current.size()) {
+            current.erase(column);
+        }
+        break;
+    case U'J':
+        if (p == 2 || p == 3) {
+            lines_.clear();
+            lines_.emplace_back();
+            cursorRow_ = 0;
+            cursorColumn_ = 0;
+        } else if (p == 1) {
+            for (int row = 0; row < cursorRow_; ++row)
+                lines_[size_t(row)].clear();
+            blankBefore(current);
+        } else {
+            if (column < current.size())
+                current.erase(column);
+            lines_.erase(lines_.begin() + cursorRow_ + 1, lines_.end());
+        }
+        break;
+    case U'P':
+        if (current.size() > column)
+            current.erase(column, std::min(size_t(n), current.size() - column));
+        break;
+    case U'X':
+        if (current.size() < column + size_t(n))
+            current.append(column + size_t(n) - current.size(), U' ');
+        std::fill(current.begin() + std::ptrdiff_t(column), current.begin() + std::ptrdiff_t(column + size_t(n)), U' ');
+        break;
+    default:
+        break; // styles, absolute positioning and the rest leave no trace
+    }
+}
