@@ -1,0 +1,138 @@
+// The results dock's surfaces photographed in a project window over a
+// temporary project, with real runs of the embedded interpreter.
+#include "apps/quelbo/foundation/KelBookmark.h"
+#include "apps/quelbo/foundation/KelUrlUtility.h"
+#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/runtime/VYNExe.h"
+#include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/run/QuelboNativeWorkspaceExecution.h"
+#include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
+#include "libs/platform/QuelboUserDefaults.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
+
+namespace {
+
+void settle(int milliseconds = 300)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+bool waitFor(const std::function<bool()> &condition, int milliseconds = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < milliseconds)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+QPixmap shot(QWidget &window)
+{
+    window.raise();
+    window.activateWindow();
+    settle(150);
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return window.screen()->grabWindow(0, window.geometry().x(), window.geometry().y(), window.width(), window.height());
+    return window.grab();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        QDir().mkpath(home.path() + "/" + variable);
+        qputenv(variable, (home.path() + "/" + variable).toUtf8());
+    }
+    qputenv("HOME", home.path().toUtf8());
+    if (qEnvironmentVariableIsEmpty("QUELBO_RESOURCES"))
+        qputenv("QUELBO_RESOURCES", QByteArray(QUELBO_BINARY_DIR) + "/share/quelbo");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quelbo"));
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({"appearance", "dark or light", "appearance", "dark"});
+    parser.addOption({"out", "folder for the PNG files", "out", "."});
+    parser.process(app);
+    const bool light = parser.value("appearance") == QLatin1String("light");
+    const QString out = parser.value("out");
+    QDir().mkpath(out);
+    if (light) {
+        QPalette palette = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+        palette.setColor(QPalette::Window, QColor(0xf3, 0xf3, 0xf4));
+        QApplication::setPalette(palette);
+    } else {
+        QuelboThemeManager::applyDarkAppearance();
+    }
+    QuelboUserDefaults::standard().reload();
+    KelUrlUtility::setupAppSupportFolders();
+    if (KelUrlUtility::bookmarkFolderURL)
+        KelBookmark::shared().loadArchive(*KelUrlUtility::bookmarkFolderURL);
+    VYNExe::shared().initializePython();
+    registerDockSurfaces(QuelboWorkspaceSurfaceFactories::shared());
+
+    const QString project = home.path() + QStringLiteral("/Projects/weather-report");
+    write(project + "/main.py",
+          "import sys\n\nreadings = [12, 15, 9, 21, 18]\nfor day, value in enumerate(readings, 1):\n"
+          "    print(f'day {day}: {value} \\u00b0C')\nprint('>>> mean', sum(readings) / len(readings))\n"
+          "print('warning: day 3 was cold', file=sys.stderr)\ncity = input('City? ')\nprint('Report for', city)\n");
+    auto model = std::make_shared<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(project));
+    auto &execution = QuelboNativeWorkspaceExecution::attach(*model);
+    QuelboRunConfiguration configuration;
+    configuration.id = QStringLiteral("main");
+    configuration.name = QStringLiteral("main.py");
+    configuration.scriptRelativePath = QStringLiteral("main.py");
+    model->projectStore().setRunConfigurations({configuration}, QStringLiteral("main"));
+    model->setUsesCurrentSelectedFileRunConfiguration(false);
+
+    QuelboProjectWindow window(model);
+    window.resize(1200, 780);
+    window.show();
+    settle(800);
+    const QString prefix = out + (light ? "/light-" : "/dark-");
+    model->openFile(QUrl::fromLocalFile(project + "/main.py"));
+    model->dockPanel(QuelboResultsSurface::run);
+    settle(3000);
+    shot(window).save(prefix + "run-empty.png");
+
+    execution.runActiveConfiguration();
+    waitFor([&] { return model->run().runInputPrompt.has_value(); });
+    settle(500);
+    shot(window).save(prefix + "run-input.png");
+    model->mutableRun().runInput = QStringLiteral("Lisbon");
+    execution.submitRunInput();
+    waitFor([&] { return !model->run().isRunning; });
+    settle(500);
+    shot(window).save(prefix + "run-finished.png");
+    return 0;
+}
