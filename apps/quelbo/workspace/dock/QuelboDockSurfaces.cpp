@@ -1,6 +1,7 @@
 #include "QuelboDockSurfaces.h"
 
 #include "QuelboRunSurface.h"
+#include "QuelboTerminalSurface.h"
 
 #include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
 
@@ -10,4 +11,9 @@ void registerDockSurfaces(QuelboWorkspaceSurfaceFactories &factories)
                                                               QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {
         return new QuelboRunSurface(model, parent);
     };
+    for (QuelboResultsSurface surface : {QuelboResultsSurface::terminal, QuelboResultsSurface::console})
+        factories.resultsSurfaces[surface] = [surface](QuelboNativeWorkspaceModel &model, const QuelboInk &,
+                                                       QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {
+            return new QuelboTerminalSurface(model, surface, QuelboTerminalSurface::initialPanelWidth, parent);
+        };
 }

@@ -11,6 +11,9 @@
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
 #include "libs/platform/QuelboUserDefaults.h"
+#include "tests/apps/helper/StandInHelper.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
+#include "apps/quelbo/workspace/run/QuelboNativeWorkspaceExecution.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -68,15 +71,12 @@ QPixmap shot(QWidget &window)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-        QDir().mkpath(home.path() + "/" + variable);
-        qputenv(variable, (home.path() + "/" + variable).toUtf8());
-    }
-    qputenv("HOME", home.path().toUtf8());
     if (qEnvironmentVariableIsEmpty("QUELBO_RESOURCES"))
         qputenv("QUELBO_RESOURCES", QByteArray(QUELBO_BINARY_DIR) + "/share/quelbo");
     QApplication app(argc, argv);
+    // A temporary home with the built Helper on a socket of its own.
+    StandInHelper helper;
+    const TempHome &home = helper.home;
     QApplication::setApplicationName(QStringLiteral("Quelbo"));
     QApplication::setStyle(QStringLiteral("Fusion"));
     QCommandLineParser parser;
@@ -106,7 +106,12 @@ int main(int argc, char **argv)
           "import sys\n\nreadings = [12, 15, 9, 21, 18]\nfor day, value in enumerate(readings, 1):\n"
           "    print(f'day {day}: {value} \\u00b0C')\nprint('>>> mean', sum(readings) / len(readings))\n"
           "print('warning: day 3 was cold', file=sys.stderr)\ncity = input('City? ')\nprint('Report for', city)\n");
-    auto model = std::make_shared<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(project));
+    const bool withHelper = helper.start();
+    QuelboWorkspaceServices services;
+    if (withHelper)
+        services.helperClient = &helper.client();
+    auto model = std::make_shared<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(project), services);
+    waitFor([&] { return model->helper().helperStatusChecked; });
     auto &execution = QuelboNativeWorkspaceExecution::attach(*model);
     QuelboRunConfiguration configuration;
     configuration.id = QStringLiteral("main");
@@ -115,6 +120,7 @@ int main(int argc, char **argv)
     model->projectStore().setRunConfigurations({configuration}, QStringLiteral("main"));
     model->setUsesCurrentSelectedFileRunConfiguration(false);
 
+    model->setPanelSizes(216, 240, 290, 206);
     QuelboProjectWindow window(model);
     window.resize(1200, 780);
     window.show();
@@ -134,5 +140,32 @@ int main(int argc, char **argv)
     waitFor([&] { return !model->run().isRunning; });
     settle(500);
     shot(window).save(prefix + "run-finished.png");
+
+    // A shell in the terminal.
+    model->dockPanel(QuelboResultsSurface::terminal);
+    waitFor([&] { return model->terminalSession(QuelboResultsSurface::terminal).has_value(); });
+    settle(1500);
+    execution.sendTerminalInput("ls -la\r", QuelboResultsSurface::terminal);
+    settle(800);
+    execution.sendTerminalInput("printf '\\033[32mgreen\\033[0m and plain\\n'\r", QuelboResultsSurface::terminal);
+    settle(800);
+    shot(window).save(prefix + "terminal.png");
+
+    // The Python Console with a file loaded and its variables.
+    write(project + "/stats.py", "import math\nreadings = [12, 15, 9, 21, 18]\nmean = sum(readings) / len(readings)\n"
+                                 "label = 'weather'\ndef spread(values):\n    return max(values) - min(values)\n");
+    model->openFile(QUrl::fromLocalFile(project + "/stats.py"));
+    settle(1500);
+    model->dockPanel(QuelboResultsSurface::console);
+    execution.runSelectedFileInConsole();
+    waitFor([&] {
+        const auto state = model->terminalState(QuelboResultsSurface::console);
+        return !state->variables.isEmpty() && !state->executionRunning;
+    });
+    settle(1000);
+    shot(window).save(prefix + "console.png");
+    execution.stopPythonConsole();
+    execution.stopTerminalSession(QuelboResultsSurface::terminal);
+    settle(500);
     return 0;
 }

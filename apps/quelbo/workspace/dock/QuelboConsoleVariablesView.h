@@ -1,0 +1,80 @@
+#pragma once
+
+#include "apps/quelbo/workspace/model/QuelboConsoleVariable.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceViewBase.h"
+
+#include <optional>
+
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+class QuelboDockButton;
+
+// The panel beside the Python Console: the variables the console last
+// reported, narrowed by a filter and a search, refreshed on request, and a
+// global's value replaced by a typed Python expression. It keeps no copy
+// of the variables; every outcome arrives as the model's status line.
+class QuelboConsoleVariablesView : public QuelboWorkspaceViewBase {
+    Q_OBJECT
+public:
+    enum class VariableFilter { all, locals, globals, values, functions };
+    static QList<VariableFilter> allFilters();
+    static QString label(VariableFilter filter);
+    static std::optional<VariableFilter> filterFromRaw(const QString &raw);
+
+    static bool isFunctionLike(const QuelboConsoleVariable &variable);
+    static bool admits(VariableFilter filter, const QuelboConsoleVariable &variable);
+    static QList<QuelboConsoleVariable> visibleVariables(const QList<QuelboConsoleVariable> &variables, VariableFilter filter,
+                                                         const QString &searchText);
+    static bool isEditable(const QuelboConsoleVariable &variable, bool executionRunning);
+    static QString emptyMessage(VariableFilter filter, const QString &searchText);
+
+    explicit QuelboConsoleVariablesView(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+
+    VariableFilter filter() const { return filter_; }
+    void setFilter(VariableFilter filter);
+    void setSearchText(const QString &text);
+    void beginEditing(const QuelboConsoleVariable &variable);
+    void commitEditing(const QuelboConsoleVariable &variable);
+    void endEditing();
+
+    std::optional<QString> editingVariableID() const { return editingID_; }
+    QString editedExpression() const { return expression_; }
+    void setEditedExpression(const QString &text) { expression_ = text; }
+    // The rows shown, by variable id, and the message shown instead of them.
+    QStringList shownRowIDs() const { return shownIDs_; }
+    QString shownMessage() const;
+    QLabel *statusLabel() const { return status_; }
+    QuelboDockButton *refreshButton() const { return refresh_; }
+    QLineEdit *editor() const { return editor_; }
+
+protected:
+    void refresh() override;
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *makeRow(const QuelboConsoleVariable &variable, bool editable);
+    void rebuildRows();
+
+    VariableFilter filter_ = VariableFilter::values;
+    QString search_;
+    std::optional<QString> editingID_;
+    QString expression_;
+    QWidget *header_;
+    QLabel *title_;
+    QuelboDockButton *refresh_;
+    QLabel *status_;
+    QWidget *controls_;
+    QButtonGroup *filterButtons_;
+    QLineEdit *searchField_;
+    QScrollArea *scroll_;
+    QWidget *rows_;
+    QVBoxLayout *rowsLayout_;
+    QLabel *message_;
+    QLineEdit *editor_ = nullptr;
+    QStringList shownIDs_;
+    QString rowsKey_;
+};

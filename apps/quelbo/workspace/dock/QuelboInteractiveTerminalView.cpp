@@ -1,0 +1,177 @@
+#include "QuelboInteractiveTerminalView.h"
+
+#include "QuelboDockStyle.h"
+#include "QuelboTerminalTextView.h"
+
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/run/QuelboNativeWorkspaceExecution.h"
+
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+QuelboInteractiveTerminalView::Size QuelboInteractiveTerminalView::terminalSize(qreal width, qreal height, qreal cellWidth,
+                                                                               qreal lineHeight)
+{
+    return {int(std::max(width - 22, 120.0) / std::max(cellWidth, 6.0)),
+            int(std::max(height - 16, 60.0) / std::max(lineHeight, 12.0))};
+}
+
+QuelboInteractiveTerminalView::QuelboInteractiveTerminalView(QuelboNativeWorkspaceModel &model, QuelboResultsSurface surface,
+                                                             const QuelboInk &ink, QWidget *parent)
+    : QWidget(parent)
+    , model_(&model)
+    , surface_(surface)
+    , ink_(ink)
+    , text_(new QuelboTerminalTextView(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(text_);
+    text_->setFont(QuelboDockStyle::surfaceFont());
+    text_->document()->setDocumentMargin(9);
+    text_->setAccessibleName(QuelboResultsSurfaces::title(surface));
+    QuelboDockStyle::styleTextArea(text_, ink_);
+    const QPointer<QuelboInteractiveTerminalView> self(this);
+    text_->onInput = [self](const QByteArray &bytes) {
+        if (self && self->model_)
+            QuelboNativeWorkspaceExecution::attach(*self->model_).sendTerminalInput(bytes, self->surface_);
+    };
+    resizeTimer_.setSingleShot(true);
+    resizeTimer_.setInterval(resizeDelayMilliseconds);
+    connect(&resizeTimer_, &QTimer::timeout, this, [this] {
+        if (pendingSize_)
+            commitSize(*pendingSize_);
+    });
+    // Output comes in bursts: one update per turn of the event loop.
+    refreshTimer_.setSingleShot(true);
+    refreshTimer_.setInterval(0);
+    connect(&refreshTimer_, &QTimer::timeout, this, &QuelboInteractiveTerminalView::refresh);
+    connect(&model, &QuelboNativeWorkspaceModel::terminalRevisionChanged, &refreshTimer_, qOverload<>(&QTimer::start));
+    connect(&model, &QuelboNativeWorkspaceModel::changed, &refreshTimer_, qOverload<>(&QTimer::start));
+    lastScrollToken_ = 0;
+    refresh();
+}
+
+void QuelboInteractiveTerminalView::refresh()
+{
+    if (!model_)
+        return;
+    update(model_->terminalOutput(surface_), model_->run().softWrapOutput, model_->run().scrollOutputToken);
+}
+
+void QuelboInteractiveTerminalView::update(const QString &output, bool softWrap, qint64 scrollToken)
+{
+    applySoftWrap(softWrap);
+    applyOutput(output);
+    if (scrollToken != lastScrollToken_) {
+        lastScrollToken_ = scrollToken;
+        scrollToEnd();
+    }
+}
+
+void QuelboInteractiveTerminalView::applySoftWrap(bool wrap)
+{
+    const bool changed = lastSoftWrap_ != wrap;
+    lastSoftWrap_ = wrap;
+    if (!changed)
+        return;
+    text_->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    text_->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    text_->horizontalScrollBar()->setValue(0);
+}
+
+void QuelboInteractiveTerminalView::applyOutput(const QString &output)
+{
+    // Output that continues what was fed goes through the parser alone; a
+    // cleared or replaced output starts the transcript again.
+    switch (mirror_.compare(output)) {
+    case QuelboOutputMirror::Change::none:
+        return;
+    case QuelboOutputMirror::Change::appended:
+        transcript_.feed(QStringView(output).mid(mirror_.size()));
+        break;
+    case QuelboOutputMirror::Change::replaced:
+        ++resetCount_;
+        transcript_.reset();
+        transcript_.feed(output);
+        break;
+    }
+    mirror_.remember(output, output.size());
+
+    QTextCursor cursor = text_->textCursor();
+    const int oldLength = text_->document()->characterCount() - 1;
+    const int anchor = cursor.anchor();
+    const int position = cursor.position();
+    const int selectionEnd = std::max(anchor, position);
+    const QScrollBar *bar = text_->verticalScrollBar();
+    // Within about 40 points of the bottom counts as following the output.
+    const int slack = std::max(1, int(std::ceil(40.0 / std::max(1, text_->fontMetrics().lineSpacing()))));
+    const bool follow = oldLength == 0 || bar->value() >= bar->maximum() - slack;
+    const int horizontal = text_->horizontalScrollBar()->value();
+    const int vertical = bar->value();
+
+    text_->setPlainText(transcript_.text());
+    const int newLength = text_->document()->characterCount() - 1;
+    QTextCursor restored(text_->document());
+    if (selectionEnd >= oldLength) {
+        // A caret that followed the output stands where the terminal's cursor is.
+        const QTextBlock line = text_->document()->findBlockByNumber(transcript_.cursorRow());
+        const int column = std::min(transcript_.cursorColumn(), line.length() - 1);
+        restored.setPosition(line.isValid() ? line.position() + column : newLength);
+    } else if (newLength >= selectionEnd) {
+        restored.setPosition(anchor);
+        restored.setPosition(position, QTextCursor::KeepAnchor);
+    }
+    text_->setTextCursor(restored);
+    text_->horizontalScrollBar()->setValue(horizontal);
+    if (follow)
+        scrollToEnd();
+    else
+        text_->verticalScrollBar()->setValue(vertical);
+}
+
+void QuelboInteractiveTerminalView::scrollToEnd()
+{
+    text_->verticalScrollBar()->setValue(text_->verticalScrollBar()->maximum());
+}
+
+void QuelboInteractiveTerminalView::proposeSize(qreal width, qreal height)
+{
+    const QFontMetricsF metrics(text_->font());
+    const Size size = terminalSize(width, height, metrics.horizontalAdvance(u'M'), metrics.ascent() + metrics.descent() + metrics.leading());
+    // The same size as sent or as already waiting asks for nothing new.
+    if (size == lastSize_ || size == pendingSize_)
+        return;
+    pendingSize_ = size;
+    resizeTimer_.start();
+}
+
+void QuelboInteractiveTerminalView::commitSize(Size size)
+{
+    if (!pendingSize_ || !(*pendingSize_ == size))
+        return;
+    pendingSize_.reset();
+    lastSize_ = size;
+    if (model_)
+        QuelboNativeWorkspaceExecution::attach(*model_).resizeTerminal(size.columns, size.rows, surface_);
+}
+
+void QuelboInteractiveTerminalView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    proposeSize(text_->viewport()->width(), text_->viewport()->height());
+}
+
+void QuelboInteractiveTerminalView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A new terminal takes the keyboard at once.
+    const QPointer<QuelboTerminalTextView> text(text_);
+    QTimer::singleShot(0, this, [text] {
+        if (text && text->isVisible())
+            text->setFocus(Qt::OtherFocusReason);
+    });
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "QuelboOutputMirror.h"
+#include "QuelboTerminalTranscript.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboInk.h"
+#include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+class QuelboNativeWorkspaceModel;
+class QuelboTerminalTextView;
+
+// The terminal the Terminal, Python Console and debug surfaces embed: it
+// shows one results surface's Helper terminal session through a transcript,
+// sends what the user types to that session through the model, and tells
+// the session its size in columns and rows once the view's size settles.
+class QuelboInteractiveTerminalView : public QWidget {
+    Q_OBJECT
+public:
+    struct Size {
+        int columns = 0;
+        int rows = 0;
+        bool operator==(const Size &) const = default;
+    };
+    // Columns and rows for a content size: never narrower than 120 points'
+    // worth of columns nor lower than 60 points' worth of rows; 22 and 16
+    // points are the text insets.
+    static Size terminalSize(qreal width, qreal height, qreal cellWidth, qreal lineHeight);
+    // How long a size must stay unchanged before it is sent.
+    static constexpr int resizeDelayMilliseconds = 75;
+
+    QuelboInteractiveTerminalView(QuelboNativeWorkspaceModel &model, QuelboResultsSurface surface, const QuelboInk &ink,
+                                  QWidget *parent = nullptr);
+
+    // Takes the surface's output, the wrap setting and the scroll token in.
+    void update(const QString &output, bool softWrap, qint64 scrollToken);
+    // Re-reads all three from the model.
+    void refresh();
+
+    QuelboTerminalTextView *textView() const { return text_; }
+    const QuelboTerminalTranscript &transcript() const { return transcript_; }
+    QuelboResultsSurface surface() const { return surface_; }
+    Size lastSentSize() const { return lastSize_; }
+    std::optional<Size> pendingSize() const { return pendingSize_; }
+    // Counts the times the transcript was reset and fed the whole output.
+    qint64 resetCount() const { return resetCount_; }
+    // For tests: proposes a content size as a layout pass does.
+    void proposeSize(qreal width, qreal height);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void applyOutput(const QString &output);
+    void applySoftWrap(bool wrap);
+    void scrollToEnd();
+    void commitSize(Size size);
+
+    QPointer<QuelboNativeWorkspaceModel> model_;
+    QuelboResultsSurface surface_;
+    QuelboInk ink_;
+    QuelboTerminalTextView *text_;
+    QuelboTerminalTranscript transcript_;
+    QuelboOutputMirror mirror_;
+    std::optional<bool> lastSoftWrap_;
+    qint64 lastScrollToken_ = 0;
+    Size lastSize_;
+    std::optional<Size> pendingSize_;
+    QTimer resizeTimer_;
+    QTimer refreshTimer_;
+    qint64 resetCount_ = 0;
+};

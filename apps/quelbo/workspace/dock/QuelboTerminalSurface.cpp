@@ -1,0 +1,261 @@
+#include "QuelboTerminalSurface.h"
+
+#include "QuelboConsoleVariablesView.h"
+#include "QuelboDockBar.h"
+#include "QuelboDockStyle.h"
+#include "QuelboInteractiveTerminalView.h"
+
+#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+constexpr qreal kGutter = 8;
+
+// A filled 6-point circle.
+class Dot : public QWidget {
+public:
+    explicit Dot(QWidget *parent) : QWidget(parent) { setFixedSize(6, 6); }
+    QColor colour;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawEllipse(QRectF(rect()));
+    }
+};
+
+QLabel *headerText(const QString &text, const QColor &colour, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(QuelboChromePainting::font(9.5, QFont::Medium));
+    label->setTextFormat(Qt::PlainText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+} // namespace
+
+QuelboTerminalSurface::Widths QuelboTerminalSurface::widths(qreal bodyWidth, qreal storedPanelWidth)
+{
+    Widths result;
+    result.upper = std::max(std::min(bodyWidth - 240 - kGutter, 520.0), 240.0);
+    result.lower = std::min(result.upper, 400.0);
+    result.reset = std::min(result.upper, 420.0);
+    result.panel = std::min(std::max(storedPanelWidth, result.lower), result.upper);
+    result.terminal = std::max(bodyWidth - result.panel - kGutter, 0.0);
+    return result;
+}
+
+QuelboTerminalSurface::ConsoleState QuelboTerminalSurface::consoleState(bool executionRunning, bool hasLoadedFile)
+{
+    if (executionRunning)
+        return ConsoleState::running;
+    return hasLoadedFile ? ConsoleState::loaded : ConsoleState::notLoaded;
+}
+
+QuelboTerminalSurface::QuelboTerminalSurface(QuelboNativeWorkspaceModel &model, QuelboResultsSurface surface,
+                                             qreal consoleVariablesWidth, QWidget *parent)
+    : QuelboWorkspaceViewBase(model, parent)
+    , surface_(surface)
+    , storedWidth_(consoleVariablesWidth)
+    , terminal_(nullptr)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (surface != QuelboResultsSurface::console) {
+        terminal_ = new QuelboInteractiveTerminalView(model, surface, ink(), this);
+        column->addWidget(terminal_);
+        refreshNow();
+        return;
+    }
+    auto *header = new QuelboDockBar(27, 10, 7, QuelboDockBar::Rule::bottom, this);
+    header_ = header;
+    auto *symbol = new QLabel(header);
+    symbol->setObjectName(QStringLiteral("symbol"));
+    symbol->setFixedSize(12, 12);
+    header->row()->addWidget(symbol);
+    header->row()->addWidget(headerText(QStringLiteral("Target"), ink().secondaryText(), header));
+    targetLabel_ = headerText(QString(), ink().primaryText(), header);
+    header->row()->addWidget(targetLabel_);
+    auto *divider = new QWidget(header);
+    divider->setObjectName(QStringLiteral("divider"));
+    divider->setFixedSize(1, 13);
+    divider->setAutoFillBackground(true);
+    header->row()->addWidget(divider);
+    dot_ = new Dot(header);
+    header->row()->addWidget(dot_);
+    stateLabel_ = new QuelboElidedLabel(Qt::ElideRight, header);
+    stateLabel_->setFont(QuelboChromePainting::font(9.5, QFont::Medium));
+    header->row()->addWidget(stateLabel_, 1);
+    column->addWidget(header);
+
+    body_ = new QWidget(this);
+    terminal_ = new QuelboInteractiveTerminalView(model, surface, ink(), body_);
+    gutter_ = new QuelboConsoleGutter(body_);
+    variables_ = new QuelboConsoleVariablesView(model, body_);
+    connect(gutter_, &QuelboConsoleGutter::valueChanged, this, &QuelboTerminalSurface::setConsoleVariablesWidth);
+    column->addWidget(body_, 1);
+    refreshNow();
+}
+
+void QuelboTerminalSurface::setConsoleVariablesWidth(qreal width)
+{
+    // Stored as set; the shown width is clamped at each layout.
+    storedWidth_ = width;
+    layOutBody();
+}
+
+void QuelboTerminalSurface::layOutBody()
+{
+    if (!body_)
+        return;
+    const QRect area = body_->rect();
+    const Widths shares = widths(area.width(), storedWidth_);
+    const int terminal = int(shares.terminal);
+    const int panel = int(std::round(shares.panel));
+    terminal_->setGeometry(0, 0, terminal, area.height());
+    gutter_->setGeometry(terminal, 0, int(kGutter), area.height());
+    variables_->setGeometry(terminal + int(kGutter), 0, panel, area.height());
+    gutter_->setRange(shares.lower, shares.upper, shares.reset);
+    gutter_->setValue(shares.panel);
+}
+
+void QuelboTerminalSurface::resizeEvent(QResizeEvent *event)
+{
+    QuelboWorkspaceViewBase::resizeEvent(event);
+    layOutBody();
+}
+
+QString QuelboTerminalSurface::headerTargetText() const { return targetLabel_ ? targetLabel_->text() : QString(); }
+QString QuelboTerminalSurface::headerStateText() const { return stateLabel_ ? stateLabel_->text() : QString(); }
+
+void QuelboTerminalSurface::refresh()
+{
+    if (terminal_)
+        terminal_->refresh();
+    if (!header_)
+        return;
+    const auto state = model().terminalState(QuelboResultsSurface::console);
+    const QString target = model().runTargetName();
+    targetLabel_->setText(target);
+    auto *dot = static_cast<Dot *>(dot_);
+    switch (consoleState(state->executionRunning, state->loadedFileURL.has_value())) {
+    case ConsoleState::running:
+        dot->colour = ink().palette.gold;
+        dot->show();
+        stateLabel_->setText(QStringLiteral("Running: ") + target + QStringLiteral(" \u00b7 complete input in console"));
+        stateLabel_->setColour(ink().palette.gold);
+        break;
+    case ConsoleState::loaded:
+        dot->colour = QuelboDockStyle::runningColour(ink());
+        dot->show();
+        stateLabel_->setText(QStringLiteral("Loaded: ") + state->loadedFileURL->fileName());
+        stateLabel_->setColour(ink().secondaryText());
+        break;
+    case ConsoleState::notLoaded:
+        dot->hide();
+        stateLabel_->setText(QStringLiteral("Not loaded \u2014 press Run"));
+        stateLabel_->setColour(ink().palette.gold);
+        break;
+    }
+    dot->update();
+    static_cast<QuelboDockBar *>(header_)->setColours(ink().hairline(), ink().palette.panel);
+    auto *symbol = header_->findChild<QLabel *>(QStringLiteral("symbol"));
+    QPixmap pixmap = QPixmap::fromImage(QuelboSymbols::render(QuelboSymbol("doc.text"), ink().secondaryText(),
+                                                              int(12 * devicePixelRatioF())));
+    pixmap.setDevicePixelRatio(devicePixelRatioF());
+    symbol->setPixmap(pixmap);
+    auto *divider = header_->findChild<QWidget *>(QStringLiteral("divider"));
+    QPalette palette = divider->palette();
+    palette.setColor(QPalette::Window, ink().hairline());
+    divider->setPalette(palette);
+    QPalette target_ = targetLabel_->palette();
+    target_.setColor(QPalette::WindowText, ink().primaryText());
+    targetLabel_->setPalette(target_);
+    gutter_->setCanvas(ink().palette.canvas);
+}
+
+void QuelboTerminalSurface::paintEvent(QPaintEvent *) {}
+
+// ---- Gutter -------------------------------------------------------------
+
+qreal QuelboConsoleGutter::dragged(qreal origin, qreal translation, qreal lower, qreal upper)
+{
+    return std::round(std::min(std::max(origin - translation, lower), upper));
+}
+
+QuelboConsoleGutter::QuelboConsoleGutter(QWidget *parent)
+    : QWidget(parent)
+{
+    setCursor(Qt::SplitHCursor);
+    setAttribute(Qt::WA_Hover);
+    setAccessibleName(QStringLiteral("Variables panel width"));
+}
+
+void QuelboConsoleGutter::setRange(qreal lower, qreal upper, qreal reset)
+{
+    lower_ = lower;
+    upper_ = upper;
+    reset_ = reset;
+}
+
+void QuelboConsoleGutter::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), hovering_ ? QColor::fromRgbF(1, 1, 1, 0.14 * 0.35) : canvas_);
+}
+
+void QuelboConsoleGutter::enterEvent(QEnterEvent *)
+{
+    hovering_ = true;
+    update();
+}
+
+void QuelboConsoleGutter::leaveEvent(QEvent *)
+{
+    hovering_ = false;
+    update();
+}
+
+void QuelboConsoleGutter::mousePressEvent(QMouseEvent *event)
+{
+    pressX_ = event->globalPosition().x();
+}
+
+void QuelboConsoleGutter::mouseMoveEvent(QMouseEvent *event)
+{
+    const qreal translation = event->globalPosition().x() - pressX_;
+    if (!dragOrigin_ && std::abs(translation) < 1)
+        return;
+    if (!dragOrigin_)
+        dragOrigin_ = value_;
+    value_ = dragged(*dragOrigin_, translation, lower_, upper_);
+    Q_EMIT valueChanged(value_);
+}
+
+void QuelboConsoleGutter::mouseReleaseEvent(QMouseEvent *)
+{
+    dragOrigin_.reset();
+}
+
+void QuelboConsoleGutter::mouseDoubleClickEvent(QMouseEvent *)
+{
+    value_ = std::min(std::max(reset_, lower_), upper_);
+    Q_EMIT valueChanged(value_);
+}

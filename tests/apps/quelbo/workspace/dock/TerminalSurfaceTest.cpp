@@ -1,0 +1,117 @@
+// The Terminal and Python Console surfaces over a real window model and the
+// real stand-in Helper: a bash prompt typed into from the keyboard, with its
+// history and Ctrl+C, and the console's header and variables.
+#include "apps/quelbo/workspace/run/ExecutionFixture.h"
+
+#include "apps/quelbo/workspace/dock/QuelboConsoleVariablesView.h"
+#include "apps/quelbo/workspace/dock/QuelboInteractiveTerminalView.h"
+#include "apps/quelbo/workspace/dock/QuelboTerminalSurface.h"
+#include "apps/quelbo/workspace/dock/QuelboTerminalTextView.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+class TerminalSurfaceTest : public ExecutionTest {
+protected:
+    QString shown(QuelboTerminalSurface &surface) const
+    {
+        surface.terminal()->refresh();
+        return surface.terminal()->textView()->toPlainText();
+    }
+    // The shown text's lines after the last one holding `marker`.
+    static qsizetype count(const QString &text, const QString &part) { return text.count(part); }
+};
+
+} // namespace
+
+TEST_F(TerminalSurfaceTest, BashPromptWithHistoryAndInterrupt)
+{
+    auto &execution = open(true);
+    model->showResultsSurface(QuelboResultsSurface::terminal);
+    QuelboTerminalSurface surface(*model, QuelboResultsSurface::terminal, 420);
+    surface.resize(900, 300);
+    surface.show();
+    QApplication::setActiveWindow(&surface);
+    ASSERT_TRUE(spinUntil([&] { return model->terminalSession(QuelboResultsSurface::terminal).has_value(); }));
+    auto *text = surface.terminal()->textView();
+    QTRY_VERIFY_WITH_TIMEOUT(text->hasFocus(), 10000);
+
+    // Its size reaches the session once the layout settles.
+    QTRY_VERIFY_WITH_TIMEOUT(surface.terminal()->lastSentSize().columns > 0, 10000);
+    EXPECT_EQ(model->terminalState(QuelboResultsSurface::terminal)->size.columns,
+              std::clamp(surface.terminal()->lastSentSize().columns, 20, 400));
+
+    QTest::keyClicks(text, "echo typed-$((40+2))");
+    QTest::keyClick(text, Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return count(shown(surface), "\ntyped-42") >= 1; })) << shown(surface).toStdString();
+    // Up recalls the last command from the shell's history.
+    QTest::keyClick(text, Qt::Key_Up);
+    QTest::keyClick(text, Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return count(shown(surface), "\ntyped-42") >= 2; })) << shown(surface).toStdString();
+
+    // Ctrl+C interrupts a long sleep; the shell answers the next command.
+    QTest::keyClicks(text, "sleep 100");
+    QTest::keyClick(text, Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return shown(surface).contains("sleep 100"); }));
+    QTest::qWait(300);
+    QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClicks(text, "echo after-$((6*7))");
+    QTest::keyClick(text, Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return shown(surface).contains("\nafter-42"); }, 20000)) << shown(surface).toStdString();
+    // The view never wrote into its own text: what shows is the session's output.
+    EXPECT_EQ(surface.terminal()->transcript().text(), text->toPlainText());
+    execution.stopTerminalSession(QuelboResultsSurface::terminal);
+}
+
+TEST_F(TerminalSurfaceTest, ConsoleHeaderAndVariables)
+{
+    write("job.py", "answer = 42\nname = 'Ada'\ndef greet():\n    return name\n");
+    auto &execution = open(true);
+    model->openFile(url("job.py"));
+    QuelboTerminalSurface surface(*model, QuelboResultsSurface::console, 420);
+    surface.resize(1000, 320);
+    surface.show();
+    surface.refreshNow();
+    EXPECT_EQ(surface.headerStateText(), QString::fromUtf8("Not loaded \u2014 press Run"));
+    EXPECT_EQ(surface.headerTargetText(), "job.py");
+    // The body of 1,000 points: the panel 420 wide, the terminal the rest but the gutter.
+    EXPECT_EQ(surface.variables()->width(), 420);
+    EXPECT_EQ(surface.terminal()->width(), 572);
+
+    execution.runSelectedFileInConsole();
+    ASSERT_TRUE(spinUntil([&] { return model->terminalState(QuelboResultsSurface::console)->loadedFileURL.has_value(); }))
+        << model->terminalOutput(QuelboResultsSurface::console).toStdString();
+    ASSERT_TRUE(spinUntil([&] {
+        return !model->terminalState(QuelboResultsSurface::console)->variables.isEmpty()
+               && !model->terminalState(QuelboResultsSurface::console)->executionRunning;
+    })) << model->terminalState(QuelboResultsSurface::console)->variablesStatus.toStdString();
+    surface.refreshNow();
+    EXPECT_EQ(surface.headerStateText(), "Loaded: job.py");
+    auto *variables = surface.variables();
+    variables->refreshNow();
+    EXPECT_EQ(variables->shownRowIDs(), (QStringList{"global:answer", "global:name"}));
+    variables->setFilter(QuelboConsoleVariablesView::VariableFilter::functions);
+    EXPECT_EQ(variables->shownRowIDs(), QStringList{"global:greet"});
+
+    // Editing a global sends the expression; the console lists the new value.
+    variables->setFilter(QuelboConsoleVariablesView::VariableFilter::values);
+    const auto state = model->terminalState(QuelboResultsSurface::console);
+    const auto answer = *std::find_if(state->variables.begin(), state->variables.end(),
+                                      [](const QuelboConsoleVariable &v) { return v.name == "answer"; });
+    variables->beginEditing(answer);
+    ASSERT_EQ(variables->editingVariableID(), std::optional<QString>("global:answer"));
+    variables->setEditedExpression("   ");
+    variables->commitEditing(answer);
+    EXPECT_TRUE(variables->editingVariableID()) << "a blank expression is ignored";
+    variables->setEditedExpression(" 6 * 7 + 1 ");
+    variables->commitEditing(answer);
+    EXPECT_FALSE(variables->editingVariableID());
+    ASSERT_TRUE(spinUntil([&] {
+        const auto &list = model->terminalState(QuelboResultsSurface::console)->variables;
+        return std::any_of(list.begin(), list.end(), [](const QuelboConsoleVariable &v) { return v.name == "answer" && v.value == "43"; });
+    })) << model->terminalState(QuelboResultsSurface::console)->variablesStatus.toStdString();
+    execution.stopPythonConsole();
+}

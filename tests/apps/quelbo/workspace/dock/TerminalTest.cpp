@@ -1,0 +1,155 @@
+// The terminal emulation of the dock: the transcript's escape handling, the
+// keys that become bytes, and the size arithmetic of the terminal view.
+#include "apps/quelbo/workspace/dock/QuelboInteractiveTerminalView.h"
+#include "apps/quelbo/workspace/dock/QuelboTerminalTextView.h"
+#include "apps/quelbo/workspace/dock/QuelboTerminalTranscript.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+QString fed(std::initializer_list<QString> pieces)
+{
+    QuelboTerminalTranscript transcript;
+    for (const QString &piece : pieces)
+        transcript.feed(piece);
+    return transcript.text();
+}
+} // namespace
+
+TEST(TerminalTranscript, InterpretsControlCharactersAndSequences)
+{
+    const QString esc = QStringLiteral("\x1b");
+    struct Case {
+        const char *name;
+        std::initializer_list<QString> feeds;
+        QString text;
+    };
+    const QString digits70 = QString(70, u'7');
+    const Case cases[] = {
+        {"carriage return overwrites", {"abc\rX"}, "Xbc"},
+        {"backspace moves without erasing", {"abc\b\bZ"}, "aZc"},
+        {"tab at column 0", {"\tx"}, "        x"},
+        {"tab from column 2", {"ab\tx"}, "ab      x"},
+        {"line feed returns the carriage", {"ab\ncd"}, "ab\ncd"},
+        {"erase whole line", {"hello" + esc + "[2Kx"}, "x"},
+        {"erase to end of line", {"hello\r" + esc + "[2C" + esc + "[K"}, "he"},
+        {"erase to start of line", {"hello\r" + esc + "[3C" + esc + "[1K"}, "   lo"},
+        {"colours leave no trace", {esc + "[31mred" + esc + "[0m"}, "red"},
+        {"private modes are ignored", {esc + "[?25lok"}, "ok"},
+        {"window title ended by BEL", {esc + "]0;title\x07ok"}, "ok"},
+        {"window title ended by ST", {esc + "]0;title" + esc + "\\ok"}, "ok"},
+        {"erase display", {"a\nb" + esc + "[2Jc"}, "c"},
+        {"erase below", {"a\nbc\nd" + esc + "[A" + esc + "[J"}, "a\nb"},
+        {"column absolute", {"abcdef" + esc + "[3GX"}, "abXdef"},
+        {"column absolute without a number", {"abc" + esc + "[GX"}, "Xbc"},
+        {"delete characters", {"abcdef\r" + esc + "[2P"}, "cdef"},
+        {"erase characters", {"abcdef\r" + esc + "[2X"}, "  cdef"},
+        {"pads a short line", {"abc" + esc + "[7CX"}, "abc       X"},
+        {"cursor up and down", {"one\ntwo" + esc + "[AX"}, "oneX\ntwo"},
+        {"split sequence", {"ab" + esc, "[", "2", "KX"}, "X"},
+        {"split surrogate pair", {QString(QChar(0xD83D)), QString(QChar(0xDE00)) + "!"}, QString::fromUtf8("\U0001F600!")},
+        {"control sequence of 70 digits is abandoned after 64", {esc + "[" + digits70 + "A"}, QString(5, u'7') + "A"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(fed(c.feeds), c.text) << c.name;
+}
+
+TEST(TerminalTranscript, KeepsTwoThousandLinesOfScrollback)
+{
+    QuelboTerminalTranscript transcript;
+    transcript.feed(QString(2500, u'\n'));
+    EXPECT_EQ(transcript.lineCount(), 2000);
+    EXPECT_EQ(transcript.cursorRow(), 1999);
+    transcript.feed(QStringLiteral("\x1b[2J"));
+    EXPECT_EQ(transcript.lineCount(), 1);
+    EXPECT_EQ(transcript.cursorRow(), 0);
+    EXPECT_EQ(transcript.cursorColumn(), 0);
+}
+
+TEST(TerminalTextView, KeysBecomeTerminalBytes)
+{
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        std::optional<QByteArray> bytes;
+    };
+    const Case cases[] = {
+        {Qt::Key_Return, Qt::NoModifier, "\r", QByteArray("\r")},
+        {Qt::Key_Return, Qt::ShiftModifier, "\r", QByteArray("\r")},
+        {Qt::Key_Return, Qt::ControlModifier, "", QByteArray("\r")},
+        {Qt::Key_Enter, Qt::KeypadModifier, "\r", QByteArray("\r")},
+        {Qt::Key_Tab, Qt::NoModifier, "\t", QByteArray("\t")},
+        {Qt::Key_Backspace, Qt::NoModifier, "\b", QByteArray("\x7f")},
+        {Qt::Key_Delete, Qt::NoModifier, "", QByteArray("\x7f")},
+        {Qt::Key_Escape, Qt::NoModifier, "\x1b", QByteArray("\x1b")},
+        {Qt::Key_Up, Qt::NoModifier, "", QByteArray("\x1b[A")},
+        {Qt::Key_Down, Qt::NoModifier, "", QByteArray("\x1b[B")},
+        {Qt::Key_Right, Qt::NoModifier, "", QByteArray("\x1b[C")},
+        {Qt::Key_Left, Qt::ControlModifier, "", QByteArray("\x1b[D")},
+        {Qt::Key_C, Qt::ControlModifier, "\x03", QByteArray("\x03")},
+        {Qt::Key_D, Qt::ControlModifier, "", QByteArray("\x04")},
+        {Qt::Key_Z, Qt::ControlModifier, "", QByteArray("\x1a")},
+        {Qt::Key_BracketLeft, Qt::ControlModifier, "", QByteArray("\x1b")},
+        {Qt::Key_Space, Qt::ControlModifier, "", QByteArray(1, '\0')},
+        {Qt::Key_A, Qt::ShiftModifier, "A", QByteArray("A")},
+        {Qt::Key_Eacute, Qt::NoModifier, QString::fromUtf8("é"), QByteArray("\xc3\xa9")},
+        {Qt::Key_Home, Qt::NoModifier, "", std::nullopt},
+        {Qt::Key_Shift, Qt::ShiftModifier, "", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(QuelboTerminalTextView::bytesForKey(c.key, c.modifiers, c.text), c.bytes) << "key " << std::hex << c.key;
+}
+
+TEST(TerminalTextView, TypingAndPastingSendBytesAndLeaveTheTextAlone)
+{
+    QuelboTerminalTextView view;
+    view.setPlainText(QStringLiteral("$ "));
+    QByteArray sent;
+    view.onInput = [&](const QByteArray &bytes) { sent += bytes; };
+    view.show();
+    QTest::keyClicks(&view, "ls");
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(sent, QByteArray("ls\x03\r"));
+    EXPECT_EQ(view.toPlainText(), "$ ");
+
+    sent.clear();
+    QApplication::clipboard()->setText(QStringLiteral("echo a\necho b"));
+    QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(sent, QByteArray("echo a\necho b"));
+    EXPECT_EQ(view.toPlainText(), "$ ");
+
+    // Copy takes the selection; nothing is sent.
+    sent.clear();
+    view.selectAll();
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "$ ");
+    EXPECT_TRUE(sent.isEmpty());
+
+    // Without a receiver, typing changes nothing.
+    view.onInput = nullptr;
+    QTest::keyClicks(&view, "x");
+    EXPECT_EQ(view.toPlainText(), "$ ");
+}
+
+TEST(InteractiveTerminalView, ColumnsAndRowsFromTheContentSize)
+{
+    using Size = QuelboInteractiveTerminalView::Size;
+    struct Case {
+        qreal width, height, cell, line;
+        Size size;
+    };
+    const Case cases[] = {
+        {900, 400, 6.3, 12.6, {139, 30}},
+        {100, 50, 6.3, 12.6, {19, 4}},  // the 120 and 60 point minimums
+        {900, 400, 2, 5, {146, 32}},     // cells never narrower than 6, lines never lower than 12
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(QuelboInteractiveTerminalView::terminalSize(c.width, c.height, c.cell, c.line), c.size)
+            << c.width << "x" << c.height;
+}
