@@ -106,6 +106,7 @@ const QHash<QString, QString> &table()
         {"doc.text.magnifyingglass", "file-search"},
         {"doc.plaintext", "file-text"},
         {"xmark.circle.fill", "circle-x"},
+        {"minus.circle.fill", "circle-minus"},
         // The project window's toolbar, tab bar, dock gutter and menus.
         {"arrow.down", "arrow-down"},
         {"arrow.down.app", "square-arrow-down"},

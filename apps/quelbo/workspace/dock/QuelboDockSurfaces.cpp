@@ -2,6 +2,7 @@
 
 #include "QuelboRunSurface.h"
 #include "QuelboTerminalSurface.h"
+#include "QuelboTestsSurface.h"
 
 #include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
 
@@ -10,6 +11,10 @@ void registerDockSurfaces(QuelboWorkspaceSurfaceFactories &factories)
     factories.resultsSurfaces[QuelboResultsSurface::run] = [](QuelboNativeWorkspaceModel &model, const QuelboInk &,
                                                               QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {
         return new QuelboRunSurface(model, parent);
+    };
+    factories.resultsSurfaces[QuelboResultsSurface::tests] = [](QuelboNativeWorkspaceModel &model, const QuelboInk &,
+                                                                QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {
+        return new QuelboTestsSurface(model, parent);
     };
     for (QuelboResultsSurface surface : {QuelboResultsSurface::terminal, QuelboResultsSurface::console})
         factories.resultsSurfaces[surface] = [surface](QuelboNativeWorkspaceModel &model, const QuelboInk &,

@@ -7,6 +7,7 @@
 
 #include "apps/quelbo/foundation/QuelboSymbols.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 
@@ -197,7 +198,8 @@ void QuelboTerminalSurface::paintEvent(QPaintEvent *) {}
 
 qreal QuelboConsoleGutter::dragged(qreal origin, qreal translation, qreal lower, qreal upper)
 {
-    return std::round(std::min(std::max(origin - translation, lower), upper));
+    // The chrome's splitter arithmetic: clamped into the range, then whole points.
+    return QuelboSplitter::roundedPoint(QuelboSplitter::clamp(origin - translation, {lower, upper}));
 }
 
 QuelboConsoleGutter::QuelboConsoleGutter(QWidget *parent)
@@ -256,6 +258,6 @@ void QuelboConsoleGutter::mouseReleaseEvent(QMouseEvent *)
 
 void QuelboConsoleGutter::mouseDoubleClickEvent(QMouseEvent *)
 {
-    value_ = std::min(std::max(reset_, lower_), upper_);
+    value_ = QuelboSplitter::clamp(reset_, {lower_, upper_});
     Q_EMIT valueChanged(value_);
 }

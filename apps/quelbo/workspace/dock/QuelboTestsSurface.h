@@ -1,0 +1,96 @@
+#pragma once
+
+#include "apps/quelbo/workspace/chrome/QuelboProjectNeed.h"
+#include "apps/quelbo/workspace/model/QuelboTestCaseResult.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceViewBase.h"
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedLayout;
+class QVBoxLayout;
+class QuelboActionEmptyState;
+class QuelboLocalBar;
+class QuelboRecoveryCard;
+class QuelboUnderlineTabButton;
+class QuelboWorkspaceRecoveryModel;
+
+// The results dock's page of the project's last pytest run: two tabs
+// (results and raw output), the counts and exit code, Run and Rerun Failed,
+// and the results list, the output, a progress line, an empty state or a
+// recovery card. It reads the model's test fields and starts runs through
+// the model; it parses nothing.
+class QuelboTestsSurface : public QuelboWorkspaceViewBase {
+    Q_OBJECT
+public:
+    enum class StatusClass { pass, failure, other };
+    static StatusClass statusClass(const QString &status);
+    static QString statusSymbol(const QString &status);
+    static QColor statusColour(const QString &status, const QuelboInk &ink);
+    static QString durationText(double seconds);
+    struct Counts {
+        qsizetype passed = 0;
+        qsizetype failed = 0;
+        bool operator==(const Counts &) const = default;
+    };
+    static Counts counts(const QList<QuelboTestCaseResult> &results);
+    static const QStringList defaultTestArguments;
+    enum class Content { running, output, results, empty, need };
+
+    explicit QuelboTestsSurface(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+    ~QuelboTestsSurface() override;
+
+    Content content() const { return content_; }
+    bool showOutput() const { return showOutput_; }
+    void setShowOutput(bool show);
+    QStringList summaryTexts() const;
+    QPushButton *runButton() const { return run_; }
+    QPushButton *rerunButton() const { return rerun_; }
+    QStringList shownRowIDs() const { return shownIDs_; }
+    QWidget *row(const QString &id) const;
+    QPlainTextEdit *outputView() const { return output_; }
+    QuelboActionEmptyState *emptyStateView() const { return empty_; }
+    // Opens a result's file at its line (1 without one).
+    void open(const QuelboTestCaseResult &result);
+
+protected:
+    void refresh() override;
+
+private:
+    Counts memoisedCounts();
+    void rebuildRows(const QList<QuelboTestCaseResult> &results);
+    void applyInk();
+
+    bool showOutput_ = false;
+    Content content_ = Content::empty;
+    QuelboLocalBar *bar_;
+    QuelboUnderlineTabButton *resultsTab_;
+    QuelboUnderlineTabButton *outputTab_;
+    QList<QLabel *> summary_;
+    QPushButton *rerun_;
+    QPushButton *run_;
+    QStackedLayout *stack_;
+    QWidget *runningPage_;
+    QPlainTextEdit *output_;
+    QWidget *listPage_;
+    QVBoxLayout *rowsLayout_;
+    QWidget *emptyPage_;
+    QVBoxLayout *emptyLayout_;
+    QuelboActionEmptyState *empty_ = nullptr;
+    QString emptyMessage_;
+    QWidget *needPage_;
+    QVBoxLayout *needLayout_;
+    QuelboRecoveryCard *card_ = nullptr;
+    std::optional<QuelboProjectNeed> shownNeed_;
+    std::unique_ptr<QuelboWorkspaceRecoveryModel> recoveryModel_;
+    QStringList shownIDs_;
+    QList<QuelboTestCaseResult> shownResults_;
+    // The counts of the results list last counted, kept while the list is the same.
+    QList<QuelboTestCaseResult> countedResults_;
+    Counts counts_;
+    QString shownOutput_;
+    QuelboInk builtInk_;
+};

@@ -1,0 +1,106 @@
+// The tests surface over a real window model: counts, status classes, the
+// tabs and content, and a failing test opened at its line after a real
+// pytest run through the stand-in Helper.
+#include "apps/quelbo/workspace/run/ExecutionFixture.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
+#include "apps/quelbo/workspace/dock/QuelboTestsSurface.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using Class = QuelboTestsSurface::StatusClass;
+
+TEST(TestsSurfaceRules, StatusClassesAndCounts)
+{
+    struct Case {
+        const char *status;
+        Class statusClass;
+        const char *symbol;
+    };
+    const Case cases[] = {
+        {"PASSED", Class::pass, "checkmark.circle.fill"}, {"XPASS", Class::pass, "checkmark.circle.fill"},
+        {"FAILED", Class::failure, "xmark.circle.fill"},  {"ERROR", Class::failure, "xmark.circle.fill"},
+        {"SKIPPED", Class::other, "minus.circle.fill"},   {"XFAIL", Class::other, "minus.circle.fill"},
+        {"passed", Class::other, "minus.circle.fill"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(QuelboTestsSurface::statusClass(c.status), c.statusClass) << c.status;
+        EXPECT_EQ(QuelboTestsSurface::statusSymbol(c.status), c.symbol) << c.status;
+    }
+    const QList<QuelboTestCaseResult> results{{"a", "a", "t.py", "PASSED", {}, {}}, {"b", "b", "t.py", "XPASS", {}, {}},
+                                              {"c", "c", "t.py", "FAILED", {}, {}}, {"d", "d", "t.py", "ERROR", {}, {}},
+                                              {"e", "e", "t.py", "SKIPPED", {}, {}}};
+    EXPECT_EQ(QuelboTestsSurface::counts(results), (QuelboTestsSurface::Counts{1, 2}));
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(QuelboTestsSurface::durationText(1.234), "1.23s");
+    EXPECT_EQ(QuelboTestsSurface::durationText(0.004), "0.00s");
+}
+
+namespace {
+class TestsSurfaceTest : public ExecutionTest {};
+} // namespace
+
+TEST_F(TestsSurfaceTest, NoRunYetThenAFinishedRun)
+{
+    open(false);
+    QuelboTestsSurface surface(*model);
+    surface.refreshNow();
+    // Without the Helper the tests need it: the recovery card, both buttons off.
+    EXPECT_EQ(surface.content(), QuelboTestsSurface::Content::need);
+    EXPECT_FALSE(surface.runButton()->isEnabled());
+    EXPECT_EQ(surface.summaryTexts(), QStringList{"0 tests"});
+
+    auto &results = model->mutableResults();
+    results.testResults = {{"t.py::test_a", "test_a", "t.py", "PASSED", 0.5, 3},
+                           {"t.py::test_b", "test_b", "t.py", "FAILED", std::nullopt, 7},
+                           {"t.py::test_c", "test_c", "t.py", "SKIPPED", 1.234, std::nullopt}};
+    results.testExitCode = 1;
+    results.testOutput = QStringLiteral("t.py .Fs\n");
+    model->publish();
+    surface.refreshNow();
+    EXPECT_EQ(surface.content(), QuelboTestsSurface::Content::results);
+    EXPECT_EQ(surface.summaryTexts(), (QStringList{"3 tests", "1 passed", "1 failed", "exit 1"}));
+    EXPECT_EQ(surface.shownRowIDs(), (QStringList{"t.py::test_a", "t.py::test_b", "t.py::test_c"}));
+
+    // A click on a result without a line opens its file at line 1.
+    QTest::mouseClick(surface.row("t.py::test_c"), Qt::LeftButton);
+    ASSERT_TRUE(model->documents().selectedFileURL.has_value());
+    EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file("t.py"));
+
+    surface.setShowOutput(true);
+    EXPECT_EQ(surface.content(), QuelboTestsSurface::Content::output);
+    EXPECT_EQ(surface.outputView()->toPlainText(), "t.py .Fs\n");
+    results.testsRunning = true;
+    model->publish();
+    surface.refreshNow();
+    EXPECT_EQ(surface.content(), QuelboTestsSurface::Content::running);
+    EXPECT_FALSE(surface.rerunButton()->isEnabled());
+    results.testsRunning = false;
+    model->publish();
+}
+
+TEST_F(TestsSurfaceTest, AFailingTestOpensAtItsLine)
+{
+    write("test_math.py", "def test_ok():\n    assert 1 + 1 == 2\n\n\ndef test_wrong():\n    assert 1 + 1 == 3\n");
+    auto &execution = open(true);
+    QuelboTestsSurface surface(*model);
+    surface.refreshNow();
+    ASSERT_TRUE(surface.runButton()->isEnabled()) << surface.runButton()->toolTip().toStdString();
+    surface.runButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return !model->results().testsRunning && !model->results().testResults.isEmpty(); }))
+        << model->results().testOutput.toStdString();
+    surface.refreshNow();
+    EXPECT_EQ(surface.summaryTexts(), (QStringList{"2 tests", "1 passed", "1 failed", "exit 1"}));
+    EXPECT_TRUE(surface.rerunButton()->isEnabled());
+    const auto &list = model->results().testResults;
+    const auto failing = std::find_if(list.begin(), list.end(), [](const auto &r) { return r.status == "FAILED"; });
+    ASSERT_NE(failing, list.end());
+    QTest::mouseClick(surface.row(failing->id), Qt::LeftButton);
+    ASSERT_TRUE(model->documents().selectedFileURL.has_value());
+    EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file("test_math.py"));
+    EXPECT_EQ(failing->line, std::optional<qint64>(6)) << "the failing assertion's line";
+    (void)execution;
+}
