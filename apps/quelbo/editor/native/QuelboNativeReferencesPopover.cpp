@@ -113,7 +113,7 @@ QuelboNativeReferencesPopover::QuelboNativeReferencesPopover(const QList<Referen
     setFrameShape(QFrame::NoFrame);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(1, 1, 1, 1); // inside the hairline edge
     column->setSpacing(0);
 
     auto *header = new QHBoxLayout;

@@ -5,39 +5,24 @@
 #include "apps/quelbo/editor/web/KelACEProjectDiagnosticsPayload.h"
 #include "apps/quelbo/editor/web/QuelboACEEditorCoordinator.h"
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
-#include "apps/quelbo/foundation/KelBookmark.h"
 #include "apps/quelbo/foundation/KelTextOps.h"
-#include "apps/quelbo/foundation/KelUrlUtility.h"
-#include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
-#include "libs/platform/QuelboUserDefaults.h"
+#include "tests/support/ShotSupport.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QJsonDocument>
 #include <QScreen>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdio>
 
-namespace {
+using ShotSupport::settle;
+using ShotSupport::write;
 
-void settle(int milliseconds = 300)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-}
+namespace {
 
 // Waits for `done` while events run; false when it did not come in time.
 template <typename Done>
@@ -52,14 +37,6 @@ bool settleUntil(Done done, int milliseconds = 30000)
         QThread::msleep(10);
     }
     return true;
-}
-
-void write(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
 }
 
 // What the screen shows of a window: the web engine draws outside the widget
@@ -111,34 +88,9 @@ QuelboProjectDiagnostic diagnostic(const QString &path, int line, int column, co
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-        QDir().mkpath(home.path() + "/" + variable);
-        qputenv(variable, (home.path() + "/" + variable).toUtf8());
-    }
-    qputenv("HOME", home.path().toUtf8());
-
+    ShotSupport::useHome(home);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quelbo"));
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addOption({"appearance", "dark or light", "appearance", "dark"});
-    parser.addOption({"out", "folder for the PNG files", "out", "."});
-    parser.process(app);
-    const bool light = parser.value("appearance") == QLatin1String("light");
-    const QString out = parser.value("out");
-    QDir().mkpath(out);
-    if (light) {
-        QPalette palette = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
-        palette.setColor(QPalette::Window, QColor(0xf3, 0xf3, 0xf4));
-        QApplication::setPalette(palette);
-    } else {
-        QuelboThemeManager::applyDarkAppearance();
-    }
-    QuelboUserDefaults::standard().reload();
-    KelUrlUtility::setupAppSupportFolders();
-    if (KelUrlUtility::bookmarkFolderURL)
-        KelBookmark::shared().loadArchive(*KelUrlUtility::bookmarkFolderURL);
+    const ShotSupport::Options options = ShotSupport::prepare(app);
 
     const QString project = home.path() + QStringLiteral("/Projects/weather-report");
     write(project + "/report.py",
@@ -192,7 +144,7 @@ int main(int argc, char **argv)
     window.resize(1200, 780);
     window.show();
     settle(800);
-    const QString prefix = out + (light ? "/light-" : "/dark-");
+    const QString prefix = options.prefix();
     int failures = 0;
     auto save = [&](QWidget &target, const char *name, bool raise = true) {
         if (!shot(target, raise).save(prefix + QString::fromLatin1(name) + ".png")) {
