@@ -14,6 +14,7 @@
 #include "QuelboWorkspaceRegistry.h"
 
 #include "apps/quelbo/foundation/KelTextOps.h"
+#include "apps/quelbo/foundation/QuelboGitRepositoryFiles.h"
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperEnvelope.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
@@ -392,34 +393,7 @@ void QuelboNativeWorkspaceModel::finishGitStatusRefresh(qint64 generation)
 
 void QuelboNativeWorkspaceModel::readGitHeadInfo()
 {
-    const QString gitFolder = projectURL_.toLocalFile() + QStringLiteral("/.git");
-    git_.gitRemoteURL.reset();
-    QFile config(gitFolder + QStringLiteral("/config"));
-    if (config.open(QIODevice::ReadOnly)) {
-        bool inOrigin = false;
-        for (const QString &raw : QString::fromUtf8(config.readAll()).split(u'\n')) {
-            const QString line = raw.trimmed();
-            if (line.startsWith(u'[')) {
-                inOrigin = line == QStringLiteral("[remote \"origin\"]");
-                continue;
-            }
-            if (inOrigin && line.startsWith(QStringLiteral("url"))) {
-                const QString value = line.section(u'=', 1).trimmed();
-                // Credentials in a remote are never shown.
-                QUrl url(value);
-                git_.gitRemoteURL = url.isValid() && !url.userInfo().isEmpty()
-                    ? url.adjusted(QUrl::RemoveUserInfo).toString()
-                    : value;
-                break;
-            }
-        }
-    }
-    QFile head(gitFolder + QStringLiteral("/HEAD"));
-    if (!head.open(QIODevice::ReadOnly)) {
-        git_.gitBranch = QStringLiteral("\u2014");
-        return;
-    }
-    const QString text = QString::fromUtf8(head.readAll()).trimmed();
-    const QString prefix = QStringLiteral("ref: refs/heads/");
-    git_.gitBranch = text.startsWith(prefix) ? text.mid(prefix.size()) : text.left(7);
+    const QString folder = projectURL_.toLocalFile();
+    git_.gitRemoteURL = QuelboGitRepositoryFiles::originRemoteURL(folder);
+    git_.gitBranch = QuelboGitRepositoryFiles::headBranch(folder);
 }

@@ -169,7 +169,7 @@ public:
         QString helperRequiredVersion = QStringLiteral("0.3.7");
         std::optional<QuelboProjectSnapshot> projectNeedSnapshot;
         // The project environment as the Helper last reported it.
-        QString environmentStatus;
+        QString environmentStatus = QStringLiteral("Checking project environment\u2026");
         QStringList installedPackages; // "name version", or as the environment listed them
         QList<QuelboHelperWire::PythonPackage> pythonPackages;
         std::optional<QuelboProjectSnapshot> projectSettingsSnapshot; // while the settings sheet shows
@@ -302,6 +302,8 @@ public:
     // The run orchestration, which starts and stops the results surfaces'
     // Helper terminal sessions; it attaches itself after the model is made.
     void setTerminalSessionDriver(QuelboTerminalSessionDriver *driver) { services_.terminalSessions = driver; }
+    // The environment and services model, which attaches itself likewise.
+    void setEnvironmentOperations(QuelboWorkspaceEnvironmentOperations *operations) { services_.environment = operations; }
 
     // ---- Lifecycle ---------------------------------------------------------
     // When the window goes: leaves the registry, stops observing activation,

@@ -111,7 +111,9 @@ public:
 
     // ---- Package environment ------------------------------------------------------
     void refreshPackages();
-    // Resolves when every field of the refresh has been published.
+    // Resolves when every field of the refresh has been published. Only the
+    // newest refresh publishes: an older one still under way drops its
+    // answers, so a slow reply never overwrites a newer state.
     QFuture<void> refreshPackageEnvironment();
 
     // ---- Project tasks, tests, coverage, profiler -----------------------------------
@@ -199,4 +201,5 @@ private:
     // The running program was answered at a prompt: its transcript holds the
     // prompts and the echoed answers, which what it printed lacks.
     bool runAnswered_ = false;
+    qint64 packageRefreshGeneration_ = 0;
 };

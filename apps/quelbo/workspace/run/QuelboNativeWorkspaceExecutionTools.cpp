@@ -77,15 +77,26 @@ QFuture<void> QuelboNativeWorkspaceExecution::refreshPackageEnvironment()
     QuelboExternalHelperClient *helper = &client();
     const QUrl project = model_.projectURL();
     const auto custom = customInterpreterPath();
+    const qint64 generation = ++packageRefreshGeneration_;
+    // False once the window is gone or a newer refresh has started; the
+    // refresh then ends without publishing.
+    const auto current = [self, generation, promise] {
+        if (self && self->packageRefreshGeneration_ == generation)
+            return true;
+        promise->finish();
+        return false;
+    };
 
     // Publishes the snapshot built for this answer, then the refresh is over.
-    const auto publishSnapshot = [self, promise](const std::optional<QuelboExternalHelperClient::HelperStatus> &status,
+    const auto publishSnapshot = [self, promise, current](const std::optional<QuelboExternalHelperClient::HelperStatus> &status,
                                                  const std::optional<QuelboExternalHelperClient::ProjectEnvironment> &environment) {
         auto &store = self->model_.projectStore();
         const auto connection = std::make_shared<QMetaObject::Connection>();
         *connection = connect(&store, &QuelboProjectStore::snapshotReady, self.get(),
-                              [self, promise, connection](const QuelboProjectSnapshot &snapshot) {
+                              [self, promise, connection, current](const QuelboProjectSnapshot &snapshot) {
                                   QObject::disconnect(*connection);
+                                  if (!current())
+                                      return;
                                   auto &helperState = self->model_.mutableHelper();
                                   helperState.projectNeedSnapshot = snapshot;
                                   if (self->model_.project().projectSettingsPresented)
@@ -98,12 +109,10 @@ QFuture<void> QuelboNativeWorkspaceExecution::refreshPackageEnvironment()
 
     QuelboFuture::then(
         helper->async([helper] { return helper->status(); }),
-        this, [self, helper, project, custom, publishSnapshot, promise](
+        this, [self, helper, project, custom, publishSnapshot, current](
                         const std::optional<QuelboExternalHelperClient::HelperStatus> &status) {
-            if (!self) {
-                promise->finish();
+            if (!current())
                 return;
-            }
             auto &state = self->model_.mutableHelper();
             state.helperAvailable = status && status->isConnected();
             state.helperStatusChecked = true;
@@ -118,8 +127,10 @@ QFuture<void> QuelboNativeWorkspaceExecution::refreshPackageEnvironment()
             self->publish();
             QuelboFuture::then(
                 helper->async([helper, project, custom] { return helper->projectEnvironment(project, false, custom); }),
-                self.get(), [self, helper, project, custom, status, publishSnapshot](
+                self.get(), [self, helper, project, custom, status, publishSnapshot, current](
                                       const QuelboExternalHelperClient::Result<QuelboExternalHelperClient::ProjectEnvironment> &environment) {
+                    if (!current())
+                        return;
                     auto &state = self->model_.mutableHelper();
                     if (!environment) {
                         state.installedPackages.clear();
@@ -144,8 +155,10 @@ QFuture<void> QuelboNativeWorkspaceExecution::refreshPackageEnvironment()
                     self->publish();
                     QuelboFuture::then(
                         helper->async([helper, project, custom] { return helper->listInstalledPackages(project, true, custom); }),
-                        self.get(), [self, status, reply, publishSnapshot](
+                        self.get(), [self, status, reply, publishSnapshot, current](
                                               const QuelboExternalHelperClient::Result<QList<QuelboExternalHelperClient::PythonPackage>> &packages) {
+                            if (!current())
+                                return;
                             auto &state = self->model_.mutableHelper();
                             if (packages) {
                                 state.pythonPackages = *packages;

@@ -2,6 +2,7 @@
 
 #include "QuelboDetachedPanelView.h"
 #include "QuelboNativeWorkspaceView.h"
+#include "QuelboWorkspaceOperations.h"
 
 #include "apps/quelbo/runtime/QuelboBundledLanguageServerClient.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
@@ -17,6 +18,9 @@ QuelboProjectWindow::QuelboProjectWindow(std::shared_ptr<QuelboNativeWorkspaceMo
     setWindowTitle(QFileInfo(model_->projectURL().toLocalFile()).fileName());
     setMinimumSize(640, 600);
     resize(1060, 760);
+    // The environment and services side attaches before the model's first
+    // Git and package refreshes run.
+    QuelboWorkspaceOperations::services(*model_);
     view_ = new QuelboNativeWorkspaceView(*model_, this);
     setCentralWidget(view_);
     QuelboBundledLanguageServerClient::prepareProject(model_->projectURL().toLocalFile());

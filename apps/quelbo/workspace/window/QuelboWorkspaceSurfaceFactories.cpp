@@ -6,6 +6,7 @@
 #include "apps/quelbo/editor/native/QuelboJupyterPreviewView.h"
 #include "apps/quelbo/editor/native/QuelboNativeTextEditor.h"
 #include "apps/quelbo/editor/web/QuelboHTMLPreviewWebView.h"
+#include "apps/quelbo/workspace/services/QuelboNativeWorkspaceServices.h"
 
 QuelboWorkspaceSurfaceFactories::QuelboWorkspaceSurfaceFactories()
 {
@@ -23,6 +24,7 @@ QuelboWorkspaceSurfaceFactories::QuelboWorkspaceSurfaceFactories()
         return new QuelboJupyterPreviewView(fileURL, ink, parent);
     };
     execution = [](QuelboNativeWorkspaceModel &model) -> QuelboWorkspaceExecution * { return &QuelboWorkspaceRunExecution::of(model); };
+    services = [](QuelboNativeWorkspaceModel &model) -> QuelboWorkspaceServicesModel * { return &QuelboNativeWorkspaceServices::attach(model); };
 }
 
 QuelboWorkspaceSurfaceFactories &QuelboWorkspaceSurfaceFactories::shared()

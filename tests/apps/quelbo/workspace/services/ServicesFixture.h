@@ -1,0 +1,66 @@
+#pragma once
+
+#include "tests/apps/quelbo/workspace/run/ExecutionFixture.h"
+
+#include "apps/quelbo/workspace/services/QuelboNativeWorkspaceServices.h"
+
+#include <QProcessEnvironment>
+#include <QTest>
+
+// A window model of a temporary project with its environment and services
+// side attached from the start, against the real stand-in Helper (whose
+// PATH and environment a test may set before opening) or no Helper at all.
+class ServicesTest : public ExecutionTest {
+protected:
+    QuelboNativeWorkspaceServices &openServices(bool withHelper)
+    {
+        if (withHelper && !helperStarted) {
+            EXPECT_TRUE(helper.start());
+            helperStarted = true;
+        }
+        if (withHelper)
+            QuelboProjectToolExecutor::setHelperClient(&TestHelperClients::standIn());
+        QuelboNativeWorkspaceModel::Services s;
+        s.helperClient = withHelper ? &TestHelperClients::standIn() : &TestHelperClients::offline();
+        s.defaults = &defaults;
+        s.registry = &registry;
+        s.autoSave = [] { return false; };
+        model = std::make_unique<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(projectPath), s);
+        auto &services = QuelboNativeWorkspaceServices::attach(*model);
+        EXPECT_TRUE(spinUntil([this] { return model->helper().helperStatusChecked && !model->git().gitStatusRefreshing; }));
+        EXPECT_EQ(model->helper().helperAvailable, withHelper);
+        return services;
+    }
+
+    // The Helper's environment before it starts: extra variables, and PATH
+    // replaced when one is given.
+    void setHelperEnvironment(const QMap<QString, QString> &variables)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+            environment.insert(it.key(), it.value());
+        helper.process().setProcessEnvironment(environment);
+    }
+
+    // Runs git in the project (set-up and checks only).
+    QString git(const QStringList &arguments, int *exitCode = nullptr) const
+    {
+        QString output;
+        const int code = runProgram(QStringLiteral("git"), arguments, projectPath, &output);
+        if (exitCode)
+            *exitCode = code;
+        return output;
+    }
+
+    // A repository with one commit of the given files.
+    void makeRepository(const QMap<QString, QByteArray> &files)
+    {
+        git({QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+        git({QStringLiteral("config"), QStringLiteral("user.email"), QStringLiteral("dev@example.com")});
+        git({QStringLiteral("config"), QStringLiteral("user.name"), QStringLiteral("Dev")});
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            write(it.key(), it.value());
+        git({QStringLiteral("add"), QStringLiteral("-A")});
+        git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("initial")});
+    }
+};
