@@ -127,10 +127,15 @@ TEST_F(PackagesServicesTest, AVersionControlInstallIsCheckedBeforeAnythingRuns)
     EXPECT_EQ(services.installPackageFromVersionControl(QStringLiteral("https://example.com/r.git"), QStringLiteral("-x")),
               QStringLiteral("The revision may contain letters, numbers, dots, slashes, underscores and dashes."));
     EXPECT_FALSE(services.packages().updatingPackage);
+    // Every published state, since the offline client may answer at once.
+    QStringList installing;
+    QObject::connect(model.get(), &QuelboNativeWorkspaceModel::changed, [&] {
+        if (services.packages().updatingPackage)
+            installing << *services.packages().updatingPackage + u'|' + services.packages().packageSearchStatus;
+    });
     EXPECT_FALSE(services.installPackageFromVersionControl(QStringLiteral(" https://example.com/r.git "), QStringLiteral("v1")));
-    EXPECT_EQ(services.packages().updatingPackage, QStringLiteral("https://example.com/r.git"));
-    EXPECT_EQ(services.packages().packageSearchStatus, QStringLiteral("Installing https://example.com/r.git\u2026"));
     ASSERT_TRUE(spinUntil([&] { return !services.packages().updatingPackage; }));
+    EXPECT_EQ(installing, QStringList{QStringLiteral("https://example.com/r.git|Installing https://example.com/r.git\u2026")});
 }
 
 TEST_F(PackagesServicesTest, SearchRefusesABlankQueryAndReportsAnUnusableOne)
