@@ -1,5 +1,7 @@
 #include "apps/helper/HelperProjectService.h"
 
+#include "libs/helper_protocol/QuelboHelperEnvironmentTypes.h"
+
 #include "libs/utilities/QuelboChildProcess.h"
 #include "apps/helper/HelperProcessRegistry.h"
 #include "apps/helper/HelperPythonEnvironment.h"
@@ -52,14 +54,14 @@ QuelboChildProcess::Spec pythonSpec(const HelperPythonEnvironment &environment, 
 
 QJsonObject runResponse(const Finished &finished, const HelperPythonEnvironment &environment)
 {
-    QJsonObject reply{{QStringLiteral("ok"), finished.exitCode == 0},
-                      {QStringLiteral("exitCode"), finished.exitCode},
-                      {QStringLiteral("stdout"), finished.stdoutText},
-                      {QStringLiteral("stderr"), finished.stderrText},
-                      {QStringLiteral("pythonExecutable"), environment.pythonExecutable}};
-    if (environment.virtualEnvironment)
-        reply.insert(QStringLiteral("virtualEnvironment"), *environment.virtualEnvironment);
-    return reply;
+    QuelboHelperWire::InstallResponse reply;
+    reply.ok = finished.exitCode == 0;
+    reply.exitCode = finished.exitCode;
+    reply.stdoutText = finished.stdoutText;
+    reply.stderrText = finished.stderrText;
+    reply.pythonExecutable = environment.pythonExecutable;
+    reply.virtualEnvironment = environment.virtualEnvironment;
+    return reply.toJson();
 }
 
 // Creates <project>/.venv with the system's Python 3.11 when it is missing.

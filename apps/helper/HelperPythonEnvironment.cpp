@@ -1,6 +1,8 @@
 #include "apps/helper/HelperPythonEnvironment.h"
 
+#include "libs/helper_protocol/QuelboHelperEnvironmentTypes.h"
 #include "libs/utilities/QuelboChildProcess.h"
+#include "libs/utilities/QuelboJson.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -247,26 +249,20 @@ QStringList HelperPythonEnvironment::childEnvironment(const QMap<QString, QStrin
 
 QJsonObject HelperPythonEnvironment::describe() const
 {
-    QJsonObject object{{QStringLiteral("ok"), true},
-                       {QStringLiteral("projectPath"), projectPath},
-                       {QStringLiteral("pythonExecutable"), pythonExecutable},
-                       {QStringLiteral("venvExists"), venvExists}};
-    if (virtualEnvironment)
-        object.insert(QStringLiteral("virtualEnvironment"), *virtualEnvironment);
-    QJsonObject variables;
-    const auto run = runVariables();
-    for (auto it = run.cbegin(); it != run.cend(); ++it)
-        variables.insert(it.key(), it.value());
-    object.insert(QStringLiteral("runEnvironmentVariables"), variables);
+    QuelboHelperWire::ProjectEnvironment described;
+    described.ok = true;
+    described.projectPath = projectPath;
+    described.pythonExecutable = pythonExecutable;
+    described.venvExists = venvExists;
+    described.virtualEnvironment = virtualEnvironment;
+    described.runEnvironmentVariables = runVariables();
 
-    const auto facts = helperInterpreterFacts(pythonExecutable, childEnvironment(), std::chrono::milliseconds(2200));
-    if (!facts)
-        return object;
-    if (facts->value(QStringLiteral("version")).isString())
-        object.insert(QStringLiteral("pythonVersion"), facts->value(QStringLiteral("version")));
-    if (facts->value(QStringLiteral("purelib")).isString())
-        object.insert(QStringLiteral("sitePackagesPath"), facts->value(QStringLiteral("purelib")));
-    if (facts->value(QStringLiteral("names")).isArray())
-        object.insert(QStringLiteral("installedPackages"), facts->value(QStringLiteral("names")));
-    return object;
+    // What the interpreter says of itself, each fact only when it reads as one.
+    if (const auto facts = helperInterpreterFacts(pythonExecutable, childEnvironment(), std::chrono::milliseconds(2200))) {
+        QuelboJson::Reader reader(*facts);
+        reader.lenient("version", described.pythonVersion);
+        reader.lenient("purelib", described.sitePackagesPath);
+        reader.lenient("names", described.installedPackages);
+    }
+    return described.toJson();
 }

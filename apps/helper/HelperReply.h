@@ -17,6 +17,13 @@ struct HelperReply {
         body.insert(QStringLiteral("ok"), true);
         return {200, body};
     }
+    // A reply that is one of the shared wire records: the client decodes it
+    // with the same field list.
+    template <class Record>
+    static HelperReply of(const Record &record, int status = 200)
+    {
+        return {status, record.toJson()};
+    }
     // A failure the application shows in words: "ok" false and "stderr".
     static HelperReply failure(const QString &text, QJsonObject extra = {}, int status = 200)
     {

@@ -12,6 +12,8 @@
 #include "apps/helper/HelperRunService.h"
 #include "apps/helper/HelperTerminalService.h"
 #include "apps/helper/HelperTerminalSession.h"
+#include "libs/helper_protocol/QuelboHelperMaintenanceTypes.h"
+#include "libs/helper_protocol/QuelboHelperStatusTypes.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -144,30 +146,33 @@ HelperReply HelperRequestRouter::handle(const QString &method, const QString &pa
 
 HelperReply HelperRequestRouter::status()
 {
-    QJsonObject reply{{QStringLiteral("version"), QString::fromLatin1(version)},
-                      // Only a client of our own user gets this far.
-                      {QStringLiteral("authenticated"), true},
-                      {QStringLiteral("mcpAvailable"), true},
-                      {QStringLiteral("mcpInstalled"), mcpInstalled()},
-                      {QStringLiteral("mcpEnabled"), mcpInstalled() && mcpSwitchedOn()},
-                      {QStringLiteral("mcpExecutablePath"), mcpExecutable()}};
-    return HelperReply::ok(reply);
+    QuelboHelperWire::HelperStatus reply;
+    reply.ok = true;
+    reply.version = QString::fromLatin1(version);
+    reply.authenticated = true; // only a client of our own user gets this far
+    reply.mcpAvailable = true;
+    reply.mcpInstalled = mcpInstalled();
+    reply.mcpEnabled = mcpInstalled() && mcpSwitchedOn();
+    reply.mcpExecutablePath = mcpExecutable();
+    return HelperReply::of(reply);
 }
 
 HelperReply HelperRequestRouter::technicalStatus()
 {
-    QJsonObject reply{{QStringLiteral("version"), QString::fromLatin1(version)},
-                      {QStringLiteral("serviceIdentifier"), QStringLiteral("com.quelbo.macOS.helper")},
-                      {QStringLiteral("transport"), QStringLiteral("Unix domain socket")},
-                      {QStringLiteral("processIdentifier"), qint64(::getpid())},
-                      {QStringLiteral("uptimeSeconds"), QDateTime::currentSecsSinceEpoch() - startedAt_},
-                      {QStringLiteral("activeProcessCount"), QuelboChildProcess::liveCount() + HelperTerminalStore::shared().count()},
-                      {QStringLiteral("queuedCancellationCount"), HelperProcessRegistry::shared().queuedCancellationCount()},
-                      {QStringLiteral("terminalSessionCount"), HelperTerminalStore::shared().count()},
-                      {QStringLiteral("terminalSessionLimit"), HelperTerminalStore::sessionLimit},
-                      {QStringLiteral("gitCommandChannel"), QStringLiteral("git process per request")},
-                      {QStringLiteral("outputLimitBytes"), qint64(8 * 1024 * 1024)}};
-    return HelperReply::ok(reply);
+    QuelboHelperWire::HelperTechnicalStatus reply;
+    reply.ok = true;
+    reply.version = QString::fromLatin1(version);
+    reply.serviceIdentifier = QStringLiteral("com.quelbo.macOS.helper");
+    reply.transport = QStringLiteral("Unix domain socket");
+    reply.processIdentifier = qint32(::getpid());
+    reply.uptimeSeconds = QDateTime::currentSecsSinceEpoch() - startedAt_;
+    reply.activeProcessCount = QuelboChildProcess::liveCount() + HelperTerminalStore::shared().count();
+    reply.queuedCancellationCount = HelperProcessRegistry::shared().queuedCancellationCount();
+    reply.terminalSessionCount = HelperTerminalStore::shared().count();
+    reply.terminalSessionLimit = HelperTerminalStore::sessionLimit;
+    reply.gitCommandChannel = QStringLiteral("git process per request");
+    reply.outputLimitBytes = qint64(8 * 1024 * 1024);
+    return HelperReply::of(reply);
 }
 
 HelperReply HelperRequestRouter::setMCPEnabled(const QJsonObject &body)
@@ -176,36 +181,41 @@ HelperReply HelperRequestRouter::setMCPEnabled(const QJsonObject &body)
     if (!value.isBool())
         return HelperReply::failure(QStringLiteral("The request does not say whether MCP should be on."), {}, 400);
     const bool enabled = value.toBool();
-    const bool installed = mcpInstalled();
-    QJsonObject reply{{QStringLiteral("installed"), installed}, {QStringLiteral("executablePath"), mcpExecutable()}};
-    if (enabled && !installed) {
-        reply.insert(QStringLiteral("enabled"), false);
-        reply.insert(QStringLiteral("message"), QStringLiteral("The MCP server is not installed."));
-        return HelperReply::failure(QStringLiteral("The Quelbo MCP server is not installed beside Quelbo Helper."), reply);
+    QuelboHelperWire::MCPControlResponse reply;
+    reply.installed = mcpInstalled();
+    reply.executablePath = mcpExecutable();
+    if (enabled && !reply.installed) {
+        reply.enabled = false;
+        reply.message = QStringLiteral("The MCP server is not installed.");
+        return HelperReply::failure(QStringLiteral("The Quelbo MCP server is not installed beside Quelbo Helper."), reply.toJson());
     }
     QDir().mkpath(installFolder());
     QSaveFile file(mcpStateFile());
     if (!file.open(QIODevice::WriteOnly)
         || file.write(QJsonDocument(QJsonObject{{QStringLiteral("enabled"), enabled}}).toJson()) < 0 || !file.commit()) {
-        reply.insert(QStringLiteral("enabled"), mcpSwitchedOn());
-        reply.insert(QStringLiteral("message"), QStringLiteral("The MCP setting could not be saved."));
-        return HelperReply::failure(QStringLiteral("Quelbo Helper could not save the MCP setting in %1.").arg(installFolder()), reply);
+        reply.enabled = mcpSwitchedOn();
+        reply.message = QStringLiteral("The MCP setting could not be saved.");
+        return HelperReply::failure(QStringLiteral("Quelbo Helper could not save the MCP setting in %1.").arg(installFolder()),
+                                    reply.toJson());
     }
-    reply.insert(QStringLiteral("enabled"), enabled);
-    reply.insert(QStringLiteral("message"), enabled ? QStringLiteral("MCP server enabled.") : QStringLiteral("MCP server disabled."));
-    return HelperReply::ok(reply);
+    reply.ok = true;
+    reply.enabled = enabled;
+    reply.message = enabled ? QStringLiteral("MCP server enabled.") : QStringLiteral("MCP server disabled.");
+    return HelperReply::of(reply);
 }
 
 HelperReply HelperRequestRouter::restart()
 {
     shutdown_(HelperShutdownMode::restart);
-    return {202, QJsonObject{{QStringLiteral("ok"), true},
-                             {QStringLiteral("message"), QStringLiteral("Quelbo Helper is stopping its commands and restarting.")}}};
+    return HelperReply::of(
+        QuelboHelperWire::HelperRestartResponse{true, QStringLiteral("Quelbo Helper is stopping its commands and restarting.")},
+        202);
 }
 
 HelperReply HelperRequestRouter::uninstall()
 {
     shutdown_(HelperShutdownMode::uninstall);
-    return {202, QJsonObject{{QStringLiteral("ok"), true},
-                             {QStringLiteral("message"), QStringLiteral("Quelbo Helper is removing itself from %1.").arg(installFolder())}}};
+    return HelperReply::of(
+        QuelboHelperWire::HelperUninstallResponse{true, QStringLiteral("Quelbo Helper is removing itself from %1.").arg(installFolder())},
+        202);
 }

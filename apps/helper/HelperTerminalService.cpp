@@ -1,5 +1,7 @@
 #include "apps/helper/HelperTerminalService.h"
 
+#include "libs/helper_protocol/QuelboHelperTerminalTypes.h"
+
 #include "apps/helper/HelperPythonEnvironment.h"
 #include "apps/helper/HelperTerminalSession.h"
 
@@ -99,9 +101,9 @@ HelperReply start(const QJsonObject &body)
         (*session)->close();
         return HelperReply::failure(id.error());
     }
-    return HelperReply::ok({{QStringLiteral("sessionID"), *id},
-                            {QStringLiteral("shell"), options.shell},
-                            {QStringLiteral("workingDirectory"), options.workingDirectory}});
+    // "ok" beside the session's own keys, as every reply has it.
+    QJsonObject reply = QuelboHelperWire::TerminalSession{*id, options.shell, options.workingDirectory}.toJson();
+    return HelperReply::ok(reply);
 }
 
 HelperReply write(const QJsonObject &body)
@@ -125,13 +127,13 @@ HelperReply read(const QJsonObject &body)
     const qint64 cursor = HelperBody::integer(body, "cursor").value_or(0);
     const qint64 wait = std::clamp<qint64>(HelperBody::integer(body, "waitMilliseconds").value_or(0), 0, 10000);
     const auto output = session->read(cursor, std::chrono::milliseconds(wait));
-    QJsonObject reply{{QStringLiteral("output"), QString::fromLatin1(output.bytes.toBase64())},
-                      {QStringLiteral("cursor"), output.cursor},
-                      {QStringLiteral("running"), output.running},
-                      {QStringLiteral("truncated"), output.truncated}};
-    if (output.exitCode)
-        reply.insert(QStringLiteral("exitCode"), *output.exitCode);
-    return HelperReply::ok(reply);
+    QuelboHelperWire::TerminalOutput reply;
+    reply.data = output.bytes;
+    reply.cursor = output.cursor;
+    reply.running = output.running;
+    reply.exitCode = output.exitCode;
+    reply.truncated = output.truncated;
+    return HelperReply::ok(reply.toJson());
 }
 
 HelperReply resize(const QJsonObject &body)

@@ -67,9 +67,3 @@ std::optional<QuelboExternalHelperError> quelboHelperStatusError(QuelboHelperRep
     return QuelboExternalHelperError::invalidResponse();
 }
 
-int quelboCompareNumericStrings(const QString &lhs, const QString &rhs)
-{
-    return QuelboHelperText::compareWithDigitRunsByValue(lhs, rhs, [](QChar l, QChar r) {
-        return int(l.unicode()) - int(r.unicode());
-    });
-}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/quelbo/helper_client/QuelboExternalHelperError.h"
+#include "libs/helper_protocol/QuelboHelperTextRules.h" // quelboCompareNumericStrings
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -47,7 +48,3 @@ std::optional<QuelboExternalHelperError> quelboHelperStatusError(QuelboHelperRep
 // The command policy's failure text from a body: its "stderr" when the body
 // is an error body that has one, else the family's default text.
 QuelboExternalHelperError quelboHelperCommandError(const QByteArray &body, const QuelboHelperFamilyTexts &texts);
-
-// Compares two versions as numeric strings: runs of digits by value, other
-// characters one by one, a prefix lower than the longer text. -1, 0 or 1.
-int quelboCompareNumericStrings(const QString &lhs, const QString &rhs);

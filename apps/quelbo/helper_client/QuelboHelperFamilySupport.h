@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/quelbo/helper_client/QuelboExternalHelperError.h"
+#include "libs/helper_protocol/QuelboHelperWireFormats.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -16,28 +17,15 @@ class QuelboExternalHelperClient;
 // Small pieces shared by the session and run families of the Helper client.
 namespace QuelboHelperFamilySupport {
 
-// Standard Base64 only (the alphabet, padded to a multiple of four); the
-// empty text decodes to no bytes.
-std::optional<QByteArray> strictBase64(const QString &text);
+// The wire records' own formats, under the names the families use.
+using QuelboHelperWire::Base64Bytes;
+using QuelboHelperWire::ClampedInt32;
+using QuelboHelperWire::int32Value;
+using QuelboHelperWire::strictBase64;
 
 // A JSON number as an integer of the given range; nothing for anything else
 // (fractions included).
 std::optional<qint64> integerValue(const QJsonValue &value);
-// A JSON number brought into 32 bits (fractions cut, out-of-range values
-// clamped); nothing when the value is not a number.
-std::optional<qint32> int32Value(const QJsonValue &value);
-
-// Field formats of the session records: bytes as strict Base64 text, exit
-// codes as any number brought into 32 bits.
-struct Base64Bytes {
-    bool read(const QJsonValue &value, QByteArray &out, QString &why) const;
-    QJsonValue write(const QByteArray &bytes) const;
-};
-struct ClampedInt32 {
-    bool read(const QJsonValue &value, qint32 &out, QString &why) const;
-    QJsonValue write(qint32 number) const;
-};
-
 // A fresh request identifier: a random UUID, upper-case, without braces.
 QString newRequestID();
 

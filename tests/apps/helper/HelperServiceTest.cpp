@@ -1,6 +1,9 @@
 #include "StandInHelper.h"
 
+#include "libs/helper_protocol/QuelboHelperEnvironmentTypes.h"
 #include "libs/helper_protocol/QuelboHelperFrame.h"
+#include "libs/helper_protocol/QuelboHelperStatusTypes.h"
+#include "libs/helper_protocol/QuelboHelperTerminalTypes.h"
 
 #include <QJsonDocument>
 
@@ -39,6 +42,51 @@ TEST_F(HelperServiceTest, StatusPassesEveryVersionGateAndTechnicalStatusNamesThi
     EXPECT_EQ(technical->serviceIdentifier, QStringLiteral("com.quelbo.macOS.helper"));
     EXPECT_EQ(technical->terminalSessionCount, 0);
     EXPECT_GT(technical->terminalSessionLimit, 0);
+}
+
+// Decoded with the client's record and written again, a reply comes out
+// unchanged: the Helper writes each key as the record spells it, and nothing
+// else ("ok" aside, which every reply carries).
+template <class Record>
+QJsonObject throughRecord(const QJsonObject &reply)
+{
+    auto decoded = Record::fromJson(reply);
+    if (!decoded)
+        return {{QStringLiteral("undecodable"), decoded.error()}};
+    QJsonObject again = decoded->toJson();
+    again.insert(QStringLiteral("ok"), reply.value(QStringLiteral("ok")));
+    return again;
+}
+
+TEST_F(HelperServiceTest, RepliesAreTheSharedWireRecords)
+{
+    const QString project = makeProject(helper.home.path(), QStringLiteral("proj"), {{QStringLiteral("main.py"), QStringLiteral("")}});
+    const auto started = helper.post(QStringLiteral("v1/terminal/start"),
+                                     {{QStringLiteral("projectPath"), project}, {QStringLiteral("workingDirectoryPath"), project},
+                                      {QStringLiteral("columns"), 80}, {QStringLiteral("rows"), 24}});
+    ASSERT_TRUE(started.body.value(QStringLiteral("ok")).toBool()) << QJsonDocument(started.body).toJson().toStdString();
+    const QString session = started.body.value(QStringLiteral("sessionID")).toString();
+
+    struct Case {
+        QString path;
+        QJsonObject body;
+        QJsonObject (*throughRecord)(const QJsonObject &);
+    };
+    const Case cases[] = {
+        {QStringLiteral("v1/status"), {}, throughRecord<QuelboHelperWire::HelperStatus>},
+        {QStringLiteral("v1/helper/technical-status"), {}, throughRecord<QuelboHelperWire::HelperTechnicalStatus>},
+        {QStringLiteral("v1/project/environment"), {{QStringLiteral("projectPath"), project}},
+         throughRecord<QuelboHelperWire::ProjectEnvironment>},
+        {QStringLiteral("v1/terminal/read"), {{QStringLiteral("sessionID"), session}, {QStringLiteral("cursor"), 0}},
+         throughRecord<QuelboHelperWire::TerminalOutput>},
+    };
+    EXPECT_EQ(started.body, throughRecord<QuelboHelperWire::TerminalSession>(started.body));
+    for (const Case &c : cases) {
+        const auto reply = helper.post(c.path, c.body, 60);
+        ASSERT_EQ(reply.status, 200) << c.path.toStdString();
+        ASSERT_TRUE(reply.body.value(QStringLiteral("ok")).toBool()) << QJsonDocument(reply.body).toJson().toStdString();
+        EXPECT_EQ(reply.body, c.throughRecord(reply.body)) << c.path.toStdString();
+    }
 }
 
 TEST_F(HelperServiceTest, MCPSwitchNeedsTheMCPExecutableBesideTheHelper)

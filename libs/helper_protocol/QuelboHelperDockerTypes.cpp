@@ -1,4 +1,4 @@
-#include "apps/quelbo/helper_client/QuelboHelperDockerTypes.h"
+#include "libs/helper_protocol/QuelboHelperDockerTypes.h"
 
 #include "libs/utilities/QuelboJson.h"
 

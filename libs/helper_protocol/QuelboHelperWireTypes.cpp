@@ -1,9 +1,10 @@
-#include "apps/quelbo/helper_client/QuelboGitHubAccountTypes.h"
-#include "apps/quelbo/helper_client/QuelboHelperEnvelope.h"
+#include "libs/helper_protocol/QuelboGitHubAccountTypes.h"
+#include <QUrl>
+#include "libs/helper_protocol/QuelboHelperTextRules.h"
 #include "libs/utilities/QuelboJson.h"
-#include "apps/quelbo/helper_client/QuelboHelperMaintenanceTypes.h"
-#include "apps/quelbo/helper_client/QuelboHelperReleaseTypes.h"
-#include "apps/quelbo/helper_client/QuelboHelperStatusTypes.h"
+#include "libs/helper_protocol/QuelboHelperMaintenanceTypes.h"
+#include "libs/helper_protocol/QuelboHelperReleaseTypes.h"
+#include "libs/helper_protocol/QuelboHelperStatusTypes.h"
 
 namespace QuelboHelperWire {
 

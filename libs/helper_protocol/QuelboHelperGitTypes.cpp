@@ -1,7 +1,7 @@
-#include "apps/quelbo/helper_client/QuelboHelperGitTypes.h"
+#include "libs/helper_protocol/QuelboHelperGitTypes.h"
 
 #include "libs/utilities/QuelboJson.h"
-#include "apps/quelbo/helper_client/QuelboHelperTextRules.h"
+#include "libs/helper_protocol/QuelboHelperTextRules.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
-#include "apps/quelbo/helper_client/QuelboHelperTerminalTypes.h"
+#include "libs/helper_protocol/QuelboHelperTerminalTypes.h"
 
-#include "apps/quelbo/helper_client/QuelboHelperFamilySupport.h"
+#include "libs/helper_protocol/QuelboHelperWireFormats.h"
 #include "libs/utilities/QuelboJson.h"
 
 namespace QuelboHelperWire {
@@ -24,10 +24,10 @@ QJsonObject TerminalSession::toJson() const
 // A loose reply still reads: exit code and truncation only count when they
 // are of their kind.
 const auto terminalOutputFields = [](auto &m, auto &v) {
-    m.required("output", v.data, QuelboHelperFamilySupport::Base64Bytes{});
+    m.required("output", v.data, Base64Bytes{});
     m.required("cursor", v.cursor);
     m.required("running", v.running);
-    m.lenient("exitCode", v.exitCode, QuelboHelperFamilySupport::ClampedInt32{});
+    m.lenient("exitCode", v.exitCode, ClampedInt32{});
     m.lenient("truncated", v.truncated, false);
 };
 

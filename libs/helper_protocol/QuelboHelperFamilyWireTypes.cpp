@@ -1,9 +1,9 @@
-#include "apps/quelbo/helper_client/QuelboHelperDebugTypes.h"
-#include "apps/quelbo/helper_client/QuelboHelperEnvironmentTypes.h"
-#include "apps/quelbo/helper_client/QuelboHelperFamilySupport.h"
+#include "libs/helper_protocol/QuelboHelperDebugTypes.h"
+#include "libs/helper_protocol/QuelboHelperEnvironmentTypes.h"
+#include "libs/helper_protocol/QuelboHelperWireFormats.h"
 #include "libs/utilities/QuelboJson.h"
-#include "apps/quelbo/helper_client/QuelboHelperLanguageTypes.h"
-#include "apps/quelbo/helper_client/QuelboHelperRunTypes.h"
+#include "libs/helper_protocol/QuelboHelperLanguageTypes.h"
+#include "libs/helper_protocol/QuelboHelperRunTypes.h"
 
 #include <QJsonArray>
 
@@ -104,10 +104,10 @@ QJsonObject DebugSessionStart::toJson() const
 // The adapter's messages must all decode; the error output and the flags
 // only count when they are of their kind.
 const auto debugOutputFields = [](auto &m, auto &v) {
-    m.required("messages", v.messages, QuelboJson::listOf(QuelboHelperFamilySupport::Base64Bytes{}));
+    m.required("messages", v.messages, QuelboJson::listOf(Base64Bytes{}));
     m.required("cursor", v.cursor);
     m.required("running", v.running);
-    m.lenient("exitCode", v.exitCode, QuelboHelperFamilySupport::ClampedInt32{});
+    m.lenient("exitCode", v.exitCode, ClampedInt32{});
     m.lenient("stderr", v.stderrText, QString());
     m.lenient("stderrCursor", v.stderrCursor);
     m.lenient("stderrTruncated", v.stderrTruncated, false);

@@ -1,4 +1,4 @@
-#include "apps/quelbo/helper_client/QuelboHelperAWSAzureTypes.h"
+#include "libs/helper_protocol/QuelboHelperAWSAzureTypes.h"
 
 #include "libs/utilities/QuelboJson.h"
 

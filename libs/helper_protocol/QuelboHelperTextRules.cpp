@@ -1,4 +1,4 @@
-#include "apps/quelbo/helper_client/QuelboHelperTextRules.h"
+#include "libs/helper_protocol/QuelboHelperTextRules.h"
 
 #include <QRegularExpression>
 
@@ -83,3 +83,10 @@ int compareLocalizedStandard(const QString &lhs, const QString &rhs)
 }
 
 } // namespace QuelboHelperText
+
+int quelboCompareNumericStrings(const QString &lhs, const QString &rhs)
+{
+    return QuelboHelperText::compareWithDigitRunsByValue(lhs, rhs, [](QChar l, QChar r) {
+        return int(l.unicode()) - int(r.unicode());
+    });
+}

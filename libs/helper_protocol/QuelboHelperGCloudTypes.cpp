@@ -1,7 +1,7 @@
-#include "apps/quelbo/helper_client/QuelboHelperGCloudTypes.h"
+#include "libs/helper_protocol/QuelboHelperGCloudTypes.h"
 
 #include "libs/utilities/QuelboJson.h"
-#include "apps/quelbo/helper_client/QuelboHelperTextRules.h"
+#include "libs/helper_protocol/QuelboHelperTextRules.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

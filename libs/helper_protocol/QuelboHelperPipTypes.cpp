@@ -1,4 +1,4 @@
-#include "apps/quelbo/helper_client/QuelboHelperPipTypes.h"
+#include "libs/helper_protocol/QuelboHelperPipTypes.h"
 
 #include "libs/utilities/QuelboJson.h"
 

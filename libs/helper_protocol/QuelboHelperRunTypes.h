@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QMap>
+#include <QString>
+
+#include <expected>
+#include <optional>
+
+namespace QuelboHelperWire {
+
+// Reply of a buffered run, a project task and a coverage run.
+struct RunResponse {
+    bool ok = false;
+    qint64 exitCode = 0;
+    QString stdoutText;  // "stdout"
+    QString stderrText;  // "stderr"
+    std::optional<QString> pythonExecutable;
+    std::optional<QString> virtualEnvironment;
+    std::optional<QMap<QString, QString>> environmentVariables;
+    std::optional<QString> coverageJSON;
+
+    static std::expected<RunResponse, QString> fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+    bool operator==(const RunResponse &) const = default;
+};
+
+// Reply of "v1/process/stop"; every key is required.
+struct StopResponse {
+    bool ok = false;
+    bool stopped = false;
+    QString message;
+
+    static std::expected<StopResponse, QString> fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+    bool operator==(const StopResponse &) const = default;
+};
+
+// The outcome of a project task run in the Helper.
+struct ProjectTaskResult {
+    bool ok = false;
+    qint64 exitCode = 0;
+    QString stdoutText;
+    QString stderrText;
+    std::optional<QString> pythonExecutable;
+    std::optional<QString> virtualEnvironment;
+    bool wasStopped = false; // a stop was sent for it while it ran
+
+    bool operator==(const ProjectTaskResult &) const = default;
+};
+
+// The outcome of a coverage run in the Helper.
+struct CoverageRunResult {
+    qint32 exitCode = 0;
+    QString output; // standard output and error, the blank one left out
+    QString pythonExecutable;
+    std::optional<QString> virtualEnvironment;
+    bool wasStopped = false;
+    std::optional<QString> coverageJSON; // coverage.py's JSON report
+
+    bool operator==(const CoverageRunResult &) const = default;
+};
+
+} // namespace QuelboHelperWire
