@@ -38,8 +38,9 @@ std::chrono::milliseconds remaining(const std::optional<Clock::time_point> &dead
 {
     if (!deadline)
         return std::chrono::milliseconds(std::numeric_limits<int>::max());
-    return std::max(std::chrono::milliseconds(0),
-                    std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()));
+    // Rounded up: a wait of the truncated time could end just before the
+    // deadline and be taken for something other than the limit.
+    return std::max(std::chrono::milliseconds(0), std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()));
 }
 
 bool expired(const std::optional<Clock::time_point> &deadline)
