@@ -55,7 +55,9 @@ TEST_F(TerminalSurfaceTest, BashPromptWithHistoryAndInterrupt)
     // Ctrl+C interrupts a long sleep; the shell answers the next command.
     QTest::keyClicks(text, "sleep 100");
     QTest::keyClick(text, Qt::Key_Return);
-    ASSERT_TRUE(spinUntil([&] { return shown(surface).contains("sleep 100"); }));
+    // The echoed command may wrap at the terminal's width after a long prompt.
+    ASSERT_TRUE(spinUntil([&] { return shown(surface).remove(QLatin1Char('\n')).contains("sleep 100"); }))
+        << shown(surface).toStdString();
     QTest::qWait(300);
     QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
     QTest::keyClicks(text, "echo after-$((6*7))");
