@@ -413,13 +413,14 @@ void QuelboHelperXPCTransport::Core::perform(const QuelboHelperRequest &request,
         deliver(id, std::unexpected(QuelboExternalHelperError::timedOut()));
         return;
     }
+    // This request fails with its own cause first: ending the connection
+    // fails whatever is still pending (its reader may do so at once) as
+    // unavailable.
+    deliver(id, std::unexpected(written.error() == QuelboHelperSocket::WriteError::timedOut ? QuelboExternalHelperError::timedOut()
+                                                                                           : QuelboExternalHelperError::unavailable()));
     // A frame cut short (or a failed write) leaves the stream unusable.
     connection->shutdown();
     connectionDidEnd(connection, true);
-    // The connection may already have ended (and been replaced) before this
-    // request was registered; then only this request is left to fail.
-    deliver(id, std::unexpected(written.error() == QuelboHelperSocket::WriteError::timedOut ? QuelboExternalHelperError::timedOut()
-                                                                                           : QuelboExternalHelperError::unavailable()));
 }
 
 void QuelboHelperXPCTransport::Core::start(const QuelboHelperRequest &request, Continuation resume)
