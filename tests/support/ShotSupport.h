@@ -13,10 +13,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QWidget>
+
+#include <functional>
 
 namespace ShotSupport {
 
@@ -28,6 +34,28 @@ inline void settle(int milliseconds = 300)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(10);
     }
+}
+
+// Runs the event loop until `condition` holds or the time is up.
+inline bool waitFor(const std::function<bool()> &condition, int milliseconds = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < milliseconds)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+// What the screen shows of a window (the web engine draws outside the
+// widget tree, so grabbing the widgets alone leaves the editor blank).
+inline QPixmap shot(QWidget &window, int settleMilliseconds = 150)
+{
+    window.raise();
+    window.activateWindow();
+    settle(settleMilliseconds);
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return window.screen()->grabWindow(0, window.geometry().x(), window.geometry().y(), window.width(), window.height());
+    return window.grab();
 }
 
 inline void write(const QString &path, const QByteArray &bytes)

@@ -12,6 +12,7 @@
 #include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
 #include "libs/platform/QuelboUserDefaults.h"
 #include "tests/apps/helper/StandInHelper.h"
+#include "tests/support/ShotSupport.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/run/QuelboNativeWorkspaceExecution.h"
 
@@ -28,46 +29,10 @@
 
 #include <functional>
 
-namespace {
-
-void settle(int milliseconds = 300)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-}
-
-bool waitFor(const std::function<bool()> &condition, int milliseconds = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < milliseconds)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-
-void write(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-}
-
-QPixmap shot(QWidget &window)
-{
-    window.raise();
-    window.activateWindow();
-    settle(150);
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        return window.screen()->grabWindow(0, window.geometry().x(), window.geometry().y(), window.width(), window.height());
-    return window.grab();
-}
-
-} // namespace
+using ShotSupport::settle;
+using ShotSupport::shot;
+using ShotSupport::waitFor;
+using ShotSupport::write;
 
 int main(int argc, char **argv)
 {
@@ -77,27 +42,7 @@ int main(int argc, char **argv)
     // A temporary home with the built Helper on a socket of its own.
     StandInHelper helper;
     const TempHome &home = helper.home;
-    QApplication::setApplicationName(QStringLiteral("Quelbo"));
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addOption({"appearance", "dark or light", "appearance", "dark"});
-    parser.addOption({"out", "folder for the PNG files", "out", "."});
-    parser.process(app);
-    const bool light = parser.value("appearance") == QLatin1String("light");
-    const QString out = parser.value("out");
-    QDir().mkpath(out);
-    if (light) {
-        QPalette palette = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
-        palette.setColor(QPalette::Window, QColor(0xf3, 0xf3, 0xf4));
-        QApplication::setPalette(palette);
-    } else {
-        QuelboThemeManager::applyDarkAppearance();
-    }
-    QuelboUserDefaults::standard().reload();
-    KelUrlUtility::setupAppSupportFolders();
-    if (KelUrlUtility::bookmarkFolderURL)
-        KelBookmark::shared().loadArchive(*KelUrlUtility::bookmarkFolderURL);
+    const ShotSupport::Options options = ShotSupport::prepare(app);
     VYNExe::shared().initializePython();
     registerDockSurfaces(QuelboWorkspaceSurfaceFactories::shared());
 
@@ -125,7 +70,7 @@ int main(int argc, char **argv)
     window.resize(1200, 780);
     window.show();
     settle(800);
-    const QString prefix = out + (light ? "/light-" : "/dark-");
+    const QString prefix = options.prefix();
     model->openFile(QUrl::fromLocalFile(project + "/main.py"));
     model->dockPanel(QuelboResultsSurface::run);
     settle(3000);

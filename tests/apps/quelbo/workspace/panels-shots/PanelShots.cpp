@@ -10,6 +10,7 @@
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
 #include "libs/platform/QuelboUserDefaults.h"
+#include "tests/support/ShotSupport.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -22,69 +23,19 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-namespace {
+using ShotSupport::settle;
+using ShotSupport::write;
 
-void settle(int milliseconds = 400)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-}
-
-void write(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-}
-
-QPixmap shot(QWidget &window)
-{
-    window.raise();
-    window.activateWindow();
-    settle(200);
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        return window.screen()->grabWindow(0, window.geometry().x(), window.geometry().y(), window.width(), window.height());
-    return window.grab();
-}
-
-} // namespace
+// The panels settle a little longer than the other programs wait.
+QPixmap shot(QWidget &window) { return ShotSupport::shot(window, 200); }
 
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-        QDir().mkpath(home.path() + "/" + variable);
-        qputenv(variable, (home.path() + "/" + variable).toUtf8());
-    }
-    qputenv("HOME", home.path().toUtf8());
+    ShotSupport::useHome(home);
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quelbo"));
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addOption({"appearance", "dark or light", "appearance", "dark"});
-    parser.addOption({"out", "folder for the PNG files", "out", "."});
-    parser.process(app);
-    const bool light = parser.value("appearance") == QLatin1String("light");
-    const QString out = parser.value("out");
-    QDir().mkpath(out);
-    if (light) {
-        QPalette palette = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
-        palette.setColor(QPalette::Window, QColor(0xf3, 0xf3, 0xf4));
-        QApplication::setPalette(palette);
-    } else {
-        QuelboThemeManager::applyDarkAppearance();
-    }
-    QuelboUserDefaults::standard().reload();
-    KelUrlUtility::setupAppSupportFolders();
-    if (KelUrlUtility::bookmarkFolderURL)
-        KelBookmark::shared().loadArchive(*KelUrlUtility::bookmarkFolderURL);
+    const ShotSupport::Options options = ShotSupport::prepare(app);
     registerWorkspacePanels(QuelboWorkspaceSurfaceFactories::shared());
 
     const QString project = home.path() + QStringLiteral("/Projects/weather-report");
@@ -103,7 +54,7 @@ int main(int argc, char **argv)
     window.resize(1200, 780);
     window.show();
     settle(800);
-    const QString prefix = out + (light ? "/light-" : "/dark-");
+    const QString prefix = options.prefix();
 
     const QUrl report = QUrl::fromLocalFile(project + "/report.py");
     model->openFile(report);

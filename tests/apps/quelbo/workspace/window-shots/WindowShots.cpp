@@ -24,21 +24,7 @@
 using ShotSupport::settle;
 using ShotSupport::write;
 
-namespace {
-
-// What the screen shows of a window (the web engine draws outside the
-// widget tree, so grabbing the widgets alone leaves the editor blank).
-QPixmap shot(QWidget &window)
-{
-    window.raise();
-    window.activateWindow();
-    settle(150);
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        return window.screen()->grabWindow(0, window.geometry().x(), window.geometry().y(), window.width(), window.height());
-    return window.grab();
-}
-
-} // namespace
+using ShotSupport::shot;
 
 int main(int argc, char **argv)
 {
