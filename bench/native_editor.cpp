@@ -26,6 +26,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "PythonSampleText.h"
+
 #include <memory>
 
 namespace {
@@ -34,25 +36,7 @@ QTemporaryDir *home = nullptr;
 
 QString projectPath() { return home->path() + QStringLiteral("/project"); }
 
-QString pythonLines(int lines)
-{
-    static const QStringList block{
-        QStringLiteral("class Record:"),
-        QStringLiteral("    \"\"\"A stored record.\"\"\""),
-        QStringLiteral("    def total(self, scale: float = 1.5) -> float:"),
-        QStringLiteral("        # Sum the values, scaled."),
-        QStringLiteral("        result = sum(v * scale for v in self.values if v > 0)"),
-        QStringLiteral("        return round(result + 0x1F * 1e-3, 2)"),
-        QStringLiteral(""),
-        QStringLiteral("def helper(name, count=3):"),
-        QStringLiteral("    return [f\"{name}-{i}\" for i in range(count)]"),
-        QStringLiteral(""),
-    };
-    QString text;
-    for (int i = 0; i < lines; ++i)
-        text += block[i % block.size()] + u'\n';
-    return text;
-}
+QString pythonLines(int lines) { return PythonSampleText::lines(lines); }
 
 void writeFile(const QString &name, const QString &text)
 {

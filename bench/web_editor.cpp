@@ -38,6 +38,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "PythonSampleText.h"
+
 #include <memory>
 
 namespace {
@@ -48,26 +50,7 @@ QString projectPath() { return home->path() + QStringLiteral("/project"); }
 
 QString fileName(qint64 megabytes) { return QStringLiteral("size%1mb.py").arg(megabytes); }
 
-QString pythonText(qsizetype bytes)
-{
-    static const QStringList block{
-        QStringLiteral("class Record:"),
-        QStringLiteral("    \"\"\"A stored record.\"\"\""),
-        QStringLiteral("    def total(self, scale: float = 1.5) -> float:"),
-        QStringLiteral("        # Sum the values, scaled."),
-        QStringLiteral("        result = sum(v * scale for v in self.values if v > 0)"),
-        QStringLiteral("        return round(result + 0x1F * 1e-3, 2)"),
-        QStringLiteral(""),
-        QStringLiteral("def helper(name, count=3):"),
-        QStringLiteral("    return [f\"{name}-{i}\" for i in range(count)]"),
-        QStringLiteral(""),
-    };
-    QString text;
-    text.reserve(bytes + 200);
-    for (int i = 0; text.size() < bytes; ++i)
-        text += block[i % block.size()] + u'\n';
-    return text;
-}
+QString pythonText(qsizetype bytes) { return PythonSampleText::atLeast(bytes); }
 
 QString readFile(const QString &name)
 {
