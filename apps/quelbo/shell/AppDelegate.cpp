@@ -1,6 +1,9 @@
 #include "AppDelegate.h"
 
+#include "QuelboIntentCommand.h"
 #include "QuelboSceneRouter.h"
+#include "QuelboUpdaterController.h"
+#include "QuelboUserFeedbackWindowController.h"
 #include "QuelboWidgetStateWriter.h"
 
 #include "apps/quelbo/foundation/KelBookmark.h"
@@ -12,6 +15,7 @@
 #include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceOperations.h"
 #include "libs/platform/QuelboUserDefaults.h"
+#include "libs/utilities/QuelboFuture.h"
 #include "libs/utilities/ZoLogger.h"
 
 #include <QApplication>
@@ -73,6 +77,27 @@ AppDelegate::AppDelegate(AppDelegateServices services, QObject *parent)
         services_.router = &QuelboSceneRouter::shared();
     if (!services_.registry)
         services_.registry = &QuelboWorkspaceRegistry::shared();
+    if (!services_.updater)
+        services_.updater = &QuelboUpdaterController::shared();
+    if (!services_.showProductFeedback)
+        services_.showProductFeedback = [] { QuelboUserFeedbackWindowController::show(nullptr); };
+    connect(services_.updater, &QuelboUpdaterController::canCheckForUpdatesChanged, this,
+            &AppDelegate::canCheckForUpdatesChanged);
+    if (!services_.runIntent)
+        services_.runIntent = [this](const QString &name, const QStringList &arguments, const QString &workingDirectory,
+                                     QuelboIntentReply reply) {
+            QuelboAppIntentEnvironment environment;
+            environment.registry = services_.registry;
+            environment.entities.recentProjects = services_.recentProjects;
+            environment.delegate = [self = QPointer<AppDelegate>(this)] { return self.data(); };
+            QuelboFuture::then(QuelboIntentCommand::run(name, arguments, workingDirectory, environment), this,
+                               [reply](const QuelboAppIntentResult &result) {
+                                   if (result)
+                                       reply(true, *result);
+                                   else
+                                       reply(false, quelboAppIntentFailureDescription(result.error()));
+                               });
+        };
     if (!services_.activateProject)
         services_.activateProject = activateStandardProject;
     if (!services_.confirmOpenLinkedProject)
@@ -105,6 +130,20 @@ AppDelegate::~AppDelegate()
 }
 
 AppDelegate *AppDelegate::shared() { return sharedDelegate; }
+
+// ---- Application commands of the menus ------------------------------------------
+
+void AppDelegate::showProductFeedback() { services_.showProductFeedback(); }
+
+bool AppDelegate::canCheckForUpdates() const { return services_.updater->canCheckForUpdates(); }
+
+void AppDelegate::checkForUpdates() { services_.updater->checkForUpdates(); }
+
+void AppDelegate::showSettings(const std::optional<QString> &section)
+{
+    if (services_.showSettings)
+        services_.showSettings(section);
+}
 
 // ---- Opening and restoring projects -----------------------------------------
 
@@ -270,18 +309,25 @@ AppDelegate::ParsedArguments AppDelegate::parseArguments(const QStringList &argu
     return parsed;
 }
 
-void AppDelegate::handleArguments(const QStringList &arguments, const QString &workingDirectory)
+void AppDelegate::handleArguments(const QStringList &arguments, const QString &workingDirectory,
+                                  QuelboIntentReply intentReply)
 {
     const ParsedArguments parsed = parseArguments(arguments, workingDirectory);
     if (!parsed.urls.isEmpty())
         openURLs(parsed.urls);
-    if (parsed.intent) {
-        Q_EMIT activationRequested();
-        if (services_.runIntent)
-            services_.runIntent(*parsed.intent, parsed.intentArguments);
-        else
-            ALog().xwarning(QStringLiteral("[Launch] Unknown intent: ") + *parsed.intent);
-    }
+    if (!parsed.intent)
+        return;
+    Q_EMIT activationRequested();
+    if (!intentReply)
+        intentReply = printIntentAnswer;
+    services_.runIntent(*parsed.intent, parsed.intentArguments, workingDirectory, std::move(intentReply));
+}
+
+void AppDelegate::printIntentAnswer(bool succeeded, const QString &text)
+{
+    std::FILE *stream = succeeded ? stdout : stderr;
+    std::fputs(((succeeded ? QString() : QStringLiteral("quelbo: ")) + text + u'\n').toUtf8().constData(), stream);
+    std::fflush(stream);
 }
 
 void AppDelegate::openURLs(const QList<QUrl> &urls)
@@ -378,8 +424,7 @@ void AppDelegate::handleSchemeURL(const QUrl &url)
             QStringLiteral("shortcuts"), QStringLiteral("files"), QStringLiteral("workspace"),
             QStringLiteral("aiProviders"), QStringLiteral("helper"), QStringLiteral("mcp"),
             QStringLiteral("versionControl"), QStringLiteral("support")};
-        if (services_.showSettings)
-            services_.showSettings(sections.contains(section) ? std::optional<QString>(section) : std::nullopt);
+        showSettings(sections.contains(section) ? std::optional<QString>(section) : std::nullopt);
         return;
     }
     if (projectPath) {

@@ -13,6 +13,7 @@
 
 class QuelboProjectStore;
 class QuelboSceneRouter;
+class QuelboUpdaterController;
 class QuelboUserDefaults;
 class QuelboWorkspaceRegistry;
 class QuelboNativeWorkspaceModel;
@@ -31,12 +32,16 @@ struct QuelboLaunchSteps {
     QList<QuelboLaunchStep> didFinish;
 };
 
+// The answer to an intent: its dialog, or why it failed.
+using QuelboIntentReply = std::function<void(bool succeeded, const QString &text)>;
+
 // What the delegate reaches outside itself; tests put their own in.
 struct AppDelegateServices {
     QuelboUserDefaults *defaults = nullptr;              // standard()
     QuelboRecentProjectStore *recentProjects = nullptr;  // shared()
     QuelboSceneRouter *router = nullptr;                 // shared()
     QuelboWorkspaceRegistry *registry = nullptr;         // shared()
+    QuelboUpdaterController *updater = nullptr;          // shared()
     // Makes a folder the process's active project; empty: the package folder,
     // the project store, the MCP state and the widget state.
     std::function<std::expected<void, QString>(const QString &folderPath)> activateProject;
@@ -46,8 +51,13 @@ struct AppDelegateServices {
     std::function<void(const QString &fileName)> showFolderPermissionAlert;
     // The settings window, at a section or none; empty until settings exist.
     std::function<void(const std::optional<QString> &section)> showSettings;
-    // `--intent NAME ARGS` forwarded by a second start.
-    std::function<void(const QString &name, const QStringList &arguments)> runIntent;
+    // `--intent NAME ARGS`, answered through the reply; empty: the
+    // application's intents.
+    std::function<void(const QString &name, const QStringList &arguments, const QString &workingDirectory,
+                       QuelboIntentReply reply)>
+        runIntent;
+    // The "Product Feedback" window; empty: the shared feedback window.
+    std::function<void()> showProductFeedback;
 };
 
 // The application's delegate, one per process: launch and termination, the
@@ -93,8 +103,12 @@ public:
     void openURLs(const QList<QUrl> &urls);
     void handleSchemeURL(const QUrl &url);
     // A second start's arguments (folders, files, quelbo: links, --intent),
-    // relative paths taken from workingDirectory.
-    void handleArguments(const QStringList &arguments, const QString &workingDirectory);
+    // relative paths taken from workingDirectory. An intent's answer goes to
+    // the reply; without one it is printed.
+    void handleArguments(const QStringList &arguments, const QString &workingDirectory,
+                         QuelboIntentReply intentReply = {});
+    // An intent's answer on standard output, or its failure on standard error.
+    static void printIntentAnswer(bool succeeded, const QString &text);
     // The same arguments as URLs, or the intent they name.
     struct ParsedArguments {
         QList<QUrl> urls;
@@ -103,9 +117,20 @@ public:
     };
     static ParsedArguments parseArguments(const QStringList &arguments, const QString &workingDirectory);
 
+    // ---- Application commands of the menus --------------------------------
+    // "Send Product Feedback…": the one feedback window, brought forward.
+    void showProductFeedback();
+    // "Check for Updates…" is offered only while a check can start.
+    bool canCheckForUpdates() const;
+    void checkForUpdates();
+    // The settings window at a section, or at its first one.
+    void showSettings(const std::optional<QString> &section = std::nullopt);
+
 Q_SIGNALS:
     // A project activation or a link asked to bring the application forward.
     void activationRequested();
+    // Whether "Check for Updates…" can start a check changed.
+    void canCheckForUpdatesChanged(bool canCheck);
 
 private:
     std::expected<void, QString> activateProject(const QString &folderPath);

@@ -2,6 +2,8 @@
 
 #include "QuelboDesktopEntry.h"
 #include "QuelboInterpreterStart.h"
+#include "QuelboSpotlightCoordinator.h"
+#include "QuelboUpdaterController.h"
 
 #include "apps/quelbo/editor/web/KelFSAceBackend.h"
 #include "apps/quelbo/feedback/QuelboAnalyticsStartup.h"
@@ -106,8 +108,11 @@ QuelboLaunchSteps AppDelegate::standardLaunchSteps()
              recent.registerStarterProjects(starters);
              return done();
          }},
+        {QStringLiteral("spotlight"), [] { QuelboSpotlightCoordinator::shared().start(); return done(); }},
         {QStringLiteral("desktopEntry"),
          []() -> std::expected<void, QString> { return QuelboDesktopEntry::install(QuelboDesktopEntry::defaultPath()); }},
+        // Starts the updater; "Check for Updates…" follows its first answer.
+        {QStringLiteral("updater"), [] { QuelboUpdaterController::shared(); return done(); }},
         {QStringLiteral("pip"),
          [] {
              QuelboFuture::then(VYNExe::shared().ensurePipInstalled(), &VYNExe::shared(),
@@ -147,6 +152,7 @@ void AppDelegate::terminate()
 void AppDelegate::terminationCleanup()
 {
     isTerminating_ = true;
+    QuelboSpotlightCoordinator::shared().stop();
     KelBookmark &store = KelBookmark::shared();
     {
         QMutexLocker guard(&store.lock());

@@ -13,6 +13,7 @@
 #include <QLockFile>
 #include <QPointer>
 
+#include <cerrno>
 #include <chrono>
 #include <poll.h>
 #include <unistd.h>
@@ -55,9 +56,34 @@ bool QuelboSingleInstance::decode(const QByteArray &line, QStringList *arguments
     return true;
 }
 
+QByteArray QuelboSingleInstance::encodeAnswer(const IntentAnswer &answer)
+{
+    const QJsonObject message{{QStringLiteral("succeeded"), answer.succeeded}, {QStringLiteral("text"), answer.text}};
+    return QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
+}
+
+std::optional<QuelboSingleInstance::IntentAnswer> QuelboSingleInstance::decodeAnswer(const QByteArray &line)
+{
+    const QJsonObject message = QJsonDocument::fromJson(line.trimmed()).object();
+    if (!message.value(QStringLiteral("succeeded")).isBool() || !message.value(QStringLiteral("text")).isString())
+        return std::nullopt;
+    return IntentAnswer{message.value(QStringLiteral("succeeded")).toBool(), message.value(QStringLiteral("text")).toString()};
+}
+
+void QuelboSingleInstance::answerIntent(quint64 request, bool succeeded, const QString &text)
+{
+    const QPointer<QLocalSocket> socket = pendingIntents_.take(request);
+    if (!socket)
+        return;
+    socket->write(encodeAnswer({succeeded, text}));
+    socket->flush();
+    socket->disconnectFromServer();
+}
+
 bool QuelboSingleInstance::isListening() const { return server_ && server_->isListening(); }
 
-std::expected<bool, QString> QuelboSingleInstance::forward(const QString &socketPath, const QByteArray &message)
+std::expected<bool, QString> QuelboSingleInstance::forward(const QString &socketPath, const QByteArray &message,
+                                                           bool waitsForAnswer)
 {
     auto connected = QuelboHelperSocket::connectTo(socketPath, std::chrono::steady_clock::now() + std::chrono::seconds(2));
     if (!connected)
@@ -87,8 +113,24 @@ std::expected<bool, QString> QuelboSingleInstance::forward(const QString &socket
             break;
         reply.append(buffer, n);
     }
-    if (reply != acknowledgement)
+    if (!reply.startsWith(acknowledgement))
         return std::unexpected(QStringLiteral("the running instance refused the request"));
+    if (!waitsForAnswer)
+        return true;
+    // An intent may ask the user for a value or run a program first, so
+    // there is no deadline; the connection ends when the instance goes.
+    QByteArray answer = reply.mid(acknowledgement.size());
+    while (!answer.contains('\n')) {
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        answer.append(buffer, n);
+    }
+    if (answer.contains('\n'))
+        intentAnswer_ = decodeAnswer(answer.left(answer.indexOf('\n')));
     return true;
 }
 
@@ -103,7 +145,7 @@ std::expected<QuelboSingleInstance::Role, QString> QuelboSingleInstance::start(c
     if (!lock.tryLock(std::chrono::seconds(10)))
         return std::unexpected(lock.error() == QLockFile::PermissionError ? QStringLiteral("the instance lock is not ours")
                                                                             : QStringLiteral("another start holds the instance lock"));
-    auto forwarded = forward(socketPath, encode(arguments, workingDirectory));
+    auto forwarded = forward(socketPath, encode(arguments, workingDirectory), arguments.contains(QStringLiteral("--intent")));
     if (!forwarded)
         return std::unexpected(forwarded.error());
     if (*forwarded)
@@ -154,6 +196,17 @@ void QuelboSingleInstance::accept()
             buffer->clear();
             guarded->write(acknowledgement);
             guarded->flush();
+            if (arguments.contains(QStringLiteral("--intent"))) {
+                const quint64 request = nextRequest_++;
+                pendingIntents_.insert(request, guarded);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, arguments, workingDirectory, request] {
+                        Q_EMIT intentReceived(arguments, workingDirectory, request);
+                    },
+                    Qt::QueuedConnection);
+                return;
+            }
             guarded->disconnectFromServer();
             // After the answer has gone: the second start need not wait
             // for the windows this request opens.

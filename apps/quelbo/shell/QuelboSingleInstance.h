@@ -1,17 +1,23 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <expected>
+#include <optional>
 
 class QLocalServer;
+class QLocalSocket;
 
 // Quelbo runs once per user. The first start listens on a socket in the
 // runtime folder; a later start hands its arguments (folders, files,
 // quelbo: links, --intent) and its working folder to it and exits. Only
-// peers of our own user are heard.
+// peers of our own user are heard. A hand-over with --intent stays
+// connected until the running instance answers the intent, so the second
+// start can print the answer.
 class QuelboSingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -31,12 +37,30 @@ public:
 
     bool isListening() const;
 
+    // What the running instance answered to a forwarded intent; none when
+    // it went away first.
+    struct IntentAnswer {
+        bool succeeded = false;
+        QString text;
+    };
+    std::optional<IntentAnswer> intentAnswer() const { return intentAnswer_; }
+    static QByteArray encodeAnswer(const IntentAnswer &answer);
+    static std::optional<IntentAnswer> decodeAnswer(const QByteArray &line);
+
+    // Answers the intent of a hand-over received through intentReceived.
+    void answerIntent(quint64 request, bool succeeded, const QString &text);
+
 Q_SIGNALS:
     void argumentsReceived(const QStringList &arguments, const QString &workingDirectory);
+    // A hand-over naming an intent; answer it with answerIntent(request, ...).
+    void intentReceived(const QStringList &arguments, const QString &workingDirectory, quint64 request);
 
 private:
-    std::expected<bool, QString> forward(const QString &socketPath, const QByteArray &message);
+    std::expected<bool, QString> forward(const QString &socketPath, const QByteArray &message, bool waitsForAnswer);
     void accept();
 
     QLocalServer *server_ = nullptr;
+    std::optional<IntentAnswer> intentAnswer_;
+    QHash<quint64, QPointer<QLocalSocket>> pendingIntents_;
+    quint64 nextRequest_ = 1;
 };

@@ -90,8 +90,14 @@ int main(int argc, char **argv)
     const QStringList arguments = QApplication::arguments().mid(1);
     QuelboSingleInstance instance;
     const auto role = instance.start(QuelboSingleInstance::defaultSocketPath(), arguments, QDir::currentPath());
-    if (role && *role == QuelboSingleInstance::Role::forwarded)
+    if (role && *role == QuelboSingleInstance::Role::forwarded) {
+        // A forwarded intent's answer is this command's output.
+        if (const auto answer = instance.intentAnswer()) {
+            AppDelegate::printIntentAnswer(answer->succeeded, answer->text);
+            return answer->succeeded ? EXIT_SUCCESS : EXIT_FAILURE;
+        }
         return EXIT_SUCCESS;
+    }
 
     AppDelegate delegate;
     // Before the long launch: a quit asked for meanwhile waits for the loop.
@@ -123,6 +129,13 @@ int main(int argc, char **argv)
                              Q_EMIT delegate.activationRequested();
                          else
                              delegate.handleArguments(forwarded, workingDirectory);
+                     });
+    QObject::connect(&instance, &QuelboSingleInstance::intentReceived, &delegate,
+                     [&delegate, &instance](const QStringList &forwarded, const QString &workingDirectory, quint64 request) {
+                         delegate.handleArguments(forwarded, workingDirectory,
+                                                  [&instance, request](bool succeeded, const QString &text) {
+                                                      instance.answerIntent(request, succeeded, text);
+                                                  });
                      });
     QObject::connect(&app, &QApplication::aboutToQuit, &delegate, [&delegate] { delegate.terminationCleanup(); });
     return app.exec();

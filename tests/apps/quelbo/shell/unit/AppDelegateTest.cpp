@@ -168,7 +168,7 @@ TEST_F(AppDelegateTest, TheStandardLaunchNamesEveryStepInItsPlace)
         didFinish.append(step.name);
     EXPECT_EQ(willFinish, (QStringList{"theme", "appearance", "logger", "applicationSupport", "bookmarks",
                                        "projectPackageFolder", "projectStore", "editorModes", "interpreter", "sampleFile"}));
-    EXPECT_EQ(didFinish, (QStringList{"analytics", "recentProjects", "desktopEntry", "pip"}));
+    EXPECT_EQ(didFinish, (QStringList{"analytics", "recentProjects", "spotlight", "desktopEntry", "updater", "pip"}));
 }
 
 TEST_F(AppDelegateTest, ArgumentsBecomeFolderFileAndLinkURLs)

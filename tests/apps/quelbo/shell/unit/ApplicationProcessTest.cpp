@@ -2,6 +2,7 @@
 
 #include "apps/quelbo/shell/AppDelegate.h"
 #include "apps/quelbo/shell/QuelboWidgetStateWriter.h"
+#include "apps/quelbo/workspace/chrome/QuelboProjectNeed.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,7 +31,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QProcess *process : {&first, &xvfb})
+        for (QProcess *process : {&first, &helper, &xvfb})
             if (process->state() != QProcess::NotRunning) {
                 process->kill();
                 process->waitForFinished();
@@ -68,6 +69,29 @@ protected:
             return -1;
         return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
     }
+    struct Answer {
+        int exitCode = -1;
+        QString standardOutput, standardError;
+    };
+    // `quelbo --intent ...` run as a second start, with what it printed.
+    Answer intent(const QStringList &arguments)
+    {
+        QProcess second;
+        second.setProcessEnvironment(environment());
+        second.setWorkingDirectory(home.path());
+        second.start(program(), QStringList{"--intent"} + arguments);
+        if (!second.waitForFinished(180000) || second.exitStatus() != QProcess::NormalExit)
+            return {};
+        return {second.exitCode(), QString::fromUtf8(second.readAllStandardOutput()).trimmed(),
+                QString::fromUtf8(second.readAllStandardError()).trimmed()};
+    }
+    void forgetOpenProjects()
+    {
+        const QString path = home.configHome() + "/Quelbo/defaults.json";
+        QJsonObject defaults = QJsonDocument::fromJson(readFile(path)).object();
+        defaults.remove(AppDelegate::openProjectBookmarkIDsKey);
+        writeFile(path, QJsonDocument(defaults).toJson());
+    }
     void quitFirst()
     {
         ::kill(pid_t(first.processId()), SIGTERM);
@@ -92,7 +116,33 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QuelboWidgetCloudState::decode(file.readAll()) : std::nullopt;
     }
 
-    QProcess xvfb, first;
+    // The stand-in Helper on the socket the application looks for, trusted
+    // as the configured executable; ended with the test.
+    void startHelper()
+    {
+        const QString executable = QFileInfo(QStringLiteral(QUELBO_BINARY_DIR "/bin/quelbo-helper")).canonicalFilePath();
+        QuelboUserDefaults::standard().setValue(QStringLiteral("Quelbo.Helper.ExecutablePath"), executable);
+        ASSERT_TRUE(QuelboUserDefaults::standard().flush());
+        helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        helper.start(executable, {"--socket", home.runtimeDir() + "/com.quelbo.macOS.helper"});
+        ASSERT_TRUE(helper.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(home.runtimeDir() + "/com.quelbo.macOS.helper"), 60000);
+    }
+    // Asks again while the project window is still learning what the
+    // project has (the Helper's status comes after the window).
+    Answer intentUntilAnswered(const QStringList &arguments, const QString &expected)
+    {
+        Answer answer;
+        for (int attempt = 0; attempt < 60; ++attempt) {
+            answer = intent(arguments);
+            if (answer.standardOutput == expected || answer.standardError == expected)
+                break;
+            QTest::qWait(500);
+        }
+        return answer;
+    }
+
+    QProcess xvfb, first, helper;
     QString display;
     QByteArray output;
 };
@@ -123,5 +173,71 @@ TEST_F(ApplicationProcessTest, ASecondStartHandsItsFolderAndLinksToTheFirstAndEx
     QTRY_VERIFY_WITH_TIMEOUT(widgetState() && widgetState()->updatedAt > quitAt && widgetState()->projectName == "beta",
                              120000);
     QTRY_COMPARE_WITH_TIMEOUT(openProjectIDs(), before, 120000);
+    quitFirst();
+}
+
+TEST_F(ApplicationProcessTest, AnIntentSentToTheRunningInstanceOpensTheLastProjectAndAnswers)
+{
+    const QString alpha = makeFolder("work/alpha");
+    // alpha becomes a recent project; the next start opens no window of its own.
+    startFirst({alpha});
+    QTRY_VERIFY_WITH_TIMEOUT(widgetState() && widgetState()->projectName == "alpha", 120000);
+    quitFirst();
+    forgetOpenProjects();
+    ASSERT_TRUE(openProjectIDs().isEmpty());
+    startFirst();
+
+    const Answer opened = intent({"open-last-project"});
+    EXPECT_EQ(opened.exitCode, 0) << opened.standardError.toStdString();
+    EXPECT_EQ(opened.standardOutput, "Opened alpha in Quelbo.");
+    QTRY_COMPARE_WITH_TIMEOUT(openProjectIDs().size(), 1, 120000);
+
+    // A failure is the second start's error, and its exit status.
+    const Answer missing = intent({"run-tests", "nowhere"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.standardError, "quelbo: That project is no longer available in Quelbo.");
+    EXPECT_EQ(first.state(), QProcess::Running);
+    quitFirst();
+}
+
+TEST_F(ApplicationProcessTest, IntentsRunTheCurrentFileTheTestsAndTheAnalysisOfARealProject)
+{
+    const QString demo = makeFolder("work/demo");
+    const QString marker = home.path() + "/ran.txt";
+    writeFile(demo + "/hello.py", QStringLiteral("open(%1, 'w').write('ran')\nprint('hello from demo')\n")
+                                      .arg("'" + marker + "'")
+                                      .toUtf8());
+    writeFile(demo + "/test_sample.py", "def test_sample():\n    assert 1 + 1 == 2\n");
+    startHelper();
+    // The file opens in its folder's project, selected.
+    startFirst({demo + "/hello.py"});
+    QTRY_VERIFY_WITH_TIMEOUT(widgetState() && widgetState()->projectName == "demo", 120000);
+
+    // The interpreter starts after the first window; a run asked for before
+    // it is ready is refused, so the intent is asked again until it ran.
+    Answer ran;
+    for (int attempt = 0; attempt < 60 && !QFileInfo::exists(marker); ++attempt) {
+        ran = intent({"run-current-file", "demo"});
+        if (ran.exitCode != 0 || !QFileInfo::exists(marker))
+            QTest::qWait(500);
+    }
+    EXPECT_TRUE(QFileInfo::exists(marker)) << ran.standardError.toStdString();
+    EXPECT_EQ(ran.exitCode, 0);
+    EXPECT_EQ(ran.standardOutput, "Finished running hello.py in Quelbo.");
+
+    const Answer tests = intentUntilAnswered({"run-tests", demo}, "Started the tests in demo.");
+    EXPECT_EQ(tests.exitCode, 0) << tests.standardError.toStdString();
+    EXPECT_EQ(tests.standardOutput, "Started the tests in demo.");
+
+    // The analysis needs a project environment this project lacks: the
+    // answer is the project's own need, as the Helper reported it.
+    const QString needsEnvironment = "quelbo: " + QuelboProjectNeed::environment().message();
+    const Answer analysis = intentUntilAnswered({"analyze-project", "demo"}, needsEnvironment);
+    EXPECT_EQ(analysis.exitCode, 1);
+    EXPECT_EQ(analysis.standardError, needsEnvironment);
+
+    const Answer created = intent({"create-python-file", "demo", " hello "});
+    EXPECT_EQ(created.standardOutput, "Created hello_1.py in demo.");
+    EXPECT_TRUE(QFileInfo::exists(demo + "/hello_1.py"));
     quitFirst();
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+
+class MivraFeedbackView;
+class ZoMivraLite;
+
+// The one "Product Feedback" window of the application, holding the
+// analytics library's feedback composer bound to its facade. Closing only
+// hides it: the next show brings back the same window with the same
+// composer. Its frame is kept in the user defaults. Main thread only.
+class QuelboUserFeedbackWindowController : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString frameAutosaveName = QStringLiteral("QuelboProductFeedback");
+    static constexpr QSize contentSize{780, 620};
+    static constexpr QSize minimumContentSize{680, 500};
+
+    // Made on first use over the process-wide facade and kept for the life
+    // of the process.
+    static QuelboUserFeedbackWindowController &shared();
+    // Shows the shared window, centred when it was not on screen, and brings
+    // the application forward with the window active.
+    static void show(QObject *sender);
+
+    explicit QuelboUserFeedbackWindowController(ZoMivraLite &client, QWidget *parent = nullptr);
+    ~QuelboUserFeedbackWindowController() override;
+
+    MivraFeedbackView &feedbackView() const { return *view_; }
+    // The user-defaults key the frame is kept under.
+    static QString frameKey();
+
+    // Shows this window as show(sender) does for the shared one.
+    void showWindow();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    bool restoreFrame();
+    void saveFrame();
+
+    MivraFeedbackView *view_ = nullptr;
+    bool restoredFrame_ = false;
+    bool building_ = true;
+};

@@ -1,0 +1,28 @@
+// The feedback window as "Send Product Feedback…" opens it, then with a
+// message written into the composer.
+#include "apps/quelbo/feedback/MivraFeedbackTextEditor.h"
+#include "apps/quelbo/feedback/MivraFeedbackView.h"
+#include "apps/quelbo/shell/QuelboUserFeedbackWindowController.h"
+#include "tests/support/ShotSupport.h"
+
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    ShotSupport::useHome(home);
+    QApplication app(argc, argv);
+    const ShotSupport::Options options = ShotSupport::prepare(app);
+    const QString prefix = options.prefix();
+
+    QuelboUserFeedbackWindowController::show(nullptr);
+    QuelboUserFeedbackWindowController &window = QuelboUserFeedbackWindowController::shared();
+    ShotSupport::settle(500);
+    ShotSupport::shot(window).save(prefix + "feedback.png");
+
+    MivraFeedbackTextEditor *editor = window.feedbackView().editor();
+    editor->setFocus();
+    editor->insertPlainText(QStringLiteral("The run output loses its colours after a second run of the same file."));
+    ShotSupport::settle();
+    ShotSupport::shot(window).save(prefix + "feedback-message.png");
+    return 0;
+}

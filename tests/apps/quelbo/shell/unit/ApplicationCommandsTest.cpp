@@ -1,0 +1,164 @@
+#include "ShellFixture.h"
+
+#include "apps/quelbo/feedback/MivraFeedbackView.h"
+#include "apps/quelbo/shell/AppDelegate.h"
+#include "apps/quelbo/shell/QuelboSceneRouter.h"
+#include "apps/quelbo/shell/QuelboUpdaterController.h"
+#include "apps/quelbo/shell/QuelboUserFeedbackWindowController.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
+#include "libs/analytics/ZoMivraLite.h"
+#include "libs/platform/QuelboSoftwareUpdater.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+// An updater whose readiness the test sets, reporting from any thread.
+class ScriptedUpdater : public QuelboSoftwareUpdater {
+public:
+    bool canCheckForUpdates() const override { return ready; }
+    void checkForUpdates() override { ++checks; }
+    void report(bool canCheck)
+    {
+        ready = canCheck;
+        Q_EMIT canCheckForUpdatesChanged(canCheck);
+    }
+    std::atomic<bool> ready = true;
+    int checks = 0;
+};
+
+using ApplicationCommandsTest = ShellTest;
+
+QList<QuelboUserFeedbackWindowController *> feedbackWindows()
+{
+    QList<QuelboUserFeedbackWindowController *> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *window = qobject_cast<QuelboUserFeedbackWindowController *>(widget))
+            windows.append(window);
+    return windows;
+}
+
+} // namespace
+
+TEST_F(ApplicationCommandsTest, TheStandardUpdaterNeverOffersACheck)
+{
+    QuelboUpdaterController controller(std::make_unique<QuelboSoftwareUpdater>());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(controller.canCheckForUpdates());
+    // A check asked for anyway does nothing and fails nothing.
+    controller.checkForUpdates();
+}
+
+TEST_F(ApplicationCommandsTest, CheckingFollowsTheUpdaterThroughTheEventLoop)
+{
+    auto owned = std::make_unique<ScriptedUpdater>();
+    ScriptedUpdater *updater = owned.get();
+    QuelboUpdaterController controller(std::move(owned));
+    QSignalSpy changes(&controller, &QuelboUpdaterController::canCheckForUpdatesChanged);
+    // Right after creation the command is off, even though the updater is ready.
+    EXPECT_FALSE(controller.canCheckForUpdates());
+    controller.checkForUpdates();
+    EXPECT_EQ(updater->checks, 0);
+    QTRY_VERIFY(controller.canCheckForUpdates());
+    controller.checkForUpdates();
+    EXPECT_EQ(updater->checks, 1);
+
+    // A report from another thread arrives on the main thread.
+    QThread *reporter = QThread::create([updater] { updater->report(false); });
+    reporter->start();
+    reporter->wait();
+    delete reporter;
+    QTRY_VERIFY(!controller.canCheckForUpdates());
+    updater->report(true);
+    QTRY_VERIFY(controller.canCheckForUpdates());
+    EXPECT_EQ(changes.count(), 3);
+}
+
+TEST_F(ApplicationCommandsTest, TheDelegateOffersTheUpdaterAndTheFeedbackWindowToTheMenus)
+{
+    auto owned = std::make_unique<ScriptedUpdater>();
+    ScriptedUpdater *updater = owned.get();
+    QuelboUpdaterController controller(std::move(owned));
+    QuelboSceneRouter router;
+    QuelboWorkspaceRegistry registry;
+    int feedbackShown = 0;
+    AppDelegateServices services;
+    services.recentProjects = recent.get();
+    services.router = &router;
+    services.registry = &registry;
+    services.updater = &controller;
+    services.showProductFeedback = [&feedbackShown] { ++feedbackShown; };
+    AppDelegate delegate(services);
+    QSignalSpy changes(&delegate, &AppDelegate::canCheckForUpdatesChanged);
+
+    EXPECT_FALSE(delegate.canCheckForUpdates());
+    QTRY_VERIFY(delegate.canCheckForUpdates());
+    EXPECT_EQ(changes.count(), 1);
+    delegate.checkForUpdates();
+    EXPECT_EQ(updater->checks, 1);
+    delegate.showProductFeedback();
+    EXPECT_EQ(feedbackShown, 1);
+}
+
+TEST_F(ApplicationCommandsTest, SendProductFeedbackTwiceShowsOneWindowWithOneComposer)
+{
+    QuelboSceneRouter router;
+    QuelboWorkspaceRegistry registry;
+    AppDelegateServices services;
+    services.recentProjects = recent.get();
+    services.router = &router;
+    services.registry = &registry;
+    AppDelegate delegate(services);
+
+    delegate.showProductFeedback();
+    ASSERT_EQ(feedbackWindows().size(), 1);
+    QuelboUserFeedbackWindowController *window = feedbackWindows().constFirst();
+    MivraFeedbackView *composer = &window->feedbackView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(window->windowTitle(), "Product Feedback");
+    EXPECT_EQ(window->minimumSize(), QSize(680, 500));
+    // The composer is bound to the process-wide facade, which no test configures.
+    EXPECT_FALSE(ZoMivraLite::shared().isConfigured());
+    EXPECT_TRUE(composer->notConfiguredNotice()->isVisibleTo(window));
+
+    delegate.showProductFeedback();
+    EXPECT_EQ(feedbackWindows().size(), 1);
+
+    // Closing only hides; the next show brings back the same window and composer.
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    delegate.showProductFeedback();
+    EXPECT_EQ(feedbackWindows(), QList<QuelboUserFeedbackWindowController *>{window});
+    EXPECT_EQ(&window->feedbackView(), composer);
+    EXPECT_TRUE(window->isVisible());
+    window->hide();
+}
+
+TEST_F(ApplicationCommandsTest, TheFeedbackWindowKeepsItsFrameAndItsMinimumSize)
+{
+    {
+        QuelboUserFeedbackWindowController first(ZoMivraLite::shared());
+        // Without a saved frame it opens at its first size.
+        EXPECT_EQ(first.size(), QSize(780, 620));
+        first.showWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+        first.resize(900, 700);
+        first.resize(300, 200); // below the minimum
+        EXPECT_EQ(first.size(), QSize(680, 500));
+        first.resize(900, 700);
+        EXPECT_TRUE(first.close());
+    }
+    const QJsonArray frame = QuelboUserDefaults::standard()
+                                 .value(QuelboUserFeedbackWindowController::frameKey())
+                                 .toArray();
+    ASSERT_EQ(frame.size(), 4);
+    EXPECT_EQ(frame[2].toInt(), 900);
+    EXPECT_EQ(frame[3].toInt(), 700);
+    QuelboUserFeedbackWindowController second(ZoMivraLite::shared());
+    EXPECT_EQ(second.size(), QSize(900, 700));
+}
