@@ -194,7 +194,9 @@ bool QuelboToolchainFolder::artifactsAvailable(QuelboToolchainCapability capabil
     case QuelboToolchainCapability::refactor: return all({"python/rope", "python/pytoolconfig"});
     case QuelboToolchainCapability::typeCheck: return all({"python/mypy"});
     case QuelboToolchainCapability::lint: return executablePath(QStringLiteral("ruff")).has_value();
-    case QuelboToolchainCapability::debug: return all({"python/debugpy"});
+    case QuelboToolchainCapability::debug:
+        // The adapter's debuggee imports pydevd through debugpy's links, and pydevd needs bytecode.
+        return all({"python/debugpy", "python/debugpy/_vendored/pydevd/pydevd.py", "python/bytecode"});
     case QuelboToolchainCapability::packageBuild: return all({"python/build"});
     case QuelboToolchainCapability::analyze:
         return executablePath(QStringLiteral("node")).has_value()

@@ -14,8 +14,16 @@ stdlib=/usr/lib/python3.11
 dist=/usr/lib/python3/dist-packages
 
 # The tool packages (and their private modules) that belong to the toolchain.
+# Debian unbundles debugpy's pydevd: debugpy/_vendored/pydevd holds relative
+# links to pydevd's top-level modules, and pydevd imports bytecode. They move
+# with debugpy so that the links resolve inside the toolchain and a project's
+# virtual environment, which sees none of Debian's packages, can debug.
 tools=(pytest _pytest py.py coverage black blackd blib2to3 _black_version.py isort
-       rope pytoolconfig mypy mypyc mypy_extensions.py debugpy build)
+       rope pytoolconfig mypy mypyc mypy_extensions.py debugpy build
+       pydevd pydevd.py pydevd_file_utils.py pydevd_tracing.py pydevconsole.py
+       pydev_run_in_console.py pydev_app_engine_debug_startup.py _pydev_bundle
+       _pydev_runfiles _pydevd_bundle _pydevd_frame_eval pydev_ipython
+       pydevd_attach_to_process pydevd_plugins bytecode)
 
 is_tool() {
   local name=$1 t

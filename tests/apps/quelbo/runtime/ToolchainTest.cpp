@@ -152,6 +152,21 @@ TEST(Toolchain, CapabilitiesFollowMatrixAndArtifacts)
     EXPECT_FALSE(toolchain.isAvailable(QuelboToolchainCapability::coverage));
 }
 
+TEST(Toolchain, DebugNeedsPydevdBehindDebugpysLinks)
+{
+    // Debian's debugpy reaches pydevd through relative links; copied without
+    // their targets they dangle, and the adapter's debuggee cannot start.
+    Fixture fixture(with(validManifest(), "capabilities.debug.bundledMatrix", "main"));
+    fixture.makeFolder("python/debugpy/_vendored/pydevd");
+    ASSERT_TRUE(QFile::link("../../../pydevd.py", fixture.root() + "/python/debugpy/_vendored/pydevd/pydevd.py"));
+    QuelboToolchainFolder toolchain(fixture.root());
+    EXPECT_FALSE(toolchain.isAvailable(QuelboToolchainCapability::debug));
+    fixture.makeFile("python/pydevd.py", false);
+    EXPECT_FALSE(toolchain.isAvailable(QuelboToolchainCapability::debug)); // pydevd's bytecode is missing
+    fixture.makeFolder("python/bytecode");
+    EXPECT_TRUE(toolchain.isAvailable(QuelboToolchainCapability::debug));
+}
+
 TEST(Toolchain, MessageNamesTheManifestAbi)
 {
     Fixture fixture(with(validManifest(), "embeddedPython.abi", "abc"));
