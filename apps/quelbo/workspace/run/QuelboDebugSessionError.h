@@ -11,6 +11,7 @@ enum class QuelboDebugSessionErrorCode {
     unavailable, // no session, or it ended while the request waited
     helper,      // the Helper request failed; text: its description
     cancelled,   // a later start or a stop took over
+    notPaused,   // an evaluation while the program runs or has ended
 };
 
 struct QuelboDebugSessionError {
@@ -21,6 +22,7 @@ struct QuelboDebugSessionError {
     static QuelboDebugSessionError timedOut(const QString &what) { return {QuelboDebugSessionErrorCode::timedOut, what}; }
     static QuelboDebugSessionError unavailable() { return {QuelboDebugSessionErrorCode::unavailable, {}}; }
     static QuelboDebugSessionError cancelled() { return {QuelboDebugSessionErrorCode::cancelled, {}}; }
+    static QuelboDebugSessionError notPaused() { return {QuelboDebugSessionErrorCode::notPaused, {}}; }
     static QuelboDebugSessionError helper(const QuelboExternalHelperError &error)
     {
         return {QuelboDebugSessionErrorCode::helper, quelboExternalHelperErrorMessage(error)};

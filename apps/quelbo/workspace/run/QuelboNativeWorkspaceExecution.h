@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuelboDebugEvaluation.h"
 #include "QuelboProjectNeedCheck.h"
 
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
@@ -9,6 +10,7 @@
 #include "apps/quelbo/workspace/model/QuelboTerminalSessionDriver.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QFutureInterface>
 #include <QObject>
 #include <QPointer>
@@ -102,8 +104,9 @@ public:
     // "where", "until N", "p EXPR", ...) for whichever debugger runs.
     void sendDebuggerCommand(const QString &command);
     // Evaluate Expression: the visual debugger evaluates in the selected
-    // frame, pdb is typed "p " + the expression. Only while paused.
-    void evaluateExpression(const QString &text);
+    // frame, pdb is typed "p " + the expression. Only while paused; the text
+    // is trimmed and nothing is done for an empty one.
+    QFuture<QuelboDebugEvaluation> evaluateExpression(const QString &text);
     // Runs on to the caret's line of the selected file, where the program is paused.
     void runToCursor();
     bool isDebuggerPaused() const;

@@ -199,7 +199,7 @@ void QuelboNativeWorkspaceExecution::sendDebuggerCommand(const QString &command)
         } else if (command == QLatin1String("quit")) {
             (void)debugger->stop();
         } else if (command.startsWith(QLatin1String("p "))) {
-            debugger->evaluate(command.mid(2));
+            (void)debugger->evaluate(command.mid(2));
         }
         return;
     }
@@ -218,19 +218,26 @@ void QuelboNativeWorkspaceExecution::sendDebuggerCommand(const QString &command)
     enqueueTerminalWrite(command.toUtf8() + '\r', session->id, QuelboResultsSurface::debug);
 }
 
-void QuelboNativeWorkspaceExecution::evaluateExpression(const QString &text)
+QFuture<QuelboDebugEvaluation> QuelboNativeWorkspaceExecution::evaluateExpression(const QString &text)
 {
+    const auto ready = [](const QuelboDebugEvaluation &evaluation) { return QtFuture::makeReadyFuture(evaluation); };
     if (!isDebuggerPaused())
-        return;
+        return ready(QuelboDebugEvaluation::error(quelboDebugSessionErrorMessage(QuelboDebugSessionError::notPaused())));
     const QString expression = text.trimmed();
     if (expression.isEmpty())
-        return;
+        return ready(QuelboDebugEvaluation::error(QStringLiteral("There is no expression to evaluate.")));
     if (usesVisualDebugger()) {
-        if (QuelboVisualDebugSession *debugger = visualDebugger())
-            debugger->evaluate(expression);
-        return;
+        QuelboVisualDebugSession *debugger = visualDebugger();
+        if (!debugger)
+            return ready(QuelboDebugEvaluation::error(quelboDebugSessionErrorMessage(QuelboDebugSessionError::unavailable())));
+        return QuelboFuture::then(debugger->evaluate(expression), this,
+                                  [](const QuelboVisualDebugSession::Result<QString> &answer) {
+            return answer ? QuelboDebugEvaluation::value(*answer)
+                          : QuelboDebugEvaluation::error(quelboDebugSessionErrorMessage(answer.error()));
+        });
     }
     sendDebuggerCommand(QStringLiteral("p ") + expression);
+    return ready(QuelboDebugEvaluation::typedIntoPdb());
 }
 
 void QuelboNativeWorkspaceExecution::runToCursor()

@@ -24,6 +24,8 @@ QString quelboDebugSessionErrorMessage(const QuelboDebugSessionError &error)
         return QStringLiteral("The visual debugger session is no longer available.");
     case QuelboDebugSessionErrorCode::cancelled:
         return QStringLiteral("The debugger start was replaced by a newer start or a stop.");
+    case QuelboDebugSessionErrorCode::notPaused:
+        return QStringLiteral("The program is not paused.");
     }
     return {};
 }

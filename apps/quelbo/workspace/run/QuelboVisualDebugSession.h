@@ -81,8 +81,8 @@ public:
     QFuture<void> refreshPausedState();
     QFuture<void> loadVariables(qint64 frameID) override;
     // Evaluates in the selected frame while paused; the result or the error
-    // goes to the transcript.
-    void evaluate(const QString &expression);
+    // goes to the transcript and to the caller. Running, nothing is sent.
+    QFuture<Result<QString>> evaluate(const QString &expression);
     // "continue", "next", "stepIn", "stepOut": the program is marked running at once.
     void sendExecutionCommand(const QString &command, const QJsonObject &arguments);
     // Run to Cursor: a breakpoint on that line until the next stop or the

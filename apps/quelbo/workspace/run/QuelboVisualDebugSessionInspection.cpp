@@ -159,23 +159,31 @@ void QuelboVisualDebugSession::loadScope(qint64 frameID, std::shared_ptr<QList<Q
 
 // ---- Evaluation and commands -----------------------------------------------------------------
 
-void QuelboVisualDebugSession::evaluate(const QString &expression)
+QFuture<QuelboVisualDebugSession::Result<QString>> QuelboVisualDebugSession::evaluate(const QString &expression)
 {
-    if (!isPaused() || expression.isEmpty())
-        return;
+    if (expression.isEmpty())
+        return QtFuture::makeReadyFuture<Result<QString>>(std::unexpected(QuelboDebugSessionError::rejected(
+            QStringLiteral("There is no expression to evaluate."))));
+    if (!isPaused())
+        return QtFuture::makeReadyFuture<Result<QString>>(std::unexpected(QuelboDebugSessionError::notPaused()));
     QJsonObject arguments{{QStringLiteral("expression"), expression}, {QStringLiteral("context"), QStringLiteral("repl")}};
     if (const auto frame = selectedFrameID())
         arguments.insert(QStringLiteral("frameId"), double(*frame));
+    auto evaluated = std::make_shared<QPromise<Result<QString>>>();
+    evaluated->start();
     QuelboFuture::then(request(QStringLiteral("evaluate"), arguments, requestTimeout_), this,
-                       [this, expression](const Result<QJsonObject> &reply) {
+                       [this, expression, evaluated](const Result<QJsonObject> &reply) {
+        Result<QString> answer = std::unexpected(reply ? QuelboDebugSessionError{} : reply.error());
         if (reply) {
             const QJsonValue result = reply->value(QLatin1String("result"));
-            appendConsoleOutput(QStringLiteral("> ") + expression + u'\n' + (result.isString() ? result.toString() : QString())
-                                + u'\n');
-        } else {
-            appendConsoleOutput(QStringLiteral("> ") + expression + u'\n' + quelboDebugSessionErrorMessage(reply.error()) + u'\n');
+            answer = result.isString() ? result.toString() : QString();
         }
+        appendConsoleOutput(QStringLiteral("> ") + expression + u'\n'
+                            + (answer ? *answer : quelboDebugSessionErrorMessage(answer.error())) + u'\n');
+        evaluated->addResult(answer);
+        evaluated->finish();
     });
+    return evaluated->future();
 }
 
 void QuelboVisualDebugSession::sendExecutionCommand(const QString &command, const QJsonObject &arguments)

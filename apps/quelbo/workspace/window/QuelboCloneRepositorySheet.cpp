@@ -1,6 +1,6 @@
 #include "QuelboCloneRepositorySheet.h"
+#include "QuelboSheetHeader.h"
 
-#include "apps/quelbo/foundation/QuelboSymbols.h"
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 #include "apps/quelbo/project/QuelboRecentProjectStore.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
@@ -73,26 +73,10 @@ QuelboCloneRepositorySheet::QuelboCloneRepositorySheet(const std::optional<QUrl>
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(16);
 
-    auto *header = new QHBoxLayout;
-    header->setSpacing(10);
-    auto *symbol = new QLabel(this);
-    const qreal ratio = devicePixelRatioF();
-    QPixmap pixmap = QPixmap::fromImage(QuelboSymbols::render(QuelboSymbol("square.and.arrow.down"), ink.palette.gold, int(28 * ratio)));
-    pixmap.setDevicePixelRatio(ratio);
-    symbol->setPixmap(pixmap);
-    header->addWidget(symbol, 0, Qt::AlignTop);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    auto *title = new QLabel(QStringLiteral("Clone Repository"), this);
-    title->setFont(QuelboChromePainting::font(17, QFont::DemiBold));
-    titles->addWidget(title);
-    auto *subtitle = new QLabel(QStringLiteral("Clone with Quelbo Helper, then open the new project."), this);
-    QPalette dim = subtitle->palette();
+    column->addLayout(QuelboSheetHeader::make(this, "square.and.arrow.down", QStringLiteral("Clone Repository"),
+                                              QStringLiteral("Clone with Quelbo Helper, then open the new project."), ink));
+    QPalette dim = palette();
     dim.setColor(QPalette::WindowText, ink.secondaryText());
-    subtitle->setPalette(dim);
-    titles->addWidget(subtitle);
-    header->addLayout(titles, 1);
-    column->addLayout(header);
 
     auto *addressBox = new QVBoxLayout;
     addressBox->setSpacing(6);

@@ -1,5 +1,6 @@
 #include "QuelboNativeWorkspaceView.h"
 
+#include "QuelboEvaluateExpressionDialog.h"
 #include "QuelboGitActionsController.h"
 #include "QuelboNativeRightColumn.h"
 #include "QuelboNativeStatusBar.h"
@@ -7,7 +8,9 @@
 #include "QuelboNativeWorkspaceToolbar.h"
 #include "QuelboRightToolRail.h"
 #include "QuelboWorkspaceConfirmations.h"
+#include "QuelboWorkspaceExecution.h"
 #include "QuelboWorkspaceLayoutRules.h"
+#include "QuelboWorkspaceOperations.h"
 #include "QuelboWorkspaceSurfaceFactories.h"
 
 #include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
@@ -20,6 +23,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -220,6 +224,30 @@ void QuelboNativeWorkspaceView::registerActive()
     model().registry().activate(&model());
     KelUrlUtility::writeMCPState(model().projectURL(), model().documents().selectedFileURL);
     model().installApplicationActivationObserver();
+}
+
+QuelboEvaluateExpressionDialog *QuelboNativeWorkspaceView::presentEvaluateExpression()
+{
+    QuelboWorkspaceExecution *execution = QuelboWorkspaceOperations::execution(model());
+    if (!execution || !execution->isDebuggerPaused())
+        return nullptr;
+    auto *dialog = evaluateExpressionDialog();
+    if (!dialog) {
+        dialog = new QuelboEvaluateExpressionDialog(*execution, ink(), this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setWindowModality(Qt::WindowModal);
+        evaluateDialog_ = dialog;
+    }
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    dialog->expressionField()->setFocus();
+    return dialog;
+}
+
+QuelboEvaluateExpressionDialog *QuelboNativeWorkspaceView::evaluateExpressionDialog() const
+{
+    return static_cast<QuelboEvaluateExpressionDialog *>(evaluateDialog_.data());
 }
 
 void QuelboNativeWorkspaceView::windowDidAppear()

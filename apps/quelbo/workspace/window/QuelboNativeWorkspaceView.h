@@ -3,7 +3,9 @@
 #include "QuelboWorkspaceCentreArea.h"
 #include "QuelboWorkspaceViewBase.h"
 
+class QDialog;
 class QHBoxLayout;
+class QuelboEvaluateExpressionDialog;
 class QuelboGitActionsController;
 class QuelboNativeRightColumn;
 class QuelboNativeStatusBar;
@@ -39,6 +41,12 @@ public:
     QuelboGitActionsController *gitActions() const { return git_; }
     QWidget *navigationPalette() const { return palette_; }
 
+    // Evaluate Expression, offered while the program is paused (the Run
+    // menu's "Evaluate Expression…"): opens the window's dialog, or brings
+    // the open one forward. Nothing, and none returned, when not paused.
+    QuelboEvaluateExpressionDialog *presentEvaluateExpression();
+    QuelboEvaluateExpressionDialog *evaluateExpressionDialog() const;
+
     // The window's hooks: shown, made the key window, closed.
     void windowDidAppear();
     void windowDidBecomeKey();
@@ -68,6 +76,7 @@ private:
     QuelboNativeStatusBar *statusBar_;
     QHBoxLayout *workRow_;
     QuelboWorkspaceConfirmations *confirmations_;
+    QPointer<QDialog> evaluateDialog_; // a QuelboEvaluateExpressionDialog
     QWidget *dimmer_ = nullptr;
     QWidget *palette_ = nullptr;
     std::optional<int> paletteMode_;

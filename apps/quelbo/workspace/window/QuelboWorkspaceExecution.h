@@ -2,7 +2,9 @@
 
 #include "apps/quelbo/project/QuelboProjectTask.h"
 #include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
+#include "apps/quelbo/workspace/run/QuelboDebugEvaluation.h"
 
+#include <QFuture>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +33,9 @@ public:
     virtual void sendDebuggerCommand(const QString &command) = 0;
     virtual bool isDebuggerPaused() const = 0;
     virtual DebuggerState debuggerState() const = 0;
+    // Evaluates in the paused program's selected frame (the visual debugger)
+    // or types "p " and the expression into pdb.
+    virtual QFuture<QuelboDebugEvaluation> evaluateExpression(const QString &expression) = 0;
 
     virtual void runTests(const QStringList &extraArguments) = 0;
     virtual void runCoverage() = 0;

@@ -45,7 +45,10 @@ void QuelboWorkspaceRunExecution::sendDebuggerCommand(const QString &command) { 
 bool QuelboWorkspaceRunExecution::isDebuggerPaused() const { return run().isDebuggerPaused(); }
 bool QuelboWorkspaceRunExecution::isPausedInSelectedFile() const { return run().isPausedInSelectedFile(); }
 void QuelboWorkspaceRunExecution::runToCursor() { run().runToCursor(); }
-void QuelboWorkspaceRunExecution::evaluateExpression(const QString &expression) { run().evaluateExpression(expression); }
+QFuture<QuelboDebugEvaluation> QuelboWorkspaceRunExecution::evaluateExpression(const QString &expression)
+{
+    return run().evaluateExpression(expression);
+}
 QuelboWorkspaceExecution::DebuggerState QuelboWorkspaceRunExecution::debuggerState() const
 {
     using Kind = QuelboDebugSessionModel::State::Kind;

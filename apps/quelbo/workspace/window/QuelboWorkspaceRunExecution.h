@@ -29,7 +29,7 @@ public:
     DebuggerState debuggerState() const override;
     bool isPausedInSelectedFile() const;
     void runToCursor();
-    void evaluateExpression(const QString &expression);
+    QFuture<QuelboDebugEvaluation> evaluateExpression(const QString &expression) override;
     void runTests(const QStringList &extraArguments) override;
     void runCoverage() override;
     void stopCoverage() override;

@@ -6,6 +6,14 @@
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/run/QuelboPdbLaunch.h"
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
+#include "apps/quelbo/workspace/window/QuelboEvaluateExpressionDialog.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceRunExecution.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -20,13 +28,14 @@ const QByteArray program = "numbers = [1, 2, 3]\n"         // 1
 
 class DebuggerTest : public ExecutionTest {
 protected:
-    QuelboNativeWorkspaceExecution &openProject()
+    QuelboNativeWorkspaceExecution &openProject(const QString &name = QStringLiteral("calc.py"),
+                                                const QByteArray &source = program)
     {
-        write("calc.py", program);
+        write(name, source);
         makeDebugger = QuelboVisualDebugSession::factory(&TestHelperClients::standIn());
         auto &execution = open(true);
-        model->openFile(url("calc.py"));
-        EXPECT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("calc.py"); }));
+        model->openFile(url(name));
+        EXPECT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url(name); }));
         return execution;
     }
     QuelboVisualDebugSession &debugger() { return static_cast<QuelboVisualDebugSession &>(model->debugger()); }
@@ -42,6 +51,15 @@ protected:
         return (model->terminalOutput(QuelboResultsSurface::debug) + "\n--- debugger ---\n" + debugger().consoleOutput()
                 + "\n--- status ---\n" + debugger().statusMessage())
             .toStdString();
+    }
+    // Types the expression into the dialog and presses Return, as a user does.
+    std::optional<QuelboDebugEvaluation> evaluateIn(QuelboEvaluateExpressionDialog &dialog, const QString &expression)
+    {
+        dialog.expressionField()->clear();
+        QTest::keyClicks(dialog.expressionField(), expression);
+        QTest::keyClick(dialog.expressionField(), Qt::Key_Return);
+        EXPECT_TRUE(spinUntil([&] { return !dialog.isEvaluating(); })) << transcript();
+        return dialog.shownEvaluation();
     }
     bool pausedAt(qint64 line)
     {
@@ -96,6 +114,78 @@ TEST_F(DebuggerTest, VisualDebuggerStopsStepsEvaluatesAndRunsToTheEnd)
     EXPECT_FALSE(execution.hasActiveExecution());
 }
 
+TEST_F(DebuggerTest, EvaluateExpressionDialogAnswersInTheSelectedFrame)
+{
+    auto &execution = openProject(QStringLiteral("scale.py"), "def scale(factor):\n"        // 1
+                                                              "    result = factor * 10\n"  // 2
+                                                              "    return result\n"         // 3
+                                                              "base = 4\n"                  // 4
+                                                              "print(scale(base))\n");      // 5
+    model->toggleBreakpoint(url("scale.py"), 3);
+    execution.startDebugging();
+    ASSERT_TRUE(spinUntil([&] { return pausedAt(3); })) << transcript();
+    ASSERT_GE(debugger().frames().size(), 2);
+
+    QuelboEvaluateExpressionDialog dialog(QuelboWorkspaceRunExecution::of(*model), QuelboInk::current(nullptr));
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Evaluate Expression"));
+    EXPECT_EQ(dialog.expressionField()->placeholderText(), QStringLiteral("Python expression"));
+    EXPECT_EQ(dialog.cancelButton()->text(), QStringLiteral("Cancel"));
+    QTest::keyClicks(dialog.expressionField(), QStringLiteral("   "));
+    EXPECT_FALSE(dialog.evaluateButton()->isEnabled()); // only spaces: nothing to evaluate
+
+    // The innermost frame is selected at a stop: its locals answer.
+    EXPECT_EQ(evaluateIn(dialog, QStringLiteral(" result + factor ")), QuelboDebugEvaluation::value(QStringLiteral("44")));
+    EXPECT_EQ(dialog.resultView()->toPlainText(), QStringLiteral("44"));
+    EXPECT_EQ(dialog.resultCaption()->text(), QStringLiteral("Result"));
+    EXPECT_EQ(dialog.cancelButton()->text(), QStringLiteral("Close"));
+    EXPECT_TRUE(dialog.isVisible());
+
+    // The caller's frame, once selected, is where the next one runs.
+    debugger().setSelectedFrameID(debugger().frames().at(1).id);
+    EXPECT_EQ(evaluateIn(dialog, QStringLiteral("base * 2")), QuelboDebugEvaluation::value(QStringLiteral("8")));
+    const auto missing = evaluateIn(dialog, QStringLiteral("factor"));
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_EQ(missing->kind, QuelboDebugEvaluation::Kind::error);
+    EXPECT_TRUE(missing->text.contains(QStringLiteral("NameError"))) << missing->text.toStdString();
+    EXPECT_EQ(dialog.resultView()->toPlainText(), missing->text);
+    EXPECT_EQ(dialog.resultCaption()->text(), QStringLiteral("Error"));
+    EXPECT_TRUE(debugger().consoleOutput().contains(QStringLiteral("> base * 2\n8\n"))) << transcript();
+
+    // Once the program has run on, the dialog says so instead of evaluating.
+    execution.sendDebuggerCommand(QStringLiteral("continue"));
+    ASSERT_TRUE(spinUntil([&] { return debugger().state().kind == State::Kind::finished; })) << transcript();
+    EXPECT_EQ(evaluateIn(dialog, QStringLiteral("base")),
+              QuelboDebugEvaluation::error(QStringLiteral("The program is not paused.")));
+}
+
+TEST_F(DebuggerTest, VisualDebuggerStopsInTheProjectsVirtualEnvironment)
+{
+    // A project with its own .venv, made the way the application makes it:
+    // the adapter and the program run with the venv's interpreter, which
+    // sees none of the system's packages, only the toolchain's.
+    auto &execution = openProject(QStringLiteral("app.py"), "import sys\n"               // 1
+                                                            "prefix = sys.prefix\n"      // 2
+                                                            "answer = 6 * 7\n"           // 3
+                                                            "print('answer', answer)\n"); // 4
+    const auto environment = TestHelperClients::standIn().projectEnvironment(QUrl::fromLocalFile(projectPath), true, std::nullopt);
+    ASSERT_TRUE(environment.has_value()) << quelboExternalHelperErrorMessage(environment.error()).toStdString();
+    ASSERT_EQ(environment->pythonExecutable, projectPath + QStringLiteral("/.venv/bin/python"));
+
+    model->toggleBreakpoint(url("app.py"), 3);
+    execution.startDebugging();
+    ASSERT_TRUE(spinUntil([&] { return pausedAt(3); })) << transcript();
+    EXPECT_EQ(model->terminalOutput(QuelboResultsSurface::debug), QStringLiteral("Visual debugger \u00B7 app.py\n"));
+    EXPECT_EQ(debugger().state(), State::paused(QStringLiteral("breakpoint")));
+    EXPECT_EQ(model->run().debugLocation->url, url("app.py"));
+    EXPECT_EQ(variable("prefix"), u'\'' + projectPath + QStringLiteral("/.venv'"));
+
+    execution.sendDebuggerCommand(QStringLiteral("continue"));
+    ASSERT_TRUE(spinUntil([&] { return debugger().state().kind == State::Kind::finished; })) << transcript();
+    EXPECT_EQ(debugger().state(), State::finished(0)) << transcript();
+    EXPECT_TRUE(debugger().consoleOutput().contains(QStringLiteral("answer 42"))) << transcript();
+}
+
 TEST_F(DebuggerTest, StopEndsAPausedSession)
 {
     auto &execution = openProject();
@@ -130,6 +220,14 @@ TEST_F(DebuggerTest, WithoutTheAdapterPdbStopsAtTheBreakpoint)
     // Commands go to pdb: printing, then a step clears the marker until pdb shows the next line.
     execution.sendDebuggerCommand(QStringLiteral("p total * 10"));
     ASSERT_TRUE(spinUntil([&] { return model->terminalOutput(QuelboResultsSurface::debug).contains(QStringLiteral("\n60")); }))
+        << transcript();
+    // Evaluate Expression types into pdb and closes: pdb prints the answer.
+    QuelboEvaluateExpressionDialog dialog(QuelboWorkspaceRunExecution::of(*model), QuelboInk::current(nullptr));
+    dialog.show();
+    EXPECT_EQ(evaluateIn(dialog, QStringLiteral("total + 1")), QuelboDebugEvaluation::typedIntoPdb());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
+    ASSERT_TRUE(spinUntil([&] { return model->terminalOutput(QuelboResultsSurface::debug).contains(QStringLiteral("\n7")); }))
         << transcript();
     execution.sendDebuggerCommand(QStringLiteral("next"));
     ASSERT_TRUE(spinUntil([&] {

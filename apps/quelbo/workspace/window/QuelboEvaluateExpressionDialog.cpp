@@ -1,0 +1,146 @@
+#include "QuelboEvaluateExpressionDialog.h"
+
+#include "QuelboSheetHeader.h"
+#include "QuelboWorkspaceExecution.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/run/QuelboDebugSessionError.h"
+#include "libs/utilities/QuelboFuture.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QPalette withText(QPalette palette, const QColor &color)
+{
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    return palette;
+}
+
+// The colour of a failed evaluation, readable on both appearances.
+QColor errorColor(const QuelboInk &ink) { return ink.isDark ? QColor(255, 105, 97) : QColor(196, 43, 28); }
+
+} // namespace
+
+QuelboEvaluateExpressionDialog::QuelboEvaluateExpressionDialog(QuelboWorkspaceExecution &execution, const QuelboInk &ink,
+                                                               QWidget *parent)
+    : QDialog(parent)
+    , execution_(execution)
+    , ink_(ink)
+{
+    setWindowTitle(QStringLiteral("Evaluate Expression"));
+    setPalette(withText(palette(), ink.primaryText()));
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, ink.palette.canvas);
+    setPalette(colours);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(22, 22, 22, 18);
+    column->setSpacing(14);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    QHBoxLayout *header = QuelboSheetHeader::make(this, "function", QStringLiteral("Evaluate Expression"),
+                                                  QStringLiteral("Evaluate a Python expression in the current stack frame."), ink);
+    column->addLayout(header);
+
+    // The field and the answer line up with the titles, past the symbol.
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(QuelboSheetHeader::symbolSize + header->spacing(), 0, 0, 0);
+    body->setSpacing(8);
+    field_ = new QLineEdit(this);
+    field_->setPlaceholderText(QStringLiteral("Python expression"));
+    field_->setFont(QuelboChromePainting::font(13, QFont::Normal, true));
+    field_->setMinimumSize(360, 24);
+    body->addWidget(field_);
+
+    resultCaption_ = new QLabel(this);
+    resultCaption_->setFont(QuelboChromePainting::font(12, QFont::DemiBold));
+    resultCaption_->setPalette(withText(resultCaption_->palette(), ink.secondaryText()));
+    resultCaption_->setTextFormat(Qt::PlainText);
+    resultCaption_->hide();
+    body->addWidget(resultCaption_);
+    result_ = new QPlainTextEdit(this);
+    result_->setReadOnly(true);
+    result_->setFont(QuelboChromePainting::font(13, QFont::Normal, true));
+    result_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    result_->setFixedHeight(result_->fontMetrics().lineSpacing() * 5 + 12);
+    result_->setMinimumWidth(360);
+    QPalette resultColours = result_->palette();
+    resultColours.setColor(QPalette::Base, ink.palette.panel);
+    result_->setPalette(resultColours);
+    result_->hide();
+    body->addWidget(result_);
+    column->addLayout(body);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_->setAutoDefault(false);
+    evaluate_ = new QPushButton(QStringLiteral("Evaluate"), this);
+    evaluate_->setDefault(true);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(evaluate_);
+    column->addLayout(buttons);
+
+    connect(field_, &QLineEdit::textChanged, this, &QuelboEvaluateExpressionDialog::updateState);
+    connect(evaluate_, &QPushButton::clicked, this, &QuelboEvaluateExpressionDialog::evaluate);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    updateState();
+}
+
+void QuelboEvaluateExpressionDialog::evaluate()
+{
+    const QString expression = field_->text().trimmed();
+    if (expression.isEmpty() || evaluating_)
+        return;
+    evaluating_ = true;
+    shown_.reset();
+    const int generation = ++generation_;
+    resultCaption_->setText(QStringLiteral("Evaluating\u2026"));
+    resultCaption_->show();
+    result_->clear();
+    result_->show();
+    updateState();
+    QuelboFuture::whenFinished(execution_.evaluateExpression(expression), this,
+                               [this, generation](const QFuture<QuelboDebugEvaluation> &finished) {
+        if (generation != generation_)
+            return;
+        evaluating_ = false;
+        // A debugger that went away while evaluating gives no answer.
+        present(finished.resultCount() > 0
+                    ? finished.result()
+                    : QuelboDebugEvaluation::error(quelboDebugSessionErrorMessage(QuelboDebugSessionError::unavailable())));
+    });
+}
+
+void QuelboEvaluateExpressionDialog::present(const QuelboDebugEvaluation &evaluation)
+{
+    shown_ = evaluation;
+    if (evaluation.kind == QuelboDebugEvaluation::Kind::typedIntoPdb) {
+        // pdb prints the answer in the debug surface.
+        Q_EMIT evaluated();
+        accept();
+        return;
+    }
+    const bool failed = evaluation.kind == QuelboDebugEvaluation::Kind::error;
+    resultCaption_->setText(failed ? QStringLiteral("Error") : QStringLiteral("Result"));
+    result_->setPalette(withText(result_->palette(), failed ? errorColor(ink_) : ink_.primaryText()));
+    result_->setPlainText(evaluation.text);
+    cancel_->setText(QStringLiteral("Close"));
+    updateState();
+    field_->setFocus();
+    field_->selectAll();
+    Q_EMIT evaluated();
+}
+
+void QuelboEvaluateExpressionDialog::updateState()
+{
+    evaluate_->setEnabled(!evaluating_ && !field_->text().trimmed().isEmpty());
+}
