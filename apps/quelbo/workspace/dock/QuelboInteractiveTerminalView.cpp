@@ -4,6 +4,7 @@
 #include "QuelboTerminalTextView.h"
 
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/run/QuelboNativeWorkspaceExecution.h"
 
 #include <QScrollBar>
@@ -59,6 +60,14 @@ void QuelboInteractiveTerminalView::refresh()
 {
     if (!model_)
         return;
+    const auto state = model_->terminalState(surface_);
+    // A size settled before the session existed (or a restarted session)
+    // still has to reach it; the execution drops a size the session has.
+    if (lastSize_.columns > 0 && !pendingSize_ && state->session)
+        QuelboNativeWorkspaceExecution::attach(*model_).resizeTerminal(lastSize_.columns, lastSize_.rows, surface_);
+    // Programs wrap their lines where the session's terminal does.
+    if (transcript_.columns() != state->size.columns)
+        transcript_.setColumns(state->size.columns);
     update(model_->terminalOutput(surface_), model_->run().softWrapOutput, model_->run().scrollOutputToken);
 }
 

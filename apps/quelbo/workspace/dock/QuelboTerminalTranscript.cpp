@@ -15,6 +15,15 @@ void QuelboTerminalTranscript::reset()
     state_ = ParserState::normal;
     controlSequence_.clear();
     pendingHighSurrogate_ = 0;
+    wrapPending_ = false;
+}
+
+void QuelboTerminalTranscript::setColumns(int columns)
+{
+    columns_ = std::max(columns, 0);
+    if (columns_ > 0)
+        cursorColumn_ = std::min(cursorColumn_, lastColumn());
+    wrapPending_ = false;
 }
 
 void QuelboTerminalTranscript::feed(QStringView text)
@@ -61,10 +70,12 @@ void QuelboTerminalTranscript::process(char32_t c)
     case ParserState::normal:
         switch (c) {
         case 8:
+            wrapPending_ = false;
             cursorColumn_ = std::max(cursorColumn_ - 1, 0);
             return;
         case 9: {
-            const int stop = (cursorColumn_ / 8) * 8 + 8;
+            // A tab never wraps: it stops at the last column.
+            const int stop = std::min((cursorColumn_ / 8) * 8 + 8, lastColumn());
             while (cursorColumn_ < stop)
                 put(U' ');
             return;
@@ -72,9 +83,11 @@ void QuelboTerminalTranscript::process(char32_t c)
         case 10:
             lineFeed(1);
             cursorColumn_ = 0;
+            wrapPending_ = false;
             return;
         case 13:
             cursorColumn_ = 0;
+            wrapPending_ = false;
             return;
         case 27:
             state_ = ParserState::escape;
@@ -119,6 +132,13 @@ void QuelboTerminalTranscript::process(char32_t c)
 
 void QuelboTerminalTranscript::put(char32_t c)
 {
+    // A character written in the last column leaves the cursor there; only
+    // the next character moves to the following line, as xterm does.
+    if (wrapPending_) {
+        wrapPending_ = false;
+        lineFeed(1);
+        cursorColumn_ = 0;
+    }
     std::u32string &current = line();
     if (current.size() < size_t(cursorColumn_))
         current.append(size_t(cursorColumn_) - current.size(), U' ');
@@ -126,7 +146,10 @@ void QuelboTerminalTranscript::put(char32_t c)
         current[size_t(cursorColumn_)] = c;
     else
         current.push_back(c);
-    ++cursorColumn_;
+    if (cursorColumn_ >= lastColumn())
+        wrapPending_ = true;
+    else
+        ++cursorColumn_;
 }
 
 void QuelboTerminalTranscript::lineFeed(int count)
@@ -159,7 +182,10 @@ void QuelboTerminalTranscript::handleControlSequence(char32_t final)
     bool ok = false;
     const int parsed = firstPiece.toInt(&ok);
     const int p = ok ? parsed : 0;
-    const int n = std::max(p, 1);
+    int n = std::max(p, 1);
+    // Moving and erasing end a pending wrap; styles do not.
+    if (QStringView(u"ABCDGKJPX").contains(QChar(char16_t(final))))
+        wrapPending_ = false;
     std::u32string &current = line();
     const size_t column = size_t(cursorColumn_);
     const auto blankBefore = [&](std::u32string &text) {
@@ -174,13 +200,13 @@ void QuelboTerminalTranscript::handleControlSequence(char32_t final)
         lineFeed(n);
         break;
     case U'C':
-        cursorColumn_ += n;
+        cursorColumn_ = int(std::min<qint64>(qint64(cursorColumn_) + n, lastColumn()));
         break;
     case U'D':
         cursorColumn_ = std::max(cursorColumn_ - n, 0);
         break;
     case U'G':
-        cursorColumn_ = n - 1;
+        cursorColumn_ = std::min(n - 1, lastColumn());
         break;
     case U'K':
         if (p == 1) {
@@ -213,6 +239,9 @@ void QuelboTerminalTranscript::handleControlSequence(char32_t final)
             current.erase(column, std::min(size_t(n), current.size() - column));
         break;
     case U'X':
+        // Within a known width the erase ends at the line's last column.
+        if (columns_ > 0)
+            n = std::min(n, std::max(columns_ - cursorColumn_, 0));
         if (current.size() < column + size_t(n))
             current.append(column + size_t(n) - current.size(), U' ');
         std::fill(current.begin() + std::ptrdiff_t(column), current.begin() + std::ptrdiff_t(column + size_t(n)), U' ');

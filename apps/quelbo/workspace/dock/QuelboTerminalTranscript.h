@@ -4,6 +4,7 @@
 #include <QStringView>
 
 #include <deque>
+#include <limits>
 #include <string>
 
 // The screen model behind the dock's interactive terminals: raw terminal
@@ -11,8 +12,11 @@
 // return, backspace, tab and line feed, cursor movement along the line and
 // up and down, and erasing and deleting in the line and on the screen; it
 // drops styling, absolute positioning and operating-system commands. Lines
-// only grow downwards, up to a scrollback of 2,000 lines, and are never
-// wrapped. One column is one Unicode scalar. Main thread only.
+// only grow downwards, up to a scrollback of 2,000 lines. Once told the
+// session's column count it wraps as a terminal does, because line editors
+// such as readline move the cursor on the assumption that it does; without
+// one lines are never wrapped. One column is one Unicode scalar. Main thread
+// only.
 class QuelboTerminalTranscript {
 public:
     enum class ParserState { normal, escape, controlSequence, operatingSystemCommand, operatingSystemCommandEscape };
@@ -26,6 +30,10 @@ public:
     // Interprets `text`; an escape sequence may be split across calls.
     void feed(QStringView text);
     void reset();
+    // The session's width in columns; 0 turns wrapping off. Lines already
+    // written stay as they are, as in a terminal that does not reflow.
+    void setColumns(int columns);
+    int columns() const { return columns_; }
     // The lines joined with "\n", trailing blanks kept.
     QString text() const;
 
@@ -33,6 +41,9 @@ public:
     int cursorRow() const { return cursorRow_; }
     int cursorColumn() const { return cursorColumn_; }
     ParserState parserState() const { return state_; }
+    // True after a character was written in the last column: the next one
+    // goes to the start of the following line.
+    bool wrapPending() const { return wrapPending_; }
 
 private:
     void process(char32_t c);
@@ -41,11 +52,15 @@ private:
     void handleControlSequence(char32_t final);
     void trimScrollback();
     std::u32string &line() { return lines_[size_t(cursorRow_)]; }
+    // The last column the cursor may stand on, or none without a width.
+    int lastColumn() const { return columns_ > 0 ? columns_ - 1 : std::numeric_limits<int>::max(); }
 
     std::deque<std::u32string> lines_;
     int cursorRow_ = 0;
     int cursorColumn_ = 0;
     ParserState state_ = ParserState::normal;
+    int columns_ = 0;
+    bool wrapPending_ = false;
     QString controlSequence_;
     char16_t pendingHighSurrogate_ = 0; // a pair split between two feeds
 };

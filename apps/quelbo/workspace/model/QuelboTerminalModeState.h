@@ -24,6 +24,8 @@ public:
         int rows = 0;
         bool operator==(const Size &) const = default;
     };
+    // The size a session starts with, until its view tells it its own.
+    static constexpr Size initialSize{120, 30};
 
     std::optional<QuelboHelperWire::TerminalSession> session;
     QString output;
@@ -31,7 +33,7 @@ public:
     bool isRunning = false;
     qint64 cursor = 0; // the Helper's read cursor
     QByteArray pendingInput;
-    Size size;
+    Size size; // the size the session was last given
     QUuid startGeneration = QUuid::createUuid(); // results of an older start attempt are ignored
     // The tasks that start, read, write and resize the session; cancelling a
     // handle asks its task to stop.

@@ -132,7 +132,8 @@ void QuelboNativeWorkspaceExecution::startTerminalSession(QuelboResultsSurface s
     QuelboExternalHelperClient *helper = &client();
     const QPointer<QuelboNativeWorkspaceExecution> self(this);
     QuelboFuture::then(
-        helper->async([helper, project, directory, loginShell] { return helper->startTerminal(project, directory, 120, 30, loginShell); }),
+        helper->async([helper, project, directory, loginShell] { return helper->startTerminal(project, directory, QuelboTerminalModeState::initialSize.columns,
+                                                                                QuelboTerminalModeState::initialSize.rows, loginShell); }),
         this, [self, surface, state, token, task, execution, prefix, helper](
                         const QuelboExternalHelperClient::Result<QuelboExternalHelperClient::TerminalSession> &started) {
             if (!self) {
@@ -153,6 +154,7 @@ void QuelboNativeWorkspaceExecution::startTerminalSession(QuelboResultsSurface s
                 return;
             }
             state->session = *started;
+            state->size = QuelboTerminalModeState::initialSize;
             self->model_.terminalStates().teardownTerminalSessionIDs.insert(started->id);
             QStringList header;
             if (prefix && !prefix->isEmpty())

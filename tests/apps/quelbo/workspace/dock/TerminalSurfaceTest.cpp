@@ -52,10 +52,6 @@ TEST_F(TerminalSurfaceTest, BashPromptWithHistoryAndInterrupt)
     QTest::keyClick(text, Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return count(shown(surface), "\ntyped-42") >= 2; })) << shown(surface).toStdString();
 
-    // Known fault: the transcript does not wrap at the session's width, so
-    // when the shell redraws a line that reached the last column the command
-    // lands over its prompt. Until it does, the interrupt half stays off.
-    GTEST_SKIP() << "the transcript does not yet wrap at the terminal's width";
     // Ctrl+C interrupts a long sleep; the shell answers the next command.
     QTest::keyClicks(text, "sleep 100");
     QTest::keyClick(text, Qt::Key_Return);

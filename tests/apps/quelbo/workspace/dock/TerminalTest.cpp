@@ -58,6 +58,43 @@ TEST(TerminalTranscript, InterpretsControlCharactersAndSequences)
         EXPECT_EQ(fed(c.feeds), c.text) << c.name;
 }
 
+TEST(TerminalTranscript, WrapsAtTheSessionsWidthAsATerminalDoes)
+{
+    const QString esc = QStringLiteral("\x1b");
+    struct Case {
+        const char *name;
+        int columns;
+        QString feed;
+        QString text;
+        int row;
+        int column;
+    };
+    const Case cases[] = {
+        {"no width never wraps", 0, "abcdefgh", "abcdefgh", 0, 8},
+        {"a full line keeps the cursor in the last column", 4, "abcd", "abcd", 0, 3},
+        {"the next character wraps", 4, "abcdef", "abcd\nef", 1, 2},
+        {"carriage return after a full line stays on it", 4, "abcd\rX", "Xbcd", 0, 1},
+        {"line feed after a full line adds one line", 4, "abcd\nX", "abcd\nX", 1, 1},
+        {"backspace from a full line moves into it", 4, "abcd\bX", "abXd", 0, 3},
+        {"styles keep the pending wrap", 4, "abcd" + esc + "[0mX", "abcd\nX", 1, 1},
+        {"erase in line ends the pending wrap", 4, "abcd" + esc + "[KX", "abcX", 0, 3},
+        // readline's redraw of a wrapped command: back up one row, rewrite.
+        {"cursor up onto the wrapped line", 4, "$ echo\r" + esc + "[A" + esc + "[2CX", "$ Xc\nho", 0, 3},
+        {"cursor forward stops at the last column", 4, esc + "[99CX", "   X", 0, 3},
+        {"column absolute stops at the last column", 4, esc + "[99GX", "   X", 0, 3},
+        {"tab stops at the last column", 10, "ab\t\tX", "ab       X", 0, 9},
+        {"erase characters ends at the last column", 4, "a" + esc + "[999999X", "a   ", 0, 1},
+    };
+    for (const Case &c : cases) {
+        QuelboTerminalTranscript transcript;
+        transcript.setColumns(c.columns);
+        transcript.feed(c.feed);
+        EXPECT_EQ(transcript.text(), c.text) << c.name;
+        EXPECT_EQ(transcript.cursorRow(), c.row) << c.name;
+        EXPECT_EQ(transcript.cursorColumn(), c.column) << c.name;
+    }
+}
+
 TEST(TerminalTranscript, KeepsTwoThousandLinesOfScrollback)
 {
     QuelboTerminalTranscript transcript;
