@@ -421,7 +421,7 @@ QString QuelboJupyterPreviewView::highlightedCode(const QString &source, int cel
     QList<QColor> colours(text.size(), theme ? theme->foreground : ink_.primaryText());
     QuelboNativeSyntaxHighlighter::enumerateHighlights(
         QuelboNativeLanguage::python, text, {0, text.size()}, [&](QuelboNativeSyntaxRole role, QuelboNativeTextRange span) {
-            const QColor colour = QuelboNativeTheme::roleColor(role, theme);
+            const QColor colour = QuelboNativeTheme::syntaxColor(role, theme);
             for (qsizetype i = span.location; i < span.end() && i < colours.size(); ++i)
                 colours[i] = colour;
         });

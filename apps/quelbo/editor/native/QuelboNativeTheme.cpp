@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <QPalette>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -27,21 +29,62 @@ bool matchesClass(const QString &selectors, const QString &className)
 
 QString QuelboNativeTheme::themeFolder() { return QuelboResources::path(QStringLiteral("ace-lib")); }
 
+namespace {
+
+// Parsed theme files by path, each with the bytes it was parsed from: a
+// read is cheap next to the parse, and comparing the bytes tells an edited
+// file apart where its size and time could not.
+struct ParsedThemeFile {
+    QByteArray bytes;
+    std::optional<QuelboNativeTheme> theme;
+};
+
+struct ThemeFileCache {
+    QMutex mutex;
+    QHash<QString, ParsedThemeFile> files;
+    qint64 parses = 0;
+};
+
+ThemeFileCache &themeFileCache()
+{
+    static ThemeFileCache cache;
+    return cache;
+}
+
+} // namespace
+
 std::optional<QuelboNativeTheme> QuelboNativeTheme::load(const QString &aceThemePath, const QString &folder)
 {
-    const QStringList pieces = aceThemePath.split(u'/', Qt::SkipEmptyParts);
-    const QString name = pieces.isEmpty() ? QString() : pieces.last();
+    const QString name = aceThemePath.section(u'/', -1);
     if (name.isEmpty())
         return std::nullopt;
-    QFile file(folder + QStringLiteral("/theme-") + name + QStringLiteral(".js"));
+    const QString path = folder + QStringLiteral("/theme-") + name + QStringLiteral(".js");
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray bytes = file.readAll();
+    ThemeFileCache &cache = themeFileCache();
+    {
+        const QMutexLocker lock(&cache.mutex);
+        if (const auto found = cache.files.constFind(path); found != cache.files.constEnd() && found->bytes == bytes)
+            return found->theme;
+    }
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return fromAceThemeSource(text);
+    std::optional<QuelboNativeTheme> theme;
+    if (!decoder.hasError())
+        theme = fromAceThemeSource(text);
+    const QMutexLocker lock(&cache.mutex);
+    ++cache.parses;
+    cache.files.insert(path, {bytes, theme});
+    return theme;
+}
+
+qint64 QuelboNativeTheme::themeFileParses()
+{
+    ThemeFileCache &cache = themeFileCache();
+    const QMutexLocker lock(&cache.mutex);
+    return cache.parses;
 }
 
 std::optional<QuelboNativeTheme> QuelboNativeTheme::fromAceThemeSource(const QString &source)
@@ -265,7 +308,7 @@ QColor QuelboNativeTheme::color(QuelboNativeSyntaxColor slot) const
     return foreground;
 }
 
-QColor QuelboNativeTheme::roleColor(QuelboNativeSyntaxRole role, const std::optional<QuelboNativeTheme> &theme)
+QColor QuelboNativeTheme::syntaxColor(QuelboNativeSyntaxRole role, const std::optional<QuelboNativeTheme> &theme)
 {
     if (theme)
         return theme->color(QuelboNativeSyntaxRoles::color(role));

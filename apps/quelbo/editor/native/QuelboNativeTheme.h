@@ -36,8 +36,13 @@ struct QuelboNativeTheme {
 
     // The folder holding the theme files ("theme-NAME.js") among the resources.
     static QString themeFolder();
-    // "ace/theme/monokai" → the parsed "theme-monokai.js" of the folder.
+    // "ace/theme/monokai" → the parsed "theme-monokai.js" of the folder: the
+    // name is the last "/"-separated part, the whole path when it has none.
+    // A file's text is parsed once and kept until the file changes, because
+    // the editor, the notebook preview and the theme previews resolve often.
     static std::optional<QuelboNativeTheme> load(const QString &aceThemePath, const QString &folder = themeFolder());
+    // How many times a theme file has been parsed in this process.
+    static qint64 themeFileParses();
     static std::optional<QuelboNativeTheme> fromAceThemeSource(const QString &source);
     static QList<CSSBlock> cssBlocks(const QString &text);
     static std::optional<QColor> declaredColor(const QString &propertyPattern, const QString &declarations);
@@ -46,11 +51,12 @@ struct QuelboNativeTheme {
     static QuelboNativeTheme midnight(const std::optional<QuelboNativeTheme> &basedOn);
 
     // The theme of an application theme in a dark or light view, or none
-    // when its file cannot be read.
+    // when its file cannot be read. The editor preferences are read at each
+    // call, so a change of the user's editor themes shows at the next one.
     static QString aceThemeName(QuelboAppTheme appTheme, bool isDark);
     static std::optional<QuelboNativeTheme> resolve(QuelboAppTheme appTheme, bool isDark);
 
     // A role's colour with a theme, or the system colours without one.
-    static QColor roleColor(QuelboNativeSyntaxRole role, const std::optional<QuelboNativeTheme> &theme);
+    static QColor syntaxColor(QuelboNativeSyntaxRole role, const std::optional<QuelboNativeTheme> &theme);
     QColor color(QuelboNativeSyntaxColor slot) const;
 };

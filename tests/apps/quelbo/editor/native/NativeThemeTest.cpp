@@ -1,7 +1,11 @@
 // The editor colours read from the theme scripts that ace-builds ships.
+#include "apps/quelbo/editor/native/QuelboNativeSystemColors.h"
 #include "apps/quelbo/editor/native/QuelboNativeTheme.h"
+#include "apps/quelbo/foundation/DOVPreferenceWrapper.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +127,112 @@ TEST(NativeThemeTest, MidnightKeepsThreeColoursOfItsTheme)
     EXPECT_EQ(based.type, monokai->type);
     EXPECT_EQ(based.attribute, monokai->attribute);
     EXPECT_EQ(based.background, QColor(0x17, 0x1D, 0x1F));
+}
+
+// Sets the user's editor themes for one test and restores them after.
+class EditorThemes {
+public:
+    EditorThemes(const QString &light, const QString &dark) : saved_(DOVPreferenceWrapper::shared().settings())
+    {
+        DOVPrefDataModel settings = saved_;
+        settings.theme_pref.theme_css_light = light;
+        settings.theme_pref.theme_css_dark = dark;
+        DOVPreferenceWrapper::shared().setSettings(settings);
+    }
+    ~EditorThemes() { DOVPreferenceWrapper::shared().setSettings(saved_); }
+
+private:
+    DOVPrefDataModel saved_;
+};
+
+TEST(NativeThemeTest, ResolvesTheAppThemeAndTheEditorPreferences)
+{
+    const auto load = [](const char *name) { return QuelboNativeTheme::load(QStringLiteral("ace/theme/") + QLatin1String(name)); };
+    const auto midnight = QuelboNativeTheme::midnight;
+    struct Case {
+        const char *name;
+        QString light;
+        QString dark;
+        QuelboAppTheme appTheme;
+        bool isDark;
+        std::optional<QuelboNativeTheme> expected;
+    };
+    const QString chrome = QStringLiteral("ace/theme/chrome");
+    const QString monokai = QStringLiteral("ace/theme/monokai");
+    const QString missing = QStringLiteral("ace/theme/no_such_theme");
+    const Case cases[] = {
+        {"dark obsidian ignores the preferences", chrome, missing, QuelboAppTheme::obsidian, true, load("dracula")},
+        {"dark python blue", chrome, missing, QuelboAppTheme::pythonBlue, true, load("cobalt")},
+        {"dark warm graphite", chrome, missing, QuelboAppTheme::warmGraphite, true, load("gruvbox")},
+        {"light takes the light preference", chrome, monokai, QuelboAppTheme::obsidian, false, load("chrome")},
+        {"light with monokai chosen", monokai, chrome, QuelboAppTheme::midnight, false, load("monokai")},
+        {"dark midnight borrows from the dark preference", chrome, monokai, QuelboAppTheme::midnight, true, midnight(load("monokai"))},
+        {"dark midnight without its theme file", chrome, missing, QuelboAppTheme::midnight, true, midnight(std::nullopt)},
+        {"light with no theme chosen", QString(), monokai, QuelboAppTheme::pythonBlue, false, std::nullopt},
+        {"a bare name is the whole name", QStringLiteral("monokai"), chrome, QuelboAppTheme::warmGraphite, false, load("monokai")},
+        {"a path ending in a slash names nothing", QStringLiteral("ace/theme/"), chrome, QuelboAppTheme::obsidian, false, std::nullopt},
+    };
+    ASSERT_TRUE(load("dracula") && load("cobalt") && load("gruvbox") && load("chrome") && load("monokai"));
+    for (const Case &c : cases) {
+        const EditorThemes themes(c.light, c.dark);
+        EXPECT_EQ(QuelboNativeTheme::resolve(c.appTheme, c.isDark), c.expected) << c.name;
+    }
+}
+
+TEST(NativeThemeTest, SyntaxColoursWithAndWithoutATheme)
+{
+    namespace System = QuelboNativeSystemColors;
+    const QuelboNativeTheme midnight = QuelboNativeTheme::midnight(std::nullopt);
+    struct Case {
+        QuelboNativeSyntaxRole role;
+        QColor withoutTheme;
+        QColor withMidnight;
+    };
+    const QColor foreground(0xE6, 0xED, 0xF3), amber(0xD9, 0xA4, 0x41), blue(0x6F, 0xB6, 0xFF);
+    const Case cases[] = {
+        {QuelboNativeSyntaxRole::keyword, System::blue, blue},
+        {QuelboNativeSyntaxRole::link, System::blue, blue},
+        {QuelboNativeSyntaxRole::function, System::blue, foreground},
+        {QuelboNativeSyntaxRole::heading, System::blue, foreground},
+        {QuelboNativeSyntaxRole::type, System::teal, foreground},
+        {QuelboNativeSyntaxRole::tag, System::teal, foreground},
+        {QuelboNativeSyntaxRole::number, System::orange, amber},
+        {QuelboNativeSyntaxRole::constant, System::orange, amber},
+        {QuelboNativeSyntaxRole::string, System::green, foreground},
+        {QuelboNativeSyntaxRole::comment, System::secondaryLabel(), midnight.comment},
+        {QuelboNativeSyntaxRole::attribute, System::purple, amber},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(QuelboNativeTheme::syntaxColor(c.role, std::nullopt), c.withoutTheme) << int(c.role);
+        EXPECT_EQ(QuelboNativeTheme::syntaxColor(c.role, midnight), c.withMidnight) << int(c.role);
+    }
+}
+
+TEST(NativeThemeTest, AThemeFileIsParsedOnceUntilItChanges)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto write = [&](const QString &css) {
+        QFile file(folder.filePath(QStringLiteral("theme-mine.js")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(themeSource(css).toUtf8());
+    };
+    write(QStringLiteral(".x {background: #000000; color: #ffffff}"));
+    const qint64 before = QuelboNativeTheme::themeFileParses();
+    const auto first = QuelboNativeTheme::load(QStringLiteral("ace/theme/mine"), folder.path());
+    ASSERT_TRUE(first);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(QuelboNativeTheme::load(QStringLiteral("mine"), folder.path()), first);
+    EXPECT_EQ(QuelboNativeTheme::themeFileParses(), before + 1);
+
+    // An edited file is read again; a removed one gives none.
+    write(QStringLiteral(".x {background: #102030; color: #ffffff}"));
+    const auto edited = QuelboNativeTheme::load(QStringLiteral("ace/theme/mine"), folder.path());
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(edited->background, QColor(0x10, 0x20, 0x30));
+    EXPECT_EQ(QuelboNativeTheme::themeFileParses(), before + 2);
+    ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("theme-mine.js"))));
+    EXPECT_FALSE(QuelboNativeTheme::load(QStringLiteral("ace/theme/mine"), folder.path()));
 }
 
 } // namespace
