@@ -1,5 +1,6 @@
 #include "QuelboDockSurfaces.h"
 
+#include "QuelboDebugSurface.h"
 #include "QuelboRunSurface.h"
 #include "QuelboTerminalSurface.h"
 #include "QuelboTestsSurface.h"
@@ -15,6 +16,10 @@ void registerDockSurfaces(QuelboWorkspaceSurfaceFactories &factories)
     factories.resultsSurfaces[QuelboResultsSurface::tests] = [](QuelboNativeWorkspaceModel &model, const QuelboInk &,
                                                                 QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {
         return new QuelboTestsSurface(model, parent);
+    };
+    factories.resultsSurfaces[QuelboResultsSurface::debug] = [](QuelboNativeWorkspaceModel &model, const QuelboInk &,
+                                                                QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {
+        return new QuelboDebugSurface(model, parent);
     };
     for (QuelboResultsSurface surface : {QuelboResultsSurface::terminal, QuelboResultsSurface::console})
         factories.resultsSurfaces[surface] = [surface](QuelboNativeWorkspaceModel &model, const QuelboInk &,

@@ -1,0 +1,424 @@
+#include "QuelboVisualDebuggerBody.h"
+
+#include "QuelboDockBar.h"
+#include "QuelboDockStyle.h"
+
+#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTextCursor>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kRowInset = 8;
+constexpr int kFrameRowHeight = 34;
+constexpr int kScopeWidth = 52;
+constexpr int kGap = 6;
+
+enum Role { idRole = Qt::UserRole, detailRole, valueRole, selectedRole };
+
+QFont rowFont() { return QuelboChromePainting::font(10.5); }
+QFont monoFont(qreal points) { return QuelboChromePainting::font(points, QFont::Normal, true); }
+
+// A list that says what it will hold while it is empty, inset 3 points at
+// top and bottom, drawn only where rows show.
+class DebugList : public QListWidget {
+public:
+    DebugList(QString emptyMessage, QWidget *parent)
+        : QListWidget(parent)
+        , emptyMessage_(std::move(emptyMessage))
+    {
+        setViewportMargins(0, 3, 0, 3);
+        setFrameShape(QFrame::NoFrame);
+        setSelectionMode(QAbstractItemView::NoSelection);
+        setFocusPolicy(Qt::NoFocus);
+        setMouseTracking(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        setResizeMode(QListView::Adjust);
+        setUniformItemSizes(false);
+    }
+    QColor messageColour;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QListWidget::paintEvent(event);
+        if (count() > 0)
+            return;
+        QPainter painter(viewport());
+        painter.setFont(rowFont());
+        painter.setPen(messageColour);
+        painter.drawText(viewport()->rect().adjusted(kRowInset, kRowInset - 3, -kRowInset, 0),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, emptyMessage_);
+    }
+
+private:
+    QString emptyMessage_;
+};
+
+void drawSymbol(QPainter &painter, const QWidget *device, QRectF frame, const QString &symbol, const QColor &colour)
+{
+    QuelboChromePainting::drawSymbol(painter, device, frame, symbol, colour, frame.height());
+}
+
+// One frame: its selection mark, its name and, below, its file and line.
+class FrameDelegate : public QStyledItemDelegate {
+public:
+    FrameDelegate(const QuelboInk *ink, QObject *parent) : QStyledItemDelegate(parent), ink_(ink) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        return {option.rect.width(), kFrameRowHeight + 1}; // rows 1 point apart
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QRect row = option.rect.adjusted(0, 0, 0, -1);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (option.state & QStyle::State_MouseOver)
+            painter->fillRect(row, ink_->hoverFill());
+        const bool selected = index.data(selectedRole).toBool();
+        const QRectF mark(row.left() + kRowInset, row.center().y() - 5.5, 12, 12);
+        drawSymbol(*painter, option.widget, mark,
+                   selected ? QuelboSymbol("arrow.right.circle.fill") : QuelboSymbol("circle"),
+                   selected ? ink_->palette.gold : ink_->tertiaryText());
+        const int x = int(mark.right()) + kGap;
+        const int width = std::max(0, row.right() - kRowInset - 2 - x);
+        const QFontMetrics nameMetrics(rowFont());
+        const QFontMetrics locationMetrics(monoFont(9.5));
+        const int top = row.top() + (row.height() - nameMetrics.height() - 1 - locationMetrics.height()) / 2;
+        painter->setFont(rowFont());
+        painter->setPen(ink_->primaryText());
+        painter->drawText(QRect(x, top, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
+        painter->setFont(monoFont(9.5));
+        painter->setPen(ink_->tertiaryText());
+        painter->drawText(QRect(x, top + nameMetrics.height() + 1, width, locationMetrics.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          locationMetrics.elidedText(index.data(detailRole).toString(), Qt::ElideMiddle, width));
+        painter->restore();
+    }
+
+private:
+    const QuelboInk *ink_;
+};
+
+// One variable: scope, name, "=" and value (at most two lines) on one baseline.
+class VariableDelegate : public QStyledItemDelegate {
+public:
+    VariableDelegate(const QuelboInk *ink, const QListWidget *list)
+        : QStyledItemDelegate(const_cast<QListWidget *>(list))
+        , ink_(ink)
+        , list_(list)
+    {
+    }
+
+    struct Layout {
+        int scopeX, nameX, nameWidth, equalsX, valueX, valueWidth;
+        QStringList lines;
+    };
+    Layout layout(int width, const QModelIndex &index) const
+    {
+        const QFontMetricsF mono(monoFont(10.5));
+        Layout l;
+        l.scopeX = kRowInset;
+        l.nameX = l.scopeX + kScopeWidth + kGap;
+        const int available = std::max(0, width - kRowInset - 2 - l.nameX);
+        l.nameWidth = std::min(int(std::ceil(mono.horizontalAdvance(index.data(Qt::DisplayRole).toString()))), available * 2 / 5);
+        l.equalsX = l.nameX + l.nameWidth + kGap;
+        l.valueX = l.equalsX + int(std::ceil(mono.horizontalAdvance(u'='))) + kGap;
+        l.valueWidth = std::max(0, width - kRowInset - 2 - l.valueX);
+        const int columns = std::max(1, int(l.valueWidth / std::max(1.0, mono.horizontalAdvance(u'M'))));
+        l.lines = QuelboVisualDebuggerBody::valueLines(index.data(valueRole).toString(), columns);
+        return l;
+    }
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        const int width = list_->viewport()->width();
+        const QFontMetrics mono(monoFont(10.5));
+        return {width, 6 + mono.lineSpacing() * int(layout(width, index).lines.size())};
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QRect row = option.rect;
+        const Layout l = layout(row.width(), index);
+        const QFont mono = monoFont(10.5);
+        const QFontMetrics monoMetrics(mono);
+        const QFont scope = QuelboChromePainting::font(9, QFont::DemiBold);
+        const int baseline = row.top() + 3 + monoMetrics.ascent();
+        painter->save();
+        painter->setFont(scope);
+        painter->setPen(ink_->tertiaryText());
+        painter->drawText(QPoint(row.left() + l.scopeX, baseline),
+                          QFontMetrics(scope).elidedText(index.data(detailRole).toString(), Qt::ElideRight, kScopeWidth));
+        painter->setFont(mono);
+        painter->setPen(ink_->primaryText());
+        painter->drawText(QPoint(row.left() + l.nameX, baseline),
+                          monoMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, l.nameWidth + 1));
+        painter->setPen(ink_->tertiaryText());
+        painter->drawText(QPoint(row.left() + l.equalsX, baseline), QStringLiteral("="));
+        painter->setPen(ink_->palette.blue);
+        for (qsizetype i = 0; i < l.lines.size(); ++i)
+            painter->drawText(QPoint(row.left() + l.valueX, baseline + int(i) * monoMetrics.lineSpacing()), l.lines[i]);
+        painter->restore();
+    }
+
+private:
+    const QuelboInk *ink_;
+    const QListWidget *list_;
+};
+
+QLabel *label(const QFont &font, QWidget *parent)
+{
+    auto *text = new QLabel(parent);
+    text->setFont(font);
+    text->setTextFormat(Qt::PlainText);
+    return text;
+}
+
+void setTextColour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+QString QuelboVisualDebuggerBody::frameLocation(const QuelboDebugFrame &frame)
+{
+    const QString file = frame.sourcePath ? QUrl::fromLocalFile(*frame.sourcePath).fileName() : QStringLiteral("Unknown source");
+    return file + u':' + QString::number(frame.line);
+}
+
+QStringList QuelboVisualDebuggerBody::valueLines(const QString &value, int columns)
+{
+    QString text = value;
+    for (QChar &c : text)
+        if (c == u'\n' || c == u'\r' || c == u'\t')
+            c = u' ';
+    columns = std::max(columns, 1);
+    if (text.size() <= columns)
+        return {text};
+    const QString rest = text.mid(columns);
+    if (rest.size() <= columns)
+        return {text.left(columns), rest};
+    return {text.left(columns), rest.left(columns - 1) + QChar(0x2026)};
+}
+
+QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboNativeWorkspaceModel &model, QWidget *parent)
+    : QuelboWorkspaceViewBase(model, parent)
+    , debugger_(&model.debugger())
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    splitter_->setChildrenCollapsible(false);
+    splitter_->setHandleWidth(1);
+    outer->addWidget(splitter_);
+
+    const auto section = [this](const QString &title, QLabel **count, QWidget *parent) {
+        auto *bar = new QuelboDockBar(25, kRowInset, 5, QuelboDockBar::Rule::bottom, parent);
+        auto *heading = label(QuelboChromePainting::font(10.5, QFont::DemiBold), bar);
+        heading->setText(title);
+        heading->setObjectName(QStringLiteral("title"));
+        bar->row()->addWidget(heading);
+        if (count) {
+            *count = label(monoFont(9.5), bar);
+            bar->row()->addWidget(*count);
+        }
+        bar->row()->addStretch(1);
+        headers_.append(bar);
+        return bar;
+    };
+
+    auto *left = new QWidget(splitter_);
+    left->setMinimumWidth(280);
+    auto *leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    leftColumn->setSpacing(0);
+    leftColumn->addWidget(section(QStringLiteral("Call Stack"), &framesCount_, left));
+    frames_ = new DebugList(QStringLiteral("Stack frames appear when execution pauses."), left);
+    frames_->setAccessibleName(QStringLiteral("Call Stack"));
+    frames_->setItemDelegate(new FrameDelegate(&ink(), frames_));
+    frames_->viewport()->setCursor(Qt::PointingHandCursor);
+    leftColumn->addWidget(frames_, 1);
+    leftColumn->addWidget(section(QStringLiteral("Variables"), &variablesCount_, left));
+    variables_ = new DebugList(QStringLiteral("Variables appear for the selected frame."), left);
+    variables_->setAccessibleName(QStringLiteral("Variables"));
+    variables_->setItemDelegate(new VariableDelegate(&ink(), variables_));
+    leftColumn->addWidget(variables_, 1);
+
+    auto *right = new QWidget(splitter_);
+    right->setMinimumWidth(260);
+    auto *rightColumn = new QVBoxLayout(right);
+    rightColumn->setContentsMargins(0, 0, 0, 0);
+    rightColumn->setSpacing(0);
+    rightColumn->addWidget(section(QStringLiteral("Debug Console"), nullptr, right));
+    console_ = new QPlainTextEdit(right);
+    console_->setReadOnly(true);
+    console_->setUndoRedoEnabled(false);
+    console_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    console_->setFont(monoFont(11));
+    console_->document()->setDocumentMargin(8);
+    console_->setPlaceholderText(QStringLiteral("Program output and evaluated expressions appear here."));
+    console_->setAccessibleName(QStringLiteral("Debug Console"));
+    rightColumn->addWidget(console_, 1);
+
+    splitter_->addWidget(left);
+    splitter_->addWidget(right);
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setSizes({380, 10000});
+
+    connect(frames_, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        const qint64 id = item->data(idRole).toLongLong();
+        for (const QuelboDebugFrame &frame : shownFrames_)
+            if (frame.id == id) {
+                selectFrame(frame);
+                return;
+            }
+    });
+    // The session publishes its stack, variables and transcript with changed().
+    connect(debugger_, &QuelboDebugSessionModel::changed, this, &QuelboVisualDebuggerBody::scheduleRefresh);
+    refreshNow();
+}
+
+void QuelboVisualDebuggerBody::applyInk()
+{
+    const QuelboInk &colours = ink();
+    if (appliedInk_ == colours)
+        return;
+    appliedInk_ = colours;
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, colours.palette.canvas);
+    setPalette(palette);
+    splitter_->setStyleSheet(QStringLiteral("QSplitter::handle{background:%1;}").arg(colours.hairline().name(QColor::HexArgb)));
+    for (QuelboDockBar *bar : headers_) {
+        bar->setColours(colours.hairline(), colours.palette.panel);
+        if (auto *title = bar->findChild<QLabel *>(QStringLiteral("title")))
+            setTextColour(title, colours.secondaryText());
+    }
+    setTextColour(framesCount_, colours.tertiaryText());
+    setTextColour(variablesCount_, colours.tertiaryText());
+    for (QListWidget *list : {frames_, variables_}) {
+        QuelboDockStyle::styleTextArea(list, colours);
+        static_cast<DebugList *>(list)->messageColour = colours.tertiaryText();
+        list->viewport()->update();
+    }
+    QuelboDockStyle::styleTextArea(console_, colours);
+    QPalette consolePalette = console_->palette();
+    consolePalette.setColor(QPalette::PlaceholderText, colours.tertiaryText());
+    console_->setPalette(consolePalette);
+}
+
+void QuelboVisualDebuggerBody::selectFrame(const QuelboDebugFrame &frame)
+{
+    if (!debugger_ || !debugger_->isPaused())
+        return;
+    debugger_->setSelectedFrameID(frame.id);
+    debugger_->publishLocation(frame);
+    // The variables load after this turn, and only while the session lives.
+    const QPointer<QuelboDebugSessionModel> session(debugger_);
+    const qint64 id = frame.id;
+    QMetaObject::invokeMethod(
+        debugger_.data(),
+        [session, id] {
+            if (session)
+                (void)session->loadVariables(id);
+        },
+        Qt::QueuedConnection);
+}
+
+QStringList QuelboVisualDebuggerBody::frameRowIDs() const
+{
+    QStringList ids;
+    for (int i = 0; i < frames_->count(); ++i)
+        ids << frames_->item(i)->data(idRole).toString();
+    return ids;
+}
+
+QStringList QuelboVisualDebuggerBody::variableRowIDs() const
+{
+    QStringList ids;
+    for (int i = 0; i < variables_->count(); ++i)
+        ids << variables_->item(i)->data(idRole).toString();
+    return ids;
+}
+
+QString QuelboVisualDebuggerBody::callStackCount() const { return framesCount_->text(); }
+QString QuelboVisualDebuggerBody::variablesCount() const { return variablesCount_->text(); }
+
+void QuelboVisualDebuggerBody::refresh()
+{
+    if (!debugger_)
+        return;
+    applyInk();
+    const QList<QuelboDebugFrame> &frames = debugger_->frames();
+    const std::optional<qint64> selection = debugger_->selectedFrameID();
+    if (frames != shownFrames_ || selection != shownSelection_) {
+        shownFrames_ = frames;
+        shownSelection_ = selection;
+        frames_->clear();
+        for (const QuelboDebugFrame &frame : frames) {
+            auto *item = new QListWidgetItem(frame.name);
+            item->setData(idRole, QString::number(frame.id));
+            item->setData(detailRole, frameLocation(frame));
+            item->setData(selectedRole, selection && *selection == frame.id);
+            item->setToolTip(frame.sourcePath.value_or(QString()));
+            frames_->addItem(item);
+        }
+    }
+    framesCount_->setText(QString::number(frames.size()));
+
+    const QList<QuelboDebugVariable> &variables = debugger_->variables();
+    if (variables != shownVariables_) {
+        shownVariables_ = variables;
+        variables_->clear();
+        for (const QuelboDebugVariable &variable : variables) {
+            auto *item = new QListWidgetItem(variable.name);
+            item->setData(idRole, variable.id());
+            item->setData(detailRole, variable.scope);
+            item->setData(valueRole, variable.value);
+            if (variable.type)
+                item->setToolTip(*variable.type);
+            variables_->addItem(item);
+        }
+    }
+    variablesCount_->setText(QString::number(variables.size()));
+
+    // The console keeps its place as text arrives: it never follows by itself.
+    const QString &output = debugger_->consoleOutput();
+    QScrollBar *bar = console_->verticalScrollBar();
+    const int position = bar->value();
+    switch (consoleMirror_.compare(output)) {
+    case QuelboOutputMirror::Change::none:
+        return;
+    case QuelboOutputMirror::Change::appended: {
+        QTextCursor end(console_->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(output.mid(consoleMirror_.size()));
+        break;
+    }
+    case QuelboOutputMirror::Change::replaced:
+        console_->setPlainText(output);
+        break;
+    }
+    consoleMirror_.remember(output, output.size());
+    bar->setValue(std::min(position, bar->maximum()));
+}

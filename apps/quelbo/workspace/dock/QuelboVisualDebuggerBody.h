@@ -1,0 +1,67 @@
+#pragma once
+
+#include "QuelboOutputMirror.h"
+
+#include "apps/quelbo/workspace/model/QuelboDebugFrame.h"
+#include "apps/quelbo/workspace/model/QuelboDebugVariable.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceViewBase.h"
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QSplitter;
+class QuelboDebugSessionModel;
+class QuelboDockBar;
+
+// The visual debugger of the Debug page: the paused program's call stack
+// and the selected frame's variables beside the debug console, in a split
+// the user can drag. It reads the window's debug session model and calls
+// only its operations; a click on a frame selects it, reveals it in the
+// editor and loads its variables.
+class QuelboVisualDebuggerBody : public QuelboWorkspaceViewBase {
+    Q_OBJECT
+public:
+    // "main.py:12", or "Unknown source:12" for a frame without a file.
+    static QString frameLocation(const QuelboDebugFrame &frame);
+    // A value as at most two lines of `columns` characters, the second cut
+    // with an ellipsis; line breaks inside it become blanks.
+    static QStringList valueLines(const QString &value, int columns);
+
+    explicit QuelboVisualDebuggerBody(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+
+    // Selects a frame as a click on its row does; ignored unless paused.
+    void selectFrame(const QuelboDebugFrame &frame);
+
+    QListWidget *callStackList() const { return frames_; }
+    QListWidget *variablesList() const { return variables_; }
+    QPlainTextEdit *consolePane() const { return console_; }
+    QSplitter *splitter() const { return splitter_; }
+    QStringList frameRowIDs() const;
+    QStringList variableRowIDs() const;
+    QString callStackCount() const;
+    QString variablesCount() const;
+
+protected:
+    void refresh() override;
+
+private:
+    void applyInk();
+
+    QPointer<QuelboDebugSessionModel> debugger_;
+    std::optional<QuelboInk> appliedInk_;
+    QSplitter *splitter_;
+    QList<QuelboDockBar *> headers_;
+    QLabel *framesCount_;
+    QLabel *variablesCount_;
+    QListWidget *frames_;
+    QListWidget *variables_;
+    QPlainTextEdit *console_;
+    QuelboOutputMirror consoleMirror_;
+    QList<QuelboDebugFrame> shownFrames_;
+    std::optional<qint64> shownSelection_;
+    QList<QuelboDebugVariable> shownVariables_;
+};

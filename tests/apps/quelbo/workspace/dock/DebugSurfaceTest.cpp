@@ -1,0 +1,241 @@
+// The Debug page: its header's decisions as tables, the header and the
+// evaluate field over a real window model, and the visual debugger end to
+// end with the real stand-in Helper and debugpy's adapter.
+#include "apps/quelbo/workspace/run/ExecutionFixture.h"
+
+#include "apps/quelbo/workspace/dock/QuelboDebugSurface.h"
+#include "apps/quelbo/workspace/dock/QuelboDockButton.h"
+#include "apps/quelbo/workspace/dock/QuelboTerminalSurface.h"
+#include "apps/quelbo/workspace/dock/QuelboVisualDebuggerBody.h"
+#include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace {
+
+using State = QuelboDebugSessionModel::State;
+using Tone = QuelboDebugSurface::Tone;
+
+TEST(DebugSurfaceHeader, StateLabel)
+{
+    const QuelboDebugLocation location{QUrl::fromLocalFile(QStringLiteral("/p/src/main.py")), 12};
+    struct Case {
+        const char *name;
+        bool visual;
+        State state;
+        QString status;
+        std::optional<QuelboDebugLocation> location;
+        QuelboDebugSurface::StateLabel label;
+    };
+    const QString paused = QString::fromUtf8("Paused \u00b7 breakpoint");
+    const Case cases[] = {
+        {"ready", false, State::idle(), "Debugger ready", std::nullopt, {"ant", Tone::muted, "Debugger ready", Tone::muted}},
+        {"pdb paused", false, State::idle(), "Debugger ready", location,
+         {"pause.circle.fill", Tone::gold, QString::fromUtf8("Paused \u00b7 main.py:12"), Tone::gold}},
+        {"visual paused", true, State::paused("breakpoint"), paused, location,
+         {"pause.circle.fill", Tone::gold, paused, Tone::gold}},
+        {"visual running", true, State::running(), "Running", std::nullopt, {"ant", Tone::muted, "Running", Tone::muted}},
+        {"visual starting keeps its own text", true, State::starting(), "Starting visual debugger\u2026", location,
+         {"pause.circle.fill", Tone::gold, "Starting visual debugger\u2026", Tone::muted}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(QuelboDebugSurface::stateLabel(c.visual, c.state, c.status, c.location), c.label) << c.name;
+}
+
+TEST(DebugSurfaceHeader, ActionsAndEvaluation)
+{
+    using Kind = QuelboDebugSurface::ActionKind;
+    const auto kinds = [](const QList<QuelboDebugSurface::Action> &actions) {
+        QList<Kind> list;
+        for (const auto &action : actions)
+            list << action.kind;
+        return list;
+    };
+    const auto pdb = QuelboDebugSurface::actions(false, 3);
+    EXPECT_EQ(kinds(pdb), (QList<Kind>{Kind::breakpoints, Kind::callStack, Kind::locals}));
+    EXPECT_EQ(pdb[0].title, "3 breakpoints");
+    EXPECT_EQ(pdb[0].menuTitle, "Show 3 breakpoints");
+    EXPECT_EQ(pdb[0].toolTip, "Show breakpoints in Bookmarks");
+    EXPECT_EQ(pdb[2].toolTip, "Evaluate locals() in the current frame");
+    EXPECT_EQ(kinds(QuelboDebugSurface::actions(true, 0)), QList<Kind>{Kind::breakpoints});
+
+    struct Case {
+        QString expression;
+        std::optional<QString> command;
+    };
+    const Case cases[] = {
+        {"", std::nullopt},
+        {"  \t \n", std::nullopt},
+        {"  total * 2 \n", "p total * 2"},
+        {"x", "p x"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(QuelboDebugSurface::evaluationCommand(c.expression), c.command) << c.expression.toStdString();
+}
+
+TEST(VisualDebuggerBody, FrameLocationsAndValueLines)
+{
+    QuelboDebugFrame frame{7, "area", QStringLiteral("/p/calc.py"), 3, 1};
+    EXPECT_EQ(QuelboVisualDebuggerBody::frameLocation(frame), "calc.py:3");
+    frame.sourcePath.reset();
+    EXPECT_EQ(QuelboVisualDebuggerBody::frameLocation(frame), "Unknown source:3");
+
+    struct Case {
+        QString value;
+        int columns;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"12", 10, {"12"}},
+        {"", 10, {""}},
+        {"abcdefghij", 10, {"abcdefghij"}},
+        {"abcdefghijKLM", 10, {"abcdefghij", "KLM"}},
+        {"abcdefghij0123456789", 10, {"abcdefghij", "0123456789"}},
+        {"abcdefghij0123456789X", 10, {"abcdefghij", QString::fromUtf8("012345678\u2026")}},
+        {"a\nb\tc", 10, {"a b c"}},
+        {"abc", 0, {"a", QString::fromUtf8("\u2026")}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(QuelboVisualDebuggerBody::valueLines(c.value, c.columns), c.lines) << c.value.toStdString();
+}
+
+class DebugSurfaceTest : public ExecutionTest {
+protected:
+    QuelboVisualDebugSession &debugger() { return static_cast<QuelboVisualDebugSession &>(model->debugger()); }
+    std::string transcript()
+    {
+        return (model->terminalOutput(QuelboResultsSurface::debug) + "\n--- debugger ---\n" + debugger().consoleOutput()
+                + "\n--- status ---\n" + debugger().statusMessage())
+            .toStdString();
+    }
+    bool hasVariable(const QString &name, const QString &value)
+    {
+        const auto &list = model->debugger().variables();
+        return std::any_of(list.begin(), list.end(), [&](const QuelboDebugVariable &v) { return v.name == name && v.value == value; });
+    }
+};
+
+TEST_F(DebugSurfaceTest, HeaderFitsItsWidthAndEvaluatesOnlyText)
+{
+    write("calc.py", "x = 1\n");
+    open(false);
+    for (int line : {1, 2, 3})
+        model->toggleBreakpoint(url("calc.py"), line);
+    QuelboDebugSurface surface(*model);
+    surface.resize(1000, 300);
+    surface.show();
+    surface.refreshNow();
+    // No visual session: the pdb terminal, all three actions.
+    EXPECT_EQ(surface.shownBody(), surface.consoleBody());
+    EXPECT_EQ(surface.stateText(), "Debugger ready");
+    EXPECT_TRUE(surface.isWideHeader());
+    EXPECT_EQ(surface.actionTitles(), (QStringList{"3 breakpoints", "Call stack", "Locals"}));
+    EXPECT_EQ(surface.menuTitles(), (QStringList{"Show 3 breakpoints", "Call stack", "Locals"}));
+    EXPECT_EQ(surface.expressionField()->width(), 170);
+
+    surface.resize(420, 300);
+    QApplication::processEvents();
+    EXPECT_FALSE(surface.isWideHeader());
+    EXPECT_GT(surface.expressionField()->width(), 170) << "the compact field takes the row";
+
+    // Blanks enable the button but send nothing; the field keeps them.
+    QLineEdit *field = surface.expressionField();
+    EXPECT_FALSE(surface.evaluateButton()->isEnabled());
+    EXPECT_EQ(surface.evaluateButton()->shownColour(), surface.ink().tertiaryText());
+    field->setText("   ");
+    EXPECT_TRUE(surface.evaluateButton()->isEnabled());
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(field->text(), "   ");
+    EXPECT_TRUE(model->terminalOutput(QuelboResultsSurface::debug).isEmpty());
+
+    surface.resize(1000, 300);
+    QApplication::processEvents();
+    EXPECT_TRUE(surface.isWideHeader());
+    EXPECT_EQ(field->text(), "   ") << "the field moves between the layouts with its text";
+}
+
+TEST_F(DebugSurfaceTest, BreakpointShowsTheStackAndVariablesAndSteppingUpdatesThem)
+{
+    write("calc.py", "def area(w, h):\n"       // 1
+                     "    result = w * h\n"    // 2
+                     "    return result\n"     // 3
+                     "\n"                      // 4
+                     "width = 3\n"             // 5
+                     "height = 4\n"            // 6
+                     "total = area(width, height)\n" // 7
+                     "print('total', total)\n");     // 8
+    makeDebugger = QuelboVisualDebugSession::factory(&TestHelperClients::standIn());
+    auto &execution = open(true);
+    model->openFile(url("calc.py"));
+    ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("calc.py"); }));
+    model->toggleBreakpoint(url("calc.py"), 3);
+
+    QuelboDebugSurface surface(*model);
+    surface.resize(1100, 360);
+    surface.show();
+    execution.startDebugging();
+    ASSERT_TRUE(spinUntil([&] { return debugger().isPaused() && hasVariable("result", "12"); })) << transcript();
+    surface.refreshNow();
+
+    // The visual debugger replaces the terminal; its own state line and one action.
+    ASSERT_EQ(surface.shownBody(), surface.visualBody());
+    EXPECT_EQ(surface.stateText(), QString::fromUtf8("Paused \u00b7 breakpoint"));
+    EXPECT_EQ(surface.actionTitles(), QStringList{"1 breakpoints"});
+    QuelboVisualDebuggerBody *body = surface.visualBody();
+    body->refreshNow();
+    const auto frames = debugger().frames();
+    ASSERT_GE(frames.size(), 2);
+    EXPECT_EQ(frames[0].name, "area");
+    EXPECT_EQ(frames[1].name, "<module>");
+    EXPECT_EQ(body->frameRowIDs().size(), frames.size());
+    EXPECT_EQ(body->callStackCount(), QString::number(frames.size()));
+    EXPECT_EQ(body->callStackList()->item(0)->data(Qt::UserRole + 1).toString(), "calc.py:3");
+    QStringList variableIDs;
+    for (const auto &variable : debugger().variables())
+        variableIDs << variable.id();
+    EXPECT_EQ(body->variableRowIDs(), variableIDs);
+    EXPECT_TRUE(variableIDs.contains("Locals:w:0")) << variableIDs.join(", ").toStdString();
+
+    // A click on the caller selects it, shows it in the editor and loads its variables.
+    QListWidget *stack = body->callStackList();
+    QTest::mouseClick(stack->viewport(), Qt::LeftButton, {}, stack->visualItemRect(stack->item(1)).center());
+    ASSERT_TRUE(spinUntil([&] { return hasVariable("width", "3") && !hasVariable("result", "12"); })) << transcript();
+    EXPECT_EQ(debugger().selectedFrameID(), frames[1].id);
+    ASSERT_TRUE(model->run().debugLocation.has_value());
+    EXPECT_EQ(model->run().debugLocation->line, 7);
+    body->refreshNow();
+    EXPECT_TRUE(stack->item(1)->data(Qt::UserRole + 3).toBool());
+    EXPECT_FALSE(stack->item(0)->data(Qt::UserRole + 3).toBool());
+
+    // Evaluating runs in the selected frame; the console pane shows it.
+    QTest::keyClicks(surface.expressionField(), "  width * 10 ");
+    QTest::keyClick(surface.expressionField(), Qt::Key_Return);
+    EXPECT_TRUE(surface.expressionField()->text().isEmpty());
+    ASSERT_TRUE(spinUntil([&] { return debugger().consoleOutput().contains("> width * 10\n30\n"); })) << transcript();
+    body->refreshNow();
+    EXPECT_TRUE(body->consolePane()->toPlainText().contains("> width * 10\n30")) << body->consolePane()->toPlainText().toStdString();
+
+    // Stepping, as the window's toolbar does, back into the module's code.
+    for (int step = 0; step < 4 && !(debugger().isPaused() && hasVariable("total", "12")); ++step) {
+        execution.sendDebuggerCommand(QStringLiteral("next"));
+        ASSERT_TRUE(spinUntil([&] { return debugger().isPaused() && !debugger().variables().isEmpty(); })) << transcript();
+    }
+    ASSERT_TRUE(hasVariable("total", "12")) << transcript();
+    body->refreshNow();
+    surface.refreshNow();
+    EXPECT_EQ(body->frameRowIDs().size(), debugger().frames().size());
+    EXPECT_EQ(body->callStackList()->item(0)->data(Qt::UserRole + 1).toString(), "calc.py:8");
+    EXPECT_TRUE(body->variableRowIDs().contains("Locals:total:0")) << body->variableRowIDs().join(", ").toStdString();
+
+    // When the program ends the page goes back to the terminal by itself.
+    execution.sendDebuggerCommand(QStringLiteral("continue"));
+    ASSERT_TRUE(spinUntil([&] { return !debugger().hasVisualSession(); })) << transcript();
+    surface.refreshNow();
+    EXPECT_EQ(surface.shownBody(), surface.consoleBody());
+    EXPECT_EQ(surface.stateText(), "Debugger ready");
+}
+
+} // namespace
