@@ -10,6 +10,8 @@
 #include "QuelboNativeDocumentViewState.h"
 #include "QuelboNavigationLocation.h"
 #include "QuelboNavigationPaletteMode.h"
+#include "QuelboProjectReplace.h"
+#include "QuelboProjectSettingsError.h"
 #include "QuelboRunSegmentList.h"
 #include "QuelboTestCaseResult.h"
 
@@ -18,6 +20,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperTerminalTypes.h"
 #include "apps/quelbo/project/QuelboCloudServiceLink.h"
 #include "apps/quelbo/project/QuelboProjectDiagnostic.h"
+#include "apps/quelbo/project/QuelboProjectSettingsTypes.h"
 #include "apps/quelbo/project/QuelboProjectSnapshot.h"
 #include "apps/quelbo/project/QuelboProjectTask.h"
 #include "apps/quelbo/project/QuelboRunConfiguration.h"
@@ -30,15 +33,19 @@
 #include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelID.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
 
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -75,8 +82,6 @@ struct QuelboWorkspaceServices {
     std::optional<QUrl> localHistoryRoot;
     // The editor setting "autoSave"; empty: the settings document's value.
     std::function<bool()> autoSave;
-    // Starts the analysis of a saved file (post-save analysis).
-    std::function<void(QuelboNativeWorkspaceModel &, const QUrl &)> savedFileAnalysis;
 };
 
 // The model of one project window: everything the window shows lives here,
@@ -241,6 +246,7 @@ public:
         QList<QuelboBookmark> bookmarks; // in bookmark order
         std::optional<QString> errorMessage;
         bool projectSettingsPresented = false;
+        QuelboProjectSettingsSection projectSettingsInitialSection = QuelboProjectSettingsSection::interpreter;
         bool cloneRepositoryPresented = false;
     };
 
@@ -439,6 +445,41 @@ public:
     void savePanelSizes();
     static bool isPreviewable(const QUrl &fileURL);
 
+    // ---- Save As --------------------------------------------------------------------
+    // Writes the editor's text to the destination and moves the tab there
+    // when nothing changed meanwhile; the old file stays as it was.
+    void saveFileTo(const QUrl &destination);
+
+    // ---- Post-save analysis -------------------------------------------------------
+    // One analysis per file, 1 s after its newest save.
+    void analyzeSavedFile(const QUrl &fileURL, const QUuid &generation);
+    void finishSavedFileAnalysis(const QUrl &fileURL, const QUuid &generation);
+    bool hasPendingSavedFileAnalysis(const QUrl &fileURL) const;
+
+    // ---- Editor actions -----------------------------------------------------------
+    void goToAdjacentDiagnostic(bool forward);
+    bool canTransformSelectedFile() const;
+    // Optimize Imports (true) or Reformat Code (false) of the editor's text.
+    void optimizeImports(bool organizesImports);
+    // Extract Method (true) or Extract Variable (false) of the selection.
+    void extractVariable(bool extractsMethod, const QString &name);
+    void toggleSidebar();
+
+    // ---- Project-wide replace -------------------------------------------------------
+    // Every target rewritten or none; the number of replacements.
+    using ReplaceOutcome = std::expected<qint64, QuelboProjectReplace::Failure>;
+    QFuture<ReplaceOutcome> replaceAllInProject(const QString &query, const QString &replacement,
+                                                const QList<QuelboReplaceTarget> &targets);
+
+    // ---- Project settings -----------------------------------------------------------
+    void presentProjectSettings(QuelboProjectSettingsSection section);
+    void editRunConfigurations();
+    QFuture<QuelboProjectSettingsHelperStatus> refreshHelperStatus();
+    using ProjectSettingsOutcome = std::expected<QuelboProjectSettingsHelperStatus, QuelboProjectSettingsError>;
+    // Makes the environment of the sheet's current choice ready for the editor tools.
+    QFuture<ProjectSettingsOutcome> loadProjectEnvironment(QuelboInterpreterMode mode, const QString &customInterpreterPath);
+    void applyProjectSettings(const QuelboProjectSettingsResult &result);
+
 Q_SIGNALS:
     void changed();
     // Finer signals for views that redraw often.
@@ -504,10 +545,21 @@ private:
 
     Continuation unsavedChangesContinuation_;
     QMetaObject::Connection activationConnection_;
-    struct PendingSave {
-        bool overwrite = false;
-        Continuation done;
-    };
-    QList<PendingSave> pendingSaves_;
+    // Saves and Saves As waiting for the one running; each calls its
+    // argument when it has finished.
+    QList<std::function<void(Continuation)>> pendingSaves_;
+    void enqueueSave(std::function<void(Continuation)> save);
+    void performSaveAs(const QUrl &destination, Continuation done);
     bool saveRunning_ = false;
+
+    // Post-save analysis, by standardized path: the sleeping timer and the
+    // generation of the newest analysis.
+    QHash<QString, QPointer<QTimer>> savedFileAnalysisTasks_;
+    QHash<QString, QUuid> savedFileAnalysisGenerations_;
+    void mergeSavedFileDiagnostics(const QString &path, const QUuid &generation, QList<QuelboProjectDiagnostic> list);
+    void failSavedFileAnalysis(const QString &path, const QUuid &generation, const QString &message);
+    void analyzeWithLanguageServer(const QString &path, const QUuid &generation, const QString &content,
+                                   bool retryOnFailure);
+    void finishEditorTransform(const QString &status);
+    QuelboProjectSettingsHelperStatus settingsStatus(const QuelboProjectSnapshot &snapshot) const;
 };

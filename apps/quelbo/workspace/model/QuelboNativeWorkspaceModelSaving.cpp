@@ -59,7 +59,18 @@ void QuelboNativeWorkspaceModel::saveSelectedFile(bool overwrite, Continuation d
 {
     // One save at a time per window: a later save waits for the earlier one,
     // so two writes of the same file never interleave.
-    pendingSaves_.append({overwrite, std::move(done)});
+    enqueueSave([this, overwrite, done = std::move(done)](Continuation finished) mutable {
+        performSave(overwrite, [done = std::move(done), finished = std::move(finished)] {
+            if (done)
+                done();
+            finished();
+        });
+    });
+}
+
+void QuelboNativeWorkspaceModel::enqueueSave(std::function<void(Continuation)> save)
+{
+    pendingSaves_.append(std::move(save));
     if (!saveRunning_)
         runNextSave();
 }
@@ -71,15 +82,14 @@ void QuelboNativeWorkspaceModel::runNextSave()
         return;
     }
     saveRunning_ = true;
-    PendingSave next = pendingSaves_.takeFirst();
-    performSave(next.overwrite, std::move(next.done));
+    auto next = pendingSaves_.takeFirst();
+    next([this] { runNextSave(); });
 }
 
 void QuelboNativeWorkspaceModel::finishSave(Continuation done)
 {
     if (done)
         done();
-    runNextSave();
 }
 
 void QuelboNativeWorkspaceModel::performSave(bool overwrite, Continuation done)
@@ -142,12 +152,6 @@ void QuelboNativeWorkspaceModel::performSave(bool overwrite, Continuation done)
                 finishSave(std::move(done));
             });
     });
-}
-
-void QuelboNativeWorkspaceModel::scheduleSavedFileAnalysis(const QUrl &fileURL)
-{
-    if (services_.savedFileAnalysis)
-        services_.savedFileAnalysis(*this, fileURL);
 }
 
 std::optional<QUrl> QuelboNativeWorkspaceModel::externalChangePromptURL()

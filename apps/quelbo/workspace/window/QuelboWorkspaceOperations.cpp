@@ -7,8 +7,6 @@
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
 
-#include <QHash>
-
 namespace QuelboWorkspaceOperations {
 
 QuelboWorkspaceExecution *execution(QuelboNativeWorkspaceModel &model)
@@ -30,34 +28,19 @@ Environment environment(QuelboNativeWorkspaceModel &model)
     return {};
 }
 
-namespace {
-QHash<const QuelboNativeWorkspaceModel *, QString> &sections()
-{
-    static QHash<const QuelboNativeWorkspaceModel *, QString> table;
-    return table;
-}
-} // namespace
-
 QString projectSettingsSection(const QuelboNativeWorkspaceModel &model)
 {
-    return sections().value(&model, QStringLiteral("interpreter"));
+    return model.project().projectSettingsInitialSection == QuelboProjectSettingsSection::run
+               ? QStringLiteral("run")
+               : QStringLiteral("interpreter");
 }
 
 void showProjectSettings(QuelboNativeWorkspaceModel &model)
 {
-    sections().insert(&model, QStringLiteral("interpreter"));
-    QObject::connect(&model, &QObject::destroyed, [key = &model] { sections().remove(key); });
-    model.mutableProject().projectSettingsPresented = true;
-    model.publish();
+    model.presentProjectSettings(QuelboProjectSettingsSection::interpreter);
 }
 
-void editRunConfigurations(QuelboNativeWorkspaceModel &model)
-{
-    sections().insert(&model, QStringLiteral("run"));
-    QObject::connect(&model, &QObject::destroyed, [key = &model] { sections().remove(key); });
-    model.mutableProject().projectSettingsPresented = true;
-    model.publish();
-}
+void editRunConfigurations(QuelboNativeWorkspaceModel &model) { model.editRunConfigurations(); }
 
 void presentHelperSetup(QuelboNativeWorkspaceModel &model, const QString &requiredVersion)
 {

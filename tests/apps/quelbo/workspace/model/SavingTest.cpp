@@ -66,6 +66,7 @@ TEST_F(WorkspaceModelTest, AnOutsideEditIsDetectedBeforeSaving)
     QTRY_COMPARE(read("a.py"), QByteArray("mine\n"));
     waitForSaves(*model);
     EXPECT_FALSE(model->documents().isDirty);
+    EXPECT_FALSE(model->documents().externalChangeConfirmationURL) << "Overwrite asks only once";
 }
 
 TEST_F(WorkspaceModelTest, ImagesAndBinariesAreNeverWritten)

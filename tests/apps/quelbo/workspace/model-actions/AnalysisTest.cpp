@@ -1,0 +1,112 @@
+#include "ModelActionsFixture.h"
+
+#include "apps/quelbo/helper_client/QuelboHelperRunTypes.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+QJsonObject pyrightEntry(const QString &file, int line, const QString &message)
+{
+    return QJsonObject{{"file", file},
+                       {"severity", "error"},
+                       {"message", message},
+                       {"range", QJsonObject{{"start", QJsonObject{{"line", line}, {"character", 0}}},
+                                             {"end", QJsonObject{{"line", line}, {"character", 1}}}}}};
+}
+
+QByteArray taskReply(bool ok, const QJsonArray &entries)
+{
+    QuelboHelperWire::RunResponse reply;
+    reply.ok = ok;
+    reply.exitCode = ok ? 0 : 1;
+    reply.stdoutText = QString::fromUtf8(QJsonDocument(QJsonObject{{"generalDiagnostics", entries}}).toJson());
+    return QJsonDocument(reply.toJson()).toJson();
+}
+
+void waitForSaves(QuelboNativeWorkspaceModel &model) { QTRY_VERIFY(!model.isSaving()); }
+
+} // namespace
+
+TEST_F(ModelActionsTest, TwoQuickSavesMakeOneAnalysisThroughTheHelper)
+{
+    fake.route("GET", "/v1/status", FakeHelper::Response{200, R"({"ok":true,"version":"0.9.0","authenticated":true})"});
+    write("app.py", "x = 1\n");
+    write("other.py", "");
+    const QString app = file("app.py");
+    const QString other = file("other.py");
+    fake.route("POST", "/v1/project/task",
+               FakeHelper::Response{200, taskReply(false, {pyrightEntry(app, 1, "new problem"),
+                                                           pyrightEntry(other, 0, "elsewhere")})});
+    auto model = openWith("app.py", QStringLiteral("x = 2\n"));
+    ASSERT_TRUE(model->helper().helperAvailable);
+    // The project environment has pyright: the Helper's analyze task checks the file.
+    QuelboProjectSnapshot snapshot;
+    snapshot.projectToolStatus.pyrightAvailable = true;
+    model->mutableHelper().projectNeedSnapshot = snapshot;
+    QuelboProjectDiagnostic old;
+    old.filePath = app;
+    old.line = 9;
+    old.message = QStringLiteral("old problem");
+    QuelboProjectDiagnostic kept;
+    kept.filePath = file("kept.py");
+    kept.line = 1;
+    kept.message = QStringLiteral("another file's");
+    model->mutableResults().diagnostics = {old, kept};
+    model->mutableResults().analysisError = QStringLiteral("earlier failure");
+
+    model->saveSelectedFile();
+    editor.content = QStringLiteral("x = 3\n");
+    model->saveSelectedFile();
+    waitForSaves(*model);
+    ASSERT_TRUE(model->hasPendingSavedFileAnalysis(url("app.py")));
+    ASSERT_TRUE(spin([&] { return !model->hasPendingSavedFileAnalysis(url("app.py")); }, 60000));
+
+    int tasks = 0;
+    for (const auto &request : fake.requests()) {
+        if (request.path == u"/v1/project/task") {
+            ++tasks;
+            const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+            EXPECT_EQ(body.value("task").toString(), QStringLiteral("analyze"));
+            EXPECT_EQ(body.value("arguments").toArray(), QJsonArray{app});
+        }
+    }
+    EXPECT_EQ(tasks, 1);
+    // The saved file's entries are replaced; other files' are left alone,
+    // also those the Helper reported.
+    const auto &diagnostics = model->results().diagnostics;
+    ASSERT_EQ(diagnostics.size(), 2);
+    EXPECT_EQ(diagnostics[0].message, QStringLiteral("new problem"));
+    EXPECT_EQ(diagnostics[0].line, 2);
+    EXPECT_EQ(diagnostics[1].message, QStringLiteral("another file's"));
+    EXPECT_FALSE(model->results().analysisError);
+}
+
+TEST_F(ModelActionsTest, ASavedErrorReachesTheDiagnosticsThroughTheToolchain)
+{
+    write("broken.py", "");
+    write("notes.txt", "");
+    auto model = openWith("broken.py", QStringLiteral("count: int = \"three\"\n"));
+    model->saveSelectedFile();
+    waitForSaves(*model);
+    ASSERT_TRUE(spin([&] { return !model->hasPendingSavedFileAnalysis(url("broken.py")); }));
+    EXPECT_FALSE(model->results().analysisError) << model->results().analysisError->toStdString();
+    ASSERT_FALSE(model->results().diagnostics.isEmpty());
+    const auto &found = model->results().diagnostics.first();
+    EXPECT_EQ(found.filePath, file("broken.py"));
+    EXPECT_EQ(found.line, 1);
+    EXPECT_TRUE(found.message.contains(QStringLiteral("three")) && found.message.contains(QStringLiteral("int")))
+        << found.message.toStdString();
+
+    // Only Python files are checked, and only while the language server is on.
+    model->openFile(url("notes.txt"));
+    model->saveSelectedFile();
+    waitForSaves(*model);
+    EXPECT_FALSE(model->hasPendingSavedFileAnalysis(url("notes.txt")));
+    model->projectStore().project.languageServerEnabled = false;
+    model->scheduleSavedFileAnalysis(url("broken.py"));
+    EXPECT_FALSE(model->hasPendingSavedFileAnalysis(url("broken.py")));
+}

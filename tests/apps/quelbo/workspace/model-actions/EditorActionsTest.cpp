@@ -1,0 +1,179 @@
+#include "ModelActionsFixture.h"
+
+#include "apps/quelbo/editor/native/QuelboNativeCodeTextView.h"
+#include "apps/quelbo/editor/native/QuelboNativeTextEditor.h"
+#include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
+
+namespace {
+
+QuelboProjectDiagnostic diagnostic(const QString &path, qint64 line, qint64 column)
+{
+    QuelboProjectDiagnostic d;
+    d.id = QStringLiteral("%1:%2:%3").arg(path).arg(line).arg(column);
+    d.filePath = path;
+    d.line = line;
+    d.column = column;
+    d.severity = QStringLiteral("error");
+    d.message = QStringLiteral("problem");
+    return d;
+}
+
+} // namespace
+
+TEST_F(ModelActionsTest, ReformatCodeIsOneUndoStepInTheNativeEditor)
+{
+    startInterpreter();
+    const QByteArray messy = "x=[1,2 ,3]\ndef f( a ):\n  return a\n";
+    write("main.py", messy);
+    auto model = makeModel();
+    model->editorBridge().activeEngine = QuelboEditorEngine::native;
+    QuelboNativeTextEditor editor(model.get(), nullptr, {});
+    editor.resize(600, 300);
+    editor.show();
+    model->openFile(url("main.py"));
+    ASSERT_TRUE(spin([&] { return editor.textView()->toPlainText() == QString::fromUtf8(messy); }));
+
+    model->optimizeImports(false);
+    EXPECT_TRUE(model->editor().editorTransformRunning);
+    EXPECT_EQ(model->editor().editorActionStatus, QStringLiteral("Reformat Code\u2026"));
+    // A second request while one runs does nothing.
+    model->optimizeImports(true);
+    EXPECT_EQ(model->editor().editorActionStatus, QStringLiteral("Reformat Code\u2026"));
+    EXPECT_FALSE(model->canTransformSelectedFile());
+
+    EXPECT_EQ(finalStatus(*model), QStringLiteral("Reformat Code completed with bundled Black."));
+    EXPECT_EQ(editor.textView()->toPlainText(), QStringLiteral("x = [1, 2, 3]\n\n\ndef f(a):\n    return a\n"));
+    EXPECT_EQ(read("main.py"), messy) << "the file on disk is never touched";
+    EXPECT_TRUE(model->canTransformSelectedFile());
+
+    editor.textView()->undo();
+    EXPECT_EQ(editor.textView()->toPlainText(), QString::fromUtf8(messy));
+}
+
+TEST_F(ModelActionsTest, OptimizeImportsSortsThemAndSaysWhenNothingChanges)
+{
+    startInterpreter();
+    write("main.py", "");
+    auto model = openWith("main.py", QStringLiteral("import sys\nimport os\n\nprint(os, sys)\n"));
+    model->optimizeImports(true);
+    EXPECT_EQ(finalStatus(*model), QStringLiteral("Optimize Imports completed with bundled isort."));
+    EXPECT_EQ(editor.content, QStringLiteral("import os\nimport sys\n\nprint(os, sys)\n"));
+
+    model->optimizeImports(true);
+    EXPECT_EQ(finalStatus(*model), QStringLiteral("main.py already matches isort formatting."));
+}
+
+TEST_F(ModelActionsTest, TypingWhileTheToolRunsDropsItsAnswer)
+{
+    startInterpreter();
+    write("main.py", "");
+    auto model = openWith("main.py", QStringLiteral("x=1\n"));
+    int reads = 0;
+    // The second read of the buffer happens after the tool answered.
+    editor.beforeAnswer = [&] {
+        if (++reads == 2)
+            editor.content = QStringLiteral("x=12\n");
+    };
+    model->optimizeImports(false);
+    EXPECT_EQ(finalStatus(*model), QStringLiteral("Buffer changed during format \u2014 run again."));
+    EXPECT_EQ(editor.content, QStringLiteral("x=12\n"));
+    EXPECT_FALSE(editor.calls.contains(QStringLiteral("replace")));
+}
+
+TEST_F(ModelActionsTest, ExtractVariableRunsRopeOnTheSelection)
+{
+    startInterpreter();
+    write("calc.py", "");
+    auto model = openWith("calc.py", QStringLiteral("print(1 + 2)\n"));
+    editor.selectionAnswer = QVariantMap{{QStringLiteral("location"), 6}, {QStringLiteral("length"), 5}};
+    model->extractVariable(false, QStringLiteral("total"));
+    EXPECT_EQ(finalStatus(*model), QStringLiteral("Extract Variable completed with bundled Rope."));
+    EXPECT_EQ(editor.content, QStringLiteral("total = 1 + 2\nprint(total)\n"));
+
+    // A bare caret asks for a selection and runs nothing.
+    editor.selectionAnswer = QVariantMap{{QStringLiteral("location"), 3}, {QStringLiteral("length"), 0}};
+    model->extractVariable(true, QStringLiteral("helper"));
+    EXPECT_EQ(finalStatus(*model), QStringLiteral("Select an expression or statements before extracting."));
+}
+
+TEST_F(ModelActionsTest, ActionsRefuseOtherFilesAndAMissingEditor)
+{
+    write("notes.txt", "x");
+    write("Main.PY", "x=1\n");
+    auto model = makeModel();
+    model->openFile(url("notes.txt"));
+    EXPECT_FALSE(model->canTransformSelectedFile());
+    model->optimizeImports(true);
+    EXPECT_EQ(model->editor().editorActionStatus, QStringLiteral("Optimize Imports is available for Python files."));
+    EXPECT_FALSE(model->editor().editorTransformRunning);
+
+    // A capitalised extension is Python too; without an editor the action fails.
+    model->openFile(url("Main.PY"));
+    ASSERT_TRUE(spin([&] { return model->documents().selectedFileURL == url("Main.PY"); }));
+    EXPECT_TRUE(model->canTransformSelectedFile());
+    model->extractVariable(false, QStringLiteral("v"));
+    EXPECT_EQ(finalStatus(*model),
+              QStringLiteral("Extract Variable failed: ")
+                  + QuelboEditorError::errorDescription(QuelboEditorError::BridgeError::editorUnavailable));
+}
+
+TEST_F(ModelActionsTest, ProblemNavigationStepsAcrossFilesAndWraps)
+{
+    write("a.py", "");
+    write("file9.py", "");
+    write("file10.py", "");
+    auto model = makeModel();
+    attachEditor(*model, QString());
+    model->goToAdjacentDiagnostic(true);
+    EXPECT_EQ(model->project().errorMessage, QStringLiteral("No project diagnostics are available."));
+    model->setErrorMessage(std::nullopt);
+
+    const QString a = file("a.py");
+    const QString f9 = file("file9.py");
+    const QString f10 = file("file10.py");
+    model->mutableResults().diagnostics = {diagnostic(f10, 1, 1), diagnostic(a, 10, 1), diagnostic(a, 3, 5),
+                                           diagnostic(f9, 2, 1)};
+    struct Case {
+        std::optional<QString> selected;
+        qint64 line, column;
+        bool forward;
+        QString expectedFile;
+        qint64 expectedLine;
+    };
+    const QList<Case> cases = {
+        {a, 3, 1, true, a, 3},       // column 5 lies after column 1
+        {a, 3, 5, true, a, 10},      // the one at the caret is skipped
+        {f10, 1, 1, true, a, 3},     // past the last: wraps to the first
+        {a, 10, 1, true, f9, 2},     // file9 sorts before file10
+        {a, 3, 5, false, f10, 1},    // before the first: wraps to the last
+        {f9, 2, 1, false, a, 10},
+        {std::nullopt, 0, 0, true, a, 3},
+        {std::nullopt, 0, 0, false, f10, 1},
+    };
+    for (const Case &c : cases) {
+        if (c.selected)
+            model->mutableDocuments().selectedFileURL = QUrl::fromLocalFile(*c.selected);
+        else
+            model->mutableDocuments().selectedFileURL.reset();
+        KelACEEditorStatus status;
+        status.line = c.line;
+        status.column = c.column;
+        model->setEditorStatus(status);
+        editor.calls.clear();
+        model->goToAdjacentDiagnostic(c.forward);
+        const QString expected = QStringLiteral("reveal %1:%2:1").arg(QFileInfo(c.expectedFile).fileName()).arg(c.expectedLine);
+        EXPECT_TRUE(spin([&] { return editor.calls.contains(expected); }, 5000))
+            << c.selected.value_or(QStringLiteral("none")).toStdString() << ":" << c.line << " forward " << c.forward
+            << " gave " << editor.calls.join(u',').toStdString();
+    }
+}
+
+TEST_F(ModelActionsTest, ToggleSidebarIsRememberedForTheProject)
+{
+    auto model = makeModel();
+    const bool before = model->layout().sidebarVisible;
+    model->toggleSidebar();
+    EXPECT_EQ(model->layout().sidebarVisible, !before);
+    QuelboWorkspaceWindowStateStore stored(QUrl::fromLocalFile(projectPath), defaults);
+    EXPECT_EQ(stored.boolValue(QuelboWorkspaceWindowStateStore::Key::leftContentVisible, before), !before);
+}

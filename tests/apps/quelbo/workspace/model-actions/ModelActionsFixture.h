@@ -1,0 +1,59 @@
+#pragma once
+
+#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+
+#include "apps/quelbo/runtime/QuelboProjectToolExecutor.h"
+#include "apps/quelbo/runtime/VYNExe.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+// The workspace model fixture with the embedded interpreter running (the
+// toolchain's Python tools run in it) and the project tools asking the
+// fake Helper, which does not answer unless a test routes it.
+class ModelActionsTest : public WorkspaceModelTest {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("QUELBO_RESOURCES"))
+            qputenv("QUELBO_RESOURCES", QByteArray(QUELBO_BINARY_DIR) + "/share/quelbo");
+        WorkspaceModelTest::SetUp();
+        QuelboProjectToolExecutor::setHelperClient(client.get());
+    }
+    void TearDown() override
+    {
+        QuelboProjectToolExecutor::setHelperClient(nullptr);
+        WorkspaceModelTest::TearDown();
+    }
+    static void startInterpreter()
+    {
+        VYNExe &runner = VYNExe::shared();
+        if (!runner.isInitialized())
+            runner.initializePython();
+        ASSERT_TRUE(runner.isInitialized()) << "the embedded interpreter did not start";
+    }
+    // A model with `relative` open and the in-memory web editor holding `text`.
+    std::unique_ptr<QuelboNativeWorkspaceModel> openWith(const QString &relative, const QString &text)
+    {
+        auto model = makeModel();
+        model->openFile(url(relative));
+        model->documentDidLoad(QString::fromUtf8(read(relative)), url(relative));
+        attachEditor(*model, text);
+        return model;
+    }
+    // The status an action ends with (the progress text "…" is not one).
+    static QString finalStatus(QuelboNativeWorkspaceModel &model)
+    {
+        EXPECT_TRUE(spin([&] { return !model.editor().editorTransformRunning; }));
+        return model.editor().editorActionStatus.value_or(QString());
+    }
+    // Runs the event loop until the condition holds or a generous limit passes.
+    template <class F>
+    static bool spin(F condition, int milliseconds = 120000)
+    {
+        QDeadlineTimer deadline(milliseconds);
+        while (!condition() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return condition();
+    }
+};
