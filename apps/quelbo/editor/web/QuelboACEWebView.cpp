@@ -20,8 +20,7 @@ QuelboACEWebView::QuelboACEWebView(QuelboNativeWorkspaceModel *model, QWidget *p
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(webView_);
-    // The page draws its own background; nothing white flashes while it loads.
-    webView_->page()->setBackgroundColor(Qt::transparent);
+    updatePageBackground();
     coordinator_->attachWebView(webView_);
     if (model)
         connect(model, &QuelboNativeWorkspaceModel::changed, this, &QuelboACEWebView::updateFromWorkspace);
@@ -49,4 +48,20 @@ void QuelboACEWebView::changeEvent(QEvent *event)
         updateFromWorkspace();
 }
 
-void QuelboACEWebView::updateFromWorkspace() { coordinator_->update(isDarkAppearance()); }
+void QuelboACEWebView::updateFromWorkspace()
+{
+    updatePageBackground();
+    coordinator_->update(isDarkAppearance());
+}
+
+void QuelboACEWebView::updatePageBackground()
+{
+    // The theme's panel colour, so nothing white flashes while the page
+    // loads. Never a translucent colour: the engine then draws its view above
+    // every sibling widget, and the window's overlays (the navigation
+    // palette, its dimmed layer) would vanish behind the editor on screen.
+    QColor background = QuelboInk::current(this).palette.panel.toRgb();
+    background.setAlpha(255);
+    if (webView_->page()->backgroundColor() != background)
+        webView_->page()->setBackgroundColor(background);
+}

@@ -25,6 +25,7 @@ protected:
 
 private:
     void updateFromWorkspace();
+    void updatePageBackground();
 
     QuelboACEKeyRoutingWebView *webView_;
     QuelboACEEditorCoordinator *coordinator_;

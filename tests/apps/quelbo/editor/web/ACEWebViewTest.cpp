@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -259,6 +260,27 @@ TEST_F(ACEWebViewTest, TheLightAppearanceShowsALightPageAndTheDarkOneTheMidnight
     EXPECT_TRUE(QTest::qWaitFor([&] { return page(background).toString() == "rgb(255, 255, 255)"; }, 10000))
         << page(background).toString().toStdString() << ": back to light, the overlay goes";
     EXPECT_EQ(page(QStringLiteral("ace.edit('editor').getTheme()")).toString(), "ace/theme/chrome");
+}
+
+// A translucent page makes the engine draw its surface above every sibling
+// widget, so the window's overlays (the navigation palette and its dimmed
+// layer) would disappear behind the editor on a real screen.
+TEST_F(ACEWebViewTest, TheEngineSurfaceStacksUnderTheWindowsOverlaysInBothAppearances)
+{
+    open(put(QStringLiteral("overlay.py"), "x = 1\n"));
+    auto *web = view->findChild<QWebEngineView *>();
+    ASSERT_NE(web, nullptr);
+    const auto check = [&](const char *appearance) {
+        EXPECT_EQ(web->page()->backgroundColor().alpha(), 255) << appearance;
+        ASSERT_NE(web->focusProxy(), nullptr) << "the engine's drawing surface";
+        for (QWidget *child : web->findChildren<QWidget *>())
+            EXPECT_FALSE(child->testAttribute(Qt::WA_AlwaysStackOnTop)) << appearance << ": " << child->metaObject()->className();
+    };
+    check("light");
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(20, 20, 24));
+    view->setPalette(dark);
+    check("dark");
 }
 
 TEST_F(EditorModelTest, PageMessagesReachTheModel)

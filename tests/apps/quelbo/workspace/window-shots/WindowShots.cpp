@@ -6,7 +6,9 @@
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 #include "apps/quelbo/workspace/window/QuelboDetachedPanelView.h"
+#include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
 #include "libs/platform/QuelboUserDefaults.h"
 #include "tests/support/ShotSupport.h"
 
@@ -32,6 +34,7 @@ int main(int argc, char **argv)
     ShotSupport::useHome(home);
     QApplication app(argc, argv);
     const ShotSupport::Options options = ShotSupport::prepare(app);
+    registerWorkspacePanels(QuelboWorkspaceSurfaceFactories::shared());
 
     const QString project = home.path() + QStringLiteral("/Projects/weather-report");
     write(project + "/main.py", "from report import summary\n\nif __name__ == \"__main__\":\n    print(summary([12, 15, 9]))\n");
@@ -50,6 +53,13 @@ int main(int argc, char **argv)
     settle(4000); // the editor page loads in the web engine
     shot(window).save(prefix + "editor-dock-open.png");
 
+    // The palette and its dimmed layer over the web editor (on a real
+    // screen the engine's surface must stay below them).
+    model->setNavigationPaletteMode(QuelboNavigationPaletteMode::file);
+    settle(800);
+    shot(window).save(prefix + "palette.png");
+    model->setNavigationPaletteMode(std::nullopt);
+    settle();
 
     model->mutableLayout().resultsSurface.reset();
     model->publish();
