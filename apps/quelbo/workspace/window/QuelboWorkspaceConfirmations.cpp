@@ -1,6 +1,7 @@
 #include "QuelboWorkspaceConfirmations.h"
 
 #include "QuelboCloneRepositorySheet.h"
+#include "QuelboProjectSettingsSheet.h"
 #include "QuelboWorkspaceOperations.h"
 #include "QuelboWorkspaceServicesModel.h"
 #include "QuelboWorkspaceSurfaceFactories.h"
@@ -343,8 +344,9 @@ QDialog *QuelboWorkspaceConfirmations::makeSheet(Sheet sheet)
             dialog = factories.helperOnboarding(m, ink, window_);
         break;
     case Sheet::projectSettings:
-        if (factories.projectSettings)
-            dialog = factories.projectSettings(m, ink, window_);
+        // The sheet shows once the settings view it hosts exists.
+        if (factories.projectSettingsView)
+            dialog = new QuelboProjectSettingsSheet(m, ink, window_);
         break;
     case Sheet::cloneRepository: {
         QUrl parent = QUrl::fromLocalFile(QFileInfo(m.projectURL().toLocalFile()).absolutePath());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/quelbo/project/QuelboProjectSettingsTypes.h"
 #include "apps/quelbo/workspace/chrome/QuelboInk.h"
 #include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
 #include "apps/quelbo/workspace/chrome/QuelboToolWindowID.h"
@@ -16,6 +17,16 @@ class QWidget;
 class QuelboNativeWorkspaceModel;
 class QuelboWorkspaceExecution;
 class QuelboWorkspaceServicesModel;
+struct QuelboProjectSnapshot;
+
+// What the project settings view asks of the window it is shown in. Reading
+// the Helper status, preparing the environment and saving are the model's
+// own operations, which the view calls on the model it is given.
+struct QuelboProjectSettingsSheetActions {
+    std::function<void()> openProject;        // closes the sheet, forgets the snapshot, shows the launcher
+    std::function<void()> openHelperDownload; // starts the Helper installer download; the sheet stays
+    std::function<void()> cancel;             // closes the sheet and forgets the snapshot
+};
 
 // The places of the project window that other parts of the application
 // fill: panels, dock surfaces, the editors and previews, the palette, the
@@ -31,6 +42,9 @@ public:
     using PaletteFactory =
         std::function<QWidget *(QuelboNativeWorkspaceModel &, const QuelboInk &, QuelboNavigationPaletteMode, QWidget *parent)>;
     using SheetFactory = std::function<QDialog *(QuelboNativeWorkspaceModel &, const QuelboInk &, QWidget *parent)>;
+    using ProjectSettingsViewFactory =
+        std::function<QWidget *(QuelboNativeWorkspaceModel &, const QuelboInk &, const QuelboProjectSnapshot &,
+                                QuelboProjectSettingsSection, const QuelboProjectSettingsSheetActions &, QWidget *parent)>;
 
     static QuelboWorkspaceSurfaceFactories &shared();
     // With the parts that exist already in their places.
@@ -51,9 +65,10 @@ public:
     Factory workingTreeDiff;
     Factory localHistory;
     PaletteFactory navigationPalette;
-    // The Helper set-up and project settings sheets.
+    // The Helper set-up sheet, and the settings view inside the project
+    // settings sheet, built from the snapshot the sheet has read.
     SheetFactory helperOnboarding;
-    SheetFactory projectSettings;
+    ProjectSettingsViewFactory projectSettingsView;
 
     // The run orchestration and the environment and services side of a window's model.
     std::function<QuelboWorkspaceExecution *(QuelboNativeWorkspaceModel &)> execution;
@@ -66,6 +81,7 @@ public:
     std::function<void()> showApplicationSettings;
     std::function<void()> showFeedback;
     std::function<void()> showGuide;
+    std::function<void()> startHelperInstallerDownload;
 
     // The registered view, or none.
     static QWidget *make(const Factory &factory, QuelboNativeWorkspaceModel &model, const QuelboInk &ink, QWidget *parent);

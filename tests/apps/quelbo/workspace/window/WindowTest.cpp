@@ -14,8 +14,11 @@
 #include "apps/quelbo/workspace/window/QuelboNativeToolRail.h"
 #include "apps/quelbo/workspace/window/QuelboNativeWorkspaceView.h"
 #include "apps/quelbo/workspace/window/QuelboPanelOptionsMenu.h"
+#include "apps/quelbo/workspace/window/QuelboProjectSettingsSheet.h"
 #include "apps/quelbo/workspace/window/QuelboWelcomeView.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceConfirmations.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceOperations.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -28,6 +31,27 @@
 namespace {
 
 using Alert = QuelboWorkspaceConfirmations::Alert;
+using Sheet = QuelboWorkspaceConfirmations::Sheet;
+
+// Stands in for the project settings view: records what the sheet built it
+// from, and restores the window's factories when done.
+struct SettingsViewDouble {
+    QuelboWorkspaceSurfaceFactories saved = QuelboWorkspaceSurfaceFactories::shared();
+    QList<QuelboProjectSettingsSection> sections;
+    QuelboProjectSettingsSheetActions actions;
+
+    SettingsViewDouble()
+    {
+        QuelboWorkspaceSurfaceFactories::shared().projectSettingsView =
+            [this](QuelboNativeWorkspaceModel &, const QuelboInk &, const QuelboProjectSnapshot &, QuelboProjectSettingsSection section,
+                   const QuelboProjectSettingsSheetActions &given, QWidget *parent) -> QWidget * {
+            sections.append(section);
+            actions = given;
+            return new QLabel(QStringLiteral("settings"), parent);
+        };
+    }
+    ~SettingsViewDouble() { QuelboWorkspaceSurfaceFactories::shared() = saved; }
+};
 
 class WorkspaceWindowTest : public WorkspaceModelTest {
 protected:
@@ -176,6 +200,76 @@ TEST_F(WorkspaceWindowTest, ErrorAlertShowsTheMessageAndOkClearsIt)
     EXPECT_FALSE(model->project().errorMessage);
     EXPECT_EQ(QuelboWorkspaceConfirmations::message(Alert::saveChanges, std::nullopt),
               QStringLiteral("The open file has unsaved changes. If you don't save, your changes will be lost."));
+}
+
+TEST_F(WorkspaceWindowTest, ProjectSettingsSheetWaitsForItsSnapshotThenHostsTheSettingsView)
+{
+    SettingsViewDouble settingsView;
+    // No reader: the sheet waits until the test hands the model a snapshot.
+    QuelboWorkspaceSurfaceFactories::shared().execution = nullptr;
+    auto model = makeModel();
+    auto view = makeView(*model);
+    QuelboWorkspaceOperations::editRunConfigurations(*model);
+    QTRY_VERIFY(view->confirmations()->shown(Sheet::projectSettings));
+    auto *sheet = qobject_cast<QuelboProjectSettingsSheet *>(view->confirmations()->shown(Sheet::projectSettings));
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->waitingView()->isVisible());
+    EXPECT_TRUE(sheet->waitingView()->findChild<QLabel *>());
+    EXPECT_EQ(sheet->waitingView()->findChild<QLabel *>()->text(), QStringLiteral("Reading project interpreter and environment\u2026"));
+    EXPECT_GE(sheet->width(), 560);
+    EXPECT_GE(sheet->height(), 460);
+    EXPECT_TRUE(settingsView.sections.isEmpty());
+
+    model->mutableHelper().projectSettingsSnapshot = QuelboProjectSnapshot{};
+    model->publish();
+    ASSERT_TRUE(sheet->settingsView());
+    EXPECT_TRUE(sheet->settingsView()->isVisible());
+    EXPECT_FALSE(sheet->waitingView()->isVisible());
+    EXPECT_EQ(settingsView.sections, QList{QuelboProjectSettingsSection::run});
+    // Later changes keep the one view and whatever was typed into it.
+    model->publish();
+    EXPECT_EQ(settingsView.sections.size(), 1);
+
+    // The sheet's own close keeps the snapshot; the next opening uses it.
+    sheet->reject();
+    QTRY_VERIFY(!view->confirmations()->shown(Sheet::projectSettings));
+    EXPECT_FALSE(model->project().projectSettingsPresented);
+    EXPECT_TRUE(model->helper().projectSettingsSnapshot);
+
+    // Cancel forgets it, so the next opening reads again.
+    QuelboWorkspaceOperations::showProjectSettings(*model);
+    QTRY_COMPARE(settingsView.sections.size(), 2);
+    EXPECT_EQ(settingsView.sections.last(), QuelboProjectSettingsSection::interpreter);
+    settingsView.actions.cancel();
+    QTRY_VERIFY(!view->confirmations()->shown(Sheet::projectSettings));
+    EXPECT_FALSE(model->project().projectSettingsPresented);
+    EXPECT_FALSE(model->helper().projectSettingsSnapshot);
+    EXPECT_FALSE(settingsView.actions.openHelperDownload) << "no installer download to offer here";
+}
+
+TEST_F(WorkspaceWindowTest, ProjectSettingsSheetReadsTheSnapshotThroughTheModelWhenShown)
+{
+    SettingsViewDouble settingsView;
+    auto model = makeModel();
+    auto view = makeView(*model);
+    QuelboWorkspaceOperations::showProjectSettings(*model);
+    QTRY_VERIFY_WITH_TIMEOUT(!settingsView.sections.isEmpty(), 30000);
+    EXPECT_TRUE(model->helper().projectSettingsSnapshot);
+    auto *sheet = qobject_cast<QuelboProjectSettingsSheet *>(view->confirmations()->shown(Sheet::projectSettings));
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->settingsView()->isVisible());
+}
+
+TEST_F(WorkspaceWindowTest, ProjectSettingsRequestWithoutASettingsViewShowsNothing)
+{
+    auto saved = QuelboWorkspaceSurfaceFactories::shared();
+    QuelboWorkspaceSurfaceFactories::shared().projectSettingsView = nullptr;
+    auto model = makeModel();
+    auto view = makeView(*model);
+    QuelboWorkspaceOperations::showProjectSettings(*model);
+    QTRY_VERIFY(!model->project().projectSettingsPresented);
+    EXPECT_FALSE(view->confirmations()->shown(Sheet::projectSettings));
+    QuelboWorkspaceSurfaceFactories::shared() = saved;
 }
 
 TEST_F(WorkspaceWindowTest, HidingAToolWindowHidesItInEveryWindow)
