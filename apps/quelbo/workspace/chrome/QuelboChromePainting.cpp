@@ -1,17 +1,28 @@
 #include "QuelboChromePainting.h"
 
+#include "QuelboInk.h"
+
 #include "apps/quelbo/foundation/QuelboSymbols.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QScreen>
 #include <QWidget>
 
 #include <cmath>
 
 namespace QuelboChromePainting {
+
+void useSheetColours(QWidget *sheet, const QuelboInk &ink)
+{
+    QPalette colours = sheet->palette();
+    colours.setColor(QPalette::Window, ink.palette.canvas);
+    colours.setColor(QPalette::WindowText, ink.primaryText());
+    sheet->setPalette(colours);
+}
 
 QFont font(qreal points, QFont::Weight weight, bool monospaced)
 {

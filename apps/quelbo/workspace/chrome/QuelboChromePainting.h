@@ -7,6 +7,7 @@
 
 class QPainter;
 class QWidget;
+struct QuelboInk;
 
 // Drawing helpers the chrome controls share. Sizes are points, drawn one
 // point to one device-independent pixel.
@@ -24,5 +25,8 @@ void fillRounded(QPainter &painter, const QRectF &rect, qreal radius, const QCol
 
 // The one-point rule along a control's bottom edge.
 void drawBottomRule(QPainter &painter, const QRectF &bounds, const QColor &color);
+
+// A sheet's background and text in the chrome's colours.
+void useSheetColours(QWidget *sheet, const QuelboInk &ink);
 
 } // namespace QuelboChromePainting

@@ -65,10 +65,7 @@ QuelboCloneRepositorySheet::QuelboCloneRepositorySheet(const std::optional<QUrl>
 {
     setWindowTitle(QStringLiteral("Clone Repository"));
     setFixedSize(560, 330);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, ink.palette.canvas);
-    colours.setColor(QPalette::WindowText, ink.primaryText());
-    setPalette(colours);
+    QuelboChromePainting::useSheetColours(this, ink);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(16);

@@ -32,10 +32,7 @@ QuelboProjectSettingsSheet::QuelboProjectSettingsSheet(QuelboNativeWorkspaceMode
 {
     setWindowTitle(QStringLiteral("Project Settings"));
     setMinimumSize(560, 460);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, ink.palette.canvas);
-    colours.setColor(QPalette::WindowText, ink.primaryText());
-    setPalette(colours);
+    QuelboChromePainting::useSheetColours(this, ink);
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
 
