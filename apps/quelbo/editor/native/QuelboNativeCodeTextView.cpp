@@ -1,5 +1,7 @@
 #include "QuelboNativeCodeTextView.h"
 
+#include "QuelboWrappingTextLayout.h"
+
 #include "apps/quelbo/editor/core/QuelboNativeLineCommands.h"
 #include "apps/quelbo/editor/core/QuelboNativeOutlineSymbol.h"
 #include "apps/quelbo/editor/core/QuelboNativeText.h"
@@ -81,6 +83,9 @@ bool isNavigationKey(int key)
 
 QuelboNativeCodeTextView::QuelboNativeCodeTextView(QWidget *parent) : QPlainTextEdit(parent)
 {
+    auto *text = new QTextDocument(this);
+    text->setDocumentLayout(new QuelboWrappingTextLayout(text, viewport()));
+    setDocument(text);
     setObjectName(QStringLiteral("Quelbo.NativeCodeEditor"));
     setAccessibleName(QStringLiteral("Code Editor"));
     setUndoRedoEnabled(true);
@@ -164,7 +169,11 @@ void QuelboNativeCodeTextView::observeDocumentChanges()
 
 void QuelboNativeCodeTextView::primeText(const QString &text)
 {
+    // A private copy with room to grow, made while loading: the loaded text
+    // is shared with the dirty tracker's baseline, and the first keystroke
+    // would otherwise copy the whole document.
     cachedText_ = text;
+    cachedText_.reserve(text.size() + text.size() / 16 + 1024);
     textValid_ = true;
 }
 

@@ -442,8 +442,13 @@ void QuelboNativeEditorCoordinator::finishLoad(const QUrl &url, bool restoringVi
     }
     isLoading = false;
     ++documentRevision;
-    if (workspace)
-        workspace->documentDidLoad(fileText(), url);
+    if (workspace) {
+        // The baseline gets its own copy: sharing the view's text would make
+        // the first keystroke copy the whole document.
+        QString baseline = fileText();
+        baseline.detach();
+        workspace->documentDidLoad(baseline, url);
+    }
     refreshRulerLineStarts();
     scheduleHighlight(true, true);
     scheduleFoldRecompute(true);

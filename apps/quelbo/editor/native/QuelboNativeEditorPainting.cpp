@@ -172,6 +172,9 @@ void QuelboNativeEditorCoordinator::handleBoundsChange()
 
 void QuelboNativeEditorCoordinator::scheduleHighlight(bool immediately, bool withDecorations)
 {
+    // A pending request with decorations keeps them: scrolling while typing
+    // must not drop the decoration update the typing asked for.
+    withDecorations = withDecorations || (highlightTimer_->isActive() && pendingHighlightDecorations_);
     highlightTimer_->stop();
     if (immediately) {
         highlightNow(withDecorations);
@@ -241,14 +244,16 @@ void QuelboNativeEditorCoordinator::scheduleFoldRecompute(bool immediately)
     disconnect(foldTimer_, &QTimer::timeout, this, nullptr);
     const qint64 generation = ++foldGeneration;
     const qint64 revision = documentRevision;
-    const QString text = textView->text();
     const QuelboNativeLanguage language = textView->language;
-    if (text.size() <= sizeLimit) {
-        applyFoldRegions(QuelboNativeFolding::regions(language, text));
+    if (textView->textLength() <= sizeLimit) {
+        applyFoldRegions(QuelboNativeFolding::regions(language, textView->text()));
         return;
     }
-    connect(foldTimer_, &QTimer::timeout, this, [this, language, text, generation, revision] {
+    // The text is taken when the timer fires, not now: a copy held while
+    // typing goes on would make every keystroke copy the whole document.
+    connect(foldTimer_, &QTimer::timeout, this, [this, language, generation, revision] {
         const QPointer<QuelboNativeEditorCoordinator> self(this);
+        const QString text = textView ? textView->text() : QString();
         QuelboFuture::then(
             QtConcurrent::run([language, text] { return QuelboNativeFolding::regions(language, text); }),
             this, [self, generation, revision](const QList<QuelboNativeFoldRegion> &regions) {

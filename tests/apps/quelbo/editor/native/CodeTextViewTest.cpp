@@ -1,8 +1,12 @@
 // The code view's cursor list, multi-range edits with their undo, key
 // routing, selection growing and completion, driven as a user would.
 #include "apps/quelbo/editor/native/QuelboNativeCodeTextView.h"
+#include "apps/quelbo/editor/native/QuelboWrappingTextLayout.h"
 
 #include <QApplication>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -312,3 +316,63 @@ TEST_F(CodeTextViewTest, AReadOnlyViewAcceptsNoEdit)
 }
 
 } // namespace
+
+namespace {
+// Where each row of a block starts and how long it is, and its height.
+QList<QPair<int, int>> rowsOf(const QTextBlock &block)
+{
+    QList<QPair<int, int>> rows;
+    for (int i = 0; i < block.layout()->lineCount(); ++i)
+        rows.append({block.layout()->lineAt(i).textStart(), block.layout()->lineAt(i).textLength()});
+    return rows;
+}
+} // namespace
+
+// Typing inside a wrapped line is laid out by the view's own layout (the
+// toolkit would search every line for the widest one when a word wraps):
+// the rows must come out as the toolkit lays them out, and the lines below
+// must move when a row is added.
+TEST_F(CodeTextViewTest, TypingThatWrapsALineLaysItOutAsAFullRelayoutDoes)
+{
+    load(QStringLiteral("first\nwords\nlast line\n"));
+    auto *layout = qobject_cast<QuelboWrappingTextLayout *>(view.document()->documentLayout());
+    ASSERT_TRUE(layout);
+    view.setSelectedRange({11, 0}); // the end of "words"
+    const QTextBlock middle = view.document()->findBlockByNumber(1);
+    const QTextBlock last = view.document()->findBlockByNumber(2);
+    while (middle.layout()->lineCount() < 3)
+        QTest::keyClicks(&view, QStringLiteral(" more words"));
+    EXPECT_GT(layout->lineEditsLaidOut(), 0);
+    EXPECT_EQ(middle.lineCount(), 3);
+    EXPECT_EQ(view.document()->lineCount(), 6); // 1 + 3 + 1, and the empty last line
+    auto *documentLayout = view.document()->documentLayout();
+    const auto topOf = [&](const QTextBlock &block) { return view.cursorRect(QTextCursor(block)).top(); };
+    const qreal height = documentLayout->blockBoundingRect(middle).height();
+    EXPECT_EQ(topOf(last) - topOf(middle), qRound(height));
+    EXPECT_GT(view.cursorRect().top(), topOf(middle));
+
+    const auto rows = rowsOf(middle);
+    // Every block laid out again by the toolkit.
+    view.document()->markContentsDirty(0, view.document()->characterCount());
+    view.viewport()->repaint();
+    EXPECT_EQ(rowsOf(middle), rows);
+    EXPECT_DOUBLE_EQ(documentLayout->blockBoundingRect(middle).height(), height);
+}
+
+// Without wrapping the toolkit keeps the widest line for the scroll range.
+TEST_F(CodeTextViewTest, WithoutWrappingALongerLineWidensTheScrollRange)
+{
+    view.setLineWrapMode(QPlainTextEdit::NoWrap);
+    load(QStringLiteral("a\nb\n"));
+    auto *layout = qobject_cast<QuelboWrappingTextLayout *>(view.document()->documentLayout());
+    ASSERT_TRUE(layout);
+    view.setSelectedRange({1, 0});
+    const int laidOutBefore = layout->lineEditsLaidOut();
+    while (view.horizontalScrollBar()->maximum() == 0)
+        QTest::keyClicks(&view, QStringLiteral(" more words"));
+    const int before = view.horizontalScrollBar()->maximum();
+    QTest::keyClicks(&view, QStringLiteral(" more words"));
+    EXPECT_GT(view.horizontalScrollBar()->maximum(), before);
+    EXPECT_EQ(layout->lineEditsLaidOut(), laidOutBefore);
+    EXPECT_EQ(view.document()->lineCount(), 3);
+}
