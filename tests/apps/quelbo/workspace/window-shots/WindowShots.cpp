@@ -81,5 +81,18 @@ int main(int argc, char **argv)
     shot(window).save(prefix + "after-detach.png");
     detached->close();
     settle(100);
+
+    // The project settings sheet while it reads the project: the settings
+    // view belongs to the project views and is left out here, so the sheet
+    // stays on its waiting view.
+    QuelboWorkspaceSurfaceFactories::shared().projectSettingsView =
+        [](QuelboNativeWorkspaceModel &, const QuelboInk &, const QuelboProjectSnapshot &, QuelboProjectSettingsSection,
+           const QuelboProjectSettingsSheetActions &, QWidget *) -> QWidget * { return nullptr; };
+    model->mutableProject().projectSettingsPresented = true;
+    model->publish();
+    settle(800);
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowTitle() == QLatin1String("Project Settings"))
+            shot(*top).save(prefix + "project-settings-waiting.png");
     return 0;
 }
