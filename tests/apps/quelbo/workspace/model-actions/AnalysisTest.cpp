@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <atomic>
+
 namespace {
 
 QJsonObject pyrightEntry(const QString &file, int line, const QString &message)
@@ -109,4 +111,34 @@ TEST_F(ModelActionsTest, ASavedErrorReachesTheDiagnosticsThroughTheToolchain)
     model->projectStore().project.languageServerEnabled = false;
     model->scheduleSavedFileAnalysis(url("broken.py"));
     EXPECT_FALSE(model->hasPendingSavedFileAnalysis(url("broken.py")));
+}
+
+TEST_F(ModelActionsTest, ASaveDuringAnAnalysisDropsTheOlderResult)
+{
+    fake.route("GET", "/v1/status", FakeHelper::Response{200, R"({"ok":true,"version":"0.9.0","authenticated":true})"});
+    write("app.py", "x = 1\n");
+    const QString app = file("app.py");
+    std::atomic<int> asked = 0;
+    // The first check answers late, after the second save; its result is stale.
+    fake.route("POST", "/v1/project/task", [&](const FakeHelper::Request &) {
+        const int n = ++asked;
+        FakeHelper::Response response{200, taskReply(true, {pyrightEntry(app, 0, n == 1 ? "stale" : "fresh")})};
+        response.delayMs = n == 1 ? 3000 : 0;
+        return response;
+    });
+    auto model = openWith("app.py", QStringLiteral("x = 2\n"));
+    QuelboProjectSnapshot snapshot;
+    snapshot.projectToolStatus.pyrightAvailable = true;
+    model->mutableHelper().projectNeedSnapshot = snapshot;
+
+    model->saveSelectedFile();
+    ASSERT_TRUE(spin([&] { return asked == 1; }, 60000));
+    editor.content = QStringLiteral("x = 3\n");
+    model->saveSelectedFile();
+    ASSERT_TRUE(spin([&] { return !model->hasPendingSavedFileAnalysis(url("app.py")); }, 60000));
+    // Every request answered, the late one included, and its answer handled.
+    ASSERT_TRUE(fake.waitForReplies(int(fake.requests().size()), 10000));
+    QTest::qWait(500);
+    ASSERT_EQ(model->results().diagnostics.size(), 1);
+    EXPECT_EQ(model->results().diagnostics.first().message, QStringLiteral("fresh"));
 }

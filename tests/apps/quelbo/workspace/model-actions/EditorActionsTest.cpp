@@ -177,3 +177,15 @@ TEST_F(ModelActionsTest, ToggleSidebarIsRememberedForTheProject)
     QuelboWorkspaceWindowStateStore stored(QUrl::fromLocalFile(projectPath), defaults);
     EXPECT_EQ(stored.boolValue(QuelboWorkspaceWindowStateStore::Key::leftContentVisible, before), !before);
 }
+
+TEST_F(ModelActionsTest, AStatusStaysFourSecondsUnlessANewerOneReplacesIt)
+{
+    auto model = makeModel();
+    model->setEditorActionStatus(QStringLiteral("first"));
+    QTest::qWait(2000);
+    model->setEditorActionStatus(QStringLiteral("second"));
+    // The first status's timer has fired by now and leaves the newer text.
+    QTest::qWait(2900);
+    EXPECT_EQ(model->editor().editorActionStatus, QStringLiteral("second"));
+    QTRY_VERIFY_WITH_TIMEOUT(!model->editor().editorActionStatus, 20000);
+}
