@@ -60,14 +60,7 @@ QuelboProjectSettingsSheet::QuelboProjectSettingsSheet(QuelboNativeWorkspaceMode
 
 QuelboProjectSettingsSection QuelboProjectSettingsSheet::initialSection(const QuelboNativeWorkspaceModel &model)
 {
-    const QString section = QuelboWorkspaceOperations::projectSettingsSection(model);
-    if (section == QLatin1String("run"))
-        return QuelboProjectSettingsSection::run;
-    if (section == QLatin1String("tasks"))
-        return QuelboProjectSettingsSection::tasks;
-    if (section == QLatin1String("editor"))
-        return QuelboProjectSettingsSection::editor;
-    return QuelboProjectSettingsSection::interpreter;
+    return model.project().projectSettingsInitialSection;
 }
 
 QuelboProjectSettingsSheetActions QuelboProjectSettingsSheet::actions(QuelboNativeWorkspaceModel &model)
