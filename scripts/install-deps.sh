@@ -12,7 +12,7 @@ packages=(
   python3-pytest python3-coverage python3-mypy black isort python3-rope python3-debugpy
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
   gnome-keyring dbus-user-session dbus-bin libsecret-tools
-  xvfb xauth fonts-dejavu-core shared-mime-info
+  xvfb xauth xdotool fonts-dejavu-core shared-mime-info
   python3-pygments ripgrep
 )
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then

@@ -125,6 +125,8 @@ public:
     void checkForUpdates();
     // The settings window at a section, or at its first one.
     void showSettings(const std::optional<QString> &section = std::nullopt);
+    // Whether a settings window exists to show.
+    bool canShowSettings() const { return bool(services_.showSettings); }
 
 Q_SIGNALS:
     // A project activation or a link asked to bring the application forward.

@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "QuelboProjectLauncherScene.h"
 #include "QuelboSceneRouter.h"
+#include "menus/QuelboApplicationCommands.h"
 
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
@@ -54,6 +55,7 @@ QuelboProjectLauncherScene *ProjectWindowManager::ensureLauncher()
 {
     if (!launcher_) {
         launcher_ = new QuelboProjectLauncherScene(delegate_);
+        QuelboApplicationCommands::install(launcher_, nullptr, &delegate_);
         QuelboSceneRouter::shared().launcherWindowResolved(launcher_);
     }
     return launcher_;
@@ -86,6 +88,7 @@ QuelboProjectWindow *ProjectWindowManager::openProjectWindow(const QString &fold
     services.makeDebugger = QuelboVisualDebugSession::factory();
     auto *window = new QuelboProjectWindow(std::make_shared<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(key), services));
     window->setAttribute(Qt::WA_DeleteOnClose);
+    QuelboApplicationCommands::install(window, &window->model(), &delegate_);
     windows_.insert(key, window);
     // The workspace model is torn down by the window before the folder
     // leaves the open-projects list.

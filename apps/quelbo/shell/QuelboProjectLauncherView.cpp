@@ -344,9 +344,6 @@ QuelboProjectLauncherView::QuelboProjectLauncherView(QuelboProjectLauncherModel 
     auto *findShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
     findShortcut->setContext(Qt::WindowShortcut);
     connect(findShortcut, &QShortcut::activated, this, &QuelboProjectLauncherView::focusSearch);
-    auto *openShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
-    openShortcut->setContext(Qt::WindowShortcut);
-    connect(openShortcut, &QShortcut::activated, this, [this] { model_.chooseProject(); });
 
     restyle();
     rebuild();

@@ -1,0 +1,141 @@
+#include "QuelboMenuRules.h"
+
+#include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/run/QuelboNativeWorkspaceExecution.h"
+#include "apps/quelbo/workspace/services/QuelboNativeWorkspaceServices.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QuelboMenuFacts QuelboMenuFacts::of(QuelboNativeWorkspaceModel *model)
+{
+    QuelboMenuFacts facts;
+    if (!model)
+        return facts;
+    facts.workspaceFocused = true;
+    const auto &documents = model->documents();
+    facts.selectedFileURL = documents.selectedFileURL;
+    facts.openFileCount = int(documents.openFiles.size());
+    facts.selectedFileIsPython = model->isSelectedFilePython();
+    facts.selectedFilePreviewable = documents.selectedFileURL && QuelboNativeWorkspaceModel::isPreviewable(*documents.selectedFileURL);
+    facts.webEditorActive = model->editorBridge().activeEngine == QuelboEditorEngine::ace;
+    facts.helperAvailable = model->helper().helperAvailable;
+    facts.branchSupport = model->helperSupportsBranchOperations();
+    // A ".git" file (a linked worktree or a submodule) is a repository too.
+    facts.repositoryPresent = QFileInfo::exists(QDir(model->projectURL().toLocalFile()).filePath(QStringLiteral(".git")));
+    facts.gitOperationInProgress = model->git().gitOperationInProgress;
+    // Reading never attaches the window's services or run orchestration:
+    // the window does that when it is built.
+    if (auto *services = QuelboNativeWorkspaceServices::of(*model))
+        facts.gitConflictOperation = services->gitConflictOperation();
+    facts.canRunActiveConfiguration = model->canRunActiveConfiguration();
+    facts.activeRunConfigurationName = model->activeRunConfigurationName();
+    if (auto *execution = QuelboNativeWorkspaceExecution::of(*model)) {
+        facts.hasActiveExecution = execution->hasActiveExecution();
+        facts.debuggerPaused = execution->isDebuggerPaused();
+        facts.pausedInSelectedFile = execution->isPausedInSelectedFile();
+    }
+    facts.hasRecentFiles = !documents.recentFiles.isEmpty();
+    facts.canNavigateBack = !model->navigation().backStack.isEmpty();
+    facts.canNavigateForward = !model->navigation().forwardStack.isEmpty();
+    facts.hasDiagnostics = !model->results().diagnostics.isEmpty();
+    facts.canTransformSelectedFile = facts.selectedFileIsPython && !model->editor().editorTransformRunning;
+    return facts;
+}
+
+namespace QuelboMenuRules {
+
+bool holds(QuelboMenuRule rule, const QuelboMenuFacts &f)
+{
+    using R = QuelboMenuRule;
+    const bool w = f.workspaceFocused;
+    switch (rule) {
+    case R::always: return true;
+    case R::workspaceFocused: return w;
+    case R::fileSelected: return w && f.selectedFileURL.has_value();
+    case R::twoOrMoreTabs: return w && f.openFileCount >= 2;
+    case R::updateCheckPossible: return f.canCheckForUpdates;
+    case R::settingsAvailable: return f.canShowSettings;
+    case R::feedbackAvailable: return f.canShowFeedback;
+    case R::webEditorFileSelected: return w && f.selectedFileURL && f.webEditorActive;
+    case R::previewableFileSelected: return w && f.selectedFileURL && f.selectedFilePreviewable;
+    case R::pythonFile: return w && f.selectedFileIsPython;
+    case R::pythonFileWithHelper: return w && f.selectedFileIsPython && f.helperAvailable;
+    case R::canRunConfiguration: return w && f.canRunActiveConfiguration;
+    case R::canRunConfigurationWithHelper: return w && f.canRunActiveConfiguration && f.helperAvailable;
+    case R::activeExecution: return w && f.hasActiveExecution;
+    case R::debuggerPaused: return w && f.debuggerPaused;
+    case R::pausedInSelectedFile: return w && f.pausedInSelectedFile;
+    case R::recentFiles: return w && f.hasRecentFiles;
+    case R::backHistory: return w && f.canNavigateBack;
+    case R::forwardHistory: return w && f.canNavigateForward;
+    case R::diagnostics: return w && f.hasDiagnostics;
+    case R::canTransform: return w && f.canTransformSelectedFile;
+    case R::repository: return w && f.repositoryPresent;
+    case R::repositoryWithBranches: return w && f.repositoryPresent && f.branchSupport;
+    case R::repositoryWithBranchesIdle: return w && f.repositoryPresent && f.branchSupport && !f.gitOperationInProgress;
+    case R::repositoryWithHelperIdle: return w && f.repositoryPresent && f.helperAvailable && !f.gitOperationInProgress;
+    case R::conflictIdle: return w && f.gitConflictOperation.has_value() && !f.gitOperationInProgress;
+    case R::noRepositoryWithHelperIdle: return w && !f.repositoryPresent && f.helperAvailable && !f.gitOperationInProgress;
+    case R::unavailable: return false;
+    }
+    return false;
+}
+
+namespace {
+QString configurationName(const QuelboMenuFacts &facts)
+{
+    return facts.workspaceFocused ? facts.activeRunConfigurationName : QStringLiteral("Configuration");
+}
+} // namespace
+
+QString runConfigurationTitle(const QuelboMenuFacts &facts)
+{
+    return QStringLiteral("Run \u201C") + configurationName(facts) + QStringLiteral("\u201D");
+}
+
+QString debugConfigurationTitle(const QuelboMenuFacts &facts)
+{
+    return QStringLiteral("Debug \u201C") + configurationName(facts) + QStringLiteral("\u201D");
+}
+
+QString abortTitle(const QuelboMenuFacts &facts)
+{
+    return facts.workspaceFocused && facts.gitConflictOperation == QuelboGitConflictOperation::rebase ? QStringLiteral("Abort Rebase")
+                                                                                                       : QStringLiteral("Abort Merge");
+}
+
+std::optional<int> adjacentTabIndex(const QList<QUrl> &openFiles, const std::optional<QUrl> &selected, int offset)
+{
+    if (openFiles.isEmpty() || !selected)
+        return std::nullopt;
+    const QString wanted = QDir::cleanPath(selected->toLocalFile());
+    for (int index = 0; index < openFiles.size(); ++index) {
+        if (QDir::cleanPath(openFiles[index].toLocalFile()) == wanted) {
+            const int count = int(openFiles.size());
+            return ((index + offset) % count + count) % count;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> trimmedName(const QString &typed)
+{
+    qsizetype start = 0, end = typed.size();
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (start < end && blank(typed[start]))
+        ++start;
+    while (end > start && blank(typed[end - 1]))
+        --end;
+    if (start == end)
+        return std::nullopt;
+    return typed.mid(start, end - start);
+}
+
+QString createdInMessage(const QUrl &projectURL)
+{
+    return QStringLiteral("Created in ") + QFileInfo(QDir::cleanPath(projectURL.toLocalFile())).fileName() + QStringLiteral(".");
+}
+
+} // namespace QuelboMenuRules

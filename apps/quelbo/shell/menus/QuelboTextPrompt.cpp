@@ -1,0 +1,56 @@
+#include "QuelboTextPrompt.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QuelboTextPrompt::QuelboTextPrompt(const Request &request, QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(request.title);
+    setObjectName(QStringLiteral("QuelboTextPrompt"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 18, 20, 14);
+    layout->setSpacing(6);
+
+    auto *title = new QLabel(request.title, this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    layout->addWidget(title);
+    if (!request.message.isEmpty()) {
+        auto *message = new QLabel(request.message, this);
+        message->setWordWrap(true);
+        message->setTextFormat(Qt::PlainText);
+        layout->addWidget(message);
+    }
+    layout->addSpacing(6);
+    field_ = new QLineEdit(request.text, this);
+    field_->setPlaceholderText(request.placeholder);
+    field_->setMinimumWidth(request.fieldWidth);
+    field_->setFixedHeight(std::max(24, field_->sizeHint().height()));
+    field_->selectAll();
+    layout->addWidget(field_);
+    layout->addSpacing(8);
+
+    auto *buttons = new QDialogButtonBox(this);
+    confirm_ = buttons->addButton(request.confirm, QDialogButtonBox::AcceptRole);
+    buttons->addButton(QDialogButtonBox::Cancel);
+    confirm_->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    // The user types at once, over the proposed text.
+    field_->setFocus();
+    setFixedSize(sizeHint());
+}
+
+std::optional<QString> QuelboTextPrompt::ask(QWidget *parent, const Request &request)
+{
+    QuelboTextPrompt prompt(request, parent);
+    if (prompt.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return prompt.field()->text();
+}

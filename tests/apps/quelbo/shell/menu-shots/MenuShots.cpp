@@ -1,0 +1,117 @@
+// A project window and the launcher with their menu bars, each menu shown
+// open in turn, over a temporary home with a small project.
+#include "apps/quelbo/project/QuelboRecentProjectStore.h"
+#include "apps/quelbo/shell/AppDelegate.h"
+#include "apps/quelbo/shell/ProjectWindowManager.h"
+#include "apps/quelbo/shell/QuelboProjectLauncherScene.h"
+#include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
+#include "apps/quelbo/shell/menus/QuelboApplicationCommands.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
+#include "tests/support/ShotSupport.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+
+using ShotSupport::settle;
+using ShotSupport::write;
+
+namespace {
+
+// The whole screen: a menu is a window of its own beside the main one.
+void screen(const QString &path)
+{
+    settle(250);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(path);
+}
+
+void openMenu(QMenuBar *bar, const QStringList &path)
+{
+    QAction *top = nullptr;
+    for (QAction *action : bar->actions())
+        if (action->text() == path.first())
+            top = action;
+    if (!top)
+        return;
+    bar->setActiveAction(top);
+    settle(200);
+    QMenu *menu = top->menu();
+    for (const QString &title : path.mid(1)) {
+        for (QAction *action : menu->actions())
+            if (action->text() == title && action->menu()) {
+                menu->setActiveAction(action);
+                action->menu()->popup(menu->mapToGlobal(menu->actionGeometry(action).topRight()));
+                menu = action->menu();
+                settle(200);
+                break;
+            }
+    }
+}
+
+void closeMenus(QMenuBar *bar)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *menu = qobject_cast<QMenu *>(widget); menu && menu->isVisible())
+            menu->hide();
+    bar->setActiveAction(nullptr);
+    settle(100);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    ShotSupport::useHome(home);
+    QApplication app(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    const ShotSupport::Options options = ShotSupport::prepare(app);
+    const QString prefix = options.prefix();
+
+    const QString project = home.path() + QStringLiteral("/code/weather-report");
+    write(project + "/main.py", "import report\n\nprint(report.summary())\n");
+    write(project + "/report.py", "def summary():\n    return 'sunny'\n");
+    write(project + "/README.md", "# Weather report\n");
+    QDir().mkpath(project + "/.git");
+
+    registerWorkspaceSurfaces();
+    AppDelegate delegate;
+    ProjectWindowManager windows(delegate);
+    windows.install(false);
+    delegate.openProject(project);
+    QuelboProjectWindow *window = windows.projectWindow(project);
+    window->move(0, 0);
+    window->model().openFile(QUrl::fromLocalFile(project + "/main.py"));
+    ShotSupport::waitFor([&] { return window->model().documents().selectedFileURL.has_value(); });
+    settle(1500);
+
+    QMenuBar *bar = window->menuBar();
+    const QList<QStringList> menus{{"File"}, {"File", "Recent Projects"}, {"Edit"}, {"View", "Tool Windows", "Project Systems"},
+                                   {"Navigate"}, {"Code"}, {"Refactor"}, {"Run"}, {"Run", "Debugging Actions"},
+                                   {"Git"}, {"Window"}, {"Help"}};
+    for (const QStringList &path : menus) {
+        window->raise();
+        window->activateWindow();
+        openMenu(bar, path);
+        screen(prefix + "menu-" + path.join("-").toLower().replace(' ', '-') + ".png");
+        closeMenus(bar);
+    }
+
+    // The launcher's menus: the project items are off.
+    window->hide();
+    QuelboProjectLauncherScene *launcher = windows.ensureLauncher();
+    launcher->move(0, 0);
+    launcher->show();
+    launcher->raise();
+    launcher->activateWindow();
+    settle(600);
+    QMenuBar *launcherBar = launcher->findChild<QMenuBar *>();
+    for (const QStringList &path : QList<QStringList>{{"File"}, {"Git"}}) {
+        openMenu(launcherBar, path);
+        screen(prefix + "launcher-menu-" + path.join("-").toLower() + ".png");
+        closeMenus(launcherBar);
+    }
+    window->close();
+    return 0;
+}

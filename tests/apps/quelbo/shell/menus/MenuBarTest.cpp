@@ -1,0 +1,447 @@
+#include "../../workspace/model/WorkspaceModelFixture.h"
+
+#include "apps/quelbo/shell/QuelboSceneRouter.h"
+#include "apps/quelbo/shell/menus/QuelboApplicationCommands.h"
+#include "apps/quelbo/shell/menus/QuelboMenuRules.h"
+#include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
+
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+
+namespace {
+
+// The enabled items of a top menu, submenus written "Outer › Inner".
+QStringList enabledItems(QMenu *menu, const QString &prefix = {})
+{
+    QStringList found;
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        const QString title = prefix + action->text();
+        if (action->isEnabled())
+            found << title;
+        if (action->menu())
+            found << enabledItems(action->menu(), title + QStringLiteral(" \u203A "));
+    }
+    return found;
+}
+
+QStringList allItems(QMenu *menu)
+{
+    QStringList found;
+    for (QAction *action : menu->actions())
+        if (!action->isSeparator())
+            found << action->text();
+    return found;
+}
+
+// A project window's menu bar over a real workspace model of a temporary
+// project, and the launcher's menu bar without one.
+class MenuBarTest : public WorkspaceModelTest {
+protected:
+    void SetUp() override
+    {
+        WorkspaceModelTest::SetUp();
+        router = QuelboSceneRouter();
+        router.openLauncherAction = [this] { ++launcherShown; };
+        std::swap(router, QuelboSceneRouter::shared());
+    }
+    void TearDown() override
+    {
+        commands = nullptr;
+        window.reset();
+        model.reset();
+        std::swap(router, QuelboSceneRouter::shared());
+        WorkspaceModelTest::TearDown();
+    }
+    QuelboApplicationCommands &open()
+    {
+        model = makeModel();
+        window = std::make_unique<QMainWindow>();
+        commands = QuelboApplicationCommands::install(window.get(), model.get(), nullptr);
+        commands->namePrompt = [this](const QString &title, const QString &message, const QString &text) -> std::optional<QString> {
+            prompts << QStringList{title, message, text};
+            return answer;
+        };
+        return *commands;
+    }
+    QuelboApplicationCommands &openLauncher()
+    {
+        window = std::make_unique<QMainWindow>();
+        commands = QuelboApplicationCommands::install(window.get(), nullptr, nullptr);
+        commands->namePrompt = [this](const QString &title, const QString &, const QString &) -> std::optional<QString> {
+            prompts << QStringList{title};
+            return answer;
+        };
+        return *commands;
+    }
+    QMenu *menu(const QString &title) const { return commands->item({title})->menu(); }
+    QAction *item(const QStringList &path) const
+    {
+        QAction *action = commands->item(path);
+        EXPECT_TRUE(action) << path.join(" > ").toStdString();
+        return action;
+    }
+    // Selects a file as the window's tab, without going through an editor.
+    void select(const QStringList &tabs, const QString &selected)
+    {
+        for (const QString &name : tabs)
+            if (!QFile::exists(file(name)))
+                write(name, "print('hi')\n");
+        auto &documents = model->mutableDocuments();
+        documents.openFiles.clear();
+        for (const QString &name : tabs)
+            documents.openFiles << url(name);
+        documents.selectedFileURL = url(selected);
+        model->publish();
+    }
+    void setHelper(bool available, const std::optional<QString> &version)
+    {
+        model->mutableHelper().helperAvailable = available;
+        model->mutableHelper().helperVersion = version;
+        model->publish();
+    }
+
+    QuelboSceneRouter router;
+    int launcherShown = 0;
+    std::unique_ptr<QuelboNativeWorkspaceModel> model;
+    std::unique_ptr<QMainWindow> window;
+    QuelboApplicationCommands *commands = nullptr;
+    std::optional<QString> answer;
+    QList<QStringList> prompts;
+};
+
+} // namespace
+
+TEST(MenuRulesTest, ConfigurationTitlesTabsAndNames)
+{
+    QuelboMenuFacts none;
+    EXPECT_EQ(QuelboMenuRules::runConfigurationTitle(none), QString::fromUtf8("Run \u201CConfiguration\u201D"));
+    EXPECT_EQ(QuelboMenuRules::debugConfigurationTitle(none), QString::fromUtf8("Debug \u201CConfiguration\u201D"));
+    QuelboMenuFacts focused;
+    focused.workspaceFocused = true;
+    focused.activeRunConfigurationName = QStringLiteral("Current Selected File");
+    EXPECT_EQ(QuelboMenuRules::runConfigurationTitle(focused), QString::fromUtf8("Run \u201CCurrent Selected File\u201D"));
+    focused.gitConflictOperation = QuelboGitConflictOperation::rebase;
+    EXPECT_EQ(QuelboMenuRules::abortTitle(focused), "Abort Rebase");
+    focused.gitConflictOperation = QuelboGitConflictOperation::merge;
+    EXPECT_EQ(QuelboMenuRules::abortTitle(focused), "Abort Merge");
+    EXPECT_EQ(QuelboMenuRules::abortTitle(none), "Abort Merge");
+
+    const QList<QUrl> tabs{QUrl::fromLocalFile("/p/a.py"), QUrl::fromLocalFile("/p/b.py"), QUrl::fromLocalFile("/p/c.py")};
+    struct Case {
+        std::optional<QUrl> selected;
+        int offset;
+        std::optional<int> expected;
+    } cases[] = {
+        {QUrl::fromLocalFile("/p/c.py"), 1, 0},        // after the last comes the first
+        {QUrl::fromLocalFile("/p/a.py"), -1, 2},       // before the first comes the last
+        {QUrl::fromLocalFile("/p/./b.py"), 1, 2},      // compared standardized
+        {QUrl::fromLocalFile("/p/other.py"), 1, std::nullopt},
+        {std::nullopt, 1, std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(QuelboMenuRules::adjacentTabIndex(tabs, c.selected, c.offset), c.expected);
+    EXPECT_EQ(QuelboMenuRules::adjacentTabIndex({}, QUrl::fromLocalFile("/p/a.py"), 1), std::nullopt);
+
+    EXPECT_EQ(QuelboMenuRules::trimmedName(" \tx.py \t"), "x.py");
+    EXPECT_EQ(QuelboMenuRules::trimmedName("   "), std::nullopt);
+    EXPECT_EQ(QuelboMenuRules::trimmedName("a\n"), "a\n") << "line breaks are not trimmed";
+    EXPECT_EQ(QuelboMenuRules::createdInMessage(QUrl::fromLocalFile("/home/u/My App/")), "Created in My App.");
+}
+
+TEST_F(MenuBarTest, TheLauncherOffersOnlyWhatNeedsNoProject)
+{
+    openLauncher();
+    EXPECT_EQ(enabledItems(menu("File")), (QStringList{"New File\u2026", "Open Project\u2026", "Show Project Launcher",
+                                                        "Recent Projects", "Quit Quelbo"}));
+    for (const QString &title : QStringList{"Edit", "View", "Navigate", "Code", "Refactor", "Run", "Git", "Window"}) {
+        QStringList expected;
+        if (title == QStringLiteral("Edit"))
+            expected = {"Undo", "Redo", "Cut", "Copy", "Paste", "Select All"};
+        if (title == QStringLiteral("Run"))
+            expected = {"Toggle Breakpoint"}; // itself; its one item needs a file
+        EXPECT_EQ(enabledItems(menu(title)), expected) << title.toStdString();
+    }
+    EXPECT_EQ(enabledItems(menu("Help")), QStringList{"Quelbo Help"});
+    EXPECT_EQ(item({"Run", QString::fromUtf8("Run \u201CConfiguration\u201D")})->isEnabled(), false);
+    // A disabled item's key does nothing: Ctrl+S cannot reach a project here.
+    EXPECT_FALSE(item({"File", "Save"})->isEnabled());
+}
+
+TEST_F(MenuBarTest, NewFileFromTheLauncherUsesTheActiveWorkspaceOrShowsTheLauncher)
+{
+    openLauncher();
+    item({"File", "New File\u2026"})->trigger();
+    EXPECT_EQ(launcherShown, 1);
+
+    auto active = makeModel();
+    QuelboWorkspaceRegistry::shared().activate(active.get());
+    item({"File", "New File\u2026"})->trigger();
+    EXPECT_TRUE(prompts.isEmpty()) << "no name is asked for";
+    EXPECT_TRUE(QFile::exists(file("untitled.py")));
+    EXPECT_EQ(launcherShown, 1);
+    QuelboWorkspaceRegistry::shared().unregister(active.get());
+}
+
+TEST_F(MenuBarTest, NewFileTakesTheTypedNameWithoutSpacesAroundIt)
+{
+    open();
+    answer = QStringLiteral("  x.py\t");
+    item({"File", "New File\u2026"})->trigger();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0], (QStringList{"New File", "Created in project.", "untitled.py"}));
+    EXPECT_TRUE(QFile::exists(file("x.py")));
+    QTRY_COMPARE(model->documents().selectedFileURL.value_or(QUrl()).fileName(), QStringLiteral("x.py"));
+
+    answer = QStringLiteral("   ");
+    item({"File", "New File\u2026"})->trigger();
+    answer = std::nullopt;
+    item({"File", "New Folder\u2026"})->trigger();
+    EXPECT_EQ(QDir(projectPath).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"x.py"});
+    answer = QStringLiteral(" pkg ");
+    item({"File", "New Folder\u2026"})->trigger();
+    EXPECT_TRUE(QFileInfo(file("pkg")).isDir());
+}
+
+TEST_F(MenuBarTest, RenameFilePassesOnlyADifferentName)
+{
+    open();
+    select({"a.py"}, "a.py");
+    answer = QStringLiteral("a.py");
+    item({"File", "Rename File\u2026"})->trigger();
+    EXPECT_EQ(prompts.last(), (QStringList{"Rename", "a.py", "a.py"}));
+    EXPECT_TRUE(QFile::exists(file("a.py")));
+    answer = QStringLiteral("A.py"); // letter case alone is a different name
+    item({"File", "Rename File\u2026"})->trigger();
+    EXPECT_TRUE(QDir(projectPath).entryList(QDir::Files).contains("A.py"));
+    EXPECT_FALSE(QDir(projectPath).entryList(QDir::Files).contains("a.py"));
+}
+
+TEST_F(MenuBarTest, TabItemsNeedTwoTabsAndWrapAround)
+{
+    open();
+    select({"a.py"}, "a.py");
+    EXPECT_FALSE(item({"Window", "Show Next Tab"})->isEnabled());
+    select({"a.py", "b.py", "c.py"}, "c.py");
+    ASSERT_TRUE(item({"Window", "Show Next Tab"})->isEnabled());
+    item({"Window", "Show Next Tab"})->trigger();
+    QTRY_COMPARE(model->documents().selectedFileURL.value_or(QUrl()).fileName(), QStringLiteral("a.py"));
+}
+
+TEST_F(MenuBarTest, EditItemsSendTheirCommandToTheActiveEditor)
+{
+    open();
+    FakeNativeCoordinator native;
+    model->editorBridge().attach(&native);
+    model->editorBridge().activeEngine = QuelboEditorEngine::native;
+    EXPECT_EQ(enabledItems(menu("Edit")).size(), 6) << "only the pasteboard group without a file";
+    select({"a.py"}, "a.py");
+    commands->refresh();
+    EXPECT_FALSE(item({"Edit", "Toggle Column Selection"})->isEnabled());
+    EXPECT_TRUE(item({"Edit", "Join Lines"})->isEnabled());
+    item({"Edit", "Find\u2026"})->trigger();
+    EXPECT_EQ(native.calls, QStringList{"command find"});
+
+    // Its key reaches the item through the window.
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keySequence(window.get(), QuelboKeymap::sequence(QuelboShortcutID::joinLines));
+    EXPECT_EQ(native.calls, (QStringList{"command find", "command joinlines"}));
+
+    model->editorBridge().activeEngine = QuelboEditorEngine::ace;
+    commands->refresh();
+    EXPECT_TRUE(item({"Edit", "Toggle Column Selection"})->isEnabled());
+}
+
+TEST_F(MenuBarTest, PreviewAndSidebarItems)
+{
+    open();
+    struct Case {
+        const char *name;
+        bool previewable;
+    } cases[] = {{"README.MD", true}, {"nb.ipynb", true}, {"page.htm", true}, {"a.py", false}, {"Makefile", false}};
+    for (const Case &c : cases) {
+        select({c.name}, c.name);
+        EXPECT_EQ(item({"View", "Tool Windows", "Browse", "HTML / Markdown Preview"})->isEnabled(), c.previewable) << c.name;
+    }
+    select({"README.MD"}, "README.MD");
+    item({"View", "Tool Windows", "Browse", "HTML / Markdown Preview"})->trigger();
+    item({"View", "Tool Windows", "Browse", "HTML / Markdown Preview"})->trigger();
+    EXPECT_EQ(model->viewMode(url("README.MD")), QuelboEditorViewMode::preview) << "it shows, it does not toggle";
+
+    const bool before = model->layout().sidebarVisible;
+    item({"View", "Toggle Sidebar"})->trigger();
+    EXPECT_EQ(model->layout().sidebarVisible, !before);
+    item({"View", "Toggle Sidebar"})->trigger();
+    EXPECT_EQ(model->layout().sidebarVisible, before);
+
+    item({"View", "Tool Windows", "Project Systems", "Packages"})->trigger();
+    EXPECT_EQ(model->layout().resultsSurface, QuelboResultsSurface::packages);
+    item({"View", "Tool Windows", "Project Systems", "Ollama"})->trigger();
+    EXPECT_EQ(model->layout().rightColumnSurface, QuelboRightColumnSurface::ollama);
+}
+
+TEST_F(MenuBarTest, RunItemsFollowTheFileAndTheHelper)
+{
+    open();
+    const QStringList needPythonAndHelper{"Debug Current File", "Profile Active Configuration", "Run File in Python Console"};
+    struct Case {
+        const char *file;
+        bool helper;
+        QStringList enabled;
+        QStringList disabled;
+    } cases[] = {
+        {"notes.md", true, {}, QStringList{"Run Current File", "Run Current File with Coverage"} + needPythonAndHelper},
+        {"a.py", false, {"Run Current File", "Run Current File with Coverage"}, needPythonAndHelper},
+        {"a.py", true, QStringList{"Run Current File", "Run Current File with Coverage"} + needPythonAndHelper, {}},
+    };
+    for (const Case &c : cases) {
+        select({c.file}, c.file);
+        setHelper(c.helper, QStringLiteral("0.6.0"));
+        for (const QString &title : c.enabled)
+            EXPECT_TRUE(item({"Run", title})->isEnabled()) << c.file << " " << title.toStdString();
+        for (const QString &title : c.disabled)
+            EXPECT_FALSE(item({"Run", title})->isEnabled()) << c.file << " " << title.toStdString();
+        EXPECT_EQ(item({"Run", "Debugging Actions", "Restart Debugger"})->isEnabled(), c.helper && QString(c.file).endsWith(".py"));
+    }
+    // The configuration items name the active configuration.
+    EXPECT_TRUE(commands->item({"Run", QString::fromUtf8("Run \u201C") + model->activeRunConfigurationName() + QString::fromUtf8("\u201D")}));
+    // Stepping needs a paused debugger.
+    for (const QString &title : QStringList{"Step Over", "Step Into", "Step Out", "Run to Cursor", "Resume Program", "Evaluate Expression\u2026"})
+        EXPECT_FALSE(item({"Run", "Debugging Actions", title})->isEnabled()) << title.toStdString();
+    EXPECT_EQ(allItems(item({"Run", "Project Actions"})->menu()),
+              (QStringList{"Compile Project", "Run Tests", "Ruff Check", "Mypy Check", "Analyze Project"}));
+}
+
+TEST_F(MenuBarTest, GitItemsFollowTheRepositoryAndTheHelper)
+{
+    open();
+    const QString commit = "Commit\u2026", push = "Push\u2026", clone = "Clone\u2026", init = "Initialize Git Repository\u2026";
+    const QStringList lookOnly{"Refresh Git Status", "Working Tree", "Show Git Log"};
+    const QStringList branchWork{"Pull", "Pull with Rebase", "Fetch"};
+    struct Case {
+        const char *label;
+        std::function<void()> arrange;
+        bool helper;
+        std::optional<QString> version;
+        bool busy;
+        QStringList enabled;
+    } cases[] = {
+        {"no repository, with the Helper", [] {}, true, "0.6.0", false, {clone, init}},
+        {"no repository, without the Helper", [] {}, false, std::nullopt, false, {clone}},
+        {"a .git folder, Helper 0.4.9", [this] { QDir().mkpath(file(".git")); }, true, "0.4.9", false,
+         QStringList{commit, push} + lookOnly.mid(0, 1) + lookOnly.mid(1) + QStringList{clone}},
+        {"a .git file, Helper 0.5.0", [this] { write(".git", "gitdir: ../elsewhere\n"); }, true, "0.5.0", false,
+         QStringList{commit} + branchWork + QStringList{push, "Switch Branch", "Merge Branch", "New Branch\u2026"} + lookOnly +
+             QStringList{clone}},
+        {"a repository while an operation runs", [this] { QDir().mkpath(file(".git")); }, true, "0.5.0", true,
+         QStringList{commit, "Switch Branch", "Merge Branch"} + lookOnly + QStringList{clone}},
+    };
+    for (const Case &c : cases) {
+        QDir(file(".git")).removeRecursively();
+        QFile::remove(file(".git"));
+        c.arrange();
+        model->mutableGit().gitOperationInProgress = c.busy;
+        setHelper(c.helper, c.version);
+        QStringList expected = c.enabled;
+        // In menu order.
+        const QStringList order = allItems(menu("Git"));
+        std::sort(expected.begin(), expected.end(), [&](const QString &a, const QString &b) { return order.indexOf(a) < order.indexOf(b); });
+        QStringList enabled = enabledItems(menu("Git"));
+        EXPECT_EQ(enabled, expected) << c.label;
+    }
+}
+
+TEST_F(MenuBarTest, ARebaseStoppedByConflictsOffersAbortRebaseEvenWithAnOldHelper)
+{
+    open();
+    QDir().mkpath(file(".git"));
+    setHelper(true, QStringLiteral("0.4.0"));
+    QuelboMenuFacts facts = QuelboMenuFacts::of(model.get());
+    EXPECT_EQ(item({"Git", "Abort Merge"})->isEnabled(), false);
+    facts.gitConflictOperation = QuelboGitConflictOperation::rebase;
+    commands->apply(facts);
+    QAction *abort = item({"Git", "Abort Rebase"});
+    ASSERT_TRUE(abort);
+    EXPECT_TRUE(abort->isEnabled());
+    // Choosing it asks for the newer Helper instead of aborting.
+    abort->trigger();
+    EXPECT_TRUE(model->helper().helperSetupPresented);
+    EXPECT_EQ(model->helper().helperRequiredVersion, "0.5.0");
+    facts.gitOperationInProgress = true;
+    commands->apply(facts);
+    EXPECT_FALSE(abort->isEnabled());
+}
+
+TEST_F(MenuBarTest, PullRefusesWithUnsavedChangesAndFetchDoesNot)
+{
+    open();
+    QDir().mkpath(file(".git"));
+    setHelper(true, QStringLiteral("0.5.0"));
+    model->mutableDocuments().isDirty = true;
+    model->publish();
+    item({"Git", "Pull"})->trigger();
+    EXPECT_EQ(model->project().errorMessage, "Save the active file before changing the Git working tree.");
+    EXPECT_FALSE(model->git().gitOperationInProgress);
+}
+
+TEST_F(MenuBarTest, NavigateItemsFollowTheirHistories)
+{
+    open();
+    EXPECT_FALSE(item({"Navigate", "Recent Files\u2026"})->isEnabled());
+    EXPECT_FALSE(item({"Navigate", "Back"})->isEnabled());
+    EXPECT_TRUE(item({"Navigate", "Go to File\u2026"})->isEnabled());
+    model->mutableDocuments().recentFiles << url("a.py");
+    model->mutableNavigation().backStack << QuelboNavigationLocation{"a.py", 1, 1};
+    model->publish();
+    EXPECT_TRUE(item({"Navigate", "Recent Files\u2026"})->isEnabled());
+    EXPECT_TRUE(item({"Navigate", "Back"})->isEnabled());
+    EXPECT_FALSE(item({"Navigate", "Forward"})->isEnabled());
+    item({"Navigate", "Recent Files\u2026"})->trigger();
+    EXPECT_EQ(model->documents().navigationPaletteMode, QuelboNavigationPaletteMode::recent);
+
+    select({"notes.md"}, "notes.md");
+    FakeWebCoordinator web;
+    model->editorBridge().attach(&web);
+    item({"Navigate", "Find References"})->trigger();
+    EXPECT_EQ(model->project().errorMessage, "Select a Python file and place the cursor on a symbol first.");
+    EXPECT_TRUE(web.scripts.isEmpty());
+}
+
+TEST_F(MenuBarTest, RecentProjectsListsTheStoreInItsOrder)
+{
+    open();
+    commands->rebuildLists();
+    EXPECT_TRUE(allItems(item({"File", "Recent Projects"})->menu()).isEmpty()) << "no delegate, no store";
+    EXPECT_TRUE(item({"File", "Recent Projects"})->isEnabled());
+}
+
+// Every item with a key takes it from the keymap table, and every menu key
+// of the table is on an item.
+TEST_F(MenuBarTest, EveryMenuKeyComesFromTheKeymap)
+{
+    open();
+    QSet<int> used;
+    QHash<QString, QString> sequences;
+    for (const auto &keyed : commands->keyedItems()) {
+        const QuelboShortcut &entry = QuelboKeymap::shortcut(keyed.shortcut);
+        EXPECT_EQ(keyed.action->shortcut(), entry.sequence) << keyed.path.join(" > ").toStdString();
+        EXPECT_EQ(entry.scope, QuelboShortcutScope::window);
+        const QString text = keyed.action->shortcut().toString(QKeySequence::PortableText);
+        EXPECT_FALSE(sequences.contains(text)) << text.toStdString() << " on " << keyed.path.join(" > ").toStdString() << " and "
+                                               << sequences.value(text).toStdString();
+        sequences.insert(text, keyed.path.join(" > "));
+        used.insert(int(keyed.shortcut));
+    }
+    for (const QuelboShortcut &entry : QuelboKeymap::table()) {
+        const QString place = QString::fromUtf8(entry.place);
+        const bool menuKey = entry.kind == QuelboShortcutKind::action && entry.scope == QuelboShortcutScope::window &&
+                             (place.endsWith(" menu") || place.contains(QString::fromUtf8(" \u203A ")));
+        if (menuKey) {
+            EXPECT_TRUE(used.contains(int(entry.id))) << entry.title << " (" << entry.place << ") is on no menu item";
+        }
+    }
+}

@@ -1,0 +1,158 @@
+#include "../unit/ShellFixture.h"
+
+#include "apps/quelbo/runtime/VYNExe.h"
+#include "apps/quelbo/shell/AppDelegate.h"
+#include "apps/quelbo/shell/ProjectWindowManager.h"
+#include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
+#include "apps/quelbo/shell/menus/QuelboApplicationCommands.h"
+#include "apps/quelbo/shell/menus/QuelboTextPrompt.h"
+#include "apps/quelbo/workspace/dock/QuelboRunOutputView.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const char *const childVariable = "QUELBO_MENU_E2E_CHILD";
+
+// Real key presses and clicks through the X server, as a user makes them.
+void xdotool(const QStringList &arguments)
+{
+    // Started and left to finish on its own: the application keeps running
+    // its event loop meanwhile (a prompt may be waiting for these keys).
+    QProcess::startDetached(QStringLiteral("xdotool"), arguments);
+}
+
+void clickAt(const QPoint &global)
+{
+    xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y()), "click", "1"});
+}
+
+// The application itself, on the display the parent test started, with its
+// menus driven by xdotool. Runs only as that parent's child.
+class MenuEndToEndChild : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty(childVariable))
+            GTEST_SKIP() << "runs on a display of its own, started by MenuEndToEndTest";
+        ShellTest::SetUp();
+        if (qEnvironmentVariableIsEmpty("QUELBO_RESOURCES"))
+            qputenv("QUELBO_RESOURCES", QByteArray(QUELBO_BINARY_DIR) + "/share/quelbo");
+        VYNExe &runner = VYNExe::shared();
+        if (!runner.isInitialized())
+            runner.initializePython();
+        ASSERT_TRUE(runner.isInitialized());
+    }
+};
+
+} // namespace
+
+TEST_F(MenuEndToEndChild, CtrlNCreatesTheTypedFileAndTheRunMenuRunsHelloPy)
+{
+    const QString project = makeFolder("hello-project");
+    writeFile(project + "/hello.py", "print('Hello from hello.py')\n");
+    registerWorkspaceSurfaces();
+    AppDelegateServices services;
+    services.recentProjects = recent.get();
+    services.activateProject = [](const QString &) -> std::expected<void, QString> { return {}; };
+    AppDelegate delegate(services);
+    ProjectWindowManager windows(delegate);
+    windows.install(false);
+    delegate.openProject(project);
+    QuelboProjectWindow *window = windows.projectWindow(project);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, 60000));
+    auto *commands = window->findChild<QuelboApplicationCommands *>();
+    ASSERT_TRUE(commands);
+
+    // Ctrl+N, then " x.py " typed over the proposed name, then Return. The
+    // prompt runs its own loop; a timer in it types once the prompt has the keys.
+    bool typed = false;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer typing;
+    QObject::connect(&typing, &QTimer::timeout, [&] {
+        auto *prompt = qobject_cast<QuelboTextPrompt *>(QApplication::activeModalWidget());
+        if (!prompt || typed)
+            return;
+        // Xvfb has no window manager to give a new dialog the keyboard.
+        if (!prompt->isActiveWindow())
+            prompt->activateWindow();
+        if (prompt->isActiveWindow() && prompt->field()->hasFocus()) {
+            typed = true;
+            xdotool({"type", "--delay", "40", " x.py ", "key", "Return"});
+        } else if (waited.elapsed() > 60000) {
+            prompt->reject(); // never hang in the prompt's own loop
+        }
+    });
+    typing.start(100);
+    xdotool({"key", "--clearmodifiers", "ctrl+n"});
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(project + "/x.py"), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->model().documents().selectedFileURL.value_or(QUrl()).fileName(), QStringLiteral("x.py"), 30000);
+    EXPECT_EQ(QDir(project).entryList(QDir::Files), (QStringList{"hello.py", "x.py"})) << "the name is used without its spaces";
+    typing.stop();
+
+    // Run › Run Current File on hello.py, chosen with the mouse.
+    window->model().openFile(QUrl::fromLocalFile(project + "/hello.py"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->model().documents().selectedFileURL.value_or(QUrl()).fileName(), QStringLiteral("hello.py"), 30000);
+    QAction *run = commands->item({"Run"});
+    QAction *runCurrentFile = commands->item({"Run", "Run Current File"});
+    ASSERT_TRUE(run && runCurrentFile);
+    QTRY_VERIFY_WITH_TIMEOUT(runCurrentFile->isEnabled(), 30000);
+    QMenuBar *bar = window->menuBar();
+    clickAt(bar->mapToGlobal(bar->actionGeometry(run).center()));
+    QTRY_VERIFY_WITH_TIMEOUT(run->menu()->isVisible(), 30000);
+    clickAt(run->menu()->mapToGlobal(run->menu()->actionGeometry(runCurrentFile).center()));
+    const auto shownOutput = [window] {
+        for (QuelboRunOutputView *view : window->findChildren<QuelboRunOutputView *>())
+            if (view->isVisible() && view->toPlainText().contains(QStringLiteral("Hello from hello.py")))
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shownOutput(), 60000);
+    EXPECT_TRUE(window->model().run().output.contains("Hello from hello.py"));
+    window->close();
+}
+
+// Starts a private X server and runs the child above on it.
+TEST(MenuEndToEndTest, KeysAndClicksOnARealDisplay)
+{
+    if (!qEnvironmentVariableIsEmpty(childVariable))
+        GTEST_SKIP();
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    QProcess xvfb;
+    xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1400x900x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(xvfb.waitForStarted());
+    QByteArray number;
+    QTRY_VERIFY_WITH_TIMEOUT((number += xvfb.readAllStandardOutput()).contains('\n'), 60000);
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert(childVariable, "1");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=MenuEndToEndChild.*"});
+    ASSERT_TRUE(child.waitForStarted());
+    const bool finished = child.waitForFinished(240000);
+    if (!finished)
+        child.kill();
+    const QByteArray output = child.readAll();
+    xvfb.kill();
+    xvfb.waitForFinished();
+    ASSERT_TRUE(finished) << output.right(6000).constData();
+    EXPECT_EQ(child.exitCode(), 0) << output.right(6000).constData();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.right(6000).constData();
+}
