@@ -1,5 +1,6 @@
 #include "../../workspace/model/WorkspaceModelFixture.h"
 
+#include "apps/quelbo/shell/AppDelegate.h"
 #include "apps/quelbo/shell/QuelboSceneRouter.h"
 #include "apps/quelbo/shell/menus/QuelboApplicationCommands.h"
 #include "apps/quelbo/shell/menus/QuelboMenuRules.h"
@@ -171,6 +172,25 @@ TEST_F(MenuBarTest, TheLauncherOffersOnlyWhatNeedsNoProject)
     EXPECT_FALSE(item({"File", "Save"})->isEnabled());
 }
 
+TEST_F(MenuBarTest, CtrlOInTheLauncherAsksForAProjectFolder)
+{
+    QStringList asked;
+    AppDelegateServices services;
+    services.chooseFolder = [&](const QString &title, const QString &, const QString &) {
+        asked << title;
+        return QString();
+    };
+    auto delegate = std::make_unique<AppDelegate>(services);
+    window = std::make_unique<QMainWindow>();
+    commands = QuelboApplicationCommands::install(window.get(), nullptr, delegate.get());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keySequence(window.get(), QuelboKeymap::sequence(QuelboShortcutID::openProject));
+    EXPECT_EQ(asked, QStringList{"Open Project"});
+    commands = nullptr;
+    window.reset();
+}
+
 TEST_F(MenuBarTest, NewFileFromTheLauncherUsesTheActiveWorkspaceOrShowsTheLauncher)
 {
     openLauncher();
@@ -194,7 +214,7 @@ TEST_F(MenuBarTest, NewFileTakesTheTypedNameWithoutSpacesAroundIt)
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0], (QStringList{"New File", "Created in project.", "untitled.py"}));
     EXPECT_TRUE(QFile::exists(file("x.py")));
-    QTRY_COMPARE(model->documents().selectedFileURL.value_or(QUrl()).fileName(), QStringLiteral("x.py"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documents().selectedFileURL.value_or(QUrl()).fileName() == QStringLiteral("x.py"); })) << "x.py";
 
     answer = QStringLiteral("   ");
     item({"File", "New File\u2026"})->trigger();
@@ -228,7 +248,7 @@ TEST_F(MenuBarTest, TabItemsNeedTwoTabsAndWrapAround)
     select({"a.py", "b.py", "c.py"}, "c.py");
     ASSERT_TRUE(item({"Window", "Show Next Tab"})->isEnabled());
     item({"Window", "Show Next Tab"})->trigger();
-    QTRY_COMPARE(model->documents().selectedFileURL.value_or(QUrl()).fileName(), QStringLiteral("a.py"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->documents().selectedFileURL.value_or(QUrl()).fileName() == QStringLiteral("a.py"); })) << "a.py";
 }
 
 TEST_F(MenuBarTest, EditItemsSendTheirCommandToTheActiveEditor)

@@ -7,8 +7,10 @@
 #include "apps/quelbo/shell/menus/QuelboApplicationCommands.h"
 #include "apps/quelbo/shell/menus/QuelboTextPrompt.h"
 #include "apps/quelbo/workspace/dock/QuelboRunOutputView.h"
+#include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
+#include "libs/platform/QuelboUserDefaults.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -61,6 +63,9 @@ TEST_F(MenuEndToEndChild, CtrlNCreatesTheTypedFileAndTheRunMenuRunsHelloPy)
 {
     const QString project = makeFolder("hello-project");
     writeFile(project + "/hello.py", "print('Hello from hello.py')\n");
+    // The native editor engine: the web engine's pages take minutes to come
+    // up on a loaded machine without a GPU, and the menus are the same.
+    QuelboUserDefaults::standard().setValue(QStringLiteral("Quelbo.EditorEngine"), QStringLiteral("native"));
     registerWorkspaceSurfaces();
     AppDelegateServices services;
     services.recentProjects = recent.get();
@@ -77,41 +82,53 @@ TEST_F(MenuEndToEndChild, CtrlNCreatesTheTypedFileAndTheRunMenuRunsHelloPy)
 
     // Ctrl+N, then " x.py " typed over the proposed name, then Return. The
     // prompt runs its own loop; a timer in it types once the prompt has the keys.
-    bool typed = false;
+    bool typed = false, confirmed = false;
     QElapsedTimer waited;
     waited.start();
     QTimer typing;
     QObject::connect(&typing, &QTimer::timeout, [&] {
         auto *prompt = qobject_cast<QuelboTextPrompt *>(QApplication::activeModalWidget());
-        if (!prompt || typed)
+        if (!prompt || confirmed)
             return;
         // Xvfb has no window manager to give a new dialog the keyboard.
         if (!prompt->isActiveWindow())
             prompt->activateWindow();
-        if (prompt->isActiveWindow() && prompt->field()->hasFocus()) {
+        if (!typed && prompt->isActiveWindow() && prompt->field()->hasFocus()) {
             typed = true;
-            xdotool({"type", "--delay", "40", " x.py ", "key", "Return"});
+            xdotool({"type", "--delay", "40", " x.py "});
+        } else if (typed && prompt->field()->text() == QStringLiteral(" x.py ")) {
+            confirmed = true;
+            xdotool({"key", "Return"});
         } else if (waited.elapsed() > 60000) {
             prompt->reject(); // never hang in the prompt's own loop
         }
     });
     typing.start(100);
     xdotool({"key", "--clearmodifiers", "ctrl+n"});
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(project + "/x.py"), 60000);
-    QTRY_COMPARE_WITH_TIMEOUT(window->model().documents().selectedFileURL.value_or(QUrl()).fileName(), QStringLiteral("x.py"), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(project + "/x.py"); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->model().documents().selectedFileURL.value_or(QUrl()).fileName() == QStringLiteral("x.py"); }, 30000)) << "selected";
     EXPECT_EQ(QDir(project).entryList(QDir::Files), (QStringList{"hello.py", "x.py"})) << "the name is used without its spaces";
     typing.stop();
 
     // Run › Run Current File on hello.py, chosen with the mouse.
     window->model().openFile(QUrl::fromLocalFile(project + "/hello.py"));
-    QTRY_COMPARE_WITH_TIMEOUT(window->model().documents().selectedFileURL.value_or(QUrl()).fileName(), QStringLiteral("hello.py"), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->model().documents().selectedFileURL.value_or(QUrl()).fileName() == QStringLiteral("hello.py"); }, 30000)) << "selected";
+    // As a user does, wait until the editor shows the file: the run saves it first.
+    const auto editorShows = [window](const QString &text) {
+        QFuture<QuelboEditorResult<QString>> content = window->model().editorBridge().currentText();
+        if (!QTest::qWaitFor([&] { return content.isFinished(); }, 5000))
+            return false;
+        const QuelboEditorResult<QString> result = content.result();
+        return result.has_value() && result->contains(text);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editorShows(QStringLiteral("Hello from hello.py")); }, 90000));
     QAction *run = commands->item({"Run"});
     QAction *runCurrentFile = commands->item({"Run", "Run Current File"});
     ASSERT_TRUE(run && runCurrentFile);
-    QTRY_VERIFY_WITH_TIMEOUT(runCurrentFile->isEnabled(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runCurrentFile->isEnabled(); }, 30000));
     QMenuBar *bar = window->menuBar();
     clickAt(bar->mapToGlobal(bar->actionGeometry(run).center()));
-    QTRY_VERIFY_WITH_TIMEOUT(run->menu()->isVisible(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->menu()->isVisible(); }, 30000));
     clickAt(run->menu()->mapToGlobal(run->menu()->actionGeometry(runCurrentFile).center()));
     const auto shownOutput = [window] {
         for (QuelboRunOutputView *view : window->findChildren<QuelboRunOutputView *>())
@@ -119,7 +136,7 @@ TEST_F(MenuEndToEndChild, CtrlNCreatesTheTypedFileAndTheRunMenuRunsHelloPy)
                 return true;
         return false;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(shownOutput(), 60000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownOutput(); }, 60000)) << window->model().run().output.toStdString();
     EXPECT_TRUE(window->model().run().output.contains("Hello from hello.py"));
     window->close();
 }
@@ -135,7 +152,7 @@ TEST(MenuEndToEndTest, KeysAndClicksOnARealDisplay)
     xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1400x900x24", "-nolisten", "tcp"});
     ASSERT_TRUE(xvfb.waitForStarted());
     QByteArray number;
-    QTRY_VERIFY_WITH_TIMEOUT((number += xvfb.readAllStandardOutput()).contains('\n'), 60000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (number += xvfb.readAllStandardOutput()).contains('\n'); }, 60000));
 
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

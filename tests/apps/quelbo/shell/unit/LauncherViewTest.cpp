@@ -99,13 +99,12 @@ TEST_F(LauncherViewTest, EmptyStatesForNoProjectsAndNoMatches)
     EXPECT_TRUE(opened.isEmpty());
 }
 
-TEST_F(LauncherViewTest, KeyboardShortcutsFocusTheSearchAndChooseAFolder)
+// Ctrl+O belongs to the launcher window's File menu.
+TEST_F(LauncherViewTest, CtrlKFocusesTheSearch)
 {
     open({"p"});
     makeView();
     view->setFocus();
-    QTest::keyClick(view.get(), Qt::Key_O, Qt::ControlModifier);
-    EXPECT_EQ(chooseCalls, 1);
     view->rowWidgets().first()->setFocus();
     QTest::keyClick(view.get(), Qt::Key_K, Qt::ControlModifier);
     QTRY_VERIFY(view->searchField()->hasFocus());
