@@ -8,13 +8,13 @@
 #include "apps/quelbo/shell/AppDelegate.h"
 #include "apps/quelbo/shell/QuelboSceneRouter.h"
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
 #include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
 #include "apps/quelbo/workspace/run/QuelboNativeWorkspaceExecution.h"
 #include "apps/quelbo/workspace/window/QuelboGitActionsController.h"
+#include "apps/quelbo/workspace/window/QuelboNativeWorkspaceView.h"
 #include "apps/quelbo/workspace/window/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceRunExecution.h"
@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLayout>
 #include <QMainWindow>
@@ -40,15 +41,6 @@ QString plainTitle(const QAction *action)
 {
     QString text = action->text();
     return text.remove(QLatin1Char('&'));
-}
-
-// Flips the left column and remembers it with the window's layout.
-void toggleSidebar(QuelboNativeWorkspaceModel &model)
-{
-    auto &layout = model.mutableLayout();
-    layout.sidebarVisible = !layout.sidebarVisible;
-    model.publish();
-    model.workspaceState().setBool(layout.sidebarVisible, QuelboWorkspaceWindowStateStore::Key::leftContentVisible);
 }
 
 QWebEnginePage::WebAction webAction(const char *slot)
@@ -89,9 +81,15 @@ QuelboApplicationCommands::QuelboApplicationCommands(QuelboNativeWorkspaceModel 
     namePrompt = [this](const QString &title, const QString &message, const QString &text) {
         return QuelboTextPrompt::ask(window_, {title, message, text, QString(), title, 260});
     };
-    expressionPrompt = [this](const QString &title, const QString &message, const QString &) {
-        return QuelboTextPrompt::ask(window_, {title, message, QString(), QStringLiteral("Python expression"),
-                                               QStringLiteral("Evaluate"), 360});
+    savePanel = [this](const QUrl &file) -> std::optional<QUrl> {
+        QFileDialog panel(window_, QStringLiteral("Save As"));
+        panel.setAcceptMode(QFileDialog::AcceptSave);
+        panel.setFileMode(QFileDialog::AnyFile);
+        panel.setDirectory(QFileInfo(file.toLocalFile()).absolutePath());
+        panel.selectFile(QFileInfo(file.toLocalFile()).fileName());
+        if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+            return std::nullopt;
+        return QUrl::fromLocalFile(panel.selectedFiles().constFirst());
     };
     openURL = [](const QUrl &url) { QDesktopServices::openUrl(url); };
 
@@ -199,8 +197,7 @@ void QuelboApplicationCommands::buildFileMenu()
     });
     add(file, QStringLiteral("Save"), QuelboSymbol("square.and.arrow.down"), I::save, R::fileSelected,
         [this] { startWorkspaceTask([](QuelboNativeWorkspaceModel &m) { m.saveSelectedFile(false); }); });
-    // Writing the document to another file is not part of this build's model yet.
-    add(file, ellipsis("Save As"), QuelboSymbol("square.and.arrow.down.on.square"), I::saveAs, R::unavailable, {});
+    add(file, ellipsis("Save As"), QuelboSymbol("square.and.arrow.down.on.square"), I::saveAs, R::fileSelected, [this] { saveAs(); });
     addOnModel(file, QStringLiteral("Reload From Disk"), QuelboSymbol("arrow.clockwise"), std::nullopt, R::fileSelected,
                [](QuelboNativeWorkspaceModel &m) { m.fileOperations().requestReloadFromDisk(); });
     add(file, ellipsis("Rename File"), QuelboSymbol("pencil"), std::nullopt, R::fileSelected, [this] { renameFile(); });
@@ -270,7 +267,7 @@ void QuelboApplicationCommands::buildViewMenu()
     QMenu *view = addMenu(QStringLiteral("View"));
     QMenu *tools = addSubmenu(view, QStringLiteral("Tool Windows"), QuelboSymbol("macwindow"), R::workspaceFocused);
     addOnModel(view, QStringLiteral("Toggle Sidebar"), QuelboSymbol("sidebar.left"), I::toggleSidebar, R::workspaceFocused,
-               [](QuelboNativeWorkspaceModel &m) { toggleSidebar(m); });
+               [](QuelboNativeWorkspaceModel &m) { m.toggleSidebar(); });
 
     const auto panel = [this](QMenu *menu, const QString &title, const QString &symbol, std::optional<QuelboShortcutID> key, P id) {
         addOnModel(menu, title, symbol, key, R::always, [id](QuelboNativeWorkspaceModel &m) { m.revealPanel(id); });
@@ -338,9 +335,10 @@ void QuelboApplicationCommands::buildNavigateMenu()
             m.setErrorMessage(QStringLiteral("Select a Python file and place the cursor on a symbol first."));
     });
     navigate->addSeparator();
-    // Moving between the project's diagnostics is not part of this build's model yet.
-    add(navigate, QStringLiteral("Next Problem"), QuelboSymbol("arrow.down.circle"), I::nextProblem, R::unavailable, {});
-    add(navigate, QStringLiteral("Previous Problem"), QuelboSymbol("arrow.up.circle"), I::previousProblem, R::unavailable, {});
+    addOnModel(navigate, QStringLiteral("Next Problem"), QuelboSymbol("arrow.down.circle"), I::nextProblem, R::diagnostics,
+               [](QuelboNativeWorkspaceModel &m) { m.goToAdjacentDiagnostic(true); });
+    addOnModel(navigate, QStringLiteral("Previous Problem"), QuelboSymbol("arrow.up.circle"), I::previousProblem, R::diagnostics,
+               [](QuelboNativeWorkspaceModel &m) { m.goToAdjacentDiagnostic(false); });
 }
 
 void QuelboApplicationCommands::buildCodeMenu()
@@ -352,9 +350,10 @@ void QuelboApplicationCommands::buildCodeMenu()
         addOnModel(code, title, symbol, key, R::fileSelected,
                    [name = QString::fromLatin1(name)](QuelboNativeWorkspaceModel &m) { m.editorBridge().performCommand(name); });
     };
-    // The transforms of the selected file are not part of this build's model yet.
-    add(code, QStringLiteral("Reformat Code"), QuelboSymbol("wand.and.stars"), I::reformatCode, R::unavailable, {});
-    add(code, QStringLiteral("Optimize Imports"), QuelboSymbol("list.number"), I::optimizeImports, R::unavailable, {});
+    addOnModel(code, QStringLiteral("Reformat Code"), QuelboSymbol("wand.and.stars"), I::reformatCode, R::canTransform,
+               [](QuelboNativeWorkspaceModel &m) { m.optimizeImports(false); });
+    addOnModel(code, QStringLiteral("Optimize Imports"), QuelboSymbol("list.number"), I::optimizeImports, R::canTransform,
+               [](QuelboNativeWorkspaceModel &m) { m.optimizeImports(true); });
     code->addSeparator();
     command(QStringLiteral("Complete Symbol"), QuelboSymbol("sparkle"), I::completeSymbol, "startAutocomplete");
     command(QStringLiteral("Add Selection for Next Occurrence"), QuelboSymbol("plus.rectangle.on.rectangle"), I::addSelectionForNextOccurrence,
@@ -379,9 +378,9 @@ void QuelboApplicationCommands::buildRefactorMenu()
     addOnModel(refactor, ellipsis("Rename Symbol"), QuelboSymbol("pencil"), std::nullopt, R::fileSelected,
                [](QuelboNativeWorkspaceModel &m) { m.editorBridge().performCommand(QStringLiteral("projectRenameSymbol")); });
     refactor->addSeparator();
-    // Extraction is not part of this build's model yet.
-    add(refactor, ellipsis("Extract Variable"), QuelboSymbol("arrow.up.right.square"), std::nullopt, R::unavailable, {});
-    add(refactor, ellipsis("Extract Method"), QuelboSymbol("function"), std::nullopt, R::unavailable, {});
+    add(refactor, ellipsis("Extract Variable"), QuelboSymbol("arrow.up.right.square"), std::nullopt, R::canTransform,
+        [this] { extract(false); });
+    add(refactor, ellipsis("Extract Method"), QuelboSymbol("function"), std::nullopt, R::canTransform, [this] { extract(true); });
 }
 
 void QuelboApplicationCommands::buildRunMenu()
@@ -763,16 +762,30 @@ void QuelboApplicationCommands::debug(QuelboNativeWorkspaceModel &model)
     QuelboNativeWorkspaceExecution::attach(model).startDebugging();
 }
 
-void QuelboApplicationCommands::evaluateExpression(QuelboNativeWorkspaceModel &model)
+void QuelboApplicationCommands::evaluateExpression(QuelboNativeWorkspaceModel &)
 {
-    QPointer<QuelboNativeWorkspaceModel> guard(&model);
-    if (!QuelboNativeWorkspaceExecution::attach(model).isDebuggerPaused() || !expressionPrompt)
+    // The window's own dialog, which stays open for further expressions.
+    if (auto *view = window_->findChild<QuelboNativeWorkspaceView *>())
+        view->presentEvaluateExpression();
+}
+
+void QuelboApplicationCommands::saveAs()
+{
+    if (!model_ || !model_->documents().selectedFileURL)
         return;
-    const auto typed = expressionPrompt(QStringLiteral("Evaluate Expression"),
-                                        QStringLiteral("Evaluate a Python expression in the current stack frame."), QString());
-    if (!typed || !guard)
-        return;
-    const QString expression = typed->trimmed();
-    if (!expression.isEmpty())
-        QuelboNativeWorkspaceExecution::attach(*guard).evaluateExpression(expression);
+    const QUrl selected = *model_->documents().selectedFileURL;
+    const std::optional<QUrl> destination = savePanel ? savePanel(selected) : std::nullopt;
+    if (destination && model_)
+        startWorkspaceTask([destination = *destination](QuelboNativeWorkspaceModel &m) { m.saveFileTo(destination); });
+}
+
+void QuelboApplicationCommands::extract(bool method)
+{
+    // The name is asked for first; the model decides what it can extract.
+    const auto name = method ? promptForName(QStringLiteral("Extract Method"), QStringLiteral("Name for the selected statements."),
+                                             QStringLiteral("extracted_method"))
+                             : promptForName(QStringLiteral("Extract Variable"), QStringLiteral("Name for the selected expression."),
+                                             QStringLiteral("value"));
+    if (name && model_)
+        model_->extractVariable(method, *name);
 }

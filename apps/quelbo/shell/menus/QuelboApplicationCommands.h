@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -69,7 +70,8 @@ public:
     // What the items ask of the user; tests answer in their place.
     using TextPrompt = std::function<std::optional<QString>(const QString &title, const QString &message, const QString &text)>;
     TextPrompt namePrompt;
-    TextPrompt expressionPrompt;
+    // The destination chosen for Save As, starting at the file's own folder and name.
+    std::function<std::optional<QUrl>(const QUrl &file)> savePanel;
     std::function<void(const QUrl &)> openURL;
 
     // The manual's address; the host comes from "Quelbo.Help.ManualHost".
@@ -116,6 +118,7 @@ private:
     void evaluateExpression(QuelboNativeWorkspaceModel &model);
     // Refactor
     void extract(bool method);
+    void saveAs();
     // The window's Git actions, which its toolbar's Git menu uses too.
     QuelboGitActionsController &gitActions(QuelboNativeWorkspaceModel &model);
 

@@ -40,7 +40,7 @@ QuelboMenuFacts QuelboMenuFacts::of(QuelboNativeWorkspaceModel *model)
     facts.canNavigateBack = !model->navigation().backStack.isEmpty();
     facts.canNavigateForward = !model->navigation().forwardStack.isEmpty();
     facts.hasDiagnostics = !model->results().diagnostics.isEmpty();
-    facts.canTransformSelectedFile = facts.selectedFileIsPython && !model->editor().editorTransformRunning;
+    facts.canTransformSelectedFile = model->canTransformSelectedFile();
     return facts;
 }
 

@@ -408,6 +408,61 @@ TEST_F(MenuBarTest, PullRefusesWithUnsavedChangesAndFetchDoesNot)
     EXPECT_FALSE(model->git().gitOperationInProgress);
 }
 
+TEST_F(MenuBarTest, SaveAsWritesTheEditorsTextWhereThePanelSays)
+{
+    open();
+    FakeNativeCoordinator native;
+    native.content = QStringLiteral("print('copy')\n");
+    model->editorBridge().attach(&native);
+    model->editorBridge().activeEngine = QuelboEditorEngine::native;
+    select({"a.py"}, "a.py");
+    QList<QUrl> proposed;
+    std::optional<QUrl> chosen;
+    commands->savePanel = [&](const QUrl &file) {
+        proposed << file;
+        return chosen;
+    };
+    item({"File", "Save As\u2026"})->trigger();
+    EXPECT_EQ(proposed, QList<QUrl>{url("a.py")}) << "the panel starts at the file's own folder and name";
+    QTest::qWait(50);
+    EXPECT_EQ(QDir(projectPath).entryList(QDir::Files), QStringList{"a.py"}) << "a cancelled panel changes nothing";
+    chosen = url("b.py");
+    item({"File", "Save As\u2026"})->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return read("b.py") == "print('copy')\n"; }));
+}
+
+TEST_F(MenuBarTest, TransformsNeedAPythonFileAndNoTransformRunning)
+{
+    open();
+    const QStringList transforms{"Reformat Code", "Optimize Imports"};
+    select({"notes.md"}, "notes.md");
+    for (const QString &title : transforms)
+        EXPECT_FALSE(item({"Code", title})->isEnabled()) << title.toStdString();
+    EXPECT_FALSE(item({"Refactor", "Extract Variable\u2026"})->isEnabled());
+    EXPECT_TRUE(item({"Code", "Toggle Line Comment"})->isEnabled());
+    select({"a.py"}, "a.py");
+    for (const QString &title : transforms)
+        EXPECT_TRUE(item({"Code", title})->isEnabled()) << title.toStdString();
+    EXPECT_TRUE(item({"Refactor", "Extract Method\u2026"})->isEnabled());
+    model->mutableEditor().editorTransformRunning = true;
+    model->publish();
+    for (const QString &title : transforms)
+        EXPECT_FALSE(item({"Code", title})->isEnabled()) << title.toStdString();
+    EXPECT_FALSE(item({"Refactor", "Extract Method\u2026"})->isEnabled());
+
+    // Problems need diagnostics.
+    EXPECT_FALSE(item({"Navigate", "Next Problem"})->isEnabled());
+    QuelboProjectDiagnostic diagnostic;
+    diagnostic.filePath = file("a.py");
+    diagnostic.line = 1;
+    diagnostic.column = 1;
+    diagnostic.message = QStringLiteral("unused import");
+    model->mutableResults().diagnostics << diagnostic;
+    model->publish();
+    EXPECT_TRUE(item({"Navigate", "Next Problem"})->isEnabled());
+    EXPECT_TRUE(item({"Navigate", "Previous Problem"})->isEnabled());
+}
+
 TEST_F(MenuBarTest, NavigateItemsFollowTheirHistories)
 {
     open();
