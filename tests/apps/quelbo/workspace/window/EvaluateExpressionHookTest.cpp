@@ -1,0 +1,36 @@
+// The window's Evaluate Expression command: offered only while the program
+// is paused, one dialog per window. The dialog's evaluations are tested
+// against the real debugger with the run orchestration.
+#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+
+#include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
+#include "apps/quelbo/workspace/window/QuelboEvaluateExpressionDialog.h"
+#include "apps/quelbo/workspace/window/QuelboNativeWorkspaceView.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+TEST_F(WorkspaceModelTest, EvaluateExpressionOpensOneDialogOnlyWhilePaused)
+{
+    write("app.py", "x = 1\n");
+    auto model = makeModel();
+    QuelboNativeWorkspaceView view(*model);
+    view.resize(1000, 700);
+    view.show();
+    EXPECT_EQ(view.presentEvaluateExpression(), nullptr);
+    EXPECT_EQ(view.evaluateExpressionDialog(), nullptr);
+
+    // pdb stopped at a line of the debug shell: the program is paused.
+    model->terminalState(QuelboResultsSurface::debug)->isRunning = true;
+    model->mutableRun().debugLocation = QuelboDebugLocation{url("app.py"), 1};
+    QuelboEvaluateExpressionDialog *dialog = view.presentEvaluateExpression();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(view.presentEvaluateExpression(), dialog);
+
+    // Closed, it goes; the next command makes a new one.
+    dialog->cancelButton()->click();
+    QTRY_COMPARE(view.evaluateExpressionDialog(), nullptr);
+    EXPECT_NE(view.presentEvaluateExpression(), nullptr);
+}
