@@ -35,10 +35,7 @@ QuelboEvaluateExpressionDialog::QuelboEvaluateExpressionDialog(QuelboWorkspaceEx
     , ink_(ink)
 {
     setWindowTitle(QStringLiteral("Evaluate Expression"));
-    setPalette(withText(palette(), ink.primaryText()));
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, ink.palette.canvas);
-    setPalette(colours);
+    QuelboChromePainting::useSheetColours(this, ink);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(22, 22, 22, 18);
