@@ -1,6 +1,8 @@
 #include "apps/helper/HelperCloudService.h"
 
 #include "apps/helper/HelperCommandLineTools.h"
+#include "libs/helper_protocol/QuelboHelperAWSAzureTypes.h"
+#include "libs/helper_protocol/QuelboHelperGCloudTypes.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -12,6 +14,12 @@ namespace {
 using namespace std::chrono_literals;
 namespace Tools = HelperCommandLineTools;
 using Tools::Finished;
+using QuelboHelperWire::AWSStatus;
+using QuelboHelperWire::AzureStatus;
+using QuelboHelperWire::AzureSubscription;
+using QuelboHelperWire::CloudResource;
+using QuelboHelperWire::CloudResourceListResponse;
+using QuelboHelperWire::GCloudStatus;
 
 std::expected<Finished, QString> runTool(const QString &program, const QStringList &arguments,
                                          std::chrono::milliseconds limit, const QMap<QString, QString> &variables = {})
@@ -28,11 +36,11 @@ HelperReply commandReply(const QString &tool, const QString &missingText, const 
 {
     const QString program = Tools::find(tool);
     if (program.isEmpty())
-        return {200, Tools::missingToolReply(missingText)};
+        return Tools::missingToolReply(missingText);
     auto finished = runTool(program, arguments, limit);
     if (!finished)
-        return {200, Tools::missingToolReply(finished.error())};
-    return {200, Tools::commandReply(*finished)};
+        return Tools::missingToolReply(finished.error());
+    return Tools::commandReply(*finished);
 }
 
 QString text(const QJsonValue &value)
@@ -40,19 +48,15 @@ QString text(const QJsonValue &value)
     return value.isString() ? value.toString() : QString();
 }
 
-void insertText(QJsonObject &object, const char *key, const QString &value)
+// An empty text is left out of a status reply.
+std::optional<QString> unlessEmpty(const QString &value)
 {
-    if (!value.isEmpty())
-        object.insert(QLatin1String(key), value);
+    return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
 }
 
-QJsonObject resource(const QString &id, const QString &name, const QString &detail, const QString &state, bool healthy)
+CloudResource resource(const QString &id, const QString &name, const QString &detail, const QString &state, bool healthy)
 {
-    return {{QStringLiteral("id"), id},
-            {QStringLiteral("name"), name.isEmpty() ? id : name},
-            {QStringLiteral("detail"), detail},
-            {QStringLiteral("state"), state},
-            {QStringLiteral("healthy"), healthy}};
+    return {id, name.isEmpty() ? id : name, detail, state, healthy};
 }
 
 // The parts of a detail line that are known, joined with a middle dot.
@@ -67,14 +71,12 @@ QString detailOf(const QStringList &parts)
 
 HelperReply resourceFailure(const QString &message)
 {
-    return {200, QJsonObject{{QStringLiteral("ok"), false},
-                             {QStringLiteral("resources"), QJsonArray()},
-                             {QStringLiteral("message"), message}}};
+    return HelperReply::of(CloudResourceListResponse{false, {}, message});
 }
 
-HelperReply resourceList(const QJsonArray &resources)
+HelperReply resourceList(const QList<CloudResource> &resources)
 {
-    return {200, QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("resources"), resources}}};
+    return HelperReply::of(CloudResourceListResponse{true, resources, std::nullopt});
 }
 
 // ---- Google Cloud ---------------------------------------------------------
@@ -147,7 +149,7 @@ HelperReply azureResources(const QStringList &arguments, Reduce reduce)
     const QJsonDocument document = Tools::jsonOutput(*finished);
     if (!document.isArray())
         return resourceFailure(QStringLiteral("Azure CLI returned output that is not a JSON list."));
-    QJsonArray resources;
+    QList<CloudResource> resources;
     for (const QJsonValue &value : document.array())
         if (value.isObject())
             resources.append(reduce(value.toObject()));
@@ -161,31 +163,38 @@ HelperReply azureResources(const QStringList &arguments, Reduce reduce)
 HelperReply gcloudStatus(const QJsonObject &)
 {
     const QString gcloud = Tools::find(QStringLiteral("gcloud"));
-    if (gcloud.isEmpty())
-        return HelperReply::ok({{QStringLiteral("installed"), false}, {QStringLiteral("message"), gcloudMissing}});
-    QJsonObject reply{{QStringLiteral("installed"), true}};
+    GCloudStatus reply;
+    reply.ok = true;
+    if (gcloud.isEmpty()) {
+        reply.message = gcloudMissing;
+        return HelperReply::of(reply);
+    }
+    reply.installed = true;
     if (auto version = runTool(gcloud, {QStringLiteral("version"), QStringLiteral("--format=json")}, 10s);
         version && version->exitCode == 0)
-        insertText(reply, "version", text(Tools::jsonOutput(*version).object().value(QStringLiteral("Google Cloud SDK"))));
+        reply.version = unlessEmpty(text(Tools::jsonOutput(*version).object().value(QStringLiteral("Google Cloud SDK"))));
     auto config = runTool(gcloud, {QStringLiteral("config"), QStringLiteral("list"), QStringLiteral("--format=json")}, 10s);
-    if (!config)
-        return HelperReply::failure(config.error(), {{QStringLiteral("installed"), true}});
+    if (!config) {
+        GCloudStatus failed;
+        failed.installed = true;
+        return HelperReply::failure(config.error(), failed.toJson());
+    }
     if (config->exitCode != 0) {
-        reply.insert(QStringLiteral("ok"), false);
-        reply.insert(QStringLiteral("message"), Tools::failureText(*config, QStringLiteral("gcloud could not read its configuration.")));
-        return {200, reply};
+        reply.ok = false;
+        reply.message = Tools::failureText(*config, QStringLiteral("gcloud could not read its configuration."));
+        return HelperReply::of(reply);
     }
     const QJsonObject core = Tools::jsonOutput(*config).object().value(QStringLiteral("core")).toObject();
-    insertText(reply, "activeAccount", text(core.value(QStringLiteral("account"))));
-    insertText(reply, "activeProject", text(core.value(QStringLiteral("project"))));
+    reply.activeAccount = unlessEmpty(text(core.value(QStringLiteral("account"))));
+    reply.activeProject = unlessEmpty(text(core.value(QStringLiteral("project"))));
     if (auto active = runTool(gcloud, {QStringLiteral("config"), QStringLiteral("configurations"), QStringLiteral("list"),
                                        QStringLiteral("--filter=is_active=true"), QStringLiteral("--format=value(name)")},
                               10s);
         active && active->exitCode == 0)
-        insertText(reply, "activeConfiguration", active->stdoutText.trimmed());
-    if (!reply.contains(QStringLiteral("activeAccount")))
-        reply.insert(QStringLiteral("message"), QStringLiteral("Sign in to Google Cloud to see your projects and resources."));
-    return HelperReply::ok(reply);
+        reply.activeConfiguration = unlessEmpty(active->stdoutText.trimmed());
+    if (!reply.activeAccount)
+        reply.message = QStringLiteral("Sign in to Google Cloud to see your projects and resources.");
+    return HelperReply::of(reply);
 }
 
 HelperReply gcloudLogin(const QJsonObject &)
@@ -210,7 +219,7 @@ HelperReply gcloudSelectProject(const QJsonObject &body)
     static const QRegularExpression projectID(QRegularExpression::anchoredPattern(QStringLiteral("[a-z][a-z0-9.:-]{0,99}")));
     const QString id = HelperBody::textOr(body, "projectID");
     if (!projectID.match(id).hasMatch())
-        return {200, Tools::missingToolReply(QStringLiteral("The Google Cloud project identifier is not valid."))};
+        return Tools::missingToolReply(QStringLiteral("The Google Cloud project identifier is not valid."));
     return gcloudCommand({QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("project"), id}, 60s);
 }
 
@@ -238,56 +247,56 @@ HelperReply gcloudSQLInstances(const QJsonObject &)
 HelperReply awsStatus(const QJsonObject &body)
 {
     const QString aws = Tools::find(QStringLiteral("aws"));
-    if (aws.isEmpty())
-        return HelperReply::ok({{QStringLiteral("installed"), false},
-                                {QStringLiteral("profiles"), QJsonArray()},
-                                {QStringLiteral("message"), awsMissing}});
+    AWSStatus reply;
+    reply.ok = true;
+    if (aws.isEmpty()) {
+        reply.message = awsMissing;
+        return HelperReply::of(reply);
+    }
     const QMap<QString, QString> variables = awsVariables(body);
-    QJsonObject reply{{QStringLiteral("installed"), true}};
+    reply.installed = true;
     if (auto version = runTool(aws, {QStringLiteral("--version")}, 10s); version && version->exitCode == 0) {
         // "aws-cli/2.15.0 Python/3.11.6 Linux/6.1.0 exe/x86_64.debian.12"
         const QString first = (version->stdoutText + version->stderrText).trimmed().section(QLatin1Char(' '), 0, 0);
-        insertText(reply, "version", first.startsWith(QLatin1String("aws-cli/")) ? first.mid(8) : first);
+        reply.version = unlessEmpty(first.startsWith(QLatin1String("aws-cli/")) ? first.mid(8) : first);
     }
-    QJsonArray profiles;
+    QList<QString> &profiles = reply.profiles;
     if (auto listed = runTool(aws, {QStringLiteral("configure"), QStringLiteral("list-profiles")}, 10s); listed && listed->exitCode == 0)
         for (const QString &line : listed->stdoutText.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             if (!line.trimmed().isEmpty())
                 profiles.append(line.trimmed());
-    reply.insert(QStringLiteral("profiles"), profiles);
     QString profile = variables.value(QStringLiteral("AWS_PROFILE"));
     if (profile.isEmpty())
         profile = qEnvironmentVariable("AWS_PROFILE");
     if (profile.isEmpty() && profiles.contains(QStringLiteral("default")))
         profile = QStringLiteral("default");
-    insertText(reply, "activeProfile", profile);
+    reply.activeProfile = unlessEmpty(profile);
     QString region = variables.value(QStringLiteral("AWS_REGION"));
     if (region.isEmpty())
         if (auto configured = runTool(aws, {QStringLiteral("configure"), QStringLiteral("get"), QStringLiteral("region")}, 10s, variables);
             configured && configured->exitCode == 0)
             region = configured->stdoutText.trimmed();
-    insertText(reply, "region", region);
+    reply.region = unlessEmpty(region);
 
     auto identity = runTool(aws, {QStringLiteral("sts"), QStringLiteral("get-caller-identity"), QStringLiteral("--output"), QStringLiteral("json")},
                             30s, variables);
     if (!identity)
-        return HelperReply::failure(identity.error(), reply);
+        return HelperReply::failure(identity.error(), reply.toJson());
     if (identity->exitCode != 0) {
         // No credentials, or expired ones: signed out, not a failure.
-        reply.insert(QStringLiteral("message"),
-                     Tools::failureText(*identity, QStringLiteral("AWS CLI has no usable credentials for this profile.")));
-        return HelperReply::ok(reply);
+        reply.message = Tools::failureText(*identity, QStringLiteral("AWS CLI has no usable credentials for this profile."));
+        return HelperReply::of(reply);
     }
     const QJsonObject caller = Tools::jsonOutput(*identity).object();
-    insertText(reply, "accountID", text(caller.value(QStringLiteral("Account"))));
-    insertText(reply, "principalARN", text(caller.value(QStringLiteral("Arn"))));
-    return HelperReply::ok(reply);
+    reply.accountID = unlessEmpty(text(caller.value(QStringLiteral("Account"))));
+    reply.principalARN = unlessEmpty(text(caller.value(QStringLiteral("Arn"))));
+    return HelperReply::of(reply);
 }
 
 HelperReply awsEC2Instances(const QJsonObject &body)
 {
     return awsResources(body, {QStringLiteral("ec2"), QStringLiteral("describe-instances")}, [](const QJsonObject &output) {
-        QJsonArray resources;
+        QList<CloudResource> resources;
         for (const QJsonValue &reservation : output.value(QStringLiteral("Reservations")).toArray())
             for (const QJsonValue &value : reservation.toObject().value(QStringLiteral("Instances")).toArray()) {
                 const QJsonObject instance = value.toObject();
@@ -310,7 +319,7 @@ HelperReply awsEC2Instances(const QJsonObject &body)
 HelperReply awsAppRunnerServices(const QJsonObject &body)
 {
     return awsResources(body, {QStringLiteral("apprunner"), QStringLiteral("list-services")}, [](const QJsonObject &output) {
-        QJsonArray resources;
+        QList<CloudResource> resources;
         for (const QJsonValue &value : output.value(QStringLiteral("ServiceSummaryList")).toArray()) {
             const QJsonObject service = value.toObject();
             const QString state = text(service.value(QStringLiteral("Status")));
@@ -324,7 +333,7 @@ HelperReply awsAppRunnerServices(const QJsonObject &body)
 HelperReply awsRDSInstances(const QJsonObject &body)
 {
     return awsResources(body, {QStringLiteral("rds"), QStringLiteral("describe-db-instances")}, [](const QJsonObject &output) {
-        QJsonArray resources;
+        QList<CloudResource> resources;
         for (const QJsonValue &value : output.value(QStringLiteral("DBInstances")).toArray()) {
             const QJsonObject instance = value.toObject();
             const QString state = text(instance.value(QStringLiteral("DBInstanceStatus")));
@@ -347,18 +356,23 @@ HelperReply awsRDSInstances(const QJsonObject &body)
 HelperReply azureStatus(const QJsonObject &)
 {
     const QString az = Tools::find(QStringLiteral("az"));
-    if (az.isEmpty())
-        return HelperReply::ok({{QStringLiteral("installed"), false},
-                                {QStringLiteral("subscriptions"), QJsonArray()},
-                                {QStringLiteral("message"), azureMissing}});
-    QJsonObject reply{{QStringLiteral("installed"), true}};
+    AzureStatus reply;
+    reply.ok = true;
+    if (az.isEmpty()) {
+        reply.message = azureMissing;
+        return HelperReply::of(reply);
+    }
+    reply.installed = true;
     if (auto version = runTool(az, {QStringLiteral("version"), QStringLiteral("--output"), QStringLiteral("json")}, 25s);
         version && version->exitCode == 0)
-        insertText(reply, "version", text(Tools::jsonOutput(*version).object().value(QStringLiteral("azure-cli"))));
+        reply.version = unlessEmpty(text(Tools::jsonOutput(*version).object().value(QStringLiteral("azure-cli"))));
     auto accounts = runTool(az, {QStringLiteral("account"), QStringLiteral("list"), QStringLiteral("--output"), QStringLiteral("json")}, 30s);
-    if (!accounts)
-        return HelperReply::failure(accounts.error(), {{QStringLiteral("installed"), true}, {QStringLiteral("subscriptions"), QJsonArray()}});
-    QJsonArray subscriptions;
+    if (!accounts) {
+        AzureStatus failed;
+        failed.installed = true;
+        return HelperReply::failure(accounts.error(), failed.toJson());
+    }
+    QList<AzureSubscription> &subscriptions = reply.subscriptions;
     const QJsonDocument document = Tools::jsonOutput(*accounts);
     for (const QJsonValue &value : document.array()) {
         const QJsonObject account = value.toObject();
@@ -366,22 +380,19 @@ HelperReply azureStatus(const QJsonObject &)
         if (id.isEmpty())
             continue;
         const bool isDefault = account.value(QStringLiteral("isDefault")).toBool();
-        subscriptions.append(QJsonObject{{QStringLiteral("id"), id},
-                                         {QStringLiteral("name"), text(account.value(QStringLiteral("name")))},
-                                         {QStringLiteral("state"), text(account.value(QStringLiteral("state")))},
-                                         {QStringLiteral("isDefault"), isDefault}});
+        subscriptions.append(AzureSubscription{id, text(account.value(QStringLiteral("name"))),
+                                               text(account.value(QStringLiteral("state"))), isDefault});
         if (isDefault) {
-            insertText(reply, "activeSubscriptionID", id);
-            insertText(reply, "activeSubscriptionName", text(account.value(QStringLiteral("name"))));
-            insertText(reply, "signedInUser", text(account.value(QStringLiteral("user")).toObject().value(QStringLiteral("name"))));
+            reply.activeSubscriptionID = unlessEmpty(id);
+            reply.activeSubscriptionName = unlessEmpty(text(account.value(QStringLiteral("name"))));
+            reply.signedInUser = unlessEmpty(text(account.value(QStringLiteral("user")).toObject().value(QStringLiteral("name"))));
         }
     }
-    reply.insert(QStringLiteral("subscriptions"), subscriptions);
     if (accounts->exitCode != 0 || !document.isArray())
-        reply.insert(QStringLiteral("message"), Tools::failureText(*accounts, QStringLiteral("Azure CLI could not list the subscriptions.")));
+        reply.message = Tools::failureText(*accounts, QStringLiteral("Azure CLI could not list the subscriptions."));
     else if (subscriptions.isEmpty())
-        reply.insert(QStringLiteral("message"), QStringLiteral("Sign in to Azure to see your subscriptions and resources."));
-    return HelperReply::ok(reply);
+        reply.message = QStringLiteral("Sign in to Azure to see your subscriptions and resources.");
+    return HelperReply::of(reply);
 }
 
 HelperReply azureLogin(const QJsonObject &)
@@ -400,7 +411,7 @@ HelperReply azureSelectSubscription(const QJsonObject &body)
     static const QRegularExpression guid(QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")));
     const QString id = HelperBody::textOr(body, "subscriptionID");
     if (!guid.match(id).hasMatch())
-        return {200, Tools::missingToolReply(QStringLiteral("The Azure subscription identifier is not valid."))};
+        return Tools::missingToolReply(QStringLiteral("The Azure subscription identifier is not valid."));
     return azureCommand({QStringLiteral("account"), QStringLiteral("set"), QStringLiteral("--subscription"), id}, 60s);
 }
 

@@ -59,20 +59,20 @@ std::expected<Finished, QString> run(const QString &program, const QStringList &
     return finished;
 }
 
-QJsonObject commandReply(const Finished &finished)
+HelperReply commandReply(const Finished &finished)
 {
-    return {{QStringLiteral("ok"), true},
-            {QStringLiteral("exitCode"), finished.exitCode},
-            {QStringLiteral("stdout"), finished.stdoutText},
-            {QStringLiteral("stderr"), finished.stderrText}};
+    return HelperReply::of(QuelboHelperWire::DockerCommandResponse{true, finished.exitCode, finished.stdoutText,
+                                                                   finished.stderrText});
 }
 
-QJsonObject missingToolReply(const QString &text)
+HelperReply missingToolReply(const QString &text)
 {
-    return {{QStringLiteral("ok"), false},
-            {QStringLiteral("exitCode"), 127},
-            {QStringLiteral("stdout"), QString()},
-            {QStringLiteral("stderr"), text}};
+    return HelperReply::of(QuelboHelperWire::DockerCommandResponse{false, 127, QString(), text});
+}
+
+HelperReply refusedCommandReply(const QString &text)
+{
+    return HelperReply::of(QuelboHelperWire::DockerCommandResponse{false, -1, QString(), text});
 }
 
 QJsonDocument jsonOutput(const Finished &finished)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/helper/HelperReply.h"
+#include "libs/helper_protocol/QuelboHelperDockerTypes.h"
 
 #include <QJsonDocument>
 #include <QMap>
@@ -35,9 +36,11 @@ struct Options {
 std::expected<Finished, QString> run(const QString &program, const QStringList &arguments, const Options &options);
 
 // The command reply: "ok" (the tool ran), "exitCode", "stdout", "stderr".
-QJsonObject commandReply(const Finished &finished);
-// A command reply for a tool that could not be run at all.
-QJsonObject missingToolReply(const QString &text);
+HelperReply commandReply(const Finished &finished);
+// A command reply for a tool that could not be run at all (exit code 127).
+HelperReply missingToolReply(const QString &text);
+// A command reply refused before any tool ran (exit code -1).
+HelperReply refusedCommandReply(const QString &text);
 
 // The tool's standard output read as JSON; null when it is not JSON.
 QJsonDocument jsonOutput(const Finished &finished);

@@ -2,6 +2,7 @@
 
 #include "libs/utilities/QuelboChildProcess.h"
 #include "apps/helper/HelperPythonEnvironment.h"
+#include "libs/helper_protocol/QuelboHelperDebugTypes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -152,9 +153,7 @@ HelperReply start(const QJsonObject &body)
         std::lock_guard guard(storeLock);
         sessions.emplace(id, session);
     }
-    return HelperReply::ok({{QStringLiteral("sessionID"), id},
-                            {QStringLiteral("pythonExecutable"), environment->pythonExecutable},
-                            {QStringLiteral("workingDirectory"), workingDirectory}});
+    return HelperReply::ok(QuelboHelperWire::DebugSessionStart{id, environment->pythonExecutable, workingDirectory}.toJson());
 }
 
 HelperReply write(const QJsonObject &body)
@@ -204,23 +203,19 @@ HelperReply read(const QJsonObject &body)
     while (finishedBefore && more)
         more = collect(*session, std::chrono::milliseconds(0), &stderrBytes, &stderrCursor);
     const bool stderrTruncated = stderrCursor - requestedStderr > stderrBytes.size();
-    const QString stderrText = QString::fromUtf8(stderrBytes);
 
-    QJsonArray messages;
+    QuelboHelperWire::DebugOutput reply;
     for (qint64 index = cursor - session->firstMessage; index < qint64(session->messages.size()); ++index)
-        messages.append(QString::fromLatin1(session->messages[size_t(index)].toBase64()));
-    const qint64 next = session->firstMessage + qint64(session->messages.size());
-    const bool running = !finishedBefore;
-    QJsonObject reply{{QStringLiteral("messages"), messages},
-                      {QStringLiteral("cursor"), next},
-                      {QStringLiteral("running"), running},
-                      {QStringLiteral("stderr"), stderrText},
-                      {QStringLiteral("stderrCursor"), stderrCursor},
-                      {QStringLiteral("stderrTruncated"), stderrTruncated},
-                      {QStringLiteral("truncated"), truncated}};
-    if (!running)
-        reply.insert(QStringLiteral("exitCode"), session->process->exitCode());
-    return HelperReply::ok(reply);
+        reply.messages.append(session->messages[size_t(index)]);
+    reply.cursor = session->firstMessage + qint64(session->messages.size());
+    reply.running = !finishedBefore;
+    reply.stderrText = QString::fromUtf8(stderrBytes);
+    reply.stderrCursor = stderrCursor;
+    reply.stderrTruncated = stderrTruncated;
+    reply.truncated = truncated;
+    if (!reply.running)
+        reply.exitCode = session->process->exitCode();
+    return HelperReply::ok(reply.toJson());
 }
 
 HelperReply close(const QJsonObject &body)

@@ -32,13 +32,13 @@ HelperReply status(const QJsonObject &body)
 {
     const QString docker = Tools::find(QStringLiteral("docker"));
     if (docker.isEmpty())
-        return {200, Tools::missingToolReply(notInstalled)};
+        return Tools::missingToolReply(notInstalled);
     // Six short calls must fit in the application's 65 seconds.
     const auto options = optionsFor(body, 10s);
 
     auto context = Tools::run(docker, {QStringLiteral("context"), QStringLiteral("show")}, options);
     if (!context)
-        return {200, Tools::missingToolReply(context.error())};
+        return Tools::missingToolReply(context.error());
     // Older clients have no "context show": they always use the default context.
     const QString contextName = context->exitCode == 0 ? context->stdoutText.trimmed() : QStringLiteral("default");
 
@@ -47,9 +47,9 @@ HelperReply status(const QJsonObject &body)
     auto version = Tools::run(docker, {QStringLiteral("version"), QStringLiteral("--format"), QStringLiteral("{{.Server.Version}}")},
                               options);
     if (!version)
-        return {200, Tools::missingToolReply(version.error())};
+        return Tools::missingToolReply(version.error());
     if (version->exitCode != 0)
-        return {200, Tools::commandReply(*version)};
+        return Tools::commandReply(*version);
 
     struct Section {
         const char *marker;
@@ -67,14 +67,14 @@ HelperReply status(const QJsonObject &body)
     for (const Section &section : sections) {
         auto listed = Tools::run(docker, section.arguments, options);
         if (!listed)
-            return {200, Tools::missingToolReply(listed.error())};
+            return Tools::missingToolReply(listed.error());
         if (listed->exitCode != 0)
-            return {200, Tools::commandReply(*listed)};
+            return Tools::commandReply(*listed);
         output += QLatin1String(section.marker) + QLatin1Char('\n') + listed->stdoutText;
         if (!output.endsWith(QLatin1Char('\n')))
             output += QLatin1Char('\n');
     }
-    return {200, Tools::commandReply({0, output, QString(), false})};
+    return Tools::commandReply({0, output, QString(), false});
 }
 
 HelperReply container(const QJsonObject &body)
@@ -84,18 +84,16 @@ HelperReply container(const QJsonObject &body)
     const QString operation = HelperBody::textOr(body, "operation");
     const QString containerID = HelperBody::textOr(body, "containerID");
     if (!operations.contains(operation))
-        return HelperReply::failure(QStringLiteral("The container operation must be start, stop or restart."),
-                                    {{QStringLiteral("exitCode"), -1}, {QStringLiteral("stdout"), QString()}});
+        return Tools::refusedCommandReply(QStringLiteral("The container operation must be start, stop or restart."));
     if (!identifier.match(containerID).hasMatch())
-        return HelperReply::failure(QStringLiteral("The container identifier is not valid."),
-                                    {{QStringLiteral("exitCode"), -1}, {QStringLiteral("stdout"), QString()}});
+        return Tools::refusedCommandReply(QStringLiteral("The container identifier is not valid."));
     const QString docker = Tools::find(QStringLiteral("docker"));
     if (docker.isEmpty())
-        return {200, Tools::missingToolReply(notInstalled)};
+        return Tools::missingToolReply(notInstalled);
     auto finished = Tools::run(docker, {operation, containerID}, optionsFor(body, 120s));
     if (!finished)
-        return {200, Tools::missingToolReply(finished.error())};
-    return {200, Tools::commandReply(*finished)};
+        return Tools::missingToolReply(finished.error());
+    return Tools::commandReply(*finished);
 }
 
 } // namespace HelperDockerService

@@ -3,7 +3,9 @@
 #include "libs/utilities/QuelboChildProcess.h"
 #include "apps/helper/HelperProcessRegistry.h"
 #include "apps/helper/HelperPythonEnvironment.h"
+#include "libs/helper_protocol/QuelboGitHubAccountTypes.h"
 #include "libs/helper_protocol/QuelboHelperGitRefs.h"
+#include "libs/helper_protocol/QuelboHelperGitTypes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -66,10 +68,12 @@ HelperReply gitReply(bool ok, int exitCode, const QByteArray &out, const QByteAr
     // Some failures speak on standard output ("nothing to commit").
     if (!ok && errorText.trimmed().isEmpty())
         errorText = QString::fromUtf8(out);
-    return {200, QJsonObject{{QStringLiteral("ok"), ok},
-                             {QStringLiteral("exitCode"), exitCode},
-                             {QStringLiteral("stdout"), QString::fromUtf8(out)},
-                             {QStringLiteral("stderr"), errorText}}};
+    QuelboHelperWire::GitCommandResponse reply;
+    reply.ok = ok;
+    reply.exitCode = exitCode;
+    reply.stdoutText = QString::fromUtf8(out);
+    reply.stderrText = errorText;
+    return HelperReply::of(reply);
 }
 
 HelperReply gitFailure(const QString &text)
@@ -161,7 +165,8 @@ HelperReply merge(const QString &directory, const QString &ref, const QString &r
         return gitFailure(result.error());
     auto conflicts = git(directory, {QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("--diff-filter=U"),
                                      QStringLiteral("-z")});
-    QJsonArray conflictFiles;
+    QuelboHelperWire::GitMergePayload payload;
+    QList<QString> &conflictFiles = payload.conflictFiles;
     if (conflicts && conflicts->exitCode == 0)
         for (const QByteArray &path : conflicts->out.split('\0'))
             if (!path.isEmpty())
@@ -173,9 +178,8 @@ HelperReply merge(const QString &directory, const QString &ref, const QString &r
     for (const QByteArray &stream : {result->out, result->err})
         if (const QString text = QString::fromUtf8(stream).trimmed(); !text.isEmpty())
             parts.append(text);
-    const QJsonObject payload{{QStringLiteral("output"), parts.join(QLatin1Char('\n'))},
-                              {QStringLiteral("conflictFiles"), conflictFiles}};
-    return gitReply(true, result->exitCode, QJsonDocument(payload).toJson(QJsonDocument::Compact), result->err);
+    payload.output = parts.join(QLatin1Char('\n'));
+    return gitReply(true, result->exitCode, QJsonDocument(payload.toJson()).toJson(QJsonDocument::Compact), result->err);
 }
 
 HelperReply push(const QString &directory, const QString &requestID)
@@ -356,15 +360,16 @@ HelperReply identity(const QJsonObject &body)
         if (result->exitCode != 0 && !(value.isEmpty() && result->exitCode == 5))
             return HelperReply::failure(QString::fromUtf8(result->err).trimmed());
     }
-    QJsonObject reply{{QStringLiteral("cliInstalled"), !QStandardPaths::findExecutable(QStringLiteral("gh")).isEmpty()},
-                      {QStringLiteral("accounts"), QJsonArray()}};
-    for (const auto &[key, field] : {std::pair{QStringLiteral("user.name"), QStringLiteral("gitUserName")},
-                                     std::pair{QStringLiteral("user.email"), QStringLiteral("gitUserEmail")}}) {
+    QuelboHelperWire::GitHubAccountsStatus reply;
+    reply.ok = true;
+    reply.cliInstalled = !QStandardPaths::findExecutable(QStringLiteral("gh")).isEmpty();
+    for (const auto &[key, field] : {std::pair{QStringLiteral("user.name"), &reply.gitUserName},
+                                     std::pair{QStringLiteral("user.email"), &reply.gitUserEmail}}) {
         auto result = git(home, {QStringLiteral("config"), QStringLiteral("--global"), QStringLiteral("--get"), key});
         if (result && result->exitCode == 0)
-            reply.insert(field, QString::fromUtf8(result->out).trimmed());
+            *field = QString::fromUtf8(result->out).trimmed();
     }
-    return HelperReply::ok(reply);
+    return HelperReply::of(reply);
 }
 
 } // namespace HelperGitService

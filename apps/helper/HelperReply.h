@@ -1,5 +1,7 @@
 #pragma once
 
+#include "libs/helper_protocol/QuelboHelperRunTypes.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -34,7 +36,10 @@ struct HelperReply {
     // A failure of a family whose replies always carry the run keys.
     static HelperReply runFailure(const QString &text)
     {
-        return failure(text, {{QStringLiteral("exitCode"), -1}, {QStringLiteral("stdout"), QString()}});
+        QuelboHelperWire::RunResponse reply;
+        reply.exitCode = -1;
+        reply.stderrText = text;
+        return of(reply);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "libs/utilities/QuelboChildProcess.h"
 #include "apps/helper/HelperProcessRegistry.h"
 #include "apps/helper/HelperPythonEnvironment.h"
+#include "libs/helper_protocol/QuelboHelperRunTypes.h"
 #include "libs/utilities/QuelboPathContainment.h"
 
 #include <QDir>
@@ -117,15 +118,12 @@ std::expected<PreparedRun, QString> prepareRun(const QJsonObject &body, bool kee
     return run;
 }
 
-QJsonObject environmentObject(const PreparedRun &run)
+QMap<QString, QString> environmentVariables(const PreparedRun &run)
 {
-    QJsonObject variables;
     auto all = run.environment.runVariables();
     for (auto it = run.variables.cbegin(); it != run.variables.cend(); ++it)
         all.insert(it.key(), it.value());
-    for (auto it = all.cbegin(); it != all.cend(); ++it)
-        variables.insert(it.key(), it.value());
-    return variables;
+    return all;
 }
 
 struct StreamingRun {
@@ -178,16 +176,15 @@ HelperReply runBuffered(const QJsonObject &body)
     (*process)->waitFinished();
     HelperProcessRegistry::shared().detach(requestID, *process);
     HelperProcessRegistry::shared().forget(requestID);
-    const int exitCode = (*process)->exitCode();
-    QJsonObject reply{{QStringLiteral("ok"), exitCode == 0},
-                      {QStringLiteral("exitCode"), exitCode},
-                      {QStringLiteral("stdout"), QString::fromUtf8((*process)->allStdout())},
-                      {QStringLiteral("stderr"), QString::fromUtf8((*process)->allStderr())},
-                      {QStringLiteral("pythonExecutable"), run->environment.pythonExecutable},
-                      {QStringLiteral("environmentVariables"), environmentObject(*run)}};
-    if (run->environment.virtualEnvironment)
-        reply.insert(QStringLiteral("virtualEnvironment"), *run->environment.virtualEnvironment);
-    return {200, reply};
+    QuelboHelperWire::RunResponse reply;
+    reply.exitCode = (*process)->exitCode();
+    reply.ok = reply.exitCode == 0;
+    reply.stdoutText = QString::fromUtf8((*process)->allStdout());
+    reply.stderrText = QString::fromUtf8((*process)->allStderr());
+    reply.pythonExecutable = run->environment.pythonExecutable;
+    reply.virtualEnvironment = run->environment.virtualEnvironment;
+    reply.environmentVariables = environmentVariables(*run);
+    return HelperReply::of(reply);
 }
 
 HelperReply start(const QJsonObject &body)
@@ -206,8 +203,7 @@ HelperReply start(const QJsonObject &body)
         std::lock_guard guard(runsLock);
         runs.emplace(runID, StreamingRun{*process, run->scratch, requestID, std::chrono::steady_clock::now()});
     }
-    return HelperReply::ok({{QStringLiteral("runID"), runID},
-                            {QStringLiteral("pythonExecutable"), run->environment.pythonExecutable}});
+    return HelperReply::ok(QuelboHelperWire::RunStreamStart{runID, run->environment.pythonExecutable}.toJson());
 }
 
 HelperReply read(const QJsonObject &body)
@@ -219,17 +215,14 @@ HelperReply read(const QJsonObject &body)
     const qint64 stderrCursor = HelperBody::integer(body, "stderrCursor").value_or(0);
     const qint64 wait = std::clamp<qint64>(HelperBody::integer(body, "waitMilliseconds").value_or(0), 0, 10000);
     const auto output = run->process->read(stdoutCursor, stderrCursor, std::chrono::milliseconds(wait));
-    QJsonObject reply{{QStringLiteral("stdoutCursor"), output.stdoutCursor},
-                      {QStringLiteral("stderrCursor"), output.stderrCursor},
-                      {QStringLiteral("stdout"), QString::fromLatin1(output.stdoutBytes.toBase64())},
-                      {QStringLiteral("stderr"), QString::fromLatin1(output.stderrBytes.toBase64())},
-                      {QStringLiteral("running"), !output.finished}};
+    QuelboHelperWire::RunStreamChunk reply{output.stdoutCursor, output.stderrCursor, output.stdoutBytes,
+                                           output.stderrBytes, !output.finished, std::nullopt};
     if (output.finished) {
-        reply.insert(QStringLiteral("exitCode"), output.exitCode);
+        reply.exitCode = output.exitCode;
         HelperProcessRegistry::shared().detach(run->requestID, run->process);
         HelperProcessRegistry::shared().forget(run->requestID);
     }
-    return HelperReply::ok(reply);
+    return HelperReply::ok(reply.toJson());
 }
 
 HelperReply input(const QJsonObject &body)
@@ -268,17 +261,13 @@ HelperReply stop(const QJsonObject &body)
 {
     const QString requestID = HelperBody::textOr(body, "requestID");
     if (requestID.isEmpty())
-        return {200, QJsonObject{{QStringLiteral("ok"), false},
-                                 {QStringLiteral("stopped"), false},
-                                 {QStringLiteral("message"), QStringLiteral("No request was named.")}}};
+        return HelperReply::of(QuelboHelperWire::StopResponse{false, false, QStringLiteral("No request was named.")});
     const auto result = HelperProcessRegistry::shared().stop(requestID);
     const QString message = result.stopped
                                 ? QStringLiteral("Stopped the process of request %1.").arg(requestID)
                                 : QStringLiteral("No process runs for request %1; it will be stopped if it starts soon.")
                                       .arg(requestID);
-    return {200, QJsonObject{{QStringLiteral("ok"), true},
-                             {QStringLiteral("stopped"), result.stopped},
-                             {QStringLiteral("message"), message}}};
+    return HelperReply::of(QuelboHelperWire::StopResponse{true, result.stopped, message});
 }
 
 void closeAll()

@@ -85,6 +85,40 @@ QJsonObject StopResponse::toJson() const
     return QuelboJson::write(*this, stopResponseFields);
 }
 
+const auto runStreamStartFields = [](auto &m, auto &v) {
+    m.required("runID", v.runID);
+    m.lenient("pythonExecutable", v.pythonExecutable, QString());
+};
+
+std::expected<RunStreamStart, QString> RunStreamStart::fromJson(const QJsonObject &object)
+{
+    return QuelboJson::read<RunStreamStart>(object, runStreamStartFields);
+}
+
+QJsonObject RunStreamStart::toJson() const
+{
+    return QuelboJson::write(*this, runStreamStartFields);
+}
+
+const auto runStreamChunkFields = [](auto &m, auto &v) {
+    m.lenient("stdoutCursor", v.stdoutCursor);
+    m.lenient("stderrCursor", v.stderrCursor);
+    m.lenient("stdout", v.stdoutBytes, QByteArray(), Base64Bytes{});
+    m.lenient("stderr", v.stderrBytes, QByteArray(), Base64Bytes{});
+    m.lenient("running", v.running, false);
+    m.lenient("exitCode", v.exitCode, ClampedInt32{});
+};
+
+std::expected<RunStreamChunk, QString> RunStreamChunk::fromJson(const QJsonObject &object)
+{
+    return QuelboJson::read<RunStreamChunk>(object, runStreamChunkFields);
+}
+
+QJsonObject RunStreamChunk::toJson() const
+{
+    return QuelboJson::write(*this, runStreamChunkFields);
+}
+
 const auto debugSessionStartFields = [](auto &m, auto &v) {
     m.required("sessionID", v.sessionID);
     m.required("pythonExecutable", v.pythonExecutable);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QMap>
 #include <QString>
@@ -34,6 +35,31 @@ struct StopResponse {
     static std::expected<StopResponse, QString> fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
     bool operator==(const StopResponse &) const = default;
+};
+
+// What "v1/python/run/start" answers: the run to read from.
+struct RunStreamStart {
+    QString runID;
+    QString pythonExecutable; // empty when an older Helper leaves it out
+
+    static std::expected<RunStreamStart, QString> fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+    bool operator==(const RunStreamStart &) const = default;
+};
+
+// One read of "v1/python/run/read". Every field is read loosely: a field
+// that does not fit counts as nothing new, so one bad read never ends a run.
+struct RunStreamChunk {
+    std::optional<qint64> stdoutCursor;
+    std::optional<qint64> stderrCursor;
+    QByteArray stdoutBytes; // "stdout", Base64 on the wire
+    QByteArray stderrBytes; // "stderr", Base64 on the wire
+    bool running = false;
+    std::optional<qint32> exitCode;
+
+    static std::expected<RunStreamChunk, QString> fromJson(const QJsonObject &object);
+    QJsonObject toJson() const;
+    bool operator==(const RunStreamChunk &) const = default;
 };
 
 // The outcome of a project task run in the Helper.

@@ -1,6 +1,7 @@
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperFamilySupport.h"
+#include "libs/helper_protocol/QuelboHelperRunTypes.h"
 #include "libs/utilities/QuelboJson.h"
 #include "libs/utilities/ZoLogger.h"
 
@@ -22,19 +23,11 @@ QString exitedText(qint64 code)
     return QStringLiteral("Python exited with code %1.").arg(code);
 }
 
-// One stream's Base64 chunks as text. The Helper cuts its buffer by bytes,
-// so a character split between two reads is kept whole across them.
+// One stream's chunks as text. The Helper cuts its buffer by bytes, so a
+// character split between two reads is kept whole across them.
 class ChunkDecoder {
 public:
-    QString take(const QJsonValue &value)
-    {
-        if (!value.isString() || value.toString().isEmpty())
-            return {};
-        auto bytes = QuelboHelperFamilySupport::strictBase64(value.toString());
-        if (!bytes)
-            return {};
-        return decoder_(*bytes);
-    }
+    QString take(const QByteArray &bytes) { return bytes.isEmpty() ? QString() : decoder_(bytes); }
 
 private:
     QStringDecoder decoder_{QStringDecoder::Utf8};
@@ -125,12 +118,12 @@ QuelboExternalHelperClient::runPythonStreaming(const QString &code, const QUrl &
         clearActiveRunIfEquals(requestID);
         return std::unexpected(started.error());
     }
-    const QJsonValue runIDValue = started->value(QLatin1String("runID"));
-    if (!runIDValue.isString()) {
+    const auto startRecord = QuelboHelperWire::RunStreamStart::fromJson(*started);
+    if (!startRecord) {
         clearActiveRunIfEquals(requestID);
         return std::unexpected(Error::invalidResponse());
     }
-    const QString runID = runIDValue.toString();
+    const QString runID = startRecord->runID;
     setActiveRunStreamID(runID);
 
     QuelboTrimmedOutput output;
@@ -160,12 +153,13 @@ QuelboExternalHelperClient::runPythonStreaming(const QString &code, const QUrl &
         if (!read)
             return finish(std::unexpected(read.error()));
 
-        stdoutCursor = QuelboHelperFamilySupport::integerValue(read->value(QLatin1String("stdoutCursor"))).value_or(stdoutCursor);
-        stderrCursor = QuelboHelperFamilySupport::integerValue(read->value(QLatin1String("stderrCursor"))).value_or(stderrCursor);
-        const QString stdoutChunk = stdoutDecoder.take(read->value(QLatin1String("stdout")));
-        const QString stderrChunk = stderrDecoder.take(read->value(QLatin1String("stderr")));
-        const QJsonValue runningValue = read->value(QLatin1String("running"));
-        const bool running = runningValue.isBool() && runningValue.toBool();
+        // Every field of the chunk is read loosely, so it always decodes.
+        const auto chunk = QuelboHelperWire::RunStreamChunk::fromJson(*read).value_or(QuelboHelperWire::RunStreamChunk{});
+        stdoutCursor = chunk.stdoutCursor.value_or(stdoutCursor);
+        stderrCursor = chunk.stderrCursor.value_or(stderrCursor);
+        const QString stdoutChunk = stdoutDecoder.take(chunk.stdoutBytes);
+        const QString stderrChunk = stderrDecoder.take(chunk.stderrBytes);
+        const bool running = chunk.running;
 
         if (!stdoutChunk.isEmpty() || !stderrChunk.isEmpty()) {
             appendTrimmedOutput(stdoutChunk, output);
@@ -190,7 +184,7 @@ QuelboExternalHelperClient::runPythonStreaming(const QString &code, const QUrl &
         if (running)
             continue;
 
-        const auto exitCode = QuelboHelperFamilySupport::int32Value(read->value(QLatin1String("exitCode")));
+        const auto exitCode = chunk.exitCode;
         QString errorResult = errors.text;
         if (exitCode && *exitCode != 0 && errors.text.isEmpty())
             errorResult = exitedText(*exitCode);

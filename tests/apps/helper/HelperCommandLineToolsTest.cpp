@@ -1,5 +1,10 @@
 #include "StandInHelper.h"
 
+#include "libs/helper_protocol/QuelboHelperAWSAzureTypes.h"
+#include "libs/helper_protocol/QuelboHelperDockerTypes.h"
+#include "libs/helper_protocol/QuelboHelperGCloudTypes.h"
+
+#include <QJsonArray>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
@@ -113,6 +118,45 @@ TEST_F(HelperToolsTest, IdentifiersAreMatchedAsTheWholeText)
         EXPECT_FALSE(reply.body.value(QStringLiteral("ok")).toBool());
         EXPECT_EQ(reply.body.value(QStringLiteral("stderr")).toString(), c.refusal);
     }
+}
+
+// Every reply of the tool families, with the tools there and without them,
+// is exactly the wire record the client decodes it with.
+QList<RecordCase> toolRecordCases(const QString &project)
+{
+    using namespace QuelboHelperWire;
+    const QJsonObject inProject{{QStringLiteral("projectPath"), project}};
+    return {
+        {QStringLiteral("v1/docker/status"), inProject, throughRecord<DockerCommandResponse>},
+        {QStringLiteral("v1/docker/container"),
+         {{QStringLiteral("operation"), QStringLiteral("restart")}, {QStringLiteral("containerID"), QStringLiteral("3f4e5d6c7b8a")}},
+         throughRecord<DockerCommandResponse>},
+        {QStringLiteral("v1/docker/container"),
+         {{QStringLiteral("operation"), QStringLiteral("rm")}, {QStringLiteral("containerID"), QStringLiteral("3f4e5d6c7b8a")}},
+         throughRecord<DockerCommandResponse>},
+        {QStringLiteral("v1/gcloud/status"), {}, throughRecord<GCloudStatus>},
+        {QStringLiteral("v1/gcloud/projects"), {}, throughRecord<DockerCommandResponse>},
+        {QStringLiteral("v1/aws/status"), {}, throughRecord<AWSStatus>},
+        {QStringLiteral("v1/aws/ec2/instances"), {}, throughRecord<CloudResourceListResponse>},
+        {QStringLiteral("v1/azure/status"), {}, throughRecord<AzureStatus>},
+        {QStringLiteral("v1/azure/vm/instances"), {}, throughRecord<CloudResourceListResponse>},
+    };
+}
+
+TEST_F(HelperToolsTest, RepliesAreTheSharedWireRecords)
+{
+    startWithTools();
+    const auto replies = expectRepliesAreRecords(helper, toolRecordCases(project));
+    // The lists are not empty, so each resource's keys were checked as well.
+    EXPECT_FALSE(replies[6].value(QStringLiteral("resources")).toArray().isEmpty());
+    EXPECT_FALSE(replies[7].value(QStringLiteral("subscriptions")).toArray().isEmpty());
+    EXPECT_FALSE(replies[8].value(QStringLiteral("resources")).toArray().isEmpty());
+}
+
+TEST_F(HelperToolsTest, RepliesWithoutTheToolsAreTheSharedWireRecords)
+{
+    startWithoutTools();
+    expectRepliesAreRecords(helper, toolRecordCases(project));
 }
 
 TEST_F(HelperToolsTest, EveryServiceSaysSoWhenItsToolIsMissing)

@@ -1,7 +1,11 @@
 #include "StandInHelper.h"
 
+#include "libs/helper_protocol/QuelboGitHubAccountTypes.h"
+#include "libs/helper_protocol/QuelboHelperDebugTypes.h"
 #include "libs/helper_protocol/QuelboHelperEnvironmentTypes.h"
 #include "libs/helper_protocol/QuelboHelperFrame.h"
+#include "libs/helper_protocol/QuelboHelperGitTypes.h"
+#include "libs/helper_protocol/QuelboHelperRunTypes.h"
 #include "libs/helper_protocol/QuelboHelperStatusTypes.h"
 #include "libs/helper_protocol/QuelboHelperTerminalTypes.h"
 
@@ -44,49 +48,65 @@ TEST_F(HelperServiceTest, StatusPassesEveryVersionGateAndTechnicalStatusNamesThi
     EXPECT_GT(technical->terminalSessionLimit, 0);
 }
 
-// Decoded with the client's record and written again, a reply comes out
-// unchanged: the Helper writes each key as the record spells it, and nothing
-// else ("ok" aside, which every reply carries).
-template <class Record>
-QJsonObject throughRecord(const QJsonObject &reply)
-{
-    auto decoded = Record::fromJson(reply);
-    if (!decoded)
-        return {{QStringLiteral("undecodable"), decoded.error()}};
-    QJsonObject again = decoded->toJson();
-    again.insert(QStringLiteral("ok"), reply.value(QStringLiteral("ok")));
-    return again;
-}
-
 TEST_F(HelperServiceTest, RepliesAreTheSharedWireRecords)
 {
+    using namespace QuelboHelperWire;
     const QString project = makeProject(helper.home.path(), QStringLiteral("proj"), {{QStringLiteral("main.py"), QStringLiteral("")}});
     const auto started = helper.post(QStringLiteral("v1/terminal/start"),
                                      {{QStringLiteral("projectPath"), project}, {QStringLiteral("workingDirectoryPath"), project},
                                       {QStringLiteral("columns"), 80}, {QStringLiteral("rows"), 24}});
     ASSERT_TRUE(started.body.value(QStringLiteral("ok")).toBool()) << QJsonDocument(started.body).toJson().toStdString();
+    EXPECT_EQ(started.body, throughRecord<TerminalSession>(started.body));
     const QString session = started.body.value(QStringLiteral("sessionID")).toString();
+    const QJsonObject run{{QStringLiteral("projectPath"), project}, {QStringLiteral("code"), QStringLiteral("print('hé')\n")}};
+    auto git = [&](const char *operation) {
+        return QJsonObject{{QStringLiteral("projectPath"), project}, {QStringLiteral("operation"), QLatin1String(operation)}};
+    };
+    const QList<QJsonObject> replies = expectRepliesAreRecords(
+        helper,
+        {
+            {QStringLiteral("v1/status"), {}, throughRecord<HelperStatus>},
+            {QStringLiteral("v1/helper/technical-status"), {}, throughRecord<HelperTechnicalStatus>},
+            {QStringLiteral("v1/project/environment"), {{QStringLiteral("projectPath"), project}}, throughRecord<ProjectEnvironment>},
+            {QStringLiteral("v1/terminal/read"), {{QStringLiteral("sessionID"), session}, {QStringLiteral("cursor"), 0}},
+             throughRecord<TerminalOutput>},
+            {QStringLiteral("v1/python/run"), run, throughRecord<RunResponse>},
+            {QStringLiteral("v1/process/stop"), {{QStringLiteral("requestID"), QStringLiteral("R-1")}}, throughRecord<StopResponse>},
+            {QStringLiteral("v1/git/command"), git("initialize"), throughRecord<GitCommandResponse>},
+            {QStringLiteral("v1/git/command"), git("status"), throughRecord<GitCommandResponse>},
+            {QStringLiteral("v1/git/command"), git("no-such-operation"), throughRecord<GitCommandResponse>},
+            {QStringLiteral("v1/git/identity"), {{QStringLiteral("name"), QStringLiteral("Ada")}, {QStringLiteral("email"), QString()}},
+             throughRecord<GitHubAccountsStatus>},
+            {QStringLiteral("v1/debug/start"),
+             {{QStringLiteral("projectPath"), project}, {QStringLiteral("bundledDebugpyPath"), QStringLiteral("/usr/lib/python3/dist-packages/debugpy")}},
+             throughRecord<DebugSessionStart>},
+        });
+    for (const QJsonObject &reply : replies.mid(0, 8))
+        EXPECT_TRUE(reply.value(QStringLiteral("ok")).toBool()) << QJsonDocument(reply).toJson().toStdString();
+    EXPECT_FALSE(replies[8].value(QStringLiteral("ok")).toBool());
+    ASSERT_TRUE(replies.last().value(QStringLiteral("ok")).toBool()) << QJsonDocument(replies.last()).toJson().toStdString();
+    const QString debugSession = replies.last().value(QStringLiteral("sessionID")).toString();
 
-    struct Case {
-        QString path;
-        QJsonObject body;
-        QJsonObject (*throughRecord)(const QJsonObject &);
-    };
-    const Case cases[] = {
-        {QStringLiteral("v1/status"), {}, throughRecord<QuelboHelperWire::HelperStatus>},
-        {QStringLiteral("v1/helper/technical-status"), {}, throughRecord<QuelboHelperWire::HelperTechnicalStatus>},
-        {QStringLiteral("v1/project/environment"), {{QStringLiteral("projectPath"), project}},
-         throughRecord<QuelboHelperWire::ProjectEnvironment>},
-        {QStringLiteral("v1/terminal/read"), {{QStringLiteral("sessionID"), session}, {QStringLiteral("cursor"), 0}},
-         throughRecord<QuelboHelperWire::TerminalOutput>},
-    };
-    EXPECT_EQ(started.body, throughRecord<QuelboHelperWire::TerminalSession>(started.body));
-    for (const Case &c : cases) {
-        const auto reply = helper.post(c.path, c.body, 60);
-        ASSERT_EQ(reply.status, 200) << c.path.toStdString();
-        ASSERT_TRUE(reply.body.value(QStringLiteral("ok")).toBool()) << QJsonDocument(reply.body).toJson().toStdString();
-        EXPECT_EQ(reply.body, c.throughRecord(reply.body)) << c.path.toStdString();
-    }
+    // The streaming run and the debug session are read until they have told everything.
+    const QJsonObject runStarted = expectRepliesAreRecords(helper, {{QStringLiteral("v1/python/run/start"), run,
+                                                                     throughRecord<RunStreamStart>}})
+                                       .first();
+    ASSERT_TRUE(runStarted.value(QStringLiteral("ok")).toBool()) << QJsonDocument(runStarted).toJson().toStdString();
+    const QJsonObject runRead{{QStringLiteral("runID"), runStarted.value(QStringLiteral("runID"))},
+                              {QStringLiteral("waitMilliseconds"), 2000}};
+    ASSERT_TRUE(waitUntil([&] {
+        const QJsonObject chunk = expectRepliesAreRecords(helper, {{QStringLiteral("v1/python/run/read"), runRead,
+                                                                    throughRecord<RunStreamChunk>}})
+                                      .first();
+        return !chunk.value(QStringLiteral("running")).toBool(true);
+    }, 60000));
+    const QJsonObject debugRead{{QStringLiteral("sessionID"), debugSession}, {QStringLiteral("cursor"), 0},
+                                {QStringLiteral("waitMilliseconds"), 200}};
+    const QJsonObject output = expectRepliesAreRecords(helper, {{QStringLiteral("v1/debug/read"), debugRead,
+                                                                 throughRecord<DebugOutput>}})
+                                   .first();
+    EXPECT_TRUE(output.value(QStringLiteral("ok")).toBool()) << QJsonDocument(output).toJson().toStdString();
+    helper.post(QStringLiteral("v1/debug/close"), {{QStringLiteral("sessionID"), debugSession}});
 }
 
 TEST_F(HelperServiceTest, MCPSwitchNeedsTheMCPExecutableBesideTheHelper)

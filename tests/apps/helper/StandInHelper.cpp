@@ -134,3 +134,16 @@ StandInHelper::Reply StandInHelper::post(const QString &path, const QJsonObject 
     }
     return {result->response.statusCode, QJsonDocument::fromJson(result->body).object()};
 }
+
+QList<QJsonObject> expectRepliesAreRecords(StandInHelper &helper, const QList<RecordCase> &cases)
+{
+    QList<QJsonObject> replies;
+    for (const RecordCase &c : cases) {
+        const auto reply = helper.post(c.path, c.body, 60);
+        EXPECT_EQ(reply.status, 200) << c.path.toStdString();
+        EXPECT_EQ(reply.body, c.throughRecord(reply.body))
+            << c.path.toStdString() << ": " << QJsonDocument(reply.body).toJson().toStdString();
+        replies.append(reply.body);
+    }
+    return replies;
+}

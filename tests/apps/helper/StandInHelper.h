@@ -59,3 +59,27 @@ QString makeProject(const QString &root, const QString &name, const QMap<QString
 // Runs a program to its end (test set-up only); returns its exit code.
 int runProgram(const QString &program, const QStringList &arguments, const QString &directory = {},
                QString *output = nullptr);
+
+// A reply decoded with the client's record and written again. It comes out
+// unchanged when the Helper writes each key as the record spells it, and
+// nothing else ("ok" aside, which every reply carries).
+template <class Record>
+QJsonObject throughRecord(const QJsonObject &reply)
+{
+    auto decoded = Record::fromJson(reply);
+    if (!decoded)
+        return {{QStringLiteral("undecodable"), decoded.error()}};
+    QJsonObject again = decoded->toJson();
+    again.insert(QStringLiteral("ok"), reply.value(QStringLiteral("ok")));
+    return again;
+}
+
+// One request whose reply must be exactly its wire record.
+struct RecordCase {
+    QString path;
+    QJsonObject body;
+    QJsonObject (*throughRecord)(const QJsonObject &);
+};
+
+// Posts each case and checks the reply survives its record; the replies in order.
+QList<QJsonObject> expectRepliesAreRecords(StandInHelper &helper, const QList<RecordCase> &cases);
