@@ -35,6 +35,7 @@ QuelboInteractiveTerminalView::QuelboInteractiveTerminalView(QuelboNativeWorkspa
     text_->document()->setDocumentMargin(9);
     text_->setAccessibleName(QuelboResultsSurfaces::title(surface));
     QuelboDockStyle::styleTextArea(text_, ink_);
+    text_->viewport()->installEventFilter(this);
     const QPointer<QuelboInteractiveTerminalView> self(this);
     text_->onInput = [self](const QByteArray &bytes) {
         if (self && self->model_)
@@ -61,10 +62,13 @@ void QuelboInteractiveTerminalView::refresh()
     if (!model_)
         return;
     const auto state = model_->terminalState(surface_);
-    // A size settled before the session existed (or a restarted session)
-    // still has to reach it; the execution drops a size the session has.
-    if (lastSize_.columns > 0 && !pendingSize_ && state->session)
+    // A size settled before the session existed, or before a restart, still
+    // has to reach the session: once per session, so two views of one
+    // surface never take turns resizing it.
+    if (lastSize_.columns > 0 && !pendingSize_ && state->session && state->session->id != sizedSessionID_) {
+        sizedSessionID_ = state->session->id;
         QuelboNativeWorkspaceExecution::attach(*model_).resizeTerminal(lastSize_.columns, lastSize_.rows, surface_);
+    }
     // Programs wrap their lines where the session's terminal does.
     if (transcript_.columns() != state->size.columns)
         transcript_.setColumns(state->size.columns);
@@ -164,14 +168,21 @@ void QuelboInteractiveTerminalView::commitSize(Size size)
         return;
     pendingSize_.reset();
     lastSize_ = size;
-    if (model_)
-        QuelboNativeWorkspaceExecution::attach(*model_).resizeTerminal(size.columns, size.rows, surface_);
+    if (!model_)
+        return;
+    const auto session = model_->terminalSession(surface_);
+    sizedSessionID_ = session ? session->id : QString();
+    QuelboNativeWorkspaceExecution::attach(*model_).resizeTerminal(size.columns, size.rows, surface_);
+    refresh(); // what the program writes from now on wraps at the new width
 }
 
-void QuelboInteractiveTerminalView::resizeEvent(QResizeEvent *event)
+bool QuelboInteractiveTerminalView::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    proposeSize(text_->viewport()->width(), text_->viewport()->height());
+    // The text's own viewport is measured: when this view is resized the
+    // viewport still has its old size.
+    if (watched == text_->viewport() && event->type() == QEvent::Resize)
+        proposeSize(text_->viewport()->width(), text_->viewport()->height());
+    return QWidget::eventFilter(watched, event);
 }
 
 void QuelboInteractiveTerminalView::showEvent(QShowEvent *event)

@@ -53,7 +53,7 @@ public:
     void proposeSize(qreal width, qreal height);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -72,6 +72,7 @@ private:
     qint64 lastScrollToken_ = 0;
     Size lastSize_;
     std::optional<Size> pendingSize_;
+    QString sizedSessionID_; // the session that was last given this view's size
     QTimer resizeTimer_;
     QTimer refreshTimer_;
     qint64 resetCount_ = 0;

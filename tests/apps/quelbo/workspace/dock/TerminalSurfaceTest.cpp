@@ -39,10 +39,22 @@ TEST_F(TerminalSurfaceTest, BashPromptWithHistoryAndInterrupt)
     auto *text = surface.terminal()->textView();
     QTRY_VERIFY_WITH_TIMEOUT(text->hasFocus(), 10000);
 
-    // Its size reaches the session once the layout settles.
-    QTRY_VERIFY_WITH_TIMEOUT(surface.terminal()->lastSentSize().columns > 0, 10000);
-    EXPECT_EQ(model->terminalState(QuelboResultsSurface::terminal)->size.columns,
-              std::clamp(surface.terminal()->lastSentSize().columns, 20, 400));
+    // Its size, measured on the text's viewport, reaches the session once
+    // the layout settles, and follows a resize.
+    const auto measured = [text] {
+        const QFontMetricsF metrics(text->font());
+        return QuelboInteractiveTerminalView::terminalSize(text->viewport()->width(), text->viewport()->height(),
+                                                          metrics.horizontalAdvance(u'M'),
+                                                          metrics.ascent() + metrics.descent() + metrics.leading());
+    };
+    const auto sessionColumns = [&] { return model->terminalState(QuelboResultsSurface::terminal)->size.columns; };
+    QTRY_VERIFY_WITH_TIMEOUT(surface.terminal()->lastSentSize() == measured(), 10000);
+    EXPECT_GT(surface.terminal()->lastSentSize().columns, 60);
+    QTRY_COMPARE_WITH_TIMEOUT(sessionColumns(), std::clamp(surface.terminal()->lastSentSize().columns, 20, 400), 10000);
+    surface.resize(700, 300);
+    QTRY_VERIFY_WITH_TIMEOUT(surface.terminal()->lastSentSize() == measured(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(sessionColumns(), std::clamp(surface.terminal()->lastSentSize().columns, 20, 400), 10000);
+    EXPECT_EQ(surface.terminal()->transcript().columns(), sessionColumns());
 
     QTest::keyClicks(text, "echo typed-$((40+2))");
     QTest::keyClick(text, Qt::Key_Return);
