@@ -272,7 +272,7 @@ QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboNativeWorkspaceModel &m
     console_ = new QPlainTextEdit(right);
     console_->setReadOnly(true);
     console_->setUndoRedoEnabled(false);
-    console_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    console_->setTextInteractionFlags(Qt::TextSelectableByMouse); // selectable for copying, no caret
     console_->setFont(monoFont(11));
     console_->document()->setDocumentMargin(8);
     console_->setPlaceholderText(QStringLiteral("Program output and evaluated expressions appear here."));
@@ -304,10 +304,7 @@ void QuelboVisualDebuggerBody::applyInk()
     if (appliedInk_ == colours)
         return;
     appliedInk_ = colours;
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, colours.palette.canvas);
-    setPalette(palette);
+    update();
     splitter_->setStyleSheet(QStringLiteral("QSplitter::handle{background:%1;}").arg(colours.hairline().name(QColor::HexArgb)));
     for (QuelboDockBar *bar : headers_) {
         bar->setColours(colours.hairline(), colours.palette.panel);
@@ -325,6 +322,13 @@ void QuelboVisualDebuggerBody::applyInk()
     QPalette consolePalette = console_->palette();
     consolePalette.setColor(QPalette::PlaceholderText, colours.tertiaryText());
     console_->setPalette(consolePalette);
+}
+
+void QuelboVisualDebuggerBody::paintEvent(QPaintEvent *)
+{
+    // Painted rather than set as the palette's window colour: the ink is
+    // read from this palette, so the canvas would darken itself each time.
+    QPainter(this).fillRect(rect(), ink().palette.canvas);
 }
 
 void QuelboVisualDebuggerBody::selectFrame(const QuelboDebugFrame &frame)

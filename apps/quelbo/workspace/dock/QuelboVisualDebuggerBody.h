@@ -47,6 +47,7 @@ public:
 
 protected:
     void refresh() override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void applyInk();

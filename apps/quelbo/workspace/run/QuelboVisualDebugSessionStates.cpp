@@ -241,8 +241,10 @@ void QuelboVisualDebugSession::handleEvent(const QString &event, const QJsonObje
         setState(State::running(), QStringLiteral("Running"));
         clearPausedState();
     } else if (event == QLatin1String("output")) {
+        // Telemetry is the adapter talking to its client ("ptvsd", "debugpy"),
+        // never meant for the user's eyes.
         const QJsonValue output = body.value(QLatin1String("output"));
-        if (output.isString())
+        if (output.isString() && body.value(QLatin1String("category")).toString() != QLatin1String("telemetry"))
             appendConsoleOutput(output.toString());
     } else if (event == QLatin1String("exited")) {
         const QJsonValue code = body.value(QLatin1String("exitCode"));

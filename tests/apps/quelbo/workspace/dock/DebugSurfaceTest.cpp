@@ -157,6 +157,24 @@ TEST_F(DebugSurfaceTest, HeaderFitsItsWidthAndEvaluatesOnlyText)
     EXPECT_EQ(field->text(), "   ") << "the field moves between the layouts with its text";
 }
 
+TEST_F(DebugSurfaceTest, TheVisualBodyKeepsALightAppearance)
+{
+    open(false);
+    QWidget window;
+    QPalette light;
+    light.setColor(QPalette::Window, QColor(0xF3, 0xF3, 0xF4));
+    window.setPalette(light);
+    auto *body = new QuelboVisualDebuggerBody(*model, &window);
+    window.resize(800, 300);
+    body->resize(800, 300);
+    window.show();
+    QTest::qWait(300); // palette changes and the refreshes they schedule
+    EXPECT_FALSE(body->ink().isDark);
+    const QColor canvas = body->ink().palette.canvas;
+    EXPECT_EQ(canvas, QColor(0xF3, 0xF3, 0xF4).darker(106));
+    EXPECT_EQ(body->grab().toImage().pixelColor(20, body->height() - 4).rgb(), canvas.rgb());
+}
+
 TEST_F(DebugSurfaceTest, BreakpointShowsTheStackAndVariablesAndSteppingUpdatesThem)
 {
     write("calc.py", "def area(w, h):\n"       // 1
@@ -198,6 +216,7 @@ TEST_F(DebugSurfaceTest, BreakpointShowsTheStackAndVariablesAndSteppingUpdatesTh
         variableIDs << variable.id();
     EXPECT_EQ(body->variableRowIDs(), variableIDs);
     EXPECT_TRUE(variableIDs.contains("Locals:w:0")) << variableIDs.join(", ").toStdString();
+    EXPECT_FALSE(debugger().consoleOutput().contains("ptvsd")) << "the adapter's telemetry is not the program's output";
 
     // A click on the caller selects it, shows it in the editor and loads its variables.
     QListWidget *stack = body->callStackList();
