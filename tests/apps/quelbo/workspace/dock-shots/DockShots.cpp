@@ -8,6 +8,7 @@
 #include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboNativeWorkspaceExecution.h"
+#include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
 #include "libs/platform/QuelboUserDefaults.h"
@@ -53,8 +54,10 @@ int main(int argc, char **argv)
           "print('warning: day 3 was cold', file=sys.stderr)\ncity = input('City? ')\nprint('Report for', city)\n");
     const bool withHelper = helper.start();
     QuelboWorkspaceServices services;
-    if (withHelper)
+    if (withHelper) {
         services.helperClient = &helper.client();
+        services.makeDebugger = QuelboVisualDebugSession::factory(&helper.client());
+    }
     auto model = std::make_shared<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(project), services);
     waitFor([&] { return model->helper().helperStatusChecked; });
     auto &execution = QuelboNativeWorkspaceExecution::attach(*model);
@@ -94,6 +97,9 @@ int main(int argc, char **argv)
     settle(800);
     execution.sendTerminalInput("printf '\\033[32mgreen\\033[0m and plain\\n'\r", QuelboResultsSurface::terminal);
     settle(800);
+    // A command longer than the terminal is wide wraps as the shell expects.
+    execution.sendTerminalInput("echo " + QByteArray(150, 'w').replace(10, 1, " ") + "\r", QuelboResultsSurface::terminal);
+    settle(800);
     shot(window).save(prefix + "terminal.png");
 
     // The Python Console with a file loaded and its variables.
@@ -110,6 +116,28 @@ int main(int argc, char **argv)
     settle(1000);
     shot(window).save(prefix + "console.png");
     execution.stopPythonConsole();
+
+    // The visual debugger paused at a breakpoint inside a function.
+    write(project + "/forecast.py", "def trend(values, window=3):\n    recent = values[-window:]\n"
+                                    "    average = sum(recent) / len(recent)\n    return round(average, 1)\n\n"
+                                    "readings = [12, 15, 9, 21, 18]\nlabels = {'city': 'Lisbon', 'unit': 'C'}\n"
+                                    "outlook = trend(readings)\nprint('outlook', outlook)\n");
+    const QUrl forecast = QUrl::fromLocalFile(project + "/forecast.py");
+    model->openFile(forecast);
+    settle(1500);
+    model->setUsesCurrentSelectedFileRunConfiguration(true);
+    model->toggleBreakpoint(forecast, 4);
+    model->dockPanel(QuelboResultsSurface::debug);
+    settle(500);
+    execution.startDebugging();
+    waitFor([&] { return model->debugger().isPaused() && !model->debugger().variables().isEmpty(); }, 60000);
+    execution.sendDebuggerCommand(QStringLiteral("p [v * 2 for v in recent]"));
+    settle(1500);
+    shot(window).save(prefix + "debug-paused.png");
+    execution.stopExecution();
+    settle(500);
+    // Without the adapter's session the page shows the pdb terminal.
+    shot(window).save(prefix + "debug-ready.png");
     execution.stopTerminalSession(QuelboResultsSurface::terminal);
     settle(500);
     return 0;
