@@ -330,7 +330,7 @@ HelperReply command(const QJsonObject &body)
     if (operation == QLatin1String("clone")) {
         const QString remote = textOr(body, "remoteURL").trimmed();
         const QString destination = textOr(body, "destinationPath");
-        if (remote.isEmpty() || remote.startsWith(QLatin1Char('-')) || HelperBody::hasControlCharacters(remote))
+        if (!QuelboHelperGitRefs::isCloneableAddress(remote))
             return finish(gitFailure(QStringLiteral("Enter a valid repository URL.")));
         if (destination.isEmpty() || !QFileInfo(destination).isAbsolute())
             return finish(gitFailure(QStringLiteral("The clone needs a full destination path.")));

@@ -17,4 +17,16 @@ QStringList argumentNames(const QString &ref);
 // True when any of those names is empty or begins with "-".
 bool readsAsOption(const QString &ref);
 
+// A new branch's short name as git accepts it (check-ref-format --branch):
+// no component that starts with "." or ends with ".lock", no "..", "//",
+// "@{", control character, space or any of ~^:?*[\, not "@" or "HEAD",
+// no leading "-" or "/", no trailing "/" or ".".
+bool isValidBranchName(const QString &name);
+
+// An address a clone may hand to git: an https, ssh, git or file URL, an
+// absolute path, or user@host:path. Never one that reads as an option
+// (a leading "-", also for the host) nor a remote helper ("ext::", "fd::"),
+// which runs commands.
+bool isCloneableAddress(const QString &address);
+
 } // namespace QuelboHelperGitRefs

@@ -1,6 +1,7 @@
 #include "QuelboGitRepositoryFiles.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace QuelboGitRepositoryFiles {
@@ -76,6 +77,19 @@ QString displayableRemoteURL(const QString &url)
     if (!parsed.password().isEmpty())
         return parsed.adjusted(QUrl::RemovePassword).toString();
     return url;
+}
+
+QString displayableRemoteText(const QString &text)
+{
+    static const QRegularExpression url(QStringLiteral("[A-Za-z][A-Za-z0-9+.-]*://[^\\s'\"]+"));
+    QString shown;
+    qsizetype from = 0;
+    for (auto it = url.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        shown += text.mid(from, match.capturedStart() - from) + displayableRemoteURL(match.captured());
+        from = match.capturedEnd();
+    }
+    return shown + text.mid(from);
 }
 
 QString headBranch(const QString &projectPath)

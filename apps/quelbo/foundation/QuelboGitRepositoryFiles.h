@@ -18,6 +18,8 @@ std::optional<QString> remoteURLFromConfig(const QString &configText);
 // A remote URL as it may be shown: a password, and for http(s) any user
 // name (often a token), are removed.
 QString displayableRemoteURL(const QString &url);
+// Free text (such as git's error output) with every URL in it made displayable.
+QString displayableRemoteText(const QString &text);
 
 // Read below the project folder: "—" when HEAD cannot be read; none when
 // the configuration cannot.

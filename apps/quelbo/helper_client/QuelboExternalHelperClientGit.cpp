@@ -329,8 +329,12 @@ QuelboExternalHelperClient::Result<QString> QuelboExternalHelperClient::gitCreat
 {
     auto request = gitRequest(projectURL, "create-branch");
     request.branch = name;
-    auto output = runGitOperation(request, QStringLiteral("0.5.0"), 65, cancellation,
-                                  [&] { return checkBranchName(name); });
+    auto output = runGitOperation(request, QStringLiteral("0.5.0"), 65, cancellation, [&]() -> std::optional<Error> {
+        // A new name must also be one git accepts for a branch.
+        if (!QuelboHelperGitRefs::isValidBranchName(name))
+            return gitFailure(QStringLiteral("Enter a valid branch name."));
+        return checkBranchName(name);
+    });
     if (!output)
         return std::unexpected(output.error());
     return utf8Text(*output);
@@ -418,7 +422,7 @@ QuelboExternalHelperClient::Result<void> QuelboExternalHelperClient::gitClone(co
     request.destinationPath = destination;
     auto output = runGitOperation(request, std::nullopt, 605, cancellation, [&]() -> std::optional<Error> {
         // An address that reads as an option would reach git as one.
-        if (address.isEmpty() || hasControlCharacter(address) || address.startsWith(QLatin1Char('-')))
+        if (!QuelboHelperGitRefs::isCloneableAddress(address))
             return gitFailure(QStringLiteral("Enter a valid repository URL."));
         if (QFileInfo(destination).exists() || QFileInfo(destination).isSymLink())
             return gitFailure(QStringLiteral("A file or folder named ") + QFileInfo(destination).fileName()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KelACEEditorStatus.h"
+#include "QuelboAssistantEditOutcome.h"
 #include "QuelboBookmark.h"
 #include "QuelboCoverageEntry.h"
 #include "QuelboCoverageLineData.h"
@@ -413,6 +414,11 @@ public:
     // ---- Assistant ----------------------------------------------------------------
     // The window's assistant chat model, made on first use and kept.
     QuelboNativeAssistantModel &assistantModel();
+    // Writes a reviewed batch of 1 to 4 whole-file proposals all or none,
+    // each checked first against the project and the file as it is now (the
+    // open file with its unsaved edits); then the editor shows what was
+    // written, each approval is logged in batch order and the tree refreshed.
+    QFuture<QuelboAssistantEditOutcome> applyAssistantEditProposals(const QList<QuelboAssistantEditProposal> &proposals);
 
     // ---- Saving -------------------------------------------------------------------
     // Saves of one window run one after another; `done` runs when this one
@@ -499,6 +505,7 @@ private:
     void openStep(qint64 generation, const QUrl &fileURL, std::optional<qint64> line, qint64 column,
                   bool recordHistory, Continuation completion);
     void redock(QuelboWorkspacePanelID panel);
+    void bringPanelBack(QuelboWorkspacePanelID panel);
     void runNextSave();
     void performSave(bool overwrite, Continuation done);
     void finishSave(Continuation done);

@@ -160,14 +160,22 @@ void QuelboNativeWorkspaceModel::panelWindowDidClose(QuelboWorkspacePanelID pane
     }
 }
 
+void QuelboNativeWorkspaceModel::bringPanelBack(QuelboWorkspacePanelID panel)
+{
+    // Hidden from the toolbar is a choice of every window; detached is this window's.
+    auto &visibility = QuelboWorkspacePanelVisibilityStore::shared();
+    if (visibility.isHidden(panel)) {
+        auto hidden = visibility.hiddenPanels();
+        hidden.remove(panel);
+        visibility.setHiddenPanels(hidden);
+        visibility.save();
+    }
+    redock(panel);
+}
+
 void QuelboNativeWorkspaceModel::revealPanel(QuelboWorkspacePanelID panel)
 {
-    auto &visibility = QuelboWorkspacePanelVisibilityStore::shared();
-    auto hidden = visibility.hiddenPanels();
-    hidden.remove(panel);
-    visibility.setHiddenPanels(hidden);
-    visibility.save();
-    redock(panel);
+    bringPanelBack(panel);
     if (auto tool = QuelboWorkspacePanelIDs::toolWindowID(panel))
         showToolWindow(*tool);
     else if (auto surface = QuelboWorkspacePanelIDs::resultsSurface(panel))
@@ -227,14 +235,8 @@ void QuelboNativeWorkspaceModel::showToolWindow(QuelboToolWindowID tool)
 {
     if (tool == QuelboToolWindowID::commit)
         refreshGitStatus();
-    if (auto panel = QuelboWorkspacePanelIDs::fromLeftToolWindow(tool)) {
-        auto &visibility = QuelboWorkspacePanelVisibilityStore::shared();
-        auto hidden = visibility.hiddenPanels();
-        hidden.remove(*panel);
-        visibility.setHiddenPanels(hidden);
-        visibility.save();
-        redock(*panel);
-    }
+    if (auto panel = QuelboWorkspacePanelIDs::fromLeftToolWindow(tool))
+        bringPanelBack(*panel);
     if (isTopSlotTool(tool)) {
         layout_.leftTopTool = tool;
         layout_.focusedLeftSlot = QuelboLeftSlot::top;
@@ -314,15 +316,7 @@ void QuelboNativeWorkspaceModel::showResultsSurface(QuelboResultsSurface surface
         showRightColumn(QuelboRightColumnSurface::ollama);
         return;
     }
-    const auto panel = QuelboWorkspacePanelIDs::fromResultsSurface(surface);
-    auto &visibility = QuelboWorkspacePanelVisibilityStore::shared();
-    if (visibility.isHidden(panel)) {
-        auto hidden = visibility.hiddenPanels();
-        hidden.remove(panel);
-        visibility.setHiddenPanels(hidden);
-        visibility.save();
-    }
-    redock(panel);
+    bringPanelBack(QuelboWorkspacePanelIDs::fromResultsSurface(surface));
     layout_.lastResultsSurface = surface;
     layout_.resultsSurface = surface;
     Q_EMIT changed();

@@ -127,8 +127,12 @@ std::expected<qint64, QuelboProjectReplace::Failure> QuelboProjectReplace::apply
         const QString path = change.fileURL.toLocalFile();
         const QString name = QFileInfo(path).fileName();
         if (!change.isEditorFile) {
+            // A file planned as new must still be absent.
             QByteArray current;
-            if (readBytes(path, &current) != DiskRead::ok || current != change.diskBytes) {
+            const DiskRead read = readBytes(path, &current);
+            const bool unchanged = change.existedOnDisk ? read == DiskRead::ok && current == change.diskBytes
+                                                        : read == DiskRead::missing;
+            if (!unchanged) {
                 rollBack();
                 return std::unexpected(Failure{QuelboFindReplaceError::changedOnDisk(name)});
             }

@@ -61,6 +61,7 @@ public:
                                                             const QList<QuelboReplaceTarget> &targets);
 
     // Writes the planned files in order, each other than the editor's first
-    // checked against its planned bytes. The number of replacements made.
+    // checked against its planned bytes (or, planned as new, for still being
+    // absent). The number of replacements made.
     static std::expected<qint64, Failure> apply(const Plan &plan);
 };

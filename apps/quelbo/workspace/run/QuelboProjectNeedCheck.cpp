@@ -1,5 +1,7 @@
 #include "QuelboProjectNeedCheck.h"
 
+#include "apps/quelbo/workspace/model/QuelboRequirementSpecifier.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -66,8 +68,7 @@ QString QuelboProjectNeedAction::displayName() const
 
 QString QuelboProjectNeedCheck::normalizedPackageName(const QString &name)
 {
-    static const QRegularExpression separators(QStringLiteral("[<>=!~\\[; ]"));
-    const QStringList pieces = name.toLower().replace(u'_', u'-').split(separators, Qt::SkipEmptyParts);
+    const QStringList pieces = splitRequirementSpecifier(name.toLower().replace(u'_', u'-'));
     return pieces.isEmpty() ? name.toLower() : pieces.first();
 }
 

@@ -279,6 +279,13 @@ void QuelboNativeWorkspaceServices::installPackage(const QString &name)
     }, {});
 }
 
+void QuelboNativeWorkspaceServices::installSelectedPackage()
+{
+    const auto &chosen = packages_.packageDetails ? packages_.packageDetails : packages_.packageSearchResult;
+    if (chosen)
+        installPackage(chosen->name);
+}
+
 void QuelboNativeWorkspaceServices::installPackageSource(const QString &source, const QString &displayName,
                                                          const std::optional<QUrl> &)
 {

@@ -43,6 +43,7 @@ public:
     void searchPackages() override;
     void selectPackage(const QString &name, bool preferInstalled) override;
     void installPackage(const QString &name) override;
+    void installSelectedPackage() override;
     void installPackageSource(const QString &source, const QString &displayName,
                               const std::optional<QUrl> &localURL) override;
     std::optional<QString> installPackageFromVersionControl(const QString &repositoryURL,
@@ -63,6 +64,7 @@ public:
     void reloadGitStatus(qint64 generation, std::function<void()> finished) override;
     void refreshGitBranches() override;
     void setGitPathSelected(const QString &path, bool selected) override;
+    void selectAllGitChanges(bool on) override;
     void setGitCommitMessage(const QString &message) override;
     void setGitAmend(bool amend) override;
 

@@ -9,6 +9,7 @@
 #include "apps/quelbo/foundation/KelTextOps.h"
 #include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "libs/helper_protocol/QuelboHelperGitRefs.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -259,6 +260,12 @@ void QuelboNativeWorkspaceServices::createGitBranch()
         return;
     if (model_.git().gitOperationInProgress)
         return;
+    if (!QuelboHelperGitRefs::isValidBranchName(name)) {
+        // The prompt stays open for a name git can take.
+        model_.mutableGit().gitStatus = QStringLiteral("Enter a valid branch name.");
+        publish();
+        return;
+    }
     git_.gitBranchCreationPresented = false;
     runGitTextOperation(QStringLiteral("Creating ") + name + QStringLiteral("\u2026"), true,
                         [name](QuelboExternalHelperClient &helper, const QUrl &project) { return helper.gitCreateBranch(project, name); },

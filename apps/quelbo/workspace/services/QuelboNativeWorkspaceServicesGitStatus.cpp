@@ -143,6 +143,13 @@ void QuelboNativeWorkspaceServices::setGitPathSelected(const QString &path, bool
     publish();
 }
 
+void QuelboNativeWorkspaceServices::selectAllGitChanges(bool on)
+{
+    // A conflict is never ticked this way: it is committed only once marked resolved.
+    model_.mutableGit().selectedGitPaths = on ? QuelboServicesRules::selectableGitPaths(git_.gitChanges) : QSet<QString>();
+    publish();
+}
+
 void QuelboNativeWorkspaceServices::setGitCommitMessage(const QString &message)
 {
     model_.mutableGit().gitCommitMessage = message;

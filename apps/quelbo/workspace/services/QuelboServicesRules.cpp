@@ -1,5 +1,6 @@
 #include "QuelboServicesRules.h"
 
+#include "apps/quelbo/foundation/QuelboGitRepositoryFiles.h"
 #include "apps/quelbo/helper_client/QuelboHelperTextRules.h"
 
 #include <QRegularExpression>
@@ -36,7 +37,8 @@ std::expected<QString, QString> normalizedPackageRepository(const QString &text,
     const QString scheme = trimmed.section(u':', 0, 0);
     if (scheme != u"https" && scheme != u"http")
         return std::unexpected(invalidInput);
-    if (url.host().isEmpty() || !url.userName().isEmpty() || !url.password().isEmpty()
+    // A host that reads as an option is refused like a missing one.
+    if (url.host().isEmpty() || url.host().startsWith(u'-') || !url.userName().isEmpty() || !url.password().isEmpty()
         || trimmed.section(u'#', 0, 0).section(u'/', 2, 2).contains(u'@'))
         return std::unexpected(invalidInput);
     if (!url.adjusted(QUrl::RemoveFragment).isValid())
@@ -92,7 +94,8 @@ std::expected<VersionControlInstall, QString> versionControlInstall(const QStrin
     QString requirement = url.startsWith(QStringLiteral("git+")) ? url : QStringLiteral("git+") + url;
     if (!trimmedRevision.isEmpty())
         requirement += u'@' + trimmedRevision;
-    return VersionControlInstall{requirement, url};
+    // The status line names the repository, never a token written into its address.
+    return VersionControlInstall{requirement, QuelboGitRepositoryFiles::displayableRemoteURL(url)};
 }
 
 // ---- Git status -----------------------------------------------------------------------
@@ -144,6 +147,16 @@ std::optional<QuelboHelperWire::GitChange> gitChangeForPath(const QList<QuelboHe
             return change;
     }
     return std::nullopt;
+}
+
+QSet<QString> selectableGitPaths(const QList<QuelboHelperWire::GitChange> &changes)
+{
+    QSet<QString> paths;
+    for (const auto &change : changes) {
+        if (!change.isConflicted())
+            paths.insert(change.path);
+    }
+    return paths;
 }
 
 GitCommitPlan gitCommitPlan(const QList<QuelboHelperWire::GitChange> &changes, const QSet<QString> &selection)

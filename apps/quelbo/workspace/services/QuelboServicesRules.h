@@ -33,7 +33,7 @@ QStringList sortedPackageRepositories(QStringList repositories);
 QString packagesFoundStatus(qsizetype count);
 struct VersionControlInstall {
     QString requirement; // "git+URL[@revision]"
-    QString displayName; // the trimmed URL
+    QString displayName; // the trimmed URL without credentials
 };
 // The pip requirement of a repository URL and revision, or the refusal.
 std::expected<VersionControlInstall, QString> versionControlInstall(const QString &repositoryURL, const QString &revision);
@@ -54,6 +54,8 @@ QString gitStatusSummary(qsizetype conflictCount, qsizetype changeCount);
 // path first, then the same ignoring case.
 std::optional<QuelboHelperWire::GitChange> gitChangeForPath(const QList<QuelboHelperWire::GitChange> &changes,
                                                             const QString &relativePath);
+// The "select all" of the commit panel: every change that is not conflicted.
+QSet<QString> selectableGitPaths(const QList<QuelboHelperWire::GitChange> &changes);
 struct GitCommitPlan {
     QStringList stage;
     QStringList unstage;

@@ -114,6 +114,8 @@ public:
     virtual void searchPackages() = 0;
     virtual void selectPackage(const QString &name, bool preferInstalled) = 0;
     virtual void installPackage(const QString &name) = 0;
+    // Installs the package whose details show, else the chosen search result.
+    virtual void installSelectedPackage() = 0;
     virtual void installPackageSource(const QString &source, const QString &displayName,
                                       const std::optional<QUrl> &localURL) = 0;
     // The refusal to show in the sheet, or none when the install started.
@@ -139,6 +141,8 @@ public:
 
     // The commit panel's selection, message and amend switch.
     virtual void setGitPathSelected(const QString &path, bool selected) = 0;
+    // Ticks every change that is not conflicted, or none.
+    virtual void selectAllGitChanges(bool on) = 0;
     virtual void setGitCommitMessage(const QString &message) = 0;
     virtual void setGitAmend(bool amend) = 0;
     virtual void commitGitChanges() = 0;

@@ -1,9 +1,11 @@
 #include "QuelboCloneRepositorySheet.h"
 #include "QuelboSheetHeader.h"
 
+#include "apps/quelbo/foundation/QuelboGitRepositoryFiles.h"
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 #include "apps/quelbo/project/QuelboRecentProjectStore.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "libs/helper_protocol/QuelboHelperGitRefs.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -36,21 +38,7 @@ std::optional<QString> QuelboCloneRepositorySheet::repositoryName(const QString 
 
 bool QuelboCloneRepositorySheet::isAllowedAddress(const QString &remoteURL)
 {
-    const QString address = remoteURL.trimmed();
-    if (address.isEmpty() || address.startsWith(u'-'))
-        return false;
-    for (const QChar c : address)
-        if (c.category() == QChar::Other_Control)
-            return false;
-    static const QRegularExpression scheme(QStringLiteral("^(https?|ssh|git|file)://[^\\s]+$"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression scp(QStringLiteral("^[A-Za-z0-9._-]+@[A-Za-z0-9.-]+:[^\\s]+$"));
-    if (address.contains(QLatin1String("::")))
-        return false; // git's remote helpers ("ext::", "fd::") run commands
-    if (scheme.match(address).hasMatch())
-        return true;
-    if (address.startsWith(u'/'))
-        return true;
-    return scp.match(address).hasMatch() && !address.section(u':', 0, 0).section(u'@', 0, 0).startsWith(u'-');
+    return QuelboHelperGitRefs::isCloneableAddress(remoteURL);
 }
 
 QuelboCloneRepositorySheet::QuelboCloneRepositorySheet(const std::optional<QUrl> &contextProjectURL, const QUrl &destinationParentURL,
@@ -208,8 +196,9 @@ void QuelboCloneRepositorySheet::startClone()
     // The Helper request blocks until the clone is done; the sheet stays live.
     watcher->setFuture(QtConcurrent::run([client, context, address, destination]() -> std::optional<QString> {
         auto result = client->gitClone(context, address, destination);
+        // A token typed into the address is never shown back.
         if (!result)
-            return quelboExternalHelperErrorMessage(result.error());
+            return QuelboGitRepositoryFiles::displayableRemoteText(quelboExternalHelperErrorMessage(result.error()));
         return std::nullopt;
     }));
 }

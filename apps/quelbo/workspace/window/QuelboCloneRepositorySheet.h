@@ -21,7 +21,7 @@ public:
     // The clone's folder name: the address's last non-empty piece between
     // "/" and ":", without ".git"; none when nothing usable remains.
     static std::optional<QString> repositoryName(const QString &remoteURL);
-    // Addresses git may be handed: https, http, ssh, git and file URLs, an
+    // Addresses git may be handed: https, ssh, git and file URLs, an
     // absolute path, or user@host:path; never an option ("-…") or a
     // transport that runs commands ("ext::", "fd::").
     static bool isAllowedAddress(const QString &remoteURL);

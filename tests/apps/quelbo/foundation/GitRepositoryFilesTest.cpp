@@ -45,3 +45,12 @@ TEST(GitRepositoryFiles, CredentialsNeverReachTheShownRemote)
     EXPECT_EQ(displayableRemoteURL(QStringLiteral("ssh://git@example.com/r.git")), QStringLiteral("ssh://git@example.com/r.git"));
     EXPECT_EQ(displayableRemoteURL(QStringLiteral("git@github.com:o/r.git")), QStringLiteral("git@github.com:o/r.git"));
 }
+
+TEST(GitRepositoryFiles, CredentialsInsideMessagesAreRemovedToo)
+{
+    EXPECT_EQ(displayableRemoteText(QStringLiteral("fatal: repository 'https://me:tok@example.com/r.git/' not found\n")),
+              QStringLiteral("fatal: repository 'https://example.com/r.git/' not found\n"));
+    EXPECT_EQ(displayableRemoteText(QStringLiteral("from ssh://git:pw@a.example/x and https://t@b.example/y")),
+              QStringLiteral("from ssh://git@a.example/x and https://b.example/y"));
+    EXPECT_EQ(displayableRemoteText(QStringLiteral("no address here")), QStringLiteral("no address here"));
+}

@@ -118,6 +118,26 @@ TEST_F(HelperFeaturesTest, PytestResultsAndRerunningTheFailedOnes)
     EXPECT_FALSE(execution.hasFailedTests());
 }
 
+TEST_F(HelperFeaturesTest, OneTestRunsAloneByItsNodeID)
+{
+    write("tests/test_pair.py", "def test_first():\n    assert True\n\n\ndef test_second():\n    assert 1 + 1 == 3\n");
+    auto &execution = open(true);
+    const QString nodeID = QStringLiteral("tests/test_pair.py::test_second");
+    execution.runTest(nodeID);
+    EXPECT_EQ(model->layout().resultsSurface, QuelboResultsSurface::tests);
+    EXPECT_EQ(model->results().testOutput, QStringLiteral("Running selected tests\u2026"));
+    ASSERT_TRUE(spinUntil([&] { return !model->results().testsRunning; }, 120000));
+    const auto &results = model->results().testResults;
+    ASSERT_EQ(results.size(), 1) << model->results().testOutput.toStdString();
+    EXPECT_EQ(results[0].id, nodeID);
+    EXPECT_EQ(results[0].status, QStringLiteral("FAILED"));
+    EXPECT_EQ(model->results().testExitCode, 1);
+    EXPECT_FALSE(model->results().testOutput.contains(QStringLiteral("test_first")));
+    const auto &record = model->projectStore().project.lastTaskResult;
+    ASSERT_TRUE(record && record->arguments);
+    EXPECT_EQ(*record->arguments, (QStringList{QStringLiteral("-vv"), QStringLiteral("--tb=short"), QStringLiteral("--durations=10"), nodeID}));
+}
+
 TEST_F(HelperFeaturesTest, CoverageGivesTheTableAndLineData)
 {
     write("calc.py", "def add(a, b):\n    return a + b\n\n\ndef unused():\n    return 0\n");

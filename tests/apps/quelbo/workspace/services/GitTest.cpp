@@ -125,10 +125,15 @@ TEST_F(GitServicesTest, AMergeConflictFromStartToFinish)
     EXPECT_EQ(model->git().gitStatus, QStringLiteral("Resolve 1 conflicted file before committing"));
     EXPECT_EQ(model->layout().leftTopTool, QuelboToolWindowID::commit);
 
-    // A commit is refused while the conflict stands.
+    // Select all never ticks the conflict, and a commit is refused while it stands.
+    services.selectAllGitChanges(true);
+    EXPECT_TRUE(model->git().selectedGitPaths.isEmpty());
     services.setGitCommitMessage(QStringLiteral("Merge feature"));
+    const QString head = git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
     services.commitGitChanges();
     EXPECT_EQ(model->git().gitStatus, QStringLiteral("Resolve conflicts before committing"));
+    EXPECT_FALSE(model->git().gitOperationInProgress);
+    EXPECT_EQ(git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}), head);
 
     write(QStringLiteral("app.py"), "value = 23\n");
     services.markGitConflictResolved(QStringLiteral("app.py"));

@@ -31,6 +31,7 @@ TEST(PackageSourcesRules, TypedSourcesAreNormalisedOrRefusedWithTheirMessage)
         {"https://user:token@idx.example.com/simple", {}, invalidInput},
         {"idx.example.com/simple", {}, invalidInput},
         {"https:///simple", {}, invalidInput},
+        {"https://-idx.example.com/simple", {}, invalidInput},
         {"   ", {}, invalidInput},
         {"", {}, invalidInput},
     };
@@ -63,12 +64,16 @@ TEST(VersionControlRules, RepositoryAndRevisionBecomeOnePipRequirement)
         const char *revision;
         std::optional<const char *> requirement;
         std::optional<QString> refusal;
+        std::optional<const char *> shown = {}; // the status line's name, when not the trimmed URL
     };
     const Case cases[] = {
         {" git+https://github.com/o/r.git ", " v1.2 ", "git+https://github.com/o/r.git@v1.2", {}},
         {"https://github.com/o/r.git", "", "git+https://github.com/o/r.git", {}},
         {"ssh://git@example.com/o/r.git", "  ", "git+ssh://git@example.com/o/r.git", {}},
         {"https://github.com/o/r.git", "feature/x_1", "git+https://github.com/o/r.git@feature/x_1", {}},
+        // pip needs the token; the status line never shows it.
+        {"https://me:s3cret@github.com/o/r.git", "", "git+https://me:s3cret@github.com/o/r.git", {}, "https://github.com/o/r.git"},
+        {"ssh://git:pw@example.com/o/r.git", "", "git+ssh://git:pw@example.com/o/r.git", {}, "ssh://git@example.com/o/r.git"},
         {"http://github.com/o/r.git", "", {}, urlRefusal},
         {"git@github.com:o/r.git", "", {}, urlRefusal},
         {"HTTPS://github.com/o/r.git", "", {}, urlRefusal},
@@ -84,7 +89,7 @@ TEST(VersionControlRules, RepositoryAndRevisionBecomeOnePipRequirement)
         if (c.requirement) {
             ASSERT_TRUE(install.has_value()) << c.url << ": " << install.error().toStdString();
             EXPECT_EQ(install->requirement, QString::fromUtf8(*c.requirement));
-            EXPECT_EQ(install->displayName, QString::fromUtf8(c.url).trimmed());
+            EXPECT_EQ(install->displayName, c.shown ? QString::fromUtf8(*c.shown) : QString::fromUtf8(c.url).trimmed());
         } else {
             ASSERT_FALSE(install.has_value()) << c.url << " " << c.revision;
             EXPECT_EQ(install.error(), *c.refusal) << c.url << " " << c.revision;
@@ -136,6 +141,16 @@ TEST(GitStatusRules, AReplyReselectsStagedPathsAndNeverAConflict)
     EXPECT_EQ(publication.selectedPaths, (QSet<QString>{QStringLiteral("b.py"), QStringLiteral("d.py")}));
     EXPECT_EQ(publication.conflictPaths, (QStringList{QStringLiteral("0.py"), QStringLiteral("a.py")}));
     EXPECT_EQ(publication.changedPaths.size(), 5);
+}
+
+TEST(GitStatusRules, SelectAllTicksEveryChangeButTheConflicts)
+{
+    const QList<GitChange> changes{{QStringLiteral(" M"), QStringLiteral("edited.py"), {}},
+                                   {QStringLiteral("UU"), QStringLiteral("both.py"), {}},
+                                   {QStringLiteral("AA"), QStringLiteral("added.py"), {}},
+                                   {QStringLiteral("DD"), QStringLiteral("deleted.py"), {}},
+                                   {QStringLiteral("??"), QStringLiteral("new.py"), {}}};
+    EXPECT_EQ(selectableGitPaths(changes), (QSet<QString>{QStringLiteral("edited.py"), QStringLiteral("new.py")}));
 }
 
 TEST(GitStatusRules, TheCommitStagesAndUnstagesToMatchTheSelection)
