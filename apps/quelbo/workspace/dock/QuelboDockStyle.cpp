@@ -1,9 +1,12 @@
 #include "QuelboDockStyle.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/foundation/QuelboSymbols.h"
 #include "apps/quelbo/workspace/chrome/QuelboInk.h"
 
 #include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QScrollBar>
@@ -13,6 +16,26 @@ namespace QuelboDockStyle {
 QFont surfaceFont() { return QuelboChromePainting::font(10.5, QFont::Normal, true); }
 
 QColor stopColour() { return QColor(0xFF, 0x5F, 0x57); }
+
+QColor passColour() { return QColor(74, 222, 128); }
+
+QColor failureColour() { return QColor(229, 115, 90); }
+
+QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    setTextColour(label, colour);
+    return label;
+}
+
+void setTextColour(QLabel *label, const QColor &colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
 
 QColor runningColour(const QuelboInk &ink)
 {
@@ -50,14 +73,29 @@ void styleTextArea(QAbstractScrollArea *area, const QuelboInk &ink)
     area->horizontalScrollBar()->setStyleSheet(bar);
 }
 
-void styleField(QLineEdit *field, const QuelboInk &ink, const QFont &font)
+void styleCheckBox(QCheckBox *box, const QuelboInk &ink, const QFont &font)
+{
+    box->setFont(font);
+    box->setStyleSheet(
+        QStringLiteral("QCheckBox{color:%1;spacing:6px;}"
+                       "QCheckBox:disabled{color:%2;}"
+                       "QCheckBox::indicator{width:11px;height:11px;border:1px solid %3;border-radius:3px;background:%4;}"
+                       "QCheckBox::indicator:disabled{border-color:%5;}"
+                       "QCheckBox::indicator:checked{background:%6;border-color:%6;image:url(%7);}"
+                       "QCheckBox::indicator:checked:disabled{background:%5;border-color:%5;}")
+            .arg(rgba(ink.primaryText()), rgba(ink.tertiaryText()), rgba(ink.secondaryText()), rgba(ink.palette.panel),
+                 rgba(ink.dividerLine()), rgba(ink.palette.gold), QuelboSymbols::imagePath(QuelboSymbol("checkmark"))));
+}
+
+void styleField(QLineEdit *field, const QuelboInk &ink, const QFont &font, bool bordered)
 {
     field->setFont(font);
     field->setFixedHeight(22);
-    field->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:none;border-radius:5px;padding:0 7px;"
+    field->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:%4;border-radius:5px;padding:0 7px;"
                                         "selection-background-color:%3;}")
                              .arg(rgba(ink.palette.panel), rgba(ink.primaryText()),
-                                  rgba(QuelboInk::withOpacity(ink.palette.gold, 0.35))));
+                                  rgba(QuelboInk::withOpacity(ink.palette.gold, 0.35)),
+                                  bordered ? QStringLiteral("1px solid ") + rgba(ink.dividerLine()) : QStringLiteral("none")));
     QPalette palette = field->palette();
     palette.setColor(QPalette::PlaceholderText, ink.tertiaryText());
     field->setPalette(palette);

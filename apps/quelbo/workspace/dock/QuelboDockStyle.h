@@ -5,7 +5,11 @@
 
 struct QuelboInk;
 class QAbstractScrollArea;
+class QCheckBox;
+class QLabel;
 class QLineEdit;
+class QString;
+class QWidget;
 
 // The look the results dock's surfaces share: the surface font, text areas
 // without frames on the panel with thin indicators in the theme's tones, and
@@ -16,11 +20,20 @@ namespace QuelboDockStyle {
 QFont surfaceFont();
 // The Stop red.
 QColor stopColour();
+// The green of passed tests and good coverage, and the red of failures and poor coverage.
+QColor passColour();
+QColor failureColour();
 // The running green.
 QColor runningColour(const QuelboInk &ink);
+// A one-line plain-text label in a font and colour.
+QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWidget *parent);
+void setTextColour(QLabel *label, const QColor &colour);
 // A frameless text area on no background of its own, with a thin scroll indicator.
 void styleTextArea(QAbstractScrollArea *area, const QuelboInk &ink);
+// A checkbox whose box is drawn in the theme's tones (the platform's box vanishes on a dark panel).
+void styleCheckBox(QCheckBox *box, const QuelboInk &ink, const QFont &font);
 // A plain field on the ink's panel colour, rounded with radius 5 and padded 7 points.
-void styleField(QLineEdit *field, const QuelboInk &ink, const QFont &font);
+// `bordered` adds a hairline border, for a field on the panel's own colour.
+void styleField(QLineEdit *field, const QuelboInk &ink, const QFont &font, bool bordered = false);
 
 } // namespace QuelboDockStyle

@@ -4,19 +4,15 @@
 #include "apps/quelbo/workspace/model/QuelboTestCaseResult.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceViewBase.h"
 
-#include <memory>
 #include <optional>
 
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QStackedLayout;
 class QVBoxLayout;
 class QuelboActionEmptyState;
-class QuelboLocalBar;
-class QuelboRecoveryCard;
-class QuelboUnderlineTabButton;
-class QuelboWorkspaceRecoveryModel;
+class QuelboResultsHeader;
+class QuelboResultsPages;
 
 // The results dock's page of the project's last pytest run: two tabs
 // (results and raw output), the counts and exit code, Run and Rerun Failed,
@@ -51,8 +47,8 @@ public:
     QPushButton *rerunButton() const { return rerun_; }
     QStringList shownRowIDs() const { return shownIDs_; }
     QWidget *row(const QString &id) const;
-    QPlainTextEdit *outputView() const { return output_; }
-    QuelboActionEmptyState *emptyStateView() const { return empty_; }
+    QPlainTextEdit *outputView() const;
+    QuelboActionEmptyState *emptyStateView() const;
     // Opens a result's file at its line (1 without one).
     void open(const QuelboTestCaseResult &result);
 
@@ -66,31 +62,17 @@ private:
 
     bool showOutput_ = false;
     Content content_ = Content::empty;
-    QuelboLocalBar *bar_;
-    QuelboUnderlineTabButton *resultsTab_;
-    QuelboUnderlineTabButton *outputTab_;
+    QuelboResultsHeader *bar_;
     QList<QLabel *> summary_;
     QPushButton *rerun_;
     QPushButton *run_;
-    QStackedLayout *stack_;
-    QWidget *runningPage_;
-    QPlainTextEdit *output_;
+    QuelboResultsPages *pages_;
     QWidget *listPage_;
     QVBoxLayout *rowsLayout_;
-    QWidget *emptyPage_;
-    QVBoxLayout *emptyLayout_;
-    QuelboActionEmptyState *empty_ = nullptr;
-    QString emptyMessage_;
-    QWidget *needPage_;
-    QVBoxLayout *needLayout_;
-    QuelboRecoveryCard *card_ = nullptr;
-    std::optional<QuelboProjectNeed> shownNeed_;
-    std::unique_ptr<QuelboWorkspaceRecoveryModel> recoveryModel_;
     QStringList shownIDs_;
     QList<QuelboTestCaseResult> shownResults_;
     // The counts of the results list last counted, kept while the list is the same.
     QList<QuelboTestCaseResult> countedResults_;
     Counts counts_;
-    QString shownOutput_;
     QuelboInk builtInk_;
 };

@@ -1,0 +1,122 @@
+#include "QuelboResultsPages.h"
+
+#include "QuelboDockStyle.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboRecoveryCard.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceRecoveryModel.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceViewBase.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+QuelboResultsPages::QuelboResultsPages(QuelboNativeWorkspaceModel &model, const QuelboInk &ink, const QString &runningText,
+                                       const QString &needTitle, QWidget *parent)
+    : QWidget(parent)
+    , model_(model)
+    , ink_(ink)
+{
+    stack_ = new QStackedLayout(this);
+
+    runningPage_ = new QWidget(this);
+    auto *running = new QVBoxLayout(runningPage_);
+    running->addStretch(1);
+    auto *progress = new QProgressBar(runningPage_);
+    progress->setRange(0, 0);
+    progress->setMaximumWidth(160);
+    progress->setFixedHeight(6);
+    progress->setTextVisible(false);
+    running->addWidget(progress, 0, Qt::AlignHCenter);
+    runningLabel_ = QuelboDockStyle::label(runningText, QuelboChromePainting::font(10.5), ink.secondaryText(), runningPage_);
+    running->addWidget(runningLabel_, 0, Qt::AlignHCenter);
+    running->addStretch(1);
+    stack_->addWidget(runningPage_);
+
+    // A large output is one read-only plain text, laid out only where it shows.
+    output_ = new QPlainTextEdit(this);
+    output_->setReadOnly(true);
+    output_->setUndoRedoEnabled(false);
+    output_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    output_->setFont(QuelboDockStyle::surfaceFont());
+    output_->document()->setDocumentMargin(9);
+    stack_->addWidget(output_);
+
+    emptyPage_ = new QWidget(this);
+    emptyLayout_ = new QVBoxLayout(emptyPage_);
+    emptyLayout_->setContentsMargins(0, 0, 0, 0);
+    stack_->addWidget(emptyPage_);
+
+    needPage_ = new QWidget(this);
+    needLayout_ = new QVBoxLayout(needPage_);
+    needLayout_->setContentsMargins(12, 12, 12, 12);
+    needLayout_->setSpacing(10);
+    needTitle_ = QuelboDockStyle::label(needTitle, QuelboChromePainting::font(12, QFont::DemiBold), ink.primaryText(), needPage_);
+    needLayout_->addWidget(needTitle_);
+    needLayout_->addStretch(1);
+    stack_->addWidget(needPage_);
+    applyInk(ink);
+}
+
+QuelboResultsPages::~QuelboResultsPages() = default;
+
+void QuelboResultsPages::addPage(QWidget *page) { stack_->addWidget(page); }
+
+void QuelboResultsPages::showPage(QWidget *page) { stack_->setCurrentWidget(page); }
+
+QWidget *QuelboResultsPages::currentPage() const { return stack_->currentWidget(); }
+
+void QuelboResultsPages::showRunning() { stack_->setCurrentWidget(runningPage_); }
+
+void QuelboResultsPages::showOutput(const QString &text)
+{
+    const QString shown = text.isEmpty() ? QStringLiteral("No output.") : text;
+    if (shown != shownOutput_) {
+        shownOutput_ = shown;
+        output_->setPlainText(shown);
+    }
+    stack_->setCurrentWidget(output_);
+}
+
+void QuelboResultsPages::showEmpty(const QString &message, const QString &actionTitle, std::function<void()> action,
+                                   const std::optional<QString> &footnote)
+{
+    const std::pair<QString, std::optional<QString>> shown{message, footnote};
+    if (shownEmpty_ != shown || !empty_) {
+        shownEmpty_ = shown;
+        QuelboWorkspaceViewBase::clearLayout(emptyLayout_);
+        empty_ = new QuelboActionEmptyState(ink_, message, {QuelboActionEmptyState::Action(actionTitle, std::nullopt, std::move(action))},
+                                            footnote, emptyPage_);
+        emptyLayout_->addWidget(empty_);
+    }
+    stack_->setCurrentWidget(emptyPage_);
+}
+
+void QuelboResultsPages::showNeed(const QuelboProjectNeed &need)
+{
+    if (shownNeed_ != need || !card_) {
+        shownNeed_ = need;
+        if (card_)
+            card_->deleteLater();
+        if (!recoveryModel_)
+            recoveryModel_ = std::make_unique<QuelboWorkspaceRecoveryModel>(model_);
+        card_ = new QuelboRecoveryCard(recoveryModel_.get(), ink_, need, std::nullopt, {}, needPage_);
+        needLayout_->insertWidget(1, card_);
+    }
+    stack_->setCurrentWidget(needPage_);
+}
+
+void QuelboResultsPages::applyInk(const QuelboInk &ink)
+{
+    ink_ = ink;
+    QuelboDockStyle::styleTextArea(output_, ink);
+    QuelboDockStyle::setTextColour(runningLabel_, ink.secondaryText());
+    QuelboDockStyle::setTextColour(needTitle_, ink.primaryText());
+    if (empty_)
+        empty_->setInk(ink);
+    if (card_)
+        card_->setInk(ink);
+}
