@@ -18,6 +18,7 @@ const QHash<QString, QString> &table()
         {"folder.badge.plus", "folder-plus"},
         {"doc", "file"},
         {"doc.text", "file-text"},
+        {"sum", "sigma"},
         {"doc.on.clipboard", "clipboard-copy"},
         {"doc.on.doc", "copy"},
         {"chevron.up", "chevron-up"},

@@ -1,6 +1,8 @@
 #include "QuelboDockSurfaces.h"
 
+#include "QuelboCoverageSurface.h"
 #include "QuelboDebugSurface.h"
+#include "QuelboProfilerSurface.h"
 #include "QuelboRunSurface.h"
 #include "QuelboTerminalSurface.h"
 #include "QuelboTestsSurface.h"
@@ -20,6 +22,14 @@ void registerDockSurfaces(QuelboWorkspaceSurfaceFactories &factories)
     factories.resultsSurfaces[QuelboResultsSurface::debug] = [](QuelboNativeWorkspaceModel &model, const QuelboInk &,
                                                                 QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {
         return new QuelboDebugSurface(model, parent);
+    };
+    factories.resultsSurfaces[QuelboResultsSurface::coverage] = [](QuelboNativeWorkspaceModel &model, const QuelboInk &,
+                                                                   QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {
+        return new QuelboCoverageSurface(model, parent);
+    };
+    factories.resultsSurfaces[QuelboResultsSurface::profiler] = [](QuelboNativeWorkspaceModel &model, const QuelboInk &,
+                                                                   QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {
+        return new QuelboProfilerSurface(model, parent);
     };
     for (QuelboResultsSurface surface : {QuelboResultsSurface::terminal, QuelboResultsSurface::console})
         factories.resultsSurfaces[surface] = [surface](QuelboNativeWorkspaceModel &model, const QuelboInk &,

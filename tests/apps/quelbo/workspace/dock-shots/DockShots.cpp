@@ -4,6 +4,7 @@
 #include "apps/quelbo/foundation/KelUrlUtility.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/runtime/QuelboProjectToolExecutor.h"
 #include "apps/quelbo/runtime/VYNExe.h"
 #include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
@@ -57,6 +58,8 @@ int main(int argc, char **argv)
     if (withHelper) {
         services.helperClient = &helper.client();
         services.makeDebugger = QuelboVisualDebugSession::factory(&helper.client());
+        // Coverage and the profiler reach the Helper through the project tools.
+        QuelboProjectToolExecutor::setHelperClient(&helper.client());
     }
     auto model = std::make_shared<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(project), services);
     waitFor([&] { return model->helper().helperStatusChecked; });
@@ -140,5 +143,40 @@ int main(int argc, char **argv)
     shot(window).save(prefix + "debug-ready.png");
     execution.stopTerminalSession(QuelboResultsSurface::terminal);
     settle(500);
+
+    // Coverage of the project's tests, then a profile of the outlook.
+    write(project + "/outlook.py",
+          "import json\nimport statistics\n\n\ndef parse(lines):\n    return [json.loads(line) for line in lines]\n\n\n"
+          "def smooth(values, window=3):\n    out = []\n    for i in range(len(values)):\n"
+          "        part = values[max(0, i - window + 1): i + 1]\n        out.append(sum(part) / len(part))\n    return out\n\n\n"
+          "def fib(n):\n    return n if n < 2 else fib(n - 1) + fib(n - 2)\n\n\n"
+          "def forecast(days):\n    records = parse(json.dumps({'day': d, 'temp': 10 + (d * 7) % 13}) for d in range(days))\n"
+          "    temps = smooth([r['temp'] for r in records])\n    return statistics.mean(temps), fib(18)\n\n\n"
+          "if __name__ == '__main__':\n    mean, check = forecast(20000)\n    print(f'mean {mean:.2f} check {check}')\n");
+    write(project + "/tests/test_outlook.py",
+          "from outlook import fib, smooth\n\n\ndef test_smooth():\n    assert smooth([3, 3, 3]) == [3, 3, 3]\n\n\n"
+          "def test_fib():\n    assert fib(10) == 55\n");
+    model->refreshProjectTree();
+    settle(800);
+    if (model->tree().projectTestFileCount == 0)
+        model->mutableTree().projectTestFileCount = 1;
+    model->dockPanel(QuelboResultsSurface::coverage);
+    settle(800);
+    shot(window).save(prefix + "coverage-empty.png");
+    execution.runCoverage();
+    waitFor([&] { return !model->results().coverageRunning; });
+    settle(800);
+    shot(window).save(prefix + "coverage.png");
+
+    // The profiler runs the selected file's configuration.
+    model->openFile(QUrl::fromLocalFile(project + "/outlook.py"));
+    settle(1000);
+    model->dockPanel(QuelboResultsSurface::profiler);
+    settle(800);
+    shot(window).save(prefix + "profiler-empty.png");
+    execution.runProfiler();
+    waitFor([&] { return !model->results().profilerRunning; });
+    settle(800);
+    shot(window).save(prefix + "profiler.png");
     return 0;
 }

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "apps/quelbo/runtime/QuelboProfilerEntry.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceViewBase.h"
+
+#include <QUrl>
+
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QuelboActionEmptyState;
+class QuelboDockBar;
+class QuelboPaintedRowList;
+class QuelboResultsHeader;
+class QuelboResultsPages;
+
+// The results dock's page of the last profiler run: the call statistics of
+// cProfile as a table (searchable, limited to project files, in one of three
+// orders) and the run's raw output. A double click on a project file's row
+// opens that call site. Filtering and sorting happen here over the model's
+// complete list, which is never changed.
+class QuelboProfilerSurface : public QuelboWorkspaceViewBase {
+    Q_OBJECT
+public:
+    enum class Sort { cumulative, total, calls };
+    static QString rawValue(Sort sort);
+    static std::optional<Sort> sortFromRawValue(const QString &raw);
+    static const QList<Sort> allSorts;
+    static const QStringList nonProjectDirectoryNames;
+
+    // A path as a file location: relative to the current folder, "." and
+    // empty segments dropped, ".." resolved.
+    static QString standardisedPath(const QString &path);
+    // The project folder's standardised path and "/".
+    static QString projectPrefix(const QUrl &projectURL);
+    static bool isProjectFile(const QString &file, const QString &prefix);
+    static QList<QuelboProfilerEntry> filteredEntries(const QList<QuelboProfilerEntry> &entries, const QString &searchText,
+                                                      bool projectFilesOnly, Sort sort, const QString &prefix);
+    static QString formattedTime(double seconds);
+    static QString callsText(const QuelboProfilerEntry &entry);
+    static QString locationText(const QuelboProfilerEntry &entry, const QString &prefix);
+    static QString summaryText(std::optional<double> duration, qint64 totalCalls);
+    static QString rawOutputText(const QString &output, std::optional<double> duration, bool hasEntries);
+    enum class Content { running, output, empty, table };
+
+    explicit QuelboProfilerSurface(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+
+    Content content() const { return content_; }
+    bool showOutput() const { return showOutput_; }
+    void setShowOutput(bool show);
+    QuelboResultsHeader *header() const { return bar_; }
+    QString summary() const;
+    QPushButton *runButton() const { return run_; }
+    QLineEdit *searchField() const { return search_; }
+    QCheckBox *projectFilesOnlySwitch() const { return projectOnly_; }
+    QComboBox *sortMenu() const { return sortMenu_; }
+    QuelboPaintedRowList *table() const { return rows_; }
+    QPlainTextEdit *outputView() const;
+    QuelboActionEmptyState *emptyStateView() const;
+    // What a double click on the entry's row does: opens a project file at its line.
+    void openCallSite(const QuelboProfilerEntry &entry);
+
+protected:
+    void refresh() override;
+
+private:
+    // The table's rows, recomputed only when the model's list or a filter changed.
+    const QList<QuelboProfilerEntry> &memoisedEntries();
+    void paintRow(QPainter &painter, const QRect &rect, int index) const;
+    void applyInk();
+
+    bool showOutput_ = false;
+    QString searchText_;
+    bool projectFilesOnly_ = true;
+    Sort sort_ = Sort::cumulative;
+    Content content_ = Content::empty;
+    QuelboResultsHeader *bar_;
+    QLabel *summary_;
+    QPushButton *run_;
+    QuelboResultsPages *pages_;
+    QWidget *tablePage_;
+    QuelboDockBar *filterBar_;
+    QLineEdit *search_;
+    QCheckBox *projectOnly_;
+    QComboBox *sortMenu_;
+    QWidget *columns_;
+    QuelboPaintedRowList *rows_;
+    struct FilterKey {
+        const QuelboProfilerEntry *data = nullptr;
+        qsizetype size = -1;
+        QString search;
+        bool projectFilesOnly = true;
+        Sort sort = Sort::cumulative;
+        QString prefix;
+        bool operator==(const FilterKey &) const = default;
+    };
+    std::optional<FilterKey> filterKey_;
+    QList<QuelboProfilerEntry> filtered_;
+    QList<QuelboProfilerEntry> kept_; // holds the model's list the key points at
+    QString prefix_;
+    QuelboInk builtInk_;
+};

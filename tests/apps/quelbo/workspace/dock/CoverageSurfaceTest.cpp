@@ -1,0 +1,167 @@
+// The coverage surface over a real window model: the summary, bands and
+// first missed line, the tabs and content, the editor switch following the
+// editor engine, and a real coverage run through the stand-in Helper whose
+// file row opens the file at its first missed line.
+#include "apps/quelbo/workspace/run/ExecutionFixture.h"
+
+#include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
+#include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
+#include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
+#include "apps/quelbo/workspace/dock/QuelboCoverageSurface.h"
+#include "apps/quelbo/workspace/dock/QuelboPaintedRowList.h"
+#include "apps/quelbo/workspace/dock/QuelboResultsHeader.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using Band = QuelboCoverageSurface::Band;
+
+TEST(CoverageSurfaceRules, FirstMissingLine)
+{
+    const std::pair<const char *, qint64> cases[] = {
+        {"12-15, 20", 12}, {"45->exit", 45}, {"7", 7},       {"", 1},        {"exit", 1},      {" \t9 ", 9},
+        {"3-5, 9", 3},     {",5", 5},        {"->7", 1},     {"+4", 4},      {"++4", 1},       {"3x", 1},
+        {"12->15", 12},    {"-5", 5},        {"99999999999999999999", 1},   {" 8 , 2", 8},    {"4 2", 1},
+    };
+    for (const auto &[text, line] : cases)
+        EXPECT_EQ(QuelboCoverageSurface::firstMissingLine(QString::fromUtf8(text)), line) << text;
+}
+
+TEST(CoverageSurfaceRules, BandsSummaryAndLocations)
+{
+    const std::pair<qint64, Band> bands[] = {{100, Band::high}, {80, Band::high},   {79, Band::middle},
+                                             {50, Band::middle}, {49, Band::low},   {0, Band::low}};
+    for (const auto &[percent, band] : bands)
+        EXPECT_EQ(QuelboCoverageSurface::band(percent), band) << percent;
+    const QuelboInk ink = QuelboInk::fromPalette(QuelboPalette{});
+    EXPECT_EQ(QuelboCoverageSurface::percentColour(80, ink), QColor(74, 222, 128));
+    EXPECT_EQ(QuelboCoverageSurface::percentColour(50, ink), ink.palette.gold);
+    EXPECT_EQ(QuelboCoverageSurface::percentColour(49, ink), QColor(229, 115, 90));
+
+    EXPECT_EQ(QuelboCoverageSurface::coverageSummary({}), "Coverage");
+    EXPECT_EQ(QuelboCoverageSurface::coverageSummary({{"a.py", 10, 1, 90, "3"}}), "Coverage");
+    EXPECT_EQ(QuelboCoverageSurface::coverageSummary({{"a.py", 10, 1, 90, "3"}, {"TOTAL", 20, 6, 71, ""}}),
+              "Project coverage \u00b7 71%");
+    EXPECT_TRUE(QuelboCoverageSurface::isTotal({"TOTAL", 0, 0, 0, ""}));
+    EXPECT_FALSE(QuelboCoverageSurface::isTotal({"total", 0, 0, 0, ""}));
+
+    const QUrl project = QUrl::fromLocalFile("/work/p");
+    EXPECT_EQ(QuelboCoverageSurface::location(project, "/abs/x.py").toLocalFile(), "/abs/x.py");
+    EXPECT_EQ(QuelboCoverageSurface::location(project, "pkg/a.py").toLocalFile(), "/work/p/pkg/a.py");
+}
+
+namespace {
+class CoverageSurfaceTest : public ExecutionTest {};
+} // namespace
+
+TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
+{
+    open(false);
+    QuelboUserDefaults engineDefaults(helper.home.path() + QStringLiteral("/engine.json"));
+    QuelboWorkspaceRegistry engineRegistry;
+    QuelboEditorEngineManager engines(&engineDefaults, &engineRegistry);
+    QuelboCoverageSurface surface(*model, engines);
+    // Without the Helper coverage needs it: the recovery card, Run off with the need's message.
+    EXPECT_EQ(surface.content(), QuelboCoverageSurface::Content::need);
+    EXPECT_FALSE(surface.runButton()->isEnabled());
+    EXPECT_TRUE(surface.runButton()->toolTip().startsWith("Set up the optional Quelbo Helper")) << surface.runButton()->toolTip().toStdString();
+    EXPECT_EQ(surface.summaryText(), "Coverage");
+    EXPECT_EQ(surface.header()->resultsTab()->badge(), std::optional<QString>("0"));
+    EXPECT_FALSE(surface.editorSwitch()->isEnabled());
+    surface.setShowOutput(true);
+    EXPECT_EQ(surface.outputView()->toPlainText(), "No output.");
+    surface.setShowOutput(false);
+
+    auto &results = model->mutableResults();
+    results.coverageEntries = {{"app.py", 40, 3, 92, "12-15, 20"}, {"/elsewhere/lib.py", 20, 11, 45, ""},
+                               {"TOTAL", 60, 14, 71, ""}};
+    results.coverageOutput = QStringLiteral("Name  Stmts  Miss  Cover\n");
+    model->publish();
+    surface.refreshNow();
+    EXPECT_EQ(surface.content(), QuelboCoverageSurface::Content::report);
+    EXPECT_EQ(surface.report()->ids(), (QStringList{"app.py", "/elsewhere/lib.py", "TOTAL"}));
+    EXPECT_EQ(surface.summaryText(), "Project coverage \u00b7 71%");
+    EXPECT_EQ(surface.header()->resultsTab()->badge(), std::optional<QString>("3"));
+
+    // The web engine: the switch stays off and the hint names the native engine.
+    EXPECT_FALSE(surface.editorSwitch()->isEnabled());
+    EXPECT_EQ(surface.hintText(), "Editor highlighting needs the Native editor engine");
+    engines.switchEngine(QuelboEditorEngine::native);
+    ASSERT_TRUE(spinUntil([&] { return engines.selectedEngine() == QuelboEditorEngine::native && surface.editorSwitch()->isEnabled(); }));
+    EXPECT_EQ(surface.hintText(), "Green: covered \u00b7 Red: missed");
+    surface.editorSwitch()->click();
+    EXPECT_TRUE(model->results().showCoverageInEditor);
+
+    // Clicks: a file opens at its first missed line, an absolute name as it stands, the total not at all.
+    FakeWebCoordinator editor;
+    model->editorBridge().attach(&editor);
+    surface.resize(900, 300);
+    surface.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
+    QTest::mouseClick(surface.report()->viewport(), Qt::LeftButton, {}, surface.report()->rowRect("TOTAL").center());
+    EXPECT_FALSE(model->documents().selectedFileURL.has_value());
+    QTest::mouseClick(surface.report()->viewport(), Qt::LeftButton, {}, surface.report()->rowRect("app.py").center());
+    ASSERT_TRUE(model->documents().selectedFileURL.has_value());
+    EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file("app.py"));
+    EXPECT_TRUE(editor.calls.contains("reveal app.py:12:1")) << editor.calls.join(" | ").toStdString();
+    surface.open(model->results().coverageEntries[1]);
+    EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), "/elsewhere/lib.py");
+    EXPECT_TRUE(editor.calls.contains("reveal lib.py:1:1")) << editor.calls.join(" | ").toStdString();
+    model->editorBridge().detach(&editor);
+
+    // A run in progress shows the progress line on both tabs; the editor bar stays.
+    results.coverageRunning = true;
+    results.coverageEntries.clear();
+    model->publish();
+    surface.refreshNow();
+    EXPECT_EQ(surface.content(), QuelboCoverageSurface::Content::running);
+    surface.setShowOutput(true);
+    EXPECT_EQ(surface.content(), QuelboCoverageSurface::Content::running);
+    EXPECT_FALSE(surface.runButton()->isEnabled());
+    EXPECT_FALSE(surface.editorSwitch()->isEnabled());
+    EXPECT_TRUE(surface.editorSwitch()->isVisible());
+    results.coverageRunning = false;
+    model->publish();
+}
+
+TEST_F(CoverageSurfaceTest, ARealRunListsTheFilesAndOpensOne)
+{
+    write("calc.py", "def add(a, b):\n    return a + b\n\n\ndef unused():\n    return 0\n");
+    write("tests/test_calc.py", "from calc import add\n\n\ndef test_add():\n    assert add(1, 2) == 3\n");
+    open(true);
+    model->mutableTree().projectTestFileCount = 1;
+    QuelboCoverageSurface surface(*model);
+    surface.resize(900, 300);
+    surface.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
+    // An empty report says so and offers the run.
+    EXPECT_EQ(surface.content(), QuelboCoverageSurface::Content::empty);
+    ASSERT_NE(surface.emptyStateView(), nullptr);
+    EXPECT_EQ(surface.emptyStateView()->messageLabel()->text(), "No coverage report yet.");
+    ASSERT_TRUE(surface.runButton()->isEnabled()) << surface.runButton()->toolTip().toStdString();
+    surface.runButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return !model->results().coverageRunning; }, 120000));
+    surface.refreshNow();
+    ASSERT_EQ(surface.content(), QuelboCoverageSurface::Content::report) << model->results().coverageOutput.toStdString();
+    const auto &entries = model->results().coverageEntries;
+    const auto calc = std::find_if(entries.begin(), entries.end(), [](const auto &e) { return e.name == "calc.py"; });
+    ASSERT_NE(calc, entries.end()) << surface.report()->ids().join(", ").toStdString();
+    EXPECT_EQ(calc->missingLines, "6");
+    EXPECT_EQ(surface.report()->ids().last(), "TOTAL");
+    EXPECT_TRUE(surface.summaryText().startsWith("Project coverage \u00b7 ")) << surface.summaryText().toStdString();
+
+    FakeWebCoordinator editor;
+    model->editorBridge().attach(&editor);
+    QTest::mouseClick(surface.report()->viewport(), Qt::LeftButton, {}, surface.report()->rowRect("calc.py").center());
+    ASSERT_TRUE(model->documents().selectedFileURL.has_value());
+    EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file("calc.py"));
+    EXPECT_TRUE(editor.calls.contains("reveal calc.py:6:1")) << editor.calls.join(" | ").toStdString();
+    model->editorBridge().detach(&editor);
+
+    surface.header()->outputTab()->click();
+    EXPECT_EQ(surface.content(), QuelboCoverageSurface::Content::output);
+    EXPECT_TRUE(surface.outputView()->toPlainText().contains("calc.py"));
+}
