@@ -40,7 +40,9 @@ public:
     // The owner's length changed elsewhere; not announced back.
     void setValue(double value) { value_ = value; }
     void setRange(Range range) { range_ = range; }
+    void setReset(std::optional<double> reset) { reset_ = reset; }
     void setInk(const QuelboInk &ink);
+    const QuelboInk &ink() const { return ink_; }
     bool hovering() const { return hovering_; }
     bool dragging() const { return dragOrigin_.has_value(); }
 

@@ -7,13 +7,11 @@
 
 #include "apps/quelbo/foundation/QuelboSymbols.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
-#include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -108,7 +106,7 @@ QuelboTerminalSurface::QuelboTerminalSurface(QuelboNativeWorkspaceModel &model, 
 
     body_ = new QWidget(this);
     terminal_ = new QuelboInteractiveTerminalView(model, surface, ink(), body_);
-    gutter_ = new QuelboConsoleGutter(body_);
+    gutter_ = new QuelboConsoleGutter(ink(), body_);
     variables_ = new QuelboConsoleVariablesView(model, body_);
     connect(gutter_, &QuelboConsoleGutter::valueChanged, this, &QuelboTerminalSurface::setConsoleVariablesWidth);
     column->addWidget(body_, 1);
@@ -189,75 +187,30 @@ void QuelboTerminalSurface::refresh()
     QPalette target_ = targetLabel_->palette();
     target_.setColor(QPalette::WindowText, ink().primaryText());
     targetLabel_->setPalette(target_);
-    gutter_->setCanvas(ink().palette.canvas);
+    gutter_->setInk(ink());
 }
 
 void QuelboTerminalSurface::paintEvent(QPaintEvent *) {}
 
 // ---- Gutter -------------------------------------------------------------
 
-qreal QuelboConsoleGutter::dragged(qreal origin, qreal translation, qreal lower, qreal upper)
+QuelboConsoleGutter::QuelboConsoleGutter(const QuelboInk &ink, QWidget *parent)
+    : QuelboSplitter(Axis::columns, ink, QuelboTerminalSurface::initialPanelWidth, {240, 520}, true,
+                     QuelboTerminalSurface::initialPanelWidth, {}, parent)
 {
-    // The chrome's splitter arithmetic: clamped into the range, then whole points.
-    return QuelboSplitter::roundedPoint(QuelboSplitter::clamp(origin - translation, {lower, upper}));
-}
-
-QuelboConsoleGutter::QuelboConsoleGutter(QWidget *parent)
-    : QWidget(parent)
-{
+    setFixedWidth(int(kGutter));
     setCursor(Qt::SplitHCursor);
-    setAttribute(Qt::WA_Hover);
     setAccessibleName(QStringLiteral("Variables panel width"));
 }
 
 void QuelboConsoleGutter::setRange(qreal lower, qreal upper, qreal reset)
 {
-    lower_ = lower;
-    upper_ = upper;
-    reset_ = reset;
+    QuelboSplitter::setRange({lower, upper});
+    setReset(reset);
 }
 
 void QuelboConsoleGutter::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), hovering_ ? QColor::fromRgbF(1, 1, 1, 0.14 * 0.35) : canvas_);
-}
-
-void QuelboConsoleGutter::enterEvent(QEnterEvent *)
-{
-    hovering_ = true;
-    update();
-}
-
-void QuelboConsoleGutter::leaveEvent(QEvent *)
-{
-    hovering_ = false;
-    update();
-}
-
-void QuelboConsoleGutter::mousePressEvent(QMouseEvent *event)
-{
-    pressX_ = event->globalPosition().x();
-}
-
-void QuelboConsoleGutter::mouseMoveEvent(QMouseEvent *event)
-{
-    const qreal translation = event->globalPosition().x() - pressX_;
-    if (!dragOrigin_ && std::abs(translation) < 1)
-        return;
-    if (!dragOrigin_)
-        dragOrigin_ = value_;
-    value_ = dragged(*dragOrigin_, translation, lower_, upper_);
-    Q_EMIT valueChanged(value_);
-}
-
-void QuelboConsoleGutter::mouseReleaseEvent(QMouseEvent *)
-{
-    dragOrigin_.reset();
-}
-
-void QuelboConsoleGutter::mouseDoubleClickEvent(QMouseEvent *)
-{
-    value_ = QuelboSplitter::clamp(reset_, {lower_, upper_});
-    Q_EMIT valueChanged(value_);
+    painter.fillRect(rect(), hovering() ? QColor::fromRgbF(1, 1, 1, 0.14 * 0.35) : ink().palette.canvas);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
+#include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceViewBase.h"
 
 #include <optional>
@@ -66,41 +67,15 @@ private:
 };
 
 // The 8-point gutter between the console's terminal and its variables
-// panel: dragging it sets the panel's width, a double click restores the
-// reset width.
-class QuelboConsoleGutter : public QWidget {
+// panel: the chrome's splitter, dragged leftwards to widen the panel, drawn
+// as a plain strip of the canvas that lightens under the pointer.
+class QuelboConsoleGutter : public QuelboSplitter {
     Q_OBJECT
 public:
-    // The width after dragging `translation` points from a drag that began
-    // at `origin`: leftwards widens, clamped into the range, rounded.
-    static qreal dragged(qreal origin, qreal translation, qreal lower, qreal upper);
-
-    explicit QuelboConsoleGutter(QWidget *parent = nullptr);
+    explicit QuelboConsoleGutter(const QuelboInk &ink, QWidget *parent = nullptr);
 
     void setRange(qreal lower, qreal upper, qreal reset);
-    void setCanvas(const QColor &canvas) { canvas_ = canvas; update(); }
-    void setValue(qreal value) { value_ = value; }
-    bool hovering() const { return hovering_; }
-
-Q_SIGNALS:
-    void valueChanged(qreal value);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-
-private:
-    qreal lower_ = 240;
-    qreal upper_ = 520;
-    qreal reset_ = 420;
-    qreal value_ = 420;
-    std::optional<qreal> dragOrigin_;
-    qreal pressX_ = 0;
-    bool hovering_ = false;
-    QColor canvas_;
 };

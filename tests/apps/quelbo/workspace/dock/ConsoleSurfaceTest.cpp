@@ -2,6 +2,10 @@
 #include "apps/quelbo/workspace/dock/QuelboConsoleVariablesView.h"
 #include "apps/quelbo/workspace/dock/QuelboTerminalSurface.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using Filter = QuelboConsoleVariablesView::VariableFilter;
@@ -29,12 +33,46 @@ TEST(ConsoleSurface, BodyWidthsShareTheSpaceWithThePanel)
     EXPECT_EQ(QuelboTerminalSurface::widths(600, 420).reset, 352);
 }
 
+namespace {
+// A press, a move by `translation` points along x and a release, in global coordinates.
+void drag(QWidget &widget, double translation)
+{
+    const QPointF local(4, 10);
+    const QPointF global(300, 200);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&widget, &press);
+    const QPointF moved(translation, 0);
+    QMouseEvent move(QEvent::MouseMove, local + moved, global + moved, Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&widget, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, local + moved, global + moved, Qt::LeftButton, {}, {});
+    QCoreApplication::sendEvent(&widget, &release);
+}
+} // namespace
+
 TEST(ConsoleSurface, GutterDragsLeftToWidenWithinItsRange)
 {
-    EXPECT_EQ(QuelboConsoleGutter::dragged(420, -30, 400, 520), 450);
-    EXPECT_EQ(QuelboConsoleGutter::dragged(420, 50, 400, 520), 400);
-    EXPECT_EQ(QuelboConsoleGutter::dragged(420, -10.6, 400, 520), 431);
-    EXPECT_EQ(QuelboConsoleGutter::dragged(500, -90, 400, 520), 520);
+    QuelboConsoleGutter gutter(QuelboInk{});
+    gutter.setRange(400, 520, 420);
+    QList<double> written;
+    QObject::connect(&gutter, &QuelboSplitter::valueChanged, [&](double value) { written << value; });
+    const struct {
+        double origin, translation, expected;
+    } cases[] = {{420, -30, 450}, {420, 50, 400}, {420, -10.6, 431}, {500, -90, 520}, {450, -0.4, 450}};
+    for (const auto &c : cases) {
+        gutter.setValue(c.origin);
+        drag(gutter, c.translation);
+        EXPECT_EQ(gutter.value(), c.expected) << c.origin << " " << c.translation;
+    }
+    // A new drag starts from the width the last one left.
+    drag(gutter, -20);
+    EXPECT_EQ(gutter.value(), 470);
+    // A double click restores the reset width, clamped into the range.
+    QTest::mouseDClick(&gutter, Qt::LeftButton);
+    EXPECT_EQ(gutter.value(), 420);
+    gutter.setRange(352, 352, 420);
+    QTest::mouseDClick(&gutter, Qt::LeftButton);
+    EXPECT_EQ(gutter.value(), 352);
+    EXPECT_EQ(written.last(), 352);
 }
 
 TEST(ConsoleSurface, HeaderStateFollowsTheConsole)
