@@ -1,0 +1,132 @@
+#pragma once
+
+// What the benchmarks of a 1,000,000-line run share: the printing script in
+// a temporary project, a window model whose Helper is not there (so the run
+// stays in the embedded interpreter) with the script as its active run
+// configuration, the process's resident size, the reference (python3.11 on
+// the same script, its output to /dev/null, registered as
+// BM_MillionLines_Python) and the program's start.
+#include "PythonSubprocess.h"
+
+#include "apps/quelbo/foundation/KelUrlUtility.h"
+#include "apps/quelbo/runtime/VYNExe.h"
+#include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
+#include "libs/platform/QuelboUserDefaults.h"
+#include "support/TempHome.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <unistd.h>
+
+namespace MillionLinesRun {
+
+inline const char *script = "for i in range(1000000):\n    print('line', i)\n";
+inline const QString lastLine = QStringLiteral("line 999999");
+
+inline double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = status.readAll().split(' ');
+    return fields.size() > 1 ? double(fields[1].toLongLong() * sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+// A temporary home with the project folder and its lines.py.
+struct Project {
+    TempHome home;
+    QString path = home.path() + QStringLiteral("/project");
+    QString scriptPath = path + QStringLiteral("/lines.py");
+
+    bool create()
+    {
+        KelUrlUtility::setupAppSupportFolders();
+        QDir().mkpath(path);
+        QFile file(scriptPath);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        return file.write(script) > 0;
+    }
+};
+
+// A client whose Helper is not there: the run stays embedded.
+inline QuelboExternalHelperClient &offlineClient(const Project &project)
+{
+    static auto *client = new QuelboExternalHelperClient(std::make_shared<QuelboHelperXPCTransport>([&project] {
+        QuelboHelperEndpoint endpoint;
+        endpoint.socketPath = project.home.path() + QStringLiteral("/no-helper");
+        endpoint.startOnDemand = false;
+        return endpoint;
+    }));
+    return *client;
+}
+
+// A window model of the project whose active run configuration runs lines.py.
+struct Window {
+    QuelboUserDefaults defaults;
+    QuelboWorkspaceRegistry registry;
+    std::unique_ptr<QuelboNativeWorkspaceModel> model;
+
+    explicit Window(const Project &project)
+        : defaults(project.home.path() + QStringLiteral("/defaults.json"))
+    {
+        QuelboNativeWorkspaceModel::Services services;
+        services.helperClient = &offlineClient(project);
+        services.defaults = &defaults;
+        services.registry = &registry;
+        model = std::make_unique<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(project.path), services);
+        QuelboRunConfiguration lines;
+        lines.id = QStringLiteral("lines");
+        lines.name = QStringLiteral("Lines");
+        lines.scriptRelativePath = QStringLiteral("lines.py");
+        model->projectStore().setRunConfigurations({lines}, QStringLiteral("lines"));
+        model->setUsesCurrentSelectedFileRunConfiguration(false);
+    }
+};
+
+// The project of the program's benchmarks, made by run() before them.
+inline Project *&project()
+{
+    static Project *made = nullptr;
+    return made;
+}
+
+inline void BM_MillionLines_Python(benchmark::State &state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(PythonSubprocess::run(project()->scriptPath));
+}
+BENCHMARK(BM_MillionLines_Python)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Called from main() once the application object exists: the resources, the
+// reference's environment, the project and the embedded interpreter, then
+// the benchmarks. Leaves without the interpreter's teardown (it is never
+// finalised).
+inline int run(int argc, char **argv)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Quelbo"));
+    if (qEnvironmentVariableIsEmpty("QUELBO_RESOURCES"))
+        qputenv("QUELBO_RESOURCES", QCoreApplication::applicationDirPath().toUtf8() + "/../share/quelbo");
+    PythonSubprocess::captureBaselineEnvironment();
+    project() = new Project();
+    if (!project()->create())
+        return 1;
+    VYNExe::shared().initializePython();
+    if (!VYNExe::shared().isInitialized())
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+} // namespace MillionLinesRun
