@@ -6,10 +6,10 @@
 // configuration, the process's resident size, the reference (python3.11 on
 // the same script, its output to /dev/null, registered as
 // BM_MillionLines_Python) and the program's start.
+#include "EmbeddedBenchmarkMain.h"
 #include "PythonSubprocess.h"
 
 #include "apps/quelbo/foundation/KelUrlUtility.h"
-#include "apps/quelbo/runtime/VYNExe.h"
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
@@ -106,27 +106,17 @@ inline void BM_MillionLines_Python(benchmark::State &state)
 }
 BENCHMARK(BM_MillionLines_Python)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Called from main() once the application object exists: the resources, the
-// reference's environment, the project and the embedded interpreter, then
-// the benchmarks. Leaves without the interpreter's teardown (it is never
-// finalised).
+// Called from main() once the application object exists: makes the project,
+// runs the benchmarks and removes the project again.
 inline int run(int argc, char **argv)
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Quelbo"));
-    if (qEnvironmentVariableIsEmpty("QUELBO_RESOURCES"))
-        qputenv("QUELBO_RESOURCES", QCoreApplication::applicationDirPath().toUtf8() + "/../share/quelbo");
-    PythonSubprocess::captureBaselineEnvironment();
-    project() = new Project();
-    if (!project()->create())
-        return 1;
-    VYNExe::shared().initializePython();
-    if (!VYNExe::shared().isInitialized())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::fflush(stdout);
-    std::_Exit(0);
+    return runEmbeddedBenchmarks(
+        argc, argv,
+        [] {
+            project() = new Project();
+            return project()->create();
+        },
+        [] { delete project(); });
 }
 
 } // namespace MillionLinesRun

@@ -7,6 +7,7 @@
 //    `python3.11 lines.py > /dev/null`.
 #include "apps/quelbo/runtime/VYNExe.h"
 
+#include "EmbeddedBenchmarkMain.h"
 #include "PythonSubprocess.h"
 
 #include <QCoreApplication>
@@ -100,18 +101,7 @@ BENCHMARK(BM_MillionLines_Subprocess)->UseManualTime()->Unit(benchmark::kMillise
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Quelbo"));
-    if (qEnvironmentVariableIsEmpty("QUELBO_RESOURCES"))
-        qputenv("QUELBO_RESOURCES", QCoreApplication::applicationDirPath().toUtf8() + "/../share/quelbo");
     QTemporaryDir dir;
     scripts = &dir;
-    PythonSubprocess::captureBaselineEnvironment();
-    VYNExe::shared().initializePython();
-    if (!VYNExe::shared().isInitialized())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::fflush(stdout);
-    std::_Exit(0);
+    return runEmbeddedBenchmarks(argc, argv);
 }
