@@ -98,9 +98,19 @@ QList<Symbol> QuelboNativeOutlineSymbol::pythonSymbols(const QString &text)
 
 QString QuelboNativeOutlineSymbol::pythonSignature(const QString &name, QStringView rest)
 {
+    // The parameters end at the bracket that closes the first one, not at the
+    // line's last ")": a one-line body ("def f(): return g(1)") has its own.
     const qsizetype open = rest.indexOf(u'(');
-    const qsizetype close = rest.lastIndexOf(u')');
-    if (open < 0 || close < 0 || close <= open)
+    qsizetype close = -1;
+    for (qsizetype i = open + 1, depth = 1; open >= 0 && i < rest.size(); ++i) {
+        if (rest[i] == u'(')
+            ++depth;
+        else if (rest[i] == u')' && --depth == 0) {
+            close = i;
+            break;
+        }
+    }
+    if (open < 0 || close < 0)
         return name + QStringLiteral("()");
     QStringList parameters;
     for (const QString &piece : splitTopLevelCommas(rest.mid(open + 1, close - open - 1))) {

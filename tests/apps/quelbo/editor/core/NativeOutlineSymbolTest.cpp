@@ -35,6 +35,7 @@ TEST(NativeOutline, PythonSymbols)
     const QList<std::pair<QString, QStringList>> cases = {
         {"class A:\n\tdef f(): pass\n    def g(): pass", {"1:1:type:A A 0", "2:1:function:f f() 1", "3:1:function:g g() 1"}},
         {"def f(a, b=(1, 2)):", {"1:1:function:f f(a, b) 0"}},
+        {"def unit(): return Square(1)\ndef h(a=g(1)) -> t(2): pass", {"1:1:function:unit unit() 0", "2:1:function:h h(a) 0"}},
         {"class\tFoo:\nasync  def f():\n# def x():", {}},
         {"def f(\n    a):", {"1:1:function:f f() 0"}},
         {"def method(self):", {"1:1:function:method method(self) 0"}},
