@@ -225,6 +225,14 @@
   var projectCompleter = {
     identifierRegexps: [/[a-zA-Z_0-9\$\-\u00A2-\u2000\u2070-\uFFFF]/],
     getCompletions: function (ed, session, pos, prefix, callback) {
+      // A popup shown while typing asks again after each key; once the word
+      // has ended ("Square(1)") it would ask with nothing typed and offer every
+      // name, and Return would then insert one instead of breaking the line.
+      if (!prefix && ed.completer && ed.completer.autoShown) {
+        ed.completer.detach();
+        callback(null, []);
+        return;
+      }
       var words = (state.intelligence.completionWords || []).map(function (word) {
         return { caption: word, value: word, meta: 'project', score: 10 };
       });

@@ -196,6 +196,38 @@ TEST_F(ACEWebViewTest, ABurstOfTypingGivesOneChangeNotification)
     EXPECT_FALSE(model->documents().isDirty) << "typing it back makes the document clean again";
 }
 
+// Typing "Squa" opens the completion popup; typing on past the end of the
+// word, while the language server has not answered yet, must close it, so the
+// late answer opens nothing and Return breaks the line.
+TEST_F(ACEWebViewTest, ThePopupShownWhileTypingClosesWhenTheWordEndsBeforeTheServerAnswers)
+{
+    open(put(QStringLiteral("complete.py"), "class Square:\n    side = 1\n\n"));
+    page(QStringLiteral("main.set_project_language_intelligence(btoa(JSON.stringify({enabled:true,interpreterPath:'p',"
+                        "pyrightReady:true,completionWords:[]})))"));
+    page(QStringLiteral("var e = ace.edit('editor'); e.setOption('enableLiveAutocompletion', true); e.focus(); e.navigateFileEnd();"));
+    const auto typeKey = [&](const QString &character) {
+        page(QStringLiteral("ace.edit('editor').execCommand('insertstring', '%1')").arg(character));
+        QTest::qWait(20); // the page's live completion starts on a zero timer after the key
+    };
+    for (const QString &character : {"S", "q", "u", "a"})
+        typeKey(character);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page(QStringLiteral("!!ace.edit('editor').completer.activated")).toBool(); }, 10000));
+    for (const QString &character : {"(", "1", ")"})
+        typeKey(character);
+    // The language server answers late: every request the page numbered so far.
+    const int answered = page(QStringLiteral("var n = 0; for (var i = 1; i <= 40; i++) if (main.receive_project_language_completions(btoa(JSON.stringify("
+                                             "{requestID: 'completion-' + i, completions: [{label: 'Square', insertText: 'Square'}]})))) n++; n"))
+                             .toInt();
+    EXPECT_GT(answered, 0) << "the page asked the language server while typing";
+    QTest::qWait(50);
+    EXPECT_FALSE(page(QStringLiteral("var c = ace.edit('editor').completer; !!(c && c.popup && c.popup.isOpen)")).toBool())
+        << "a popup is open after the word ended";
+    QWidget *keys = view->webView()->focusProxy() ? view->webView()->focusProxy() : view->webView();
+    QTest::keyClick(keys, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editorText().endsWith(u'\n'); }, 10000)) << editorText().toStdString();
+    EXPECT_EQ(editorText().toStdString(), "class Square:\n    side = 1\n\nSqua(1)\n");
+}
+
 TEST_F(ACEWebViewTest, AnUnreadableFileLeavesAnEmptyEditorThatCannotBeSaved)
 {
     open(put(QStringLiteral("first.py"), "previous = True\n"));
