@@ -35,7 +35,6 @@ public:
         , runTitle_(std::move(runTitle))
         , run_(std::move(run))
     {
-        setFixedHeight(26);
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -225,9 +224,14 @@ void QuelboTestsSurface::rebuildRows(const QList<QuelboTestCaseResult> &results)
         line->addWidget(symbol);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
-        texts->addWidget(label(result.name, QuelboChromePainting::font(11.5), ink().primaryText(), row));
-        texts->addWidget(label(result.relativePath, QuelboChromePainting::font(9.5), ink().tertiaryText(), row));
+        QLabel *name = label(result.name, QuelboChromePainting::font(11.5), ink().primaryText(), row);
+        QLabel *path = label(result.relativePath, QuelboChromePainting::font(9.5), ink().tertiaryText(), row);
+        texts->addWidget(name);
+        texts->addWidget(path);
         line->addLayout(texts, 1);
+        // 26 high, unless the two lines need more: squeezed, they lose their
+        // descenders ("test_a" reads "test a").
+        row->setFixedHeight(std::max(26, name->sizeHint().height() + texts->spacing() + path->sizeHint().height()));
         line->addSpacing(8);
         if (result.duration)
             line->addWidget(label(durationText(*result.duration), QuelboChromePainting::font(9.5, QFont::Normal, true),

@@ -64,6 +64,12 @@ TEST_F(TestsSurfaceTest, NoRunYetThenAFinishedRun)
     EXPECT_EQ(surface.content(), QuelboTestsSurface::Content::results);
     EXPECT_EQ(surface.summaryTexts(), (QStringList{"3 tests", "1 passed", "1 failed", "exit 1"}));
     EXPECT_EQ(surface.shownRowIDs(), (QStringList{"t.py::test_a", "t.py::test_b", "t.py::test_c"}));
+    // Each row gives its texts their full height: a squeezed name loses its underscores.
+    surface.resize(700, 300);
+    surface.show();
+    QCoreApplication::processEvents();
+    for (QLabel *text : surface.row("t.py::test_a")->findChildren<QLabel *>())
+        EXPECT_GE(text->height(), text->sizeHint().height()) << text->text().toStdString();
 
     // A click on a result without a line opens its file at line 1.
     QTest::mouseClick(surface.row("t.py::test_c"), Qt::LeftButton);
