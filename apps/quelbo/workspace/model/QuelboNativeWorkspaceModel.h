@@ -567,6 +567,17 @@ private:
     void failSavedFileAnalysis(const QString &path, const QUuid &generation, const QString &message);
     void analyzeWithLanguageServer(const QString &path, const QUuid &generation, const QString &content,
                                    bool retryOnFailure);
+    // The editor transforms' shared start: a non-Python file is refused with
+    // the status, a second request while one runs is ignored, "TITLE…" is
+    // shown. Gives the standardized path of the file being transformed.
+    std::optional<QString> beginEditorTransform(const QString &title);
+    // Their shared end: the tool's text replaces the buffer as one undoable
+    // edit, only while the same file is active and still holds startText;
+    // unchangedStatus, when given, is shown instead of an edit that changes
+    // nothing.
+    void applyEditorTransform(const QString &title, const QString &path, const QString &startText,
+                              const QString &busyWords, const QString &newText, const QString &toolLabel,
+                              const std::optional<QString> &unchangedStatus);
     void finishEditorTransform(const QString &status);
     QuelboProjectSettingsHelperStatus settingsStatus(const QuelboProjectSnapshot &snapshot) const;
 };

@@ -105,20 +105,49 @@ void QuelboNativeWorkspaceModel::finishEditorTransform(const QString &status)
     setEditorActionStatus(status);
 }
 
+std::optional<QString> QuelboNativeWorkspaceModel::beginEditorTransform(const QString &title)
+{
+    if (!documents_.selectedFileURL || !isPythonFile(*documents_.selectedFileURL)) {
+        setEditorActionStatus(title + QStringLiteral(" is available for Python files."));
+        return std::nullopt;
+    }
+    if (editor_.editorTransformRunning)
+        return std::nullopt;
+    editor_.editorTransformRunning = true;
+    setEditorActionStatus(title + u'\u2026');
+    return KelTextOps::standardizedPath(*documents_.selectedFileURL);
+}
+
+void QuelboNativeWorkspaceModel::applyEditorTransform(const QString &title, const QString &path, const QString &startText,
+                                                      const QString &busyWords, const QString &newText,
+                                                      const QString &toolLabel, const std::optional<QString> &unchangedStatus)
+{
+    if (!documents_.selectedFileURL || KelTextOps::standardizedPath(*documents_.selectedFileURL) != path)
+        return finishEditorTransform(title + QStringLiteral(" cancelled because the active file changed."));
+    QuelboFuture::then(editorBridge_->currentText(), this, [=, this](const QuelboEditorResult<QString> &now) {
+        if (!now)
+            return finishEditorTransform(failed(title, editorFailure(now.error())));
+        if (*now != startText)
+            return finishEditorTransform(QStringLiteral("Buffer changed during ") + busyWords
+                                         + QStringLiteral(" \u2014 run again."));
+        if (newText == startText && unchangedStatus)
+            return finishEditorTransform(*unchangedStatus);
+        QuelboFuture::then(editorBridge_->replaceContentUndoable(newText), this,
+                           [=, this](const QuelboEditorResult<void> &replaced) {
+                               if (!replaced)
+                                   return finishEditorTransform(failed(title, editorFailure(replaced.error())));
+                               finishEditorTransform(title + QStringLiteral(" completed with ") + toolLabel + u'.');
+                           });
+    });
+}
+
 void QuelboNativeWorkspaceModel::optimizeImports(bool organizesImports)
 {
     const QString title = transformTitle(organizesImports);
-    if (!documents_.selectedFileURL || !isPythonFile(*documents_.selectedFileURL)) {
-        setEditorActionStatus(title + QStringLiteral(" is available for Python files."));
+    const std::optional<QString> path = beginEditorTransform(title);
+    if (!path)
         return;
-    }
-    if (editor_.editorTransformRunning)
-        return;
-    editor_.editorTransformRunning = true;
-    setEditorActionStatus(title + u'\u2026');
-
-    const QUrl fileURL = *documents_.selectedFileURL;
-    const QString key = KelTextOps::standardizedPath(fileURL);
+    const QString key = *path;
     const QString words = organizesImports ? QStringLiteral("import optimization") : QStringLiteral("format");
     QuelboFuture::then(editorBridge_->currentText(), this, [=, this](const QuelboEditorResult<QString> &start) {
         if (!start)
@@ -129,25 +158,9 @@ void QuelboNativeWorkspaceModel::optimizeImports(bool organizesImports)
         QuelboFuture::then(transformed, this, [=, this](const Transform &result) {
             if (!result)
                 return finishEditorTransform(failed(title, result.error().errorDescription()));
-            if (!documents_.selectedFileURL || KelTextOps::standardizedPath(*documents_.selectedFileURL) != key)
-                return finishEditorTransform(title + QStringLiteral(" cancelled because the active file changed."));
-            QuelboFuture::then(editorBridge_->currentText(), this, [=, this](const QuelboEditorResult<QString> &now) {
-                if (!now)
-                    return finishEditorTransform(failed(title, editorFailure(now.error())));
-                if (*now != startText)
-                    return finishEditorTransform(QStringLiteral("Buffer changed during ") + words
-                                                 + QStringLiteral(" \u2014 run again."));
-                if (result->text == startText)
-                    return finishEditorTransform(QFileInfo(fileURL.path()).fileName() + QStringLiteral(" already matches ")
-                                                 + toolName(result->toolLabel) + QStringLiteral(" formatting."));
-                QuelboFuture::then(editorBridge_->replaceContentUndoable(result->text), this,
-                                   [=, this](const QuelboEditorResult<void> &replaced) {
-                                       if (!replaced)
-                                           return finishEditorTransform(failed(title, editorFailure(replaced.error())));
-                                       finishEditorTransform(title + QStringLiteral(" completed with ") + result->toolLabel
-                                                             + u'.');
-                                   });
-            });
+            applyEditorTransform(title, key, startText, words, result->text, result->toolLabel,
+                                 QFileInfo(key).fileName() + QStringLiteral(" already matches ")
+                                     + toolName(result->toolLabel) + QStringLiteral(" formatting."));
         });
     });
 }
@@ -155,17 +168,10 @@ void QuelboNativeWorkspaceModel::optimizeImports(bool organizesImports)
 void QuelboNativeWorkspaceModel::extractVariable(bool extractsMethod, const QString &name)
 {
     const QString title = extractTitle(extractsMethod);
-    if (!documents_.selectedFileURL || !isPythonFile(*documents_.selectedFileURL)) {
-        setEditorActionStatus(title + QStringLiteral(" is available for Python files."));
+    const std::optional<QString> path = beginEditorTransform(title);
+    if (!path)
         return;
-    }
-    if (editor_.editorTransformRunning)
-        return;
-    editor_.editorTransformRunning = true;
-    setEditorActionStatus(title + u'\u2026');
-
-    const QUrl fileURL = *documents_.selectedFileURL;
-    const QString key = KelTextOps::standardizedPath(fileURL);
+    const QString key = *path;
     QuelboFuture::then(editorBridge_->currentText(), this, [=, this](const QuelboEditorResult<QString> &start) {
         if (!start)
             return finishEditorTransform(failed(title, editorFailure(start.error())));
@@ -180,23 +186,8 @@ void QuelboNativeWorkspaceModel::extractVariable(bool extractsMethod, const QStr
             QuelboFuture::then(extracted, this, [=, this](const Transform &result) {
                 if (!result)
                     return finishEditorTransform(failed(title, result.error().errorDescription()));
-                if (!documents_.selectedFileURL || KelTextOps::standardizedPath(*documents_.selectedFileURL) != key)
-                    return finishEditorTransform(title + QStringLiteral(" cancelled because the active file changed."));
-                QuelboFuture::then(editorBridge_->currentText(), this, [=, this](const QuelboEditorResult<QString> &now) {
-                    if (!now)
-                        return finishEditorTransform(failed(title, editorFailure(now.error())));
-                    if (*now != startText)
-                        return finishEditorTransform(QStringLiteral("Buffer changed during ") + title.toLower()
-                                                     + QStringLiteral(" \u2014 run again."));
-                    // Applied even when rope changed nothing.
-                    QuelboFuture::then(editorBridge_->replaceContentUndoable(result->text), this,
-                                       [=, this](const QuelboEditorResult<void> &replaced) {
-                                           if (!replaced)
-                                               return finishEditorTransform(failed(title, editorFailure(replaced.error())));
-                                           finishEditorTransform(title + QStringLiteral(" completed with ")
-                                                                 + result->toolLabel + u'.');
-                                       });
-                });
+                // Applied even when rope changed nothing.
+                applyEditorTransform(title, key, startText, title.toLower(), result->text, result->toolLabel, std::nullopt);
             });
         });
     });
