@@ -88,6 +88,7 @@ struct Options {
 inline Options prepare(QApplication &app)
 {
     QApplication::setApplicationName(QStringLiteral("Quelbo"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     QApplication::setStyle(QStringLiteral("Fusion"));
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -109,5 +110,20 @@ inline Options prepare(QApplication &app)
         KelBookmark::shared().loadArchive(*KelUrlUtility::bookmarkFolderURL);
     return options;
 }
+
+// The private home comes first: the application reads the environment as
+// it starts.
+struct PrivateHome {
+    QTemporaryDir home;
+    PrivateHome() { useHome(home); }
+};
+
+// Every program's start: a private home, the application, the command line
+// and the appearance.
+struct Program : PrivateHome {
+    QApplication app;
+    Options options;
+    Program(int &argc, char **argv) : app(argc, argv), options(prepare(app)) {}
+};
 
 } // namespace ShotSupport

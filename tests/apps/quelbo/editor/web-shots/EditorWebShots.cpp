@@ -87,12 +87,9 @@ QuelboProjectDiagnostic diagnostic(const QString &path, int line, int column, co
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    ShotSupport::useHome(home);
-    QApplication app(argc, argv);
-    const ShotSupport::Options options = ShotSupport::prepare(app);
+    const ShotSupport::Program program(argc, argv);
 
-    const QString project = home.path() + QStringLiteral("/Projects/weather-report");
+    const QString project = program.home.path() + QStringLiteral("/Projects/weather-report");
     write(project + "/report.py",
           "import statistics\n"
           "from dataclasses import dataclass\n"
@@ -144,7 +141,7 @@ int main(int argc, char **argv)
     window.resize(1200, 780);
     window.show();
     settle(800);
-    const QString prefix = options.prefix();
+    const QString prefix = program.options.prefix();
     int failures = 0;
     auto save = [&](QWidget &target, const char *name, bool raise = true) {
         if (!shot(target, raise).save(prefix + QString::fromLatin1(name) + ".png")) {

@@ -8,11 +8,8 @@
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    ShotSupport::useHome(home);
-    QApplication app(argc, argv);
-    const ShotSupport::Options options = ShotSupport::prepare(app);
-    const QString prefix = options.prefix();
+    const ShotSupport::Program program(argc, argv);
+    const QString prefix = program.options.prefix();
 
     QuelboUserFeedbackWindowController::show(nullptr);
     QuelboUserFeedbackWindowController &window = QuelboUserFeedbackWindowController::shared();

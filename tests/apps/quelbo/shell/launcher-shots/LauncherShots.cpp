@@ -15,13 +15,9 @@ using ShotSupport::write;
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    ShotSupport::useHome(home);
-    QApplication app(argc, argv);
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
-    const ShotSupport::Options options = ShotSupport::prepare(app);
+    const ShotSupport::Program program(argc, argv);
 
-    const QString code = home.path() + QStringLiteral("/code");
+    const QString code = program.home.path() + QStringLiteral("/code");
     const QList<std::pair<QString, QByteArray>> projects{
         {"inventory-api", "[project]\nname = \"inventory-api\"\ndescription = \"FastAPI service for the warehouse stock\"\n"},
         {"data-notebooks", ""},
@@ -39,7 +35,7 @@ int main(int argc, char **argv)
     QuelboProjectLauncherScene launcher(delegate);
     launcher.show();
     settle(600);
-    const QString prefix = options.prefix();
+    const QString prefix = program.options.prefix();
     launcher.grab().save(prefix + "launcher.png");
 
     QuelboProjectLauncherView *view = launcher.view();

@@ -31,14 +31,10 @@ QPixmap shot(QWidget &window) { return ShotSupport::shot(window, 200); }
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    ShotSupport::useHome(home);
-
-    QApplication app(argc, argv);
-    const ShotSupport::Options options = ShotSupport::prepare(app);
+    const ShotSupport::Program program(argc, argv);
     registerWorkspacePanels(QuelboWorkspaceSurfaceFactories::shared());
 
-    const QString project = home.path() + QStringLiteral("/Projects/weather-report");
+    const QString project = program.home.path() + QStringLiteral("/Projects/weather-report");
     write(project + "/main.py", "from report import summary\n\nif __name__ == \"__main__\":\n    print(summary([12, 15, 9]))\n");
     write(project + "/report.py",
           "class Report:\n    def __init__(self, values):\n        self.values = values\n\n    def summary(self):\n"
@@ -54,7 +50,7 @@ int main(int argc, char **argv)
     window.resize(1200, 780);
     window.show();
     settle(800);
-    const QString prefix = options.prefix();
+    const QString prefix = program.options.prefix();
 
     const QUrl report = QUrl::fromLocalFile(project + "/report.py");
     model->openFile(report);

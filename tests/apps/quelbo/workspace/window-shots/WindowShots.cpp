@@ -30,13 +30,10 @@ using ShotSupport::shot;
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    ShotSupport::useHome(home);
-    QApplication app(argc, argv);
-    const ShotSupport::Options options = ShotSupport::prepare(app);
+    const ShotSupport::Program program(argc, argv);
     registerWorkspacePanels(QuelboWorkspaceSurfaceFactories::shared());
 
-    const QString project = home.path() + QStringLiteral("/Projects/weather-report");
+    const QString project = program.home.path() + QStringLiteral("/Projects/weather-report");
     write(project + "/main.py", "from report import summary\n\nif __name__ == \"__main__\":\n    print(summary([12, 15, 9]))\n");
     write(project + "/report.py", "def summary(values):\n    return f\"mean {sum(values) / len(values):.1f}\"\n");
     write(project + "/README.md", "# Weather report\n\nA small example.\n");
@@ -46,7 +43,7 @@ int main(int argc, char **argv)
     window.resize(1200, 780);
     window.show();
     settle(800);
-    const QString prefix = options.prefix();
+    const QString prefix = program.options.prefix();
 
     model->openFile(QUrl::fromLocalFile(project + "/report.py"));
     model->dockPanel(QuelboResultsSurface::run);
