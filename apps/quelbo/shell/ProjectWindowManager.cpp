@@ -43,6 +43,9 @@ void ProjectWindowManager::install(bool restoresSession, bool hideLauncher)
     factories.showLauncher = [] { QuelboSceneRouter::shared().showLauncher(); };
     factories.openProjectPanel = [this] { delegate_.openProjectPanel(); };
     factories.openProject = [this](const QUrl &folder) { delegate_.openProject(folder.toLocalFile()); };
+    factories.installMenuBar = [delegate = QPointer<AppDelegate>(&delegate_)](QWidget *window, QuelboNativeWorkspaceModel &model) {
+        QuelboApplicationCommands::install(window, &model, delegate);
+    };
 
     ensureLauncher();
     if (!restoresSession)

@@ -2,6 +2,7 @@
 
 #include "QuelboNativeLeftPanel.h"
 #include "QuelboNativeResultsDock.h"
+#include "QuelboWorkspaceSurfaceFactories.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboInk.h"
 #include "apps/quelbo/workspace/model/QuelboDetachedPanelManager.h"
@@ -119,6 +120,9 @@ QuelboDetachedPanelView::QuelboDetachedPanelView(QuelboWorkspacePanelID panel, Q
         content_ = new QuelboNativeResultsDock(model, surface, QuelboPanelDisplayMode::detached, closeDetached, this);
     }
     layout->addWidget(content_);
+    // Every window of the application has its menu bar.
+    if (const auto &installMenuBar = QuelboWorkspaceSurfaceFactories::shared().installMenuBar)
+        installMenuBar(this, model);
     // Without an owner to keep it, the window goes with its model.
     connect(&model, &QObject::destroyed, this, [this] {
         auto &entries = QuelboDetachedPanelManager::shared().entries;

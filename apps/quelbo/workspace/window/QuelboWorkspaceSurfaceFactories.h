@@ -82,6 +82,9 @@ public:
     std::function<void()> showFeedback;
     std::function<void()> showGuide;
     std::function<void()> startHelperInstallerDownload;
+    // Gives a window of the workspace other than the project window (a
+    // detached panel) the application's menu bar, acting on the model.
+    std::function<void(QWidget *window, QuelboNativeWorkspaceModel &)> installMenuBar;
 
     // The registered view, or none.
     static QWidget *make(const Factory &factory, QuelboNativeWorkspaceModel &model, const QuelboInk &ink, QWidget *parent);

@@ -7,6 +7,9 @@
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
 #include "apps/quelbo/shell/menus/QuelboApplicationCommands.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/window/QuelboDetachedPanelView.h"
+#include "apps/quelbo/workspace/window/QuelboNativeLeftPanel.h"
+#include "apps/quelbo/workspace/window/QuelboPanelOptionsMenu.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
 #include "tests/support/ShotSupport.h"
 
@@ -62,14 +65,10 @@ void closeMenus(QMenuBar *bar)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    ShotSupport::useHome(home);
-    QApplication app(argc, argv);
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
-    const ShotSupport::Options options = ShotSupport::prepare(app);
-    const QString prefix = options.prefix();
+    const ShotSupport::Program program(argc, argv);
+    const QString prefix = program.options.prefix();
 
-    const QString project = home.path() + QStringLiteral("/code/weather-report");
+    const QString project = program.home.path() + QStringLiteral("/code/weather-report");
     write(project + "/main.py", "import report\n\nprint(report.summary())\n");
     write(project + "/report.py", "def summary():\n    return 'sunny'\n");
     write(project + "/README.md", "# Weather report\n");
@@ -96,6 +95,25 @@ int main(int argc, char **argv)
         openMenu(bar, path);
         screen(prefix + "menu-" + path.join("-").toLower().replace(' ', '-') + ".png");
         closeMenus(bar);
+    }
+
+    // A panel in a window of its own has the same menu bar.
+    if (auto *panel = window->findChild<QuelboNativeLeftPanel *>(); panel && panel->options()
+        && panel->options()->trigger(QStringLiteral("Open in Window"))) {
+        if (auto *detached = QuelboDetachedPanelView::find(QuelboWorkspacePanelID::project, window->model())) {
+            detached->move(40, 40);
+            detached->raise();
+            detached->activateWindow();
+            settle(600);
+            ShotSupport::shot(*detached).save(prefix + "detached-panel.png");
+            QMenuBar *detachedBar = detached->findChild<QMenuBar *>();
+            if (detachedBar) {
+                openMenu(detachedBar, {"File"});
+                screen(prefix + "detached-panel-menu-file.png");
+                closeMenus(detachedBar);
+            }
+            detached->close();
+        }
     }
 
     // The launcher's menus: the project items are off.

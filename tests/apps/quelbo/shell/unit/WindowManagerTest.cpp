@@ -5,8 +5,13 @@
 #include "apps/quelbo/shell/QuelboProjectLauncherScene.h"
 #include "apps/quelbo/shell/QuelboSceneRouter.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/window/QuelboDetachedPanelView.h"
+#include "apps/quelbo/workspace/window/QuelboNativeLeftPanel.h"
+#include "apps/quelbo/workspace/window/QuelboPanelOptionsMenu.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
 
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 namespace {
@@ -47,6 +52,26 @@ protected:
     std::unique_ptr<AppDelegate> delegate;
     std::unique_ptr<ProjectWindowManager> manager;
 };
+
+// Each item of a window's menu bar as "Menu › Item", with its state.
+QStringList menuItems(QWidget *window)
+{
+    QStringList found;
+    const std::function<void(QMenu *, const QString &)> walk = [&](QMenu *menu, const QString &prefix) {
+        for (QAction *action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            const QString title = prefix + action->text();
+            found << title + (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
+            if (action->menu())
+                walk(action->menu(), title + QStringLiteral(" \u203A "));
+        }
+    };
+    for (QMenuBar *bar : window->findChildren<QMenuBar *>(Qt::FindDirectChildrenOnly))
+        for (QAction *top : bar->actions())
+            walk(top->menu(), top->text() + QStringLiteral(" \u203A "));
+    return found;
+}
 
 } // namespace
 
@@ -110,4 +135,32 @@ TEST_F(WindowManagerTest, ClosingTheLastProjectWindowForgetsItAndBringsBackTheLa
     QTRY_VERIFY(manager->projectWindows().isEmpty());
     EXPECT_TRUE(delegate->openProjectBookmarkIDs().isEmpty());
     QTRY_VERIFY(manager->launcher()->isVisible());
+}
+
+TEST_F(WindowManagerTest, APanelOpenedInAWindowOfItsOwnHasTheProjectsMenuBar)
+{
+    const QString folder = makeFolder("app");
+    writeFile(folder + "/main.py", "print('hi')\n");
+    start();
+    delegate->openProject(folder);
+    QuelboProjectWindow *window = manager->projectWindow(folder);
+    ASSERT_TRUE(window);
+    QuelboNativeLeftPanel *panel = nullptr;
+    QTRY_VERIFY((panel = window->findChild<QuelboNativeLeftPanel *>()) && panel->options());
+    const std::optional<QuelboToolWindowID> tool = panel->displayedTool();
+    ASSERT_TRUE(tool);
+    ASSERT_TRUE(panel->options()->trigger(QStringLiteral("Open in Window")));
+
+    const std::optional<QuelboWorkspacePanelID> detachedPanel = QuelboWorkspacePanelIDs::fromLeftToolWindow(*tool);
+    ASSERT_TRUE(detachedPanel);
+    auto *detached = QuelboDetachedPanelView::find(*detachedPanel, window->model());
+    ASSERT_TRUE(detached);
+    ASSERT_TRUE(detached->findChild<QMenuBar *>());
+    const QStringList items = menuItems(detached);
+    EXPECT_TRUE(items.contains(QStringLiteral("File \u203A Save")) || items.contains(QStringLiteral("File \u203A Save (off)")));
+    // The same items in the same states as the project window's: they act on the same project.
+    EXPECT_EQ(items, menuItems(window));
+    EXPECT_TRUE(items.contains(QStringLiteral("File \u203A New Folder\u2026")))
+        << "project items are on, unlike the launcher's";
+    detached->close();
 }
