@@ -116,5 +116,9 @@ void QuelboThemeManager::applyDarkAppearance()
     dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x6a, 0x6b, 0x70));
     dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x6a, 0x6b, 0x70));
     dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x6a, 0x6b, 0x70));
+    // Fusion embosses disabled menu text with a copy in the Light colour one
+    // pixel off; on a dark surface that reads as a white shadow, so the copy
+    // is drawn in no colour at all.
+    dark.setColor(QPalette::Disabled, QPalette::Light, Qt::transparent);
     QApplication::setPalette(dark);
 }

@@ -13,8 +13,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -81,6 +84,26 @@ TEST_F(ThemeTest, ApplyingPersistsAndGoesDark)
     EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 80) << "every theme is dark";
     QuelboThemeManager relaunched;
     EXPECT_EQ(relaunched.selectedTheme(), QuelboAppTheme::obsidian);
+}
+
+TEST_F(ThemeTest, DisabledMenuItemsAreDrawnFlatInTheDarkAppearance)
+{
+    QuelboThemeManager::applyDarkAppearance();
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QMenu menu;
+    menu.setStyle(fusion.get());
+    QAction *save = menu.addAction(QStringLiteral("Save As\u2026 Reload From Disk"));
+    save->setEnabled(false);
+    menu.adjustSize();
+    const QImage image = menu.grab().toImage();
+    // Nothing brighter than the disabled text: no light copy of it beside it.
+    const int disabledText = QApplication::palette().color(QPalette::Disabled, QPalette::Text).lightness();
+    int brightest = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            brightest = std::max(brightest, image.pixelColor(x, y).lightness());
+    EXPECT_LE(brightest, disabledText + 8);
+    EXPECT_GT(brightest, QApplication::palette().color(QPalette::Window).lightness()) << "the text is drawn";
 }
 
 TEST_F(ThemeTest, PalettesAndRawValues)
