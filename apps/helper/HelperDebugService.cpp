@@ -1,6 +1,7 @@
 #include "apps/helper/HelperDebugService.h"
 
 #include "libs/utilities/QuelboChildProcess.h"
+#include "apps/helper/HelperClientProcess.h"
 #include "apps/helper/HelperPythonEnvironment.h"
 #include "libs/helper_protocol/QuelboHelperDebugTypes.h"
 
@@ -10,6 +11,7 @@
 #include <QUuid>
 
 #include <deque>
+#include <vector>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -25,6 +27,7 @@ constexpr qsizetype keptMessageLimit = 20000;
 
 struct Session {
     std::shared_ptr<QuelboChildProcess> process;
+    HelperClientProcess::Id owner = 0;
     std::mutex writeLock;           // one message at a time on the adapter's input
     std::mutex lock;                // guards the fields below
     QByteArray pending;             // adapter output not yet a whole message
@@ -148,11 +151,15 @@ HelperReply start(const QJsonObject &body)
 
     auto session = std::make_shared<Session>();
     session->process = *process;
+    session->owner = HelperClientProcess::current();
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     {
         std::lock_guard guard(storeLock);
         sessions.emplace(id, session);
     }
+    // Its client died while it started: nobody will close it.
+    if (HelperClientProcess::hasEnded(session->owner))
+        closeOwnedBy(session->owner);
     return HelperReply::ok(QuelboHelperWire::DebugSessionStart{id, environment->pythonExecutable, workingDirectory}.toJson());
 }
 
@@ -231,6 +238,24 @@ HelperReply close(const QJsonObject &body)
     }
     session->process->stop();
     return HelperReply::ok();
+}
+
+void closeOwnedBy(HelperClientProcess::Id client)
+{
+    std::vector<std::shared_ptr<Session>> ending;
+    {
+        std::lock_guard guard(storeLock);
+        for (auto it = sessions.begin(); it != sessions.end();) {
+            if (it->second->owner == client) {
+                ending.push_back(it->second);
+                it = sessions.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto &session : ending)
+        session->process->stop();
 }
 
 void closeAll()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/helper/HelperClientProcess.h"
 #include "apps/helper/HelperReply.h"
 
 // Debug sessions: debugpy's adapter run with the project's interpreter, its
@@ -11,6 +12,8 @@ HelperReply write(const QJsonObject &body);
 HelperReply read(const QJsonObject &body);
 HelperReply close(const QJsonObject &body);
 void closeAll();
+// Ends the sessions the client started.
+void closeOwnedBy(HelperClientProcess::Id client);
 
 // Cuts complete Content-Length framed messages off the front of the buffer
 // and returns their bodies; an incomplete message stays in the buffer.

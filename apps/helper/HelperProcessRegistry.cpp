@@ -27,14 +27,19 @@ void HelperProcessRegistry::expireQueued()
 
 bool HelperProcessRegistry::attach(const QString &requestID, const std::shared_ptr<QuelboChildProcess> &process)
 {
-    if (requestID.isEmpty())
-        return true;
-    bool stopNow;
+    const HelperClientProcess::Id client = HelperClientProcess::current();
+    bool stopNow = HelperClientProcess::hasEnded(client);
     {
         std::lock_guard guard(lock_);
-        expireQueued();
-        running_.emplace(requestID, process);
-        stopNow = stopRequested_.contains(requestID);
+        if (client != 0) {
+            std::erase_if(owned_, [](const auto &entry) { return entry.second.expired(); });
+            owned_.emplace(client, process);
+        }
+        if (!requestID.isEmpty()) {
+            expireQueued();
+            running_.emplace(requestID, process);
+            stopNow = stopNow || stopRequested_.contains(requestID);
+        }
     }
     if (stopNow)
         process->stop();
@@ -44,6 +49,10 @@ bool HelperProcessRegistry::attach(const QString &requestID, const std::shared_p
 void HelperProcessRegistry::detach(const QString &requestID, const std::shared_ptr<QuelboChildProcess> &process)
 {
     std::lock_guard guard(lock_);
+    std::erase_if(owned_, [&](const auto &entry) {
+        const auto owned = entry.second.lock();
+        return !owned || owned == process;
+    });
     auto range = running_.equal_range(requestID);
     for (auto it = range.first; it != range.second; ++it) {
         if (it->second.lock() == process) {
@@ -91,6 +100,21 @@ void HelperProcessRegistry::stopAll()
         for (auto &entry : running_)
             if (auto process = entry.second.lock())
                 targets.push_back(process);
+    }
+    for (auto &process : targets)
+        process->stop();
+}
+
+void HelperProcessRegistry::stopOwnedBy(HelperClientProcess::Id client)
+{
+    std::vector<std::shared_ptr<QuelboChildProcess>> targets;
+    {
+        std::lock_guard guard(lock_);
+        auto range = owned_.equal_range(client);
+        for (auto it = range.first; it != range.second; ++it)
+            if (auto process = it->second.lock())
+                targets.push_back(process);
+        owned_.erase(client);
     }
     for (auto &process : targets)
         process->stop();

@@ -62,6 +62,15 @@ QString HelperRequestRouter::installFolder()
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("QuelboHelper"));
 }
 
+void HelperRequestRouter::clientEnded(HelperClientProcess::Id client)
+{
+    HelperClientProcess::markEnded(client);
+    HelperDebugService::closeOwnedBy(client);
+    HelperRunService::closeOwnedBy(client);
+    HelperProcessRegistry::shared().stopOwnedBy(client);
+    HelperTerminalStore::shared().closeOwnedBy(client);
+}
+
 HelperReply HelperRequestRouter::handle(const QString &method, const QString &path, const QByteArray &body)
 {
     QJsonObject object;

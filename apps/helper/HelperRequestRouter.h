@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/helper/HelperClientProcess.h"
 #include "apps/helper/HelperReply.h"
 
 #include <QByteArray>
@@ -20,6 +21,9 @@ public:
     explicit HelperRequestRouter(std::function<void(HelperShutdownMode)> shutdown);
 
     HelperReply handle(const QString &method, const QString &path, const QByteArray &body);
+
+    // The client process has gone: ends everything it started.
+    void clientEnded(HelperClientProcess::Id client);
 
     // The Helper's own folder ($XDG_DATA_HOME/QuelboHelper).
     static QString installFolder();

@@ -15,6 +15,7 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -131,6 +132,7 @@ struct StreamingRun {
     std::shared_ptr<QTemporaryDir> scratch;
     QString requestID;
     std::chrono::steady_clock::time_point touched;
+    HelperClientProcess::Id owner = 0;
 };
 
 std::mutex runsLock;
@@ -201,7 +203,8 @@ HelperReply start(const QJsonObject &body)
     const QString runID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     {
         std::lock_guard guard(runsLock);
-        runs.emplace(runID, StreamingRun{*process, run->scratch, requestID, std::chrono::steady_clock::now()});
+        runs.emplace(runID, StreamingRun{*process, run->scratch, requestID, std::chrono::steady_clock::now(),
+                                         HelperClientProcess::current()});
     }
     return HelperReply::ok(QuelboHelperWire::RunStreamStart{runID, run->environment.pythonExecutable}.toJson());
 }
@@ -268,6 +271,27 @@ HelperReply stop(const QJsonObject &body)
                                 : QStringLiteral("No process runs for request %1; it will be stopped if it starts soon.")
                                       .arg(requestID);
     return HelperReply::of(QuelboHelperWire::StopResponse{true, result.stopped, message});
+}
+
+void closeOwnedBy(HelperClientProcess::Id client)
+{
+    std::vector<StreamingRun> owned;
+    {
+        std::lock_guard guard(runsLock);
+        for (auto it = runs.begin(); it != runs.end();) {
+            if (it->second.owner == client) {
+                owned.push_back(std::move(it->second));
+                it = runs.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto &run : owned) {
+        run.process->stop();
+        HelperProcessRegistry::shared().detach(run.requestID, run.process);
+        HelperProcessRegistry::shared().forget(run.requestID);
+    }
 }
 
 void closeAll()

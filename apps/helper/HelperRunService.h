@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/helper/HelperClientProcess.h"
 #include "apps/helper/HelperReply.h"
 
 // Python runs of a project's program: buffered ("v1/python/run") and
@@ -14,5 +15,7 @@ HelperReply input(const QJsonObject &body);
 HelperReply close(const QJsonObject &body);
 HelperReply stop(const QJsonObject &body);
 void closeAll();
+// Ends the streaming runs the client started.
+void closeOwnedBy(HelperClientProcess::Id client);
 
 } // namespace HelperRunService

@@ -1,5 +1,6 @@
 #include "apps/helper/HelperServer.h"
 
+#include "apps/helper/HelperClientProcess.h"
 #include "apps/helper/HelperRequestPool.h"
 #include "libs/helper_protocol/QuelboHelperFrame.h"
 #include "libs/helper_protocol/QuelboHelperSocket.h"
@@ -16,6 +17,10 @@
 #include <mutex>
 #include <poll.h>
 #include <pthread.h>
+// This glibc's header declares its functions without C linkage.
+extern "C" {
+#include <sys/pidfd.h>
+}
 #include <sys/socket.h>
 #include <system_error>
 #include <thread>
@@ -33,10 +38,24 @@ void logLine(const QString &text)
     std::fprintf(stderr, "quelbo-helper: %s\n", text.toLocal8Bit().constData());
 }
 
+// A client that dropped its connection is looked at this long for its end:
+// the process of one that was killed ends a moment after its socket closes.
+constexpr std::chrono::seconds clientEndWait{5};
+
 struct Client {
-    explicit Client(int descriptor) : fd(descriptor) {}
-    ~Client() { ::close(fd); }
+    Client(int descriptor, pid_t pid)
+        : fd(descriptor), process(HelperClientProcess::identify(pid)), processHandle(process ? ::pidfd_open(pid, 0) : -1)
+    {
+    }
+    ~Client()
+    {
+        ::close(fd);
+        if (processHandle >= 0)
+            ::close(processHandle);
+    }
     const int fd;
+    const HelperClientProcess::Id process; // 0 when it was gone already
+    const int processHandle;               // a pidfd of the client's process
     std::mutex writeLock;
     qint64 inFlight = 0; // guarded by the server's budget lock
 
@@ -125,6 +144,7 @@ void serveClient(std::shared_ptr<Client> client, std::shared_ptr<HelperServer::S
         next.object.reset(); // the envelope holds what is needed
         const QString id = request->id;
         const bool taken = shared->pool.submit([client, shared, envelope = std::move(*request), size] {
+            const HelperClientProcess::Scope scope(client->process);
             const HelperReply reply = shared->router.handle(envelope.method, envelope.path, envelope.body);
             client->send({envelope.id, reply.status, QJsonDocument(reply.body).toJson(QJsonDocument::Compact)});
             shared->release(*client, size);
@@ -135,6 +155,11 @@ void serveClient(std::shared_ptr<Client> client, std::shared_ptr<HelperServer::S
         }
     }
     --shared->connections;
+    // A client that is gone (crashed, killed, quit without closing what it
+    // started) leaves nothing running. One that only dropped the connection
+    // comes back for what it started.
+    if (client->process != 0 && HelperClientProcess::waitForEnd(client->processHandle, clientEndWait))
+        shared->router.clientEnded(client->process);
 }
 
 } // namespace
@@ -252,7 +277,7 @@ void HelperServer::accept()
     }
     const timeval sendTimeout{sendTimeoutSeconds, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
-    auto client = std::make_shared<Client>(fd);
+    auto client = std::make_shared<Client>(fd, credentials->pid);
     ++shared_->connections;
     if (!HelperRequestPool::startDetachedThread([client, shared = shared_] { serveClient(client, shared); })) {
         // No thread to spare: this connection goes, the Helper stays.

@@ -237,6 +237,8 @@ HelperTerminalStore &HelperTerminalStore::shared()
 
 std::expected<QString, QString> HelperTerminalStore::add(std::shared_ptr<HelperTerminalSession> session)
 {
+    if (HelperClientProcess::hasEnded(HelperClientProcess::current()))
+        return std::unexpected(QStringLiteral("The application that asked for the terminal has quit."));
     std::lock_guard guard(lock_);
     // Sessions whose shell ended and that nobody closed yet do not count.
     qint64 running = 0;
@@ -247,6 +249,7 @@ std::expected<QString, QString> HelperTerminalStore::add(std::shared_ptr<HelperT
             QStringLiteral("Quelbo Helper allows %1 terminal sessions at a time. Close one, then try again.").arg(sessionLimit));
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     sessions_.emplace(id, std::move(session));
+    owners_.emplace(id, HelperClientProcess::current());
     return id;
 }
 
@@ -265,6 +268,7 @@ std::shared_ptr<HelperTerminalSession> HelperTerminalStore::take(const QString &
         return nullptr;
     auto session = std::move(it->second);
     sessions_.erase(it);
+    owners_.erase(id);
     return session;
 }
 
@@ -279,15 +283,43 @@ qint64 HelperTerminalStore::count()
 
 void HelperTerminalStore::closeAll()
 {
-    std::map<QString, std::shared_ptr<HelperTerminalSession>> all;
+    std::vector<std::shared_ptr<HelperTerminalSession>> all;
     {
         std::lock_guard guard(lock_);
-        all.swap(sessions_);
+        for (auto &entry : sessions_)
+            all.push_back(std::move(entry.second));
+        sessions_.clear();
+        owners_.clear();
     }
+    closeTogether(all);
+}
+
+void HelperTerminalStore::closeOwnedBy(HelperClientProcess::Id client)
+{
+    std::vector<std::shared_ptr<HelperTerminalSession>> owned;
+    {
+        std::lock_guard guard(lock_);
+        for (auto it = owners_.begin(); it != owners_.end();) {
+            if (it->second != client) {
+                ++it;
+                continue;
+            }
+            if (auto session = sessions_.find(it->first); session != sessions_.end()) {
+                owned.push_back(std::move(session->second));
+                sessions_.erase(session);
+            }
+            it = owners_.erase(it);
+        }
+    }
+    closeTogether(owned);
+}
+
+void HelperTerminalStore::closeTogether(const std::vector<std::shared_ptr<HelperTerminalSession>> &sessions)
+{
     // Hung up together, then each given what is left of one grace period.
-    for (auto &entry : all)
-        entry.second->hangUp();
+    for (auto &session : sessions)
+        session->hangUp();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    for (auto &entry : all)
-        entry.second->finishClose(deadline);
+    for (auto &session : sessions)
+        session->finishClose(deadline);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/helper/HelperClientProcess.h"
 #include "libs/utilities/QuelboOutputBuffer.h"
 
 #include <QByteArray>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -85,8 +87,13 @@ public:
     std::shared_ptr<HelperTerminalSession> take(const QString &id);
     qint64 count();
     void closeAll();
+    // Closes the sessions the client started.
+    void closeOwnedBy(HelperClientProcess::Id client);
 
 private:
+    static void closeTogether(const std::vector<std::shared_ptr<HelperTerminalSession>> &sessions);
+
     std::mutex lock_;
     std::map<QString, std::shared_ptr<HelperTerminalSession>> sessions_;
+    std::map<QString, HelperClientProcess::Id> owners_; // by session identifier
 };

@@ -120,6 +120,8 @@ int main(int argc, char **argv)
     }
 
     ::signal(SIGPIPE, SIG_IGN);
+    // Killed outright, we cannot stop our children: the kernel does.
+    QuelboChildProcess::endChildrenWithThisProcess();
     struct sigaction action {};
     action.sa_handler = onSignal;
     ::sigaction(SIGTERM, &action, nullptr);

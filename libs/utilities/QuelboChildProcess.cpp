@@ -3,6 +3,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <deque>
+#include <functional>
+#include <future>
 #include <limits>
 #include <vector>
 
@@ -12,12 +15,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 std::atomic<qint64> liveProcesses{0};
+std::atomic<bool> endWithParent{false};
 
 // Every process started, so that a shutdown reaches each of them.
 std::mutex startedLock;
@@ -51,6 +56,50 @@ void closePair(int fds[2])
         ::close(fds[1]);
 }
 
+std::pair<pid_t, int> forkHere(const std::function<pid_t()> &fork)
+{
+    const pid_t pid = fork();
+    return {pid, pid < 0 ? errno : 0};
+}
+
+// PR_SET_PDEATHSIG fires when the thread that forked the child ends, not when
+// the process does, and request threads come and go. Children that must die
+// with us are therefore forked by one thread that lasts as long as the
+// process (its state is never freed: it outlives static destruction).
+std::pair<pid_t, int> forkOnLastingThread(const std::function<pid_t()> &fork)
+{
+    struct Spawner {
+        std::mutex lock;
+        std::condition_variable wake;
+        std::deque<std::function<void()>> jobs;
+    };
+    static Spawner *const spawner = [] {
+        auto *state = new Spawner;
+        std::thread([state] {
+            ::pthread_setname_np(::pthread_self(), "child-spawner");
+            for (;;) {
+                std::function<void()> job;
+                {
+                    std::unique_lock guard(state->lock);
+                    state->wake.wait(guard, [&] { return !state->jobs.empty(); });
+                    job = std::move(state->jobs.front());
+                    state->jobs.pop_front();
+                }
+                job();
+            }
+        }).detach();
+        return state;
+    }();
+    std::promise<std::pair<pid_t, int>> done;
+    auto result = done.get_future();
+    {
+        std::lock_guard guard(spawner->lock);
+        spawner->jobs.push_back([&] { done.set_value(forkHere(fork)); });
+    }
+    spawner->wake.notify_one();
+    return result.get();
+}
+
 } // namespace
 
 QByteArray quelboDroppedOutputNotice()
@@ -78,14 +127,18 @@ std::expected<std::shared_ptr<QuelboChildProcess>, QString> QuelboChildProcess::
         return std::unexpected(reason);
     }
 
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        closePair(in), closePair(out), closePair(err), closePair(status);
-        return std::unexpected(reason);
-    }
-    if (pid == 0) {
+    const pid_t parent = ::getpid();
+    const bool tiedToParent = endWithParent.load();
+    auto forkChild = [&]() -> pid_t {
+        const pid_t pid = ::fork();
+        if (pid != 0)
+            return pid;
         ::setpgid(0, 0);
+        if (tiedToParent) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent) // it died before the request took hold
+                ::_exit(127);
+        }
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -102,6 +155,12 @@ std::expected<std::shared_ptr<QuelboChildProcess>, QString> QuelboChildProcess::
         const int error = errno;
         [[maybe_unused]] ssize_t ignored = ::write(status[1], &error, sizeof error);
         ::_exit(127);
+    };
+    const auto [pid, forkError] = tiedToParent ? forkOnLastingThread(forkChild) : forkHere(forkChild);
+    if (pid < 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(forkError));
+        closePair(in), closePair(out), closePair(err), closePair(status);
+        return std::unexpected(reason);
     }
 
     ::close(status[1]);
@@ -202,7 +261,8 @@ void QuelboChildProcess::readLoop()
             } else {
                 std::lock_guard guard(lock_);
                 if (killAt_ && Clock::now() >= *killAt_) {
-                    ::kill(-pid_, SIGKILL);
+                    tree_.addTree(pid_);
+                    tree_.signal(pid_, SIGKILL);
                     killAt_.reset();
                 }
             }
@@ -216,7 +276,25 @@ void QuelboChildProcess::readLoop()
         ::close(stdoutFd_);
     if (errOpen)
         ::close(stderrFd_);
-    // Leftovers of the group (a daemon the program forked) go with it.
+    // Leftovers go with it: what is left of the group (a daemon the program
+    // forked), what its members started, and what a stop reached before,
+    // which may have been orphaned since. After a stop they get the rest of
+    // its grace to end on their own.
+    std::optional<Clock::time_point> grace;
+    {
+        std::lock_guard guard(lock_);
+        ending_ = true;
+        if (::kill(-pid_, 0) == 0)
+            tree_.addTree(pid_);
+        grace = killAt_;
+    }
+    // The tree is this thread's alone from here on: stop() leaves it.
+    if (!tree_.isEmpty()) {
+        if (grace)
+            tree_.waitEnded(*grace);
+        tree_.signal(pid_, SIGKILL);
+        tree_.clear();
+    }
     ::kill(-pid_, SIGKILL);
     --liveProcesses;
     std::lock_guard guard(lock_);
@@ -323,9 +401,10 @@ void QuelboChildProcess::stop()
 {
     stopped_ = true;
     std::lock_guard guard(lock_);
-    if (finished_)
+    if (finished_ || ending_)
         return;
-    ::kill(-pid_, SIGTERM);
+    tree_.addTree(pid_);
+    tree_.signal(pid_, SIGTERM);
     // A program that ignores the request is killed after two seconds.
     if (!killAt_)
         killAt_ = std::chrono::steady_clock::now() + std::chrono::seconds(2);
@@ -350,6 +429,11 @@ void QuelboChildProcess::stopAll(std::chrono::milliseconds grace)
     }
     for (auto &process : running)
         process->waitFinished(std::chrono::seconds(1));
+}
+
+void QuelboChildProcess::endChildrenWithThisProcess()
+{
+    endWithParent = true;
 }
 
 qint64 QuelboChildProcess::liveCount()

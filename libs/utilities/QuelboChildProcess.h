@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libs/utilities/QuelboOutputBuffer.h"
+#include "libs/utilities/QuelboProcessTree.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,7 +20,8 @@
 
 // One child program: argv only, never a shell. It runs in a process group of
 // its own so that stopping it also stops what it started (pytest workers,
-// pip's build steps). Its two output streams are read by a thread of its own
+// pip's build steps, and what those put in groups of their own, such as the
+// program a debugger's launcher starts). Its two output streams are read by a thread of its own
 // into bounded buffers, so it needs no event loop and never stalls on a full
 // pipe. The Helper's children and the application's bounded tool runs use it;
 // the terminal's pty is separate.
@@ -69,12 +71,17 @@ public:
     // Ends standard input, so a program reading it to its end goes on.
     // Not while another thread writes.
     void closeInput();
-    // Terminates the process group; kills it when it has not gone after a grace period.
+    // Terminates the process group and what its members started; kills
+    // them when they have not gone after a grace period. The process counts
+    // as finished only once they have gone.
     void stop();
     bool wasStopped() const { return stopped_.load(); }
     pid_t pid() const { return pid_; }
 
     static qint64 liveCount();
+    // From now on every program started is killed when this process dies,
+    // also by SIGKILL, when nothing of ours runs to stop it. For the Helper.
+    static void endChildrenWithThisProcess();
     // Ends every program still running, whether or not a request names it:
     // SIGTERM to each process group, SIGKILL to what is left after the grace.
     // For the Helper's shutdown, which must not leave children behind.
@@ -96,6 +103,8 @@ private:
     int exitCode_ = 0;
     std::atomic<bool> stopped_{false};
     std::optional<std::chrono::steady_clock::time_point> killAt_;
+    QuelboProcessHandles tree_; // what a stop reached, killed after the grace
+    bool ending_ = false;       // the program has exited; its leftovers are being ended
     std::thread reader_;
 };
 

@@ -187,6 +187,81 @@ TEST_P(HelperDebugTest, SessionStopsAtABreakpointStepsAndRunsToTheEnd)
 INSTANTIATE_TEST_SUITE_P(Adapters, HelperDebugTest,
                          ::testing::Values(QString(), QStringLiteral("/usr/lib/python3/dist-packages/debugpy")));
 
+// How a debug session comes to its end while its program still runs.
+enum class SessionEnd { closed, helperTerminated, helperKilled, clientKilled };
+
+std::string sessionEndName(const ::testing::TestParamInfo<SessionEnd> &info)
+{
+    switch (info.param) {
+    case SessionEnd::closed: return "Closed";
+    case SessionEnd::helperTerminated: return "HelperTerminated";
+    case SessionEnd::helperKilled: return "HelperKilled";
+    case SessionEnd::clientKilled: return "ClientKilled";
+    }
+    return "Unknown";
+}
+
+class HelperDebugEndTest : public ::testing::TestWithParam<SessionEnd> {};
+
+// The adapter starts a launcher, and the launcher starts the program in a
+// process group of its own; a program that ignores SIGTERM must still go.
+TEST_P(HelperDebugEndTest, TheDebuggedProgramEndsWithItsSession)
+{
+    StandInHelper helper;
+    ASSERT_TRUE(helper.start());
+    const QString project = makeProject(helper.home.path(), QStringLiteral("proj"),
+                                        {{QStringLiteral("sleeper.py"), QStringLiteral("import os, signal, time\n"
+                                                                                       "signal.signal(signal.SIGTERM, signal.SIG_IGN)\n"
+                                                                                       "open('pid.tmp', 'w').write(str(os.getpid()))\n"
+                                                                                       "os.rename('pid.tmp', 'debuggee.pid')\n"
+                                                                                       "time.sleep(600)\n")}});
+    // The session of the client that dies is started by that client.
+    std::optional<OtherClient> other;
+    QString sessionID;
+    if (GetParam() == SessionEnd::clientKilled) {
+        other.emplace(helper.socketPath());
+        const auto started = other->request(QStringLiteral("/v1/debug/start"), {{QStringLiteral("projectPath"), project}});
+        ASSERT_TRUE(started);
+        sessionID = started->value(QStringLiteral("sessionID")).toString();
+    } else {
+        auto started = helper.client().startDebugSession(QUrl::fromLocalFile(project), QUrl::fromLocalFile(project), std::nullopt, {});
+        ASSERT_TRUE(started.has_value()) << quelboExternalHelperErrorMessage(started.error()).toStdString();
+        sessionID = started->sessionID;
+    }
+    ASSERT_FALSE(sessionID.isEmpty());
+
+    DebugChannel channel(helper, sessionID);
+    channel.call(QStringLiteral("initialize"), {{QStringLiteral("adapterID"), QStringLiteral("debugpy")},
+                                                {QStringLiteral("pathFormat"), QStringLiteral("path")}});
+    const int launch = channel.send(QStringLiteral("launch"), {{QStringLiteral("program"), QDir(project).filePath(QStringLiteral("sleeper.py"))},
+                                                               {QStringLiteral("cwd"), project},
+                                                               {QStringLiteral("python"), QJsonArray{QStringLiteral("/usr/bin/python3.11")}},
+                                                               {QStringLiteral("console"), QStringLiteral("internalConsole")}});
+    ASSERT_TRUE(channel.event(QStringLiteral("initialized"))) << channel.adapterErrors().toStdString();
+    channel.call(QStringLiteral("configurationDone"));
+    ASSERT_TRUE(channel.response(launch));
+    const qint64 program = waitForPidFile(QDir(project).filePath(QStringLiteral("debuggee.pid")));
+    ASSERT_GT(program, 0) << channel.adapterErrors().toStdString();
+    const qint64 launcher = parentOf(program);
+    const qint64 adapter = parentOf(launcher);
+    ASSERT_GT(launcher, 1);
+    ASSERT_EQ(parentOf(adapter), helper.pid());
+
+    switch (GetParam()) {
+    case SessionEnd::closed: helper.client().closeDebugSession(sessionID); break;
+    case SessionEnd::helperTerminated: helper.process().terminate(); break;
+    case SessionEnd::helperKilled: helper.process().kill(); break;
+    case SessionEnd::clientKilled: other->kill(); break;
+    }
+    for (const auto &[name, pid] : {std::pair{"the program", program}, std::pair{"the launcher", launcher}, std::pair{"the adapter", adapter}})
+        EXPECT_TRUE(waitUntil([pid] { return processEnded(pid); }, 60000)) << name << " outlived its session";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, HelperDebugEndTest,
+                         ::testing::Values(SessionEnd::closed, SessionEnd::helperTerminated, SessionEnd::helperKilled,
+                                           SessionEnd::clientKilled),
+                         sessionEndName);
+
 TEST(HelperDebugRequests, WritesAndReadsNeedALiveSession)
 {
     StandInHelper helper;

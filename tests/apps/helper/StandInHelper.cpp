@@ -33,6 +33,90 @@ bool processEnded(qint64 pid)
     return close < 0 || text.mid(close + 2, 1) == "Z";
 }
 
+namespace {
+
+// Reads requests as JSON lines on standard input; writes each awaited reply's
+// body as a JSON line.
+const char *otherClientProgram = R"(
+import base64, json, socket, struct, sys
+connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+connection.connect(sys.argv[1])
+def exactly(count):
+    data = b''
+    while len(data) < count:
+        more = connection.recv(count - len(data))
+        if not more:
+            sys.exit(3)
+        data += more
+    return data
+for number, line in enumerate(sys.stdin):
+    request = json.loads(line)
+    body = base64.b64encode(json.dumps(request['body']).encode()).decode()
+    frame = json.dumps({'id': 'other-%d' % number, 'method': 'POST', 'path': request['path'], 'body': body}).encode()
+    connection.sendall(struct.pack('>I', len(frame)) + frame)
+    if request['wait']:
+        reply = json.loads(exactly(struct.unpack('>I', exactly(4))[0]))
+        print(base64.b64decode(reply['body']).decode(), flush=True)
+)";
+
+} // namespace
+
+OtherClient::OtherClient(const QString &socketPath)
+{
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(QStringLiteral("/usr/bin/python3.11"), {QStringLiteral("-c"), QString::fromUtf8(otherClientProgram), socketPath});
+    process_.waitForStarted(10000);
+}
+
+OtherClient::~OtherClient()
+{
+    kill();
+}
+
+void OtherClient::write(const QString &path, const QJsonObject &body, bool wait)
+{
+    const QJsonObject line{{QStringLiteral("path"), path}, {QStringLiteral("body"), body}, {QStringLiteral("wait"), wait}};
+    process_.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+    process_.waitForBytesWritten(10000);
+}
+
+std::optional<QJsonObject> OtherClient::request(const QString &path, const QJsonObject &body)
+{
+    write(path, body, true);
+    QElapsedTimer timer;
+    timer.start();
+    while (!process_.canReadLine()) {
+        if (timer.elapsed() > 60000 || process_.state() == QProcess::NotRunning)
+            return std::nullopt;
+        process_.waitForReadyRead(1000);
+    }
+    return QJsonDocument::fromJson(process_.readLine()).object();
+}
+
+void OtherClient::send(const QString &path, const QJsonObject &body)
+{
+    write(path, body, false);
+}
+
+void OtherClient::kill()
+{
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    process_.kill();
+    process_.waitForFinished(10000);
+}
+
+qint64 parentOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+    return close < 0 || fields.size() < 2 ? 0 : fields[1].toLongLong();
+}
+
 qint64 waitForPidFile(const QString &path)
 {
     qint64 pid = 0;
@@ -73,6 +157,17 @@ int runProgram(const QString &program, const QStringList &arguments, const QStri
 }
 
 StandInHelper::StandInHelper()
+{
+    makeClient();
+}
+
+void StandInHelper::reconnect()
+{
+    client_.reset();
+    makeClient();
+}
+
+void StandInHelper::makeClient()
 {
     QuelboHelperEndpoint endpoint;
     endpoint.socketPath = socketPath();

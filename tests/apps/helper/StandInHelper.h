@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The built quelbo-helper, started on a socket in a temporary runtime folder
 // with a temporary home, and the application's client talking to it.
@@ -29,6 +30,8 @@ public:
     QProcess &process() { return process_; }
 
     QuelboExternalHelperClient &client() { return *client_; }
+    // A new client in place of the current one, whose connection drops.
+    void reconnect();
 
     struct Reply {
         qint64 status = 0;
@@ -40,12 +43,37 @@ public:
     TempHome home;
 
 private:
+    void makeClient();
+
     QProcess process_;
     std::unique_ptr<QuelboExternalHelperClient> client_;
 };
 
 // True once the process has ended (a zombie nobody reaped counts as ended).
 bool processEnded(qint64 pid);
+
+// Another client of the Helper in a process of its own (a small Python
+// program speaking the Helper's frames), so that a test can kill a client
+// while the Helper and the test go on.
+class OtherClient {
+public:
+    explicit OtherClient(const QString &socketPath);
+    ~OtherClient();
+
+    // Sends a request and returns the reply's body.
+    std::optional<QJsonObject> request(const QString &path, const QJsonObject &body);
+    // Sends a request without waiting for its reply.
+    void send(const QString &path, const QJsonObject &body);
+    void kill();
+    qint64 pid() const { return process_.processId(); }
+
+private:
+    void write(const QString &path, const QJsonObject &body, bool wait);
+    QProcess process_;
+};
+
+// The parent of a process; 0 once it is gone.
+qint64 parentOf(qint64 pid);
 
 // Reads a number a program wrote into a file, once it is there.
 qint64 waitForPidFile(const QString &path);

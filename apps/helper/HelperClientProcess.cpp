@@ -1,0 +1,96 @@
+#include "apps/helper/HelperClientProcess.h"
+
+#include <QFile>
+
+#include <mutex>
+#include <set>
+
+#include <cerrno>
+#include <poll.h>
+
+namespace HelperClientProcess {
+
+namespace {
+
+thread_local Id currentClient = 0;
+
+std::mutex endedLock;
+std::set<Id> ended;
+
+// Process numbers stay below 2^22 (the kernel's largest pid_max).
+constexpr int pidBits = 22;
+
+} // namespace
+
+Id identify(pid_t pid)
+{
+    if (pid <= 0 || pid >= (1 << pidBits))
+        return 0;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0)
+        return 0;
+    // The start time (in clock ticks since boot) is the 22nd field; the state
+    // is the 3rd, the first after the name.
+    const QList<QByteArray> fields = text.mid(close + 1).simplified().split(' ');
+    constexpr qsizetype startTimeIndex = 22 - 3;
+    if (fields.size() <= startTimeIndex)
+        return 0;
+    bool ok = false;
+    const quint64 startTime = fields[startTimeIndex].toULongLong(&ok);
+    if (!ok)
+        return 0;
+    return (startTime << pidBits) | quint64(pid);
+}
+
+Id current()
+{
+    return currentClient;
+}
+
+Scope::Scope(Id client) : previous_(currentClient)
+{
+    currentClient = client;
+}
+
+Scope::~Scope()
+{
+    currentClient = previous_;
+}
+
+bool hasEnded(Id client)
+{
+    if (client == 0)
+        return false;
+    std::lock_guard guard(endedLock);
+    return ended.contains(client);
+}
+
+void markEnded(Id client)
+{
+    if (client == 0)
+        return;
+    std::lock_guard guard(endedLock);
+    ended.insert(client);
+}
+
+bool waitForEnd(int pidfd, std::chrono::milliseconds wait)
+{
+    if (pidfd < 0)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd fd{pidfd, POLLIN, 0};
+        const int ready = ::poll(&fd, 1, int(std::max<qint64>(0, left.count())));
+        if (ready > 0)
+            return true;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+} // namespace HelperClientProcess
