@@ -11,28 +11,6 @@
 
 #include <unistd.h>
 
-bool waitUntil(const std::function<bool()> &condition, int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        if (condition())
-            return true;
-        QThread::msleep(25);
-    }
-    return condition();
-}
-
-bool processEnded(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    return close < 0 || text.mid(close + 2, 1) == "Z";
-}
-
 namespace {
 
 // Reads requests as JSON lines on standard input; writes each awaited reply's
@@ -104,17 +82,6 @@ void OtherClient::kill()
         return;
     process_.kill();
     process_.waitForFinished(10000);
-}
-
-qint64 parentOf(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-    return close < 0 || fields.size() < 2 ? 0 : fields[1].toLongLong();
 }
 
 qint64 waitForPidFile(const QString &path)

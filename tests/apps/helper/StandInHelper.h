@@ -2,6 +2,7 @@
 
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 #include "support/TempHome.h"
+#include "support/TestProcesses.h"
 
 #include <QDir>
 #include <QJsonObject>
@@ -49,9 +50,6 @@ private:
     std::unique_ptr<QuelboExternalHelperClient> client_;
 };
 
-// True once the process has ended (a zombie nobody reaped counts as ended).
-bool processEnded(qint64 pid);
-
 // Another client of the Helper in a process of its own (a small Python
 // program speaking the Helper's frames), so that a test can kill a client
 // while the Helper and the test go on.
@@ -72,14 +70,8 @@ private:
     QProcess process_;
 };
 
-// The parent of a process; 0 once it is gone.
-qint64 parentOf(qint64 pid);
-
 // Reads a number a program wrote into a file, once it is there.
 qint64 waitForPidFile(const QString &path);
-
-// Polls until the condition holds or the generous limit passes.
-bool waitUntil(const std::function<bool()> &condition, int milliseconds = 20000);
 
 // A project folder with the given files (relative path → content).
 QString makeProject(const QString &root, const QString &name, const QMap<QString, QString> &files);

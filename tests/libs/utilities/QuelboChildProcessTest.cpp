@@ -1,16 +1,14 @@
 #include "libs/utilities/QuelboChildProcess.h"
 #include "libs/utilities/QuelboProcessTree.h"
+#include "support/TestProcesses.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <functional>
 
 namespace {
 
@@ -68,29 +66,6 @@ TEST(QuelboProcessTree, TakesTheGroupAndWhatItStartedInItsSessionOnly)
     // Never the whole system, whatever a caller passes.
     EXPECT_EQ(QuelboProcessTree::members(1, processes), QList<pid_t>{});
     EXPECT_EQ(QuelboProcessTree::members(0, processes), QList<pid_t>{});
-}
-
-// A zombie nobody reaped yet counts as ended.
-bool processEnded(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    return close < 0 || text.mid(close + 2, 1) == "Z";
-}
-
-bool waitUntil(const std::function<bool()> &condition, int milliseconds = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        if (condition())
-            return true;
-        QThread::msleep(25);
-    }
-    return condition();
 }
 
 // A program shaped like a debugger's: it starts a launcher in its own group,
@@ -163,7 +138,7 @@ TEST_P(QuelboChildProcessTree, LeavesNothingButWhatDetachedOnPurpose)
         cursor = read.stdoutCursor;
         errorCursor = read.stderrCursor;
         return output.contains("ready") || read.finished;
-    }));
+    }, 60000));
     ASSERT_TRUE(output.contains("ready")) << (*process)->allStderr().toStdString();
     const qint64 program = pidIn(QDir(folder.path()).filePath(QStringLiteral("program.pid")));
     const qint64 launcher = pidIn(QDir(folder.path()).filePath(QStringLiteral("launcher.pid")));
@@ -175,8 +150,8 @@ TEST_P(QuelboChildProcessTree, LeavesNothingButWhatDetachedOnPurpose)
     if (stopped)
         (*process)->stop();
     ASSERT_TRUE((*process)->waitFinished(std::chrono::seconds(60)));
-    EXPECT_TRUE(waitUntil([&] { return processEnded(launcher); })) << "the launcher was left running";
-    EXPECT_TRUE(waitUntil([&] { return processEnded(program); })) << "the program in its own group was left running";
+    EXPECT_TRUE(waitUntil([&] { return processEnded(launcher); }, 60000)) << "the launcher was left running";
+    EXPECT_TRUE(waitUntil([&] { return processEnded(program); }, 60000)) << "the program in its own group was left running";
     EXPECT_FALSE(processEnded(detached)) << "a process that detached on purpose was ended";
     // Nothing of the test stays behind, whatever the outcome.
     for (const qint64 pid : {detached, program, launcher})
