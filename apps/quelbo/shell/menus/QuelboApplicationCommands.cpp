@@ -12,6 +12,7 @@
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
+#include "apps/quelbo/workspace/panels/QuelboFindPanel.h"
 #include "apps/quelbo/workspace/run/QuelboNativeWorkspaceExecution.h"
 #include "apps/quelbo/workspace/window/QuelboGitActionsController.h"
 #include "apps/quelbo/workspace/window/QuelboNativeWorkspaceView.h"
@@ -31,6 +32,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
+#include <QPointer>
+#include <QTimer>
 #include <QWebEngineView>
 
 namespace {
@@ -281,7 +284,16 @@ void QuelboApplicationCommands::buildViewMenu()
     };
 
     QMenu *browse = addSubmenu(tools, QStringLiteral("Browse"), QuelboSymbol("sidebar.left"), R::always);
-    panel(browse, QStringLiteral("Search Workspace"), QuelboSymbol("magnifyingglass"), I::searchWorkspace, P::search);
+    addOnModel(browse, QStringLiteral("Search Workspace"), QuelboSymbol("magnifyingglass"), I::searchWorkspace, R::always,
+               [window = QPointer<QWidget>(window_)](QuelboNativeWorkspaceModel &m) {
+                   m.revealPanel(P::search);
+                   // The key is the panel's "Find in Project": what is typed next is the
+                   // query. The panel may come only with the window's next refresh.
+                   QTimer::singleShot(0, window, [window] {
+                       if (auto *find = window ? window->findChild<QuelboFindPanel *>() : nullptr)
+                           find->focusSearchField();
+                   });
+               });
     panel(browse, QStringLiteral("Project Files"), QuelboSymbol("folder"), std::nullopt, P::project);
     panel(browse, QStringLiteral("Code Structure"), QuelboSymbol("list.bullet.indent"), std::nullopt, P::structure);
     panel(browse, QStringLiteral("Bookmarks"), QuelboSymbol("bookmark"), std::nullopt, P::bookmarks);

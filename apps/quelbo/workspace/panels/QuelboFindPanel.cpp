@@ -28,6 +28,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr int rowHeight = 21;
@@ -310,7 +312,7 @@ void QuelboFindPanel::buildCards()
     cards_ << new ActionCard(ink(), QStringLiteral("Find in Project"), QStringLiteral("Search matching text in every project file."),
                              QuelboSymbol("text.magnifyingglass"), shortcutText(QuelboShortcutID::hintFindInProject), [self] {
                                  if (self)
-                                     self->searchField_->setFocus();
+                                     self->focusSearchField();
                              }, idle_);
     cards_ << new ActionCard(ink(), QStringLiteral("Replace in Project"), QStringLiteral("Replace one selected match or every result."),
                              QuelboSymbol("arrow.left.arrow.right"), shortcutText(QuelboShortcutID::hintReplaceInProject), [self] {
@@ -388,9 +390,18 @@ void QuelboFindPanel::scheduleSearch()
     showState();
 }
 
+void QuelboFindPanel::focusSearchField()
+{
+    focusWhenShown_ = !isVisible();
+    if (!focusWhenShown_)
+        searchField_->setFocus(Qt::ShortcutFocusReason);
+}
+
 void QuelboFindPanel::showEvent(QShowEvent *event)
 {
     QuelboWorkspaceViewBase::showEvent(event);
+    if (std::exchange(focusWhenShown_, false))
+        searchField_->setFocus(Qt::ShortcutFocusReason);
     // A search cut short by hiding the panel runs again, so "Searching…" never stays.
     if (report_.query != trimmedQuery() || interrupted_)
         scheduleSearch();

@@ -48,6 +48,8 @@ public:
     int searchesStarted() const { return searchesStarted_; }
 
     void scheduleSearch();
+    // Puts the keyboard in the search field, now or as soon as the panel shows.
+    void focusSearchField();
     void toggleReplace();
     void setReplacement(const QString &text);
     void replaceSelectedMatch();
@@ -109,6 +111,7 @@ private:
 
     QList<Row> rows_;
     QLineEdit *searchField_;
+    bool focusWhenShown_ = false;
     QuelboWindowIconButton *clearButton_;
     QuelboWindowIconButton *replaceToggle_;
     QWidget *replaceBar_;

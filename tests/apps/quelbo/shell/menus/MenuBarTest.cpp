@@ -5,11 +5,15 @@
 #include "apps/quelbo/shell/menus/QuelboApplicationCommands.h"
 #include "apps/quelbo/shell/menus/QuelboMenuRules.h"
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
+#include "apps/quelbo/workspace/panels/QuelboFindPanel.h"
 
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
+#include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -302,6 +306,35 @@ TEST_F(MenuBarTest, PreviewAndSidebarItems)
     EXPECT_EQ(model->layout().resultsSurface, QuelboResultsSurface::packages);
     item({"View", "Tool Windows", "Project Systems", "Ollama"})->trigger();
     EXPECT_EQ(model->layout().rightColumnSurface, QuelboRightColumnSurface::ollama);
+}
+
+// Ctrl+Shift+F is the find panel's "Find in Project": what is typed next is
+// the query, also when the panel only shows after the key.
+TEST_F(MenuBarTest, SearchWorkspacePutsTheKeyboardInTheFindField)
+{
+    open();
+    auto *centre = new QWidget;
+    auto *column = new QVBoxLayout(centre);
+    auto *elsewhere = new QLineEdit(centre);
+    auto *find = new QuelboFindPanel(*model, centre);
+    column->addWidget(elsewhere);
+    column->addWidget(find);
+    find->hide();
+    window->setCentralWidget(centre);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    elsewhere->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return elsewhere->hasFocus(); }, 5000));
+
+    item({"View", "Tool Windows", "Browse", "Search Workspace"})->trigger();
+    EXPECT_EQ(model->layout().leftTopTool, QuelboToolWindowID::search);
+    QCoreApplication::processEvents();
+    find->show(); // as the window's refresh shows the revealed panel
+    EXPECT_TRUE(QTest::qWaitFor([&] { return find->searchField()->hasFocus(); }, 5000));
+
+    elsewhere->setFocus();
+    item({"View", "Tool Windows", "Browse", "Search Workspace"})->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return find->searchField()->hasFocus(); }, 5000)) << "the panel already shown";
 }
 
 TEST_F(MenuBarTest, RunItemsFollowTheFileAndTheHelper)
