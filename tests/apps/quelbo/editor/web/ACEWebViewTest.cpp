@@ -350,6 +350,28 @@ TEST_F(EditorModelTest, PageMessagesReachTheModel)
     EXPECT_EQ(coordinator.loadedURL, fileURL) << "doc_ready starts the load of the selected file";
 }
 
+// A loaded document pushes the project's language state to the page, asking
+// the Helper on the client's workers. The editor and the window may go while
+// that ask is still out: it ends against no editor, and the client it uses is
+// not taken down under it.
+TEST_F(EditorModelTest, EditorAndWindowGoWhileTheLanguagePushAsksTheHelper)
+{
+    // A Helper slow to answer, so the ask is still out when the test ends.
+    fake.route("GET", "/v1/status", FakeHelper::Response{200, R"({"ok":true,"authenticated":true,"version":"0.9.0"})", 500});
+    const QUrl fileURL = put(QStringLiteral("late.py"), "x = 1\n");
+    openInModel(fileURL);
+    fake.clearRequests();
+    {
+        QuelboACEEditorCoordinator coordinator(model.get());
+        QSignalSpy loaded(&coordinator, &QuelboACEEditorCoordinator::documentLoadFinished);
+        coordinator.requestDocument(fileURL, false);
+        coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"doc_ready", true}});
+        QTRY_COMPARE(loaded.size(), 1);
+        ASSERT_TRUE(fake.waitForRequests(1)) << "the push asks for the Helper's status";
+    }
+    model.reset();
+}
+
 TEST_F(ACEWebViewTest, RoutedShortcutsGoToTheMenuAndViewModeKeysNeverReachThePage)
 {
     QMainWindow window;

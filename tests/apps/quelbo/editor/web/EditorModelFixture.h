@@ -9,7 +9,6 @@
 #include "libs/platform/QuelboResources.h"
 
 #include <QSignalSpy>
-#include <QThreadPool>
 #include <QTest>
 
 template <typename T>
@@ -33,9 +32,6 @@ protected:
     void TearDown() override
     {
         model.reset();
-        // Language-intelligence pushes ask the fixture's Helper client on
-        // workers: let them finish before the client goes.
-        QThreadPool::globalInstance()->waitForDone();
         WorkspaceModelTest::TearDown();
     }
 

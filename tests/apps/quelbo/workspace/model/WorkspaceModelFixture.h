@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,15 @@ protected:
         ASSERT_TRUE(fake.start());
         client = makeFakeHelperClient(fake);
     }
-    void TearDown() override { KelUrlUtility::resetState(); }
+    void TearDown() override
+    {
+        // Requests still out on the client's workers (a language push, a
+        // status read) use the client and the fake Helper: let them end
+        // before either goes.
+        QuelboExternalHelperClient::requestPool()->waitForDone();
+        QThreadPool::globalInstance()->waitForDone();
+        KelUrlUtility::resetState();
+    }
 
     QString file(const QString &relative) const { return projectPath + u'/' + relative; }
     QUrl url(const QString &relative) const { return QUrl::fromLocalFile(file(relative)); }
