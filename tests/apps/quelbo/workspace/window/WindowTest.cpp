@@ -53,6 +53,23 @@ struct SettingsViewDouble {
     ~SettingsViewDouble() { QuelboWorkspaceSurfaceFactories::shared() = saved; }
 };
 
+// Puts the fixture's editor stand-in where the window builds its web editor,
+// so the editor the window shows after any tab switch answers with the text
+// the test typed; restores the window's factories when done.
+struct WebEditorDouble {
+    QuelboWorkspaceSurfaceFactories saved = QuelboWorkspaceSurfaceFactories::shared();
+
+    explicit WebEditorDouble(FakeWebCoordinator &editor)
+    {
+        QuelboWorkspaceSurfaceFactories::shared().webEditor = [&editor](QuelboNativeWorkspaceModel &model, const QuelboInk &,
+                                                                         QWidget *parent) -> QWidget * {
+            model.editorBridge().attach(&editor);
+            return new QLabel(QStringLiteral("editor"), parent);
+        };
+    }
+    ~WebEditorDouble() { QuelboWorkspaceSurfaceFactories::shared() = saved; }
+};
+
 class WorkspaceWindowTest : public WorkspaceModelTest {
 protected:
     void SetUp() override
@@ -105,6 +122,7 @@ TEST_F(WorkspaceWindowTest, ClosingTheSelectedMiddleTabSelectsTheLast)
 
 TEST_F(WorkspaceWindowTest, SaveChangesAsksOnlyWithoutAutoSave)
 {
+    WebEditorDouble editorView(editor);
     auto model = makeModel();
     model->openFile(url("a.py"));
     auto view = makeView(*model);
@@ -139,11 +157,13 @@ TEST_F(WorkspaceWindowTest, SaveChangesAsksOnlyWithoutAutoSave)
     // With autosave: no question, saved and switched.
     autoSave = true;
     type(*model, "a.py", QStringLiteral("auto\n"));
+    ASSERT_TRUE(model->documents().isDirty);
     tabs->selectTab(url("c.py"));
     QTRY_COMPARE(model->documents().selectedFileURL, std::optional(url("c.py")));
     EXPECT_EQ(read("a.py"), QByteArray("auto\n"));
     QCoreApplication::processEvents();
     EXPECT_FALSE(confirmations->shown(Alert::saveChanges));
+    EXPECT_FALSE(model->project().errorMessage);
 }
 
 TEST_F(WorkspaceWindowTest, FileChangedOnDiskOverwriteWritesTheBufferReloadDiscardsIt)
@@ -230,16 +250,26 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsSheetWaitsForItsSnapshotThenHostsTheS
     model->publish();
     EXPECT_EQ(settingsView.sections.size(), 1);
 
-    // The sheet's own close keeps the snapshot; the next opening uses it.
+    // The sheet's own close keeps the snapshot.
     sheet->reject();
     QTRY_VERIFY(!view->confirmations()->shown(Sheet::projectSettings));
     EXPECT_FALSE(model->project().projectSettingsPresented);
     EXPECT_TRUE(model->helper().projectSettingsSnapshot);
 
-    // Cancel forgets it, so the next opening reads again.
+    // Every opening reads afresh: the sheet waits again until a snapshot comes.
     QuelboWorkspaceOperations::showProjectSettings(*model);
+    QTRY_VERIFY(view->confirmations()->shown(Sheet::projectSettings));
+    sheet = qobject_cast<QuelboProjectSettingsSheet *>(view->confirmations()->shown(Sheet::projectSettings));
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(model->helper().projectSettingsSnapshot);
+    EXPECT_TRUE(sheet->waitingView()->isVisible());
+    EXPECT_EQ(settingsView.sections.size(), 1);
+    model->mutableHelper().projectSettingsSnapshot = QuelboProjectSnapshot{};
+    model->publish();
     QTRY_COMPARE(settingsView.sections.size(), 2);
     EXPECT_EQ(settingsView.sections.last(), QuelboProjectSettingsSection::interpreter);
+
+    // Cancel closes it and forgets the snapshot.
     settingsView.actions.cancel();
     QTRY_VERIFY(!view->confirmations()->shown(Sheet::projectSettings));
     EXPECT_FALSE(model->project().projectSettingsPresented);
