@@ -2,36 +2,13 @@
 // platform, so widgets, timers and queued calls work inside tests.
 #include <QApplication>
 #include <QDir>
-#include <QTest>
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include "QtChecks.h"
+
 #include <cstdlib>
-#include <string>
 
 #include <sys/stat.h>
-
-namespace {
-
-// QVERIFY, QCOMPARE and the QTRY_ waits report to QTest's own result, which
-// GoogleTest never reads: a failing check returns from the test, which then
-// passes. This listener turns the first such failure into a failed run,
-// naming the test it happened in (QTest's failed flag is never reset outside
-// its own runner, so later tests are not blamed).
-class QtCheckListener final : public ::testing::EmptyTestEventListener
-{
-public:
-    void OnTestEnd(const ::testing::TestInfo &info) override
-    {
-        if (failedTest.empty() && QTest::currentTestFailed()) {
-            failedTest = std::string(info.test_suite_name()) + "." + info.name();
-            std::fprintf(stderr, "A Qt check (QVERIFY, QCOMPARE or a QTRY_ wait) failed in %s\n", failedTest.c_str());
-        }
-    }
-    std::string failedTest;
-};
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -53,10 +30,9 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Quelbo"));
     QApplication::setOrganizationName(QString());
     ::testing::InitGoogleTest(&argc, argv);
-    auto *qtChecks = new QtCheckListener;
-    ::testing::UnitTest::GetInstance()->listeners().Append(qtChecks);
+    QtCheckListener *qtChecks = QtCheckListener::install(argv[0]);
     int result = RUN_ALL_TESTS();
-    if (!qtChecks->failedTest.empty())
+    if (!qtChecks->finish())
         result = 1;
     if (hasPrivateTemp)
         QDir(QString::fromLocal8Bit(privateTemp)).removeRecursively();
