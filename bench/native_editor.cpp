@@ -28,7 +28,9 @@
 
 #include "PythonSampleText.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -75,6 +77,18 @@ void keystroke(QPlainTextEdit *view)
     view->viewport()->repaint();
 }
 
+// The worst keystroke and the 95th percentile: on a busy machine one
+// keystroke now and then waits for the processor, which the worst shows and
+// the percentile does not.
+void reportSpread(benchmark::State &state, std::vector<double> times)
+{
+    if (times.empty())
+        return;
+    std::ranges::sort(times);
+    state.counters["worst_ms"] = times.back() * 1000;
+    state.counters["p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)] * 1000;
+}
+
 void BM_NativeLoadToFirstPaint(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -113,16 +127,16 @@ void BM_NativeKeystroke(benchmark::State &state)
     const qsizetype position = middle ? view->textLength() / 2 : view->textLength();
     view->setSelectedRange({position, 0});
     view->centerCursor();
-    double worst = 0;
+    std::vector<double> times;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         keystroke(view);
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        worst = std::max(worst, seconds);
+        times.push_back(seconds);
         state.SetIterationTime(seconds);
     }
-    state.counters["worst_ms"] = worst * 1000;
+    reportSpread(state, times);
     // The debounced recolouring after the last keystroke.
     QElapsedTimer timer;
     timer.start();
@@ -143,16 +157,16 @@ void BM_PlainWidgetKeystroke(benchmark::State &state)
     cursor.setPosition(state.range(0) == 1 ? view.document()->characterCount() / 2 : view.document()->characterCount() - 1);
     view.setTextCursor(cursor);
     view.centerCursor();
-    double worst = 0;
+    std::vector<double> times;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         keystroke(&view);
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        worst = std::max(worst, seconds);
+        times.push_back(seconds);
         state.SetIterationTime(seconds);
     }
-    state.counters["worst_ms"] = worst * 1000;
+    reportSpread(state, times);
 }
 
 // A timer on the main thread ticking every 5 ms: the widest gap between its
