@@ -40,6 +40,19 @@ namespace {
 
 QString ellipsis(const char *title) { return QString::fromUtf8(title) + QChar(0x2026); }
 
+// The project view showing `model`: the window's own, or, for a panel in a
+// window of its own, the project window's.
+QuelboNativeWorkspaceView *workspaceView(QWidget *window, const QuelboNativeWorkspaceModel &model)
+{
+    if (auto *own = window->findChild<QuelboNativeWorkspaceView *>())
+        return own;
+    for (QWidget *topLevel : QApplication::topLevelWidgets())
+        for (auto *view : topLevel->findChildren<QuelboNativeWorkspaceView *>())
+            if (&view->model() == &model)
+                return view;
+    return nullptr;
+}
+
 QString plainTitle(const QAction *action)
 {
     QString text = action->text();
@@ -774,10 +787,10 @@ void QuelboApplicationCommands::debug(QuelboNativeWorkspaceModel &model)
     QuelboNativeWorkspaceExecution::attach(model).startDebugging();
 }
 
-void QuelboApplicationCommands::evaluateExpression(QuelboNativeWorkspaceModel &)
+void QuelboApplicationCommands::evaluateExpression(QuelboNativeWorkspaceModel &model)
 {
-    // The window's own dialog, which stays open for further expressions.
-    if (auto *view = window_->findChild<QuelboNativeWorkspaceView *>())
+    // The project window's own dialog, which stays open for further expressions.
+    if (auto *view = workspaceView(window_, model))
         view->presentEvaluateExpression();
 }
 

@@ -22,9 +22,9 @@ class QWidget;
 class QuelboNativeWorkspaceModel;
 
 // The menu bar of one top-level window: File, Edit, View, Navigate, Code,
-// Refactor, Run, Git, Window and Help. A project window's menus act on its
-// workspace model; the launcher's have none, so their project items are
-// off. Enabling and the titles that change follow the model: they are
+// Refactor, Run, Git, Window and Help. A project window's menus, and those
+// of the panels detached from it, act on its workspace model; the
+// launcher's have none, so their project items are off. Enabling and the titles that change follow the model: they are
 // worked out again whenever it announces a change, because a disabled
 // item's shortcut does not fire. Main thread only.
 class QuelboApplicationCommands : public QObject {

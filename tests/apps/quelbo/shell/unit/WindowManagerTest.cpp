@@ -5,8 +5,12 @@
 #include "apps/quelbo/shell/QuelboProjectLauncherScene.h"
 #include "apps/quelbo/shell/QuelboSceneRouter.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/shell/menus/QuelboApplicationCommands.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/window/QuelboDetachedPanelView.h"
+#include "apps/quelbo/workspace/window/QuelboEvaluateExpressionDialog.h"
 #include "apps/quelbo/workspace/window/QuelboNativeLeftPanel.h"
+#include "apps/quelbo/workspace/window/QuelboNativeWorkspaceView.h"
 #include "apps/quelbo/workspace/window/QuelboPanelOptionsMenu.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
 
@@ -41,6 +45,25 @@ protected:
         delegate = std::make_unique<AppDelegate>(services);
         manager = std::make_unique<ProjectWindowManager>(*delegate);
         manager->install(true);
+    }
+    // A project with one file in its window.
+    QuelboProjectWindow *openProject()
+    {
+        const QString folder = makeFolder("app");
+        writeFile(folder + "/main.py", "print('hi')\n");
+        start();
+        delegate->openProject(folder);
+        return manager->projectWindow(folder);
+    }
+    // The left column's panel opened in a window of its own, as its options menu does.
+    static QuelboDetachedPanelView *detachPanel(QuelboProjectWindow &window)
+    {
+        auto *panel = window.findChild<QuelboNativeLeftPanel *>();
+        if (!panel || !panel->options() || !panel->displayedTool()
+            || !panel->options()->trigger(QStringLiteral("Open in Window")))
+            return nullptr;
+        const auto detached = QuelboWorkspacePanelIDs::fromLeftToolWindow(*panel->displayedTool());
+        return detached ? QuelboDetachedPanelView::find(*detached, window.model()) : nullptr;
     }
     void quit()
     {
@@ -139,21 +162,9 @@ TEST_F(WindowManagerTest, ClosingTheLastProjectWindowForgetsItAndBringsBackTheLa
 
 TEST_F(WindowManagerTest, APanelOpenedInAWindowOfItsOwnHasTheProjectsMenuBar)
 {
-    const QString folder = makeFolder("app");
-    writeFile(folder + "/main.py", "print('hi')\n");
-    start();
-    delegate->openProject(folder);
-    QuelboProjectWindow *window = manager->projectWindow(folder);
+    QuelboProjectWindow *window = openProject();
     ASSERT_TRUE(window);
-    QuelboNativeLeftPanel *panel = nullptr;
-    QTRY_VERIFY((panel = window->findChild<QuelboNativeLeftPanel *>()) && panel->options());
-    const std::optional<QuelboToolWindowID> tool = panel->displayedTool();
-    ASSERT_TRUE(tool);
-    ASSERT_TRUE(panel->options()->trigger(QStringLiteral("Open in Window")));
-
-    const std::optional<QuelboWorkspacePanelID> detachedPanel = QuelboWorkspacePanelIDs::fromLeftToolWindow(*tool);
-    ASSERT_TRUE(detachedPanel);
-    auto *detached = QuelboDetachedPanelView::find(*detachedPanel, window->model());
+    QuelboDetachedPanelView *detached = detachPanel(*window);
     ASSERT_TRUE(detached);
     ASSERT_TRUE(detached->findChild<QMenuBar *>());
     const QStringList items = menuItems(detached);
@@ -162,5 +173,29 @@ TEST_F(WindowManagerTest, APanelOpenedInAWindowOfItsOwnHasTheProjectsMenuBar)
     EXPECT_EQ(items, menuItems(window));
     EXPECT_TRUE(items.contains(QStringLiteral("File \u203A New Folder\u2026")))
         << "project items are on, unlike the launcher's";
+    detached->close();
+}
+
+TEST_F(WindowManagerTest, EvaluateExpressionFromADetachedPanelOpensTheProjectWindowsDialog)
+{
+    QuelboProjectWindow *window = openProject();
+    ASSERT_TRUE(window);
+    QuelboDetachedPanelView *detached = detachPanel(*window);
+    ASSERT_TRUE(detached);
+    // pdb stopped at a line of the debug shell: the program is paused.
+    QuelboNativeWorkspaceModel &model = window->model();
+    model.terminalState(QuelboResultsSurface::debug)->isRunning = true;
+    model.mutableRun().debugLocation = QuelboDebugLocation{QUrl::fromLocalFile(model.projectURL().toLocalFile() + "/main.py"), 1};
+    model.publish();
+    auto *commands = detached->findChild<QuelboApplicationCommands *>();
+    ASSERT_TRUE(commands);
+    QAction *evaluate = commands->item({"Run", "Debugging Actions", "Evaluate Expression\u2026"});
+    ASSERT_TRUE(evaluate);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return evaluate->isEnabled(); }));
+    evaluate->trigger();
+    auto *view = window->findChild<QuelboNativeWorkspaceView *>();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->evaluateExpressionDialog() && view->evaluateExpressionDialog()->isVisible(); }));
+    view->evaluateExpressionDialog()->close();
     detached->close();
 }
