@@ -394,6 +394,12 @@ void QuelboNativeResultsDock::rebuildExecutionRow()
 {
     const bool shown = QuelboResultsSurfaces::isExecutionSurface(surface_);
     executionRow_->setVisible(shown);
+    // Rebuilt only when the selected tab or the colours changed: the dock
+    // refreshes on every run output chunk, and new buttons each time made the
+    // row flicker under the web editor.
+    if (shown && executionRowSurface_ == surface_ && builtInk_ == ink() && executionLayout_->count())
+        return;
+    executionRowSurface_ = shown ? std::optional(surface_) : std::nullopt;
     clearLayout(executionLayout_);
     if (!shown)
         return;

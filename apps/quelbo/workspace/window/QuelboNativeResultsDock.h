@@ -85,5 +85,6 @@ private:
     };
     std::optional<Shown> shownContent_;
     QString headerKey_;
+    std::optional<QuelboResultsSurface> executionRowSurface_;
     QuelboInk builtInk_;
 };

@@ -89,12 +89,27 @@ void QuelboNativeToolRail::refresh()
     const auto hidden = QuelboWorkspacePanelVisibilityStore::shared().hiddenPanels();
     const auto top = visibleToolWindows(topGroup(), hidden, layout.detachedPanels);
     const auto bottom = visibleToolWindows(bottomGroup(), hidden, layout.detachedPanels);
+    const bool settingsShown = model().project().projectSettingsPresented;
+    // Rebuilt only when what it shows changed: the window refreshes on every
+    // run output chunk, and hiding and showing the buttons each time made the
+    // rail flicker under the web editor.
+    QString key = QString::number(int(settingsShown));
+    for (QuelboToolWindowID tool : top + bottom) {
+        const ButtonState state = buttonState(tool, top.contains(tool) ? QuelboLeftSlot::top : QuelboLeftSlot::bottom,
+                                              layout.leftTopTool, layout.leftBottomTool, layout.focusedLeftSlot);
+        key += u',' + QString::number(int(tool)) + u':' + QString::number(int(state.isOpen)) + QString::number(int(state.isActive));
+    }
+    if (key == builtKey_ && builtInk_ == ink())
+        return;
+    builtKey_ = key;
+    builtInk_ = ink();
     shown_ = top + bottom;
 
     while (column_->count())
-        column_->takeAt(0);
-    for (auto *button : std::as_const(buttons_))
-        button->hide();
+        delete column_->takeAt(0);
+    for (auto [tool, button] : buttons_.asKeyValueRange())
+        if (!shown_.contains(tool))
+            button->hide();
     auto place = [&](QuelboToolWindowID tool, QuelboLeftSlot slot) {
         auto *button = buttons_.value(tool);
         const ButtonState state = buttonState(tool, slot, layout.leftTopTool, layout.leftBottomTool, layout.focusedLeftSlot);
@@ -115,7 +130,6 @@ void QuelboNativeToolRail::refresh()
     column_->addWidget(moreButton_, 0, Qt::AlignHCenter);
     column_->addStretch(1);
     column_->addSpacing(8);
-    const bool settingsShown = model().project().projectSettingsPresented;
     settings_->setInk(ink());
     settings_->setOpen(settingsShown);
     settings_->setActive(settingsShown);

@@ -57,4 +57,6 @@ private:
     QWidget *moreButton_;
     QMenu *more_;
     QuelboRailButton *settings_;
+    QString builtKey_; // what the column shows, so a refresh that changes nothing leaves it alone
+    QuelboInk builtInk_;
 };
