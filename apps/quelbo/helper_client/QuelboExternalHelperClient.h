@@ -45,10 +45,20 @@
 class QThreadPool;
 
 // An output buffer that keeps its UTF-8 size as it grows, so the cap is
-// checked without re-encoding the whole text on every append.
+// checked without re-encoding the whole text on every append, and where each
+// appended chunk began, so a trim finds its cut by walking one chunk rather
+// than everything it keeps.
 struct QuelboTrimmedOutput {
+    // A chunk's start: its UTF-16 offset and the UTF-8 size before it, both
+    // counted from the first character the buffer ever held.
+    struct Mark {
+        qint64 offset = 0;
+        qint64 utf8Offset = 0;
+    };
     QString text;
     qint64 utf8Size = 0;
+    QList<Mark> marks;
+    Mark origin; // where `text` begins
 };
 
 // The fields of a run configuration that a run request carries.

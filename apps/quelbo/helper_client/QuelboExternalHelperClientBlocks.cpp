@@ -6,6 +6,8 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 // UTF-8 size of a UTF-16 text, counted without encoding it.
@@ -69,34 +71,63 @@ void QuelboExternalHelperClient::appendTrimmedOutput(const QString &chunk, Quelb
 {
     if (chunk.isEmpty())
         return;
+    using Mark = QuelboTrimmedOutput::Mark;
+    auto &marks = buffer.marks;
+    const Mark &origin = buffer.origin;
+    if (marks.isEmpty())
+        marks.append(origin); // text set directly counts as one chunk
+    // A chunk that completes a surrogate pair the last one began: the pair is
+    // one 4-byte character, not two lone halves, and its chunk starts with it.
+    const bool joinsPair = !buffer.text.isEmpty() && buffer.text.back().isHighSurrogate() && chunk.front().isLowSurrogate();
+    const qint64 join = joinsPair ? 1 : 0;
+    marks.append({origin.offset + buffer.text.size() - join, origin.utf8Offset + buffer.utf8Size - 3 * join});
     buffer.text.append(chunk);
-    buffer.utf8Size += utf8Size(chunk);
+    buffer.utf8Size += utf8Size(chunk) - 2 * join;
     if (buffer.utf8Size <= outputCapBytes)
         return;
     // Keep the newest characters, never splitting one, and never more than
-    // half the cap in bytes, so the next trim waits for the next crossing.
-    const QString &text = buffer.text;
-    qsizetype start = text.size();
-    qint64 characters = 0;
-    qint64 bytes = 0;
-    while (start > 0 && characters < outputKeptCharacters) {
-        qsizetype from = start - 1;
-        qint64 size;
-        const char16_t c = text.at(from).unicode();
-        if (from > 0 && QChar::isLowSurrogate(c) && text.at(from - 1).isHighSurrogate()) {
-            --from;
-            size = 4;
+    // half the cap in bytes, so the next trim waits for the next crossing
+    // (at a byte or more per character, that keeps at most
+    // outputKeptCharacters). The cut is the first character boundary with at
+    // most that much after it: found from the last chunk that starts before
+    // it, then walked within that chunk.
+    static_assert(outputKeptCharacters >= outputCapBytes / 2);
+    const qint64 cutBytes = buffer.utf8Size - outputCapBytes / 2;
+    const auto after = std::upper_bound(marks.cbegin(), marks.cend(), origin.utf8Offset + cutBytes,
+                                         [](qint64 utf8Offset, const Mark &mark) { return utf8Offset < mark.utf8Offset; });
+    const Mark &from = *std::prev(after);
+    const QChar *text = buffer.text.constData();
+    const qsizetype size = buffer.text.size();
+    qsizetype start = from.offset - origin.offset;
+    qint64 bytes = from.utf8Offset - origin.utf8Offset;
+    while (start < size && bytes < cutBytes) {
+        const char16_t c = text[start].unicode();
+        if (QChar::isHighSurrogate(c) && start + 1 < size && text[start + 1].isLowSurrogate()) {
+            bytes += 4;
+            start += 2;
         } else {
-            size = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+            bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+            ++start;
         }
-        if (bytes + size > outputCapBytes / 2)
-            break;
-        bytes += size;
-        ++characters;
-        start = from;
     }
-    buffer.text = outputDroppedNotice + text.mid(start);
-    buffer.utf8Size = utf8Size(outputDroppedNotice) + bytes;
+    if (start > 0 && start < size && text[start].isLowSurrogate() && text[start - 1].isHighSurrogate()) {
+        bytes += 3; // text set directly began inside a pair: its lone half goes too
+        ++start;
+    }
+    // In place: dropping a string's front only moves where it starts, and the
+    // notice goes into the room that leaves, so a trim neither allocates nor
+    // copies what it keeps (fresh megabytes cost the main thread page faults).
+    buffer.text.remove(0, start);
+    buffer.text.prepend(outputDroppedNotice);
+    const Mark kept{origin.offset + start, origin.utf8Offset + bytes};
+    const qint64 noticeBytes = utf8Size(outputDroppedNotice);
+    marks.remove(0, std::partition_point(marks.cbegin(), marks.cend(), [&](const Mark &mark) {
+                        return mark.offset <= kept.offset;
+                    }) - marks.cbegin());
+    buffer.origin = {kept.offset - outputDroppedNotice.size(), kept.utf8Offset - noticeBytes};
+    marks.prepend(kept);
+    marks.prepend(buffer.origin);
+    buffer.utf8Size = noticeBytes + buffer.utf8Size - bytes;
 }
 
 std::optional<qint32> QuelboExternalHelperClient::terminalExitStatus(const QByteArray &output, const QString &endMarker)

@@ -487,7 +487,7 @@ QString VYNExe::stuckStopMessage()
 namespace {
 
 constexpr qsizetype kPendingCap = 1 << 20;      // characters read ahead of the main thread
-constexpr qsizetype kDeliverBudget = 1 << 18;   // characters handed over per main-thread turn
+constexpr qsizetype kDeliverBudget = 1 << 16;   // characters handed over per main-thread turn
 constexpr int kStopGraceMs = 250;               // then SystemExit and SIGKILL
 constexpr int kStopSettleMs = 500;              // then a worker still blocked is left behind
 constexpr int kSettleAnswerMs = 250;            // no interpreter lock by then: a long C call
@@ -1062,8 +1062,20 @@ void VYNExe::drainCapture(const std::shared_ptr<Run> &run)
     {
         std::lock_guard guard(channel.lock);
         // A bounded share per turn keeps the event loop live during a flood.
+        // The reader joins what it reads into one piece, so a long piece is
+        // handed over in parts (never between the halves of a surrogate pair).
         qsizetype taken = 0;
         while (!channel.pending.isEmpty() && taken < kDeliverBudget) {
+            auto &[isOut, text] = channel.pending.first();
+            qsizetype part = kDeliverBudget - taken;
+            if (text.size() > part) {
+                if (text.at(part).isLowSurrogate() && text.at(part - 1).isHighSurrogate())
+                    ++part;
+                pieces.append({isOut, text.left(part)});
+                text.remove(0, part);
+                taken += part;
+                break;
+            }
             pieces.append(channel.pending.takeFirst());
             taken += pieces.last().second.size();
         }

@@ -327,10 +327,10 @@ bool QuelboNativeWorkspaceExecution::appendBounded(const QString &text)
     // copied to take one more chunk.
     auto &output = model_.mutableRun().output;
     const qsizetype before = output.size();
-    QuelboTrimmedOutput buffer{std::move(output), runOutputUtf8Size_};
-    QuelboExternalHelperClient::appendTrimmedOutput(text, buffer);
-    output = std::move(buffer.text);
-    runOutputUtf8Size_ = buffer.utf8Size;
+    runOutputBuffer_.text = std::move(output);
+    QuelboExternalHelperClient::appendTrimmedOutput(text, runOutputBuffer_);
+    output = std::move(runOutputBuffer_.text);
+    runOutputBuffer_.text = QString();
     return output.size() == before + text.size();
 }
 
@@ -347,7 +347,7 @@ void QuelboNativeWorkspaceExecution::appendRunOutput(const QString &text)
 void QuelboNativeWorkspaceExecution::replaceRunOutput(const QString &text)
 {
     model_.mutableRun().output.clear();
-    runOutputUtf8Size_ = 0;
+    runOutputBuffer_ = {};
     appendBounded(text);
     publish();
 }

@@ -199,8 +199,9 @@ private:
 
     QuelboNativeWorkspaceModel &model_;
     Services services_;
-    // The run output keeps the runtime's byte cap; its UTF-8 size so far.
-    qint64 runOutputUtf8Size_ = 0;
+    // The run output keeps the runtime's byte cap: its size and chunk starts
+    // (its text lives in the model and is moved in only to append).
+    QuelboTrimmedOutput runOutputBuffer_;
     // The running program was answered at a prompt: its transcript holds the
     // prompts and the echoed answers, which what it printed lacks.
     bool runAnswered_ = false;

@@ -94,6 +94,78 @@ TEST(HelperTrimmedOutput, TrimsOncePerCrossingAtACharacterBoundary)
     EXPECT_FALSE(wide.text.at(Client::outputDroppedNotice.size()).isLowSurrogate());
 }
 
+// What a trimmed buffer must read after each append, worked out from the
+// whole text's UTF-8 encoding: the text, or past the cap the notice and the
+// longest tail of at most half the cap that splits no surrogate pair.
+struct ReferenceOutput {
+    QString text;
+    qint64 size = 0;
+
+    void append(const QString &chunk)
+    {
+        text += chunk;
+        size = text.toUtf8().size();
+        if (size <= Client::outputCapBytes)
+            return;
+        const auto tailSize = [&](qsizetype from) { return QStringView(text).mid(from).toUtf8().size(); };
+        qsizetype low = 0, high = text.size();
+        while (low < high) { // the first start whose tail fits
+            const qsizetype middle = (low + high) / 2;
+            if (tailSize(middle) <= Client::outputCapBytes / 2)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        if (low > 0 && low < text.size() && text.at(low).isLowSurrogate() && text.at(low - 1).isHighSurrogate())
+            ++low;
+        text = Client::outputDroppedNotice + text.mid(low);
+        size = text.toUtf8().size();
+    }
+};
+
+TEST(HelperTrimmedOutput, KeepsTheSameTextAsCuttingTheWholeEncodedText)
+{
+    const qint64 half = Client::outputCapBytes / 2;
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // 4 bytes, 2 UTF-16 units
+    const QString check = QString::fromUtf8("\xE2\x9C\x93");       // 3 bytes
+    const QString accent = QString::fromUtf8("\xC3\xA9");           // 2 bytes
+    const auto a = [](qint64 n) { return QString(n, 'a'); };
+    struct Case {
+        const char *name;
+        QList<QString> chunks;
+    };
+    const Case cases[] = {
+        {"exactly at the cap", {a(Client::outputCapBytes - 4), emoji}},
+        {"one byte over in a later append", {a(Client::outputCapBytes - 1), "b", "c"}},
+        // The byte cut falls two bytes into a pair: the whole pair goes.
+        {"cut inside a surrogate pair", {a(half) + emoji + a(half - 2)}},
+        {"cut inside a pair in an earlier chunk", {a(half), emoji + a(100), a(half - 102)}},
+        // A pair whose halves came in two appends is one 4-byte character.
+        {"pair split between two appends", {a(half) + emoji.at(0), QString(emoji.at(1)) + a(half - 2)}},
+        {"pair split between two appends, at the cap", {a(half) + emoji.at(0), QString(emoji.at(1)) + a(half - 4)}},
+        {"cut among 3-byte characters", {check.repeated(1 << 20), accent.repeated(1 << 20), check.repeated(1 << 20)}},
+        // Several crossings: later trims cut text kept behind an earlier notice.
+        {"three crossings of mixed widths",
+         {a(3 << 20), (accent + emoji).repeated(1 << 20), a(5 << 20), (check + "b").repeated(1 << 20), a(2 << 20),
+          emoji.repeated(1 << 20), a(1 << 20)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QuelboTrimmedOutput buffer;
+        ReferenceOutput reference;
+        for (const QString &chunk : c.chunks) {
+            Client::appendTrimmedOutput(chunk, buffer);
+            reference.append(chunk);
+            ASSERT_EQ(buffer.text.size(), reference.text.size());
+            ASSERT_TRUE(buffer.text == reference.text);
+            // (Qt writes half a pair as one byte, the buffer counts the U+FFFD a decoder would show)
+            if (!buffer.text.back().isHighSurrogate()) {
+                ASSERT_EQ(buffer.utf8Size, reference.size);
+            }
+        }
+    }
+}
+
 TEST(HelperTerminalMarkers, ExitStatusAfterTheLastEndMarker)
 {
     const QString end = "__QUELBO_COMMAND_END__:";
