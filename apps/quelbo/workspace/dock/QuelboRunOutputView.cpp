@@ -108,15 +108,21 @@ void QuelboRunOutputView::sync()
 
     const bool segmentsMode = !run.runSegments.isEmpty();
     if (segmentsMode != segmentsMode_ || (segmentsMode && !(run.runSegments == segments_))) {
-        startRebuild();
-        return;
+        if (!followFinishedOutput()) {
+            startRebuild();
+            if (segmentRebuild_)
+                return; // laid in by segment, a slice per turn
+        }
     }
     bool textChanged = false;
     bool caughtUp = true;
-    if (!segmentsMode) {
+    if (!segmentsMode_ || segmentsFollowOutput_) {
         const QString &output = run.output;
-        if (mirror_.compare(output) == QuelboOutputMirror::Change::replaced && !followFrontCut(output))
+        if (mirror_.compare(output) == QuelboOutputMirror::Change::replaced && !followFrontCut(output)) {
             startRebuild(); // replaced or cleared: laid in again from the start, below
+            if (segmentRebuild_)
+                return; // a finished run's lines, laid in by segment
+        }
         if (skippedAhead_ && !run.isRunning) {
             // The flood is over: now show all the model holds.
             skippedAhead_ = false;
@@ -166,15 +172,33 @@ qsizetype QuelboRunOutputView::sliceEnd(const QString &text, qsizetype from)
 
 bool QuelboRunOutputView::isCatchingUp() const
 {
-    return segmentRebuild_.has_value() || pendingFront_ > 0
-           || (model_ && !segmentsMode_ && mirror_.size() < model_->run().output.size());
+    return syncScheduled_ || segmentRebuild_.has_value() || pendingFront_ > 0
+           || (model_ && (!segmentsMode_ || segmentsFollowOutput_) && mirror_.size() < model_->run().output.size());
+}
+
+bool QuelboRunOutputView::followFinishedOutput()
+{
+    // A finished run's lines are what it printed. When that is standard
+    // output alone, it is the text shown so far less its front (the
+    // "Running" line, or what the runtime's own byte cap cut): the shown
+    // lines stay and only the front is aligned, for laying in a million
+    // lines again would hold the window for seconds.
+    const auto &run = model_->run();
+    if (segmentsMode_ || skippedAhead_ || run.runSegments.isEmpty()
+        || !(run.runSegments == QuelboRunSegmentList(run.output, QString())))
+        return false;
+    if (!alignFront(run.output, false))
+        return false;
+    segmentsMode_ = true;
+    segmentsFollowOutput_ = true;
+    segments_ = run.runSegments;
+    return true;
 }
 
 bool QuelboRunOutputView::followFrontCut(const QString &output)
 {
     // The byte cap cut the front and put its notice there: the text shown
     // so far ends where its last characters now stand.
-    const QString &notice = QuelboExternalHelperClient::outputDroppedNotice;
     const QString &tail = mirror_.tail();
     if (skippedAhead_) {
         // The text is no copy of the output's front: only its tail is followed.
@@ -187,26 +211,47 @@ bool QuelboRunOutputView::followFrontCut(const QString &output)
         mirror_.remember(output, keptEnd);
         return true;
     }
+    return alignFront(output, true);
+}
+
+bool QuelboRunOutputView::alignFront(const QString &output, bool cut)
+{
+    // `output` is the text shown so far less a front, behind the byte cap's
+    // notice when `cut`. Its front leaves the text; the notice, if it has
+    // one, goes where the kept text begins.
+    const QString &notice = QuelboExternalHelperClient::outputDroppedNotice;
+    const QString &tail = mirror_.tail();
     const qsizetype shown = mirror_.size();
-    if (!output.startsWith(notice) || tail.size() < QuelboOutputMirror::edge || shown < notice.size())
+    const qsizetype prefix = output.startsWith(notice) ? notice.size() : 0;
+    if ((cut && prefix == 0) || (cut && tail.size() < QuelboOutputMirror::edge) || tail.isEmpty() || shown < prefix)
         return false;
-    const qsizetype at = output.lastIndexOf(tail, std::min(output.size(), notice.size() + shown) - tail.size());
-    if (at < notice.size())
+    const qsizetype at = output.lastIndexOf(tail, std::min(output.size(), prefix + shown) - tail.size());
+    if (at < prefix)
         return false;
     const qsizetype keptEnd = at + tail.size();
-    const qsizetype dropped = notice.size() + shown - keptEnd;
+    const qsizetype dropped = prefix + shown - keptEnd;
     removeFinishLine();
     const qsizetype held = heldNewline_ ? 1 : 0;
     if (dropped < 0 || dropped > shown - held)
         return false;
-    // The cut text leaves in slices (dropPendingFront); the notice goes where the kept text begins.
-    QTextCursor cursor(document());
-    cursor.setPosition(int(pendingFront_ + dropped));
-    cursor.insertText(notice, format(QuelboRunLine::Kind::standard));
-    pendingFront_ += dropped;
-    const QTextBlock noticeBlock = cursor.block().previous();
-    recolourBlock(noticeBlock, QuelboRunLine::Kind::standard);
-    recolourBlock(cursor.block(), QuelboRunLine::classify(cursor.block().text(), 1, false));
+    // Both ends must agree: the kept text's first characters too.
+    const qsizetype keptStart = pendingFront_ + dropped;
+    for (qsizetype i = 0; i < QuelboOutputMirror::edge && prefix + i < keptEnd - held; ++i) {
+        const QChar shownChar = document()->characterAt(int(keptStart + i));
+        const QChar outputChar = output.at(prefix + i);
+        if (shownChar != outputChar && !(outputChar == u'\n' && shownChar == QChar::ParagraphSeparator))
+            return false;
+    }
+    // The text before leaves in slices (dropPendingFront).
+    pendingFront_ = keptStart;
+    if (prefix > 0) {
+        QTextCursor cursor(document());
+        cursor.setPosition(int(keptStart));
+        cursor.insertText(notice, format(QuelboRunLine::Kind::standard));
+        const QTextBlock noticeBlock = cursor.block().previous();
+        recolourBlock(noticeBlock, QuelboRunLine::Kind::standard);
+        recolourBlock(cursor.block(), QuelboRunLine::classify(cursor.block().text(), 1, false));
+    }
     mirror_.remember(output, keptEnd);
     // The text must match the output it stands for, or it is laid in anew.
     return document()->characterCount() - 1 == pendingFront_ + keptEnd - held;
@@ -242,7 +287,10 @@ void QuelboRunOutputView::startRebuild()
     const auto &run = model_->run();
     segmentsMode_ = !run.runSegments.isEmpty();
     segments_ = run.runSegments;
-    if (segmentsMode_) {
+    // Lines that are all standard output are the output's lines: laid in
+    // from the text like a running output, with no list of a million lines.
+    segmentsFollowOutput_ = segmentsMode_ && run.runSegments == QuelboRunSegmentList(run.output, QString());
+    if (segmentsMode_ && !segmentsFollowOutput_) {
         segmentRebuild_ = 0;
         continueRebuild();
     }

@@ -50,6 +50,8 @@ private:
     void scheduleSync();
     void startRebuild();
     bool followFrontCut(const QString &output);
+    bool followFinishedOutput();
+    bool alignFront(const QString &output, bool cut);
     void dropPendingFront();
     static qsizetype sliceEnd(const QString &text, qsizetype from);
     void continueRebuild();
@@ -68,6 +70,8 @@ private:
     // break is held back until more text follows.
     bool segmentsMode_ = false;
     QuelboRunSegmentList segments_;
+    // The segments are the output as streamed: it is followed like a running one.
+    bool segmentsFollowOutput_ = false;
     QuelboOutputMirror mirror_;
     bool heldNewline_ = false;
     qint64 scrollToken_ = 0;

@@ -3,6 +3,7 @@
 // answered and stopped from the surface.
 #include "apps/quelbo/workspace/run/ExecutionFixture.h"
 
+#include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/dock/QuelboDockBar.h"
@@ -143,6 +144,56 @@ TEST_F(RunSurfaceTest, AppendsAreTakenInWithoutRebuildingAndTheFinishLineFollows
     setOutput(QStringLiteral("other\n"), false, 2.0);
     view->sync();
     EXPECT_EQ(texts(view->shownLines()), (QStringList{"other", "Process finished \u00b7 2.0s"}));
+}
+
+// The end of a run replaces the streamed output with what the program
+// printed, by lines. Lines already shown stay when that is standard output
+// alone (only the front is aligned); standard error is laid in anew. Either
+// way the text is the finished run's lines.
+TEST_F(RunSurfaceTest, AFinishedRunKeepsTheShownLinesWhenItPrintedOnlyToStandardOutput)
+{
+    open(false);
+    QuelboRunSurface surface(*model);
+    auto *view = surface.outputView();
+    const QString &notice = QuelboExternalHelperClient::outputDroppedNotice;
+    QString printed;
+    for (int i = 0; i < 300; ++i)
+        printed += QStringLiteral(">>> line %1\n").arg(i);
+    const QString cutAt100 = notice + printed.mid(printed.indexOf(QStringLiteral(">>> line 100\n")));
+    const QString cutAt150 = notice + printed.mid(printed.indexOf(QStringLiteral(">>> line 150\n")));
+    struct Case {
+        const char *name;
+        QString streamed;       // the output while running
+        QString standardOutput; // what the run printed, as the runtime kept it
+        QString standardError;
+        bool laidInAnew;
+    };
+    const Case cases[] = {
+        {"the Running line leaves", QStringLiteral("Running a.py\u2026\n") + printed, printed, {}, false},
+        {"same cut", cutAt100, cutAt100, {}, false},
+        {"the runtime cut later", cutAt100, cutAt150, {}, false},
+        {"the runtime kept more", cutAt150, cutAt100, {}, true},
+        {"standard error", QStringLiteral("Running a.py\u2026\n") + printed + "oops\n", printed, "oops\n", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setOutput(QString(), false);
+        model->mutableRun().runSegments = {};
+        view->sync();
+        setOutput(c.streamed, true);
+        QTRY_VERIFY(!view->isCatchingUp());
+        const qint64 rebuilds = view->rebuildCount();
+
+        auto &run = model->mutableRun();
+        run.runSegments = QuelboRunSegmentList(c.standardOutput, c.standardError);
+        run.output = c.standardError.isEmpty() ? c.standardOutput : c.standardOutput + c.standardError;
+        run.isRunning = false;
+        run.lastRunDuration = 0.5;
+        model->publish();
+        QTRY_VERIFY(!view->isCatchingUp());
+        EXPECT_EQ(view->rebuildCount() != rebuilds, c.laidInAnew);
+        EXPECT_EQ(view->shownLines(), QuelboRunLine::lines(run.runSegments.segments(), run.output, false, 0.5));
+    }
 }
 
 TEST_F(RunSurfaceTest, FollowsTheTailUnlessTheUserScrolledUp)
