@@ -1,12 +1,15 @@
 # Shared build helpers. Sources are globbed per directory so that adding a file
 # needs no edit of any list.
 
-# quelbo_add_library(<target> [LIBS <libs>...] [EXCLUDE <files>...])
+# quelbo_add_library(<target> [LIBS <libs>...] [PRIVATE <libs>...] [EXCLUDE <files>...])
 # A static library from every .cpp/.h in the calling directory and its
-# sub-directories, with the source root on the include path. EXCLUDE names
-# files (relative to the directory) that belong to another target of it.
+# sub-directories, with the source root on the include path. LIBS are what its
+# headers include, passed on to whoever links it; PRIVATE are what only its
+# .cpp files include: a user of the library still links them (static
+# libraries) but does not compile against them. EXCLUDE names files (relative to
+# the directory) that belong to another target of it.
 function(quelbo_add_library target)
-  cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;PRIVATE;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   foreach(excluded IN LISTS ARG_EXCLUDE)
@@ -14,7 +17,7 @@ function(quelbo_add_library target)
   endforeach()
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+  target_link_libraries(${target} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE})
 endfunction()
 
 # quelbo_add_test(<target> [LIBS <libs>...] [ENVIRONMENT <k=v>...])

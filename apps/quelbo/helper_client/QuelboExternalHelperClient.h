@@ -1,29 +1,29 @@
 #pragma once
 
 #include "apps/quelbo/helper_client/QuelboExternalHelperError.h"
-#include "apps/quelbo/helper_client/QuelboGitChange.h"
-#include "apps/quelbo/helper_client/QuelboGitHubAccountTypes.h"
+#include "libs/helper_protocol/QuelboGitChange.h"
+#include "libs/helper_protocol/QuelboGitHubAccountTypes.h"
 #include "apps/quelbo/helper_client/QuelboHelperEnvelope.h"
-#include "apps/quelbo/helper_client/QuelboHelperMaintenanceTypes.h"
-#include "apps/quelbo/helper_client/QuelboHelperReleaseTypes.h"
-#include "apps/quelbo/helper_client/QuelboHelperStatusTypes.h"
+#include "libs/helper_protocol/QuelboHelperMaintenanceTypes.h"
+#include "libs/helper_protocol/QuelboHelperReleaseTypes.h"
+#include "libs/helper_protocol/QuelboHelperStatusTypes.h"
 #include "apps/quelbo/helper_client/QuelboHelperXPCTransport.h"
 // --- Family types: hreqa (begin)
 #include "apps/quelbo/helper_client/QuelboHelperCancellation.h"
 #include "apps/quelbo/helper_client/QuelboHelperCloseGate.h"
-#include "apps/quelbo/helper_client/QuelboHelperDebugTypes.h"
-#include "apps/quelbo/helper_client/QuelboHelperEnvironmentTypes.h"
-#include "apps/quelbo/helper_client/QuelboHelperLanguageTypes.h"
-#include "apps/quelbo/helper_client/QuelboHelperRunTypes.h"
-#include "apps/quelbo/helper_client/QuelboHelperTerminalTypes.h"
+#include "libs/helper_protocol/QuelboHelperDebugTypes.h"
+#include "libs/helper_protocol/QuelboHelperEnvironmentTypes.h"
+#include "libs/helper_protocol/QuelboHelperLanguageTypes.h"
+#include "libs/helper_protocol/QuelboHelperRunTypes.h"
+#include "libs/helper_protocol/QuelboHelperTerminalTypes.h"
 // --- Family types: hreqa (end)
 // --- Family types: hreqb (begin)
-#include "apps/quelbo/helper_client/QuelboHelperAWSAzureTypes.h"
+#include "libs/helper_protocol/QuelboHelperAWSAzureTypes.h"
 #include "apps/quelbo/helper_client/QuelboHelperCancellation.h"
-#include "apps/quelbo/helper_client/QuelboHelperDockerTypes.h"
-#include "apps/quelbo/helper_client/QuelboHelperGCloudTypes.h"
-#include "apps/quelbo/helper_client/QuelboHelperGitTypes.h"
-#include "apps/quelbo/helper_client/QuelboHelperPipTypes.h"
+#include "libs/helper_protocol/QuelboHelperDockerTypes.h"
+#include "libs/helper_protocol/QuelboHelperGCloudTypes.h"
+#include "libs/helper_protocol/QuelboHelperGitTypes.h"
+#include "libs/helper_protocol/QuelboHelperPipTypes.h"
 // --- Family types: hreqb (end)
 
 #include <QByteArray>

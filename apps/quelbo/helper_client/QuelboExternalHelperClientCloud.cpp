@@ -1,7 +1,7 @@
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 
 #include "libs/utilities/QuelboJson.h"
-#include "apps/quelbo/helper_client/QuelboHelperTextRules.h"
+#include "libs/helper_protocol/QuelboHelperTextRules.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "apps/quelbo/helper_client/QuelboHelperEnvelope.h"
 #include "libs/utilities/QuelboJson.h"
-#include "apps/quelbo/helper_client/QuelboHelperTextRules.h"
+#include "libs/helper_protocol/QuelboHelperTextRules.h"
 #include "libs/helper_protocol/QuelboHelperGitRefs.h"
 #include "libs/utilities/ZoLogger.h"
 #include "libs/utilities/QuelboPathContainment.h"

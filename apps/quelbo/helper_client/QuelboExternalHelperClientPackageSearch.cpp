@@ -1,6 +1,6 @@
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 
-#include "apps/quelbo/helper_client/QuelboHelperTextRules.h"
+#include "libs/helper_protocol/QuelboHelperTextRules.h"
 #include "apps/quelbo/helper_client/QuelboPyPIPackageIndex.h"
 
 #include <QRegularExpression>

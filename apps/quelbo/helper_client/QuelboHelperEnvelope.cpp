@@ -1,7 +1,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperEnvelope.h"
 
 #include "libs/utilities/QuelboJson.h"
-#include "apps/quelbo/helper_client/QuelboHelperTextRules.h"
+#include "libs/helper_protocol/QuelboHelperTextRules.h"
 
 const auto helperErrorResponseFields = [](auto &m, auto &v) {
     m.required("ok", v.ok);

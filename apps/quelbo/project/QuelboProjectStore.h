@@ -1,7 +1,7 @@
 #pragma once
 
-#include "apps/quelbo/helper_client/QuelboHelperEnvironmentTypes.h"
-#include "apps/quelbo/helper_client/QuelboHelperStatusTypes.h"
+#include "libs/helper_protocol/QuelboHelperEnvironmentTypes.h"
+#include "libs/helper_protocol/QuelboHelperStatusTypes.h"
 #include "apps/quelbo/project/QuelboProject.h"
 #include "apps/quelbo/project/QuelboProjectAccessPresentation.h"
 #include "apps/quelbo/project/QuelboProjectSnapshot.h"

@@ -4,7 +4,7 @@
 #include "QuelboProjectToolError.h"
 #include "QuelboToolchainCapability.h"
 
-#include "apps/quelbo/helper_client/QuelboHelperRunTypes.h"
+#include "libs/helper_protocol/QuelboHelperRunTypes.h"
 #include "apps/quelbo/project/QuelboProjectTask.h"
 #include "apps/quelbo/project/QuelboRunConfiguration.h"
 

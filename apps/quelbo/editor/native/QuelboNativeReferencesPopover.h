@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/helper_client/QuelboHelperLanguageTypes.h"
+#include "libs/helper_protocol/QuelboHelperLanguageTypes.h"
 #include "apps/quelbo/workspace/chrome/QuelboInk.h"
 
 #include <QFrame>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "apps/quelbo/editor/native/QuelboNativeLanguageService.h"
-#include "apps/quelbo/helper_client/QuelboHelperLanguageTypes.h"
+#include "libs/helper_protocol/QuelboHelperLanguageTypes.h"
 #include "apps/quelbo/workspace/model/QuelboACEWebViewCoordinator.h"
 #include "apps/quelbo/workspace/model/QuelboDebugLocation.h"
 

@@ -17,8 +17,8 @@
 #include "QuelboTestCaseResult.h"
 
 #include "apps/quelbo/foundation/QuelboDocumentDirtyTracker.h"
-#include "apps/quelbo/helper_client/QuelboHelperPipTypes.h"
-#include "apps/quelbo/helper_client/QuelboHelperTerminalTypes.h"
+#include "libs/helper_protocol/QuelboHelperPipTypes.h"
+#include "libs/helper_protocol/QuelboHelperTerminalTypes.h"
 #include "apps/quelbo/project/QuelboCloudServiceLink.h"
 #include "apps/quelbo/project/QuelboProjectDiagnostic.h"
 #include "apps/quelbo/project/QuelboProjectSettingsTypes.h"

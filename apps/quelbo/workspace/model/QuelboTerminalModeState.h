@@ -2,7 +2,7 @@
 
 #include "QuelboConsoleVariable.h"
 
-#include "apps/quelbo/helper_client/QuelboHelperTerminalTypes.h"
+#include "libs/helper_protocol/QuelboHelperTerminalTypes.h"
 
 #include <QByteArray>
 #include <QFuture>

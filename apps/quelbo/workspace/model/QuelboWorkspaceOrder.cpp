@@ -2,7 +2,7 @@
 
 #include "QuelboBookmark.h"
 
-#include "apps/quelbo/helper_client/QuelboHelperTextRules.h"
+#include "libs/helper_protocol/QuelboHelperTextRules.h"
 #include "apps/quelbo/project/QuelboProjectDiagnostic.h"
 #include "apps/quelbo/runtime/QuelboProfilerEntry.h"
 

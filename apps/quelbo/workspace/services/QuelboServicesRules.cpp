@@ -1,7 +1,7 @@
 #include "QuelboServicesRules.h"
 
 #include "apps/quelbo/foundation/QuelboGitRepositoryFiles.h"
-#include "apps/quelbo/helper_client/QuelboHelperTextRules.h"
+#include "libs/helper_protocol/QuelboHelperTextRules.h"
 
 #include <QRegularExpression>
 #include <QUrl>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "apps/quelbo/helper_client/QuelboGitChange.h"
-#include "apps/quelbo/helper_client/QuelboHelperDockerTypes.h"
+#include "libs/helper_protocol/QuelboGitChange.h"
+#include "libs/helper_protocol/QuelboHelperDockerTypes.h"
 
 #include <QList>
 #include <QSet>

@@ -3,12 +3,12 @@
 #include "QuelboServiceProvider.h"
 
 #include "apps/quelbo/foundation/QuelboGitConflictOperation.h"
-#include "apps/quelbo/helper_client/QuelboGitChange.h"
-#include "apps/quelbo/helper_client/QuelboHelperAWSAzureTypes.h"
-#include "apps/quelbo/helper_client/QuelboHelperDockerTypes.h"
-#include "apps/quelbo/helper_client/QuelboHelperGCloudTypes.h"
-#include "apps/quelbo/helper_client/QuelboHelperGitTypes.h"
-#include "apps/quelbo/helper_client/QuelboHelperPipTypes.h"
+#include "libs/helper_protocol/QuelboGitChange.h"
+#include "libs/helper_protocol/QuelboHelperAWSAzureTypes.h"
+#include "libs/helper_protocol/QuelboHelperDockerTypes.h"
+#include "libs/helper_protocol/QuelboHelperGCloudTypes.h"
+#include "libs/helper_protocol/QuelboHelperGitTypes.h"
+#include "libs/helper_protocol/QuelboHelperPipTypes.h"
 #include "apps/quelbo/project/QuelboCloudServiceLink.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "ModelActionsFixture.h"
 
-#include "apps/quelbo/helper_client/QuelboHelperRunTypes.h"
+#include "libs/helper_protocol/QuelboHelperRunTypes.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 
 #include <QJsonArray>

@@ -1,4 +1,0 @@
-#pragma once
-
-// The record lives with the wire protocol, shared with quelbo-helper.
-#include "libs/helper_protocol/QuelboHelperTerminalTypes.h"
