@@ -54,3 +54,13 @@ function(quelbo_add_resources name)
     COMMENT "Resources: ${ARG_DESTINATION}")
   add_custom_target(${name} ALL DEPENDS ${stamp})
 endfunction()
+
+# quelbo_add_needed_check(<name> <target> <regex>)
+# A test that fails when the program <target> records a shared library whose
+# name matches the extended regular expression <regex>, i.e. would load it at
+# start whether or not it is used.
+function(quelbo_add_needed_check name target regex)
+  add_test(NAME ${name} COMMAND sh -c
+    "readelf -d \"$0\" | grep -q NEEDED && ! readelf -d \"$0\" | grep -E 'NEEDED.*(${regex})'"
+    $<TARGET_FILE:${target}>)
+endfunction()
