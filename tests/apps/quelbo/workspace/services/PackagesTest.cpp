@@ -127,11 +127,15 @@ TEST_F(PackagesServicesTest, AVersionControlInstallIsCheckedBeforeAnythingRuns)
     EXPECT_EQ(services.installPackageFromVersionControl(QStringLiteral("https://example.com/r.git"), QStringLiteral("-x")),
               QStringLiteral("The revision may contain letters, numbers, dots, slashes, underscores and dashes."));
     EXPECT_FALSE(services.packages().updatingPackage);
-    // Every published state, since the offline client may answer at once.
+    // Every distinct published state, since the offline client may answer at once; other parts of
+    // the window may publish again meanwhile without changing what the install shows.
     QStringList installing;
     QObject::connect(model.get(), &QuelboNativeWorkspaceModel::changed, [&] {
-        if (services.packages().updatingPackage)
-            installing << *services.packages().updatingPackage + u'|' + services.packages().packageSearchStatus;
+        if (!services.packages().updatingPackage)
+            return;
+        const QString state = *services.packages().updatingPackage + u'|' + services.packages().packageSearchStatus;
+        if (installing.isEmpty() || installing.constLast() != state)
+            installing << state;
     });
     EXPECT_FALSE(services.installPackageFromVersionControl(QStringLiteral(" https://example.com/r.git "), QStringLiteral("v1")));
     ASSERT_TRUE(spinUntil([&] { return !services.packages().updatingPackage; }));
