@@ -152,7 +152,8 @@ protected:
         QAction *remove = menu.addAction(QStringLiteral("Remove from Projects"));
         if (menu.exec(event->globalPos()) == remove) {
             QuelboProjectLauncherModel &model = view_.model();
-            model.removeProject(project_.bookmarkID);
+            const QString bookmarkID = project_.bookmarkID;
+            model.removeProject(bookmarkID);
             model.reload();
         }
     }
@@ -415,8 +416,14 @@ void QuelboProjectLauncherView::rebuild()
     sectionTitle_->setText(QuelboProjectLauncherPresentation::sectionTitle(query));
     count_->setText(countText());
 
-    for (QWidget *row : std::as_const(rows_))
-        delete row;
+    // A row may be the one whose click or menu caused this rebuild and still
+    // be inside its own event handler: it leaves the list now and is deleted
+    // once that handler has returned.
+    for (QWidget *row : std::as_const(rows_)) {
+        rowsLayout_->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
     rows_.clear();
     const QList<QuelboRecentProject> visible = model_.visibleProjects();
     const QuelboInk ink = QuelboInk::current(this);

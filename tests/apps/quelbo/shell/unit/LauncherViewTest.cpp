@@ -3,7 +3,11 @@
 #include "apps/quelbo/shell/QuelboProjectLauncherModel.h"
 #include "apps/quelbo/shell/QuelboProjectLauncherView.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <QTest>
 
 namespace {
@@ -108,4 +112,49 @@ TEST_F(LauncherViewTest, CtrlKFocusesTheSearch)
     view->rowWidgets().first()->setFocus();
     QTest::keyClick(view.get(), Qt::Key_K, Qt::ControlModifier);
     QTRY_VERIFY(view->searchField()->hasFocus());
+}
+
+// The row that was right-clicked goes away while its own menu is still
+// unwinding: the launcher must survive that and list the rest.
+TEST_F(LauncherViewTest, RemoveFromProjectsDropsTheRowAndKeepsTheLauncherWorking)
+{
+    open({"keep", "drop"});
+    makeView();
+    ASSERT_EQ(view->rowWidgets().size(), 2);
+    QWidget *row = view->rowWidgets().first(); // "drop", the most recent
+    bool chosen = false;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        EXPECT_EQ(menu->actions().first()->text(), "Remove from Projects");
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        chosen = true;
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, row->rect().center(), row->mapToGlobal(row->rect().center()));
+    QApplication::sendEvent(row, &event);
+    ASSERT_TRUE(chosen);
+    QTRY_COMPARE(view->rowWidgets().size(), 1);
+    EXPECT_EQ(view->countText(), "1 available");
+    QTest::keyClick(view->searchField(), Qt::Key_Return);
+    EXPECT_EQ(opened, QStringList{folder("keep")});
+}
+
+// As the launcher scene binds it, opening records the project, whose change
+// notice rebuilds the rows under the click that opened it.
+TEST_F(LauncherViewTest, ClickingARowThatReordersTheListKeepsTheLauncherWorking)
+{
+    open({"older", "newer"});
+    model = std::make_unique<QuelboProjectLauncherModel>(
+        [this](const QString &folder) { opened.append(folder); recent->noteOpened(folder); },
+        [this](const QString &id) { recent->remove(id); }, [] {}, *recent);
+    view = std::make_unique<QuelboProjectLauncherView>(*model);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QWidget *second = view->rowWidgets().at(1);
+    QTest::mouseClick(second, Qt::LeftButton, {}, second->rect().center());
+    EXPECT_EQ(opened, QStringList{folder("older")});
+    QTRY_COMPARE(view->rowWidgets().size(), 2);
+    QTest::keyClick(view->searchField(), Qt::Key_Return);
+    EXPECT_EQ(opened, (QStringList{folder("older"), folder("older")})) << "the reopened project is first now";
 }
