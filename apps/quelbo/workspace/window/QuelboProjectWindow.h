@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QTimer>
 
 #include <memory>
 
@@ -19,6 +20,8 @@ public:
 
     QuelboNativeWorkspaceModel &model() const { return *model_; }
     QuelboNativeWorkspaceView *workspaceView() const { return view_; }
+    // The user-defaults key under which the window's frame is kept per project.
+    static QString frameKey(const QUrl &projectURL);
 
 Q_SIGNALS:
     void closed();
@@ -26,9 +29,15 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void saveFrame();
+
     std::shared_ptr<QuelboNativeWorkspaceModel> model_;
     QuelboNativeWorkspaceView *view_;
     bool closing_ = false;
+    bool shown_ = false;
+    QTimer frameSave_; // moves and resizes come in bursts: the frame is written once they settle
 };

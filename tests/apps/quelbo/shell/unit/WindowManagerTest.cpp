@@ -134,6 +134,32 @@ TEST_F(WindowManagerTest, QuitWithTwoProjectsOpenAndRelaunchReopensBothWithoutTh
     EXPECT_FALSE(manager->launcher()->isVisible());
 }
 
+// Each project window comes back with the size and place it was left at,
+// its own, not the other project's.
+TEST_F(WindowManagerTest, EachProjectWindowReopensWithTheFrameItWasLeftWith)
+{
+    const QString a = makeFolder("A"), b = makeFolder("B");
+    start();
+    delegate->openProject(a);
+    delegate->openProject(b);
+    QuelboProjectWindow *first = manager->projectWindow(a);
+    QuelboProjectWindow *second = manager->projectWindow(b);
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(second));
+    const QRect placedA(40, 30, 1200, 820), placedB(300, 200, 800, 640);
+    first->setGeometry(placedA);
+    second->setGeometry(placedB);
+    QTRY_COMPARE(first->geometry(), placedA);
+    QTRY_COMPARE(second->geometry(), placedB);
+    quit(); // right after the last resize: nothing of it may be lost
+
+    start();
+    ASSERT_TRUE(manager->projectWindow(a) && manager->projectWindow(b));
+    QTRY_COMPARE(manager->projectWindow(a)->geometry(), placedA);
+    QTRY_COMPARE(manager->projectWindow(b)->geometry(), placedB);
+}
+
 TEST_F(WindowManagerTest, ADeletedFolderShowsTheLauncherInstead)
 {
     const QString gone = makeFolder("gone");
