@@ -28,6 +28,9 @@ const QColor kRunGreen(74, 222, 128);
 const QColor kStopRed(255, 95, 87);
 
 
+// The least a shrinking chip keeps of its title: a few letters each side of the ellipsis.
+constexpr int kShrunkTitleWidth = 48;
+
 // A menu chip: an optional symbol, the title, a small chevron, on a fill.
 class MenuChip : public QuelboChromeButton {
 public:
@@ -46,11 +49,18 @@ public:
     std::optional<QColor> dot;
     bool bareSymbol = false; // the Git menu outside a repository
     int maximumTitleWidth = 0; // 0: no limit
+    bool shrinks = false; // gives up title width, truncated in the middle, when the toolbar is short of room
     QMenu *menu = nullptr;
 
     void apply()
     {
-        setFixedWidth(sizeHint().width());
+        if (shrinks) {
+            setMinimumWidth(sizeHint().width() - titleWidth() + std::min(titleWidth(), kShrunkTitleWidth));
+            setMaximumWidth(sizeHint().width());
+            setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        } else {
+            setFixedWidth(sizeHint().width());
+        }
         update();
     }
     QSize sizeHint() const override
@@ -95,7 +105,7 @@ protected:
         const QFont font = QuelboChromePainting::font(11.5);
         p.setFont(font);
         p.setPen(label);
-        const int width = titleWidth();
+        const int width = std::min(titleWidth(), titleWidth() + this->width() - sizeHint().width());
         p.drawText(QRect(x, 0, width, height()), Qt::AlignVCenter | Qt::AlignLeft,
                    QFontMetrics(font).elidedText(text(), Qt::ElideMiddle, width));
         x += width + 5;
@@ -153,6 +163,8 @@ QuelboNativeWorkspaceToolbar::QuelboNativeWorkspaceToolbar(QuelboNativeWorkspace
     project->setText(QFileInfo(model.projectURL().toLocalFile()).fileName());
     project->setToolTip(QStringLiteral("Project actions"));
     project->setAccessibleName(QStringLiteral("Project actions for ") + project->text());
+    // A long folder name gives way to the run controls instead of running under them.
+    project->shrinks = true;
     projectMenu_ = new QMenu(this);
     project->menu = projectMenu_;
     connect(projectMenu_, &QMenu::aboutToShow, this, &QuelboNativeWorkspaceToolbar::fillProjectMenu);

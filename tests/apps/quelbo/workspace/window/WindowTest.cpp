@@ -12,6 +12,7 @@
 #include "apps/quelbo/workspace/window/QuelboNativeStatusBar.h"
 #include "apps/quelbo/workspace/window/QuelboNativeTabBar.h"
 #include "apps/quelbo/workspace/window/QuelboNativeToolRail.h"
+#include "apps/quelbo/workspace/window/QuelboNativeWorkspaceToolbar.h"
 #include "apps/quelbo/workspace/window/QuelboNativeWorkspaceView.h"
 #include "apps/quelbo/workspace/window/QuelboPanelOptionsMenu.h"
 #include "apps/quelbo/workspace/window/QuelboProjectSettingsSheet.h"
@@ -453,4 +454,35 @@ TEST_F(WorkspaceWindowTest, StatusBarFollowsTheModel)
     model->dockPanel(QuelboResultsSurface::run);
     status->refreshNow();
     EXPECT_FALSE(status->resultsButtonShown());
+}
+
+// A folder name longer than the toolbar has room for is truncated in its
+// chip; it never runs under the run configuration chip beside it.
+TEST_F(WorkspaceWindowTest, ALongProjectNameGivesWayToTheRunControls)
+{
+    const QString longName = QStringLiteral("A very long project name that keeps going and going \u00dc\u00f1\u00ed \u9879\u76ee");
+    const QString folder = home.path() + u'/' + longName;
+    QDir().mkpath(folder);
+    QuelboNativeWorkspaceModel model(QUrl::fromLocalFile(folder), services());
+    QTRY_VERIFY(model.helper().helperStatusChecked);
+    QuelboGitActionsController git(model);
+    // Placed by the window as a child, so narrower than its ideal width.
+    QWidget window;
+    window.resize(1400, 100);
+    auto &toolbar = *new QuelboNativeWorkspaceToolbar(model, git, &window);
+    window.show();
+    for (const int width : {1400, 700, 640}) {
+        toolbar.setGeometry(0, 0, width, toolbar.height());
+        QCoreApplication::processEvents();
+        const QRect project = toolbar.projectChip()->geometry(), run = toolbar.runMenuChip()->geometry();
+        EXPECT_LE(project.right(), run.left()) << width;
+        EXPECT_GE(project.left(), 0) << width;
+        EXPECT_LE(run.right(), toolbar.width()) << width;
+        EXPECT_EQ(toolbar.projectChip()->accessibleName(), "Project actions for " + longName) << width;
+    }
+    // With room enough the whole name shows.
+    toolbar.setGeometry(0, 0, 1400, toolbar.height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(toolbar.projectChip()->width(), toolbar.projectChip()->sizeHint().width());
+    QThreadPool::globalInstance()->waitForDone();
 }
