@@ -103,9 +103,16 @@ void QuelboTerminalTranscript::process(char32_t c)
         } else if (c == U'[') {
             controlSequence_.clear();
             state_ = ParserState::controlSequence;
+        } else if (c >= 0x20 && c <= 0x2f) {
+            state_ = ParserState::escapeIntermediate;
         } else {
             state_ = ParserState::normal;
         }
+        return;
+    case ParserState::escapeIntermediate:
+        // More intermediates may follow; anything else ends the sequence.
+        if (c < 0x20 || c > 0x2f)
+            state_ = ParserState::normal;
         return;
     case ParserState::controlSequence:
         if (c >= 64 && c <= 126) {

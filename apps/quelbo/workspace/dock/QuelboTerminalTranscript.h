@@ -19,7 +19,16 @@
 // only.
 class QuelboTerminalTranscript {
 public:
-    enum class ParserState { normal, escape, controlSequence, operatingSystemCommand, operatingSystemCommandEscape };
+    enum class ParserState {
+        normal,
+        escape,
+        // ESC followed by intermediate characters (ESC ( B chooses a
+        // character set): dropped up to and with their final character.
+        escapeIntermediate,
+        controlSequence,
+        operatingSystemCommand,
+        operatingSystemCommandEscape
+    };
 
     static constexpr int maximumLines = 2000;
     // Parameter characters a control sequence may carry before it is abandoned.
