@@ -43,8 +43,14 @@ std::optional<QByteArray> QuelboTerminalTextView::bytesForKey(int key, Qt::Keybo
         break;
     }
     // Ctrl with a printable key sends its control byte (Ctrl+C 0x03, Ctrl+[ ESC, Ctrl+Space NUL).
-    if ((modifiers & Qt::ControlModifier) && key >= 0x20 && key <= 0x7e)
+    // With Shift or Alt a letter stays the window's, as in desktop
+    // terminals: Ctrl+Shift+R runs the file rather than searching history.
+    if ((modifiers & Qt::ControlModifier) && key >= 0x20 && key <= 0x7e) {
+        const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
+        if (letter && (modifiers & (Qt::ShiftModifier | Qt::AltModifier)))
+            return std::nullopt;
         return QByteArray(1, char(key & 0x1f));
+    }
     if (!text.isEmpty())
         return text.toUtf8();
     return std::nullopt;

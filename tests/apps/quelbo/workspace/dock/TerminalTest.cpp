@@ -4,6 +4,7 @@
 #include "apps/quelbo/workspace/dock/QuelboTerminalTextView.h"
 #include "apps/quelbo/workspace/dock/QuelboTerminalTranscript.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
@@ -51,6 +52,10 @@ TEST(TerminalTranscript, InterpretsControlCharactersAndSequences)
         {"pads a short line", {"abc" + esc + "[7CX"}, "abc       X"},
         {"cursor up and down", {"one\ntwo" + esc + "[AX"}, "oneX\ntwo"},
         {"split sequence", {"ab" + esc, "[", "2", "KX"}, "X"},
+        // ncurses programs (top, tput sgr0) end their styling with ESC ( B.
+        {"character set designation leaves no trace", {esc + "[m" + esc + "(Bok" + esc + ")0!"}, "ok!"},
+        {"character set designation split across feeds", {"a" + esc, "(", "Bb"}, "ab"},
+        {"screen alignment test leaves no trace", {esc + "#8ok"}, "ok"},
         {"split surrogate pair", {QString(QChar(0xD83D)), QString(QChar(0xDE00)) + "!"}, QString::fromUtf8("\U0001F600!")},
         {"control sequence of 70 digits is abandoned after 64", {esc + "[" + digits70 + "A"}, QString(5, u'7') + "A"},
     };
@@ -134,6 +139,13 @@ TEST(TerminalTextView, KeysBecomeTerminalBytes)
         {Qt::Key_BracketLeft, Qt::ControlModifier, "", QByteArray("\x1b")},
         {Qt::Key_Space, Qt::ControlModifier, "", QByteArray(1, '\0')},
         {Qt::Key_A, Qt::ShiftModifier, "A", QByteArray("A")},
+        // Ctrl with Shift or Alt and a letter is the window's (Run Current
+        // File, Go to File, Debug), as in desktop terminals.
+        {Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier, "\x12", std::nullopt},
+        {Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier, "", std::nullopt},
+        {Qt::Key_D, Qt::ControlModifier | Qt::AltModifier, "", std::nullopt},
+        {Qt::Key_At, Qt::ControlModifier | Qt::ShiftModifier, "", QByteArray(1, '\0')},
+        {Qt::Key_Underscore, Qt::ControlModifier | Qt::ShiftModifier, "", QByteArray("\x1f")},
         {Qt::Key_Eacute, Qt::NoModifier, QString::fromUtf8("é"), QByteArray("\xc3\xa9")},
         {Qt::Key_Home, Qt::NoModifier, "", std::nullopt},
         {Qt::Key_Shift, Qt::ShiftModifier, "", std::nullopt},
@@ -172,6 +184,31 @@ TEST(TerminalTextView, TypingAndPastingSendBytesAndLeaveTheTextAlone)
     view.onInput = nullptr;
     QTest::keyClicks(&view, "x");
     EXPECT_EQ(view.toPlainText(), "$ ");
+}
+
+TEST(TerminalTextView, WindowShortcutsWithShiftReachTheWindow)
+{
+    QWidget window;
+    auto *view = new QuelboTerminalTextView(&window);
+    QByteArray sent;
+    view->onInput = [&](const QByteArray &bytes) { sent += bytes; };
+    int runs = 0;
+    auto *run = new QAction(&window);
+    run->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    QObject::connect(run, &QAction::triggered, [&] { ++runs; });
+    window.addAction(run);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+
+    QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(sent.isEmpty());
+    // Plain Ctrl+R stays the shell's history search.
+    QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(sent, QByteArray("\x12"));
 }
 
 TEST(InteractiveTerminalView, ColumnsAndRowsFromTheContentSize)
