@@ -116,7 +116,11 @@ void QuelboVisualDebugSession::continueStart(const Launch &launch, QUuid generat
                                     {QStringLiteral("env"), environment},
                                     {QStringLiteral("console"), QStringLiteral("internalConsole")},
                                     {QStringLiteral("justMyCode"), true},
-                                    {QStringLiteral("stopOnEntry"), false}};
+                                    {QStringLiteral("stopOnEntry"), false},
+                                    // A Python child would otherwise wait for a
+                                    // debug session of its own that is never
+                                    // opened, and the program with it.
+                                    {QStringLiteral("subProcess"), false}};
         // The adapter answers "launch" only after the configuration is done.
         QuelboFuture::then(send(QStringLiteral("launch"), arguments), this,
                            [this, launch, generation, promise, name](const Result<void> &sent) {

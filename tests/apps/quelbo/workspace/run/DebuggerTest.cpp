@@ -186,6 +186,24 @@ TEST_F(DebuggerTest, VisualDebuggerStopsInTheProjectsVirtualEnvironment)
     EXPECT_TRUE(debugger().consoleOutput().contains(QStringLiteral("answer 42"))) << transcript();
 }
 
+// A program that starts a Python child runs to its end under the debugger:
+// the child runs undebugged instead of waiting for a second debug session.
+TEST_F(DebuggerTest, AProgramStartingAPythonChildRunsToItsEnd)
+{
+    auto &execution = openProject(QStringLiteral("spawn.py"),
+                                  "import subprocess, sys\n"                                                  // 1
+                                  "child = subprocess.run([sys.executable, '-c', 'print(6 * 7)'],\n"          // 2
+                                  "                       capture_output=True, text=True, timeout=60)\n"      // 3
+                                  "print('child said', child.stdout.strip())\n");                             // 4
+    model->toggleBreakpoint(url("spawn.py"), 4);
+    execution.startDebugging();
+    ASSERT_TRUE(spinUntil([&] { return pausedAt(4); })) << transcript();
+    execution.sendDebuggerCommand(QStringLiteral("continue"));
+    ASSERT_TRUE(spinUntil([&] { return debugger().state().kind == State::Kind::finished; })) << transcript();
+    EXPECT_EQ(debugger().state(), State::finished(0)) << transcript();
+    EXPECT_TRUE(debugger().consoleOutput().contains(QStringLiteral("child said 42"))) << transcript();
+}
+
 TEST_F(DebuggerTest, StopEndsAPausedSession)
 {
     auto &execution = openProject();
