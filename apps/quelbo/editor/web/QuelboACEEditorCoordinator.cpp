@@ -188,7 +188,10 @@ void QuelboACEEditorCoordinator::reveal(const QUrl &url, qint64 line, qint64 col
     requestedURL = url;
     const qint64 clampedLine = std::max<qint64>(line, 1), clampedColumn = std::max<qint64>(column, 1);
     pendingRevealPosition = std::pair{clampedLine, clampedColumn};
-    if (sameURL(loadedURL, url)) {
+    // Only a document the page already holds takes the line now; one still
+    // loading takes it when its load finishes (a new session would put the
+    // caret back at the start).
+    if (sameURL(loadedURL, url) && documentLoaded_) {
         pendingRevealPosition.reset();
         selectLine(clampedLine, clampedColumn);
         return;

@@ -74,6 +74,28 @@ TEST_F(ACEWebViewTest, LoadsTheSelectedFileWithItsModeAndReportsTheLoad)
     EXPECT_EQ(model->editorBridge().coordinator(), nullptr) << "a closed editor leaves the bridge";
 }
 
+// Opening another file at a line (a failed test, a profiler row) lands the
+// caret on that line once the page holds the file, not on the file before.
+TEST_F(ACEWebViewTest, OpeningAnotherFileAtALineLandsOnThatLine)
+{
+    const QUrl first = put(QStringLiteral("first.py"), "a = 1\n");
+    const QUrl second = put(QStringLiteral("second.py"), "x = 1\ny = 2\nz = 3\nw = 4\n");
+    open(first);
+    model->openFile(second, 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().selectedFileURL == second; }, 10000));
+    // The editor area builds a new editor for the newly selected file; the
+    // old one heard the selection first and goes away.
+    view = std::make_unique<QuelboACEWebView>(model.get());
+    view->resize(700, 420);
+    view->show();
+    QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
+    ASSERT_TRUE(loaded.wait(60000)) << "the page loaded no document";
+    EXPECT_EQ(editorText(), "x = 1\ny = 2\nz = 3\nw = 4\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->editor().editorStatus.line == 3; }, 10000))
+        << "caret on line " << model->editor().editorStatus.line;
+    EXPECT_EQ(page(QStringLiteral("ace.edit('editor').getCursorPosition().row")).toInt(), 2);
+}
+
 TEST_F(ACEWebViewTest, TextWithAccentsEmojiAndCarriageReturnsRoundTrips)
 {
     const QString text = QStringLiteral("café = \"🐍\"\r\nprint(café)\r\n# ünïcödé ✓\r\n");
