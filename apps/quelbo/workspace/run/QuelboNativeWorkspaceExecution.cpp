@@ -257,6 +257,15 @@ void QuelboNativeWorkspaceExecution::startRun(const QUrl &fileURL, const QuelboR
         if (!self)
             return;
         if (!text) {
+            // An editor still loading the file (it was just opened) holds no
+            // edits yet: the file on disk is what it will show.
+            if (text.error().bridgeError && !self->model_.documents().isDirty
+                && sameFile(self->model_.documents().selectedFileURL, fileURL)) {
+                if (const auto source = readSource(fileURL)) {
+                    self->executeRun(fileURL, configuration, *source, token, startedAt);
+                    return;
+                }
+            }
             self->failRun(token, startedAt,
                           text.error().bridgeError ? QuelboEditorError::errorDescription(*text.error().bridgeError)
                                                    : text.error().description);

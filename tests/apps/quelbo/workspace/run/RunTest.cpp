@@ -59,6 +59,28 @@ TEST_F(RunTest, OutputArrivesWhileRunningAndTheTranscriptIsWhatThePrinted)
     EXPECT_TRUE(spinUntil([&] { return model->helper().helperStatusChecked; }));
 }
 
+// Run right after opening a file, while its editor page still loads: the
+// unchanged file runs from disk. Unsaved edits are never skipped that way.
+TEST_F(RunTest, AFileWhoseEditorStillLoadsRunsFromDiskUnlessItHasEdits)
+{
+    write("fresh.py", "print('from disk')\n");
+    auto &execution = open(false);
+    model->openFile(url("fresh.py"));
+    ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("fresh.py"); }));
+    ASSERT_FALSE(model->documents().isDirty);
+    execution.runCurrentFile();
+    ASSERT_TRUE(spinUntil([&] { return finished(); }));
+    EXPECT_EQ(model->run().output, QStringLiteral("from disk\n"));
+
+    model->documentDidLoad(QStringLiteral("print('from disk')\n"), url("fresh.py"));
+    model->documentTextDidChange(QStringLiteral("print('edited')\n"), url("fresh.py"));
+    ASSERT_TRUE(model->documents().isDirty);
+    execution.runCurrentFile();
+    ASSERT_TRUE(spinUntil([&] { return finished(); }));
+    EXPECT_FALSE(model->run().output.contains(QStringLiteral("from disk"))) << model->run().output.toStdString();
+    EXPECT_TRUE(model->run().output.contains(QStringLiteral("The active editor is not ready."))) << model->run().output.toStdString();
+}
+
 TEST_F(RunTest, EndingsOfTheTranscript)
 {
     struct Case {
