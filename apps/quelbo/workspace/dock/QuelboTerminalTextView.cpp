@@ -42,14 +42,19 @@ std::optional<QByteArray> QuelboTerminalTextView::bytesForKey(int key, Qt::Keybo
     default:
         break;
     }
-    // Ctrl with a printable key sends its control byte (Ctrl+C 0x03, Ctrl+[ ESC, Ctrl+Space NUL).
-    // With Shift or Alt a letter stays the window's, as in desktop
-    // terminals: Ctrl+Shift+R runs the file rather than searching history.
-    if ((modifiers & Qt::ControlModifier) && key >= 0x20 && key <= 0x7e) {
-        const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
-        if (letter && (modifiers & (Qt::ShiftModifier | Qt::AltModifier)))
+    if (modifiers & Qt::ControlModifier) {
+        // As in desktop terminals, Ctrl with Alt, and Ctrl+Shift with anything
+        // but the shifted control characters (Ctrl+@, Ctrl+^, Ctrl+_, Ctrl+?),
+        // belong to the window: Show Project Launcher, Toggle Sidebar, Run
+        // Current File and the rest keep working while the terminal has focus.
+        const bool shiftedControlCharacter = key == Qt::Key_At || key == Qt::Key_AsciiCircum
+                                             || key == Qt::Key_Underscore || key == Qt::Key_Question;
+        if ((modifiers & (Qt::AltModifier | Qt::MetaModifier))
+            || ((modifiers & Qt::ShiftModifier) && !shiftedControlCharacter))
             return std::nullopt;
-        return QByteArray(1, char(key & 0x1f));
+        // Ctrl with a printable key sends its control byte (Ctrl+C 0x03, Ctrl+[ ESC, Ctrl+Space NUL).
+        if (key >= 0x20 && key <= 0x7e)
+            return QByteArray(1, char(key & 0x1f));
     }
     if (!text.isEmpty())
         return text.toUtf8();

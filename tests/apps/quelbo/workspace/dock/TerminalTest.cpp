@@ -138,6 +138,9 @@ TEST(TerminalTextView, KeysBecomeTerminalBytes)
         {Qt::Key_Z, Qt::ControlModifier, "", QByteArray("\x1a")},
         {Qt::Key_BracketLeft, Qt::ControlModifier, "", QByteArray("\x1b")},
         {Qt::Key_Space, Qt::ControlModifier, "", QByteArray(1, '\0')},
+        // Window keys that are not letters: Show Next Tab, Editor only.
+        {Qt::Key_BraceRight, Qt::ControlModifier | Qt::ShiftModifier, "\x1d", std::nullopt},
+        {Qt::Key_1, Qt::ControlModifier | Qt::AltModifier, "1", std::nullopt},
         {Qt::Key_A, Qt::ShiftModifier, "A", QByteArray("A")},
         // Ctrl with Shift or Alt and a letter is the window's (Run Current
         // File, Go to File, Debug), as in desktop terminals.
