@@ -84,6 +84,8 @@ public:
         texts->setSpacing(1);
         name_ = new QLabel(name, this);
         name_->setFont(sized(12.5, QFont::DemiBold));
+        name_->setMinimumWidth(40);
+        name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         detailLabel_ = new QLabel(this);
         detailLabel_->setFont(sized(10.5));
         detailLabel_->setMinimumWidth(40);
@@ -136,8 +138,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QWidget::resizeEvent(event);
-        // Long paths lose their middle, so both ends stay readable.
+        // Long paths lose their middle, so both ends stay readable; a long
+        // folder name is cut at its end, with an ellipsis.
         detailLabel_->setText(detailLabel_->fontMetrics().elidedText(detail_, Qt::ElideMiddle, detailLabel_->width()));
+        name_->setText(name_->fontMetrics().elidedText(folderName(project_.url), Qt::ElideRight, name_->width()));
     }
 
     void mouseReleaseEvent(QMouseEvent *event) override

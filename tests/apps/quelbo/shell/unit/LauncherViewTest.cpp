@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
@@ -157,4 +158,27 @@ TEST_F(LauncherViewTest, ClickingARowThatReordersTheListKeepsTheLauncherWorking)
     QTRY_COMPARE(view->rowWidgets().size(), 2);
     QTest::keyClick(view->searchField(), Qt::Key_Return);
     EXPECT_EQ(opened, (QStringList{folder("older"), folder("older")})) << "the reopened project is first now";
+}
+
+// A folder name or path longer than the row is shortened with an ellipsis,
+// never cut off in the middle of a letter at the row's edge.
+TEST_F(LauncherViewTest, LongNamesAndPathsAreShortenedToTheRow)
+{
+    const QString longName = QStringLiteral("A very long project name that keeps going and going \u00dc\u00f1\u00ed\u00e7 \u9879\u76ee for the title bar");
+    open({longName});
+    makeView();
+    ASSERT_EQ(view->rowWidgets().size(), 1);
+    QWidget *row = view->rowWidgets().first();
+    const QList<QLabel *> labels = row->findChildren<QLabel *>();
+    int texts = 0;
+    for (const QLabel *label : labels) {
+        if (label->text().isEmpty())
+            continue;
+        ++texts;
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << label->text().toStdString();
+        EXPECT_TRUE(row->rect().contains(label->geometry())) << label->text().toStdString();
+        EXPECT_TRUE(label->text().contains(QChar(0x2026))) << label->text().toStdString();
+    }
+    EXPECT_EQ(texts, 2) << "the name and the path";
+    EXPECT_TRUE(row->accessibleName().startsWith(longName + ", ")) << "the whole name is still told";
 }
