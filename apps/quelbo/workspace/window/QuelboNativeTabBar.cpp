@@ -3,6 +3,7 @@
 #include "QuelboEditorAreaContent.h"
 #include "QuelboWindowIconButton.h"
 #include "QuelboWorkspaceOperations.h"
+#include "QuelboWorkspaceSurfaceFactories.h"
 
 #include "apps/quelbo/foundation/KelTextOps.h"
 #include "apps/quelbo/foundation/QuelboSymbols.h"
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 namespace {
 
@@ -36,6 +38,9 @@ public:
         , title_(QFileInfo(url.path()).fileName())
     {
         setFixedHeight(22);
+        // A tab keeps its full title: the strip scrolls instead of squeezing
+        // every tab down to a few letters when many files are open.
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setMouseTracking(true);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(title_);
@@ -123,15 +128,21 @@ protected:
         QMenu menu(this);
         const QPointer<QuelboNativeTabBar> bar(bar_);
         const QUrl url = url_;
-        menu.addAction(QStringLiteral("Show Local History"), this, [bar, url] {
-            if (bar)
-                bar->showLocalHistory(url);
-        });
-        menu.addSeparator();
-        menu.addAction(QStringLiteral("Close Tab"), this, [bar, url] {
+        // The history pane is offered only once a view is there to show it;
+        // otherwise the item would leave an empty editor area behind.
+        if (QuelboWorkspaceSurfaceFactories::shared().localHistory) {
+            QAction *history = menu.addAction(QStringLiteral("Show Local History"), this, [bar, url] {
+                if (bar)
+                    bar->showLocalHistory(url);
+            });
+            history->setIcon(QuelboWindowIconButton::menuIcon(QuelboSymbol("clock.arrow.circlepath"), &menu));
+            menu.addSeparator();
+        }
+        QAction *close = menu.addAction(QStringLiteral("Close Tab"), this, [bar, url] {
             if (bar)
                 bar->closeTab(url);
         });
+        close->setIcon(QuelboWindowIconButton::menuIcon(QuelboSymbol("xmark"), &menu));
         menu.exec(event->globalPos());
     }
 
@@ -222,6 +233,7 @@ QuelboNativeTabBar::QuelboNativeTabBar(QuelboNativeWorkspaceModel &model, QWidge
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->viewport()->installEventFilter(this);
     scroll_->setAutoFillBackground(false);
     scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     row->addWidget(scroll_, 1);
@@ -302,12 +314,20 @@ void QuelboNativeTabBar::refresh()
         }
         shownURLs_ = urls;
     }
+    QWidget *selectedTab = nullptr;
     for (QWidget *widget : std::as_const(tabs_)) {
         auto *tab = static_cast<EditorTab *>(widget);
         const bool selected = QuelboEditorAreaContent::sameFile(tab->url(), documents.selectedFileURL);
         tab->setState(selected, selected && documents.isDirty, ink());
         if (selected)
-            scroll_->ensureWidgetVisible(tab, 0, 0);
+            selectedTab = tab;
+    }
+    if (selectedTab) {
+        // New tabs have no place until the strip is laid out; scroll to the
+        // selected one once it has.
+        stripLayout_->activate();
+        strip_->resize(std::max(scroll_->viewport()->width(), strip_->minimumSizeHint().width()), strip_->height());
+        scroll_->ensureWidgetVisible(selectedTab, 0, 0);
     }
     const QuelboEditorViewMode current = model().viewMode(documents.selectedFileURL);
     for (QuelboEditorViewMode mode : QuelboEditorViewModes::allCases()) {
@@ -320,7 +340,8 @@ void QuelboNativeTabBar::refresh()
         button->setEnabled(enabled);
         modeActions_[int(mode)]->setEnabled(enabled);
     }
-    const auto change = selectedChange();
+    // Like the history pane, the comparison is offered only with a view to show it.
+    const auto change = QuelboWorkspaceSurfaceFactories::shared().workingTreeDiff ? selectedChange() : std::nullopt;
     compare_->setVisible(change.has_value());
     if (change) {
         const bool comparing = QuelboEditorAreaContent::sameFile(model().git().gitWorkingTreeDiffState.fileURL(),
@@ -340,6 +361,21 @@ void QuelboNativeTabBar::refresh()
         separator->setAutoFillBackground(true);
     }
     update();
+}
+
+bool QuelboNativeTabBar::eventFilter(QObject *watched, QEvent *event)
+{
+    // The strip has no scroll bar; an ordinary mouse wheel turns vertically,
+    // so either direction moves the tabs sideways.
+    if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        const QPoint delta = wheel->angleDelta();
+        const int steps = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
+        QScrollBar *bar = scroll_->horizontalScrollBar();
+        bar->setValue(bar->value() - steps * bar->singleStep() * 3 / 120);
+        return true;
+    }
+    return QuelboWorkspaceViewBase::eventFilter(watched, event);
 }
 
 void QuelboNativeTabBar::paintEvent(QPaintEvent *)

@@ -37,6 +37,7 @@ public:
     QuelboWindowIconButton *viewModeButton(QuelboEditorViewMode mode) const;
     QuelboWindowIconButton *compareButton() const { return compare_; }
     QMenu *optionsMenu() const { return options_; }
+    QScrollArea *tabStrip() const { return scroll_; }
 
     void selectTab(const QUrl &fileURL);
     void closeTab(const QUrl &fileURL);
@@ -49,6 +50,7 @@ public:
 protected:
     void refresh() override;
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     std::optional<QuelboWorkspaceServicesModel::GitChange> selectedChange() const;

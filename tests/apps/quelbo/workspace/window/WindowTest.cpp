@@ -25,6 +25,13 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -119,6 +126,75 @@ TEST_F(WorkspaceWindowTest, ClosingTheSelectedMiddleTabSelectsTheLast)
     EXPECT_EQ(model->documents().selectedFileURL, url("d.py"));
     tabs->refreshNow();
     EXPECT_EQ(tabs->tabURLs(), (QList<QUrl>{url("a.py"), url("c.py"), url("d.py")}));
+}
+
+TEST_F(WorkspaceWindowTest, ManyTabsKeepTheirTitlesAndTheSelectedOneIsScrolledIntoView)
+{
+    auto model = makeModel();
+    QStringList names;
+    for (int i = 0; i < 18; ++i) {
+        names << QStringLiteral("module_number_%1.py").arg(i);
+        write(names.last(), "x = 1\n");
+        model->openFile(url(names.last()));
+    }
+    auto view = makeView(*model);
+    auto *tabs = view->centreArea()->editorCard()->tabBar();
+    tabs->refreshNow();
+    ASSERT_EQ(tabs->tabURLs().size(), names.size());
+    QWidget *viewport = tabs->tabStrip()->viewport();
+    const auto shownWhole = [&](int index) {
+        QWidget *tab = tabs->tabWidget(index);
+        const QRect place(tab->mapTo(viewport, QPoint(0, 0)), tab->size());
+        return viewport->rect().contains(place);
+    };
+    // Every tab is as wide as its title asks, far more than the strip holds.
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(tabs->tabWidget(i)->width(), tabs->tabWidget(i)->sizeHint().width()) << names[i].toStdString();
+    EXPECT_TRUE(shownWhole(names.size() - 1)) << "the last opened, selected tab is in view";
+    EXPECT_FALSE(shownWhole(0));
+
+    model->openFile(url(names.first()));
+    tabs->refreshNow();
+    EXPECT_TRUE(shownWhole(0));
+
+    // A plain mouse wheel moves the strip sideways.
+    QWheelEvent wheel(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    const int before = tabs->tabStrip()->horizontalScrollBar()->value();
+    QCoreApplication::sendEvent(viewport, &wheel);
+    EXPECT_GT(tabs->tabStrip()->horizontalScrollBar()->value(), before);
+}
+
+// The tab's menu offers the history pane only while a view can show it.
+TEST_F(WorkspaceWindowTest, TabMenuOffersLocalHistoryOnlyWithAViewForIt)
+{
+    auto model = makeModel();
+    model->openFile(url("a.py"));
+    auto view = makeView(*model);
+    auto *tabs = view->centreArea()->editorCard()->tabBar();
+    tabs->refreshNow();
+    const auto menuItems = [&] {
+        QStringList items;
+        QTimer::singleShot(0, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                for (QAction *action : menu->actions())
+                    items << action->text();
+                menu->close();
+            }
+        });
+        QWidget *tab = tabs->tabWidget(0);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), tab->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(tab, &event);
+        return items;
+    };
+    const QuelboWorkspaceSurfaceFactories saved = QuelboWorkspaceSurfaceFactories::shared();
+    QuelboWorkspaceSurfaceFactories::shared().localHistory = {};
+    EXPECT_EQ(menuItems(), QStringList{QStringLiteral("Close Tab")});
+    QuelboWorkspaceSurfaceFactories::shared().localHistory = [](QuelboNativeWorkspaceModel &, const QuelboInk &, QWidget *parent) {
+        return new QWidget(parent);
+    };
+    EXPECT_EQ(menuItems(), (QStringList{QStringLiteral("Show Local History"), QString(), QStringLiteral("Close Tab")}));
+    QuelboWorkspaceSurfaceFactories::shared() = saved;
 }
 
 TEST_F(WorkspaceWindowTest, SaveChangesAsksOnlyWithoutAutoSave)
