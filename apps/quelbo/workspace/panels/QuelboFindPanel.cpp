@@ -9,6 +9,7 @@
 #include "apps/quelbo/foundation/KelTextOps.h"
 #include "apps/quelbo/foundation/QuelboSymbols.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
@@ -238,6 +239,10 @@ QuelboFindPanel::QuelboFindPanel(QuelboNativeWorkspaceModel &model, QWidget *par
     for (QPushButton *button : {replaceButton_, replaceAllButton_}) {
         button->setFont(QuelboChromePainting::font(10.5));
         button->setFixedHeight(20);
+        // Small buttons as wide as their words: the style's minimum push
+        // button width would leave the replacement field a sliver in a
+        // narrow column.
+        button->setFixedWidth(QFontMetrics(button->font()).horizontalAdvance(button->text()) + 18);
         button->setFocusPolicy(Qt::NoFocus);
         replaceBar->addWidget(button);
     }
@@ -337,7 +342,9 @@ void QuelboFindPanel::buildCards()
     setTextColour(usagesFootnote_, ink().tertiaryText());
     column->addWidget(usagesFootnote_);
     column->addStretch(1);
-    results_->addWidget(idle_);
+    // In a short panel the cards scroll rather than being pressed on top of
+    // each other.
+    results_->addWidget(new QuelboThemedScrollView(Qt::Vertical, idle_, results_));
 }
 
 QString QuelboFindPanel::trimmedQuery() const { return model().tree().searchText.trimmed(); }

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -136,6 +138,37 @@ TEST_F(FindPanelTest, ReplacingTheSelectedMatchChangesOnlyItsFirstOccurrence)
     ASSERT_TRUE(waitUntil([&] { return !panel->searching(); }));
     EXPECT_EQ(panel->report().matchCount, 2);
     EXPECT_FALSE(panel->selectedMatch());
+}
+
+TEST_F(FindPanelTest, TheReplacementFieldShowsItsWholePlaceholderInANarrowColumn)
+{
+    auto model = makeModel();
+    auto panel = makePanel(*model);
+    panel->resize(220, 500);
+    panel->toggleReplace();
+    QCoreApplication::processEvents();
+    QLineEdit *field = panel->replacementField();
+    ASSERT_TRUE(field->isVisible());
+    EXPECT_GE(field->width(), field->fontMetrics().horizontalAdvance(field->placeholderText()) + 8);
+    for (QPushButton *button : {panel->replaceButton(), panel->replaceAllButton()})
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text())) << button->text().toStdString();
+}
+
+TEST_F(FindPanelTest, InAShortPanelTheActionCardsScrollInsteadOfOverlapping)
+{
+    auto model = makeModel();
+    auto panel = makePanel(*model);
+    panel->resize(220, 170);
+    QCoreApplication::processEvents();
+    const QList<QWidget *> cards = panel->actionCards();
+    ASSERT_EQ(cards.size(), 3);
+    for (int i = 0; i + 1 < cards.size(); ++i) {
+        EXPECT_EQ(cards[i]->height(), cards[i]->minimumHeight());
+        EXPECT_LE(cards[i]->geometry().bottom(), cards[i + 1]->geometry().top()) << "card " << i << " runs into the next";
+    }
+    auto *scroll = qobject_cast<QScrollArea *>(cards.first()->parentWidget()->parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "what does not fit can be scrolled to";
 }
 
 TEST_F(FindPanelTest, ReplaceAllAsksThenChangesEveryListedFile)
