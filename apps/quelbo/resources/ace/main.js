@@ -482,6 +482,27 @@
     session.selection.on('changeCursor', scheduleStatus);
   }
 
+  // Typing the closing quote of an f-string right after a replacement field
+  // ("f'{x}" then "'") must step over the quote the editor paired earlier.
+  // The Python mode makes that quote a token of its own after the field's
+  // "}", which the stock pairing rule reads as "outside a string" and so
+  // inserts a fresh pair of quotes instead.
+  editor.commands.on('exec', function (event) {
+    if (event.command.name !== 'insertstring') return;
+    var quote = event.args;
+    if (quote !== '"' && quote !== "'") return;
+    if (editor.inMultiSelectMode || !editor.selection.isEmpty()) return;
+    var session = editor.getSession();
+    var cursor = editor.getCursorPosition();
+    if (session.getLine(cursor.row).charAt(cursor.column) !== quote) return;
+    var left = session.getTokenAt(cursor.row, cursor.column);
+    var right = session.getTokenAt(cursor.row, cursor.column + 1);
+    if (!left || !right || left.type !== 'paren.rparen') return;
+    if (right.type !== 'string' || right.value !== quote || right.start !== cursor.column) return;
+    editor.navigateRight(1);
+    event.preventDefault();
+  });
+
   editor.on('guttermousedown', function (event) {
     var target = event.domEvent.target;
     if (target.className.indexOf('ace_gutter-cell') === -1) return;

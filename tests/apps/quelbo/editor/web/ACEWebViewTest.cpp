@@ -250,6 +250,31 @@ TEST_F(ACEWebViewTest, ThePopupShownWhileTypingClosesWhenTheWordEndsBeforeTheSer
     EXPECT_EQ(editorText().toStdString(), "class Square:\n    side = 1\n\nSqua(1)\n");
 }
 
+// Typed one key at a time, as the keyboard sends it, with the editor's
+// automatic pairing of quotes and brackets on.
+TEST_F(ACEWebViewTest, TypingAClosingQuoteStepsOverThePairedOneInEveryKindOfString)
+{
+    open(put(QStringLiteral("quotes.py"), ""));
+    const struct {
+        const char *typed;
+        const char *expected;
+    } cases[] = {
+        {"w = f\"{a}\"", "w = f\"{a}\""},
+        {"w = f'{a!r:>{width}} and {{b}}'", "w = f'{a!r:>{width}} and {{b}}'"},
+        {"w = rf\"{a}\"", "w = rf\"{a}\""},
+        {"w = \"{a}\"", "w = \"{a}\""},
+        {"w = \"abc\"", "w = \"abc\""},
+        {"w = f\"x\"", "w = f\"x\""},
+    };
+    for (const auto &c : cases) {
+        page(QStringLiteral("var e = ace.edit('editor'); e.setValue('', -1); e.focus();"));
+        for (const QChar character : QString::fromUtf8(c.typed))
+            page(QStringLiteral("ace.edit('editor').execCommand('insertstring', %1)")
+                     .arg(character == u'\'' ? QStringLiteral("\"'\"") : QStringLiteral("'") + character + u'\''));
+        EXPECT_EQ(editorText().toStdString(), c.expected) << "typed " << c.typed;
+    }
+}
+
 TEST_F(ACEWebViewTest, AnUnreadableFileLeavesAnEmptyEditorThatCannotBeSaved)
 {
     open(put(QStringLiteral("first.py"), "previous = True\n"));
