@@ -71,7 +71,14 @@ QuelboNativeEditorCoordinator::~QuelboNativeEditorCoordinator()
 
 // ---- Bridge -----------------------------------------------------------------------
 
-bool QuelboNativeEditorCoordinator::hasTextView() const { return textView && !loadFailed_ && !backgroundLoadRunning_; }
+// The view answers for the document only once it shows the selected file:
+// just after a switch (the load starts a turn later) or in a newly made
+// editor it still holds another file's text, or none.
+bool QuelboNativeEditorCoordinator::hasTextView() const
+{
+    return textView && !loadFailed_ && !backgroundLoadRunning_ && workspace
+           && sameFile(loadedURL, workspace->documents().selectedFileURL);
+}
 
 QString QuelboNativeEditorCoordinator::fileText() const
 {

@@ -44,6 +44,30 @@ TEST_F(NativeEditorTest, SwitchingAToBToARestoresCaretsScrollAndFolds)
     EXPECT_TRUE(editor->gutterView()->foldedLines.contains(1));
 }
 
+// What reads the editor's text (a save, the split preview) right after a file
+// is selected must never get the previous file's text or an empty editor's.
+TEST_F(NativeEditorTest, TheTextIsOnlyAnsweredOnceTheSelectedFileIsShown)
+{
+    write(QStringLiteral("a.md"), QByteArray("# A\n"));
+    write(QStringLiteral("b.md"), QByteArray("# B\n"));
+    model->mutableDocuments().selectedFileURL = url(QStringLiteral("a.md"));
+    makeEditor();
+    const auto text = [&] {
+        auto future = model->editorBridge().currentText();
+        future.waitForFinished();
+        return future.result();
+    };
+    ASSERT_FALSE(text().has_value()) << "a new editor has shown nothing yet";
+    settle();
+    ASSERT_EQ(text().value_or(QString()), QStringLiteral("# A\n"));
+
+    model->mutableDocuments().selectedFileURL = url(QStringLiteral("b.md"));
+    model->publish();
+    EXPECT_FALSE(text().has_value()) << "still showing a.md";
+    settle();
+    EXPECT_EQ(text().value_or(QString()), QStringLiteral("# B\n"));
+}
+
 TEST_F(NativeEditorTest, AFoldSurvivesSaveAndReopen)
 {
     write(QStringLiteral("m.py"), QByteArray("class A:\n    x = 1\n    y = 2\n\nz = 3\n"));
