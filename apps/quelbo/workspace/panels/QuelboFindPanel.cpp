@@ -29,6 +29,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -90,10 +91,21 @@ public:
     {
         setToolTip(description);
         setAccessibleName(title + QStringLiteral(", ") + description);
-        setFixedHeight(44);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // The title and description wrap in a narrow column rather than
+        // losing their ends, so the card grows to hold them.
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
     }
     QString title() const { return title_; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const Layout layout = layoutFor(width);
+        return int(std::ceil(layout.description.bottom())) + kBottomPadding;
+    }
+    QSize sizeHint() const override { return {kMinimumWidth, heightForWidth(width() > 0 ? width() : kMinimumWidth)}; }
+    QSize minimumSizeHint() const override { return {kMinimumWidth, heightForWidth(kMinimumWidth)}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -108,18 +120,45 @@ protected:
         using namespace QuelboPanelRowPainting;
         const QColor text = isEnabled() ? ink.primaryText() : ink.tertiaryText();
         paintSymbol(painter, this, QRectF(10, 8, 16, 16), symbol_, isEnabled() ? ink.palette.gold : ink.tertiaryText(), 12);
-        const QFont shortcutFont = QuelboChromePainting::font(9.5, QFont::Normal, true);
-        const qreal shortcutWidth = shortcut_.isEmpty() ? 0 : textWidth(shortcut_, shortcutFont) + 1;
-        const qreal left = 34, right = width() - 10 - shortcutWidth - (shortcutWidth > 0 ? 4 : 0);
-        paintText(painter, QRectF(left, 6, right - left, 16), title_, QuelboChromePainting::font(11, QFont::DemiBold), text);
-        paintText(painter, QRectF(left, 22, right - left, 15), description_, QuelboChromePainting::font(9.5),
-                  isEnabled() ? ink.secondaryText() : ink.tertiaryText());
-        if (shortcutWidth > 0)
-            paintText(painter, QRectF(width() - 10 - shortcutWidth, 6, shortcutWidth, 16), shortcut_, shortcutFont, ink.tertiaryText(),
-                      Qt::ElideNone);
+        const Layout layout = layoutFor(width());
+        painter.setFont(titleFont());
+        painter.setPen(text);
+        painter.drawText(layout.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, title_);
+        painter.setFont(descriptionFont());
+        painter.setPen(isEnabled() ? ink.secondaryText() : ink.tertiaryText());
+        painter.drawText(layout.description, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, description_);
+        if (!layout.shortcut.isEmpty())
+            paintText(painter, layout.shortcut, shortcut_, shortcutFont(), ink.tertiaryText(), Qt::ElideNone);
     }
 
 private:
+    static constexpr int kMinimumWidth = 120;
+    static constexpr int kBottomPadding = 7;
+    struct Layout {
+        QRectF title, description, shortcut;
+    };
+    static QFont titleFont() { return QuelboChromePainting::font(11, QFont::DemiBold); }
+    static QFont descriptionFont() { return QuelboChromePainting::font(9.5); }
+    static QFont shortcutFont() { return QuelboChromePainting::font(9.5, QFont::Normal, true); }
+    // Title over description between the symbol and the shortcut, which is never cut.
+    Layout layoutFor(int width) const
+    {
+        using namespace QuelboPanelRowPainting;
+        const qreal shortcutWidth = shortcut_.isEmpty() ? 0 : textWidth(shortcut_, shortcutFont()) + 1;
+        const qreal left = 34, right = width - 10 - shortcutWidth - (shortcutWidth > 0 ? 4 : 0);
+        const int textWidth = std::max(1, int(right - left));
+        const auto wrappedHeight = [textWidth](const QString &text, const QFont &font, qreal oneLine) {
+            const QRect bounds = QFontMetrics(font).boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, text);
+            return std::max(oneLine, qreal(bounds.height()));
+        };
+        Layout layout;
+        layout.title = QRectF(left, 6, textWidth, wrappedHeight(title_, titleFont(), 16));
+        layout.description = QRectF(left, layout.title.bottom(), textWidth, wrappedHeight(description_, descriptionFont(), 15));
+        if (shortcutWidth > 0)
+            layout.shortcut = QRectF(width - 10 - shortcutWidth, 6, shortcutWidth, 16);
+        return layout;
+    }
+
     QString title_, description_, symbol_, shortcut_;
 };
 
@@ -304,7 +343,7 @@ QuelboFindPanel::~QuelboFindPanel()
 
 void QuelboFindPanel::buildCards()
 {
-    idle_ = new QWidget(results_);
+    idle_ = new QWidget;
     auto *column = new QVBoxLayout(idle_);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(6);

@@ -163,7 +163,7 @@ TEST_F(FindPanelTest, InAShortPanelTheActionCardsScrollInsteadOfOverlapping)
     const QList<QWidget *> cards = panel->actionCards();
     ASSERT_EQ(cards.size(), 3);
     for (int i = 0; i + 1 < cards.size(); ++i) {
-        EXPECT_EQ(cards[i]->height(), cards[i]->minimumHeight());
+        EXPECT_EQ(cards[i]->height(), cards[i]->heightForWidth(cards[i]->width()));
         EXPECT_LE(cards[i]->geometry().bottom(), cards[i + 1]->geometry().top()) << "card " << i << " runs into the next";
     }
     auto *scroll = qobject_cast<QScrollArea *>(cards.first()->parentWidget()->parentWidget()->parentWidget());
@@ -229,4 +229,28 @@ TEST_F(FindPanelTest, FindUsagesWithoutAPythonFileSaysWhatToDo)
     auto panel = makePanel(*model);
     panel->findUsages();
     EXPECT_EQ(model->project().errorMessage, QStringLiteral("Select a Python file and place the cursor on a symbol first."));
+}
+
+// In the left column's usual width the cards' descriptions wrap instead of
+// being cut to a few letters; in a wide panel each stays on one line.
+TEST_F(FindPanelTest, ActionCardsGrowToHoldTheirWrappedDescriptions)
+{
+    auto model = makeListedModel();
+    auto panel = makePanel(*model);
+    const auto heights = [&](int width) {
+        panel->resize(width, 500);
+        QCoreApplication::processEvents();
+        QList<int> list;
+        for (const QWidget *card : panel->actionCards())
+            list << card->height();
+        return list;
+    };
+    const QList<int> wide = heights(900), narrow = heights(216);
+    ASSERT_EQ(wide.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(wide[i], 44) << i;
+        EXPECT_GT(narrow[i], wide[i]) << i;
+        const QWidget *card = panel->actionCards()[i];
+        EXPECT_EQ(card->height(), card->heightForWidth(card->width())) << i;
+    }
 }
