@@ -87,6 +87,13 @@
   var modelist = ace.require('ace/ext/modelist');
   var Range = ace.require('ace/range').Range;
 
+  // Type stubs and windowed scripts are Python too (as in the native
+  // editor); the stock mode list knows only ".py".
+  function modeForPath(path) {
+    if (/\.py[iw]$/i.test(path || '')) return 'ace/mode/python';
+    return modelist.getModeForPath(path || '').mode;
+  }
+
   var editor = ace.edit('editor');
   editor.setOptions({
     enableBasicAutocompletion: true,
@@ -346,7 +353,7 @@
     new_aces_editor_session: function (contentBase64, settingsBase64) {
       var content = decodeRecord(contentBase64);
       var settings = decodeRecord(settingsBase64);
-      var mode = modelist.getModeForPath(content.path || '').mode;
+      var mode = modeForPath(content.path);
       var session = ace.createEditSession(content.contents || '', mode);
       session.setUndoManager(new ace.UndoManager());
       state.sessionId = content.id;
@@ -470,7 +477,7 @@
     move_lines_up: function () { editor.execCommand('movelinesup'); return true; },
     move_lines_down: function () { editor.execCommand('movelinesdown'); return true; },
     // Mode choice of the page, for the self-test and the catalogue.
-    mode_for_path: function (path) { return modelist.getModeForPath(path || '').mode; },
+    mode_for_path: modeForPath,
   };
 
   function attachSession(session) {

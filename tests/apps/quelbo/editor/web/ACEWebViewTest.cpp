@@ -250,6 +250,15 @@ TEST_F(ACEWebViewTest, ThePopupShownWhileTypingClosesWhenTheWordEndsBeforeTheSer
     EXPECT_EQ(editorText().toStdString(), "class Square:\n    side = 1\n\nSqua(1)\n");
 }
 
+TEST_F(ACEWebViewTest, StubsAndWindowedScriptsAreShownAsPython)
+{
+    open(put(QStringLiteral("builtins.pyi"), "def print(*values: object) -> None: ...\n"));
+    EXPECT_EQ(page(QStringLiteral("ace.edit('editor').getSession().getMode().$id")).toString(), QStringLiteral("ace/mode/python"));
+    for (const char *path : {"/p/app.pyw", "/p/x.PYI", "/p/x.py"})
+        EXPECT_EQ(page(QStringLiteral("main.mode_for_path('%1')").arg(QLatin1String(path))).toString(), QStringLiteral("ace/mode/python")) << path;
+    EXPECT_EQ(page(QStringLiteral("main.mode_for_path('/p/notes.txt')")).toString(), QStringLiteral("ace/mode/text"));
+}
+
 // Typed one key at a time, as the keyboard sends it, with the editor's
 // automatic pairing of quotes and brackets on.
 TEST_F(ACEWebViewTest, TypingAClosingQuoteStepsOverThePairedOneInEveryKindOfString)
