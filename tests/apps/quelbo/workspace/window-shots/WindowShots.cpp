@@ -63,6 +63,18 @@ int main(int argc, char **argv)
     settle();
     shot(window).save(prefix + "editor-dock-closed.png");
 
+    // Many open files: the tabs keep their titles and the strip scrolls to
+    // the selected one; the search panel beside them in its idle state.
+    for (int i = 0; i < 14; ++i) {
+        const QString name = QStringLiteral("/module_%1.py").arg(i);
+        write(project + name, "x = 1\n");
+        model->openFile(QUrl::fromLocalFile(project + name));
+    }
+    model->openFile(QUrl::fromLocalFile(project + "/README.md"));
+    model->showToolWindow(QuelboToolWindowID::search);
+    settle(1500);
+    shot(window).save(prefix + "many-tabs.png");
+
     for (const QUrl &url : QList<QUrl>(model->documents().openFiles))
         model->closeFileWithoutSaving(url);
     settle();
