@@ -519,6 +519,10 @@ private:
     // receives the breakpoints too.
     void bookmarksDidChange(const std::optional<QUrl> &breakpointFileURL);
     QUrl bookmarkFileURL(const QuelboBookmark &bookmark) const;
+    // After a rename or move in the project: the records on files at or under
+    // `from` take the new relative paths, are stored, and a running debugger
+    // hears both the old and the new file.
+    void moveBookmarks(const QUrl &from, const QUrl &to);
 
     Services services_;
     QUuid id_ = QUuid::createUuid();

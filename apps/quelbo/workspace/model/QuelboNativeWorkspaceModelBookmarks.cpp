@@ -4,6 +4,7 @@
 
 #include "QuelboBookmarkStore.h"
 #include "QuelboDebugSessionModel.h"
+#include "QuelboProjectFileOperations.h"
 #include "QuelboWorkspaceOrder.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
@@ -48,6 +49,45 @@ void QuelboNativeWorkspaceModel::bookmarksDidChange(const std::optional<QUrl> &b
 QUrl QuelboNativeWorkspaceModel::bookmarkFileURL(const QuelboBookmark &bookmark) const
 {
     return QUrl::fromLocalFile(projectURL_.toLocalFile() + u'/' + bookmark.relativePath);
+}
+
+void QuelboNativeWorkspaceModel::moveBookmarks(const QUrl &from, const QUrl &to)
+{
+    QList<QuelboBookmark> moved;
+    QList<QuelboBookmark> stayed;
+    QList<QUrl> breakpointFiles; // old and new places, each once
+    const auto noteFile = [&breakpointFiles](const QUrl &url) {
+        if (!breakpointFiles.contains(url))
+            breakpointFiles.append(url);
+    };
+    for (QuelboBookmark bookmark : std::as_const(project_.bookmarks)) {
+        const QUrl old = bookmarkFileURL(bookmark);
+        const QString path = relativePath(QuelboProjectFileOperations::mappedURL(old, from, to));
+        if (path == bookmark.relativePath) {
+            stayed.append(bookmark);
+            continue;
+        }
+        bookmark.relativePath = path;
+        moved.append(bookmark);
+        if (bookmark.kind == QuelboBookmark::Kind::breakpoint) {
+            noteFile(old);
+            noteFile(bookmarkFileURL(bookmark));
+        }
+    }
+    if (moved.isEmpty())
+        return;
+    // A record left on a path that a moved file now takes (its own file was
+    // deleted) gives way to the moved one, so no place is listed twice.
+    QSet<QString> movedIDs;
+    for (const QuelboBookmark &bookmark : std::as_const(moved))
+        movedIDs.insert(bookmark.id());
+    stayed.removeIf([&movedIDs](const QuelboBookmark &bookmark) { return movedIDs.contains(bookmark.id()); });
+    project_.bookmarks = moved + stayed;
+    QuelboWorkspaceOrder::sortBookmarks(project_.bookmarks);
+    Q_EMIT changed();
+    persistBookmarks();
+    for (const QUrl &file : std::as_const(breakpointFiles))
+        debugger_->updateBreakpoints(breakpoints(), file);
 }
 
 void QuelboNativeWorkspaceModel::addBookmarkAtCursor()

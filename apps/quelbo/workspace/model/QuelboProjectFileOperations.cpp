@@ -386,6 +386,7 @@ void QuelboProjectFileOperations::remapReferences(const QUrl &from, const QUrl &
     host_.setOpenFiles(files);
     host_.setSelectedFileURL(mappedSelection);
     host_.remapPerFileStates([&](const QUrl &url) { return std::optional(mappedURL(url, from, to)); });
+    host_.moveBookmarks(from, to);
     host_.writeMCPState();
 }
 

@@ -41,6 +41,8 @@ public:
         // Re-keys the per-file editor states (native view states, folds, view
         // modes): each key becomes `map`'s answer, or is dropped for none.
         virtual void remapPerFileStates(const std::function<std::optional<QUrl>(const QUrl &)> &map) = 0;
+        // Bookmarks and breakpoints on files at or under `from` move to `to`.
+        virtual void moveBookmarks(const QUrl &from, const QUrl &to) = 0;
         // Rewrites the MCP state file with the project and the current selection.
         virtual void writeMCPState() = 0;
 

@@ -2,6 +2,7 @@
 
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
 #include "apps/quelbo/workspace/model/QuelboNativeAssistantModel.h"
+#include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,6 +52,7 @@ protected:
     {
         return defaults.value(model.bookmarksStorageKey()).toString();
     }
+    static std::string readable(const QStringList &list) { return list.join(QStringLiteral(", ")).toStdString(); }
     static QStringList ids(const QList<QuelboBookmark> &list)
     {
         QStringList result;
@@ -165,6 +167,90 @@ TEST_F(BookmarksTest, ConditionsAreTrimmedClearedAndOnlyForBreakpointsInTheList)
     EXPECT_TRUE(updates.isEmpty());
     EXPECT_EQ(stored(*model), before);
     EXPECT_EQ(model->project().bookmarks.size(), 2);
+}
+
+TEST_F(BookmarksTest, RecordsFollowTheirFileThroughRenamesAndMovesButNotToTheTrash)
+{
+    using K = QuelboBookmark::Kind;
+    // "gone.py" no longer exists: its breakpoint was left behind when it went.
+    const QList<QuelboBookmark> initial = {{"gone.py", 2, 1, K::breakpoint, std::nullopt},
+                                           {"main.py", 2, 1, K::breakpoint, QStringLiteral("a > 0")},
+                                           {"main.py", 3, 5, K::bookmark, std::nullopt},
+                                           {"pkg/b.py", 7, 1, K::breakpoint, std::nullopt},
+                                           {"pkg2/c.py", 1, 1, K::breakpoint, std::nullopt}};
+    using Action = std::function<void(QuelboNativeWorkspaceModel &)>;
+    struct Case {
+        const char *name;
+        Action act;
+        QStringList ids;         // afterwards, in list order
+        QStringList debuggerHeard; // files whose breakpoints were sent again
+        QString conditioned;       // the breakpoint that holds "a > 0"
+    };
+    const QList<Case> cases = {
+        {"rename a file",
+         [this](QuelboNativeWorkspaceModel &m) { m.fileOperations().renameProjectItem(url("main.py"), "app.py"); },
+         {"breakpoint:app.py:2:1", "bookmark:app.py:3:5", "breakpoint:gone.py:2:1", "breakpoint:pkg/b.py:7:1",
+          "breakpoint:pkg2/c.py:1:1"},
+         {"main.py", "app.py"},
+         "breakpoint:app.py:2:1"},
+        {"rename a folder; its sibling with a longer name stays",
+         [this](QuelboNativeWorkspaceModel &m) { m.fileOperations().renameProjectItem(url("pkg"), "lib"); },
+         {"breakpoint:gone.py:2:1", "breakpoint:lib/b.py:7:1", "breakpoint:main.py:2:1", "bookmark:main.py:3:5",
+          "breakpoint:pkg2/c.py:1:1"},
+         {"pkg/b.py", "lib/b.py"},
+         "breakpoint:main.py:2:1"},
+        {"cut and paste into a folder",
+         [this](QuelboNativeWorkspaceModel &m) {
+             m.fileOperations().copyProjectItem(url("main.py"), true);
+             m.fileOperations().pasteProjectItem(url("pkg"));
+         },
+         {"breakpoint:gone.py:2:1", "breakpoint:pkg/b.py:7:1", "breakpoint:pkg/main.py:2:1", "bookmark:pkg/main.py:3:5",
+          "breakpoint:pkg2/c.py:1:1"},
+         {"main.py", "pkg/main.py"},
+         "breakpoint:pkg/main.py:2:1"},
+        {"rename onto the place of a deleted file: the moved breakpoint wins",
+         [this](QuelboNativeWorkspaceModel &m) { m.fileOperations().renameProjectItem(url("main.py"), "gone.py"); },
+         {"breakpoint:gone.py:2:1", "bookmark:gone.py:3:5", "breakpoint:pkg/b.py:7:1", "breakpoint:pkg2/c.py:1:1"},
+         {"main.py", "gone.py"},
+         "breakpoint:gone.py:2:1"},
+        {"move to the Trash keeps the records",
+         [this](QuelboNativeWorkspaceModel &m) { m.fileOperations().moveProjectItemToTrash(url("pkg2")); },
+         {"breakpoint:gone.py:2:1", "breakpoint:main.py:2:1", "bookmark:main.py:3:5", "breakpoint:pkg/b.py:7:1",
+          "breakpoint:pkg2/c.py:1:1"},
+         {},
+         "breakpoint:main.py:2:1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(projectPath).removeRecursively();
+        write("main.py", "a = 1\nb = 2\nc = 3\n");
+        write("pkg/b.py", "");
+        write("pkg2/c.py", "");
+        auto model = makeModel();
+        model->setBookmarks(initial);
+        model->persistBookmarks();
+        updates.clear();
+
+        c.act(*model);
+
+        ASSERT_FALSE(model->project().errorMessage.has_value()) << model->project().errorMessage->toStdString();
+        EXPECT_EQ(readable(ids(model->project().bookmarks)), readable(c.ids));
+        // The condition travels with its breakpoint.
+        for (const auto &breakpoint : model->breakpoints()) {
+            const auto expected = breakpoint.id() == c.conditioned ? std::optional(QStringLiteral("a > 0")) : std::nullopt;
+            EXPECT_EQ(breakpoint.condition.value_or("(none)").toStdString(), expected.value_or("(none)").toStdString())
+                << breakpoint.id().toStdString();
+        }
+        QStringList heard;
+        for (const auto &update : std::as_const(updates)) {
+            heard << model->relativePath(update.fileURL);
+            EXPECT_EQ(readable(ids(update.breakpoints)), readable(ids(model->breakpoints())));
+        }
+        EXPECT_EQ(readable(heard), readable(c.debuggerHeard));
+        // Stored as shown: a window opened afterwards has the same list.
+        auto reopened = makeModel();
+        EXPECT_EQ(readable(ids(reopened->project().bookmarks)), readable(c.ids));
+    }
 }
 
 TEST_F(BookmarksTest, ShowingTheBookmarksPanelUsesTheLowerSlotAndIsRemembered)

@@ -28,6 +28,7 @@ public:
     int treeRefreshes = 0;
     QList<QUrl> opened;
     QList<QPair<QUrl, QUrl>> moves;
+    QList<QPair<QUrl, QUrl>> bookmarkMoves;
     QHash<QString, QString> perFileState; // standardized path -> value
     int mcpWrites = 0;
     std::optional<QUrl> reloadConfirmation;
@@ -56,6 +57,7 @@ public:
         }
         perFileState = next;
     }
+    void moveBookmarks(const QUrl &from, const QUrl &to) override { bookmarkMoves.append({from, to}); }
     void writeMCPState() override { ++mcpWrites; }
     std::optional<QUrl> reloadDiscardConfirmationURL() const override { return reloadConfirmation; }
     void setReloadDiscardConfirmationURL(const std::optional<QUrl> &url) override { reloadConfirmation = url; }
