@@ -196,6 +196,8 @@ private:
                        const QString &failed);
     std::optional<QString> customInterpreterPath() const;
     void publish();
+    void refuseTests(const QuelboProjectNeed &need);
+    void startTests(const QStringList &arguments, const std::optional<QSet<QString>> &selection);
 
     QuelboNativeWorkspaceModel &model_;
     Services services_;

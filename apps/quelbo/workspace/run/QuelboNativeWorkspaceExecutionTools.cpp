@@ -288,12 +288,43 @@ void QuelboNativeWorkspaceExecution::runTests(const QStringList &arguments, cons
     auto &results = model_.mutableResults();
     if (results.testsRunning)
         return;
-    if (const auto need = projectNeed(QuelboProjectNeedAction::tests())) {
-        model_.showResultsSurface(QuelboResultsSurface::tests);
-        results.testOutput = need->message();
-        publish();
+    const auto need = projectNeed(QuelboProjectNeedAction::tests());
+    if (!need) {
+        startTests(arguments, selection);
         return;
     }
+    if (std::holds_alternative<QuelboProjectNeed::Helper>(need->value)) {
+        refuseTests(*need);
+        return;
+    }
+    // pytest, the dependencies or the .venv may have been installed since the
+    // last package refresh (pip in a terminal), so the environment is read
+    // again before the run is refused. Meanwhile the run shows as started.
+    model_.showResultsSurface(QuelboResultsSurface::tests);
+    results.testsRunning = true;
+    publish();
+    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    QuelboFuture::whenFinished(refreshPackageEnvironment(), this, [self, arguments, selection](const QFuture<void> &) {
+        if (!self)
+            return;
+        self->model_.mutableResults().testsRunning = false;
+        if (const auto need = self->projectNeed(QuelboProjectNeedAction::tests()))
+            self->refuseTests(*need);
+        else
+            self->startTests(arguments, selection);
+    });
+}
+
+void QuelboNativeWorkspaceExecution::refuseTests(const QuelboProjectNeed &need)
+{
+    model_.showResultsSurface(QuelboResultsSurface::tests);
+    model_.mutableResults().testOutput = need.message();
+    publish();
+}
+
+void QuelboNativeWorkspaceExecution::startTests(const QStringList &arguments, const std::optional<QSet<QString>> &selection)
+{
+    auto &results = model_.mutableResults();
     model_.showResultsSurface(QuelboResultsSurface::tests);
     results.testsRunning = true;
     if (selection) {

@@ -118,6 +118,65 @@ TEST_F(HelperFeaturesTest, PytestResultsAndRerunningTheFailedOnes)
     EXPECT_FALSE(execution.hasFailedTests());
 }
 
+// The system's interpreter, whose pytest the Debian package provides.
+const QString systemPython = QStringLiteral("/usr/bin/python3.11");
+
+// What `pip install pytest` leaves in a virtual environment, done outside the
+// window: the system's pytest and what it imports, with their metadata,
+// placed into the environment's site-packages.
+void installPytestOutsideTheWindow(const QString &venv)
+{
+    QString output;
+    ASSERT_EQ(runProgram(systemPython,
+                         {QStringLiteral("-c"), QStringLiteral("import os, pytest; print(os.path.dirname(os.path.dirname(pytest.__file__)))")},
+                         {}, &output), 0) << output.toStdString();
+    const QDir system(output.trimmed());
+    const QString sitePackages = venv + QStringLiteral("/lib/python3.11/site-packages");
+    static const QRegularExpression pytestAndItsImports(QStringLiteral("^(pytest|_pytest|pluggy|iniconfig|packaging|attrs?|py)([-.].*)?$"));
+    int linked = 0;
+    for (const QString &entry : system.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (pytestAndItsImports.match(entry).hasMatch())
+            linked += QFile::link(system.filePath(entry), sitePackages + u'/' + entry) ? 1 : 0;
+    }
+    ASSERT_GT(linked, 0);
+}
+
+TEST_F(HelperFeaturesTest, PytestInstalledOutsideTheWindowIsFoundWhenTestsStart)
+{
+    write("tests/test_one.py", "def test_one():\n    assert True\n");
+    ASSERT_EQ(runProgram(systemPython, {QStringLiteral("-m"), QStringLiteral("venv"), QStringLiteral("--without-pip"), file(".venv")}), 0);
+    auto &execution = open(true);
+    model->projectStore().project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
+    auto refreshed = execution.refreshPackageEnvironment();
+    ASSERT_TRUE(spinUntil([&] { return refreshed.isFinished(); }));
+    const auto pytestNeed = QuelboProjectNeed::tool(QStringLiteral("pytest"), QStringLiteral("pytest"));
+    ASSERT_EQ(execution.projectNeed(QuelboProjectNeedAction::tests()), pytestNeed) << model->helper().environmentStatus.toStdString();
+
+    // Still missing: the start looks again, shows itself busy meanwhile, then refuses.
+    execution.runAllTests();
+    EXPECT_TRUE(model->results().testsRunning);
+    EXPECT_EQ(model->layout().resultsSurface, QuelboResultsSurface::tests);
+    ASSERT_TRUE(spinUntil([&] { return !model->results().testsRunning; }));
+    EXPECT_EQ(model->results().testOutput, pytestNeed.message());
+    EXPECT_FALSE(model->results().testExitCode.has_value());
+
+    // Installed in a terminal: the window has not looked yet.
+    installPytestOutsideTheWindow(file(".venv"));
+    ASSERT_EQ(execution.projectNeed(QuelboProjectNeedAction::tests()), pytestNeed);
+
+    execution.runAllTests();
+    ASSERT_TRUE(spinUntil([&] { return model->results().testExitCode.has_value() && !model->results().testsRunning; }, 120000))
+        << model->results().testOutput.toStdString();
+    EXPECT_FALSE(execution.projectNeed(QuelboProjectNeedAction::tests(), model->results().testOutput).has_value());
+    ASSERT_EQ(model->results().testResults.size(), 1) << model->results().testOutput.toStdString();
+    EXPECT_EQ(model->results().testResults[0].status, QStringLiteral("PASSED"));
+    EXPECT_EQ(model->results().testExitCode, 0);
+    // It ran in the project's environment, where pytest now is.
+    ASSERT_TRUE(model->projectStore().project.lastTaskResult.has_value());
+    EXPECT_TRUE(model->projectStore().project.lastTaskResult->pythonExecutable.value_or(QString()).startsWith(file(".venv")))
+        << model->projectStore().project.lastTaskResult->pythonExecutable.value_or(QString()).toStdString();
+}
+
 TEST_F(HelperFeaturesTest, OneTestRunsAloneByItsNodeID)
 {
     write("tests/test_pair.py", "def test_first():\n    assert True\n\n\ndef test_second():\n    assert 1 + 1 == 3\n");
