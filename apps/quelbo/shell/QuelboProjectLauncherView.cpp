@@ -501,11 +501,16 @@ void QuelboProjectLauncherView::restyle()
         const QColor fill = prominent ? ink.palette.blue : QuelboInk::withOpacity(ink.primaryText(), 0.08);
         const QColor hover = prominent ? ink.palette.blue.lighter(112) : QuelboInk::withOpacity(ink.primaryText(), 0.13);
         const QColor border = prominent ? ink.palette.blue.darker(115) : QuelboInk::withOpacity(ink.primaryText(), 0.14);
+        // Reached with Tab, a button shows a clear ring (the style's dotted
+        // focus frame does not show on these fills); the padding gives back
+        // the ring's extra pixel so the label stays put.
+        const QColor ring = prominent ? QuelboInk::withOpacity(Qt::white, 0.85) : ink.palette.blue.lighter(125);
         button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 8px;"
-                                             " padding: 6px 14px; }"
+                                             " padding: 6px 14px; outline: none; }"
                                              "QPushButton:hover { background: %4; }"
-                                             "QPushButton:pressed { background: %3; }")
-                                  .arg(colorText(text), colorText(fill), colorText(border), colorText(hover)));
+                                             "QPushButton:pressed { background: %3; }"
+                                             "QPushButton:focus { border: 2px solid %5; padding: 5px 13px; }")
+                                  .arg(colorText(text), colorText(fill), colorText(border), colorText(hover), colorText(ring)));
     }
     sectionTitle_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.secondaryText())));
     count_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.tertiaryText())));

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
 #include <QTest>
 
@@ -181,4 +182,33 @@ TEST_F(LauncherViewTest, LongNamesAndPathsAreShortenedToTheRow)
     }
     EXPECT_EQ(texts, 2) << "the name and the path";
     EXPECT_TRUE(row->accessibleName().startsWith(longName + ", ")) << "the whole name is still told";
+}
+
+// Tab walks from the search field over the three buttons, and the one that
+// has the keyboard shows it with a ring a user can see.
+TEST_F(LauncherViewTest, TabReachesTheButtonsAndTheFocusedOneShowsARing)
+{
+    open({"p"});
+    makeView();
+    QTRY_VERIFY(view->searchField()->hasFocus());
+    QPushButton *clone = nullptr;
+    for (QPushButton *button : view->findChildren<QPushButton *>())
+        if (button->text() == "Clone Repository")
+            clone = button;
+    ASSERT_TRUE(clone);
+    const QImage before = clone->grab().toImage();
+    QStringList reached;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (auto *button = qobject_cast<QPushButton *>(QApplication::focusWidget()))
+            reached << button->text();
+    }
+    EXPECT_EQ(reached, (QStringList{"New Python Project", "Clone Repository", "Open Project"}));
+    clone->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(clone->hasFocus());
+    const QImage focused = clone->grab().toImage();
+    const QPoint edge(clone->width() / 2, 1);
+    const QColor plain = before.pixelColor(edge), ring = focused.pixelColor(edge);
+    EXPECT_GT(std::abs(ring.lightness() - plain.lightness()) + std::abs(ring.hue() - plain.hue()), 40)
+        << plain.name().toStdString() << " → " << ring.name().toStdString();
 }
