@@ -1,6 +1,8 @@
 // links: quelbo_foundation
 // The dirty test runs on every keystroke: for a multi-megabyte document it
-// must cost one comparison, not a normalisation of both texts.
+// must cost one comparison, not a normalisation of both texts; and when the
+// editor says where it changed the text, about the size of the edit (the
+// edited document is the reference: the same test compared whole).
 #include "apps/quelbo/foundation/QuelboDocumentDirtyTracker.h"
 
 #include <benchmark/benchmark.h>
@@ -43,6 +45,28 @@ void BM_EditedDocument(benchmark::State &state)
         benchmark::DoNotOptimize(tracker.isDirty(typed, file));
 }
 BENCHMARK(BM_EditedDocument)->Arg(1)->Arg(8);
+
+void BM_EditedDocumentWithReportedChange(benchmark::State &state)
+{
+    QuelboDocumentDirtyTracker tracker;
+    const QUrl file = QUrl::fromLocalFile(QStringLiteral("/p/big.py"));
+    const QString text = document(int(state.range(0)));
+    tracker.recordPersistedContents(text, file);
+    // Typing at the end, one character after another, each reported (at
+    // the end, so that moving the text along costs the benchmark nothing).
+    QString typed = text;
+    typed.detach();
+    qint64 revision = 1;
+    tracker.isDirty(typed, file, QuelboDocumentTextChange{0, revision, 0, 0});
+    for (auto _ : state) {
+        const qsizetype position = typed.size();
+        typed.append(QLatin1Char('x'));
+        const QuelboDocumentTextChange change{revision, revision + 1, position, 0};
+        ++revision;
+        benchmark::DoNotOptimize(tracker.isDirty(typed, file, change));
+    }
+}
+BENCHMARK(BM_EditedDocumentWithReportedChange)->Arg(1)->Arg(8);
 
 } // namespace
 

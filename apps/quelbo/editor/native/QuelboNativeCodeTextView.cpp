@@ -152,6 +152,7 @@ void QuelboNativeCodeTextView::observeDocumentChanges()
         if (removed || added) {
             if (textValid_)
                 patchCachedText(position, removed, added);
+            noteTextChange(position, added);
             Q_EMIT textDidChange();
         }
     });
@@ -178,6 +179,42 @@ void QuelboNativeCodeTextView::primeText(const QString &text)
 }
 
 // ---- Text and selection ------------------------------------------------------
+
+namespace {
+
+// Process-wide, so revisions of different views and documents never meet.
+qint64 nextTextRevision()
+{
+    static qint64 revision = 0;
+    return ++revision;
+}
+
+} // namespace
+
+void QuelboNativeCodeTextView::noteTextChange(int position, int added)
+{
+    // Changes between two reports add up: the unchanged ends are the
+    // shortest any of them left.
+    const qsizetype length = textLength();
+    const qsizetype prefix = std::clamp<qsizetype>(position, 0, length);
+    const qsizetype suffix = std::clamp<qsizetype>(length - (qsizetype(position) + added), 0, length - prefix);
+    if (!pendingChange_)
+        pendingChange_ = QuelboDocumentTextChange{textRevision_, 0, prefix, suffix};
+    else {
+        pendingChange_->unchangedPrefix = std::min(pendingChange_->unchangedPrefix, prefix);
+        pendingChange_->unchangedSuffix = std::min(pendingChange_->unchangedSuffix, suffix);
+    }
+    textRevision_ = nextTextRevision();
+}
+
+QuelboDocumentTextChange QuelboNativeCodeTextView::takeTextChange()
+{
+    QuelboDocumentTextChange change = pendingChange_.value_or(
+        QuelboDocumentTextChange{textRevision_, textRevision_, textLength(), 0});
+    change.revision = textRevision_;
+    pendingChange_.reset();
+    return change;
+}
 
 void QuelboNativeCodeTextView::patchCachedText(int position, int removed, int added)
 {

@@ -3,6 +3,7 @@
 #include "apps/quelbo/editor/core/QuelboNativeEditEngine.h"
 #include "apps/quelbo/editor/core/QuelboNativeLanguage.h"
 #include "apps/quelbo/editor/core/QuelboNativeTypingAction.h"
+#include "apps/quelbo/foundation/QuelboDocumentDirtyTracker.h"
 
 #include <QHash>
 #include <QPlainTextEdit>
@@ -72,6 +73,9 @@ public:
     void clearUndoHistory();
     // The text the view was just given (saves copying it back out).
     void primeText(const QString &text);
+    // Where text() changed since the last call: the revision it had then,
+    // the one it has now, and how much of each end stayed as it was.
+    QuelboDocumentTextChange takeTextChange();
 
 
     static Range identifierRange(qsizetype position, QStringView text);
@@ -168,9 +172,12 @@ private:
     void hideCompletionList();
     void observeDocumentChanges();
     void patchCachedText(int position, int removed, int added);
+    void noteTextChange(int position, int added);
 
     mutable QString cachedText_;
     mutable bool textValid_ = false;
+    qint64 textRevision_ = 0; // 0 until the first change; never a reported revision
+    std::optional<QuelboDocumentTextChange> pendingChange_;
     QList<Range> additionalSelections_; // ranges 2..n of a multiple selection
     QHash<int, UndoRecord> undoRecords_;  // by the undo step count after the step
     QList<QTextEdit::ExtraSelection> decorationSelections_;

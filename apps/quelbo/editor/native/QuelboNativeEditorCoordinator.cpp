@@ -564,11 +564,16 @@ QSet<QString> QuelboNativeEditorCoordinator::storedFoldKeys(const std::optional<
 
 void QuelboNativeEditorCoordinator::handleTextChange()
 {
-    if (isLoading || !textView)
+    if (!textView)
+        return;
+    // Taken even while loading, so the next report starts from this text.
+    const QuelboDocumentTextChange change = textView->takeTextChange();
+    if (isLoading)
         return;
     ++documentRevision;
+    // Positions in the view's text are not those of a CR LF file's text.
     if (workspace)
-        workspace->documentTextDidChange(fileText(), loadedURL);
+        workspace->documentTextDidChange(fileText(), loadedURL, usesCRLF_ ? std::nullopt : std::optional(change));
     refreshRulerLineStarts();
     scheduleHighlight(false, true);
     scheduleFoldRecompute(false);

@@ -386,7 +386,11 @@ public:
 
     // ---- Editor document hooks ------------------------------------------------
     void documentDidLoad(const QString &text, const QUrl &fileURL);
-    void documentTextDidChange(const std::optional<QString> &text, const std::optional<QUrl> &fileURL);
+    // `change` says where the text changed since the editor's last report,
+    // when the editor knows; the unsaved-changes test then skips what it
+    // already compared.
+    void documentTextDidChange(const std::optional<QString> &text, const std::optional<QUrl> &fileURL,
+                               const std::optional<QuelboDocumentTextChange> &change = std::nullopt);
     QuelboEditorViewMode viewMode(const std::optional<QUrl> &fileURL) const;
     QList<qint64> breakpointLines(const std::optional<QUrl> &fileURL) const;
     QHash<qint64, QString> breakpointConditions(const std::optional<QUrl> &fileURL) const;

@@ -23,7 +23,8 @@ void QuelboNativeWorkspaceModel::documentDidLoad(const QString &text, const QUrl
 }
 
 void QuelboNativeWorkspaceModel::documentTextDidChange(const std::optional<QString> &text,
-                                                       const std::optional<QUrl> &fileURL)
+                                                       const std::optional<QUrl> &fileURL,
+                                                       const std::optional<QuelboDocumentTextChange> &change)
 {
     ++editor_.editGeneration;
     bumpEditorRevision();
@@ -37,7 +38,7 @@ void QuelboNativeWorkspaceModel::documentTextDidChange(const std::optional<QStri
         return;
     }
     // Typing a change and typing it back makes the document clean again.
-    setDirty(editor_.dirtyTracker.isDirty(*text, *file));
+    setDirty(editor_.dirtyTracker.isDirty(*text, *file, change));
 }
 
 QuelboEditorViewMode QuelboNativeWorkspaceModel::viewMode(const std::optional<QUrl> &fileURL) const

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -203,6 +205,143 @@ TEST(DirtyTrackerTest, ComparesContentPerStandardizedFile)
         tracker.recordPersistedContents(c.saved, file);
         EXPECT_EQ(tracker.isDirty(c.typed, file), c.dirty) << c.typed.right(20).toStdString();
     }
+}
+
+// An editor that reports where each edit fell, as the native editor does.
+struct ReportingEditor {
+    QString text;
+    qint64 revision = 1000;
+
+    QuelboDocumentTextChange edit(qsizetype position, qsizetype removed, const QString &inserted)
+    {
+        text.replace(position, removed, inserted);
+        const qint64 previous = revision++;
+        return {previous, revision, position, text.size() - position - inserted.size()};
+    }
+};
+
+TEST(DirtyTrackerTest, ReportedEditsStayExact)
+{
+    const QString precomposed = QString::fromUtf8("\xc3\xa9"), decomposed = QString::fromUtf8("e\xcc\x81");
+    const QString saved = QString("def f(x):\n    return x\n").repeated(300) + "caf" + precomposed + "\n"
+        + QString("y = 2\n").repeated(300);
+    const qsizetype middle = saved.size() / 2, accent = saved.indexOf(precomposed);
+    struct Step {
+        qsizetype position, removed;
+        QString inserted;
+        bool dirty;
+    };
+    const struct {
+        const char *name;
+        QList<Step> steps;
+    } cases[] = {
+        {"typed and deleted again", {{middle, 0, "x", true}, {middle, 1, "", false}}},
+        {"typed at the end and deleted", {{saved.size(), 0, "z", true}, {saved.size(), 1, "", false}}},
+        {"typed at the start and deleted", {{0, 0, "#", true}, {0, 1, "", false}}},
+        {"a word pasted over itself", {{middle - 3, 6, saved.mid(middle - 3, 6), false}}},
+        {"a word replaced, then the saved word pasted back",
+         {{middle - 3, 6, "abcdef", true}, {middle - 3, 6, saved.mid(middle - 3, 6), false}}},
+        {"edits at both ends, then one undone, then the other",
+         {{0, 0, "a", true}, {saved.size() + 1, 0, "b", true}, {0, 1, "", true}, {saved.size(), 1, "", false}}},
+        {"a line deleted and typed back in two pieces",
+         {{10, 15, "", true}, {10, 0, saved.mid(10, 7), true}, {17, 0, saved.mid(17, 8), false}}},
+        {"the accent written decomposed", {{accent, 1, decomposed, false}}},
+        {"the accent taken off", {{accent, 1, "e", true}, {accent, 1, precomposed, false}}},
+        {"a combining accent typed after a letter", {{middle, 0, QString::fromUtf8("\xcc\x81"), true}, {middle, 1, "", false}}},
+    };
+    const QUrl file = QUrl::fromLocalFile("/p/x.py");
+    for (const auto &c : cases) {
+        QuelboDocumentDirtyTracker tracker;
+        tracker.recordPersistedContents(saved, file);
+        ReportingEditor editor{saved};
+        // The first report has no known ends to start from.
+        EXPECT_FALSE(tracker.isDirty(editor.text, file, editor.edit(0, 0, "")));
+        int index = 0;
+        for (const Step &step : c.steps) {
+            const QuelboDocumentTextChange change = editor.edit(step.position, step.removed, step.inserted);
+            EXPECT_EQ(tracker.isDirty(editor.text, file, change), step.dirty) << c.name << ", step " << index;
+            QuelboDocumentDirtyTracker whole;
+            whole.recordPersistedContents(saved, file);
+            EXPECT_EQ(whole.isDirty(editor.text, file), step.dirty) << c.name << ", step " << index << " compared whole";
+            ++index;
+        }
+    }
+}
+
+TEST(DirtyTrackerTest, AReportThatDoesNotFollowOnIsComparedWhole)
+{
+    const QUrl file = QUrl::fromLocalFile("/p/x.py");
+    const QString saved = QString("line\n").repeated(200);
+    QuelboDocumentDirtyTracker tracker;
+    tracker.recordPersistedContents(saved, file);
+    ReportingEditor editor{saved};
+    EXPECT_FALSE(tracker.isDirty(editor.text, file, editor.edit(0, 0, "")));
+
+    // An edit the tracker never heard of, then a report of the last
+    // character deleted: the length is the saved one again, but the middle
+    // edit is still found.
+    editor.edit(100, 0, "x");
+    const QuelboDocumentTextChange late = editor.edit(editor.text.size() - 1, 1, "");
+    EXPECT_TRUE(tracker.isDirty(editor.text, file, late));
+
+    // The editor starts over (a new revision chain): compared whole, clean.
+    editor = ReportingEditor{saved, editor.revision + 1};
+    tracker.recordPersistedContents(saved, file);
+    EXPECT_FALSE(tracker.isDirty(editor.text, file, editor.edit(0, 0, "")));
+    // A new saved text of the same length: what was known of the old one no longer holds.
+    tracker.recordPersistedContents(QString("LINE\n").repeated(200), file);
+    EXPECT_TRUE(tracker.isDirty(editor.text, file, editor.edit(editor.text.size(), 0, "")));
+    tracker.recordPersistedContents(editor.text, file); // saved as it is
+    EXPECT_FALSE(tracker.isDirty(editor.text, file, editor.edit(0, 0, "")));
+    EXPECT_TRUE(tracker.isDirty(editor.text, file, editor.edit(3, 0, "!")));
+    EXPECT_FALSE(tracker.isDirty(editor.text, file, editor.edit(3, 1, "")));
+
+    // An editor that reports no positions (the web editor) is compared whole.
+    EXPECT_TRUE(tracker.isDirty(editor.text + "?", file, std::nullopt));
+    EXPECT_FALSE(tracker.isDirty(editor.text, file, std::nullopt));
+}
+
+TEST(DirtyTrackerTest, RandomEditsAgreeWithAWholeComparison)
+{
+    // Short texts over a small alphabet, so edits often restore the saved
+    // text, with accents both precomposed and decomposed.
+    const QStringList pieces = {"a", "b", "\n", "e", QString::fromUtf8("\xc3\xa9"), QString::fromUtf8("\xcc\x81"), "ab"};
+    const QString saved = "abe\nab" + QString::fromUtf8("\xc3\xa9") + "\nba" + QString::fromUtf8("e\xcc\x81") + "b\na";
+    const QUrl file = QUrl::fromLocalFile("/p/r.py");
+    QuelboDocumentDirtyTracker tracker;
+    tracker.recordPersistedContents(saved, file);
+    ReportingEditor editor{saved};
+    quint32 seed = 12345;
+    auto next = [&seed](quint32 bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    int clean = 0;
+    std::optional<std::tuple<qsizetype, QString, qsizetype>> last; // position, removed text, inserted length
+    for (int step = 0; step < 20000; ++step) {
+        QuelboDocumentTextChange change;
+        if (last && next(3) == 0) {
+            // Undo the last edit, as an edit of its own.
+            const auto [position, removedText, insertedLength] = *last;
+            change = editor.edit(position, insertedLength, removedText);
+            last.reset();
+        } else {
+            const qsizetype position = next(quint32(editor.text.size() + 1));
+            const qsizetype removed = std::min<qsizetype>(next(3), editor.text.size() - position);
+            const QString inserted = next(3) == 0 ? QString() : pieces[next(quint32(pieces.size()))];
+            last = std::tuple(position, editor.text.mid(position, removed), inserted.size());
+            change = editor.edit(position, removed, inserted);
+        }
+        const bool expected = editor.text.normalized(QString::NormalizationForm_C) != saved.normalized(QString::NormalizationForm_C);
+        ASSERT_EQ(tracker.isDirty(editor.text, file, change), expected) << "step " << step;
+        clean += expected ? 0 : 1;
+        // Now and then the editor starts over from the saved text.
+        if (step % 64 == 63) {
+            editor = ReportingEditor{saved, editor.revision + 1};
+            last.reset();
+        }
+    }
+    EXPECT_GT(clean, 0) << "the sequence never came back to the saved text";
 }
 
 TEST(SaveSnapshotTest, MatchesOnlyTheSameFileAndGeneration)

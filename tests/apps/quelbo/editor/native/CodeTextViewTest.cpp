@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using Range = QuelboNativeTextRange;
@@ -52,6 +54,39 @@ TEST_F(CodeTextViewTest, AThreeCaretEditIsUndoneByOneUndoWithTheThreeCaretsBack)
     QTest::keySequence(&view, QKeySequence::Redo);
     EXPECT_EQ(view.text(), QStringLiteral("xa\nxb\nxc\n"));
     EXPECT_EQ(view.activeSelections(), (QList<Range>{{1, 0}, {4, 0}, {7, 0}}));
+}
+
+TEST_F(CodeTextViewTest, EachReportedChangeKeepsTheEndsItClaims)
+{
+    load(QStringLiteral("def f(x):\n    return x\n\nvalue = f(2)\nprint(value)\n"));
+    QString before = view.text();
+    qint64 revision = view.takeTextChange().revision;
+    const struct {
+        const char *name;
+        std::function<void()> act;
+    } steps[] = {
+        {"typing", [&] { view.setSelectedRange({12, 0}); QTest::keyClicks(&view, QStringLiteral("ab")); }},
+        {"backspace", [&] { QTest::keyClick(&view, Qt::Key_Backspace); }},
+        {"three carets", [&] { view.applySelections({{0, 0}, {11, 0}, {25, 0}}); QTest::keyClicks(&view, QStringLiteral("#")); }},
+        {"undo", [&] { QTest::keySequence(&view, QKeySequence::Undo); }},
+        {"redo", [&] { QTest::keySequence(&view, QKeySequence::Redo); }},
+        {"a line moved down", [&] { view.setSelectedRange({2, 0}); view.performLineCommand(QStringLiteral("movelinesdown")); }},
+        {"a selection replaced", [&] { view.setSelectedRange({30, 5}); QTest::keyClicks(&view, QStringLiteral("zz")); }},
+        {"the whole text replaced", [&] { view.replaceAllText(QStringLiteral("x = 1\n")); }},
+        {"nothing", [] {}},
+    };
+    for (const auto &step : steps) {
+        step.act();
+        const QString after = view.text();
+        const QuelboDocumentTextChange change = view.takeTextChange();
+        EXPECT_EQ(change.previousRevision, revision) << step.name;
+        EXPECT_EQ(change.revision == revision, after == before) << step.name;
+        ASSERT_LE(change.unchangedPrefix + change.unchangedSuffix, std::min(before.size(), after.size())) << step.name;
+        EXPECT_EQ(after.left(change.unchangedPrefix), before.left(change.unchangedPrefix)) << step.name;
+        EXPECT_EQ(after.right(change.unchangedSuffix), before.right(change.unchangedSuffix)) << step.name;
+        revision = change.revision;
+        before = after;
+    }
 }
 
 TEST_F(CodeTextViewTest, BackspaceAtSeveralCaretsIsOneStep)

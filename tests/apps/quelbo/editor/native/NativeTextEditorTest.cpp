@@ -2,8 +2,12 @@
 // state, failed loads, line endings, folds, decorations and the bridge.
 #include "NativeEditorFixture.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QSignalSpy>
 #include <QTextBlock>
+
+#include <functional>
 
 namespace {
 
@@ -178,6 +182,50 @@ TEST_F(NativeEditorTest, AFileThatFailsToLoadLeavesAnEmptyReadOnlyViewThatIsNeve
     model->saveSelectedFile(true, [&] { finished = true; });
     QTRY_VERIFY(finished);
     EXPECT_EQ(read(QStringLiteral("bad.py")), binary);
+}
+
+TEST_F(NativeEditorTest, UnsavedChangesFollowTheTextThroughEdits)
+{
+    const QString saved = numberedLines(400, QStringLiteral("value_"));
+    write(QStringLiteral("d.py"), saved.toUtf8());
+    makeEditor();
+    select(QStringLiteral("d.py"));
+    view().setFocus();
+    const qsizetype middle = saved.indexOf(QStringLiteral("value_200"));
+    const struct {
+        const char *name;
+        std::function<void()> act;
+        bool dirty;
+    } steps[] = {
+        {"typed in the middle", [&] { view().setSelectedRange({middle, 0}); QTest::keyClicks(&view(), QStringLiteral("x")); }, true},
+        {"deleted again", [&] { QTest::keyClick(&view(), Qt::Key_Backspace); }, false},
+        {"typed at the end", [&] { view().setSelectedRange({view().textLength(), 0}); QTest::keyClicks(&view(), QStringLiteral("#")); }, true},
+        {"typed at the start", [&] { view().setSelectedRange({0, 0}); QTest::keyClicks(&view(), QStringLiteral("#")); }, true},
+        {"the start deleted", [&] { QTest::keyClick(&view(), Qt::Key_Backspace); }, true},
+        {"the end deleted", [&] { view().setSelectedRange({view().textLength(), 0}); QTest::keyClick(&view(), Qt::Key_Backspace); }, false},
+        {"a word pasted over itself",
+         [&] {
+             QApplication::clipboard()->setText(QStringLiteral("value_200"));
+             view().setSelectedRange({middle, 9});
+             view().paste();
+         },
+         false},
+        {"a word replaced", [&] { view().setSelectedRange({middle, 5}); QTest::keyClicks(&view(), QStringLiteral("other")); }, true},
+        {"the saved word pasted back",
+         [&] {
+             QApplication::clipboard()->setText(QStringLiteral("value"));
+             view().setSelectedRange({middle, 5});
+             view().paste();
+         },
+         false},
+        {"two carets typing", [&] { view().applySelections({{0, 0}, {middle, 0}}); QTest::keyClicks(&view(), QStringLiteral("a")); }, true},
+        {"both deleted", [&] { QTest::keyClick(&view(), Qt::Key_Backspace); }, false},
+    };
+    for (const auto &step : steps) {
+        step.act();
+        ASSERT_EQ(view().text() != saved, step.dirty) << step.name << ": the edit did not do what the step says";
+        EXPECT_EQ(model->documents().isDirty, step.dirty) << step.name;
+    }
 }
 
 TEST_F(NativeEditorTest, LineEndingsAndStatus)
