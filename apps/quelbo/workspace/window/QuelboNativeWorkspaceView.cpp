@@ -164,11 +164,20 @@ void QuelboNativeWorkspaceView::refresh()
 
 void QuelboNativeWorkspaceView::arrangeRightColumn()
 {
-    const bool shown = model().layout().aiVisible;
+    // In a narrow window the right column narrows first and then gives way,
+    // so the editor keeps a usable width; the live width is kept for later.
+    const auto &layout = model().layout();
+    const Columns columns = QuelboWorkspaceLayoutRules::columns(
+        workRowWidth(width()), layout.sidebarVisible ? std::optional(sizes_.leftColumnWidth) : std::nullopt,
+        layout.aiVisible ? std::optional(sizes_.aiColumnWidth) : std::nullopt);
+    const bool shown = columns.right.has_value();
     rightSplitter_->setVisible(shown);
     rightColumn_->setVisible(shown);
-    rightSplitter_->setValue(sizes_.aiColumnWidth);
-    rightColumn_->setFixedWidth(int(sizes_.aiColumnWidth));
+    if (!shown)
+        return;
+    rightSplitter_->setRange({std::min(kRightColumnLower, *columns.right), columns.rightUpper});
+    rightSplitter_->setValue(*columns.right);
+    rightColumn_->setFixedWidth(int(*columns.right));
 }
 
 void QuelboNativeWorkspaceView::updatePalette()
@@ -207,6 +216,7 @@ void QuelboNativeWorkspaceView::updatePalette()
 void QuelboNativeWorkspaceView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    arrangeRightColumn();
     if (dimmer_)
         dimmer_->setGeometry(rect());
     if (palette_)

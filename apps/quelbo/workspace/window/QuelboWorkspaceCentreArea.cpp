@@ -62,14 +62,17 @@ void QuelboWorkspaceCentreArea::arrange()
     const auto &layout = model().layout();
     const int h = height();
     int x = 0;
-    const bool sidebar = layout.sidebarVisible;
+    // In a narrow window the column narrows, or gives way, so the editor keeps a usable width.
+    const std::optional<double> shownLeft =
+        layout.sidebarVisible ? shownLeftColumn(width(), sizes_.leftColumnWidth) : std::nullopt;
+    const bool sidebar = shownLeft.has_value();
     top_->setVisible(sidebar);
     leftSplitter_->setVisible(sidebar);
     const bool split = sidebar && layout.leftBottomTool.has_value();
     bottom_->setVisible(split);
     slotSplitter_->setVisible(split);
     if (sidebar) {
-        const int columnWidth = int(sizes_.leftColumnWidth);
+        const int columnWidth = int(*shownLeft);
         if (split) {
             const Bounds slot = leftTopSlot(h, sizes_.leftSlotSplit);
             slotSplitter_->setRange({slot.lower, slot.upper});
@@ -81,7 +84,9 @@ void QuelboWorkspaceCentreArea::arrange()
         } else {
             top_->setGeometry(0, 0, columnWidth, h);
         }
-        leftSplitter_->setValue(sizes_.leftColumnWidth);
+        // A drag starts from the width shown and stops where the editor would get too narrow.
+        leftSplitter_->setRange({std::min(kLeftColumnLower, *shownLeft), leftColumnUpper(width(), sizes_.leftColumnWidth)});
+        leftSplitter_->setValue(*shownLeft);
         leftSplitter_->setGeometry(columnWidth, 0, int(kGap), h);
         x = columnWidth + int(kGap);
     }

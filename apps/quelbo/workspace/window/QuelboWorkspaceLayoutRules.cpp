@@ -24,4 +24,52 @@ double storedDockHeight(double value, double areaHeight)
     return std::min(std::max(value, bounds.lower), bounds.upper);
 }
 
+double workRowWidth(double windowWidth)
+{
+    // The left rail with its leading padding, and the main column's padding on both sides.
+    return std::max(windowWidth - kRailWidth - 2 * kGap, 0.0);
+}
+
+std::optional<double> shownLeftColumn(double centreWidth, double liveLeftColumnWidth)
+{
+    const double width = std::min(liveLeftColumnWidth, centreWidth - kGap - kEditorMinimumWidth);
+    // A live width below the lower bound (from an old stored value) is its own floor.
+    if (width < std::min(kLeftColumnLower, liveLeftColumnWidth))
+        return std::nullopt;
+    return width;
+}
+
+double leftColumnUpper(double centreWidth, double liveLeftColumnWidth)
+{
+    return std::clamp(centreWidth - kGap - kEditorMinimumWidth, std::min(kLeftColumnLower, liveLeftColumnWidth), kLeftColumnUpper);
+}
+
+Columns columns(double workRowWidth, std::optional<double> liveLeft, std::optional<double> liveRight)
+{
+    // The right tool rail with its leading padding never gives way.
+    const double room = std::max(workRowWidth - kRailWidth, 0.0);
+    const double leftAtLive = liveLeft ? *liveLeft + kGap : 0;
+    const double leftAtLeast = liveLeft ? std::min(kLeftColumnLower, *liveLeft) + kGap : 0;
+    const double rightLower = liveRight ? std::min(kRightColumnLower, *liveRight) : kRightColumnLower;
+    // The most the right column may take while the left keeps its live width.
+    const double rightRoom = room - kEditorMinimumWidth - leftAtLive - kGap;
+    auto laidOut = [&](std::optional<double> right) {
+        const double centre = right ? std::max(room - *right - kGap, 0.0) : room;
+        const std::optional<double> left = liveLeft ? shownLeftColumn(centre, *liveLeft) : std::nullopt;
+        return Columns{left,
+                       right,
+                       centre,
+                       std::max(centre - (left ? *left + kGap : 0), 0.0),
+                       liveLeft ? leftColumnUpper(centre, *liveLeft) : kLeftColumnUpper,
+                       std::clamp(rightRoom, rightLower, kRightColumnUpper)};
+    };
+    if (!liveRight)
+        return laidOut(std::nullopt);
+    // The right column narrows first, as far as its lower bound.
+    const double right = std::clamp(rightRoom, rightLower, *liveRight);
+    if (room - right - kGap - leftAtLeast >= kEditorMinimumWidth)
+        return laidOut(right);
+    return laidOut(std::nullopt);
+}
+
 } // namespace QuelboWorkspaceLayoutRules

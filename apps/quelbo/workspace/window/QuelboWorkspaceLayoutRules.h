@@ -31,5 +31,39 @@ inline constexpr double kLeftColumnLower = 180, kLeftColumnUpper = 380, kLeftCol
 inline constexpr double kRightColumnLower = 180, kRightColumnUpper = 420, kRightColumnReset = 206;
 inline constexpr double kRailWidth = 56;
 inline constexpr double kGap = 7;
+// The narrowest the editor is squeezed to while a side column is shown.
+inline constexpr double kEditorMinimumWidth = 280;
+
+// The work row (the centre area, the right column with its splitter and the
+// right tool rail) in a project window `windowWidth` wide: what the left tool
+// rail and the main column's padding leave.
+double workRowWidth(double windowWidth);
+
+// The left column in a centre area `centreWidth` wide, shown at its live
+// width unless the editor would be narrower than its minimum: then it
+// narrows, down to its lower bound, and below that it gives way entirely
+// (none). The live width itself is kept for when the window widens.
+std::optional<double> shownLeftColumn(double centreWidth, double liveLeftColumnWidth);
+// The widest the left column's splitter may drag it in that centre area.
+double leftColumnUpper(double centreWidth, double liveLeftColumnWidth);
+
+// How the side columns share a narrow work row. The right column gives way
+// first: it narrows to its lower bound, then the left column narrows to
+// its own; when even that leaves the editor too little, the right column
+// is left out and the left one is shown as wide as the editor allows.
+struct Columns {
+    std::optional<double> left;  // none: hidden, or given way
+    std::optional<double> right; // the same
+    double centre;               // the centre area: the left column, its splitter and the editor
+    double editor;               // the editor card and the dock below it
+    // How wide the splitters may drag each column now: no wider than keeps
+    // the editor at its minimum, within the column's own range.
+    double leftUpper;
+    double rightUpper;
+    bool operator==(const Columns &) const = default;
+};
+// `liveLeft` and `liveRight` are the live widths of the columns shown, none
+// for a hidden one.
+Columns columns(double workRowWidth, std::optional<double> liveLeft, std::optional<double> liveRight);
 
 } // namespace QuelboWorkspaceLayoutRules

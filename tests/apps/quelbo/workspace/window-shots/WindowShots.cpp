@@ -91,6 +91,18 @@ int main(int argc, char **argv)
     detached->close();
     settle(100);
 
+    // The window at its minimum size and at two larger ones, with both side
+    // columns and the dock open: the editor keeps a usable width.
+    model->mutableLayout().aiVisible = true;
+    model->dockPanel(QuelboResultsSurface::run);
+    for (const QSize size : {QSize(640, 600), QSize(1000, 700), QSize(1600, 1000)}) {
+        window.resize(size);
+        settle(800);
+        shot(window).save(prefix + QStringLiteral("size-%1x%2.png").arg(size.width()).arg(size.height()));
+    }
+    window.resize(1200, 780);
+    settle(100);
+
     // The project settings sheet while it reads the project: the settings
     // view belongs to the project views and is left out here, so the sheet
     // stays on its waiting view.

@@ -48,6 +48,51 @@ TEST(WorkspaceLayoutRules, LeftTopSlotBounds)
     EXPECT_EQ(leftTopSlot(100, 240).upper, 90);
 }
 
+TEST(WorkspaceLayoutRules, SideColumnsGiveWayToKeepTheEditorUsable)
+{
+    using std::nullopt;
+    struct Row {
+        const char *name;
+        double windowWidth;
+        std::optional<double> liveLeft, liveRight;
+        std::optional<double> left, right;
+        double editor;
+    };
+    const Row rows[] = {
+        {"wide: both at their live widths", 1600, 216, 206, 216, 206, 1038},
+        {"1000: both at their live widths", 1000, 216, 206, 216, 206, 438},
+        {"800: the right narrows to its lower bound, then the left", 800, 216, 206, 200, 180, 280},
+        {"780: both at their lower bounds", 780, 216, 206, 180, 180, 280},
+        {"the minimum window: the right gives way, the left keeps its width", 640, 216, 206, 216, nullopt, 291},
+        {"the minimum window with a wide left column", 640, 380, 206, 227, nullopt, 280},
+        {"the minimum window without a right column", 640, 216, nullopt, 216, nullopt, 291},
+        {"the minimum window without a left column", 640, nullopt, 206, nullopt, 206, 301},
+        {"the minimum window with a wide right column alone", 640, nullopt, 420, nullopt, 227, 280},
+        {"narrower still: the left gives way too", 500, 216, 206, nullopt, nullopt, 374},
+        {"an old stored width below the range is its own floor", 640, 120, 206, 120, nullopt, 387},
+        {"nothing but the editor", 640, nullopt, nullopt, nullopt, nullopt, 514},
+    };
+    for (const Row &row : rows) {
+        const Columns c = columns(workRowWidth(row.windowWidth), row.liveLeft, row.liveRight);
+        EXPECT_EQ(c.left, row.left) << row.name;
+        EXPECT_EQ(c.right, row.right) << row.name;
+        EXPECT_EQ(c.editor, row.editor) << row.name;
+        // Every point of the row is accounted for.
+        EXPECT_EQ(c.centre + (c.right ? *c.right + kGap : 0) + kRailWidth, workRowWidth(row.windowWidth)) << row.name;
+        // The centre area alone makes the same choice for the left column.
+        EXPECT_EQ(row.liveLeft ? shownLeftColumn(c.centre, *row.liveLeft) : nullopt, c.left) << row.name;
+        // A splitter never drags the editor below its minimum while a column is shown.
+        if (c.left)
+            EXPECT_GE(c.centre - kGap - c.leftUpper, std::min(kEditorMinimumWidth, c.editor)) << row.name;
+    }
+    // Splitter bounds: the full range when there is room, none beyond what the editor leaves.
+    EXPECT_EQ(columns(workRowWidth(1600), 216, 206).leftUpper, kLeftColumnUpper);
+    EXPECT_EQ(columns(workRowWidth(1600), 216, 206).rightUpper, kRightColumnUpper);
+    EXPECT_EQ(columns(workRowWidth(800), 216, 206).rightUpper, kRightColumnLower);
+    EXPECT_EQ(columns(workRowWidth(1000), 216, 206).rightUpper, 364);
+    EXPECT_EQ(columns(workRowWidth(640), 216, 206).leftUpper, 227);
+}
+
 TEST(EditorAreaContent, DecisionTable)
 {
     using C = QuelboEditorAreaContent;

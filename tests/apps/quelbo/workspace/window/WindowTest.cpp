@@ -8,7 +8,9 @@
 #include "apps/quelbo/workspace/window/QuelboDetachedPanelView.h"
 #include "apps/quelbo/workspace/window/QuelboEditorCard.h"
 #include "apps/quelbo/workspace/window/QuelboGitActionsController.h"
+#include "apps/quelbo/workspace/window/QuelboNativeLeftPanel.h"
 #include "apps/quelbo/workspace/window/QuelboNativeResultsDock.h"
+#include "apps/quelbo/workspace/window/QuelboNativeRightColumn.h"
 #include "apps/quelbo/workspace/window/QuelboNativeStatusBar.h"
 #include "apps/quelbo/workspace/window/QuelboNativeTabBar.h"
 #include "apps/quelbo/workspace/window/QuelboNativeToolRail.h"
@@ -17,10 +19,12 @@
 #include "apps/quelbo/workspace/window/QuelboPanelOptionsMenu.h"
 #include "apps/quelbo/workspace/window/QuelboProjectSettingsSheet.h"
 #include "apps/quelbo/workspace/window/QuelboWelcomeView.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceCentreArea.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceConfirmations.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -492,6 +496,51 @@ TEST_F(WorkspaceWindowTest, SplitterDragEndStoresAllFourSizes)
     auto again = makeModel();
     EXPECT_EQ(again->layout().leftColumnWidth, 300);
     EXPECT_EQ(again->layout().dockHeight, 500);
+}
+
+TEST_F(WorkspaceWindowTest, ANarrowWindowKeepsTheEditorUsable)
+{
+    auto model = makeModel();
+    model->dockPanel(QuelboResultsSurface::run);
+    auto view = makeView(*model);
+    ASSERT_TRUE(model->layout().sidebarVisible && model->layout().aiVisible);
+    QuelboWorkspaceCentreArea *centre = view->centreArea();
+    const struct {
+        QSize size;
+        int left; // 0: given way
+        int right;
+        int editor;
+    } rows[] = {
+        {{640, 600}, 216, 0, 291},    // the smallest window: the right column gives way
+        {{800, 700}, 200, 180, 280},  // both narrowed
+        {{1000, 700}, 216, 206, 438}, // both at their own widths
+        {{640, 600}, 216, 0, 291},
+    };
+    for (const auto &row : rows) {
+        view->resize(row.size);
+        QCoreApplication::processEvents();
+        const std::string at = std::to_string(row.size.width()) + "x" + std::to_string(row.size.height());
+        EXPECT_EQ(centre->topPanel()->isVisible(), row.left > 0) << at;
+        if (row.left)
+            EXPECT_EQ(centre->topPanel()->width(), row.left) << at;
+        EXPECT_EQ(view->rightColumn()->isVisible(), row.right > 0) << at;
+        if (row.right)
+            EXPECT_EQ(view->rightColumn()->width(), row.right) << at;
+        EXPECT_EQ(centre->editorCard()->width(), row.editor) << at;
+        EXPECT_EQ(centre->dock()->width(), row.editor) << at;
+        // Nothing of the dock is cut off at the window's edge or below it.
+        const QRect dock(centre->dock()->mapTo(view.get(), QPoint()), centre->dock()->size());
+        EXPECT_TRUE(view->rect().contains(dock)) << at;
+        for (QWidget *control : centre->dock()->findChildren<QAbstractButton *>())
+            if (control->isVisibleTo(centre->dock()))
+                EXPECT_TRUE(centre->dock()->rect().contains(QRect(control->mapTo(centre->dock(), QPoint()), control->size())))
+                    << at << " " << control->toolTip().toStdString() << control->objectName().toStdString();
+    }
+    // Giving way changes nothing stored: the live widths come back as the window widens.
+    EXPECT_EQ(view->liveSizes().leftColumnWidth, 216);
+    EXPECT_EQ(view->liveSizes().aiColumnWidth, 206);
+    EXPECT_EQ(model->layout().aiColumnWidth, 206);
+    EXPECT_TRUE(model->layout().aiVisible);
 }
 
 TEST_F(WorkspaceWindowTest, EditorCardShowsWelcomeImageAndNotices)
