@@ -1,5 +1,8 @@
 #include "QuelboUserFeedbackWindowController.h"
 
+#include "AppDelegate.h"
+#include "menus/QuelboApplicationCommands.h"
+
 #include "apps/quelbo/feedback/MivraFeedbackView.h"
 #include "libs/analytics/ZoMivraLite.h"
 #include "libs/platform/QuelboUserDefaults.h"
@@ -20,12 +23,15 @@ QuelboUserFeedbackWindowController &QuelboUserFeedbackWindowController::shared()
 
 void QuelboUserFeedbackWindowController::show(QObject *) { shared().showWindow(); }
 
-QuelboUserFeedbackWindowController::QuelboUserFeedbackWindowController(ZoMivraLite &client, QWidget *parent)
+QuelboUserFeedbackWindowController::QuelboUserFeedbackWindowController(ZoMivraLite &client, AppDelegate *delegate, QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
     setWindowTitle(QStringLiteral("Product Feedback"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // No project: the project items are off, and Ctrl+N and Ctrl+O work here as in the launcher.
+    QuelboApplicationCommands::install(this, nullptr, delegate ? delegate : AppDelegate::shared());
     view_ = new MivraFeedbackView(client, QString(), {}, false, std::nullopt, std::nullopt, {}, this);
     layout->addWidget(view_);
     // The composer asks to be dismissed once its feedback is sent.

@@ -2,13 +2,16 @@
 
 #include <QWidget>
 
+class AppDelegate;
 class MivraFeedbackView;
 class ZoMivraLite;
 
 // The one "Product Feedback" window of the application, holding the
 // analytics library's feedback composer bound to its facade. Closing only
 // hides it: the next show brings back the same window with the same
-// composer. Its frame is kept in the user defaults. Main thread only.
+// composer. Its frame is kept in the user defaults. Like every window it has
+// the application's menu bar, with the launcher's rules: it belongs to no
+// project. Main thread only.
 class QuelboUserFeedbackWindowController : public QWidget {
     Q_OBJECT
 public:
@@ -23,7 +26,9 @@ public:
     // the application forward with the window active.
     static void show(QObject *sender);
 
-    explicit QuelboUserFeedbackWindowController(ZoMivraLite &client, QWidget *parent = nullptr);
+    // The menu bar's application commands go to `delegate`, or to the
+    // application's delegate when none is given.
+    explicit QuelboUserFeedbackWindowController(ZoMivraLite &client, AppDelegate *delegate = nullptr, QWidget *parent = nullptr);
     ~QuelboUserFeedbackWindowController() override;
 
     MivraFeedbackView &feedbackView() const { return *view_; }

@@ -2,10 +2,13 @@
 
 #include "apps/quelbo/shell/AppDelegate.h"
 #include "apps/quelbo/shell/QuelboSceneRouter.h"
+#include "apps/quelbo/shell/QuelboUserFeedbackWindowController.h"
 #include "apps/quelbo/shell/menus/QuelboApplicationCommands.h"
 #include "apps/quelbo/shell/menus/QuelboMenuRules.h"
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
 #include "apps/quelbo/workspace/panels/QuelboFindPanel.h"
+#include "apps/quelbo/feedback/MivraFeedbackView.h"
+#include "libs/analytics/ZoMivraLite.h"
 
 #include <QLineEdit>
 #include <QMainWindow>
@@ -81,6 +84,20 @@ protected:
             return answer;
         };
         return *commands;
+    }
+    // The launcher's menu bar over a real delegate whose folder panel notes
+    // each title it was asked with and is cancelled.
+    std::unique_ptr<AppDelegate> openLauncherWithDelegate(QStringList &asked)
+    {
+        AppDelegateServices services;
+        services.chooseFolder = [&asked](const QString &title, const QString &, const QString &) {
+            asked << title;
+            return QString();
+        };
+        auto delegate = std::make_unique<AppDelegate>(services);
+        window = std::make_unique<QMainWindow>();
+        commands = QuelboApplicationCommands::install(window.get(), nullptr, delegate.get());
+        return delegate;
     }
     QMenu *menu(const QString &title) const { return commands->item({title})->menu(); }
     QAction *item(const QStringList &path) const
@@ -179,18 +196,46 @@ TEST_F(MenuBarTest, TheLauncherOffersOnlyWhatNeedsNoProject)
 TEST_F(MenuBarTest, CtrlOInTheLauncherAsksForAProjectFolder)
 {
     QStringList asked;
-    AppDelegateServices services;
-    services.chooseFolder = [&](const QString &title, const QString &, const QString &) {
-        asked << title;
-        return QString();
-    };
-    auto delegate = std::make_unique<AppDelegate>(services);
-    window = std::make_unique<QMainWindow>();
-    commands = QuelboApplicationCommands::install(window.get(), nullptr, delegate.get());
+    auto delegate = openLauncherWithDelegate(asked);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keySequence(window.get(), QuelboKeymap::sequence(QuelboShortcutID::openProject));
     EXPECT_EQ(asked, QStringList{"Open Project"});
+    commands = nullptr;
+    window.reset();
+}
+
+TEST_F(MenuBarTest, TheFeedbackWindowHasTheLaunchersMenuBar)
+{
+    QStringList asked;
+    auto delegate = openLauncherWithDelegate(asked);
+    auto feedback = std::make_unique<QuelboUserFeedbackWindowController>(ZoMivraLite::shared(), delegate.get());
+
+    QMenuBar *bar = feedback->findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(bar);
+    QStringList titles;
+    for (QAction *top : bar->actions())
+        titles << top->text();
+    EXPECT_EQ(titles, (QStringList{"File", "Edit", "View", "Navigate", "Code", "Refactor", "Run", "Git", "Window", "Help"}));
+    // Item for item, what is on and what is off is what the launcher has.
+    for (QAction *top : bar->actions()) {
+        EXPECT_EQ(enabledItems(top->menu()), enabledItems(menu(top->text()))) << top->text().toStdString();
+        EXPECT_EQ(allItems(top->menu()), allItems(menu(top->text()))) << top->text().toStdString();
+    }
+    EXPECT_TRUE(enabledItems(bar->actions().constLast()->menu()).contains(QStringLiteral("Send Product Feedback\u2026")));
+
+    // The menu bar sits above the composer, which keeps the rest of the window.
+    feedback->showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(feedback.get()));
+    EXPECT_EQ(bar->geometry().top(), 0);
+    EXPECT_GE(feedback->feedbackView().geometry().top(), bar->geometry().bottom());
+    EXPECT_EQ(feedback->feedbackView().geometry().bottom(), feedback->rect().bottom());
+
+    // Its keys work there: Ctrl+O asks for a project folder.
+    QTest::keySequence(feedback.get(), QuelboKeymap::sequence(QuelboShortcutID::openProject));
+    EXPECT_EQ(asked, QStringList{"Open Project"});
+    feedback->hide();
+    feedback.reset();
     commands = nullptr;
     window.reset();
 }
