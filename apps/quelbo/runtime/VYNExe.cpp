@@ -1130,12 +1130,15 @@ void VYNExe::handleStderrData(const std::shared_ptr<Run> &run, const QString &te
             run->promptScan = run->promptScan.mid(start);
             return;
         }
-        const QString prompt =
-            run->promptScan.mid(start + kPromptMarker.size(), end - start - kPromptMarker.size()).trimmed();
+        const QString written = run->promptScan.mid(start + kPromptMarker.size(), end - start - kPromptMarker.size());
+        const QString prompt = written.trimmed();
         run->promptScan = run->promptScan.mid(end + kPromptEnd.size());
         waitingForInput_ = true;
-        if (run->onPrompt)
+        if (run->onPrompt) {
+            promptAsWritten_ = written;
             run->onPrompt(prompt);
+            promptAsWritten_.clear();
+        }
         if (auto presenter = consoleViewController_.lock())
             presenter->promptForInput(prompt, run->presentationFlag);
         if (run->stopped || run->completed)

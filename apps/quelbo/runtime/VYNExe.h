@@ -66,6 +66,9 @@ public:
     std::optional<QString> currentExecutingFile() const { return currentExecutingFile_; }
     // True from a recognised prompt until input is written or the run is stopped.
     bool isWaitingForInput() const { return waitingForInput_; }
+    // While an onPrompt handler runs: the prompt as the program wrote it,
+    // which the handler is given trimmed; empty at any other time.
+    const QString &promptAsWritten() const { return promptAsWritten_; }
     // True while a run (stopped or not) holds the interpreter.
     bool hasLiveWorker() const;
     // The text a run gets when it waits for a stopped program that is inside
@@ -134,6 +137,7 @@ private:
     QList<std::shared_ptr<Run>> leftBehind_;    // stopped workers still blocked
     bool pressingLeftBehind_ = false;
     bool waitingForInput_ = false;
+    QString promptAsWritten_;
     bool isExecuting_ = false;
     std::optional<QString> currentExecutingFile_;
     std::weak_ptr<QuelboConsolePresenting> consoleViewController_;

@@ -287,10 +287,12 @@ void QuelboNativeWorkspaceExecution::executeRun(const QUrl &fileURL, const Quelb
     const auto onPrompt = [self, current](const QString &prompt) {
         if (!current())
             return;
+        // The field's label is the trimmed prompt; the transcript shows what
+        // the program wrote, so the answer follows the prompt's own spacing.
+        const QString written = self->runner().promptAsWritten();
         self->model_.mutableRun().runInputPrompt = prompt.isEmpty() ? QStringLiteral("Program input") : prompt;
         self->publish();
-        if (!prompt.isEmpty())
-            self->appendRunOutput(prompt);
+        self->appendRunOutput(written.isEmpty() ? prompt : written);
     };
     const QString root = model_.projectURL().toLocalFile();
     const auto context = VYNExeRouting::projectContext(model_.projectStore().project, root, std::nullopt);

@@ -127,6 +127,40 @@ TEST_F(RunTest, AProgramAskingForInputIsAnswered)
     EXPECT_TRUE(model->run().output.endsWith(QStringLiteral("Hi Ada\n"))) << model->run().output.toStdString();
 }
 
+// The input field is labelled with the trimmed prompt, while the transcript
+// shows the prompt as the program wrote it, the echoed answer right after it.
+TEST_F(RunTest, TheTranscriptShowsThePromptAsWrittenBeforeTheAnswer)
+{
+    struct Case {
+        const char *name;
+        QByteArray call;
+        QString label;
+        QString transcript;
+    };
+    const QList<Case> cases = {
+        {"trailing space", "input('Your name? ')", "Your name?", "Your name? Ada\n"},
+        {"no trailing space", "input('Your name?')", "Your name?", "Your name?Ada\n"},
+        {"a line break inside", "input('Line one\\n  Name: ')", "Line one\n  Name:", "Line one\n  Name: Ada\n"},
+        {"empty prompt", "input()", "Program input", "Ada\n"},
+    };
+    write("ask.py", "");
+    auto &execution = openSelecting("ask.py");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray source = "name = " + c.call + "\nprint('Hi', name)\n";
+        write("ask.py", source);
+        editor.content = QString::fromUtf8(source);
+        model->documentDidLoad(editor.content, url("ask.py"));
+        execution.runActiveConfiguration();
+        ASSERT_TRUE(spinUntil([&] { return model->run().runInputPrompt.has_value(); }));
+        EXPECT_EQ(*model->run().runInputPrompt, c.label);
+        execution.setRunInput(QStringLiteral("Ada"));
+        execution.submitRunInput();
+        ASSERT_TRUE(spinUntil([&] { return finished(); }));
+        EXPECT_EQ(model->run().output, QStringLiteral("Running ask.py\u2026\n") + c.transcript + "Hi Ada\n");
+    }
+}
+
 TEST_F(RunTest, AnEndlessLoopStopsAndTheNextRunWorks)
 {
     write("loop.py", "print('spinning', flush=True)\nwhile True:\n    pass\n");
