@@ -10,6 +10,9 @@
 
 namespace {
 
+// Characters past which an output buffer takes the cap's whole room.
+constexpr qsizetype kReserveFrom = 262'144;
+
 // UTF-8 size of a UTF-16 text, counted without encoding it.
 qint64 utf8Size(const QString &text)
 {
@@ -81,6 +84,15 @@ void QuelboExternalHelperClient::appendTrimmedOutput(const QString &chunk, Quelb
     const bool joinsPair = !buffer.text.isEmpty() && buffer.text.back().isHighSurrogate() && chunk.front().isLowSurrogate();
     const qint64 join = joinsPair ? 1 : 0;
     marks.append({origin.offset + buffer.text.size() - join, origin.utf8Offset + buffer.utf8Size - 3 * join});
+    // Grown by doubling, a long output would be copied into fresh memory
+    // again and again, each time in one turn of the main thread. Past a
+    // small size it takes the cap's room at once: a character is at least a
+    // byte, so the cap in bytes bounds the characters held between trims
+    // (a trim frees room at the front that later appends move into). An
+    // empty buffer shares the chunk instead.
+    const qsizetype needed = buffer.text.size() + chunk.size();
+    if (!buffer.text.isEmpty() && needed > buffer.text.capacity() && needed > kReserveFrom)
+        buffer.text.reserve(std::max<qsizetype>(needed, outputCapBytes + chunk.size()));
     buffer.text.append(chunk);
     buffer.utf8Size += utf8Size(chunk) - 2 * join;
     if (buffer.utf8Size <= outputCapBytes)

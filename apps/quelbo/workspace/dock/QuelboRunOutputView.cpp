@@ -291,7 +291,7 @@ void QuelboRunOutputView::startRebuild()
     // from the text like a running output, with no list of a million lines.
     segmentsFollowOutput_ = segmentsMode_ && run.runSegments == QuelboRunSegmentList(run.output, QString());
     if (segmentsMode_ && !segmentsFollowOutput_) {
-        segmentRebuild_ = 0;
+        segmentRebuild_ = SegmentWalk{};
         continueRebuild();
     }
 }
@@ -303,21 +303,35 @@ void QuelboRunOutputView::continueRebuild()
     const bool following = followsTail();
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
-    const QList<QuelboRunSegment> &segments = segments_.segments();
-    const qsizetype start = *segmentRebuild_;
-    const qsizetype end = std::min(segments.size(), start + sliceLines);
-    cursor.beginEditBlock();
-    for (qsizetype i = start; i < end; ++i) {
-        const QuelboRunSegment &segment = segments[i];
-        const auto kind = QuelboRunLine::classify(segment.text, segment.id, segment.isStderr);
-        if (i > 0)
-            cursor.insertBlock();
-        cursor.insertText(segment.text, format(kind));
-        cursor.block().setUserState(int(kind));
+    // The lines are the segments' lines: each text cut at every line feed,
+    // a last empty piece dropped, standard output first.
+    SegmentWalk &walk = *segmentRebuild_;
+    const auto atEnd = [&] {
+        if (!walk.inStandardError && walk.offset >= segments_.standardOutput().size())
+            walk = {true, 0, walk.id};
+        return walk.inStandardError && walk.offset >= segments_.standardError().size();
+    };
+    // Slices until the turn's budget is spent, like appended output.
+    QElapsedTimer turn;
+    turn.start();
+    while (!atEnd() && turn.elapsed() < turnBudgetMilliseconds) {
+        cursor.beginEditBlock();
+        for (qsizetype n = 0; n < sliceLines && !atEnd(); ++n) {
+            const QString &text = walk.inStandardError ? segments_.standardError() : segments_.standardOutput();
+            const qsizetype next = text.indexOf(u'\n', walk.offset);
+            const qsizetype lineEnd = next < 0 ? text.size() : next;
+            const QStringView line = QStringView(text).mid(walk.offset, lineEnd - walk.offset);
+            const auto kind = QuelboRunLine::classify(line, walk.id, walk.inStandardError);
+            if (walk.id > 0)
+                cursor.insertBlock();
+            cursor.insertText(line.toString(), format(kind));
+            cursor.block().setUserState(int(kind));
+            walk.offset = lineEnd + 1;
+            ++walk.id;
+        }
+        cursor.endEditBlock();
     }
-    cursor.endEditBlock();
-    if (end < segments.size()) {
-        segmentRebuild_ = end;
+    if (!atEnd()) {
         if (following)
             scrollToTail();
         QTimer::singleShot(0, this, &QuelboRunOutputView::continueRebuild);

@@ -27,8 +27,9 @@ public:
     void setInk(const QuelboInk &ink);
     // Brings the text up to date with the model now (a long rebuild goes on in slices).
     void sync();
-    // Lines taken in per turn of the event loop.
-    static constexpr qsizetype sliceLines = 1000;
+    // Lines taken in at a time; a turn takes slices until its budget is spent,
+    // so a slice must stay well below the budget even on a loaded machine.
+    static constexpr qsizetype sliceLines = 128;
     // How long one turn of the event loop may spend taking text in.
     static constexpr int turnBudgetMilliseconds = 8;
     // A backlog above this while the program runs is skipped, and shown once it has ended.
@@ -80,8 +81,15 @@ private:
     qsizetype pendingFront_ = 0;
     // A flood was skipped: the text holds the newest part only until the run ends.
     bool skippedAhead_ = false;
-    // The next segment to lay in while a finished run's lines are rebuilt.
-    std::optional<qsizetype> segmentRebuild_;
+    // Where a finished run's lines are being laid in from: the stream, the
+    // offset in its text, and the next line's number. The texts are walked
+    // as they stand, so a long output costs no list of its lines.
+    struct SegmentWalk {
+        bool inStandardError = false;
+        qsizetype offset = 0;
+        qint64 id = 0;
+    };
+    std::optional<SegmentWalk> segmentRebuild_;
     struct Finish {
         bool appended = false;          // a line of its own, else the last line extended
         qsizetype extendedFrom = 0;     // the last line's length before it was extended

@@ -14,12 +14,15 @@
 #include "apps/quelbo/workspace/run/QuelboNativeWorkspaceExecution.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceRecoveryModel.h"
 
+#include "libs/utilities/QuelboFuture.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 QuelboRunSurface::EmptyState QuelboRunSurface::emptyState(bool selectedFileIsPython, bool hasSelectedFile,
                                                           const QString &displayName)
@@ -161,7 +164,7 @@ void QuelboRunSurface::refreshRecoveryCard()
         // The check reads the whole output; only a changed output or environment asks again.
         if (needKey_ != key) {
             needKey_ = key;
-            need_ = execution().projectNeed(QuelboProjectNeedAction::run(), run.output);
+            checkOutputForNeed(run.output);
         }
         need = need_;
     }
@@ -182,6 +185,25 @@ void QuelboRunSurface::refreshRecoveryCard()
         outputLayout_->insertWidget(1, holder);
         connect(card_, &QObject::destroyed, holder, &QObject::deleteLater);
     }
+}
+
+void QuelboRunSurface::checkOutputForNeed(const QString &output)
+{
+    // Lowering and searching up to the output cap's millions of characters
+    // would hold the window, so the output (shared, not copied) is searched
+    // on the pool; a result for an output or environment since replaced is
+    // dropped, and the card waits until the current one is known.
+    need_.reset();
+    const quint64 generation = ++needGeneration_;
+    const QuelboProjectNeedCheck check = execution().projectNeedCheck();
+    const auto action = QuelboProjectNeedAction::run();
+    QuelboFuture::then(QtConcurrent::run([check, output, action] { return check.needFromOutput(output, action); }),
+                       this, [this, generation, check, action](const std::optional<QuelboProjectNeed> &found) {
+                           if (generation != needGeneration_)
+                               return;
+                           need_ = check.projectNeedGivenOutput(action, found);
+                           refreshRecoveryCard();
+                       });
 }
 
 void QuelboRunSurface::refresh()

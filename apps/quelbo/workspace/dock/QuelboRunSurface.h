@@ -64,6 +64,7 @@ private:
     void applyInk();
     void showEmptyState(const EmptyState &state);
     void refreshRecoveryCard();
+    void checkOutputForNeed(const QString &output);
     void submit();
 
     QStackedLayout *stack_;
@@ -86,6 +87,7 @@ private:
     };
     std::optional<NeedKey> needKey_;
     std::optional<QuelboProjectNeed> need_;
+    quint64 needGeneration_ = 0;
     std::unique_ptr<QuelboWorkspaceRecoveryModel> recoveryModel_;
 
     QWidget *runningBar_;

@@ -16,6 +16,9 @@ public:
     QuelboRunSegmentList(QString standardOutput, QString standardError);
 
     const QList<QuelboRunSegment> &segments() const;
+    // The texts the lines are cut from (a view may walk them a slice at a time).
+    const QString &standardOutput() const { return standardOutput_; }
+    const QString &standardError() const { return standardError_; }
     bool isEmpty() const { return standardOutput_.isEmpty() && standardError_.isEmpty(); }
 
     bool operator==(const QuelboRunSegmentList &other) const

@@ -247,10 +247,14 @@ std::optional<QuelboProjectNeed> QuelboProjectNeedCheck::reconcileNeed(const Que
 std::optional<QuelboProjectNeed> QuelboProjectNeedCheck::projectNeed(const QuelboProjectNeedAction &action,
                                                                      const std::optional<QString> &output) const
 {
-    if (output) {
-        if (auto found = needFromOutput(*output, action))
-            return reconcileNeed(*found, action);
-    }
+    return projectNeedGivenOutput(action, output ? needFromOutput(*output, action) : std::nullopt);
+}
+
+std::optional<QuelboProjectNeed> QuelboProjectNeedCheck::projectNeedGivenOutput(
+    const QuelboProjectNeedAction &action, const std::optional<QuelboProjectNeed> &outputNeed) const
+{
+    if (outputNeed)
+        return reconcileNeed(*outputNeed, action);
     if (!helperAvailable && actionRequiresHelper(action))
         return QuelboProjectNeed::helper(action.displayName());
     if (!snapshot)

@@ -44,6 +44,10 @@ struct QuelboProjectNeedCheck {
     // that output reveals is tried first.
     std::optional<QuelboProjectNeed> projectNeed(const QuelboProjectNeedAction &action,
                                                  const std::optional<QString> &output = std::nullopt) const;
+    // The same, given what needFromOutput found in the output (it reads the
+    // whole text, so a long output is searched off the main thread).
+    std::optional<QuelboProjectNeed> projectNeedGivenOutput(const QuelboProjectNeedAction &action,
+                                                            const std::optional<QuelboProjectNeed> &outputNeed) const;
 
     bool actionRequiresHelper(const QuelboProjectNeedAction &action) const;
     std::optional<QuelboProjectNeed> missingToolNeed(const QuelboProjectNeedAction &action,

@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <unistd.h>
@@ -146,6 +147,32 @@ TEST_F(RunSurfaceTest, AppendsAreTakenInWithoutRebuildingAndTheFinishLineFollows
     EXPECT_EQ(texts(view->shownLines()), (QStringList{"other", "Process finished \u00b7 2.0s"}));
 }
 
+// A finished run's output is searched for what the project lacks off the
+// window's thread: the card comes once the search is done, goes while a
+// program runs, and an output replaced meanwhile ends without it.
+TEST_F(RunSurfaceTest, TheRecoveryCardFollowsTheFinishedOutput)
+{
+    open(false);
+    QuelboRunSurface surface(*model);
+    const QString needsHelper = QStringLiteral("Traceback...\nPlease start Quelbo Helper and try again.\n");
+    setOutput(needsHelper, false, 0.5);
+    surface.refreshNow();
+    QTRY_VERIFY(surface.recoveryCard() != nullptr);
+
+    setOutput(QStringLiteral("Running a.py\u2026\n"), true);
+    surface.refreshNow();
+    EXPECT_EQ(surface.recoveryCard(), nullptr) << "no card while the program runs";
+
+    setOutput(needsHelper, false, 0.5);
+    surface.refreshNow();
+    setOutput(QStringLiteral("all fine\n"), false, 0.5);
+    surface.refreshNow();
+    QThreadPool::globalInstance()->waitForDone();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(surface.recoveryCard(), nullptr) << "the replaced output's need was shown";
+}
+
 // The end of a run replaces the streamed output with what the program
 // printed, by lines. Lines already shown stay when that is standard output
 // alone (only the front is aligned); standard error is laid in anew. Either
@@ -262,10 +289,8 @@ TEST_F(RunSurfaceTest, AnsweringInputAfterTenThousandLines)
     EXPECT_EQ(surface.bar(), QuelboRunSurface::Bar::none);
     const auto lines = view->shownLines();
     const QStringList all = texts(lines);
-    // The prompt (as the runtime reports it, trimmed) and the echoed answer stay in the transcript.
-    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const QString &line) {
-        return line.startsWith("Name?") && line.endsWith("Ada");
-    })) << all.mid(all.size() - 4).join("|").toStdString();
+    // The prompt as the program wrote it and the echoed answer stay in the transcript.
+    EXPECT_TRUE(all.contains("Name? Ada")) << all.mid(all.size() - 4).join("|").toStdString();
     EXPECT_TRUE(all.contains("Hello Ada"));
     EXPECT_TRUE(lines.last().text.startsWith("Process finished \u00b7 ")) << lines.last().text.toStdString();
     EXPECT_EQ(lines.last().kind, Kind::secondary);
