@@ -57,6 +57,31 @@ QuelboNativeWorkspaceExecution::QuelboNativeWorkspaceExecution(QuelboNativeWorks
     : QObject(&model), model_(model), services_(std::move(services))
 {
     setObjectName(QStringLiteral("QuelboNativeWorkspaceExecution"));
+    // Queued: the session publishes its end in steps (panes gone, then the
+    // state and its text); the transcript is kept once all have arrived.
+    connect(&model.debugger(), &QuelboDebugSessionModel::stateChanged, this,
+            &QuelboNativeWorkspaceExecution::keepEndedVisualSessionTranscript, Qt::QueuedConnection);
+}
+
+void QuelboNativeWorkspaceExecution::keepEndedVisualSessionTranscript()
+{
+    const QuelboDebugSessionModel &debugger = model_.debugger();
+    if (debugger.hasVisualSession()) {
+        visualSessionShown_ = true;
+        return;
+    }
+    if (!visualSessionShown_)
+        return;
+    visualSessionShown_ = false;
+    // The debug terminal takes the place of the session's panes: without
+    // this the program's output, its traceback and its exit code would go
+    // with them.
+    QString text = debugger.consoleOutput();
+    if (!text.isEmpty() && !text.endsWith(u'\n'))
+        text += u'\n';
+    if (!debugger.statusMessage().isEmpty())
+        text += debugger.statusMessage() + u'\n';
+    model_.appendTerminalOutput(text, QuelboResultsSurface::debug);
 }
 
 QuelboNativeWorkspaceExecution &QuelboNativeWorkspaceExecution::attach(QuelboNativeWorkspaceModel &model)

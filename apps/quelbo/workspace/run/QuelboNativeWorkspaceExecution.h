@@ -149,6 +149,7 @@ private:
     void appendStopped();
     void replaceRunOutput(const QString &text);
     void finishRun(const QUuid &token, qint64 startedAt);
+    void keepEndedVisualSessionTranscript();
     void failRun(const QUuid &token, qint64 startedAt, const QString &message);
     void refreshHelperAfterRun();
     void markStopped();
@@ -207,5 +208,6 @@ private:
     // The running program was answered at a prompt: its transcript holds the
     // prompts and the echoed answers, which what it printed lacks.
     bool runAnswered_ = false;
+    bool visualSessionShown_ = false; // a visual debug session was on when last looked
     qint64 packageRefreshGeneration_ = 0;
 };

@@ -204,6 +204,32 @@ TEST_F(DebuggerTest, AProgramStartingAPythonChildRunsToItsEnd)
     EXPECT_TRUE(debugger().consoleOutput().contains(QStringLiteral("child said 42"))) << transcript();
 }
 
+// When the session ends its panes go; the debug terminal that takes their
+// place keeps what the program printed, its traceback and how it ended.
+TEST_F(DebuggerTest, AnEndedSessionLeavesItsOutputAndEndInTheDebugTerminal)
+{
+    auto &execution = openProject(QStringLiteral("crash.py"), "def inner(x):\n"
+                                                              "    return 10 / x\n"
+                                                              "print('before the crash')\n"
+                                                              "inner(0)\n");
+    execution.startDebugging();
+    ASSERT_TRUE(spinUntil([&] {
+        return model->terminalOutput(QuelboResultsSurface::debug).contains(QStringLiteral("Process finished"));
+    })) << transcript();
+    EXPECT_FALSE(debugger().hasVisualSession());
+    const QString shown = model->terminalOutput(QuelboResultsSurface::debug);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Visual debugger \u00B7 crash.py\n"))) << transcript();
+    // The program's standard output and error may interleave.
+    EXPECT_TRUE(shown.contains(QStringLiteral("before the crash"))) << transcript();
+    EXPECT_TRUE(shown.contains(QStringLiteral("ZeroDivisionError"))) << transcript();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("Process finished with exit code 1\n"))) << transcript();
+
+    // A new session starts with a fresh terminal.
+    execution.startDebugging();
+    EXPECT_EQ(model->terminalOutput(QuelboResultsSurface::debug), QStringLiteral("Starting visual debugger\u2026\n"));
+    ASSERT_TRUE(spinUntil([&] { return debugger().state().kind == State::Kind::finished; })) << transcript();
+}
+
 TEST_F(DebuggerTest, StopEndsAPausedSession)
 {
     auto &execution = openProject();
