@@ -123,11 +123,26 @@ public:
         setAccessibleName(QuelboResultsSurfaces::title(surface));
         setFixedWidth(sizeHint().width());
     }
+    // What the name adds to a selected tab.
+    int labelWidth() const
+    {
+        return selected_ ? 5 + QFontMetrics(QuelboChromePainting::font(11, QFont::Medium)).horizontalAdvance(QuelboResultsSurfaces::title(surface_))
+                         : 0;
+    }
+    bool showsLabel() const { return showsLabel_; }
+    void setShowsLabel(bool shows)
+    {
+        if (shows == showsLabel_)
+            return;
+        showsLabel_ = shows;
+        setFixedWidth(sizeHint().width());
+        update();
+    }
     QSize sizeHint() const override
     {
         int width = (selected_ ? 8 : 5) * 2 + 16;
-        if (selected_)
-            width += 5 + QFontMetrics(QuelboChromePainting::font(11, QFont::Medium)).horizontalAdvance(QuelboResultsSurfaces::title(surface_));
+        if (selected_ && showsLabel_)
+            width += labelWidth();
         if (badge_)
             width += 5 + QFontMetrics(QuelboChromePainting::font(9.5, QFont::Normal, true)).horizontalAdvance(*badge_);
         return {width, 28};
@@ -145,7 +160,7 @@ protected:
         int x = selected_ ? 8 : 5;
         QuelboChromePainting::drawSymbol(p, this, QRectF(x, 6, 16, 16), QuelboResultsSurfaces::systemImageName(surface_), colour, 13);
         x += 16;
-        if (selected_) {
+        if (selected_ && showsLabel_) {
             x += 5;
             const QFont font = QuelboChromePainting::font(11, QFont::Medium);
             p.setFont(font);
@@ -168,6 +183,7 @@ private:
     QuelboResultsSurface surface_;
     bool selected_;
     std::optional<QString> badge_;
+    bool showsLabel_ = true;
 };
 
 // A rule of the hairline tone; a zero length stretches along its axis.
@@ -360,8 +376,11 @@ void QuelboNativeResultsDock::rebuildHeader()
     headerKey_ = key;
     clearLayout(headerRow_);
     shownTabs_.clear();
+    headerTitle_ = nullptr;
+    selectedTab_ = nullptr;
     if (displayMode_ == QuelboPanelDisplayMode::docked) {
         auto *title = new QLabel(QStringLiteral("Results"), header_);
+        headerTitle_ = title;
         title->setFont(QuelboChromePainting::font(11.5, QFont::DemiBold));
         QPalette colours = title->palette();
         colours.setColor(QPalette::WindowText, ink().primaryText());
@@ -372,6 +391,8 @@ void QuelboNativeResultsDock::rebuildHeader()
                 auto *button = new DockTab(tab, isTabSelected(tab, surface_), tabBadge(tab, diagnostics), ink(),
                                            [this, tab] { selectTab(tab); }, header_);
                 new HoverTitle(button, QuelboResultsSurfaces::title(tab), ink(), HoverTitle::Side::below);
+                if (isTabSelected(tab, surface_))
+                    selectedTab_ = button;
                 headerRow_->addWidget(button);
                 shownTabs_ << tab;
             }
@@ -388,6 +409,63 @@ void QuelboNativeResultsDock::rebuildHeader()
     actions.canRemove = true;
     options_ = new QuelboPanelOptionsMenu(ink(), displayMode_, actions, header_);
     headerRow_->addWidget(options_);
+    fitHeader();
+}
+
+int QuelboNativeResultsDock::headerWidth(const HeaderMetrics &metrics, HeaderFit fit)
+{
+    const int margins = 2 * 10;
+    int width = margins + metrics.items + std::max(metrics.count - 1, 0) * fit.spacing;
+    if (fit.selectedLabel)
+        width += metrics.selectedLabel;
+    if (fit.title)
+        width += metrics.title + fit.spacing;
+    return width;
+}
+
+QuelboNativeResultsDock::HeaderFit QuelboNativeResultsDock::headerFit(int available, const HeaderMetrics &metrics)
+{
+    const HeaderFit steps[] = {{true, true, 7}, {false, true, 7}, {false, false, 7}, {false, false, 2}};
+    for (const HeaderFit &fit : steps)
+        if (headerWidth(metrics, fit) <= available)
+            return fit;
+    return steps[std::size(steps) - 1];
+}
+
+void QuelboNativeResultsDock::fitHeader()
+{
+    auto *selected = static_cast<DockTab *>(selectedTab_);
+    HeaderMetrics metrics;
+    for (int i = 0; i < headerRow_->count(); ++i) {
+        QWidget *widget = headerRow_->itemAt(i)->widget();
+        if (!widget || widget == headerTitle_)
+            continue;
+        ++metrics.count;
+        metrics.items += widget->sizeHint().width();
+    }
+    if (selected) {
+        metrics.selectedLabel = selected->labelWidth();
+        if (selected->showsLabel())
+            metrics.items -= metrics.selectedLabel;
+    }
+    if (headerTitle_)
+        metrics.title = headerTitle_->sizeHint().width();
+    // The header spans the dock inside its one-point border.
+    headerFit_ = headerFit(width() - 2, metrics);
+    if (headerTitle_)
+        headerTitle_->setVisible(headerFit_.title);
+    if (selected)
+        selected->setShowsLabel(headerFit_.selectedLabel);
+    headerRow_->setSpacing(headerFit_.spacing);
+    // Laid out again now, not on the next pass of the event loop, so the row
+    // never shows its items over each other in between.
+    headerRow_->activate();
+}
+
+void QuelboNativeResultsDock::resizeEvent(QResizeEvent *event)
+{
+    QuelboWorkspaceViewBase::resizeEvent(event);
+    fitHeader();
 }
 
 void QuelboNativeResultsDock::rebuildExecutionRow()

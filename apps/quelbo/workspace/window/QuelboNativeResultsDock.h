@@ -36,6 +36,24 @@ public:
     static bool isTabSelected(QuelboResultsSurface tab, QuelboResultsSurface shown);
     static std::optional<QString> tabBadge(QuelboResultsSurface surface, qsizetype diagnosticsCount);
 
+    // What the header row leaves out when the dock is narrow, in this
+    // order: the "Results" title, then the selected tab's name (its icon and
+    // tool tip stay), then the room between items narrows from 7 to 2.
+    struct HeaderFit {
+        bool title = true;
+        bool selectedLabel = true;
+        int spacing = 7;
+        bool operator==(const HeaderFit &) const = default;
+    };
+    struct HeaderMetrics {
+        int title = 0;         // the title's width
+        int selectedLabel = 0; // what the selected tab's name adds to the tab
+        int items = 0;         // every other item of the row, the tabs without that name
+        int count = 0;         // how many items that is
+    };
+    static int headerWidth(const HeaderMetrics &metrics, HeaderFit fit);
+    static HeaderFit headerFit(int available, const HeaderMetrics &metrics);
+
     QuelboNativeResultsDock(QuelboNativeWorkspaceModel &model, QuelboResultsSurface surface, QuelboPanelDisplayMode displayMode,
                             std::function<void()> closeDetached, QWidget *parent = nullptr);
 
@@ -53,13 +71,17 @@ public:
     void minimizePanel();
     void removePanel();
 
+    HeaderFit shownHeaderFit() const { return headerFit_; }
+
 protected:
     void refresh() override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QuelboResultsGutter::State gutterState() const;
     void rebuildHeader();
+    void fitHeader();
     void rebuildExecutionRow();
     void rebuildGutter();
     void rebuildContent();
@@ -85,6 +107,9 @@ private:
     };
     std::optional<Shown> shownContent_;
     QString headerKey_;
+    QWidget *headerTitle_ = nullptr;
+    QWidget *selectedTab_ = nullptr;
+    HeaderFit headerFit_;
     std::optional<QuelboResultsSurface> executionRowSurface_;
     QuelboInk builtInk_;
 };

@@ -1,5 +1,5 @@
 // The feedback window as "Send Product Feedback…" opens it, then with a
-// message written into the composer.
+// message written into the composer, then at its smallest.
 #include "apps/quelbo/feedback/MivraFeedbackTextEditor.h"
 #include "apps/quelbo/feedback/MivraFeedbackView.h"
 #include "apps/quelbo/shell/QuelboUserFeedbackWindowController.h"
@@ -21,5 +21,10 @@ int main(int argc, char **argv)
     editor->insertPlainText(QStringLiteral("The run output loses its colours after a second run of the same file."));
     ShotSupport::settle();
     ShotSupport::shot(window).save(prefix + "feedback-message.png");
+
+    // At its smallest, with the application's menu bar above the composer.
+    window.resize(QuelboUserFeedbackWindowController::minimumContentSize);
+    ShotSupport::settle();
+    ShotSupport::shot(window).save(prefix + "feedback-minimum.png");
     return 0;
 }

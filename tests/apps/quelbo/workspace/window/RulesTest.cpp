@@ -256,6 +256,30 @@ TEST(ResultsDock, TabsBadgesAndSelection)
     EXPECT_FALSE(QuelboNativeResultsDock::isHelperSurface(R::tests));
 }
 
+TEST(ResultsDock, ANarrowHeaderLeavesOutTheTitleThenTheTabNameThenRoom)
+{
+    using Fit = QuelboNativeResultsDock::HeaderFit;
+    // Title 50, the selected tab's name 27, nine tabs of 26 and 32, a
+    // hairline and the options button: eleven items, 264 points together.
+    const QuelboNativeResultsDock::HeaderMetrics metrics{50, 27, 8 * 26 + 32 + 1 + 23, 11};
+    EXPECT_EQ(QuelboNativeResultsDock::headerWidth(metrics, Fit{}), 20 + 264 + 27 + 50 + 7 + 10 * 7);
+    const struct {
+        int available;
+        Fit fit;
+    } rows[] = {
+        {1000, {true, true, 7}},
+        {438, {true, true, 7}},
+        {437, {false, true, 7}},
+        {381, {false, true, 7}},
+        {380, {false, false, 7}},
+        {354, {false, false, 7}},
+        {353, {false, false, 2}},
+        {100, {false, false, 2}}, // nothing left to give
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(QuelboNativeResultsDock::headerFit(row.available, metrics), row.fit) << row.available;
+}
+
 TEST(TabBar, ViewModesNeedAPreviewableFile)
 {
     const auto py = std::optional(QUrl::fromLocalFile("/p/a.py"));

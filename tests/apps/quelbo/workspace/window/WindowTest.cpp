@@ -528,13 +528,26 @@ TEST_F(WorkspaceWindowTest, ANarrowWindowKeepsTheEditorUsable)
             EXPECT_EQ(view->rightColumn()->width(), row.right) << at;
         EXPECT_EQ(centre->editorCard()->width(), row.editor) << at;
         EXPECT_EQ(centre->dock()->width(), row.editor) << at;
-        // Nothing of the dock is cut off at the window's edge or below it.
+        // Nothing of the dock is cut off at the window's edge or below it,
+        // and no control of its header lies over another or is squeezed.
         const QRect dock(centre->dock()->mapTo(view.get(), QPoint()), centre->dock()->size());
         EXPECT_TRUE(view->rect().contains(dock)) << at;
-        for (QWidget *control : centre->dock()->findChildren<QAbstractButton *>())
-            if (control->isVisibleTo(centre->dock()))
-                EXPECT_TRUE(centre->dock()->rect().contains(QRect(control->mapTo(centre->dock(), QPoint()), control->size())))
-                    << at << " " << control->toolTip().toStdString() << control->objectName().toStdString();
+        QList<QRect> header;
+        for (QWidget *control : centre->dock()->findChildren<QWidget *>()) {
+            if (!control->isVisibleTo(centre->dock()) || !qobject_cast<QAbstractButton *>(control))
+                continue;
+            const QRect rect(control->mapTo(centre->dock(), QPoint()), control->size());
+            EXPECT_TRUE(centre->dock()->rect().contains(rect)) << at << " " << control->toolTip().toStdString();
+            if (rect.top() < 34) {
+                EXPECT_GE(control->width(), control->sizeHint().width()) << at << " " << control->toolTip().toStdString();
+                for (const QRect &other : std::as_const(header))
+                    EXPECT_FALSE(rect.intersects(other)) << at << " " << control->toolTip().toStdString();
+                header << rect;
+            }
+        }
+        for (QLabel *label : centre->dock()->findChildren<QLabel *>())
+            if (label->isVisibleTo(centre->dock()) && label->mapTo(centre->dock(), QPoint()).y() < 34)
+                EXPECT_GE(label->width(), label->sizeHint().width()) << at << " " << label->text().toStdString();
     }
     // Giving way changes nothing stored: the live widths come back as the window widens.
     EXPECT_EQ(view->liveSizes().leftColumnWidth, 216);
