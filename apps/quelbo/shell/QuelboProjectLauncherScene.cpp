@@ -5,9 +5,48 @@
 #include "QuelboProjectLauncherView.h"
 
 #include <QFileDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QVBoxLayout>
+
+namespace {
+
+// The save panel for a new project. Qt's dialog opens a folder whose name is
+// typed and confirmed instead of choosing it; here an existing folder is
+// offered for the project after a confirmation, as the name was meant.
+class NewProjectDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    QString existingFolder;
+
+    void accept() override
+    {
+        const auto *field = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        const QString typed = field ? field->text().trimmed() : QString();
+        const QString path = typed.isEmpty() || typed.endsWith(u'/') ? QString() : directory().absoluteFilePath(typed);
+        if (path.isEmpty() || !QFileInfo(path).isDir()) {
+            QFileDialog::accept();
+            return;
+        }
+        QMessageBox ask(QMessageBox::Question, windowTitle(),
+                        QStringLiteral("\u201c%1\u201d already exists. Create the project in it?").arg(QFileInfo(path).fileName()),
+                        QMessageBox::Cancel, this);
+        ask.setInformativeText(QStringLiteral("The files already in the folder are kept."));
+        QPushButton *use = ask.addButton(QStringLiteral("Use Folder"), QMessageBox::AcceptRole);
+        ask.setDefaultButton(use);
+        ask.exec();
+        if (ask.clickedButton() != use)
+            return;
+        existingFolder = QDir::cleanPath(path);
+        QDialog::accept();
+    }
+};
+
+} // namespace
 
 QuelboProjectLauncherScene::QuelboProjectLauncherScene(AppDelegate &delegate, QWidget *parent)
     : QWidget(parent, Qt::Window)
@@ -27,7 +66,7 @@ QuelboProjectLauncherScene::QuelboProjectLauncherScene(AppDelegate &delegate, QW
         },
         delegate.recentProjects(), this);
     model_->newProjectPanel = [this](const std::optional<QString> &initialFolder) {
-        QFileDialog dialog(this, QStringLiteral("New Python Project"));
+        NewProjectDialog dialog(this, QStringLiteral("New Python Project"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
@@ -37,9 +76,11 @@ QuelboProjectLauncherScene::QuelboProjectLauncherScene(AppDelegate &delegate, QW
         if (initialFolder)
             dialog.setDirectory(*initialFolder);
         dialog.selectFile(QuelboProjectLauncherModel::defaultNewProjectName);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        if (dialog.exec() != QDialog::Accepted)
             return QString();
-        return dialog.selectedFiles().constFirst();
+        if (!dialog.existingFolder.isEmpty())
+            return dialog.existingFolder;
+        return dialog.selectedFiles().isEmpty() ? QString() : dialog.selectedFiles().constFirst();
     };
     model_->failureAlert = [this](const QString &message, const QString &detail) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Quelbo"), message, QMessageBox::Ok, this);

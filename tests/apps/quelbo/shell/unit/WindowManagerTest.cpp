@@ -2,6 +2,7 @@
 
 #include "apps/quelbo/shell/AppDelegate.h"
 #include "apps/quelbo/shell/ProjectWindowManager.h"
+#include "apps/quelbo/shell/QuelboProjectLauncherModel.h"
 #include "apps/quelbo/shell/QuelboProjectLauncherScene.h"
 #include "apps/quelbo/shell/QuelboSceneRouter.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
@@ -14,7 +15,12 @@
 #include "apps/quelbo/workspace/window/QuelboPanelOptionsMenu.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
 
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QMenuBar>
 #include <QTest>
 
@@ -224,4 +230,40 @@ TEST_F(WindowManagerTest, EvaluateExpressionFromADetachedPanelOpensTheProjectWin
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->evaluateExpressionDialog() && view->evaluateExpressionDialog()->isVisible(); }));
     view->evaluateExpressionDialog()->close();
     detached->close();
+}
+
+// Typing the name of a folder that exists in the New Python Project panel
+// offers that folder for the project, rather than opening it in the panel
+// and creating a folder of the same name inside.
+TEST_F(WindowManagerTest, NewProjectNamedAfterAnExistingFolderUsesThatFolderAfterAsking)
+{
+    start();
+    const QString parent = makeFolder("projects");
+    const QString existing = makeFolder("projects/Existing App");
+    int accepts = 0, ticks = 0;
+    QString question;
+    QTimer driver;
+    driver.callOnTimeout([&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            question = box->text();
+            for (QAbstractButton *button : box->buttons())
+                if (button->text() == "Use Folder")
+                    button->click();
+        } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (++ticks > 100)
+                dialog->reject(); // never hang in the panel's loop
+            else if (field && accepts == 0) {
+                ++accepts;
+                field->setText(QStringLiteral("Existing App"));
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            }
+        }
+    });
+    driver.start(30);
+    const QString chosen = manager->launcher()->model().newProjectPanel(parent);
+    driver.stop();
+    EXPECT_EQ(question, QStringLiteral("\u201cExisting App\u201d already exists. Create the project in it?"));
+    EXPECT_EQ(chosen, existing);
 }
