@@ -137,12 +137,12 @@ void QuelboRunOutputView::sync()
             appendOutput(QuelboExternalHelperClient::outputDroppedNotice);
             mirror_.remember(output, from < 0 ? output.size() : from + 1);
         }
-        dropPendingFront();
+        QElapsedTimer turn;
+        turn.start();
+        dropPendingFront(turn);
         if (mirror_.size() < output.size()) {
             // Slices until the turn's budget is spent, so a flood never holds the window.
             removeFinishLine();
-            QElapsedTimer turn;
-            turn.start();
             while (mirror_.size() < output.size() && turn.elapsed() < turnBudgetMilliseconds) {
                 const qsizetype end = sliceEnd(output, mirror_.size());
                 appendOutput(QStringView(output).mid(mirror_.size(), end - mirror_.size()));
@@ -257,18 +257,21 @@ bool QuelboRunOutputView::alignFront(const QString &output, bool cut)
     return document()->characterCount() - 1 == pendingFront_ + keptEnd - held;
 }
 
-void QuelboRunOutputView::dropPendingFront()
+void QuelboRunOutputView::dropPendingFront(const QElapsedTimer &turn)
 {
     if (pendingFront_ == 0)
         return;
-    const qsizetype count = std::min<qsizetype>(pendingFront_, frontDropCharacters);
-    QTextCursor cursor(document());
-    // One edit, so the layout hears of the removal once.
-    cursor.beginEditBlock();
-    cursor.setPosition(int(count), QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    cursor.endEditBlock();
-    pendingFront_ -= count;
+    // Small pieces, each one edit so the layout hears of it once, until half
+    // the turn's budget is spent: the rest is for new text.
+    do {
+        const qsizetype count = std::min<qsizetype>(pendingFront_, frontDropCharacters);
+        QTextCursor cursor(document());
+        cursor.beginEditBlock();
+        cursor.setPosition(int(count), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        cursor.endEditBlock();
+        pendingFront_ -= count;
+    } while (pendingFront_ > 0 && turn.elapsed() < turnBudgetMilliseconds / 2);
     QTextBlock first = document()->firstBlock();
     recolourBlock(first, QuelboRunLine::classify(first.text(), 0, false));
 }

@@ -6,6 +6,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboInk.h"
 #include "apps/quelbo/workspace/model/QuelboRunSegmentList.h"
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPointer>
 
@@ -34,8 +35,9 @@ public:
     static constexpr int turnBudgetMilliseconds = 8;
     // A backlog above this while the program runs is skipped, and shown once it has ended.
     static constexpr qsizetype floodCharacters = 1'000'000;
-    // Characters of a front the byte cap cut that leave the text per turn.
-    static constexpr qsizetype frontDropCharacters = 40000;
+    // Characters of a front the byte cap cut that leave the text at a time;
+    // a turn removes pieces for up to half its budget.
+    static constexpr qsizetype frontDropCharacters = 8192;
     // Whether text of the model is still to be laid in (a slice per turn).
     bool isCatchingUp() const;
     // The lines shown, with their kinds (a test and screenshot aid; costs a walk of the text).
@@ -53,7 +55,7 @@ private:
     bool followFrontCut(const QString &output);
     bool followFinishedOutput();
     bool alignFront(const QString &output, bool cut);
-    void dropPendingFront();
+    void dropPendingFront(const QElapsedTimer &turn);
     static qsizetype sliceEnd(const QString &text, qsizetype from);
     void continueRebuild();
     void appendOutput(QStringView text);
