@@ -1,8 +1,11 @@
 #include "QuelboACEAppearance.h"
 
+#include "apps/quelbo/editor/native/QuelboNativeTheme.h"
 #include "apps/quelbo/foundation/KelTextOps.h"
 
+#include <QDir>
 #include <QStringList>
+#include <QUrlQuery>
 
 #include <cmath>
 #include <utility>
@@ -124,6 +127,25 @@ DOVPrefDataModel settingsForPage(const DOVPrefDataModel &shared, bool isDark, co
     copy.is_dark = isDark;
     copy.theme_css = aceThemeName;
     return copy;
+}
+
+std::optional<QColor> editorBackground(QuelboAppTheme theme, bool isDark)
+{
+    const auto resolved = QuelboNativeTheme::resolve(theme, isDark);
+    if (!resolved || !resolved->background.isValid())
+        return std::nullopt;
+    return resolved->background;
+}
+
+QUrl pageURL(const QUrl &aceFolder, const QString &aceThemeName, bool isDark)
+{
+    QUrl url = QUrl::fromLocalFile(QDir(aceFolder.toLocalFile()).filePath(QStringLiteral("index.html")));
+    QUrlQuery query;
+    if (!aceThemeName.isEmpty())
+        query.addQueryItem(QStringLiteral("theme"), aceThemeName);
+    query.addQueryItem(QStringLiteral("dark"), isDark ? QStringLiteral("1") : QStringLiteral("0"));
+    url.setQuery(query);
+    return url;
 }
 
 } // namespace QuelboACEAppearance

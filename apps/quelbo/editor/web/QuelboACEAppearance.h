@@ -3,7 +3,11 @@
 #include "apps/quelbo/foundation/DOVPreferenceWrapper.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 
+#include <QColor>
 #include <QString>
+#include <QUrl>
+
+#include <optional>
 
 // The editor page's look, as pure functions of the settings and the theme.
 namespace QuelboACEAppearance {
@@ -42,5 +46,15 @@ QString injectionScript(const DOVPrefDataModel &settings, QuelboAppTheme theme, 
 // A copy of the shared settings with the appearance the page is to show; the
 // shared record is never changed.
 DOVPrefDataModel settingsForPage(const DOVPrefDataModel &shared, bool isDark, const QString &aceThemeName);
+
+// The colour the editor itself paints its text on in this appearance: the
+// overlay's when it applies, else the ACE theme's own; none when the theme's
+// file cannot be read.
+std::optional<QColor> editorBackground(QuelboAppTheme theme, bool isDark);
+
+// The page's address in the editor folder, carrying the ACE theme it opens
+// with and whether the appearance is dark, so that its first painted frame
+// already has them.
+QUrl pageURL(const QUrl &aceFolder, const QString &aceThemeName, bool isDark);
 
 } // namespace QuelboACEAppearance

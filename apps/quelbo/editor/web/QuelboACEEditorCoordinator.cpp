@@ -15,7 +15,6 @@
 #include "libs/utilities/ZoLogger.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -74,8 +73,10 @@ void QuelboACEEditorCoordinator::attachWebView(QWebEngineView *webView)
     });
     if (!KelUrlUtility::aceFolderURL)
         return;
-    const QUrl index = QUrl::fromLocalFile(QDir(KelUrlUtility::aceFolderURL->toLocalFile()).filePath(QStringLiteral("index.html")));
-    wk_load_local_file(webView, index);
+    // The page opens in the theme of the appearance it is shown in: a page
+    // that started in the editor's stock light theme would show each file on
+    // white for a moment before the dark theme arrived.
+    wk_load_local_file(webView, QuelboACEAppearance::pageURL(*KelUrlUtility::aceFolderURL, currentThemeName(isDark), isDark));
 }
 
 void QuelboACEEditorCoordinator::dismantle()
@@ -328,6 +329,8 @@ void QuelboACEEditorCoordinator::handleEvents(const QVariantMap &events)
 {
     if (events.contains(QStringLiteral("doc_ready"))) {
         documentReady = true;
+        // The overlay's colours are in place before the first document shows.
+        injectAppearanceStyle();
         loadRequestedDocumentIfNeeded();
     }
     if (events.contains(QStringLiteral("changed_content"))) {

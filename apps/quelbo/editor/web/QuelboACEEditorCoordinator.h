@@ -79,7 +79,8 @@ public:
     static QHash<QObject *, HandedOffReveal> &handedOffReveals();
 
     // --- host ----------------------------------------------------------------
-    // Registers the message handlers and loads the page from the editor folder.
+    // Registers the message handlers and loads the page from the editor folder,
+    // in the theme of the appearance `isDark` holds.
     void attachWebView(QWebEngineView *webView);
     // Undoes attachWebView, lets go of the web view (later page calls yield
     // nothing) and leaves the bridge when it still points here.

@@ -1,5 +1,6 @@
 #include "QuelboACEWebView.h"
 
+#include "QuelboACEAppearance.h"
 #include "QuelboACEEditorCoordinator.h"
 #include "QuelboACEKeyRoutingWebView.h"
 
@@ -21,6 +22,7 @@ QuelboACEWebView::QuelboACEWebView(QuelboNativeWorkspaceModel *model, QWidget *p
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(webView_);
     updatePageBackground();
+    coordinator_->isDark = isDarkAppearance();
     coordinator_->attachWebView(webView_);
     if (model)
         connect(model, &QuelboNativeWorkspaceModel::changed, this, &QuelboACEWebView::updateFromWorkspace);
@@ -56,11 +58,15 @@ void QuelboACEWebView::updateFromWorkspace()
 
 void QuelboACEWebView::updatePageBackground()
 {
-    // The theme's panel colour, so nothing white flashes while the page
-    // loads. Never a translucent colour: the engine then draws its view above
-    // every sibling widget, and the window's overlays (the navigation
-    // palette, its dimmed layer) would vanish behind the editor on screen.
-    QColor background = QuelboInk::current(this).palette.panel.toRgb();
+    // The editor theme's own background (the theme's panel colour when its
+    // file cannot be read): the page shows it until the editor has its theme,
+    // so a new page never flashes a colour of its own. Never a translucent
+    // colour: the engine then draws its view above every sibling widget, and
+    // the window's overlays (the navigation palette, its dimmed layer) would
+    // vanish behind the editor on screen.
+    QColor background = QuelboACEAppearance::editorBackground(QuelboThemeManager::shared().selectedTheme(), isDarkAppearance())
+                            .value_or(QuelboInk::current(this).palette.panel)
+                            .toRgb();
     background.setAlpha(255);
     if (webView_->page()->backgroundColor() != background)
         webView_->page()->setBackgroundColor(background);

@@ -95,6 +95,23 @@
   }
 
   var editor = ace.edit('editor');
+
+  // The page's address names the theme it opens with and the appearance. The
+  // editor starts in the stock light theme and loads another one
+  // asynchronously, so it stays transparent until its first own theme has
+  // loaded; a theme file that never loads must not hide the editor for good.
+  var startup = new URLSearchParams(window.location.search);
+  var startTheme = startup.get('theme');
+  document.documentElement.classList.toggle('quelbo-dark', startup.get('dark') === '1');
+  function revealEditor() { document.documentElement.classList.add('quelbo-theme-ready'); }
+  if (/^ace\/theme\/[A-Za-z0-9_]+$/.test(startTheme || '')) {
+    editor.renderer.once('themeLoaded', revealEditor);
+    editor.setTheme(startTheme);
+    setTimeout(revealEditor, 2000);
+  } else {
+    revealEditor();
+  }
+
   editor.setOptions({
     enableBasicAutocompletion: true,
     enableSnippets: false,

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,6 +52,17 @@ protected:
     QString editorText() { return page(QStringLiteral("ace.edit('editor').getValue()")).toString(); }
 
     std::unique_ptr<QuelboACEWebView> view;
+};
+
+// Puts the application theme and the editor settings back when a test ends.
+struct AppearanceRestorer {
+    QuelboAppTheme theme = QuelboThemeManager::shared().selectedTheme();
+    DOVPrefDataModel settings = DOVPreferenceWrapper::shared().settings();
+    ~AppearanceRestorer()
+    {
+        DOVPreferenceWrapper::shared().setSettings(settings);
+        QuelboThemeManager::shared().applyTheme(theme);
+    }
 };
 
 TEST_F(ACEWebViewTest, LoadsTheSelectedFileWithItsModeAndReportsTheLoad)
@@ -348,6 +360,98 @@ TEST_F(ACEWebViewTest, TheLightAppearanceShowsALightPageAndTheDarkOneTheMidnight
     EXPECT_TRUE(QTest::qWaitFor([&] { return page(background).toString() == "rgb(255, 255, 255)"; }, 10000))
         << page(background).toString().toStdString() << ": back to light, the overlay goes";
     EXPECT_EQ(page(QStringLiteral("ace.edit('editor').getTheme()")).toString(), "ace/theme/chrome");
+}
+
+// Each file gets a new page. In the dark appearance no frame of it may be
+// light: the engine's background is the editor theme's own colour before
+// anything loads, and the editor shows nothing until its dark theme is there
+// (it starts in the stock light theme, which would show the file on white).
+TEST_F(ACEWebViewTest, ANewPageInTheDarkAppearanceNeverPaintsALightFrame)
+{
+    struct Case {
+        QuelboAppTheme appTheme;
+        QColor editorBackground;
+    };
+    const QList<Case> cases{
+        {QuelboAppTheme::obsidian, QColor(0x28, 0x2a, 0x36)}, // the dracula theme's own colour
+        {QuelboAppTheme::midnight, QColor(0x17, 0x1d, 0x1f)}, // the overlay's colour
+    };
+    const AppearanceRestorer restorer;
+    const QUrl file = put(QStringLiteral("night.py"), "print('night')\n");
+    openInModel(file);
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(20, 20, 24));
+    const QString probe = QStringLiteral(
+        "(function(){var s=getComputedStyle(document.getElementById('editor'));"
+        "return [s.opacity, s.backgroundColor,"
+        "document.documentElement.classList.contains('quelbo-dark')];})()");
+    const auto isDarkColour = [](const QString &css) {
+        static const QRegularExpression rgb(QStringLiteral("^rgba?\\((\\d+), (\\d+), (\\d+)"));
+        const auto match = rgb.match(css);
+        return match.hasMatch()
+               && QColor(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt()).lightnessF() < 0.4;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.appTheme));
+        QuelboThemeManager::shared().applyTheme(c.appTheme);
+        QWidget window;
+        window.setPalette(dark);
+        window.resize(600, 300);
+        auto *editor = new QuelboACEWebView(model.get(), &window);
+        editor->resize(600, 300);
+        ASSERT_TRUE(editor->isDarkAppearance());
+        EXPECT_EQ(editor->webView()->page()->backgroundColor(), c.editorBackground) << "before anything loads";
+        QSignalSpy pageLoaded(editor->webView()->page(), &QWebEnginePage::loadFinished);
+        QSignalSpy documentLoaded(editor->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
+        window.show();
+        ASSERT_TRUE(pageLoaded.wait(60000));
+        // Sampled from the page's first moments until the file is in: the
+        // editor is either still transparent or already dark.
+        int samples = 0;
+        QVariantList state;
+        do {
+            state = await(editor->coordinator()->evaluate(probe)).value_or(QVariant()).toList();
+            ASSERT_EQ(state.size(), 3);
+            EXPECT_TRUE(state[0].toString() == "0" || isDarkColour(state[1].toString()))
+                << "a visible editor on " << state[1].toString().toStdString() << " at sample " << samples;
+            EXPECT_TRUE(state[2].toBool()) << "the page knows it is dark from the start";
+            ++samples;
+        } while (documentLoaded.isEmpty() && samples < 2000);
+        ASSERT_TRUE(documentLoaded.size() == 1 || documentLoaded.wait(30000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                state = await(editor->coordinator()->evaluate(probe)).value_or(QVariant()).toList();
+                return state.size() == 3 && state[0].toString() == "1" && isDarkColour(state[1].toString());
+            },
+            10000))
+            << "the editor shows once its theme is in";
+        const QColor painted = editor->webView()->page()->backgroundColor();
+        EXPECT_EQ(state[1].toString(), QStringLiteral("rgb(%1, %2, %3)").arg(painted.red()).arg(painted.green()).arg(painted.blue()))
+            << "the engine's background is the colour the editor paints";
+    }
+}
+
+// A theme file that never loads (a misspelt name in the settings) must not
+// keep the editor hidden.
+TEST_F(ACEWebViewTest, AThemeThatNeverLoadsStillShowsTheEditor)
+{
+    const AppearanceRestorer restorer;
+    QuelboThemeManager::shared().applyTheme(QuelboAppTheme::midnight);
+    DOVPrefDataModel settings = DOVPreferenceWrapper::shared().settings();
+    settings.theme_pref.theme_css_dark = QStringLiteral("ace/theme/no_such_theme");
+    DOVPreferenceWrapper::shared().setSettings(settings);
+    openInModel(put(QStringLiteral("lost.py"), "x = 1\n"));
+    QWidget window;
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(20, 20, 24));
+    window.setPalette(dark);
+    auto *editor = new QuelboACEWebView(model.get(), &window);
+    window.show();
+    QSignalSpy documentLoaded(editor->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
+    ASSERT_TRUE(documentLoaded.wait(60000));
+    const QString opacity = QStringLiteral("getComputedStyle(document.getElementById('editor')).opacity");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return await(editor->coordinator()->evaluate(opacity)).value_or(QVariant()).toString() == "1"; }, 15000));
+    EXPECT_EQ(await(editor->coordinator()->evaluate(QStringLiteral("ace.edit('editor').getValue()"))).value_or(QVariant()).toString(), "x = 1\n");
 }
 
 // A translucent page makes the engine draw its surface above every sibling
