@@ -336,6 +336,13 @@ void QuelboNativeWorkspaceExecution::executeRun(const QUrl &fileURL, const Quelb
             const QString standardError = result->second;
             if (self->runAnswered_) {
                 // Keep the transcript as it was shown, answers included.
+                // Standard error is not streamed, so it follows at the end,
+                // as it does in the transcript of a run nobody answered.
+                if (!standardError.isEmpty()) {
+                    const QString &shown = self->model_.run().output;
+                    self->appendRunOutput(shown.isEmpty() || shown.endsWith(u'\n') ? standardError
+                                                                                     : u'\n' + standardError);
+                }
                 self->refreshHelperAfterRun();
                 self->finishRun(token, startedAt);
                 return;

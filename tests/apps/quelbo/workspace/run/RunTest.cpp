@@ -161,6 +161,27 @@ TEST_F(RunTest, TheTranscriptShowsThePromptAsWrittenBeforeTheAnswer)
     }
 }
 
+TEST_F(RunTest, AnAnsweredRunKeepsWhatItWroteToStandardError)
+{
+    // Standard error comes with the run's result, not as it is written: an
+    // answered run's transcript must still end with it, traceback included.
+    const QByteArray source = "import sys\nprint('warm', file=sys.stderr)\nname = input('Name? ')\n"
+                              "print('Hi', name)\nraise ValueError('cold ' + name)\n";
+    write("ask.py", source);
+    auto &execution = openSelecting("ask.py");
+    editor.content = QString::fromUtf8(source);
+    model->documentDidLoad(editor.content, url("ask.py"));
+    execution.runActiveConfiguration();
+    ASSERT_TRUE(spinUntil([&] { return model->run().runInputPrompt.has_value(); }));
+    execution.setRunInput(QStringLiteral("Ada"));
+    execution.submitRunInput();
+    ASSERT_TRUE(spinUntil([&] { return finished(); }));
+    const QString output = model->run().output;
+    EXPECT_TRUE(output.startsWith(QStringLiteral("Running ask.py\u2026\nName? Ada\nHi Ada\nwarm\n"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Traceback (most recent call last):"))) << output.toStdString();
+    EXPECT_TRUE(output.trimmed().endsWith(QStringLiteral("ValueError: cold Ada"))) << output.toStdString();
+}
+
 TEST_F(RunTest, AnEndlessLoopStopsAndTheNextRunWorks)
 {
     write("loop.py", "print('spinning', flush=True)\nwhile True:\n    pass\n");
