@@ -23,6 +23,12 @@
 
 namespace {
 
+// `text` as it goes after `before` in a transcript: on a line of its own.
+QString onNewLine(const QString &before, const QString &text)
+{
+    return before.isEmpty() || before.endsWith(u'\n') ? text : u'\n' + text;
+}
+
 bool sameFile(const std::optional<QUrl> &a, const QUrl &b)
 {
     return a && KelTextOps::standardizedPath(*a) == KelTextOps::standardizedPath(b);
@@ -338,11 +344,8 @@ void QuelboNativeWorkspaceExecution::executeRun(const QUrl &fileURL, const Quelb
                 // Keep the transcript as it was shown, answers included.
                 // Standard error is not streamed, so it follows at the end,
                 // as it does in the transcript of a run nobody answered.
-                if (!standardError.isEmpty()) {
-                    const QString &shown = self->model_.run().output;
-                    self->appendRunOutput(shown.isEmpty() || shown.endsWith(u'\n') ? standardError
-                                                                                     : u'\n' + standardError);
-                }
+                if (!standardError.isEmpty())
+                    self->appendRunOutput(onNewLine(self->model_.run().output, standardError));
                 self->refreshHelperAfterRun();
                 self->finishRun(token, startedAt);
                 return;
@@ -351,11 +354,8 @@ void QuelboNativeWorkspaceExecution::executeRun(const QUrl &fileURL, const Quelb
             state.runSegments = QuelboRunSegmentList(standardOutput, standardError);
             // The finished run's transcript is what the program printed.
             QString text = standardOutput;
-            if (!standardError.isEmpty()) {
-                if (!text.isEmpty() && !text.endsWith(u'\n'))
-                    text += u'\n';
-                text += standardError;
-            }
+            if (!standardError.isEmpty())
+                text += onNewLine(text, standardError);
             if (text.isEmpty())
                 text = QStringLiteral("Process finished without output.\n");
             self->replaceRunOutput(text);
@@ -468,8 +468,7 @@ void QuelboNativeWorkspaceExecution::stopRun()
 
 void QuelboNativeWorkspaceExecution::appendStopped()
 {
-    const bool atLineStart = model_.run().output.isEmpty() || model_.run().output.endsWith(u'\n');
-    appendRunOutput((atLineStart ? QString() : QStringLiteral("\n")) + QStringLiteral("Process stopped.\n"));
+    appendRunOutput(onNewLine(model_.run().output, QStringLiteral("Process stopped.\n")));
 }
 
 void QuelboNativeWorkspaceExecution::stopExecution()
