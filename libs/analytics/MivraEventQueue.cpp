@@ -4,6 +4,7 @@
 #include "MivraLog.h"
 #include "MivraSerialQueue.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -203,8 +204,21 @@ std::optional<QPair<QList<MivraEventPayload>, QByteArray>> MivraEventQueue::make
     return best;
 }
 
+void MivraEventQueue::stopSending()
+{
+    stopped_ = true;
+    // Waits out work already running on the state queue, which may be about
+    // to start an upload. Once the application object is gone (a process-wide
+    // facade ending with the process) the queue's thread may no longer take
+    // work, so the flag alone has to do.
+    if (QCoreApplication::instance())
+        state_->sync([] {});
+}
+
 void MivraEventQueue::sendNextBatch()
 {
+    if (stopped_)
+        return;
     for (;;) {
         if (!enabled_ || !inFlightIDs_.isEmpty() || retryScheduled_ || automaticRetriesSuspended_ || events_.isEmpty())
             return notifyIdleIfNeeded();

@@ -46,6 +46,11 @@ public:
     void sendSoon();
     MivraResult<void> setEnabled(bool enabled);           // on the state queue
     MivraResult<void> adoptUser(const QString &userID);   // on the state queue
+    // Starts no further upload from now on (not from the state queue): an
+    // upload already out still has its reply handled, and what is pending
+    // stays in the file for the next launch. The owner calls it before it
+    // lets go, so no upload is started while the process is ending.
+    void stopSending();
 
     // Runs `callback` on the state queue once the queue is idle (no upload in
     // flight, no retry pending); at once when it already is.
@@ -95,6 +100,7 @@ private:
     bool automaticRetriesSuspended_ = false;
     int currentBatchLimit_ = maximumBatch;
     bool enabled_ = true;
+    std::atomic<bool> stopped_ = false;
     std::optional<QString> acceptedUserID_;
     int generation_ = 0;
     QList<std::function<void()>> idleObservers_;

@@ -99,6 +99,10 @@ ZoMivraLite::~ZoMivraLite()
     alive_->store(false);
     for (const auto &token : observerTokens_)
         QObject::disconnect(token);
+    // A reply still out may hold the queue past this point; it must not start
+    // another upload while the process is tearing down the thread pool.
+    if (eventQueue_)
+        eventQueue_->stopSending();
 }
 
 bool ZoMivraLite::isConfigured() const

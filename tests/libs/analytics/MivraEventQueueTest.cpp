@@ -343,3 +343,27 @@ TEST(MivraSerialQueueTest, OwnerReleasedInsideItsOwnWorkDoesNotDeadlock)
     gate = true;
     EXPECT_TRUE(eventually([&] { return done.load() && weak.expired(); }));
 }
+
+TEST_F(MivraEventQueueTest, AfterStopSendingTheReplyOutIsHandledAndNothingElseIsSent)
+{
+    service.delayMs = 300;
+    auto q = makeQueue();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(q->enqueue(payload(i)));
+    q->flush();
+    ASSERT_TRUE(eventually([&] { return q->snapshot().inFlight == 3; }));
+    q->stopSending();
+    for (int i = 3; i < 5; ++i)
+        ASSERT_TRUE(q->enqueue(payload(i)));
+    q->flush();
+    waitIdle(q);
+    // The batch that was out is acknowledged and removed; the later events
+    // stay queued (and in the file) with no upload started for them.
+    const auto after = q->snapshot();
+    EXPECT_EQ(after.inFlight, 0);
+    ASSERT_EQ(after.events.size(), 2);
+    EXPECT_EQ(after.events.first().eventId, payload(3).eventId);
+    QMutexLocker l(&service.lock);
+    EXPECT_EQ(service.received, (QStringList{payload(0).eventId, payload(1).eventId, payload(2).eventId}));
+    EXPECT_EQ(service.server.requests().size(), 1);
+}
