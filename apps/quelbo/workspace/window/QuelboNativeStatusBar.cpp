@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QRegularExpression>
 
 namespace {
 
@@ -47,6 +48,8 @@ private:
 };
 
 QFont barFont() { return QuelboChromePainting::font(10); }
+
+constexpr int environmentMaximumWidth = 360;
 
 } // namespace
 
@@ -85,8 +88,12 @@ bool QuelboNativeStatusBar::environmentMissing(const QString &environmentStatus)
 QString QuelboNativeStatusBar::environmentText(const QString &environmentStatus)
 {
     const QStringList parts = environmentStatus.split(QStringLiteral(" \u00b7 "));
-    if (parts.size() != 2)
-        return environmentStatus;
+    if (parts.size() != 2) {
+        // A failure appended to the status can carry a tool's multi-line
+        // output; the bar has room for one line.
+        static const QRegularExpression lineBreaks(QStringLiteral("\\s*[\\r\\n]+\\s*"));
+        return QString(environmentStatus).replace(lineBreaks, QStringLiteral(" "));
+    }
     QString version = parts.first();
     version.remove(QStringLiteral("Python "));
     return QFileInfo(parts.last()).fileName() + QStringLiteral(" [") + version + u']';
@@ -221,7 +228,8 @@ QuelboNativeStatusBar::QuelboNativeStatusBar(QuelboNativeWorkspaceModel &model, 
         },
         [](const BarButton &b) {
             const int pad = environmentMissing(b.property("status").toString()) ? 12 : 0;
-            return QSize(QFontMetrics(barFont()).horizontalAdvance(b.text()) + pad + 2, 18);
+            // A long status is elided in the middle rather than crowding out the status text.
+            return QSize(qMin(QFontMetrics(barFont()).horizontalAdvance(b.text()) + pad + 2, environmentMaximumWidth), 18);
         },
         this);
     row->addWidget(environmentButton_);
@@ -253,6 +261,8 @@ QuelboNativeStatusBar::State QuelboNativeStatusBar::state() const
 }
 
 QString QuelboNativeStatusBar::shownStatusText() const { return statusButton_->text(); }
+
+QRect QuelboNativeStatusBar::statusTextGeometry() const { return statusButton_->geometry(); }
 
 bool QuelboNativeStatusBar::resultsButtonShown() const { return !resultsButton_->isHidden(); }
 

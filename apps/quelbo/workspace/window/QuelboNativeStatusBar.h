@@ -51,6 +51,8 @@ public:
 
     State state() const;
     QString shownStatusText() const;
+    // Where the status text is drawn, for checking it keeps its room.
+    QRect statusTextGeometry() const;
     bool resultsButtonShown() const;
 
     QSize sizeHint() const override { return {600, 26}; }

@@ -162,6 +162,10 @@ TEST(StatusBarTexts, StatusAndEnvironment)
 
     EXPECT_EQ(QuelboNativeStatusBar::environmentText("Python 3.11 \u00b7 /p/.venv"), ".venv [3.11]");
     EXPECT_EQ(QuelboNativeStatusBar::environmentText("a \u00b7 b \u00b7 c"), "a \u00b7 b \u00b7 c");
+    // A tool's multi-line failure appended to the status stays on the bar's one line.
+    EXPECT_EQ(QuelboNativeStatusBar::environmentText(
+                  "3.11.7 \u00b7 /p/.venv \u00b7 Package versions unavailable: Traceback:\n  /p/.venv/bin/python: No module named pip\r\n"),
+              "3.11.7 \u00b7 /p/.venv \u00b7 Package versions unavailable: Traceback: /p/.venv/bin/python: No module named pip ");
     EXPECT_TRUE(QuelboNativeStatusBar::environmentMissing("Project .venv NOT CREATED"));
     QuelboNativeStatusBar::State env;
     env.environmentStatus = "Project .venv not created";

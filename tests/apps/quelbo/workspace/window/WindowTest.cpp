@@ -12,6 +12,7 @@
 #include "apps/quelbo/workspace/window/QuelboNativeResultsDock.h"
 #include "apps/quelbo/workspace/window/QuelboNativeRightColumn.h"
 #include "apps/quelbo/workspace/window/QuelboNativeStatusBar.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/window/QuelboNativeTabBar.h"
 #include "apps/quelbo/workspace/window/QuelboNativeToolRail.h"
 #include "apps/quelbo/workspace/window/QuelboNativeWorkspaceToolbar.h"
@@ -592,6 +593,25 @@ TEST_F(WorkspaceWindowTest, StatusBarFollowsTheModel)
     model->dockPanel(QuelboResultsSurface::run);
     status->refreshNow();
     EXPECT_FALSE(status->resultsButtonShown());
+}
+
+// A long environment status (a package listing that failed with a tool's
+// output) is elided; the status text at the left keeps its full width.
+TEST_F(WorkspaceWindowTest, ALongEnvironmentStatusLeavesTheStatusTextItsRoom)
+{
+    auto model = makeModel();
+    auto view = makeView(*model);
+    auto *status = view->statusBar();
+    QTRY_VERIFY(model->helper().helperStatusChecked);
+    model->mutableHelper().environmentStatus =
+        QStringLiteral("3.11.7 \u00b7 ") + home.path() + QStringLiteral("/.venv \u00b7 Package versions unavailable: ")
+        + home.path() + QStringLiteral("/.venv/bin/python: No module named pip\nSee the log for the whole output of the tool.");
+    model->publish();
+    status->refreshNow();
+    QCoreApplication::processEvents();
+    const QString shown = status->shownStatusText();
+    EXPECT_GE(status->statusTextGeometry().width(),
+              QFontMetrics(QuelboChromePainting::font(10)).horizontalAdvance(shown)) << shown.toStdString();
 }
 
 // A folder name longer than the toolbar has room for is truncated in its
