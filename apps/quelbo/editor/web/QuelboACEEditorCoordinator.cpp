@@ -16,6 +16,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringDecoder>
@@ -127,13 +128,18 @@ void QuelboACEEditorCoordinator::loadRequestedDocumentIfNeeded()
 void QuelboACEEditorCoordinator::loadDocument(const QUrl &url)
 {
     QFile file(url.toLocalFile());
+    // The reason alone ("No such file or directory") does not say which file.
+    const auto unreadable = [&file] {
+        return QStringLiteral("The file \u201c%1\u201d couldn\u2019t be opened. %2")
+            .arg(QFileInfo(file.fileName()).fileName(), file.errorString());
+    };
     if (!file.open(QIODevice::ReadOnly)) {
-        failDocument(url, file.errorString());
+        failDocument(url, unreadable());
         return;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        failDocument(url, file.errorString());
+        failDocument(url, unreadable());
         return;
     }
     const auto text = QuelboACEPageText::decodeFile(bytes);

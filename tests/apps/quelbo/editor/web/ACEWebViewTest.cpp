@@ -305,6 +305,7 @@ TEST_F(ACEWebViewTest, AnUnreadableFileLeavesAnEmptyEditorThatCannotBeSaved)
     model->openFile(missing);
     ASSERT_TRUE(failed.wait(10000));
     ASSERT_TRUE(model->project().errorMessage.has_value());
+    EXPECT_EQ(*model->project().errorMessage, QStringLiteral("The file \u201cmissing.py\u201d couldn\u2019t be opened. No such file or directory"));
     EXPECT_EQ(editorText(), "") << "never the previous file's text";
     EXPECT_TRUE(page(QStringLiteral("ace.edit('editor').getReadOnly()")).toBool());
     auto content = await(model->editorBridge().currentText());
