@@ -3,8 +3,10 @@
 #include "QuelboChromePainting.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -70,5 +72,13 @@ void QuelboLocalCommand::paintEvent(QPaintEvent *)
     painter.setFont(titleFont());
     painter.setPen(colour);
     painter.drawText(QRectF(icon.right() + kGap, 0, bounds.width() - icon.right() - kGap, bounds.height()),
-                     Qt::AlignVCenter | Qt::AlignLeft, text());
+                     Qt::AlignVCenter | Qt::AlignLeft, shownTitle());
+}
+
+QString QuelboLocalCommand::shownTitle() const
+{
+    // A bar narrower than its commands (a narrow side column) cuts a title
+    // with an ellipsis, never through a letter.
+    const int room = width() - int(std::ceil(kHorizontalPadding + kIcon + kGap));
+    return QFontMetrics(titleFont()).elidedText(text(), Qt::ElideRight, std::max(room, 0));
 }

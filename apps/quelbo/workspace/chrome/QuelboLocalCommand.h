@@ -17,6 +17,8 @@ public:
 
     void setTint(const std::optional<QColor> &tint);
     QString symbol() const { return symbol_; }
+    // The title as drawn at the command's present width.
+    QString shownTitle() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -6,6 +6,7 @@
 #include "QuelboProjectSearch.h"
 #include "QuelboWorkspaceReplace.h"
 
+#include "apps/quelbo/workspace/chrome/QuelboAlertLayout.h"
 #include "apps/quelbo/foundation/KelTextOps.h"
 #include "apps/quelbo/foundation/QuelboSymbols.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
@@ -632,6 +633,7 @@ void QuelboFindPanel::confirmReplaceAll()
         if (self)
             self->replaceAllMatches();
     });
+    QuelboAlertLayout::giveRoom(*box);
     confirmation_ = box;
     box->open();
 }

@@ -6,6 +6,7 @@
 #include "QuelboWorkspaceServicesModel.h"
 #include "QuelboWorkspaceSurfaceFactories.h"
 
+#include "apps/quelbo/workspace/chrome/QuelboAlertLayout.h"
 #include "apps/quelbo/workspace/chrome/QuelboInk.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
@@ -241,6 +242,7 @@ QDialog *QuelboWorkspaceConfirmations::makeAlert(Alert alert)
         break;
     }
     box->setIcon(alert == Alert::error ? QMessageBox::Warning : QMessageBox::Question);
+    QuelboAlertLayout::giveRoom(*box);
     connect(box, &QMessageBox::buttonClicked, this, [this, alert](QAbstractButton *button) { answer(alert, button->text()); });
     // Escape or the window's close: the cancel answer.
     connect(box, &QDialog::rejected, this, [this, alert, box] {

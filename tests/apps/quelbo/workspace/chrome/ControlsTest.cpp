@@ -1,5 +1,6 @@
 #include "apps/quelbo/foundation/QuelboSymbols.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
+#include "apps/quelbo/workspace/chrome/QuelboAlertLayout.h"
 #include "apps/quelbo/workspace/chrome/QuelboLocalCommand.h"
 #include "apps/quelbo/workspace/chrome/QuelboPanelHeader.h"
 #include "apps/quelbo/workspace/chrome/QuelboRailButton.h"
@@ -12,6 +13,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScrollBar>
@@ -338,4 +340,42 @@ TEST(RailDividerTest, IsASeparatorToAssistiveTechnologies)
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&divider);
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->role(), QAccessible::Separator);
+}
+
+// A short question over a sentence: Qt alone wraps the sentence into a column
+// narrower than the box's title; the floor keeps the box wide, whatever the
+// texts, and a long text still widens it.
+TEST(AlertLayoutTest, AShortQuestionOverASentenceKeepsAReadableWidth)
+{
+    const struct {
+        const char *title, *informative;
+    } cases[] = {
+        {"Replace 3 matches?", "This changes 2 project files. Git or Local History can be used to review the result."},
+        {"Move to Trash?", "\u201cpkg\u201d will be moved to the Trash."},
+        {"OK?", ""},
+    };
+    for (const auto &c : cases) {
+        QMessageBox box;
+        box.setWindowTitle(QString::fromUtf8(c.title));
+        box.setText(box.windowTitle());
+        box.setInformativeText(QString::fromUtf8(c.informative));
+        box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        QuelboAlertLayout::giveRoom(box);
+        box.show();
+        QCoreApplication::processEvents();
+        EXPECT_GE(box.width(), QuelboAlertLayout::minimumWidth) << c.title;
+        box.close();
+    }
+}
+
+// In a side column narrower than its bar, a command's title ends in an
+// ellipsis instead of being cut through a letter; with room it is whole.
+TEST(LocalCommandTest, ATitleWithoutRoomIsElided)
+{
+    QuelboLocalCommand command(QStringLiteral("Add bookmark"), QuelboSymbol("plus"), kInk, true, std::nullopt, [] {});
+    command.resize(command.sizeHint());
+    EXPECT_EQ(command.shownTitle(), QStringLiteral("Add bookmark"));
+    command.resize(command.sizeHint().width() - 20, command.sizeHint().height());
+    EXPECT_TRUE(command.shownTitle().endsWith(QChar(0x2026))) << command.shownTitle().toStdString();
+    EXPECT_TRUE(QStringLiteral("Add bookmark").startsWith(command.shownTitle().chopped(1)));
 }
