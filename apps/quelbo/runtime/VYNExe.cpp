@@ -124,6 +124,8 @@ struct RunChannel {
     QList<pid_t> children;
 };
 
+void raiseIn(PyObject *idents, PyObject *exception);
+
 std::mutex channelsLock;
 std::unordered_map<quint64, std::weak_ptr<RunChannel>> channels;
 
@@ -154,6 +156,8 @@ PYBIND11_EMBEDDED_MODULE(_quelbo_native, module)
             channel->children.append(pid_t(pid));
         }
     });
+    // A hard exit of the program ends the other threads of its run at once.
+    module.def("end_threads", [](const py::list &idents) { raiseIn(idents.ptr(), PyExc_SystemExit); });
     module.def("prompt_written", [](quint64 id) {
         const auto channel = channelFor(id);
         if (!channel)

@@ -119,6 +119,8 @@ def __thread_exec_func():
         _quelbo_runtime.join_threads(state)
     except BaseException:
         pass
+    if state.hard_exit is not None:
+        status = state.hard_exit
     return None if state.stopping else status
 )PY";
 
@@ -132,6 +134,7 @@ _fallback = {}
 _routers = ()
 _protected = ()
 _SYSTEM_PYTHON = sys.executable
+_APPLICATION_PID = os.getpid()
 
 
 class _Discard:
@@ -227,6 +230,7 @@ class _RunState:
         self.stopping = False
         self.threads = {_get_ident()}
         self.pids = set()
+        self.hard_exit = None  # the status of os._exit or os.abort
         self._restores = []
 
     def on_restore(self, function):
@@ -307,6 +311,9 @@ def leave():
 
 
 def exit_status(exit):
+    state = _runs.get(_get_ident())
+    if state is not None and state.hard_exit is not None:
+        return state.hard_exit
     code = exit.code
     if code is None:
         return 0
@@ -323,7 +330,7 @@ def join_threads(state):
     # As the interpreter does before it exits: the program's own threads
     # finish; idle pool workers are not waited for.
     me = _get_ident()
-    while True:
+    while state.hard_exit is None:
         waiting = [thread for thread in threading.enumerate()
                    if thread.ident in state.threads and thread.ident != me and not thread.daemon
                    and getattr(getattr(thread, '_target', None), '__module__', None) != 'concurrent.futures.thread']
@@ -512,6 +519,33 @@ def _install_wrappers():
 
     system.__doc__ = original_system.__doc__
     os.system = system
+
+    # The program lives in the application's process: its hard exit ends the
+    # program (every thread of its run) instead of the application. A forked
+    # child is a process of its own and really exits.
+    original_exit = os._exit
+    original_abort = os.abort
+
+    def hard_exit(status, original):
+        state = _runs.get(_get_ident())
+        if state is None or os.getpid() != _APPLICATION_PID:
+            original()
+        if state.hard_exit is None:
+            state.hard_exit = status
+            _quelbo_native.end_threads([ident for ident in state.threads if ident != _get_ident()])
+        raise SystemExit(status)
+
+    def _exit(status):
+        status = int(status)
+        return hard_exit(status, lambda: original_exit(status))
+
+    def abort():
+        return hard_exit(134, original_abort)
+
+    _exit.__doc__ = original_exit.__doc__
+    abort.__doc__ = original_abort.__doc__
+    os._exit = _exit
+    os.abort = abort
 
     # Stop reaches a thread only between bytecodes, so a long sleep is taken
     # in short slices; the total stays measured against one deadline.

@@ -434,3 +434,39 @@ TEST(EmbeddedRun, TwoThousandRunsInOneProcess)
     // The sliced sleep still lasts as long as asked.
     EXPECT_GE(nap.elapsed(), 300);
 }
+
+TEST(EmbeddedRun, EndingTheProcessEndsOnlyTheRun)
+{
+    // The program shares the application's process: a hard exit of its own
+    // must end the program, keep what it printed, and leave the application
+    // (here, the test process) running.
+    const struct {
+        const char *code;
+        int status;
+        const char *output;
+    } cases[] = {
+        {"import os\nprint('before', flush=True)\nos._exit(0)\nprint('after')", 0, "before\n"},
+        {"import os\nprint('before', flush=True)\nos._exit(5)", 5, "before\n"},
+        // From another thread, while the main one would go on for a long time.
+        {"import os, threading, time\n"
+         "threading.Thread(target=lambda: os._exit(7)).start()\n"
+         "time.sleep(600)\nprint('never')",
+         7, ""},
+        {"import os\nprint('before', flush=True)\nos.abort()", 134, "before\n"},
+        // A forked child still ends for real, with its own status.
+        {"import os\npid = os.fork()\nif pid == 0:\n    os._exit(4)\n"
+         "print('child', os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1]))",
+         0, "child 4\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        auto result = runCode(QString::fromUtf8(c.code));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->exitStatus, c.status) << qPrintable(result->stderrText);
+        EXPECT_EQ(result->stdoutText, QString::fromUtf8(c.output));
+        EXPECT_FALSE(result->stopped);
+    }
+    auto next = runCode(QStringLiteral("print(6 * 7)"));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->stdoutText, QStringLiteral("42\n"));
+}
