@@ -243,9 +243,12 @@ TEST(EmbeddedRun, InterpreterIsTheSystemPythonWithOurSearchPathOnly)
                                          "print(sys.path[0].endswith('/python-stdlib'))\n"
                                          "print(sys.getdefaultencoding(), sys.flags.utf8_mode)\n"
                                          "import pytest, black, json\n"
-                                         "print('tools import')\n"));
+                                         "print('tools import')\n"
+                                         "import tkinter, turtle\n"
+                                         "print('tk', tkinter.TkVersion)\n"));
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->stdoutText, QStringLiteral("/usr/bin/python3.11\nFalse\nFalse\nTrue\nutf-8 1\ntools import\n"))
+    EXPECT_EQ(result->stdoutText,
+              QStringLiteral("/usr/bin/python3.11\nFalse\nFalse\nTrue\nutf-8 1\ntools import\ntk 8.6\n"))
         << qPrintable(result->stderrText);
 }
 
