@@ -273,6 +273,9 @@ void QuelboProjectPanel::showDialogWindow()
     cancel->setObjectName(QStringLiteral("cancel"));
     confirm->setDefault(!texts.destructive);
     cancel->setDefault(texts.destructive);
+    // A focused push button takes Return for itself unless it is told not to,
+    // and the dialog may well focus the destructive one.
+    confirm->setAutoDefault(!texts.destructive);
     column->addSpacing(6);
     column->addWidget(buttons);
     const QPointer<QuelboProjectPanel> panel(this);

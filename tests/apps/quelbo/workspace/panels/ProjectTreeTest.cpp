@@ -6,10 +6,13 @@
 #include "apps/quelbo/workspace/panels/QuelboProjectPanel.h"
 #include "apps/quelbo/workspace/panels/QuelboProjectRow.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -287,6 +290,35 @@ TEST_F(ProjectTreeTest, TheGitSubmenuOfACleanFileOffersOnlyARefresh)
     std::unique_ptr<QMenu> folderMenu(panel->contextMenu(panel->rows()[0].node, nullptr));
     for (QAction *action : folderMenu->actions())
         EXPECT_NE(action->text(), QStringLiteral("Git"));
+}
+
+// Return answers a naming dialog with its action, but never a destructive
+// one: in the Trash dialog it is the Cancel answer, whichever button the
+// dialog gave the keyboard focus.
+TEST_F(ProjectTreeTest, ReturnCreatesInANamingDialogButNeverMovesToTheTrash)
+{
+    write("a.py", "");
+    auto model = makeListedModel();
+    auto panel = makePanel(*model);
+    using Kind = QuelboProjectPanel::ProjectDialog::Kind;
+    const auto pressReturn = [&] {
+        QDialog *dialog = panel->dialogWindow();
+        dialog->activateWindow();
+        QTRY_VERIFY(dialog->isActiveWindow());
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : dialog;
+        QTest::keyClick(target, Qt::Key_Return);
+    };
+    panel->presentDialog({Kind::remove, url("a.py"), {}});
+    ASSERT_TRUE(panel->dialogWindow());
+    pressReturn();
+    EXPECT_FALSE(panel->projectDialog());
+    EXPECT_TRUE(QFileInfo(file("a.py")).isFile()) << "Return moved the file to the Trash";
+
+    panel->presentDialog({Kind::newFile, model->projectURL(), {}});
+    ASSERT_TRUE(panel->dialogWindow());
+    panel->dialogWindow()->findChild<QLineEdit *>(QStringLiteral("projectDialogName"))->setText(QStringLiteral("notes.txt"));
+    pressReturn();
+    EXPECT_TRUE(QFileInfo(file("notes.txt")).isFile());
 }
 
 TEST_F(ProjectTreeTest, TheNewPythonFileDialogCreatesTheNameAsTypedAndCancelChangesNothing)
