@@ -11,4 +11,9 @@ constexpr int minimumWidth = 380;
 
 void giveRoom(QMessageBox &box);
 
+// Return never answers with a destructive button: a box that names no
+// default of its own answers Return with its cancel button, even while the
+// destructive button has the keyboard focus.
+void keepReturnOffDestructive(QMessageBox &box);
+
 } // namespace QuelboAlertLayout

@@ -634,6 +634,7 @@ void QuelboFindPanel::confirmReplaceAll()
             self->replaceAllMatches();
     });
     QuelboAlertLayout::giveRoom(*box);
+    QuelboAlertLayout::keepReturnOffDestructive(*box);
     confirmation_ = box;
     box->open();
 }

@@ -243,6 +243,7 @@ QDialog *QuelboWorkspaceConfirmations::makeAlert(Alert alert)
     }
     box->setIcon(alert == Alert::error ? QMessageBox::Warning : QMessageBox::Question);
     QuelboAlertLayout::giveRoom(*box);
+    QuelboAlertLayout::keepReturnOffDestructive(*box);
     connect(box, &QMessageBox::buttonClicked, this, [this, alert](QAbstractButton *button) { answer(alert, button->text()); });
     // Escape or the window's close: the cancel answer.
     connect(box, &QDialog::rejected, this, [this, alert, box] {

@@ -379,3 +379,45 @@ TEST(LocalCommandTest, ATitleWithoutRoomIsElided)
     EXPECT_TRUE(command.shownTitle().endsWith(QChar(0x2026))) << command.shownTitle().toStdString();
     EXPECT_TRUE(QStringLiteral("Add bookmark").startsWith(command.shownTitle().chopped(1)));
 }
+
+// Return on a confirmation answers with Cancel when the other choice is
+// destructive, wherever the focus is; a box that names its own default
+// (Save in "Save Changes?") keeps it.
+TEST(AlertLayoutTest, ReturnNeverAnswersWithADestructiveButton)
+{
+    const struct {
+        QStringList buttons; // name:role, in order
+        bool namedDefault;
+        const char *expected;
+    } cases[] = {
+        {{"Replace All:destructive", "Cancel:reject"}, false, "Cancel"},
+        {{"Cancel:reject", "Reload from Disk:action", "Overwrite:destructive"}, false, "Cancel"},
+        {{"Keep Editor Changes:reject", "Reload from Disk:destructive"}, false, "Keep Editor Changes"},
+        {{"Save:accept", "Don't Save:destructive", "Cancel:reject"}, true, "Save"},
+    };
+    for (const auto &c : cases) {
+        QMessageBox box;
+        box.setText(QStringLiteral("Question?"));
+        for (const QString &entry : c.buttons) {
+            const QString name = entry.section(u':', 0, 0), role = entry.section(u':', 1);
+            const auto qtRole = role == u"destructive" ? QMessageBox::DestructiveRole
+                                : role == u"reject"    ? QMessageBox::RejectRole
+                                : role == u"accept"    ? QMessageBox::AcceptRole
+                                                       : QMessageBox::ActionRole;
+            QPushButton *button = box.addButton(name, qtRole);
+            if (c.namedDefault && qtRole == QMessageBox::AcceptRole)
+                box.setDefaultButton(button);
+        }
+        QuelboAlertLayout::keepReturnOffDestructive(box);
+        box.show();
+        box.activateWindow();
+        QTRY_VERIFY(box.isActiveWindow());
+        // The worst case: the destructive button has the focus.
+        for (QAbstractButton *button : box.buttons())
+            if (box.buttonRole(button) == QMessageBox::DestructiveRole && !c.namedDefault)
+                button->setFocus();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &box, Qt::Key_Return);
+        ASSERT_TRUE(box.clickedButton()) << c.expected;
+        EXPECT_EQ(box.clickedButton()->text().toStdString(), std::string(c.expected));
+    }
+}
