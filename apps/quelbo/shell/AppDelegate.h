@@ -58,7 +58,14 @@ struct AppDelegateServices {
         runIntent;
     // The "Product Feedback" window; empty: the shared feedback window.
     std::function<void()> showProductFeedback;
+    // Ends the event loop once quitting may go ahead; empty: QCoreApplication::quit().
+    std::function<void()> endEventLoop;
 };
+
+// Settles the project windows' unsaved edits before quitting: given whether
+// the user can be asked, it calls `proceed` with true once every window is
+// settled and closed, with false when one stayed open (Cancel, a failed save).
+using QuelboQuitReview = std::function<void(bool mayAsk, std::function<void(bool proceed)> proceed)>;
 
 // The application's delegate, one per process: launch and termination, the
 // list of open projects, opening and restoring projects, and the links,
@@ -82,9 +89,12 @@ public:
     static QuelboLaunchSteps standardLaunchSteps();
     void applicationWillFinishLaunching(const QuelboLaunchSteps &steps);
     void applicationDidFinishLaunching(const QuelboLaunchSteps &steps);
-    // Quitting begins: from here on closing windows keeps their projects
-    // in the open list. Then the event loop ends.
-    void terminate();
+    // Quitting begins: the project windows' unsaved edits are settled first
+    // (asking the user when mayAsk; a signal from the desktop cannot wait
+    // for answers), and a Cancel stops it. From then on closing windows
+    // keeps their projects in the open list, and the event loop ends.
+    void terminate(bool mayAsk = true);
+    void setQuitReview(QuelboQuitReview review) { quitReview_ = std::move(review); }
     void applicationShouldTerminate() { isTerminating_ = true; }
     void terminationCleanup();
     bool isTerminating() const { return isTerminating_; }
@@ -146,6 +156,9 @@ private:
 
     AppDelegateServices services_;
     bool isTerminating_ = false;
+    QuelboQuitReview quitReview_;
+    // A newer quit request takes over an unanswered one.
+    quint64 quitGeneration_ = 0;
     bool didRestoreProjectsOnLaunch_ = false;
     bool restoredProjectsOnLaunch_ = false;
 };

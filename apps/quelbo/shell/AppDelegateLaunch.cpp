@@ -1,5 +1,7 @@
 #include "AppDelegate.h"
 
+#include <QPointer>
+
 #include "QuelboDesktopEntry.h"
 #include "QuelboInterpreterStart.h"
 #include "QuelboSpotlightCoordinator.h"
@@ -142,11 +144,25 @@ void AppDelegate::applicationDidFinishLaunching(const QuelboLaunchSteps &steps)
             ALog().xerror(QStringLiteral("[Launch] ") + step.name + QStringLiteral(" failed: ") + result.error());
 }
 
-void AppDelegate::terminate()
+void AppDelegate::terminate(bool mayAsk)
 {
-    applicationShouldTerminate();
-    // Closes every window, then ends the event loop.
-    QCoreApplication::quit();
+    if (isTerminating_)
+        return;
+    const quint64 generation = ++quitGeneration_;
+    auto proceed = [self = QPointer<AppDelegate>(this), generation](bool settled) {
+        if (!self || !settled || generation != self->quitGeneration_ || self->isTerminating_)
+            return;
+        self->applicationShouldTerminate();
+        // Closes the windows left (none holds unsaved edits now), then ends the event loop.
+        if (self->services_.endEventLoop)
+            self->services_.endEventLoop();
+        else
+            QCoreApplication::quit();
+    };
+    if (quitReview_)
+        quitReview_(mayAsk, std::move(proceed));
+    else
+        proceed(true);
 }
 
 void AppDelegate::terminationCleanup()

@@ -12,6 +12,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+
+// How long the end of a session waits for saves nobody answers for (the
+// editor's text, the write) before it lets the session go on.
+constexpr int sessionEndSaveWaitMs = 10000;
+
+} // namespace
 
 ProjectWindowManager::ProjectWindowManager(AppDelegate &delegate, QObject *parent)
     : QObject(parent)
@@ -22,6 +32,7 @@ ProjectWindowManager::ProjectWindowManager(AppDelegate &delegate, QObject *paren
 
 ProjectWindowManager::~ProjectWindowManager()
 {
+    delegate_.setQuitReview({});
     for (const QPointer<QuelboProjectWindow> &window : std::as_const(windows_))
         delete window.data();
     delete launcher_.data();
@@ -46,6 +57,10 @@ void ProjectWindowManager::install(bool restoresSession, bool hideLauncher)
     factories.installMenuBar = [delegate = QPointer<AppDelegate>(&delegate_)](QWidget *window, QuelboNativeWorkspaceModel &model) {
         QuelboApplicationCommands::install(window, &model, delegate);
     };
+
+    delegate_.setQuitReview([this](bool mayAsk, std::function<void(bool)> proceed) {
+        reviewUnsavedEdits(mayAsk, true, std::move(proceed));
+    });
 
     ensureLauncher();
     if (!restoresSession)
@@ -97,6 +112,10 @@ QuelboProjectWindow *ProjectWindowManager::openProjectWindow(const QString &fold
     // leaves the open-projects list.
     connect(window, &QuelboProjectWindow::closed, this, [this, key] {
         windows_.remove(key);
+        if (review_ && review_->closeWindows) {
+            review_->closedKeys.append(key);
+            return;
+        }
         delegate_.projectDidClose(key);
         // The last project window gives way to the launcher rather than
         // ending the application.
@@ -126,3 +145,98 @@ void ProjectWindowManager::activateApplication()
 }
 
 QuelboProjectLauncherScene *ProjectWindowManager::launcher() const { return launcher_; }
+
+void ProjectWindowManager::reviewUnsavedEdits(bool mayAsk, bool closeWindows, std::function<void(bool)> done)
+{
+    Review review;
+    review.generation = ++reviewGeneration_;
+    review.mayAsk = mayAsk;
+    review.closeWindows = closeWindows;
+    review.done = std::move(done);
+    // Windows a superseded quit already closed still belong to a quit; whoever
+    // waited for the superseded review hears that it did not finish.
+    std::function<void(bool)> superseded;
+    if (review_) {
+        review.closedKeys = review_->closedKeys;
+        superseded = std::move(review_->done);
+    }
+    // The window the user works in answers first.
+    QList<QuelboProjectWindow *> open = projectWindows();
+    if (auto *active = qobject_cast<QuelboProjectWindow *>(QApplication::activeWindow()); active && open.removeOne(active))
+        open.prepend(active);
+    for (QuelboProjectWindow *window : open)
+        review.left.append(window);
+    review_ = std::move(review);
+    const quint64 generation = review_->generation;
+    if (superseded)
+        superseded(false);
+    reviewNext(generation);
+}
+
+void ProjectWindowManager::reviewNext(quint64 generation)
+{
+    if (!review_ || review_->generation != generation)
+        return;
+    while (!review_->left.isEmpty() && !review_->left.constFirst())
+        review_->left.removeFirst();
+    if (review_->left.isEmpty()) {
+        std::function<void(bool)> done = std::move(review_->done);
+        review_.reset();
+        if (done)
+            done(true);
+        return;
+    }
+    QuelboProjectWindow *window = review_->left.takeFirst();
+    auto next = [this, generation](bool settled) {
+        if (!review_ || review_->generation != generation)
+            return;
+        if (settled)
+            reviewNext(generation);
+        else
+            stopReview();
+    };
+    const auto how = review_->mayAsk ? QuelboProjectWindow::UnsavedEdits::ask : QuelboProjectWindow::UnsavedEdits::saveWithoutAsking;
+    if (review_->mayAsk) {
+        // A question shows on the window it is about.
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+    if (review_->closeWindows)
+        window->closeSettlingUnsavedEdits(how, std::move(next));
+    else
+        window->settleUnsavedEdits(how, std::move(next));
+}
+
+void ProjectWindowManager::stopReview()
+{
+    Review review = std::move(*review_);
+    review_.reset();
+    // The quit stopped: the windows it closed are closed for good.
+    for (const QString &key : std::as_const(review.closedKeys))
+        delegate_.projectDidClose(key);
+    if (!review.closedKeys.isEmpty() && projectWindows().isEmpty() && !delegate_.isTerminating())
+        QuelboSceneRouter::shared().showLauncher();
+    if (review.done)
+        review.done(false);
+}
+
+bool ProjectWindowManager::settleForSessionEnd(bool mayAsk)
+{
+    QEventLoop loop;
+    auto result = std::make_shared<std::optional<bool>>();
+    reviewUnsavedEdits(mayAsk, false, [result, &loop](bool settled) {
+        *result = settled;
+        loop.quit();
+    });
+    const quint64 generation = reviewGeneration_;
+    if (!result->has_value()) {
+        // Nobody to answer: the saves get a while, not the whole logout.
+        if (!mayAsk)
+            QTimer::singleShot(sessionEndSaveWaitMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (!result->has_value() && review_ && review_->generation == generation)
+        review_.reset();
+    return result->value_or(true);
+}

@@ -5,6 +5,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 class AppDelegate;
 class QuelboProjectLauncherScene;
 class QuelboProjectWindow;
@@ -35,8 +38,34 @@ public:
     // Brings the application's frontmost window forward.
     void activateApplication();
 
+    // Settles the unsaved edits of every project window in turn, the active
+    // window first, asking the user when mayAsk. With closeWindows each
+    // window closes once settled; one that stays open (Cancel, a failed
+    // save) stops the rest. `done` gets whether all were settled. A newer
+    // review takes over an unfinished one.
+    void reviewUnsavedEdits(bool mayAsk, bool closeWindows, std::function<void(bool settled)> done);
+    // The session ends (the session manager's commit request): settles every
+    // window's edits without closing it, asking only when mayAsk, and waits
+    // for that. False when the user cancelled, so the logout stops.
+    bool settleForSessionEnd(bool mayAsk);
+
 private:
+    void reviewNext(quint64 generation);
+    void stopReview();
+
+    struct Review {
+        quint64 generation = 0;
+        bool mayAsk = true;
+        bool closeWindows = true;
+        QList<QPointer<QuelboProjectWindow>> left;
+        // Projects whose windows closed during a quit: they stay in the open
+        // list when the quit goes ahead and leave it when it stops.
+        QStringList closedKeys;
+        std::function<void(bool)> done;
+    };
     AppDelegate &delegate_;
     QHash<QString, QPointer<QuelboProjectWindow>> windows_;
     QPointer<QuelboProjectLauncherScene> launcher_;
+    std::optional<Review> review_;
+    quint64 reviewGeneration_ = 0;
 };

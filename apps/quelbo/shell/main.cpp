@@ -8,6 +8,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#if QT_CONFIG(sessionmanager)
+#include <QSessionManager>
+#endif
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -44,6 +47,8 @@ bool allowWebPagesAsRoot()
 
 // SIGTERM and SIGINT (a session ending, Ctrl+C in a terminal) quit through
 // the event loop, so quitting keeps the open projects for the next start.
+// Nobody may be there to answer a question: edits are saved with autoSave
+// on and otherwise left unsaved (and logged).
 int signalPipe[2] = {-1, -1};
 
 void onQuitSignal(int)
@@ -60,7 +65,7 @@ void quitOnSignals(QApplication &app, AppDelegate &delegate)
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [&delegate] {
         char byte;
         [[maybe_unused]] const ssize_t read = ::read(signalPipe[0], &byte, 1);
-        delegate.terminate();
+        delegate.terminate(false);
     });
     struct sigaction action {};
     action.sa_handler = onQuitSignal;
@@ -138,5 +143,16 @@ int main(int argc, char **argv)
                                                   });
                      });
     QObject::connect(&app, &QApplication::aboutToQuit, &delegate, [&delegate] { delegate.terminationCleanup(); });
+#if QT_CONFIG(sessionmanager)
+    // The desktop session ends: unsaved edits are saved (autoSave) or asked
+    // about while the session manager lets us; a Cancel stops the logout.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &windows, [&windows](QSessionManager &session) {
+        const bool mayAsk = session.allowsInteraction();
+        if (!windows.settleForSessionEnd(mayAsk))
+            session.cancel();
+        if (mayAsk)
+            session.release();
+    }, Qt::DirectConnection);
+#endif
     return app.exec();
 }

@@ -377,6 +377,8 @@ public:
     // The unsaved-changes answer "Don't Save": the file counts as clean and
     // the pending action runs.
     void discardUnsavedChangesAndContinue();
+    // The editor setting "autoSave" as this window reads it.
+    bool autoSaveEnabled() const;
 
     // ---- Opening files and the tree --------------------------------------------
     void openFile(const QUrl &fileURL);
@@ -514,7 +516,6 @@ private:
     void performSave(bool overwrite, Continuation done);
     void finishSave(Continuation done);
     void recordModificationDate(const QUrl &fileURL);
-    bool autoSaveEnabled() const;
     void setDirty(bool dirty);
     void bumpEditorRevision();
     void bumpTerminalRevision();

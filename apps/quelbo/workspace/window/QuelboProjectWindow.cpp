@@ -6,12 +6,48 @@
 
 #include "apps/quelbo/runtime/QuelboBundledLanguageServerClient.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
+#include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 #include "libs/platform/QuelboUserDefaults.h"
+#include "libs/utilities/QuelboFuture.h"
+#include "libs/utilities/ZoLogger.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
+
+namespace {
+
+// How long closing waits for the editor page's text before it goes by what
+// the window already knows: a page that hangs must not keep the window open.
+constexpr int editorTextWaitMs = 3000;
+// How long it waits for the page to report typing the model has not heard of.
+constexpr int editorReportWaitMs = 1000;
+
+// A continuation for the model that reports once, on the window's thread
+// and outside the model's own call: true when the model runs it, false when
+// it drops it unrun (Cancel, a failed save, a newer question, the model gone).
+QuelboNativeWorkspaceModel::Continuation reportingContinuation(QObject *context, std::function<void(bool)> report)
+{
+    struct Once {
+        QPointer<QObject> context;
+        std::function<void(bool)> report;
+        void fire(bool ran)
+        {
+            if (!report || !context)
+                return;
+            QMetaObject::invokeMethod(context.data(), [report = std::exchange(report, nullptr), ran] { report(ran); }, Qt::QueuedConnection);
+        }
+        ~Once() { fire(false); }
+    };
+    auto once = std::make_shared<Once>();
+    once->context = context;
+    once->report = std::move(report);
+    return [once] { once->fire(true); };
+}
+
+} // namespace
 
 QuelboProjectWindow::QuelboProjectWindow(std::shared_ptr<QuelboNativeWorkspaceModel> model, QWidget *parent)
     : QMainWindow(parent)
@@ -85,8 +121,125 @@ void QuelboProjectWindow::resizeEvent(QResizeEvent *event)
         frameSave_.start();
 }
 
+void QuelboProjectWindow::settleUnsavedEdits(UnsavedEdits how, std::function<void(bool settled)> done)
+{
+    if (how == UnsavedEdits::ask) {
+        settleWaiters_.append(std::move(done));
+        // One question at a time: a second request waits for its answer.
+        if (settling_)
+            return;
+        settling_ = true;
+    }
+    const QPointer<QuelboProjectWindow> self(this);
+    auto decide = [self, how, done = how == UnsavedEdits::ask ? nullptr : std::move(done)]() mutable {
+        if (!self)
+            return;
+        QuelboNativeWorkspaceModel &m = self->model();
+        if (how == UnsavedEdits::ask) {
+            m.resolveUnsavedChanges(std::nullopt, reportingContinuation(self, [self](bool settled) {
+                if (self)
+                    self->finishSettling(settled);
+            }));
+            return;
+        }
+        // A question still open is answered for the user: nobody is there.
+        if (m.documents().unsavedChangesConfirmationURL)
+            m.takeUnsavedChangesContinuation();
+        const auto file = m.documents().selectedFileURL;
+        if (!m.documents().isDirty || !file) {
+            done(true);
+            return;
+        }
+        const QString name = QFileInfo(file->path()).fileName();
+        if (!m.autoSaveEnabled()) {
+            ALog().xwarning(QStringLiteral("[Quit] The unsaved changes of ") + name
+                            + QStringLiteral(" were not saved: autoSave is off and the session ended without a chance to ask."));
+            done(true);
+            return;
+        }
+        m.saveSelectedFile(false, [self, name, done = std::move(done)] {
+            if (!self || self->model().documents().isDirty)
+                ALog().xwarning(QStringLiteral("[Quit] The unsaved changes of ") + name
+                                + QStringLiteral(" could not be saved before the session ended."));
+            done(true);
+        });
+    };
+
+    // The web editor reports typing a moment after it happens: the page's
+    // own text tells whether the last keystrokes are still unsaved.
+    QuelboNativeWorkspaceModel &m = model();
+    const auto file = m.documents().selectedFileURL;
+    if (!file || m.documents().isDirty || m.documentKind(file) != QuelboDocumentKind::text) {
+        decide();
+        return;
+    }
+    auto pending = std::make_shared<std::function<void()>>(std::move(decide));
+    auto proceed = [pending] {
+        if (auto next = std::exchange(*pending, nullptr))
+            next();
+    };
+    QuelboFuture::then(m.editorBridge().currentText(), this, [self, file, proceed](const QuelboEditorResult<QString> &text) {
+        if (!self || !text || self->model().documents().selectedFileURL != file || self->model().documents().isDirty
+            || !self->model().editor().dirtyTracker.isDirty(*text, *file)) {
+            proceed();
+            return;
+        }
+        // The page's own report of this typing is on its way; saving before
+        // it lands would see it as typing during the save. Wait for it, and
+        // tell the model ourselves only when it does not come.
+        QuelboNativeWorkspaceModel *model = &self->model();
+        auto heard = std::make_shared<QMetaObject::Connection>();
+        *heard = connect(model, &QuelboNativeWorkspaceModel::changed, self, [model, heard, proceed] {
+            if (model->documents().isDirty) {
+                disconnect(*heard);
+                proceed();
+            }
+        });
+        QTimer::singleShot(editorReportWaitMs, self, [self, file, text, heard, proceed] {
+            disconnect(*heard);
+            if (self && self->model().documents().selectedFileURL == file && !self->model().documents().isDirty)
+                self->model().documentTextDidChange(*text, *file, std::nullopt);
+            proceed();
+        });
+    });
+    if (*pending)
+        QTimer::singleShot(editorTextWaitMs, this, proceed);
+}
+
+void QuelboProjectWindow::finishSettling(bool settled)
+{
+    settling_ = false;
+    const QList<std::function<void(bool)>> waiters = std::exchange(settleWaiters_, {});
+    for (const auto &waiter : waiters)
+        if (waiter)
+            waiter(settled);
+}
+
+void QuelboProjectWindow::closeSettlingUnsavedEdits(UnsavedEdits how, std::function<void(bool closed)> done)
+{
+    const QPointer<QuelboProjectWindow> self(this);
+    settleUnsavedEdits(how, [self, done = std::move(done)](bool settled) {
+        if (self && settled && !self->closing_) {
+            self->settled_ = true;
+            self->close();
+        }
+        if (done)
+            done(!self || self->closing_);
+    });
+}
+
 void QuelboProjectWindow::closeEvent(QCloseEvent *event)
 {
+    // Unsaved edits are settled before anything closes; the window closes
+    // once they are, or stays when the user cancels or the save fails.
+    const auto &documents = model_->documents();
+    const bool nothingToSettle = !documents.selectedFileURL
+                                 || (!documents.isDirty && model_->documentKind(documents.selectedFileURL) != QuelboDocumentKind::text);
+    if (!closing_ && !settled_ && !nothingToSettle) {
+        event->ignore();
+        closeSettlingUnsavedEdits(UnsavedEdits::ask);
+        return;
+    }
     if (!closing_) {
         closing_ = true;
         saveFrame();

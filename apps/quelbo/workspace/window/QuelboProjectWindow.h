@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class QuelboNativeWorkspaceModel;
@@ -23,6 +24,25 @@ public:
     // The user-defaults key under which the window's frame is kept per project.
     static QString frameKey(const QUrl &projectURL);
 
+    // What happens to the selected file's unsaved edits before the window
+    // closes or the application quits.
+    enum class UnsavedEdits {
+        // The workspace's own flow: saved with autoSave on, otherwise the
+        // user answers Save, Don't Save or Cancel.
+        ask,
+        // Nobody can be asked (the session ends): saved with autoSave on,
+        // otherwise left unsaved on disk and logged.
+        saveWithoutAsking,
+    };
+    // Settles the unsaved edits, the editor's latest text included; `done`
+    // gets true once nothing stands in the way of closing, false when the
+    // user cancelled or the save failed (its message shows, the window stays).
+    void settleUnsavedEdits(UnsavedEdits how, std::function<void(bool settled)> done);
+    // Closes the window once its unsaved edits are settled; `done` gets
+    // whether it closed. Closing it any other way (its title bar, a menu)
+    // goes through here with `ask`.
+    void closeSettlingUnsavedEdits(UnsavedEdits how, std::function<void(bool closed)> done = {});
+
 Q_SIGNALS:
     void closed();
 
@@ -34,6 +54,13 @@ protected:
 
 private:
     void saveFrame();
+    void finishSettling(bool settled);
+
+    // Callers waiting for the edits being settled; several close requests
+    // share the one question.
+    QList<std::function<void(bool)>> settleWaiters_;
+    bool settling_ = false;
+    bool settled_ = false; // the next close goes through without asking
 
     std::shared_ptr<QuelboNativeWorkspaceModel> model_;
     QuelboNativeWorkspaceView *view_;

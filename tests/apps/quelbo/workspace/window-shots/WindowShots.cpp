@@ -1,6 +1,7 @@
 // A project window over a temporary project, photographed in its main
 // states: the editor with the dock open and closed, the welcome view, and a
 // detached panel.
+#include "apps/quelbo/foundation/DOVPreferenceWrapper.h"
 #include "apps/quelbo/foundation/KelBookmark.h"
 #include "apps/quelbo/foundation/KelUrlUtility.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -115,5 +117,32 @@ int main(int argc, char **argv)
     for (QWidget *top : QApplication::topLevelWidgets())
         if (top->isVisible() && top->windowTitle() == QLatin1String("Project Settings"))
             shot(*top).save(prefix + "project-settings-waiting.png");
+    model->mutableProject().projectSettingsPresented = false;
+    model->publish();
+    settle(300);
+
+    // Closing the window with unsaved edits and autoSave off: the question
+    // before anything closes. Cancel keeps the window.
+    DOVPrefDataModel settings = DOVPreferenceWrapper::shared().settings();
+    settings.autoSave = false;
+    DOVPreferenceWrapper::shared().setSettings(settings);
+    model->mutableLayout().aiVisible = false;
+    model->mutableLayout().resultsSurface.reset();
+    model->publish();
+    model->documentTextDidChange(QStringLiteral("from report import summary\n\nprint(summary([1]))\n"),
+                                 QUrl::fromLocalFile(project + "/main.py"));
+    window.close();
+    settle(800);
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowTitle() == QLatin1String("Save Changes?")) {
+            shot(*top).save(prefix + "close-unsaved-question.png");
+            // The question over its window, as the user sees it.
+            QPixmap both = shot(window);
+            QPainter painter(&both);
+            const QPixmap question = shot(*top);
+            painter.drawPixmap((both.width() - question.width()) / 2, 60, question);
+            painter.end();
+            both.save(prefix + "close-unsaved-over-window.png");
+        }
     return 0;
 }

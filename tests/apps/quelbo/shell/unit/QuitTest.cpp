@@ -1,0 +1,363 @@
+// Closing a project window and quitting with unsaved edits, through the real
+// delegate, window manager, project windows, web and native editors and
+// files on disk: the edits are saved, discarded or kept open as the user
+// answers, never dropped silently.
+#include "ShellFixture.h"
+
+#include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
+#include "apps/quelbo/editor/native/QuelboNativeCodeTextView.h"
+#include "apps/quelbo/editor/native/QuelboNativeTextEditor.h"
+#include "apps/quelbo/editor/web/QuelboACEEditorCoordinator.h"
+#include "apps/quelbo/editor/web/QuelboACEWebView.h"
+#include "apps/quelbo/foundation/DOVPreferenceWrapper.h"
+#include "apps/quelbo/shell/AppDelegate.h"
+#include "apps/quelbo/shell/ProjectWindowManager.h"
+#include "apps/quelbo/shell/QuelboSceneRouter.h"
+#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/window/QuelboEditorCard.h"
+#include "apps/quelbo/workspace/window/QuelboNativeWorkspaceView.h"
+#include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceCentreArea.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceConfirmations.h"
+#include "libs/platform/QuelboResources.h"
+
+#include <QApplication>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+using Alert = QuelboWorkspaceConfirmations::Alert;
+
+const QByteArray original = "print('on disk')\n";
+const QString typed = QStringLiteral("print('typed')\n");
+
+class QuitTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        KelUrlUtility::aceFolderURL = QUrl::fromLocalFile(QuelboResources::path(QStringLiteral("ace")));
+        ASSERT_TRUE(QFileInfo::exists(QuelboResources::path(QStringLiteral("ace/index.html"))));
+        savedSettings = DOVPreferenceWrapper::shared().settings();
+        QuelboSceneRouter::shared().launcherWindow = nullptr;
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        delegate.reset();
+        QuelboSceneRouter::shared() = QuelboSceneRouter();
+        DOVPreferenceWrapper::shared().setSettings(savedSettings);
+        ShellTest::TearDown();
+    }
+    void setAutoSave(bool on)
+    {
+        DOVPrefDataModel settings = DOVPreferenceWrapper::shared().settings();
+        settings.autoSave = on;
+        DOVPreferenceWrapper::shared().setSettings(settings);
+    }
+    void start()
+    {
+        AppDelegateServices services;
+        services.recentProjects = recent.get();
+        services.activateProject = [](const QString &) -> std::expected<void, QString> { return {}; };
+        services.endEventLoop = [this] { ++quits; };
+        delegate = std::make_unique<AppDelegate>(services);
+        manager = std::make_unique<ProjectWindowManager>(*delegate);
+        manager->install(true);
+    }
+    // A project whose main.py shows in its window's editor, loaded.
+    QuelboProjectWindow *openProject(const QString &name)
+    {
+        const QString folder = makeFolder(name);
+        writeFile(folder + "/main.py", original);
+        delegate->openProject(folder);
+        QuelboProjectWindow *window = manager->projectWindow(folder);
+        if (!window)
+            return nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([window] { return window->model().documents().selectedFileURL.has_value(); }, 10000));
+        return window;
+    }
+    static QuelboACEWebView *webEditor(QuelboProjectWindow &window)
+    {
+        auto *card = window.workspaceView()->centreArea()->editorCard();
+        const auto editor = [card] { return qobject_cast<QuelboACEWebView *>(card->contentWidget()); };
+        if (!QTest::qWaitFor([&] { return editor() && editor()->coordinator()->documentLoaded(); }, 60000)) {
+            ADD_FAILURE() << "the web editor loaded no document";
+            return nullptr;
+        }
+        return editor();
+    }
+    // Types into the page; waits for the window to hear of it only when asked.
+    static void typeInPage(QuelboProjectWindow &window, const QString &text, bool waitForReport = true)
+    {
+        QuelboACEWebView *editor = webEditor(window);
+        ASSERT_TRUE(editor);
+        QString escaped = text;
+        escaped.replace(QStringLiteral("\\"), QStringLiteral("\\\\")).replace(QStringLiteral("'"), QStringLiteral("\\'"));
+        escaped.replace(QStringLiteral("\n"), QStringLiteral("\\n"));
+        auto done = editor->coordinator()->evaluate(QStringLiteral("ace.edit('editor').setValue('%1', 1)").arg(escaped));
+        QTRY_VERIFY_WITH_TIMEOUT(done.isFinished(), 30000);
+        if (waitForReport) {
+            QTRY_VERIFY_WITH_TIMEOUT(window.model().documents().isDirty, 10000);
+        }
+    }
+    static QuelboWorkspaceConfirmations &confirmations(QuelboProjectWindow &window)
+    {
+        return *window.workspaceView()->confirmations();
+    }
+    static QString mainFile(QuelboProjectWindow &window) { return window.model().projectURL().toLocalFile() + "/main.py"; }
+
+    DOVPrefDataModel savedSettings;
+    std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<ProjectWindowManager> manager;
+    int quits = 0;
+};
+
+// ---- the user's answers, closing a window and quitting ----------------------------------
+
+enum class Way { closeWindow, quit };
+
+struct AnswerCase {
+    const char *name;
+    bool autoSave;
+    const char *answer; // nullptr: nothing is asked
+    Way way;
+    bool saved;
+    bool closed;
+};
+
+class QuitAnswerTest : public QuitTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(QuitAnswerTest, TheFileAndTheWindowEndAsTheUserAnswered)
+{
+    const AnswerCase c = GetParam();
+    setAutoSave(c.autoSave);
+    start();
+    QPointer<QuelboProjectWindow> window = openProject("app");
+    ASSERT_TRUE(window);
+    const QString file = mainFile(*window);
+    typeInPage(*window, typed);
+
+    if (c.way == Way::quit)
+        delegate->terminate();
+    else
+        window->close();
+
+    if (c.answer) {
+        QTRY_VERIFY(confirmations(*window).shown(Alert::saveChanges));
+        EXPECT_EQ(QuelboWorkspaceConfirmations::message(Alert::saveChanges, window->model().documents().unsavedChangesConfirmationURL),
+                  QStringLiteral("main.py has unsaved changes. If you don't save, your changes will be lost."));
+        // Nothing closes while the question is open.
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(quits, 0);
+        ASSERT_TRUE(confirmations(*window).press(Alert::saveChanges, QString::fromLatin1(c.answer)));
+    }
+    if (c.closed) {
+        QTRY_VERIFY(!window || !window->isVisible());
+        EXPECT_TRUE(manager->projectWindows().isEmpty());
+    } else {
+        // The answer settles; the window is still there, its edits unsaved.
+        QTRY_VERIFY(!confirmations(*window).shown(Alert::saveChanges));
+        QTest::qWait(50);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->model().documents().isDirty);
+    }
+    EXPECT_EQ(readFile(file), c.saved ? typed.toUtf8() : original);
+    EXPECT_EQ(quits, c.way == Way::quit && c.closed ? 1 : 0);
+    // Quitting keeps the project for the next start; closing its window forgets it.
+    const bool remembered = c.way == Way::quit || !c.closed;
+    EXPECT_EQ(delegate->openProjectBookmarkIDs().size(), remembered ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, QuitAnswerTest,
+                         ::testing::Values(AnswerCase{"AutoSaveClose", true, nullptr, Way::closeWindow, true, true},
+                                           AnswerCase{"AutoSaveQuit", true, nullptr, Way::quit, true, true},
+                                           AnswerCase{"SaveClose", false, "Save", Way::closeWindow, true, true},
+                                           AnswerCase{"SaveQuit", false, "Save", Way::quit, true, true},
+                                           AnswerCase{"DontSaveClose", false, "Don't Save", Way::closeWindow, false, true},
+                                           AnswerCase{"DontSaveQuit", false, "Don't Save", Way::quit, false, true},
+                                           AnswerCase{"CancelClose", false, "Cancel", Way::closeWindow, false, false},
+                                           AnswerCase{"CancelQuit", false, "Cancel", Way::quit, false, false}),
+                         [](const ::testing::TestParamInfo<AnswerCase> &info) { return std::string(info.param.name); });
+
+} // namespace
+
+// Several windows are asked one after the other; a Cancel in one stops the
+// whole quit, and the window already closed on the way is closed for good.
+TEST_F(QuitTest, EachWindowIsAskedInTurnAndACancelStopsTheQuit)
+{
+    setAutoSave(false);
+    start();
+    QPointer<QuelboProjectWindow> a = openProject("A");
+    QPointer<QuelboProjectWindow> b = openProject("B");
+    ASSERT_TRUE(a && b);
+    const QString fileA = mainFile(*a), fileB = mainFile(*b);
+    typeInPage(*a, QStringLiteral("a = 1\n"));
+    typeInPage(*b, QStringLiteral("b = 2\n"));
+    a->activateWindow();
+    QApplication::setActiveWindow(a);
+
+    delegate->terminate();
+    // One question at a time: the active window first.
+    QTRY_VERIFY(confirmations(*a).shown(Alert::saveChanges));
+    EXPECT_FALSE(confirmations(*b).shown(Alert::saveChanges));
+    ASSERT_TRUE(confirmations(*a).press(Alert::saveChanges, QStringLiteral("Don't Save")));
+    QTRY_VERIFY(!a || !a->isVisible());
+    QTRY_VERIFY(confirmations(*b).shown(Alert::saveChanges));
+    ASSERT_TRUE(confirmations(*b).press(Alert::saveChanges, QStringLiteral("Cancel")));
+    QTest::qWait(100);
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_EQ(readFile(fileA), original);
+    EXPECT_EQ(readFile(fileB), original);
+    // A is closed, B stays: only B is reopened next time.
+    EXPECT_EQ(manager->projectWindows(), QList<QuelboProjectWindow *>{b.data()});
+    EXPECT_EQ(delegate->openProjectBookmarkIDs().size(), 1);
+
+    // Quitting again asks B again; Save lets the quit through.
+    delegate->terminate();
+    QTRY_VERIFY(confirmations(*b).shown(Alert::saveChanges));
+    ASSERT_TRUE(confirmations(*b).press(Alert::saveChanges, QStringLiteral("Save")));
+    QTRY_COMPARE(quits, 1);
+    EXPECT_EQ(readFile(fileB), QByteArray("b = 2\n"));
+    EXPECT_EQ(delegate->openProjectBookmarkIDs().size(), 1);
+}
+
+// The page reports typing a moment later; quitting right after a keystroke
+// must save what the page holds, not what the window heard last.
+TEST_F(QuitTest, TextThePageHasNotReportedYetIsSavedOnQuit)
+{
+    setAutoSave(true);
+    start();
+    QPointer<QuelboProjectWindow> window = openProject("app");
+    ASSERT_TRUE(window);
+    const QString file = mainFile(*window);
+    typeInPage(*window, typed, false);
+    delegate->terminate();
+    QTRY_COMPARE_WITH_TIMEOUT(quits, 1, 20000);
+    EXPECT_EQ(readFile(file), typed.toUtf8());
+}
+
+TEST_F(QuitTest, TheNativeEditorsTextIsSavedOnQuit)
+{
+    QuelboEditorEngineManager &engines = QuelboEditorEngineManager::shared();
+    const QuelboEditorEngine before = engines.selectedEngine();
+    engines.switchEngine(QuelboEditorEngine::native);
+    QTRY_COMPARE(engines.selectedEngine(), QuelboEditorEngine::native);
+    const auto restore = qScopeGuard([&] { engines.switchEngine(before); QTRY_VERIFY(!engines.isSwitching()); });
+
+    setAutoSave(false);
+    start();
+    QPointer<QuelboProjectWindow> window = openProject("app");
+    ASSERT_TRUE(window);
+    const QString file = mainFile(*window);
+    auto *card = window->workspaceView()->centreArea()->editorCard();
+    QTRY_VERIFY(qobject_cast<QuelboNativeTextEditor *>(card->contentWidget()));
+    auto *editor = qobject_cast<QuelboNativeTextEditor *>(card->contentWidget());
+    QTRY_COMPARE(editor->textView()->toPlainText(), QString::fromUtf8(original));
+    editor->textView()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor->textView(), "x = 3");
+    QTRY_VERIFY(window->model().documents().isDirty);
+
+    delegate->terminate();
+    QTRY_VERIFY(confirmations(*window).shown(Alert::saveChanges));
+    ASSERT_TRUE(confirmations(*window).press(Alert::saveChanges, QStringLiteral("Save")));
+    QTRY_COMPARE(quits, 1);
+    EXPECT_EQ(readFile(file), original + "x = 3");
+}
+
+// A save that fails leaves the window open with its edits and says why;
+// quitting stops there.
+TEST_F(QuitTest, AFailedSaveKeepsTheWindowOpenAndStopsTheQuit)
+{
+    for (const bool autoSave : {true, false}) {
+        SCOPED_TRACE(autoSave ? "autoSave on" : "autoSave off, Save");
+        setAutoSave(autoSave);
+        start();
+        const QString folder = makeFolder(autoSave ? "on" : "off");
+        writeFile(folder + "/pkg/mod.py", original);
+        delegate->openProject(folder);
+        QPointer<QuelboProjectWindow> window = manager->projectWindow(folder);
+        ASSERT_TRUE(window);
+        window->model().openFile(QUrl::fromLocalFile(folder + "/pkg/mod.py"));
+        typeInPage(*window, typed);
+        // The file's folder goes away behind the window's back.
+        ASSERT_TRUE(QDir(folder + "/pkg").removeRecursively());
+
+        delegate->terminate();
+        if (!autoSave) {
+            QTRY_VERIFY(confirmations(*window).shown(Alert::saveChanges));
+            ASSERT_TRUE(confirmations(*window).press(Alert::saveChanges, QStringLiteral("Save")));
+        }
+        QTRY_VERIFY(window->model().project().errorMessage);
+        EXPECT_TRUE(window->model().project().errorMessage->startsWith(QStringLiteral("The file \u201cmod.py\u201d couldn\u2019t be saved")))
+            << window->model().project().errorMessage->toStdString();
+        QTest::qWait(100);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->model().documents().isDirty);
+        EXPECT_EQ(quits, 0);
+        manager.reset();
+        delegate.reset();
+    }
+}
+
+// Nobody to ask (the desktop's SIGTERM, a session ending without
+// interaction): autoSave saves, otherwise the edits stay unsaved and the
+// application still ends instead of holding up the logout.
+TEST_F(QuitTest, QuittingWithoutAskingSavesWithAutoSaveAndNeverWaitsForAnAnswer)
+{
+    for (const bool autoSave : {true, false}) {
+        SCOPED_TRACE(autoSave ? "autoSave on" : "autoSave off");
+        quits = 0;
+        setAutoSave(autoSave);
+        start();
+        QPointer<QuelboProjectWindow> window = openProject(autoSave ? "on" : "off");
+        ASSERT_TRUE(window);
+        const QString file = mainFile(*window);
+        typeInPage(*window, typed);
+        delegate->terminate(false);
+        QTRY_COMPARE_WITH_TIMEOUT(quits, 1, 20000);
+        EXPECT_FALSE(window && confirmations(*window).shown(Alert::saveChanges));
+        EXPECT_EQ(readFile(file), autoSave ? typed.toUtf8() : original);
+        manager.reset();
+        delegate.reset();
+    }
+}
+
+// The session manager's commit request settles the edits without closing
+// anything; a Cancel asks it to stop the logout.
+TEST_F(QuitTest, TheSessionEndAsksWhenAllowedAndACancelStopsTheLogout)
+{
+    setAutoSave(false);
+    start();
+    QPointer<QuelboProjectWindow> window = openProject("app");
+    ASSERT_TRUE(window);
+    const QString file = mainFile(*window);
+    typeInPage(*window, typed);
+
+    auto answer = [&](const QString &button) {
+        QTimer *poll = new QTimer(window);
+        QObject::connect(poll, &QTimer::timeout, poll, [&, poll, button] {
+            if (confirmations(*window).press(Alert::saveChanges, button))
+                poll->deleteLater();
+        });
+        poll->start(20);
+    };
+    answer(QStringLiteral("Cancel"));
+    EXPECT_FALSE(manager->settleForSessionEnd(true));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->model().documents().isDirty);
+
+    // Without interaction nothing is asked and the logout goes on.
+    EXPECT_TRUE(manager->settleForSessionEnd(false));
+    EXPECT_FALSE(confirmations(*window).shown(Alert::saveChanges));
+    EXPECT_EQ(readFile(file), original);
+
+    answer(QStringLiteral("Save"));
+    EXPECT_TRUE(manager->settleForSessionEnd(true));
+    EXPECT_EQ(readFile(file), typed.toUtf8());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(quits, 0);
+}
