@@ -93,9 +93,14 @@ void QuelboACEEditorCoordinator::dismantle()
         model_->editorBridge().detach(this);
 }
 
+bool QuelboACEEditorCoordinator::showsSelectedFile() const
+{
+    return !pageFileURL || !model_ || sameURL(model_->documents().selectedFileURL, pageFileURL);
+}
+
 void QuelboACEEditorCoordinator::update(bool dark)
 {
-    if (!model_)
+    if (!model_ || !showsSelectedFile())
         return;
     const std::optional<QUrl> selected = model_->documents().selectedFileURL;
     requestDocument(selected, dark);
@@ -119,6 +124,9 @@ void QuelboACEEditorCoordinator::requestDocument(const std::optional<QUrl> &url,
 void QuelboACEEditorCoordinator::loadRequestedDocumentIfNeeded()
 {
     if (!documentReady || !requestedURL || sameURL(loadedURL, requestedURL))
+        return;
+    // Another file goes to the page built for it (a reveal hands its line over).
+    if (!showsSelectedFile() || (pageFileURL && !sameURL(requestedURL, pageFileURL)))
         return;
     loadedURL = requestedURL;
     documentLoaded_ = false;
@@ -284,7 +292,7 @@ QFuture<QuelboEditorResult<QVariant>> QuelboACEEditorCoordinator::evaluate(const
 
 QFuture<QuelboEditorResult<QString>> QuelboACEEditorCoordinator::currentContent()
 {
-    if (!documentLoaded_)
+    if (!documentLoaded_ || !showsSelectedFile())
         return QtFuture::makeReadyFuture(QuelboEditorResult<QString>(std::unexpected(QuelboEditorError::editorUnavailable())));
     return evaluate(QStringLiteral("main.get_content()")).then([](const QuelboEditorResult<QVariant> &result) {
         if (!result)
@@ -299,7 +307,7 @@ QFuture<QuelboEditorResult<QString>> QuelboACEEditorCoordinator::currentContent(
 QFuture<QuelboEditorResult<void>> QuelboACEEditorCoordinator::replaceContentUndoable(const QString &text)
 {
     // A failed load must not take text it could later save over the file.
-    if (!documentLoaded_ && webView_)
+    if ((!documentLoaded_ || !showsSelectedFile()) && webView_)
         return QtFuture::makeReadyFuture(QuelboEditorResult<void>(std::unexpected(QuelboEditorError::editorUnavailable())));
     return evaluate(QStringLiteral("main.replace_content_undoable('") + KelTextOps::base64EncodedUTF8(text) + QStringLiteral("')"))
         .then([](const QuelboEditorResult<QVariant> &result) {
@@ -310,6 +318,8 @@ QFuture<QuelboEditorResult<void>> QuelboACEEditorCoordinator::replaceContentUndo
 QFuture<QuelboEditorResult<QuelboEditorSelection>> QuelboACEEditorCoordinator::selectionRange()
 {
     using Result = QuelboEditorResult<QuelboEditorSelection>;
+    if (!showsSelectedFile())
+        return QtFuture::makeReadyFuture(Result(std::unexpected(QuelboEditorError::editorUnavailable())));
     return evaluate(QStringLiteral("main.get_selection_range()")).then([](const QuelboEditorResult<QVariant> &result) {
         if (!result)
             return Result(std::unexpected(result.error()));

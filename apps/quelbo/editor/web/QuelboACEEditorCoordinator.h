@@ -71,6 +71,12 @@ public:
     std::optional<QuelboDebugLocation> requestedDebugLocation;
     std::optional<QString> appliedThemeKey;
     QPointer<QWidget> referencesPopover;
+    // The file the page was built for, set by the host. The window builds a
+    // new page for each selected file, so once another file is selected this
+    // page is about to go: it loads nothing more, and it answers no text or
+    // selection, which belong to the file that is selected now.
+    std::optional<QUrl> pageFileURL;
+    bool showsSelectedFile() const;
     // The page holds the loaded document; false while a load runs and after
     // a failed one, so nothing reads or saves a text that is not the file's.
     bool documentLoaded() const { return documentLoaded_; }

@@ -23,6 +23,8 @@ QuelboACEWebView::QuelboACEWebView(QuelboNativeWorkspaceModel *model, QWidget *p
     layout->addWidget(webView_);
     updatePageBackground();
     coordinator_->isDark = isDarkAppearance();
+    if (model)
+        coordinator_->pageFileURL = model->documents().selectedFileURL;
     coordinator_->attachWebView(webView_);
     if (model)
         connect(model, &QuelboNativeWorkspaceModel::changed, this, &QuelboACEWebView::updateFromWorkspace);

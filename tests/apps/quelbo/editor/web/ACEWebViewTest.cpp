@@ -108,6 +108,40 @@ TEST_F(ACEWebViewTest, OpeningAnotherFileAtALineLandsOnThatLine)
     EXPECT_EQ(page(QStringLiteral("ace.edit('editor').getCursorPosition().row")).toInt(), 2);
 }
 
+// Between the selection of another file and the window's new editor, the
+// old page stays with its own file: the new file goes only to the page that
+// shows it, and nothing reads the old file's text as the new file's.
+TEST_F(ACEWebViewTest, TheReplacedPageKeepsItsFileAndAnswersNoTextForTheNewOne)
+{
+    const QUrl first = put(QStringLiteral("first.py"), "a = 1\n");
+    const QUrl second = put(QStringLiteral("second.py"), "x = 1\ny = 2\nz = 3\n");
+    open(first);
+    std::unique_ptr<QuelboACEWebView> old = std::move(view);
+    QSignalSpy oldLoads(old->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
+
+    model->openFile(second, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().selectedFileURL == second; }, 10000));
+    EXPECT_EQ(old->coordinator()->loadedURL, first);
+    const auto text = await(model->editorBridge().currentText());
+    EXPECT_FALSE(text.has_value()) << "the first file's text passed for the second's: " << text.value_or(QString()).toStdString();
+    EXPECT_FALSE(await(model->editorBridge().selectionRange()).has_value());
+    // A round trip to the old page: anything sent to it before has run.
+    EXPECT_EQ(await(old->coordinator()->evaluate(QStringLiteral("ace.edit('editor').getValue()"))).value_or(QVariant()).toString(),
+              "a = 1\n");
+    EXPECT_EQ(oldLoads.count(), 0);
+
+    // The window then builds the page of the new file, which takes the line.
+    old.reset();
+    view = std::make_unique<QuelboACEWebView>(model.get());
+    view->resize(700, 420);
+    view->show();
+    QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
+    ASSERT_TRUE(loaded.wait(60000)) << "the page loaded no document";
+    EXPECT_EQ(editorText(), "x = 1\ny = 2\nz = 3\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->editor().editorStatus.line == 2; }, 10000));
+    EXPECT_EQ(await(model->editorBridge().currentText()).value_or(QString()), "x = 1\ny = 2\nz = 3\n");
+}
+
 TEST_F(ACEWebViewTest, TextWithAccentsEmojiAndCarriageReturnsRoundTrips)
 {
     const QString text = QStringLiteral("café = \"🐍\"\r\nprint(café)\r\n# ünïcödé ✓\r\n");
@@ -300,10 +334,14 @@ TEST_F(ACEWebViewTest, AnUnreadableFileLeavesAnEmptyEditorThatCannotBeSaved)
 {
     open(put(QStringLiteral("first.py"), "previous = True\n"));
     const QUrl missing = url(QStringLiteral("missing.py"));
-    QSignalSpy failed(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFailed);
-    QSignalSpy changed(model.get(), &QuelboNativeWorkspaceModel::changed);
     model->openFile(missing);
-    ASSERT_TRUE(failed.wait(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().selectedFileURL == missing; }, 10000));
+    // The window's new editor for the newly selected file.
+    view = std::make_unique<QuelboACEWebView>(model.get());
+    view->resize(700, 420);
+    view->show();
+    QSignalSpy failed(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFailed);
+    ASSERT_TRUE(failed.wait(60000));
     ASSERT_TRUE(model->project().errorMessage.has_value());
     EXPECT_EQ(*model->project().errorMessage, QStringLiteral("The file \u201cmissing.py\u201d couldn\u2019t be opened. No such file or directory"));
     EXPECT_EQ(editorText(), "") << "never the previous file's text";
