@@ -10,6 +10,7 @@
 #include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
@@ -54,14 +55,18 @@ protected:
     std::unique_ptr<QuelboACEWebView> view;
 };
 
-// Puts the application theme and the editor settings back when a test ends.
+// Puts the application theme, the editor settings and the application's
+// palette back when a test ends: choosing a theme gives the whole process the
+// dark palette, which later tests would otherwise take for the default one.
 struct AppearanceRestorer {
     QuelboAppTheme theme = QuelboThemeManager::shared().selectedTheme();
     DOVPrefDataModel settings = DOVPreferenceWrapper::shared().settings();
+    QPalette palette = QApplication::palette();
     ~AppearanceRestorer()
     {
         DOVPreferenceWrapper::shared().setSettings(settings);
         QuelboThemeManager::shared().applyTheme(theme);
+        QApplication::setPalette(palette);
     }
 };
 
@@ -377,6 +382,7 @@ TEST_F(ACEWebViewTest, AppearancePushesACopyOfTheSettings)
 
 TEST_F(ACEWebViewTest, TheLightAppearanceShowsALightPageAndTheDarkOneTheMidnightOverlay)
 {
+    const AppearanceRestorer restorer;
     QuelboThemeManager::shared().applyTheme(QuelboAppTheme::midnight);
     DOVPrefDataModel settings = DOVPreferenceWrapper::shared().settings();
     settings.theme_pref.theme_css_light = QStringLiteral("ace/theme/chrome");
