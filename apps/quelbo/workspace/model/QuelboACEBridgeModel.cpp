@@ -115,6 +115,7 @@ void QuelboACEBridgeModel::reveal(const QUrl &fileURL, qint64 line, qint64 colum
 
 void QuelboACEBridgeModel::reloadDocumentFromDisk()
 {
+    Q_EMIT reloadingFromDisk();
     if (auto *native = activeNative()) {
         // Answers computed for the old text must not land on the new one.
         ++native->completionGeneration;

@@ -48,6 +48,10 @@ public:
     // single-quoted JavaScript string.
     static QString commandScript(const QString &name);
 
+Q_SIGNALS:
+    // The selected file is being read again from disk, whichever engine shows it.
+    void reloadingFromDisk();
+
 private:
     QuelboNativeTextEditorCoordinator *activeNative() const;
     QuelboACEWebViewCoordinator *activeWeb() const;

@@ -45,6 +45,12 @@ QuelboNativeWorkspaceModel::QuelboNativeWorkspaceModel(const QUrl &projectURL, S
     helperClient_ = services_.helperClient ? services_.helperClient : &QuelboExternalHelperClient::shared();
     registry_ = services_.registry ? services_.registry : &QuelboWorkspaceRegistry::shared();
     editorBridge_ = std::make_unique<QuelboACEBridgeModel>();
+    // New bytes on disk (a revert, another program's save, a git operation)
+    // are checked like a save's, so the problems shown are those of the text shown.
+    connect(editorBridge_.get(), &QuelboACEBridgeModel::reloadingFromDisk, this, [this] {
+        if (documents_.selectedFileURL)
+            scheduleSavedFileAnalysis(*documents_.selectedFileURL);
+    });
     debugger_ = services_.makeDebugger ? services_.makeDebugger() : std::make_unique<QuelboDebugSessionModel>();
     localHistoryStore_ = std::make_unique<QuelboLocalHistoryStore>(services_.localHistoryRoot);
     terminalStates_ = std::make_unique<QuelboTerminalStates>();

@@ -3,6 +3,8 @@
 #include "libs/helper_protocol/QuelboHelperRunTypes.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -111,6 +113,36 @@ TEST_F(ModelActionsTest, ASavedErrorReachesTheDiagnosticsThroughTheToolchain)
     model->projectStore().project.languageServerEnabled = false;
     model->scheduleSavedFileAnalysis(url("broken.py"));
     EXPECT_FALSE(model->hasPendingSavedFileAnalysis(url("broken.py")));
+}
+
+// Another program puts the file back as it was (a git checkout, another
+// editor): once the editor reloads it, its problems are those of the text on
+// disk, without waiting for the next save.
+TEST_F(ModelActionsTest, AFileRevertedOnDiskIsCheckedAgainWhenTheEditorReloadsIt)
+{
+    write("app.py", "");
+    auto model = openWith("app.py", QStringLiteral("count: int = \"three\"\n"));
+    model->saveSelectedFile();
+    waitForSaves(*model);
+    ASSERT_TRUE(spin([&] { return !model->hasPendingSavedFileAnalysis(url("app.py")); }));
+    ASSERT_FALSE(model->results().diagnostics.isEmpty()) << "the saved error was not found";
+
+    write("app.py", "count: int = 3\n");
+    {
+        QFile reverted(file("app.py"));
+        ASSERT_TRUE(reverted.open(QIODevice::ReadWrite));
+        reverted.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+    }
+    editor.content = QStringLiteral("count: int = \"three\" # more\n");
+    model->saveSelectedFile(); // finds the file changed and asks first
+    waitForSaves(*model);
+    ASSERT_EQ(model->documents().externalChangeConfirmationURL, url("app.py"));
+    model->reloadExternalChange();
+    ASSERT_TRUE(model->hasPendingSavedFileAnalysis(url("app.py")));
+    ASSERT_TRUE(spin([&] { return !model->hasPendingSavedFileAnalysis(url("app.py")); }));
+    EXPECT_FALSE(model->results().analysisError);
+    EXPECT_TRUE(model->results().diagnostics.isEmpty()) << model->results().diagnostics.first().message.toStdString();
+    EXPECT_EQ(read("app.py"), QByteArray("count: int = 3\n"));
 }
 
 TEST_F(ModelActionsTest, ASaveDuringAnAnalysisDropsTheOlderResult)
