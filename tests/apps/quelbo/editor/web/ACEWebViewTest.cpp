@@ -37,6 +37,12 @@ protected:
     void open(const QUrl &url)
     {
         openInModel(url);
+        showSelectedFile();
+    }
+    // Builds the editor for the selected file, as the window does for each
+    // selection, and waits until its page holds the file.
+    void showSelectedFile()
+    {
         view = std::make_unique<QuelboACEWebView>(model.get());
         view->resize(700, 420);
         view->show();
@@ -102,11 +108,7 @@ TEST_F(ACEWebViewTest, OpeningAnotherFileAtALineLandsOnThatLine)
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().selectedFileURL == second; }, 10000));
     // The editor area builds a new editor for the newly selected file; the
     // old one heard the selection first and goes away.
-    view = std::make_unique<QuelboACEWebView>(model.get());
-    view->resize(700, 420);
-    view->show();
-    QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
-    ASSERT_TRUE(loaded.wait(60000)) << "the page loaded no document";
+    showSelectedFile();
     EXPECT_EQ(editorText(), "x = 1\ny = 2\nz = 3\nw = 4\n");
     EXPECT_TRUE(QTest::qWaitFor([&] { return model->editor().editorStatus.line == 3; }, 10000))
         << "caret on line " << model->editor().editorStatus.line;
@@ -137,11 +139,7 @@ TEST_F(ACEWebViewTest, TheReplacedPageKeepsItsFileAndAnswersNoTextForTheNewOne)
 
     // The window then builds the page of the new file, which takes the line.
     old.reset();
-    view = std::make_unique<QuelboACEWebView>(model.get());
-    view->resize(700, 420);
-    view->show();
-    QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
-    ASSERT_TRUE(loaded.wait(60000)) << "the page loaded no document";
+    showSelectedFile();
     EXPECT_EQ(editorText(), "x = 1\ny = 2\nz = 3\n");
     EXPECT_TRUE(QTest::qWaitFor([&] { return model->editor().editorStatus.line == 2; }, 10000));
     EXPECT_EQ(await(model->editorBridge().currentText()).value_or(QString()), "x = 1\ny = 2\nz = 3\n");
