@@ -425,7 +425,11 @@ void QuelboNativeWorkspaceExecution::writeNext(std::shared_ptr<QuelboTerminalMod
                 return;
             }
             if (!written) {
-                self->model_.appendTerminalOutput(quelboExternalHelperErrorMessage(written.error()) + u'\n', surface);
+                // Once the shell has ended every key fails alike: the notice is
+                // written once, not once a key.
+                const QString notice = quelboExternalHelperErrorMessage(written.error()) + u'\n';
+                if (state->isRunning || !self->model_.terminalOutput(surface).endsWith(notice))
+                    self->model_.appendTerminalOutput(notice, surface);
                 state->writeTask.reset();
                 task->reportFinished();
                 return;

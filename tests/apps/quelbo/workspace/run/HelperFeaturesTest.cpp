@@ -75,6 +75,17 @@ TEST_F(HelperFeaturesTest, TheTerminalRunsALoginShellInTheProject)
     EXPECT_FALSE(model->terminalStates().teardownTerminalSessionIDs.contains(first));
     execution.sendTerminalInput("exit\r", QuelboResultsSurface::terminal);
     ASSERT_TRUE(spinUntil([&] { return !model->isTerminalRunning(QuelboResultsSurface::terminal); }));
+
+    // Keys typed after the shell ended are told so once, not once a key.
+    const auto state = model->terminalState(QuelboResultsSurface::terminal);
+    const QString ended = QStringLiteral("The terminal session has ended.\n");
+    for (const char *key : {"a", "b", "\r"}) {
+        execution.sendTerminalInput(key, QuelboResultsSurface::terminal);
+        ASSERT_TRUE(spinUntil([&] { return !state->writeTask.has_value(); }));
+    }
+    const QString transcript = model->terminalOutput(QuelboResultsSurface::terminal);
+    EXPECT_TRUE(transcript.endsWith(ended)) << qPrintable(transcript.right(300));
+    EXPECT_EQ(transcript.count(ended), 1) << qPrintable(transcript.right(300));
 }
 
 TEST_F(HelperFeaturesTest, PackageRefreshReadsTheProjectEnvironment)
