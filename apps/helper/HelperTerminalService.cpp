@@ -71,6 +71,14 @@ HelperReply start(const QJsonObject &body)
     HelperTerminalSession::Options options;
     options.shell = userShell();
     options.loginShell = HelperBody::flag(body, "loginShell");
+    if (options.loginShell && variables.contains(QStringLiteral("VIRTUAL_ENV"))
+        && QFileInfo(options.shell).fileName() == QLatin1String("bash")) {
+        // The system profile a login bash reads sets PATH afresh (Debian's
+        // does): the environment goes back in front once, before the first
+        // prompt, as activating it would.
+        variables.insert(QStringLiteral("PROMPT_COMMAND"),
+                         QStringLiteral("PATH=\"$VIRTUAL_ENV/bin:$PATH\"; unset PROMPT_COMMAND"));
+    }
     if (HelperBody::flag(body, "commandShell")) {
         // The application's command channel types POSIX shell lines: it gets
         // a plain POSIX shell that reads no start-up file, whatever the

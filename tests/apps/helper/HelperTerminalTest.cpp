@@ -164,3 +164,24 @@ TEST_F(HelperTerminalTest, RefusesAFolderThatDoesNotExistAndAnUnknownSession)
 }
 
 } // namespace
+
+TEST_F(HelperTerminalTest, ALoginShellFindsTheProjectsVirtualEnvironmentFirst)
+{
+    // The system profile a login shell reads sets PATH afresh; the project's
+    // environment must still come first, as if activated.
+    const QString bin = project + QStringLiteral("/.venv/bin");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    QFile python(bin + QStringLiteral("/python"));
+    ASSERT_TRUE(python.open(QIODevice::WriteOnly));
+    python.write("#!/bin/sh\necho venv-python\n");
+    python.close();
+    python.setPermissions(python.permissions() | QFileDevice::ExeOwner);
+
+    auto session = helper.client().startTerminal(QUrl::fromLocalFile(project), std::nullopt, 80, 24, true);
+    ASSERT_TRUE(session.has_value()) << quelboExternalHelperErrorMessage(session.error()).toStdString();
+    type(session->id, QStringLiteral("echo \"found-$(command -v python)\"\n"));
+    ASSERT_TRUE(readUntil(session->id, QRegularExpression(QStringLiteral("found-(\\S*)\\r?\\n")))) << seen.toStdString();
+    const auto found = QRegularExpression(QStringLiteral("found-(\\S*)\\r?\\n")).match(QString::fromUtf8(seen));
+    EXPECT_EQ(found.captured(1), bin + QStringLiteral("/python")) << seen.toStdString();
+    helper.client().closeTerminal(session->id);
+}
