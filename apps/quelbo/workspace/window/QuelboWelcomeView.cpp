@@ -3,6 +3,7 @@
 #include "apps/quelbo/foundation/QuelboSymbols.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "libs/platform/QuelboResources.h"
 
 #include <QHBoxLayout>
@@ -32,7 +33,14 @@ QLabel *text(const QString &content, qreal points, QFont::Weight weight, QPalett
 QuelboWelcomeView::QuelboWelcomeView(std::function<void()> createFile, std::function<void()> selectFolder, QWidget *parent)
     : QWidget(parent)
 {
-    auto *outer = new QVBoxLayout(this);
+    // A short editor area (a tall results dock) scrolls the greeting rather
+    // than squeezing its rows over one another.
+    auto *page = new QWidget;
+    auto *scroll = new QuelboThemedScrollView(Qt::Vertical, page, this);
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(scroll);
+    auto *outer = new QVBoxLayout(page);
     outer->setContentsMargins(40, 40, 40, 40);
     outer->addStretch(1);
     auto *column = new QVBoxLayout;

@@ -577,6 +577,32 @@ TEST_F(WorkspaceWindowTest, EditorCardShowsWelcomeImageAndNotices)
     EXPECT_EQ(card->content().kind, QuelboEditorAreaContent::Kind::editor); // a .py file has no preview mode
 }
 
+TEST_F(WorkspaceWindowTest, AShortEditorAreaScrollsTheWelcomeInsteadOfPilingItsButtons)
+{
+    // A tall results dock leaves the editor area a few rows high.
+    for (const int height : {700, 260, 140}) {
+        SCOPED_TRACE(height);
+        QuelboWelcomeView welcome({}, {});
+        welcome.resize(700, height);
+        welcome.show();
+        QApplication::processEvents();
+        const auto inWelcome = [&](const QWidget *widget) {
+            return QRect(widget->mapTo(&welcome, QPoint(0, 0)), widget->size());
+        };
+        const QRect create = inWelcome(welcome.createFileButton());
+        const QRect select = inWelcome(welcome.selectFolderButton());
+        EXPECT_GE(create.height(), 30);
+        EXPECT_GE(select.height(), 30);
+        EXPECT_GE(select.top(), create.bottom()) << "the buttons overlap";
+        // What does not fit is reached by scrolling.
+        auto *scroll = welcome.findChild<QScrollArea *>();
+        ASSERT_TRUE(scroll);
+        scroll->ensureWidgetVisible(welcome.selectFolderButton());
+        QApplication::processEvents();
+        EXPECT_TRUE(QRect(QPoint(0, 0), welcome.size()).contains(inWelcome(welcome.selectFolderButton())));
+    }
+}
+
 TEST_F(WorkspaceWindowTest, StatusBarFollowsTheModel)
 {
     auto model = makeModel();
