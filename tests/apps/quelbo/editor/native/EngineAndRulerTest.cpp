@@ -2,6 +2,9 @@
 #include "NativeEditorFixture.h"
 
 #include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
+#include "apps/quelbo/foundation/DOVPreferenceWrapper.h"
+
+#include <QTextBlock>
 
 namespace {
 
@@ -111,3 +114,105 @@ TEST_F(NativeEditorTest, GutterClicksRouteByAreaAndShowTheConditionEditor)
 }
 
 } // namespace
+
+namespace {
+
+// The rows a line's text occupies on screen, in the gutter's coordinates:
+// from the top of its first row to the bottom of that row.
+std::pair<int, int> textRowOf(QuelboNativeCodeTextView &view, QWidget &gutter, int line)
+{
+    const QRect caret = view.cursorRect(QTextCursor(view.document()->findBlockByNumber(line - 1)));
+    const int top = view.viewport()->mapTo(view.window(), caret.topLeft()).y() - gutter.mapTo(view.window(), QPoint(0, 0)).y();
+    return {top, top + caret.height()};
+}
+
+// The vertical extent of the breakpoint dot's red in the gutter, or none.
+std::optional<std::pair<int, int>> redDotRows(QWidget &gutter)
+{
+    const QImage image = gutter.grab().toImage();
+    std::optional<std::pair<int, int>> rows;
+    const qreal ratio = image.devicePixelRatio();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = int(5 * ratio); x < int(11 * ratio); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 180 && c.green() < 110 && c.blue() < 110) {
+                const int row = int(y / ratio);
+                rows = rows ? std::pair{rows->first, row} : std::pair{row, row};
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+// A click beside a line's text toggles that line's breakpoint, and its dot is
+// drawn beside that line, however the lines above are wrapped, folded, sized
+// or scrolled.
+TEST_F(NativeEditorTest, AGutterClickTogglesAndDrawsTheBreakpointOfTheLineBesideIt)
+{
+    struct Case {
+        const char *name;
+        int fontSize;
+        int scroll;
+        bool foldAbove;
+        bool typeIntoWrappedLine = false; // one more row, laid out by the editor's own one-line path
+    };
+    const QList<Case> cases{
+        {"at the top", 14, 0, false},         {"one row down", 14, 1, false},
+        {"inside the wrapped line", 14, 3, false}, {"past the wrapped line", 14, 9, false},
+        {"a fold above", 14, 0, true},         {"a fold above, scrolled", 14, 2, true},
+        {"small type", 8, 0, false},           {"small type, scrolled", 8, 4, false},
+        {"typed into the wrapped line", 14, 0, false, true}, {"typed into it, scrolled", 14, 2, false, true},
+    };
+    QString text = QStringLiteral("def f():\n    a = 1\n    return a\n");                 // lines 1-3, a fold
+    text += QStringLiteral("message = '") + QStringLiteral("wrap ").repeated(60) + QStringLiteral("'\n"); // line 4
+    text += QStringLiteral("emoji = '\U0001F40D\U0001F680'\ncjk = '\u6F22\u5B57'\n");      // lines 5-6, taller glyphs
+    for (int i = 7; i <= 60; ++i)
+        text += QStringLiteral("value_%1 = %1\n").arg(i);
+    write(QStringLiteral("g.py"), text.toUtf8());
+    const DOVPrefDataModel before = DOVPreferenceWrapper::shared().settings();
+    makeEditor();
+    select(QStringLiteral("g.py"));
+    QuelboLineNumberRulerView &gutter = *editor->gutterView();
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DOVPrefDataModel settings = before;
+        settings.fontSize = c.fontSize;
+        DOVPreferenceWrapper::shared().setSettings(settings);
+        settle();
+        if (c.foldAbove != gutter.foldedLines.contains(1))
+            coordinator().toggleFold(1);
+        if (c.typeIntoWrappedLine) {
+            const QTextBlock wrapped = view().document()->findBlockByNumber(3);
+            const int rows = wrapped.layout()->lineCount();
+            view().setTextCursor(QTextCursor(view().document()->findBlock(wrapped.position() + 20)));
+            for (int i = 0; i < 200 && view().document()->findBlockByNumber(3).layout()->lineCount() == rows; ++i)
+                QTest::keyClicks(&view(), QStringLiteral("more "));
+            ASSERT_GT(view().document()->findBlockByNumber(3).layout()->lineCount(), rows);
+        }
+        view().verticalScrollBar()->setValue(c.scroll);
+        settle();
+        gutter.recomputeHitRects();
+        QList<qint64> lines = gutter.visibleBreakpointHitRects.keys();
+        std::sort(lines.begin(), lines.end());
+        ASSERT_GE(lines.size(), 6);
+        for (const qint64 line : lines.mid(0, 10)) {
+            const auto [top, bottom] = textRowOf(view(), gutter, int(line));
+            if (top < 0 || bottom > gutter.height())
+                continue; // partly scrolled out
+            gutter.click(QPointF(8, (top + bottom) / 2.0));
+            ASSERT_EQ(model->breakpointLines(url(QStringLiteral("g.py"))), QList<qint64>{line}) << "clicked beside line " << line;
+            settle();
+            const auto dot = redDotRows(gutter);
+            ASSERT_TRUE(dot) << "no dot drawn for line " << line;
+            EXPECT_TRUE(dot->first >= top && dot->second < bottom)
+                << "line " << line << " is at rows " << top << "-" << bottom << ", its dot at " << dot->first << "-" << dot->second;
+            gutter.click(QPointF(8, (top + bottom) / 2.0));
+            ASSERT_TRUE(model->breakpointLines(url(QStringLiteral("g.py"))).isEmpty());
+        }
+    }
+    DOVPreferenceWrapper::shared().setSettings(before);
+}
