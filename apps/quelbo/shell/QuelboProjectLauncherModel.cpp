@@ -86,6 +86,17 @@ void QuelboProjectLauncherModel::reload()
     Q_EMIT changed();
 }
 
+void QuelboProjectLauncherModel::openProject(const QString &folderPath)
+{
+    // Opening makes the project's package folder, which would bring a
+    // deleted project folder back, empty.
+    if (!QFileInfo(folderPath).isDir()) {
+        reload();
+        return;
+    }
+    openProjectAction_(folderPath);
+}
+
 QList<QuelboRecentProject> QuelboProjectLauncherModel::filteredProjects() const
 {
     const QString needle = query_.trimmed();

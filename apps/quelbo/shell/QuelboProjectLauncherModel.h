@@ -48,7 +48,9 @@ public:
     // The text of a pyproject.toml's description (the rule above, on text).
     static std::optional<QString> projectDescriptionInText(const QString &text);
 
-    void openProject(const QString &folderPath) const { openProjectAction_(folderPath); }
+    // Opens a listed project; a folder that has gone since the list was read
+    // only refreshes the list.
+    void openProject(const QString &folderPath);
     void removeProject(const QString &bookmarkID) const { removeProjectAction_(bookmarkID); }
     void chooseProject() const { chooseProject_(); }
 

@@ -111,6 +111,22 @@ TEST_F(LauncherModelTest, DeletedFoldersAndRemovedProjectsLeaveTheList)
     EXPECT_EQ(names(model->projects()), (QStringList{"kept"}));
 }
 
+// A folder deleted while the launcher shows it: its row opens nothing (an
+// open would make the folder again, empty) and the list drops it.
+TEST_F(LauncherModelTest, ARowWhoseFolderWasDeletedMeanwhileOpensNothingAndLeaves)
+{
+    const QStringList paths = openProjects({"kept", "gone"});
+    auto model = makeModel();
+    ASSERT_EQ(names(model->projects()), (QStringList{"gone", "kept"}));
+    QDir(paths[1]).removeRecursively();
+    model->openProject(model->projects().at(0).url);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(paths[1]));
+    EXPECT_EQ(names(model->projects()), (QStringList{"kept"}));
+    model->openProject(model->projects().at(0).url);
+    EXPECT_EQ(opened, (QStringList{model->projects().at(0).url}));
+}
+
 TEST(LauncherNewProject, ProjectNameFromFolderName)
 {
     const std::pair<QString, QString> cases[] = {
