@@ -280,10 +280,10 @@ TEST_F(ACEWebViewTest, ThePopupShownWhileTypingClosesWhenTheWordEndsBeforeTheSer
         page(QStringLiteral("ace.edit('editor').execCommand('insertstring', '%1')").arg(character));
         QTest::qWait(20); // the page's live completion starts on a zero timer after the key
     };
-    for (const QString &character : {"S", "q", "u", "a"})
+    for (const char *character : {"S", "q", "u", "a"})
         typeKey(character);
     ASSERT_TRUE(QTest::qWaitFor([&] { return page(QStringLiteral("!!ace.edit('editor').completer.activated")).toBool(); }, 10000));
-    for (const QString &character : {"(", "1", ")"})
+    for (const char *character : {"(", "1", ")"})
         typeKey(character);
     // The language server answers late: every request the page numbered so far.
     const int answered = page(QStringLiteral("var n = 0; for (var i = 1; i <= 40; i++) if (main.receive_project_language_completions(btoa(JSON.stringify("
