@@ -17,21 +17,44 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTextBlock>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 
 namespace {
 
 using MillionLinesRun::residentMegabytes;
 
+// The application with a timer around each event it delivers from the event
+// loop: the slowest, and what received it, show what held the window.
+struct TimedApplication : QApplication {
+    using QApplication::QApplication;
+    int depth = 0;
+    qint64 slowestNs = 0;
+    QByteArray slowestReceiver;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        QElapsedTimer timer;
+        timer.start();
+        ++depth;
+        const bool result = QApplication::notify(receiver, event);
+        --depth;
+        if (depth == 0 && timer.nsecsElapsed() > slowestNs) {
+            slowestNs = timer.nsecsElapsed();
+            slowestReceiver = QByteArray(receiver->metaObject()->className()) + " event " + QByteArray::number(int(event->type()));
+        }
+        return result;
+    }
+};
+
 // Whether the view's text ends with the program's last line (the finish line may follow it).
 bool showsLastLine(const QuelboRunOutputView &view)
 {
-    QTextBlock block = view.document()->lastBlock();
-    for (int i = 0; i < 3 && block.isValid(); ++i, block = block.previous())
-        if (block.text() == MillionLinesRun::lastLine)
+    const QuelboRunLineStore &lines = view.lines();
+    for (qint64 line = lines.lastLine(); line >= std::max(lines.firstLine(), lines.lastLine() - 2); --line)
+        if (lines.text(line) == MillionLinesRun::lastLine)
             return true;
     return false;
 }
@@ -72,6 +95,9 @@ void BM_MillionLines_RunSurface(benchmark::State &state)
     surface->resize(1000, 320);
     surface->show();
     QuelboRunOutputView &view = *surface->outputView();
+    auto *timed = dynamic_cast<TimedApplication *>(QCoreApplication::instance());
+    if (timed)
+        timed->slowestNs = 0;
 
     double longestBlock = 0, growth = 0, end = 0;
     for (auto _ : state) {
@@ -85,8 +111,13 @@ void BM_MillionLines_RunSurface(benchmark::State &state)
     }
     state.counters["longest_block_ms"] = longestBlock;
     state.counters["rss_end_MB"] = end;
+    if (timed) {
+        state.counters["slowest_event_ms"] = double(timed->slowestNs) / 1e6;
+        std::fprintf(stderr, "slowest event: %s\n", timed->slowestReceiver.constData());
+    }
     state.counters["rss_growth_MB"] = growth;
-    state.counters["lines_shown"] = double(view.document()->blockCount());
+    state.counters["lines_shown"] = double(view.lines().count());
+    state.counters["lines_laid_out"] = double(view.layoutCount());
     surface.reset();
 }
 BENCHMARK(BM_MillionLines_RunSurface)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -117,6 +148,6 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     return MillionLinesRun::run(argc, argv);
 }

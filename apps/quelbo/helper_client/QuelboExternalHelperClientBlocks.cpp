@@ -90,9 +90,14 @@ void QuelboExternalHelperClient::appendTrimmedOutput(const QString &chunk, Quelb
     // byte, so the cap in bytes bounds the characters held between trims
     // (a trim frees room at the front that later appends move into). An
     // empty buffer shares the chunk instead.
+    // The room a trim freed at the front counts too: the text moves back
+    // into it in place, where fresh memory would be faulted in page by page.
     const qsizetype needed = buffer.text.size() + chunk.size();
-    if (!buffer.text.isEmpty() && needed > buffer.text.capacity() && needed > kReserveFrom)
-        buffer.text.reserve(std::max<qsizetype>(needed, outputCapBytes + chunk.size()));
+    const qsizetype room = buffer.text.capacity() + buffer.text.data_ptr().freeSpaceAtBegin();
+    if (!buffer.text.isEmpty() && needed > room && needed > kReserveFrom)
+        // Room for the cap and a chunk above it, of any size a read brings,
+        // before the first trim frees the front.
+        buffer.text.reserve(std::max<qsizetype>(needed, outputCapBytes + std::max<qsizetype>(chunk.size(), kReserveFrom)));
     buffer.text.append(chunk);
     buffer.utf8Size += utf8Size(chunk) - 2 * join;
     if (buffer.utf8Size <= outputCapBytes)

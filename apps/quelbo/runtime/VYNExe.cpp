@@ -116,7 +116,12 @@ struct RunChannel {
     quint64 roundsCompleted = 0;
     bool readerEnded = false;
     QList<std::pair<bool, QString>> pending;  // (is standard output, text)
+    // Characters read and not yet handed over, in `pending` or `inbox`.
     qsizetype pendingChars = 0;
+    // What the main thread took from `pending` and hands over a share per
+    // turn; only the main thread touches it, so the lock is never held
+    // while text is copied.
+    std::deque<std::pair<bool, QString>> inbox;
     bool posted = false;
     bool discard = false;  // stopped: read and drop
     bool finish = false;   // the program's own streams are closed: read what is left, then end
@@ -491,7 +496,7 @@ QString VYNExe::stuckStopMessage()
 namespace {
 
 constexpr qsizetype kPendingCap = 1 << 20;      // characters read ahead of the main thread
-constexpr qsizetype kDeliverBudget = 1 << 16;   // characters handed over per main-thread turn
+constexpr qsizetype kDeliverBudget = 1 << 14;   // characters handed over per main-thread turn
 constexpr int kStopGraceMs = 250;               // then SystemExit and SIGKILL
 constexpr int kStopSettleMs = 500;              // then a worker still blocked is left behind
 constexpr int kSettleAnswerMs = 250;            // no interpreter lock by then: a long C call
@@ -1023,11 +1028,10 @@ void VYNExe::startReader(const std::shared_ptr<Run> &run, int outFd, int errFd)
                          {std::pair<bool, const QString &>{true, outText}, {false, errText}}) {
                         if (text.isEmpty())
                             continue;
+                        // Appended as it is: joining texts here would copy
+                        // them while the main thread may wait for the lock.
                         channel.pendingChars += text.size();
-                        if (!pending.isEmpty() && pending.last().first == isOut)
-                            pending.last().second += text;
-                        else
-                            pending.append({isOut, text});
+                        pending.append({isOut, text});
                     }
                 }
                 channel.roundsCompleted = round;
@@ -1061,30 +1065,44 @@ void VYNExe::startReader(const std::shared_ptr<Run> &run, int outFd, int errFd)
 void VYNExe::drainCapture(const std::shared_ptr<Run> &run)
 {
     RunChannel &channel = *run->channel;
+    auto &inbox = channel.inbox;
+    {
+        // Only moves under the lock: the reader never waits on a copy here.
+        std::lock_guard guard(channel.lock);
+        for (auto &piece : channel.pending)
+            inbox.push_back(std::move(piece));
+        channel.pending.clear();
+    }
+    // A bounded share per turn keeps the event loop live during a flood.
+    // Reads of one stream in a row go over as one text, and a long one in
+    // parts (never between the halves of a surrogate pair).
     QList<std::pair<bool, QString>> pieces;
+    qsizetype taken = 0;
+    while (!inbox.empty() && taken < kDeliverBudget) {
+        auto &[isOut, text] = inbox.front();
+        qsizetype part = std::min(text.size(), kDeliverBudget - taken);
+        if (part < text.size() && text.at(part).isLowSurrogate() && text.at(part - 1).isHighSurrogate())
+            ++part;
+        if (pieces.isEmpty() || pieces.last().first != isOut)
+            pieces.append({isOut, QString()});
+        QString &into = pieces.last().second;
+        if (part == text.size()) {
+            if (into.isEmpty())
+                into = std::move(text);
+            else
+                into += text;
+            inbox.pop_front();
+        } else {
+            into += QStringView(text).left(part);
+            text.remove(0, part);
+        }
+        taken += part;
+    }
     bool ended = false, more = false;
     {
         std::lock_guard guard(channel.lock);
-        // A bounded share per turn keeps the event loop live during a flood.
-        // The reader joins what it reads into one piece, so a long piece is
-        // handed over in parts (never between the halves of a surrogate pair).
-        qsizetype taken = 0;
-        while (!channel.pending.isEmpty() && taken < kDeliverBudget) {
-            auto &[isOut, text] = channel.pending.first();
-            qsizetype part = kDeliverBudget - taken;
-            if (text.size() > part) {
-                if (text.at(part).isLowSurrogate() && text.at(part - 1).isHighSurrogate())
-                    ++part;
-                pieces.append({isOut, text.left(part)});
-                text.remove(0, part);
-                taken += part;
-                break;
-            }
-            pieces.append(channel.pending.takeFirst());
-            taken += pieces.last().second.size();
-        }
         channel.pendingChars -= taken;
-        more = !channel.pending.isEmpty();
+        more = !inbox.empty() || !channel.pending.isEmpty();
         ended = channel.readerEnded && !more;
         channel.posted = more;
         channel.changed.notify_all();
@@ -1308,6 +1326,7 @@ void VYNExe::stopRun(const std::shared_ptr<Run> &run)
         std::lock_guard guard(run->channel->lock);
         run->channel->discard = true;
         run->channel->pending.clear();
+        run->channel->inbox.clear();
         run->channel->pendingChars = 0;
         wake(*run->channel);
     }

@@ -5,40 +5,48 @@
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 
-#include <QScrollBar>
-#include <QTextBlock>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextLayout>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
-// A block's recorded kind; a block never classified (the empty first line) is standard.
-QuelboRunLine::Kind kindOf(const QTextBlock &block)
-{
-    return block.userState() < 0 ? QuelboRunLine::Kind::standard : QuelboRunLine::Kind(block.userState());
-}
+// Laid-out lines kept beyond what is in sight before the far ones are forgotten.
+constexpr std::size_t keptLayouts = 1024;
+// How often a drag past an edge scrolls on.
+constexpr int autoScrollMilliseconds = 50;
 } // namespace
 
 QuelboRunOutputView::QuelboRunOutputView(QuelboNativeWorkspaceModel &model, const QuelboInk &ink, QWidget *parent)
-    : QPlainTextEdit(parent)
+    : QAbstractScrollArea(parent)
     , model_(&model)
     , ink_(ink)
 {
-    setReadOnly(true);
-    setUndoRedoEnabled(false);
     setFrameShape(QFrame::NoFrame);
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setCursor(Qt::IBeamCursor);
     setFont(QuelboDockStyle::surfaceFont());
-    document()->setDocumentMargin(8);
-    setViewportMargins(3, 0, 3, 0);
+    setViewportMargins(sideMargin, 0, sideMargin, 0);
     setAccessibleName(QStringLiteral("Run output"));
     QuelboDockStyle::styleTextArea(this, ink_);
+    topLine_ = tailLine_ = store_.firstLine();
     scrollToken_ = model.run().scrollOutputToken;
     connect(&model, &QuelboNativeWorkspaceModel::runOutputAppended, this, &QuelboRunOutputView::scheduleSync);
     connect(&model, &QuelboNativeWorkspaceModel::changed, this, &QuelboRunOutputView::scheduleSync);
     sync();
 }
+
+QuelboRunOutputView::~QuelboRunOutputView() = default;
 
 void QuelboRunOutputView::setInk(const QuelboInk &ink)
 {
@@ -46,8 +54,8 @@ void QuelboRunOutputView::setInk(const QuelboInk &ink)
         return;
     ink_ = ink;
     QuelboDockStyle::styleTextArea(this, ink_);
-    // Colours live in the text: lay it in again with the new ones.
-    startRebuild();
+    // Colours are looked up as lines are painted: nothing to lay in again.
+    viewport()->update();
 }
 
 void QuelboRunOutputView::scheduleSync()
@@ -62,38 +70,14 @@ void QuelboRunOutputView::scheduleSync()
     });
 }
 
-QTextCharFormat QuelboRunOutputView::format(QuelboRunLine::Kind kind) const
+QColor QuelboRunOutputView::colour(QuelboRunLine::Kind kind) const
 {
-    QTextCharFormat format;
-    format.setForeground(QuelboRunLine::colour(kind, ink_));
-    return format;
+    return QuelboRunLine::colour(kind, ink_);
 }
 
-void QuelboRunOutputView::recolourBlock(QTextBlock block, QuelboRunLine::Kind kind)
+void QuelboRunOutputView::reclassify(qint64 line)
 {
-    QTextCursor cursor(block);
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.setCharFormat(format(kind));
-    block.setUserState(int(kind));
-}
-
-bool QuelboRunOutputView::followsTail() const
-{
-    const QScrollBar *bar = verticalScrollBar();
-    return bar->value() >= bar->maximum();
-}
-
-void QuelboRunOutputView::scrollToTail()
-{
-    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-}
-
-void QuelboRunOutputView::resizeEvent(QResizeEvent *event)
-{
-    const bool following = followsTail();
-    QPlainTextEdit::resizeEvent(event);
-    if (following)
-        scrollToTail();
+    store_.setKind(line, QuelboRunLine::classify(store_.text(line), line - store_.firstLine(), false));
 }
 
 void QuelboRunOutputView::sync()
@@ -114,7 +98,6 @@ void QuelboRunOutputView::sync()
                 return; // laid in by segment, a slice per turn
         }
     }
-    bool textChanged = false;
     bool caughtUp = true;
     if (!segmentsMode_ || segmentsFollowOutput_) {
         const QString &output = run.output;
@@ -137,27 +120,27 @@ void QuelboRunOutputView::sync()
             appendOutput(QuelboExternalHelperClient::outputDroppedNotice);
             mirror_.remember(output, from < 0 ? output.size() : from + 1);
         }
-        QElapsedTimer turn;
-        turn.start();
-        dropPendingFront(turn);
-        if (mirror_.size() < output.size()) {
+            if (mirror_.size() < output.size()) {
             // Slices until the turn's budget is spent, so a flood never holds the window.
+            QElapsedTimer turn;
+            turn.start();
             removeFinishLine();
             while (mirror_.size() < output.size() && turn.elapsed() < turnBudgetMilliseconds) {
                 const qsizetype end = sliceEnd(output, mirror_.size());
                 appendOutput(QStringView(output).mid(mirror_.size(), end - mirror_.size()));
                 mirror_.remember(output, end);
             }
-            textChanged = true;
         }
-        caughtUp = mirror_.size() == output.size() && pendingFront_ == 0;
+        caughtUp = mirror_.size() == output.size();
         if (!caughtUp)
             scheduleSync();
     }
     if (caughtUp)
         updateFinishLine();
-    if ((textChanged && following) || tokenChanged)
+    updateScrollRange();
+    if (following || tokenChanged)
         scrollToTail();
+    viewport()->update();
 }
 
 qsizetype QuelboRunOutputView::sliceEnd(const QString &text, qsizetype from)
@@ -172,7 +155,7 @@ qsizetype QuelboRunOutputView::sliceEnd(const QString &text, qsizetype from)
 
 bool QuelboRunOutputView::isCatchingUp() const
 {
-    return syncScheduled_ || segmentRebuild_.has_value() || pendingFront_ > 0
+    return syncScheduled_ || segmentRebuild_.has_value()
            || (model_ && (!segmentsMode_ || segmentsFollowOutput_) && mirror_.size() < model_->run().output.size());
 }
 
@@ -181,8 +164,7 @@ bool QuelboRunOutputView::followFinishedOutput()
     // A finished run's lines are what it printed. When that is standard
     // output alone, it is the text shown so far less its front (the
     // "Running" line, or what the runtime's own byte cap cut): the shown
-    // lines stay and only the front is aligned, for laying in a million
-    // lines again would hold the window for seconds.
+    // lines stay and only the front is aligned.
     const auto &run = model_->run();
     if (segmentsMode_ || skippedAhead_ || run.runSegments.isEmpty()
         || !(run.runSegments == QuelboRunSegmentList(run.output, QString())))
@@ -206,8 +188,7 @@ bool QuelboRunOutputView::followFrontCut(const QString &output)
         if (at < 0 || tail.isEmpty())
             return false;
         const qsizetype keptEnd = at + tail.size();
-        pendingFront_ = std::min<qsizetype>(pendingFront_ + std::max<qsizetype>(mirror_.size() - keptEnd, 0),
-                                            document()->characterCount() - 1);
+        cutFront(std::max<qsizetype>(mirror_.size() - keptEnd, 0));
         mirror_.remember(output, keptEnd);
         return true;
     }
@@ -235,45 +216,32 @@ bool QuelboRunOutputView::alignFront(const QString &output, bool cut)
     if (dropped < 0 || dropped > shown - held)
         return false;
     // Both ends must agree: the kept text's first characters too.
-    const qsizetype keptStart = pendingFront_ + dropped;
-    for (qsizetype i = 0; i < QuelboOutputMirror::edge && prefix + i < keptEnd - held; ++i) {
-        const QChar shownChar = document()->characterAt(int(keptStart + i));
-        const QChar outputChar = output.at(prefix + i);
-        if (shownChar != outputChar && !(outputChar == u'\n' && shownChar == QChar::ParagraphSeparator))
+    for (qsizetype i = 0; i < QuelboOutputMirror::edge && prefix + i < keptEnd - held; ++i)
+        if (store_.characterAt(dropped + i) != output.at(prefix + i))
             return false;
-    }
-    // The text before leaves in slices (dropPendingFront).
-    pendingFront_ = keptStart;
+    cutFront(dropped);
     if (prefix > 0) {
-        QTextCursor cursor(document());
-        cursor.setPosition(int(keptStart));
-        cursor.insertText(notice, format(QuelboRunLine::Kind::standard));
-        const QTextBlock noticeBlock = cursor.block().previous();
-        recolourBlock(noticeBlock, QuelboRunLine::Kind::standard);
-        recolourBlock(cursor.block(), QuelboRunLine::classify(cursor.block().text(), 1, false));
+        const QList<QStringView> lines = QStringView(notice).chopped(1).split(u'\n');
+        for (qsizetype i = lines.size() - 1; i >= 0; --i)
+            store_.prependLine(lines[i], QuelboRunLine::Kind::standard);
+        reclassify(store_.firstLine() + lines.size());
     }
     mirror_.remember(output, keptEnd);
     // The text must match the output it stands for, or it is laid in anew.
-    return document()->characterCount() - 1 == pendingFront_ + keptEnd - held;
+    return store_.characterCount() == keptEnd - held;
 }
 
-void QuelboRunOutputView::dropPendingFront(const QElapsedTimer &turn)
+void QuelboRunOutputView::cutFront(qsizetype characters)
 {
-    if (pendingFront_ == 0)
+    const QuelboRunLineStore::FrontCut cut = store_.dropFront(characters);
+    if (cut.lines == 0 && cut.columns == 0)
         return;
-    // Small pieces, each one edit so the layout hears of it once, until half
-    // the turn's budget is spent: the rest is for new text.
-    do {
-        const qsizetype count = std::min<qsizetype>(pendingFront_, frontDropCharacters);
-        QTextCursor cursor(document());
-        cursor.beginEditBlock();
-        cursor.setPosition(int(count), QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-        cursor.endEditBlock();
-        pendingFront_ -= count;
-    } while (pendingFront_ > 0 && turn.elapsed() < turnBudgetMilliseconds / 2);
-    QTextBlock first = document()->firstBlock();
-    recolourBlock(first, QuelboRunLine::classify(first.text(), 0, false));
+    const qint64 first = store_.firstLine();
+    anchor_ = QuelboRunTextGeometry::afterFrontCut(anchor_, first, cut.columns);
+    cursor_ = QuelboRunTextGeometry::afterFrontCut(cursor_, first, cut.columns);
+    if (topLine_ < first)
+        topLine_ = first, topRow_ = 0;
+    reclassify(first);
 }
 
 void QuelboRunOutputView::startRebuild()
@@ -282,10 +250,13 @@ void QuelboRunOutputView::startRebuild()
         return;
     ++rebuildCount_;
     finish_.reset();
-    document()->clear();
+    store_.clear();
+    forgetLayouts();
+    topLine_ = tailLine_ = store_.firstLine();
+    topRow_ = tailRow_ = 0;
+    anchor_ = cursor_ = Position{store_.firstLine(), 0};
     heldNewline_ = false;
     skippedAhead_ = false;
-    pendingFront_ = 0;
     mirror_.clear();
     const auto &run = model_->run();
     segmentsMode_ = !run.runSegments.isEmpty();
@@ -304,8 +275,6 @@ void QuelboRunOutputView::continueRebuild()
     if (!segmentRebuild_ || !model_)
         return;
     const bool following = followsTail();
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
     // The lines are the segments' lines: each text cut at every line feed,
     // a last empty piece dropped, standard output first.
     SegmentWalk &walk = *segmentRebuild_;
@@ -318,32 +287,36 @@ void QuelboRunOutputView::continueRebuild()
     QElapsedTimer turn;
     turn.start();
     while (!atEnd() && turn.elapsed() < turnBudgetMilliseconds) {
-        cursor.beginEditBlock();
         for (qsizetype n = 0; n < sliceLines && !atEnd(); ++n) {
             const QString &text = walk.inStandardError ? segments_.standardError() : segments_.standardOutput();
             const qsizetype next = text.indexOf(u'\n', walk.offset);
             const qsizetype lineEnd = next < 0 ? text.size() : next;
             const QStringView line = QStringView(text).mid(walk.offset, lineEnd - walk.offset);
             const auto kind = QuelboRunLine::classify(line, walk.id, walk.inStandardError);
-            if (walk.id > 0)
-                cursor.insertBlock();
-            cursor.insertText(line.toString(), format(kind));
-            cursor.block().setUserState(int(kind));
+            if (walk.id > 0) {
+                store_.appendLine(line, kind);
+            } else {
+                store_.extendLast(line);
+                store_.setKind(store_.lastLine(), kind);
+            }
             walk.offset = lineEnd + 1;
             ++walk.id;
         }
-        cursor.endEditBlock();
     }
     if (!atEnd()) {
+        updateScrollRange();
         if (following)
             scrollToTail();
+        viewport()->update();
         QTimer::singleShot(0, this, &QuelboRunOutputView::continueRebuild);
         return;
     }
     segmentRebuild_.reset();
     updateFinishLine();
+    updateScrollRange();
     if (following)
         scrollToTail();
+    viewport()->update();
     // Whatever changed meanwhile is taken in now.
     sync();
 }
@@ -352,81 +325,37 @@ void QuelboRunOutputView::appendOutput(QStringView text)
 {
     if (text.isEmpty())
         return;
-    const bool startsNewLine = heldNewline_;
+    bool startsNewLine = heldNewline_;
     heldNewline_ = text.endsWith(u'\n');
     if (heldNewline_)
         text.chop(1);
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.beginEditBlock();
-    const qsizetype firstBreak = text.indexOf(u'\n');
-    const QStringView first = firstBreak < 0 ? text : text.left(firstBreak);
-    if (startsNewLine) {
-        const qint64 id = document()->lastBlock().blockNumber() + 1;
-        const auto kind = QuelboRunLine::classify(first, id, false);
-        cursor.insertBlock();
-        cursor.insertText(first.toString(), format(kind));
-        cursor.block().setUserState(int(kind));
-    } else if (!first.isEmpty()) {
-        // The first piece continues the last line, whose kind may change with it.
-        cursor.insertText(first.toString());
-        QTextBlock last = document()->lastBlock();
-        recolourBlock(last, QuelboRunLine::classify(last.text(), last.blockNumber(), false));
-    }
-    if (firstBreak >= 0)
-        appendClassified(cursor, text.mid(firstBreak + 1), false, document()->lastBlock().blockNumber() + 1);
-    cursor.endEditBlock();
-}
-
-void QuelboRunOutputView::appendClassified(QTextCursor &cursor, QStringView text, bool isStderr, qint64 firstId)
-{
-    // Lines of one kind go in as one insertion; the kinds are recorded on their blocks after.
-    QList<QuelboRunLine::Kind> kinds;
-    QString run;
-    std::optional<QuelboRunLine::Kind> runKind;
-    qint64 id = firstId;
-    const auto flush = [&] {
-        if (runKind)
-            cursor.insertText(run, format(*runKind));
-        run.clear();
-    };
     qsizetype start = 0;
-    while (start <= text.size()) {
+    while (true) {
         const qsizetype next = text.indexOf(u'\n', start);
         const QStringView line = text.mid(start, (next < 0 ? text.size() : next) - start);
-        const auto kind = QuelboRunLine::classify(line, id, isStderr);
-        if (runKind && *runKind != kind)
-            flush();
-        runKind = kind;
-        run += u'\n';
-        run += line;
-        kinds.append(kind);
-        ++id;
+        if (startsNewLine) {
+            store_.appendLine(line, QuelboRunLine::classify(line, store_.count(), false));
+        } else if (!line.isEmpty()) {
+            // The first piece continues the last line, whose kind may change with it.
+            store_.extendLast(line);
+            reclassify(store_.lastLine());
+        }
         if (next < 0)
             break;
+        startsNewLine = true;
         start = next + 1;
     }
-    flush();
-    QTextBlock block = document()->lastBlock();
-    for (qsizetype i = kinds.size() - 1; i >= 0 && block.isValid(); --i, block = block.previous())
-        block.setUserState(int(kinds[i]));
 }
 
 void QuelboRunOutputView::removeFinishLine()
 {
     if (!finish_)
         return;
-    QTextBlock last = document()->lastBlock();
-    QTextCursor cursor(document());
     if (finish_->appended) {
-        cursor.setPosition(std::max(0, last.position() - 1));
-        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
+        store_.removeLast();
     } else {
-        cursor.setPosition(last.position() + int(finish_->extendedFrom));
-        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-        recolourBlock(document()->lastBlock(), finish_->previousKind);
+        store_.truncateLast(finish_->extendedFrom);
+        store_.setKind(store_.lastLine(), finish_->previousKind);
     }
     finish_.reset();
 }
@@ -440,20 +369,16 @@ void QuelboRunOutputView::updateFinishLine()
     std::optional<QuelboRunLine::FinishLine> line;
     if (wanted) {
         // The finish line is worked out against the last line as it is without one.
-        const QTextBlock last = document()->lastBlock();
-        QString text = last.text();
-        auto kind = kindOf(last);
-        qint64 id = last.blockNumber();
-        if (finish_ && finish_->appended) {
-            const QTextBlock before = last.previous();
-            text = before.text();
-            kind = kindOf(before);
-            id = before.blockNumber();
-        } else if (finish_) {
+        qint64 last = store_.lastLine();
+        if (finish_ && finish_->appended)
+            --last;
+        QString text = store_.text(last).toString();
+        auto kind = store_.kind(last);
+        if (finish_ && !finish_->appended) {
             text.truncate(finish_->extendedFrom);
             kind = finish_->previousKind;
         }
-        line = QuelboRunLine::finishLine({id, text, kind}, *run.lastRunDuration);
+        line = QuelboRunLine::finishLine({last - store_.firstLine(), text, kind}, *run.lastRunDuration);
         if (finish_ && finish_->text == line->line.text && finish_->appended == !line->replacesLast)
             return;
     } else if (!finish_) {
@@ -462,21 +387,17 @@ void QuelboRunOutputView::updateFinishLine()
     removeFinishLine();
     if (!line)
         return;
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    QTextBlock last = document()->lastBlock();
     Finish finish;
     finish.text = line->line.text;
     finish.appended = !line->replacesLast;
     if (line->replacesLast) {
-        finish.extendedFrom = last.text().size();
-        finish.previousKind = kindOf(last);
-        cursor.insertText(line->line.text.mid(finish.extendedFrom));
-        recolourBlock(document()->lastBlock(), QuelboRunLine::Kind::secondary);
+        const qint64 last = store_.lastLine();
+        finish.extendedFrom = store_.text(last).size();
+        finish.previousKind = store_.kind(last);
+        store_.extendLast(QStringView(line->line.text).mid(finish.extendedFrom));
+        store_.setKind(last, QuelboRunLine::Kind::secondary);
     } else {
-        cursor.insertBlock();
-        cursor.insertText(line->line.text, format(QuelboRunLine::Kind::secondary));
-        cursor.block().setUserState(int(QuelboRunLine::Kind::secondary));
+        store_.appendLine(line->line.text, QuelboRunLine::Kind::secondary);
     }
     finish_ = finish;
 }
@@ -484,7 +405,373 @@ void QuelboRunOutputView::updateFinishLine()
 QList<QuelboRunLine> QuelboRunOutputView::shownLines() const
 {
     QList<QuelboRunLine> lines;
-    for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next())
-        lines.append({block.blockNumber(), block.text(), kindOf(block)});
+    lines.reserve(store_.count());
+    for (qint64 line = store_.firstLine(); line < store_.endLine(); ++line)
+        lines.append({line - store_.firstLine(), store_.text(line).toString(), store_.kind(line)});
     return lines;
+}
+
+// --- Layout and scrolling -------------------------------------------------
+
+double QuelboRunOutputView::rowHeight() const
+{
+    return QFontMetricsF(font()).lineSpacing();
+}
+
+int QuelboRunOutputView::visibleRows() const
+{
+    return std::max(1, int((viewport()->height() - 2 * textMargin) / rowHeight()));
+}
+
+const QTextLayout &QuelboRunOutputView::layout(qint64 line)
+{
+    std::unique_ptr<QTextLayout> &slot = layouts_[line];
+    const QStringView text = store_.text(line);
+    if (slot && slot->text() == text)
+        return *slot;
+    slot = std::make_unique<QTextLayout>(text.toString(), font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    slot->setTextOption(option);
+    slot->setCacheEnabled(true);
+    const double width = std::max(1, viewport()->width() - 2 * textMargin);
+    const double height = rowHeight();
+    int row = 0;
+    slot->beginLayout();
+    for (QTextLine textLine = slot->createLine(); textLine.isValid(); textLine = slot->createLine()) {
+        textLine.setLineWidth(width);
+        textLine.setPosition(QPointF(0, row++ * height));
+    }
+    slot->endLayout();
+    ++layoutCount_;
+    return *slot;
+}
+
+int QuelboRunOutputView::rows(qint64 line)
+{
+    return std::max(1, layout(line).lineCount());
+}
+
+void QuelboRunOutputView::forgetLayouts()
+{
+    layouts_.clear();
+}
+
+void QuelboRunOutputView::updateScrollRange()
+{
+    const qint64 first = store_.firstLine();
+    const qint64 last = store_.lastLine();
+    if (layouts_.size() > keptLayouts) {
+        // Only what is in sight and the tail are painted again soon.
+        const qint64 from = topLine_ - 64, to = topLine_ + 4 * visibleRows() + 64;
+        std::erase_if(layouts_, [&](const auto &entry) {
+            return entry.first < first || entry.first > last || ((entry.first < from || entry.first > to) && entry.first < last - 4 * visibleRows());
+        });
+    }
+    const auto tail = QuelboRunTextGeometry::tailPosition(store_.count(), visibleRows(),
+                                                          [&](qint64 back) { return rows(last - back); });
+    tailLine_ = last - tail.line;
+    tailRow_ = tail.row;
+    if (topLine_ < first)
+        topLine_ = first, topRow_ = 0;
+    if (topLine_ > tailLine_ || (topLine_ == tailLine_ && topRow_ > tailRow_))
+        topLine_ = tailLine_, topRow_ = tailRow_;
+    settingBar_ = true;
+    QScrollBar *bar = verticalScrollBar();
+    bar->setRange(0, int(tailLine_ - first));
+    bar->setPageStep(visibleRows());
+    bar->setSingleStep(1);
+    bar->setValue(int(topLine_ - first));
+    settingBar_ = false;
+}
+
+bool QuelboRunOutputView::followsTail() const
+{
+    return topLine_ > tailLine_ || (topLine_ == tailLine_ && topRow_ >= tailRow_);
+}
+
+void QuelboRunOutputView::scrollToTail()
+{
+    setTop(tailLine_, tailRow_);
+}
+
+void QuelboRunOutputView::setTop(qint64 line, int row)
+{
+    topLine_ = line;
+    topRow_ = row;
+    settingBar_ = true;
+    verticalScrollBar()->setValue(int(topLine_ - store_.firstLine()));
+    settingBar_ = false;
+    viewport()->update();
+}
+
+void QuelboRunOutputView::scrollRows(qint64 delta)
+{
+    qint64 line = topLine_;
+    qint64 row = topRow_ + delta;
+    while (row < 0 && line > store_.firstLine())
+        row += rows(--line);
+    row = std::max<qint64>(row, 0);
+    while (line < tailLine_ && row >= rows(line))
+        row -= rows(line++);
+    if (line >= tailLine_) {
+        line = tailLine_;
+        row = std::min<qint64>(row, tailRow_);
+    }
+    setTop(line, int(row));
+}
+
+void QuelboRunOutputView::scrollContentsBy(int, int)
+{
+    // The scroll bar moved by the user: its value is the line at the top.
+    if (!settingBar_) {
+        topLine_ = store_.firstLine() + verticalScrollBar()->value();
+        topRow_ = topLine_ == tailLine_ ? tailRow_ : 0; // at the bottom: the tail, followed again
+    }
+    viewport()->update();
+}
+
+void QuelboRunOutputView::resizeEvent(QResizeEvent *event)
+{
+    const bool following = followsTail();
+    const int width = viewport()->width();
+    QAbstractScrollArea::resizeEvent(event);
+    if (viewport()->width() != width)
+        forgetLayouts(); // lines wrap anew
+    updateScrollRange();
+    if (following)
+        scrollToTail();
+}
+
+void QuelboRunOutputView::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        const bool following = followsTail();
+        forgetLayouts();
+        updateScrollRange();
+        if (following)
+            scrollToTail();
+    }
+}
+
+void QuelboRunOutputView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(viewport());
+    const double height = rowHeight();
+    const QPalette colours = palette();
+    const auto [from, to] = std::minmax(anchor_, cursor_);
+    const bool selected = from != to;
+    const double space = QFontMetricsF(font()).horizontalAdvance(u' ');
+    double y = textMargin - topRow_ * height;
+    for (qint64 line = topLine_; line <= store_.lastLine() && y < viewport()->height(); ++line) {
+        const QTextLayout &laidOut = layout(line);
+        QList<QTextLayout::FormatRange> selection;
+        if (selected && from.line <= line && line <= to.line) {
+            const qsizetype length = store_.text(line).size();
+            const qsizetype start = line == from.line ? std::min(from.column, length) : 0;
+            const qsizetype end = line == to.line ? std::min(to.column, length) : length;
+            QTextLayout::FormatRange range;
+            range.start = int(start);
+            range.length = int(end - start);
+            range.format.setBackground(colours.color(QPalette::Highlight));
+            range.format.setForeground(colours.color(QPalette::HighlightedText));
+            if (range.length > 0)
+                selection.append(range);
+            if (line < to.line) {
+                // The line break is selected too: a space's width after the text shows it.
+                const QTextLine lastRow = laidOut.lineAt(laidOut.lineCount() - 1);
+                painter.fillRect(QRectF(textMargin + lastRow.naturalTextWidth(), y + lastRow.y(), space, height),
+                                 colours.color(QPalette::Highlight));
+            }
+        }
+        painter.setPen(colour(store_.kind(line)));
+        laidOut.draw(&painter, QPointF(textMargin, y), selection);
+        y += std::max(1, laidOut.lineCount()) * height;
+    }
+}
+
+// --- Selection and input --------------------------------------------------
+
+QuelboRunOutputView::Position QuelboRunOutputView::positionAt(QPoint point)
+{
+    const double height = rowHeight();
+    const double y = point.y() - textMargin;
+    const int wanted = (y < 0 ? 0 : int(y / height)) + topRow_ + 1;
+    QList<int> shown;
+    int covered = 0;
+    for (qint64 line = topLine_; line <= store_.lastLine() && covered < wanted; ++line) {
+        shown.append(rows(line));
+        covered += shown.last();
+    }
+    const auto hit = QuelboRunTextGeometry::rowAt(shown, topRow_, y, height);
+    const qint64 line = topLine_ + hit.line;
+    const QTextLayout &laidOut = layout(line);
+    const QTextLine row = laidOut.lineAt(std::min(hit.row, laidOut.lineCount() - 1));
+    qsizetype column = row.isValid() ? row.xToCursor(point.x() - textMargin) : 0;
+    if (line == store_.lastLine() && y >= (covered - topRow_) * height)
+        column = store_.text(line).size(); // below the text: its end
+    return {line, column};
+}
+
+QString QuelboRunOutputView::selectedText() const
+{
+    const auto [from, to] = std::minmax(anchor_, cursor_);
+    return store_.text(from, to);
+}
+
+void QuelboRunOutputView::selectAll()
+{
+    anchor_ = {store_.firstLine(), 0};
+    cursor_ = {store_.lastLine(), store_.text(store_.lastLine()).size()};
+    viewport()->update();
+}
+
+void QuelboRunOutputView::copy() const
+{
+    if (hasSelection())
+        QApplication::clipboard()->setText(selectedText());
+}
+
+void QuelboRunOutputView::selectTo(Position position)
+{
+    if (position == cursor_)
+        return;
+    cursor_ = position;
+    viewport()->update();
+}
+
+bool QuelboRunOutputView::event(QEvent *event)
+{
+    // The text's own keys win over the window's shortcuts while it has focus.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key == QKeySequence::Copy || key == QKeySequence::SelectAll || key == QKeySequence::MoveToStartOfDocument
+            || key == QKeySequence::MoveToEndOfDocument) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void QuelboRunOutputView::keyPressEvent(QKeyEvent *event)
+{
+    const int page = std::max(1, visibleRows() - 1);
+    if (event == QKeySequence::Copy)
+        copy();
+    else if (event == QKeySequence::SelectAll)
+        selectAll();
+    else if (event == QKeySequence::MoveToStartOfDocument)
+        setTop(store_.firstLine(), 0);
+    else if (event == QKeySequence::MoveToEndOfDocument)
+        scrollToTail();
+    else if (event->key() == Qt::Key_Up)
+        scrollRows(-1);
+    else if (event->key() == Qt::Key_Down)
+        scrollRows(1);
+    else if (event->key() == Qt::Key_PageUp)
+        scrollRows(-page);
+    else if (event->key() == Qt::Key_PageDown)
+        scrollRows(page);
+    else
+        return QAbstractScrollArea::keyPressEvent(event);
+    event->accept();
+}
+
+void QuelboRunOutputView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mousePressEvent(event);
+    const Position at = positionAt(event->position().toPoint());
+    if (sinceDoubleClick_.isValid() && sinceDoubleClick_.elapsed() < QApplication::doubleClickInterval()) {
+        // A third click takes the whole line.
+        sinceDoubleClick_.invalidate();
+        anchor_ = {at.line, 0};
+        selectTo({at.line, store_.text(at.line).size()});
+        return;
+    }
+    if (!(event->modifiers() & Qt::ShiftModifier))
+        anchor_ = at;
+    cursor_ = at;
+    selecting_ = true;
+    dragPoint_ = event->position().toPoint();
+    viewport()->update();
+}
+
+void QuelboRunOutputView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!selecting_ || !(event->buttons() & Qt::LeftButton))
+        return QAbstractScrollArea::mouseMoveEvent(event);
+    dragPoint_ = event->position().toPoint();
+    selectTo(positionAt(dragPoint_));
+    // Past the top or bottom edge the text scrolls on while the button is held.
+    if (dragPoint_.y() < 0 || dragPoint_.y() > viewport()->height())
+        autoScroll_.start(autoScrollMilliseconds, this);
+    else
+        autoScroll_.stop();
+}
+
+void QuelboRunOutputView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mouseReleaseEvent(event);
+    selecting_ = false;
+    autoScroll_.stop();
+    QClipboard *clipboard = QApplication::clipboard();
+    if (hasSelection() && clipboard->supportsSelection())
+        clipboard->setText(selectedText(), QClipboard::Selection);
+}
+
+void QuelboRunOutputView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mouseDoubleClickEvent(event);
+    const Position at = positionAt(event->position().toPoint());
+    const auto [start, end] = QuelboRunTextGeometry::wordAt(store_.text(at.line), at.column);
+    anchor_ = {at.line, start};
+    selectTo({at.line, end});
+    selecting_ = false;
+    sinceDoubleClick_.start();
+}
+
+void QuelboRunOutputView::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != autoScroll_.timerId())
+        return QAbstractScrollArea::timerEvent(event);
+    const double height = rowHeight();
+    const int y = dragPoint_.y();
+    // The further past the edge, the faster.
+    if (y < 0)
+        scrollRows(-1 - qint64(-y / height));
+    else if (y > viewport()->height())
+        scrollRows(1 + qint64((y - viewport()->height()) / height));
+    selectTo(positionAt(QPoint(dragPoint_.x(), std::clamp(y, 0, viewport()->height() - 1))));
+}
+
+void QuelboRunOutputView::wheelEvent(QWheelEvent *event)
+{
+    const QPoint pixels = event->pixelDelta();
+    if (!pixels.isNull())
+        wheelRows_ -= pixels.y() / rowHeight();
+    else
+        wheelRows_ -= event->angleDelta().y() / 120.0 * QApplication::wheelScrollLines();
+    const qint64 rowsNow = qint64(wheelRows_);
+    wheelRows_ -= double(rowsNow);
+    if (rowsNow != 0)
+        scrollRows(rowsNow);
+    event->accept();
+}
+
+void QuelboRunOutputView::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    QAction *copyAction = menu.addAction(tr("&Copy"), this, &QuelboRunOutputView::copy);
+    copyAction->setShortcut(QKeySequence::Copy);
+    copyAction->setEnabled(hasSelection());
+    menu.addSeparator();
+    QAction *all = menu.addAction(tr("Select All"), this, &QuelboRunOutputView::selectAll);
+    all->setShortcut(QKeySequence::SelectAll);
+    all->setEnabled(store_.characterCount() > 0);
+    menu.exec(event->globalPos());
 }

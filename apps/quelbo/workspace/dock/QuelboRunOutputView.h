@@ -2,28 +2,38 @@
 
 #include "QuelboOutputMirror.h"
 #include "QuelboRunLine.h"
+#include "QuelboRunLineStore.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboInk.h"
 #include "apps/quelbo/workspace/model/QuelboRunSegmentList.h"
 
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
 #include <QElapsedTimer>
-#include <QPlainTextEdit>
 #include <QPointer>
 
+#include <memory>
 #include <optional>
+#include <unordered_map>
 
+class QTextLayout;
 class QuelboNativeWorkspaceModel;
 
 // The run output as one selectable, read-only text, kept in step with the
 // model's run state without ever rebuilding it on each chunk: appended text
-// is classified and added at the end, a front the model's byte cap dropped
-// is removed from the front, and only a replaced output is laid in again,
-// a slice per turn of the event loop so the window stays live. It follows
-// the newest line unless the user scrolled up.
-class QuelboRunOutputView : public QPlainTextEdit {
+// is classified and added at the end of a line store, a front the model's
+// byte cap dropped leaves the store's front, and only a replaced output is
+// laid in again, a slice per turn of the event loop so the window stays
+// live. Only the lines in sight are laid out and painted, so neither a
+// million lines nor a new run's clearing holds the window. It follows the
+// newest line unless the user scrolled up.
+class QuelboRunOutputView : public QAbstractScrollArea {
     Q_OBJECT
 public:
+    using Position = QuelboRunLineStore::Position;
+
     QuelboRunOutputView(QuelboNativeWorkspaceModel &model, const QuelboInk &ink, QWidget *parent = nullptr);
+    ~QuelboRunOutputView() override;
 
     void setInk(const QuelboInk &ink);
     // Brings the text up to date with the model now (a long rebuild goes on in slices).
@@ -35,19 +45,46 @@ public:
     static constexpr int turnBudgetMilliseconds = 8;
     // A backlog above this while the program runs is skipped, and shown once it has ended.
     static constexpr qsizetype floodCharacters = 1'000'000;
-    // Characters of a front the byte cap cut that leave the text at a time;
-    // a turn removes pieces for up to half its budget.
-    static constexpr qsizetype frontDropCharacters = 8192;
+    // The space around the text, as the other text areas of the dock keep it.
+    static constexpr int textMargin = 8;
+    static constexpr int sideMargin = 3;
     // Whether text of the model is still to be laid in (a slice per turn).
     bool isCatchingUp() const;
     // The lines shown, with their kinds (a test and screenshot aid; costs a walk of the text).
     QList<QuelboRunLine> shownLines() const;
+    const QuelboRunLineStore &lines() const { return store_; }
+    QString toPlainText() const { return store_.plainText(); }
     bool followsTail() const;
     // Counts how often the text was laid in anew (tests check appends stay appends).
     qint64 rebuildCount() const { return rebuildCount_; }
 
+    bool hasSelection() const { return anchor_ != cursor_; }
+    QString selectedText() const;
+    // The line and column under a point of the viewport.
+    Position positionAt(QPoint point);
+    // How many lines were laid out for painting and hit-testing since the
+    // view was made (a benchmark and test aid: it stays near what is in sight).
+    qint64 layoutCount() const { return layoutCount_; }
+
+public Q_SLOTS:
+    // Slots, as the Edit menu calls them on the focused widget.
+    void selectAll();
+    void copy() const;
+
 protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void scheduleSync();
@@ -55,19 +92,30 @@ private:
     bool followFrontCut(const QString &output);
     bool followFinishedOutput();
     bool alignFront(const QString &output, bool cut);
-    void dropPendingFront(const QElapsedTimer &turn);
+    void cutFront(qsizetype characters);
     static qsizetype sliceEnd(const QString &text, qsizetype from);
     void continueRebuild();
     void appendOutput(QStringView text);
-    void appendClassified(QTextCursor &cursor, QStringView text, bool isStderr, qint64 firstId);
     void removeFinishLine();
     void updateFinishLine();
+    void reclassify(qint64 line);
+    QColor colour(QuelboRunLine::Kind kind) const;
+
+    // Layout and scrolling: lines are laid out only when shown or hit.
+    const QTextLayout &layout(qint64 line);
+    int rows(qint64 line);
+    double rowHeight() const;
+    int visibleRows() const;
+    void forgetLayouts();
+    void updateScrollRange();
     void scrollToTail();
-    QTextCharFormat format(QuelboRunLine::Kind kind) const;
-    void recolourBlock(QTextBlock block, QuelboRunLine::Kind kind);
+    void scrollRows(qint64 delta);
+    void setTop(qint64 line, int row);
+    void selectTo(Position position);
 
     QPointer<QuelboNativeWorkspaceModel> model_;
     QuelboInk ink_;
+    QuelboRunLineStore store_;
     bool syncScheduled_ = false;
     // What of the model's output the text mirrors, and whether a final line
     // break is held back until more text follows.
@@ -78,9 +126,6 @@ private:
     QuelboOutputMirror mirror_;
     bool heldNewline_ = false;
     qint64 scrollToken_ = 0;
-    // Characters at the front of the text that the model no longer holds,
-    // still to be removed.
-    qsizetype pendingFront_ = 0;
     // A flood was skipped: the text holds the newest part only until the run ends.
     bool skippedAhead_ = false;
     // Where a finished run's lines are being laid in from: the stream, the
@@ -100,4 +145,23 @@ private:
     };
     std::optional<Finish> finish_;
     qint64 rebuildCount_ = 0;
+
+    // Laid-out lines by number, for the lines in sight and the tail.
+    std::unordered_map<qint64, std::unique_ptr<QTextLayout>> layouts_;
+    qint64 layoutCount_ = 0;
+    // The scroll position: the line at the top and its rows above the top edge.
+    qint64 topLine_ = 0;
+    int topRow_ = 0;
+    // Where the top stands when the last line is at the bottom.
+    qint64 tailLine_ = 0;
+    int tailRow_ = 0;
+    bool settingBar_ = false;
+
+    Position anchor_;
+    Position cursor_;
+    bool selecting_ = false;
+    QPoint dragPoint_;
+    QBasicTimer autoScroll_;
+    QElapsedTimer sinceDoubleClick_;
+    double wheelRows_ = 0;
 };

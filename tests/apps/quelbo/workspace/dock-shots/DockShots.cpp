@@ -7,6 +7,7 @@
 #include "apps/quelbo/runtime/QuelboProjectToolExecutor.h"
 #include "apps/quelbo/runtime/VYNExe.h"
 #include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
+#include "apps/quelbo/workspace/dock/QuelboRunOutputView.h"
 #include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboNativeWorkspaceExecution.h"
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
@@ -24,9 +25,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <functional>
@@ -52,6 +55,7 @@ int main(int argc, char **argv)
     write(project + "/main.py",
           "import sys\n\nreadings = [12, 15, 9, 21, 18]\nfor day, value in enumerate(readings, 1):\n"
           "    print(f'day {day}: {value} \\u00b0C')\nprint('>>> mean', sum(readings) / len(readings))\n"
+          "print('notes: ' + '; '.join(f'reading {i} within range' for i in range(12)))\n"
           "print('warning: day 3 was cold', file=sys.stderr)\ncity = input('City? ')\nprint('Report for', city)\n");
     const bool withHelper = helper.start();
     QuelboWorkspaceServices services;
@@ -91,6 +95,22 @@ int main(int argc, char **argv)
     waitFor([&] { return !model->run().isRunning; });
     settle(500);
     shot(window).save(prefix + "run-finished.png");
+    // A selection dragged across lines with the mouse.
+    if (auto *view = window.findChild<QuelboRunOutputView *>()) {
+        QWidget *viewport = view->viewport();
+        const QFontMetricsF metrics(view->font());
+        const auto at = [&](double line, double column) {
+            return QPointF(QuelboRunOutputView::textMargin + column * metrics.horizontalAdvance(u'x'),
+                           QuelboRunOutputView::textMargin + (line + 0.5) * metrics.lineSpacing())
+                .toPoint();
+        };
+        view->verticalScrollBar()->setValue(0);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at(2, 4));
+        QTest::mouseMove(viewport, at(4, 9));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(4, 9));
+        settle(300);
+        shot(window).save(prefix + "run-selection.png");
+    }
 
     // A shell in the terminal.
     model->dockPanel(QuelboResultsSurface::terminal);

@@ -12,15 +12,26 @@
 #include "apps/quelbo/workspace/dock/QuelboRunSurface.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
-#include <QTextBlock>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <unistd.h>
+
+static void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+static void PrintTo(const QuelboRunLine &line, std::ostream *out)
+{
+    *out << '{' << line.id << ", \"" << line.text.toStdString() << "\", " << int(line.kind) << '}';
+}
 
 namespace {
 
@@ -54,6 +65,24 @@ protected:
         model->mutableRun().output += text;
         Q_EMIT model->runOutputAppended(text);
         model->publish();
+    }
+    // A surface of the model at a size, shown and active.
+    std::unique_ptr<QuelboRunSurface> shownSurface(int width, int height)
+    {
+        open(false);
+        auto surface = std::make_unique<QuelboRunSurface>(*model);
+        surface->resize(width, height);
+        surface->show();
+        QApplication::setActiveWindow(surface.get());
+        return surface;
+    }
+    // Sets the output and waits until the surface shows it, laid out at its size.
+    void showOutput(QuelboRunSurface &surface, const QString &output, bool running)
+    {
+        setOutput(output, running);
+        surface.refreshNow();
+        QTRY_VERIFY(surface.outputView()->isVisible() && surface.outputView()->viewport()->height() > 100);
+        QTRY_VERIFY(!surface.outputView()->isCatchingUp());
     }
     static QStringList texts(const QList<QuelboRunLine> &lines)
     {
@@ -326,8 +355,165 @@ TEST_F(RunSurfaceTest, StoppingAnEndlessPrintLoopKeepsTheWindowLiveAndBounded)
     surface.refreshNow();
     EXPECT_EQ(surface.bar(), QuelboRunSurface::Bar::none);
     // The text keeps the model's cap: never much more than the model holds.
-    EXPECT_LE(view->document()->characterCount(), model->run().output.size() + 200);
-    EXPECT_TRUE(view->document()->lastBlock().text().startsWith("Process stopped.")
-                || view->document()->lastBlock().previous().text().startsWith("Process stopped."));
+    const QuelboRunLineStore &lines = view->lines();
+    EXPECT_LE(lines.characterCount(), model->run().output.size() + 200);
+    EXPECT_TRUE(lines.text(lines.lastLine()).startsWith(u"Process stopped.")
+                || lines.text(lines.lastLine() - 1).startsWith(u"Process stopped."));
     EXPECT_LT(residentMegabytes() - before, 1024.0) << "memory grew without bound";
+}
+
+namespace {
+// Where a column of a line stands in the view's viewport, for a text with no
+// wrapped line above it scrolled to its top.
+QPoint pointAt(QuelboRunOutputView &view, qint64 line, int column)
+{
+    const QFontMetricsF metrics(view.font());
+    const double x = QuelboRunOutputView::textMargin + column * metrics.horizontalAdvance(u'x') + 1;
+    const double y = QuelboRunOutputView::textMargin + (line + 0.5) * metrics.lineSpacing();
+    return QPointF(x, y).toPoint();
+}
+
+// Presses the left button at one point, moves to another and lets go there.
+void drag(QuelboRunOutputView &view, QPoint from, QPoint to)
+{
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view.viewport(), to);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, to);
+}
+
+// "line 0\n" … for `count` lines, numbers padded to `width`.
+QString numberedLines(int count, int width = 0)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("line %1\n").arg(i, width, 10, QLatin1Char('0'));
+    return text;
+}
+} // namespace
+
+TEST_F(RunSurfaceTest, TheMouseSelectsTextAcrossLinesAndItIsCopied)
+{
+    const auto surface = shownSurface(600, 240);
+    auto *view = surface->outputView();
+    showOutput(*surface, QStringLiteral("alpha beta\ngamma delta\nepsilon\n"), true);
+    QWidget *viewport = view->viewport();
+
+    drag(*view, pointAt(*view, 0, 6), pointAt(*view, 2, 3));
+    EXPECT_EQ(view->selectedText(), "beta\ngamma delta\neps");
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "beta\ngamma delta\neps");
+
+    // Shift+click moves the selection's far end; new output leaves it alone.
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, pointAt(*view, 1, 5));
+    EXPECT_EQ(view->selectedText(), "beta\ngamma");
+    append("zeta\n");
+    view->sync();
+    EXPECT_EQ(view->selectedText(), "beta\ngamma");
+
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, pointAt(*view, 1, 8));
+    EXPECT_EQ(view->selectedText(), "delta");
+
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(view->selectedText(), "alpha beta\ngamma delta\nepsilon\nzeta");
+    setOutput(QString(), false);
+}
+
+// The byte cap cuts the front mid-line: a selection keeps to its characters,
+// and one whose text left entirely is gone.
+TEST_F(RunSurfaceTest, ASelectionFollowsTheFrontTheOutputCapCut)
+{
+    const auto surface = shownSurface(600, 240);
+    auto *view = surface->outputView();
+    const QString printed = numberedLines(300, 3);
+    showOutput(*surface, printed, true);
+    view->verticalScrollBar()->setValue(0);
+    drag(*view, pointAt(*view, 1, 2), pointAt(*view, 3, 4));
+    ASSERT_EQ(view->selectedText(), "ne 001\nline 002\nline");
+    const qint64 rebuilds = view->rebuildCount();
+
+    // Lines 0 and 1 and three characters of line 2 leave.
+    const QString &notice = QuelboExternalHelperClient::outputDroppedNotice;
+    const qsizetype cut = printed.indexOf(QStringLiteral("line 002")) + 3;
+    setOutput(notice + printed.mid(cut), true);
+    view->sync();
+    EXPECT_EQ(view->rebuildCount(), rebuilds) << "a front cut is no rebuild";
+    EXPECT_EQ(view->selectedText(), "e 002\nline");
+    const auto lines = view->shownLines();
+    EXPECT_EQ(lines[0].text, notice.chopped(1));
+    EXPECT_EQ(lines[1].text, "e 002");
+
+    setOutput(notice + printed.mid(printed.indexOf(QStringLiteral("line 100"))), true);
+    view->sync();
+    EXPECT_FALSE(view->hasSelection());
+    EXPECT_EQ(view->shownLines()[1].text, "line 100");
+    setOutput(QString(), false);
+}
+
+TEST_F(RunSurfaceTest, KeysTheWheelAndADragPastTheEdgeScroll)
+{
+    const auto surface = shownSurface(600, 240);
+    auto *view = surface->outputView();
+    showOutput(*surface, numberedLines(1000), false);
+    QScrollBar *bar = view->verticalScrollBar();
+    ASSERT_TRUE(view->followsTail());
+    view->setFocus();
+
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_FALSE(view->followsTail());
+    QTest::keyClick(view, Qt::Key_PageDown);
+    const int page = bar->value();
+    EXPECT_GT(page, 3);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(bar->value(), page + 1);
+    QTest::keyClick(view, Qt::Key_PageUp);
+    EXPECT_EQ(bar->value(), 1);
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_TRUE(view->followsTail());
+
+    QWheelEvent up(QPointF(50, 50), view->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &up);
+    EXPECT_EQ(bar->value(), bar->maximum() - QApplication::wheelScrollLines());
+
+    // Held past the bottom edge, a drag scrolls on and selects as it goes.
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    QWidget *viewport = view->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, pointAt(*view, 0, 0));
+    QTest::mouseMove(viewport, QPoint(20, viewport->height() + 30));
+    QTRY_VERIFY(bar->value() > 20);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(20, viewport->height() + 30));
+    EXPECT_TRUE(view->selectedText().startsWith("line 0\nline 1\n"));
+    EXPECT_GT(view->selectedText().count(u'\n'), 20);
+}
+
+// A long line wraps at the view's width: a point on its second row is a
+// column past the first row, and the next line starts below its last row.
+TEST_F(RunSurfaceTest, ALongLineWrapsAndIsHitRowByRow)
+{
+    const auto surface = shownSurface(400, 300);
+    auto *view = surface->outputView();
+    showOutput(*surface, QString(300, u'x') + QStringLiteral("\nshort\n"), false);
+    const QFontMetricsF metrics(view->font());
+    const int perRow = int((view->viewport()->width() - 2 * QuelboRunOutputView::textMargin) / metrics.horizontalAdvance(u'x'));
+    const int rows = (300 + perRow - 1) / perRow;
+    ASSERT_GT(rows, 1);
+    const qint64 first = view->lines().firstLine();
+    EXPECT_EQ(view->positionAt(pointAt(*view, 1, 0)), (QuelboRunOutputView::Position{first, perRow}));
+    EXPECT_EQ(view->positionAt(pointAt(*view, rows, 2)), (QuelboRunOutputView::Position{first + 1, 2}));
+}
+
+// However long the output, only lines in sight are laid out.
+TEST_F(RunSurfaceTest, AHundredThousandLinesLayOutOnlyWhatIsInSight)
+{
+    const auto surface = shownSurface(600, 240);
+    auto *view = surface->outputView();
+    showOutput(*surface, numberedLines(100000), false);
+    EXPECT_EQ(view->lines().count(), 100000);
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    view->verticalScrollBar()->setValue(50000);
+    view->viewport()->repaint();
+    EXPECT_LT(view->layoutCount(), 2000);
+    EXPECT_EQ(view->positionAt(pointAt(*view, 0, 0)).line, view->lines().firstLine() + 50000);
 }
