@@ -94,6 +94,11 @@ HelperReply start(const QJsonObject &body)
         options.shell = QString::fromLatin1(programShellPath);
         options.arguments = {QStringLiteral("--noprofile"), QStringLiteral("--norc"), QStringLiteral("-i")};
         variables.insert(QStringLiteral("PROMPT_COMMAND"), QStringLiteral("printf '__QUELBO_SHELL_READY__'"));
+        // Nobody types at this shell: its prompts (the default "bash-5.2$ "
+        // or a PS1 exported by the user) would only stand in the program's
+        // transcript before the program's own output.
+        for (const char *prompt : {"PS0", "PS1", "PS2"})
+            variables.insert(QString::fromLatin1(prompt), QString());
         variables.remove(QStringLiteral("ENV"));
         variables.remove(QStringLiteral("BASH_ENV"));
     }

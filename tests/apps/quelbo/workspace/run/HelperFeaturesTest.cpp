@@ -51,6 +51,47 @@ TEST_F(HelperFeaturesTest, RunInPythonConsoleShowsAndEditsAVariable)
     EXPECT_TRUE(model->terminalStates().teardownTerminalSessionIDs.isEmpty());
 }
 
+TEST_F(HelperFeaturesTest, PythonConsoleShowsOnlyTheInterpretersPrompt)
+{
+    // A prompt the user exported must not reach the console either.
+    const QByteArray previous = qgetenv("PS1");
+    qputenv("PS1", "leftover-prompt$ ");
+    auto &execution = open(true);
+    model->showResultsSurface(QuelboResultsSurface::console);
+    const auto transcript = [&] { return model->terminalOutput(QuelboResultsSurface::console); };
+    ASSERT_TRUE(spinUntil([&] { return console()->bootstrapReady && transcript().contains(QStringLiteral(">>> ")); }))
+        << transcript().toStdString();
+    if (previous.isNull())
+        qunsetenv("PS1");
+    else
+        qputenv("PS1", previous);
+    // The start's header line, then the interpreter's own prompt and nothing else.
+    const QString text = transcript();
+    const qsizetype headerEnd = text.indexOf(u'\n');
+    ASSERT_GE(headerEnd, 0);
+    EXPECT_TRUE(text.left(headerEnd).endsWith(QStringLiteral(" \u00B7 ") + projectPath)) << text.toStdString();
+    EXPECT_EQ(text.mid(headerEnd + 1).trimmed(), QStringLiteral(">>>")) << text.toStdString();
+    execution.stopPythonConsole();
+}
+
+TEST_F(HelperFeaturesTest, HelperStatusFollowsTheHelperProcessWithoutARequest)
+{
+    open(true);
+    ASSERT_TRUE(model->helper().helperAvailable);
+    int changes = 0;
+    QObject::connect(model.get(), &QuelboNativeWorkspaceModel::changed, [&] { ++changes; });
+
+    helper.process().kill();
+    ASSERT_TRUE(spinUntil([&] { return !model->helper().helperAvailable; })) << "still on after the Helper was killed";
+    EXPECT_GT(changes, 0);
+
+    // Started again and reached by anyone (here a status check of another
+    // part of the application), the Helper is back on.
+    ASSERT_TRUE(helper.start());
+    ASSERT_TRUE(TestHelperClients::standIn().status().has_value());
+    EXPECT_TRUE(spinUntil([&] { return model->helper().helperAvailable; })) << "still off after the Helper came back";
+}
+
 TEST_F(HelperFeaturesTest, TheTerminalRunsALoginShellInTheProject)
 {
     auto &execution = open(true);
