@@ -200,6 +200,7 @@ struct QuelboHelperXPCTransport::Core : std::enable_shared_from_this<QuelboHelpe
     void start(const QuelboHelperRequest &request, Continuation resume);
     void deliver(const QString &id, QuelboHelperTransportResult result);
     void connectionDidEnd(const std::shared_ptr<Connection> &ended, bool failPending);
+    void notifyObservers(bool connected);
     static void readLoop(std::shared_ptr<Connection> connection, std::weak_ptr<Core> core);
 
     EndpointProvider endpoint;
@@ -214,6 +215,11 @@ struct QuelboHelperXPCTransport::Core : std::enable_shared_from_this<QuelboHelpe
     std::condition_variable connectDone;
     std::unordered_map<QString, std::shared_ptr<QuelboHelperXPCReply>> pendingReplies;
     std::atomic<quint64> connectionsMade{0};
+    // Its own lock: observers are called with it held, so that removing one
+    // never races a call, and never with `lock` held.
+    std::mutex observersLock;
+    std::map<quint64, ConnectionObserver> observers;
+    quint64 nextObserver = 0;
 };
 
 namespace {
@@ -261,6 +267,8 @@ QuelboHelperXPCTransport::Core::connection(Clock::time_point deadline)
         lastConnectError = made.error();
     guard.unlock();
     connectDone.notify_all();
+    if (made)
+        notifyObservers(true);
     return made;
 }
 
@@ -471,6 +479,14 @@ void QuelboHelperXPCTransport::Core::connectionDidEnd(const std::shared_ptr<Conn
     }
     for (auto &reply : failed)
         reply->resolve(std::unexpected(QuelboExternalHelperError::unavailable()), &scheduler);
+    notifyObservers(false);
+}
+
+void QuelboHelperXPCTransport::Core::notifyObservers(bool connected)
+{
+    std::lock_guard guard(observersLock);
+    for (const auto &[token, observer] : observers)
+        observer(connected);
 }
 
 void QuelboHelperXPCTransport::Core::readLoop(std::shared_ptr<Connection> connection, std::weak_ptr<Core> weakCore)
@@ -597,6 +613,20 @@ QFuture<QuelboHelperTransportResult> QuelboHelperXPCTransport::dataAsync(const Q
         });
     }
     return future;
+}
+
+quint64 QuelboHelperXPCTransport::addConnectionObserver(ConnectionObserver observer)
+{
+    std::lock_guard guard(core_->observersLock);
+    const quint64 token = ++core_->nextObserver;
+    core_->observers.emplace(token, std::move(observer));
+    return token;
+}
+
+void QuelboHelperXPCTransport::removeConnectionObserver(quint64 token)
+{
+    std::lock_guard guard(core_->observersLock);
+    core_->observers.erase(token);
 }
 
 qsizetype QuelboHelperXPCTransport::pendingRequestCount() const

@@ -76,6 +76,14 @@ public:
     // The same without blocking; the future finishes on the transport's threads.
     QFuture<QuelboHelperTransportResult> dataAsync(const QuelboHelperRequest &request);
 
+    // Told whenever a connection to the Helper is made (true) or ends
+    // (false): the Helper exited, crashed or broke the stream. It runs on the
+    // transport's own threads, never under its lock, and only until it is
+    // removed: removal waits for a call that is under way.
+    using ConnectionObserver = std::function<void(bool connected)>;
+    quint64 addConnectionObserver(ConnectionObserver observer);
+    void removeConnectionObserver(quint64 token);
+
     // Requests registered and not yet resolved.
     qsizetype pendingRequestCount() const;
     bool hasActiveConnection() const;

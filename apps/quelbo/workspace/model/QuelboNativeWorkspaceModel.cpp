@@ -105,6 +105,11 @@ QuelboNativeWorkspaceModel::QuelboNativeWorkspaceModel(const QUrl &projectURL, S
     // 16-19.
     helper_.helperStatusChecked = false;
     QTimer::singleShot(0, this, [this] { refreshHelperDependentState(); });
+    // The connection tells at once when the Helper exits or crashes, and when
+    // it is reached again; the observer lives no longer than the model.
+    helperConnectionObserver_ = helperClient_->transport().addConnectionObserver([this](bool connected) {
+        QMetaObject::invokeMethod(this, [this, connected] { helperConnectionChanged(connected); }, Qt::QueuedConnection);
+    });
     refreshGitStatus();
     if (layout_.resultsSurface == QuelboResultsSurface::terminal || layout_.resultsSurface == QuelboResultsSurface::console)
         startTerminalSession(*layout_.resultsSurface);
@@ -112,6 +117,7 @@ QuelboNativeWorkspaceModel::QuelboNativeWorkspaceModel(const QUrl &projectURL, S
 
 QuelboNativeWorkspaceModel::~QuelboNativeWorkspaceModel()
 {
+    helperClient_->transport().removeConnectionObserver(helperConnectionObserver_);
     closeLeftoverTerminalSessions();
 }
 
@@ -299,6 +305,24 @@ void QuelboNativeWorkspaceModel::refreshHelperDependentState()
                     services_.environment->refreshGitBranches();
             }
         });
+}
+
+void QuelboNativeWorkspaceModel::helperConnectionChanged(bool connected)
+{
+    if (!connected) {
+        if (!helper_.helperAvailable)
+            return;
+        // Nothing is asked of the Helper here: a request would start it again
+        // on demand. Its terminal sessions end with it; their read loops say so.
+        helper_.helperAvailable = false;
+        helper_.projectNeedSnapshot = projectStore_->snapshot(std::nullopt, std::nullopt, VYNExe::projectStoreRuntime());
+        Q_EMIT changed();
+        return;
+    }
+    // Reached again (started on demand or by hand): the full check, as at
+    // opening. Before the first check has answered, that check is under way.
+    if (helper_.helperStatusChecked && !helper_.helperAvailable)
+        refreshHelperDependentState();
 }
 
 bool QuelboNativeWorkspaceModel::helperSupportsBranchOperations() const

@@ -324,6 +324,7 @@ public:
 
     // ---- Helper and Git ----------------------------------------------------
     void refreshHelperDependentState();
+    void helperConnectionChanged(bool connected);
     bool helperSupportsBranchOperations() const;
     void refreshGitStatus();
     void readGitHeadInfo();
@@ -534,6 +535,7 @@ private:
     QUrl projectURL_;
     QuelboUserDefaults *defaults_ = nullptr;
     QuelboExternalHelperClient *helperClient_ = nullptr;
+    quint64 helperConnectionObserver_ = 0;
     QuelboWorkspaceRegistry *registry_ = nullptr;
     std::unique_ptr<QuelboProjectStore> projectStore_;
     std::unique_ptr<QuelboACEBridgeModel> editorBridge_;

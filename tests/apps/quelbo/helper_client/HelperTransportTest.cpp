@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include <cstring>
@@ -205,6 +206,46 @@ TEST_F(HelperTransportTest, HelperCrashFailsEveryWaitingRequestAndNextRequestRec
     ASSERT_TRUE(next.has_value()) << qPrintable(next.error().errorDescription());
     EXPECT_EQ(next->body, QByteArray("back"));
     EXPECT_EQ(transport->connectionCount(), 2u);
+}
+
+// Observers hear of a connection made and of one that ends while nothing is
+// asked, so the application can show the Helper's state without a request.
+TEST_F(HelperTransportTest, ObserversHearTheConnectionComeAndGoWithoutARequest)
+{
+    fake.route("GET", "/v1/status", FakeHelper::Response{200, "ok"});
+    std::mutex lock;
+    std::vector<bool> heard, heardByRemoved;
+    const auto events = [&](std::vector<bool> &list) {
+        std::lock_guard guard(lock);
+        return list;
+    };
+    const auto waitFor = [&](std::vector<bool> &list, std::size_t count) {
+        QElapsedTimer timer;
+        timer.start();
+        while (events(list).size() < count && timer.elapsed() < 10000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return events(list);
+    };
+    transport->addConnectionObserver([&](bool connected) {
+        std::lock_guard guard(lock);
+        heard.push_back(connected);
+    });
+    const quint64 removed = transport->addConnectionObserver([&](bool connected) {
+        std::lock_guard guard(lock);
+        heardByRemoved.push_back(connected);
+    });
+
+    ASSERT_TRUE(transport->data(request("v1/status")).has_value());
+    EXPECT_EQ(waitFor(heard, 1), std::vector<bool>({true}));
+    transport->removeConnectionObserver(removed);
+
+    fake.dropConnectionsNow(); // no request is waiting
+    EXPECT_EQ(waitFor(heard, 2), std::vector<bool>({true, false}));
+    EXPECT_FALSE(transport->hasActiveConnection());
+
+    ASSERT_TRUE(transport->data(request("v1/status")).has_value());
+    EXPECT_EQ(waitFor(heard, 3), std::vector<bool>({true, false, true}));
+    EXPECT_EQ(events(heardByRemoved), std::vector<bool>({true}));
 }
 
 TEST_F(HelperTransportTest, DroppedConnectionAfterRequestFailsItAndReconnects)
