@@ -34,6 +34,7 @@
 #include <QMetaMethod>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 #include <QWebEngineView>
 
 namespace {
@@ -140,7 +141,7 @@ QuelboNativeWorkspaceModel *QuelboApplicationCommands::workspace() const { retur
 
 QMenu *QuelboApplicationCommands::addMenu(const QString &title)
 {
-    QMenu *menu = menuBar_->addMenu(title);
+    QMenu *menu = menuBar_->addMenu(QuelboMenuRules::menuBarTitle(title));
     menuPaths_.insert(menu, {title});
     return menu;
 }
@@ -528,6 +529,55 @@ void QuelboApplicationCommands::buildWindowMenu()
     add(window, QStringLiteral("Show Next Tab"), QuelboSymbol("arrow.forward"), I::showNextTab, R::twoOrMoreTabs, [this] { selectAdjacentTab(1); });
     add(window, QStringLiteral("Show Previous Tab"), QuelboSymbol("arrow.backward"), I::showPreviousTab, R::twoOrMoreTabs,
         [this] { selectAdjacentTab(-1); });
+    // The open windows follow, listed afresh each time the menu opens.
+    windowMenu_ = window;
+    connect(window, &QMenu::aboutToShow, this, &QuelboApplicationCommands::fillWindowList);
+}
+
+void QuelboApplicationCommands::fillWindowList()
+{
+    for (QAction *old : std::as_const(windowItems_)) {
+        windowMenu_->removeAction(old);
+        delete old;
+    }
+    windowItems_.clear();
+    // The application's windows in the order they were first shown.
+    const QList<QWindow *> handles = QGuiApplication::topLevelWindows();
+    const QWidget *active = QApplication::activeWindow();
+    QList<QuelboOpenWindow> open;
+    for (QWindow *handle : handles)
+        open.append({handle->title(), handle->isVisible(), handle->type() == Qt::Window, active && active->windowHandle() == handle});
+    const QList<QuelboWindowMenuEntry> entries = QuelboMenuRules::windowMenuEntries(open);
+    if (entries.isEmpty())
+        return;
+    windowItems_.append(windowMenu_->addSeparator());
+    for (const QuelboWindowMenuEntry &entry : entries) {
+        QAction *item = windowMenu_->addAction(entry.text);
+        item->setCheckable(true);
+        item->setChecked(entry.checked);
+        connect(item, &QAction::triggered, this, [target = QPointer<QWindow>(handles[entry.window])] {
+            if (target)
+                bringForward(target);
+        });
+        windowItems_.append(item);
+    }
+}
+
+void QuelboApplicationCommands::bringForward(QWindow *window)
+{
+    QWidget *widget = nullptr;
+    for (QWidget *candidate : QApplication::topLevelWidgets())
+        if (candidate->windowHandle() == window)
+            widget = candidate;
+    if (!widget) {
+        window->raise();
+        window->requestActivate();
+        return;
+    }
+    if (widget->isMinimized())
+        widget->showNormal();
+    widget->raise();
+    widget->activateWindow();
 }
 
 void QuelboApplicationCommands::buildHelpMenu()

@@ -19,6 +19,7 @@ class QMenu;
 class QMenuBar;
 class QuelboGitActionsController;
 class QWidget;
+class QWindow;
 class QuelboNativeWorkspaceModel;
 
 // The menu bar of one top-level window: File, Edit, View, Navigate, Code,
@@ -106,6 +107,8 @@ private:
     void buildHelpMenu();
     void fillRecentProjects();
     void fillBranches();
+    void fillWindowList();
+    static void bringForward(QWindow *window);
 
     // File
     void newFile();
@@ -137,4 +140,6 @@ private:
     QMenu *recentProjects_ = nullptr;
     QMenu *switchBranch_ = nullptr;
     QMenu *mergeBranch_ = nullptr;
+    QMenu *windowMenu_ = nullptr;
+    QList<QAction *> windowItems_; // the open-window list at the end of the Window menu
 };

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 QuelboMenuFacts QuelboMenuFacts::of(QuelboNativeWorkspaceModel *model)
 {
@@ -136,6 +137,33 @@ std::optional<QString> trimmedName(const QString &typed)
 QString createdInMessage(const QUrl &projectURL)
 {
     return QStringLiteral("Created in ") + QFileInfo(QDir::cleanPath(projectURL.toLocalFile())).fileName() + QStringLiteral(".");
+}
+
+QString menuBarTitle(const QString &title)
+{
+    // Alt+letter opens a menu of the bar, as in every desktop application
+    // here: the usual letters, one per menu ("Run" takes its "u", as
+    // "Refactor" has the "R").
+    static const QHash<QString, QString> titles = {
+        {QStringLiteral("File"), QStringLiteral("&File")},         {QStringLiteral("Edit"), QStringLiteral("&Edit")},
+        {QStringLiteral("View"), QStringLiteral("&View")},         {QStringLiteral("Navigate"), QStringLiteral("&Navigate")},
+        {QStringLiteral("Code"), QStringLiteral("&Code")},         {QStringLiteral("Refactor"), QStringLiteral("&Refactor")},
+        {QStringLiteral("Run"), QStringLiteral("R&un")},           {QStringLiteral("Git"), QStringLiteral("&Git")},
+        {QStringLiteral("Window"), QStringLiteral("&Window")},     {QStringLiteral("Help"), QStringLiteral("&Help")},
+    };
+    return titles.value(title, title);
+}
+
+QList<QuelboWindowMenuEntry> windowMenuEntries(const QList<QuelboOpenWindow> &windows)
+{
+    QList<QuelboWindowMenuEntry> entries;
+    for (int index = 0; index < windows.size(); ++index) {
+        const QuelboOpenWindow &window = windows[index];
+        if (!window.visible || !window.normalWindow || window.title.trimmed().isEmpty())
+            continue;
+        entries.append({index, QString(window.title).replace(QLatin1Char('&'), QStringLiteral("&&")), window.active});
+    }
+    return entries;
 }
 
 } // namespace QuelboMenuRules

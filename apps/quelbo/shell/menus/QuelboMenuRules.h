@@ -82,6 +82,23 @@ enum class QuelboMenuRule {
     unavailable,
 };
 
+// One top-level window as the Window menu sees it.
+struct QuelboOpenWindow {
+    QString title;
+    bool visible = true;
+    // A document or application window, not a dialog, popup or tool window.
+    bool normalWindow = true;
+    bool active = false;
+};
+
+// An item of the Window menu's list: the window's place in the list it was
+// made from, the item's text and whether it is checked.
+struct QuelboWindowMenuEntry {
+    int window = 0;
+    QString text;
+    bool checked = false;
+};
+
 namespace QuelboMenuRules {
 
 bool holds(QuelboMenuRule rule, const QuelboMenuFacts &facts);
@@ -98,5 +115,13 @@ std::optional<int> adjacentTabIndex(const QList<QUrl> &openFiles, const std::opt
 std::optional<QString> trimmedName(const QString &typed);
 // "Created in NAME." for a project folder.
 QString createdInMessage(const QUrl &projectURL);
+
+// A top menu's title as the menu bar shows it, with its Alt+letter mnemonic
+// ("&File", "R&un"); any other title comes back as it is.
+QString menuBarTitle(const QString &title);
+// The Window menu's list of open windows, in the order given: the shown,
+// titled normal windows, each title read literally ("&" is no mnemonic
+// there), the active one checked.
+QList<QuelboWindowMenuEntry> windowMenuEntries(const QList<QuelboOpenWindow> &windows);
 
 } // namespace QuelboMenuRules

@@ -33,7 +33,7 @@ void openMenu(QMenuBar *bar, const QStringList &path)
 {
     QAction *top = nullptr;
     for (QAction *action : bar->actions())
-        if (action->text() == path.first())
+        if (QString(action->text()).remove(QLatin1Char('&')) == path.first())
             top = action;
     if (!top)
         return;

@@ -10,6 +10,7 @@
 #include "apps/quelbo/feedback/MivraFeedbackView.h"
 #include "libs/analytics/ZoMivraLite.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -174,6 +175,125 @@ TEST(MenuRulesTest, ConfigurationTitlesTabsAndNames)
     EXPECT_EQ(QuelboMenuRules::createdInMessage(QUrl::fromLocalFile("/home/u/My App/")), "Created in My App.");
 }
 
+TEST(MenuRulesTest, WindowMenuListsTheShownTitledWindowsInOrder)
+{
+    using W = QuelboOpenWindow;
+    struct Case {
+        const char *what;
+        QList<W> windows;
+        QStringList texts;
+        QList<int> places;
+        QList<bool> checked;
+    } cases[] = {
+        {"several project windows, the active one checked",
+         {W{"alpha", true, true, false}, W{"beta", true, true, true}, W{"gamma", true, true, false}},
+         {"alpha", "beta", "gamma"}, {0, 1, 2}, {false, true, false}},
+        {"hidden windows, dialogs and popups are left out; places stay those of the input",
+         {W{"launcher", false, true, false}, W{"Save As", true, false, true}, W{"proj", true, true, false}, W{"", true, true, false},
+          W{"  ", true, true, false}, W{"Terminal", true, true, false}},
+         {"proj", "Terminal"}, {2, 5}, {false, false}},
+        {"an ampersand is shown, not taken as a mnemonic",
+         {W{"R&D tools", true, true, false}}, {"R&&D tools"}, {0}, {false}},
+        {"no active window checks nothing", {W{"a", true, true, false}, W{"a", true, true, false}}, {"a", "a"}, {0, 1}, {false, false}},
+        {"nothing open", {}, {}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        const auto entries = QuelboMenuRules::windowMenuEntries(c.windows);
+        QStringList texts;
+        QList<int> places;
+        QList<bool> checked;
+        for (const auto &entry : entries) {
+            texts << entry.text;
+            places << entry.window;
+            checked << entry.checked;
+        }
+        EXPECT_EQ(texts, c.texts) << c.what;
+        EXPECT_EQ(places, c.places) << c.what;
+        EXPECT_EQ(checked, c.checked) << c.what;
+    }
+}
+
+// Alt+letter opens each menu of the bar; the titles read as before and no
+// two menus, nor a menu and a key of the keymap, share the letter.
+TEST_F(MenuBarTest, EveryTopMenuHasItsOwnMnemonicAndKeepsItsTitle)
+{
+    for (const bool launcher : {false, true}) {
+        launcher ? openLauncher() : open();
+        QStringList titles;
+        QSet<QChar> letters;
+        for (QAction *top : window->menuBar()->actions()) {
+            const QString text = top->text();
+            titles << QString(text).remove(QLatin1Char('&'));
+            ASSERT_EQ(text.count(QLatin1Char('&')), 1) << text.toStdString();
+            const QChar letter = text.at(text.indexOf(QLatin1Char('&')) + 1).toLower();
+            EXPECT_TRUE(letter.isLetter()) << text.toStdString();
+            EXPECT_FALSE(letters.contains(letter)) << "two menus take Alt+" << QString(letter).toStdString();
+            letters.insert(letter);
+            const QKeySequence mnemonic = QKeySequence::mnemonic(text);
+            EXPECT_EQ(mnemonic, QKeySequence(Qt::ALT | Qt::Key(letter.toUpper().unicode()))) << text.toStdString();
+            for (const QuelboShortcut &entry : QuelboKeymap::table())
+                EXPECT_NE(entry.sequence, mnemonic) << entry.title << " takes the mnemonic of " << text.toStdString();
+        }
+        EXPECT_EQ(titles, QStringList({"File", "Edit", "View", "Navigate", "Code", "Refactor", "Run", "Git", "Window", "Help"}));
+        // Items are still found by their plain titles.
+        EXPECT_NE(commands->item({"Window", "Show Next Tab"}), nullptr);
+        commands = nullptr;
+        window.reset();
+        model.reset();
+    }
+}
+
+// The Window menu ends with the open windows, the active one checked;
+// choosing one brings it forward.
+TEST_F(MenuBarTest, WindowMenuListsTheOpenWindowsAndBringsTheChosenOneForward)
+{
+    open();
+    window->setWindowTitle(QStringLiteral("alpha"));
+    window->show();
+    QWidget beta, gamma, hidden;
+    beta.setWindowTitle(QStringLiteral("beta & co"));
+    gamma.setWindowTitle(QStringLiteral("gamma"));
+    hidden.setWindowTitle(QStringLiteral("hidden"));
+    beta.show();
+    gamma.show();
+    QDialog dialog(window.get());
+    dialog.setWindowTitle(QStringLiteral("a dialog"));
+    dialog.show();
+    beta.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&beta));
+
+    QMenu *windows = menu("Window");
+    const auto listed = [&] {
+        Q_EMIT windows->aboutToShow();
+        QStringList found;
+        bool afterTabs = false;
+        for (QAction *action : windows->actions()) {
+            if (action->isSeparator()) {
+                afterTabs = true;
+                continue;
+            }
+            if (afterTabs)
+                found << action->text() + (action->isChecked() ? QStringLiteral(" [x]") : QString());
+        }
+        return found;
+    };
+    EXPECT_EQ(listed(), QStringList({"alpha", "beta && co [x]", "gamma"}));
+    // Listed afresh each time, never twice.
+    EXPECT_EQ(listed(), QStringList({"alpha", "beta && co [x]", "gamma"}));
+    EXPECT_EQ(allItems(windows).mid(0, 2), QStringList({"Show Next Tab", "Show Previous Tab"}));
+
+    gamma.showMinimized();
+    for (QAction *action : windows->actions())
+        if (action->text() == QStringLiteral("gamma"))
+            action->trigger();
+    QTRY_COMPARE(QApplication::activeWindow(), &gamma);
+    EXPECT_FALSE(gamma.isMinimized());
+    EXPECT_EQ(listed(), QStringList({"alpha", "beta && co", "gamma [x]"}));
+
+    gamma.close();
+    EXPECT_EQ(listed(), QStringList({"alpha", "beta && co"}));
+}
+
 TEST_F(MenuBarTest, TheLauncherOffersOnlyWhatNeedsNoProject)
 {
     openLauncher();
@@ -215,12 +335,13 @@ TEST_F(MenuBarTest, TheFeedbackWindowHasTheLaunchersMenuBar)
     ASSERT_TRUE(bar);
     QStringList titles;
     for (QAction *top : bar->actions())
-        titles << top->text();
+        titles << QString(top->text()).remove(QLatin1Char('&'));
     EXPECT_EQ(titles, (QStringList{"File", "Edit", "View", "Navigate", "Code", "Refactor", "Run", "Git", "Window", "Help"}));
     // Item for item, what is on and what is off is what the launcher has.
     for (QAction *top : bar->actions()) {
-        EXPECT_EQ(enabledItems(top->menu()), enabledItems(menu(top->text()))) << top->text().toStdString();
-        EXPECT_EQ(allItems(top->menu()), allItems(menu(top->text()))) << top->text().toStdString();
+        const QString title = QString(top->text()).remove(QLatin1Char('&'));
+        EXPECT_EQ(enabledItems(top->menu()), enabledItems(menu(title))) << title.toStdString();
+        EXPECT_EQ(allItems(top->menu()), allItems(menu(title))) << title.toStdString();
     }
     EXPECT_TRUE(enabledItems(bar->actions().constLast()->menu()).contains(QStringLiteral("Send Product Feedback\u2026")));
 

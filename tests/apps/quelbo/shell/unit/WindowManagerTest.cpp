@@ -98,7 +98,7 @@ QStringList menuItems(QWidget *window)
     };
     for (QMenuBar *bar : window->findChildren<QMenuBar *>(Qt::FindDirectChildrenOnly))
         for (QAction *top : bar->actions())
-            walk(top->menu(), top->text() + QStringLiteral(" \u203A "));
+            walk(top->menu(), QString(top->text()).remove(QLatin1Char('&')) + QStringLiteral(" \u203A "));
     return found;
 }
 
@@ -153,7 +153,8 @@ TEST_F(WindowManagerTest, EachProjectWindowReopensWithTheFrameItWasLeftWith)
     ASSERT_TRUE(first && second);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(second));
-    const QRect placedA(40, 30, 1200, 820), placedB(300, 200, 800, 640);
+    // Both inside the offscreen screen: a frame past it would be fitted.
+    const QRect placedA(40, 30, 700, 620), placedB(150, 60, 640, 600);
     first->setGeometry(placedA);
     second->setGeometry(placedB);
     QTRY_COMPARE(first->geometry(), placedA);
