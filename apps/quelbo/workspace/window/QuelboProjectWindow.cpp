@@ -2,6 +2,7 @@
 
 #include "QuelboDetachedPanelView.h"
 #include "QuelboNativeWorkspaceView.h"
+#include "QuelboWindowFrameFit.h"
 #include "QuelboWorkspaceOperations.h"
 
 #include "apps/quelbo/runtime/QuelboBundledLanguageServerClient.h"
@@ -49,13 +50,17 @@ QuelboNativeWorkspaceModel::Continuation reportingContinuation(QObject *context,
 
 } // namespace
 
+namespace {
+const QSize designedMinimumSize(640, 600);
+} // namespace
+
 QuelboProjectWindow::QuelboProjectWindow(std::shared_ptr<QuelboNativeWorkspaceModel> model, QWidget *parent)
     : QMainWindow(parent)
     , model_(std::move(model))
 {
     QuelboDetachedPanelView::registerOwner(model_);
     setWindowTitle(QFileInfo(model_->projectURL().toLocalFile()).fileName());
-    setMinimumSize(640, 600);
+    setMinimumSize(designedMinimumSize);
     resize(1060, 760);
     // The window comes back where and as large as the user left it; Qt's
     // geometry record also keeps the maximised state and moves a frame from
@@ -63,6 +68,8 @@ QuelboProjectWindow::QuelboProjectWindow(std::shared_ptr<QuelboNativeWorkspaceMo
     const QString saved = QuelboUserDefaults::standard().value(frameKey(model_->projectURL())).toString();
     if (!saved.isEmpty())
         restoreGeometry(QByteArray::fromBase64(saved.toLatin1()));
+    // Either way it starts on the screen, small screens included.
+    QuelboWindowFrameFit::fitIntoScreen(this, designedMinimumSize);
     frameSave_.setSingleShot(true);
     frameSave_.setInterval(400);
     connect(&frameSave_, &QTimer::timeout, this, &QuelboProjectWindow::saveFrame);
@@ -89,6 +96,13 @@ QuelboProjectWindow::~QuelboProjectWindow()
 void QuelboProjectWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    if (!shown_) {
+        // Once the window manager has framed it, its title bar counts too.
+        QTimer::singleShot(0, this, [this] {
+            if (frameGeometry() != geometry())
+                QuelboWindowFrameFit::fitIntoScreen(this, designedMinimumSize);
+        });
+    }
     shown_ = true;
     view_->windowDidAppear();
 }

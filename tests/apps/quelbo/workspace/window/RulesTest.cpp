@@ -10,6 +10,7 @@
 #include "apps/quelbo/workspace/window/QuelboNativeToolRail.h"
 #include "apps/quelbo/workspace/window/QuelboNativeWorkspaceToolbar.h"
 #include "apps/quelbo/workspace/window/QuelboResultsGutter.h"
+#include "apps/quelbo/workspace/window/QuelboWindowFrameFit.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceLayoutRules.h"
 
 #include <gtest/gtest.h>
@@ -354,4 +355,36 @@ TEST(ProjectMenu, RecentProjectsSkipThisWindowAndStopAtSix)
     ASSERT_EQ(shown.size(), 6);
     EXPECT_EQ(shown.first(), QUrl::fromLocalFile("/p/0"));
     EXPECT_EQ(shown.last(), QUrl::fromLocalFile("/p/5"));
+}
+
+TEST(WindowFrameFit, AFrameStaysInsideTheAvailableArea)
+{
+    const QSize minimum(640, 600);
+    const QRect wide(0, 0, 1920, 1050);           // a large screen less its panel
+    const QRect scaled(0, 0, 800, 470);           // 1600 by 1000 at scale 2, less its panel
+    const QRect small(0, 32, 1024, 736);          // 1024 by 768 with a top panel
+    const QRect second(1920, 0, 1280, 1024);      // a screen right of the first
+    struct Row {
+        const char *what;
+        QRect frame, available;
+        QRect fitted;
+        QSize minimum;
+    } rows[] = {
+        {"a frame that fits is kept", {100, 80, 1060, 760}, wide, {100, 80, 1060, 760}, minimum},
+        {"the first frame on a scaled screen shrinks to it, minimum too", {0, 0, 1060, 760}, scaled, {0, 0, 800, 470}, {640, 470}},
+        {"too tall for a small screen: as tall as its area, below its panel", {0, 0, 1060, 790}, small, {0, 32, 1024, 736}, minimum},
+        {"off the right edge: moved back whole", {900, 100, 1060, 760}, wide, {860, 100, 1060, 760}, minimum},
+        {"above and left of the area: moved in", {-50, -20, 700, 650}, small, {0, 32, 700, 650}, minimum},
+        {"on the second screen, off its bottom", {2000, 500, 1000, 700}, second, {2000, 324, 1000, 700}, minimum},
+        {"smaller than the minimum and off-screen: the minimum, inside", {1800, 900, 300, 200}, wide, {1280, 450, 640, 600}, minimum},
+        {"no screen known: kept", {5000, 5000, 1060, 760}, QRect(), {5000, 5000, 1060, 760}, minimum},
+    };
+    for (const Row &row : rows) {
+        const auto fitted = QuelboWindowFrameFit::fit(row.frame, row.available, minimum);
+        EXPECT_EQ(fitted.frame, row.fitted) << row.what;
+        EXPECT_EQ(fitted.minimumSize, row.minimum) << row.what;
+        if (!row.available.isEmpty()) {
+            EXPECT_TRUE(row.available.contains(fitted.frame)) << row.what;
+        }
+    }
 }
