@@ -553,7 +553,8 @@ void QuelboApplicationCommands::fillWindowList()
     windowItems_.append(windowMenu_->addSeparator());
     for (const QuelboWindowMenuEntry &entry : entries) {
         QAction *item = windowMenu_->addAction(entry.text);
-        item->setCheckable(true);
+        // Only the active window carries a mark: the others show none, not an empty box.
+        item->setCheckable(entry.checked);
         item->setChecked(entry.checked);
         connect(item, &QAction::triggered, this, [target = QPointer<QWindow>(handles[entry.window])] {
             if (target)
