@@ -24,9 +24,9 @@ struct DOVPrefDataModel {
     int fontSize = 14;
     QString fontFamily = QStringLiteral("Menlo");
     bool lineNumbersx = true;
-    // Leaving a file with unsaved changes saves it instead of asking; off
-    // unless the settings say so.
-    bool autoSave = false;
+    // Leaving a file with unsaved changes (or closing its window) saves it
+    // instead of asking.
+    bool autoSave = true;
     bool links = true;
     bool showInvisibles = false;
     bool is_dark = false;
