@@ -5,6 +5,7 @@
 #include <QWebEngineView>
 
 class KelFSGuiManagerProtocol;
+class QMenu;
 
 // Who runs page commands for an editor web view (the stand-alone host's connector).
 class KelFSAceEditorWKWebViewProtocol {
@@ -26,7 +27,17 @@ public:
     QPointer<KelFSGuiManagerProtocol> gui_delegatex;
     QVariant editMenuInteraction;
 
+    // Takes the browser's page commands (Back, Forward, Reload, Save Page,
+    // View Source…) out of a context menu of `view`, leaving the editing
+    // ones, with no separator at an end or next to another.
+    static void keepEditingActions(QMenu &menu, const QWebEngineView &view);
+
 public Q_SLOTS:
     void web_undo();
     void web_share() {}
+
+protected:
+    // The editor is a text field, not a web page: reloading it would drop the
+    // editor's state, so its context menu offers only editing commands.
+    void contextMenuEvent(QContextMenuEvent *event) override;
 };

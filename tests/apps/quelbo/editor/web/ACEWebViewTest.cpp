@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -639,3 +640,48 @@ TEST_F(ACEWebViewTest, ClosingTheWindowWhilePageCallsAreUnderwayIsSafe)
 }
 
 } // namespace
+
+// The editor's context menu keeps editing commands only: the browser's page
+// commands (Reload would drop the editor's state) go, with the separators
+// they leave at an end or doubled.
+TEST(ACEWebViewContextMenu, KeepsEditingCommandsOnly)
+{
+    using A = QWebEnginePage::WebAction;
+    constexpr A separator = A::NoWebAction;
+    struct Case {
+        const char *name;
+        QList<A> offered;
+        QList<A> kept;
+    };
+    const QList<Case> cases{
+        {"page commands only", {A::Back, A::Forward, A::Reload, separator, A::SavePage, separator, A::ViewSource}, {}},
+        {"editing with page commands around",
+         {A::Back, A::Forward, A::Reload, separator, A::Undo, A::Redo, separator, A::Cut, A::Copy, A::Paste, separator,
+          A::SelectAll, separator, A::ViewSource},
+         {A::Undo, A::Redo, separator, A::Cut, A::Copy, A::Paste, separator, A::SelectAll}},
+        {"editing only", {A::Cut, A::Copy, A::Paste, separator, A::SelectAll},
+         {A::Cut, A::Copy, A::Paste, separator, A::SelectAll}},
+    };
+    QuelboACEKeyRoutingWebView view;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QMenu menu;
+        for (const A a : c.offered) {
+            if (a == separator)
+                menu.addSeparator();
+            else
+                menu.addAction(view.pageAction(a));
+        }
+        KelFSAceEditorWKWebView::keepEditingActions(menu, view);
+        QList<A> kept;
+        for (QAction *item : menu.actions()) {
+            A found = separator;
+            if (!item->isSeparator())
+                for (const A a : c.offered)
+                    if (a != separator && view.pageAction(a) == item)
+                        found = a;
+            kept.append(found);
+        }
+        EXPECT_EQ(kept, c.kept);
+    }
+}
