@@ -127,7 +127,7 @@ void QuelboRunOutputView::sync()
             removeFinishLine();
             while (mirror_.size() < output.size() && turn.elapsed() < turnBudgetMilliseconds) {
                 const qsizetype end = sliceEnd(output, mirror_.size());
-                appendOutput(QStringView(output).mid(mirror_.size(), end - mirror_.size()));
+                appendOutput(QStringView(output).mid(mirror_.size(), end - mirror_.size()), mirror_.size());
                 mirror_.remember(output, end);
             }
         }
@@ -321,10 +321,13 @@ void QuelboRunOutputView::continueRebuild()
     sync();
 }
 
-void QuelboRunOutputView::appendOutput(QStringView text)
+void QuelboRunOutputView::appendOutput(QStringView text, std::optional<qsizetype> offset)
 {
     if (text.isEmpty())
         return;
+    // Lines from where the model says standard error begins are errors.
+    const qsizetype errorFrom = model_ ? model_->run().standardErrorFrom.value_or(-1) : -1;
+    const auto isError = [&](qsizetype at) { return offset && errorFrom >= 0 && *offset + at >= errorFrom; };
     bool startsNewLine = heldNewline_;
     heldNewline_ = text.endsWith(u'\n');
     if (heldNewline_)
@@ -334,11 +337,14 @@ void QuelboRunOutputView::appendOutput(QStringView text)
         const qsizetype next = text.indexOf(u'\n', start);
         const QStringView line = text.mid(start, (next < 0 ? text.size() : next) - start);
         if (startsNewLine) {
-            store_.appendLine(line, QuelboRunLine::classify(line, store_.count(), false));
+            store_.appendLine(line, QuelboRunLine::classify(line, store_.count(), isError(start)));
         } else if (!line.isEmpty()) {
-            // The first piece continues the last line, whose kind may change with it.
+            // The first piece continues the last line, whose kind may change
+            // with it (an error line stays one).
+            const qint64 last = store_.lastLine();
+            const bool error = isError(start) && store_.kind(last) == QuelboRunLine::Kind::error;
             store_.extendLast(line);
-            reclassify(store_.lastLine());
+            store_.setKind(last, QuelboRunLine::classify(store_.text(last), last - store_.firstLine(), error));
         }
         if (next < 0)
             break;

@@ -95,7 +95,8 @@ private:
     void cutFront(qsizetype characters);
     static qsizetype sliceEnd(const QString &text, qsizetype from);
     void continueRebuild();
-    void appendOutput(QStringView text);
+    // Takes in text that stands at `offset` of the model's output (none: not from it).
+    void appendOutput(QStringView text, std::optional<qsizetype> offset = std::nullopt);
     void removeFinishLine();
     void updateFinishLine();
     void reclassify(qint64 line);

@@ -209,6 +209,9 @@ public:
         QString runInput;
         std::optional<QString> runInputPrompt;
         QuelboRunSegmentList runSegments;
+        // Where in `output` what the program wrote to standard error begins,
+        // when a transcript kept as shown ends with it (an answered run).
+        std::optional<qsizetype> standardErrorFrom;
         std::optional<double> lastRunDuration;
         QUuid runGeneration = QUuid::createUuid();
         bool softWrapOutput = true;

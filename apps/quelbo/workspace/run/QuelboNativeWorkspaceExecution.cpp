@@ -268,6 +268,7 @@ void QuelboNativeWorkspaceExecution::startRun(const QUrl &fileURL, const QuelboR
     state.runInputPrompt.reset();
     state.isRunning = true;
     runAnswered_ = false;
+    runEscapes_.reset();
     const QUuid token = QUuid::createUuid();
     state.runGeneration = token;
     const qint64 startedAt = QuelboRunTiming::now();
@@ -313,17 +314,18 @@ void QuelboNativeWorkspaceExecution::executeRun(const QUrl &fileURL, const Quelb
     const auto current = [self, token] { return self && self->model_.run().runGeneration == token; };
     const auto onOutput = [self, current](const QString &text) {
         if (current())
-            self->appendRunOutput(text);
+            self->appendRunOutput(self->runEscapes_.strip(text));
     };
     const auto onPrompt = [self, current](const QString &prompt) {
         if (!current())
             return;
         // The field's label is the trimmed prompt; the transcript shows what
         // the program wrote, so the answer follows the prompt's own spacing.
-        const QString written = self->runner().promptAsWritten();
-        self->model_.mutableRun().runInputPrompt = prompt.isEmpty() ? QStringLiteral("Program input") : prompt;
+        const QString written = QuelboEscapeStripper::stripped(self->runner().promptAsWritten());
+        const QString label = QuelboEscapeStripper::stripped(prompt).trimmed();
+        self->model_.mutableRun().runInputPrompt = label.isEmpty() ? QStringLiteral("Program input") : label;
         self->publish();
-        self->appendRunOutput(written.isEmpty() ? prompt : written);
+        self->appendRunOutput(written.isEmpty() ? label : written);
     };
     const QString root = model_.projectURL().toLocalFile();
     const auto context = VYNExeRouting::projectContext(model_.projectStore().project, root, std::nullopt);
@@ -338,14 +340,19 @@ void QuelboNativeWorkspaceExecution::executeRun(const QUrl &fileURL, const Quelb
             }
             if (!current())
                 return;
-            const QString standardOutput = result->first;
-            const QString standardError = result->second;
+            const QString standardOutput = QuelboEscapeStripper::stripped(result->first);
+            const QString standardError = QuelboEscapeStripper::stripped(result->second);
             if (self->runAnswered_) {
                 // Keep the transcript as it was shown, answers included.
                 // Standard error is not streamed, so it follows at the end,
-                // as it does in the transcript of a run nobody answered.
-                if (!standardError.isEmpty())
+                // as it does in the transcript of a run nobody answered,
+                // and the model records where it begins for its colour.
+                if (!standardError.isEmpty()) {
                     self->appendRunOutput(onNewLine(self->model_.run().output, standardError));
+                    const qsizetype size = self->model_.run().output.size();
+                    if (size >= standardError.size())
+                        self->model_.mutableRun().standardErrorFrom = size - standardError.size();
+                }
                 self->refreshHelperAfterRun();
                 self->finishRun(token, startedAt);
                 return;
@@ -390,6 +397,7 @@ void QuelboNativeWorkspaceExecution::appendRunOutput(const QString &text)
 void QuelboNativeWorkspaceExecution::replaceRunOutput(const QString &text)
 {
     model_.mutableRun().output.clear();
+    model_.mutableRun().standardErrorFrom.reset();
     runOutputBuffer_ = {};
     appendBounded(text);
     publish();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QuelboDebugEvaluation.h"
+#include "QuelboEscapeStripper.h"
 #include "QuelboProjectNeedCheck.h"
 
 #include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
@@ -208,6 +209,8 @@ private:
     // The running program was answered at a prompt: its transcript holds the
     // prompts and the echoed answers, which what it printed lacks.
     bool runAnswered_ = false;
+    // Escape sequences leave the streamed output, one split between chunks too.
+    QuelboEscapeStripper runEscapes_;
     bool visualSessionShown_ = false; // a visual debug session was on when last looked
     qint64 packageRefreshGeneration_ = 0;
 };

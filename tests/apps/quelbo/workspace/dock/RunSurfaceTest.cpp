@@ -66,10 +66,11 @@ protected:
         Q_EMIT model->runOutputAppended(text);
         model->publish();
     }
-    // A surface of the model at a size, shown and active.
+    // A surface of the model (opened now if it is not yet) at a size, shown and active.
     std::unique_ptr<QuelboRunSurface> shownSurface(int width, int height)
     {
-        open(false);
+        if (!model)
+            open(false);
         auto surface = std::make_unique<QuelboRunSurface>(*model);
         surface->resize(width, height);
         surface->show();
@@ -516,4 +517,35 @@ TEST_F(RunSurfaceTest, AHundredThousandLinesLayOutOnlyWhatIsInSight)
     view->viewport()->repaint();
     EXPECT_LT(view->layoutCount(), 2000);
     EXPECT_EQ(view->positionAt(pointAt(*view, 0, 0)).line, view->lines().firstLine() + 50000);
+}
+
+// Colour codes leave what is shown (the copy matches it), and in a run
+// answered through the input bar what went to standard error, which follows
+// the transcript, is coloured as an error.
+TEST_F(RunSurfaceTest, EscapeSequencesLeaveTheOutputAndStandardErrorKeepsItsColour)
+{
+    auto &execution = openWithScript("colours.py", "import sys\n"
+                                                   "print('\\x1b[31mred\\x1b[0m plain')\n"
+                                                   "name = input('\\x1b[1mName?\\x1b[0m ')\n"
+                                                   "print('Hello', name)\n"
+                                                   "print('\\x1b[33mwarning\\x1b[0m: careful', file=sys.stderr)\n");
+    const auto surface = shownSurface(900, 320);
+    auto *view = surface->outputView();
+    execution.runActiveConfiguration();
+    ASSERT_TRUE(spinUntil([&] { return model->run().runInputPrompt.has_value(); }));
+    EXPECT_EQ(*model->run().runInputPrompt, "Name?");
+    QTRY_COMPARE(surface->bar(), QuelboRunSurface::Bar::input);
+    QTest::keyClicks(surface->inputField(), "Ada");
+    QTest::keyClick(surface->inputField(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return !model->run().isRunning; }));
+    QTRY_VERIFY(!view->isCatchingUp());
+    view->sync();
+    const auto lines = view->shownLines();
+    QStringList shown = texts(lines);
+    EXPECT_EQ(shown.mid(1, 4), (QStringList{"red plain", "Name? Ada", "Hello Ada", "warning: careful"}))
+        << shown.join("|").toStdString();
+    EXPECT_FALSE(view->toPlainText().contains(QChar(0x1b)));
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines[4].kind, Kind::error);
+    EXPECT_EQ(lines[3].kind, Kind::standard);
 }
