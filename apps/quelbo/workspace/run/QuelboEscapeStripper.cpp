@@ -73,6 +73,13 @@ QString QuelboEscapeStripper::strip(QStringView chunk)
     return result;
 }
 
+QString QuelboEscapeStripper::stripped(const QString &text)
+{
+    if (!text.contains(QChar(escapeCharacter)))
+        return text;
+    return stripped(QStringView(text));
+}
+
 QString QuelboEscapeStripper::stripped(QStringView text)
 {
     QuelboEscapeStripper stripper;

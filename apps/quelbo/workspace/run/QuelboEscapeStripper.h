@@ -19,6 +19,9 @@ public:
 
     // The whole of `text` stripped; an unfinished sequence at its end is dropped.
     static QString stripped(QStringView text);
+    // The same for a whole string; one without an escape comes back shared,
+    // so a finished run's megabytes of output are not copied to be checked.
+    static QString stripped(const QString &text);
 
 private:
     enum class State { text, escape, escapeIntermediate, control, string, stringEscape };

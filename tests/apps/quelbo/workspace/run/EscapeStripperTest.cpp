@@ -44,3 +44,15 @@ TEST(EscapeStripper, ResetForgetsASequenceLeftOpen)
     stripper.reset();
     EXPECT_EQ(stripper.strip(u"1mb"), "1mb");
 }
+
+// A finished run's output is checked whole: without an escape it comes back
+// as the same string, not a copy of its megabytes; with one it is stripped.
+TEST(EscapeStripper, AWholeTextWithoutAnEscapeComesBackShared)
+{
+    const QString plain = QString(100000, QLatin1Char('x')) + QStringLiteral("\nend\n");
+    const QString same = QuelboEscapeStripper::stripped(plain);
+    EXPECT_EQ(same, plain);
+    EXPECT_TRUE(same.isSharedWith(plain));
+    const QString coloured = QStringLiteral("\x1b[31mred\x1b[0m\n");
+    EXPECT_EQ(QuelboEscapeStripper::stripped(coloured), QStringLiteral("red\n"));
+}
