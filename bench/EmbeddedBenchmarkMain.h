@@ -6,7 +6,7 @@
 // the program's own preparation, the interpreter, then the benchmarks and
 // the program's own clean-up. Leaves without the interpreter's teardown (it
 // is never finalised).
-#include "apps/quelbo/runtime/VYNExe.h"
+#include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 
 #include "PythonSubprocess.h"
 

@@ -9,12 +9,12 @@
 #include "EmbeddedBenchmarkMain.h"
 #include "PythonSubprocess.h"
 
-#include "apps/quelbo/foundation/KelUrlUtility.h"
-#include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
-#include "libs/platform/QuelboUserDefaults.h"
+#include "libs/platform/QuelboSettingsStore.h"
 #include "support/TempHome.h"
 
 #include <QCoreApplication>

@@ -10,7 +10,7 @@
 // last 4 Mi characters of the output).
 #include "apps/quelbo/workspace/dock/QuelboRunOutputView.h"
 #include "apps/quelbo/workspace/dock/QuelboRunSurface.h"
-#include "apps/quelbo/workspace/run/QuelboNativeWorkspaceExecution.h"
+#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 
 #include "MillionLinesRun.h"
 

@@ -7,9 +7,9 @@
 // Pygments is timed two ways: the command-line tool as a user runs it
 // (interpreter start included) and its lexer alone inside one interpreter,
 // which is the stricter comparison.
-#include "apps/quelbo/editor/core/QuelboNativeFolding.h"
-#include "apps/quelbo/editor/core/QuelboNativeOutlineSymbol.h"
-#include "apps/quelbo/editor/core/QuelboNativeSyntaxHighlighter.h"
+#include "apps/quelbo/editor/core/QuelboFolding.h"
+#include "apps/quelbo/editor/core/QuelboOutlineSymbol.h"
+#include "apps/quelbo/editor/core/QuelboPythonHighlighter.h"
 
 #include <QFile>
 #include <QProcess>

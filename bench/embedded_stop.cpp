@@ -9,7 +9,7 @@
 //    `/usr/bin/python3.11 flood.py > /dev/null` with Python's default
 //    buffering; the process's memory at the end and at its peak, and the
 //    event loop's longest stall during the flood.
-#include "apps/quelbo/runtime/VYNExe.h"
+#include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 // links: quelbo_helper_client quelbo_test_support
 // Round trips through the Helper transport against the fake Helper, next to a
 // bare echo over a Unix socket pair on the same machine (the floor).
-#include "apps/quelbo/helper_client/QuelboHelperXPCTransport.h"
+#include "apps/quelbo/helper_client/QuelboHelperSocketTransport.h"
 #include "libs/helper_protocol/QuelboHelperFrame.h"
 #include "libs/helper_protocol/QuelboHelperSocket.h"
 #include "support/FakeHelper.h"

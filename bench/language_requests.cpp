@@ -28,8 +28,8 @@
 // re-checking it after the edit. This process's own share is a few
 // milliseconds of CPU.
 #include "apps/quelbo/runtime/QuelboBoundedProcessRunner.h"
-#include "apps/quelbo/runtime/QuelboBundledLanguageServerClient.h"
-#include "apps/quelbo/runtime/QuelboBundledToolchain.h"
+#include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
+#include "apps/quelbo/runtime/QuelboToolchain.h"
 
 #include "libs/platform/QuelboResources.h"
 

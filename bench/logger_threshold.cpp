@@ -2,7 +2,7 @@
 // A message below the threshold must cost about one comparison: compare a
 // dropped debug line after configure(prd) with an empty loop and with an
 // accepted line (syslog, log file and all).
-#include "libs/utilities/ZoLogger.h"
+#include "libs/utilities/QuelboLog.h"
 
 #include <QTemporaryDir>
 

@@ -9,10 +9,10 @@
 // A keystroke is timed from the key event to the end of the repaint of the
 // text, including the editor's work on the window's model; the debounced
 // recolouring runs 55 ms later and is timed on its own.
-#include "apps/quelbo/editor/native/QuelboNativeCodeTextView.h"
-#include "apps/quelbo/editor/native/QuelboNativeTextEditor.h"
-#include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/editor/native/QuelboCodeEditorView.h"
+#include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
+#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
 #include <QApplication>
 #include <QDir>

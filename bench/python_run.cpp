@@ -5,7 +5,7 @@
 //    whole `python3.11 hello.py > /dev/null` subprocess;
 //  - throughput: 1,000,000 short printed lines through the capture, next to
 //    `python3.11 lines.py > /dev/null`.
-#include "apps/quelbo/runtime/VYNExe.h"
+#include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 
 #include "EmbeddedBenchmarkMain.h"
 #include "PythonSubprocess.h"

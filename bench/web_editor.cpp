@@ -20,8 +20,8 @@
 #include "apps/quelbo/editor/web/QuelboACEEditorCoordinator.h"
 #include "apps/quelbo/editor/web/QuelboACEKeyRoutingWebView.h"
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
-#include "apps/quelbo/foundation/KelUrlUtility.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "libs/platform/QuelboResources.h"
 
 #include <QApplication>

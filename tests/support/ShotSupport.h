@@ -3,10 +3,10 @@
 // What the screenshot programs share: a private home, the command line
 // (--appearance dark|light, --out DIR), the appearance, and waiting for the
 // window to settle. Header only: the programs link no test library.
-#include "apps/quelbo/foundation/KelBookmark.h"
-#include "apps/quelbo/foundation/KelUrlUtility.h"
+#include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
-#include "libs/platform/QuelboUserDefaults.h"
+#include "libs/platform/QuelboSettingsStore.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

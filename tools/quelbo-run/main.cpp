@@ -7,7 +7,7 @@
 // Exit status: the program's own, as python3.11 would give it (an uncaught
 // exception gives 1, sys.exit(-1) gives 255); 1 when it could not run, 2 on
 // bad usage.
-#include "apps/quelbo/runtime/VYNExe.h"
+#include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "QuelboAnalyticsStartup.h"
 
-#include "QuelboMivraLiteLogger.h"
+#include "QuelboAnalyticsLogSink.h"
 
-#include "libs/platform/QuelboUserDefaults.h"
-#include "libs/utilities/ZoLogger.h"
+#include "libs/platform/QuelboSettingsStore.h"
+#include "libs/utilities/QuelboLog.h"
 
 #ifndef QUELBO_ANALYTICS_ENDPOINT
 #define QUELBO_ANALYTICS_ENDPOINT ""

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "libs/analytics/ZoMivraLite.h"
+#include "libs/analytics/QuelboAnalytics.h"
 
 // The analytics service this build reports to: its HTTPS root and the
 // application's write key, from the user defaults "Quelbo.Analytics.Endpoint"

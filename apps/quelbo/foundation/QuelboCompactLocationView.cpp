@@ -1,6 +1,6 @@
 #include "QuelboCompactLocationView.h"
 
-#include "QuelboSymbols.h"
+#include "QuelboIcons.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "QuelboDocumentDirtyTracker.h"
 
-#include "KelTextOps.h"
+#include "QuelboTextUtil.h"
 
 #include <algorithm>
 #include <cstring>

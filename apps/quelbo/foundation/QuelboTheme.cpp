@@ -1,7 +1,7 @@
 #include "QuelboTheme.h"
 
-#include "DOVPreferenceWrapper.h"
-#include "libs/platform/QuelboUserDefaults.h"
+#include "QuelboEditorSettings.h"
+#include "libs/platform/QuelboSettingsStore.h"
 
 #include <QApplication>
 #include <QPalette>

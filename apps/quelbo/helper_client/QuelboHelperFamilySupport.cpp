@@ -1,6 +1,6 @@
 #include "apps/quelbo/helper_client/QuelboHelperFamilySupport.h"
 
-#include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperEnvelope.h"
 #include "libs/utilities/QuelboJson.h"
 

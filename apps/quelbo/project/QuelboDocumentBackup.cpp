@@ -1,6 +1,6 @@
 #include "apps/quelbo/project/QuelboDocumentBackup.h"
 
-#include "libs/utilities/ZoLogger.h"
+#include "libs/utilities/QuelboLog.h"
 
 #include <QDir>
 #include <QFile>

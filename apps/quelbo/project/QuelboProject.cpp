@@ -1,6 +1,6 @@
 #include "apps/quelbo/project/QuelboProject.h"
 
-#include "libs/utilities/ZoLogger.h"
+#include "libs/utilities/QuelboLog.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "apps/quelbo/project/QuelboProjectCatalogStore.h"
 
 #include "apps/quelbo/project/QuelboDocumentBackup.h"
-#include "libs/utilities/ZoLogger.h"
+#include "libs/utilities/QuelboLog.h"
 
 #include <QDir>
 #include <QFile>

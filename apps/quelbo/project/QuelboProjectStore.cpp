@@ -1,12 +1,12 @@
 #include "apps/quelbo/project/QuelboProjectStore.h"
 
-#include "apps/quelbo/foundation/KelBookmark.h"
-#include "apps/quelbo/foundation/KelUrlUtility.h"
+#include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/project/QuelboProjectConfiguration.h"
-#include "apps/quelbo/project/QuelboProjectFoundationAccess.h"
+#include "apps/quelbo/project/QuelboProjectStorage.h"
 #include "apps/quelbo/project/QuelboProjectWorkspaceDocument.h"
-#include "libs/platform/QuelboUserDefaults.h"
-#include "libs/utilities/ZoLogger.h"
+#include "libs/platform/QuelboSettingsStore.h"
+#include "libs/utilities/QuelboLog.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 #include "apps/quelbo/project/QuelboRecentProjectStore.h"
 
-#include "apps/quelbo/foundation/KelBookmark.h"
-#include "apps/quelbo/foundation/KelFSItem.h"
+#include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
+#include "apps/quelbo/foundation/QuelboOutlineItem.h"
 #include "apps/quelbo/project/QuelboProjectCatalogStore.h"
-#include "apps/quelbo/project/QuelboProjectFoundationAccess.h"
+#include "apps/quelbo/project/QuelboProjectStorage.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "libs/platform/QuelboNotificationCenter.h"
-#include "libs/platform/QuelboUserDefaults.h"
+#include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboPathContainment.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "QuelboBoundedProcessRunner.h"
-#include "QuelboBundledLanguageServerError.h"
+#include "QuelboLanguageServerError.h"
 
 #include "apps/quelbo/helper_client/QuelboExternalHelperError.h"
 

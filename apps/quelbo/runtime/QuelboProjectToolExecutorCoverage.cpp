@@ -1,9 +1,9 @@
 #include "QuelboProjectToolExecutor.h"
 
-#include "QuelboBundledToolchain.h"
+#include "QuelboToolchain.h"
 #include "QuelboToolThreadPool.h"
 
-#include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
 
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>

@@ -1,6 +1,6 @@
 #include "QuelboProjectToolExecutor.h"
 
-#include "VYNExe.h"
+#include "QuelboEmbeddedPython.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QCoreApplication>

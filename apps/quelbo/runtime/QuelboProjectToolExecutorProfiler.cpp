@@ -2,7 +2,7 @@
 
 #include "QuelboToolThreadPool.h"
 
-#include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,11 +1,11 @@
 #include "ProjectWindowManager.h"
 
-#include "AppDelegate.h"
-#include "QuelboProjectLauncherScene.h"
-#include "QuelboSceneRouter.h"
+#include "QuelboApplicationController.h"
+#include "QuelboProjectLauncherWindow.h"
+#include "QuelboWindowRouter.h"
 #include "menus/QuelboApplicationCommands.h"
 
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuelboAppIntents.h"
+#include "QuelboIntents.h"
 
 #include <QFuture>
 #include <QList>

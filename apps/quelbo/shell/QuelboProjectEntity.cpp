@@ -1,8 +1,8 @@
 #include "QuelboProjectEntity.h"
 
-#include "apps/quelbo/foundation/KelBookmark.h"
+#include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
 #include "apps/quelbo/project/QuelboProjectCatalogStore.h"
-#include "apps/quelbo/project/QuelboProjectFoundationAccess.h"
+#include "apps/quelbo/project/QuelboProjectStorage.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "QuelboProjectLauncherModel.h"
 
-#include "apps/quelbo/foundation/KelUrlUtility.h"
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
 
 #include <QDir>
 #include <QFile>

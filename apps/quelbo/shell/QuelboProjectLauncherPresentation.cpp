@@ -1,6 +1,6 @@
 #include "QuelboProjectLauncherPresentation.h"
 
-#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/foundation/QuelboIcons.h"
 
 #include <algorithm>
 

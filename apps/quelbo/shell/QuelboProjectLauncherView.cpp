@@ -3,13 +3,13 @@
 #include "QuelboProjectLauncherModel.h"
 #include "QuelboProjectLauncherPresentation.h"
 
-#include "apps/quelbo/foundation/KelUrlUtility.h"
-#include "apps/quelbo/foundation/QuelboGlyph.h"
-#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "apps/quelbo/foundation/QuelboIconTile.h"
+#include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
-#include "apps/quelbo/workspace/chrome/QuelboInk.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
-#include "apps/quelbo/workspace/window/QuelboCloneRepositorySheet.h"
+#include "apps/quelbo/workspace/window/QuelboCloneRepositoryDialog.h"
 #include "libs/platform/QuelboNotificationCenter.h"
 
 #include <QApplication>

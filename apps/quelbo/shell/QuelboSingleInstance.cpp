@@ -1,7 +1,7 @@
 #include "QuelboSingleInstance.h"
 
 #include "libs/helper_protocol/QuelboHelperSocket.h"
-#include "libs/utilities/ZoLogger.h"
+#include "libs/utilities/QuelboLog.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "apps/quelbo/shell/AppDelegate.h"
+#include "apps/quelbo/shell/QuelboApplicationController.h"
 #include "apps/quelbo/shell/ProjectWindowManager.h"
-#include "apps/quelbo/shell/QuelboSceneRouter.h"
+#include "apps/quelbo/shell/QuelboWindowRouter.h"
 #include "apps/quelbo/shell/QuelboSingleInstance.h"
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
-#include "libs/utilities/ZoLogger.h"
+#include "libs/utilities/QuelboLog.h"
 
 #include <QApplication>
 #include <QDir>

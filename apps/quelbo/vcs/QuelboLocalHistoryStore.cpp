@@ -2,7 +2,7 @@
 
 #include "QuelboDigest.h"
 
-#include "apps/quelbo/foundation/KelUrlUtility.h"
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "libs/utilities/QuelboJson.h"
 
 #include <QDir>

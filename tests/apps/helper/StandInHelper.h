@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "support/TempHome.h"
 #include "support/TestProcesses.h"
 

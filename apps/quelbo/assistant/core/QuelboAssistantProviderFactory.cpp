@@ -1,7 +1,7 @@
 #include "QuelboAssistantProviderFactory.h"
 #include "libs/utilities/QuelboFuture.h"
 
-#include "QuelboAppleIntelligenceAssistantProvider.h"
+#include "QuelboOnDeviceAssistantProvider.h"
 #include "QuelboCloudAssistantProvider.h"
 #include "QuelboOllamaAssistantProvider.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "QuelboAssistantCredentialStore.h"
-#include "QuelboAssistantProviding.h"
+#include "QuelboAssistantProvider.h"
 
 #include <memory>
 

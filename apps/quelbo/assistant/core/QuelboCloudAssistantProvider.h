@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuelboAssistantProviding.h"
+#include "QuelboAssistantProvider.h"
 #include "QuelboAssistantSession.h"
 
 #include <QFuture>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuelboAssistantProviding.h"
+#include "QuelboAssistantProvider.h"
 #include "QuelboOllamaClient.h"
 
 // The provider for a local Ollama server: its installed models and its

@@ -1,8 +1,8 @@
 #include "QuelboEditorEngineManager.h"
 
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
-#include "libs/platform/QuelboUserDefaults.h"
+#include "libs/platform/QuelboSettingsStore.h"
 
 #include <QPointer>
 #include <QTimer>

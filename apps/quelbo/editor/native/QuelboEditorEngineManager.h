@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
+#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 
 #include <QList>
 #include <QObject>

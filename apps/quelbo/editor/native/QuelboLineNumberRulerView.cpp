@@ -1,10 +1,10 @@
 #include "QuelboLineNumberRulerView.h"
 
 #include "QuelboBreakpointConditionController.h"
-#include "QuelboNativeCodeTextView.h"
-#include "QuelboNativeSystemColors.h"
+#include "QuelboCodeEditorView.h"
+#include "QuelboMarkerColors.h"
 
-#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/foundation/QuelboIcons.h"
 
 #include <QFontDatabase>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #include "QuelboACEAppearance.h"
 
-#include "apps/quelbo/editor/native/QuelboNativeTheme.h"
-#include "apps/quelbo/foundation/KelTextOps.h"
+#include "apps/quelbo/editor/native/QuelboEditorTheme.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
 
 #include <QDir>
 #include <QStringList>

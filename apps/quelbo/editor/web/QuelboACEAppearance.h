@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/foundation/DOVPreferenceWrapper.h"
+#include "apps/quelbo/foundation/QuelboEditorSettings.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 
 #include <QColor>

@@ -1,18 +1,18 @@
 #include "QuelboACEEditorCoordinator.h"
 
-#include "KelACEContentModel.h"
+#include "QuelboAceDocumentPayload.h"
 #include "QuelboACEAppearance.h"
 #include "QuelboACEPageText.h"
 #include "QuelboScriptMessageChannel.h"
 
-#include "apps/quelbo/foundation/DOVPreferenceWrapper.h"
-#include "apps/quelbo/foundation/KelTextOps.h"
-#include "apps/quelbo/foundation/KelUrlUtility.h"
-#include "apps/quelbo/foundation/KelWebViewOps.h"
+#include "apps/quelbo/foundation/QuelboEditorSettings.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "apps/quelbo/foundation/QuelboPageScripts.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
-#include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
-#include "libs/utilities/ZoLogger.h"
+#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "libs/utilities/QuelboLog.h"
 
 #include <QDateTime>
 #include <QFile>

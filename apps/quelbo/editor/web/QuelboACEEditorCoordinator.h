@@ -1,8 +1,8 @@
 #pragma once
 
-#include "apps/quelbo/editor/native/QuelboNativeLanguageService.h"
+#include "apps/quelbo/editor/native/QuelboLanguageService.h"
 #include "libs/helper_protocol/QuelboHelperLanguageTypes.h"
-#include "apps/quelbo/workspace/model/QuelboACEWebViewCoordinator.h"
+#include "apps/quelbo/workspace/model/QuelboWebEditorHooks.h"
 #include "apps/quelbo/workspace/model/QuelboDebugLocation.h"
 
 #include <QFuture>

@@ -2,19 +2,19 @@
 // the toolchain's language server answers, the answer is shown.
 #include "QuelboACEEditorCoordinator.h"
 
-#include "KelACEProjectLanguageCompletionsPayload.h"
-#include "KelACEProjectLanguageIntelligencePayload.h"
+#include "QuelboAceCompletionsPayload.h"
+#include "QuelboAceLanguageFeaturesPayload.h"
 #include "QuelboACEPageText.h"
 
-#include "apps/quelbo/editor/native/QuelboNativeReferencesPopover.h"
-#include "apps/quelbo/foundation/KelTextOps.h"
-#include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
+#include "apps/quelbo/editor/native/QuelboReferencesPopup.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/project/QuelboProjectSnapshot.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
-#include "apps/quelbo/runtime/QuelboBundledLanguageServerClient.h"
-#include "apps/quelbo/runtime/QuelboBundledToolchain.h"
-#include "apps/quelbo/runtime/VYNExe.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
+#include "apps/quelbo/runtime/QuelboToolchain.h"
+#include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "libs/platform/QuelboResources.h"
 #include "libs/utilities/QuelboFuture.h"
 

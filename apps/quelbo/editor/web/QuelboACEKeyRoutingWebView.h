@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KelFSAceEditorWKWebView.h"
+#include "QuelboAceWebViewBase.h"
 
 #include <QKeyCombination>
 #include <QKeySequence>

@@ -1,6 +1,6 @@
 #include "QuelboACEPageText.h"
 
-#include "apps/quelbo/foundation/KelTextOps.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
 
 #include <QJsonDocument>
 #include <QStringDecoder>

@@ -5,8 +5,8 @@
 #include "QuelboACEKeyRoutingWebView.h"
 
 #include "apps/quelbo/foundation/QuelboTheme.h"
-#include "apps/quelbo/workspace/chrome/QuelboInk.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
 #include <QEvent>
 #include <QVBoxLayout>

@@ -1,10 +1,10 @@
 #include "QuelboHTMLPreviewWebView.h"
 
-#include "apps/quelbo/workspace/chrome/QuelboInk.h"
-#include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
+#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
-#include "apps/quelbo/foundation/KelTextOps.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "libs/platform/QuelboResources.h"
 
 #include <QBuffer>

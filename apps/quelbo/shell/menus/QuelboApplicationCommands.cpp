@@ -2,25 +2,25 @@
 
 #include "QuelboTextPrompt.h"
 
-#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/project/QuelboProjectTask.h"
 #include "apps/quelbo/project/QuelboRecentProjectStore.h"
-#include "apps/quelbo/shell/AppDelegate.h"
-#include "apps/quelbo/shell/QuelboSceneRouter.h"
+#include "apps/quelbo/shell/QuelboApplicationController.h"
+#include "apps/quelbo/shell/QuelboWindowRouter.h"
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
-#include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
 #include "apps/quelbo/workspace/panels/QuelboFindPanel.h"
-#include "apps/quelbo/workspace/run/QuelboNativeWorkspaceExecution.h"
+#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 #include "apps/quelbo/workspace/window/QuelboGitActionsController.h"
-#include "apps/quelbo/workspace/window/QuelboNativeWorkspaceView.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceView.h"
 #include "apps/quelbo/workspace/window/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceRunExecution.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceServicesModel.h"
-#include "libs/platform/QuelboUserDefaults.h"
+#include "libs/platform/QuelboSettingsStore.h"
 
 #include <QApplication>
 #include <QDesktopServices>

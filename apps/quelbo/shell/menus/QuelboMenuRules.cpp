@@ -1,9 +1,9 @@
 #include "QuelboMenuRules.h"
 
-#include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
-#include "apps/quelbo/workspace/run/QuelboNativeWorkspaceExecution.h"
-#include "apps/quelbo/workspace/services/QuelboNativeWorkspaceServices.h"
+#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
 
 #include <QDir>
 #include <QFileInfo>

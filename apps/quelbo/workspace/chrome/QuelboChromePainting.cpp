@@ -1,8 +1,8 @@
 #include "QuelboChromePainting.h"
 
-#include "QuelboInk.h"
+#include "QuelboChromeColors.h"
 
-#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/foundation/QuelboIcons.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

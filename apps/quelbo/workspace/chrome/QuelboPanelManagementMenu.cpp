@@ -1,7 +1,7 @@
 #include "QuelboPanelManagementMenu.h"
 
 #include "QuelboChromePainting.h"
-#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/foundation/QuelboIcons.h"
 
 #include <QMenu>
 #include <QPainter>

@@ -2,7 +2,7 @@
 
 #include "QuelboChromePainting.h"
 #include "QuelboRecoveryCardModel.h"
-#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 
 #include <QBoxLayout>

@@ -1,7 +1,7 @@
 #include "QuelboThemedScrollView.h"
 
 #include "QuelboChromePainting.h"
-#include "QuelboInk.h"
+#include "QuelboChromeColors.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "QuelboWorkspacePanelID.h"
 
 #include "QuelboRawValueTable.h"
-#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/foundation/QuelboIcons.h"
 
 namespace {
 struct Row {

@@ -1,6 +1,6 @@
 #include "QuelboWorkspacePanelVisibilityStore.h"
 
-#include "libs/platform/QuelboUserDefaults.h"
+#include "libs/platform/QuelboSettingsStore.h"
 
 #include <QJsonArray>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "QuelboWorkspaceWindowStateStore.h"
 
-#include "apps/quelbo/foundation/KelBookmark.h"
-#include "apps/quelbo/foundation/KelFileWriter.h"
-#include "apps/quelbo/project/QuelboProjectFoundationAccess.h"
-#include "libs/platform/QuelboUserDefaults.h"
+#include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
+#include "apps/quelbo/foundation/QuelboAtomicFile.h"
+#include "apps/quelbo/project/QuelboProjectStorage.h"
+#include "libs/platform/QuelboSettingsStore.h"
 
 #include <QDir>
 #include <QFile>

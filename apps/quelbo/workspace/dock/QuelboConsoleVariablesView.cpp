@@ -3,11 +3,11 @@
 #include "QuelboDockButton.h"
 #include "QuelboDockStyle.h"
 
-#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
-#include "apps/quelbo/workspace/run/QuelboNativeWorkspaceExecution.h"
+#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 
 #include <QButtonGroup>
 #include <QContextMenuEvent>

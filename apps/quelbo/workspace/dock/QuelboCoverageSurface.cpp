@@ -7,10 +7,10 @@
 #include "QuelboResultsPages.h"
 
 #include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
-#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
-#include "apps/quelbo/workspace/run/QuelboNativeWorkspaceExecution.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

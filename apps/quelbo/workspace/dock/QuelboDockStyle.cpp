@@ -1,8 +1,8 @@
 #include "QuelboDockStyle.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
-#include "apps/quelbo/foundation/QuelboSymbols.h"
-#include "apps/quelbo/workspace/chrome/QuelboInk.h"
+#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>

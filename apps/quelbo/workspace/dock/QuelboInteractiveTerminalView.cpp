@@ -3,9 +3,9 @@
 #include "QuelboDockStyle.h"
 #include "QuelboTerminalTextView.h"
 
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
-#include "apps/quelbo/workspace/run/QuelboNativeWorkspaceExecution.h"
+#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 
 #include <QScrollBar>
 #include <QTextBlock>

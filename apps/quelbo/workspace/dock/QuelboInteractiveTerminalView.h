@@ -3,7 +3,7 @@
 #include "QuelboOutputMirror.h"
 #include "QuelboTerminalTranscript.h"
 
-#include "apps/quelbo/workspace/chrome/QuelboInk.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
 
 #include <QPointer>

@@ -7,8 +7,8 @@
 #include "QuelboResultsPages.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
-#include "apps/quelbo/workspace/run/QuelboNativeWorkspaceExecution.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "QuelboRunLine.h"
 
-#include "apps/quelbo/workspace/chrome/QuelboInk.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 
 QuelboRunLine::Kind QuelboRunLine::classify(QStringView text, qint64 id, bool isStderr)
 {

@@ -2,8 +2,8 @@
 
 #include "QuelboDockStyle.h"
 
-#include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
 #include <QApplication>
 #include <QClipboard>

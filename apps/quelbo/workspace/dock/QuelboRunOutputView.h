@@ -4,7 +4,7 @@
 #include "QuelboRunLine.h"
 #include "QuelboRunLineStore.h"
 
-#include "apps/quelbo/workspace/chrome/QuelboInk.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/model/QuelboRunSegmentList.h"
 
 #include <QAbstractScrollArea>

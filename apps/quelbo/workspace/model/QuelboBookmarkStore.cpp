@@ -2,8 +2,8 @@
 
 #include "QuelboWorkspaceOrder.h"
 
-#include "apps/quelbo/foundation/KelTextOps.h"
-#include "libs/platform/QuelboUserDefaults.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "libs/platform/QuelboSettingsStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

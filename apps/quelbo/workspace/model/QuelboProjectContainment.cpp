@@ -1,6 +1,6 @@
 #include "QuelboProjectContainment.h"
 
-#include "apps/quelbo/foundation/KelTextOps.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
 
 #include <QFileInfo>
 

@@ -2,10 +2,10 @@
 
 #include "QuelboProjectContainment.h"
 
-#include "apps/quelbo/foundation/KelFSUtility.h"
-#include "apps/quelbo/foundation/KelFileWriter.h"
-#include "apps/quelbo/foundation/KelTextOps.h"
-#include "apps/quelbo/foundation/KelUrlUtility.h"
+#include "apps/quelbo/foundation/QuelboFreeFileName.h"
+#include "apps/quelbo/foundation/QuelboAtomicFile.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "QuelboProjectContainment.h"
 #include "QuelboReplaceEngine.h"
 
-#include "apps/quelbo/foundation/KelFileWriter.h"
-#include "apps/quelbo/foundation/KelTextOps.h"
+#include "apps/quelbo/foundation/QuelboAtomicFile.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "QuelboProjectTreeBuilder.h"
 
-#include "apps/quelbo/foundation/KelTextOps.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
 
 #include <QFuture>
 #include <QFutureWatcher>

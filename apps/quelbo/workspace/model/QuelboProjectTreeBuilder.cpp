@@ -2,7 +2,7 @@
 
 #include "QuelboWorkspaceOrder.h"
 
-#include "apps/quelbo/foundation/KelTextOps.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
 
 #include <QFile>
 #include <QFileInfo>

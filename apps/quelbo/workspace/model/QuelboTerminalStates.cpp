@@ -2,7 +2,7 @@
 
 #include "QuelboTranscript.h"
 
-#include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
 
 std::shared_ptr<QuelboTerminalModeState> QuelboTerminalStates::state(QuelboResultsSurface surface)
 {

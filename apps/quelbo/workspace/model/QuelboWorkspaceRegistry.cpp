@@ -1,6 +1,6 @@
 #include "QuelboWorkspaceRegistry.h"
 
-#include "QuelboNativeWorkspaceModel.h"
+#include "QuelboWorkspaceModel.h"
 
 QuelboWorkspaceRegistry &QuelboWorkspaceRegistry::shared()
 {

@@ -1,6 +1,6 @@
 #include "QuelboFileSymbolName.h"
 
-#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/foundation/QuelboIcons.h"
 
 #include <QFileInfo>
 

@@ -4,10 +4,10 @@
 #include "QuelboPanelRowPainting.h"
 #include "QuelboProjectSearch.h"
 
-#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
-#include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "QuelboNavigationPaletteItem.h"
 
-#include "apps/quelbo/workspace/chrome/QuelboInk.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/model/QuelboNavigationPaletteMode.h"
 
 #include <QPointer>

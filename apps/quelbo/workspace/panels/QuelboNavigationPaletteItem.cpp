@@ -1,7 +1,7 @@
 #include "QuelboNavigationPaletteItem.h"
 
-#include "apps/quelbo/foundation/KelTextOps.h"
-#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceOrder.h"
 
 #include <QFileInfo>

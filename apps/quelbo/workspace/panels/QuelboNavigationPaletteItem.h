@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/editor/core/QuelboNativeOutlineSymbol.h"
+#include "apps/quelbo/editor/core/QuelboOutlineSymbol.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "QuelboProjectGit.h"
 
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboProjectContainment.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceOperations.h"
 

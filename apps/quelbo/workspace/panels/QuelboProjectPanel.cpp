@@ -3,10 +3,10 @@
 #include "QuelboPanelListView.h"
 #include "QuelboProjectRow.h"
 
-#include "apps/quelbo/foundation/KelTextOps.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboProjectTree.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceOperations.h"
 

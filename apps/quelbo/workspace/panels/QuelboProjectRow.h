@@ -2,7 +2,7 @@
 
 #include "QuelboProjectGit.h"
 
-#include "apps/quelbo/workspace/chrome/QuelboInk.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/model/QuelboFileNode.h"
 
 #include <QColor>

@@ -1,6 +1,6 @@
 #include "QuelboProjectSearch.h"
 
-#include "apps/quelbo/foundation/KelTextOps.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceOrder.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "apps/quelbo/editor/core/QuelboNativeOutlineSymbol.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/editor/core/QuelboOutlineSymbol.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceViewBase.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "QuelboWorkspaceReplace.h"
 
-#include "apps/quelbo/foundation/KelTextOps.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "libs/utilities/QuelboFuture.h"
 
 namespace QuelboWorkspaceReplace {

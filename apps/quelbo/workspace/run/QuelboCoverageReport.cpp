@@ -2,7 +2,7 @@
 
 #include "QuelboPytestOutput.h"
 
-#include "apps/quelbo/foundation/KelTextOps.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/workspace/model/QuelboCoverageJSONReport.h"
 #include "apps/quelbo/workspace/model/QuelboTranscript.h"
 

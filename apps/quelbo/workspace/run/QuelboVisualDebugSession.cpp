@@ -3,7 +3,7 @@
 // messages, and the tear-down of a Helper debug session.
 #include "QuelboVisualDebugSession.h"
 
-#include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/workspace/model/QuelboDebugJson.h"
 #include "libs/utilities/QuelboFuture.h"
 

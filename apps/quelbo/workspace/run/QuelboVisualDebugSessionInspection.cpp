@@ -3,7 +3,7 @@
 // breakpoints in step with the project's.
 #include "QuelboVisualDebugSession.h"
 
-#include "apps/quelbo/foundation/KelTextOps.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/workspace/model/QuelboDebugJson.h"
 #include "libs/utilities/QuelboFuture.h"
 

@@ -2,7 +2,7 @@
 // stop, the adapter's events, and the two ways a session ends.
 #include "QuelboVisualDebugSession.h"
 
-#include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/workspace/model/QuelboDebugJson.h"
 #include "libs/utilities/QuelboFuture.h"
 

@@ -1,13 +1,13 @@
 #include "QuelboDetachedPanelView.h"
 
-#include "QuelboNativeLeftPanel.h"
-#include "QuelboNativeResultsDock.h"
+#include "QuelboLeftColumn.h"
+#include "QuelboResultsDock.h"
 #include "QuelboWorkspaceSurfaceFactories.h"
 
-#include "apps/quelbo/workspace/chrome/QuelboInk.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/model/QuelboDetachedPanelManager.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
-#include "libs/platform/QuelboUserDefaults.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "libs/platform/QuelboSettingsStore.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

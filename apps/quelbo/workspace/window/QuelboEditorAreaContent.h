@@ -1,7 +1,7 @@
 #pragma once
 
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
-#include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
+#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboDocumentKind.h"
 
 #include <QUrl>

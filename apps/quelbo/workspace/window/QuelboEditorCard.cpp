@@ -1,15 +1,15 @@
 #include "QuelboEditorCard.h"
 
 #include "QuelboImageView.h"
-#include "QuelboNativeTabBar.h"
+#include "QuelboEditorTabBar.h"
 #include "QuelboWelcomeView.h"
 #include "QuelboWorkspaceCard.h"
 #include "QuelboWorkspaceOperations.h"
 #include "QuelboWorkspaceSurfaceFactories.h"
 
-#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
 #include <QFileInfo>
 #include <QLabel>

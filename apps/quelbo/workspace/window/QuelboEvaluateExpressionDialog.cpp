@@ -1,6 +1,6 @@
 #include "QuelboEvaluateExpressionDialog.h"
 
-#include "QuelboSheetHeader.h"
+#include "QuelboDialogHeader.h"
 #include "QuelboWorkspaceExecution.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"

@@ -4,8 +4,8 @@
 
 #include "QuelboWorkspaceOperations.h"
 
-#include "apps/quelbo/foundation/QuelboSymbols.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
 #include <QClipboard>
 #include <QDir>

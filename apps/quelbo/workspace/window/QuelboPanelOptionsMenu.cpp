@@ -2,7 +2,7 @@
 
 #include "QuelboWindowIconButton.h"
 
-#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/foundation/QuelboIcons.h"
 
 #include <QApplication>
 #include <QMenu>

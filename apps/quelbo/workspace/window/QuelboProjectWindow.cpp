@@ -1,17 +1,17 @@
 #include "QuelboProjectWindow.h"
 
 #include "QuelboDetachedPanelView.h"
-#include "QuelboNativeWorkspaceView.h"
+#include "QuelboWorkspaceView.h"
 #include "QuelboWindowFrameFit.h"
 #include "QuelboWorkspaceOperations.h"
 
-#include "apps/quelbo/runtime/QuelboBundledLanguageServerClient.h"
+#include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
-#include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
-#include "libs/platform/QuelboUserDefaults.h"
+#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboFuture.h"
-#include "libs/utilities/ZoLogger.h"
+#include "libs/utilities/QuelboLog.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -3,10 +3,10 @@
 #include "QuelboWorkspaceCard.h"
 #include "QuelboWorkspaceSurfaceFactories.h"
 
-#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboRailButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

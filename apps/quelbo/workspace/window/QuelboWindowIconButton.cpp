@@ -1,6 +1,6 @@
 #include "QuelboWindowIconButton.h"
 
-#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
 #include <QPainter>

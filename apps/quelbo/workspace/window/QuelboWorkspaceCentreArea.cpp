@@ -1,12 +1,12 @@
 #include "QuelboWorkspaceCentreArea.h"
 
 #include "QuelboEditorCard.h"
-#include "QuelboNativeLeftPanel.h"
-#include "QuelboNativeResultsDock.h"
+#include "QuelboLeftColumn.h"
+#include "QuelboResultsDock.h"
 #include "QuelboWorkspaceLayoutRules.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
 #include <QPainter>
 

@@ -1,14 +1,14 @@
 #include "QuelboWorkspaceConfirmations.h"
 
-#include "QuelboCloneRepositorySheet.h"
-#include "QuelboProjectSettingsSheet.h"
+#include "QuelboCloneRepositoryDialog.h"
+#include "QuelboProjectSettingsDialog.h"
 #include "QuelboWorkspaceOperations.h"
 #include "QuelboWorkspaceServicesModel.h"
 #include "QuelboWorkspaceSurfaceFactories.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboAlertLayout.h"
-#include "apps/quelbo/workspace/chrome/QuelboInk.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
 
 #include <QDialogButtonBox>

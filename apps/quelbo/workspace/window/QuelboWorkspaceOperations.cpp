@@ -4,7 +4,7 @@
 #include "QuelboWorkspaceServicesModel.h"
 #include "QuelboWorkspaceSurfaceFactories.h"
 
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
 
 namespace QuelboWorkspaceOperations {

@@ -3,7 +3,7 @@
 #include "QuelboWorkspaceOperations.h"
 #include "QuelboWorkspaceServicesModel.h"
 
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
 QuelboWorkspaceRecoveryModel::QuelboWorkspaceRecoveryModel(QuelboNativeWorkspaceModel &model)
     : model_(&model)

@@ -1,8 +1,8 @@
 #include "QuelboWorkspaceRunExecution.h"
 
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
-#include "apps/quelbo/workspace/run/QuelboNativeWorkspaceExecution.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 
 QuelboWorkspaceRunExecution &QuelboWorkspaceRunExecution::of(QuelboNativeWorkspaceModel &model)
 {

@@ -3,10 +3,10 @@
 #include "QuelboWorkspaceRunExecution.h"
 
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
-#include "apps/quelbo/editor/native/QuelboJupyterPreviewView.h"
-#include "apps/quelbo/editor/native/QuelboNativeTextEditor.h"
+#include "apps/quelbo/editor/native/QuelboNotebookPreviewView.h"
+#include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
 #include "apps/quelbo/editor/web/QuelboHTMLPreviewWebView.h"
-#include "apps/quelbo/workspace/services/QuelboNativeWorkspaceServices.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
 
 QuelboWorkspaceSurfaceFactories::QuelboWorkspaceSurfaceFactories()
 {

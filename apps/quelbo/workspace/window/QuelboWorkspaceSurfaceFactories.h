@@ -1,7 +1,7 @@
 #pragma once
 
 #include "apps/quelbo/project/QuelboProjectSettingsTypes.h"
-#include "apps/quelbo/workspace/chrome/QuelboInk.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
 #include "apps/quelbo/workspace/chrome/QuelboToolWindowID.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"

@@ -1,8 +1,8 @@
-#include "libs/analytics/MivraTestSupport.h"
+#include "libs/analytics/AnalyticsTestSupport.h"
 
 #include "apps/quelbo/feedback/QuelboAnalyticsStartup.h"
-#include "libs/platform/QuelboUserDefaults.h"
-#include "libs/utilities/ZoLogger.h"
+#include "libs/platform/QuelboSettingsStore.h"
+#include "libs/utilities/QuelboLog.h"
 #include "support/TempHome.h"
 
 #include <QMutex>

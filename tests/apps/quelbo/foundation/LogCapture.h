@@ -1,6 +1,6 @@
 #pragma once
 
-#include "libs/utilities/ZoLogger.h"
+#include "libs/utilities/QuelboLog.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
-#include "apps/quelbo/foundation/EnumManager.h"
-#include "apps/quelbo/foundation/Jsonable.h"
-#include "apps/quelbo/foundation/KelFSUtility.h"
-#include "apps/quelbo/foundation/KelTextOps.h"
+#include "apps/quelbo/foundation/QuelboEditorPageEnums.h"
+#include "apps/quelbo/foundation/QuelboJsonText.h"
+#include "apps/quelbo/foundation/QuelboFreeFileName.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/foundation/QuelboDocumentDirtyTracker.h"
 #include "LogCapture.h"
 

@@ -1,10 +1,10 @@
-#include "apps/quelbo/foundation/DOVPreferenceWrapper.h"
+#include "apps/quelbo/foundation/QuelboEditorSettings.h"
 #include "apps/quelbo/foundation/QuelboCompactLocationView.h"
-#include "apps/quelbo/foundation/QuelboGlyph.h"
-#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/foundation/QuelboIconTile.h"
+#include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "LogCapture.h"
-#include "libs/platform/QuelboUserDefaults.h"
+#include "libs/platform/QuelboSettingsStore.h"
 #include "support/TempHome.h"
 
 #include <QAction>

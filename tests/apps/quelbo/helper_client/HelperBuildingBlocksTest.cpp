@@ -1,4 +1,4 @@
-#include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
 
 #include <QJsonArray>
 

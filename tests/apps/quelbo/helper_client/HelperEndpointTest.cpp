@@ -1,5 +1,5 @@
-#include "apps/quelbo/helper_client/QuelboHelperXPCTransport.h"
-#include "libs/platform/QuelboUserDefaults.h"
+#include "apps/quelbo/helper_client/QuelboHelperSocketTransport.h"
+#include "libs/platform/QuelboSettingsStore.h"
 #include "support/TempHome.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "apps/quelbo/helper_client/QuelboHelperXPCTransport.h"
+#include "apps/quelbo/helper_client/QuelboHelperSocketTransport.h"
 #include "libs/helper_protocol/QuelboHelperFrame.h"
 #include "libs/helper_protocol/QuelboHelperSocket.h"
 #include "support/FakeHelper.h"

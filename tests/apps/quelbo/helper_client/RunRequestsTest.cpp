@@ -1,6 +1,6 @@
 #include "HelperClientFixture.h"
 
-#include "libs/utilities/ZoLogger.h"
+#include "libs/utilities/QuelboLog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

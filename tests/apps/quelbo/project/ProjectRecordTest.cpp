@@ -2,7 +2,7 @@
 #include "apps/quelbo/project/QuelboProject.h"
 #include "apps/quelbo/project/QuelboProjectAccessPresentation.h"
 
-#include "libs/utilities/ZoLogger.h"
+#include "libs/utilities/QuelboLog.h"
 
 #include <QJsonDocument>
 

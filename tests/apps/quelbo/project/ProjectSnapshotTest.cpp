@@ -1,6 +1,6 @@
 #include "ProjectStoreFixture.h"
 
-#include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "tests/apps/quelbo/helper_client/FakeHelperClient.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "apps/quelbo/foundation/KelBookmark.h"
-#include "apps/quelbo/foundation/KelUrlUtility.h"
-#include "libs/platform/QuelboUserDefaults.h"
+#include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "libs/platform/QuelboSettingsStore.h"
 #include "support/TempHome.h"
 
 #include <QDir>

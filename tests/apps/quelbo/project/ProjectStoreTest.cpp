@@ -1,7 +1,7 @@
 #include "ProjectStoreFixture.h"
 
 #include "apps/quelbo/project/QuelboProjectStore.h"
-#include "libs/utilities/ZoLogger.h"
+#include "libs/utilities/QuelboLog.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

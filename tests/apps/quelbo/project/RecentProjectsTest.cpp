@@ -1,8 +1,8 @@
 #include "ProjectStoreFixture.h"
 
-#include "apps/quelbo/foundation/KelFSItem.h"
+#include "apps/quelbo/foundation/QuelboOutlineItem.h"
 #include "apps/quelbo/project/QuelboProjectCatalogStore.h"
-#include "apps/quelbo/project/QuelboProjectFoundationAccess.h"
+#include "apps/quelbo/project/QuelboProjectStorage.h"
 #include "apps/quelbo/project/QuelboRecentProjectStore.h"
 #include "libs/platform/QuelboNotificationCenter.h"
 

@@ -1,7 +1,7 @@
 // Runs of real Python code in the embedded interpreter.
 #include "RuntimeTestSupport.h"
 
-#include "libs/utilities/ZoLogger.h"
+#include "libs/utilities/QuelboLog.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // Helper's socket, and output comes back to the run's callbacks.
 #include "RuntimeTestSupport.h"
 #include "apps/quelbo/project/QuelboProject.h"
-#include "libs/platform/QuelboUserDefaults.h"
+#include "libs/platform/QuelboSettingsStore.h"
 #include "support/FakeHelper.h"
 #include "support/TempHome.h"
 

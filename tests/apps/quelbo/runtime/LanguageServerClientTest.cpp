@@ -1,7 +1,7 @@
 #include "RuntimeTestSupport.h"
 
-#include "apps/quelbo/runtime/QuelboBundledLanguageServerClient.h"
-#include "apps/quelbo/runtime/QuelboBundledToolchain.h"
+#include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
+#include "apps/quelbo/runtime/QuelboToolchain.h"
 #include "libs/language_server/QuelboLanguageServerPool.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // folders.
 #include "RuntimeTestSupport.h"
 
-#include "libs/utilities/ZoLogger.h"
+#include "libs/utilities/QuelboLog.h"
 #include "libs/platform/QuelboResources.h"
 
 #include <QDir>

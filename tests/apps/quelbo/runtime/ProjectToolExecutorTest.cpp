@@ -1,7 +1,7 @@
 #include "RuntimeTestSupport.h"
 
-#include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
-#include "apps/quelbo/runtime/QuelboBundledToolchain.h"
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/runtime/QuelboToolchain.h"
 #include "apps/quelbo/runtime/QuelboProjectToolExecutor.h"
 #include "tests/apps/quelbo/helper_client/FakeHelperClient.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/runtime/VYNExe.h"
+#include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

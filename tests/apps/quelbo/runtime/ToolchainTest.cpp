@@ -1,6 +1,6 @@
 // The toolchain manifest's acceptance rules and the capability checks, on
 // fixture folders made per test, and on the toolchain the build assembles.
-#include "apps/quelbo/runtime/QuelboBundledToolchain.h"
+#include "apps/quelbo/runtime/QuelboToolchain.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "AssistantTestSupport.h"
 
-#include "apps/quelbo/assistant/core/QuelboAppleIntelligenceAssistantProvider.h"
+#include "apps/quelbo/assistant/core/QuelboOnDeviceAssistantProvider.h"
 #include "apps/quelbo/assistant/core/QuelboAssistantProviderFactory.h"
 #include "apps/quelbo/assistant/core/QuelboCloudAssistantProvider.h"
 #include "apps/quelbo/assistant/core/QuelboOllamaAssistantProvider.h"

@@ -3,7 +3,7 @@
 #include "apps/quelbo/assistant/core/QuelboAssistantActionLog.h"
 #include "apps/quelbo/assistant/core/QuelboAssistantDiff.h"
 #include "apps/quelbo/assistant/core/QuelboAssistantPathPolicy.h"
-#include "apps/quelbo/foundation/KelUrlUtility.h"
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "support/TempHome.h"
 
 #include <QDir>

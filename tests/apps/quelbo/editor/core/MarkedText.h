@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/editor/core/QuelboNativeTextRange.h"
+#include "apps/quelbo/editor/core/QuelboTextRange.h"
 
 #include <QList>
 #include <QString>

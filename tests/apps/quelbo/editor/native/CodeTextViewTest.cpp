@@ -1,6 +1,6 @@
 // The code view's cursor list, multi-range edits with their undo, key
 // routing, selection growing and completion, driven as a user would.
-#include "apps/quelbo/editor/native/QuelboNativeCodeTextView.h"
+#include "apps/quelbo/editor/native/QuelboCodeEditorView.h"
 #include "apps/quelbo/editor/native/QuelboWrappingTextLayout.h"
 
 #include <QApplication>

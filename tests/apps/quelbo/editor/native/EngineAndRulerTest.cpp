@@ -1,8 +1,8 @@
 // The engine setting with real windows' models, and the gutter's geometry.
-#include "NativeEditorFixture.h"
+#include "CodeEditorFixture.h"
 
 #include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
-#include "apps/quelbo/foundation/DOVPreferenceWrapper.h"
+#include "apps/quelbo/foundation/QuelboEditorSettings.h"
 
 #include <QTextBlock>
 

@@ -1,9 +1,9 @@
 // Pictures of the native editor and the notebook preview in their states,
 // light and dark, written only when QUELBO_GALLERY_DIR names a folder.
-#include "NativeEditorFixture.h"
+#include "CodeEditorFixture.h"
 
-#include "apps/quelbo/editor/native/QuelboJupyterPreviewView.h"
-#include "apps/quelbo/editor/native/QuelboNativeFindBar.h"
+#include "apps/quelbo/editor/native/QuelboNotebookPreviewView.h"
+#include "apps/quelbo/editor/native/QuelboCodeEditorFindBar.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 
 #include <QApplication>

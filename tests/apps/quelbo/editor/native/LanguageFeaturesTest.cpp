@@ -1,7 +1,7 @@
 // The native editor's language requests: which server is asked, in which
 // order, what is shown, and which replies are dropped; and one rename over
 // two files through the real toolchain.
-#include "NativeEditorFixture.h"
+#include "CodeEditorFixture.h"
 
 #include "apps/quelbo/project/QuelboProjectStore.h"
 

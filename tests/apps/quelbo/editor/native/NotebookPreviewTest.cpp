@@ -1,5 +1,5 @@
 // Notebook records and the preview over real files.
-#include "apps/quelbo/editor/native/QuelboJupyterPreviewView.h"
+#include "apps/quelbo/editor/native/QuelboNotebookPreviewView.h"
 
 #include "support/TempHome.h"
 

@@ -2,11 +2,11 @@
 // photographed in its main states: a Python file with diagnostics, a
 // breakpoint and the debugger's line; the documentation popup; the
 // references popover; the Markdown and HTML previews beside their text.
-#include "apps/quelbo/editor/web/KelACEProjectDiagnosticsPayload.h"
+#include "apps/quelbo/editor/web/QuelboAceDiagnosticsPayload.h"
 #include "apps/quelbo/editor/web/QuelboACEEditorCoordinator.h"
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
-#include "apps/quelbo/foundation/KelTextOps.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
 #include "tests/support/ShotSupport.h"
 

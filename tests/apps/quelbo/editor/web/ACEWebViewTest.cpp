@@ -3,11 +3,11 @@
 
 #include "apps/quelbo/editor/web/QuelboACEKeyRoutingWebView.h"
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
-#include "apps/quelbo/foundation/DOVPreferenceWrapper.h"
-#include "apps/quelbo/foundation/KelUrlUtility.h"
-#include "apps/quelbo/foundation/KelWebViewOps.h"
+#include "apps/quelbo/foundation/QuelboEditorSettings.h"
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "apps/quelbo/foundation/QuelboPageScripts.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
-#include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
+#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 
 #include "apps/quelbo/editor/web/QuelboACEEditorCoordinator.h"
-#include "apps/quelbo/foundation/KelUrlUtility.h"
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "libs/platform/QuelboResources.h"
 
 #include <QSignalSpy>

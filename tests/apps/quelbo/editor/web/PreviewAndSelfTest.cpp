@@ -1,11 +1,11 @@
 // The HTML and Markdown preview and the editor self-test page, in the real web engine.
 #include "EditorModelFixture.h"
 
-#include "apps/quelbo/editor/web/KelFSAceTestBackendViewController.h"
+#include "apps/quelbo/editor/web/QuelboAceSelfTestPage.h"
 #include "apps/quelbo/editor/web/QuelboHTMLPreviewWebView.h"
-#include "apps/quelbo/foundation/KelUrlUtility.h"
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "libs/platform/QuelboResources.h"
-#include "libs/utilities/ZoLogger.h"
+#include "libs/utilities/QuelboLog.h"
 
 #include <QFile>
 #include <QJsonArray>

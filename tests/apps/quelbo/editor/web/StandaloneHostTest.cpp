@@ -1,9 +1,9 @@
 // The stand-alone editor host: a plain window over the real editor page.
 #include "EditorModelFixture.h"
 
-#include "apps/quelbo/editor/web/KelFSAceEditorViewController.h"
-#include "apps/quelbo/foundation/DOVPreferenceWrapper.h"
-#include "libs/utilities/ZoLogger.h"
+#include "apps/quelbo/editor/web/QuelboStandaloneEditorWindow.h"
+#include "apps/quelbo/foundation/QuelboEditorSettings.h"
+#include "libs/utilities/QuelboLog.h"
 
 #include <QWebEngineView>
 

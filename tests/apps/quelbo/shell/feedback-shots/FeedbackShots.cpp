@@ -1,8 +1,8 @@
 // The feedback window as "Send Product Feedback…" opens it, then with a
 // message written into the composer, then at its smallest.
-#include "apps/quelbo/feedback/MivraFeedbackTextEditor.h"
-#include "apps/quelbo/feedback/MivraFeedbackView.h"
-#include "apps/quelbo/shell/QuelboUserFeedbackWindowController.h"
+#include "apps/quelbo/feedback/QuelboFeedbackTextEdit.h"
+#include "apps/quelbo/feedback/QuelboFeedbackView.h"
+#include "apps/quelbo/shell/QuelboFeedbackWindow.h"
 #include "tests/support/ShotSupport.h"
 
 

@@ -2,9 +2,9 @@
 // main states: the list, a search with results, a search without, and no
 // projects at all.
 #include "apps/quelbo/project/QuelboRecentProjectStore.h"
-#include "apps/quelbo/shell/AppDelegate.h"
+#include "apps/quelbo/shell/QuelboApplicationController.h"
 #include "apps/quelbo/shell/QuelboProjectLauncherModel.h"
-#include "apps/quelbo/shell/QuelboProjectLauncherScene.h"
+#include "apps/quelbo/shell/QuelboProjectLauncherWindow.h"
 #include "apps/quelbo/shell/QuelboProjectLauncherView.h"
 #include "tests/support/ShotSupport.h"
 

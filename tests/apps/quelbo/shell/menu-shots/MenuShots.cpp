@@ -1,14 +1,14 @@
 // A project window and the launcher with their menu bars, each menu shown
 // open in turn, over a temporary home with a small project.
 #include "apps/quelbo/project/QuelboRecentProjectStore.h"
-#include "apps/quelbo/shell/AppDelegate.h"
+#include "apps/quelbo/shell/QuelboApplicationController.h"
 #include "apps/quelbo/shell/ProjectWindowManager.h"
-#include "apps/quelbo/shell/QuelboProjectLauncherScene.h"
+#include "apps/quelbo/shell/QuelboProjectLauncherWindow.h"
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
 #include "apps/quelbo/shell/menus/QuelboApplicationCommands.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/window/QuelboDetachedPanelView.h"
-#include "apps/quelbo/workspace/window/QuelboNativeLeftPanel.h"
+#include "apps/quelbo/workspace/window/QuelboLeftColumn.h"
 #include "apps/quelbo/workspace/window/QuelboPanelOptionsMenu.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
 #include "tests/support/ShotSupport.h"

@@ -1,14 +1,14 @@
 #include "../../workspace/model/WorkspaceModelFixture.h"
 
-#include "apps/quelbo/shell/AppDelegate.h"
-#include "apps/quelbo/shell/QuelboSceneRouter.h"
-#include "apps/quelbo/shell/QuelboUserFeedbackWindowController.h"
+#include "apps/quelbo/shell/QuelboApplicationController.h"
+#include "apps/quelbo/shell/QuelboWindowRouter.h"
+#include "apps/quelbo/shell/QuelboFeedbackWindow.h"
 #include "apps/quelbo/shell/menus/QuelboApplicationCommands.h"
 #include "apps/quelbo/shell/menus/QuelboMenuRules.h"
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
 #include "apps/quelbo/workspace/panels/QuelboFindPanel.h"
-#include "apps/quelbo/feedback/MivraFeedbackView.h"
-#include "libs/analytics/ZoMivraLite.h"
+#include "apps/quelbo/feedback/QuelboFeedbackView.h"
+#include "libs/analytics/QuelboAnalytics.h"
 
 #include <QDialog>
 #include <QLineEdit>

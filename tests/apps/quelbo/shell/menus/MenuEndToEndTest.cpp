@@ -1,16 +1,16 @@
 #include "../unit/ShellFixture.h"
 
-#include "apps/quelbo/runtime/VYNExe.h"
-#include "apps/quelbo/shell/AppDelegate.h"
+#include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
+#include "apps/quelbo/shell/QuelboApplicationController.h"
 #include "apps/quelbo/shell/ProjectWindowManager.h"
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
 #include "apps/quelbo/shell/menus/QuelboApplicationCommands.h"
 #include "apps/quelbo/shell/menus/QuelboTextPrompt.h"
 #include "apps/quelbo/workspace/dock/QuelboRunOutputView.h"
-#include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
-#include "libs/platform/QuelboUserDefaults.h"
+#include "libs/platform/QuelboSettingsStore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

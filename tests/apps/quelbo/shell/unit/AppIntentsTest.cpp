@@ -1,13 +1,13 @@
 #include "ShellFixture.h"
 
-#include "apps/quelbo/shell/AppDelegate.h"
-#include "apps/quelbo/shell/QuelboAppIntents.h"
+#include "apps/quelbo/shell/QuelboApplicationController.h"
+#include "apps/quelbo/shell/QuelboIntents.h"
 #include "apps/quelbo/shell/QuelboIntentCommand.h"
-#include "apps/quelbo/shell/QuelboSceneRouter.h"
+#include "apps/quelbo/shell/QuelboWindowRouter.h"
 #include "apps/quelbo/workspace/chrome/QuelboProjectNeed.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
-#include "apps/quelbo/workspace/run/QuelboNativeWorkspaceExecution.h"
+#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 
 #include <QTest>
 #include <QTimer>

@@ -1,13 +1,13 @@
 #include "ShellFixture.h"
 
-#include "apps/quelbo/feedback/MivraFeedbackView.h"
-#include "apps/quelbo/shell/AppDelegate.h"
-#include "apps/quelbo/shell/QuelboSceneRouter.h"
+#include "apps/quelbo/feedback/QuelboFeedbackView.h"
+#include "apps/quelbo/shell/QuelboApplicationController.h"
+#include "apps/quelbo/shell/QuelboWindowRouter.h"
 #include "apps/quelbo/shell/QuelboUpdaterController.h"
-#include "apps/quelbo/shell/QuelboUserFeedbackWindowController.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/shell/QuelboFeedbackWindow.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
-#include "libs/analytics/ZoMivraLite.h"
+#include "libs/analytics/QuelboAnalytics.h"
 #include "libs/platform/QuelboSoftwareUpdater.h"
 
 #include <QApplication>

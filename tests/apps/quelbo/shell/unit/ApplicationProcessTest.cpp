@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 
-#include "apps/quelbo/shell/AppDelegate.h"
-#include "apps/quelbo/shell/QuelboWidgetStateWriter.h"
+#include "apps/quelbo/shell/QuelboApplicationController.h"
+#include "apps/quelbo/shell/QuelboDesktopWidgetState.h"
 #include "apps/quelbo/workspace/chrome/QuelboProjectNeed.h"
 
 #include <QJsonArray>

@@ -1,9 +1,9 @@
 #include "ShellFixture.h"
 
-#include "apps/quelbo/shell/AppDelegate.h"
+#include "apps/quelbo/shell/QuelboApplicationController.h"
 #include "apps/quelbo/shell/QuelboDesktopEntry.h"
-#include "apps/quelbo/shell/QuelboWidgetStateWriter.h"
-#include "libs/utilities/ZoLogger.h"
+#include "apps/quelbo/shell/QuelboDesktopWidgetState.h"
+#include "libs/utilities/QuelboLog.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

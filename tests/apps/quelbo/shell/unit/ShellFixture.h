@@ -1,11 +1,11 @@
 #pragma once
 
-#include "apps/quelbo/foundation/KelBookmark.h"
-#include "apps/quelbo/foundation/KelUrlUtility.h"
+#include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/project/QuelboProjectCatalogStore.h"
-#include "apps/quelbo/project/QuelboProjectFoundationAccess.h"
+#include "apps/quelbo/project/QuelboProjectStorage.h"
 #include "apps/quelbo/project/QuelboRecentProjectStore.h"
-#include "libs/platform/QuelboUserDefaults.h"
+#include "libs/platform/QuelboSettingsStore.h"
 #include "support/TempHome.h"
 #include "../../project/ProjectStoreFixture.h"
 

@@ -1,5 +1,5 @@
 // Every chrome control in each of its states, in one window, dark or light.
-#include "apps/quelbo/foundation/QuelboSymbols.h"
+#include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
@@ -14,7 +14,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboSelectionEdge.h"
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
-#include "apps/quelbo/workspace/chrome/QuelboToolGlyph.h"
+#include "apps/quelbo/workspace/chrome/QuelboToolIcon.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelID.h"
 

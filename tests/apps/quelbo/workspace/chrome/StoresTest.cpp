@@ -1,8 +1,8 @@
-#include "apps/quelbo/foundation/KelBookmark.h"
-#include "apps/quelbo/foundation/KelUrlUtility.h"
+#include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
-#include "libs/platform/QuelboUserDefaults.h"
+#include "libs/platform/QuelboSettingsStore.h"
 
 #include "support/TempHome.h"
 

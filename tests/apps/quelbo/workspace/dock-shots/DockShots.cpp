@@ -1,23 +1,23 @@
 // The results dock's surfaces photographed in a project window over a
 // temporary project, with real runs of the embedded interpreter.
-#include "apps/quelbo/foundation/KelBookmark.h"
-#include "apps/quelbo/foundation/KelUrlUtility.h"
+#include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/runtime/QuelboProjectToolExecutor.h"
-#include "apps/quelbo/runtime/VYNExe.h"
+#include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
 #include "apps/quelbo/workspace/dock/QuelboRunOutputView.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
-#include "apps/quelbo/workspace/run/QuelboNativeWorkspaceExecution.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
-#include "libs/platform/QuelboUserDefaults.h"
+#include "libs/platform/QuelboSettingsStore.h"
 #include "tests/apps/helper/StandInHelper.h"
 #include "tests/support/ShotSupport.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
-#include "apps/quelbo/workspace/run/QuelboNativeWorkspaceExecution.h"
+#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

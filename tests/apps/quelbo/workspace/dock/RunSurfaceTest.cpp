@@ -3,7 +3,7 @@
 // answered and stopped from the surface.
 #include "apps/quelbo/workspace/run/ExecutionFixture.h"
 
-#include "apps/quelbo/helper_client/QuelboExternalHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/dock/QuelboDockBar.h"

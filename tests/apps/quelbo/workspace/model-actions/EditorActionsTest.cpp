@@ -1,7 +1,7 @@
 #include "ModelActionsFixture.h"
 
-#include "apps/quelbo/editor/native/QuelboNativeCodeTextView.h"
-#include "apps/quelbo/editor/native/QuelboNativeTextEditor.h"
+#include "apps/quelbo/editor/native/QuelboCodeEditorView.h"
+#include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 
 #include "apps/quelbo/runtime/QuelboProjectToolExecutor.h"
-#include "apps/quelbo/runtime/VYNExe.h"
+#include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #include "apps/quelbo/workspace/model/QuelboBookmarkStore.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceOrder.h"
 
-#include "libs/platform/QuelboUserDefaults.h"
+#include "libs/platform/QuelboSettingsStore.h"
 #include "support/TempHome.h"
 
 #include <QJsonDocument>

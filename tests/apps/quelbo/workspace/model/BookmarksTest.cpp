@@ -1,7 +1,7 @@
 #include "WorkspaceModelFixture.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
-#include "apps/quelbo/workspace/model/QuelboNativeAssistantModel.h"
+#include "apps/quelbo/workspace/model/QuelboAssistantChatModel.h"
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "FakeEditorCoordinators.h"
 
-#include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
+#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 
 #include <QCoreApplication>
 #include <QTest>

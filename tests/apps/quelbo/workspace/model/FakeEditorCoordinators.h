@@ -1,7 +1,7 @@
 #pragma once
 
-#include "apps/quelbo/workspace/model/QuelboACEWebViewCoordinator.h"
-#include "apps/quelbo/workspace/model/QuelboNativeTextEditorCoordinator.h"
+#include "apps/quelbo/workspace/model/QuelboWebEditorHooks.h"
+#include "apps/quelbo/workspace/model/QuelboCodeEditorHooks.h"
 
 #include <QStringList>
 

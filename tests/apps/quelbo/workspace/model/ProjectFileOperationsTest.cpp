@@ -1,6 +1,6 @@
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
 
-#include "apps/quelbo/foundation/KelTextOps.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "support/TempHome.h"
 
 #include <QClipboard>

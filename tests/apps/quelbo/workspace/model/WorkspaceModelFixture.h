@@ -2,15 +2,15 @@
 
 #include "FakeEditorCoordinators.h"
 
-#include "apps/quelbo/foundation/KelBookmark.h"
-#include "apps/quelbo/foundation/KelUrlUtility.h"
+#include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/helper_client/FakeHelperClient.h"
-#include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
+#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalSessionDriver.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
-#include "libs/platform/QuelboUserDefaults.h"
+#include "libs/platform/QuelboSettingsStore.h"
 
 #include "support/FakeHelper.h"
 #include "support/TempHome.h"

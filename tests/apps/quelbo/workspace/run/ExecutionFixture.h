@@ -3,16 +3,16 @@
 #include "tests/apps/helper/StandInHelper.h"
 #include "tests/apps/quelbo/workspace/model/FakeEditorCoordinators.h"
 
-#include "apps/quelbo/foundation/KelBookmark.h"
-#include "apps/quelbo/foundation/KelUrlUtility.h"
+#include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/runtime/QuelboProjectToolExecutor.h"
-#include "apps/quelbo/runtime/VYNExe.h"
-#include "apps/quelbo/workspace/model/QuelboACEBridgeModel.h"
+#include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
+#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
-#include "apps/quelbo/workspace/run/QuelboNativeWorkspaceExecution.h"
-#include "libs/platform/QuelboUserDefaults.h"
+#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "libs/platform/QuelboSettingsStore.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -2,7 +2,7 @@
 
 #include "tests/apps/quelbo/workspace/run/ExecutionFixture.h"
 
-#include "apps/quelbo/workspace/services/QuelboNativeWorkspaceServices.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
 
 #include <QProcessEnvironment>
 #include <QTest>

@@ -1,16 +1,16 @@
 // A project window over a temporary project, photographed in its main
 // states: the editor with the dock open and closed, the welcome view, and a
 // detached panel.
-#include "apps/quelbo/foundation/DOVPreferenceWrapper.h"
-#include "apps/quelbo/foundation/KelBookmark.h"
-#include "apps/quelbo/foundation/KelUrlUtility.h"
+#include "apps/quelbo/foundation/QuelboEditorSettings.h"
+#include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
-#include "apps/quelbo/workspace/model/QuelboNativeWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/window/QuelboDetachedPanelView.h"
 #include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
-#include "libs/platform/QuelboUserDefaults.h"
+#include "libs/platform/QuelboSettingsStore.h"
 #include "tests/support/ShotSupport.h"
 
 #include <QApplication>

@@ -5,12 +5,12 @@
 
 #include "apps/quelbo/editor/web/QuelboACEEditorCoordinator.h"
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
-#include "apps/quelbo/runtime/VYNExe.h"
-#include "apps/quelbo/workspace/run/QuelboNativeWorkspaceExecution.h"
+#include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
+#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 #include "apps/quelbo/workspace/window/QuelboEditorCard.h"
-#include "apps/quelbo/workspace/window/QuelboNativeStatusBar.h"
-#include "apps/quelbo/workspace/window/QuelboNativeWorkspaceToolbar.h"
-#include "apps/quelbo/workspace/window/QuelboNativeWorkspaceView.h"
+#include "apps/quelbo/workspace/window/QuelboStatusBar.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceToolbar.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceView.h"
 #include "apps/quelbo/workspace/window/QuelboWindowIconButton.h"
 #include "libs/platform/QuelboResources.h"
 

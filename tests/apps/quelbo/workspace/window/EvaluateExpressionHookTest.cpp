@@ -5,7 +5,7 @@
 
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/window/QuelboEvaluateExpressionDialog.h"
-#include "apps/quelbo/workspace/window/QuelboNativeWorkspaceView.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceView.h"
 
 #include <QLineEdit>
 #include <QPushButton>

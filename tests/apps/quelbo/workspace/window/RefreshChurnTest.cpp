@@ -7,8 +7,8 @@
 
 #include "apps/quelbo/workspace/chrome/QuelboRailButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
-#include "apps/quelbo/workspace/window/QuelboNativeResultsDock.h"
-#include "apps/quelbo/workspace/window/QuelboNativeToolRail.h"
+#include "apps/quelbo/workspace/window/QuelboResultsDock.h"
+#include "apps/quelbo/workspace/window/QuelboToolRail.h"
 
 #include <QCoreApplication>
 #include <QPointer>

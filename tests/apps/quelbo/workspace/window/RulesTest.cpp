@@ -1,14 +1,14 @@
 // The window's decisions that need no widget: layout bounds, the editor
 // area's content, the status texts, the gutter, the rails and the dock's
 // tabs, and the clone sheet's address rules.
-#include "apps/quelbo/workspace/window/QuelboCloneRepositorySheet.h"
+#include "apps/quelbo/workspace/window/QuelboCloneRepositoryDialog.h"
 #include "apps/quelbo/workspace/window/QuelboEditorAreaContent.h"
 #include "apps/quelbo/workspace/window/QuelboGitActionsController.h"
-#include "apps/quelbo/workspace/window/QuelboNativeResultsDock.h"
-#include "apps/quelbo/workspace/window/QuelboNativeStatusBar.h"
-#include "apps/quelbo/workspace/window/QuelboNativeTabBar.h"
-#include "apps/quelbo/workspace/window/QuelboNativeToolRail.h"
-#include "apps/quelbo/workspace/window/QuelboNativeWorkspaceToolbar.h"
+#include "apps/quelbo/workspace/window/QuelboResultsDock.h"
+#include "apps/quelbo/workspace/window/QuelboStatusBar.h"
+#include "apps/quelbo/workspace/window/QuelboEditorTabBar.h"
+#include "apps/quelbo/workspace/window/QuelboToolRail.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceToolbar.h"
 #include "apps/quelbo/workspace/window/QuelboResultsGutter.h"
 #include "apps/quelbo/workspace/window/QuelboWindowFrameFit.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceLayoutRules.h"

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "QuelboTextRange.h"
+
+#include <QHash>
+#include <QString>
+
+// One foldable block: its first line stays visible, the hidden range vanishes
+// while it is folded.
+struct QuelboNativeFoldRegion
+{
+    int startLine = 0;
+    int endLine = 0;
+    QuelboNativeTextRange hiddenCharacterRange;
+
+    // "start:end:location:length": a fold survives only edits that keep all four.
+    QString key() const
+    {
+        return QStringLiteral("%1:%2:%3:%4")
+            .arg(startLine)
+            .arg(endLine)
+            .arg(hiddenCharacterRange.location)
+            .arg(hiddenCharacterRange.length);
+    }
+    bool operator==(const QuelboNativeFoldRegion &) const = default;
+};
+
+inline size_t qHash(const QuelboNativeFoldRegion &region, size_t seed = 0)
+{
+    return qHashMulti(seed, region.startLine, region.endLine, region.hiddenCharacterRange.location,
+                      region.hiddenCharacterRange.length);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "QuelboEditEngine.h"
+#include "QuelboLineCommands.h"
+
+#include <QList>
+
+// What the code view does with one keystroke that changes text.
+struct QuelboNativeTypingAction
+{
+    enum class Kind {
+        nothing,         // the key changes nothing
+        platform,        // the view's own handling of the key (plain deletion)
+        change,          // one change through the ordinary change path, then `change.selection`
+        replacements,    // pieces applied as one step by the edit engine, restoring cursors on undo
+        moveSelections,  // only the selections move, to `selections`
+    };
+
+    Kind kind = Kind::nothing;
+    QuelboNativeTextChange change;
+    QList<QuelboNativeSelectionReplacement> replacements;
+    QList<QuelboNativeTextRange> selections;
+
+    bool operator==(const QuelboNativeTypingAction &) const = default;
+};

@@ -1,0 +1,418 @@
+// The native editor's coordinator: named editor commands and the language
+// features (completion, definition, documentation, references, rename).
+#include "QuelboCodeEditorController.h"
+
+#include "QuelboCodeEditorView.h"
+#include "QuelboCodeEditorFindBar.h"
+
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "libs/utilities/QuelboFuture.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace {
+
+QString keyOf(const QUrl &url) { return KelTextOps::standardizedPath(url); }
+
+using LanguageFeatureResult = QuelboHelperWire::LanguageFeatureResult;
+
+} // namespace
+
+void QuelboNativeEditorCoordinator::performEditorCommand(const QString &name)
+{
+    if (!textView)
+        return;
+    QuelboNativeCodeTextView *view = textView;
+    if (name == QLatin1String("find") || name == QLatin1String("replace")) {
+        if (findBar)
+            findBar->present(name == QLatin1String("replace"));
+    } else if (name == QLatin1String("findnext") || name == QLatin1String("findprevious")) {
+        if (findBar)
+            findBar->findNext(name == QLatin1String("findprevious"));
+    } else if (name == QLatin1String("togglecomment") || name == QLatin1String("duplicateSelection")
+               || name == QLatin1String("movelinesup") || name == QLatin1String("movelinesdown")
+               || name == QLatin1String("joinlines") || name == QLatin1String("togglecase")) {
+        view->performLineCommand(name);
+    } else if (name == QLatin1String("extendSelection")) {
+        view->extendSelection();
+    } else if (name == QLatin1String("shrinkSelection")) {
+        view->shrinkSelection();
+    } else if (name == QLatin1String("startAutocomplete")) {
+        startLanguageCompletion();
+    } else if (name == QLatin1String("selectNextOccurrence")) {
+        view->selectNextOccurrence();
+    } else if (name == QLatin1String("selectAllOccurrences")) {
+        view->selectAllOccurrences();
+    } else if (name == QLatin1String("projectGoToDefinition")) {
+        runLanguageFeature(QStringLiteral("definition"));
+    } else if (name == QLatin1String("projectQuickDocumentation")) {
+        runLanguageFeature(QStringLiteral("hover"));
+    } else if (name == QLatin1String("projectFindReferences")) {
+        runLanguageFeature(QStringLiteral("references"));
+    } else if (name == QLatin1String("projectRenameSymbol")) {
+        promptRenameSymbol();
+    } else if (name == QLatin1String("toggleFold")) {
+        if (workspace)
+            toggleFold(workspace->editor().editorStatus.line);
+    } else if (name == QLatin1String("unfoldAll")) {
+        foldedRegionKeys.clear();
+        saveFoldKeys();
+        applyFolds();
+    }
+}
+
+// ---- Requests ---------------------------------------------------------------------------------
+
+bool QuelboNativeEditorCoordinator::languageServerEnabled() const
+{
+    return workspace && workspace->projectStore().project.languageServerEnabled;
+}
+
+std::optional<QuelboNativeEditorCoordinator::Request>
+QuelboNativeEditorCoordinator::makeRequest(const QString &feature, const std::optional<QString> &newName)
+{
+    if (!textView || !workspace || !loadedURL)
+        return std::nullopt;
+    Request request;
+    request.feature = feature;
+    request.projectURL = workspace->projectURL();
+    request.fileURL = *loadedURL;
+    const auto [line, column] = cursorLineAndColumn(textView->text(), textView->selectedRange().location);
+    request.line = line;
+    request.column = column;
+    request.content = fileText();
+    request.newName = newName;
+    request.customInterpreterPath = workspace->projectStore().validatedCustomInterpreterPath();
+    request.useHelper = workspace->helper().helperAvailable;
+    request.revision = documentRevision;
+    return request;
+}
+
+void QuelboNativeEditorCoordinator::startLanguageCompletion()
+{
+    if (!textView)
+        return;
+    if (!languageServerEnabled() || !loadedURL) {
+        textView->complete();
+        return;
+    }
+    auto request = makeRequest(QStringLiteral("completion"), std::nullopt);
+    if (!request)
+        return;
+    request->generation = ++completionGeneration;
+    runCompletionFlow(*request);
+}
+
+void QuelboNativeEditorCoordinator::runLanguageFeature(const QString &feature, const std::optional<QString> &newName)
+{
+    if (!textView)
+        return;
+    if (!languageServerEnabled() || !loadedURL) {
+        showLanguageMessage(QStringLiteral("Enable the project language server to use language intelligence."));
+        return;
+    }
+    auto request = makeRequest(feature, newName);
+    if (!request)
+        return;
+    request->generation = ++languageFeatureGeneration;
+    runFeatureFlow(*request);
+}
+
+bool QuelboNativeEditorCoordinator::completionStillCurrent(const Request &request) const
+{
+    return textView && completionGeneration == request.generation && documentRevision == request.revision
+           && loadedURL && keyOf(*loadedURL) == keyOf(request.fileURL);
+}
+
+void QuelboNativeEditorCoordinator::runCompletionFlow(Request request)
+{
+    const QPointer<QuelboNativeEditorCoordinator> self(this);
+    auto viaToolchain = [self, request](bool secondTry) {
+        if (!self)
+            return;
+        QuelboFuture::then(self->languageService_->fetchToolchain(request), self, [self, request, secondTry](const Result &first) {
+            if (!self)
+                return;
+            if (first) {
+                self->applyCompletionResult(request, *first);
+                return;
+            }
+            if (!secondTry) {
+                self->reportCompletionFailure(request, first.error());
+                return;
+            }
+            QuelboFuture::then(self->languageService_->fetchToolchain(request), self, [self, request](const Result &second) {
+                if (!self)
+                    return;
+                if (second)
+                    self->applyCompletionResult(request, *second);
+                else
+                    self->reportCompletionFailure(request, second.error());
+            });
+        });
+    };
+    if (!request.useHelper) {
+        viaToolchain(false);
+        return;
+    }
+    QuelboFuture::then(languageService_->fetchHelper(request), this, [self, request, viaToolchain](const Result &helper) {
+        if (!self)
+            return;
+        if (!helper) {
+            viaToolchain(false);
+            return;
+        }
+        if (helper->ok && !helper->completions.isEmpty()) {
+            self->applyCompletionResult(request, *helper);
+            return;
+        }
+        viaToolchain(true);
+    });
+}
+
+void QuelboNativeEditorCoordinator::applyCompletionResult(const Request &request, const LanguageFeatureResult &result)
+{
+    if (completionStillCurrent(request)) {
+        QStringList words;
+        for (const auto &item : result.completions)
+            words.append(item.insertText && !item.insertText->isEmpty() ? *item.insertText : item.label);
+        textView->languageCompletionWords = words;
+        textView->complete();
+    }
+    Q_EMIT languageRequestFinished();
+}
+
+void QuelboNativeEditorCoordinator::reportCompletionFailure(const Request &request, const QString &description)
+{
+    if (completionStillCurrent(request)) {
+        textView->complete();
+        if (workspace)
+            workspace->setErrorMessage(QStringLiteral("Language completion failed: ") + description);
+    }
+    Q_EMIT languageRequestFinished();
+}
+
+void QuelboNativeEditorCoordinator::runFeatureFlow(Request request)
+{
+    const QPointer<QuelboNativeEditorCoordinator> self(this);
+    // Step 3: a reply of no use gets one more toolchain request.
+    auto settle = [self, request](const LanguageFeatureResult &reply) {
+        if (!self)
+            return;
+        if (!QuelboNativeLanguageService::needsToolchainFallback(request.feature, reply)) {
+            self->applyLanguageFeatureResult(request, reply);
+            return;
+        }
+        QuelboFuture::then(self->languageService_->fetchToolchain(request), self, [self, request, reply](const Result &second) {
+            if (!self)
+                return;
+            if (second && second->ok && !QuelboNativeLanguageService::needsToolchainFallback(request.feature, *second))
+                self->applyLanguageFeatureResult(request, *second);
+            else
+                self->applyLanguageFeatureResult(request, reply);
+        });
+    };
+    auto viaToolchain = [self, request, settle] {
+        if (!self)
+            return;
+        QuelboFuture::then(self->languageService_->fetchToolchain(request), self, [self, request, settle](const Result &first) {
+            if (!self)
+                return;
+            if (first)
+                settle(*first);
+            else
+                self->reportLanguageFeatureFailure(request, first.error());
+        });
+    };
+    if (!request.useHelper) {
+        QuelboFuture::then(languageService_->fetchToolchain(request), this, [self, request](const Result &first) {
+            if (!self)
+                return;
+            if (first)
+                self->applyLanguageFeatureResult(request, *first);
+            else
+                self->reportLanguageFeatureFailure(request, first.error());
+        });
+        return;
+    }
+    QuelboFuture::then(languageService_->fetchHelper(request), this, [self, settle, viaToolchain](const Result &helper) {
+        if (!self)
+            return;
+        if (helper)
+            settle(*helper);
+        else
+            viaToolchain();
+    });
+}
+
+void QuelboNativeEditorCoordinator::applyLanguageFeatureResult(const Request &request, const LanguageFeatureResult &result)
+{
+    const QString &feature = request.feature;
+    const bool isRename = feature == QLatin1String("rename");
+    // The server has written a rename to disk already: its reply always counts.
+    if (!isRename
+        && !(languageFeatureGeneration == request.generation && documentRevision == request.revision && loadedURL
+             && keyOf(*loadedURL) == keyOf(request.fileURL))) {
+        Q_EMIT languageRequestFinished();
+        return;
+    }
+    if (!result.ok) {
+        showLanguageMessage(result.stderrText.isEmpty() ? QStringLiteral("No language result was returned.")
+                                                        : result.stderrText);
+    } else if (feature == QLatin1String("definition")) {
+        if (result.definitions.isEmpty())
+            showLanguageMessage(QStringLiteral("No definition found."));
+        else if (workspace)
+            workspace->openFile(QUrl::fromLocalFile(result.definitions.first().filePath),
+                                std::max<qint64>(1, result.definitions.first().line));
+    } else if (feature == QLatin1String("hover")) {
+        const QString hover = result.hover.value_or(QString()).trimmed();
+        showLanguageMessage(hover.isEmpty() ? QStringLiteral("No documentation found.") : hover);
+    } else if (feature == QLatin1String("references")) {
+        showReferences(result.references);
+    } else if (isRename) {
+        if (result.changedFiles.isEmpty()) {
+            showLanguageMessage(QStringLiteral("No rename edits were returned. The symbol may not be renameable."));
+        } else {
+            if (workspace)
+                workspace->refreshProjectTree();
+            qint64 edits = 0;
+            for (const auto &changed : result.changedFiles)
+                edits += changed.editCount;
+            for (const auto &changed : result.changedFiles) {
+                if (!loadedURL || keyOf(QUrl::fromLocalFile(changed.filePath)) != keyOf(request.fileURL)
+                    || keyOf(*loadedURL) != keyOf(request.fileURL))
+                    continue;
+                if (documentRevision == request.revision) {
+                    ++completionGeneration;
+                    ++languageFeatureGeneration;
+                    reloadFromDisk();
+                } else if (workspace) {
+                    // Typing after the request: the user decides, nothing is
+                    // reloaded over the new text.
+                    workspace->mutableDocuments().externalChangeConfirmationURL = *loadedURL;
+                    workspace->publish();
+                }
+                break;
+            }
+            showLanguageMessage(QStringLiteral("Renamed to %1\n%2 edits across %3 files")
+                                    .arg(request.newName.value_or(QStringLiteral("symbol")))
+                                    .arg(edits)
+                                    .arg(result.changedFiles.size()));
+        }
+    }
+    Q_EMIT languageRequestFinished();
+}
+
+void QuelboNativeEditorCoordinator::reportLanguageFeatureFailure(const Request &request, const QString &description)
+{
+    if (workspace)
+        workspace->setErrorMessage(QStringLiteral("Language ") + request.feature + QStringLiteral(" failed: ") + description);
+    Q_EMIT languageRequestFinished();
+}
+
+// ---- Rename prompt and popovers --------------------------------------------------------------
+
+bool QuelboNativeEditorCoordinator::isValidSymbolName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return pattern.match(name).hasMatch() && !name.endsWith(u'\n');
+}
+
+void QuelboNativeEditorCoordinator::promptRenameSymbol()
+{
+    if (!textView)
+        return;
+    const QString initial = selectedSymbol(textView->text(), textView->selectedRange()).value_or(QString());
+    std::optional<QString> answer;
+    if (renamePrompt) {
+        answer = renamePrompt(initial);
+    } else {
+        QDialog dialog(textView->window());
+        dialog.setWindowTitle(QStringLiteral("Rename Symbol"));
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *title = new QLabel(QStringLiteral("Rename Symbol"), &dialog);
+        QFont titleFont = title->font();
+        titleFont.setWeight(QFont::DemiBold);
+        title->setFont(titleFont);
+        layout->addWidget(title);
+        layout->addWidget(new QLabel(QStringLiteral("Rename the selected Python symbol across this project."), &dialog));
+        auto *field = new QLineEdit(initial, &dialog);
+        field->setPlaceholderText(QStringLiteral("New symbol name"));
+        field->setFixedSize(320, 24);
+        field->selectAll();
+        layout->addWidget(field);
+        auto *buttons = new QDialogButtonBox(&dialog);
+        QPushButton *rename = buttons->addButton(QStringLiteral("Rename"), QDialogButtonBox::AcceptRole);
+        buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+        rename->setDefault(true);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        layout->addWidget(buttons);
+        if (dialog.exec() == QDialog::Accepted)
+            answer = field->text();
+    }
+    if (!answer)
+        return;
+    const QString name = answer->trimmed();
+    if (!isValidSymbolName(name))
+        return;
+    // The server renames what is on disk: unsaved typing is saved first, and
+    // a save that fails stops the rename.
+    if (workspace && workspace->documents().isDirty) {
+        const QPointer<QuelboNativeEditorCoordinator> self(this);
+        workspace->saveSelectedFile(false, [self, name] {
+            if (self && self->workspace && !self->workspace->documents().isDirty)
+                self->runLanguageFeature(QStringLiteral("rename"), name);
+        });
+        return;
+    }
+    runLanguageFeature(QStringLiteral("rename"), name);
+}
+
+QRect QuelboNativeEditorCoordinator::caretAnchor() const
+{
+    if (!textView)
+        return {};
+    const QRect rect = textView->firstRect(textView->selectedRange());
+    return QRect(textView->viewport()->mapTo(textView, rect.topLeft()), rect.size());
+}
+
+void QuelboNativeEditorCoordinator::showLanguageMessage(const QString &message)
+{
+    if (!textView || message.isEmpty())
+        return;
+    lastLanguageMessage = message;
+    if (languagePopover)
+        languagePopover->close();
+    auto *popover = new QFrame(textView, Qt::Popup);
+    popover->setObjectName(QStringLiteral("Quelbo.LanguagePopover"));
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    popover->setFixedSize(500, 230);
+    auto *layout = new QVBoxLayout(popover);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *body = new QPlainTextEdit(message, popover);
+    body->setReadOnly(true);
+    body->setFrameShape(QFrame::NoFrame);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(10);
+    body->setFont(font);
+    body->document()->setDocumentMargin(10);
+    body->setBackgroundRole(QPalette::Window);
+    layout->addWidget(body);
+    languagePopover = popover;
+    const QRect anchor = caretAnchor();
+    popover->move(textView->mapToGlobal(QPoint(anchor.left(), anchor.bottom() + 2)));
+    popover->show();
+}

@@ -1,0 +1,642 @@
+// The native editor's coordinator: documents, view state, edits, status,
+// and the bridge's operations.
+#include "QuelboCodeEditorController.h"
+
+#include "QuelboLineNumberRulerView.h"
+#include "QuelboCodeEditorView.h"
+#include "QuelboMarkerColors.h"
+
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "libs/utilities/QuelboFuture.h"
+
+#include <QFile>
+#include <QLayout>
+#include <QElapsedTimer>
+#include <QDebug>
+#include <QFileInfo>
+#include <QScrollBar>
+#include <QStringDecoder>
+#include <QTextBlock>
+#include <QTimer>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+QString keyOf(const QUrl &url) { return KelTextOps::standardizedPath(url); }
+
+bool sameFile(const std::optional<QUrl> &a, const std::optional<QUrl> &b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return keyOf(*a) == keyOf(*b);
+}
+
+} // namespace
+
+QuelboNativeEditorCoordinator::QuelboNativeEditorCoordinator(QuelboNativeWorkspaceModel *model,
+                                                             QuelboACEBridgeModel *editorBridge,
+                                                             std::shared_ptr<QuelboNativeLanguageService> service)
+    : workspace(model), bridge(editorBridge),
+      languageService_(service ? std::move(service)
+                               : std::make_shared<QuelboNativeLanguageService>(model ? &model->helperClient() : nullptr))
+{
+    namespace C = QuelboNativeSystemColors;
+    keywordColor = C::blue;
+    numberColor = C::orange;
+    functionColor = C::teal;
+    stringColor = C::green;
+    commentColor = C::secondaryLabel();
+    typeColor = C::teal;
+    attributeColor = C::purple;
+
+    highlightTimer_ = new QTimer(this);
+    highlightTimer_->setSingleShot(true);
+    highlightTimer_->setInterval(55);
+    connect(highlightTimer_, &QTimer::timeout, this, [this] { highlightNow(pendingHighlightDecorations_); });
+    foldTimer_ = new QTimer(this);
+    foldTimer_->setSingleShot(true);
+    if (bridge)
+        bridge->attach(this);
+}
+
+QuelboNativeEditorCoordinator::~QuelboNativeEditorCoordinator()
+{
+    if (!tornDown_)
+        teardown();
+}
+
+// ---- Bridge -----------------------------------------------------------------------
+
+// The view answers for the document only once it shows the selected file:
+// just after a switch (the load starts a turn later) or in a newly made
+// editor it still holds another file's text, or none.
+bool QuelboNativeEditorCoordinator::hasTextView() const
+{
+    return textView && !loadFailed_ && !backgroundLoadRunning_ && workspace
+           && sameFile(loadedURL, workspace->documents().selectedFileURL);
+}
+
+QString QuelboNativeEditorCoordinator::fileText() const
+{
+    if (!textView)
+        return {};
+    if (!usesCRLF_)
+        return textView->text();
+    QString text = textView->text();
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    return text;
+}
+
+QString QuelboNativeEditorCoordinator::text() const { return fileText(); }
+
+QuelboEditorSelection QuelboNativeEditorCoordinator::selectedRange() const
+{
+    if (!textView)
+        return {};
+    const Range range = textView->selectedRange();
+    return {range.location, range.length};
+}
+
+void QuelboNativeEditorCoordinator::loadDocument() { loadDocument(true, 0, 1); }
+
+void QuelboNativeEditorCoordinator::performCommand(const QString &name) { performEditorCommand(name); }
+
+QuelboEditorResult<void> QuelboNativeEditorCoordinator::replaceContentUndoable(const QString &newText)
+{
+    if (!hasTextView())
+        return std::unexpected(QuelboEditorError::editorUnavailable());
+    const qsizetype remembered = textView->selectedRange().location;
+    QString normalized = newText;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    textView->replaceAllText(normalized);
+    textView->setSelectedRange({std::min(normalized.size(), remembered), 0});
+    textView->centerCursor();
+    return {};
+}
+
+void QuelboNativeEditorCoordinator::documentDidMove(const QUrl &from, const QUrl &to)
+{
+    if (!workspace || !loadedURL || keyOf(*loadedURL) != keyOf(from))
+        return;
+    saveViewState();
+    saveFoldKeys();
+    auto &documents = workspace->mutableDocuments();
+    if (const auto state = documents.nativeDocumentViewStates.constFind(keyOf(from));
+        state != documents.nativeDocumentViewStates.constEnd())
+        documents.nativeDocumentViewStates.insert(keyOf(to), *state);
+    documents.nativeFoldKeysByFile.insert(keyOf(to), foldedRegionKeys);
+}
+
+void QuelboNativeEditorCoordinator::reveal(const QUrl &fileURL, qint64 line, qint64 column)
+{
+    if (loadedURL && keyOf(*loadedURL) == keyOf(fileURL)) {
+        moveCaret(line, column);
+        return;
+    }
+    ++completionGeneration;
+    ++languageFeatureGeneration;
+    saveViewState();
+    saveFoldKeys();
+    loadedURL = fileURL;
+    foldedRegionKeys = storedFoldKeys(fileURL);
+    if (textView)
+        textView->language = QuelboNativeLanguage::fromFileUrl(fileURL);
+    loadDocument(false, line, column);
+}
+
+void QuelboNativeEditorCoordinator::saveViewState()
+{
+    if (!workspace || !loadedURL || !textView || loadFailed_)
+        return;
+    QuelboNativeDocumentViewState state;
+    for (const Range &range : textView->activeSelections())
+        state.selections.append({range.location, range.length});
+    state.visibleOrigin = QPointF(textView->horizontalScrollBar()->value(), textView->verticalScrollBar()->value());
+    workspace->mutableDocuments().nativeDocumentViewStates.insert(keyOf(*loadedURL), state);
+}
+
+void QuelboNativeEditorCoordinator::reloadFromDisk()
+{
+    saveViewState();
+    loadDocument(true, 0, 1);
+}
+
+// ---- Lifecycle ----------------------------------------------------------------------
+
+void QuelboNativeEditorCoordinator::attach(QuelboNativeCodeTextView *view, QuelboLineNumberRulerView *gutter)
+{
+    textView = view;
+    ruler = gutter;
+    if (!view)
+        return;
+    // Colour and layout passes are no text change; the view tells them apart.
+    connect(view, &QuelboNativeCodeTextView::textDidChange, this, &QuelboNativeEditorCoordinator::handleTextChange);
+    connect(view, &QuelboNativeCodeTextView::selectionDidChange, this, [this] {
+        updateEditorStatus();
+        updateBracketMatch();
+    });
+    connect(view, &QPlainTextEdit::updateRequest, this, [this](const QRect &, int dy) {
+        if (ruler)
+            ruler->update();
+        if (dy != 0)
+            handleBoundsChange();
+    });
+    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { handleBoundsChange(); });
+    const QPointer<QuelboNativeEditorCoordinator> self(this);
+    view->requestLanguageCompletions = [self] {
+        if (self)
+            self->startLanguageCompletion();
+    };
+    if (gutter) {
+        gutter->onToggleBreakpoint = [self](qint64 line) {
+            if (!self || !self->loadedURL || !self->workspace)
+                return;
+            self->workspace->toggleBreakpoint(*self->loadedURL, line);
+            self->updateDecorations();
+            self->updateBracketMatch();
+        };
+        gutter->onSetBreakpointCondition = [self](qint64 line, const std::optional<QString> &condition) {
+            if (!self || !self->loadedURL || !self->workspace)
+                return;
+            self->workspace->setBreakpointCondition(*self->loadedURL, line, condition);
+            self->updateDecorations();
+            self->updateBracketMatch();
+        };
+        gutter->onRunTest = [self](const QString &testID) {
+            if (!self || !self->workspace)
+                return;
+            // The window's test runner, when its execution side is attached.
+            if (auto *execution = QuelboNativeWorkspaceExecution::of(*self->workspace))
+                execution->runTest(testID);
+            else
+                Q_EMIT self->testRunRequested(testID);
+        };
+        gutter->onToggleFold = [self](qint64 line) {
+            if (self)
+                self->toggleFold(line);
+        };
+    }
+}
+
+void QuelboNativeEditorCoordinator::update(QuelboNativeWorkspaceModel *model, bool isDark, const QuelboPalette &palette)
+{
+    if (tornDown_)
+        return;
+    workspace = model;
+    lastIsDark_ = isDark;
+    lastPalette_ = palette;
+    applyAppearance(isDark, palette);
+    if (workspace) {
+        // The document switch happens after the update has returned.
+        const std::optional<QUrl> selected = workspace->documents().selectedFileURL;
+        QTimer::singleShot(0, this, [this, selected] { showDocument(selected); });
+    }
+    // While typing, the pending recolouring brings the decorations up to
+    // date once the keys stop; doing it on every keystroke is wasted work.
+    if (!(highlightTimer_->isActive() && pendingHighlightDecorations_))
+        updateDecorations();
+    updateBracketMatch();
+}
+
+void QuelboNativeEditorCoordinator::teardown()
+{
+    if (tornDown_)
+        return;
+    saveViewState();
+    saveFoldKeys();
+    highlightTimer_->stop();
+    foldTimer_->stop();
+    ++foldGeneration;
+    if (languagePopover)
+        languagePopover->close();
+    languagePopover = nullptr;
+    if (bridge && bridge->nativeCoordinator() == this)
+        bridge->detach(this);
+    tornDown_ = true;
+}
+
+// ---- Documents ---------------------------------------------------------------------------
+
+void QuelboNativeEditorCoordinator::showDocument(const std::optional<QUrl> &url)
+{
+    if (tornDown_ || sameFile(loadedURL, url))
+        return;
+    ++completionGeneration;
+    ++languageFeatureGeneration;
+    saveViewState();
+    saveFoldKeys();
+    loadedURL = url;
+    foldedRegionKeys = url ? storedFoldKeys(*url) : QSet<QString>{};
+    if (textView) {
+        textView->language = QuelboNativeLanguage::fromFileUrl(url);
+        textView->languageCompletionWords.clear();
+    }
+    if (!url) {
+        clearEditorForFailedLoad();
+        loadFailed_ = false;
+        return;
+    }
+    loadDocument(true, 0, 1);
+}
+
+void QuelboNativeEditorCoordinator::clearEditorForFailedLoad()
+{
+    if (!textView)
+        return;
+    isLoading = true;
+    textView->setPlainText(QString());
+    textView->clearUndoHistory();
+    textView->setReadOnly(true);
+    isLoading = false;
+    loadFailed_ = true;
+    foldRegions.clear();
+    if (ruler) {
+        ruler->setLineCount(1);
+        ruler->foldStartLines.clear();
+        ruler->foldedLines.clear();
+    }
+}
+
+QuelboNativeEditorCoordinator::LoadedText QuelboNativeEditorCoordinator::readDocument(const QUrl &url)
+{
+    LoadedText loaded;
+    const QString name = QFileInfo(url.toLocalFile()).fileName();
+    QFile file(url.toLocalFile());
+    if (!file.open(QIODevice::ReadOnly)) {
+        loaded.failure = QStringLiteral("The file \u201c%1\u201d couldn\u2019t be opened. %2").arg(name, file.errorString());
+        return loaded;
+    }
+    const QByteArray bytes = file.readAll();
+    const auto encoding = KelTextOps::stringEncoding(bytes).value_or(QStringConverter::Utf8);
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    loaded.text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        loaded.failure = QStringLiteral("The file \u201c%1\u201d couldn\u2019t be opened because the text encoding of its "
+                                        "contents can\u2019t be determined.")
+                             .arg(name);
+        loaded.text.clear();
+        return loaded;
+    }
+    // The editor holds "\n" between lines; a CR LF file gets its endings back
+    // whenever its text leaves the editor.
+    loaded.usesCRLF = loaded.text.contains(QStringLiteral("\r\n"));
+    if (loaded.usesCRLF)
+        loaded.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return loaded;
+}
+
+void QuelboNativeEditorCoordinator::loadDocument(bool restoringViewState, qint64 line, qint64 column)
+{
+    if (!textView || !loadedURL)
+        return;
+    const QUrl url = *loadedURL;
+    const quint64 generation = ++loadGeneration_;
+    textView->document()->setUndoRedoEnabled(true);
+    if (QFileInfo(url.toLocalFile()).size() > backgroundLoadBytes) {
+        // Until the text arrives the view is empty, read-only and unsaved-proof.
+        clearEditorForFailedLoad();
+        backgroundLoadRunning_ = true;
+        const QPointer<QuelboNativeEditorCoordinator> self(this);
+        QuelboFuture::then(
+            QtConcurrent::run([url] { return readDocument(url); }),
+            this, [self, url, generation, restoringViewState, line, column](const LoadedText &loaded) {
+                if (!self || self->loadGeneration_ != generation || !self->textView || !self->loadedURL
+                    || keyOf(*self->loadedURL) != keyOf(url))
+                    return;
+                if (loaded.failure) {
+                    self->backgroundLoadRunning_ = false;
+                    if (self->workspace)
+                        self->workspace->setErrorMessage(*loaded.failure);
+                    return;
+                }
+                self->usesCRLF_ = loaded.usesCRLF;
+                self->textView->document()->setUndoRedoEnabled(false);
+                self->insertNextChunk(url, generation, loaded.text, 0, 64 * 1024, restoringViewState, line, column);
+            });
+        return;
+    }
+    backgroundLoadRunning_ = false;
+    const LoadedText loaded = readDocument(url);
+    if (loaded.failure) {
+        // Never leave the previous file's text where this file's should be.
+        isLoading = false;
+        clearEditorForFailedLoad();
+        if (workspace)
+            workspace->setErrorMessage(*loaded.failure);
+        return;
+    }
+    usesCRLF_ = loaded.usesCRLF;
+    isLoading = true;
+    textView->setReadOnly(false);
+    loadFailed_ = false;
+    prepareViewForText(loaded.text);
+    textView->setPlainText(loaded.text);
+    releaseScrollBarAfterLoad();
+    textView->primeText(loaded.text);
+    textView->clearUndoHistory();
+    finishLoad(url, restoringViewState, line, column);
+}
+
+qsizetype QuelboNativeEditorCoordinator::nextLoadPieceSize(qsizetype size, qint64 elapsedNs)
+{
+    // About 8 ms of the main thread per piece leaves room for painting and
+    // input within a frame, on a quiet machine or a busy one.
+    constexpr qint64 budgetNs = 8'000'000;
+    constexpr qsizetype smallest = 16 * 1024;
+    constexpr qsizetype largest = 1024 * 1024;
+    const double scaled = double(size) * double(budgetNs) / double(std::max<qint64>(elapsedNs, 1));
+    // Grow at most fourfold per step: one quick piece says little.
+    return std::clamp<qsizetype>(qsizetype(std::min(scaled, double(size) * 4)), smallest, largest);
+}
+
+void QuelboNativeEditorCoordinator::insertNextChunk(const QUrl &url, quint64 generation, const QString &text,
+                                                    qsizetype offset, qsizetype pieceSize, bool restoringViewState,
+                                                    qint64 line, qint64 column)
+{
+    if (loadGeneration_ != generation || !textView || !loadedURL || keyOf(*loadedURL) != keyOf(url))
+        return;
+    // One piece per turn of the event loop, ending after a line break, so
+    // the window answers between the pieces.
+    qsizetype end = std::min(text.size(), offset + pieceSize);
+    if (end < text.size()) {
+        const qsizetype lineEnd = text.indexOf(u'\n', end);
+        end = lineEnd < 0 ? text.size() : lineEnd + 1;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    isLoading = true;
+    if (offset == 0)
+        prepareViewForText(text);
+    QTextCursor cursor(textView->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringView(text).mid(offset, end - offset).toString());
+    isLoading = false;
+    if (end < text.size()) {
+        const qsizetype next = nextLoadPieceSize(end - offset, timer.nsecsElapsed());
+        const QPointer<QuelboNativeEditorCoordinator> self(this);
+        QTimer::singleShot(0, this, [self, url, generation, text, end, next, restoringViewState, line, column] {
+            if (self)
+                self->insertNextChunk(url, generation, text, end, next, restoringViewState, line, column);
+        });
+        return;
+    }
+    releaseScrollBarAfterLoad();
+    backgroundLoadRunning_ = false;
+    textView->document()->setUndoRedoEnabled(true);
+    textView->setReadOnly(false);
+    loadFailed_ = false;
+    textView->primeText(text);
+    textView->clearUndoHistory();
+    finishLoad(url, restoringViewState, line, column);
+}
+
+void QuelboNativeEditorCoordinator::finishLoad(const QUrl &url, bool restoringViewState, qint64 line, qint64 column)
+{
+    isLoading = true;
+    const auto state = workspace ? workspace->documents().nativeDocumentViewStates.constFind(keyOf(url))
+                                 : QHash<QString, QuelboNativeDocumentViewState>::const_iterator();
+    if (restoringViewState && workspace && state != workspace->documents().nativeDocumentViewStates.constEnd()) {
+        QList<Range> selections;
+        for (const auto &range : state->selections)
+            selections.append({range.location, range.length});
+        textView->applySelections(selections.isEmpty() ? QList<Range>{{0, 0}} : selections);
+    } else {
+        textView->setSelectedRange({0, 0});
+    }
+    isLoading = false;
+    ++documentRevision;
+    if (workspace) {
+        // The baseline gets its own copy: sharing the view's text would make
+        // the first keystroke copy the whole document.
+        QString baseline = fileText();
+        baseline.detach();
+        workspace->documentDidLoad(baseline, url);
+    }
+    refreshRulerLineStarts();
+    scheduleHighlight(true, true);
+    scheduleFoldRecompute(true);
+    updateEditorStatus();
+    if (restoringViewState)
+        restoreVisibleOrigin(url);
+    else
+        moveCaret(line, column);
+    Q_EMIT documentLoaded();
+}
+
+void QuelboNativeEditorCoordinator::prepareViewForText(const QString &text)
+{
+    // Any change of the text view's width lays out every line of its
+    // document again (the widget's own relayout). A new text changes that
+    // width through the gutter's digits and through the vertical scroll bar
+    // coming; both are settled here, while the view is still empty.
+    if (!textView)
+        return;
+    const qsizetype lines = text.count(u'\n') + 1;
+    const double gutterBefore = ruler ? ruler->ruleThickness : 0;
+    if (ruler)
+        ruler->setLineCount(lines);
+    const bool gutterChanged = ruler && ruler->ruleThickness != gutterBefore;
+    // The bar sits in a container of the scroll area that is what shows or hides.
+    const bool barShown = textView->verticalScrollBar()->isVisibleTo(textView);
+    const bool barNeeded = lines * qsizetype(textView->fontMetrics().lineSpacing()) > textView->viewport()->height();
+    if (!gutterChanged && (barShown || !barNeeded))
+        return;
+    const bool wasLoading = isLoading;
+    isLoading = true;
+    if (!textView->document()->isEmpty())
+        textView->setPlainText(QString());
+    isLoading = wasLoading;
+    if (gutterChanged) {
+        if (QWidget *host = textView->parentWidget(); host && host->layout())
+            host->layout()->activate();
+    }
+    if (barNeeded && !barShown) {
+        textView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        scrollBarHeldForLoad_ = true;
+    }
+}
+
+void QuelboNativeEditorCoordinator::releaseScrollBarAfterLoad()
+{
+    // The text is in and needs the bar: handing it back changes nothing.
+    if (scrollBarHeldForLoad_ && textView)
+        textView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scrollBarHeldForLoad_ = false;
+}
+
+void QuelboNativeEditorCoordinator::refreshRulerLineStarts()
+{
+    if (ruler && textView)
+        ruler->setLineCount(textView->document()->blockCount());
+}
+
+void QuelboNativeEditorCoordinator::restoreVisibleOrigin(const QUrl &url)
+{
+    if (!workspace)
+        return;
+    const auto &states = workspace->documents().nativeDocumentViewStates;
+    const auto state = states.constFind(keyOf(url));
+    if (state == states.constEnd())
+        return;
+    const QPointF origin = state->visibleOrigin;
+    const QPointer<QuelboNativeEditorCoordinator> self(this);
+    QTimer::singleShot(0, this, [self, url, origin] {
+        if (!self || !self->textView || !self->loadedURL || keyOf(*self->loadedURL) != keyOf(url))
+            return;
+        // The scroll bars clamp an origin beyond the text.
+        self->textView->verticalScrollBar()->setValue(int(origin.y()));
+        self->textView->horizontalScrollBar()->setValue(int(origin.x()));
+        if (self->ruler)
+            self->ruler->update();
+    });
+}
+
+void QuelboNativeEditorCoordinator::moveCaret(qint64 line, qint64 column)
+{
+    if (!textView)
+        return;
+    QTextBlock block = textView->document()->findBlockByNumber(int(std::max<qint64>(line, 1) - 1));
+    if (!block.isValid())
+        block = textView->document()->lastBlock();
+    const qsizetype lineLength = block.length(); // terminator included
+    const qsizetype offset = column <= 1 ? 0 : std::min<qsizetype>(column - 1, std::max<qsizetype>(lineLength - 1, 0));
+    textView->setSelectedRange({std::min<qsizetype>(block.position() + offset, textView->textLength()), 0});
+    textView->centerCursor();
+    textView->setFocus();
+}
+
+void QuelboNativeEditorCoordinator::saveFoldKeys()
+{
+    if (workspace && loadedURL)
+        workspace->mutableDocuments().nativeFoldKeysByFile.insert(keyOf(*loadedURL), foldedRegionKeys);
+}
+
+QSet<QString> QuelboNativeEditorCoordinator::storedFoldKeys(const std::optional<QUrl> &url) const
+{
+    if (!workspace || !url)
+        return {};
+    return workspace->documents().nativeFoldKeysByFile.value(keyOf(*url));
+}
+
+void QuelboNativeEditorCoordinator::handleTextChange()
+{
+    if (!textView)
+        return;
+    // Taken even while loading, so the next report starts from this text.
+    const QuelboDocumentTextChange change = textView->takeTextChange();
+    if (isLoading)
+        return;
+    ++documentRevision;
+    // Positions in the view's text are not those of a CR LF file's text.
+    if (workspace)
+        workspace->documentTextDidChange(fileText(), loadedURL, usesCRLF_ ? std::nullopt : std::optional(change));
+    refreshRulerLineStarts();
+    scheduleHighlight(false, true);
+    scheduleFoldRecompute(false);
+    updateEditorStatus();
+}
+
+void QuelboNativeEditorCoordinator::updateEditorStatus()
+{
+    if (!textView || !workspace || isLoading)
+        return;
+    // Blocks are the text's lines, so the caret's block gives line and column.
+    const QTextCursor cursor = textView->cursorAt(textView->selectedRange().location);
+    KelACEEditorStatus status;
+    status.line = cursor.blockNumber() + 1;
+    status.column = cursor.positionInBlock() + 1;
+    status.lineEnding = usesCRLF_ ? QStringLiteral("CRLF") : QStringLiteral("LF");
+    status.usesSpaces = true;
+    status.tabSize = 4;
+    if (workspace->editor().editorStatus != status)
+        workspace->setEditorStatus(status);
+}
+
+// ---- Text helpers ---------------------------------------------------------------------------
+
+std::pair<qint64, qint64> QuelboNativeEditorCoordinator::cursorLineAndColumn(const QString &text, qsizetype location)
+{
+    const qsizetype caret = std::clamp<qsizetype>(location, 0, text.size());
+    const QStringView prefix = QStringView(text).left(caret);
+    const qint64 line = prefix.count(u'\n');
+    const qsizetype lastBreak = prefix.lastIndexOf(u'\n');
+    return {line, lastBreak < 0 ? caret : caret - (lastBreak + 1)};
+}
+
+std::optional<QString> QuelboNativeEditorCoordinator::selectedSymbol(const QString &text, Range selection)
+{
+    Range range = selection;
+    if (range.length == 0) {
+        // Letters, digits and "_" around the caret.
+        qsizetype start = std::clamp<qsizetype>(range.location, 0, text.size());
+        qsizetype end = start;
+        auto isWord = [](QChar c) { return !c.isSurrogate() && (c.isLetterOrNumber() || c == u'_'); };
+        while (start > 0 && isWord(text[start - 1]))
+            --start;
+        while (end < text.size() && isWord(text[end]))
+            ++end;
+        range = {start, end - start};
+    }
+    if (range.length == 0 || range.location > text.size())
+        return std::nullopt;
+    return text.mid(range.location, range.length);
+}
+
+std::optional<QuelboNativeTextRange> QuelboNativeEditorCoordinator::lineRange(qint64 line, const QString &text)
+{
+    if (line < 1)
+        return std::nullopt;
+    qsizetype start = 0;
+    for (qint64 current = 1; current < line; ++current) {
+        const qsizetype next = text.indexOf(u'\n', start);
+        if (next < 0)
+            return std::nullopt;
+        start = next + 1;
+    }
+    const qsizetype end = text.indexOf(u'\n', start);
+    return Range{start, (end < 0 ? text.size() : end + 1) - start};
+}

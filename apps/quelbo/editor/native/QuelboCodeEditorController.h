@@ -1,0 +1,229 @@
+#pragma once
+
+#include "QuelboLanguageService.h"
+
+#include "apps/quelbo/editor/core/QuelboFoldRegion.h"
+#include "apps/quelbo/editor/core/QuelboSyntaxRole.h"
+#include "apps/quelbo/editor/core/QuelboTextRange.h"
+#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/project/QuelboProjectDiagnostic.h"
+#include "apps/quelbo/workspace/model/QuelboCoverageLineData.h"
+#include "apps/quelbo/workspace/model/QuelboCodeEditorHooks.h"
+
+#include <QColor>
+#include <QHash>
+#include <QMap>
+#include <QPointer>
+#include <QSet>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class QTimer;
+class QuelboACEBridgeModel;
+class QuelboLineNumberRulerView;
+class QuelboNativeCodeTextView;
+class QuelboNativeFindBar;
+class QuelboNativeWorkspaceModel;
+class QuelboNativeTheme;
+
+// Holds all state of one native editor and is the bridge's native
+// coordinator: it loads the selected file into the code view, keeps each
+// file's carets, scroll position and folds in the workspace model, applies
+// the appearance, colours, folds and decorations (each only when its inputs
+// changed), runs the editor commands and the language requests, and reports
+// loads, edits and the caret status to the model. Main thread only.
+class QuelboNativeEditorCoordinator : public QuelboNativeTextEditorCoordinator {
+    Q_OBJECT
+public:
+    using Range = QuelboNativeTextRange;
+    using Severity = QuelboProjectDiagnosticSeverity;
+
+    struct AppearanceState {
+        bool isDark = true;
+        QString fontFamily;
+        int fontSize = 14;
+        bool showInvisibles = false;
+        bool softWrap = true;
+        bool lineNumbers = true;
+        QString syntaxTheme;
+        QuelboPalette palette;
+        bool operator==(const AppearanceState &) const = default;
+    };
+
+    struct WorkspaceDecorationState {
+        qint64 documentRevision = 0;
+        QUrl fileURL;
+        QList<QuelboProjectDiagnostic> diagnostics;
+        QHash<qint64, Severity> diagnosticLines;
+        QSet<qint64> breakpointLines;
+        QHash<qint64, QString> breakpointConditions;
+        std::optional<qint64> debugLine;
+        QuelboCoverageLineData coverage;
+        QMap<int, QString> runnableTests;
+        bool operator==(const WorkspaceDecorationState &) const = default;
+    };
+
+    QuelboNativeEditorCoordinator(QuelboNativeWorkspaceModel *workspace, QuelboACEBridgeModel *bridge,
+                                  std::shared_ptr<QuelboNativeLanguageService> languageService = {});
+    ~QuelboNativeEditorCoordinator() override;
+
+    // ---- What the bridge calls --------------------------------------------------
+    bool hasTextView() const override;
+    QString text() const override;
+    QuelboEditorSelection selectedRange() const override;
+    void loadDocument() override;
+    void documentDidMove(const QUrl &from, const QUrl &to) override;
+    void performCommand(const QString &name) override;
+    QuelboEditorResult<void> replaceContentUndoable(const QString &text) override;
+    void reveal(const QUrl &fileURL, qint64 line, qint64 column) override;
+    void saveViewState() override;
+
+    // ---- Lifecycle -------------------------------------------------------------------
+    void attach(QuelboNativeCodeTextView *textView, QuelboLineNumberRulerView *ruler);
+    // Each update of the host: appearance, the selected document (next turn),
+    // decorations and the bracket mark, each compared with what was applied.
+    void update(QuelboNativeWorkspaceModel *workspace, bool isDark, const QuelboPalette &palette);
+    void teardown();
+
+    // ---- Documents -------------------------------------------------------------------
+    void showDocument(const std::optional<QUrl> &url);
+    void loadDocument(bool restoringViewState, qint64 line, qint64 column);
+    void moveCaret(qint64 line, qint64 column);
+    void saveFoldKeys();
+    QSet<QString> storedFoldKeys(const std::optional<QUrl> &url) const;
+    void restoreVisibleOrigin(const QUrl &url);
+    void handleTextChange();
+    void updateEditorStatus();
+    // True when the shown document could not be read: the view is empty and
+    // read-only, and its text is never saved as the file's.
+    bool loadFailed() const { return loadFailed_; }
+
+    // ---- Appearance -------------------------------------------------------------------
+    void applyAppearance(bool isDark, const QuelboPalette &palette);
+    void updateTextViewSize();
+    void handleBoundsChange();
+    QColor color(QuelboNativeSyntaxRole role) const;
+
+    // ---- Highlighting, folding, brackets --------------------------------------------
+    static constexpr qsizetype sizeLimit = 300000;
+    // Files larger than this are read and built off the main thread, so the
+    // window stays live while they open.
+    static constexpr qint64 backgroundLoadBytes = 2 * 1024 * 1024;
+    // How many UTF-16 units the next piece of a large load holds so that it
+    // takes about a frame: scaled by how long the last piece of `size` took.
+    static qsizetype nextLoadPieceSize(qsizetype size, qint64 elapsedNs);
+    void scheduleHighlight(bool immediately, bool withDecorations);
+    void highlightNow(bool withDecorations);
+    void scheduleFoldRecompute(bool immediately);
+    void applyFoldRegions(const QList<QuelboNativeFoldRegion> &regions);
+    void toggleFold(qint64 line);
+    void applyFolds();
+    void updateBracketMatch();
+
+    // ---- Decorations ----------------------------------------------------------------------
+    void updateDecorations();
+    static QHash<qint64, QList<QuelboProjectDiagnostic>> diagnosticsByLine(const QList<QuelboProjectDiagnostic> &list);
+    static QHash<qint64, Severity> diagnosticSeverityByLine(const QHash<qint64, QList<QuelboProjectDiagnostic>> &byLine);
+
+    // ---- Commands and language features --------------------------------------------------
+    void performEditorCommand(const QString &name);
+    void startLanguageCompletion();
+    void runLanguageFeature(const QString &feature, const std::optional<QString> &newName = std::nullopt);
+    void promptRenameSymbol();
+    static bool isValidSymbolName(const QString &name);
+    void showLanguageMessage(const QString &message);
+    void showReferences(const QList<QuelboHelperWire::LanguageDefinition> &references);
+    void reloadFromDisk();
+
+    // Text helpers shared by the operations.
+    static std::pair<qint64, qint64> cursorLineAndColumn(const QString &text, qsizetype location);
+    static std::optional<QString> selectedSymbol(const QString &text, Range selection);
+    static std::optional<Range> lineRange(qint64 line, const QString &text);
+
+    // ---- State (read by tests and the host) -------------------------------------------
+    QPointer<QuelboNativeWorkspaceModel> workspace;
+    QPointer<QuelboACEBridgeModel> bridge;
+    QPointer<QuelboNativeCodeTextView> textView;
+    QPointer<QuelboLineNumberRulerView> ruler;
+    QPointer<QuelboNativeFindBar> findBar;
+    std::optional<QUrl> loadedURL;
+    bool isLoading = false;
+    qint64 documentRevision = 0;
+    qint64 foldGeneration = 0;
+    QColor keywordColor, numberColor, functionColor, stringColor, commentColor, typeColor, attributeColor;
+    QHash<qint64, Severity> diagnosticLines;
+    std::optional<qint64> runnableTestsRevision;
+    std::optional<QUrl> runnableTestsURL;
+    QMap<int, QString> cachedRunnableTests;
+    std::optional<WorkspaceDecorationState> workspaceDecorationState;
+    QList<Range> delimiterRanges;
+    QList<QuelboNativeFoldRegion> foldRegions;
+    QSet<QString> foldedRegionKeys;
+    QPointer<QWidget> languagePopover;
+    std::optional<AppearanceState> appearanceState;
+    // How many times decorations and the appearance were really applied.
+    int decorationApplications = 0;
+    int appearanceApplications = 0;
+    int highlightPasses = 0;
+    // The text of the last language popover (tests read it).
+    QString lastLanguageMessage;
+    // The rename prompt; tests answer it without a dialog.
+    std::function<std::optional<QString>(const QString &initialName)> renamePrompt;
+
+Q_SIGNALS:
+    // A background fold result was applied (or dropped).
+    void foldRegionsApplied();
+    void languageRequestFinished();
+    // A document's text is in the view (after a background load too).
+    void documentLoaded();
+    // A runnable-test mark was clicked in a window without a test runner.
+    void testRunRequested(const QString &testID);
+
+private:
+    // A request and what says whether its answer is still wanted.
+    struct Request : QuelboNativeLanguageService::Request {
+        qint64 generation = 0;
+        qint64 revision = 0;
+    };
+    using Result = QuelboNativeLanguageService::Result;
+    std::optional<Request> makeRequest(const QString &feature, const std::optional<QString> &newName);
+    bool languageServerEnabled() const;
+    void runCompletionFlow(Request request);
+    void runFeatureFlow(Request request);
+    void applyCompletionResult(const Request &request, const QuelboHelperWire::LanguageFeatureResult &result);
+    void reportCompletionFailure(const Request &request, const QString &description);
+    void applyLanguageFeatureResult(const Request &request, const QuelboHelperWire::LanguageFeatureResult &result);
+    void reportLanguageFeatureFailure(const Request &request, const QString &description);
+    bool completionStillCurrent(const Request &request) const;
+    void refreshRulerLineStarts();
+    struct LoadedText {
+        QString text;  // "\n" between lines
+        bool usesCRLF = false;
+        std::optional<QString> failure;
+    };
+    static LoadedText readDocument(const QUrl &url);
+    void finishLoad(const QUrl &url, bool restoringViewState, qint64 line, qint64 column);
+    void prepareViewForText(const QString &text);
+    void releaseScrollBarAfterLoad();
+    void insertNextChunk(const QUrl &url, quint64 generation, const QString &text, qsizetype offset,
+                         qsizetype pieceSize, bool restoringViewState, qint64 line, qint64 column);
+    void clearEditorForFailedLoad();
+    QRect caretAnchor() const;
+    QString fileText() const;
+
+    std::shared_ptr<QuelboNativeLanguageService> languageService_;
+    bool scrollBarHeldForLoad_ = false;
+    QTimer *highlightTimer_ = nullptr;
+    bool pendingHighlightDecorations_ = false;
+    QTimer *foldTimer_ = nullptr;
+    bool loadFailed_ = false;
+    bool backgroundLoadRunning_ = false;
+    quint64 loadGeneration_ = 0;
+    std::optional<qint64> runnableTestsPendingRevision_;
+    bool usesCRLF_ = false;
+    bool tornDown_ = false;
+    std::optional<QuelboPalette> lastPalette_;
+    bool lastIsDark_ = true;
+};

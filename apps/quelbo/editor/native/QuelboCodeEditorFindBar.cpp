@@ -1,0 +1,199 @@
+#include "QuelboCodeEditorFindBar.h"
+
+#include "QuelboCodeEditorView.h"
+
+#include "apps/quelbo/foundation/QuelboIcons.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+QList<QuelboNativeTextRange> matches(const QString &text, const QString &needle)
+{
+    QList<QuelboNativeTextRange> found;
+    if (needle.isEmpty())
+        return found;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = text.indexOf(needle, from, Qt::CaseInsensitive);
+        if (at < 0)
+            break;
+        found.append({at, needle.size()});
+        from = at + needle.size();
+    }
+    return found;
+}
+
+QToolButton *iconButton(const QString &symbol, const QString &tip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    const QImage image = QuelboSymbols::render(symbol, parent->palette().color(QPalette::ButtonText), 32);
+    button->setIcon(QIcon(QPixmap::fromImage(image)));
+    button->setIconSize(QSize(14, 14));
+    button->setAutoRaise(true);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    return button;
+}
+
+} // namespace
+
+QuelboNativeFindBar::QuelboNativeFindBar(QuelboNativeCodeTextView *textView, QWidget *parent)
+    : QWidget(parent), textView_(textView)
+{
+    setObjectName(QStringLiteral("Quelbo.NativeFindBar"));
+    setAutoFillBackground(true);
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(8, 5, 8, 5);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    searchField_ = new QLineEdit(this);
+    searchField_->setPlaceholderText(QStringLiteral("Find"));
+    searchField_->setClearButtonEnabled(true);
+    countLabel_ = new QLabel(this);
+    countLabel_->setMinimumWidth(80);
+    countLabel_->setForegroundRole(QPalette::PlaceholderText);
+    auto *previous = iconButton(QuelboSymbol("chevron.up"), QStringLiteral("Previous Match"), this);
+    auto *next = iconButton(QuelboSymbol("chevron.down"), QStringLiteral("Next Match"), this);
+    auto *close = iconButton(QuelboSymbol("xmark"), QStringLiteral("Close"), this);
+    grid->addWidget(searchField_, 0, 0);
+    grid->addWidget(countLabel_, 0, 1);
+    grid->addWidget(previous, 0, 2);
+    grid->addWidget(next, 0, 3);
+    grid->addWidget(close, 0, 5);
+
+    replaceRow_ = new QWidget(this);
+    auto *row = new QHBoxLayout(replaceRow_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    replaceField_ = new QLineEdit(replaceRow_);
+    replaceField_->setPlaceholderText(QStringLiteral("Replace"));
+    auto *replace = new QPushButton(QStringLiteral("Replace"), replaceRow_);
+    auto *all = new QPushButton(QStringLiteral("All"), replaceRow_);
+    row->addWidget(replaceField_, 1);
+    row->addWidget(replace);
+    row->addWidget(all);
+    grid->addWidget(replaceRow_, 1, 0, 1, 5);
+    grid->setColumnStretch(0, 1);
+
+    connect(searchField_, &QLineEdit::textChanged, this, [this] { refreshCount(); });
+    connect(searchField_, &QLineEdit::returnPressed, this, [this] { findNext(false); });
+    connect(previous, &QToolButton::clicked, this, [this] { findNext(true); });
+    connect(next, &QToolButton::clicked, this, [this] { findNext(false); });
+    connect(close, &QToolButton::clicked, this, &QuelboNativeFindBar::dismiss);
+    connect(replace, &QPushButton::clicked, this, &QuelboNativeFindBar::replaceCurrent);
+    connect(all, &QPushButton::clicked, this, &QuelboNativeFindBar::replaceAll);
+    connect(replaceField_, &QLineEdit::returnPressed, this, &QuelboNativeFindBar::replaceCurrent);
+    hide();
+}
+
+void QuelboNativeFindBar::present(bool withReplace)
+{
+    if (textView_ && searchField_->text().isEmpty()) {
+        const QString selected = textView_->textIn(textView_->selectedRange());
+        if (!selected.isEmpty() && !selected.contains(u'\n'))
+            searchField_->setText(selected);
+    }
+    replaceRow_->setVisible(withReplace);
+    show();
+    searchField_->setFocus();
+    searchField_->selectAll();
+    refreshCount();
+}
+
+void QuelboNativeFindBar::dismiss()
+{
+    hide();
+    if (textView_)
+        textView_->setFocus();
+}
+
+bool QuelboNativeFindBar::findNext(bool backwards)
+{
+    if (!textView_)
+        return false;
+    const QList<QuelboNativeTextRange> found = matches(textView_->text(), searchField_->text());
+    if (found.isEmpty()) {
+        refreshCount();
+        return false;
+    }
+    const QuelboNativeTextRange selection = textView_->selectedRange();
+    QuelboNativeTextRange chosen = backwards ? found.last() : found.first();
+    if (backwards) {
+        for (qsizetype i = found.size() - 1; i >= 0; --i) {
+            if (found[i].location < selection.location) {
+                chosen = found[i];
+                break;
+            }
+        }
+    } else {
+        for (const auto &range : found) {
+            if (range.location >= selection.end() && range != selection) {
+                chosen = range;
+                break;
+            }
+        }
+    }
+    textView_->setSelectedRange(chosen);
+    textView_->ensureCursorVisible();
+    refreshCount();
+    return true;
+}
+
+void QuelboNativeFindBar::replaceCurrent()
+{
+    if (!textView_ || textView_->isReadOnly())
+        return;
+    const QString needle = searchField_->text();
+    const QuelboNativeTextRange selection = textView_->selectedRange();
+    if (!needle.isEmpty() && textView_->textIn(selection).compare(needle, Qt::CaseInsensitive) == 0) {
+        const QString replacement = replaceField_->text();
+        textView_->applyChange(selection, replacement, QuelboNativeTextRange{selection.location + replacement.size(), 0});
+    }
+    findNext(false);
+}
+
+int QuelboNativeFindBar::replaceAll()
+{
+    if (!textView_ || textView_->isReadOnly())
+        return 0;
+    const QList<QuelboNativeTextRange> found = matches(textView_->text(), searchField_->text());
+    QList<QuelboNativeSelectionReplacement> pieces;
+    const QString replacement = replaceField_->text();
+    for (const auto &range : found)
+        pieces.append({range, replacement, replacement.size(), 0});
+    if (!pieces.isEmpty()) {
+        textView_->applySelectionReplacements(pieces);
+        textView_->setSelectedRange(textView_->selectedRange());
+    }
+    refreshCount();
+    return int(pieces.size());
+}
+
+QString QuelboNativeFindBar::statusText() const { return countLabel_->text(); }
+
+void QuelboNativeFindBar::refreshCount()
+{
+    if (!textView_ || searchField_->text().isEmpty()) {
+        countLabel_->clear();
+        return;
+    }
+    const qsizetype count = matches(textView_->text(), searchField_->text()).size();
+    countLabel_->setText(count == 0 ? QStringLiteral("No matches")
+                                    : count == 1 ? QStringLiteral("1 match") : QStringLiteral("%1 matches").arg(count));
+}
+
+void QuelboNativeFindBar::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

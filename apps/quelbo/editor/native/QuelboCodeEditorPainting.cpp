@@ -1,0 +1,561 @@
+// The native editor's coordinator: appearance, syntax colours, folds, the
+// bracket mark and the workspace decorations.
+#include "QuelboCodeEditorController.h"
+
+#include "QuelboLineNumberRulerView.h"
+#include "QuelboCodeEditorView.h"
+#include "QuelboMarkerColors.h"
+#include "QuelboEditorTheme.h"
+
+#include "apps/quelbo/editor/core/QuelboFolding.h"
+#include "apps/quelbo/editor/core/QuelboRunnableTests.h"
+#include "apps/quelbo/editor/core/QuelboPythonHighlighter.h"
+#include "apps/quelbo/foundation/QuelboEditorSettings.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "libs/utilities/QuelboFuture.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontDatabase>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+namespace Colors = QuelboNativeSystemColors;
+using Range = QuelboNativeTextRange;
+
+QString keyOf(const QUrl &url) { return KelTextOps::standardizedPath(url); }
+
+QColor blended(const QColor &color, const QColor &toward, qreal fraction)
+{
+    const QColor a = color.toRgb(), b = toward.toRgb();
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * fraction),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * fraction),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * fraction), a.alphaF());
+}
+
+// The macOS editor fonts are not on Linux; their metric twin stands in.
+QFont editorFont(const QString &family, int size)
+{
+    static const QStringList substituted{QStringLiteral("Menlo"), QStringLiteral("SF Mono"), QStringLiteral("Andale Mono")};
+    const QString wanted = substituted.contains(family) ? QStringLiteral("DejaVu Sans Mono") : family;
+    QFont font;
+    if (QFontDatabase::hasFamily(wanted)) {
+        font = QFont(wanted);
+    } else {
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    }
+    font.setStyleHint(QFont::Monospace);
+    font.setPointSizeF(size);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+} // namespace
+
+QColor QuelboNativeEditorCoordinator::color(QuelboNativeSyntaxRole role) const
+{
+    switch (QuelboNativeSyntaxRoles::color(role)) {
+    case QuelboNativeSyntaxColor::keyword: return keywordColor;
+    case QuelboNativeSyntaxColor::type: return typeColor;
+    case QuelboNativeSyntaxColor::function: return functionColor;
+    case QuelboNativeSyntaxColor::string: return stringColor;
+    case QuelboNativeSyntaxColor::number: return numberColor;
+    case QuelboNativeSyntaxColor::comment: return commentColor;
+    case QuelboNativeSyntaxColor::attribute: return attributeColor;
+    }
+    return keywordColor;
+}
+
+// ---- Appearance ---------------------------------------------------------------------------
+
+void QuelboNativeEditorCoordinator::applyAppearance(bool isDark, const QuelboPalette &palette)
+{
+    if (!textView)
+        return;
+    const DOVPrefDataModel &settings = DOVPreferenceWrapper::shared().settings();
+    const QuelboAppTheme appTheme = QuelboThemeManager::shared().selectedTheme();
+    const QString themeName = QuelboNativeTheme::aceThemeName(appTheme, isDark);
+    updateTextViewSize();
+
+    const AppearanceState state{isDark, settings.fontFamily, settings.fontSize, settings.showInvisibles,
+                                settings.soft_wrapx, settings.lineNumbersx, themeName, palette};
+    if (appearanceState && *appearanceState == state)
+        return;
+    appearanceState = state;
+    ++appearanceApplications;
+
+    const int size = std::max(settings.fontSize, 8);
+    const QFont font = editorFont(settings.fontFamily, size);
+    const QColor defaultText = QColor::fromRgbF(isDark ? 0.9f : 0.13f, isDark ? 0.9f : 0.13f, isDark ? 0.9f : 0.13f, 1.0f);
+    const std::optional<QuelboNativeTheme> theme = QuelboNativeTheme::resolve(appTheme, isDark);
+
+    textView->applyEditorFont(font, theme ? theme->foreground : defaultText);
+    textView->setInsertionPointColor(theme ? theme->cursor : palette.gold);
+    QPalette colours = textView->palette();
+    colours.setColor(QPalette::Base, theme ? theme->background : palette.panel);
+    colours.setColor(QPalette::Window, theme ? theme->background : palette.panel);
+    if (theme) {
+        colours.setColor(QPalette::Highlight, theme->selection);
+        colours.setColor(QPalette::HighlightedText, theme->foreground);
+    }
+    textView->setPalette(colours);
+    textView->viewport()->setPalette(colours);
+
+    QTextOption option = textView->document()->defaultTextOption();
+    QTextOption::Flags flags = option.flags();
+    flags.setFlag(QTextOption::ShowTabsAndSpaces, settings.showInvisibles);
+    flags.setFlag(QTextOption::ShowLineAndParagraphSeparators, settings.showInvisibles);
+    option.setFlags(flags);
+    textView->document()->setDefaultTextOption(option);
+    textView->setLineWrapMode(settings.soft_wrapx ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    textView->setHorizontalScrollBarPolicy(settings.soft_wrapx ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+
+    if (ruler) {
+        ruler->showsLineNumbers = settings.lineNumbersx;
+        ruler->setFixedWidth(ruler->sizeHint().width());
+        ruler->isDark = isDark;
+        ruler->backgroundColor = theme ? theme->gutterBackground : blended(palette.panel, Qt::black, 0.14);
+        ruler->labelColor = theme ? theme->gutterForeground : isDark ? Colors::secondaryLabel() : Colors::tertiaryLabel();
+        ruler->update();
+    }
+
+    if (theme) {
+        keywordColor = theme->keyword;
+        numberColor = theme->number;
+        functionColor = theme->function;
+        stringColor = theme->string;
+        commentColor = theme->comment;
+        typeColor = theme->type;
+        attributeColor = theme->attribute;
+    } else {
+        keywordColor = palette.blue;
+        numberColor = palette.gold;
+        functionColor = blended(palette.blue, Qt::white, 0.28);
+        stringColor = isDark ? Colors::green : Colors::red;
+        commentColor = Colors::secondaryLabel();
+        typeColor = functionColor;
+        attributeColor = Colors::purple;
+    }
+    // Blocks whose colours differ from the new ones are coloured again.
+    scheduleHighlight(true, true);
+}
+
+void QuelboNativeEditorCoordinator::updateTextViewSize()
+{
+    // The plain-text view sizes its document to the viewport itself; only
+    // the wrapping mode needs to follow the setting.
+    if (!textView)
+        return;
+    const bool wrap = DOVPreferenceWrapper::shared().settings().soft_wrapx;
+    const auto mode = wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap;
+    if (textView->lineWrapMode() != mode)
+        textView->setLineWrapMode(mode);
+}
+
+void QuelboNativeEditorCoordinator::handleBoundsChange()
+{
+    if (ruler)
+        ruler->update();
+    updateTextViewSize();
+    // Long texts are coloured only where they are seen: colour what scrolled in.
+    if (textView && textView->textLength() > sizeLimit)
+        scheduleHighlight(false, false);
+}
+
+// ---- Highlighting --------------------------------------------------------------------------
+
+void QuelboNativeEditorCoordinator::scheduleHighlight(bool immediately, bool withDecorations)
+{
+    // A pending request with decorations keeps them: scrolling while typing
+    // must not drop the decoration update the typing asked for.
+    withDecorations = withDecorations || (highlightTimer_->isActive() && pendingHighlightDecorations_);
+    highlightTimer_->stop();
+    if (immediately) {
+        highlightNow(withDecorations);
+        return;
+    }
+    pendingHighlightDecorations_ = withDecorations;
+    highlightTimer_->start();
+}
+
+void QuelboNativeEditorCoordinator::highlightNow(bool withDecorations)
+{
+    if (!textView || tornDown_)
+        return;
+    ++highlightPasses;
+    QTextDocument *document = textView->document();
+    const QString &text = textView->text();
+    Range range{0, text.size()};
+    if (text.size() > sizeLimit) {
+        const QTextBlock first = textView->firstVisibleTextBlock();
+        QTextBlock last = first;
+        const int bottom = textView->viewport()->height();
+        for (QTextBlock block = first; block.isValid(); block = block.next()) {
+            last = block;
+            if (textView->blockGeometry(block).top() > bottom)
+                break;
+        }
+        range = {first.position(), last.position() + last.length() - 1 - first.position()};
+        range.length = std::max<qsizetype>(0, std::min(range.length, text.size() - range.location));
+    }
+    QHash<int, QList<QTextLayout::FormatRange>> formats;
+    const QuelboNativeLanguage language = textView->language;
+    QuelboNativeSyntaxHighlighter::enumerateHighlights(language, text, range, [&](QuelboNativeSyntaxRole role, Range span) {
+        QTextCharFormat format;
+        format.setForeground(color(role));
+        for (QTextBlock block = document->findBlock(int(span.location)); block.isValid() && block.position() < span.end();
+             block = block.next()) {
+            const int start = int(std::max<qsizetype>(span.location, block.position()) - block.position());
+            const int end = int(std::min<qsizetype>(span.end(), block.position() + block.length() - 1) - block.position());
+            if (end > start)
+                formats[block.blockNumber()].append({start, end - start, format});
+        }
+    });
+    // Only blocks whose colours changed are laid out again.
+    const QTextBlock last = document->findBlock(int(range.end()));
+    for (QTextBlock block = document->findBlock(int(range.location)); block.isValid(); block = block.next()) {
+        QTextLayout *layout = block.layout();
+        const QList<QTextLayout::FormatRange> wanted = formats.value(block.blockNumber());
+        if (layout && layout->formats() != wanted) {
+            layout->setFormats(wanted);
+            document->markContentsDirty(block.position(), block.length());
+        }
+        if (block == last)
+            break;
+    }
+    if (withDecorations)
+        updateDecorations();
+    updateBracketMatch();
+}
+
+// ---- Folding -----------------------------------------------------------------------------------
+
+void QuelboNativeEditorCoordinator::scheduleFoldRecompute(bool immediately)
+{
+    if (!textView)
+        return;
+    foldTimer_->stop();
+    disconnect(foldTimer_, &QTimer::timeout, this, nullptr);
+    const qint64 generation = ++foldGeneration;
+    const qint64 revision = documentRevision;
+    const QuelboNativeLanguage language = textView->language;
+    if (textView->textLength() <= sizeLimit) {
+        applyFoldRegions(QuelboNativeFolding::regions(language, textView->text()));
+        return;
+    }
+    // The text is taken when the timer fires, not now: a copy held while
+    // typing goes on would make every keystroke copy the whole document.
+    connect(foldTimer_, &QTimer::timeout, this, [this, language, generation, revision] {
+        const QPointer<QuelboNativeEditorCoordinator> self(this);
+        const QString text = textView ? textView->text() : QString();
+        QuelboFuture::then(
+            QtConcurrent::run([language, text] { return QuelboNativeFolding::regions(language, text); }),
+            this, [self, generation, revision](const QList<QuelboNativeFoldRegion> &regions) {
+                if (!self)
+                    return;
+                // A newer request or any edit since makes this result stale.
+                if (self->foldGeneration == generation && self->documentRevision == revision)
+                    self->applyFoldRegions(regions);
+                Q_EMIT self->foldRegionsApplied();
+            });
+    });
+    foldTimer_->start(immediately ? 0 : 180);
+}
+
+void QuelboNativeEditorCoordinator::applyFoldRegions(const QList<QuelboNativeFoldRegion> &regions)
+{
+    foldRegions = regions;
+    QSet<QString> keys;
+    for (const QuelboNativeFoldRegion &region : regions)
+        keys.insert(region.key());
+    foldedRegionKeys.intersect(keys);
+    if (ruler) {
+        QSet<qint64> starts;
+        for (const QuelboNativeFoldRegion &region : regions)
+            starts.insert(region.startLine);
+        if (ruler->foldStartLines != starts) {
+            ruler->foldStartLines = starts;
+            ruler->update();
+        }
+    }
+    applyFolds();
+}
+
+void QuelboNativeEditorCoordinator::toggleFold(qint64 line)
+{
+    const auto region = QuelboNativeFolding::innermostRegion(foldRegions, int(line));
+    if (!region)
+        return;
+    const QString key = region->key();
+    if (foldedRegionKeys.contains(key))
+        foldedRegionKeys.remove(key);
+    else
+        foldedRegionKeys.insert(key);
+    saveFoldKeys();
+    applyFolds();
+}
+
+void QuelboNativeEditorCoordinator::applyFolds()
+{
+    if (!textView)
+        return;
+    QList<Range> hidden;
+    QSet<qint64> folded;
+    for (const QuelboNativeFoldRegion &region : std::as_const(foldRegions)) {
+        if (foldedRegionKeys.contains(region.key())) {
+            hidden.append(region.hiddenCharacterRange);
+            folded.insert(region.startLine);
+        }
+    }
+    // A fold hides the whole lines that start inside its hidden range.
+    QTextDocument *document = textView->document();
+    int dirtyFrom = -1, dirtyTo = -1;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const qsizetype position = block.position();
+        bool visible = true;
+        for (const Range &range : std::as_const(hidden)) {
+            if (position >= range.location && position < range.end() && position > 0) {
+                visible = false;
+                break;
+            }
+        }
+        if (block.isVisible() != visible) {
+            block.setVisible(visible);
+            block.setLineCount(visible ? std::max(1, block.layout() ? block.layout()->lineCount() : 1) : 0);
+            if (dirtyFrom < 0)
+                dirtyFrom = block.position();
+            dirtyTo = block.position() + block.length();
+        }
+    }
+    if (dirtyFrom >= 0) {
+        document->markContentsDirty(dirtyFrom, dirtyTo - dirtyFrom);
+        // The caret never stays inside hidden text.
+        const QTextBlock caretBlock = textView->textCursor().block();
+        if (!caretBlock.isVisible()) {
+            QTextBlock visibleBlock = caretBlock;
+            while (visibleBlock.isValid() && !visibleBlock.isVisible())
+                visibleBlock = visibleBlock.previous();
+            if (visibleBlock.isValid())
+                textView->setSelectedRange({visibleBlock.position() + visibleBlock.length() - 1, 0});
+        }
+        textView->viewport()->update();
+    }
+    if (ruler) {
+        if (ruler->foldedLines != folded)
+            ruler->foldedLines = folded;
+        ruler->update();
+    }
+}
+
+// ---- Brackets --------------------------------------------------------------------------------------
+
+void QuelboNativeEditorCoordinator::updateBracketMatch()
+{
+    // While a document is being put into the view the caret moves with every
+    // piece; the match is made once the load finishes.
+    if (!textView || isLoading)
+        return;
+    delimiterRanges.clear();
+    const QTextDocument *document = textView->document();
+    const qsizetype length = textView->textLength();
+    const qsizetype caret = std::min(textView->selectedRange().location, length);
+    auto partnerOf = [](QChar c) -> std::optional<std::pair<QChar, bool>> {
+        switch (c.unicode()) {
+        case u'(': return std::pair{QChar(u')'), true};
+        case u'[': return std::pair{QChar(u']'), true};
+        case u'{': return std::pair{QChar(u'}'), true};
+        case u')': return std::pair{QChar(u'('), false};
+        case u']': return std::pair{QChar(u'['), false};
+        case u'}': return std::pair{QChar(u'{'), false};
+        default: return std::nullopt;
+        }
+    };
+    // The two characters beside the caret come from the document itself:
+    // only a bracket needs the whole text for its walk.
+    std::optional<qsizetype> bracket;
+    for (const qsizetype candidate : {caret, caret - 1}) {
+        if (candidate >= 0 && candidate < length && partnerOf(document->characterAt(int(candidate)))) {
+            bracket = candidate;
+            break;
+        }
+    }
+    QList<QTextEdit::ExtraSelection> marks;
+    auto mark = [&](qsizetype at, const QColor &colour) {
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = textView->cursorAt(at + 1, at);
+        selection.format.setBackground(colour);
+        marks.append(selection);
+        delimiterRanges.append({at, 1});
+    };
+    if (bracket) {
+        const QString &text = textView->text();
+        const QChar own = text[*bracket];
+        const auto [partner, opening] = *partnerOf(own);
+        std::optional<qsizetype> match;
+        int depth = 1;
+        if (opening) {
+            for (qsizetype i = *bracket + 1; i < text.size(); ++i) {
+                if (text[i] == own)
+                    ++depth;
+                else if (text[i] == partner && --depth == 0) {
+                    match = i;
+                    break;
+                }
+            }
+        } else {
+            for (qsizetype i = *bracket - 1; i >= 0; --i) {
+                if (text[i] == own)
+                    ++depth;
+                else if (text[i] == partner && --depth == 0) {
+                    match = i;
+                    break;
+                }
+            }
+        }
+        if (match) {
+            mark(*bracket, Colors::withAlpha(numberColor, 0.24));
+            mark(*match, Colors::withAlpha(numberColor, 0.24));
+        } else {
+            mark(*bracket, Colors::withAlpha(Colors::red, 0.28));
+        }
+    }
+    if (!marks.isEmpty() || !textView->layerSelections(QuelboNativeCodeTextView::Layer::brackets).isEmpty())
+        textView->setLayerSelections(QuelboNativeCodeTextView::Layer::brackets, marks);
+}
+
+// ---- Decorations ------------------------------------------------------------------------------------
+
+QHash<qint64, QList<QuelboProjectDiagnostic>>
+QuelboNativeEditorCoordinator::diagnosticsByLine(const QList<QuelboProjectDiagnostic> &list)
+{
+    QHash<qint64, QList<QuelboProjectDiagnostic>> byLine;
+    for (const QuelboProjectDiagnostic &diagnostic : list)
+        byLine[diagnostic.line].append(diagnostic);
+    return byLine;
+}
+
+QHash<qint64, QuelboProjectDiagnosticSeverity>
+QuelboNativeEditorCoordinator::diagnosticSeverityByLine(const QHash<qint64, QList<QuelboProjectDiagnostic>> &byLine)
+{
+    QHash<qint64, Severity> result;
+    for (auto it = byLine.constBegin(); it != byLine.constEnd(); ++it) {
+        QList<Severity> levels;
+        for (const QuelboProjectDiagnostic &diagnostic : it.value())
+            levels.append(diagnostic.level());
+        if (const auto level = QuelboProjectDiagnosticSeverities::mostSevere(levels))
+            result.insert(it.key(), *level);
+    }
+    return result;
+}
+
+void QuelboNativeEditorCoordinator::updateDecorations()
+{
+    if (!textView || !loadedURL || !workspace || loadFailed_)
+        return;
+    const QString fileKey = keyOf(*loadedURL);
+    WorkspaceDecorationState state;
+    state.documentRevision = documentRevision;
+    state.fileURL = KelTextOps::standardizedFileUrl(*loadedURL);
+    const QUrl project = workspace->projectURL();
+    for (const QuelboProjectDiagnostic &diagnostic : workspace->results().diagnostics) {
+        bool belongs = keyOf(QUrl::fromLocalFile(diagnostic.filePath)) == fileKey;
+        if (!belongs && diagnostic.relativePath) {
+            const QString joined = project.toLocalFile() + QStringLiteral("/") + *diagnostic.relativePath;
+            belongs = keyOf(QUrl::fromLocalFile(joined)) == fileKey;
+        }
+        if (belongs)
+            state.diagnostics.append(diagnostic);
+    }
+    state.diagnosticLines = diagnosticSeverityByLine(diagnosticsByLine(state.diagnostics));
+    const auto breakpoints = workspace->breakpointLines(*loadedURL);
+    state.breakpointLines = QSet<qint64>(breakpoints.begin(), breakpoints.end());
+    state.breakpointConditions = workspace->breakpointConditions(*loadedURL);
+    if (const auto &debug = workspace->run().debugLocation; debug && keyOf(debug->url) == fileKey)
+        state.debugLine = debug->line;
+    state.coverage = workspace->coverageLines(*loadedURL);
+    if (!(runnableTestsRevision && *runnableTestsRevision == documentRevision && runnableTestsURL
+          && keyOf(*runnableTestsURL) == fileKey)) {
+        if (textView->textLength() <= sizeLimit) {
+            cachedRunnableTests = QuelboNativeRunnableTests::runnableTestIDs(textView->text(), *loadedURL, project);
+            runnableTestsRevision = documentRevision;
+            runnableTestsURL = loadedURL;
+        } else if (runnableTestsPendingRevision_ != documentRevision) {
+            // Long texts are scanned off the main thread, like their folds;
+            // the marks follow when the scan is done for the current text.
+            runnableTestsPendingRevision_ = documentRevision;
+            if (!runnableTestsURL || keyOf(*runnableTestsURL) != fileKey)
+                cachedRunnableTests.clear();
+            const QPointer<QuelboNativeEditorCoordinator> self(this);
+            const qint64 revision = documentRevision;
+            const QUrl fileURL = *loadedURL;
+            QuelboFuture::then(
+                QtConcurrent::run([text = textView->text(), fileURL, project] {
+                    return QuelboNativeRunnableTests::runnableTestIDs(text, fileURL, project);
+                }),
+                this, [self, revision, fileURL](const QMap<int, QString> &tests) {
+                    if (!self || self->documentRevision != revision || !self->loadedURL
+                        || keyOf(*self->loadedURL) != keyOf(fileURL))
+                        return;
+                    self->cachedRunnableTests = tests;
+                    self->runnableTestsRevision = revision;
+                    self->runnableTestsURL = fileURL;
+                    self->updateDecorations();
+                });
+        }
+    }
+    state.runnableTests = cachedRunnableTests;
+
+    if (workspaceDecorationState && *workspaceDecorationState == state)
+        return;
+    workspaceDecorationState = state;
+    diagnosticLines = state.diagnosticLines;
+    ++decorationApplications;
+
+    const QString &text = textView->text();
+    QList<QTextEdit::ExtraSelection> marks;
+    for (const QuelboProjectDiagnostic &diagnostic : std::as_const(state.diagnostics)) {
+        const auto line = lineRange(diagnostic.line, text);
+        if (!line || line->isEmpty())
+            continue;
+        const qsizetype offset = diagnostic.column >= 2 ? diagnostic.column - 1 : 0;
+        const qsizetype index = std::min(line->location + offset, line->end() - 1);
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = textView->cursorAt(index + 1, index);
+        const Severity level = diagnostic.level();
+        selection.format.setUnderlineStyle(QTextCharFormat::DotLine);
+        selection.format.setUnderlineColor(level == Severity::error     ? Colors::red
+                                           : level == Severity::warning ? Colors::orange
+                                                                        : Colors::blue);
+        marks.append(selection);
+    }
+    if (state.debugLine) {
+        if (const auto line = lineRange(*state.debugLine, text); line && !line->isEmpty()) {
+            QTextEdit::ExtraSelection selection;
+            selection.cursor = textView->cursorAt(line->location);
+            selection.format.setBackground(Colors::withAlpha(Colors::yellow, 0.14));
+            selection.format.setProperty(QTextFormat::FullWidthSelection, true);
+            marks.prepend(selection);
+        }
+    }
+    textView->setLayerSelections(QuelboNativeCodeTextView::Layer::decorations, marks);
+
+    if (ruler) {
+        ruler->breakpointLines = state.breakpointLines;
+        ruler->breakpointConditions = state.breakpointConditions;
+        ruler->diagnosticLines = state.diagnosticLines;
+        ruler->debugLine = state.debugLine;
+        ruler->coveredLines = state.coverage.covered;
+        ruler->uncoveredLines = state.coverage.uncovered;
+        ruler->partiallyCoveredLines = state.coverage.partial;
+        ruler->runnableTests.clear();
+        for (auto it = state.runnableTests.constBegin(); it != state.runnableTests.constEnd(); ++it)
+            ruler->runnableTests.insert(it.key(), it.value());
+        ruler->update();
+    }
+}

@@ -1,0 +1,32 @@
+// The native editor's coordinator: the references list of "Find References".
+#include "QuelboCodeEditorController.h"
+
+#include "QuelboCodeEditorView.h"
+#include "QuelboReferencesPopup.h"
+
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+
+void QuelboNativeEditorCoordinator::showReferences(const QList<QuelboHelperWire::LanguageDefinition> &references)
+{
+    if (references.isEmpty()) {
+        showLanguageMessage(QStringLiteral("No references found."));
+        return;
+    }
+    if (!textView)
+        return;
+    if (languagePopover)
+        languagePopover->close();
+    lastLanguageMessage.clear();
+    const QPointer<QuelboNativeEditorCoordinator> self(this);
+    auto popover = std::make_shared<QPointer<QWidget>>();
+    auto *shown = QuelboNativeReferencesPopover::present(
+        textView, caretAnchor(), references, [self, popover](const QUrl &fileURL, qint64 line) {
+            // The list closes first; the file opens only while this editor lives.
+            if (*popover)
+                (*popover)->close();
+            if (self && self->workspace)
+                self->workspace->openFile(fileURL, std::max<qint64>(1, line));
+        });
+    *popover = shown;
+    languagePopover = shown;
+}

@@ -1,0 +1,1050 @@
+#include "QuelboCodeEditorView.h"
+
+#include "QuelboWrappingTextLayout.h"
+
+#include "apps/quelbo/editor/core/QuelboLineCommands.h"
+#include "apps/quelbo/editor/core/QuelboOutlineSymbol.h"
+#include "apps/quelbo/editor/core/QuelboEditorText.h"
+#include "apps/quelbo/editor/core/QuelboTypingRules.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCollator>
+#include <QCompleter>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+using Range = QuelboNativeTextRange;
+
+bool isDocumentWordUnit(char32_t codePoint)
+{
+    return codePoint == U'_' || QChar::isLetterOrNumber(codePoint);
+}
+
+// Maximal runs of letters, numbers and "_" of at least two characters.
+QSet<QString> documentWords(const QString &text)
+{
+    QSet<QString> words;
+    qsizetype start = -1;
+    qsizetype i = 0;
+    const qsizetype length = text.size();
+    auto finish = [&](qsizetype end) {
+        if (start >= 0 && end - start >= 2)
+            words.insert(text.mid(start, end - start));
+        start = -1;
+    };
+    while (i < length) {
+        char32_t cp = text[i].unicode();
+        qsizetype width = 1;
+        if (QChar::isHighSurrogate(cp) && i + 1 < length && text[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            width = 2;
+        }
+        if (isDocumentWordUnit(cp)) {
+            if (start < 0)
+                start = i;
+        } else {
+            finish(i);
+        }
+        i += width;
+    }
+    finish(length);
+    return words;
+}
+
+bool isNavigationKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Escape:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QuelboNativeCodeTextView::QuelboNativeCodeTextView(QWidget *parent) : QPlainTextEdit(parent)
+{
+    auto *text = new QTextDocument(this);
+    text->setDocumentLayout(new QuelboWrappingTextLayout(text, viewport()));
+    setDocument(text);
+    setObjectName(QStringLiteral("Quelbo.NativeCodeEditor"));
+    setAccessibleName(QStringLiteral("Code Editor"));
+    setUndoRedoEnabled(true);
+    setTabChangesFocus(false);
+    // The carets (the platform's and the extra ones) are drawn by this class,
+    // in the theme's insertion-point colour.
+    setCursorWidth(0);
+    caretColor_ = palette().color(QPalette::Text);
+
+    blinkTimer_ = new QTimer(this);
+    blinkTimer_->setInterval(QApplication::cursorFlashTime() > 0 ? QApplication::cursorFlashTime() / 2 : 530);
+    connect(blinkTimer_, &QTimer::timeout, this, [this] {
+        caretShown_ = !caretShown_;
+        viewport()->update();
+    });
+
+    observeDocumentChanges();
+    // A selection change made by the widget itself (a click, an arrow key,
+    // plain typing) ends the cursor list and the expansion walk.
+    auto platformSelectionChange = [this] {
+        if (!settingSelection_) {
+            if (!isApplyingVirtualSelection && !virtualSelections.isEmpty()) {
+                virtualSelections.clear();
+                viewport()->update();
+            }
+            if (!additionalSelections_.isEmpty()) {
+                additionalSelections_.clear();
+                refreshExtraSelections();
+            }
+            if (!isApplyingSelectionExpansion)
+                clearExpansion();
+        }
+        restartBlink();
+        Q_EMIT selectionDidChange();
+    };
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, platformSelectionChange);
+    connect(this, &QPlainTextEdit::selectionChanged, this, platformSelectionChange);
+
+    completionModel_ = new QStringListModel(this);
+    completer_ = new QCompleter(completionModel_, this);
+    completer_->setWidget(this);
+    completer_->setCompletionMode(QCompleter::PopupCompletion);
+    completer_->setCaseSensitivity(Qt::CaseInsensitive);
+    completer_->setModelSorting(QCompleter::UnsortedModel);
+    completer_->setMaxVisibleItems(12);
+    completer_->setWrapAround(false);
+    completer_->popup()->setObjectName(QStringLiteral("Quelbo.NativeCompletionList"));
+    connect(completer_, qOverload<const QString &>(&QCompleter::activated), this, [this](const QString &word) {
+        insertCompletion(word, completionRange_, true);
+        completionUndoSteps_.reset();
+    });
+    // Moving through the list puts each highlighted entry into the text.
+    connect(completer_, qOverload<const QModelIndex &>(&QCompleter::highlighted), this, [this](const QModelIndex &index) {
+        if (!openingCompletionList_ && index.isValid())
+            insertCompletion(index.data().toString(), completionRange_, false);
+    });
+}
+
+QuelboNativeCodeTextView::~QuelboNativeCodeTextView() = default;
+
+void QuelboNativeCodeTextView::observeDocumentChanges()
+{
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
+        if (removed || added) {
+            if (textValid_)
+                patchCachedText(position, removed, added);
+            noteTextChange(position, added);
+            Q_EMIT textDidChange();
+        }
+    });
+    // A step that is not ours drops the records of the steps it replaces.
+    connect(document(), &QTextDocument::undoCommandAdded, this, [this] {
+        const int count = document()->availableUndoSteps();
+        for (auto it = undoRecords_.begin(); it != undoRecords_.end();) {
+            if (it.key() >= count)
+                it = undoRecords_.erase(it);
+            else
+                ++it;
+        }
+    });
+}
+
+void QuelboNativeCodeTextView::primeText(const QString &text)
+{
+    // A private copy with room to grow, made while loading: the loaded text
+    // is shared with the dirty tracker's baseline, and the first keystroke
+    // would otherwise copy the whole document.
+    cachedText_ = text;
+    cachedText_.reserve(text.size() + text.size() / 16 + 1024);
+    textValid_ = true;
+}
+
+// ---- Text and selection ------------------------------------------------------
+
+namespace {
+
+// Process-wide, so revisions of different views and documents never meet.
+qint64 nextTextRevision()
+{
+    static qint64 revision = 0;
+    return ++revision;
+}
+
+} // namespace
+
+void QuelboNativeCodeTextView::noteTextChange(int position, int added)
+{
+    // Changes between two reports add up: the unchanged ends are the
+    // shortest any of them left.
+    const qsizetype length = textLength();
+    const qsizetype prefix = std::clamp<qsizetype>(position, 0, length);
+    const qsizetype suffix = std::clamp<qsizetype>(length - (qsizetype(position) + added), 0, length - prefix);
+    if (!pendingChange_)
+        pendingChange_ = QuelboDocumentTextChange{textRevision_, 0, prefix, suffix};
+    else {
+        pendingChange_->unchangedPrefix = std::min(pendingChange_->unchangedPrefix, prefix);
+        pendingChange_->unchangedSuffix = std::min(pendingChange_->unchangedSuffix, suffix);
+    }
+    textRevision_ = nextTextRevision();
+}
+
+QuelboDocumentTextChange QuelboNativeCodeTextView::takeTextChange()
+{
+    QuelboDocumentTextChange change = pendingChange_.value_or(
+        QuelboDocumentTextChange{textRevision_, textRevision_, textLength(), 0});
+    change.revision = textRevision_;
+    pendingChange_.reset();
+    return change;
+}
+
+void QuelboNativeCodeTextView::patchCachedText(int position, int removed, int added)
+{
+    // An edit touches a few characters: the cached text takes them over
+    // instead of copying the whole document out again on every keystroke.
+    // A change reported beyond the ends (the document counts a final
+    // separator in some) makes the next read copy the whole text.
+    const qsizetype length = textLength();
+    if (position < 0 || position + qsizetype(removed) > cachedText_.size() || position + qsizetype(added) > length
+        || cachedText_.size() - removed + added != length) {
+        textValid_ = false;
+        return;
+    }
+    QString inserted;
+    if (added > 0) {
+        QTextCursor cursor(document());
+        cursor.setPosition(position);
+        cursor.setPosition(position + added, QTextCursor::KeepAnchor);
+        inserted = cursor.selectedText();
+        inserted.replace(QChar::ParagraphSeparator, u'\n');
+    }
+    cachedText_.replace(position, removed, inserted);
+}
+
+const QString &QuelboNativeCodeTextView::text() const
+{
+    if (!textValid_) {
+        // The raw text keeps non-breaking spaces; blocks are separated by
+        // paragraph separators there.
+        cachedText_ = document()->toRawText();
+        cachedText_.replace(QChar::ParagraphSeparator, u'\n');
+        textValid_ = true;
+    }
+    return cachedText_;
+}
+
+qsizetype QuelboNativeCodeTextView::textLength() const { return std::max(0, document()->characterCount() - 1); }
+
+QString QuelboNativeCodeTextView::textIn(Range range) const
+{
+    range = clamped(range);
+    return text().mid(range.location, range.length);
+}
+
+Range QuelboNativeCodeTextView::clamped(Range range) const
+{
+    const qsizetype length = textLength();
+    range.location = std::clamp<qsizetype>(range.location, 0, length);
+    range.length = std::clamp<qsizetype>(range.length, 0, length - range.location);
+    return range;
+}
+
+QTextCursor QuelboNativeCodeTextView::cursorAt(qsizetype position, qsizetype anchor) const
+{
+    QTextCursor cursor(document());
+    const qsizetype length = textLength();
+    if (anchor >= 0)
+        cursor.setPosition(int(std::clamp<qsizetype>(anchor, 0, length)));
+    else
+        cursor.setPosition(int(std::clamp<qsizetype>(position, 0, length)));
+    if (anchor >= 0)
+        cursor.setPosition(int(std::clamp<qsizetype>(position, 0, length)), QTextCursor::KeepAnchor);
+    return cursor;
+}
+
+Range QuelboNativeCodeTextView::selectedRange() const
+{
+    const QTextCursor cursor = textCursor();
+    return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
+}
+
+QList<Range> QuelboNativeCodeTextView::selectedRanges() const
+{
+    QList<Range> ranges{selectedRange()};
+    ranges.append(additionalSelections_);
+    return ranges;
+}
+
+void QuelboNativeCodeTextView::setSelectedRange(Range range)
+{
+    if (!isApplyingVirtualSelection)
+        virtualSelections.clear();
+    if (!isApplyingSelectionExpansion)
+        clearExpansion();
+    const bool hadAdditional = !additionalSelections_.isEmpty();
+    additionalSelections_.clear();
+    range = clamped(range);
+    settingSelection_ = true;
+    setTextCursor(cursorAt(range.end(), range.location));
+    settingSelection_ = false;
+    if (hadAdditional)
+        refreshExtraSelections();
+    viewport()->update();
+}
+
+void QuelboNativeCodeTextView::setSelectedRanges(const QList<Range> &ranges)
+{
+    if (ranges.isEmpty())
+        return;
+    if (!isApplyingVirtualSelection)
+        virtualSelections.clear();
+    if (!isApplyingSelectionExpansion)
+        clearExpansion();
+    QList<Range> list;
+    for (const Range &range : ranges)
+        list.append(clamped(range));
+    settingSelection_ = true;
+    setTextCursor(cursorAt(list.first().end(), list.first().location));
+    settingSelection_ = false;
+    additionalSelections_ = list.mid(1);
+    refreshExtraSelections();
+    viewport()->update();
+    Q_EMIT selectionDidChange();
+}
+
+QList<Range> QuelboNativeCodeTextView::activeSelections() const
+{
+    return virtualSelections.size() >= 2 ? virtualSelections : selectedRanges();
+}
+
+QList<Range> QuelboNativeCodeTextView::sortedMergedSelections() const
+{
+    return QuelboNativeEditEngine::sortedMergedSelections(activeSelections());
+}
+
+void QuelboNativeCodeTextView::clearCursorList(bool redisplay)
+{
+    if (virtualSelections.isEmpty())
+        return;
+    virtualSelections.clear();
+    if (redisplay)
+        viewport()->update();
+}
+
+void QuelboNativeCodeTextView::clearExpansion()
+{
+    selectionExpansionHistory.clear();
+    expandedSelection.reset();
+}
+
+void QuelboNativeCodeTextView::applySelections(const QList<Range> &ranges)
+{
+    QList<Range> list;
+    for (const Range &range : ranges)
+        list.append(clamped(range));
+    std::stable_sort(list.begin(), list.end(), [](const Range &a, const Range &b) { return a.location < b.location; });
+    QList<Range> unique;
+    for (const Range &range : list) {
+        if (!unique.contains(range))
+            unique.append(range);
+    }
+    if (unique.isEmpty()) {
+        clearCursorList(true);
+        return;
+    }
+    const bool allNonEmpty = std::all_of(unique.begin(), unique.end(), [](const Range &r) { return !r.isEmpty(); });
+    if (unique.size() >= 2 && allNonEmpty) {
+        virtualSelections.clear();
+        setSelectedRanges(unique);
+        viewport()->update();
+        return;
+    }
+    virtualSelections = unique.size() >= 2 ? unique : QList<Range>{};
+    isApplyingVirtualSelection = true;
+    const Range first = unique.first();
+    settingSelection_ = true;
+    const bool hadAdditional = !additionalSelections_.isEmpty();
+    additionalSelections_.clear();
+    setTextCursor(cursorAt(first.end(), first.location));
+    settingSelection_ = false;
+    isApplyingVirtualSelection = false;
+    if (hadAdditional)
+        refreshExtraSelections();
+    viewport()->update();
+    Q_EMIT selectionDidChange();
+}
+
+// ---- Edits --------------------------------------------------------------------
+
+void QuelboNativeCodeTextView::noteUndoStep(const QList<Range> &before)
+{
+    undoRecords_.insert(document()->availableUndoSteps(), {before, activeSelections()});
+}
+
+bool QuelboNativeCodeTextView::applySelectionReplacements(const QList<SelectionReplacement> &pieces)
+{
+    if (pieces.isEmpty() || isReadOnly())
+        return false;
+    const QList<Range> before = activeSelections();
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    for (qsizetype i = pieces.size() - 1; i >= 0; --i) {
+        const SelectionReplacement &piece = pieces[i];
+        const Range range = clamped(piece.range);
+        cursor.setPosition(int(range.location));
+        cursor.setPosition(int(range.end()), QTextCursor::KeepAnchor);
+        cursor.insertText(piece.text);
+    }
+    cursor.endEditBlock();
+    QList<Range> after;
+    qsizetype delta = 0;
+    for (const SelectionReplacement &piece : pieces) {
+        after.append({piece.range.location + delta + piece.selectedOffset, piece.selectedLength});
+        delta += piece.text.size() - piece.range.length;
+    }
+    applySelections(after);
+    noteUndoStep(before);
+    ensureCursorVisible();
+    return true;
+}
+
+void QuelboNativeCodeTextView::applyChange(Range range, const QString &replacement, std::optional<Range> selectionAfter)
+{
+    if (isReadOnly())
+        return;
+    range = clamped(range);
+    QTextCursor cursor = cursorAt(range.end(), range.location);
+    cursor.insertText(replacement);
+    if (selectionAfter)
+        setSelectedRange(*selectionAfter);
+    ensureCursorVisible();
+}
+
+void QuelboNativeCodeTextView::replaceAllText(const QString &newText)
+{
+    if (isReadOnly())
+        return;
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(newText);
+    cursor.endEditBlock();
+}
+
+void QuelboNativeCodeTextView::clearUndoHistory()
+{
+    undoRecords_.clear();
+    document()->clearUndoRedoStacks();
+    virtualSelections.clear();
+    additionalSelections_.clear();
+    clearExpansion();
+}
+
+void QuelboNativeCodeTextView::undo()
+{
+    if (isReadOnly() || !document()->isUndoAvailable())
+        return;
+    const int count = document()->availableUndoSteps();
+    const auto record = undoRecords_.constFind(count);
+    const std::optional<UndoRecord> kept = record != undoRecords_.constEnd() ? std::optional(*record) : std::nullopt;
+    QTextCursor scratch(document());
+    document()->undo(&scratch);
+    if (kept)
+        applySelections(kept->before.isEmpty() ? QList<Range>{{0, 0}} : kept->before);
+    else
+        setTextCursor(scratch);
+}
+
+void QuelboNativeCodeTextView::redo()
+{
+    if (isReadOnly() || !document()->isRedoAvailable())
+        return;
+    QTextCursor scratch(document());
+    document()->redo(&scratch);
+    const int count = document()->availableUndoSteps();
+    const auto record = undoRecords_.constFind(count);
+    if (record != undoRecords_.constEnd())
+        applySelections(record->after.isEmpty() ? QList<Range>{{0, 0}} : record->after);
+    else
+        setTextCursor(scratch);
+}
+
+void QuelboNativeCodeTextView::perform(const QuelboNativeTypingAction &action)
+{
+    using Kind = QuelboNativeTypingAction::Kind;
+    if (isReadOnly())
+        return;
+    switch (action.kind) {
+    case Kind::nothing:
+        return;
+    case Kind::platform: {
+        // Plain deletion of the character before the caret (or the selection).
+        QTextCursor cursor = textCursor();
+        if (cursor.hasSelection())
+            cursor.removeSelectedText();
+        else
+            cursor.deletePreviousChar();
+        setTextCursor(cursor);
+        return;
+    }
+    case Kind::change:
+        applyChange(action.change.range, action.change.replacement, action.change.selection);
+        return;
+    case Kind::replacements:
+        applySelectionReplacements(action.replacements);
+        return;
+    case Kind::moveSelections:
+        applySelections(action.selections);
+        return;
+    }
+}
+
+void QuelboNativeCodeTextView::insertNewline()
+{
+    perform(QuelboNativeTypingRules(language, tabWidth).insertNewline(text(), activeSelections()));
+}
+
+void QuelboNativeCodeTextView::insertTab()
+{
+    perform(QuelboNativeTypingRules(language, tabWidth).insertTab(text(), activeSelections()));
+}
+
+void QuelboNativeCodeTextView::insertBacktab()
+{
+    perform(QuelboNativeTypingRules(language, tabWidth).insertBacktab(text(), activeSelections()));
+}
+
+void QuelboNativeCodeTextView::typeText(const QString &typed)
+{
+    perform(QuelboNativeTypingRules(language, tabWidth).insertText(text(), activeSelections(), typed));
+}
+
+void QuelboNativeCodeTextView::deleteBackward()
+{
+    perform(QuelboNativeTypingRules(language, tabWidth).deleteBackward(text(), activeSelections()));
+}
+
+Range QuelboNativeCodeTextView::identifierRange(qsizetype position, QStringView text)
+{
+    return QuelboNativeEditEngine::identifierRange(position, text);
+}
+
+// ---- Cursors and selection ----------------------------------------------------
+
+void QuelboNativeCodeTextView::addCaretAt(qsizetype position)
+{
+    position = std::clamp<qsizetype>(position, 0, textLength());
+    const QList<Range> active = activeSelections();
+    if (active.contains(Range{position, 0}))
+        return;
+    QList<Range> list = active;
+    list.append({position, 0});
+    applySelections(list);
+}
+
+void QuelboNativeCodeTextView::selectNextOccurrence()
+{
+    QList<Range> list = activeSelections();
+    if (list.isEmpty())
+        return;
+    const QString &all = text();
+    Range last = list.last();
+    if (last.isEmpty()) {
+        last = identifierRange(last.location, all);
+        if (last.isEmpty())
+            return;
+    }
+    const QString needle = all.mid(last.location, last.length);
+    qsizetype end = 0;
+    for (const Range &range : list)
+        end = std::max(end, range.end());
+    end = std::min<qsizetype>(end, all.size());
+    qsizetype found = all.indexOf(needle, end, Qt::CaseSensitive);
+    if (found < 0) {
+        found = all.left(end).indexOf(needle, 0, Qt::CaseSensitive);
+    }
+    if (found < 0)
+        return;
+    const Range occurrence{found, needle.size()};
+    if (list.contains(occurrence))
+        return;
+    list.last() = last;
+    list.append(occurrence);
+    applySelections(list);
+    ensureCursorVisible();
+}
+
+void QuelboNativeCodeTextView::selectAllOccurrences()
+{
+    const QString &all = text();
+    Range range = selectedRange();
+    if (range.isEmpty()) {
+        range = identifierRange(range.location, all);
+        if (range.isEmpty())
+            return;
+    }
+    const QString needle = all.mid(range.location, range.length);
+    QList<Range> hits;
+    qsizetype position = 0;
+    while (position < all.size()) {
+        const qsizetype found = all.indexOf(needle, position, Qt::CaseSensitive);
+        if (found < 0)
+            break;
+        hits.append({found, needle.size()});
+        position = found + needle.size();
+    }
+    if (hits.isEmpty())
+        return;
+    virtualSelections.clear();
+    setSelectedRanges(hits);
+}
+
+void QuelboNativeCodeTextView::extendSelection()
+{
+    const QString &all = text();
+    const qsizetype length = all.size();
+    const Range selection = selectedRange();
+    const qsizetype caret = std::min(selection.location, length);
+    QList<Range> candidates{identifierRange(selection.location, all), QuelboNativeText::lineRange(all, caret)};
+    candidates.append(QuelboNativeOutlineSymbol::symbolRanges(all, language));
+    candidates.append({0, length});
+    QList<Range> kept;
+    for (const Range &candidate : candidates) {
+        if (candidate.location <= selection.location && candidate.end() >= selection.end() && candidate != selection
+            && !candidate.isEmpty())
+            kept.append(candidate);
+    }
+    if (kept.isEmpty())
+        return;
+    std::stable_sort(kept.begin(), kept.end(), [](const Range &a, const Range &b) {
+        if (a.length != b.length)
+            return a.length < b.length;
+        return a.location > b.location;
+    });
+    const Range chosen = kept.first();
+    selectionExpansionHistory.append(selection);
+    isApplyingSelectionExpansion = true;
+    setSelectedRange(chosen);
+    isApplyingSelectionExpansion = false;
+    expandedSelection = chosen;
+    ensureCursorVisible();
+}
+
+void QuelboNativeCodeTextView::shrinkSelection()
+{
+    if (expandedSelection && *expandedSelection == selectedRange() && !selectionExpansionHistory.isEmpty()) {
+        const Range previous = clamped(selectionExpansionHistory.takeLast());
+        isApplyingSelectionExpansion = true;
+        setSelectedRange(previous);
+        isApplyingSelectionExpansion = false;
+        expandedSelection = previous;
+        ensureCursorVisible();
+        if (selectionExpansionHistory.isEmpty())
+            expandedSelection.reset();
+        return;
+    }
+    clearExpansion();
+}
+
+bool QuelboNativeCodeTextView::performLineCommand(const QString &name)
+{
+    const auto outcome = QuelboNativeLineCommands::perform(name, text(), selectedRange(), language);
+    if (!outcome)
+        return false;
+    if (outcome->beep) {
+        QApplication::beep();
+        return true;
+    }
+    if (outcome->change && !isReadOnly())
+        applyChange(outcome->change->range, outcome->change->replacement, outcome->change->selection);
+    return true;
+}
+
+// ---- Completion ------------------------------------------------------------------
+
+QStringList QuelboNativeCodeTextView::completionCandidates(Range partialWordRange) const
+{
+    const QString &all = text();
+    const QString prefix = all.mid(partialWordRange.location, partialWordRange.length).toLower();
+    QSet<QString> words = documentWords(all);
+    for (const QString &word : language.completionWords())
+        words.insert(word);
+    for (const QString &word : languageCompletionWords)
+        words.insert(word);
+    QStringList kept;
+    for (const QString &word : std::as_const(words)) {
+        if (prefix.isEmpty() || word.toLower().startsWith(prefix))
+            kept.append(word);
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(kept.begin(), kept.end(), [&](const QString &a, const QString &b) {
+        const bool aExact = a.toLower() == prefix;
+        const bool bExact = b.toLower() == prefix;
+        if (aExact != bExact)
+            return aExact;
+        const int order = collator.compare(a, b);
+        return order != 0 ? order < 0 : a < b;
+    });
+    return kept;
+}
+
+void QuelboNativeCodeTextView::insertCompletion(const QString &word, Range partial, bool isFinal, bool cancelled)
+{
+    if (cancelled || isReadOnly())
+        return;
+    const QString &all = text();
+    partial = clamped(partial);
+    const Range identifier = identifierRange(partial.end(), all);
+    const bool wholeIdentifier =
+        identifier.location <= partial.location && identifier.end() >= partial.end() && identifier != partial;
+    const Range replaced = wholeIdentifier ? identifier : partial;
+    const qsizetype end = replaced.location + word.size();
+    const qsizetype typedEnd = std::min(partial.end(), end);
+
+    QTextCursor cursor = cursorAt(replaced.end(), replaced.location);
+    if (completionUndoSteps_ && *completionUndoSteps_ == document()->availableUndoSteps())
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
+    cursor.insertText(word);
+    cursor.endEditBlock();
+    completionUndoSteps_ = document()->availableUndoSteps();
+    setSelectedRange(isFinal ? Range{end, 0} : Range{typedEnd, end - typedEnd});
+    ensureCursorVisible();
+}
+
+Range QuelboNativeCodeTextView::partialWordRange() const
+{
+    const QString &all = text();
+    const qsizetype caret = std::min(selectedRange().location, all.size());
+    qsizetype start = caret;
+    while (start > 0) {
+        const QChar c = all[start - 1];
+        if (c.isSurrogate() || !(c.isLetterOrNumber() || c == u'_'))
+            break;
+        --start;
+    }
+    return {start, caret - start};
+}
+
+void QuelboNativeCodeTextView::updateCompletionList()
+{
+    completionRange_ = partialWordRange();
+    const QStringList candidates = completionCandidates(completionRange_);
+    if (candidates.isEmpty()) {
+        hideCompletionList();
+        return;
+    }
+    // Opening (or narrowing) the list preselects its first entry without
+    // putting it into the text; only moving through the list does.
+    openingCompletionList_ = true;
+    completionModel_->setStringList(candidates);
+    completer_->setCompletionPrefix(QString());
+    QRect rect = cursorRect(cursorAt(completionRange_.location));
+    rect.setWidth(std::max(220, completer_->popup()->sizeHintForColumn(0)
+                                    + completer_->popup()->verticalScrollBar()->sizeHint().width() + 12));
+    completer_->complete(rect);
+    completer_->popup()->setCurrentIndex(completer_->completionModel()->index(0, 0));
+    openingCompletionList_ = false;
+}
+
+void QuelboNativeCodeTextView::hideCompletionList()
+{
+    completer_->popup()->hide();
+    completionUndoSteps_.reset();
+}
+
+void QuelboNativeCodeTextView::complete()
+{
+    completionUndoSteps_.reset();
+    updateCompletionList();
+}
+
+bool QuelboNativeCodeTextView::isCompletionVisible() const { return completer_->popup()->isVisible(); }
+
+QStringList QuelboNativeCodeTextView::visibleCompletions() const { return completionModel_->stringList(); }
+
+void QuelboNativeCodeTextView::acceptCompletion(int row)
+{
+    const QStringList list = completionModel_->stringList();
+    if (row < 0 || row >= list.size())
+        return;
+    completer_->popup()->hide();
+    insertCompletion(list[row], completionRange_, true);
+    completionUndoSteps_.reset();
+}
+
+void QuelboNativeCodeTextView::cancelCompletion()
+{
+    // The word a highlighted entry completed stays; the caret goes after it.
+    const Range selected = selectedRange();
+    if (completionUndoSteps_ && selected.length > 0)
+        setSelectedRange({selected.end(), 0});
+    hideCompletionList();
+}
+
+// ---- Appearance -----------------------------------------------------------------
+
+void QuelboNativeCodeTextView::applyEditorFont(const QFont &font, const QColor &textColor)
+{
+    setFont(font);
+    document()->setDefaultFont(font);
+    QPalette p = palette();
+    p.setColor(QPalette::Text, textColor);
+    setPalette(p);
+    QTextOption option = document()->defaultTextOption();
+    option.setTabStopDistance(QFontMetricsF(font).horizontalAdvance(QString(tabWidth, u' ')));
+    document()->setDefaultTextOption(option);
+}
+
+void QuelboNativeCodeTextView::setInsertionPointColor(const QColor &color)
+{
+    caretColor_ = color;
+    viewport()->update();
+}
+
+QRect QuelboNativeCodeTextView::caretRect(qsizetype position) const
+{
+    QRect rect = cursorRect(cursorAt(position));
+    rect.setWidth(2);
+    return rect;
+}
+
+QRect QuelboNativeCodeTextView::firstRect(Range range) const
+{
+    QRect rect = cursorRect(cursorAt(range.location));
+    rect.setWidth(std::max(rect.width(), 1));
+    return rect;
+}
+
+QList<qsizetype> QuelboNativeCodeTextView::drawnExtraCarets() const
+{
+    QList<qsizetype> carets;
+    if (virtualSelections.size() < 2)
+        return carets;
+    const Range platform = selectedRange();
+    for (const Range &range : virtualSelections) {
+        if (!range.isEmpty())
+            continue;
+        if (platform.isEmpty() && platform.location == range.location)
+            continue;
+        carets.append(range.location);
+    }
+    return carets;
+}
+
+void QuelboNativeCodeTextView::setLayerSelections(Layer layer, const QList<QTextEdit::ExtraSelection> &selections)
+{
+    (layer == Layer::decorations ? decorationSelections_ : bracketSelections_) = selections;
+    refreshExtraSelections();
+}
+
+const QList<QTextEdit::ExtraSelection> &QuelboNativeCodeTextView::layerSelections(Layer layer) const
+{
+    return layer == Layer::decorations ? decorationSelections_ : bracketSelections_;
+}
+
+void QuelboNativeCodeTextView::refreshExtraSelections()
+{
+    QList<QTextEdit::ExtraSelection> all = decorationSelections_;
+    all.append(bracketSelections_);
+    for (const Range &range : std::as_const(additionalSelections_)) {
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = cursorAt(range.end(), range.location);
+        selection.format.setBackground(palette().color(QPalette::Highlight));
+        selection.format.setForeground(palette().color(QPalette::HighlightedText));
+        all.append(selection);
+    }
+    setExtraSelections(all);
+}
+
+QRectF QuelboNativeCodeTextView::blockGeometry(const QTextBlock &block) const
+{
+    return blockBoundingGeometry(block).translated(contentOffset());
+}
+
+void QuelboNativeCodeTextView::restartBlink()
+{
+    caretShown_ = true;
+    if (hasFocus())
+        blinkTimer_->start();
+    viewport()->update();
+}
+
+// ---- Events ------------------------------------------------------------------------
+
+void QuelboNativeCodeTextView::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+
+    if (completer_->popup()->isVisible()) {
+        switch (key) {
+        case Qt::Key_Enter:
+        case Qt::Key_Return:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            // The list takes its own keys: the chosen word replaces the partial one.
+            event->accept();
+            acceptCompletion(completer_->popup()->currentIndex().row());
+            return;
+        case Qt::Key_Escape:
+            cancelCompletion();
+            event->accept();
+            return;
+        default:
+            break;
+        }
+    }
+
+    if (modifiers == Qt::AltModifier && (key == Qt::Key_Up || key == Qt::Key_Down)) {
+        key == Qt::Key_Up ? extendSelection() : shrinkSelection();
+        return;
+    }
+    if (modifiers == Qt::ControlModifier && key == Qt::Key_Space) {
+        if (requestLanguageCompletions)
+            requestLanguageCompletions();
+        return;
+    }
+    if (isNavigationKey(key) && !virtualSelections.isEmpty())
+        clearCursorList(true);
+
+    if (event->matches(QKeySequence::Undo)) {
+        undo();
+        return;
+    }
+    if (event->matches(QKeySequence::Redo)) {
+        redo();
+        return;
+    }
+    const bool plain = (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier;
+    if (!isReadOnly() && plain) {
+        switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (modifiers == Qt::NoModifier) {
+                insertNewline();
+                return;
+            }
+            break;
+        case Qt::Key_Tab:
+            if (modifiers == Qt::NoModifier) {
+                insertTab();
+                return;
+            }
+            break;
+        case Qt::Key_Backtab:
+            insertBacktab();
+            return;
+        case Qt::Key_Backspace:
+            deleteBackward();
+            if (completer_->popup()->isVisible()) {
+                // A highlighted entry's added part goes first, then the
+                // typed letters; with no partial word left the list closes.
+                if (partialWordRange().length == 0)
+                    hideCompletionList();
+                else
+                    updateCompletionList();
+            }
+            return;
+        default:
+            break;
+        }
+        const QString typed = event->text();
+        if (!typed.isEmpty() && typed.front().isPrint()) {
+            const bool listOpen = completer_->popup()->isVisible();
+            const bool continuesWord = std::all_of(typed.begin(), typed.end(), [](QChar c) {
+                return !c.isSurrogate() && (c.isLetterOrNumber() || c == u'_');
+            });
+            // A letter replaces what a highlighted entry added and narrows
+            // the list; any other character keeps the highlighted word,
+            // closes the list and is typed after it.
+            if (listOpen && !continuesWord)
+                cancelCompletion();
+            typeText(typed);
+            if (listOpen && continuesWord)
+                updateCompletionList();
+            return;
+        }
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void QuelboNativeCodeTextView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::AltModifier)) {
+        // Alt-click adds a caret; the widget does not see the click.
+        addCaretAt(cursorForPosition(event->position().toPoint()).position());
+        event->accept();
+        return;
+    }
+    clearCursorList(true);
+    QPlainTextEdit::mousePressEvent(event);
+}
+
+void QuelboNativeCodeTextView::paintEvent(QPaintEvent *event)
+{
+    QPlainTextEdit::paintEvent(event);
+    if (!caretShown_ || !hasFocus())
+        return;
+    QPainter painter(viewport());
+    const QRect visible = viewport()->rect();
+    auto drawCaret = [&](qsizetype position) {
+        const QRect rect = caretRect(position);
+        if (rect.intersects(visible))
+            painter.fillRect(rect, caretColor_);
+    };
+    const Range platform = selectedRange();
+    if (platform.isEmpty() && !isReadOnly())
+        drawCaret(platform.location);
+    for (const qsizetype caret : drawnExtraCarets())
+        drawCaret(caret);
+}
+
+void QuelboNativeCodeTextView::focusInEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    restartBlink();
+}
+
+void QuelboNativeCodeTextView::focusOutEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    blinkTimer_->stop();
+    viewport()->update();
+}
+
+void QuelboNativeCodeTextView::contextMenuEvent(QContextMenuEvent *event)
+{
+    std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+    // Undo and redo bring back the carets of multi-cursor edits.
+    for (QAction *action : menu->actions()) {
+        if (action->objectName() == QLatin1String("edit-undo")) {
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, &QuelboNativeCodeTextView::undo);
+        } else if (action->objectName() == QLatin1String("edit-redo")) {
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, &QuelboNativeCodeTextView::redo);
+        }
+    }
+    menu->exec(event->globalPos());
+}

@@ -1,0 +1,196 @@
+#pragma once
+
+#include "apps/quelbo/editor/core/QuelboEditEngine.h"
+#include "apps/quelbo/editor/core/QuelboEditorLanguage.h"
+#include "apps/quelbo/editor/core/QuelboTypingAction.h"
+#include "apps/quelbo/foundation/QuelboDocumentDirtyTracker.h"
+
+#include <QHash>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QCompleter;
+class QStringListModel;
+class QTimer;
+
+// The native editor's text view: the plain-text widget does layout, drawing,
+// plain typing and single-range undo; this class adds the code behaviours on
+// top: a list of extra carets drawn by itself, edits over several ranges as
+// one undo step that brings the carets back, the typing rules of the editor
+// core, the line commands, selection growing and word completion.
+//
+// Positions are UTF-16 units of text(), which is the document's text with
+// "\n" between lines. Main thread only.
+class QuelboNativeCodeTextView : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    using Range = QuelboNativeTextRange;
+    using SelectionReplacement = QuelboNativeSelectionReplacement;
+    using UndoEdit = QuelboNativeUndoEdit;
+
+    explicit QuelboNativeCodeTextView(QWidget *parent = nullptr);
+    ~QuelboNativeCodeTextView() override;
+
+    QuelboNativeLanguage language = QuelboNativeLanguage::plainText;
+    int tabWidth = 4;
+    QStringList languageCompletionWords;
+    std::function<void()> requestLanguageCompletions;
+
+    // The cursor list: in force only while it holds two or more ranges.
+    QList<Range> virtualSelections;
+    bool isApplyingVirtualSelection = false;
+    QList<Range> selectionExpansionHistory;
+    std::optional<Range> expandedSelection;
+    bool isApplyingSelectionExpansion = false;
+
+    // The whole text; cached until the next change.
+    const QString &text() const;
+    qsizetype textLength() const;
+    QString textIn(Range range) const;
+
+    // The platform selection (one range), or the several ranges of a
+    // multiple selection of non-empty ranges.
+    Range selectedRange() const;
+    QList<Range> selectedRanges() const;
+    void setSelectedRange(Range range);
+    void setSelectedRanges(const QList<Range> &ranges);
+
+    QList<Range> activeSelections() const;
+    QList<Range> sortedMergedSelections() const;
+    void applySelections(const QList<Range> &ranges);
+    // One undoable step over sorted, non-overlapping pieces; false when the
+    // view is read-only.
+    bool applySelectionReplacements(const QList<SelectionReplacement> &pieces);
+    // One ordinary change (one undo step) and then a selection.
+    void applyChange(Range range, const QString &replacement, std::optional<Range> selectionAfter);
+    // Replaces the whole text as one undoable step.
+    void replaceAllText(const QString &text);
+    // After a document is loaded: nothing to undo.
+    void clearUndoHistory();
+    // The text the view was just given (saves copying it back out).
+    void primeText(const QString &text);
+    // Where text() changed since the last call: the revision it had then,
+    // the one it has now, and how much of each end stayed as it was.
+    QuelboDocumentTextChange takeTextChange();
+
+
+    static Range identifierRange(qsizetype position, QStringView text);
+
+    // Typing, as the keys would (tests and the key handler).
+    void insertNewline();
+    void insertTab();
+    void insertBacktab();
+    void typeText(const QString &typed);
+    void deleteBackward();
+    void undo();
+    void redo();
+
+    // Cursors and selection (multiple cursors).
+    void addCaretAt(qsizetype position);
+    void selectNextOccurrence();
+    void selectAllOccurrences();
+    void extendSelection();
+    void shrinkSelection();
+
+    // Line and text commands by their command names; false for other names.
+    bool performLineCommand(const QString &name);
+
+    // Completion.
+    QStringList completionCandidates(Range partialWordRange) const;
+    // Puts a chosen word in place of the partial word (or of the whole
+    // identifier around it). A word that is not final, the one highlighted
+    // while moving through the list, leaves what it adds to the partial word
+    // selected, so typing on replaces it. The insertions of one open list are
+    // one undo step.
+    void insertCompletion(const QString &word, Range partialWordRange, bool isFinal, bool cancelled = false);
+    // The word before the caret the completion list completes.
+    Range partialWordRange() const;
+    // Opens the completion list for the partial word before the caret.
+    void complete();
+    bool isCompletionVisible() const;
+    QStringList visibleCompletions() const;
+    void acceptCompletion(int row);
+    // Closes the list; the text stays as the last highlighted entry left it.
+    void cancelCompletion();
+
+    // Font, text colour and caret colour.
+    void applyEditorFont(const QFont &font, const QColor &textColor);
+    void setInsertionPointColor(const QColor &color);
+    QColor insertionPointColor() const { return caretColor_; }
+
+    // The rectangle of the caret at position, in viewport coordinates.
+    QRect caretRect(qsizetype position) const;
+    // Rectangle of the first character of a range (anchor of popovers).
+    QRect firstRect(Range range) const;
+    // Every extra caret that would be drawn now (tests).
+    QList<qsizetype> drawnExtraCarets() const;
+
+    // Extra selections kept apart by their owners, drawn together.
+    enum class Layer { decorations, brackets };
+    void setLayerSelections(Layer layer, const QList<QTextEdit::ExtraSelection> &selections);
+    const QList<QTextEdit::ExtraSelection> &layerSelections(Layer layer) const;
+
+    // What the gutter needs of the layout.
+    QTextBlock firstVisibleTextBlock() const { return firstVisibleBlock(); }
+    QRectF blockGeometry(const QTextBlock &block) const;
+    QPointF contentsOrigin() const { return contentOffset(); }
+
+    QTextCursor cursorAt(qsizetype position, qsizetype anchor = -1) const;
+
+Q_SIGNALS:
+    // Emitted for every selection change (caret moves included).
+    void selectionDidChange();
+    // The text changed (never for colour or layout passes).
+    void textDidChange();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    struct UndoRecord {
+        QList<Range> before;
+        QList<Range> after;
+    };
+
+    void perform(const QuelboNativeTypingAction &action);
+    void clearCursorList(bool redisplay);
+    void clearExpansion();
+    void refreshExtraSelections();
+    void restartBlink();
+    void noteUndoStep(const QList<Range> &before);
+    Range clamped(Range range) const;
+    void updateCompletionList();
+    void hideCompletionList();
+    void observeDocumentChanges();
+    void patchCachedText(int position, int removed, int added);
+    void noteTextChange(int position, int added);
+
+    mutable QString cachedText_;
+    mutable bool textValid_ = false;
+    qint64 textRevision_ = 0; // 0 until the first change; never a reported revision
+    std::optional<QuelboDocumentTextChange> pendingChange_;
+    QList<Range> additionalSelections_; // ranges 2..n of a multiple selection
+    QHash<int, UndoRecord> undoRecords_;  // by the undo step count after the step
+    QList<QTextEdit::ExtraSelection> decorationSelections_;
+    QList<QTextEdit::ExtraSelection> bracketSelections_;
+    QColor caretColor_;
+    bool caretShown_ = true;
+    QTimer *blinkTimer_ = nullptr;
+    QCompleter *completer_ = nullptr;
+    QStringListModel *completionModel_ = nullptr;
+    Range completionRange_;
+    bool openingCompletionList_ = false;
+    // The undo step count after the open list's last insertion: the next
+    // insertion joins that step.
+    std::optional<int> completionUndoSteps_;
+    bool settingSelection_ = false;
+};

@@ -1,0 +1,75 @@
+#include "QuelboCodeEditorWidget.h"
+
+#include "QuelboLineNumberRulerView.h"
+#include "QuelboCodeEditorView.h"
+#include "QuelboCodeEditorFindBar.h"
+
+#include "apps/quelbo/foundation/QuelboEditorSettings.h"
+#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+QuelboNativeTextEditor::QuelboNativeTextEditor(QuelboNativeWorkspaceModel *workspace, QWidget *parent,
+                                               std::shared_ptr<QuelboNativeLanguageService> languageService)
+    : QWidget(parent), workspace_(workspace)
+{
+    setObjectName(QStringLiteral("Quelbo.NativeTextEditor"));
+    coordinator_ = std::make_unique<Coordinator>(workspace, workspace ? &workspace->editorBridge() : nullptr,
+                                                 std::move(languageService));
+    textView_ = new QuelboNativeCodeTextView(this);
+    textView_->setFrameShape(QFrame::NoFrame);
+    textView_->document()->setDocumentMargin(8);
+    ruler_ = new QuelboLineNumberRulerView(textView_, this);
+    findBar_ = new QuelboNativeFindBar(textView_, this);
+
+    // The gutter keeps its own width; the text takes the rest.
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(ruler_);
+    row->addWidget(textView_, 1);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(findBar_);
+    column->addLayout(row, 1);
+
+    coordinator_->attach(textView_, ruler_);
+    coordinator_->findBar = findBar_;
+    connect(coordinator_.get(), &Coordinator::testRunRequested, this, &QuelboNativeTextEditor::testRunRequested);
+    if (workspace)
+        connect(workspace, &QuelboNativeWorkspaceModel::changed, this, &QuelboNativeTextEditor::scheduleUpdate);
+    connect(&DOVPreferenceWrapper::shared(), &DOVPreferenceWrapper::changed, this,
+            &QuelboNativeTextEditor::scheduleUpdate);
+    connect(&QuelboThemeManager::shared(), &QuelboThemeManager::changed, this, &QuelboNativeTextEditor::scheduleUpdate);
+    updateEditor();
+}
+
+QuelboNativeTextEditor::~QuelboNativeTextEditor() { coordinator_->teardown(); }
+
+void QuelboNativeTextEditor::scheduleUpdate()
+{
+    if (updateQueued_)
+        return;
+    updateQueued_ = true;
+    QTimer::singleShot(0, this, [this] { updateEditor(); });
+}
+
+void QuelboNativeTextEditor::updateEditor()
+{
+    updateQueued_ = false;
+    const QuelboInk ink = QuelboInk::current(this);
+    coordinator_->update(workspace_, ink.isDark, QuelboThemeManager::shared().palette());
+}
+
+void QuelboNativeTextEditor::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange)
+        scheduleUpdate();
+}

@@ -1,0 +1,75 @@
+#include "QuelboLanguageService.h"
+
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
+#include "libs/utilities/QuelboFuture.h"
+
+#include <QJsonDocument>
+
+QuelboHelperWire::LanguageFeatureRequest QuelboNativeLanguageService::Request::helperRequest() const
+{
+    QuelboHelperWire::LanguageFeatureRequest wire;
+    wire.projectPath = projectURL.toLocalFile();
+    wire.filePath = fileURL.toLocalFile();
+    wire.content = content;
+    wire.line = line;
+    wire.column = column;
+    wire.feature = feature;
+    wire.newName = newName;
+    wire.customInterpreterPath = customInterpreterPath;
+    return wire;
+}
+
+QFuture<QuelboNativeLanguageService::Result> QuelboNativeLanguageService::fetchHelper(const Request &request)
+{
+    QuelboExternalHelperClient &client = client_ ? *client_ : QuelboExternalHelperClient::shared();
+    return QuelboFuture::then(
+        client.transport().dataAsync(client.languageFeatureRequest(request.helperRequest())),
+        [](const QuelboHelperTransportResult &reply) -> Result {
+            if (reply && reply->response.statusCode != 200)
+                return std::unexpected(QStringLiteral("Quelbo Helper answered with status %1.").arg(reply->response.statusCode));
+            auto decoded = QuelboExternalHelperClient::languageFeatureResult(reply);
+            if (!decoded)
+                return std::unexpected(decoded.error().errorDescription());
+            return *decoded;
+        });
+}
+
+QFuture<QuelboNativeLanguageService::Result> QuelboNativeLanguageService::fetchToolchain(const Request &request)
+{
+    const int line = int(request.line);
+    const int column = int(request.column);
+    return QuelboFuture::then(
+        QuelboBundledLanguageServerClient::featureRequest(request.projectURL.toLocalFile(),
+                                                          request.fileURL.toLocalFile(), request.content, line, column,
+                                                          request.feature, request.newName),
+        [](const QuelboBundledLanguageServerClient::Result<QuelboBundledLanguageServerClient::Reply> &reply)
+            -> Result {
+            if (!reply)
+                return std::unexpected(reply.error().errorDescription());
+            const auto object = QuelboBundledLanguageServerClient::decodeFeatureReply(*reply);
+            if (!object)
+                return std::unexpected(object.error().errorDescription());
+            auto decoded = QuelboHelperWire::LanguageFeatureResult::fromJson(*object);
+            if (!decoded)
+                return std::unexpected(
+                    QuelboBundledLanguageServerError::invalidResponse(reply->stderrText).errorDescription());
+            return *decoded;
+        });
+}
+
+bool QuelboNativeLanguageService::needsToolchainFallback(const QString &feature,
+                                                         const QuelboHelperWire::LanguageFeatureResult &result)
+{
+    if (!result.ok)
+        return true;
+    if (feature == QLatin1String("definition"))
+        return result.definitions.isEmpty();
+    if (feature == QLatin1String("hover"))
+        return !result.hover || result.hover->trimmed().isEmpty();
+    if (feature == QLatin1String("references"))
+        return result.references.isEmpty();
+    if (feature == QLatin1String("rename"))
+        return result.changedFiles.isEmpty();
+    return false;
+}

@@ -1,0 +1,198 @@
+#include "QuelboReferencesPopup.h"
+
+#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
+
+#include <QAbstractButton>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+// One reference: its file on the first line, its position below; the whole
+// rectangle takes the click.
+class ReferenceRow : public QAbstractButton {
+public:
+    ReferenceRow(const QString &title, const QString &location, const QuelboInk &ink, QWidget *parent)
+        : QAbstractButton(parent)
+        , title_(title)
+        , location_(location)
+        , ink_(ink)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setFocusPolicy(Qt::StrongFocus);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        captionFont_ = font();
+        captionFont_.setPointSizeF(std::max(7.0, font().pointSizeF() - 1.5));
+        captionFont_.setStyleHint(QFont::Monospace);
+        captionFont_.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    }
+
+    QSize sizeHint() const override
+    {
+        const int height = 7 + fontMetrics().height() + 2 + QFontMetrics(captionFont_).height() + 7;
+        return {200, height};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (underMouse() || hasFocus() || isDown()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(isDown() ? ink_.dividerLine() : ink_.hoverFill());
+            painter.drawRoundedRect(rect(), 6, 6);
+        }
+        const QRect content = rect().adjusted(10, 7, -10, -7);
+        const QFontMetrics titleMetrics = fontMetrics();
+        painter.setPen(ink_.primaryText());
+        painter.setFont(font());
+        painter.drawText(QRect(content.left(), content.top(), content.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         titleMetrics.elidedText(title_, Qt::ElideMiddle, content.width()));
+        painter.setFont(captionFont_);
+        painter.setPen(ink_.secondaryText());
+        const int captionTop = content.top() + titleMetrics.height() + 2;
+        painter.drawText(QRect(content.left(), captionTop, content.width(), QFontMetrics(captionFont_).height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, location_);
+    }
+
+private:
+    QString title_;
+    QString location_;
+    QuelboInk ink_;
+    QFont captionFont_;
+};
+
+qint64 atLeastOne(qint64 value) { return std::max<qint64>(value, 1); }
+
+} // namespace
+
+QSize QuelboNativeReferencesPopover::popoverSize(qsizetype count)
+{
+    const qint64 height = std::clamp<qint64>(48 * qint64(count) + 66, 150, 420);
+    return {470, int(height)};
+}
+
+QString QuelboNativeReferencesPopover::rowTitle(const Reference &reference)
+{
+    return reference.relativePath ? *reference.relativePath : QFileInfo(reference.filePath).fileName();
+}
+
+QString QuelboNativeReferencesPopover::rowLocation(const Reference &reference)
+{
+    return QStringLiteral("Line %1, column %2").arg(atLeastOne(reference.line)).arg(atLeastOne(reference.column));
+}
+
+QString QuelboNativeReferencesPopover::rowAccessibleName(const Reference &reference)
+{
+    return QStringLiteral("Open ") + reference.relativePath.value_or(reference.filePath) + QStringLiteral(", line ")
+           + QString::number(atLeastOne(reference.line));
+}
+
+QuelboNativeReferencesPopover::QuelboNativeReferencesPopover(const QList<Reference> &references, Reveal reveal, const QuelboInk &ink,
+                                                             QWidget *parent)
+    : QFrame(parent)
+    , references_(references)
+    , reveal_(std::move(reveal))
+    , border_(ink.dividerLine())
+{
+    setObjectName(QStringLiteral("QuelboNativeReferencesPopover"));
+    setFixedSize(popoverSize(references.size()));
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, ink.palette.panel);
+    colours.setColor(QPalette::WindowText, ink.primaryText());
+    setPalette(colours);
+    setFrameShape(QFrame::NoFrame);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(1, 1, 1, 1); // inside the hairline edge
+    column->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(12, 12, 12, 12);
+    header->setSpacing(6);
+    auto *icon = new QLabel;
+    const int iconSize = fontMetrics().height();
+    QImage image = QuelboSymbols::render(QuelboSymbol("point.3.connected.trianglepath.dotted"), ink.primaryText(), iconSize * devicePixelRatio());
+    image.setDevicePixelRatio(devicePixelRatio());
+    icon->setPixmap(QPixmap::fromImage(image));
+    auto *title = new QLabel(QStringLiteral("References"));
+    QFont headline = title->font();
+    headline.setBold(true);
+    title->setFont(headline);
+    auto *count = new QLabel(QString::number(references.size()));
+    QPalette secondary = count->palette();
+    secondary.setColor(QPalette::WindowText, ink.secondaryText());
+    count->setPalette(secondary);
+    header->addWidget(icon);
+    header->addWidget(title);
+    header->addStretch(1);
+    header->addWidget(count);
+    column->addLayout(header);
+
+    auto *divider = new QFrame;
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    QPalette line = divider->palette();
+    line.setColor(QPalette::Window, ink.dividerLine());
+    divider->setPalette(line);
+    column->addWidget(divider);
+
+    auto *rows = new QWidget;
+    auto *stack = new QVBoxLayout(rows);
+    stack->setContentsMargins(4, 4, 4, 4);
+    stack->setSpacing(2);
+    for (qsizetype index = 0; index < references.size(); ++index) {
+        const Reference &reference = references[index];
+        auto *row = new ReferenceRow(rowTitle(reference), rowLocation(reference), ink, rows);
+        row->setAccessibleName(rowAccessibleName(reference));
+        row->setToolTip(reference.filePath);
+        connect(row, &QAbstractButton::clicked, this, [this, index] { activate(index); });
+        stack->addWidget(row);
+    }
+    stack->addStretch(1);
+    auto *scroll = new QuelboThemedScrollView(Qt::Vertical, rows);
+    column->addWidget(scroll, 1);
+}
+
+// A hairline edge: the popup floats over an editor of the same colour and
+// no window shadow sets it apart.
+void QuelboNativeReferencesPopover::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(border_);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void QuelboNativeReferencesPopover::activate(qsizetype index)
+{
+    if (index < 0 || index >= references_.size())
+        return;
+    const Reference reference = references_[index];
+    const Reveal reveal = reveal_;
+    close();
+    if (reveal)
+        reveal(QUrl::fromLocalFile(reference.filePath), atLeastOne(reference.line));
+}
+
+QuelboNativeReferencesPopover *QuelboNativeReferencesPopover::present(QWidget *anchorView, const QRect &anchor,
+                                                                   const QList<Reference> &references, Reveal reveal)
+{
+    auto *popover = new QuelboNativeReferencesPopover(references, std::move(reveal), QuelboInk::current(anchorView), anchorView);
+    // A popup closes when the user clicks outside it, as a transient popover does.
+    popover->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    const QPoint below = anchorView->mapToGlobal(QPoint(anchor.left(), anchor.bottom() + 1));
+    popover->move(below);
+    popover->show();
+    return popover;
+}

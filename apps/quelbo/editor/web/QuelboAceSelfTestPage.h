@@ -1,0 +1,37 @@
+#pragma once
+
+#include "apps/quelbo/foundation/QuelboViewHost.h"
+
+#include <QPointer>
+#include <QVariant>
+
+class QWebEngineView;
+class QuelboScriptMessageChannel;
+
+// Shows the editor self-test page and copies its log and error messages into
+// the application log: a check that the editor's resources load and run in
+// the application's web view.
+class KelFSAceTestBackendViewController : public KelNSViewController {
+    Q_OBJECT
+public:
+    explicit KelFSAceTestBackendViewController(QObject *parent = nullptr);
+    ~KelFSAceTestBackendViewController() override;
+
+    QWebEngineView *test_wk();
+    // Loads "ace_test.html" from the editor folder on the next turn of the
+    // event loop; nothing without the folder.
+    void load_ace_test();
+
+    void handleScriptMessage(const QString &name, const QVariant &body);
+
+Q_SIGNALS:
+    // The page said it is ready ("doc_test_ready").
+    void testPageReady();
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    QPointer<QWebEngineView> testView_;
+    QPointer<QuelboScriptMessageChannel> messages_;
+};

@@ -1,0 +1,57 @@
+#include "QuelboAceWebViewBase.h"
+
+#include "apps/quelbo/foundation/QuelboViewHost.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
+
+KelFSAceEditorWKWebView::KelFSAceEditorWKWebView(QWidget *parent)
+    : QWebEngineView(parent)
+{
+}
+
+void KelFSAceEditorWKWebView::web_undo()
+{
+    if (!editor_controller)
+        return;
+    QTimer::singleShot(0, this, [self = QPointer(this)] {
+        if (self && self->editor_wv_delegatex)
+            self->editor_wv_delegatex->run_commandx(QStringLiteral("undo"));
+    });
+}
+
+void KelFSAceEditorWKWebView::keepEditingActions(QMenu &menu, const QWebEngineView &view)
+{
+    using Action = QWebEnginePage::WebAction;
+    for (const Action action : {Action::Back, Action::Forward, Action::Stop, Action::Reload, Action::ReloadAndBypassCache,
+                                Action::SavePage, Action::ViewSource, Action::InspectElement, Action::OpenLinkInThisWindow,
+                                Action::OpenLinkInNewWindow, Action::OpenLinkInNewTab, Action::OpenLinkInNewBackgroundTab,
+                                Action::DownloadLinkToDisk, Action::DownloadImageToDisk, Action::DownloadMediaToDisk})
+        if (QAction *a = view.pageAction(action))
+            menu.removeAction(a);
+    bool previousWasSeparator = true; // nothing above the first item
+    for (QAction *a : menu.actions()) {
+        if (a->isSeparator() && previousWasSeparator)
+            menu.removeAction(a);
+        else
+            previousWasSeparator = a->isSeparator();
+    }
+    const QList<QAction *> left = menu.actions();
+    if (!left.isEmpty() && left.last()->isSeparator())
+        menu.removeAction(left.last());
+}
+
+void KelFSAceEditorWKWebView::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu();
+    if (!menu)
+        return;
+    keepEditingActions(*menu, *this);
+    if (menu->actions().isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}

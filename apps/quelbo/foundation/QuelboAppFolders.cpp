@@ -1,0 +1,536 @@
+#include "QuelboAppFolders.h"
+
+#include "QuelboFolderBookmarks.h"
+#include "QuelboAtomicFile.h"
+#include "QuelboTextUtil.h"
+#include "libs/platform/QuelboResources.h"
+#include "libs/platform/QuelboSettingsStore.h"
+#include "libs/utilities/QuelboLog.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QSaveFile>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+std::optional<QUrl> KelUrlUtility::appSupportFolderURL;
+std::optional<QUrl> KelUrlUtility::aceFolderURL;
+std::optional<QUrl> KelUrlUtility::bookmarkFolderURL;
+std::optional<QUrl> KelUrlUtility::projectsFolderURL;
+std::optional<QUrl> KelUrlUtility::mcpStateFileURL;
+std::optional<QUrl> KelUrlUtility::userSitePackagesURL;
+std::optional<QUrl> KelUrlUtility::examplesFolderURL;
+std::optional<QUrl> KelUrlUtility::projectPackageFolderURL;
+std::optional<QUrl> KelUrlUtility::projectSitePackagesURL;
+QList<QUrl> KelUrlUtility::starterProjectURLs;
+
+namespace {
+
+const QString kPackageFolderKey = QStringLiteral("Quelbo.ProjectPackageFolderBookmarkID");
+
+QString pathOf(const QUrl &url) { return KelTextOps::standardizedPath(url); }
+QUrl dirUrl(const QString &path) { return QUrl::fromLocalFile(path.endsWith(u'/') ? path : path + u'/'); }
+QUrl fileUrl(const QString &path) { return QUrl::fromLocalFile(path); }
+
+bool exists(const QString &path)
+{
+    // A dangling symbolic link still takes the name.
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+std::expected<void, KelLayoutError> makeFolder(const QString &path)
+{
+    if (QFileInfo(path).isDir() || QDir().mkpath(path))
+        return {};
+    return std::unexpected(KelLayoutError{KelLayoutErrorKind::createFolderFailed, path,
+                                          exists(path) ? QStringLiteral("a file is in the way") : QStringLiteral("cannot create folder")});
+}
+
+const QString kCopyStampName = QStringLiteral(".quelbo-copy-stamp");
+
+// Every file below a folder with its size (and, for the shipped side, its
+// modification time), one line each in path order.
+QByteArray folderListing(const QString &root, bool withTimes)
+{
+    QStringList lines;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString relative = QDir(root).relativeFilePath(info.filePath());
+        if (relative == kCopyStampName)
+            continue;
+        QString line = relative + u'\t' + QString::number(info.size());
+        if (withTimes)
+            line += u'\t' + QString::number(info.lastModified().toMSecsSinceEpoch());
+        lines.append(line);
+    }
+    lines.sort();
+    return lines.join(u'\n').toUtf8();
+}
+
+// A copy is current when it was made from the shipped folder as it is now
+// and still holds exactly its files.
+bool copyIsCurrent(const QString &resource, const QString &copy)
+{
+    QFile stamp(QDir(copy).filePath(kCopyStampName));
+    if (!stamp.open(QIODevice::ReadOnly) || stamp.readAll() != folderListing(resource, true))
+        return false;
+    return folderListing(copy, false) == folderListing(resource, false);
+}
+
+void markCopy(const QString &resource, const QString &copy)
+{
+    QSaveFile stamp(QDir(copy).filePath(kCopyStampName));
+    if (stamp.open(QIODevice::WriteOnly)) {
+        stamp.write(folderListing(resource, true));
+        stamp.commit();
+    }
+}
+
+// Direct items of a folder, hidden items skipped, in name order.
+std::expected<QFileInfoList, KelLayoutError> listFolder(const QString &path)
+{
+    const QDir dir(path);
+    if (!dir.exists() || !QFileInfo(path).isReadable())
+        return std::unexpected(KelLayoutError{KelLayoutErrorKind::listFailed, path, QStringLiteral("cannot list folder")});
+    return dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+}
+
+std::optional<QString> readUtf8(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decoder(QStringConverter::Utf8);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+QString kelLayoutErrorMessage(const KelLayoutError &error)
+{
+    QString what;
+    switch (error.kind) {
+    case KelLayoutErrorKind::createFolderFailed: what = QStringLiteral("Could not create the folder "); break;
+    case KelLayoutErrorKind::removeFailed: what = QStringLiteral("Could not remove "); break;
+    case KelLayoutErrorKind::listFailed: what = QStringLiteral("Could not list the folder "); break;
+    case KelLayoutErrorKind::copyFailed: what = QStringLiteral("Could not copy to "); break;
+    case KelLayoutErrorKind::writeFailed: what = QStringLiteral("Could not write "); break;
+    case KelLayoutErrorKind::readFailed: what = QStringLiteral("Could not read "); break;
+    }
+    return what + error.path + (error.reason.isEmpty() ? QString() : QStringLiteral(": ") + error.reason);
+}
+
+void KelUrlUtility::resetState()
+{
+    for (auto *field : {&appSupportFolderURL, &aceFolderURL, &bookmarkFolderURL, &projectsFolderURL, &mcpStateFileURL,
+                        &userSitePackagesURL, &examplesFolderURL, &projectPackageFolderURL, &projectSitePackagesURL})
+        field->reset();
+    starterProjectURLs.clear();
+}
+
+std::optional<QUrl> KelUrlUtility::appSupportFileURL(const QString &name)
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (base.isEmpty())
+        return std::nullopt;
+    return fileUrl(QDir(base).filePath(name));
+}
+
+std::optional<QUrl> KelUrlUtility::documentsFolderURL()
+{
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (docs.isEmpty())
+        return std::nullopt;
+    return dirUrl(docs);
+}
+
+std::optional<QUrl> KelUrlUtility::newDocumentResourceURL()
+{
+    const QString path = QuelboResources::path(QStringLiteral("new_doc.py"));
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    return fileUrl(path);
+}
+
+std::optional<QUrl> KelUrlUtility::sampleFileURL()
+{
+    const auto docs = documentsFolderURL();
+    if (!docs)
+        return std::nullopt;
+    return fileUrl(QDir(pathOf(*docs)).filePath(QStringLiteral("sample.py")));
+}
+
+std::expected<void, KelLayoutError> KelUrlUtility::copyItem(const QString &source, const QString &destination)
+{
+    const QFileInfo info(source);
+    if (info.isSymLink()) {
+        if (!QFile::link(info.symLinkTarget(), destination))
+            return std::unexpected(KelLayoutError{KelLayoutErrorKind::copyFailed, destination, QStringLiteral("cannot copy link")});
+        return {};
+    }
+    if (!info.isDir()) {
+        QFile file(source);
+        if (!file.copy(destination))
+            return std::unexpected(KelLayoutError{KelLayoutErrorKind::copyFailed, destination, file.errorString()});
+        return {};
+    }
+    if (exists(destination))
+        return std::unexpected(KelLayoutError{KelLayoutErrorKind::copyFailed, destination, QStringLiteral("the name is taken")});
+    if (!QDir().mkpath(destination))
+        return std::unexpected(KelLayoutError{KelLayoutErrorKind::copyFailed, destination, QStringLiteral("cannot create folder")});
+    const QFileInfoList items = QDir(source).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo &item : items) {
+        if (auto copied = copyItem(item.filePath(), QDir(destination).filePath(item.fileName())); !copied)
+            return copied;
+    }
+    return {};
+}
+
+std::expected<void, KelLayoutError> KelUrlUtility::setupAppSupportFolders()
+{
+    const auto baseUrl = appSupportFileURL(appSupportFolderName);
+    if (!baseUrl)
+        return {};
+    const QString base = pathOf(*baseUrl);
+    ALog().xdebug(QStringLiteral("group_app_support ") + baseUrl->toString(QUrl::FullyEncoded));
+    const QDir baseDir(base);
+
+    if (auto made = makeFolder(base); !made)
+        return made;
+    appSupportFolderURL = fileUrl(base);
+    for (const char *name : {"Sessions", "EditorPref"}) {
+        if (auto made = makeFolder(baseDir.filePath(QLatin1String(name))); !made)
+            return made;
+    }
+
+    const QString ace = baseDir.filePath(QStringLiteral("ace"));
+    const QString aceResource = QuelboResources::path(QStringLiteral("ace"));
+    // The editor page is replaced whole when the shipped one changed; an
+    // untouched copy of the same page is kept, which spares every launch
+    // copying the whole editor.
+    const bool aceCurrent = QFileInfo(aceResource).isDir() && QFileInfo(ace).isDir() && !QFileInfo(ace).isSymLink()
+        && copyIsCurrent(aceResource, ace);
+    if (!aceCurrent && exists(ace)) {
+        const bool removed = QFileInfo(ace).isDir() && !QFileInfo(ace).isSymLink() ? QDir(ace).removeRecursively() : QFile::remove(ace);
+        if (!removed)
+            return std::unexpected(KelLayoutError{KelLayoutErrorKind::removeFailed, ace, QStringLiteral("cannot remove the old editor page")});
+    }
+    if (!aceCurrent && QFileInfo(aceResource).isDir()) {
+        if (auto copied = copyItem(aceResource, ace); !copied)
+            return copied;
+        markCopy(aceResource, ace);
+    }
+    aceFolderURL = fileUrl(ace);
+
+    const QString bookmarks = baseDir.filePath(QStringLiteral("Bookmark"));
+    if (auto made = makeFolder(bookmarks); !made)
+        return made;
+    bookmarkFolderURL = fileUrl(bookmarks);
+
+    const QString projects = baseDir.filePath(QStringLiteral("Projects"));
+    if (auto made = makeFolder(projects); !made)
+        return made;
+    projectsFolderURL = dirUrl(projects);
+
+    if (auto made = makeFolder(baseDir.filePath(QStringLiteral("Sidebar"))); !made)
+        return made;
+    mcpStateFileURL = fileUrl(baseDir.filePath(QStringLiteral("mcp-state.json")));
+
+    const QString sitePackages = baseDir.filePath(QStringLiteral("site-packages"));
+    if (auto made = makeFolder(sitePackages); !made)
+        return made;
+    userSitePackagesURL = fileUrl(sitePackages);
+    ALog().xdebug(QStringLiteral("User site-packages: ") + sitePackages);
+
+    // Examples and starter projects are conveniences: a failure to copy them is
+    // logged and the launch goes on.
+    const QString examplesResource = QuelboResources::path(QStringLiteral("Examples"));
+    const QString examples = baseDir.filePath(QStringLiteral("Examples"));
+    if (QFileInfo(examplesResource).isDir()) {
+        if (exists(examples)) {
+            if (auto merged = mergeResourceExamples(fileUrl(examplesResource), fileUrl(examples)); !merged)
+                ALog().xerror(QStringLiteral("Could not add the bundled examples: ") + kelLayoutErrorMessage(merged.error()));
+        } else if (auto copied = copyItem(examplesResource, examples); !copied) {
+            ALog().xerror(QStringLiteral("Could not copy the bundled examples: ") + kelLayoutErrorMessage(copied.error()));
+        } else {
+            ALog().xdebug(QStringLiteral("✓ Copied Examples from bundle to: ") + examples);
+        }
+    }
+    examplesFolderURL = fileUrl(examples);
+
+    if (auto installed = installStarterProjects(); !installed)
+        ALog().xerror(QStringLiteral("Could not install the starter projects: ") + kelLayoutErrorMessage(installed.error()));
+    return {};
+}
+
+std::expected<void, KelLayoutError> KelUrlUtility::mergeResourceExamples(const QUrl &source, const QUrl &destination)
+{
+    auto items = listFolder(pathOf(source));
+    if (!items)
+        return std::unexpected(items.error());
+    const QDir target(pathOf(destination));
+    for (const QFileInfo &item : *items) {
+        const QString to = target.filePath(item.fileName());
+        if (exists(to)) {
+            if (item.isDir()) {
+                if (auto merged = mergeResourceExamples(fileUrl(item.filePath()), fileUrl(to)); !merged)
+                    return merged;
+            }
+            continue;
+        }
+        if (auto copied = copyItem(item.filePath(), to); !copied)
+            return copied;
+        ALog().xdebug(QStringLiteral("Added bundled example: ") + item.fileName());
+    }
+    return {};
+}
+
+std::expected<QList<QUrl>, KelLayoutError> KelUrlUtility::resourceStarterProjects(const QUrl &folder)
+{
+    auto items = listFolder(pathOf(folder));
+    if (!items)
+        return std::unexpected(items.error());
+    QList<QUrl> projects;
+    for (const QFileInfo &item : *items) {
+        if (item.isDir())
+            projects.append(dirUrl(item.filePath()));
+    }
+    std::sort(projects.begin(), projects.end(),
+              [](const QUrl &a, const QUrl &b) { return QFileInfo(pathOf(a)).fileName() < QFileInfo(pathOf(b)).fileName(); });
+    return projects;
+}
+
+std::expected<void, KelLayoutError> KelUrlUtility::installStarterProjects()
+{
+    const auto docs = documentsFolderURL();
+    if (!docs)
+        return {};
+    const QString root = QDir(pathOf(*docs)).filePath(QStringLiteral("Quelbo Projects"));
+    if (auto made = makeFolder(root); !made)
+        return made;
+    const QString source = QuelboResources::path(QStringLiteral("Examples/StarterProjects"));
+    if (!QFileInfo(source).isDir()) {
+        ALog().xwarning(QStringLiteral("Starter projects were not found in the app bundle"));
+        return {};
+    }
+    auto projects = resourceStarterProjects(fileUrl(source));
+    if (!projects)
+        return std::unexpected(projects.error());
+    starterProjectURLs.clear();
+    for (const QUrl &project : *projects) {
+        const QString name = QFileInfo(pathOf(project)).fileName();
+        const QString target = QDir(root).filePath(name);
+        starterProjectURLs.append(dirUrl(target));
+        if (exists(target)) {
+            if (auto refreshed = refreshStarterManifest(project, dirUrl(target)); !refreshed)
+                return refreshed;
+            if (auto tests = installMissingStarterTests(project, dirUrl(target)); !tests)
+                return tests;
+            continue;
+        }
+        if (auto copied = copyItem(pathOf(project), target); !copied)
+            return copied;
+        ALog().xdebug(QStringLiteral("Copied starter project to: ") + target);
+    }
+    return {};
+}
+
+QString KelUrlUtility::neuralNetworkReferenceManifest()
+{
+    return QStringLiteral("[project]\n"
+                          "name = \"ai-neural-network\"\n"
+                          "version = \"1.0.0\"\n"
+                          "description = \"A beginner PyTorch neural network that learns the XOR pattern\"\n"
+                          "requires-python = \">=3.11\"\n"
+                          "dependencies = [\n"
+                          "    \"torch>=2.2\",\n"
+                          "]\n"
+                          "\n"
+                          "[tool.quelbo]\n"
+                          "requires-helper = true");
+}
+
+std::expected<void, KelLayoutError> KelUrlUtility::refreshStarterManifest(const QUrl &project, const QUrl &userCopy)
+{
+    const QString name = QFileInfo(pathOf(project)).fileName();
+    const auto fresh = readUtf8(QDir(pathOf(project)).filePath(QStringLiteral("pyproject.toml")));
+    if (!fresh)
+        return {};
+    const QString userPath = QDir(pathOf(userCopy)).filePath(QStringLiteral("pyproject.toml"));
+    const auto user = readUtf8(userPath);
+    if (!user)
+        return {};
+    QString reference;
+    if (name == QLatin1String("06_AI_Neural_Network")) {
+        reference = neuralNetworkReferenceManifest();
+    } else {
+        const qsizetype cut = fresh->indexOf(QLatin1String("\n[tool.setuptools]\n"));
+        if (cut < 0)
+            return {};
+        reference = fresh->left(cut);
+    }
+    if (reference.trimmed() != user->trimmed())
+        return {};
+    if (auto written = KelFileWriter::writeAtomically(userPath, fresh->toUtf8()); !written)
+        return std::unexpected(KelLayoutError{KelLayoutErrorKind::writeFailed, userPath, written.error()});
+    ALog().xdebug(QStringLiteral("Updated unmodified starter manifest: ") + name);
+    return {};
+}
+
+std::expected<void, KelLayoutError> KelUrlUtility::installMissingStarterTests(const QUrl &project, const QUrl &userCopy)
+{
+    const QString source = QDir(pathOf(project)).filePath(QStringLiteral("tests"));
+    if (!QFileInfo(source).isDir())
+        return {};
+    const QString target = QDir(pathOf(userCopy)).filePath(QStringLiteral("tests"));
+    if (!exists(target)) {
+        if (auto made = makeFolder(target); !made)
+            return made;
+    }
+    if (!QFileInfo(target).isDir()) {
+        ALog().xwarning(QStringLiteral("Skipped starter tests because tests is not a directory: ") + pathOf(userCopy));
+        return {};
+    }
+    return copyMissingItems(fileUrl(source), fileUrl(target));
+}
+
+std::expected<void, KelLayoutError> KelUrlUtility::copyMissingItems(const QUrl &source, const QUrl &destination)
+{
+    auto items = listFolder(pathOf(source));
+    if (!items)
+        return std::unexpected(items.error());
+    const QDir target(pathOf(destination));
+    for (const QFileInfo &item : *items) {
+        const QString to = target.filePath(item.fileName());
+        if (exists(to)) {
+            if (!exists(item.filePath()))
+                return std::unexpected(KelLayoutError{KelLayoutErrorKind::readFailed, item.filePath(), QStringLiteral("the item vanished")});
+            if (item.isDir() && QFileInfo(to).isDir()) {
+                if (auto copied = copyMissingItems(fileUrl(item.filePath()), fileUrl(to)); !copied)
+                    return copied;
+            }
+            continue;
+        }
+        if (auto copied = copyItem(item.filePath(), to); !copied)
+            return copied;
+        ALog().xdebug(QStringLiteral("Installed missing starter test: ") + to);
+    }
+    return {};
+}
+
+// ---- project package folder
+
+std::expected<QUrl, KelLayoutError> KelUrlUtility::setProjectPackageFolder(const QUrl &folder)
+{
+    KelBookmark &store = KelBookmark::shared();
+    std::optional<QString> id;
+    {
+        QMutexLocker guard(&store.lock());
+        id = store.bookmarkID(folder);
+    }
+    std::optional<QString> stored = store.createBookmark(folder, id, false);
+    if (!stored) {
+        QMutexLocker guard(&store.lock());
+        stored = store.bookmarkID(folder);
+        if (!stored)
+            stored = KelTextOps::base64EncodedUTF8(folder.toString(QUrl::FullyEncoded));
+    }
+    QuelboUserDefaults::standard().setValue(kPackageFolderKey, *stored);
+    return activateProjectPackageFolder(folder);
+}
+
+std::expected<QUrl, KelLayoutError> KelUrlUtility::activateProjectPackageFolder(const QUrl &folder)
+{
+    const QString sitePackages = QDir(pathOf(folder)).filePath(QStringLiteral(".quelbo-packages/site-packages"));
+    if (auto made = makeFolder(sitePackages); !made)
+        return std::unexpected(made.error());
+    projectPackageFolderURL = folder;
+    projectSitePackagesURL = dirUrl(sitePackages);
+    ALog().xdebug(QStringLiteral("[PROJECT-PACKAGES] Active package folder: ") + sitePackages);
+    return *projectSitePackagesURL;
+}
+
+void KelUrlUtility::configureProjectPackageFolder()
+{
+    const QJsonValue saved = QuelboUserDefaults::standard().value(kPackageFolderKey);
+    if (!saved.isString())
+        return;
+    const auto model = KelBookmark::shared().bookmarkModel(saved.toString());
+    if (model && model->resolvedUrl) {
+        if (auto activated = activateProjectPackageFolder(*model->resolvedUrl); !activated)
+            ALog().xerror(QStringLiteral("[PROJECT-PACKAGES] Failed to configure project package folder: ")
+                          + kelLayoutErrorMessage(activated.error()));
+        return;
+    }
+    ALog().xwarning(QStringLiteral("[PROJECT-PACKAGES] Saved project bookmark not found"));
+    projectPackageFolderURL.reset();
+    projectSitePackagesURL.reset();
+}
+
+std::optional<QUrl> KelUrlUtility::sitePackagesURL(bool includingProject)
+{
+    if (includingProject) {
+        if (auto venv = projectVenvSitePackagesURL())
+            return venv;
+    }
+    if (projectSitePackagesURL && exists(pathOf(*projectSitePackagesURL)))
+        return projectSitePackagesURL;
+    return userSitePackagesURL;
+}
+
+std::optional<QUrl> KelUrlUtility::projectVenvSitePackagesURL()
+{
+    if (!projectPackageFolderURL)
+        return std::nullopt;
+    auto items = listFolder(QDir(pathOf(*projectPackageFolderURL)).filePath(QStringLiteral(".venv/lib")));
+    if (!items)
+        return std::nullopt;
+    // listFolder gives name order; text order puts python3.10 before python3.9, as intended.
+    QStringList names;
+    for (const QFileInfo &item : *items)
+        names.append(item.fileName());
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.compare(b) < 0; });
+    const QDir lib(QDir(pathOf(*projectPackageFolderURL)).filePath(QStringLiteral(".venv/lib")));
+    for (const QString &name : names) {
+        if (!name.startsWith(QLatin1String("python")))
+            continue;
+        const QString candidate = lib.filePath(name + QStringLiteral("/site-packages"));
+        if (QFileInfo(candidate).isDir())
+            return dirUrl(candidate);
+    }
+    return std::nullopt;
+}
+
+// ---- MCP state file
+
+void KelUrlUtility::writeMCPState(const std::optional<QUrl> &projectURL, const std::optional<QUrl> &selectedFileURL)
+{
+    if (!mcpStateFileURL)
+        return;
+    QJsonObject state;
+    if (projectURL)
+        state.insert(QStringLiteral("projectPath"), pathOf(*projectURL));
+    if (selectedFileURL)
+        state.insert(QStringLiteral("selectedFilePath"), pathOf(*selectedFileURL));
+    state.insert(QStringLiteral("updatedAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    // The Helper's reader expects every "/" escaped; in JSON text a "/" can only
+    // stand inside a string, so escaping all of them is exact.
+    QByteArray bytes = QJsonDocument(state).toJson(QJsonDocument::Indented);
+    bytes.replace("/", "\\/");
+    if (auto written = KelFileWriter::writeAtomically(pathOf(*mcpStateFileURL), bytes); !written)
+        ALog().xerror(QStringLiteral("[MCP] Failed to write state: ") + written.error());
+}

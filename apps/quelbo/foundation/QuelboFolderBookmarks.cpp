@@ -1,0 +1,518 @@
+#include "QuelboFolderBookmarks.h"
+
+#include "QuelboAtomicFile.h"
+#include "QuelboTextUtil.h"
+#include "libs/utilities/QuelboLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutexLocker>
+#include <QUuid>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString kPrefix = QStringLiteral("[BOOKMARK] ");
+
+void logAt(zolog_level level, const QString &message) { ALog().generic_log(kPrefix + message, level); }
+
+QString lowerUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(); }
+
+} // namespace
+
+QString kelBookmarkErrorMessage(const KelBookmarkError &error)
+{
+    switch (error.code) {
+    case KelBookmarkStoreError::bookmarkTargetMissing:
+        return QStringLiteral("The bookmark target does not exist: ") + error.detail;
+    case KelBookmarkStoreError::invalidBookmarkData:
+        return QStringLiteral("Bookmark data is invalid for identifier: ") + error.detail;
+    case KelBookmarkStoreError::archiveURLMissing:
+        return QStringLiteral("The bookmark archive location is unavailable.");
+    case KelBookmarkStoreError::archiveEncodingFailed:
+        return QStringLiteral("The bookmark archive could not be encoded: ") + error.detail;
+    case KelBookmarkStoreError::archiveWriteFailed:
+        return QStringLiteral("The bookmark archive could not be written: ") + error.detail;
+    case KelBookmarkStoreError::bookmarkUnreadable:
+        return QStringLiteral("The bookmark data could not be read: ") + error.detail;
+    }
+    return {};
+}
+
+// ---- records
+
+QJsonObject KelBookmarkModel::toJson() const
+{
+    QJsonObject object{{QStringLiteral("id"), id}, {QStringLiteral("data"), data}};
+    if (projectInstanceID)
+        object.insert(QStringLiteral("projectInstanceID"), *projectInstanceID);
+    return object;
+}
+
+std::optional<KelBookmarkModel> KelBookmarkModel::fromJson(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    const QJsonValue id = object.value(QStringLiteral("id"));
+    const QJsonValue data = object.value(QStringLiteral("data"));
+    if (!id.isString() || !data.isString())
+        return std::nullopt;
+    KelBookmarkModel model;
+    model.id = id.toString();
+    model.data = data.toString();
+    const QJsonValue instance = object.value(QStringLiteral("projectInstanceID"));
+    if (instance.isString())
+        model.projectInstanceID = instance.toString();
+    else if (!instance.isUndefined() && !instance.isNull())
+        return std::nullopt;
+    return model;
+}
+
+QJsonObject KelBookmarkCollectionModel::toJson() const
+{
+    QJsonArray array;
+    for (const KelBookmarkModel &model : bookmarks)
+        array.append(model.toJson());
+    QJsonObject object{{QStringLiteral("bookmarks"), array}};
+    if (schemaVersion)
+        object.insert(QStringLiteral("schemaVersion"), *schemaVersion);
+    return object;
+}
+
+std::optional<KelBookmarkCollectionModel> KelBookmarkCollectionModel::fromJson(const QByteArray &bytes, QString *error)
+{
+    auto fail = [error](const QString &why) -> std::optional<KelBookmarkCollectionModel> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return fail(parseError.errorString());
+    if (!document.isObject())
+        return fail(QStringLiteral("the archive is not a JSON object"));
+    const QJsonObject object = document.object();
+    const QJsonValue list = object.value(QStringLiteral("bookmarks"));
+    if (!list.isArray())
+        return fail(QStringLiteral("\"bookmarks\" is missing or not an array"));
+    KelBookmarkCollectionModel collection;
+    const QJsonValue version = object.value(QStringLiteral("schemaVersion"));
+    if (version.isDouble() && version.toDouble() == double(version.toInteger()))
+        collection.schemaVersion = int(version.toInteger());
+    else if (!version.isUndefined() && !version.isNull())
+        return fail(QStringLiteral("\"schemaVersion\" is not an integer"));
+    const QJsonArray array = list.toArray();
+    for (const QJsonValue &entry : array) {
+        auto model = KelBookmarkModel::fromJson(entry);
+        if (!model)
+            return fail(QStringLiteral("a bookmark record lacks \"id\" or \"data\" or has a wrong type"));
+        collection.bookmarks.append(*model);
+    }
+    return collection;
+}
+
+// ---- bookmark data
+
+namespace KelBookmarkData {
+
+std::expected<QByteArray, KelBookmarkError> make(const QString &path, bool readOnly)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::unexpected(KelBookmarkError{KelBookmarkStoreError::bookmarkTargetMissing, path});
+    QJsonObject record{{QStringLiteral("path"), path},
+                       {QStringLiteral("device"), QString::number(quint64(info.st_dev))},
+                       {QStringLiteral("inode"), QString::number(quint64(info.st_ino))}};
+    if (readOnly)
+        record.insert(QStringLiteral("readOnly"), true);
+    return QJsonDocument(record).toJson(QJsonDocument::Compact);
+}
+
+std::expected<Resolved, KelBookmarkError> resolve(const QByteArray &data)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(data);
+    const QJsonValue path = document.object().value(QStringLiteral("path"));
+    if (!document.isObject() || !path.isString() || path.toString().isEmpty())
+        return std::unexpected(KelBookmarkError{KelBookmarkStoreError::bookmarkUnreadable, QStringLiteral("no folder path")});
+    struct stat info {};
+    if (::stat(QFile::encodeName(path.toString()).constData(), &info) != 0)
+        return std::unexpected(KelBookmarkError{KelBookmarkStoreError::bookmarkTargetMissing, path.toString()});
+    const QJsonObject object = document.object();
+    const bool stale = object.value(QStringLiteral("device")).toString() != QString::number(quint64(info.st_dev))
+        || object.value(QStringLiteral("inode")).toString() != QString::number(quint64(info.st_ino));
+    return Resolved{path.toString(), stale};
+}
+
+} // namespace KelBookmarkData
+
+// ---- the store
+
+KelBookmark &KelBookmark::shared()
+{
+    static KelBookmark instance;
+    return instance;
+}
+
+KelBookmark::KelBookmark() = default;
+
+KelBookmark::~KelBookmark() { stopAllSecurityScopes(); }
+
+QString KelBookmark::derivedIdentifier(const QUrl &url)
+{
+    QString path = KelTextOps::standardizedPath(url);
+    // Folders are named in their directory form, so "/p" and "/p/" share an identifier.
+    if (!path.endsWith(u'/') && (url.path().endsWith(u'/') || QFileInfo(path).isDir()))
+        path += u'/';
+    return KelTextOps::base64EncodedUTF8(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+}
+
+QString KelBookmark::resolvedPath(const QUrl &url)
+{
+    const QString standardized = KelTextOps::standardizedPath(url);
+    const QString canonical = QFileInfo(standardized).canonicalFilePath();
+    return canonical.isEmpty() ? standardized : canonical;
+}
+
+std::optional<QUrl> KelBookmark::archiveURL()
+{
+    QMutexLocker guard(&lock_);
+    return bookmarkURL_;
+}
+
+QList<KelBookmarkModel> KelBookmark::bookmarks()
+{
+    QMutexLocker guard(&lock_);
+    QList<KelBookmarkModel> result;
+    for (const KelBookmarkModel &model : std::as_const(collection_.bookmarks))
+        result.append(bookmarksByID_.value(model.id, model));
+    return result;
+}
+
+QSet<QString> KelBookmark::scopeOwners(const QString &path)
+{
+    QMutexLocker guard(&lock_);
+    return activeScopesByPath_.value(path).owners;
+}
+
+QStringList KelBookmark::activeScopePaths()
+{
+    QMutexLocker guard(&lock_);
+    QStringList paths = activeScopesByPath_.keys();
+    paths.sort();
+    return paths;
+}
+
+std::optional<KelBookmarkCollectionModel> KelBookmark::readDocument(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    return KelBookmarkCollectionModel::fromJson(file.readAll(), error);
+}
+
+KelBookmarkCollectionModel KelBookmark::readArchive()
+{
+    QMutexLocker guard(&lock_);
+    if (!bookmarkURL_)
+        return {};
+    const QString primary = bookmarkURL_->toLocalFile();
+    const QString backup = QFileInfo(primary).dir().filePath(QStringLiteral("Bookmarks.backup.json"));
+    QString error;
+    if (QFileInfo::exists(primary)) {
+        if (auto document = readDocument(primary, &error))
+            return *document;
+        logAt(zolog_level::error, QStringLiteral("Primary archive is invalid: ") + error);
+        if (auto document = readDocument(backup, &error)) {
+            logAt(zolog_level::warning, QStringLiteral("Recovered bookmark archive from backup"));
+            return *document;
+        }
+        preserveCorruptArchive(primary);
+        return {};
+    }
+    if (auto document = readDocument(backup, &error)) {
+        logAt(zolog_level::warning, QStringLiteral("Restored missing primary archive from backup"));
+        return *document;
+    }
+    return {};
+}
+
+void KelBookmark::preserveCorruptArchive(const QString &path)
+{
+    QMutexLocker guard(&lock_);
+    const QString name = QStringLiteral("Bookmarks.corrupt-")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".json");
+    const QString copy = QFileInfo(path).dir().filePath(name);
+    QFile source(path);
+    if (!source.copy(copy)) {
+        logAt(zolog_level::error, QStringLiteral("Could not preserve corrupt archive: ") + source.errorString());
+        return;
+    }
+    restrictPermissions(copy);
+    logAt(zolog_level::warning, QStringLiteral("Preserved corrupt archive at ") + name);
+}
+
+void KelBookmark::restrictPermissions(const QString &path)
+{
+    if (auto result = KelFileWriter::restrictToOwner(path); !result)
+        logAt(zolog_level::warning, QStringLiteral("Could not restrict archive permissions: ") + result.error());
+}
+
+std::expected<void, KelBookmarkError> KelBookmark::persist()
+{
+    QMutexLocker guard(&lock_);
+    if (!bookmarkURL_)
+        return std::unexpected(KelBookmarkError{KelBookmarkStoreError::archiveURLMissing, {}});
+    const QByteArray bytes = QJsonDocument(collection_.toJson()).toJson(QJsonDocument::Indented);
+    const QString primary = bookmarkURL_->toLocalFile();
+    if (auto written = KelFileWriter::writeAtomically(primary, bytes); !written)
+        return std::unexpected(KelBookmarkError{KelBookmarkStoreError::archiveWriteFailed, written.error()});
+    restrictPermissions(primary);
+
+    const QString backup = QFileInfo(primary).dir().filePath(QStringLiteral("Bookmarks.backup.json"));
+    // A backup that no longer reads may be the last trace of the user's folders:
+    // keep a copy before it is replaced.
+    QString unused;
+    if (QFileInfo::exists(backup) && !readDocument(backup, &unused))
+        preserveCorruptArchive(backup);
+    if (auto written = KelFileWriter::writeAtomically(backup, bytes); !written) {
+        logAt(zolog_level::warning, QStringLiteral("Could not update archive backup: ") + written.error());
+        return {};
+    }
+    restrictPermissions(backup);
+    return {};
+}
+
+std::expected<KelBookmark::Resolution, KelBookmarkError> KelBookmark::resolveRecord(KelBookmarkModel record)
+{
+    QMutexLocker guard(&lock_);
+    const QByteArray encoded = record.data.toLatin1();
+    auto decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty() || encoded.size() % 4 != 0 || record.data.size() != encoded.size())
+        return std::unexpected(KelBookmarkError{KelBookmarkStoreError::invalidBookmarkData, record.id});
+    auto resolved = KelBookmarkData::resolve(decoded.decoded);
+    if (!resolved)
+        return std::unexpected(resolved.error());
+
+    QString folderPath = QDir::cleanPath(resolved->path);
+    if (QFileInfo(folderPath).isDir() && !folderPath.endsWith(u'/'))
+        folderPath += u'/';
+    const QUrl url = QUrl::fromLocalFile(folderPath);
+    record.resolvedUrl = url;
+    startSecurityScope(record.id, url);
+
+    Resolution result{record, false};
+    if (resolved->stale) {
+        auto renewed = KelBookmarkData::make(KelTextOps::standardizedPath(url), false);
+        if (renewed) {
+            result.record.data = QString::fromLatin1(renewed->toBase64());
+            result.renewed = true;
+        } else {
+            logAt(zolog_level::warning,
+                  QStringLiteral("Resolved stale bookmark but could not renew it: ") + kelBookmarkErrorMessage(renewed.error()));
+        }
+    }
+    return result;
+}
+
+void KelBookmark::loadArchive(const QUrl &folder)
+{
+    QMutexLocker guard(&lock_);
+    stopAllSecurityScopes();
+    bookmarkURL_ = QUrl::fromLocalFile(QDir(folder.toLocalFile()).filePath(QStringLiteral("Bookmarks.json")));
+    bookmarksByID_.clear();
+
+    const KelBookmarkCollectionModel document = readArchive();
+    QSet<QString> seen;
+    QList<KelBookmarkModel> kept;
+    bool renewedAny = false;
+    for (KelBookmarkModel record : document.bookmarks) {
+        if (seen.contains(record.id)) {
+            logAt(zolog_level::warning, QStringLiteral("Ignoring duplicate bookmark identifier: ") + record.id);
+            continue;
+        }
+        seen.insert(record.id);
+        if (auto resolved = resolveRecord(record)) {
+            record = resolved->record;
+            renewedAny = renewedAny || resolved->renewed;
+        } else {
+            record.resolvedUrl.reset();
+            logAt(zolog_level::warning,
+                  QStringLiteral("Could not resolve ") + record.id + QStringLiteral(": ") + kelBookmarkErrorMessage(resolved.error()));
+        }
+        kept.append(record);
+        bookmarksByID_.insert(record.id, record);
+    }
+    collection_ = KelBookmarkCollectionModel{1, kept};
+
+    if (auto written = persist(); !written)
+        logAt(zolog_level::error, QStringLiteral("Failed to normalize bookmark archive: ") + kelBookmarkErrorMessage(written.error()));
+    else if (renewedAny)
+        logAt(zolog_level::debug, QStringLiteral("Persisted renewed bookmark data"));
+    logAt(zolog_level::debug, QStringLiteral("Loaded ") + QString::number(kept.size()) + QStringLiteral(" bookmark records"));
+}
+
+std::optional<QString> KelBookmark::bookmarkID(const QUrl &url)
+{
+    QMutexLocker guard(&lock_);
+    const QString wanted = resolvedPath(url);
+    const QString derived = derivedIdentifier(url);
+    if (auto found = bookmarksByID_.constFind(derived); found != bookmarksByID_.constEnd()) {
+        if (found->resolvedUrl && resolvedPath(*found->resolvedUrl) == wanted)
+            return derived;
+    }
+    for (const KelBookmarkModel &stored : std::as_const(collection_.bookmarks)) {
+        auto record = bookmarksByID_.constFind(stored.id);
+        if (record != bookmarksByID_.constEnd() && record->resolvedUrl && resolvedPath(*record->resolvedUrl) == wanted)
+            return record->id;
+    }
+    return std::nullopt;
+}
+
+std::optional<KelBookmarkModel> KelBookmark::bookmarkModel(const QString &id)
+{
+    QMutexLocker guard(&lock_);
+    if (auto found = bookmarksByID_.constFind(id); found != bookmarksByID_.constEnd())
+        return *found;
+    return std::nullopt;
+}
+
+std::optional<QString> KelBookmark::createBookmark(const QUrl &url, const std::optional<QString> &existingID, bool readOnly)
+{
+    const QString path = KelTextOps::standardizedPath(url);
+    // Folders are kept in their directory form, as resolving gives them back.
+    const QUrl standardized = QFileInfo(path).isDir() && path != u'/' ? QUrl::fromLocalFile(path + u'/')
+                                                                        : KelTextOps::standardizedFileUrl(url);
+    if (!QFileInfo::exists(path)) {
+        logAt(zolog_level::error, kelBookmarkErrorMessage({KelBookmarkStoreError::bookmarkTargetMissing, path}));
+        return std::nullopt;
+    }
+    auto data = KelBookmarkData::make(path, readOnly);
+    if (!data) {
+        logAt(zolog_level::error, QStringLiteral("Failed to create bookmark for ") + path + QStringLiteral(": ")
+                  + kelBookmarkErrorMessage(data.error()));
+        return std::nullopt;
+    }
+    QMutexLocker guard(&lock_);
+    return storeBookmark(standardized, *data, existingID);
+}
+
+std::optional<QString> KelBookmark::storeBookmark(const QUrl &url, const QByteArray &data, const std::optional<QString> &existingID)
+{
+    QMutexLocker guard(&lock_);
+    const KelBookmarkCollectionModel savedCollection = collection_;
+    const QHash<QString, KelBookmarkModel> savedByID = bookmarksByID_;
+
+    KelBookmarkModel record;
+    record.id = derivedIdentifier(url);
+    record.data = QString::fromLatin1(data.toBase64());
+    record.projectInstanceID = lowerUuid();
+    record.resolvedUrl = url;
+    if (existingID) {
+        if (auto known = bookmarksByID_.constFind(*existingID); known != bookmarksByID_.constEnd()) {
+            record.id = known->id;
+            record.projectInstanceID = known->projectInstanceID;
+        } else {
+            record.id = *existingID;
+        }
+    }
+    storeRecord(record);
+
+    if (auto written = persist(); !written) {
+        collection_ = savedCollection;
+        bookmarksByID_ = savedByID;
+        logAt(zolog_level::error, QStringLiteral("Failed to persist bookmark for ") + KelTextOps::standardizedPath(url)
+                  + QStringLiteral(": ") + kelBookmarkErrorMessage(written.error()));
+        return std::nullopt;
+    }
+    if (auto owned = activeScopePathByBookmarkID_.constFind(record.id);
+        owned != activeScopePathByBookmarkID_.constEnd() && *owned != resolvedPath(url))
+        stopSecurityScope(record.id);
+    startSecurityScope(record.id, url);
+    return record.id;
+}
+
+void KelBookmark::storeRecord(const KelBookmarkModel &record)
+{
+    // The stored list never keeps a resolved location: it is learnt again on
+    // each start.
+    KelBookmarkModel stored = record;
+    stored.resolvedUrl.reset();
+    auto slot = std::find_if(collection_.bookmarks.begin(), collection_.bookmarks.end(),
+                             [&](const KelBookmarkModel &m) { return m.id == record.id; });
+    if (slot != collection_.bookmarks.end())
+        *slot = stored;
+    else
+        collection_.bookmarks.append(stored);
+    bookmarksByID_.insert(record.id, record);
+}
+
+std::optional<QString> KelBookmark::projectInstanceID(const QString &bookmarkID)
+{
+    QMutexLocker guard(&lock_);
+    auto found = bookmarksByID_.find(bookmarkID);
+    if (found == bookmarksByID_.end())
+        return std::nullopt;
+    if (found->projectInstanceID && !found->projectInstanceID->isEmpty())
+        return found->projectInstanceID;
+
+    const KelBookmarkCollectionModel savedCollection = collection_;
+    const QHash<QString, KelBookmarkModel> savedByID = bookmarksByID_;
+    KelBookmarkModel record = *found;
+    record.projectInstanceID = lowerUuid();
+    storeRecord(record);
+    if (auto written = persist(); !written) {
+        collection_ = savedCollection;
+        bookmarksByID_ = savedByID;
+        logAt(zolog_level::error,
+              QStringLiteral("Failed to persist project instance identifier: ") + kelBookmarkErrorMessage(written.error()));
+        return std::nullopt;
+    }
+    return record.projectInstanceID;
+}
+
+void KelBookmark::startSecurityScope(const QString &bookmarkID, const QUrl &url)
+{
+    QMutexLocker guard(&lock_);
+    if (activeScopePathByBookmarkID_.contains(bookmarkID))
+        return;
+    const QString path = resolvedPath(url);
+    if (auto scope = activeScopesByPath_.find(path); scope != activeScopesByPath_.end()) {
+        scope->owners.insert(bookmarkID);
+        activeScopePathByBookmarkID_.insert(bookmarkID, path);
+        return;
+    }
+    // Access on this platform is bookkeeping only: the folder is reachable
+    // while it exists, so starting always succeeds.
+    ++accessStarts_;
+    activeScopesByPath_.insert(path, ActiveScope{url, {bookmarkID}});
+    activeScopePathByBookmarkID_.insert(bookmarkID, path);
+}
+
+void KelBookmark::stopSecurityScope(const QString &bookmarkID)
+{
+    QMutexLocker guard(&lock_);
+    const QString path = activeScopePathByBookmarkID_.take(bookmarkID);
+    if (path.isEmpty())
+        return;
+    auto scope = activeScopesByPath_.find(path);
+    if (scope == activeScopesByPath_.end())
+        return;
+    scope->owners.remove(bookmarkID);
+    if (scope->owners.isEmpty())
+        activeScopesByPath_.erase(scope);
+}
+
+void KelBookmark::stopAllSecurityScopes()
+{
+    QMutexLocker guard(&lock_);
+    activeScopesByPath_.clear();
+    activeScopePathByBookmarkID_.clear();
+}

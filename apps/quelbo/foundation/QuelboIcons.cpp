@@ -1,0 +1,245 @@
+#include "QuelboIcons.h"
+
+#include "libs/platform/QuelboResources.h"
+
+#include <QFile>
+#include <QHash>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace QuelboSymbols {
+
+namespace {
+const QHash<QString, QString> &table()
+{
+    static const QHash<QString, QString> map = {
+        {"folder", "folder"},
+        {"folder.fill", "folder"},
+        {"folder.badge.plus", "folder-plus"},
+        {"doc", "file"},
+        {"doc.text", "file-text"},
+        {"sum", "sigma"},
+        {"doc.on.clipboard", "clipboard-copy"},
+        {"doc.on.doc", "copy"},
+        {"chevron.up", "chevron-up"},
+        {"chevron.down", "chevron-down"},
+        {"chevron.left", "chevron-left"},
+        {"chevron.right", "chevron-right"},
+        {"book.pages", "book-open-text"},
+        {"play.fill", "play"},
+        {"stop.fill", "square"},
+        {"pause.fill", "pause"},
+        {"pause.circle.fill", "circle-pause"},
+        {"arrow.right.circle.fill", "circle-arrow-right"},
+        {"ellipsis.circle", "circle-ellipsis"},
+        {"gearshape", "settings"},
+        {"gear", "settings"},
+        {"magnifyingglass", "search"},
+        {"plus", "plus"},
+        {"minus", "minus"},
+        {"xmark", "x"},
+        {"trash", "trash-2"},
+        {"arrow.clockwise", "rotate-cw"},
+        {"arrow.counterclockwise", "rotate-ccw"},
+        {"terminal", "terminal"},
+        {"ladybug", "bug"},
+        {"sidebar.left", "panel-left"},
+        {"sidebar.right", "panel-right"},
+        {"square.and.arrow.up", "share"},
+        {"square.and.arrow.down", "download"},
+        {"checkmark", "check"},
+        {"checkmark.circle", "circle-check"},
+        {"exclamationmark.triangle", "triangle-alert"},
+        {"info.circle", "info"},
+        {"questionmark.circle", "circle-help"},
+        {"sparkles", "sparkles"},
+        {"shippingbox", "package"},
+        {"cloud", "cloud"},
+        {"externaldrive", "hard-drive"},
+        {"book", "book-open"},
+        {"list.bullet", "list"},
+        {"clock", "clock"},
+        {"arrow.triangle.branch", "git-branch"},
+        {"text.bubble", "message-square-text"},
+        {"bolt", "zap"},
+        {"cpu", "cpu"},
+        {"network", "network"},
+        {"point.3.connected.trianglepath.dotted", "waypoints"},
+        {"lock", "lock"},
+        {"person.crop.circle", "circle-user"},
+        {"house", "house"},
+        {"globe", "globe"},
+        {"keyboard", "keyboard"},
+        {"wand.and.stars", "wand-sparkles"},
+        {"hammer", "hammer"},
+        {"flask", "flask-conical"},
+        {"chart.bar", "chart-bar"},
+        {"eye", "eye"},
+        {"ellipsis", "ellipsis"},
+        {"clock.arrow.2.circlepath", "history"},
+        {"graduationcap", "graduation-cap"},
+        {"curlybraces.square", "braces"},
+        {"bookmark", "bookmark"},
+        {"bolt.fill", "zap"},
+        {"greaterthan.square", "square-chevron-right"},
+        {"ant", "bug"},
+        {"ant.circle", "bug"},
+        {"wave.3.right.circle", "radio"},
+        {"terminal.fill", "square-terminal"},
+        {"apple.terminal", "square-terminal"},
+        {"switch.2", "toggle-right"},
+        {"shippingbox.fill", "package"},
+        {"server.rack", "server"},
+        {"rectangle.on.rectangle", "copy"},
+        {"arrow.up.right", "arrow-up-right"},
+        {"text.magnifyingglass", "text-search"},
+        {"rectangle.3.group", "layout-grid"},
+        {"list.bullet.indent", "list-indent-increase"},
+        {"play", "play"},
+        {"checkmark.diamond", "badge-check"},
+        {"shield.lefthalf.filled", "shield-half"},
+        {"gauge.with.dots.needle.67percent", "gauge"},
+        {"chevron.left.forwardslash.chevron.right", "code-xml"},
+        {"exclamationmark.circle", "circle-alert"},
+        {"slider.horizontal.3", "sliders-horizontal"},
+        {"wrench.and.screwdriver", "wrench"},
+        {"folder.badge.gearshape", "folder-cog"},
+        {"paperclip", "paperclip"},
+        {"photo", "image"},
+        {"doc.richtext", "file-type"},
+        {"doc.text.magnifyingglass", "file-search"},
+        {"doc.plaintext", "file-text"},
+        {"xmark.circle.fill", "circle-x"},
+        {"minus.circle.fill", "circle-minus"},
+        // The project window's toolbar, tab bar, dock gutter and menus.
+        {"arrow.down", "arrow-down"},
+        {"arrow.down.app", "square-arrow-down"},
+        {"arrow.down.circle", "circle-arrow-down"},
+        {"arrow.down.to.line", "arrow-down-to-line"},
+        {"arrow.left.arrow.right", "arrow-left-right"},
+        {"arrow.right", "arrow-right"},
+        {"arrow.triangle.merge", "git-merge"},
+        {"arrow.triangle.swap", "arrow-up-down"},
+        {"arrow.up", "arrow-up"},
+        {"arrow.uturn.up", "corner-left-up"},
+        {"bolt.slash", "zap-off"},
+        {"book.closed", "book"},
+        {"bubble.left.and.bubble.right", "messages-square"},
+        {"circle.fill", "circle"},
+        {"clock.arrow.circlepath", "history"},
+        {"doc.badge.gearshape", "file-cog"},
+        {"doc.badge.plus", "file-plus"},
+        {"finder", "folder-open"},
+        {"ladybug.fill", "bug"},
+        {"list.bullet.rectangle", "list"},
+        {"plus.circle", "circle-plus"},
+        {"rectangle.split.2x1", "columns-2"},
+        {"shippingbox.and.arrow.backward", "package-open"},
+        {"text.alignleft", "wrap-text"},
+        {"text.append", "text-align-start"},
+        {"xmark.circle", "circle-x"},
+        {"chevron.left.chevron.right", "code"},
+        {"curlybraces", "braces"},
+        {"cube", "box"},
+        {"function", "square-function"},
+        {"paintbrush", "paintbrush"},
+        {"key", "key"},
+        {"textformat.size", "type"},
+        {"text.magnifyingglass", "text-search"},
+        {"point.3.filled.connected.trianglepath.dotted", "waypoints"},
+        {"bookmark.fill", "bookmark"},
+        {"pencil", "pencil"},
+        {"scissors", "scissors"},
+        {"link", "link"},
+        {"clipboard", "clipboard"},
+        {"plus.square.on.square", "copy-plus"},
+        {"arrow.up.forward.app", "square-arrow-out-up-right"},
+        {"arrow.uturn.backward", "undo-2"},
+        {"checkmark.circle.fill", "circle-check-big"},
+        {"circle", "circle"},
+        // The menu bar's items.
+        {"arrow.backward", "arrow-left"},
+        {"arrow.forward", "arrow-right"},
+        {"arrow.down.right.and.arrow.up.left", "shrink"},
+        {"arrow.up.left.and.arrow.down.right", "expand"},
+        {"arrow.right.to.line", "arrow-right-to-line"},
+        {"arrow.triangle.2.circlepath", "refresh-cw"},
+        {"arrow.turn.up.right", "redo-2"},
+        {"arrow.up.circle", "circle-arrow-up"},
+        {"arrow.up.right.square", "arrow-up-right"},
+        {"arrow.up.to.line", "arrow-up-to-line"},
+        {"chart.pie", "chart-pie"},
+        {"checkmark.seal", "badge-check"},
+        {"chevron.backward", "chevron-left"},
+        {"chevron.forward", "chevron-right"},
+        {"chevron.up.chevron.down", "chevrons-up-down"},
+        {"envelope", "mail"},
+        {"equal.square", "square-equal"},
+        {"list.bullet.circle", "list-checks"},
+        {"list.bullet.clipboard", "clipboard-list"},
+        {"list.number", "list-ordered"},
+        {"macwindow", "app-window"},
+        {"number.square", "hash"},
+        {"play.rectangle", "square-play"},
+        {"playpause", "step-forward"},
+        {"plus.rectangle.on.rectangle", "copy-plus"},
+        {"rectangle.split.3x1", "columns-3"},
+        {"selection.pin.in.out", "text-select"},
+        {"sparkle", "sparkle"},
+        {"speedometer", "gauge"},
+        {"square.and.arrow.down.on.square", "save-all"},
+        {"square.grid.2x2", "layout-grid"},
+        {"square.stack.3d.up", "layers-3"},
+        {"stop.circle", "circle-stop"},
+        {"textformat", "type"},
+    };
+    return map;
+}
+} // namespace
+
+QStringList knownSymbols()
+{
+    QStringList names = table().keys();
+    names.sort();
+    return names;
+}
+
+std::optional<QString> imageName(const QString &symbol)
+{
+    const auto found = table().constFind(symbol);
+    if (found == table().constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+QString imagePath(const QString &symbol)
+{
+    const auto name = imageName(symbol);
+    return name ? QuelboResources::path(QStringLiteral("icons/") + *name + QStringLiteral(".svg")) : QString();
+}
+
+QImage render(const QString &symbol, const QColor &color, int pixels, bool semibold)
+{
+    const QString path = imagePath(symbol);
+    QFile file(path);
+    if (path.isEmpty() || pixels <= 0 || !file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray svg = file.readAll();
+    if (semibold)
+        svg.replace("stroke-width=\"2\"", "stroke-width=\"2.6\"");
+    QSvgRenderer renderer(svg);
+    if (!renderer.isValid())
+        return {};
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(0, 0, pixels, pixels));
+    // Keep the drawing's coverage, in the wanted colour.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), color);
+    painter.end();
+    return image;
+}
+
+} // namespace QuelboSymbols

@@ -1,0 +1,186 @@
+#include "QuelboPageScripts.h"
+
+#include "libs/utilities/QuelboLog.h"
+#include "libs/utilities/QuelboPathContainment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QPointer>
+#include <QPromise>
+#include <QRegularExpression>
+#include <QThread>
+#include <QUuid>
+#include <QWebEnginePage>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
+
+#include <memory>
+
+namespace {
+
+// Runs `work` on the main thread: at once when already there.
+template <typename Work>
+void onMainThread(Work &&work)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (QThread::currentThread() == app->thread())
+        work();
+    else
+        QMetaObject::invokeMethod(app, std::forward<Work>(work), Qt::QueuedConnection);
+}
+
+// Keeps a local page's file requests inside the page's own folder.
+class KelLocalFolderGuard : public QWebEngineUrlRequestInterceptor {
+public:
+    KelLocalFolderGuard(const QString &folder, QObject *parent)
+        : QWebEngineUrlRequestInterceptor(parent)
+        , folder_(folder)
+    {
+    }
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        const QUrl url = info.requestUrl();
+        if (!url.isLocalFile())
+            return;
+        if (!inside(url.toLocalFile()))
+            info.block(true);
+    }
+
+private:
+    // A sibling "/a/p2" is not inside "/a/p" and a link cannot lead outside.
+    bool inside(const QString &path) const { return QuelboPathContainment::isInside(path, folder_); }
+
+    QString folder_;
+};
+
+// For a page whose content policy forbids eval: the script runs as the
+// page's own program inside a try statement, whose completion value is the
+// script's, or the marker the catch leaves. A script that does not parse runs
+// nothing, so a token the finally clause sets tells "undefined" from "never
+// ran". Declarations with let, const or class stay inside the try block there.
+template <typename Settle, typename Fail>
+void runWithoutEval(QPointer<QWebEngineView> view, const QString &script, Settle settle, Fail fail)
+{
+    const QString token = QUuid::createUuid().toString(QUuid::Id128);
+    const QString marker = QStringLiteral("__quelboScriptError_") + token;
+    const QString ran = QStringLiteral("__quelboScriptRan_") + token;
+    const QString wrapped = QStringLiteral("try{\n%1\n}catch(e){({%2:String(e)})}finally{window.%3=true}")
+                                .arg(script, marker, ran);
+    view->page()->runJavaScript(wrapped, [view, marker, ran, settle, fail](const QVariant &value) {
+        const QVariantMap map = value.toMap();
+        if (map.contains(marker)) {
+            fail(map.value(marker).toString());
+            return;
+        }
+        if (!view) {
+            settle(value);
+            return;
+        }
+        const QString check = QStringLiteral("(function(){var r=window.%1===true;delete window.%1;return r;})()").arg(ran);
+        view->page()->runJavaScript(check, [value, settle, fail](const QVariant &didRun) {
+            if (didRun.toBool())
+                settle(value);
+            else
+                fail(QStringLiteral("the page did not run the script"));
+        });
+    });
+}
+
+} // namespace
+
+QString kelScriptCommandName(const QString &script)
+{
+    static const QRegularExpression name(QStringLiteral("^\\s*([A-Za-z_$][\\w$]*(?:\\.[A-Za-z_$][\\w$]*)*)"));
+    const QRegularExpressionMatch match = name.match(script);
+    return match.hasMatch() ? match.captured(1) : QStringLiteral("script");
+}
+
+QFuture<std::expected<std::optional<QVariant>, KelWebScriptError>> wk_run_editor_js(QWebEngineView *view, const QString &script)
+{
+    using Result = std::expected<std::optional<QVariant>, KelWebScriptError>;
+    auto promise = std::make_shared<QPromise<Result>>();
+    QFuture<Result> future = promise->future();
+    promise->start();
+    QPointer<QWebEngineView> weak(view);
+    onMainThread([promise, weak, script] {
+        if (!weak) {
+            ALog().xwarning(QStringLiteral("wk_run_editor_js_missing_webview"));
+            promise->addResult(Result(std::nullopt));
+            promise->finish();
+            return;
+        }
+        // The page engine reports no script errors of its own: the script runs
+        // inside a guard that hands back either its value or the exception.
+        const QString literal = QString::fromUtf8(QJsonDocument(QJsonArray{script}).toJson(QJsonDocument::Compact));
+        const QString guarded = QStringLiteral(
+                                    "(function(){var s=%1[0];try{var v=(0,eval)(s);"
+                                    "return {ok:true,value:(v===undefined?null:v),undef:(v===undefined)};}"
+                                    "catch(e){if(e instanceof EvalError&&/Content Security Policy|unsafe-eval/.test(String(e)))"
+                                    "return {blocked:true};return {ok:false,error:String(e)};}})()")
+                                    .arg(literal);
+        const QString command = kelScriptCommandName(script);
+        const qsizetype length = script.size();
+        auto settle = [promise](const QVariant &value) {
+            const bool none = !value.isValid() || value.isNull();
+            promise->addResult(Result(none ? std::nullopt : std::optional<QVariant>(value)));
+            promise->finish();
+        };
+        auto fail = [promise, command, length](QString description) {
+            ALog().xerror(QStringLiteral("run_editor_js ") + command + QStringLiteral(" (") + QString::number(length)
+                          + QStringLiteral(" characters) ") + description);
+            promise->addResult(Result(std::unexpected(KelWebScriptError{std::move(description)})));
+            promise->finish();
+        };
+        weak->page()->runJavaScript(guarded, [weak, script, settle, fail](const QVariant &reply) {
+            const QVariantMap map = reply.toMap();
+            if (map.value(QStringLiteral("blocked")).toBool()) {
+                if (!weak) {
+                    settle(QVariant());
+                    return;
+                }
+                runWithoutEval(weak, script, settle, fail);
+                return;
+            }
+            if (map.value(QStringLiteral("ok")).toBool()) {
+                settle(map.value(QStringLiteral("undef")).toBool() ? QVariant() : map.value(QStringLiteral("value")));
+                return;
+            }
+            fail(reply.isValid() ? map.value(QStringLiteral("error")).toString()
+                                 : QStringLiteral("the page did not run the script"));
+        });
+    });
+    return future;
+}
+
+QFuture<bool> wk_load_local_file(QWebEngineView *view, const std::optional<QUrl> &fileURL)
+{
+    auto promise = std::make_shared<QPromise<bool>>();
+    QFuture<bool> future = promise->future();
+    promise->start();
+    QPointer<QWebEngineView> weak(view);
+    onMainThread([promise, weak, fileURL] {
+        if (!fileURL || !weak) {
+            promise->addResult(false);
+            promise->finish();
+            return;
+        }
+        QWebEngineView *target = weak.data();
+        target->stop();
+        const QString folder = QFileInfo(fileURL->toLocalFile()).absolutePath();
+        QWebEnginePage *page = target->page();
+        // One guard per page, replaced with each local load.
+        const auto oldGuards = page->findChildren<KelLocalFolderGuard *>(QString(), Qt::FindDirectChildrenOnly);
+        auto *guard = new KelLocalFolderGuard(folder, page);
+        page->setUrlRequestInterceptor(guard);
+        qDeleteAll(oldGuards);
+        target->load(*fileURL);
+        promise->addResult(true);
+        promise->finish();
+    });
+    return future;
+}

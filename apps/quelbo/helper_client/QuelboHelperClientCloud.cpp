@@ -1,0 +1,195 @@
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
+
+#include "libs/utilities/QuelboJson.h"
+#include "libs/helper_protocol/QuelboHelperTextRules.h"
+
+namespace {
+
+using Code = QuelboExternalHelperErrorCode;
+using Error = QuelboExternalHelperError;
+
+// The first non-empty of the trimmed standard error and standard output.
+QString firstOutput(const QuelboHelperWire::DockerCommandResponse &reply, const QString &fallback)
+{
+    for (const QString &text : {reply.stderrText, reply.stdoutText}) {
+        const QString trimmed = QuelboHelperText::trimmed(text);
+        if (!trimmed.isEmpty())
+            return trimmed;
+    }
+    return fallback;
+}
+
+Code providerCase(const QString &provider)
+{
+    return provider == QLatin1String("AWS") ? Code::awsFailed : Code::azureFailed;
+}
+
+std::optional<Error> providerStatusError(const QString &provider, qint64 status)
+{
+    const QuelboHelperFamilyTexts texts{
+        providerCase(provider),
+        provider + QStringLiteral(" Services requires Quelbo Helper 0.3.2 or later. Update the Helper, then try again."),
+        QString(), 200};
+    return quelboHelperStatusError(QuelboHelperReplyPolicy::versionedWithUpdateText, status, {}, texts);
+}
+
+template <typename T>
+std::expected<T, Error> decodeReply(const QByteArray &body)
+{
+    auto decoded = QuelboJson::decode<T>(body);
+    if (!decoded)
+        return std::unexpected(Error::decodingFailed(decoded.error()));
+    return *decoded;
+}
+
+template <typename T>
+std::expected<T, Error> fromParsed(std::expected<T, QString> parsed)
+{
+    if (!parsed)
+        return std::unexpected(Error::decodingFailed(parsed.error()));
+    return std::move(*parsed);
+}
+
+} // namespace
+
+// --- Google Cloud ---------------------------------------------------------------
+
+QuelboExternalHelperClient::Result<QuelboExternalHelperClient::GCloudStatus> QuelboExternalHelperClient::gcloudStatus() const
+{
+    const auto reply = send(makeRequest(QStringLiteral("v1/gcloud/status"), QStringLiteral("POST"), 35));
+    if (!reply)
+        return std::unexpected(reply.error());
+    if (auto checked = checkGCloudStatusCode(reply->response.statusCode); !checked)
+        return std::unexpected(checked.error());
+    return decodeReply<GCloudStatus>(reply->body);
+}
+
+QuelboExternalHelperClient::Result<QuelboExternalHelperClient::DockerCommandResponse>
+QuelboExternalHelperClient::gcloudRequest(const QString &method, const QString &path,
+                                          const std::optional<QJsonObject> &body, double timeout) const
+{
+    const auto reply = send(body ? makeJsonRequest(path, method, *body, timeout) : makeRequest(path, method, timeout));
+    if (!reply)
+        return std::unexpected(reply.error());
+    if (auto checked = checkGCloudStatusCode(reply->response.statusCode); !checked)
+        return std::unexpected(checked.error());
+    auto command = decodeReply<DockerCommandResponse>(reply->body);
+    if (!command)
+        return command;
+    if (command->isSuccessful())
+        return command;
+    return std::unexpected(
+        Error::make(Code::gcloudFailed, firstOutput(*command, QStringLiteral("Google Cloud CLI command failed."))));
+}
+
+QuelboExternalHelperClient::Result<QList<QuelboExternalHelperClient::GCloudProject>>
+QuelboExternalHelperClient::gcloudProjects() const
+{
+    auto reply = gcloudRequest(QStringLiteral("GET"), QStringLiteral("v1/gcloud/projects"), std::nullopt, 125);
+    if (!reply)
+        return std::unexpected(reply.error());
+    return fromParsed(QuelboHelperWire::parseGCloudProjects(reply->stdoutText.toUtf8()));
+}
+
+QuelboExternalHelperClient::Result<void> QuelboExternalHelperClient::selectGCloudProject(const QString &projectID) const
+{
+    auto reply = gcloudRequest(QStringLiteral("POST"), QStringLiteral("v1/gcloud/project/select"),
+                               QJsonObject{{QStringLiteral("projectID"), projectID}}, 65);
+    if (!reply)
+        return std::unexpected(reply.error());
+    return {};
+}
+
+QuelboExternalHelperClient::Result<QList<QuelboExternalHelperClient::GCloudRunService>>
+QuelboExternalHelperClient::gcloudRunServices() const
+{
+    auto reply = gcloudRequest(QStringLiteral("GET"), QStringLiteral("v1/gcloud/cloud-run/services"), std::nullopt, 125);
+    if (!reply)
+        return std::unexpected(reply.error());
+    return fromParsed(QuelboHelperWire::parseGCloudRunServices(reply->stdoutText.toUtf8()));
+}
+
+QuelboExternalHelperClient::Result<QList<QuelboExternalHelperClient::GCloudComputeInstance>>
+QuelboExternalHelperClient::gcloudComputeInstances() const
+{
+    auto reply = gcloudRequest(QStringLiteral("GET"), QStringLiteral("v1/gcloud/compute/instances"), std::nullopt, 125);
+    if (!reply)
+        return std::unexpected(reply.error());
+    return fromParsed(QuelboHelperWire::parseGCloudComputeInstances(reply->stdoutText.toUtf8()));
+}
+
+QuelboExternalHelperClient::Result<QList<QuelboExternalHelperClient::GCloudSQLInstance>>
+QuelboExternalHelperClient::gcloudSQLInstances() const
+{
+    auto reply = gcloudRequest(QStringLiteral("GET"), QStringLiteral("v1/gcloud/sql/instances"), std::nullopt, 125);
+    if (!reply)
+        return std::unexpected(reply.error());
+    return fromParsed(QuelboHelperWire::parseGCloudSQLInstances(reply->stdoutText.toUtf8()));
+}
+
+// --- AWS and Azure ----------------------------------------------------------------
+
+QuelboExternalHelperClient::Result<QuelboExternalHelperClient::AWSStatus>
+QuelboExternalHelperClient::awsStatus(const std::optional<QString> &profile, const std::optional<QString> &region) const
+{
+    const auto reply = send(makeJsonRequest(QStringLiteral("v1/aws/status"), QStringLiteral("POST"),
+                                            awsRequestBody(profile, region), 65));
+    if (!reply)
+        return std::unexpected(reply.error());
+    if (auto error = providerStatusError(QStringLiteral("AWS"), reply->response.statusCode))
+        return std::unexpected(*error);
+    return decodeReply<AWSStatus>(reply->body);
+}
+
+QuelboExternalHelperClient::Result<QuelboExternalHelperClient::AzureStatus> QuelboExternalHelperClient::azureStatus() const
+{
+    const auto reply = send(makeRequest(QStringLiteral("v1/azure/status"), QStringLiteral("POST"), 65));
+    if (!reply)
+        return std::unexpected(reply.error());
+    if (auto error = providerStatusError(QStringLiteral("Azure"), reply->response.statusCode))
+        return std::unexpected(*error);
+    return decodeReply<AzureStatus>(reply->body);
+}
+
+QuelboExternalHelperClient::Result<QList<QuelboExternalHelperClient::CloudResource>>
+QuelboExternalHelperClient::cloudResources(const QString &method, const QString &path,
+                                           const std::optional<QJsonObject> &body, const QString &provider) const
+{
+    const auto reply = send(body ? makeJsonRequest(path, method, *body, 125) : makeRequest(path, method, 125));
+    if (!reply)
+        return std::unexpected(reply.error());
+    if (auto error = providerStatusError(provider, reply->response.statusCode))
+        return std::unexpected(*error);
+    auto list = decodeReply<QuelboHelperWire::CloudResourceListResponse>(reply->body);
+    if (!list)
+        return std::unexpected(list.error());
+    if (list->ok)
+        return list->resources;
+    return std::unexpected(
+        Error::make(providerCase(provider), list->message.value_or(QStringLiteral("Resource discovery failed."))));
+}
+
+QuelboExternalHelperClient::Result<void>
+QuelboExternalHelperClient::azureRequest(const QString &method, const QString &path,
+                                         const std::optional<QJsonObject> &body, double timeout,
+                                         const QString &provider) const
+{
+    const auto reply = send(body ? makeJsonRequest(path, method, *body, timeout) : makeRequest(path, method, timeout));
+    if (!reply)
+        return std::unexpected(reply.error());
+    if (auto error = providerStatusError(provider, reply->response.statusCode))
+        return std::unexpected(*error);
+    auto command = decodeReply<DockerCommandResponse>(reply->body);
+    if (!command)
+        return std::unexpected(command.error());
+    if (command->isSuccessful())
+        return {};
+    return std::unexpected(Error::make(providerCase(provider), firstOutput(*command, QStringLiteral("Command failed."))));
+}
+
+QuelboExternalHelperClient::Result<void>
+QuelboExternalHelperClient::selectAzureSubscription(const QString &subscriptionID) const
+{
+    return azureRequest(QStringLiteral("POST"), QStringLiteral("v1/azure/subscription/select"),
+                        QJsonObject{{QStringLiteral("subscriptionID"), subscriptionID}}, 65, QStringLiteral("Azure"));
+}

@@ -1,0 +1,435 @@
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
+
+#include "apps/quelbo/helper_client/QuelboHelperEnvelope.h"
+#include "libs/utilities/QuelboJson.h"
+#include "libs/helper_protocol/QuelboHelperTextRules.h"
+#include "libs/helper_protocol/QuelboHelperGitRefs.h"
+#include "libs/utilities/QuelboLog.h"
+#include "libs/utilities/QuelboPathContainment.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QThreadPool>
+#include <QUuid>
+
+using QuelboHelperText::hasControlCharacter;
+using QuelboHelperText::trimmed;
+
+namespace {
+
+using Client = QuelboExternalHelperClient;
+using Code = QuelboExternalHelperErrorCode;
+
+QuelboExternalHelperError gitFailure(const QString &message)
+{
+    return QuelboExternalHelperError::make(Code::gitFailed, message);
+}
+
+const QString invalidPathText = QStringLiteral("Git received an invalid project path.");
+
+// The stop request for a pending git command. It reaches the Helper by the
+// transport alone, so it may outlive the client that started it.
+void sendGitStop(const std::shared_ptr<QuelboHelperXPCTransport> &transport, QUrl base, const QString &requestID)
+{
+    QuelboHelperRequest request;
+    base.setPath(QStringLiteral("/v1/python/stop"));
+    request.url = base;
+    request.method = QStringLiteral("POST");
+    request.timeoutInterval = 3;
+    request.setValue(QStringLiteral("application/json"), QStringLiteral("Content-Type"));
+    request.body = QuelboJson::encode(QJsonObject{{QStringLiteral("requestID"), requestID}});
+    const auto reply = transport->data(request);
+    if (!reply)
+        ALog().generic_log(QStringLiteral("[Helper] Failed to cancel Git request ") + requestID + QStringLiteral(": ")
+                               + reply.error().errorDescription(),
+                           zolog_level::warning);
+}
+
+// Components between "/" separators, empty ones ignored.
+bool hasParentComponent(const QString &path)
+{
+    const auto parts = QStringView(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (QStringView part : parts) {
+        if (part == QLatin1String(".."))
+            return true;
+    }
+    return false;
+}
+
+// A path, relative to the project or absolute, that ends up outside it
+// (decided on canonical paths, so a path that no longer exists, a deleted
+// file, still counts as inside).
+bool leavesRepository(const QString &projectPath, const QString &path)
+{
+    const QString absolute = QDir::isAbsolutePath(path) ? path : projectPath + QLatin1Char('/') + path;
+    return !QuelboPathContainment::isInside(absolute, projectPath);
+}
+
+// The checks every staged path passes; an option-like path or one outside
+// the repository would reach git as something other than a path.
+bool isAcceptableStagePath(const QString &projectPath, const QString &path)
+{
+    return !path.isEmpty() && !hasControlCharacter(path) && !path.startsWith(QLatin1Char('-'))
+           && !leavesRepository(projectPath, path);
+}
+
+bool isAcceptableRelativePath(const QString &projectPath, const QString &path)
+{
+    return isAcceptableStagePath(projectPath, path) && !path.startsWith(QLatin1Char('/')) && !hasParentComponent(path);
+}
+
+QString utf8Text(const QByteArray &bytes)
+{
+    return QString::fromUtf8(bytes);
+}
+
+} // namespace
+
+QuelboExternalHelperClient::Result<QByteArray>
+QuelboExternalHelperClient::gitCommand(const GitCommandRequest &request, double timeout) const
+{
+    const auto reply = send(makeJsonRequest(QStringLiteral("v1/git/command"), QStringLiteral("POST"), request.toJson(),
+                                            timeout));
+    if (!reply) {
+        const Error &error = reply.error();
+        if (error.isHelperError())
+            return std::unexpected(error);
+        if (error.code == Code::timedOut) {
+            cancelGitRequest(request.requestID);
+            return std::unexpected(gitFailure(QStringLiteral("The Git request timed out and was cancelled.")));
+        }
+        return std::unexpected(Error::unavailable());
+    }
+    if (auto error = quelboHelperStatusError(QuelboHelperReplyPolicy::versioned, reply->response.statusCode))
+        return std::unexpected(*error);
+    const auto response = QuelboJson::decode<GitCommandResponse>(reply->body);
+    if (!response)
+        return std::unexpected(Error::invalidResponse());
+    if (response->ok)
+        return response->stdoutText.toUtf8();
+    const QString message = trimmed(response->stderrText);
+    if (!message.isEmpty())
+        return std::unexpected(gitFailure(message));
+    return std::unexpected(gitFailure(QStringLiteral("Git command failed (exit code %1).").arg(response->exitCode)));
+}
+
+void QuelboExternalHelperClient::cancelGitRequest(const QString &requestID) const
+{
+    sendGitStop(transport_, baseURL_, requestID);
+}
+
+QuelboExternalHelperClient::Result<QByteArray>
+QuelboExternalHelperClient::runGitOperation(GitCommandRequest request, const std::optional<QString> &minimumVersion,
+                                            double timeout, const GitCancellation &cancellation,
+                                            const std::function<std::optional<Error>()> &check) const
+{
+    // A task cancelled before its operation starts sends nothing at all.
+    if (cancellation && cancellation->isCancelled())
+        return std::unexpected(Error::make(Code::cancelled));
+    if (minimumVersion) {
+        if (auto gate = requireHelperVersion(*minimumVersion); !gate)
+            return std::unexpected(gate.error());
+    }
+    if (check) {
+        if (auto failure = check())
+            return std::unexpected(*failure);
+    }
+    if (cancellation && cancellation->isCancelled())
+        return std::unexpected(Error::make(Code::cancelled));
+    request.requestID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    auto transport = transport_;
+    const QUrl base = baseURL_;
+    const QString requestID = request.requestID;
+    const QuelboHelperCancellationScope scope(cancellation, [transport, base, requestID] {
+        // Asks the Helper to stop the command; the pending wait ends with
+        // whatever the Helper then answers.
+        requestPool()->start([transport, base, requestID] { sendGitStop(transport, base, requestID); });
+    });
+    return gitCommand(request, timeout);
+}
+
+namespace {
+
+QuelboHelperWire::GitCommandRequest gitRequest(const QUrl &projectURL, const char *operation)
+{
+    QuelboHelperWire::GitCommandRequest request;
+    request.projectPath = projectURL.path();
+    request.operation = QString::fromLatin1(operation);
+    return request;
+}
+
+} // namespace
+
+QuelboExternalHelperClient::Result<void> QuelboExternalHelperClient::gitInitialize(const QUrl &projectURL,
+                                                                                   const GitCancellation &cancellation) const
+{
+    auto output = runGitOperation(gitRequest(projectURL, "initialize"), std::nullopt, 35, cancellation);
+    if (!output)
+        return std::unexpected(output.error());
+    return {};
+}
+
+QuelboExternalHelperClient::Result<QList<QuelboExternalHelperClient::GitChange>>
+QuelboExternalHelperClient::gitStatus(const QUrl &projectURL, const GitCancellation &cancellation) const
+{
+    auto output = runGitOperation(gitRequest(projectURL, "status"), std::nullopt, 20, cancellation);
+    if (!output)
+        return std::unexpected(output.error());
+    return parseGitStatusEntries(*output);
+}
+
+QuelboExternalHelperClient::Result<QString> QuelboExternalHelperClient::gitCommit(const QUrl &projectURL,
+                                                                                  const QString &message, bool amend,
+                                                                                  const GitCancellation &cancellation) const
+{
+    const QString trimmedMessage = trimmed(message);
+    auto request = gitRequest(projectURL, "commit");
+    request.message = trimmedMessage;
+    request.amend = amend;
+    auto output = runGitOperation(request, std::nullopt, 65, cancellation, [&]() -> std::optional<Error> {
+        if (trimmedMessage.isEmpty())
+            return gitFailure(QStringLiteral("Enter a commit message first."));
+        return std::nullopt;
+    });
+    if (!output)
+        return std::unexpected(output.error());
+    return utf8Text(*output);
+}
+
+QuelboExternalHelperClient::Result<void> QuelboExternalHelperClient::gitStage(const QUrl &projectURL,
+                                                                              const QList<QString> &paths, bool stage,
+                                                                              const GitCancellation &cancellation) const
+{
+    if (paths.isEmpty())
+        return {};
+    auto request = gitRequest(projectURL, stage ? "stage" : "unstage");
+    request.paths = paths;
+    const QString projectPath = projectURL.path();
+    auto output = runGitOperation(request, std::nullopt, 35, cancellation, [&]() -> std::optional<Error> {
+        for (const QString &path : paths) {
+            if (!isAcceptableStagePath(projectPath, path))
+                return gitFailure(invalidPathText);
+        }
+        return std::nullopt;
+    });
+    if (!output)
+        return std::unexpected(output.error());
+    return {};
+}
+
+QuelboExternalHelperClient::Result<void>
+QuelboExternalHelperClient::gitMarkConflictResolved(const QUrl &projectURL, const QString &path,
+                                                    const GitCancellation &cancellation) const
+{
+    auto request = gitRequest(projectURL, "stage");
+    request.paths = QList<QString>{path};
+    const QString projectPath = projectURL.path();
+    auto output = runGitOperation(request, QStringLiteral("0.5.1"), 35, cancellation, [&]() -> std::optional<Error> {
+        if (!isAcceptableRelativePath(projectPath, path))
+            return gitFailure(invalidPathText);
+        return std::nullopt;
+    });
+    if (!output)
+        return std::unexpected(output.error());
+    return {};
+}
+
+QuelboExternalHelperClient::Result<void> QuelboExternalHelperClient::gitDiscard(const QUrl &projectURL,
+                                                                                const QList<QString> &paths,
+                                                                                const GitCancellation &cancellation) const
+{
+    if (paths.isEmpty())
+        return {};
+    auto request = gitRequest(projectURL, "discard");
+    request.paths = paths;
+    const QString projectPath = projectURL.path();
+    auto output = runGitOperation(request, std::nullopt, 65, cancellation, [&]() -> std::optional<Error> {
+        for (const QString &path : paths) {
+            if (!isAcceptableRelativePath(projectPath, path))
+                return gitFailure(invalidPathText);
+        }
+        return std::nullopt;
+    });
+    if (!output)
+        return std::unexpected(output.error());
+    return {};
+}
+
+QuelboExternalHelperClient::Result<QString> QuelboExternalHelperClient::gitTextOperation(
+    const QUrl &projectURL, const char *operation, const std::optional<QString> &minimumVersion, double timeout,
+    const GitCancellation &cancellation) const
+{
+    auto output = runGitOperation(gitRequest(projectURL, operation), minimumVersion, timeout, cancellation);
+    if (!output)
+        return std::unexpected(output.error());
+    return utf8Text(*output);
+}
+
+QuelboExternalHelperClient::Result<QString> QuelboExternalHelperClient::gitPush(const QUrl &projectURL,
+                                                                                const GitCancellation &cancellation) const
+{
+    return gitTextOperation(projectURL, "push", std::nullopt, 605, cancellation);
+}
+
+QuelboExternalHelperClient::Result<QString> QuelboExternalHelperClient::gitFetch(const QUrl &projectURL,
+                                                                                 const GitCancellation &cancellation) const
+{
+    return gitTextOperation(projectURL, "fetch", QStringLiteral("0.5.0"), 605, cancellation);
+}
+
+QuelboExternalHelperClient::Result<QString> QuelboExternalHelperClient::gitPull(const QUrl &projectURL, bool rebase,
+                                                                                const GitCancellation &cancellation) const
+{
+    auto request = gitRequest(projectURL, "pull");
+    request.rebase = rebase;
+    auto output = runGitOperation(request, QStringLiteral("0.5.0"), 605, cancellation);
+    if (!output)
+        return std::unexpected(output.error());
+    return utf8Text(*output);
+}
+
+QuelboExternalHelperClient::Result<QList<QuelboExternalHelperClient::GitBranch>>
+QuelboExternalHelperClient::gitBranches(const QUrl &projectURL, const GitCancellation &cancellation) const
+{
+    auto output = runGitOperation(gitRequest(projectURL, "branches"), QStringLiteral("0.5.0"), 35, cancellation);
+    if (!output)
+        return std::unexpected(output.error());
+    return QuelboHelperWire::parseGitBranches(*output);
+}
+
+namespace {
+
+// Branch names reach git as arguments: one whose short name reads as an
+// option ("refs/heads/--orphan=wipe", which a cloned repository can hold) is refused.
+std::optional<QuelboExternalHelperError> checkBranchName(const QString &name)
+{
+    if (QuelboHelperGitRefs::readsAsOption(name))
+        return gitFailure(QStringLiteral("Enter a valid branch name."));
+    return std::nullopt;
+}
+
+} // namespace
+
+QuelboExternalHelperClient::Result<QString> QuelboExternalHelperClient::gitCheckout(const QUrl &projectURL,
+                                                                                    const GitBranch &branch,
+                                                                                    const GitCancellation &cancellation) const
+{
+    auto request = gitRequest(projectURL, "checkout");
+    request.branch = branch.fullName;
+    auto output = runGitOperation(request, QStringLiteral("0.5.0"), 65, cancellation,
+                                  [&] { return checkBranchName(branch.fullName); });
+    if (!output)
+        return std::unexpected(output.error());
+    return utf8Text(*output);
+}
+
+QuelboExternalHelperClient::Result<QString> QuelboExternalHelperClient::gitCreateBranch(const QUrl &projectURL,
+                                                                                        const QString &name,
+                                                                                        const GitCancellation &cancellation) const
+{
+    auto request = gitRequest(projectURL, "create-branch");
+    request.branch = name;
+    auto output = runGitOperation(request, QStringLiteral("0.5.0"), 65, cancellation, [&]() -> std::optional<Error> {
+        // A new name must also be one git accepts for a branch.
+        if (!QuelboHelperGitRefs::isValidBranchName(name))
+            return gitFailure(QStringLiteral("Enter a valid branch name."));
+        return checkBranchName(name);
+    });
+    if (!output)
+        return std::unexpected(output.error());
+    return utf8Text(*output);
+}
+
+QuelboExternalHelperClient::Result<QuelboExternalHelperClient::GitMergePayload>
+QuelboExternalHelperClient::gitMerge(const QUrl &projectURL, const GitBranch &branch,
+                                     const GitCancellation &cancellation) const
+{
+    auto request = gitRequest(projectURL, "merge");
+    request.branch = branch.fullName;
+    auto output = runGitOperation(request, QStringLiteral("0.5.0"), 605, cancellation,
+                                  [&] { return checkBranchName(branch.fullName); });
+    if (!output)
+        return std::unexpected(output.error());
+    auto payload = QuelboJson::decode<GitMergePayload>(*output);
+    if (!payload)
+        return std::unexpected(Error::invalidResponse());
+    return *payload;
+}
+
+QuelboExternalHelperClient::Result<QString> QuelboExternalHelperClient::gitMergeAbort(const QUrl &projectURL,
+                                                                                      const GitCancellation &cancellation) const
+{
+    return gitTextOperation(projectURL, "merge-abort", QStringLiteral("0.5.0"), 65, cancellation);
+}
+
+QuelboExternalHelperClient::Result<QString> QuelboExternalHelperClient::gitRebaseAbort(const QUrl &projectURL,
+                                                                                       const GitCancellation &cancellation) const
+{
+    return gitTextOperation(projectURL, "rebase-abort", QStringLiteral("0.5.1"), 65, cancellation);
+}
+
+QuelboExternalHelperClient::Result<QList<QuelboExternalHelperClient::GitCommit>>
+QuelboExternalHelperClient::gitHistory(const QUrl &projectURL, qint64 limit, const GitCancellation &cancellation) const
+{
+    auto request = gitRequest(projectURL, "history");
+    request.limit = limit;
+    auto output = runGitOperation(request, std::nullopt, 35, cancellation);
+    if (!output)
+        return std::unexpected(output.error());
+    return QuelboHelperWire::parseGitHistory(*output);
+}
+
+QuelboExternalHelperClient::Result<QString> QuelboExternalHelperClient::gitCommitDiff(const QUrl &projectURL,
+                                                                                      const QString &hash,
+                                                                                      const GitCancellation &cancellation) const
+{
+    auto request = gitRequest(projectURL, "commit-diff");
+    request.hash = hash;
+    auto output = runGitOperation(request, std::nullopt, 65, cancellation, [&]() -> std::optional<Error> {
+        // A hash reaches git as an argument: one that reads as an option is refused.
+        if (hash.startsWith(QLatin1Char('-')))
+            return gitFailure(QStringLiteral("Git received an invalid commit."));
+        return std::nullopt;
+    });
+    if (!output)
+        return std::unexpected(output.error());
+    return utf8Text(*output);
+}
+
+QuelboExternalHelperClient::Result<QString> QuelboExternalHelperClient::gitFileAtHead(const QUrl &projectURL,
+                                                                                      const QString &path,
+                                                                                      const GitCancellation &cancellation) const
+{
+    auto request = gitRequest(projectURL, "file-at-head");
+    request.paths = QList<QString>{path};
+    auto output = runGitOperation(request, std::nullopt, 35, cancellation);
+    if (!output)
+        return std::unexpected(output.error());
+    if (output->contains('\0'))
+        return std::unexpected(gitFailure(QStringLiteral("Binary files cannot be compared in the editor.")));
+    return utf8Text(*output);
+}
+
+QuelboExternalHelperClient::Result<void> QuelboExternalHelperClient::gitClone(const QUrl &parentURL,
+                                                                              const QString &repositoryAddress,
+                                                                              const QUrl &destinationURL,
+                                                                              const GitCancellation &cancellation) const
+{
+    const QString address = trimmed(repositoryAddress);
+    const QString destination = QDir::cleanPath(destinationURL.path());
+    auto request = gitRequest(parentURL, "clone");
+    request.remoteURL = address;
+    request.destinationPath = destination;
+    auto output = runGitOperation(request, std::nullopt, 605, cancellation, [&]() -> std::optional<Error> {
+        // An address that reads as an option would reach git as one.
+        if (!QuelboHelperGitRefs::isCloneableAddress(address))
+            return gitFailure(QStringLiteral("Enter a valid repository URL."));
+        if (QFileInfo(destination).exists() || QFileInfo(destination).isSymLink())
+            return gitFailure(QStringLiteral("A file or folder named ") + QFileInfo(destination).fileName()
+                              + QStringLiteral(" already exists."));
+        return std::nullopt;
+    });
+    if (!output)
+        return std::unexpected(output.error());
+    return {};
+}

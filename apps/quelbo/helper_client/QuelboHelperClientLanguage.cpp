@@ -1,0 +1,21 @@
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
+
+#include "libs/utilities/QuelboJson.h"
+
+QuelboHelperRequest QuelboExternalHelperClient::languageFeatureRequest(const LanguageFeatureRequest &request) const
+{
+    return makeJsonRequest(QStringLiteral("v1/project/language-feature"), QStringLiteral("POST"), request.toJson(), 35);
+}
+
+QuelboExternalHelperClient::Result<QuelboExternalHelperClient::LanguageFeatureResult>
+QuelboExternalHelperClient::languageFeatureResult(const QuelboHelperTransportResult &reply)
+{
+    if (!reply)
+        return std::unexpected(reply.error());
+    if (auto error = quelboHelperStatusError(QuelboHelperReplyPolicy::strict, reply->response.statusCode))
+        return std::unexpected(*error);
+    auto decoded = QuelboJson::decode<LanguageFeatureResult>(reply->body);
+    if (!decoded)
+        return std::unexpected(Error::decodingFailed(decoded.error()));
+    return *decoded;
+}

@@ -1,0 +1,261 @@
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
+
+#include "apps/quelbo/helper_client/QuelboHelperFamilySupport.h"
+#include "libs/helper_protocol/QuelboHelperRunTypes.h"
+#include "libs/utilities/QuelboJson.h"
+#include "libs/utilities/QuelboLog.h"
+
+#include <QStringDecoder>
+#include <QThreadPool>
+
+#include <chrono>
+
+namespace {
+
+constexpr double streamTimeout = 30;
+constexpr double bufferedTimeout = 1800;
+constexpr double stopTimeout = 3;
+constexpr int readWaitMilliseconds = 400;
+constexpr auto deliverySpacing = std::chrono::milliseconds(100);
+
+QString exitedText(qint64 code)
+{
+    return QStringLiteral("Python exited with code %1.").arg(code);
+}
+
+// One stream's chunks as text. The Helper cuts its buffer by bytes, so a
+// character split between two reads is kept whole across them.
+class ChunkDecoder {
+public:
+    QString take(const QByteArray &bytes) { return bytes.isEmpty() ? QString() : decoder_(bytes); }
+
+private:
+    QStringDecoder decoder_{QStringDecoder::Utf8};
+};
+
+} // namespace
+
+void QuelboExternalHelperClient::clearActiveRunIfEquals(const QString &requestID)
+{
+    std::lock_guard guard(runLock_);
+    if (activeRunID_ == requestID)
+        activeRunID_.reset();
+}
+
+void QuelboExternalHelperClient::clearActiveRunStreamIfEquals(const QString &runID)
+{
+    std::lock_guard guard(runLock_);
+    if (activeRunStreamID_ == runID)
+        activeRunStreamID_.reset();
+}
+
+QuelboExternalHelperClient::Result<QJsonObject> QuelboExternalHelperClient::runStreamRequest(const QString &path,
+                                                                                             const QJsonObject &body) const
+{
+    const QuelboHelperFamilySupport::ObjectReplyTexts texts{QuelboExternalHelperErrorCode::installFailed,
+                                                            QStringLiteral("Quelbo Helper could not run the program"),
+                                                            true};
+    return QuelboHelperFamilySupport::objectRequest(*this, path, body, streamTimeout, texts);
+}
+
+QuelboExternalHelperClient::Result<QuelboExternalHelperClient::RunOutput>
+QuelboExternalHelperClient::runPythonBuffered(const QString &code, const QUrl &projectFolder,
+                                              const std::optional<QString> &filename,
+                                              const std::optional<QuelboRunRequestConfiguration> &configuration,
+                                              bool includesEntryPoint,
+                                              const std::optional<QString> &customInterpreterPath)
+{
+    const QString requestID = QuelboHelperFamilySupport::newRequestID();
+    setActiveRunID(requestID);
+    auto result = [&]() -> Result<RunOutput> {
+        QJsonObject body = runRequestBody(code, projectFolder.path(), filename, configuration, includesEntryPoint,
+                                          customInterpreterPath);
+        body.insert(QStringLiteral("requestID"), requestID);
+        const auto reply = send(makeJsonRequest(QStringLiteral("v1/python/run"), QStringLiteral("POST"), body,
+                                                bufferedTimeout));
+        if (!reply)
+            return std::unexpected(reply.error());
+        if (auto error = quelboHelperStatusError(QuelboHelperReplyPolicy::strict, reply->response.statusCode))
+            return std::unexpected(*error);
+        auto decoded = QuelboJson::decode<RunResponse>(reply->body);
+        if (!decoded)
+            return std::unexpected(Error::decodingFailed(decoded.error()));
+        // A program that ended with an error is a result, not a failure.
+        if (decoded->ok || !decoded->stderrText.isEmpty())
+            return RunOutput{decoded->stdoutText, decoded->stderrText};
+        return RunOutput{decoded->stdoutText, exitedText(decoded->exitCode)};
+    }();
+    clearActiveRunIfEquals(requestID);
+    return result;
+}
+
+QuelboExternalHelperClient::Result<QuelboExternalHelperClient::RunOutput>
+QuelboExternalHelperClient::runPythonStreaming(const QString &code, const QUrl &projectFolder,
+                                               const std::optional<QString> &filename,
+                                               const std::optional<QuelboRunRequestConfiguration> &configuration,
+                                               bool includesEntryPoint,
+                                               const std::optional<QString> &customInterpreterPath,
+                                               const std::function<void(const QString &)> &onOutput,
+                                               const std::function<void()> &onIdle,
+                                               const RunCancellation &cancellation)
+{
+    const QString requestID = QuelboHelperFamilySupport::newRequestID();
+    setActiveRunID(requestID);
+
+    QJsonObject startBody = runRequestBody(code, projectFolder.path(), filename, configuration, includesEntryPoint,
+                                           customInterpreterPath);
+    startBody.insert(QStringLiteral("requestID"), requestID);
+    const auto started = runStreamRequest(QStringLiteral("v1/python/run/start"), startBody);
+    if (!started) {
+        if (started.error().code == QuelboExternalHelperErrorCode::updateRequired) {
+            ALog().generic_log(QStringLiteral("[Helper] Streaming run is unavailable; using the buffered run."),
+                               zolog_level::base);
+            auto buffered = runPythonBuffered(code, projectFolder, filename, configuration, includesEntryPoint,
+                                              customInterpreterPath);
+            clearActiveRunIfEquals(requestID);
+            return buffered;
+        }
+        clearActiveRunIfEquals(requestID);
+        return std::unexpected(started.error());
+    }
+    const auto startRecord = QuelboHelperWire::RunStreamStart::fromJson(*started);
+    if (!startRecord) {
+        clearActiveRunIfEquals(requestID);
+        return std::unexpected(Error::invalidResponse());
+    }
+    const QString runID = startRecord->runID;
+    setActiveRunStreamID(runID);
+
+    QuelboTrimmedOutput output;
+    QuelboTrimmedOutput errors;
+    QString pending;
+    qint64 stdoutCursor = 0;
+    qint64 stderrCursor = 0;
+    int quietReads = 0;
+    std::optional<std::chrono::steady_clock::time_point> lastDelivery; // none: deliver the first chunk at once
+    ChunkDecoder stdoutDecoder;
+    ChunkDecoder stderrDecoder;
+
+    auto finish = [&](Result<RunOutput> result) {
+        closeRunInBackground(runID);
+        clearActiveRunIfEquals(requestID);
+        return result;
+    };
+
+    while (true) {
+        if (cancellation && cancellation->isCancelled())
+            return finish(std::unexpected(Error::make(QuelboExternalHelperErrorCode::cancelled)));
+        const auto read = runStreamRequest(QStringLiteral("v1/python/run/read"),
+                                           {{QStringLiteral("runID"), runID},
+                                            {QStringLiteral("stdoutCursor"), double(stdoutCursor)},
+                                            {QStringLiteral("stderrCursor"), double(stderrCursor)},
+                                            {QStringLiteral("waitMilliseconds"), readWaitMilliseconds}});
+        if (!read)
+            return finish(std::unexpected(read.error()));
+
+        // Every field of the chunk is read loosely, so it always decodes.
+        const auto chunk = QuelboHelperWire::RunStreamChunk::fromJson(*read).value_or(QuelboHelperWire::RunStreamChunk{});
+        stdoutCursor = chunk.stdoutCursor.value_or(stdoutCursor);
+        stderrCursor = chunk.stderrCursor.value_or(stderrCursor);
+        const QString stdoutChunk = stdoutDecoder.take(chunk.stdoutBytes);
+        const QString stderrChunk = stderrDecoder.take(chunk.stderrBytes);
+        const bool running = chunk.running;
+
+        if (!stdoutChunk.isEmpty() || !stderrChunk.isEmpty()) {
+            appendTrimmedOutput(stdoutChunk, output);
+            appendTrimmedOutput(stderrChunk, errors);
+            pending += stdoutChunk;
+            pending += stderrChunk;
+            quietReads = 0;
+        } else if (running) {
+            ++quietReads;
+            if (quietReads == 2 && onIdle)
+                QuelboHelperFamilySupport::callOnMainThread(onIdle);
+        }
+
+        const auto now = std::chrono::steady_clock::now();
+        if (!pending.isEmpty() && (!running || !lastDelivery || now - *lastDelivery >= deliverySpacing)) {
+            lastDelivery = now;
+            const QString text = std::exchange(pending, QString());
+            if (onOutput)
+                QuelboHelperFamilySupport::callOnMainThread([&] { onOutput(text); });
+        }
+
+        if (running)
+            continue;
+
+        const auto exitCode = chunk.exitCode;
+        QString errorResult = errors.text;
+        if (exitCode && *exitCode != 0 && errors.text.isEmpty())
+            errorResult = exitedText(*exitCode);
+        return finish(RunOutput{output.text, errorResult});
+    }
+}
+
+void QuelboExternalHelperClient::closeRun(const QString &runID) const
+{
+    (void)runStreamRequest(QStringLiteral("v1/python/run/close"), {{QStringLiteral("runID"), runID}});
+}
+
+void QuelboExternalHelperClient::closeRunInBackground(const QString &runID)
+{
+    clearActiveRunStreamIfEquals(runID);
+    // The task uses the client only while it lives: once the client is gone
+    // the gate is shut and nothing is sent.
+    requestPool()->start([this, gate = closeGate_.state(), runID] {
+        if (!gate->enter())
+            return;
+        closeRun(runID);
+        gate->leave();
+    });
+}
+
+bool QuelboExternalHelperClient::sendRunInput(const QString &text)
+{
+    const auto runID = activeRunStreamID();
+    if (!runID)
+        return false;
+    const QString line = text.endsWith(QLatin1Char('\n')) ? text : text + QLatin1Char('\n');
+    const auto reply = runStreamRequest(QStringLiteral("v1/python/run/input"),
+                                        {{QStringLiteral("runID"), *runID},
+                                         {QStringLiteral("input"), QString::fromLatin1(line.toUtf8().toBase64())}});
+    if (!reply) {
+        ALog().generic_log(QStringLiteral("[Helper] Failed to send program input: ") + reply.error().errorDescription(),
+                           zolog_level::warning);
+        return false;
+    }
+    return true;
+}
+
+bool QuelboExternalHelperClient::stopActiveRun()
+{
+    std::optional<QString> requestID;
+    {
+        std::lock_guard guard(runLock_);
+        requestID = activeRunID_;
+        if (requestID)
+            stoppedRunIDs_.insert(*requestID);
+    }
+    if (!requestID)
+        return false;
+    const auto reply = send(makeJsonRequest(QStringLiteral("v1/process/stop"), QStringLiteral("POST"),
+                                            {{QStringLiteral("requestID"), *requestID}}, stopTimeout));
+    if (!reply) {
+        ALog().generic_log(QStringLiteral("[Helper] Failed to stop active helper run: ") + reply.error().errorDescription(),
+                           zolog_level::warning);
+        return false;
+    }
+    if (reply->response.statusCode != 200)
+        return false;
+    auto decoded = QuelboJson::decode<StopResponse>(reply->body);
+    if (!decoded) {
+        ALog().generic_log(QStringLiteral("[Helper] Failed to stop active helper run: ")
+                               + Error::decodingFailed(decoded.error()).errorDescription(),
+                           zolog_level::warning);
+        return false;
+    }
+    ALog().generic_log(QStringLiteral("[Helper] Stop response: %1 %2")
+                           .arg(decoded->stopped ? QStringLiteral("true") : QStringLiteral("false"), decoded->message),
+                       zolog_level::debug);
+    return decoded->stopped;
+}

@@ -1,0 +1,647 @@
+#include "apps/quelbo/helper_client/QuelboHelperSocketTransport.h"
+
+#include "libs/helper_protocol/QuelboHelperFrame.h"
+#include "libs/helper_protocol/QuelboHelperSocket.h"
+#include "libs/platform/QuelboSettingsStore.h"
+#include "libs/utilities/QuelboLog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPromise>
+#include <QStandardPaths>
+#include <QThreadPool>
+#include <QUuid>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include <cerrno>
+#include <csignal>
+#include <system_error>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+// Resumes the waiting caller; called exactly once.
+using Continuation = std::function<void(QuelboHelperTransportResult)>;
+
+// One thread that fires the time-outs of every request of a transport. The
+// thread shares its state with the scheduler, so an action that ends up
+// destroying the transport (and the scheduler with it) cannot pull the state
+// out from under the running loop.
+class TimeoutScheduler {
+public:
+    TimeoutScheduler() : state_(std::make_shared<State>()), thread_([state = state_] { run(*state); }) {}
+    ~TimeoutScheduler()
+    {
+        {
+            std::lock_guard guard(state_->lock);
+            state_->stopping = true;
+        }
+        state_->wake.notify_all();
+        if (thread_.get_id() == std::this_thread::get_id())
+            thread_.detach();
+        else
+            thread_.join();
+    }
+
+    quint64 schedule(std::chrono::nanoseconds delay, std::function<void()> action)
+    {
+        std::lock_guard guard(state_->lock);
+        const quint64 token = ++state_->nextToken;
+        const auto deadline = Clock::now() + delay;
+        state_->entries.emplace(token, Entry{deadline, std::move(action)});
+        auto at = state_->byDeadline.emplace(deadline, token);
+        // Wake the thread only when its next deadline moved closer.
+        if (at == state_->byDeadline.begin())
+            state_->wake.notify_all();
+        return token;
+    }
+
+    void cancel(quint64 token)
+    {
+        std::function<void()> dropped; // destroyed outside the lock
+        std::lock_guard guard(state_->lock);
+        auto it = state_->entries.find(token);
+        if (it == state_->entries.end())
+            return;
+        auto range = state_->byDeadline.equal_range(it->second.deadline);
+        for (auto d = range.first; d != range.second; ++d) {
+            if (d->second == token) {
+                state_->byDeadline.erase(d);
+                break;
+            }
+        }
+        dropped = std::move(it->second.action);
+        state_->entries.erase(it);
+    }
+
+private:
+    struct Entry {
+        Clock::time_point deadline;
+        std::function<void()> action;
+    };
+    struct State {
+        std::mutex lock;
+        std::condition_variable wake;
+        std::multimap<Clock::time_point, quint64> byDeadline;
+        std::unordered_map<quint64, Entry> entries;
+        quint64 nextToken = 0;
+        bool stopping = false;
+    };
+
+    static void run(State &state)
+    {
+        std::unique_lock guard(state.lock);
+        while (!state.stopping) {
+            if (state.byDeadline.empty()) {
+                state.wake.wait(guard);
+                continue;
+            }
+            const auto first = state.byDeadline.begin();
+            if (Clock::now() < first->first) {
+                state.wake.wait_until(guard, first->first);
+                continue;
+            }
+            const quint64 token = first->second;
+            state.byDeadline.erase(first);
+            auto entry = state.entries.extract(token);
+            if (entry.empty())
+                continue;
+            std::function<void()> action = std::move(entry.mapped().action);
+            // Never fire under the lock: the action resolves a reply.
+            guard.unlock();
+            action();
+            action = nullptr;
+            guard.lock();
+        }
+    }
+
+    std::shared_ptr<State> state_;
+    std::thread thread_;
+};
+
+struct Connection {
+    explicit Connection(int descriptor) : fd(descriptor) {}
+    ~Connection() { ::close(fd); }
+    void shutdown() { ::shutdown(fd, SHUT_RDWR); }
+
+    const int fd;
+    // Held while a frame is written; waited for only until the request's deadline.
+    std::timed_mutex writeLock;
+};
+
+} // namespace
+
+// One outstanding request. Resolved exactly once, by whichever comes first:
+// the Helper's reply, the time-out or the end of the connection.
+struct QuelboHelperXPCReply {
+    QuelboHelperXPCReply(QString replyId, Continuation resume, std::function<void(const QString &)> resolved)
+        : id(std::move(replyId)), continuation(std::move(resume)), didResolve(std::move(resolved))
+    {
+    }
+
+    void resolve(QuelboHelperTransportResult result, TimeoutScheduler *scheduler)
+    {
+        Continuation resume;
+        std::optional<quint64> timer;
+        {
+            std::lock_guard guard(lock);
+            if (!continuation)
+                return; // already resolved: a late result is dropped
+            resume = std::move(continuation);
+            continuation = nullptr;
+            timer = timeoutTimer;
+            timeoutTimer.reset();
+        }
+        if (timer && scheduler)
+            scheduler->cancel(*timer);
+        // Leave the table first, so a caller that wakes finds no trace of its request.
+        if (didResolve)
+            didResolve(id);
+        resume(std::move(result));
+    }
+
+    const QString id;
+    std::mutex lock;
+    Continuation continuation;
+    std::optional<quint64> timeoutTimer;
+    std::function<void(const QString &)> didResolve;
+};
+
+struct QuelboHelperXPCTransport::Core : std::enable_shared_from_this<QuelboHelperXPCTransport::Core> {
+    explicit Core(EndpointProvider provider) : endpoint(std::move(provider)) {}
+
+    ~Core()
+    {
+        std::shared_ptr<Connection> connection;
+        {
+            std::lock_guard guard(lock);
+            connection = std::move(activeConnection);
+        }
+        if (connection)
+            connection->shutdown();
+    }
+
+    std::expected<std::shared_ptr<Connection>, QuelboExternalHelperError> connection(Clock::time_point deadline);
+    std::expected<std::shared_ptr<Connection>, QuelboExternalHelperError> establish(Clock::time_point deadline);
+    void perform(const QuelboHelperRequest &request, const std::shared_ptr<Connection> &connection,
+                 Continuation resume, Clock::time_point deadline);
+    void start(const QuelboHelperRequest &request, Continuation resume);
+    void deliver(const QString &id, QuelboHelperTransportResult result);
+    void connectionDidEnd(const std::shared_ptr<Connection> &ended, bool failPending);
+    void notifyObservers(bool connected);
+    static void readLoop(std::shared_ptr<Connection> connection, std::weak_ptr<Core> core);
+
+    EndpointProvider endpoint;
+    TimeoutScheduler scheduler;
+    mutable std::mutex lock; // guards activeConnection, pendingReplies and the connecting state
+    std::shared_ptr<Connection> activeConnection;
+    // One request connects (without the lock) while the others wait for it,
+    // each no longer than its own deadline.
+    bool connecting = false;
+    quint64 connectAttempts = 0;
+    std::optional<QuelboExternalHelperError> lastConnectError;
+    std::condition_variable connectDone;
+    std::unordered_map<QString, std::shared_ptr<QuelboHelperXPCReply>> pendingReplies;
+    std::atomic<quint64> connectionsMade{0};
+    // Its own lock: observers are called with it held, so that removing one
+    // never races a call, and never with `lock` held.
+    std::mutex observersLock;
+    std::map<quint64, ConnectionObserver> observers;
+    quint64 nextObserver = 0;
+};
+
+namespace {
+
+bool isExecutableFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.isFile() && info.isExecutable();
+}
+
+} // namespace
+
+std::expected<std::shared_ptr<Connection>, QuelboExternalHelperError>
+QuelboHelperXPCTransport::Core::connection(Clock::time_point deadline)
+{
+    std::unique_lock guard(lock);
+    while (!activeConnection && connecting) {
+        // Another request is connecting: share its connection, or its failure.
+        const quint64 attempt = connectAttempts;
+        if (!connectDone.wait_until(guard, deadline, [&] { return activeConnection || connectAttempts != attempt; }))
+            return std::unexpected(QuelboExternalHelperError::timedOut());
+        if (!activeConnection && lastConnectError)
+            return std::unexpected(*lastConnectError);
+    }
+    if (activeConnection)
+        return activeConnection;
+    connecting = true;
+    guard.unlock();
+    // Connecting (and starting the Helper) may take a while: never under the lock.
+    auto made = establish(deadline);
+    guard.lock();
+    connecting = false;
+    ++connectAttempts;
+    lastConnectError.reset();
+    if (made) {
+        try {
+            std::thread(&Core::readLoop, *made, weak_from_this()).detach();
+            activeConnection = *made;
+            ++connectionsMade;
+        } catch (const std::system_error &) {
+            made = std::unexpected(QuelboExternalHelperError::unavailable());
+        }
+    }
+    if (!made)
+        lastConnectError = made.error();
+    guard.unlock();
+    connectDone.notify_all();
+    if (made)
+        notifyObservers(true);
+    return made;
+}
+
+namespace {
+
+// The running Helper is an older copy of the configured program: the file was
+// replaced while it ran, so the kernel names its program "<path> (deleted)".
+bool runsAReplacedCopyOf(int fd, const QString &executablePath)
+{
+    const auto credentials = QuelboHelperSocket::peerCredentials(fd);
+    if (!credentials || credentials->uid != ::getuid())
+        return false;
+    const QString expected = QFileInfo(executablePath).canonicalFilePath();
+    return !expected.isEmpty() && QuelboHelperSocket::processExecutable(credentials->pid) == expected + QStringLiteral(" (deleted)");
+}
+
+// Sleeps a short while, but never past the deadline.
+void pause(Clock::time_point deadline)
+{
+    std::this_thread::sleep_until(std::min(deadline, Clock::now() + std::chrono::milliseconds(25)));
+}
+
+} // namespace
+
+std::expected<std::shared_ptr<Connection>, QuelboExternalHelperError>
+QuelboHelperXPCTransport::Core::establish(Clock::time_point deadline)
+{
+    const QuelboHelperEndpoint where = endpoint();
+    if (where.socketPath.isEmpty()) {
+        ALog().log_warn(QStringLiteral("[Helper] No private folder for the Helper socket."));
+        return std::unexpected(QuelboExternalHelperError::unavailable());
+    }
+    const bool mayStart = where.startOnDemand && isExecutableFile(where.executablePath);
+    auto failure = [](QuelboHelperSocket::ConnectError error) {
+        return error == QuelboHelperSocket::ConnectError::timedOut ? QuelboExternalHelperError::timedOut()
+                                                                   : QuelboExternalHelperError::unavailable();
+    };
+    bool started = false;
+    bool replacedOneAlready = false;
+    for (;;) {
+        auto fd = QuelboHelperSocket::connectTo(where.socketPath, deadline);
+        if (!fd && fd.error() == QuelboHelperSocket::ConnectError::notListening && mayStart && !started) {
+            // Started the way a service manager starts an agent on demand:
+            // detached, then connected to once its socket accepts.
+            ALog().log_info(QStringLiteral("[Helper] Starting %1.").arg(where.executablePath));
+            started = QProcess::startDetached(where.executablePath, {});
+            if (!started)
+                return std::unexpected(QuelboExternalHelperError::unavailable());
+            const auto until = std::min(deadline, Clock::now() + std::chrono::milliseconds(where.startWaitMilliseconds));
+            do {
+                pause(until);
+                fd = QuelboHelperSocket::connectTo(where.socketPath, deadline);
+            } while (!fd && fd.error() == QuelboHelperSocket::ConnectError::notListening && Clock::now() < until);
+        }
+        if (!fd) {
+            if (fd.error() == QuelboHelperSocket::ConnectError::notListening && Clock::now() >= deadline)
+                return std::unexpected(QuelboExternalHelperError::timedOut());
+            return std::unexpected(failure(fd.error()));
+        }
+        QString reason;
+        if (QuelboHelperSocket::peerIsTrusted(*fd, where.executablePath, &reason)) {
+            auto made = std::make_shared<Connection>(*fd);
+            return made;
+        }
+        const bool replaced = mayStart && !replacedOneAlready && runsAReplacedCopyOf(*fd, where.executablePath);
+        const auto credentials = QuelboHelperSocket::peerCredentials(*fd);
+        ::close(*fd);
+        if (!replaced || !credentials) {
+            ALog().log_warn(QStringLiteral("[Helper] Refused the program behind %1: %2").arg(where.socketPath, reason));
+            return std::unexpected(QuelboExternalHelperError::unavailable());
+        }
+        // The installed Helper was updated while an older copy ran: end the
+        // older one (it frees the socket and stops its commands) and start
+        // the installed program in its place.
+        ALog().log_info(QStringLiteral("[Helper] The running Helper was replaced by a new installation; restarting it."));
+        replacedOneAlready = true;
+        ::kill(credentials->pid, SIGTERM);
+        for (;;) {
+            auto probe = QuelboHelperSocket::connectTo(where.socketPath, deadline);
+            if (!probe && probe.error() == QuelboHelperSocket::ConnectError::notListening)
+                break;
+            if (probe)
+                ::close(*probe);
+            if (Clock::now() >= deadline)
+                return std::unexpected(QuelboExternalHelperError::timedOut());
+            pause(deadline);
+        }
+    }
+}
+
+void QuelboHelperXPCTransport::Core::perform(const QuelboHelperRequest &request,
+                                             const std::shared_ptr<Connection> &connection,
+                                             Continuation resume, Clock::time_point deadline)
+{
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    std::weak_ptr<Core> weakCore = weak_from_this();
+    auto reply = std::make_shared<QuelboHelperXPCReply>(id, std::move(resume), [weakCore](const QString &resolvedId) {
+        if (auto core = weakCore.lock()) {
+            std::lock_guard guard(core->lock);
+            core->pendingReplies.erase(resolvedId);
+        }
+    });
+    {
+        std::lock_guard guard(lock);
+        pendingReplies.emplace(id, reply);
+    }
+
+    // Arm the time-out at the request's deadline (connecting took part of it).
+    std::weak_ptr<QuelboHelperXPCReply> weakReply = reply;
+    const quint64 token = scheduler.schedule(
+        std::max(std::chrono::nanoseconds(0), std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now())),
+        [weakReply, weakCore] {
+            auto target = weakReply.lock();
+            auto core = weakCore.lock();
+            if (target)
+                target->resolve(std::unexpected(QuelboExternalHelperError::timedOut()), core ? &core->scheduler : nullptr);
+        });
+    {
+        std::unique_lock guard(reply->lock);
+        if (!reply->continuation) {
+            guard.unlock();
+            scheduler.cancel(token);
+        } else {
+            reply->timeoutTimer = token;
+        }
+    }
+
+    QuelboHelperRequestEnvelope envelope;
+    envelope.id = id;
+    envelope.method = request.method.isEmpty() ? QStringLiteral("GET") : request.method;
+    envelope.path = request.url.path();
+    envelope.body = request.body.value_or(QByteArray());
+    envelope.headers = request.headers;
+    const QByteArray frame = QuelboHelperFrame::encode(envelope.toJson());
+
+    // Writing waits for other writers and for a Helper that reads slowly,
+    // never past the deadline.
+    std::unique_lock writing(connection->writeLock, std::defer_lock);
+    if (!writing.try_lock_until(deadline)) {
+        deliver(id, std::unexpected(QuelboExternalHelperError::timedOut()));
+        return;
+    }
+    qsizetype sent = 0;
+    const auto written = QuelboHelperSocket::writeAll(connection->fd, frame, deadline, &sent);
+    writing.unlock();
+    if (written)
+        return;
+    if (written.error() == QuelboHelperSocket::WriteError::timedOut && sent == 0) {
+        // Nothing of it went out: the connection is still in step.
+        deliver(id, std::unexpected(QuelboExternalHelperError::timedOut()));
+        return;
+    }
+    // This request fails with its own cause first: ending the connection
+    // fails whatever is still pending (its reader may do so at once) as
+    // unavailable.
+    deliver(id, std::unexpected(written.error() == QuelboHelperSocket::WriteError::timedOut ? QuelboExternalHelperError::timedOut()
+                                                                                           : QuelboExternalHelperError::unavailable()));
+    // A frame cut short (or a failed write) leaves the stream unusable.
+    connection->shutdown();
+    connectionDidEnd(connection, true);
+}
+
+void QuelboHelperXPCTransport::Core::start(const QuelboHelperRequest &request, Continuation resume)
+{
+    if (!request.url.isValid() || request.url.isEmpty()) {
+        resume(std::unexpected(QuelboExternalHelperError::invalidResponse()));
+        return;
+    }
+    // Every step, connecting included, ends by the request's deadline: never
+    // sooner than one second.
+    const auto deadline = Clock::now()
+                          + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(1.0, request.timeoutInterval)));
+    auto connected = connection(deadline);
+    if (!connected) {
+        resume(std::unexpected(connected.error()));
+        return;
+    }
+    perform(request, *connected, std::move(resume), deadline);
+}
+
+void QuelboHelperXPCTransport::Core::deliver(const QString &id, QuelboHelperTransportResult result)
+{
+    std::shared_ptr<QuelboHelperXPCReply> reply;
+    {
+        std::lock_guard guard(lock);
+        auto it = pendingReplies.find(id);
+        if (it != pendingReplies.end())
+            reply = it->second;
+    }
+    if (reply)
+        reply->resolve(std::move(result), &scheduler);
+}
+
+void QuelboHelperXPCTransport::Core::connectionDidEnd(const std::shared_ptr<Connection> &ended, bool failPending)
+{
+    std::vector<std::shared_ptr<QuelboHelperXPCReply>> failed;
+    {
+        std::lock_guard guard(lock);
+        // An older connection ending while a newer one is cached changes nothing.
+        if (activeConnection != ended)
+            return;
+        activeConnection.reset();
+        if (failPending) {
+            for (auto &entry : pendingReplies)
+                failed.push_back(std::move(entry.second));
+            pendingReplies.clear();
+        }
+    }
+    for (auto &reply : failed)
+        reply->resolve(std::unexpected(QuelboExternalHelperError::unavailable()), &scheduler);
+    notifyObservers(false);
+}
+
+void QuelboHelperXPCTransport::Core::notifyObservers(bool connected)
+{
+    std::lock_guard guard(observersLock);
+    for (const auto &[token, observer] : observers)
+        observer(connected);
+}
+
+void QuelboHelperXPCTransport::Core::readLoop(std::shared_ptr<Connection> connection, std::weak_ptr<Core> weakCore)
+{
+    QuelboHelperFrameReader reader(connection->fd, QuelboHelperFrame::maximumReplyPayloadSize);
+    for (;;) {
+        auto next = reader.next();
+        if (next.status == QuelboHelperFrameReader::Status::closed)
+            break;
+        if (next.status != QuelboHelperFrameReader::Status::frame) {
+            // The stream cannot be resynchronised: end the connection.
+            ALog().log_error(QStringLiteral("[Helper] The Helper sent a corrupt stream; reconnecting."));
+            break;
+        }
+        auto core = weakCore.lock();
+        if (!core)
+            return;
+        if (!next.object) {
+            ALog().log_warn(QStringLiteral("[Helper] Ignored a reply that is not a JSON object."));
+            continue;
+        }
+        auto envelope = QuelboHelperReplyEnvelope::fromJson(*next.object);
+        if (envelope) {
+            core->deliver(envelope->id, QuelboHelperTransportReply{envelope->body, QuelboHelperTransportResponse{envelope->status}});
+            continue;
+        }
+        // A reply we can attribute but not read fails only its own request.
+        const QJsonValue id = next.object->value(QStringLiteral("id"));
+        ALog().log_warn(QStringLiteral("[Helper] Malformed reply: %1").arg(envelope.error()));
+        if (id.isString())
+            core->deliver(id.toString(), std::unexpected(QuelboExternalHelperError::invalidResponse()));
+    }
+    connection->shutdown();
+    if (auto core = weakCore.lock())
+        core->connectionDidEnd(connection, true);
+}
+
+QuelboHelperXPCTransport::QuelboHelperXPCTransport() : QuelboHelperXPCTransport(&QuelboHelperXPCTransport::defaultEndpoint) {}
+
+QuelboHelperXPCTransport::QuelboHelperXPCTransport(EndpointProvider endpoint)
+    : core_(std::make_shared<Core>(std::move(endpoint)))
+{
+}
+
+QuelboHelperXPCTransport::~QuelboHelperXPCTransport()
+{
+    std::vector<std::shared_ptr<QuelboHelperXPCReply>> failed;
+    std::shared_ptr<Connection> connection;
+    {
+        std::lock_guard guard(core_->lock);
+        connection = std::move(core_->activeConnection);
+        for (auto &entry : core_->pendingReplies)
+            failed.push_back(std::move(entry.second));
+        core_->pendingReplies.clear();
+    }
+    if (connection)
+        connection->shutdown();
+    for (auto &reply : failed)
+        reply->resolve(std::unexpected(QuelboExternalHelperError::unavailable()), &core_->scheduler);
+}
+
+QString QuelboHelperXPCTransport::defaultExecutablePath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("QuelboHelper/bin/quelbo-helper"));
+}
+
+QuelboHelperEndpoint QuelboHelperXPCTransport::defaultEndpoint()
+{
+    QuelboHelperEndpoint endpoint;
+    endpoint.socketPath = QuelboHelperSocket::defaultSocketPath();
+    endpoint.executablePath = QuelboUserDefaults::standard().string(QStringLiteral("Quelbo.Helper.ExecutablePath"));
+    if (endpoint.executablePath.isEmpty())
+        endpoint.executablePath = defaultExecutablePath();
+    return endpoint;
+}
+
+QString QuelboHelperXPCTransport::serviceName() const
+{
+    return QString::fromLatin1(QuelboHelperSocket::serviceName);
+}
+
+QuelboHelperTransportResult QuelboHelperXPCTransport::data(const QuelboHelperRequest &request)
+{
+    // The caller waits on its own condition variable: no event loop needed.
+    struct Waiter {
+        std::mutex lock;
+        std::condition_variable done;
+        std::optional<QuelboHelperTransportResult> result;
+    };
+    auto waiter = std::make_shared<Waiter>();
+    core_->start(request, [waiter](QuelboHelperTransportResult result) {
+        {
+            std::lock_guard guard(waiter->lock);
+            waiter->result = std::move(result);
+        }
+        waiter->done.notify_all();
+    });
+    std::unique_lock guard(waiter->lock);
+    waiter->done.wait(guard, [&] { return waiter->result.has_value(); });
+    return std::move(*waiter->result);
+}
+
+QFuture<QuelboHelperTransportResult> QuelboHelperXPCTransport::dataAsync(const QuelboHelperRequest &request)
+{
+    auto promise = std::make_shared<QPromise<QuelboHelperTransportResult>>();
+    QFuture<QuelboHelperTransportResult> future = promise->future();
+    promise->start();
+    Continuation resume = [promise](QuelboHelperTransportResult result) {
+        promise->addResult(std::move(result));
+        promise->finish();
+    };
+    bool connected;
+    {
+        std::lock_guard guard(core_->lock);
+        connected = core_->activeConnection != nullptr;
+    }
+    if (connected) {
+        core_->start(request, std::move(resume));
+    } else {
+        // Connecting may start the Helper and wait for it: keep that off the caller.
+        QThreadPool::globalInstance()->start([core = core_, request, resume]() mutable {
+            core->start(request, std::move(resume));
+        });
+    }
+    return future;
+}
+
+quint64 QuelboHelperXPCTransport::addConnectionObserver(ConnectionObserver observer)
+{
+    std::lock_guard guard(core_->observersLock);
+    const quint64 token = ++core_->nextObserver;
+    core_->observers.emplace(token, std::move(observer));
+    return token;
+}
+
+void QuelboHelperXPCTransport::removeConnectionObserver(quint64 token)
+{
+    std::lock_guard guard(core_->observersLock);
+    core_->observers.erase(token);
+}
+
+qsizetype QuelboHelperXPCTransport::pendingRequestCount() const
+{
+    std::lock_guard guard(core_->lock);
+    return qsizetype(core_->pendingReplies.size());
+}
+
+bool QuelboHelperXPCTransport::hasActiveConnection() const
+{
+    std::lock_guard guard(core_->lock);
+    return core_->activeConnection != nullptr;
+}
+
+quint64 QuelboHelperXPCTransport::connectionCount() const
+{
+    return core_->connectionsMade.load();
+}

@@ -1,0 +1,187 @@
+// Pip bootstrap, the package listing and the version text.
+#include "QuelboEmbeddedPython.h"
+
+#include "libs/platform/QuelboResources.h"
+#include "libs/utilities/QuelboLog.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QPromise>
+#include <QSet>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace {
+
+void logDebug(const QString &message) { ALog().generic_log(message, zolog_level::debug); }
+void logError(const QString &message) { ALog().generic_log(message, zolog_level::error); }
+
+std::expected<void, QString> copyRecursively(const QString &source, const QString &destination)
+{
+    const QFileInfo info(source);
+    if (info.isSymLink()) {
+        if (!QFile::link(info.symLinkTarget(), destination))
+            return std::unexpected(QStringLiteral("Could not copy ") + source);
+        return {};
+    }
+    if (!info.isDir()) {
+        QFile file(source);
+        if (!file.copy(destination))
+            return std::unexpected(QStringLiteral("Could not copy ") + source + QStringLiteral(": ") + file.errorString());
+        return {};
+    }
+    if (!QDir().mkpath(destination))
+        return std::unexpected(QStringLiteral("Could not create ") + destination);
+    const QDir dir(source);
+    const auto entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : entries) {
+        auto copied = copyRecursively(dir.filePath(name), destination + QLatin1Char('/') + name);
+        if (!copied)
+            return copied;
+    }
+    return {};
+}
+
+bool removePath(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        return QDir(path).removeRecursively();
+    return QFile::remove(path);
+}
+
+QFuture<VYNExe::PipResult> readyPip(VYNExe::PipResult result)
+{
+    QPromise<VYNExe::PipResult> promise;
+    promise.start();
+    promise.addResult(std::move(result));
+    promise.finish();
+    return promise.future();
+}
+
+} // namespace
+
+QFuture<VYNExe::PipResult> VYNExe::ensurePipInstalled()
+{
+    const std::optional<QString> userSite = folders_.userSitePackages ? folders_.userSitePackages() : std::nullopt;
+    if (!userSite)
+        return readyPip(std::unexpected(VYNExePipFailure{VYNExePipError::userSitePackagesNotFound, {}}));
+    logDebug(QStringLiteral("[PIP] Checking pip installation..."));
+    if (QFileInfo::exists(*userSite + QStringLiteral("/pip"))) {
+        logDebug(QStringLiteral("✓ pip already installed in user site-packages"));
+        return readyPip({});
+    }
+    const QString bundle = QuelboResources::path(QStringLiteral("pip-bundle"));
+    if (!QFileInfo(bundle).isDir()) {
+        logError(QStringLiteral("⚠️ pip-bundle not found in app bundle"));
+        return readyPip(std::unexpected(VYNExePipFailure{VYNExePipError::pipBundleNotFound, {}}));
+    }
+
+    // Each entry is copied under a temporary name beside its destination and
+    // then renamed, so that an interrupted copy never looks like an installed pip.
+    return QtConcurrent::run([bundle, userSite = *userSite]() -> PipResult {
+        const QDir source(bundle);
+        if (!source.isReadable())
+            return std::unexpected(VYNExePipFailure{VYNExePipError::fileOperationFailed,
+                                                    QStringLiteral("Could not list ") + bundle});
+        const QStringList names = source.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString &name : names) {
+            const QString destination = userSite + QLatin1Char('/') + name;
+            const QString partial = destination + QStringLiteral(".partial-")
+                + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+            auto copied = copyRecursively(source.filePath(name), partial);
+            if (!copied) {
+                removePath(partial);
+                return std::unexpected(VYNExePipFailure{VYNExePipError::fileOperationFailed, copied.error()});
+            }
+            if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink()) {
+                if (!removePath(destination)) {
+                    removePath(partial);
+                    return std::unexpected(VYNExePipFailure{VYNExePipError::fileOperationFailed,
+                                                            QStringLiteral("Could not remove ") + destination});
+                }
+            }
+            if (!QDir().rename(partial, destination)) {
+                removePath(partial);
+                return std::unexpected(VYNExePipFailure{VYNExePipError::fileOperationFailed,
+                                                        QStringLiteral("Could not move into place ") + destination});
+            }
+        }
+        logDebug(QStringLiteral("✓ pip installed to user site-packages: ") + userSite);
+        return {};
+    });
+}
+
+QStringList VYNExe::installedPackages(bool fromProjectEnvironment) const
+{
+    std::optional<QString> folder;
+    if (fromProjectEnvironment) {
+        folder = folders_.projectVenvSitePackages ? folders_.projectVenvSitePackages() : std::nullopt;
+    } else {
+        const auto project = folders_.projectSitePackages ? folders_.projectSitePackages() : std::nullopt;
+        if (project && QFileInfo(*project).isDir())
+            folder = project;
+        else
+            folder = folders_.userSitePackages ? folders_.userSitePackages() : std::nullopt;
+    }
+    if (!folder)
+        return {};
+    auto listed = listInstalledPackages(*folder);
+    if (!listed) {
+        logError(QStringLiteral("Failed to load packages: ") + listed.error());
+        return {};
+    }
+    return *listed;
+}
+
+std::expected<QStringList, QString> VYNExe::listInstalledPackages(const QString &folder)
+{
+    const QDir dir(folder);
+    if (!QFileInfo(folder).isDir() || !dir.isReadable())
+        return std::unexpected(QStringLiteral("The folder \u201C") + folder + QStringLiteral("\u201D couldn\u2019t be opened."));
+    QSet<QString> names;
+    const auto entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        const QString name = entry.fileName();
+        if (name.startsWith(QLatin1Char('.')) || name == QStringLiteral("__pycache__") || name.endsWith(QStringLiteral(".pth"))
+            || name.endsWith(QStringLiteral(".pyc")))
+            continue;
+        if (name.endsWith(QStringLiteral(".dist-info"))) {
+            const auto fromMetadata = packageName(entry.filePath() + QStringLiteral("/METADATA"));
+            names.insert(fromMetadata ? *fromMetadata : QString(name).remove(QStringLiteral(".dist-info")));
+        } else if (name.endsWith(QStringLiteral(".egg-info"))) {
+            names.insert(QString(name).remove(QStringLiteral(".egg-info")));
+        } else if (name.endsWith(QStringLiteral(".py"))) {
+            names.insert(name.chopped(3));
+        } else {
+            names.insert(name);
+        }
+    }
+    QStringList sorted(names.begin(), names.end());
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(sorted.begin(), sorted.end(), [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    return sorted;
+}
+
+std::optional<QString> VYNExe::packageName(const QString &metadataPath)
+{
+    QFile file(metadataPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString text = QString::fromUtf8(file.readAll());
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("Name: "))) {
+            const QString name = line.mid(6).trimmed();
+            if (name.isEmpty())
+                return std::nullopt;
+            return name;
+        }
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,271 @@
+#include "QuelboLanguageServerClient.h"
+
+#include "QuelboToolchain.h"
+#include "QuelboToolThreadPool.h"
+
+#include "libs/language_server/QuelboLanguageServerPool.h"
+#include "libs/platform/QuelboResources.h"
+#include "libs/utilities/QuelboFuture.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace QuelboBundledLanguageServerClient {
+
+namespace {
+
+constexpr double kTimeLimit = 30;
+const QString kScriptName = QStringLiteral("lsp-request.js");
+
+const QuelboToolchainFolder &bundled()
+{
+    static const QuelboToolchainFolder folder(QuelboBundledToolchain::toolchainRootURL());
+    return folder;
+}
+
+std::optional<QString> requestScriptPath(const QuelboToolchainFolder &toolchain)
+{
+    if (!toolchain.hasAcceptedManifest() || !toolchain.root())
+        return std::nullopt;
+    const QString script = *toolchain.root() + QLatin1Char('/') + kScriptName;
+    if (!QFileInfo(script).isFile())
+        return std::nullopt;
+    return script;
+}
+
+QString utf8OrEmpty(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return decoder.hasError() ? QString() : text;
+}
+
+template <typename T>
+QFuture<Result<T>> ready(Result<T> value)
+{
+    return QtFuture::makeReadyFuture(std::move(value));
+}
+
+Result<Reply> runServer(const QString &nodePath, const QString &scriptPath, const QString &workingDirectory,
+                        const QByteArray &input)
+{
+    // The same request to the project's warm server when the script can
+    // keep one: the same reply, without starting node and Pyright each time.
+    if (QuelboLanguageServerPool::scriptServes(scriptPath)) {
+        const QJsonObject request = QJsonDocument::fromJson(input).object();
+        const QuelboLanguageServerLaunch launch{nodePath, scriptPath, workingDirectory, {}, {}};
+        auto warm = QuelboLanguageServerPool::shared().send(launch, request,
+                                                            std::chrono::milliseconds(qint64(kTimeLimit * 1000)));
+        if (warm)
+            return Reply{*warm, QString()};
+        if (warm.error() == QuelboLanguageServerFailure::timedOut) {
+            const QuelboBoundedProcessError timedOut{QuelboBoundedProcessErrorCode::timedOut,
+                                                     QFileInfo(nodePath).fileName(), kTimeLimit, {}};
+            return std::unexpected(QuelboBundledLanguageServerError{
+                QuelboBundledLanguageServerErrorCode::processFailed, timedOut.errorDescription(), timedOut});
+        }
+        // No warm server could take it: the script answers it on its own.
+    }
+    return runOnce(nodePath, scriptPath, workingDirectory, input);
+}
+
+} // namespace
+
+Result<Reply> runOnce(const QString &nodePath, const QString &scriptPath, const QString &workingDirectory,
+                      const QByteArray &input)
+{
+    auto output = QuelboBoundedProcessRunner::run(nodePath, {QStringLiteral("--jitless"), scriptPath},
+                                                  workingDirectory, input, kTimeLimit);
+    if (!output)
+        return std::unexpected(QuelboBundledLanguageServerError{QuelboBundledLanguageServerErrorCode::processFailed,
+                                                                output.error().errorDescription(), output.error()});
+    // The exit status is not looked at: the reply is judged by what it says.
+    return Reply{output->stdoutBytes, utf8OrEmpty(output->stderrBytes)};
+}
+
+QJsonObject Request::toJson() const
+{
+    QJsonObject object{
+        {QStringLiteral("projectPath"), projectPath},
+        {QStringLiteral("filePath"), filePath},
+        {QStringLiteral("content"), content},
+        {QStringLiteral("line"), line},
+        {QStringLiteral("column"), column},
+        {QStringLiteral("feature"), feature},
+        {QStringLiteral("serverPath"), serverPath},
+        {QStringLiteral("extraPaths"), QJsonArray::fromStringList(extraPaths)},
+    };
+    if (newName)
+        object.insert(QStringLiteral("newName"), *newName);
+    return object;
+}
+
+std::optional<DiagnosticsResponse> DiagnosticsResponse::fromJson(const QByteArray &bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    const QJsonValue ok = object.value(QStringLiteral("ok"));
+    const QJsonValue list = object.value(QStringLiteral("diagnostics"));
+    const QJsonValue stderrValue = object.value(QStringLiteral("stderr"));
+    if (!ok.isBool() || !list.isArray() || !stderrValue.isString())
+        return std::nullopt;
+    DiagnosticsResponse response;
+    response.ok = ok.toBool();
+    response.stderrText = stderrValue.toString();
+    for (const QJsonValue &item : list.toArray()) {
+        if (!item.isObject())
+            return std::nullopt;
+        auto diagnostic = QuelboProjectDiagnostic::fromJson(item.toObject());
+        if (!diagnostic)
+            return std::nullopt;
+        response.diagnostics.append(std::move(*diagnostic));
+    }
+    return response;
+}
+
+bool isAvailable(const QuelboToolchainFolder &toolchain)
+{
+    return toolchain.isAvailable(QuelboToolchainCapability::analyze) && requestScriptPath(toolchain).has_value();
+}
+
+bool isAvailable() { return isAvailable(bundled()); }
+
+QStringList extraPaths(const QString &resourceRoot, const QuelboToolchainFolder &toolchain)
+{
+    QStringList paths;
+    if (!resourceRoot.isEmpty()) {
+        const QString sitePackages = resourceRoot + QStringLiteral("/site-packages");
+        if (QFileInfo(sitePackages).isDir())
+            paths.append(sitePackages);
+    }
+    if (auto python = toolchain.pythonPackagesPath(); python && QFileInfo(*python).isDir())
+        paths.append(*python);
+    return paths;
+}
+
+QFuture<Result<Reply>> send(const QuelboToolchainFolder &toolchain, const Request &request,
+                            const QString &workingDirectory)
+{
+    // Checked in this order; the first missing piece ends the request before
+    // any process starts.
+    const auto node = toolchain.executablePath(QStringLiteral("node"));
+    if (!node)
+        return ready<Reply>(std::unexpected(QuelboBundledLanguageServerError::unavailable()));
+    const auto script = requestScriptPath(toolchain);
+    if (!script)
+        return ready<Reply>(std::unexpected(QuelboBundledLanguageServerError::unavailable()));
+    const QByteArray input = QJsonDocument(request.toJson()).toJson(QJsonDocument::Compact);
+    return QtConcurrent::run(quelboToolThreadPool(), [nodePath = *node, scriptPath = *script, workingDirectory, input] {
+        return runServer(nodePath, scriptPath, workingDirectory, input);
+    });
+}
+
+QFuture<Result<Reply>> send(const Request &request, const QString &workingDirectory)
+{
+    return send(bundled(), request, workingDirectory);
+}
+
+QFuture<Result<Reply>> featureRequest(const QuelboToolchainFolder &toolchain, const QString &resourceRoot,
+                                      const QString &projectPath, const QString &filePath, const QString &content,
+                                      int line, int column, const QString &feature,
+                                      const std::optional<QString> &newName)
+{
+    const auto server = toolchain.pyrightLanguageServerPath();
+    if (!server)
+        return ready<Reply>(std::unexpected(QuelboBundledLanguageServerError::unavailable()));
+    Request request;
+    request.projectPath = projectPath;
+    request.filePath = filePath;
+    request.content = content;
+    request.line = line;
+    request.column = column;
+    request.feature = feature;
+    request.newName = newName;
+    request.serverPath = *server;
+    request.extraPaths = extraPaths(resourceRoot, toolchain);
+    return send(toolchain, request, projectPath);
+}
+
+QFuture<Result<Reply>> featureRequest(const QString &projectPath, const QString &filePath, const QString &content,
+                                      int line, int column, const QString &feature,
+                                      const std::optional<QString> &newName)
+{
+    return featureRequest(bundled(), QuelboResources::root(), projectPath, filePath, content, line, column, feature,
+                          newName);
+}
+
+Result<QList<QuelboProjectDiagnostic>> decodeDiagnostics(const Reply &reply)
+{
+    const auto response = DiagnosticsResponse::fromJson(reply.stdoutBytes);
+    if (!response)
+        return std::unexpected(QuelboBundledLanguageServerError::invalidResponse(reply.stderrText));
+    if (!response->ok)
+        return std::unexpected(QuelboBundledLanguageServerError::invalidResponse(response->stderrText));
+    return response->diagnostics;
+}
+
+Result<QJsonObject> decodeFeatureReply(const Reply &reply)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(reply.stdoutBytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::unexpected(QuelboBundledLanguageServerError::invalidResponse(reply.stderrText));
+    return document.object();
+}
+
+QFuture<Result<QList<QuelboProjectDiagnostic>>> diagnostics(const QuelboToolchainFolder &toolchain,
+                                                            const QString &resourceRoot, const QString &projectPath,
+                                                            const QString &filePath, const QString &content)
+{
+    return QuelboFuture::then(
+        featureRequest(toolchain, resourceRoot, projectPath, filePath, content, 0, 0, QStringLiteral("diagnostics"),
+                       std::nullopt),
+        [](const Result<Reply> &reply) -> Result<QList<QuelboProjectDiagnostic>> {
+            if (!reply)
+                return std::unexpected(reply.error());
+            return decodeDiagnostics(*reply);
+        });
+}
+
+QFuture<Result<QList<QuelboProjectDiagnostic>>> diagnostics(const QString &projectPath, const QString &filePath,
+                                                            const QString &content)
+{
+    return diagnostics(bundled(), QuelboResources::root(), projectPath, filePath, content);
+}
+
+} // namespace QuelboBundledLanguageServerClient
+
+namespace QuelboBundledLanguageServerClient {
+
+void prepareProject(const QuelboToolchainFolder &toolchain, const QString &resourceRoot, const QString &projectPath)
+{
+    const auto server = toolchain.pyrightLanguageServerPath();
+    const auto node = toolchain.executablePath(QStringLiteral("node"));
+    const auto script = requestScriptPath(toolchain);
+    if (!server || !node || !script || !QuelboLanguageServerPool::scriptServes(*script))
+        return;
+    Request request;
+    request.projectPath = projectPath;
+    request.feature = QStringLiteral("diagnostics");
+    request.serverPath = *server;
+    request.extraPaths = extraPaths(resourceRoot, toolchain);
+    QuelboLanguageServerPool::shared().prepare({*node, *script, projectPath, {}, {}}, request.toJson());
+}
+
+void prepareProject(const QString &projectPath)
+{
+    prepareProject(bundled(), QuelboResources::root(), projectPath);
+}
+
+void closeProject(const QString &projectPath)
+{
+    QuelboLanguageServerPool::shared().closeProject(projectPath);
+}
+
+} // namespace QuelboBundledLanguageServerClient

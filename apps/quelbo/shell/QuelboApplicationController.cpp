@@ -1,0 +1,467 @@
+#include "QuelboApplicationController.h"
+
+#include "QuelboIntentCommand.h"
+#include "QuelboWindowRouter.h"
+#include "QuelboUpdaterController.h"
+#include "QuelboFeedbackWindow.h"
+#include "QuelboDesktopWidgetState.h"
+
+#include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
+#include "apps/quelbo/workspace/chrome/QuelboToolWindowID.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceOperations.h"
+#include "libs/platform/QuelboSettingsStore.h"
+#include "libs/utilities/QuelboFuture.h"
+#include "libs/utilities/QuelboLog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QMessageBox>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <cstdio>
+
+namespace {
+
+AppDelegate *sharedDelegate = nullptr;
+
+// Diagnostics of URL handling go to standard output, not the log.
+void trace(const QString &line)
+{
+    std::fputs(("[AppDelegate] " + line + "\n").toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+QString standardized(const QString &path) { return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path)); }
+
+QString lastComponent(const QString &path) { return QFileInfo(QDir::cleanPath(path)).fileName(); }
+
+std::expected<void, QString> activateStandardProject(const QString &folderPath)
+{
+    if (auto packages = KelUrlUtility::setProjectPackageFolder(QUrl::fromLocalFile(folderPath)); !packages)
+        return std::unexpected(kelLayoutErrorMessage(packages.error()));
+    QuelboProjectStore::shared().setActiveProject(folderPath);
+    KelUrlUtility::writeMCPState(QUrl::fromLocalFile(folderPath), std::nullopt);
+    QuelboWidgetStateWriter::publish(lastComponent(folderPath));
+    return {};
+}
+
+QWidget *visibleLauncher(QuelboSceneRouter &router)
+{
+    QWidget *launcher = router.launcherWindow;
+    return launcher && launcher->isVisible() && launcher->windowOpacity() > 0 ? launcher : nullptr;
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(AppDelegateServices services, QObject *parent)
+    : QObject(parent)
+    , services_(std::move(services))
+{
+    if (!services_.defaults)
+        services_.defaults = &QuelboUserDefaults::standard();
+    if (!services_.recentProjects)
+        services_.recentProjects = &QuelboRecentProjectStore::shared();
+    if (!services_.router)
+        services_.router = &QuelboSceneRouter::shared();
+    if (!services_.registry)
+        services_.registry = &QuelboWorkspaceRegistry::shared();
+    if (!services_.updater)
+        services_.updater = &QuelboUpdaterController::shared();
+    if (!services_.showProductFeedback)
+        services_.showProductFeedback = [] { QuelboUserFeedbackWindowController::show(nullptr); };
+    connect(services_.updater, &QuelboUpdaterController::canCheckForUpdatesChanged, this,
+            &AppDelegate::canCheckForUpdatesChanged);
+    if (!services_.runIntent)
+        services_.runIntent = [this](const QString &name, const QStringList &arguments, const QString &workingDirectory,
+                                     QuelboIntentReply reply) {
+            QuelboAppIntentEnvironment environment;
+            environment.registry = services_.registry;
+            environment.entities.recentProjects = services_.recentProjects;
+            environment.delegate = [self = QPointer<AppDelegate>(this)] { return self.data(); };
+            QuelboFuture::then(QuelboIntentCommand::run(name, arguments, workingDirectory, environment), this,
+                               [reply](const QuelboAppIntentResult &result) {
+                                   if (result)
+                                       reply(true, *result);
+                                   else
+                                       reply(false, quelboAppIntentFailureDescription(result.error()));
+                               });
+        };
+    if (!services_.activateProject)
+        services_.activateProject = activateStandardProject;
+    if (!services_.confirmOpenLinkedProject)
+        services_.confirmOpenLinkedProject = [router = services_.router](const QString &name) {
+            QMessageBox box(QMessageBox::Question, QStringLiteral("Quelbo"),
+                            QStringLiteral("Open “%1” as a project?").arg(name), QMessageBox::NoButton,
+                            visibleLauncher(*router));
+            QPushButton *open = box.addButton(QStringLiteral("Open"), QMessageBox::AcceptRole);
+            box.addButton(QMessageBox::Cancel);
+            box.setDefaultButton(open);
+            box.exec();
+            return box.clickedButton() == open;
+        };
+    if (!services_.showFolderPermissionAlert)
+        services_.showFolderPermissionAlert = [](const QString &fileName) {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Quelbo"),
+                            QStringLiteral("Quelbo could not open ") + fileName, QMessageBox::Ok);
+            box.setInformativeText(QStringLiteral("A project is a folder, and Quelbo needs your permission to read the one "
+                                                  "that holds this file. Choose File > Open Project… to grant it."));
+            box.exec();
+        };
+    if (!sharedDelegate)
+        sharedDelegate = this;
+}
+
+AppDelegate::~AppDelegate()
+{
+    if (sharedDelegate == this)
+        sharedDelegate = nullptr;
+}
+
+AppDelegate *AppDelegate::shared() { return sharedDelegate; }
+
+// ---- Application commands of the menus ------------------------------------------
+
+void AppDelegate::showProductFeedback() { services_.showProductFeedback(); }
+
+bool AppDelegate::canCheckForUpdates() const { return services_.updater->canCheckForUpdates(); }
+
+void AppDelegate::checkForUpdates() { services_.updater->checkForUpdates(); }
+
+void AppDelegate::showSettings(const std::optional<QString> &section)
+{
+    if (services_.showSettings)
+        services_.showSettings(section);
+}
+
+// ---- Opening and restoring projects -----------------------------------------
+
+QStringList AppDelegate::openProjectBookmarkIDs() const
+{
+    QStringList ids;
+    for (const QJsonValue value : services_.defaults->value(openProjectBookmarkIDsKey).toArray())
+        if (value.isString())
+            ids.append(value.toString());
+    return ids;
+}
+
+void AppDelegate::writeOpenProjectBookmarkIDs(const QStringList &ids)
+{
+    services_.defaults->setValue(openProjectBookmarkIDsKey, QJsonArray::fromStringList(ids));
+}
+
+void AppDelegate::openProject(const QString &folderPath, const std::optional<QString> &fileToOpen)
+{
+    const QString path = standardized(folderPath);
+    const QString id = services_.recentProjects->noteOpened(path);
+    QStringList open = openProjectBookmarkIDs();
+    open.removeAll(id);
+    open.append(id);
+    writeOpenProjectBookmarkIDs(open);
+    if (auto activated = activateProject(path); !activated)
+        ALog().xerror(QStringLiteral("[Project] Failed to activate project: ") + activated.error());
+    QuelboSceneRouter &router = *services_.router;
+    if (router.openProjectAction)
+        router.openProjectAction(path);
+    router.hideLauncher();
+    if (fileToOpen)
+        openFile(standardized(*fileToOpen), path, openFileAttempts);
+}
+
+std::expected<void, QString> AppDelegate::activateProject(const QString &folderPath)
+{
+    return services_.activateProject(folderPath);
+}
+
+void AppDelegate::openFile(const QString &filePath, const QString &projectPath, int attemptsLeft)
+{
+    if (QuelboNativeWorkspaceModel *model = workspaceFor(projectPath)) {
+        model->openFile(QUrl::fromLocalFile(filePath));
+        return;
+    }
+    if (attemptsLeft < 1)
+        return;
+    QTimer::singleShot(retryIntervalMs, this,
+                       [this, filePath, projectPath, attemptsLeft] { openFile(filePath, projectPath, attemptsLeft - 1); });
+}
+
+QuelboNativeWorkspaceModel *AppDelegate::workspaceFor(const std::optional<QString> &projectPath) const
+{
+    if (!projectPath)
+        return services_.registry->activeWorkspace();
+    for (QuelboNativeWorkspaceModel *model : services_.registry->liveWorkspaces())
+        if (QDir::cleanPath(model->projectURL().toLocalFile()) == *projectPath)
+            return model;
+    return nullptr;
+}
+
+bool AppDelegate::hasProjectsToRestore() const
+{
+    const QJsonValue list = services_.defaults->value(openProjectBookmarkIDsKey);
+    if (list.isArray())
+        return !list.toArray().isEmpty();
+    return services_.defaults->value(projectPackageFolderBookmarkIDKey).isString();
+}
+
+QList<QuelboRecentProject> AppDelegate::projectsToRestore()
+{
+    if (services_.defaults->value(openProjectBookmarkIDsKey).isArray())
+        return services_.recentProjects->projects(openProjectBookmarkIDs());
+    // The one project of older versions, kept as the project package folder.
+    if (!KelUrlUtility::projectPackageFolderURL)
+        return {};
+    const QString folder = QDir::cleanPath(KelUrlUtility::projectPackageFolderURL->toLocalFile());
+    const QString id = services_.recentProjects->noteOpened(folder);
+    return services_.recentProjects->projects({id});
+}
+
+bool AppDelegate::restoreOpenProjectsIfNeeded()
+{
+    if (didRestoreProjectsOnLaunch_)
+        return restoredProjectsOnLaunch_;
+    didRestoreProjectsOnLaunch_ = true;
+    const QList<QuelboRecentProject> projects = projectsToRestore();
+    restoredProjectsOnLaunch_ = !projects.isEmpty();
+    QStringList ids;
+    for (const QuelboRecentProject &project : projects)
+        ids.append(project.bookmarkID);
+    writeOpenProjectBookmarkIDs(ids);
+    for (const QuelboRecentProject &project : projects)
+        openProject(project.url);
+    return restoredProjectsOnLaunch_;
+}
+
+void AppDelegate::projectDidClose(const QString &folderPath)
+{
+    if (isTerminating_)
+        return;
+    std::optional<QString> id;
+    {
+        KelBookmark &store = KelBookmark::shared();
+        QMutexLocker guard(&store.lock());
+        id = store.bookmarkID(QUrl::fromLocalFile(standardized(folderPath)));
+    }
+    if (!id)
+        return;
+    QStringList open = openProjectBookmarkIDs();
+    open.removeAll(*id);
+    writeOpenProjectBookmarkIDs(open);
+}
+
+void AppDelegate::openProjectPanel()
+{
+    if (services_.chooseFolder) {
+        const QString chosen = services_.chooseFolder(QStringLiteral("Open Project"), QString(), QString());
+        if (!chosen.isEmpty())
+            openProject(chosen);
+        return;
+    }
+    // On the launcher while it shows, free-standing otherwise; never blocking.
+    auto *dialog = new QFileDialog(visibleLauncher(*services_.router), QStringLiteral("Open Project"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Open"));
+    if (dialog->parentWidget())
+        dialog->setWindowModality(Qt::WindowModal);
+    QPointer<AppDelegate> self(this);
+    connect(dialog, &QFileDialog::fileSelected, this, [self](const QString &folder) {
+        if (self && !folder.isEmpty())
+            self->openProject(folder);
+    });
+    dialog->open();
+}
+
+// ---- Links, files and folders -------------------------------------------------
+
+AppDelegate::ParsedArguments AppDelegate::parseArguments(const QStringList &arguments, const QString &workingDirectory)
+{
+    ParsedArguments parsed;
+    const QDir base(workingDirectory.isEmpty() ? QDir::currentPath() : workingDirectory);
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QStringLiteral("--intent")) {
+            if (i + 1 < arguments.size()) {
+                parsed.intent = arguments.at(i + 1);
+                parsed.intentArguments = arguments.mid(i + 2);
+            }
+            break;
+        }
+        if (argument.startsWith(u'-'))
+            continue;
+        if (argument.startsWith(QStringLiteral("quelbo:"), Qt::CaseInsensitive)
+            || argument.startsWith(QStringLiteral("file://"), Qt::CaseInsensitive))
+            parsed.urls.append(QUrl(argument, QUrl::StrictMode));
+        else
+            parsed.urls.append(QUrl::fromLocalFile(QDir::cleanPath(base.absoluteFilePath(argument))));
+    }
+    return parsed;
+}
+
+void AppDelegate::handleArguments(const QStringList &arguments, const QString &workingDirectory,
+                                  QuelboIntentReply intentReply)
+{
+    const ParsedArguments parsed = parseArguments(arguments, workingDirectory);
+    if (!parsed.urls.isEmpty())
+        openURLs(parsed.urls);
+    if (!parsed.intent)
+        return;
+    Q_EMIT activationRequested();
+    if (!intentReply)
+        intentReply = printIntentAnswer;
+    services_.runIntent(*parsed.intent, parsed.intentArguments, workingDirectory, std::move(intentReply));
+}
+
+void AppDelegate::printIntentAnswer(bool succeeded, const QString &text)
+{
+    std::FILE *stream = succeeded ? stdout : stderr;
+    std::fputs(((succeeded ? QString() : QStringLiteral("quelbo: ")) + text + u'\n').toUtf8().constData(), stream);
+    std::fflush(stream);
+}
+
+void AppDelegate::openURLs(const QList<QUrl> &urls)
+{
+    trace(QStringLiteral("application open called with %1 URLs").arg(urls.size()));
+    for (const QUrl &url : urls) {
+        trace(QStringLiteral("Processing URL: ") + url.toString());
+        if (url.scheme() == QStringLiteral("quelbo")) {
+            handleSchemeURL(url);
+            continue;
+        }
+        const QFileInfo info(url.toLocalFile());
+        if (info.exists() && info.isDir()) {
+            trace(QStringLiteral("Is directory, importing folder..."));
+            openProject(url.toLocalFile());
+        } else {
+            trace(QStringLiteral("Is file, opening and adding to recents..."));
+            openFileURL(url);
+        }
+    }
+}
+
+bool AppDelegate::canReadFolder(const QString &folderPath) const
+{
+    QDir folder(folderPath);
+    return folder.exists() && folder.isReadable() && QFileInfo(folderPath).isExecutable();
+}
+
+void AppDelegate::openFileURL(const QUrl &fileURL)
+{
+    const QString file = standardized(fileURL.toLocalFile());
+    std::optional<QString> projectFolder;
+    if (auto project = services_.recentProjects->project(file)) {
+        projectFolder = project->url;
+    } else {
+        const QString parent = QFileInfo(file).absolutePath();
+        if (canReadFolder(parent)) {
+            projectFolder = parent;
+        } else if (services_.chooseFolder) {
+            const QString chosen = services_.chooseFolder(
+                QStringLiteral("Open Project"),
+                QStringLiteral("Quelbo opens a folder as a project. Choose the folder that holds %1 to open it.")
+                    .arg(lastComponent(file)),
+                parent);
+            if (!chosen.isEmpty())
+                projectFolder = standardized(chosen);
+        } else {
+            QFileDialog dialog(nullptr, QStringLiteral("Open Project"), parent);
+            dialog.setFileMode(QFileDialog::Directory);
+            dialog.setOption(QFileDialog::ShowDirsOnly);
+            dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Open Project"));
+            dialog.setLabelText(QFileDialog::LookIn,
+                                QStringLiteral("Quelbo opens a folder as a project. Choose the folder that holds %1 to open it.")
+                                    .arg(lastComponent(file)));
+            if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+                projectFolder = standardized(dialog.selectedFiles().constFirst());
+        }
+    }
+    if (!projectFolder) {
+        services_.showFolderPermissionAlert(lastComponent(file));
+        return;
+    }
+    openProject(*projectFolder, file);
+}
+
+void AppDelegate::handleSchemeURL(const QUrl &url)
+{
+    if (!url.isValid())
+        return;
+    QHash<QString, QString> query;
+    for (const auto &[name, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
+        if (!value.isEmpty())
+            query.insert(name, value);
+    const QString host = url.host();
+    const bool projectScope = query.value(QStringLiteral("scope")) == QStringLiteral("project");
+
+    std::optional<QString> projectPath;
+    if (!(host == QStringLiteral("settings") && !projectScope) && !query.value(QStringLiteral("projectPath")).isEmpty())
+        projectPath = standardized(query.value(QStringLiteral("projectPath")));
+    // A link must not open a folder the user never opened without asking.
+    if (projectPath) {
+        bool recent = false;
+        for (const QuelboRecentProject &project : services_.recentProjects->recentProjects())
+            recent = recent || project.url == *projectPath;
+        if (!recent && !services_.confirmOpenLinkedProject(lastComponent(*projectPath)))
+            return;
+    }
+    Q_EMIT activationRequested();
+
+    if (host == QStringLiteral("settings") && !projectScope) {
+        const QString section = query.value(QStringLiteral("section"));
+        static const QStringList sections{
+            QStringLiteral("general"), QStringLiteral("appearance"), QStringLiteral("editor"),
+            QStringLiteral("shortcuts"), QStringLiteral("files"), QStringLiteral("workspace"),
+            QStringLiteral("aiProviders"), QStringLiteral("helper"), QStringLiteral("mcp"),
+            QStringLiteral("versionControl"), QStringLiteral("support")};
+        showSettings(sections.contains(section) ? std::optional<QString>(section) : std::nullopt);
+        return;
+    }
+    if (projectPath) {
+        QuelboNativeWorkspaceModel *active = services_.registry->activeWorkspace();
+        if (!active || QDir::cleanPath(active->projectURL().toLocalFile()) != *projectPath)
+            openProject(*projectPath);
+    }
+    routeToActiveWorkspace(host, url.path(), query, projectPath, linkAttempts);
+}
+
+void AppDelegate::routeToActiveWorkspace(const QString &host, const QString &path, const QHash<QString, QString> &query,
+                                         const std::optional<QString> &projectPath, int attemptsLeft)
+{
+    // A link naming a project waits for that project's window.
+    QuelboNativeWorkspaceModel *model = workspaceFor(projectPath);
+    if (!model) {
+        if (attemptsLeft < 1)
+            return;
+        QTimer::singleShot(retryIntervalMs, this, [this, host, path, query, projectPath, attemptsLeft] {
+            routeToActiveWorkspace(host, path, query, projectPath, attemptsLeft - 1);
+        });
+        return;
+    }
+    if (host == QStringLiteral("settings")) {
+        QuelboWorkspaceOperations::showProjectSettings(*model);
+        return;
+    }
+    if (host == QStringLiteral("workspace") && path == QStringLiteral("/panel") && query.contains(QStringLiteral("name"))) {
+        const QString name = query.value(QStringLiteral("name"));
+        static const QStringList toolWindows{QStringLiteral("project"), QStringLiteral("commit"), QStringLiteral("learn"),
+                                             QStringLiteral("bookmarks"), QStringLiteral("search"),
+                                             QStringLiteral("structure")};
+        if (toolWindows.contains(name)) {
+            if (auto tool = QuelboToolWindowIDs::fromRaw(name))
+                model->showToolWindow(*tool);
+        } else if (auto surface = QuelboResultsSurfaces::fromRaw(name)) {
+            model->showResultsSurface(*surface);
+        }
+    }
+}

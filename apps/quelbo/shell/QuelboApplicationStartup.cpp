@@ -1,0 +1,180 @@
+#include "QuelboApplicationController.h"
+
+#include <QPointer>
+
+#include "QuelboDesktopEntry.h"
+#include "QuelboInterpreterStart.h"
+#include "QuelboRecentProjectsIndexer.h"
+#include "QuelboUpdaterController.h"
+
+#include "apps/quelbo/editor/web/QuelboAceModeCatalog.h"
+#include "apps/quelbo/feedback/QuelboAnalyticsStartup.h"
+#include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
+#include "libs/platform/QuelboSettingsStore.h"
+#include "libs/utilities/QuelboFuture.h"
+#include "libs/utilities/QuelboLog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+namespace {
+
+std::expected<void, QString> done() { return {}; }
+
+// The new-document file among the resources becomes the sample file in
+// Documents when none is there yet; a failure is only noted.
+void installSampleFile()
+{
+    const auto resource = KelUrlUtility::newDocumentResourceURL();
+    const auto sample = KelUrlUtility::sampleFileURL();
+    if (!resource || !sample || QFileInfo::exists(sample->toLocalFile()))
+        return;
+    if (!QFile::copy(resource->toLocalFile(), sample->toLocalFile()))
+        ALog().xdebug(QStringLiteral("save_sample could not copy ") + resource->toLocalFile());
+}
+
+} // namespace
+
+QuelboLaunchSteps AppDelegate::standardLaunchSteps()
+{
+    QuelboLaunchSteps steps;
+    steps.willFinish = {
+        {QStringLiteral("theme"), [] { QuelboThemeManager::shared(); return done(); }},
+        {QStringLiteral("appearance"), [] { QuelboThemeManager::applyDarkAppearance(); return done(); }},
+        {QStringLiteral("logger"),
+         [] {
+             ALog().configure(zoapp_env::prd);
+             // At base: the production threshold set just before drops info.
+             ALog().xbase(QStringLiteral("App launched"));
+             return done();
+         }},
+        {QStringLiteral("applicationSupport"),
+         []() -> std::expected<void, QString> {
+             if (auto layout = KelUrlUtility::setupAppSupportFolders(); !layout)
+                 return std::unexpected(kelLayoutErrorMessage(layout.error()));
+             return {};
+         }},
+        {QStringLiteral("bookmarks"),
+         [] {
+             KelBookmark &store = KelBookmark::shared();
+             if (KelUrlUtility::bookmarkFolderURL) {
+                 QMutexLocker guard(&store.lock());
+                 store.loadArchive(*KelUrlUtility::bookmarkFolderURL);
+             }
+             return done();
+         }},
+        {QStringLiteral("projectPackageFolder"), [] { KelUrlUtility::configureProjectPackageFolder(); return done(); }},
+        {QStringLiteral("projectStore"),
+         [] {
+             std::optional<QString> folder;
+             if (KelUrlUtility::projectPackageFolderURL)
+                 folder = QDir::cleanPath(KelUrlUtility::projectPackageFolderURL->toLocalFile());
+             QuelboProjectStore::shared().setActiveProject(folder);
+             return done();
+         }},
+        {QStringLiteral("editorModes"),
+         []() -> std::expected<void, QString> {
+             if (auto loaded = KelFSAceBackend::shared().loadModes(); !loaded)
+                 return std::unexpected(loaded.error().message());
+             return {};
+         }},
+        // The interpreter starts once the first window is on screen, so
+        // that window does not wait for it; a run asked for before then is
+        // refused with the runtime's message.
+        {QStringLiteral("interpreter"),
+         [] {
+             QuelboInterpreterStart::afterFirstWindow([] { VYNExe::shared().initializePython(); });
+             return done();
+         }},
+        {QStringLiteral("sampleFile"), [] { installSampleFile(); return done(); }},
+    };
+    steps.didFinish = {
+        {QStringLiteral("analytics"), [] { configureAnalytics(); return done(); }},
+        {QStringLiteral("recentProjects"),
+         [] {
+             QuelboRecentProjectStore &recent = QuelboRecentProjectStore::shared();
+             std::optional<QString> sidebar;
+             if (KelUrlUtility::appSupportFolderURL)
+                 sidebar = QDir(KelUrlUtility::appSupportFolderURL->toLocalFile()).filePath(QStringLiteral("Sidebar"));
+             recent.importLegacyFolders(sidebar);
+             QStringList starters;
+             for (const QUrl &url : std::as_const(KelUrlUtility::starterProjectURLs))
+                 starters.append(QDir::cleanPath(url.toLocalFile()));
+             recent.registerStarterProjects(starters);
+             return done();
+         }},
+        {QStringLiteral("spotlight"), [] { QuelboSpotlightCoordinator::shared().start(); return done(); }},
+        {QStringLiteral("desktopEntry"),
+         []() -> std::expected<void, QString> { return QuelboDesktopEntry::install(QuelboDesktopEntry::defaultPath()); }},
+        // Starts the updater; "Check for Updates…" follows its first answer.
+        {QStringLiteral("updater"), [] { QuelboUpdaterController::shared(); return done(); }},
+        {QStringLiteral("pip"),
+         [] {
+             QuelboFuture::then(VYNExe::shared().ensurePipInstalled(), &VYNExe::shared(),
+                                [](const VYNExe::PipResult &result) {
+                                    if (!result)
+                                        ALog().xerror(QStringLiteral("Failed to install pip: ")
+                                                      + vynExePipErrorMessage(result.error()));
+                                });
+             return done();
+         }},
+    };
+    return steps;
+}
+
+void AppDelegate::applicationWillFinishLaunching(const QuelboLaunchSteps &steps)
+{
+    // Each step stands alone: one that fails is logged and the rest still run.
+    for (const QuelboLaunchStep &step : steps.willFinish)
+        if (auto result = step.run(); !result)
+            ALog().xerror(QStringLiteral("awakeFromNib ") + step.name + QStringLiteral(": ") + result.error());
+}
+
+void AppDelegate::applicationDidFinishLaunching(const QuelboLaunchSteps &steps)
+{
+    for (const QuelboLaunchStep &step : steps.didFinish)
+        if (auto result = step.run(); !result)
+            ALog().xerror(QStringLiteral("[Launch] ") + step.name + QStringLiteral(" failed: ") + result.error());
+}
+
+void AppDelegate::terminate(bool mayAsk)
+{
+    if (isTerminating_)
+        return;
+    const quint64 generation = ++quitGeneration_;
+    auto proceed = [self = QPointer<AppDelegate>(this), generation](bool settled) {
+        if (!self || !settled || generation != self->quitGeneration_ || self->isTerminating_)
+            return;
+        self->applicationShouldTerminate();
+        // Closes the windows left (none holds unsaved edits now), then ends the event loop.
+        if (self->services_.endEventLoop)
+            self->services_.endEventLoop();
+        else
+            QCoreApplication::quit();
+    };
+    if (quitReview_)
+        quitReview_(mayAsk, std::move(proceed));
+    else
+        proceed(true);
+}
+
+void AppDelegate::terminationCleanup()
+{
+    isTerminating_ = true;
+    QuelboSpotlightCoordinator::shared().stop();
+    KelBookmark &store = KelBookmark::shared();
+    {
+        QMutexLocker guard(&store.lock());
+        store.stopAllSecurityScopes();
+    }
+    // The open-projects list must outlive the process as it stood when
+    // quitting began.
+    QuelboUserDefaults::standard().flush();
+}

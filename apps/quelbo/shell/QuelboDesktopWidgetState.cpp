@@ -1,0 +1,84 @@
+#include "QuelboDesktopWidgetState.h"
+
+#include "libs/utilities/QuelboLog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThreadPool>
+
+
+namespace {
+
+const QDateTime &referenceDate()
+{
+    static const QDateTime date(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    return date;
+}
+
+QThreadPool &writer()
+{
+    // One thread: writes keep their order.
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return *pool;
+}
+
+void write(const QuelboWidgetCloudState &state)
+{
+    const auto file = QuelboWidgetStateWriter::stateFileURL();
+    if (!file) {
+        ALog().xbase(QStringLiteral("[widget-state] container_unavailable"));
+        return;
+    }
+    QSaveFile out(*file);
+    const QByteArray data = state.encoded();
+    if (!QDir().mkpath(QFileInfo(*file).absolutePath()) || !out.open(QIODevice::WriteOnly)
+        || out.write(data) != data.size() || !out.commit())
+        ALog().xerror(QStringLiteral("[widget-state] write_failed"));
+    // The widgets program watches the file; there is no timeline to reload.
+}
+
+} // namespace
+
+QByteArray QuelboWidgetCloudState::encoded() const
+{
+    const double seconds = double(referenceDate().msecsTo(updatedAt)) / 1000.0;
+    const QJsonObject object{{QStringLiteral("projectName"), projectName}, {QStringLiteral("updatedAt"), seconds}};
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+std::optional<QuelboWidgetCloudState> QuelboWidgetCloudState::decode(const QByteArray &json)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonValue name = document.object().value(QStringLiteral("projectName"));
+    const QJsonValue date = document.object().value(QStringLiteral("updatedAt"));
+    if (!name.isString() || !date.isDouble())
+        return std::nullopt;
+    return QuelboWidgetCloudState{name.toString(), referenceDate().addMSecs(qint64(std::llround(date.toDouble() * 1000.0)))};
+}
+
+std::optional<QString> QuelboWidgetStateWriter::stateFileURL()
+{
+    const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (support.isEmpty())
+        return std::nullopt;
+    return QDir(support).filePath(QStringLiteral("iCloud/Documents/widget-state.json"));
+}
+
+void QuelboWidgetStateWriter::publish(const QString &projectName)
+{
+    const QuelboWidgetCloudState state{projectName, QDateTime::currentDateTimeUtc()};
+    writer().start([state] { write(state); });
+}
+
+void QuelboWidgetStateWriter::waitForWrites() { writer().waitForDone(); }

@@ -1,0 +1,284 @@
+#include "QuelboIntents.h"
+
+#include "QuelboApplicationController.h"
+
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "apps/quelbo/project/QuelboProjectTask.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
+#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+#include <QPromise>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+using Done = std::function<void(QuelboAppIntentResult)>;
+using WorkspaceDone = std::function<void(QuelboAppIntents::WorkspaceResult)>;
+
+// A future for the intent's answer and the one function that gives it.
+std::pair<QFuture<QuelboAppIntentResult>, Done> answer()
+{
+    auto promise = std::make_shared<QPromise<QuelboAppIntentResult>>();
+    promise->start();
+    QFuture<QuelboAppIntentResult> future = promise->future();
+    return {future, [promise](QuelboAppIntentResult result) {
+                promise->addResult(std::move(result));
+                promise->finish();
+            }};
+}
+
+QuelboWorkspaceRegistry &registryOf(const QuelboAppIntentEnvironment &environment)
+{
+    return environment.registry ? *environment.registry : QuelboWorkspaceRegistry::shared();
+}
+
+void activate(const QuelboAppIntentEnvironment &environment)
+{
+    if (environment.activateApplication) {
+        environment.activateApplication();
+        return;
+    }
+    if (AppDelegate *delegate = environment.delegate ? environment.delegate() : AppDelegate::shared())
+        Q_EMIT delegate->activationRequested();
+}
+
+QString standardized(const QString &path) { return QDir::cleanPath(QDir(path).absolutePath()); }
+
+QuelboNativeWorkspaceModel *openWindowOf(const QString &folder, const QuelboAppIntentEnvironment &environment)
+{
+    for (QuelboNativeWorkspaceModel *model : registryOf(environment).liveWorkspaces())
+        if (standardized(model->projectURL().toLocalFile()) == folder)
+            return model;
+    return nullptr;
+}
+
+// The model becomes the one the application acts on.
+void makeCurrent(QuelboNativeWorkspaceModel &model, const QuelboAppIntentEnvironment &environment)
+{
+    registryOf(environment).activate(&model);
+    const auto write = environment.writeMCPState ? environment.writeMCPState
+                                                 : [](const QUrl &project, const std::optional<QUrl> &selected) {
+                                                       KelUrlUtility::writeMCPState(project, selected);
+                                                   };
+    write(model.projectURL(), model.documents().selectedFileURL);
+    model.installApplicationActivationObserver();
+}
+
+// Looks for the window after each pause but the last; the window may still
+// open after the intent gave up.
+void waitForWindow(QString folder, QuelboAppIntentEnvironment environment, int pause, WorkspaceDone done)
+{
+    QTimer::singleShot(environment.waitIntervalMs, QCoreApplication::instance(),
+                       [folder = std::move(folder), environment, pause, done = std::move(done)]() mutable {
+                           if (pause >= environment.waitLimit) {
+                               done(std::unexpected(
+                                   QuelboAppIntentError::of(QuelboAppIntentError::Kind::workspaceUnavailable)));
+                               return;
+                           }
+                           if (QuelboNativeWorkspaceModel *model = openWindowOf(folder, environment)) {
+                               makeCurrent(*model, environment);
+                               done(model);
+                               return;
+                           }
+                           waitForWindow(std::move(folder), std::move(environment), pause + 1, std::move(done));
+                       });
+}
+
+// Runs `next` with the project's model, or answers with the failure.
+void withWorkspace(const QuelboProjectEntity &project, const QuelboAppIntentEnvironment &environment, Done done,
+                   std::function<void(QuelboNativeWorkspaceModel &, Done)> next)
+{
+    QuelboAppIntents::openWorkspace(project, environment, [done, next](QuelboAppIntents::WorkspaceResult result) {
+        if (!result) {
+            done(std::unexpected(result.error()));
+            return;
+        }
+        next(**result, done);
+    });
+}
+
+QuelboAppIntentResult needFailure(const QuelboProjectNeed &need)
+{
+    return std::unexpected(QuelboAppIntentError::actionUnavailable(need.message()));
+}
+
+// Calls `done` once the run the model just started has ended, or at once
+// when it started none (it was refused). A run that saves its file first
+// starts when the save ends.
+void whenRunEnds(QuelboNativeWorkspaceModel &model, QUuid before, std::function<void()> done)
+{
+    auto finished = [before](const QuelboNativeWorkspaceModel &m) {
+        return m.run().runGeneration != before ? !m.run().isRunning : !m.isSaving();
+    };
+    if (finished(model)) {
+        done();
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    auto finish = std::make_shared<std::function<void()>>(std::move(done));
+    const QPointer<QuelboNativeWorkspaceModel> guarded(&model);
+    auto check = [guarded, finished, connection, finish] {
+        if (!*finish || (guarded && !finished(*guarded)))
+            return;
+        QObject::disconnect(*connection);
+        auto call = std::move(*finish);
+        *finish = nullptr;
+        call();
+    };
+    *connection = QObject::connect(&model, &QuelboNativeWorkspaceModel::changed, QCoreApplication::instance(), check);
+    // A window closed meanwhile ends its run.
+    QObject::connect(&model, &QObject::destroyed, QCoreApplication::instance(), check);
+}
+
+} // namespace
+
+// ---- Finding or opening the project's window -----------------------------------
+
+void QuelboAppIntents::openWorkspace(const QuelboProjectEntity &project, const QuelboAppIntentEnvironment &environment,
+                                     std::function<void(WorkspaceResult)> done)
+{
+    const auto recent = QuelboProjectEntity::recentProject(project.id, environment.entities);
+    if (!recent) {
+        done(std::unexpected(QuelboAppIntentError::of(QuelboAppIntentError::Kind::projectUnavailable)));
+        return;
+    }
+    const QString folder = standardized(recent->url);
+    if (QuelboNativeWorkspaceModel *model = openWindowOf(folder, environment)) {
+        makeCurrent(*model, environment);
+        activate(environment);
+        done(model);
+        return;
+    }
+    AppDelegate *delegate = environment.delegate ? environment.delegate() : AppDelegate::shared();
+    if (!delegate) {
+        done(std::unexpected(QuelboAppIntentError::of(QuelboAppIntentError::Kind::appUnavailable)));
+        return;
+    }
+    delegate->openProject(folder);
+    activate(environment);
+    if (QuelboNativeWorkspaceModel *model = openWindowOf(folder, environment)) {
+        makeCurrent(*model, environment);
+        done(model);
+        return;
+    }
+    waitForWindow(folder, environment, 1, std::move(done));
+}
+
+std::expected<QString, QuelboAppIntentError> QuelboAppIntents::pythonFileName(const QString &requested)
+{
+    QString name = requested.trimmed();
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u':'))
+        return std::unexpected(QuelboAppIntentError::of(QuelboAppIntentError::Kind::invalidFileName));
+    if (!name.toLower().endsWith(QStringLiteral(".py")))
+        name += QStringLiteral(".py");
+    return name;
+}
+
+// ---- The intents --------------------------------------------------------------------
+
+QFuture<QuelboAppIntentResult> QuelboOpenProjectIntent::perform(const QuelboAppIntentEnvironment &environment) const
+{
+    auto [future, done] = answer();
+    const QString name = target.name;
+    withWorkspace(target, environment, done, [name](QuelboNativeWorkspaceModel &, Done finish) {
+        finish(QStringLiteral("Opened ") + name + QStringLiteral(" in Quelbo."));
+    });
+    return future;
+}
+
+QFuture<QuelboAppIntentResult> QuelboOpenLastProjectIntent::perform(const QuelboAppIntentEnvironment &environment) const
+{
+    const QList<QuelboProjectEntity> projects = QuelboProjectEntity::allEntities(environment.entities);
+    if (projects.isEmpty()) {
+        auto [future, done] = answer();
+        done(std::unexpected(QuelboAppIntentError::of(QuelboAppIntentError::Kind::projectUnavailable)));
+        return future;
+    }
+    return QuelboOpenProjectIntent{projects.constFirst()}.perform(environment);
+}
+
+QFuture<QuelboAppIntentResult> QuelboCreatePythonFileIntent::perform(const QuelboAppIntentEnvironment &environment) const
+{
+    auto [future, done] = answer();
+    withWorkspace(project, environment, done,
+                  [requested = fileName, projectName = project.name](QuelboNativeWorkspaceModel &model, Done finish) {
+                      const auto name = QuelboAppIntents::pythonFileName(requested);
+                      if (!name) {
+                          finish(std::unexpected(name.error()));
+                          return;
+                      }
+                      // A taken name gets a free numbered one; the answer names the file made.
+                      const auto created = model.fileOperations().createPythonFileNamed(*name);
+                      if (!created) {
+                          finish(std::unexpected(created.error()));
+                          return;
+                      }
+                      finish(QStringLiteral("Created ") + created->fileName() + QStringLiteral(" in ") + projectName
+                             + u'.');
+                  });
+    return future;
+}
+
+QFuture<QuelboAppIntentResult> QuelboRunCurrentFileIntent::perform(const QuelboAppIntentEnvironment &environment) const
+{
+    auto [future, done] = answer();
+    withWorkspace(project, environment, done, [](QuelboNativeWorkspaceModel &model, Done finish) {
+        if (!model.isSelectedFilePython()) {
+            finish(std::unexpected(QuelboAppIntentError::of(QuelboAppIntentError::Kind::noPythonFile)));
+            return;
+        }
+        const QString file = model.selectedFileDisplayName();
+        const QUuid before = model.run().runGeneration;
+        QuelboNativeWorkspaceExecution::attach(model).runCurrentFile();
+        whenRunEnds(model, before, [finish, file] {
+            finish(QStringLiteral("Finished running ") + file + QStringLiteral(" in Quelbo."));
+        });
+    });
+    return future;
+}
+
+QFuture<QuelboAppIntentResult> QuelboRunTestsIntent::perform(const QuelboAppIntentEnvironment &environment) const
+{
+    auto [future, done] = answer();
+    withWorkspace(project, environment, done, [name = project.name](QuelboNativeWorkspaceModel &model, Done finish) {
+        QuelboNativeWorkspaceExecution &execution = QuelboNativeWorkspaceExecution::attach(model);
+        if (const auto need = execution.projectNeed(QuelboProjectNeedAction::tests())) {
+            finish(needFailure(*need));
+            return;
+        }
+        if (model.results().testsRunning) {
+            finish(QStringLiteral("Tests are already running in ") + name + u'.');
+            return;
+        }
+        execution.runTests(pytestArguments);
+        finish(QStringLiteral("Started the tests in ") + name + u'.');
+    });
+    return future;
+}
+
+QFuture<QuelboAppIntentResult> QuelboAnalyzeProjectIntent::perform(const QuelboAppIntentEnvironment &environment) const
+{
+    auto [future, done] = answer();
+    withWorkspace(project, environment, done, [name = project.name](QuelboNativeWorkspaceModel &model, Done finish) {
+        QuelboNativeWorkspaceExecution &execution = QuelboNativeWorkspaceExecution::attach(model);
+        const auto task = QuelboProjectNeedAction::projectTask(QuelboProjectTask::analyze);
+        if (const auto need = execution.projectNeed(task)) {
+            finish(needFailure(*need));
+            return;
+        }
+        if (model.results().runningProjectTask) {
+            finish(QStringLiteral("Another project action is already running in ") + name + u'.');
+            return;
+        }
+        execution.runProjectTask(QuelboProjectTask::analyze);
+        finish(QStringLiteral("Started analyzing ") + name + u'.');
+    });
+    return future;
+}

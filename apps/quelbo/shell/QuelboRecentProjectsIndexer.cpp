@@ -1,0 +1,123 @@
+#include "QuelboRecentProjectsIndexer.h"
+
+#include "QuelboIntentShortcuts.h"
+
+#include "apps/quelbo/project/QuelboRecentProjectStore.h"
+#include "libs/platform/QuelboNotificationCenter.h"
+#include "libs/utilities/QuelboFuture.h"
+#include "libs/utilities/QuelboLog.h"
+
+#include <QPointer>
+
+namespace {
+// An index call that ended without an answer failed.
+QuelboSearchableIndex::Outcome outcomeOf(const QFuture<QuelboSearchableIndex::Outcome> &future)
+{
+    if (future.isCanceled() || future.resultCount() == 0)
+        return std::unexpected(QStringLiteral("the index gave no answer"));
+    return future.result();
+}
+} // namespace
+
+QuelboSpotlightCoordinator &QuelboSpotlightCoordinator::shared()
+{
+    static QuelboSpotlightCoordinator *coordinator = new QuelboSpotlightCoordinator;
+    return *coordinator;
+}
+
+QuelboSpotlightCoordinator::QuelboSpotlightCoordinator(Services services, QObject *parent)
+    : QObject(parent)
+    , services_(std::move(services))
+{
+    if (!services_.index)
+        services_.index = std::make_unique<QuelboSearchableIndex>(indexName);
+    if (!services_.entities)
+        services_.entities = [] { return QuelboProjectEntity::allEntities(); };
+    if (!services_.updateAppShortcutParameters)
+        services_.updateAppShortcutParameters = [] { QuelboAppShortcuts::updateAppShortcutParameters(); };
+}
+
+QuelboSpotlightCoordinator::~QuelboSpotlightCoordinator() { stop(); }
+
+QuelboSearchableItem QuelboSpotlightCoordinator::item(const QuelboProjectEntity &entity)
+{
+    return {entity.id, entityType, entity.name, QuelboProjectEntity::subtitle, entity.lastOpenedAt};
+}
+
+void QuelboSpotlightCoordinator::start()
+{
+    if (projectsObserver_)
+        return;
+    const QPointer<QuelboSpotlightCoordinator> self(this);
+    projectsObserver_ = connect(&QuelboNotificationCenter::shared(), &QuelboNotificationCenter::posted, this,
+                                [self](const QString &name) {
+                                    if (self && name == QuelboRecentProjectStore::didChangeNotification)
+                                        self->refresh();
+                                });
+    refresh();
+}
+
+void QuelboSpotlightCoordinator::stop()
+{
+    refreshRequested_ = false;
+    if (projectsObserver_) {
+        disconnect(projectsObserver_);
+        projectsObserver_ = {};
+    }
+}
+
+void QuelboSpotlightCoordinator::refresh()
+{
+    refreshRequested_ = true;
+    services_.updateAppShortcutParameters();
+    // A pass under way sees the request when it ends.
+    if (refreshTask_)
+        return;
+    refreshTask_ = true;
+    const QPointer<QuelboSpotlightCoordinator> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self)
+                self->runRefreshLoop();
+        },
+        Qt::QueuedConnection);
+}
+
+void QuelboSpotlightCoordinator::runRefreshLoop()
+{
+    refreshRequested_ = false;
+    QList<QuelboSearchableItem> items;
+    for (const QuelboProjectEntity &entity : services_.entities())
+        items.append(item(entity));
+    // Removing first, so projects that left the list leave the index.
+    QuelboFuture::whenFinished(services_.index->deleteItems(entityType), this,
+                       [this, items](const QFuture<QuelboSearchableIndex::Outcome> &removal) {
+                           if (!outcomeOf(removal)) {
+                               finishPass(false);
+                               return;
+                           }
+                           if (items.isEmpty()) {
+                               finishPass(true);
+                               return;
+                           }
+                           QuelboFuture::whenFinished(services_.index->indexItems(items, 0), this,
+                                              [this](const QFuture<QuelboSearchableIndex::Outcome> &indexing) {
+                                                  finishPass(bool(outcomeOf(indexing)));
+                                              });
+                       });
+}
+
+void QuelboSpotlightCoordinator::finishPass(bool succeeded)
+{
+    if (succeeded)
+        ALog().xbase(QStringLiteral("[spotlight] refresh_succeeded"));
+    else
+        ALog().xerror(QStringLiteral("[spotlight] refresh_failed"));
+    Q_EMIT passFinished(succeeded);
+    if (refreshRequested_) {
+        runRefreshLoop();
+        return;
+    }
+    refreshTask_ = false;
+}

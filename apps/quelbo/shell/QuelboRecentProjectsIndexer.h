@@ -1,0 +1,56 @@
+#pragma once
+
+#include "QuelboProjectEntity.h"
+
+#include <QMetaObject>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+#include "libs/platform/QuelboRecentProjectsIndex.h"
+
+// Keeps the search index of projects in step with the recent projects: at
+// start and on every "QuelboRecentProjectsDidChange" it removes the indexed
+// projects and indexes the current ones, and refreshes the shortcuts'
+// project values. Requests during a pass fold into at most one more pass.
+// Main thread only.
+class QuelboSpotlightCoordinator : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString indexName = QStringLiteral("QuelboProjects");
+    static inline const QString entityType = QStringLiteral("QuelboProjectEntity");
+
+    struct Services {
+        std::unique_ptr<QuelboSearchableIndex> index;                 // none: the named index "QuelboProjects"
+        std::function<QList<QuelboProjectEntity>()> entities;         // none: every project entity
+        std::function<void()> updateAppShortcutParameters;            // none: the shortcuts' refresh
+    };
+
+    static QuelboSpotlightCoordinator &shared();
+    explicit QuelboSpotlightCoordinator(Services services = {}, QObject *parent = nullptr);
+    ~QuelboSpotlightCoordinator() override;
+
+    void start();
+    void stop();
+    void refresh();
+
+    bool isStarted() const { return bool(projectsObserver_); }
+    bool isRefreshing() const { return refreshTask_; }
+    QuelboSearchableIndex &index() const { return *services_.index; }
+    // The index entry of a project: its title, description and date.
+    static QuelboSearchableItem item(const QuelboProjectEntity &entity);
+
+Q_SIGNALS:
+    // A pass ended, logged as "refresh_succeeded" or "refresh_failed".
+    void passFinished(bool succeeded);
+
+private:
+    void runRefreshLoop();
+    void finishPass(bool succeeded);
+
+    Services services_;
+    QMetaObject::Connection projectsObserver_;
+    bool refreshTask_ = false;
+    bool refreshRequested_ = false;
+};

@@ -1,0 +1,136 @@
+#include "QuelboActiveEditor.h"
+
+#include "QuelboWebEditorHooks.h"
+#include "QuelboCodeEditorHooks.h"
+
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+
+#include <QTimer>
+
+namespace {
+
+template <class T>
+QFuture<QuelboEditorResult<T>> unavailable()
+{
+    return QtFuture::makeReadyFuture(QuelboEditorResult<T>(std::unexpected(QuelboEditorError::editorUnavailable())));
+}
+
+} // namespace
+
+QuelboACEBridgeModel::QuelboACEBridgeModel(QObject *parent) : QObject(parent) {}
+
+void QuelboACEBridgeModel::attach(QuelboACEWebViewCoordinator *coordinator) { coordinator_ = coordinator; }
+
+void QuelboACEBridgeModel::detach(QuelboACEWebViewCoordinator *coordinator)
+{
+    if (coordinator_ == coordinator)
+        coordinator_ = nullptr;
+}
+
+void QuelboACEBridgeModel::attach(QuelboNativeTextEditorCoordinator *coordinator) { nativeCoordinator_ = coordinator; }
+
+void QuelboACEBridgeModel::detach(QuelboNativeTextEditorCoordinator *coordinator)
+{
+    if (nativeCoordinator_ == coordinator)
+        nativeCoordinator_ = nullptr;
+}
+
+QuelboNativeTextEditorCoordinator *QuelboACEBridgeModel::activeNative() const
+{
+    return activeEngine == QuelboEditorEngine::native ? nativeCoordinator_.data() : nullptr;
+}
+
+QuelboACEWebViewCoordinator *QuelboACEBridgeModel::activeWeb() const
+{
+    return activeEngine == QuelboEditorEngine::ace ? coordinator_.data() : nullptr;
+}
+
+QFuture<QuelboEditorResult<QString>> QuelboACEBridgeModel::currentText()
+{
+    if (auto *native = activeNative()) {
+        if (!native->hasTextView())
+            return unavailable<QString>();
+        return QtFuture::makeReadyFuture(QuelboEditorResult<QString>(native->text()));
+    }
+    if (auto *web = activeWeb())
+        return web->currentContent();
+    return unavailable<QString>();
+}
+
+QFuture<QuelboEditorResult<void>> QuelboACEBridgeModel::replaceContentUndoable(const QString &text)
+{
+    if (auto *native = activeNative()) {
+        if (!native->hasTextView())
+            return unavailable<void>();
+        return QtFuture::makeReadyFuture(native->replaceContentUndoable(text));
+    }
+    if (auto *web = activeWeb())
+        return web->replaceContentUndoable(text);
+    return unavailable<void>();
+}
+
+QFuture<QuelboEditorResult<QuelboEditorSelection>> QuelboACEBridgeModel::selectionRange()
+{
+    if (auto *native = activeNative()) {
+        if (!native->hasTextView())
+            return unavailable<QuelboEditorSelection>();
+        return QtFuture::makeReadyFuture(QuelboEditorResult<QuelboEditorSelection>(native->selectedRange()));
+    }
+    if (auto *web = activeWeb())
+        return web->selectionRange();
+    return unavailable<QuelboEditorSelection>();
+}
+
+QString QuelboACEBridgeModel::commandScript(const QString &name)
+{
+    QString escaped = name;
+    escaped.replace(u'\\', QStringLiteral("\\\\"));
+    escaped.replace(u'\'', QStringLiteral("\\'"));
+    return QStringLiteral("main.run_commandx('") + escaped + QStringLiteral("')");
+}
+
+void QuelboACEBridgeModel::performCommand(const QString &name)
+{
+    if (activeEngine == QuelboEditorEngine::native) {
+        if (nativeCoordinator_)
+            nativeCoordinator_->performCommand(name);
+        return;
+    }
+    // The page is asked from a later main-thread turn; the call returns at once
+    // and the result (or error) of the page is dropped.
+    QTimer::singleShot(0, this, [this, name] {
+        if (activeEngine != QuelboEditorEngine::ace || !coordinator_)
+            return;
+        coordinator_->evaluate(commandScript(name));
+    });
+}
+
+void QuelboACEBridgeModel::reveal(const QUrl &fileURL, qint64 line, qint64 column)
+{
+    if (auto *native = activeNative())
+        native->reveal(fileURL, line, column);
+    else if (auto *web = activeWeb())
+        web->reveal(fileURL, line, column);
+}
+
+void QuelboACEBridgeModel::reloadDocumentFromDisk()
+{
+    Q_EMIT reloadingFromDisk();
+    if (auto *native = activeNative()) {
+        // Answers computed for the old text must not land on the new one.
+        ++native->completionGeneration;
+        ++native->languageFeatureGeneration;
+        native->saveViewState();
+        native->loadDocument();
+    } else if (auto *web = activeWeb()) {
+        ++web->contentChangeGeneration;
+        web->loadedURL.reset();
+        web->isRequestedDocumentLoaded();
+    }
+}
+
+void QuelboACEBridgeModel::documentDidMove(const QUrl &from, const QUrl &to)
+{
+    if (auto *native = activeNative(); native && native->hasTextView())
+        native->documentDidMove(KelTextOps::standardizedFileUrl(from), KelTextOps::standardizedFileUrl(to));
+}

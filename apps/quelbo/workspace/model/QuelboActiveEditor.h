@@ -1,0 +1,61 @@
+#pragma once
+
+#include "QuelboWebEditorHooks.h"
+#include "QuelboEditorResult.h"
+#include "QuelboCodeEditorHooks.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+// The editor engine a window edits in.
+enum class QuelboEditorEngine { ace, native };
+
+// Routes every operation on the open document's text to the editor of the
+// active engine. It holds the coordinators weakly and never falls back to
+// the other engine: without an editor of the active kind the asynchronous
+// operations fail with editorUnavailable and the others do nothing.
+// Main thread only.
+class QuelboACEBridgeModel : public QObject {
+    Q_OBJECT
+public:
+    using BridgeError = QuelboEditorError::BridgeError;
+
+    explicit QuelboACEBridgeModel(QObject *parent = nullptr);
+
+    QuelboEditorEngine activeEngine = QuelboEditorEngine::ace;
+
+    QuelboACEWebViewCoordinator *coordinator() const { return coordinator_; }
+    QuelboNativeTextEditorCoordinator *nativeCoordinator() const { return nativeCoordinator_; }
+    // Coordinators attach themselves when their view is created and detach
+    // when it goes; a detach of one that is no longer attached does nothing.
+    void attach(QuelboACEWebViewCoordinator *coordinator);
+    void detach(QuelboACEWebViewCoordinator *coordinator);
+    void attach(QuelboNativeTextEditorCoordinator *coordinator);
+    void detach(QuelboNativeTextEditorCoordinator *coordinator);
+
+    QFuture<QuelboEditorResult<QString>> currentText();
+    QFuture<QuelboEditorResult<void>> replaceContentUndoable(const QString &text);
+    QFuture<QuelboEditorResult<QuelboEditorSelection>> selectionRange();
+    void performCommand(const QString &name);
+    void reveal(const QUrl &fileURL, qint64 line, qint64 column);
+    // After the selected file's bytes changed outside the editor.
+    void reloadDocumentFromDisk();
+    void documentDidMove(const QUrl &from, const QUrl &to);
+
+    // The script that runs a command in the page, the name escaped for a
+    // single-quoted JavaScript string.
+    static QString commandScript(const QString &name);
+
+Q_SIGNALS:
+    // The selected file is being read again from disk, whichever engine shows it.
+    void reloadingFromDisk();
+
+private:
+    QuelboNativeTextEditorCoordinator *activeNative() const;
+    QuelboACEWebViewCoordinator *activeWeb() const;
+
+    QPointer<QuelboACEWebViewCoordinator> coordinator_;
+    QPointer<QuelboNativeTextEditorCoordinator> nativeCoordinator_;
+};

@@ -1,0 +1,429 @@
+#include "QuelboWorkspaceModel.h"
+
+#include "QuelboActiveEditor.h"
+#include "QuelboBookmarkStore.h"
+#include "QuelboAssistantChatModel.h"
+#include "QuelboWorkspaceModelFileOperationsHost.h"
+#include "QuelboProjectFileOperations.h"
+#include "QuelboProjectTree.h"
+#include "QuelboTerminalModeState.h"
+#include "QuelboTerminalStates.h"
+#include "QuelboDebugSessionModel.h"
+#include "QuelboTerminalSessionDriver.h"
+#include "QuelboWorkspaceEnvironmentOperations.h"
+#include "QuelboWorkspaceRegistry.h"
+
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/foundation/QuelboGitRepositoryFiles.h"
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperEnvelope.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
+#include "apps/quelbo/vcs/QuelboLocalHistoryStore.h"
+#include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
+#include "libs/platform/QuelboSettingsStore.h"
+#include "libs/utilities/QuelboFuture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrent>
+
+const QList<QuelboResultsSurface> QuelboNativeWorkspaceModel::terminalSessionSurfaces = {
+    QuelboResultsSurface::terminal, QuelboResultsSurface::console, QuelboResultsSurface::debug};
+
+QuelboNativeWorkspaceModel::QuelboNativeWorkspaceModel(const QUrl &projectURL, Services services, QObject *parent)
+    : QObject(parent), services_(std::move(services))
+{
+    // 1. Owned objects and plain initial values, nothing announced yet.
+    defaults_ = services_.defaults ? services_.defaults : &QuelboUserDefaults::standard();
+    helperClient_ = services_.helperClient ? services_.helperClient : &QuelboExternalHelperClient::shared();
+    registry_ = services_.registry ? services_.registry : &QuelboWorkspaceRegistry::shared();
+    editorBridge_ = std::make_unique<QuelboACEBridgeModel>();
+    // New bytes on disk (a revert, another program's save, a git operation)
+    // are checked like a save's, so the problems shown are those of the text shown.
+    connect(editorBridge_.get(), &QuelboACEBridgeModel::reloadingFromDisk, this, [this] {
+        if (documents_.selectedFileURL)
+            scheduleSavedFileAnalysis(*documents_.selectedFileURL);
+    });
+    debugger_ = services_.makeDebugger ? services_.makeDebugger() : std::make_unique<QuelboDebugSessionModel>();
+    localHistoryStore_ = std::make_unique<QuelboLocalHistoryStore>(services_.localHistoryRoot);
+    terminalStates_ = std::make_unique<QuelboTerminalStates>();
+    projectTree_ = std::make_unique<QuelboProjectTree>();
+    connect(projectTree_.get(), &QuelboProjectTree::rootsChanged, this, [this] {
+        tree_.roots = projectTree_->roots();
+        Q_EMIT rootsChanged();
+        Q_EMIT changed();
+    });
+
+    // 2. The folder, standardized.
+    projectURL_ = QUrl::fromLocalFile(KelTextOps::standardizedPath(projectURL));
+    bookmarkStore_ = std::make_unique<QuelboBookmarkStore>(projectURL_, *defaults_);
+
+    // 3-4. The window's own project store and the run mode it implies.
+    projectStore_ = std::make_unique<QuelboProjectStore>(projectURL_.toLocalFile(), false);
+    const auto lastRun = projectStore_->project.lastRunConfigurationID;
+    run_.usesCurrentSelectedFileRunConfiguration = !lastRun || *lastRun == QuelboProjectStore::currentEditorID;
+
+    // 5. The per-project window state; from here on changes are announced.
+    workspaceState_ = std::make_unique<QuelboWorkspaceWindowStateStore>(projectURL_, *defaults_);
+
+    // 6-11.
+    projectStore_->setActiveProject(projectURL_.toLocalFile());
+    restoreNavigationState();
+    project_.packageRepositoryURLs = projectStore_->project.packageManagerState.additionalIndexURLs;
+    project_.cloudServiceLinks = projectStore_->project.cloudServiceLinks;
+    applyLastAnalysisResult();
+    restoreWindowLayout();
+
+    // 12-14.
+    refreshProjectTree();
+    restoreBookmarks();
+    openDefaultFile();
+
+    // 15. The debugger's callbacks hold the model weakly.
+    const QPointer<QuelboNativeWorkspaceModel> self(this);
+    debugger_->onLocationChange = [self](const std::optional<QuelboDebugLocation> &location) {
+        if (self)
+            self->debuggerLocationDidChange(location);
+    };
+    debugger_->onSessionEnd = [self](const std::optional<QString> &message) {
+        if (self)
+            self->debuggerSessionDidEnd(message);
+    };
+    // The window's debug controls follow the debugger's state.
+    connect(debugger_.get(), &QuelboDebugSessionModel::stateChanged, this, &QuelboNativeWorkspaceModel::changed);
+
+    fileOperationsHost_ = std::make_unique<FileOperationsHost>(*this);
+    fileOperations_ = std::make_unique<QuelboProjectFileOperations>(*fileOperationsHost_);
+
+    // 16-19.
+    helper_.helperStatusChecked = false;
+    QTimer::singleShot(0, this, [this] { refreshHelperDependentState(); });
+    // The connection tells at once when the Helper exits or crashes, and when
+    // it is reached again; the observer lives no longer than the model.
+    helperConnectionObserver_ = helperClient_->transport().addConnectionObserver([this](bool connected) {
+        QMetaObject::invokeMethod(this, [this, connected] { helperConnectionChanged(connected); }, Qt::QueuedConnection);
+    });
+    refreshGitStatus();
+    if (layout_.resultsSurface == QuelboResultsSurface::terminal || layout_.resultsSurface == QuelboResultsSurface::console)
+        startTerminalSession(*layout_.resultsSurface);
+}
+
+QuelboNativeWorkspaceModel::~QuelboNativeWorkspaceModel()
+{
+    helperClient_->transport().removeConnectionObserver(helperConnectionObserver_);
+    closeLeftoverTerminalSessions();
+}
+
+void QuelboNativeWorkspaceModel::closeLeftoverTerminalSessions()
+{
+    // Holds only the identifiers and the process-lived client, never the model.
+    if (!terminalStates_->teardownTerminalSessionIDs.isEmpty())
+        (void)QuelboTerminalStates::closeLeftoverTerminalSessions(terminalStates_->teardownTerminalSessionIDs, *helperClient_);
+}
+
+QuelboNativeAssistantModel &QuelboNativeWorkspaceModel::assistantModel()
+{
+    if (!assistantModel_)
+        assistantModel_ = std::make_unique<QuelboNativeAssistantModel>();
+    return *assistantModel_;
+}
+
+// ---- Terminal states ------------------------------------------------------------
+
+std::shared_ptr<QuelboTerminalModeState> QuelboNativeWorkspaceModel::terminalState(QuelboResultsSurface surface)
+{
+    return terminalStates_->state(surface);
+}
+
+std::optional<QuelboHelperWire::TerminalSession> QuelboNativeWorkspaceModel::terminalSession(QuelboResultsSurface surface) const
+{
+    return terminalStates_->session(surface);
+}
+
+QString QuelboNativeWorkspaceModel::terminalOutput(QuelboResultsSurface surface) const
+{
+    return terminalStates_->output(surface);
+}
+
+bool QuelboNativeWorkspaceModel::isTerminalRunning(QuelboResultsSurface surface) const
+{
+    return terminalStates_->isRunning(surface);
+}
+
+void QuelboNativeWorkspaceModel::appendTerminalOutput(const QString &text, QuelboResultsSurface surface)
+{
+    if (terminalStates_->appendOutput(text, surface))
+        bumpTerminalRevision();
+}
+
+void QuelboNativeWorkspaceModel::applyLastAnalysisResult()
+{
+    const auto &last = projectStore_->project.lastTaskResult;
+    if (!last || last->task != QuelboProjectTask::analyze)
+        return;
+    results_.diagnostics = last->diagnostics.value_or(QList<QuelboProjectDiagnostic>{});
+    if (!last->ok && results_.diagnostics.isEmpty())
+        results_.analysisError =
+            analysisFailureMessage(last->stdoutPreview.value_or(QString()), last->stderrPreview.value_or(QString()));
+}
+
+QString QuelboNativeWorkspaceModel::analysisFailureMessage(const QString &standardOutput, const QString &standardError)
+{
+    const auto firstLine = [](const QString &text) {
+        for (const QString &line : text.trimmed().split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+            const QString trimmed = line.trimmed();
+            if (!trimmed.isEmpty())
+                return trimmed;
+        }
+        return QString();
+    };
+    if (const QString line = firstLine(standardError); !line.isEmpty())
+        return line;
+    if (const QString line = firstLine(standardOutput); !line.isEmpty())
+        return line;
+    return QStringLiteral("Analysis failed. Open Run to see the complete output.");
+}
+
+// ---- Small setters ------------------------------------------------------------
+
+void QuelboNativeWorkspaceModel::setErrorMessage(const std::optional<QString> &message)
+{
+    project_.errorMessage = message;
+    Q_EMIT changed();
+}
+
+void QuelboNativeWorkspaceModel::setSearchText(const QString &text)
+{
+    tree_.searchText = text;
+    Q_EMIT changed();
+}
+
+void QuelboNativeWorkspaceModel::setNavigationPaletteMode(const std::optional<QuelboNavigationPaletteMode> &mode)
+{
+    documents_.navigationPaletteMode = mode;
+    Q_EMIT changed();
+}
+
+void QuelboNativeWorkspaceModel::setEditorStatus(const KelACEEditorStatus &status)
+{
+    editor_.editorStatus = status;
+    Q_EMIT changed();
+}
+
+void QuelboNativeWorkspaceModel::setUsesCurrentSelectedFileRunConfiguration(bool uses)
+{
+    run_.usesCurrentSelectedFileRunConfiguration = uses;
+    Q_EMIT changed();
+}
+
+void QuelboNativeWorkspaceModel::setDirty(bool dirty)
+{
+    if (documents_.isDirty == dirty)
+        return;
+    documents_.isDirty = dirty;
+    Q_EMIT changed();
+}
+
+void QuelboNativeWorkspaceModel::bumpEditorRevision()
+{
+    ++editor_.editorRevision;
+    Q_EMIT editorRevisionChanged(editor_.editorRevision);
+    Q_EMIT changed();
+}
+
+void QuelboNativeWorkspaceModel::bumpTerminalRevision()
+{
+    ++run_.terminalRevision;
+    Q_EMIT terminalRevisionChanged(run_.terminalRevision);
+    Q_EMIT changed();
+}
+
+// ---- Lifecycle ----------------------------------------------------------------
+
+void QuelboNativeWorkspaceModel::teardown()
+{
+    registry_->unregister(this);
+    if (activationConnection_) {
+        disconnect(activationConnection_);
+        activationConnection_ = {};
+    }
+    stopTerminalSessions();
+}
+
+void QuelboNativeWorkspaceModel::installApplicationActivationObserver()
+{
+    if (activationConnection_ || !qGuiApp)
+        return;
+    activationConnection_ = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+                                    [this](Qt::ApplicationState state) {
+                                        if (state == Qt::ApplicationActive)
+                                            applicationDidBecomeActive();
+                                    });
+}
+
+void QuelboNativeWorkspaceModel::applicationDidBecomeActive()
+{
+    if (registry_->activeWorkspace() == this)
+        refreshProjectTree();
+}
+
+// ---- Helper ---------------------------------------------------------------------
+
+void QuelboNativeWorkspaceModel::refreshHelperDependentState()
+{
+    QuelboExternalHelperClient *client = helperClient_;
+    QuelboFuture::then(helperClient_->async([client] { return client->status(); }),
+        this, [this](const std::optional<QuelboExternalHelperClient::HelperStatus> &status) {
+            helper_.helperAvailable = status && status->isConnected();
+            helper_.helperVersion = status ? status->version : std::nullopt;
+            helper_.helperStatusChecked = true;
+            Q_EMIT changed();
+            if (!helper_.helperAvailable) {
+                helper_.projectNeedSnapshot = projectStore_->snapshot(status, std::nullopt, VYNExe::projectStoreRuntime());
+                Q_EMIT changed();
+                stopTerminalSessions();
+                return;
+            }
+            if (layout_.resultsSurface == QuelboResultsSurface::terminal
+                || layout_.resultsSurface == QuelboResultsSurface::console)
+                startTerminalSession(*layout_.resultsSurface);
+            else if (layout_.resultsSurface == QuelboResultsSurface::services && services_.environment)
+                services_.environment->refreshDocker();
+            if (services_.environment) {
+                QTimer::singleShot(0, this, [this] {
+                    if (services_.environment)
+                        services_.environment->refreshPackages();
+                });
+                if (QFileInfo::exists(projectURL_.toLocalFile() + QStringLiteral("/.git")))
+                    services_.environment->refreshGitBranches();
+            }
+        });
+}
+
+void QuelboNativeWorkspaceModel::helperConnectionChanged(bool connected)
+{
+    if (!connected) {
+        if (!helper_.helperAvailable)
+            return;
+        // Nothing is asked of the Helper here: a request would start it again
+        // on demand. Its terminal sessions end with it; their read loops say so.
+        helper_.helperAvailable = false;
+        helper_.projectNeedSnapshot = projectStore_->snapshot(std::nullopt, std::nullopt, VYNExe::projectStoreRuntime());
+        Q_EMIT changed();
+        return;
+    }
+    // Reached again (started on demand or by hand): the full check, as at
+    // opening. Before the first check has answered, that check is under way.
+    if (helper_.helperStatusChecked && !helper_.helperAvailable)
+        refreshHelperDependentState();
+}
+
+bool QuelboNativeWorkspaceModel::helperSupportsBranchOperations() const
+{
+    if (!helper_.helperAvailable || !helper_.helperVersion)
+        return false;
+    // Runs of digits compare as numbers: 0.10.0 is after 0.5.0.
+    return quelboCompareNumericStrings(*helper_.helperVersion, QStringLiteral("0.5.0")) >= 0;
+}
+
+void QuelboNativeWorkspaceModel::startTerminalSession(QuelboResultsSurface surface)
+{
+    if (!terminalSessionSurfaces.contains(surface))
+        return;
+    if (services_.terminalSessions)
+        services_.terminalSessions->startTerminalSession(surface);
+}
+
+void QuelboNativeWorkspaceModel::stopTerminalSession(QuelboResultsSurface surface)
+{
+    if (services_.terminalSessions)
+        services_.terminalSessions->stopTerminalSession(surface);
+    if (run_.debugLocation) {
+        run_.debugLocation.reset();
+        Q_EMIT changed();
+    }
+}
+
+void QuelboNativeWorkspaceModel::stopTerminalSessions()
+{
+    for (QuelboResultsSurface surface : terminalSessionSurfaces)
+        stopTerminalSession(surface);
+}
+
+void QuelboNativeWorkspaceModel::debuggerLocationDidChange(const std::optional<QuelboDebugLocation> &location)
+{
+    run_.debugLocation = location;
+    Q_EMIT changed();
+    if (location)
+        openFile(location->url, location->line);
+}
+
+void QuelboNativeWorkspaceModel::debuggerSessionDidEnd(const std::optional<QString> &message)
+{
+    // The pdb fallback in the debug surface's terminal reports its own end.
+    if (terminalSession(QuelboResultsSurface::debug))
+        return;
+    terminalState(QuelboResultsSurface::debug)->isRunning = false;
+    bumpTerminalRevision();
+    if (message)
+        appendTerminalOutput(*message + u'\n', QuelboResultsSurface::debug);
+}
+
+// ---- Git ------------------------------------------------------------------------
+
+void QuelboNativeWorkspaceModel::refreshGitStatus()
+{
+    if (git_.gitStatusRefreshing) {
+        // Requests during a load collapse into one further load.
+        git_.gitRefreshRequested = true;
+        return;
+    }
+    git_.gitStatusRefreshing = true;
+    const qint64 generation = git_.gitStatusGeneration;
+    readGitHeadInfo();
+    Q_EMIT changed();
+    QTimer::singleShot(0, this, [this, generation] {
+        const QPointer<QuelboNativeWorkspaceModel> self(this);
+        auto finished = [self, generation] {
+            if (self)
+                self->finishGitStatusRefresh(generation);
+        };
+        if (services_.environment) {
+            services_.environment->reloadGitStatus(generation, finished);
+            return;
+        }
+        if (!QFileInfo::exists(projectURL_.toLocalFile() + QStringLiteral("/.git"))) {
+            git_.gitStatus = QStringLiteral("Not a Git repository");
+            git_.gitChangedPaths.clear();
+            git_.gitConflictPaths.clear();
+            git_.selectedGitPaths.clear();
+        }
+        finished();
+    });
+}
+
+void QuelboNativeWorkspaceModel::finishGitStatusRefresh(qint64 generation)
+{
+    git_.gitStatusRefreshing = false;
+    if (git_.gitStatusGeneration == generation)
+        git_.gitStatusNeedsRefresh = false;
+    Q_EMIT changed();
+    if (git_.gitRefreshRequested) {
+        git_.gitRefreshRequested = false;
+        refreshGitStatus();
+    }
+}
+
+void QuelboNativeWorkspaceModel::readGitHeadInfo()
+{
+    const QString folder = projectURL_.toLocalFile();
+    git_.gitRemoteURL = QuelboGitRepositoryFiles::originRemoteURL(folder);
+    git_.gitBranch = QuelboGitRepositoryFiles::headBranch(folder);
+}

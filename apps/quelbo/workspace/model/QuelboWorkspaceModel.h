@@ -1,0 +1,597 @@
+#pragma once
+
+#include "QuelboEditorCaretStatus.h"
+#include "QuelboAssistantEditOutcome.h"
+#include "QuelboBookmark.h"
+#include "QuelboCoverageEntry.h"
+#include "QuelboCoverageLineData.h"
+#include "QuelboDebugLocation.h"
+#include "QuelboDocumentKind.h"
+#include "QuelboFileNode.h"
+#include "QuelboDocumentViewState.h"
+#include "QuelboNavigationLocation.h"
+#include "QuelboNavigationPaletteMode.h"
+#include "QuelboProjectReplace.h"
+#include "QuelboProjectSettingsError.h"
+#include "QuelboRunSegmentList.h"
+#include "QuelboTestCaseResult.h"
+
+#include "apps/quelbo/foundation/QuelboDocumentDirtyTracker.h"
+#include "libs/helper_protocol/QuelboHelperPipTypes.h"
+#include "libs/helper_protocol/QuelboHelperTerminalTypes.h"
+#include "apps/quelbo/project/QuelboCloudServiceLink.h"
+#include "apps/quelbo/project/QuelboProjectDiagnostic.h"
+#include "apps/quelbo/project/QuelboProjectSettingsTypes.h"
+#include "apps/quelbo/project/QuelboProjectSnapshot.h"
+#include "apps/quelbo/project/QuelboProjectTask.h"
+#include "apps/quelbo/project/QuelboRunConfiguration.h"
+#include "apps/quelbo/runtime/QuelboProfilerEntry.h"
+#include "apps/quelbo/vcs/QuelboGitWorkingTreeDiffState.h"
+#include "apps/quelbo/vcs/QuelboLocalHistoryState.h"
+#include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
+#include "apps/quelbo/workspace/chrome/QuelboToolWindowID.h"
+#include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
+#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelID.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QuelboACEBridgeModel;
+class QuelboDebugSessionModel;
+class QuelboExternalHelperClient;
+class QuelboLocalHistoryStore;
+class QuelboNativeAssistantModel;
+class QuelboBookmarkStore;
+class QuelboProjectFileOperations;
+class QuelboProjectStore;
+class QuelboProjectTree;
+class QuelboTerminalModeState;
+class QuelboTerminalStates;
+class QuelboTerminalSessionDriver;
+class QuelboUserDefaults;
+class QuelboWorkspaceEnvironmentOperations;
+class QuelboWorkspaceRegistry;
+class QuelboWorkspaceWindowStateStore;
+class QuelboNativeWorkspaceModel;
+
+// What the model reaches outside itself. Every member may be left empty:
+// the process-wide instances (or no one, for the run orchestration's
+// terminal sessions and the environment model's operations) are used.
+struct QuelboWorkspaceServices {
+    QuelboExternalHelperClient *helperClient = nullptr;
+    QuelboUserDefaults *defaults = nullptr;
+    QuelboWorkspaceRegistry *registry = nullptr;
+    std::function<std::unique_ptr<QuelboDebugSessionModel>()> makeDebugger;
+    QuelboTerminalSessionDriver *terminalSessions = nullptr;
+    QuelboWorkspaceEnvironmentOperations *environment = nullptr;
+    // Where local history is kept; none: the store's own folder.
+    std::optional<QUrl> localHistoryRoot;
+    // The editor setting "autoSave"; empty: the settings document's value.
+    std::function<bool()> autoSave;
+};
+
+// The model of one project window: everything the window shows lives here,
+// and every view observes it and calls its operations. It owns its project
+// store, editor bridge, debugger, local-history store, window-state store
+// and dirty tracker. State is grouped by concern; every change happens on
+// the main thread and is followed by changed() (and a finer signal where a
+// view redraws often). Work that outlives a call holds the model through a
+// QPointer and does nothing once it is gone.
+class QuelboNativeWorkspaceModel : public QObject {
+    Q_OBJECT
+public:
+    using Services = QuelboWorkspaceServices;
+
+    // ---- State, by concern -------------------------------------------------
+    // What a file on disk looked like when the window last loaded or saved
+    // it: modification time to the nanosecond, and size.
+    struct FileStamp {
+        qint64 modifiedNanoseconds = 0;
+        qint64 size = 0;
+        bool operator==(const FileStamp &) const = default;
+        static std::optional<FileStamp> of(const QString &path);
+    };
+
+    struct DocumentState {
+        QList<QUrl> openFiles;                 // tabs in order, each file once
+        std::optional<QUrl> selectedFileURL;   // as it was opened, not standardized
+        QList<QUrl> recentFiles;               // standardized, newest first, at most 20
+        bool isDirty = false;
+        std::optional<QuelboNavigationPaletteMode> navigationPaletteMode;
+        // Keyed by standardized path.
+        QHash<QString, QuelboDocumentKind> documentKinds;
+        QHash<QString, FileStamp> knownModificationDates;
+        QHash<QString, QuelboEditorViewMode> viewModes;
+        QHash<QString, QuelboNativeDocumentViewState> nativeDocumentViewStates;
+        QHash<QString, QSet<QString>> nativeFoldKeysByFile;
+        std::optional<QUrl> unsavedChangesConfirmationURL;
+        std::optional<QUrl> externalChangeConfirmationURL;
+        std::optional<QUrl> reloadDiscardConfirmationURL;
+        // Stamp of the newest open request; a pending open runs only while it matches.
+        qint64 fileSelectionGeneration = 0;
+    };
+
+    struct NavigationState {
+        QList<QuelboNavigationLocation> backStack;    // newest last, at most 50
+        QList<QuelboNavigationLocation> forwardStack; // newest last, at most 50
+    };
+
+    struct LayoutState {
+        QuelboToolWindowID leftTopTool = QuelboToolWindowID::project;
+        std::optional<QuelboToolWindowID> leftBottomTool = QuelboToolWindowID::structure;
+        QuelboLeftSlot focusedLeftSlot = QuelboLeftSlot::top;
+        bool sidebarVisible = true;
+        std::optional<QuelboResultsSurface> resultsSurface;
+        QuelboResultsSurface lastResultsSurface = QuelboResultsSurface::run;
+        QSet<QuelboWorkspacePanelID> detachedPanels;
+        bool aiVisible = true;
+        QuelboRightColumnSurface rightColumnSurface = QuelboRightColumnSurface::assistant;
+        double leftColumnWidth = 216;
+        double leftSlotSplit = 240;
+        double dockHeight = 190;
+        double aiColumnWidth = 206;
+        qint64 treeCollapseToken = 0;
+    };
+
+    struct EditorState {
+        qint64 editGeneration = 0;
+        qint64 editorRevision = 0;
+        KelACEEditorStatus editorStatus;
+        std::optional<QString> editorActionStatus;
+        QUuid editorActionStatusGeneration = QUuid::createUuid();
+        bool editorTransformRunning = false;
+        QuelboDocumentDirtyTracker dirtyTracker;
+    };
+
+    struct TreeState {
+        QList<QuelboFileNode> roots;
+        QString searchText;
+        qint64 projectTestFileCount = 0;
+        // A project-tree item copied (false) or cut (true) for pasting.
+        std::optional<std::pair<QUrl, bool>> projectClipboard;
+        bool canPasteProjectItem = false;
+    };
+
+    struct HelperState {
+        bool helperAvailable = false;
+        std::optional<QString> helperVersion;
+        bool helperStatusChecked = false;
+        bool helperSetupPresented = false;
+        QString helperRequiredVersion = QStringLiteral("0.3.7");
+        std::optional<QuelboProjectSnapshot> projectNeedSnapshot;
+        // The project environment as the Helper last reported it.
+        QString environmentStatus = QStringLiteral("Checking project environment\u2026");
+        QStringList installedPackages; // "name version", or as the environment listed them
+        QList<QuelboHelperWire::PythonPackage> pythonPackages;
+        std::optional<QuelboProjectSnapshot> projectSettingsSnapshot; // while the settings sheet shows
+    };
+
+    struct GitState {
+        QString gitStatus = QStringLiteral("Checking repository\u2026");
+        QString gitBranch = QStringLiteral("\u2014");
+        std::optional<QString> gitRemoteURL;
+        QStringList gitChangedPaths;
+        QStringList gitConflictPaths;
+        QSet<QString> selectedGitPaths;
+        std::optional<QUrl> gitFileReloadConflictURL;
+        bool gitStatusNeedsRefresh = true;
+        bool gitStatusRefreshing = false;
+        qint64 gitStatusGeneration = 0;
+        bool gitRefreshRequested = false;
+        QuelboGitWorkingTreeDiffState gitWorkingTreeDiffState;
+        qint64 gitWorkingTreeDiffGeneration = 0;
+        QuelboLocalHistoryState localHistoryState;
+        QString gitCommitMessage;
+        bool gitAmend = false;
+        bool gitOperationInProgress = false;
+    };
+
+    struct RunState {
+        bool usesCurrentSelectedFileRunConfiguration = true;
+        QList<QuelboRunConfiguration> toolbarRunConfigurations;
+        QString output;
+        bool isRunning = false;
+        QString runInput;
+        std::optional<QString> runInputPrompt;
+        QuelboRunSegmentList runSegments;
+        // Where in `output` what the program wrote to standard error begins,
+        // when a transcript kept as shown ends with it (an answered run).
+        std::optional<qsizetype> standardErrorFrom;
+        std::optional<double> lastRunDuration;
+        QUuid runGeneration = QUuid::createUuid();
+        bool softWrapOutput = true;
+        qint64 scrollOutputToken = 0;
+        std::optional<QuelboDebugLocation> debugLocation;
+        qint64 terminalRevision = 0;
+    };
+
+    struct ResultsState {
+        QList<QuelboTestCaseResult> testResults;
+        QString testOutput;
+        bool testsRunning = false;
+        std::optional<qint64> testExitCode;
+        QList<QuelboCoverageEntry> coverageEntries;
+        QString coverageOutput;
+        bool coverageRunning = false;
+        std::optional<qint64> coverageExitCode;
+        bool showCoverageInEditor = false;
+        QHash<QString, QuelboCoverageLineData> coverageLineData; // by project-relative path
+        std::optional<qint64> coverageEditorRevision;
+        QList<QuelboProfilerEntry> profilerEntries;
+        QString profilerOutput;
+        bool profilerRunning = false;
+        std::optional<qint64> profilerExitCode;
+        std::optional<double> profilerDuration;
+        qint64 profilerTotalCalls = 0;
+        qint64 profilerPrimitiveCalls = 0;
+        QList<QuelboProjectDiagnostic> diagnostics;
+        std::optional<QuelboProjectTask> runningProjectTask;
+        std::optional<QString> analysisError;
+    };
+
+    struct ProjectState {
+        QStringList packageRepositoryURLs;
+        QList<QuelboCloudServiceLink> cloudServiceLinks;
+        QList<QuelboBookmark> bookmarks; // in bookmark order
+        std::optional<QString> errorMessage;
+        bool projectSettingsPresented = false;
+        QuelboProjectSettingsSection projectSettingsInitialSection = QuelboProjectSettingsSection::interpreter;
+        bool cloneRepositoryPresented = false;
+    };
+
+    // The surfaces that can own a Helper terminal session, in stopping order.
+    static const QList<QuelboResultsSurface> terminalSessionSurfaces;
+
+    explicit QuelboNativeWorkspaceModel(const QUrl &projectURL, Services services = {}, QObject *parent = nullptr);
+    // Closes the Helper terminal sessions left open, off the main thread,
+    // without waiting; nothing is saved.
+    ~QuelboNativeWorkspaceModel() override;
+
+    QUuid id() const { return id_; }
+    QUrl projectURL() const { return projectURL_; }
+    QuelboProjectStore &projectStore() const { return *projectStore_; }
+    QuelboACEBridgeModel &editorBridge() const { return *editorBridge_; }
+    QuelboDebugSessionModel &debugger() const { return *debugger_; }
+    QuelboLocalHistoryStore &localHistoryStore() const { return *localHistoryStore_; }
+    QuelboWorkspaceWindowStateStore &workspaceState() const { return *workspaceState_; }
+    QuelboUserDefaults &defaults() const { return *defaults_; }
+    QuelboProjectTree &projectTree() const { return *projectTree_; }
+    QuelboProjectFileOperations &fileOperations() const { return *fileOperations_; }
+    // The terminal states of the results surfaces, with the Helper terminal
+    // sessions this window opened and has not closed yet.
+    QuelboTerminalStates &terminalStates() const { return *terminalStates_; }
+    QuelboExternalHelperClient &helperClient() const { return *helperClient_; }
+    QuelboWorkspaceRegistry &registry() const { return *registry_; }
+
+    const DocumentState &documents() const { return documents_; }
+    const NavigationState &navigation() const { return navigation_; }
+    const LayoutState &layout() const { return layout_; }
+    const EditorState &editor() const { return editor_; }
+    const TreeState &tree() const { return tree_; }
+    const HelperState &helper() const { return helper_; }
+    const GitState &git() const { return git_; }
+    const RunState &run() const { return run_; }
+    const ResultsState &results() const { return results_; }
+    const ProjectState &project() const { return project_; }
+
+    // Composed parts of the model (tree, bookmarks, terminals, file
+    // operations, run orchestration) change state through these and then
+    // call publish().
+    DocumentState &mutableDocuments() { return documents_; }
+    NavigationState &mutableNavigation() { return navigation_; }
+    LayoutState &mutableLayout() { return layout_; }
+    EditorState &mutableEditor() { return editor_; }
+    TreeState &mutableTree() { return tree_; }
+    HelperState &mutableHelper() { return helper_; }
+    GitState &mutableGit() { return git_; }
+    RunState &mutableRun() { return run_; }
+    ResultsState &mutableResults() { return results_; }
+    ProjectState &mutableProject() { return project_; }
+    void publish() { Q_EMIT changed(); }
+
+    void setErrorMessage(const std::optional<QString> &message);
+    void setSearchText(const QString &text);
+    void setNavigationPaletteMode(const std::optional<QuelboNavigationPaletteMode> &mode);
+    void setEditorStatus(const KelACEEditorStatus &status);
+    void setUsesCurrentSelectedFileRunConfiguration(bool uses);
+    // The run orchestration, which starts and stops the results surfaces'
+    // Helper terminal sessions; it attaches itself after the model is made.
+    void setTerminalSessionDriver(QuelboTerminalSessionDriver *driver) { services_.terminalSessions = driver; }
+    // The environment and services model, which attaches itself likewise.
+    void setEnvironmentOperations(QuelboWorkspaceEnvironmentOperations *operations) { services_.environment = operations; }
+
+    // ---- Lifecycle ---------------------------------------------------------
+    // When the window goes: leaves the registry, stops observing activation,
+    // stops the terminal, console and debug sessions.
+    void teardown();
+    void installApplicationActivationObserver();
+    bool hasApplicationActivationObserver() const { return bool(activationConnection_); }
+    // When the application becomes active: only the registry's active model
+    // re-reads its folder.
+    void applicationDidBecomeActive();
+
+    // ---- Helper and Git ----------------------------------------------------
+    void refreshHelperDependentState();
+    void helperConnectionChanged(bool connected);
+    bool helperSupportsBranchOperations() const;
+    void refreshGitStatus();
+    void readGitHeadInfo();
+    void finishGitStatusRefresh(qint64 generation);
+    void startTerminalSession(QuelboResultsSurface surface);
+    void stopTerminalSession(QuelboResultsSurface surface);
+    void stopTerminalSessions();
+    void debuggerLocationDidChange(const std::optional<QuelboDebugLocation> &location);
+    void debuggerSessionDidEnd(const std::optional<QString> &message);
+    static QString analysisFailureMessage(const QString &standardOutput, const QString &standardError);
+
+    // ---- Terminal states -----------------------------------------------------
+    std::shared_ptr<QuelboTerminalModeState> terminalState(QuelboResultsSurface surface);
+    std::optional<QuelboHelperWire::TerminalSession> terminalSession(QuelboResultsSurface surface) const;
+    QString terminalOutput(QuelboResultsSurface surface) const;
+    bool isTerminalRunning(QuelboResultsSurface surface) const;
+    void appendTerminalOutput(const QString &text, QuelboResultsSurface surface);
+
+    // ---- Project tree -----------------------------------------------------------
+    QList<QuelboFileNode> filteredRoots() const;
+    std::optional<QList<QuelboFileNode>> loadChildren(const QUrl &folder);
+
+    // ---- Toolbar run configurations -----------------------------------------
+    QString activeRunConfigurationName() const;
+    QString runTargetName() const;
+    bool canRunActiveConfiguration() const;
+    void selectRunConfiguration(const QString &id);
+    void refreshToolbarRunConfigurations();
+
+    // ---- Navigation: recent files, Back and Forward ---------------------------
+    std::optional<QuelboNavigationLocation> currentNavigationLocation() const;
+    void navigateBack();
+    void navigateForward();
+    void openNavigationLocation(const QuelboNavigationLocation &location);
+    void persistNavigationState();
+    QList<QuelboNavigationLocation> navigationLocations(const std::optional<QString> &json) const;
+
+    // ---- Documents and tabs ---------------------------------------------------
+    QString relativePath(const QUrl &fileURL) const;
+    QuelboDocumentKind documentKind(const std::optional<QUrl> &fileURL) const;
+    void recordDocumentKind(const QUrl &fileURL);
+    void noteRecentFile(const QUrl &fileURL);
+    bool fileChangedOnDisk(const QUrl &fileURL) const;
+    using Continuation = std::function<void()>;
+    void resolveUnsavedChanges(const std::optional<QUrl> &target, Continuation continuation);
+    Continuation takeUnsavedChangesContinuation();
+    // Saves the selected file and runs the action only when it is clean after.
+    void saveThenContinue(Continuation action);
+    void closeFile(const QUrl &fileURL);
+    void closeFileWithoutSaving(const QUrl &fileURL);
+    // The unsaved-changes answer "Don't Save": the file counts as clean and
+    // the pending action runs.
+    void discardUnsavedChangesAndContinue();
+    // The editor setting "autoSave" as this window reads it.
+    bool autoSaveEnabled() const;
+
+    // ---- Opening files and the tree --------------------------------------------
+    void openFile(const QUrl &fileURL);
+    void openFile(const QUrl &fileURL, qint64 line);
+    void refreshProjectTree();
+    void openDefaultFile();
+
+    // ---- Editor document hooks ------------------------------------------------
+    void documentDidLoad(const QString &text, const QUrl &fileURL);
+    // `change` says where the text changed since the editor's last report,
+    // when the editor knows; the unsaved-changes test then skips what it
+    // already compared.
+    void documentTextDidChange(const std::optional<QString> &text, const std::optional<QUrl> &fileURL,
+                               const std::optional<QuelboDocumentTextChange> &change = std::nullopt);
+    QuelboEditorViewMode viewMode(const std::optional<QUrl> &fileURL) const;
+    QList<qint64> breakpointLines(const std::optional<QUrl> &fileURL) const;
+    QHash<qint64, QString> breakpointConditions(const std::optional<QUrl> &fileURL) const;
+    void toggleBreakpoint(const QUrl &fileURL, qint64 line);
+    void setBreakpointCondition(const QUrl &fileURL, qint64 line, const std::optional<QString> &condition);
+    QuelboCoverageLineData coverageLines(const QUrl &fileURL) const;
+    bool isSelectedFilePython() const;
+    QString selectedFileDisplayName() const;
+
+    // ---- Bookmarks and breakpoints ---------------------------------------------
+    QList<QuelboBookmark> breakpoints() const;
+    QString bookmarksStorageKey() const;
+    void persistBookmarks();
+    void restoreBookmarks();
+    void setBookmarks(const QList<QuelboBookmark> &bookmarks);
+    // At the caret of the selected file; an equal bookmark is not added twice.
+    void addBookmarkAtCursor();
+    // Removes the entry with that identity, whatever its condition.
+    void removeBookmark(const QuelboBookmark &bookmark);
+    void toggleBreakpointAtCursor();
+    // Sets or clears (absent or blank) the condition of that breakpoint.
+    void applyBreakpointCondition(const std::optional<QString> &condition, const QuelboBookmark &breakpoint);
+    void showBookmarksPanel();
+
+    // ---- Assistant ----------------------------------------------------------------
+    // The window's assistant chat model, made on first use and kept.
+    QuelboNativeAssistantModel &assistantModel();
+    // Writes a reviewed batch of 1 to 4 whole-file proposals all or none,
+    // each checked first against the project and the file as it is now (the
+    // open file with its unsaved edits); then the editor shows what was
+    // written, each approval is logged in batch order and the tree refreshed.
+    QFuture<QuelboAssistantEditOutcome> applyAssistantEditProposals(const QList<QuelboAssistantEditProposal> &proposals);
+
+    // ---- Saving -------------------------------------------------------------------
+    // Saves of one window run one after another; `done` runs when this one
+    // has finished, whatever its outcome.
+    void saveSelectedFile(bool overwrite = false, Continuation done = {});
+    std::optional<QUrl> externalChangePromptURL();
+    void overwriteExternalChange();
+    void reloadExternalChange();
+    // A one-line status cleared 4 seconds later unless replaced.
+    void setEditorActionStatus(const QString &status);
+    bool isSaving() const { return saveRunning_; }
+    void scheduleSavedFileAnalysis(const QUrl &fileURL);
+
+    // ---- Panel layout ------------------------------------------------------------
+    void closePanel(QuelboWorkspacePanelID panel);
+    void detachPanel(QuelboWorkspacePanelID panel);
+    void persistResultsSurface();
+    void panelWindowDidClose(QuelboWorkspacePanelID panel);
+    void revealPanel(QuelboWorkspacePanelID panel);
+    void removePanelFromToolbar(QuelboWorkspacePanelID panel);
+    void selectToolWindow(QuelboToolWindowID tool);
+    void routeToolWindow(QuelboToolWindowID tool, bool revealing);
+    void showToolWindow(QuelboToolWindowID tool);
+    void showResultsSurface(QuelboResultsSurface surface);
+    void showRightColumn(QuelboRightColumnSurface surface);
+    void toggleRightColumn(QuelboRightColumnSurface surface);
+    void setEditorViewMode(QuelboEditorViewMode mode, const std::optional<QUrl> &fileURL);
+    void dockPanel(QuelboResultsSurface surface);
+    void setPanelSizes(double leftColumnWidth, double leftSlotSplit, double dockHeight, double aiColumnWidth);
+    void savePanelSizes();
+    static bool isPreviewable(const QUrl &fileURL);
+
+    // ---- Save As --------------------------------------------------------------------
+    // Writes the editor's text to the destination and moves the tab there
+    // when nothing changed meanwhile; the old file stays as it was.
+    void saveFileTo(const QUrl &destination);
+
+    // ---- Post-save analysis -------------------------------------------------------
+    // One analysis per file, 1 s after its newest save.
+    void analyzeSavedFile(const QUrl &fileURL, const QUuid &generation);
+    void finishSavedFileAnalysis(const QUrl &fileURL, const QUuid &generation);
+    bool hasPendingSavedFileAnalysis(const QUrl &fileURL) const;
+
+    // ---- Editor actions -----------------------------------------------------------
+    void goToAdjacentDiagnostic(bool forward);
+    bool canTransformSelectedFile() const;
+    // Optimize Imports (true) or Reformat Code (false) of the editor's text.
+    void optimizeImports(bool organizesImports);
+    // Extract Method (true) or Extract Variable (false) of the selection.
+    void extractVariable(bool extractsMethod, const QString &name);
+    void toggleSidebar();
+
+    // ---- Project-wide replace -------------------------------------------------------
+    // Every target rewritten or none; the number of replacements.
+    using ReplaceOutcome = std::expected<qint64, QuelboProjectReplace::Failure>;
+    QFuture<ReplaceOutcome> replaceAllInProject(const QString &query, const QString &replacement,
+                                                const QList<QuelboReplaceTarget> &targets);
+
+    // ---- Project settings -----------------------------------------------------------
+    void presentProjectSettings(QuelboProjectSettingsSection section);
+    void editRunConfigurations();
+    QFuture<QuelboProjectSettingsHelperStatus> refreshHelperStatus();
+    using ProjectSettingsOutcome = std::expected<QuelboProjectSettingsHelperStatus, QuelboProjectSettingsError>;
+    // Makes the environment of the sheet's current choice ready for the editor tools.
+    QFuture<ProjectSettingsOutcome> loadProjectEnvironment(QuelboInterpreterMode mode, const QString &customInterpreterPath);
+    void applyProjectSettings(const QuelboProjectSettingsResult &result);
+
+Q_SIGNALS:
+    void changed();
+    // Finer signals for views that redraw often.
+    void editorRevisionChanged(qint64 revision);
+    void terminalRevisionChanged(qint64 revision);
+    // Text appended to the run output while a program runs; any other change
+    // of the output comes with changed() alone.
+    void runOutputAppended(const QString &text);
+    void rootsChanged();
+    void selectedFileChanged();
+
+private:
+    void restoreWindowLayout();
+    void restoreNavigationState();
+    void applyLastAnalysisResult();
+    void openFileRequest(const QUrl &fileURL, std::optional<qint64> line);
+    void openStep(qint64 generation, const QUrl &fileURL, std::optional<qint64> line, qint64 column,
+                  bool recordHistory, Continuation completion);
+    void redock(QuelboWorkspacePanelID panel);
+    void bringPanelBack(QuelboWorkspacePanelID panel);
+    void runNextSave();
+    void performSave(bool overwrite, Continuation done);
+    void finishSave(Continuation done);
+    void recordModificationDate(const QUrl &fileURL);
+    void setDirty(bool dirty);
+    void bumpEditorRevision();
+    void bumpTerminalRevision();
+    void closeLeftoverTerminalSessions();
+    // Sorts, announces and stores the list; with a file, the debugger
+    // receives the breakpoints too.
+    void bookmarksDidChange(const std::optional<QUrl> &breakpointFileURL);
+    QUrl bookmarkFileURL(const QuelboBookmark &bookmark) const;
+    // After a rename or move in the project: the records on files at or under
+    // `from` take the new relative paths, are stored, and a running debugger
+    // hears both the old and the new file.
+    void moveBookmarks(const QUrl &from, const QUrl &to);
+
+    Services services_;
+    QUuid id_ = QUuid::createUuid();
+    QUrl projectURL_;
+    QuelboUserDefaults *defaults_ = nullptr;
+    QuelboExternalHelperClient *helperClient_ = nullptr;
+    quint64 helperConnectionObserver_ = 0;
+    QuelboWorkspaceRegistry *registry_ = nullptr;
+    std::unique_ptr<QuelboProjectStore> projectStore_;
+    std::unique_ptr<QuelboACEBridgeModel> editorBridge_;
+    std::unique_ptr<QuelboDebugSessionModel> debugger_;
+    std::unique_ptr<QuelboLocalHistoryStore> localHistoryStore_;
+    std::unique_ptr<QuelboWorkspaceWindowStateStore> workspaceState_;
+    std::unique_ptr<QuelboBookmarkStore> bookmarkStore_;
+    std::unique_ptr<QuelboTerminalStates> terminalStates_;
+    std::unique_ptr<QuelboProjectTree> projectTree_;
+    class FileOperationsHost;
+    std::unique_ptr<FileOperationsHost> fileOperationsHost_;
+    std::unique_ptr<QuelboProjectFileOperations> fileOperations_;
+    std::unique_ptr<QuelboNativeAssistantModel> assistantModel_;
+
+    DocumentState documents_;
+    NavigationState navigation_;
+    LayoutState layout_;
+    EditorState editor_;
+    TreeState tree_;
+    HelperState helper_;
+    GitState git_;
+    RunState run_;
+    ResultsState results_;
+    ProjectState project_;
+
+    Continuation unsavedChangesContinuation_;
+    QMetaObject::Connection activationConnection_;
+    // Saves and Saves As waiting for the one running; each calls its
+    // argument when it has finished.
+    QList<std::function<void(Continuation)>> pendingSaves_;
+    void enqueueSave(std::function<void(Continuation)> save);
+    void performSaveAs(const QUrl &destination, Continuation done);
+    bool saveRunning_ = false;
+
+    // Post-save analysis, by standardized path: the sleeping timer and the
+    // generation of the newest analysis.
+    QHash<QString, QPointer<QTimer>> savedFileAnalysisTasks_;
+    QHash<QString, QUuid> savedFileAnalysisGenerations_;
+    void mergeSavedFileDiagnostics(const QString &path, const QUuid &generation, QList<QuelboProjectDiagnostic> list);
+    void failSavedFileAnalysis(const QString &path, const QUuid &generation, const QString &message);
+    void analyzeWithLanguageServer(const QString &path, const QUuid &generation, const QString &content,
+                                   bool retryOnFailure);
+    // The editor transforms' shared start: a non-Python file is refused with
+    // the status, a second request while one runs is ignored, "TITLE…" is
+    // shown. Gives the standardized path of the file being transformed.
+    std::optional<QString> beginEditorTransform(const QString &title);
+    // Their shared end: the tool's text replaces the buffer as one undoable
+    // edit, only while the same file is active and still holds startText;
+    // unchangedStatus, when given, is shown instead of an edit that changes
+    // nothing.
+    void applyEditorTransform(const QString &title, const QString &path, const QString &startText,
+                              const QString &busyWords, const QString &newText, const QString &toolLabel,
+                              const std::optional<QString> &unchangedStatus);
+    void finishEditorTransform(const QString &status);
+    QuelboProjectSettingsHelperStatus settingsStatus(const QuelboProjectSnapshot &snapshot) const;
+};

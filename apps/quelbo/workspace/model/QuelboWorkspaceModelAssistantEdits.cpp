@@ -1,0 +1,215 @@
+// Applying the assistant's reviewed whole-file proposals. The assistant
+// never writes; the window checks the whole batch against the project and
+// the files as they are now, writes every file or none, and only then tells
+// the editor and the action log.
+#include "QuelboWorkspaceModel.h"
+
+#include "QuelboActiveEditor.h"
+#include "QuelboProjectReplace.h"
+
+#include "apps/quelbo/assistant/core/QuelboAssistantActionLog.h"
+#include "apps/quelbo/assistant/core/QuelboAssistantPathPolicy.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "libs/utilities/QuelboFuture.h"
+#include "libs/utilities/QuelboPathContainment.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QPromise>
+#include <QSet>
+#include <QStringDecoder>
+
+namespace {
+
+using Failure = QuelboAssistantEditFailure;
+using Error = QuelboAssistantEditError;
+
+constexpr qsizetype largestBatch = 4;
+
+// Where a file really is: links resolved, so two spellings of one file (or
+// a link to it) meet, and the write replaces the file, never the link.
+QString canonicalPath(const QUrl &url)
+{
+    return QuelboPathContainment::canonicalPath(KelTextOps::standardizedPath(url));
+}
+
+// One batch on its way through the checks; the editor's text is awaited in
+// the middle, so the walk resumes from `next`.
+struct Batch {
+    QList<QuelboAssistantEditProposal> proposals;
+    QString root;
+    std::optional<QString> selectedPath;
+    QSet<QString> seen;
+    QuelboProjectReplace::Plan plan;
+    qsizetype next = 0;
+    std::shared_ptr<QPromise<QuelboAssistantEditOutcome>> promise;
+
+    void finish(QuelboAssistantEditOutcome outcome)
+    {
+        promise->addResult(std::move(outcome));
+        promise->finish();
+    }
+};
+
+// Checks 1 to 5 of one proposal: what needs no reading.
+std::optional<Error> checkTarget(Batch &batch, const QuelboAssistantEditProposal &proposal, const QString &path)
+{
+    if (canonicalPath(proposal.projectURL) != batch.root)
+        return Error::invalidTarget; // made in another window
+    if (!isAssistantPathAllowed(proposal.fileURL, QUrl::fromLocalFile(batch.root)))
+        return Error::invalidTarget;
+    if (batch.seen.contains(path))
+        return Error::invalidTarget; // two proposals for one file
+    batch.seen.insert(path);
+    if (proposal.replacementContent.isEmpty() || proposal.replacementContent == proposal.originalContent)
+        return Error::invalidTarget;
+    return std::nullopt;
+}
+
+// What the file holds on disk: its bytes, and whether it exists.
+struct DiskFile {
+    bool exists = false;
+    bool readable = true;
+    QByteArray bytes;
+};
+
+DiskFile readDisk(const QString &path)
+{
+    DiskFile disk;
+    const QFileInfo info(path);
+    disk.exists = info.exists();
+    if (!disk.exists)
+        return disk;
+    // A folder (or anything else that is not a file) is no target.
+    QFile file(path);
+    disk.readable = info.isFile() && file.open(QIODevice::ReadOnly);
+    if (disk.readable)
+        disk.bytes = file.readAll();
+    return disk;
+}
+
+std::optional<QString> decodedUTF8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// Checks 7 to 9, once the current text is known, and the record to write.
+std::optional<Error> acceptCurrentText(Batch &batch, const QuelboAssistantEditProposal &proposal, const QString &path,
+                                       const DiskFile &disk, const QString &current)
+{
+    if (current != proposal.originalContent)
+        return Error::staleContent;
+    if (!QFileInfo(QFileInfo(path).path()).isDir())
+        return Error::invalidTarget; // folders are never created
+    QuelboProjectReplace::FileChange change;
+    change.fileURL = QUrl::fromLocalFile(path);
+    change.existedOnDisk = disk.exists;
+    // A roll-back puts back these bytes, never the editor's unsaved text.
+    change.diskBytes = disk.bytes;
+    change.newText = proposal.replacementContent;
+    change.count = 1;
+    batch.plan.files.append(change);
+    batch.plan.count += 1;
+    return std::nullopt;
+}
+
+// Phases 2 and 3: the writes, then the editor, the log and the tree.
+QuelboAssistantEditOutcome writeAssistantEdits(QuelboNativeWorkspaceModel &model,
+                                               const QList<QuelboAssistantEditProposal> &proposals,
+                                               const QuelboProjectReplace::Plan &plan)
+{
+    // All or none: a failed write puts back what the earlier ones replaced
+    // and removes the files they created.
+    if (auto written = QuelboProjectReplace::apply(plan); !written) {
+        // A file that changed on disk since it was checked is a stale proposal.
+        if (written.error().refusal())
+            return std::unexpected(Failure::refusal(Error::staleContent));
+        return std::unexpected(Failure{std::nullopt, written.error().description()});
+    }
+    if (const auto selected = model.documents().selectedFileURL) {
+        const QString selectedPath = canonicalPath(*selected);
+        for (const QuelboAssistantEditProposal &proposal : proposals) {
+            if (canonicalPath(proposal.fileURL) != selectedPath)
+                continue;
+            // What was written becomes the document's saved state.
+            model.documentDidLoad(proposal.replacementContent, *selected);
+            model.mutableDocuments().isDirty = false;
+            model.publish();
+            model.editorBridge().reloadDocumentFromDisk();
+            break;
+        }
+    }
+    for (const QuelboAssistantEditProposal &proposal : proposals)
+        QuelboAssistantActionLog::recordApprovedEdit(proposal);
+    model.refreshProjectTree();
+    return {};
+}
+
+} // namespace
+
+QFuture<QuelboAssistantEditOutcome>
+QuelboNativeWorkspaceModel::applyAssistantEditProposals(const QList<QuelboAssistantEditProposal> &proposals)
+{
+    auto batch = std::make_shared<Batch>();
+    batch->promise = std::make_shared<QPromise<QuelboAssistantEditOutcome>>();
+    batch->promise->start();
+    QFuture<QuelboAssistantEditOutcome> future = batch->promise->future();
+    if (proposals.isEmpty() || proposals.size() > largestBatch) {
+        batch->finish(std::unexpected(Failure::refusal(Error::invalidTarget)));
+        return future;
+    }
+    batch->proposals = proposals;
+    batch->root = canonicalPath(projectURL_);
+    if (documents_.selectedFileURL)
+        batch->selectedPath = canonicalPath(*documents_.selectedFileURL);
+
+    // Walks the proposals in order and returns when it must wait for the
+    // editor; the wait's continuation keeps the walk alive, nothing else does.
+    const QPointer<QuelboNativeWorkspaceModel> self(this);
+    auto walk = std::make_shared<std::function<void()>>();
+    *walk = [self, batch, weakWalk = std::weak_ptr(walk)] {
+        if (!self)
+            return batch->finish(std::unexpected(Failure{std::nullopt, QStringLiteral("The window was closed.")}));
+        while (batch->next < batch->proposals.size()) {
+            const QuelboAssistantEditProposal &proposal = batch->proposals.at(batch->next++);
+            const QString path = canonicalPath(proposal.fileURL);
+            if (auto refused = checkTarget(*batch, proposal, path))
+                return batch->finish(std::unexpected(Failure::refusal(*refused)));
+            const DiskFile disk = readDisk(path);
+            if (!disk.readable)
+                return batch->finish(std::unexpected(Failure::refusal(Error::invalidTarget)));
+            if (batch->selectedPath && *batch->selectedPath == path) {
+                // The open file counts with its unsaved edits.
+                QuelboFuture::whenFinished(
+                    self->editorBridge().currentText(), self.data(),
+                    [batch, walk = weakWalk.lock(), proposal, path, disk](const QFuture<QuelboEditorResult<QString>> &text) {
+                        const auto result = text.resultCount() ? text.result()
+                                                               : QuelboEditorResult<QString>(std::unexpected(QuelboEditorError::editorUnavailable()));
+                        if (!result) {
+                            const QString description = result.error().bridgeError
+                                ? QuelboEditorError::errorDescription(*result.error().bridgeError)
+                                : result.error().description;
+                            return batch->finish(std::unexpected(Failure{std::nullopt, description}));
+                        }
+                        if (auto refused = acceptCurrentText(*batch, proposal, path, disk, *result))
+                            return batch->finish(std::unexpected(Failure::refusal(*refused)));
+                        (*walk)();
+                    });
+                return;
+            }
+            std::optional<QString> current = disk.exists ? decodedUTF8(disk.bytes) : std::optional(QString());
+            if (!current)
+                return batch->finish(std::unexpected(Failure::refusal(Error::invalidTarget)));
+            if (auto refused = acceptCurrentText(*batch, proposal, path, disk, *current))
+                return batch->finish(std::unexpected(Failure::refusal(*refused)));
+        }
+        batch->finish(writeAssistantEdits(*self, batch->proposals, batch->plan));
+    };
+    (*walk)();
+    return future;
+}

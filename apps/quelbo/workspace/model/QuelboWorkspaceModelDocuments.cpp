@@ -1,0 +1,391 @@
+// Documents and tabs, recent files, Back and Forward, and opening files.
+#include "QuelboWorkspaceModel.h"
+
+#include "QuelboActiveEditor.h"
+
+#include "apps/quelbo/foundation/QuelboEditorSettings.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+using Key = QuelboWorkspaceWindowStateStore::Key;
+
+namespace {
+
+constexpr qsizetype maximumRecentFiles = 20;
+constexpr qsizetype maximumNavigationEntries = 50;
+
+QString keyOf(const QUrl &url) { return KelTextOps::standardizedPath(url); }
+
+bool sameFile(const std::optional<QUrl> &a, const QUrl &b) { return a && keyOf(*a) == keyOf(b); }
+
+void keepNewest(QList<QuelboNavigationLocation> &stack)
+{
+    if (stack.size() > maximumNavigationEntries)
+        stack.remove(0, stack.size() - maximumNavigationEntries);
+}
+
+} // namespace
+
+bool QuelboNativeWorkspaceModel::autoSaveEnabled() const
+{
+    return services_.autoSave ? services_.autoSave() : DOVPreferenceWrapper::shared().settings().autoSave;
+}
+
+// ---- Relative paths and kinds ------------------------------------------------------
+
+QString QuelboNativeWorkspaceModel::relativePath(const QUrl &fileURL) const
+{
+    const QString root = keyOf(projectURL_);
+    const QString path = keyOf(fileURL);
+    if (path == root)
+        return QString();
+    // Only a path below the root followed by "/" is inside: /a/p2 is not under /a/p.
+    const QString prefix = root.endsWith(u'/') ? root : root + u'/';
+    if (path.startsWith(prefix))
+        return path.mid(prefix.size());
+    return QFileInfo(path).fileName();
+}
+
+QuelboDocumentKind QuelboNativeWorkspaceModel::documentKind(const std::optional<QUrl> &fileURL) const
+{
+    if (!fileURL)
+        return QuelboDocumentKind::text;
+    return documents_.documentKinds.value(keyOf(*fileURL), QuelboDocumentKind::text);
+}
+
+void QuelboNativeWorkspaceModel::recordDocumentKind(const QUrl &fileURL)
+{
+    const QString key = keyOf(fileURL);
+    if (documents_.documentKinds.contains(key))
+        return;
+    if (KelTextOps::isImage(fileURL)) {
+        documents_.documentKinds.insert(key, QuelboDocumentKind::image);
+        return;
+    }
+    QFile file(key);
+    if (!file.open(QIODevice::ReadOnly))
+        return; // decided by a later open
+    const uchar *mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr;
+    const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), file.size())
+                                    : file.readAll();
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString decoded = decoder.decode(bytes);
+    documents_.documentKinds.insert(key, decoder.hasError() ? QuelboDocumentKind::binary : QuelboDocumentKind::text);
+}
+
+void QuelboNativeWorkspaceModel::noteRecentFile(const QUrl &fileURL)
+{
+    const QString key = keyOf(fileURL);
+    documents_.recentFiles.removeIf([&key](const QUrl &url) { return keyOf(url) == key; });
+    documents_.recentFiles.prepend(QUrl::fromLocalFile(key));
+    if (documents_.recentFiles.size() > maximumRecentFiles)
+        documents_.recentFiles.resize(maximumRecentFiles);
+}
+
+std::optional<QuelboNativeWorkspaceModel::FileStamp> QuelboNativeWorkspaceModel::FileStamp::of(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileStamp{qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec, qint64(info.st_size)};
+}
+
+bool QuelboNativeWorkspaceModel::fileChangedOnDisk(const QUrl &fileURL) const
+{
+    const QString key = keyOf(fileURL);
+    const auto known = documents_.knownModificationDates.constFind(key);
+    if (known == documents_.knownModificationDates.constEnd())
+        return false;
+    // An unreadable date never counts as a change.
+    const auto current = FileStamp::of(key);
+    return current && *current != *known;
+}
+
+void QuelboNativeWorkspaceModel::recordModificationDate(const QUrl &fileURL)
+{
+    const QString key = keyOf(fileURL);
+    if (auto stamp = FileStamp::of(key))
+        documents_.knownModificationDates.insert(key, *stamp);
+    else
+        documents_.knownModificationDates.remove(key);
+}
+
+// ---- Navigation ------------------------------------------------------------------
+
+std::optional<QuelboNavigationLocation> QuelboNativeWorkspaceModel::currentNavigationLocation() const
+{
+    if (!documents_.selectedFileURL)
+        return std::nullopt;
+    return QuelboNavigationLocation{relativePath(*documents_.selectedFileURL), std::max<qint64>(editor_.editorStatus.line, 1),
+                                    std::max<qint64>(editor_.editorStatus.column, 1)};
+}
+
+QList<QuelboNavigationLocation> QuelboNativeWorkspaceModel::navigationLocations(const std::optional<QString> &json) const
+{
+    if (!json)
+        return {};
+    const QJsonDocument document = QJsonDocument::fromJson(json->toUtf8());
+    if (!document.isArray())
+        return {};
+    auto decoded = QuelboNavigationLocation::listFromJson(document.array());
+    if (!decoded)
+        return {};
+    QList<QuelboNavigationLocation> kept;
+    for (const QuelboNavigationLocation &location : *decoded) {
+        if (QFileInfo::exists(projectURL_.toLocalFile() + u'/' + location.relativePath))
+            kept.append(location);
+    }
+    return kept;
+}
+
+void QuelboNativeWorkspaceModel::restoreNavigationState()
+{
+    documents_.recentFiles.clear();
+    for (const QuelboNavigationLocation &location : navigationLocations(workspaceState_->string(Key::recentFiles))) {
+        const QUrl url = KelTextOps::standardizedFileUrl(QUrl::fromLocalFile(projectURL_.toLocalFile() + u'/' + location.relativePath));
+        if (QFileInfo::exists(url.toLocalFile()))
+            documents_.recentFiles.append(url);
+    }
+    navigation_.backStack = navigationLocations(workspaceState_->string(Key::navigationBack));
+    navigation_.forwardStack = navigationLocations(workspaceState_->string(Key::navigationForward));
+}
+
+void QuelboNativeWorkspaceModel::persistNavigationState()
+{
+    QList<QuelboNavigationLocation> recent;
+    for (const QUrl &url : std::as_const(documents_.recentFiles))
+        recent.append({relativePath(url), 1, 1});
+    const auto text = [](const QList<QuelboNavigationLocation> &locations) {
+        return std::optional(QString::fromUtf8(
+            QJsonDocument(QuelboNavigationLocation::listToJson(locations)).toJson(QJsonDocument::Compact)));
+    };
+    workspaceState_->setStrings({{Key::recentFiles, text(recent)},
+                                 {Key::navigationBack, text(navigation_.backStack)},
+                                 {Key::navigationForward, text(navigation_.forwardStack)}});
+}
+
+void QuelboNativeWorkspaceModel::navigateBack()
+{
+    if (navigation_.backStack.isEmpty())
+        return;
+    const QuelboNavigationLocation target = navigation_.backStack.takeLast();
+    if (auto current = currentNavigationLocation()) {
+        navigation_.forwardStack.append(*current);
+        keepNewest(navigation_.forwardStack);
+    }
+    persistNavigationState();
+    openNavigationLocation(target);
+}
+
+void QuelboNativeWorkspaceModel::navigateForward()
+{
+    if (navigation_.forwardStack.isEmpty())
+        return;
+    const QuelboNavigationLocation target = navigation_.forwardStack.takeLast();
+    if (auto current = currentNavigationLocation()) {
+        navigation_.backStack.append(*current);
+        keepNewest(navigation_.backStack);
+    }
+    persistNavigationState();
+    openNavigationLocation(target);
+}
+
+void QuelboNativeWorkspaceModel::openNavigationLocation(const QuelboNavigationLocation &location)
+{
+    const QUrl url = KelTextOps::standardizedFileUrl(QUrl::fromLocalFile(projectURL_.toLocalFile() + u'/' + location.relativePath));
+    if (!QFileInfo::exists(url.toLocalFile()))
+        return;
+    const qint64 generation = ++documents_.fileSelectionGeneration;
+    const QPointer<QuelboNativeWorkspaceModel> self(this);
+    Continuation continuation = [self, generation, url, location] {
+        if (self)
+            self->openStep(generation, url, location.line, location.column, false, {});
+    };
+    if (documents_.isDirty && !autoSaveEnabled() && sameFile(documents_.selectedFileURL, url)) {
+        continuation();
+        return;
+    }
+    resolveUnsavedChanges(url, std::move(continuation));
+}
+
+// ---- The open step ---------------------------------------------------------------
+
+void QuelboNativeWorkspaceModel::openStep(qint64 generation, const QUrl &fileURL, std::optional<qint64> line,
+                                          qint64 column, bool recordHistory, Continuation completion)
+{
+    // Of several quick requests only the newest opens.
+    if (generation != documents_.fileSelectionGeneration)
+        return;
+    const QString target = relativePath(fileURL);
+    if (recordHistory) {
+        if (auto current = currentNavigationLocation()) {
+            const QuelboNavigationLocation destination{target, line.value_or(1), 1};
+            if (*current != destination) {
+                navigation_.backStack.append(*current);
+                keepNewest(navigation_.backStack);
+                navigation_.forwardStack.clear();
+            }
+        }
+    }
+    const QString key = keyOf(fileURL);
+    if (std::none_of(documents_.openFiles.cbegin(), documents_.openFiles.cend(),
+                     [&key](const QUrl &url) { return keyOf(url) == key; }))
+        documents_.openFiles.append(fileURL);
+    const bool selectionChanged = !sameFile(documents_.selectedFileURL, fileURL);
+    recordDocumentKind(fileURL);
+    documents_.selectedFileURL = fileURL;
+    noteRecentFile(fileURL);
+    if (selectionChanged)
+        documents_.isDirty = false;
+    Q_EMIT changed();
+    if (selectionChanged)
+        Q_EMIT selectedFileChanged();
+    KelUrlUtility::writeMCPState(projectURL_, fileURL);
+    if (line)
+        editorBridge_->reveal(fileURL, *line, std::max<qint64>(column, 1));
+    persistNavigationState();
+    if (completion)
+        completion();
+}
+
+void QuelboNativeWorkspaceModel::openFileRequest(const QUrl &fileURL, std::optional<qint64> line)
+{
+    ++git_.gitWorkingTreeDiffGeneration;
+    git_.gitWorkingTreeDiffState = QuelboGitWorkingTreeDiffState::hidden();
+    git_.localHistoryState = QuelboLocalHistoryState::hidden();
+    Q_EMIT changed();
+    const qint64 generation = ++documents_.fileSelectionGeneration;
+    const QPointer<QuelboNativeWorkspaceModel> self(this);
+    Continuation continuation = [self, generation, fileURL, line] {
+        if (self)
+            self->openStep(generation, fileURL, line, 1, true, {});
+    };
+    // A jump inside the file being edited needs no confirmation.
+    if (documents_.isDirty && !autoSaveEnabled() && sameFile(documents_.selectedFileURL, fileURL)) {
+        continuation();
+        return;
+    }
+    resolveUnsavedChanges(fileURL, std::move(continuation));
+}
+
+void QuelboNativeWorkspaceModel::openFile(const QUrl &fileURL, qint64 line)
+{
+    openFileRequest(fileURL, std::max<qint64>(line, 1));
+}
+
+void QuelboNativeWorkspaceModel::openFile(const QUrl &fileURL)
+{
+    if (fileURL.path().endsWith(u'/'))
+        return;
+    openFileRequest(fileURL, std::nullopt);
+}
+
+void QuelboNativeWorkspaceModel::openDefaultFile()
+{
+    for (const QString &name : {QStringLiteral("main.py"), QStringLiteral("README.md")}) {
+        const QString path = projectURL_.toLocalFile() + u'/' + name;
+        if (QFileInfo::exists(path)) {
+            openFile(QUrl::fromLocalFile(path));
+            return;
+        }
+    }
+}
+
+// ---- Unsaved changes ----------------------------------------------------------------
+
+void QuelboNativeWorkspaceModel::resolveUnsavedChanges(const std::optional<QUrl> &target, Continuation continuation)
+{
+    if (!documents_.isDirty || !documents_.selectedFileURL) {
+        continuation();
+        return;
+    }
+    if (autoSaveEnabled()) {
+        const QPointer<QuelboNativeWorkspaceModel> self(this);
+        QTimer::singleShot(0, this, [self, continuation] {
+            if (self)
+                self->saveThenContinue(continuation);
+        });
+        return;
+    }
+    const QUrl current = *documents_.selectedFileURL;
+    const QPointer<QuelboNativeWorkspaceModel> self(this);
+    // A newer question replaces (and drops) a pending one.
+    unsavedChangesContinuation_ = [self, target, current, continuation] {
+        if (!self)
+            return;
+        // Reopening the file that was not saved shows what is on disk.
+        if (target && keyOf(*target) == keyOf(current))
+            self->editorBridge_->reloadDocumentFromDisk();
+        continuation();
+    };
+    documents_.unsavedChangesConfirmationURL = current;
+    Q_EMIT changed();
+}
+
+QuelboNativeWorkspaceModel::Continuation QuelboNativeWorkspaceModel::takeUnsavedChangesContinuation()
+{
+    const auto url = documents_.unsavedChangesConfirmationURL;
+    Continuation action = std::move(unsavedChangesContinuation_);
+    unsavedChangesContinuation_ = {};
+    documents_.unsavedChangesConfirmationURL.reset();
+    Q_EMIT changed();
+    if (!url || !documents_.selectedFileURL || keyOf(*url) != keyOf(*documents_.selectedFileURL))
+        return {};
+    return action;
+}
+
+void QuelboNativeWorkspaceModel::discardUnsavedChangesAndContinue()
+{
+    Continuation action = takeUnsavedChangesContinuation();
+    if (!action)
+        return;
+    setDirty(false);
+    action();
+}
+
+void QuelboNativeWorkspaceModel::saveThenContinue(Continuation action)
+{
+    const QPointer<QuelboNativeWorkspaceModel> self(this);
+    saveSelectedFile(false, [self, action] {
+        if (self && !self->documents_.isDirty && action)
+            action();
+    });
+}
+
+// ---- Closing tabs --------------------------------------------------------------------
+
+void QuelboNativeWorkspaceModel::closeFile(const QUrl &fileURL)
+{
+    if (sameFile(documents_.selectedFileURL, fileURL) && documents_.isDirty) {
+        const QPointer<QuelboNativeWorkspaceModel> self(this);
+        resolveUnsavedChanges(std::nullopt, [self, fileURL] {
+            if (self)
+                self->closeFileWithoutSaving(fileURL);
+        });
+        return;
+    }
+    closeFileWithoutSaving(fileURL);
+}
+
+void QuelboNativeWorkspaceModel::closeFileWithoutSaving(const QUrl &fileURL)
+{
+    const QString key = keyOf(fileURL);
+    documents_.openFiles.removeIf([&key](const QUrl &url) { return keyOf(url) == key; });
+    if (sameFile(documents_.selectedFileURL, fileURL)) {
+        // The last tab, not a neighbour, becomes the selection.
+        documents_.selectedFileURL = documents_.openFiles.isEmpty() ? std::nullopt : std::optional(documents_.openFiles.last());
+        documents_.isDirty = false;
+        Q_EMIT selectedFileChanged();
+    }
+    Q_EMIT changed();
+}

@@ -1,0 +1,130 @@
+// What the editors report to the model (loads, edits) and ask of it
+// (breakpoints, coverage marks, view modes).
+#include "QuelboWorkspaceModel.h"
+
+#include "QuelboBookmarkStore.h"
+
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString keyOf(const QUrl &url) { return KelTextOps::standardizedPath(url); }
+
+} // namespace
+
+void QuelboNativeWorkspaceModel::documentDidLoad(const QString &text, const QUrl &fileURL)
+{
+    editor_.dirtyTracker.persistedContents.insert(keyOf(fileURL), text);
+    recordModificationDate(fileURL);
+    if (documents_.selectedFileURL && keyOf(*documents_.selectedFileURL) == keyOf(fileURL))
+        setDirty(false);
+}
+
+void QuelboNativeWorkspaceModel::documentTextDidChange(const std::optional<QString> &text,
+                                                       const std::optional<QUrl> &fileURL,
+                                                       const std::optional<QuelboDocumentTextChange> &change)
+{
+    ++editor_.editGeneration;
+    bumpEditorRevision();
+    if (!text) {
+        setDirty(true);
+        return;
+    }
+    const auto file = fileURL ? fileURL : documents_.selectedFileURL;
+    if (!file) {
+        setDirty(true);
+        return;
+    }
+    // Typing a change and typing it back makes the document clean again.
+    setDirty(editor_.dirtyTracker.isDirty(*text, *file, change));
+}
+
+QuelboEditorViewMode QuelboNativeWorkspaceModel::viewMode(const std::optional<QUrl> &fileURL) const
+{
+    if (!fileURL)
+        return QuelboEditorViewMode::editor;
+    return documents_.viewModes.value(keyOf(*fileURL), QuelboEditorViewMode::editor);
+}
+
+QList<qint64> QuelboNativeWorkspaceModel::breakpointLines(const std::optional<QUrl> &fileURL) const
+{
+    if (!fileURL)
+        return {};
+    const QString path = relativePath(*fileURL);
+    QList<qint64> lines;
+    for (const QuelboBookmark &breakpoint : breakpoints()) {
+        if (breakpoint.relativePath == path)
+            lines.append(breakpoint.line);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+QHash<qint64, QString> QuelboNativeWorkspaceModel::breakpointConditions(const std::optional<QUrl> &fileURL) const
+{
+    if (!fileURL)
+        return {};
+    const QString path = relativePath(*fileURL);
+    QHash<qint64, QString> conditions;
+    for (const QuelboBookmark &breakpoint : breakpoints()) {
+        if (breakpoint.relativePath == path && breakpoint.condition && !breakpoint.condition->isEmpty())
+            conditions.insert(breakpoint.line, *breakpoint.condition);
+    }
+    return conditions;
+}
+
+void QuelboNativeWorkspaceModel::toggleBreakpoint(const QUrl &fileURL, qint64 line)
+{
+    const QString path = relativePath(fileURL);
+    const qint64 target = std::max<qint64>(line, 1);
+    auto &bookmarks = project_.bookmarks;
+    const auto existing = std::find_if(bookmarks.begin(), bookmarks.end(), [&](const QuelboBookmark &b) {
+        return b.kind == QuelboBookmark::Kind::breakpoint && b.relativePath == path && b.line == target;
+    });
+    if (existing != bookmarks.end())
+        bookmarks.erase(existing);
+    else
+        bookmarks.append(QuelboBookmark{path, target, 1, QuelboBookmark::Kind::breakpoint, std::nullopt});
+    bookmarksDidChange(fileURL);
+}
+
+void QuelboNativeWorkspaceModel::setBreakpointCondition(const QUrl &fileURL, qint64 line,
+                                                        const std::optional<QString> &condition)
+{
+    const QString path = relativePath(fileURL);
+    auto &bookmarks = project_.bookmarks;
+    const auto found = std::find_if(bookmarks.begin(), bookmarks.end(), [&](const QuelboBookmark &b) {
+        return b.kind == QuelboBookmark::Kind::breakpoint && b.relativePath == path && b.line == line;
+    });
+    if (found == bookmarks.end())
+        return;
+    // Never stored empty: a blank condition clears it.
+    found->condition = QuelboBookmarkStore::normalizedCondition(condition);
+    bookmarksDidChange(fileURL);
+}
+
+QuelboCoverageLineData QuelboNativeWorkspaceModel::coverageLines(const QUrl &fileURL) const
+{
+    // The marks show only while the text is the one the coverage was taken on.
+    if (!results_.showCoverageInEditor || results_.coverageEditorRevision != editor_.editorRevision)
+        return {};
+    const QString root = keyOf(projectURL_) + u'/';
+    const QString path = keyOf(fileURL);
+    if (!path.startsWith(root))
+        return {};
+    return results_.coverageLineData.value(path.mid(root.size()));
+}
+
+bool QuelboNativeWorkspaceModel::isSelectedFilePython() const
+{
+    return documents_.selectedFileURL && QFileInfo(documents_.selectedFileURL->path()).suffix().toLower() == u"py";
+}
+
+QString QuelboNativeWorkspaceModel::selectedFileDisplayName() const
+{
+    if (!documents_.selectedFileURL)
+        return QStringLiteral("Current File");
+    return QFileInfo(documents_.selectedFileURL->path()).fileName();
+}

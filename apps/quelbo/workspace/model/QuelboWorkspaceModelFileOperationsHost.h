@@ -1,0 +1,82 @@
+#pragma once
+
+// What the project file operations read and change of the workspace model.
+// Included by the model's own sources only.
+#include "QuelboWorkspaceModel.h"
+
+#include "QuelboActiveEditor.h"
+#include "QuelboProjectFileOperations.h"
+
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
+
+class QuelboNativeWorkspaceModel::FileOperationsHost final : public QuelboProjectFileOperations::Host {
+public:
+    explicit FileOperationsHost(QuelboNativeWorkspaceModel &model) : model_(model) {}
+
+    QUrl projectURL() const override { return model_.projectURL_; }
+    std::optional<QUrl> selectedFileURL() const override { return model_.documents_.selectedFileURL; }
+    bool isDirty() const override { return model_.documents_.isDirty; }
+    QList<QUrl> openFiles() const override { return model_.documents_.openFiles; }
+    void setErrorMessage(const QString &message) override { model_.setErrorMessage(message); }
+    void setCanPasteProjectItem(bool canPaste) override
+    {
+        model_.tree_.canPasteProjectItem = canPaste;
+        Q_EMIT model_.changed();
+    }
+    void refreshProjectTree() override { model_.refreshProjectTree(); }
+    void openFile(const QUrl &url) override { model_.openFile(url); }
+    void setOpenFiles(const QList<QUrl> &files) override
+    {
+        model_.documents_.openFiles = files;
+        Q_EMIT model_.changed();
+    }
+    void setSelectedFileURL(const std::optional<QUrl> &url) override
+    {
+        model_.documents_.selectedFileURL = url;
+        Q_EMIT model_.selectedFileChanged();
+        Q_EMIT model_.changed();
+    }
+    void setIsDirty(bool dirty) override { model_.setDirty(dirty); }
+    void documentDidMove(const QUrl &from, const QUrl &to) override { model_.editorBridge_->documentDidMove(from, to); }
+    void remapPerFileStates(const std::function<std::optional<QUrl>(const QUrl &)> &map) override
+    {
+        auto &d = model_.documents_;
+        remap(d.nativeDocumentViewStates, map);
+        remap(d.nativeFoldKeysByFile, map);
+        remap(d.viewModes, map);
+        remap(d.documentKinds, map);
+        remap(d.knownModificationDates, map);
+        remap(model_.editor_.dirtyTracker.persistedContents, map);
+        Q_EMIT model_.changed();
+    }
+    void moveBookmarks(const QUrl &from, const QUrl &to) override { model_.moveBookmarks(from, to); }
+    void writeMCPState() override { KelUrlUtility::writeMCPState(model_.projectURL_, model_.documents_.selectedFileURL); }
+    std::optional<QUrl> reloadDiscardConfirmationURL() const override { return model_.documents_.reloadDiscardConfirmationURL; }
+    void setReloadDiscardConfirmationURL(const std::optional<QUrl> &url) override
+    {
+        model_.documents_.reloadDiscardConfirmationURL = url;
+        Q_EMIT model_.changed();
+    }
+    void recordReloadedText(const QUrl &url, const QString &text) override
+    {
+        model_.editor_.dirtyTracker.persistedContents.insert(KelTextOps::standardizedPath(url), text);
+        model_.recordModificationDate(url);
+    }
+    void incrementEditorRevision() override { model_.bumpEditorRevision(); }
+    void reloadDocumentFromDisk() override { model_.editorBridge_->reloadDocumentFromDisk(); }
+
+private:
+    template <class V>
+    static void remap(QHash<QString, V> &hash, const std::function<std::optional<QUrl>(const QUrl &)> &map)
+    {
+        QHash<QString, V> moved;
+        for (auto it = hash.cbegin(); it != hash.cend(); ++it) {
+            if (auto to = map(QUrl::fromLocalFile(it.key())))
+                moved.insert(KelTextOps::standardizedPath(*to), it.value());
+        }
+        hash = std::move(moved);
+    }
+
+    QuelboNativeWorkspaceModel &model_;
+};

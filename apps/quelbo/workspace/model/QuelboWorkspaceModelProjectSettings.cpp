@@ -1,0 +1,131 @@
+// The project settings sheet's side of the model: opening it on a section,
+// reading the Helper and the project environment for it, preparing the
+// environment for the editor tools, and applying what the user saved.
+#include "QuelboWorkspaceModel.h"
+
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
+#include "libs/platform/QuelboSettingsStore.h"
+#include "libs/utilities/QuelboFuture.h"
+
+#include <QTimer>
+
+namespace {
+
+using Client = QuelboExternalHelperClient;
+
+std::optional<QString> trimmedOrNone(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
+}
+
+} // namespace
+
+void QuelboNativeWorkspaceModel::presentProjectSettings(QuelboProjectSettingsSection section)
+{
+    project_.projectSettingsInitialSection = section;
+    helper_.projectSettingsSnapshot.reset();
+    project_.projectSettingsPresented = true;
+    Q_EMIT changed();
+}
+
+void QuelboNativeWorkspaceModel::editRunConfigurations() { presentProjectSettings(QuelboProjectSettingsSection::run); }
+
+QuelboProjectSettingsHelperStatus QuelboNativeWorkspaceModel::settingsStatus(const QuelboProjectSnapshot &snapshot) const
+{
+    QuelboProjectSettingsHelperStatus status;
+    status.available = snapshot.helperAvailable;
+    status.version = snapshot.helperVersion;
+    status.virtualEnvironmentPath = snapshot.virtualEnvironmentPath;
+    status.virtualEnvironmentExists = snapshot.virtualEnvironmentExists;
+    status.projectToolStatus = snapshot.projectToolStatus;
+    status.activePythonVersion = snapshot.pythonVersion;
+    status.activeInterpreterPath = snapshot.interpreterPath;
+    status.pythonRequirementStatus = snapshot.pythonRequirementStatus;
+    return status;
+}
+
+QFuture<QuelboProjectSettingsHelperStatus> QuelboNativeWorkspaceModel::refreshHelperStatus()
+{
+    using Answer = std::pair<std::optional<Client::HelperStatus>, std::optional<Client::ProjectEnvironment>>;
+    Client *client = helperClient_;
+    const QUrl project = projectURL_;
+    const auto customPath = projectStore_->validatedCustomInterpreterPath();
+    const auto answer = client->async([client, project, customPath]() -> Answer {
+        auto status = client->status();
+        if (!status || !status->isConnected())
+            return {status, std::nullopt};
+        // Without the environment the sheet still shows what the status says.
+        auto environment = client->projectEnvironment(project, false, customPath);
+        return {status, environment ? std::optional(*environment) : std::nullopt};
+    });
+    return QuelboFuture::then(answer, this, [this](const Answer &answer) {
+        helper_.helperAvailable = answer.first && answer.first->isConnected();
+        helper_.helperStatusChecked = true;
+        const QuelboProjectSnapshot snapshot = projectStore_->snapshot(answer.first, answer.second, VYNExe::projectStoreRuntime());
+        helper_.projectSettingsSnapshot = snapshot;
+        helper_.projectNeedSnapshot = snapshot;
+        Q_EMIT changed();
+        return settingsStatus(snapshot);
+    });
+}
+
+QFuture<QuelboNativeWorkspaceModel::ProjectSettingsOutcome>
+QuelboNativeWorkspaceModel::loadProjectEnvironment(QuelboInterpreterMode mode, const QString &customInterpreterPath)
+{
+    using Prepared = std::expected<std::pair<Client::HelperStatus, Client::ProjectEnvironment>, QuelboProjectSettingsError>;
+    Client *client = helperClient_;
+    const QUrl project = projectURL_;
+    // The sheet's current choice, which need not be saved yet.
+    const auto customPath = mode == QuelboInterpreterMode::custom ? trimmedOrNone(customInterpreterPath) : std::nullopt;
+    const auto prepared = client->async([client, project, customPath]() -> Prepared {
+        const auto status = client->status();
+        if (!status || !status->isConnected())
+            return std::unexpected(QuelboProjectSettingsError::helperNotRunning());
+        auto environment = client->prepareProjectEnvironment(project, customPath);
+        if (!environment)
+            return std::unexpected(QuelboProjectSettingsError::helper(environment.error()));
+        return std::pair(*status, *environment);
+    });
+    return QuelboFuture::then(prepared, this, [this](const Prepared &prepared) -> ProjectSettingsOutcome {
+        if (!prepared)
+            return std::unexpected(prepared.error());
+        const auto &[status, environment] = *prepared;
+        helper_.helperAvailable = true;
+        helper_.helperStatusChecked = true;
+        const QuelboProjectSnapshot snapshot = projectStore_->snapshot(status, environment, VYNExe::projectStoreRuntime());
+        helper_.projectSettingsSnapshot = snapshot;
+        helper_.projectNeedSnapshot = snapshot;
+        helper_.installedPackages = environment.installedPackages.value_or(QStringList{});
+        helper_.environmentStatus = environment.venvExists
+            ? environment.pythonVersion.value_or(QStringLiteral("Python")) + QStringLiteral(" \u00B7 ")
+                  + environment.virtualEnvironment.value_or(QStringLiteral(".venv"))
+            : QStringLiteral("Project .venv not created");
+        Q_EMIT changed();
+        return settingsStatus(snapshot);
+    });
+}
+
+void QuelboNativeWorkspaceModel::applyProjectSettings(const QuelboProjectSettingsResult &result)
+{
+    // Each change is saved at once, as the store does for its own setters.
+    projectStore_->project.interpreterMode = result.interpreterMode;
+    defaults_->setValue(QuelboProjectStore::interpreterModeExplicitDefaultsKey, true);
+    projectStore_->save();
+    projectStore_->project.customInterpreterPath = trimmedOrNone(result.customInterpreterPath);
+    projectStore_->save();
+    projectStore_->setTerminalWorkingDirectory(result.terminalWorkingDirectoryPath);
+    projectStore_->project.languageServerEnabled = result.languageServerEnabled;
+    projectStore_->save();
+    projectStore_->setRunConfigurations(result.runConfigurations, result.activeRunConfigurationID);
+    projectStore_->setProjectTaskArguments(result.projectTaskArguments);
+    refreshToolbarRunConfigurations();
+
+    project_.projectSettingsPresented = false;
+    helper_.projectSettingsSnapshot.reset();
+    helper_.helperStatusChecked = false;
+    Q_EMIT changed();
+    QTimer::singleShot(0, this, [this] { refreshHelperDependentState(); });
+}

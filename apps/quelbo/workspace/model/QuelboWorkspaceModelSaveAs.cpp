@@ -1,0 +1,102 @@
+// Save As: the editor's text written to a file the user chose, and the tab
+// moved there when nothing changed meanwhile.
+#include "QuelboWorkspaceModel.h"
+
+#include "QuelboActiveEditor.h"
+
+#include "apps/quelbo/foundation/QuelboAtomicFile.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "apps/quelbo/vcs/QuelboLocalHistoryStore.h"
+#include "libs/utilities/QuelboFuture.h"
+
+#include <QFileInfo>
+
+void QuelboNativeWorkspaceModel::saveFileTo(const QUrl &destination)
+{
+    // In line with the window's other saves, so two writes never interleave.
+    enqueueSave([this, destination](Continuation finished) { performSaveAs(destination, std::move(finished)); });
+}
+
+void QuelboNativeWorkspaceModel::performSaveAs(const QUrl &destination, Continuation done)
+{
+    if (!documents_.selectedFileURL)
+        return done();
+    const QUrl oldURL = KelTextOps::standardizedFileUrl(*documents_.selectedFileURL);
+    const QUrl newURL = KelTextOps::standardizedFileUrl(destination);
+    if (oldURL == newURL)
+        return performSave(false, std::move(done));
+    // Image and binary tabs have no text of their own to write elsewhere.
+    if (documentKind(oldURL) != QuelboDocumentKind::text) {
+        setErrorMessage(QFileInfo(oldURL.path()).fileName()
+                        + QStringLiteral(" is not a text file. Quelbo opens it read-only so saving cannot re-encode and corrupt it."));
+        return done();
+    }
+    const QuelboDocumentSaveSnapshot snapshot{oldURL, editor_.editGeneration};
+    const QString newPath = newURL.toLocalFile();
+    QuelboFuture::then(editorBridge_->currentText(), this, [=, this](const QuelboEditorResult<QString> &text) {
+        if (!text) {
+            setErrorMessage(text.error().bridgeError ? QuelboEditorError::errorDescription(*text.error().bridgeError)
+                                                     : text.error().description);
+            return done();
+        }
+        if (auto written = KelFileWriter::writeAtomically(newPath, text->toUtf8()); !written) {
+            setErrorMessage(QStringLiteral("The file \u201c%1\u201d couldn\u2019t be saved: %2")
+                                .arg(QFileInfo(newPath).fileName(), written.error()));
+            return done();
+        }
+        const QString savedText = *text;
+        QuelboFuture::then(localHistoryStore_->record(savedText, newURL, projectURL_), this,
+                           [=, this](const QuelboLocalHistoryStore::Result<void> &recorded) {
+            if (!recorded)
+                setEditorActionStatus(QStringLiteral("Saved ") + QFileInfo(newPath).fileName()
+                                      + QStringLiteral(", but Local History could not record it."));
+            if (!snapshot.matches(documents_.selectedFileURL, editor_.editGeneration)) {
+                setErrorMessage(QStringLiteral("The file changed while Save As was running. A copy was written, but "
+                                               "the current tab was left unchanged."));
+                return done();
+            }
+            editorBridge_->documentDidMove(oldURL, newURL);
+            const QString oldKey = oldURL.toLocalFile();
+            if (const auto state = documents_.nativeDocumentViewStates.constFind(oldKey);
+                state != documents_.nativeDocumentViewStates.constEnd())
+                documents_.nativeDocumentViewStates.insert(newPath, *state);
+            if (const auto folds = documents_.nativeFoldKeysByFile.constFind(oldKey);
+                folds != documents_.nativeFoldKeysByFile.constEnd())
+                documents_.nativeFoldKeysByFile.insert(newPath, *folds);
+            if (const auto mode = documents_.viewModes.constFind(oldKey); mode != documents_.viewModes.constEnd())
+                documents_.viewModes.insert(newPath, *mode);
+
+            // The old tab becomes the new file; a tab already showing it goes.
+            QList<QUrl> tabs;
+            QSet<QString> seen;
+            bool hasNew = false;
+            for (const QUrl &tab : std::as_const(documents_.openFiles)) {
+                const QUrl url = KelTextOps::standardizedPath(tab) == oldKey ? newURL : tab;
+                hasNew = hasNew || KelTextOps::standardizedPath(url) == newPath;
+                tabs.append(url);
+            }
+            if (!hasNew)
+                tabs.append(newURL);
+            QList<QUrl> unique;
+            for (const QUrl &tab : std::as_const(tabs)) {
+                const QString key = KelTextOps::standardizedPath(tab);
+                if (seen.contains(key))
+                    continue;
+                seen.insert(key);
+                unique.append(tab);
+            }
+            documents_.openFiles = unique;
+            documents_.selectedFileURL = newURL;
+            editor_.dirtyTracker.persistedContents.insert(newPath, savedText);
+            recordModificationDate(newURL);
+            documents_.isDirty = false;
+            Q_EMIT selectedFileChanged();
+            Q_EMIT changed();
+            KelUrlUtility::writeMCPState(projectURL_, newURL);
+            scheduleSavedFileAnalysis(newURL);
+            refreshProjectTree();
+            done();
+        });
+    });
+}

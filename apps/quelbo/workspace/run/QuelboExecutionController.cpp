@@ -1,0 +1,510 @@
+// Running the current file or the active run configuration through the
+// embedded runtime (which may hand the run to Quelbo Helper), its input and
+// Stop, and what an action still needs before it may start.
+#include "QuelboExecutionController.h"
+#include "QuelboRunTiming.h"
+
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/runtime/QuelboToolchain.h"
+#include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
+#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalStates.h"
+#include "libs/utilities/QuelboFuture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QTimer>
+
+
+namespace {
+
+// `text` as it goes after `before` in a transcript: on a line of its own.
+QString onNewLine(const QString &before, const QString &text)
+{
+    return before.isEmpty() || before.endsWith(u'\n') ? text : u'\n' + text;
+}
+
+bool sameFile(const std::optional<QUrl> &a, const QUrl &b)
+{
+    return a && KelTextOps::standardizedPath(*a) == KelTextOps::standardizedPath(b);
+}
+
+bool isPythonPath(const QString &path)
+{
+    return QFileInfo(path).suffix().toLower() == u"py";
+}
+
+// The file's text; a file that is not UTF-8 is refused rather than run garbled.
+std::expected<QString, QString> readSource(const QUrl &fileURL)
+{
+    QFile file(fileURL.toLocalFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::unexpected(QStringLiteral("The file \u201C%1\u201D couldn\u2019t be opened: %2")
+                                   .arg(fileURL.fileName(), file.errorString()));
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(file.readAll());
+    if (decoder.hasError())
+        return std::unexpected(
+            QStringLiteral("The file \u201C%1\u201D couldn\u2019t be read because it isn\u2019t UTF-8 text.").arg(fileURL.fileName()));
+    return text;
+}
+
+} // namespace
+
+const QStringList QuelboNativeWorkspaceExecution::testArguments = {QStringLiteral("-vv"), QStringLiteral("--tb=short"),
+                                                                   QStringLiteral("--durations=10")};
+
+QuelboNativeWorkspaceExecution::QuelboNativeWorkspaceExecution(QuelboNativeWorkspaceModel &model, Services services)
+    : QObject(&model), model_(model), services_(std::move(services))
+{
+    setObjectName(QStringLiteral("QuelboNativeWorkspaceExecution"));
+    // Queued: the session publishes its end in steps (panes gone, then the
+    // state and its text); the transcript is kept once all have arrived.
+    connect(&model.debugger(), &QuelboDebugSessionModel::stateChanged, this,
+            &QuelboNativeWorkspaceExecution::keepEndedVisualSessionTranscript, Qt::QueuedConnection);
+}
+
+void QuelboNativeWorkspaceExecution::keepEndedVisualSessionTranscript()
+{
+    const QuelboDebugSessionModel &debugger = model_.debugger();
+    if (debugger.hasVisualSession()) {
+        visualSessionShown_ = true;
+        return;
+    }
+    if (!visualSessionShown_)
+        return;
+    visualSessionShown_ = false;
+    // The debug terminal takes the place of the session's panes: without
+    // this the program's output, its traceback and its exit code would go
+    // with them.
+    QString text = debugger.consoleOutput();
+    if (!text.isEmpty() && !text.endsWith(u'\n'))
+        text += u'\n';
+    if (!debugger.statusMessage().isEmpty())
+        text += debugger.statusMessage() + u'\n';
+    model_.appendTerminalOutput(text, QuelboResultsSurface::debug);
+}
+
+QuelboNativeWorkspaceExecution &QuelboNativeWorkspaceExecution::attach(QuelboNativeWorkspaceModel &model)
+{
+    return attach(model, Services{});
+}
+
+QuelboNativeWorkspaceExecution &QuelboNativeWorkspaceExecution::attach(QuelboNativeWorkspaceModel &model, Services services)
+{
+    if (auto *existing = of(model))
+        return *existing;
+    auto *execution = new QuelboNativeWorkspaceExecution(model, std::move(services));
+    model.setTerminalSessionDriver(execution);
+    // A surface restored before the driver was there gets its session now.
+    const auto shown = model.layout().resultsSurface;
+    if (shown == QuelboResultsSurface::terminal || shown == QuelboResultsSurface::console)
+        execution->startTerminalSession(*shown);
+    return *execution;
+}
+
+QuelboNativeWorkspaceExecution *QuelboNativeWorkspaceExecution::of(const QuelboNativeWorkspaceModel &model)
+{
+    return model.findChild<QuelboNativeWorkspaceExecution *>(QStringLiteral("QuelboNativeWorkspaceExecution"),
+                                                              Qt::FindDirectChildrenOnly);
+}
+
+QuelboExternalHelperClient &QuelboNativeWorkspaceExecution::client() const
+{
+    return model_.helperClient();
+}
+
+VYNExe &QuelboNativeWorkspaceExecution::runner() const
+{
+    return services_.runner ? *services_.runner : VYNExe::shared();
+}
+
+void QuelboNativeWorkspaceExecution::publish()
+{
+    model_.publish();
+}
+
+std::optional<QString> QuelboNativeWorkspaceExecution::customInterpreterPath() const
+{
+    return model_.projectStore().validatedCustomInterpreterPath();
+}
+
+// ---- Configured execution and project needs ------------------------------------
+
+std::optional<QuelboConfiguredExecution> QuelboNativeWorkspaceExecution::selectedFileExecution() const
+{
+    const auto selected = model_.documents().selectedFileURL;
+    if (!selected || !isPythonPath(selected->toLocalFile()))
+        return std::nullopt;
+    const QString target = KelTextOps::standardizedPath(*selected);
+    const QString root = model_.projectURL().toLocalFile();
+    QuelboRunConfiguration configuration;
+    configuration.id = QStringLiteral("current-selected-file");
+    configuration.name = QStringLiteral("Current Selected File");
+    configuration.scriptPath = target;
+    configuration.scriptRelativePath = QuelboProjectStore::projectRelativePath(target, root);
+    configuration.workingDirectoryPath = root;
+    return QuelboConfiguredExecution{configuration, QUrl::fromLocalFile(target), model_.projectURL()};
+}
+
+std::optional<QuelboConfiguredExecution> QuelboNativeWorkspaceExecution::configuredExecution()
+{
+    if (model_.run().usesCurrentSelectedFileRunConfiguration)
+        return selectedFileExecution();
+    const QString root = model_.projectURL().toLocalFile();
+    const auto selected = model_.documents().selectedFileURL;
+    if (auto configuration = model_.projectStore().selectedRunConfiguration()) {
+        std::optional<QString> target;
+        if (configuration->scriptPath && !configuration->scriptPath->isEmpty())
+            target = *configuration->scriptPath;
+        else if (configuration->scriptRelativePath && !configuration->scriptRelativePath->isEmpty())
+            target = root + u'/' + *configuration->scriptRelativePath;
+        else if (selected)
+            target = selected->toLocalFile();
+        if (!target || !isPythonPath(*target))
+            return std::nullopt;
+        const QString directory = configuration->workingDirectoryPath && !configuration->workingDirectoryPath->isEmpty()
+            ? *configuration->workingDirectoryPath
+            : root;
+        return QuelboConfiguredExecution{*configuration, QUrl::fromLocalFile(KelTextOps::standardizedPath(QUrl::fromLocalFile(*target))),
+                                         QUrl::fromLocalFile(KelTextOps::standardizedPath(QUrl::fromLocalFile(directory)))};
+    }
+    if (!selected || !isPythonPath(selected->toLocalFile()))
+        return std::nullopt;
+    const QString target = KelTextOps::standardizedPath(*selected);
+    auto configuration = model_.projectStore().currentEditorRunConfiguration(target, selected->fileName());
+    return QuelboConfiguredExecution{configuration, QUrl::fromLocalFile(target), model_.projectURL()};
+}
+
+QuelboProjectNeedCheck QuelboNativeWorkspaceExecution::projectNeedCheck() const
+{
+    QuelboProjectNeedCheck check;
+    check.helperAvailable = model_.helper().helperAvailable;
+    check.snapshot = model_.helper().projectNeedSnapshot;
+    check.installedPackages = model_.helper().installedPackages;
+    check.projectTestFileCount = model_.tree().projectTestFileCount;
+    check.interpreterMode = model_.projectStore().project.interpreterMode;
+    check.toolchainHas = services_.toolchainHas ? services_.toolchainHas
+                                                : std::function<bool(QuelboToolchainCapability)>(&QuelboBundledToolchain::isAvailable);
+    return check;
+}
+
+std::optional<QuelboProjectNeed> QuelboNativeWorkspaceExecution::projectNeed(const QuelboProjectNeedAction &action,
+                                                                             const std::optional<QString> &output) const
+{
+    return projectNeedCheck().projectNeed(action, output);
+}
+
+// ---- Run current file and run configurations --------------------------------------
+
+void QuelboNativeWorkspaceExecution::runCurrentFile()
+{
+    const auto selected = model_.documents().selectedFileURL;
+    if (selected && model_.isSelectedFilePython()) {
+        const auto configuration = model_.projectStore().currentEditorRunConfiguration(
+            KelTextOps::standardizedPath(*selected), selected->fileName());
+        run(*selected, configuration);
+        return;
+    }
+    model_.showResultsSurface(QuelboResultsSurface::run);
+    auto &state = model_.mutableRun();
+    state.runSegments = {};
+    state.lastRunDuration.reset();
+    replaceRunOutput(selected ? model_.selectedFileDisplayName() + QStringLiteral(" is not a Python file, so there is nothing to run.\n")
+                              : QStringLiteral("Select a Python file in the Project tree before running.\n"));
+}
+
+void QuelboNativeWorkspaceExecution::runActiveConfiguration()
+{
+    const auto execution = configuredExecution();
+    if (!execution) {
+        model_.setErrorMessage(QStringLiteral("Choose a Python script in the active run configuration."));
+        return;
+    }
+    run(execution->targetURL, execution->configuration);
+}
+
+void QuelboNativeWorkspaceExecution::run(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
+{
+    model_.showResultsSurface(QuelboResultsSurface::run);
+    // One program at a time: a second run would take over the first one's
+    // output while the first still runs.
+    if (model_.run().isRunning) {
+        model_.setEditorActionStatus(QStringLiteral("A program is already running. Stop it before running again."));
+        return;
+    }
+    if (const auto need = projectNeed(QuelboProjectNeedAction::run())) {
+        replaceRunOutput(need->message());
+        return;
+    }
+    if (sameFile(model_.documents().selectedFileURL, fileURL) && model_.documents().isDirty) {
+        const QPointer<QuelboNativeWorkspaceExecution> self(this);
+        // The run goes on whatever the save did.
+        model_.saveSelectedFile(false, [self, fileURL, configuration] {
+            if (self)
+                self->startRun(fileURL, configuration);
+        });
+        return;
+    }
+    startRun(fileURL, configuration);
+}
+
+void QuelboNativeWorkspaceExecution::startRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
+{
+    if (model_.run().isRunning) {
+        model_.setEditorActionStatus(QStringLiteral("A program is already running. Stop it before running again."));
+        return;
+    }
+    auto &state = model_.mutableRun();
+    replaceRunOutput(QStringLiteral("Running ") + fileURL.fileName() + QStringLiteral("\u2026\n"));
+    state.runSegments = {};
+    state.lastRunDuration.reset();
+    state.runInput.clear();
+    state.runInputPrompt.reset();
+    state.isRunning = true;
+    runAnswered_ = false;
+    runEscapes_.reset();
+    const QUuid token = QUuid::createUuid();
+    state.runGeneration = token;
+    const qint64 startedAt = QuelboRunTiming::now();
+    publish();
+
+    if (!sameFile(model_.documents().selectedFileURL, fileURL)) {
+        const auto source = readSource(fileURL);
+        if (!source) {
+            failRun(token, startedAt, source.error());
+            return;
+        }
+        executeRun(fileURL, configuration, *source, token, startedAt);
+        return;
+    }
+    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    QuelboFuture::then(model_.editorBridge().currentText(), this, [self, fileURL, configuration, token, startedAt](
+                                                        const QuelboEditorResult<QString> &text) {
+        if (!self)
+            return;
+        if (!text) {
+            // An editor still loading the file (it was just opened) holds no
+            // edits yet: the file on disk is what it will show.
+            if (text.error().bridgeError && !self->model_.documents().isDirty
+                && sameFile(self->model_.documents().selectedFileURL, fileURL)) {
+                if (const auto source = readSource(fileURL)) {
+                    self->executeRun(fileURL, configuration, *source, token, startedAt);
+                    return;
+                }
+            }
+            self->failRun(token, startedAt,
+                          text.error().bridgeError ? QuelboEditorError::errorDescription(*text.error().bridgeError)
+                                                   : text.error().description);
+            return;
+        }
+        self->executeRun(fileURL, configuration, *text, token, startedAt);
+    });
+}
+
+void QuelboNativeWorkspaceExecution::executeRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration,
+                                                const QString &source, const QUuid &token, qint64 startedAt)
+{
+    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    const auto current = [self, token] { return self && self->model_.run().runGeneration == token; };
+    const auto onOutput = [self, current](const QString &text) {
+        if (current())
+            self->appendRunOutput(self->runEscapes_.strip(text));
+    };
+    const auto onPrompt = [self, current](const QString &prompt) {
+        if (!current())
+            return;
+        // The field's label is the trimmed prompt; the transcript shows what
+        // the program wrote, so the answer follows the prompt's own spacing.
+        const QString written = QuelboEscapeStripper::stripped(self->runner().promptAsWritten());
+        const QString label = QuelboEscapeStripper::stripped(prompt).trimmed();
+        self->model_.mutableRun().runInputPrompt = label.isEmpty() ? QStringLiteral("Program input") : label;
+        self->publish();
+        self->appendRunOutput(written.isEmpty() ? label : written);
+    };
+    const QString root = model_.projectURL().toLocalFile();
+    const auto context = VYNExeRouting::projectContext(model_.projectStore().project, root, std::nullopt);
+    QuelboFuture::then(
+        runner().vyn_execute_script(source, fileURL.fileName(), configuration, true, context, onOutput, onPrompt),
+        this, [self, current, token, startedAt](const VYNExe::ScriptResult &result) {
+            if (!self)
+                return;
+            if (!result) {
+                self->failRun(token, startedAt, result.error().message);
+                return;
+            }
+            if (!current())
+                return;
+            const QString standardOutput = QuelboEscapeStripper::stripped(result->first);
+            const QString standardError = QuelboEscapeStripper::stripped(result->second);
+            if (self->runAnswered_) {
+                // Keep the transcript as it was shown, answers included.
+                // Standard error is not streamed, so it follows at the end,
+                // as it does in the transcript of a run nobody answered,
+                // and the model records where it begins for its colour.
+                if (!standardError.isEmpty()) {
+                    self->appendRunOutput(onNewLine(self->model_.run().output, standardError));
+                    const qsizetype size = self->model_.run().output.size();
+                    if (size >= standardError.size())
+                        self->model_.mutableRun().standardErrorFrom = size - standardError.size();
+                }
+                self->refreshHelperAfterRun();
+                self->finishRun(token, startedAt);
+                return;
+            }
+            auto &state = self->model_.mutableRun();
+            state.runSegments = QuelboRunSegmentList(standardOutput, standardError);
+            // The finished run's transcript is what the program printed.
+            QString text = standardOutput;
+            if (!standardError.isEmpty())
+                text += onNewLine(text, standardError);
+            if (text.isEmpty())
+                text = QStringLiteral("Process finished without output.\n");
+            self->replaceRunOutput(text);
+            self->refreshHelperAfterRun();
+            self->finishRun(token, startedAt);
+        });
+}
+
+bool QuelboNativeWorkspaceExecution::appendBounded(const QString &text)
+{
+    // The text moves in and out of the buffer, so a long transcript is never
+    // copied to take one more chunk.
+    auto &output = model_.mutableRun().output;
+    const qsizetype before = output.size();
+    runOutputBuffer_.text = std::move(output);
+    QuelboExternalHelperClient::appendTrimmedOutput(text, runOutputBuffer_);
+    output = std::move(runOutputBuffer_.text);
+    runOutputBuffer_.text = QString();
+    return output.size() == before + text.size();
+}
+
+void QuelboNativeWorkspaceExecution::appendRunOutput(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    // A cut at the front is no plain append: views redraw from changed().
+    if (appendBounded(text))
+        Q_EMIT model_.runOutputAppended(text);
+    publish();
+}
+
+void QuelboNativeWorkspaceExecution::replaceRunOutput(const QString &text)
+{
+    model_.mutableRun().output.clear();
+    model_.mutableRun().standardErrorFrom.reset();
+    runOutputBuffer_ = {};
+    appendBounded(text);
+    publish();
+}
+
+void QuelboNativeWorkspaceExecution::failRun(const QUuid &token, qint64 startedAt, const QString &message)
+{
+    if (model_.run().runGeneration == token) {
+        appendRunOutput(u'\n' + message + u'\n');
+        refreshHelperAfterRun();
+    }
+    finishRun(token, startedAt);
+}
+
+void QuelboNativeWorkspaceExecution::refreshHelperAfterRun()
+{
+    // A run may have changed the project environment.
+    model_.mutableHelper().helperStatusChecked = false;
+    publish();
+    const QPointer<QuelboNativeWorkspaceModel> model(&model_);
+    QTimer::singleShot(0, &model_, [model] {
+        if (model)
+            model->refreshHelperDependentState();
+    });
+}
+
+void QuelboNativeWorkspaceExecution::finishRun(const QUuid &token, qint64 startedAt)
+{
+    auto &state = model_.mutableRun();
+    if (state.runGeneration != token)
+        return;
+    state.lastRunDuration = QuelboRunTiming::secondsSince(startedAt);
+    state.runInputPrompt.reset();
+    state.isRunning = false;
+    publish();
+}
+
+void QuelboNativeWorkspaceExecution::setRunInput(const QString &text)
+{
+    model_.mutableRun().runInput = text;
+    publish();
+}
+
+void QuelboNativeWorkspaceExecution::submitRunInput()
+{
+    auto &state = model_.mutableRun();
+    if (!state.isRunning || !state.runInputPrompt)
+        return;
+    const QString text = state.runInput;
+    state.runInput.clear();
+    state.runInputPrompt.reset();
+    publish();
+    appendRunOutput(text + u'\n');
+    runAnswered_ = true;
+    runner().submitInput(text);
+}
+
+void QuelboNativeWorkspaceExecution::markStopped()
+{
+    auto &state = model_.mutableRun();
+    state.isRunning = false;
+    state.runInput.clear();
+    state.runInputPrompt.reset();
+    publish();
+}
+
+void QuelboNativeWorkspaceExecution::stopRun()
+{
+    if (!model_.run().isRunning)
+        return;
+    model_.mutableRun().runGeneration = QUuid::createUuid();
+    runner().forceStop();
+    markStopped();
+    appendStopped();
+}
+
+void QuelboNativeWorkspaceExecution::appendStopped()
+{
+    appendRunOutput(onNewLine(model_.run().output, QStringLiteral("Process stopped.\n")));
+}
+
+void QuelboNativeWorkspaceExecution::stopExecution()
+{
+    const bool wasRunning = model_.run().isRunning;
+    if (wasRunning)
+        model_.mutableRun().runGeneration = QUuid::createUuid();
+    runner().forceStop();
+    markStopped();
+    if (wasRunning)
+        appendStopped();
+    if (model_.debugger().isSessionActive() || model_.isTerminalRunning(QuelboResultsSurface::debug))
+        stopTerminalSession(QuelboResultsSurface::debug);
+}
+
+void QuelboNativeWorkspaceExecution::clearOutput()
+{
+    auto &state = model_.mutableRun();
+    state.runSegments = {};
+    state.lastRunDuration.reset();
+    replaceRunOutput(QString());
+}
+
+bool QuelboNativeWorkspaceExecution::hasActiveExecution() const
+{
+    if (model_.run().isRunning)
+        return true;
+    if (model_.debugger().isSessionActive())
+        return true;
+    return model_.isTerminalRunning(QuelboResultsSurface::debug);
+}

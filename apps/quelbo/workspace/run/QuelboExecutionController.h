@@ -1,0 +1,216 @@
+#pragma once
+
+#include "QuelboDebugEvaluation.h"
+#include "QuelboEscapeStripper.h"
+#include "QuelboProjectNeedCheck.h"
+
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/workspace/model/QuelboConfiguredExecution.h"
+#include "apps/quelbo/workspace/model/QuelboConsoleVariable.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalSessionDriver.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QFutureInterface>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QuelboTerminalModeState;
+class QuelboVisualDebugSession;
+class VYNExe;
+
+// The execution side of one project window: running the current file or the
+// active run configuration, the Python Console, the results surfaces'
+// Helper terminal sessions, the package environment, project tasks, tests,
+// coverage and the profiler. It lives as long as its workspace model (a
+// child of it), writes only into the model's state and announces through
+// the model's signals. Main thread only; long work runs as tasks that
+// resume on the main thread and do nothing once the model is gone.
+class QuelboNativeWorkspaceExecution : public QObject, public QuelboTerminalSessionDriver {
+    Q_OBJECT
+public:
+    struct Services {
+        VYNExe *runner = nullptr; // none: the process-wide runner
+        // Whether the toolchain among the application's resources has a
+        // capability; none: the bundled toolchain's manifest.
+        std::function<bool(QuelboToolchainCapability)> toolchainHas;
+        // The toolchain's python packages folder (the visual debugger's
+        // adapter); none: the bundled toolchain's.
+        std::function<std::optional<QString>()> pythonPackagesPath;
+    };
+
+    // Made once per model and kept as its child; the model's terminal
+    // sessions are started and stopped through it from then on.
+    static QuelboNativeWorkspaceExecution &attach(QuelboNativeWorkspaceModel &model);
+    static QuelboNativeWorkspaceExecution &attach(QuelboNativeWorkspaceModel &model, Services services);
+    static QuelboNativeWorkspaceExecution *of(const QuelboNativeWorkspaceModel &model);
+
+    QuelboNativeWorkspaceModel &model() const { return model_; }
+
+    // ---- Configured execution and project needs ---------------------------
+    std::optional<QuelboConfiguredExecution> configuredExecution();
+    std::optional<QuelboConfiguredExecution> selectedFileExecution() const;
+    std::optional<QuelboProjectNeed> projectNeed(const QuelboProjectNeedAction &action,
+                                                 const std::optional<QString> &output = std::nullopt) const;
+    QuelboProjectNeedCheck projectNeedCheck() const;
+
+    // ---- Run current file and run configurations ---------------------------
+    void runCurrentFile();
+    void runActiveConfiguration();
+    // Answers the running program's input prompt with `runInput`.
+    void submitRunInput();
+    void setRunInput(const QString &text);
+    void stopRun();
+    void stopExecution();
+    void clearOutput();
+    bool hasActiveExecution() const;
+
+    // ---- Python console ------------------------------------------------------
+    void runSelectedFileInConsole();
+    void runActiveConfigurationInConsole();
+    void runInConsole(const QUrl &fileURL, const QuelboRunConfiguration &configuration);
+    bool isPythonConsoleRunning() const;
+    void stopPythonConsole();
+    void refreshConsoleVariables();
+    void setConsoleVariable(const QuelboConsoleVariable &variable, const QString &expression);
+
+    // ---- Results terminal sessions ---------------------------------------------
+    void startTerminalSession(QuelboResultsSurface surface, bool restart,
+                              const std::optional<QuelboConfiguredExecution> &execution,
+                              const std::optional<QString> &prefix);
+    void startTerminalSession(QuelboResultsSurface surface) override;
+    void stopTerminalSession(QuelboResultsSurface surface) override;
+    void sendTerminalInput(const QByteArray &data, QuelboResultsSurface surface);
+    void enqueueTerminalWrite(const QByteArray &data, const QString &sessionID, QuelboResultsSurface surface);
+    void resizeTerminal(int columns, int rows, QuelboResultsSurface surface);
+    void interruptTerminal(QuelboResultsSurface surface);
+
+    // ---- Debugging --------------------------------------------------------------
+    // Debugs the selected Python file: the visual debugger when the toolchain
+    // has it, else pdb typed into the debug surface's Helper shell.
+    void startDebugging();
+    void startDebugging(const QuelboConfiguredExecution &execution);
+    // A pdb-style command ("continue", "step", "next", "return", "quit",
+    // "where", "until N", "p EXPR", ...) for whichever debugger runs.
+    void sendDebuggerCommand(const QString &command);
+    // Evaluate Expression: the visual debugger evaluates in the selected
+    // frame, pdb is typed "p " + the expression. Only while paused; the text
+    // is trimmed and nothing is done for an empty one.
+    QFuture<QuelboDebugEvaluation> evaluateExpression(const QString &text);
+    // Runs on to the caret's line of the selected file, where the program is paused.
+    void runToCursor();
+    bool isDebuggerPaused() const;
+    bool isPausedInSelectedFile() const;
+
+    // ---- Package environment ------------------------------------------------------
+    void refreshPackages();
+    // Resolves when every field of the refresh has been published. Only the
+    // newest refresh publishes: an older one still under way drops its
+    // answers, so a slow reply never overwrites a newer state.
+    QFuture<void> refreshPackageEnvironment();
+
+    // ---- Project tasks, tests, coverage, profiler -----------------------------------
+    void runProjectTask(QuelboProjectTask task);
+    void presentCloneRepository();
+    void runTests(const QStringList &arguments, const std::optional<QSet<QString>> &selection = std::nullopt);
+    void runAllTests();
+    void runTest(const QString &nodeID);
+    bool hasFailedTests() const;
+    void rerunFailedTests();
+    void runCoverage();
+    void stopCoverage();
+    void runProfiler();
+    void stopProfiler();
+    void clearProfilerResults();
+
+    static const QStringList testArguments;
+
+private:
+    QuelboNativeWorkspaceExecution(QuelboNativeWorkspaceModel &model, Services services);
+
+    QuelboExternalHelperClient &client() const;
+    VYNExe &runner() const;
+    void run(const QUrl &fileURL, const QuelboRunConfiguration &configuration);
+    void startRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration);
+    void executeRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration, const QString &source,
+                    const QUuid &token, qint64 startedAt);
+    bool appendBounded(const QString &text);
+    void appendRunOutput(const QString &text);
+    void appendStopped();
+    void replaceRunOutput(const QString &text);
+    void finishRun(const QUuid &token, qint64 startedAt);
+    void keepEndedVisualSessionTranscript();
+    void failRun(const QUuid &token, qint64 startedAt, const QString &message);
+    void refreshHelperAfterRun();
+    void markStopped();
+
+    void performConsoleRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration);
+    void waitForStartTask(QuelboResultsSurface surface, std::function<void()> next);
+    void waitUntil(std::function<std::optional<bool>()> check, int pausesLeft, std::function<void(bool)> done);
+    void waitForConsoleReady(const QString &sessionID, std::function<void(bool)> done);
+    void waitForConsoleShell(const QString &sessionID, std::function<void(bool)> done);
+    void writeConsoleCommand(const QUrl &fileURL, const QuelboRunConfiguration &configuration);
+    void setConsoleStatus(const QString &status);
+
+    void runStartTask(QuelboResultsSurface surface, std::shared_ptr<QuelboTerminalModeState> state, QUuid token,
+                      std::optional<QuelboConfiguredExecution> execution, std::optional<QString> prefix);
+    void launchConsole(std::shared_ptr<QuelboTerminalModeState> state, QString sessionID, QUuid token,
+                       std::optional<QuelboConfiguredExecution> execution, std::shared_ptr<QFutureInterface<void>> task);
+    void failStart(QuelboResultsSurface surface, const std::shared_ptr<QuelboTerminalModeState> &state,
+                   const QUuid &token, const QString &message);
+    void finishStart(const std::shared_ptr<QuelboTerminalModeState> &state, const QUuid &token);
+    // Types the launch built for the project's interpreter into a shell
+    // just started (the console, pdb); the start task ends with the write.
+    void launchInShell(QuelboResultsSurface surface, std::shared_ptr<QuelboTerminalModeState> state, QString sessionID,
+                       QUuid token, std::shared_ptr<QFutureInterface<void>> task,
+                       std::function<std::expected<QByteArray, QString>(const QString &interpreterPath)> launchBytes);
+    void noteSkippedNames(const QStringList &names, QuelboResultsSurface surface);
+    QuelboVisualDebugSession *visualDebugger() const;
+    std::optional<QString> debuggerPackagesPath() const;
+    bool usesVisualDebugger() const;
+    void runVisualDebugger(QuelboConfiguredExecution execution, QUuid token, std::shared_ptr<QuelboTerminalModeState> state,
+                           QString packagesPath, std::shared_ptr<QFutureInterface<void>> task);
+    void launchPdb(std::shared_ptr<QuelboTerminalModeState> state, QString sessionID, QUuid token,
+                   QuelboConfiguredExecution execution, std::shared_ptr<QFutureInterface<void>> task);
+    void startTerminalReadLoop(const QString &sessionID, QuelboResultsSurface surface);
+    void readNext(const QString &sessionID, QuelboResultsSurface surface, std::shared_ptr<QFutureInterface<void>> task);
+    void handleTerminalChunk(const QuelboHelperWire::TerminalOutput &reply, QuelboResultsSurface surface);
+    void writeNext(std::shared_ptr<QuelboTerminalModeState> state, QString sessionID, QuelboResultsSurface surface,
+                   std::shared_ptr<QFutureInterface<void>> task);
+    void closeSessionInBackground(const QString &sessionID);
+    bool isCurrentSession(QuelboResultsSurface surface, const QString &sessionID) const;
+    void bumpTerminalRevision();
+
+    // Asks the Helper to stop its active run for coverage or the profiler.
+    void stopHelperRun(bool QuelboNativeWorkspaceModel::ResultsState::*running,
+                       QString QuelboNativeWorkspaceModel::ResultsState::*output, const QString &stopping,
+                       const QString &failed);
+    std::optional<QString> customInterpreterPath() const;
+    void publish();
+    void refuseTests(const QuelboProjectNeed &need);
+    void startTests(const QStringList &arguments, const std::optional<QSet<QString>> &selection);
+
+    QuelboNativeWorkspaceModel &model_;
+    Services services_;
+    // The run output keeps the runtime's byte cap: its size and chunk starts
+    // (its text lives in the model and is moved in only to append).
+    QuelboTrimmedOutput runOutputBuffer_;
+    // The running program was answered at a prompt: its transcript holds the
+    // prompts and the echoed answers, which what it printed lacks.
+    bool runAnswered_ = false;
+    // Escape sequences leave the streamed output, one split between chunks too.
+    QuelboEscapeStripper runEscapes_;
+    bool visualSessionShown_ = false; // a visual debug session was on when last looked
+    qint64 packageRefreshGeneration_ = 0;
+};

@@ -1,0 +1,212 @@
+// The project's Python Console: running a file in it, stopping it, and
+// asking for and changing its variables. Everything travels in-band through
+// the console's Helper terminal session.
+#include "QuelboConsoleProtocol.h"
+#include "QuelboExecutionController.h"
+
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalStates.h"
+
+#include <QTimer>
+
+namespace {
+constexpr int readinessPauses = 160;
+} // namespace
+
+void QuelboNativeWorkspaceExecution::setConsoleStatus(const QString &status)
+{
+    model_.terminalState(QuelboResultsSurface::console)->variablesStatus = status;
+    bumpTerminalRevision();
+}
+
+void QuelboNativeWorkspaceExecution::runSelectedFileInConsole()
+{
+    const auto selected = model_.documents().selectedFileURL;
+    if (!selected || !model_.isSelectedFilePython())
+        return;
+    const auto configuration =
+        model_.projectStore().currentEditorRunConfiguration(KelTextOps::standardizedPath(*selected), selected->fileName());
+    runInConsole(*selected, configuration);
+}
+
+void QuelboNativeWorkspaceExecution::runActiveConfigurationInConsole()
+{
+    const auto execution = configuredExecution();
+    if (!execution) {
+        model_.setErrorMessage(QStringLiteral("Choose a Python script in the active run configuration."));
+        return;
+    }
+    runInConsole(execution->targetURL, execution->configuration);
+}
+
+void QuelboNativeWorkspaceExecution::runInConsole(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
+{
+    if (!model_.helper().helperAvailable) {
+        model_.setErrorMessage(QStringLiteral("Start Quelbo Helper before using the project Python Console."));
+        return;
+    }
+    if (model_.terminalState(QuelboResultsSurface::console)->executionRunning) {
+        setConsoleStatus(QStringLiteral("Finish or interrupt the current console run before starting another."));
+        return;
+    }
+    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    const auto perform = [self, fileURL, configuration] {
+        if (self)
+            self->performConsoleRun(fileURL, configuration);
+    };
+    // The run goes on whatever the save did.
+    if (model_.documents().isDirty)
+        model_.saveSelectedFile(false, perform);
+    else
+        QTimer::singleShot(0, this, perform);
+}
+
+void QuelboNativeWorkspaceExecution::waitForStartTask(QuelboResultsSurface surface, std::function<void()> next)
+{
+    waitUntil(
+        [this, surface]() -> std::optional<bool> {
+            const auto &task = model_.terminalState(surface)->startTask;
+            if (!task || task->isFinished() || task->isCanceled())
+                return true;
+            return std::nullopt;
+        },
+        -1, [next = std::move(next)](bool) { next(); });
+}
+
+void QuelboNativeWorkspaceExecution::waitForConsoleReady(const QString &sessionID, std::function<void(bool)> done)
+{
+    waitUntil(
+        [this, sessionID]() -> std::optional<bool> {
+            if (!isCurrentSession(QuelboResultsSurface::console, sessionID))
+                return false;
+            if (model_.terminalState(QuelboResultsSurface::console)->bootstrapReady)
+                return true;
+            return std::nullopt;
+        },
+        readinessPauses, std::move(done));
+}
+
+void QuelboNativeWorkspaceExecution::performConsoleRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
+{
+    model_.showResultsSurface(QuelboResultsSurface::console);
+    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    waitForStartTask(QuelboResultsSurface::console, [self, fileURL, configuration] {
+        if (!self)
+            return;
+        const auto first = self->model_.terminalSession(QuelboResultsSurface::console);
+        if (!first) {
+            self->model_.setErrorMessage(QStringLiteral("The project Python Console could not be started."));
+            return;
+        }
+        self->setConsoleStatus(QStringLiteral("Starting Python Console\u2026"));
+        const auto writeOnceReady = [self, fileURL, configuration](const QString &sessionID) {
+            self->waitForConsoleReady(sessionID, [self, fileURL, configuration](bool ready) {
+                if (!self)
+                    return;
+                if (!ready) {
+                    const auto state = self->model_.terminalState(QuelboResultsSurface::console);
+                    state->suppressesCommandEcho = false;
+                    self->setConsoleStatus(
+                        QStringLiteral("Python Console did not become ready. Start a new console and try again."));
+                    return;
+                }
+                self->writeConsoleCommand(fileURL, configuration);
+            });
+        };
+        self->waitForConsoleReady(first->id, [self, writeOnceReady, first](bool ready) {
+            if (!self)
+                return;
+            if (ready) {
+                writeOnceReady(first->id);
+                return;
+            }
+            // Retry once with a fresh session.
+            self->setConsoleStatus(QStringLiteral("Retrying Python Console\u2026"));
+            self->startTerminalSession(QuelboResultsSurface::console, true, std::nullopt, std::nullopt);
+            self->waitForStartTask(QuelboResultsSurface::console, [self, writeOnceReady] {
+                if (!self)
+                    return;
+                const auto again = self->model_.terminalSession(QuelboResultsSurface::console);
+                if (!again) {
+                    self->model_.setErrorMessage(QStringLiteral("The project Python Console could not be restarted."));
+                    return;
+                }
+                writeOnceReady(again->id);
+            });
+        });
+    });
+}
+
+void QuelboNativeWorkspaceExecution::writeConsoleCommand(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
+{
+    const auto session = model_.terminalSession(QuelboResultsSurface::console);
+    if (!session)
+        return;
+    const QByteArray command =
+        QuelboConsoleProtocol::runCommand(QuelboConsoleProtocol::runRequest(fileURL, configuration, model_.projectURL()));
+    const auto state = model_.terminalState(QuelboResultsSurface::console);
+    state->pendingFileURL = QUrl::fromLocalFile(KelTextOps::standardizedPath(fileURL));
+    state->executionRunning = true;
+    bumpTerminalRevision();
+    state->suppressesCommandEcho = true;
+    setConsoleStatus(QStringLiteral("Running ") + fileURL.fileName()
+                     + QStringLiteral("\u2026 Variables update before interactive input."));
+    enqueueTerminalWrite(command, session->id, QuelboResultsSurface::console);
+}
+
+bool QuelboNativeWorkspaceExecution::isPythonConsoleRunning() const
+{
+    return model_.isTerminalRunning(QuelboResultsSurface::console);
+}
+
+void QuelboNativeWorkspaceExecution::stopPythonConsole()
+{
+    if (!model_.terminalSession(QuelboResultsSurface::console) && !model_.isTerminalRunning(QuelboResultsSurface::console))
+        return;
+    stopTerminalSession(QuelboResultsSurface::console);
+    const bool endsWithBreak = model_.terminalOutput(QuelboResultsSurface::console).endsWith(u'\n');
+    model_.appendTerminalOutput((endsWithBreak ? QString() : QStringLiteral("\n")) + QStringLiteral("Python Console stopped.\n"),
+                                QuelboResultsSurface::console);
+    setConsoleStatus(QStringLiteral("Start a new Python Console to inspect variables."));
+}
+
+void QuelboNativeWorkspaceExecution::refreshConsoleVariables()
+{
+    const auto state = model_.terminalState(QuelboResultsSurface::console);
+    if (!state->session) {
+        setConsoleStatus(QStringLiteral("Start Python Console before refreshing variables."));
+        return;
+    }
+    if (state->executionRunning) {
+        setConsoleStatus(QStringLiteral("Variables are available after the current console run finishes."));
+        return;
+    }
+    setConsoleStatus(QStringLiteral("Refreshing variables\u2026"));
+    state->suppressesCommandEcho = true;
+    enqueueTerminalWrite(QuelboConsoleProtocol::variablesCommand(), state->session->id, QuelboResultsSurface::console);
+}
+
+void QuelboNativeWorkspaceExecution::setConsoleVariable(const QuelboConsoleVariable &variable, const QString &expression)
+{
+    static const QStringList callableTypes = {QStringLiteral("function"), QStringLiteral("builtin_function_or_method"),
+                                              QStringLiteral("method")};
+    if (variable.scope == QStringLiteral("local") || variable.category == QStringLiteral("function")
+        || callableTypes.contains(variable.type) || variable.isClassOrModule())
+        return;
+    const auto state = model_.terminalState(QuelboResultsSurface::console);
+    if (!state->session || !state->bootstrapReady) {
+        setConsoleStatus(QStringLiteral("Start Python Console before editing variables."));
+        return;
+    }
+    if (state->executionRunning) {
+        setConsoleStatus(QStringLiteral("Finish the current console run before editing global values."));
+        return;
+    }
+    setConsoleStatus(QStringLiteral("Updating ") + variable.name + QStringLiteral("\u2026"));
+    state->suppressesCommandEcho = true;
+    enqueueTerminalWrite(QuelboConsoleProtocol::setVariableCommand(variable.name, expression), state->session->id,
+                         QuelboResultsSurface::console);
+}

@@ -1,0 +1,273 @@
+// Debug: choosing the visual debugger or the interactive pdb fallback,
+// starting either, and the debugger commands that go to whichever runs.
+#include "QuelboExecutionController.h"
+#include "QuelboPdbLaunch.h"
+#include "QuelboVisualDebugSession.h"
+
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/runtime/QuelboToolchain.h"
+#include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalStates.h"
+#include "libs/utilities/QuelboFuture.h"
+
+#include <QFutureInterface>
+
+namespace {
+
+bool sameFile(const std::optional<QUrl> &a, const QUrl &b)
+{
+    return a && KelTextOps::standardizedPath(*a) == KelTextOps::standardizedPath(b);
+}
+
+// The commands that move or end the program.
+bool movesProgram(const QString &command)
+{
+    static const QStringList moving{QStringLiteral("continue"), QStringLiteral("step"), QStringLiteral("next"),
+                                    QStringLiteral("return"), QStringLiteral("quit")};
+    return moving.contains(command);
+}
+
+} // namespace
+
+QuelboVisualDebugSession *QuelboNativeWorkspaceExecution::visualDebugger() const
+{
+    return qobject_cast<QuelboVisualDebugSession *>(&model_.debugger());
+}
+
+std::optional<QString> QuelboNativeWorkspaceExecution::debuggerPackagesPath() const
+{
+    const bool hasDebugger = services_.toolchainHas ? services_.toolchainHas(QuelboToolchainCapability::debug)
+                                                    : QuelboBundledToolchain::isAvailable(QuelboToolchainCapability::debug);
+    if (!hasDebugger || !visualDebugger())
+        return std::nullopt;
+    return services_.pythonPackagesPath ? services_.pythonPackagesPath() : QuelboBundledToolchain::pythonPackagesPath();
+}
+
+// ---- Starting ----------------------------------------------------------------------
+
+void QuelboNativeWorkspaceExecution::startDebugging()
+{
+    const auto execution = selectedFileExecution();
+    if (!execution) {
+        const auto state = model_.terminalState(QuelboResultsSurface::debug);
+        state->output = QStringLiteral("Select a Python file before starting Debug.\n");
+        state->isRunning = false;
+        bumpTerminalRevision();
+        return;
+    }
+    startDebugging(*execution);
+}
+
+void QuelboNativeWorkspaceExecution::startDebugging(const QuelboConfiguredExecution &execution)
+{
+    const auto state = model_.terminalState(QuelboResultsSurface::debug);
+    if (!model_.helper().helperAvailable) {
+        state->output = QStringLiteral("Quelbo Helper is required to start Debug.\n");
+        state->isRunning = false;
+        bumpTerminalRevision();
+        return;
+    }
+    const auto packages = debuggerPackagesPath();
+    if (!packages) {
+        startTerminalSession(QuelboResultsSurface::debug, true, execution,
+                             QStringLiteral("Visual debugger unavailable; using the interactive pdb fallback."));
+        return;
+    }
+
+    const std::optional<QString> oldID = state->session ? std::optional(state->session->id) : std::nullopt;
+    state->cancelTasks();
+    state->session.reset();
+    if (oldID)
+        model_.terminalStates().teardownTerminalSessionIDs.remove(*oldID);
+    state->cursor = 0;
+    state->output = QStringLiteral("Starting visual debugger\u2026\n");
+    state->isRunning = true;
+    bumpTerminalRevision();
+    model_.mutableRun().debugLocation.reset();
+    publish();
+    // A pdb session that was running ends.
+    if (oldID)
+        closeSessionInBackground(*oldID);
+
+    const QUuid token = QUuid::createUuid();
+    state->startGeneration = token;
+    auto task = std::make_shared<QFutureInterface<void>>();
+    task->reportStarted();
+    state->startTask = task->future();
+    runVisualDebugger(execution, token, state, *packages, task);
+}
+
+void QuelboNativeWorkspaceExecution::runVisualDebugger(QuelboConfiguredExecution execution, QUuid token,
+                                                       std::shared_ptr<QuelboTerminalModeState> state, QString packagesPath,
+                                                       std::shared_ptr<QFutureInterface<void>> task)
+{
+    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    const auto launch = [self, execution, token, state, packagesPath, task] {
+        if (!self || !self->visualDebugger()) {
+            task->reportFinished();
+            return;
+        }
+        QuelboVisualDebugSession::Launch launch;
+        launch.projectURL = self->model_.projectURL();
+        launch.workingDirectoryURL = execution.workingDirectoryURL;
+        launch.programURL = execution.targetURL;
+        launch.arguments = execution.configuration.arguments;
+        launch.environment = execution.configuration.environmentVariables;
+        launch.customInterpreterPath = self->customInterpreterPath();
+        launch.debugpyPath = packagesPath;
+        launch.breakpoints = self->model_.breakpoints();
+        QuelboFuture::then(self->visualDebugger()->start(launch), self.get(),
+                           [self, execution, token, state, task](const QuelboVisualDebugSession::Result<void> &started) {
+            const bool current = state->startGeneration == token;
+            if (started && current) {
+                state->output = QStringLiteral("Visual debugger \u00B7 ") + execution.targetURL.fileName() + u'\n';
+                self->bumpTerminalRevision();
+                state->startTask.reset();
+            } else if (started) {
+                // A later start or a stop replaced this one.
+                (void)self->model_.debugger().stop();
+            } else if (current) {
+                state->startTask.reset();
+                state->isRunning = false;
+                self->bumpTerminalRevision();
+                QString notice = QStringLiteral("Visual debugger unavailable (") + quelboDebugSessionErrorMessage(started.error())
+                                 + QStringLiteral("); using interactive pdb.");
+                if (!self->model_.breakpointConditions(execution.targetURL).isEmpty())
+                    notice += QStringLiteral(" Conditional breakpoint expressions are not supported in the pdb fallback.");
+                self->startTerminalSession(QuelboResultsSurface::debug, true, execution, notice);
+            }
+            task->reportFinished();
+        });
+    };
+    if (sameFile(model_.documents().selectedFileURL, execution.targetURL) && model_.documents().isDirty)
+        model_.saveSelectedFile(false, launch);
+    else
+        launch();
+}
+
+void QuelboNativeWorkspaceExecution::launchPdb(std::shared_ptr<QuelboTerminalModeState> state, QString sessionID, QUuid token,
+                                               QuelboConfiguredExecution execution,
+                                               std::shared_ptr<QFutureInterface<void>> task)
+{
+    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    const auto write = [self, state, sessionID, token, execution, task] {
+        if (!self) {
+            task->reportFinished();
+            return;
+        }
+        self->launchInShell(QuelboResultsSurface::debug, state, sessionID, token, task,
+                            [self, execution](const QString &interpreterPath) -> std::expected<QByteArray, QString> {
+                                const auto launch = QuelboPdbLaunch::launchText(execution, interpreterPath,
+                                                                                self->model_.projectURL(),
+                                                                                self->model_.breakpoints());
+                                if (!launch)
+                                    return std::unexpected(launch.error());
+                                self->noteSkippedNames(launch->skippedNames, QuelboResultsSurface::debug);
+                                return launch->text.toUtf8();
+                            });
+    };
+    if (sameFile(model_.documents().selectedFileURL, execution.targetURL) && model_.documents().isDirty)
+        model_.saveSelectedFile(false, write);
+    else
+        write();
+}
+
+// ---- Commands ------------------------------------------------------------------------
+
+bool QuelboNativeWorkspaceExecution::usesVisualDebugger() const
+{
+    return model_.debugger().isSessionActive();
+}
+
+void QuelboNativeWorkspaceExecution::sendDebuggerCommand(const QString &command)
+{
+    if (usesVisualDebugger()) {
+        QuelboVisualDebugSession *debugger = visualDebugger();
+        if (!debugger)
+            return;
+        static const QHash<QString, QString> requests{{QStringLiteral("continue"), QStringLiteral("continue")},
+                                                      {QStringLiteral("step"), QStringLiteral("stepIn")},
+                                                      {QStringLiteral("next"), QStringLiteral("next")},
+                                                      {QStringLiteral("return"), QStringLiteral("stepOut")}};
+        if (const auto request = requests.constFind(command); request != requests.cend()) {
+            // Without a stopped thread there is nothing to step.
+            if (const auto thread = debugger->stoppedThreadID())
+                debugger->sendExecutionCommand(*request, {{QStringLiteral("threadId"), double(*thread)}});
+        } else if (command == QLatin1String("quit")) {
+            (void)debugger->stop();
+        } else if (command.startsWith(QLatin1String("p "))) {
+            (void)debugger->evaluate(command.mid(2));
+        }
+        return;
+    }
+
+    const auto session = model_.terminalSession(QuelboResultsSurface::debug);
+    if (!session) {
+        startDebugging();
+        return;
+    }
+    if (movesProgram(command)) {
+        // The editors drop the old stop marker; pdb prints the next one.
+        model_.mutableRun().debugLocation.reset();
+        model_.terminalState(QuelboResultsSurface::debug)->debugParserTail.clear();
+        publish();
+    }
+    enqueueTerminalWrite(command.toUtf8() + '\r', session->id, QuelboResultsSurface::debug);
+}
+
+QFuture<QuelboDebugEvaluation> QuelboNativeWorkspaceExecution::evaluateExpression(const QString &text)
+{
+    const auto ready = [](const QuelboDebugEvaluation &evaluation) { return QtFuture::makeReadyFuture(evaluation); };
+    if (!isDebuggerPaused())
+        return ready(QuelboDebugEvaluation::error(quelboDebugSessionErrorMessage(QuelboDebugSessionError::notPaused())));
+    const QString expression = text.trimmed();
+    if (expression.isEmpty())
+        return ready(QuelboDebugEvaluation::error(QStringLiteral("There is no expression to evaluate.")));
+    if (usesVisualDebugger()) {
+        QuelboVisualDebugSession *debugger = visualDebugger();
+        if (!debugger)
+            return ready(QuelboDebugEvaluation::error(quelboDebugSessionErrorMessage(QuelboDebugSessionError::unavailable())));
+        return QuelboFuture::then(debugger->evaluate(expression), this,
+                                  [](const QuelboVisualDebugSession::Result<QString> &answer) {
+            return answer ? QuelboDebugEvaluation::value(*answer)
+                          : QuelboDebugEvaluation::error(quelboDebugSessionErrorMessage(answer.error()));
+        });
+    }
+    sendDebuggerCommand(QStringLiteral("p ") + expression);
+    return ready(QuelboDebugEvaluation::typedIntoPdb());
+}
+
+void QuelboNativeWorkspaceExecution::runToCursor()
+{
+    if (!isPausedInSelectedFile())
+        return;
+    const qint64 line = std::max<qint64>(model_.editor().editorStatus.line, 1);
+    if (usesVisualDebugger()) {
+        if (QuelboVisualDebugSession *debugger = visualDebugger())
+            debugger->runToLine(*model_.documents().selectedFileURL, line);
+        return;
+    }
+    sendDebuggerCommand(QStringLiteral("until ") + QString::number(line));
+}
+
+bool QuelboNativeWorkspaceExecution::isDebuggerPaused() const
+{
+    const auto &debugger = model_.debugger();
+    if (debugger.isPaused())
+        return true;
+    const bool located = model_.run().debugLocation.has_value();
+    if (debugger.isSessionActive())
+        return located;
+    return model_.isTerminalRunning(QuelboResultsSurface::debug) && located;
+}
+
+bool QuelboNativeWorkspaceExecution::isPausedInSelectedFile() const
+{
+    if (!isDebuggerPaused())
+        return false;
+    const auto &location = model_.run().debugLocation;
+    return location && sameFile(model_.documents().selectedFileURL, location->url);
+}

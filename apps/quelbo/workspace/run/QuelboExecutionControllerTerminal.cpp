@@ -1,0 +1,514 @@
+// The Helper terminal sessions of the terminal, console and debug surfaces:
+// starting (and launching the console inside), the read loop, the write
+// queue, resizing, interrupting and stopping.
+#include "QuelboConsoleOutputFilter.h"
+#include "QuelboConsoleProtocol.h"
+#include "QuelboExecutionController.h"
+
+#include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalStates.h"
+#include "libs/utilities/QuelboFuture.h"
+
+#include <QFutureInterface>
+#include <QStringDecoder>
+#include <QTimer>
+
+namespace {
+
+using Task = std::shared_ptr<QFutureInterface<void>>;
+
+Task newTask()
+{
+    auto task = std::make_shared<QFutureInterface<void>>();
+    task->reportStarted();
+    return task;
+}
+
+bool isTerminalSurface(QuelboResultsSurface surface)
+{
+    return surface == QuelboResultsSurface::debug || surface == QuelboResultsSurface::terminal
+        || surface == QuelboResultsSurface::console;
+}
+
+QJsonObject writeBody(const QString &sessionID, const QByteArray &bytes)
+{
+    return {{QStringLiteral("sessionID"), sessionID}, {QStringLiteral("input"), QString::fromLatin1(bytes.toBase64())}};
+}
+
+constexpr int readPauseMilliseconds = 50;
+constexpr int readinessPauses = 160;
+constexpr int resizeSettleMilliseconds = 100;
+
+} // namespace
+
+void QuelboNativeWorkspaceExecution::bumpTerminalRevision()
+{
+    // Appending nothing still counts as a change of the states.
+    auto &run = model_.mutableRun();
+    ++run.terminalRevision;
+    Q_EMIT model_.terminalRevisionChanged(run.terminalRevision);
+    publish();
+}
+
+bool QuelboNativeWorkspaceExecution::isCurrentSession(QuelboResultsSurface surface, const QString &sessionID) const
+{
+    const auto session = model_.terminalSession(surface);
+    return session && session->id == sessionID;
+}
+
+void QuelboNativeWorkspaceExecution::closeSessionInBackground(const QString &sessionID)
+{
+    QuelboExternalHelperClient *helper = &client();
+    (void)helper->async([helper, sessionID] { helper->closeTerminal(sessionID); });
+}
+
+void QuelboNativeWorkspaceExecution::startTerminalSession(QuelboResultsSurface surface)
+{
+    startTerminalSession(surface, false, std::nullopt, std::nullopt);
+}
+
+void QuelboNativeWorkspaceExecution::startTerminalSession(QuelboResultsSurface surface, bool restart,
+                                                          const std::optional<QuelboConfiguredExecution> &given,
+                                                          const std::optional<QString> &prefix)
+{
+    if (!isTerminalSurface(surface))
+        return;
+    const auto state = model_.terminalState(surface);
+    const QString title = QuelboResultsSurfaces::title(surface);
+    if (!model_.helper().helperAvailable) {
+        state->output = QStringLiteral("Quelbo Helper is required to start ") + title + QStringLiteral(".\n");
+        state->isRunning = false;
+        bumpTerminalRevision();
+        return;
+    }
+    auto execution = given;
+    if (!execution && surface != QuelboResultsSurface::terminal)
+        execution = configuredExecution();
+    if (surface == QuelboResultsSurface::debug && !execution) {
+        state->output = QStringLiteral("Choose a Python script in the active run configuration before starting Debug.\n");
+        state->isRunning = false;
+        bumpTerminalRevision();
+        return;
+    }
+    std::optional<QString> oldID;
+    if (!restart) {
+        if (state->session || state->startTask)
+            return;
+    } else if (state->session) {
+        oldID = state->session->id;
+    }
+
+    state->cancelTasks();
+    state->pendingInput.clear();
+    state->session.reset();
+    if (oldID)
+        model_.terminalStates().teardownTerminalSessionIDs.remove(*oldID);
+    state->cursor = 0;
+    state->size = {};
+    state->debugParserTail.clear();
+    state->resetConsoleSession();
+    const QString starting = QStringLiteral("Starting ") + title + QStringLiteral("\u2026\n");
+    state->output = prefix ? *prefix + u'\n' + starting : starting;
+    state->isRunning = true;
+    if (surface == QuelboResultsSurface::debug)
+        model_.mutableRun().debugLocation.reset();
+    if (surface == QuelboResultsSurface::console)
+        state->variablesStatus = QStringLiteral("Run the configured Python file to inspect its globals.");
+    bumpTerminalRevision();
+
+    const QUuid token = QUuid::createUuid();
+    state->startGeneration = token;
+    if (oldID)
+        closeSessionInBackground(*oldID);
+    const Task task = newTask();
+    state->startTask = task->future();
+
+    const QUrl project = model_.projectURL();
+    const std::optional<QUrl> directory = execution ? std::optional(execution->workingDirectoryURL) : std::optional(project);
+    const bool loginShell = surface == QuelboResultsSurface::terminal;
+    QuelboExternalHelperClient *helper = &client();
+    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    QuelboFuture::then(
+        helper->async([helper, project, directory, loginShell] { return helper->startTerminal(project, directory, QuelboTerminalModeState::initialSize.columns,
+                                                                                QuelboTerminalModeState::initialSize.rows, loginShell); }),
+        this, [self, surface, state, token, task, execution, prefix, helper](
+                        const QuelboExternalHelperClient::Result<QuelboExternalHelperClient::TerminalSession> &started) {
+            if (!self) {
+                if (started)
+                    (void)helper->async([helper, id = started->id] { helper->closeTerminal(id); });
+                task->reportFinished();
+                return;
+            }
+            if (!started) {
+                self->failStart(surface, state, token, quelboExternalHelperErrorMessage(started.error()));
+                task->reportFinished();
+                return;
+            }
+            if (task->isCanceled() || state->startGeneration != token) {
+                // A later start or a stop replaced this one.
+                self->closeSessionInBackground(started->id);
+                task->reportFinished();
+                return;
+            }
+            state->session = *started;
+            state->size = QuelboTerminalModeState::initialSize;
+            self->model_.terminalStates().teardownTerminalSessionIDs.insert(started->id);
+            QStringList header;
+            if (prefix && !prefix->isEmpty())
+                header << *prefix;
+            if (const QString where = started->shell + QStringLiteral(" \u00B7 ") + started->workingDirectory; !where.isEmpty())
+                header << where;
+            state->output = header.join(u'\n') + u'\n';
+            self->bumpTerminalRevision();
+            self->startTerminalReadLoop(started->id, surface);
+            if (surface == QuelboResultsSurface::console) {
+                self->launchConsole(state, started->id, token, execution, task);
+                return;
+            }
+            if (surface == QuelboResultsSurface::debug && execution) {
+                self->launchPdb(state, started->id, token, *execution, task);
+                return;
+            }
+            self->finishStart(state, token);
+            task->reportFinished();
+        });
+}
+
+void QuelboNativeWorkspaceExecution::failStart(QuelboResultsSurface surface, const std::shared_ptr<QuelboTerminalModeState> &state,
+                                               const QUuid &token, const QString &message)
+{
+    state->isRunning = false;
+    bumpTerminalRevision();
+    model_.appendTerminalOutput(message + u'\n', surface);
+    if (state->startGeneration == token)
+        state->startTask.reset();
+}
+
+void QuelboNativeWorkspaceExecution::finishStart(const std::shared_ptr<QuelboTerminalModeState> &state, const QUuid &token)
+{
+    if (state->startGeneration == token)
+        state->startTask.reset();
+}
+
+void QuelboNativeWorkspaceExecution::launchConsole(std::shared_ptr<QuelboTerminalModeState> state, QString sessionID,
+                                                   QUuid token, std::optional<QuelboConfiguredExecution> execution,
+                                                   std::shared_ptr<QFutureInterface<void>> task)
+{
+    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    waitForConsoleShell(sessionID, [self, state, sessionID, token, execution, task](bool ready) {
+        if (!self) {
+            task->reportFinished();
+            return;
+        }
+        if (!ready) {
+            state->suppressesCommandEcho = false;
+            state->variablesStatus = QStringLiteral("The project shell did not become ready. Try a new Python Console.");
+            self->bumpTerminalRevision();
+            task->reportFinished();
+            return;
+        }
+        self->launchInShell(QuelboResultsSurface::console, state, sessionID, token, task,
+                            [self, state, execution](const QString &interpreterPath) -> std::expected<QByteArray, QString> {
+                                const auto launch = QuelboConsoleProtocol::consoleLaunchLine(execution, interpreterPath);
+                                self->noteSkippedNames(launch.skippedNames, QuelboResultsSurface::console);
+                                state->suppressesCommandEcho = true;
+                                return QuelboConsoleProtocol::bracketedPasteData(launch.line);
+                            });
+    });
+}
+
+void QuelboNativeWorkspaceExecution::noteSkippedNames(const QStringList &names, QuelboResultsSurface surface)
+{
+    for (const QString &name : names)
+        model_.appendTerminalOutput(
+            QStringLiteral("Skipped the environment variable \u201C%1\u201D: it is not a valid variable name.\n").arg(name), surface);
+}
+
+void QuelboNativeWorkspaceExecution::launchInShell(QuelboResultsSurface surface, std::shared_ptr<QuelboTerminalModeState> state,
+                                                   QString sessionID, QUuid token, std::shared_ptr<QFutureInterface<void>> task,
+                                                   std::function<std::expected<QByteArray, QString>(const QString &)> launchBytes)
+{
+    QuelboExternalHelperClient *helper = &client();
+    const QUrl project = model_.projectURL();
+    const auto custom = customInterpreterPath();
+    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    QuelboFuture::then(
+        helper->async([helper, project, custom] { return helper->projectEnvironment(project, false, custom); }), this,
+        [self, surface, state, sessionID, token, task, helper, launchBytes](
+            const QuelboExternalHelperClient::Result<QuelboExternalHelperClient::ProjectEnvironment> &environment) {
+            if (!environment) {
+                self->failStart(surface, state, token, quelboExternalHelperErrorMessage(environment.error()));
+                task->reportFinished();
+                return;
+            }
+            const auto bytes = launchBytes(environment->pythonExecutable);
+            if (!bytes) {
+                self->failStart(surface, state, token, bytes.error());
+                task->reportFinished();
+                return;
+            }
+            // The launch goes straight to the shell, ahead of the write queue.
+            QuelboFuture::then(
+                helper->async([helper, sessionID, bytes = *bytes] {
+                    return helper->terminalRequest(QStringLiteral("v1/terminal/write"), writeBody(sessionID, bytes));
+                }),
+                self.get(), [self, surface, state, token, task](const QuelboExternalHelperClient::Result<QJsonObject> &written) {
+                    if (!written)
+                        self->failStart(surface, state, token, quelboExternalHelperErrorMessage(written.error()));
+                    else
+                        self->finishStart(state, token);
+                    task->reportFinished();
+                });
+        });
+}
+
+void QuelboNativeWorkspaceExecution::waitUntil(std::function<std::optional<bool>()> check, int pausesLeft,
+                                               std::function<void(bool)> done)
+{
+    if (const auto answer = check()) {
+        done(*answer);
+        return;
+    }
+    if (pausesLeft == 0) {
+        done(false);
+        return;
+    }
+    QTimer::singleShot(readPauseMilliseconds, this, [this, check = std::move(check), pausesLeft, done = std::move(done)]() mutable {
+        waitUntil(std::move(check), pausesLeft - 1, std::move(done));
+    });
+}
+
+void QuelboNativeWorkspaceExecution::waitForConsoleShell(const QString &sessionID, std::function<void(bool)> done)
+{
+    waitUntil(
+        [this, sessionID]() -> std::optional<bool> {
+            if (!isCurrentSession(QuelboResultsSurface::console, sessionID))
+                return false;
+            const auto state = model_.terminalState(QuelboResultsSurface::console);
+            if (state->shellReady && state->lineEditorReady)
+                return true;
+            return std::nullopt;
+        },
+        readinessPauses, std::move(done));
+}
+
+// ---- The read loop ------------------------------------------------------------------
+
+void QuelboNativeWorkspaceExecution::startTerminalReadLoop(const QString &sessionID, QuelboResultsSurface surface)
+{
+    const Task task = newTask();
+    model_.terminalState(surface)->readTask = task->future();
+    readNext(sessionID, surface, task);
+}
+
+void QuelboNativeWorkspaceExecution::readNext(const QString &sessionID, QuelboResultsSurface surface, Task task)
+{
+    if (task->isCanceled()) {
+        task->reportFinished();
+        return;
+    }
+    if (!isCurrentSession(surface, sessionID)) {
+        closeSessionInBackground(sessionID);
+        task->reportFinished();
+        return;
+    }
+    const qint64 cursor = model_.terminalState(surface)->cursor;
+    QuelboExternalHelperClient *helper = &client();
+    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    QuelboFuture::then(
+        helper->async([helper, sessionID, cursor] { return helper->readTerminal(sessionID, cursor); }),
+        this, [self, sessionID, surface, task, helper](const QuelboExternalHelperClient::Result<QuelboExternalHelperClient::TerminalOutput> &reply) {
+            if (!self) {
+                (void)helper->async([helper, sessionID] { helper->closeTerminal(sessionID); });
+                task->reportFinished();
+                return;
+            }
+            if (!reply) {
+                if (!task->isCanceled())
+                    self->model_.appendTerminalOutput(quelboExternalHelperErrorMessage(reply.error()) + u'\n', surface);
+                task->reportFinished();
+                return;
+            }
+            if (!self->isCurrentSession(surface, sessionID)) {
+                self->closeSessionInBackground(sessionID);
+                task->reportFinished();
+                return;
+            }
+            const auto state = self->model_.terminalState(surface);
+            state->cursor = reply->cursor;
+            self->handleTerminalChunk(*reply, surface);
+            state->isRunning = reply->running;
+            self->bumpTerminalRevision();
+            if (!reply->running) {
+                task->reportFinished();
+                return;
+            }
+            if (reply->data.isEmpty())
+                QTimer::singleShot(readPauseMilliseconds, self.get(), [self, sessionID, surface, task] { self->readNext(sessionID, surface, task); });
+            else
+                self->readNext(sessionID, surface, task);
+        });
+}
+
+void QuelboNativeWorkspaceExecution::handleTerminalChunk(const QuelboHelperWire::TerminalOutput &reply, QuelboResultsSurface surface)
+{
+    if (reply.data.isEmpty())
+        return;
+    // Each reply is decoded on its own; a split character shows as U+FFFD.
+    const QString text = QString::fromUtf8(reply.data);
+    const auto state = model_.terminalState(surface);
+    if (surface == QuelboResultsSurface::console) {
+        const auto filtered = QuelboConsoleOutputFilter::filterConsoleOutput(*state, text);
+        if (filtered.stateChanged)
+            bumpTerminalRevision();
+        model_.appendTerminalOutput(filtered.shown, surface);
+    } else {
+        model_.appendTerminalOutput(text, surface);
+    }
+    if (surface == QuelboResultsSurface::debug) {
+        const auto location = QuelboConsoleOutputFilter::scanDebugLocation(*state, text, model_.projectURL());
+        if (location && model_.run().debugLocation != location)
+            model_.debuggerLocationDidChange(location);
+    }
+}
+
+// ---- Writing, resizing, interrupting --------------------------------------------------
+
+void QuelboNativeWorkspaceExecution::sendTerminalInput(const QByteArray &data, QuelboResultsSurface surface)
+{
+    if (const auto session = model_.terminalSession(surface))
+        enqueueTerminalWrite(data, session->id, surface);
+}
+
+void QuelboNativeWorkspaceExecution::enqueueTerminalWrite(const QByteArray &data, const QString &sessionID,
+                                                          QuelboResultsSurface surface)
+{
+    const auto state = model_.terminalState(surface);
+    if (data.isEmpty() || !state->session || state->session->id != sessionID)
+        return;
+    state->pendingInput += data;
+    if (state->writeTask)
+        return;
+    const Task task = newTask();
+    state->writeTask = task->future();
+    writeNext(state, sessionID, surface, task);
+}
+
+void QuelboNativeWorkspaceExecution::writeNext(std::shared_ptr<QuelboTerminalModeState> state, QString sessionID,
+                                               QuelboResultsSurface surface, Task task)
+{
+    const auto end = [&state, &task] {
+        state->writeTask.reset();
+        task->reportFinished();
+    };
+    if (state->pendingInput.isEmpty() || task->isCanceled()) {
+        end();
+        return;
+    }
+    if (!state->session || state->session->id != sessionID) {
+        state->pendingInput.clear();
+        end();
+        return;
+    }
+    // Everything queued so far travels in one request.
+    const QByteArray chunk = std::exchange(state->pendingInput, {});
+    QuelboExternalHelperClient *helper = &client();
+    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    QuelboFuture::then(
+        helper->async([helper, sessionID, chunk] { return helper->terminalRequest(QStringLiteral("v1/terminal/write"), writeBody(sessionID, chunk)); }),
+        this, [self, state, sessionID, surface, task](const QuelboExternalHelperClient::Result<QJsonObject> &written) {
+            if (!self) {
+                task->reportFinished();
+                return;
+            }
+            if (!written) {
+                // Once the shell has ended every key fails alike: the notice is
+                // written once, not once a key.
+                const QString notice = quelboExternalHelperErrorMessage(written.error()) + u'\n';
+                if (state->isRunning || !self->model_.terminalOutput(surface).endsWith(notice))
+                    self->model_.appendTerminalOutput(notice, surface);
+                state->writeTask.reset();
+                task->reportFinished();
+                return;
+            }
+            self->writeNext(state, sessionID, surface, task);
+        });
+}
+
+void QuelboNativeWorkspaceExecution::resizeTerminal(int columns, int rows, QuelboResultsSurface surface)
+{
+    const auto state = model_.terminalState(surface);
+    const QuelboTerminalModeState::Size size{std::clamp(columns, 20, 400), std::clamp(rows, 5, 200)};
+    if (size == state->size || !state->session)
+        return;
+    state->size = size;
+    if (state->resizeTask)
+        state->resizeTask->cancel();
+    const Task task = newTask();
+    state->resizeTask = task->future();
+    const QString sessionID = state->session->id;
+    const std::weak_ptr<QuelboTerminalModeState> weakState = state;
+    QuelboExternalHelperClient *helper = &client();
+    // Of a burst of size changes only the last one is sent.
+    QTimer::singleShot(resizeSettleMilliseconds, this, [weakState, task, sessionID, size, helper] {
+        const auto state = weakState.lock();
+        if (task->isCanceled() || !state || !state->session || state->session->id != sessionID) {
+            task->reportFinished();
+            return;
+        }
+        (void)helper->async([helper, sessionID, size] { (void)helper->resizeTerminal(sessionID, size.columns, size.rows); });
+        if (!task->isCanceled())
+            state->resizeTask.reset();
+        task->reportFinished();
+    });
+}
+
+void QuelboNativeWorkspaceExecution::interruptTerminal(QuelboResultsSurface surface)
+{
+    const auto session = model_.terminalSession(surface);
+    if (!session)
+        return;
+    QuelboExternalHelperClient *helper = &client();
+    const QString id = session->id;
+    (void)helper->async([helper, id] { (void)helper->interruptTerminal(id); });
+}
+
+// ---- Stopping ----------------------------------------------------------------------------
+
+void QuelboNativeWorkspaceExecution::stopTerminalSession(QuelboResultsSurface surface)
+{
+    if (!model_.terminalStates().contains(surface))
+        return;
+    const auto state = model_.terminalState(surface);
+    const std::optional<QString> sessionID = state->session ? std::optional(state->session->id) : std::nullopt;
+    state->startGeneration = QUuid::createUuid();
+    state->cancelTasks();
+    state->pendingInput.clear();
+    state->session.reset();
+    if (sessionID)
+        model_.terminalStates().teardownTerminalSessionIDs.remove(*sessionID);
+    state->cursor = 0;
+    state->isRunning = false;
+    state->size = {};
+    state->debugParserTail.clear();
+    state->resetConsoleSession();
+    if (surface == QuelboResultsSurface::debug)
+        model_.mutableRun().debugLocation.reset();
+    if (surface == QuelboResultsSurface::console)
+        state->variablesStatus = QStringLiteral("Run a Python file in this console to inspect its globals.");
+    bumpTerminalRevision();
+
+    // The debugger ends first, then the shell it ran in closes.
+    QuelboExternalHelperClient *helper = &client();
+    const auto close = [helper, sessionID] {
+        if (sessionID)
+            (void)helper->async([helper, id = *sessionID] { helper->closeTerminal(id); });
+    };
+    if (surface == QuelboResultsSurface::debug)
+        QuelboFuture::then(model_.debugger().stop(), this, close);
+    else
+        close();
+}

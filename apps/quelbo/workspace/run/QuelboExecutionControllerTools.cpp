@@ -1,0 +1,555 @@
+// The project's tools from the window: the package environment, project
+// tasks, pytest runs, coverage and the profiler. Each feature keeps one
+// running flag; the tool executor chooses between Quelbo Helper and the
+// toolchain among the application's resources.
+#include "QuelboCoverageReport.h"
+#include "QuelboExecutionController.h"
+#include "QuelboRunTiming.h"
+#include "QuelboPytestOutput.h"
+
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/project/QuelboProjectTextFormatting.h"
+#include "apps/quelbo/runtime/QuelboProjectToolExecutor.h"
+#include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceOrder.h"
+#include "libs/utilities/QuelboFuture.h"
+
+#include <QPromise>
+
+
+namespace {
+
+QString joinedOutput(const QString &standardOutput, const QString &standardError)
+{
+    QStringList parts;
+    for (const QString &part : {standardOutput, standardError}) {
+        if (!part.isEmpty())
+            parts << part;
+    }
+    return parts.join(u'\n');
+}
+
+// The record a finished task or test run leaves as the project's last result.
+QuelboProjectTaskRecord taskRecord(QuelboProjectTask task, const QuelboProjectToolExecutor::ProjectTaskResult &result,
+                                   const QStringList &arguments, const QStringList &commandArguments, double duration,
+                                   QuelboProjectStore &store)
+{
+    QuelboProjectTaskRecord record;
+    record.task = task;
+    record.ok = result.ok;
+    record.exitCode = int(result.exitCode);
+    record.finishedAt = QDateTime::currentDateTime();
+    record.pythonExecutable = result.pythonExecutable;
+    record.virtualEnvironment = result.virtualEnvironment;
+    record.arguments = arguments;
+    record.commandLine = QStringLiteral("python ") + shellJoinedArguments(commandArguments);
+    record.duration = duration;
+    record.stdoutPreview = trimmedTaskOutputPreview(result.stdoutText);
+    record.stderrPreview = trimmedTaskOutputPreview(result.stderrText);
+    if (task == QuelboProjectTask::analyze)
+        record.diagnostics = store.pyrightDiagnostics(task, result.stdoutText, result.stderrText);
+    record.stopped = result.wasStopped;
+    return record;
+}
+
+QString toolErrorMessage(const QuelboProjectToolError &error)
+{
+    return quelboProjectToolErrorMessage(error);
+}
+
+} // namespace
+
+// ---- Package environment ---------------------------------------------------------
+
+void QuelboNativeWorkspaceExecution::refreshPackages()
+{
+    (void)refreshPackageEnvironment();
+}
+
+QFuture<void> QuelboNativeWorkspaceExecution::refreshPackageEnvironment()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    const QFuture<void> done = promise->future();
+    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    QuelboExternalHelperClient *helper = &client();
+    const QUrl project = model_.projectURL();
+    const auto custom = customInterpreterPath();
+    const qint64 generation = ++packageRefreshGeneration_;
+    // False once the window is gone or a newer refresh has started; the
+    // refresh then ends without publishing.
+    const auto current = [self, generation, promise] {
+        if (self && self->packageRefreshGeneration_ == generation)
+            return true;
+        promise->finish();
+        return false;
+    };
+
+    // Publishes the snapshot built for this answer, then the refresh is over.
+    const auto publishSnapshot = [self, promise, current](const std::optional<QuelboExternalHelperClient::HelperStatus> &status,
+                                                 const std::optional<QuelboExternalHelperClient::ProjectEnvironment> &environment) {
+        auto &store = self->model_.projectStore();
+        const auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(&store, &QuelboProjectStore::snapshotReady, self.get(),
+                              [self, promise, connection, current](const QuelboProjectSnapshot &snapshot) {
+                                  QObject::disconnect(*connection);
+                                  if (!current())
+                                      return;
+                                  auto &helperState = self->model_.mutableHelper();
+                                  helperState.projectNeedSnapshot = snapshot;
+                                  if (self->model_.project().projectSettingsPresented)
+                                      helperState.projectSettingsSnapshot = snapshot;
+                                  self->publish();
+                                  promise->finish();
+                              });
+        store.refreshSnapshot(status, environment, VYNExe::projectStoreRuntime());
+    };
+
+    QuelboFuture::then(
+        helper->async([helper] { return helper->status(); }),
+        this, [self, helper, project, custom, publishSnapshot, current](
+                        const std::optional<QuelboExternalHelperClient::HelperStatus> &status) {
+            if (!current())
+                return;
+            auto &state = self->model_.mutableHelper();
+            state.helperAvailable = status && status->isConnected();
+            state.helperStatusChecked = true;
+            if (!state.helperAvailable) {
+                state.installedPackages.clear();
+                state.pythonPackages.clear();
+                state.environmentStatus = QStringLiteral("Quelbo Helper is not running");
+                self->publish();
+                publishSnapshot(status, std::nullopt);
+                return;
+            }
+            self->publish();
+            QuelboFuture::then(
+                helper->async([helper, project, custom] { return helper->projectEnvironment(project, false, custom); }),
+                self.get(), [self, helper, project, custom, status, publishSnapshot, current](
+                                      const QuelboExternalHelperClient::Result<QuelboExternalHelperClient::ProjectEnvironment> &environment) {
+                    if (!current())
+                        return;
+                    auto &state = self->model_.mutableHelper();
+                    if (!environment) {
+                        state.installedPackages.clear();
+                        state.pythonPackages.clear();
+                        state.environmentStatus = quelboExternalHelperErrorMessage(environment.error());
+                        self->publish();
+                        publishSnapshot(status, std::nullopt);
+                        return;
+                    }
+                    state.installedPackages = environment->installedPackages.value_or(QStringList());
+                    state.environmentStatus = environment->venvExists
+                        ? environment->pythonVersion.value_or(QStringLiteral("Python")) + QStringLiteral(" \u00B7 ")
+                            + environment->virtualEnvironment.value_or(QStringLiteral(".venv"))
+                        : QStringLiteral("Project .venv not created");
+                    const auto reply = *environment;
+                    if (!environment->venvExists) {
+                        state.pythonPackages.clear();
+                        self->publish();
+                        publishSnapshot(status, reply);
+                        return;
+                    }
+                    self->publish();
+                    QuelboFuture::then(
+                        helper->async([helper, project, custom] { return helper->listInstalledPackages(project, true, custom); }),
+                        self.get(), [self, status, reply, publishSnapshot, current](
+                                              const QuelboExternalHelperClient::Result<QList<QuelboExternalHelperClient::PythonPackage>> &packages) {
+                            if (!current())
+                                return;
+                            auto &state = self->model_.mutableHelper();
+                            if (packages) {
+                                state.pythonPackages = *packages;
+                                state.installedPackages.clear();
+                                for (const auto &package : *packages)
+                                    state.installedPackages << package.name + u' ' + package.version;
+                            } else {
+                                state.pythonPackages.clear();
+                                state.environmentStatus += QStringLiteral(" \u00B7 Package versions unavailable: ")
+                                    + quelboExternalHelperErrorMessage(packages.error());
+                            }
+                            self->publish();
+                            publishSnapshot(status, reply);
+                        });
+                });
+        });
+    return done;
+}
+
+// ---- Project tasks ----------------------------------------------------------------------
+
+void QuelboNativeWorkspaceExecution::runProjectTask(QuelboProjectTask task)
+{
+    auto &results = model_.mutableResults();
+    if (results.runningProjectTask)
+        return;
+    const bool analyze = task == QuelboProjectTask::analyze;
+    model_.showResultsSurface(analyze ? QuelboResultsSurface::problems : QuelboResultsSurface::run);
+    model_.mutableRun().runSegments = {};
+    model_.mutableRun().lastRunDuration.reset();
+    if (const auto need = projectNeed(QuelboProjectNeedAction::projectTask(task))) {
+        if (analyze)
+            results.analysisError = need->message();
+        replaceRunOutput(need->message());
+        return;
+    }
+    const QString title = quelboProjectTaskTitle(task);
+    if (analyze)
+        results.analysisError.reset();
+    replaceRunOutput(QStringLiteral("Running ") + title + QStringLiteral("\u2026\n"));
+    const qint64 startedAt = QuelboRunTiming::now();
+    const QStringList extra = model_.projectStore().projectTaskArguments(task);
+    results.runningProjectTask = task;
+    publish();
+
+    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    const auto finish = [self, startedAt] {
+        self->model_.mutableResults().runningProjectTask.reset();
+        self->model_.mutableRun().lastRunDuration = QuelboRunTiming::secondsSince(startedAt);
+        self->publish();
+    };
+    QuelboFuture::then(
+        QuelboProjectToolExecutor::runProjectTask(task, model_.projectURL().toLocalFile(), extra, true, customInterpreterPath()),
+        this, [self, task, extra, startedAt, title, analyze, finish](
+                        const QuelboProjectToolExecutor::Result<QuelboProjectToolExecutor::ProjectTaskResult> &result) {
+            if (!self)
+                return;
+            auto &results = self->model_.mutableResults();
+            if (!result) {
+                const QString message = toolErrorMessage(result.error());
+                self->appendRunOutput(message + u'\n');
+                if (analyze)
+                    results.analysisError = message;
+                finish();
+                return;
+            }
+            auto &store = self->model_.projectStore();
+            store.project.lastTaskResult = taskRecord(task, *result, extra, quelboProjectTaskArguments(task, extra),
+                                                      QuelboRunTiming::secondsSince(startedAt), store);
+            store.save();
+            results.diagnostics = store.project.lastTaskResult->diagnostics.value_or(QList<QuelboProjectDiagnostic>());
+            self->model_.mutableRun().runSegments = QuelboRunSegmentList(result->stdoutText, result->stderrText);
+            const QString output = joinedOutput(result->stdoutText, result->stderrText);
+            self->replaceRunOutput(output.isEmpty() ? title + QStringLiteral(" completed without output.\n") : output);
+            if (analyze && !result->ok && results.diagnostics.isEmpty())
+                results.analysisError = QuelboNativeWorkspaceModel::analysisFailureMessage(result->stdoutText, result->stderrText);
+            self->refreshPackages();
+            self->model_.refreshGitStatus();
+            finish();
+        });
+}
+
+void QuelboNativeWorkspaceExecution::presentCloneRepository()
+{
+    if (model_.helper().helperAvailable)
+        model_.mutableProject().cloneRepositoryPresented = true;
+    else
+        model_.mutableHelper().helperSetupPresented = true;
+    publish();
+}
+
+// ---- Tests ----------------------------------------------------------------------------------
+
+void QuelboNativeWorkspaceExecution::runAllTests()
+{
+    runTests(testArguments);
+}
+
+void QuelboNativeWorkspaceExecution::runTest(const QString &nodeID)
+{
+    runTests(testArguments + QStringList{nodeID}, QSet<QString>{nodeID});
+}
+
+bool QuelboNativeWorkspaceExecution::hasFailedTests() const
+{
+    for (const auto &result : model_.results().testResults) {
+        if (result.status == u"FAILED" || result.status == u"ERROR")
+            return true;
+    }
+    return false;
+}
+
+void QuelboNativeWorkspaceExecution::rerunFailedTests()
+{
+    QSet<QString> failed;
+    for (const auto &result : model_.results().testResults) {
+        if (result.status == u"FAILED" || result.status == u"ERROR")
+            failed.insert(result.id);
+    }
+    if (failed.isEmpty())
+        return;
+    runTests(QStringList{QStringLiteral("--last-failed")} + testArguments, failed);
+}
+
+void QuelboNativeWorkspaceExecution::runTests(const QStringList &arguments, const std::optional<QSet<QString>> &selection)
+{
+    auto &results = model_.mutableResults();
+    if (results.testsRunning)
+        return;
+    const auto need = projectNeed(QuelboProjectNeedAction::tests());
+    if (!need) {
+        startTests(arguments, selection);
+        return;
+    }
+    if (std::holds_alternative<QuelboProjectNeed::Helper>(need->value)) {
+        refuseTests(*need);
+        return;
+    }
+    // pytest, the dependencies or the .venv may have been installed since the
+    // last package refresh (pip in a terminal), so the environment is read
+    // again before the run is refused. Meanwhile the run shows as started.
+    model_.showResultsSurface(QuelboResultsSurface::tests);
+    results.testsRunning = true;
+    publish();
+    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    QuelboFuture::whenFinished(refreshPackageEnvironment(), this, [self, arguments, selection](const QFuture<void> &) {
+        if (!self)
+            return;
+        self->model_.mutableResults().testsRunning = false;
+        if (const auto need = self->projectNeed(QuelboProjectNeedAction::tests()))
+            self->refuseTests(*need);
+        else
+            self->startTests(arguments, selection);
+    });
+}
+
+void QuelboNativeWorkspaceExecution::refuseTests(const QuelboProjectNeed &need)
+{
+    model_.showResultsSurface(QuelboResultsSurface::tests);
+    model_.mutableResults().testOutput = need.message();
+    publish();
+}
+
+void QuelboNativeWorkspaceExecution::startTests(const QStringList &arguments, const std::optional<QSet<QString>> &selection)
+{
+    auto &results = model_.mutableResults();
+    model_.showResultsSurface(QuelboResultsSurface::tests);
+    results.testsRunning = true;
+    if (selection) {
+        results.testOutput = QStringLiteral("Running selected tests\u2026");
+    } else {
+        results.testResults.clear();
+        results.testOutput = QStringLiteral("Discovering tests\u2026");
+    }
+    results.testExitCode.reset();
+    publish();
+    const qint64 startedAt = QuelboRunTiming::now();
+    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    QuelboFuture::then(
+        QuelboProjectToolExecutor::runProjectTask(QuelboProjectTask::test, model_.projectURL().toLocalFile(), arguments, true,
+                                                  customInterpreterPath()),
+        this, [self, arguments, selection, startedAt](
+                        const QuelboProjectToolExecutor::Result<QuelboProjectToolExecutor::ProjectTaskResult> &result) {
+            if (!self)
+                return;
+            auto &results = self->model_.mutableResults();
+            if (!result) {
+                results.testOutput = toolErrorMessage(result.error());
+                results.testsRunning = false;
+                self->publish();
+                return;
+            }
+            auto &store = self->model_.projectStore();
+            store.project.lastTaskResult =
+                taskRecord(QuelboProjectTask::test, *result, arguments,
+                           QStringList{QStringLiteral("-m"), QStringLiteral("pytest")} + arguments, QuelboRunTiming::secondsSince(startedAt), store);
+            store.save();
+            results.testExitCode = result->exitCode;
+            results.testOutput = joinedOutput(result->stdoutText, result->stderrText);
+            const auto parsed = QuelboPytestOutput::parsePytestOutput(results.testOutput);
+            if (!selection) {
+                results.testResults = parsed;
+            } else {
+                // Only the selected tests are replaced; the others keep their last result.
+                for (const auto &case_ : parsed) {
+                    if (!selection->contains(case_.id))
+                        continue;
+                    const auto it = std::find_if(results.testResults.begin(), results.testResults.end(),
+                                                 [&case_](const QuelboTestCaseResult &r) { return r.id == case_.id; });
+                    if (it != results.testResults.end())
+                        *it = case_;
+                    else
+                        results.testResults.append(case_);
+                }
+            }
+            results.testsRunning = false;
+            self->publish();
+        });
+}
+
+// ---- Coverage --------------------------------------------------------------------------------
+
+void QuelboNativeWorkspaceExecution::runCoverage()
+{
+    auto &results = model_.mutableResults();
+    if (results.coverageRunning)
+        return;
+    if (const auto need = projectNeed(QuelboProjectNeedAction::coverage())) {
+        model_.showResultsSurface(QuelboResultsSurface::coverage);
+        results.coverageOutput = need->message();
+        publish();
+        return;
+    }
+    model_.showResultsSurface(QuelboResultsSurface::coverage);
+    results.coverageRunning = true;
+    results.coverageEntries.clear();
+    results.coverageLineData.clear();
+    results.coverageEditorRevision.reset();
+    results.coverageOutput = QStringLiteral("Running coverage\u2026");
+    results.coverageExitCode.reset();
+    publish();
+
+    const qint64 revision = model_.editor().editorRevision;
+    const auto selected = model_.documents().selectedFileURL;
+    const std::optional<QString> currentFile = selected ? std::optional(selected->toLocalFile()) : std::nullopt;
+    const QUrl project = model_.projectURL();
+    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    QuelboFuture::then(
+        QuelboProjectToolExecutor::runCoverage(project.toLocalFile(), currentFile, model_.tree().projectTestFileCount > 0,
+                                               customInterpreterPath()),
+        this, [self, revision, project](
+                        const QuelboProjectToolExecutor::Result<QuelboProjectToolExecutor::CoverageRunResult> &result) {
+            if (!self)
+                return;
+            auto &results = self->model_.mutableResults();
+            results.coverageRunning = false;
+            if (!result) {
+                results.coverageOutput = toolErrorMessage(result.error());
+                results.coverageLineData.clear();
+                results.coverageEditorRevision.reset();
+                self->publish();
+                return;
+            }
+            if (result->wasStopped) {
+                results.coverageExitCode.reset();
+                results.coverageOutput = QStringLiteral("Coverage stopped.");
+                results.coverageEntries.clear();
+                results.coverageLineData.clear();
+                results.coverageEditorRevision.reset();
+                self->publish();
+                return;
+            }
+            QString output = QuelboCoverageReport::cappedOutput(result->output);
+            results.coverageExitCode = result->exitCode;
+            results.coverageEntries = QuelboCoverageReport::parseCoverageReport(output, project);
+            results.coverageEditorRevision = revision;
+            if (auto lines = QuelboCoverageReport::coverageLineData(result->coverageJSON, project)) {
+                results.coverageLineData = *lines;
+            } else {
+                results.coverageLineData = QuelboCoverageReport::coverageLineData(results.coverageEntries);
+                if (!results.coverageEntries.isEmpty())
+                    output += QStringLiteral("\n\nDetailed coverage data was unavailable; the editor is showing missing lines only.");
+            }
+            results.coverageOutput = output;
+            self->publish();
+        });
+}
+
+void QuelboNativeWorkspaceExecution::stopCoverage()
+{
+    stopHelperRun(&QuelboNativeWorkspaceModel::ResultsState::coverageRunning,
+                  &QuelboNativeWorkspaceModel::ResultsState::coverageOutput, QStringLiteral("Stopping coverage\u2026"),
+                  QStringLiteral("Coverage could not be stopped."));
+}
+
+void QuelboNativeWorkspaceExecution::stopHelperRun(bool QuelboNativeWorkspaceModel::ResultsState::*running,
+                                                   QString QuelboNativeWorkspaceModel::ResultsState::*output,
+                                                   const QString &stopping, const QString &failed)
+{
+    // The run itself ends when the tool executor returns.
+    if (!(model_.results().*running))
+        return;
+    model_.mutableResults().*output = stopping;
+    publish();
+    QuelboExternalHelperClient *helper = &client();
+    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    QuelboFuture::then(helper->async([helper] { return helper->stopActiveRun(); }), this, [self, output, failed](bool stopped) {
+        if (!self || stopped)
+            return;
+        self->model_.mutableResults().*output = failed;
+        self->publish();
+    });
+}
+
+// ---- Profiler ---------------------------------------------------------------------------------
+
+void QuelboNativeWorkspaceExecution::runProfiler()
+{
+    auto &results = model_.mutableResults();
+    if (results.profilerRunning)
+        return;
+    model_.showResultsSurface(QuelboResultsSurface::profiler);
+    const auto execution = configuredExecution();
+    if (!execution) {
+        results.profilerOutput = QStringLiteral("Choose a Python script in the active run configuration.");
+        publish();
+        return;
+    }
+    if (const auto need = projectNeed(QuelboProjectNeedAction::profiler())) {
+        results.profilerOutput = need->message();
+        publish();
+        return;
+    }
+    results.profilerRunning = true;
+    results.profilerEntries.clear();
+    results.profilerOutput = QStringLiteral("Profiling ") + execution->targetURL.fileName() + QStringLiteral("\u2026");
+    results.profilerExitCode.reset();
+    results.profilerDuration.reset();
+    results.profilerTotalCalls = 0;
+    results.profilerPrimitiveCalls = 0;
+    publish();
+
+    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    const auto profile = [self, execution = *execution] {
+        if (!self)
+            return;
+        QuelboFuture::then(
+            QuelboProjectToolExecutor::runProfiler(self->model_.projectURL().toLocalFile(), execution.targetURL.toLocalFile(),
+                                                   execution.configuration, self->customInterpreterPath()),
+            self.get(), [self](const QuelboProjectToolExecutor::Result<QuelboProjectToolExecutor::ProfilerRunResult> &result) {
+                auto &results = self->model_.mutableResults();
+                if (!result) {
+                    results.profilerOutput = toolErrorMessage(result.error());
+                    results.profilerRunning = false;
+                    self->publish();
+                    return;
+                }
+                results.profilerEntries = result->entries;
+                QuelboWorkspaceOrder::sortProfilerEntries(results.profilerEntries);
+                results.profilerOutput = result->output;
+                results.profilerExitCode = result->exitCode;
+                results.profilerDuration = result->duration;
+                results.profilerTotalCalls = result->totalCalls;
+                results.profilerPrimitiveCalls = result->primitiveCalls;
+                results.profilerRunning = false;
+                self->publish();
+            });
+    };
+    const auto selected = model_.documents().selectedFileURL;
+    if (selected && KelTextOps::standardizedPath(*selected) == KelTextOps::standardizedPath(execution->targetURL)
+        && model_.documents().isDirty)
+        model_.saveSelectedFile(false, profile);
+    else
+        profile();
+}
+
+void QuelboNativeWorkspaceExecution::stopProfiler()
+{
+    stopHelperRun(&QuelboNativeWorkspaceModel::ResultsState::profilerRunning,
+                  &QuelboNativeWorkspaceModel::ResultsState::profilerOutput, QStringLiteral("Stopping profiler\u2026"),
+                  QStringLiteral("The profiler could not be stopped."));
+}
+
+void QuelboNativeWorkspaceExecution::clearProfilerResults()
+{
+    auto &results = model_.mutableResults();
+    results.profilerEntries.clear();
+    results.profilerOutput.clear();
+    results.profilerExitCode.reset();
+    results.profilerDuration.reset();
+    results.profilerTotalCalls = 0;
+    results.profilerPrimitiveCalls = 0;
+    publish();
+}

@@ -1,0 +1,441 @@
+// The services side's life and its package operations: the environment
+// refresh (shared with the run orchestration), updates, search and details,
+// installs, the environment set-up and the project's package sources.
+#include "QuelboServicesController.h"
+#include "QuelboServicesRequest.h"
+#include "QuelboServicesRules.h"
+
+#include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "libs/platform/QuelboSettingsStore.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+QuelboNativeWorkspaceServices &QuelboNativeWorkspaceServices::attach(QuelboNativeWorkspaceModel &model)
+{
+    if (auto *existing = of(model))
+        return *existing;
+    return *new QuelboNativeWorkspaceServices(model);
+}
+
+QuelboNativeWorkspaceServices *QuelboNativeWorkspaceServices::of(const QuelboNativeWorkspaceModel &model)
+{
+    return model.findChild<QuelboNativeWorkspaceServices *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QuelboNativeWorkspaceServices::QuelboNativeWorkspaceServices(QuelboNativeWorkspaceModel &model)
+    : QObject(&model)
+    , model_(model)
+{
+    model_.setEnvironmentOperations(this);
+}
+
+QuelboExternalHelperClient &QuelboNativeWorkspaceServices::client() const { return model_.helperClient(); }
+QUrl QuelboNativeWorkspaceServices::projectURL() const { return model_.projectURL(); }
+
+std::optional<QString> QuelboNativeWorkspaceServices::customInterpreterPath() const
+{
+    return model_.projectStore().validatedCustomInterpreterPath();
+}
+
+void QuelboNativeWorkspaceServices::publish() { model_.publish(); }
+
+QuelboExternalHelperClient::ProgressHandler QuelboNativeWorkspaceServices::environmentProgress()
+{
+    const QPointer<QuelboNativeWorkspaceServices> self(this);
+    return [self](const QString &text) {
+        QMetaObject::invokeMethod(
+            qApp, [self, text] {
+                if (self)
+                    self->setEnvironmentStatus(text);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+void QuelboNativeWorkspaceServices::setEnvironmentStatus(const QString &status)
+{
+    model_.mutableHelper().environmentStatus = status;
+    publish();
+}
+
+// ---- Package environment -----------------------------------------------------------
+
+QString QuelboNativeWorkspaceServices::environmentStatus() const { return model_.helper().environmentStatus; }
+
+void QuelboNativeWorkspaceServices::refreshPackages() { (void)refreshPackageEnvironment(); }
+
+QFuture<void> QuelboNativeWorkspaceServices::refreshPackageEnvironment()
+{
+    // One refresh serves the run orchestration and this side.
+    return QuelboNativeWorkspaceExecution::attach(model_).refreshPackageEnvironment();
+}
+
+void QuelboNativeWorkspaceServices::updatePackage(const PythonPackage &package)
+{
+    if (!package.latestVersion || *package.latestVersion == package.version || packages_.updatingPackage)
+        return;
+    const QString name = package.name;
+    packages_.updatingPackage = name;
+    model_.mutableHelper().environmentStatus = QStringLiteral("Updating ") + name + QStringLiteral("\u2026");
+    publish();
+    request([name, project = projectURL(), custom = customInterpreterPath(),
+             indexes = model_.project().packageRepositoryURLs](QuelboExternalHelperClient &helper) {
+        return helper.upgradePackage(name, project, custom, indexes);
+    }, [this, name](const QuelboExternalHelperClient::Result<QString> &result) {
+        auto &status = model_.mutableHelper().environmentStatus;
+        status = result ? name + QStringLiteral(" updated. Refreshing packages\u2026") : describe(result.error());
+        packages_.updatingPackage.reset();
+        publish();
+        if (result)
+            refreshPackages();
+    });
+}
+
+// ---- Search and details ---------------------------------------------------------------
+
+void QuelboNativeWorkspaceServices::setPackageSearchText(const QString &text)
+{
+    packages_.packageSearchText = text;
+    publish();
+}
+
+void QuelboNativeWorkspaceServices::searchPackages()
+{
+    const QString query = packages_.packageSearchText.trimmed();
+    if (query.isEmpty() || packages_.searchingPackages)
+        return;
+    packages_.searchingPackages = true;
+    packages_.packageSearchResults.clear();
+    packages_.packageSearchResult.reset();
+    packages_.packageDetails.reset();
+    packages_.selectedPackageName.reset();
+    packages_.packageSearchStatus = QStringLiteral("Searching PyPI\u2026");
+    publish();
+    const bool lookUp = model_.helper().helperAvailable;
+    request([query, lookUp, project = projectURL(), custom = customInterpreterPath(),
+             indexes = model_.project().packageRepositoryURLs](QuelboExternalHelperClient &helper)
+                -> QuelboExternalHelperClient::Result<QList<PythonPackageSearchResult>> {
+        auto found = helper.searchPythonPackages(query, 30);
+        if (found && found->isEmpty() && lookUp) {
+            // The prefix index may lack a name the package index has.
+            if (auto exact = helper.lookUpPyPIPackage(query, project, custom, indexes))
+                found->append(*exact);
+        }
+        return found;
+    }, [this, query](const QuelboExternalHelperClient::Result<QList<PythonPackageSearchResult>> &found) {
+        if (!found) {
+            packages_.packageSearchStatus = describe(found.error());
+            packages_.packageDetailsStatus = packages_.packageSearchStatus;
+        } else {
+            packages_.packageSearchResults = *found;
+            if (!found->isEmpty()) {
+                packages_.packageSearchResult = found->first();
+                packages_.packageSearchStatus = QuelboServicesRules::packagesFoundStatus(found->size());
+                packages_.searchingPackages = false;
+                selectPackage(found->first().name, false);
+                return;
+            }
+            packages_.packageSearchResult.reset();
+            packages_.packageSearchStatus = QStringLiteral("No PyPI packages found for ") + query + u'.';
+            packages_.packageDetailsStatus = QStringLiteral("Try a different package name or prefix.");
+        }
+        packages_.searchingPackages = false;
+        publish();
+    });
+}
+
+void QuelboNativeWorkspaceServices::selectPackage(const QString &name, bool preferInstalled)
+{
+    const bool sameSelection = packages_.selectedPackageName
+        && packages_.selectedPackageName->compare(name, Qt::CaseInsensitive) == 0;
+    if (!preferInstalled && sameSelection && packages_.packageDetails)
+        return;
+    packages_.selectedPackageName = name;
+    packages_.packageSearchResult.reset();
+    for (const auto &result : std::as_const(packages_.packageSearchResults)) {
+        if (result.name.compare(name, Qt::CaseInsensitive) == 0) {
+            packages_.packageSearchResult = result;
+            break;
+        }
+    }
+    packages_.packageDetails.reset();
+    packages_.loadingPackageDetails = true;
+    const quint64 token = ++packageDetailsRequest_;
+    packages_.packageDetailsStatus = preferInstalled && model_.helper().helperAvailable
+        ? QStringLiteral("Reading ") + name + QStringLiteral(" from the project environment\u2026")
+        : QStringLiteral("Loading ") + name + QStringLiteral(" package information\u2026");
+    publish();
+    loadPackageDetails(token, name, preferInstalled, false);
+}
+
+void QuelboNativeWorkspaceServices::loadPackageDetails(quint64 token, const QString &name, bool preferInstalled, bool retried)
+{
+    std::optional<PythonPackage> installed;
+    for (const auto &package : model_.helper().pythonPackages) {
+        if (package.name.compare(name, Qt::CaseInsensitive) == 0) {
+            installed = package;
+            break;
+        }
+    }
+    const bool helperAvailable = model_.helper().helperAvailable;
+    const std::optional<QString> installedLatest = installed ? installed->latestVersion : std::nullopt;
+    if (helperAvailable && (preferInstalled || installed)) {
+        request([name, project = projectURL(), custom = customInterpreterPath()](QuelboExternalHelperClient &helper) {
+            return helper.installedPackageDetails(name, project, custom);
+        }, [this, token, name, preferInstalled, retried, installedLatest](
+               const QuelboExternalHelperClient::Result<PythonPackageSearchResult> &result) {
+            if (!result && !retried && isTransientHelperError(result.error())) {
+                // A Helper that was just starting gets one more try.
+                const QPointer<QuelboNativeWorkspaceServices> self(this);
+                QTimer::singleShot(250, this, [self, token, name, preferInstalled] {
+                    if (self)
+                        self->loadPackageDetails(token, name, preferInstalled, true);
+                });
+                return;
+            }
+            finishPackageDetails(token, result, installedLatest);
+        });
+        return;
+    }
+    const auto finish = [this, token](const QuelboExternalHelperClient::Result<PythonPackageSearchResult> &result) {
+        finishPackageDetails(token, result, std::nullopt);
+    };
+    if (helperAvailable) {
+        request([name, project = projectURL(), custom = customInterpreterPath(),
+                 indexes = model_.project().packageRepositoryURLs](QuelboExternalHelperClient &helper) {
+            return helper.lookUpPyPIPackage(name, project, custom, indexes);
+        }, finish);
+    } else {
+        request([name](QuelboExternalHelperClient &helper) { return helper.fetchPyPIMetadata(name); }, finish);
+    }
+}
+
+void QuelboNativeWorkspaceServices::finishPackageDetails(quint64 token,
+                                                         const QuelboExternalHelperClient::Result<PythonPackageSearchResult> &result,
+                                                         const std::optional<QString> &installedLatest)
+{
+    // The answer to a selection that has been replaced is dropped whole: it
+    // neither shows nor ends the newer selection's loading state.
+    if (token != packageDetailsRequest_ || !packages_.selectedPackageName)
+        return;
+    const QString name = *packages_.selectedPackageName;
+    if (result) {
+        PythonPackageSearchResult details = *result;
+        if (installedLatest)
+            details.latestVersion = *installedLatest;
+        packages_.packageDetails = details;
+        for (auto &entry : packages_.packageSearchResults) {
+            if (entry.name.compare(name, Qt::CaseInsensitive) == 0) {
+                entry = details;
+                packages_.packageSearchResult = details;
+                break;
+            }
+        }
+        packages_.packageDetailsStatus.clear();
+    } else {
+        packages_.packageDetailsStatus = describe(result.error());
+    }
+    packages_.loadingPackageDetails = false;
+    publish();
+}
+
+// ---- Installs -------------------------------------------------------------------------------
+
+void QuelboNativeWorkspaceServices::runPackageInstall(const QString &displayName, PackageInstall install,
+                                                      std::function<void()> succeeded)
+{
+    // One install or update at a time; its outcome is the search side's line.
+    if (packages_.updatingPackage)
+        return;
+    packages_.updatingPackage = displayName;
+    packages_.packageSearchStatus = QStringLiteral("Installing ") + displayName + QStringLiteral("\u2026");
+    publish();
+    request([install, project = projectURL(), custom = customInterpreterPath(),
+             indexes = model_.project().packageRepositoryURLs](QuelboExternalHelperClient &helper) {
+        return install(helper, project, custom, indexes);
+    }, [this, displayName, succeeded](const QuelboExternalHelperClient::Result<QString> &result) {
+        if (result) {
+            packages_.packageSearchStatus = displayName + QStringLiteral(" installed.");
+            if (succeeded)
+                succeeded();
+        } else {
+            packages_.packageSearchStatus = describe(result.error());
+        }
+        packages_.updatingPackage.reset();
+        publish();
+        if (result)
+            refreshPackages();
+    });
+}
+
+void QuelboNativeWorkspaceServices::installPackage(const QString &name)
+{
+    runPackageInstall(name, [name](QuelboExternalHelperClient &helper, const QUrl &project,
+                                   const std::optional<QString> &custom, const QStringList &indexes) {
+        return helper.upgradePackage(name, project, custom, indexes);
+    }, {});
+}
+
+void QuelboNativeWorkspaceServices::installSelectedPackage()
+{
+    const auto &chosen = packages_.packageDetails ? packages_.packageDetails : packages_.packageSearchResult;
+    if (chosen)
+        installPackage(chosen->name);
+}
+
+void QuelboNativeWorkspaceServices::installPackageSource(const QString &source, const QString &displayName,
+                                                         const std::optional<QUrl> &)
+{
+    // A local file needs no access grant here: folder access is bookkeeping only.
+    runPackageInstall(displayName, [source](QuelboExternalHelperClient &helper, const QUrl &project,
+                                            const std::optional<QString> &custom, const QStringList &indexes) {
+        return helper.installPackageSource(source, project, custom, indexes);
+    }, [this, displayName] {
+        auto &store = model_.projectStore();
+        const QString trimmed = displayName.trimmed();
+        store.project.packageManagerState.lastInstalledPackageName =
+            trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+        store.project.packageManagerState.lastUsedHelper = true;
+        store.save();
+    });
+}
+
+std::optional<QString> QuelboNativeWorkspaceServices::installPackageFromVersionControl(const QString &repositoryURL,
+                                                                                      const QString &revision)
+{
+    const auto install = QuelboServicesRules::versionControlInstall(repositoryURL, revision);
+    if (!install)
+        return install.error();
+    installPackageSource(install->requirement, install->displayName, std::nullopt);
+    return std::nullopt;
+}
+
+// ---- Environment set-up ------------------------------------------------------------------
+
+bool QuelboNativeWorkspaceServices::beginEnvironmentOperation(const QString &status)
+{
+    if (!model_.helper().helperAvailable) {
+        model_.mutableHelper().helperSetupPresented = true;
+        publish();
+        return false;
+    }
+    if (packages_.environmentPreparing)
+        return false;
+    packages_.environmentPreparing = true;
+    model_.mutableHelper().environmentStatus = status;
+    publish();
+    return true;
+}
+
+void QuelboNativeWorkspaceServices::setInterpreterModeToHelperEnvironment()
+{
+    auto &store = model_.projectStore();
+    store.project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
+    model_.defaults().setValue(QuelboProjectStore::interpreterModeExplicitDefaultsKey, true);
+    store.save();
+}
+
+void QuelboNativeWorkspaceServices::prepareProjectEnvironment()
+{
+    if (!beginEnvironmentOperation(QStringLiteral("Creating the project .venv and installing editor tools\u2026")))
+        return;
+    request([project = projectURL(), progress = environmentProgress()](QuelboExternalHelperClient &helper) {
+        return helper.prepareProjectEnvironment(project, std::nullopt, progress);
+    }, [this](const QuelboExternalHelperClient::Result<QuelboExternalHelperClient::ProjectEnvironment> &result) {
+        if (!result) {
+            model_.mutableHelper().environmentStatus = describe(result.error());
+            packages_.environmentPreparing = false;
+            publish();
+            return;
+        }
+        setInterpreterModeToHelperEnvironment();
+        QuelboFuture::whenFinished(refreshPackageEnvironment(), this, [this](const QFuture<void> &) {
+            packages_.environmentPreparing = false;
+            publish();
+        });
+    });
+}
+
+void QuelboNativeWorkspaceServices::installProjectDependencies()
+{
+    if (!beginEnvironmentOperation(QStringLiteral("Installing declared project dependencies\u2026")))
+        return;
+    request([project = projectURL(), custom = customInterpreterPath(), progress = environmentProgress()](
+                QuelboExternalHelperClient &helper) -> QuelboExternalHelperClient::Result<void> {
+        if (auto installed = helper.installProjectDependencies(project, custom, progress); !installed)
+            return std::unexpected(installed.error());
+        if (auto prepared = helper.prepareProjectEnvironment(project, custom, progress); !prepared)
+            return std::unexpected(prepared.error());
+        return {};
+    }, [this](const QuelboExternalHelperClient::Result<void> &result) {
+        if (!result) {
+            model_.mutableHelper().environmentStatus = describe(result.error());
+            packages_.environmentPreparing = false;
+            publish();
+            return;
+        }
+        // A custom or Helper interpreter stays as chosen.
+        if (model_.projectStore().project.interpreterMode == QuelboInterpreterMode::embedded)
+            setInterpreterModeToHelperEnvironment();
+        QuelboFuture::whenFinished(refreshPackageEnvironment(), this, [this](const QFuture<void> &) {
+            const auto &snapshot = model_.helper().projectNeedSnapshot;
+            if (snapshot && snapshot->dependencyStatus && snapshot->dependencyStatus->missingDependencies.isEmpty()) {
+                auto &run = model_.mutableRun();
+                run.runSegments = {};
+                run.lastRunDuration.reset();
+                run.output = QStringLiteral("Project dependencies installed. Run the file again.");
+            }
+            packages_.environmentPreparing = false;
+            publish();
+        });
+    });
+}
+
+void QuelboNativeWorkspaceServices::installProjectTool(const QString &package, const QString &displayName)
+{
+    if (!beginEnvironmentOperation(QStringLiteral("Installing ") + displayName + QStringLiteral("\u2026")))
+        return;
+    request([package, project = projectURL(), custom = customInterpreterPath(), progress = environmentProgress()](
+                QuelboExternalHelperClient &helper) { return helper.installPackage(package, project, custom, progress); },
+            [this](const QuelboExternalHelperClient::Result<std::pair<QString, QString>> &result) {
+                if (!result) {
+                    model_.mutableHelper().environmentStatus = describe(result.error());
+                    packages_.environmentPreparing = false;
+                    publish();
+                    return;
+                }
+                QuelboFuture::whenFinished(refreshPackageEnvironment(), this, [this](const QFuture<void> &) {
+                    packages_.environmentPreparing = false;
+                    publish();
+                });
+            });
+}
+
+// ---- Package sources ------------------------------------------------------------------------
+
+std::optional<QString> QuelboNativeWorkspaceServices::addPackageRepository(const QString &text)
+{
+    auto &urls = model_.mutableProject().packageRepositoryURLs;
+    const auto normalized = QuelboServicesRules::normalizedPackageRepository(text, urls);
+    if (!normalized)
+        return normalized.error();
+    urls = QuelboServicesRules::sortedPackageRepositories(urls << *normalized);
+    auto &store = model_.projectStore();
+    store.project.packageManagerState.additionalIndexURLs = urls;
+    store.save();
+    publish();
+    return std::nullopt;
+}
+
+void QuelboNativeWorkspaceServices::removePackageRepository(const QString &url)
+{
+    auto &urls = model_.mutableProject().packageRepositoryURLs;
+    urls.removeAll(url);
+    auto &store = model_.projectStore();
+    store.project.packageManagerState.additionalIndexURLs = urls;
+    store.save();
+    publish();
+}

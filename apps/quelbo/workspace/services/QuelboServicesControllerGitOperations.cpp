@@ -1,0 +1,468 @@
+// Git operations that change the repository: one at a time through the
+// runner, each with a progress sentence, its own result or failure
+// sentence, and on request a reload of the editor, tree and status after.
+// Also the commit history and a commit's diff.
+#include "QuelboServicesController.h"
+#include "QuelboServicesRequest.h"
+#include "QuelboServicesRules.h"
+
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "libs/helper_protocol/QuelboHelperGitRefs.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using QuelboServicesRules::lastPathComponent;
+using QuelboServicesRules::trimmedOrFallback;
+
+namespace {
+
+QString keyOf(const QUrl &url) { return KelTextOps::standardizedPath(url); }
+
+const QString unsavedRefusal = QStringLiteral("Save the active file before changing the Git working tree.");
+
+} // namespace
+
+// ---- The runner ------------------------------------------------------------------------
+
+void QuelboNativeWorkspaceServices::runGitOperation(const QString &progress, bool refreshAfter, OperationBody body)
+{
+    auto &git = model_.mutableGit();
+    if (git.gitOperationInProgress)
+        return;
+    git.gitOperationInProgress = true;
+    git.gitStatus = progress;
+    publish();
+    const QPointer<QuelboNativeWorkspaceServices> self(this);
+    const auto finish = [self] {
+        if (!self)
+            return;
+        self->model_.mutableGit().gitOperationInProgress = false;
+        self->publish();
+    };
+    body([self, refreshAfter, finish](std::optional<QString> failure) {
+        if (!self)
+            return;
+        if (failure) {
+            self->model_.mutableGit().gitStatus = *failure;
+            self->publish();
+        }
+        if (!refreshAfter) {
+            finish();
+            return;
+        }
+        self->reloadAfterGitOperation([self, failure, finish] {
+            // The reload's summary replaces the failure unless conflicts are to be resolved.
+            if (self && failure && self->model_.git().gitConflictPaths.isEmpty())
+                self->model_.mutableGit().gitStatus = *failure;
+            finish();
+        });
+    });
+}
+
+void QuelboNativeWorkspaceServices::reloadAfterGitOperation(std::function<void()> done)
+{
+    auto &git = model_.mutableGit();
+    ++git.gitWorkingTreeDiffGeneration;
+    git.gitWorkingTreeDiffState = QuelboGitWorkingTreeDiffState::hidden();
+    publish();
+    model_.refreshProjectTree();
+    if (const auto selected = model_.documents().selectedFileURL) {
+        if (QFileInfo::exists(selected->toLocalFile())) {
+            if (model_.documents().isDirty) {
+                model_.mutableGit().gitFileReloadConflictURL = *selected;
+                publish();
+            } else {
+                reloadSelectedFileFromDisk(*selected);
+            }
+        } else {
+            model_.closeFileWithoutSaving(*selected);
+        }
+    }
+    request([project = projectURL()](QuelboExternalHelperClient &helper) { return helper.gitStatus(project); },
+            [this, done](const QuelboExternalHelperClient::Result<QList<GitChange>> &changes) {
+                if (changes) {
+                    applyGitStatus(*changes);
+                    if (!model_.git().gitConflictPaths.isEmpty())
+                        model_.showToolWindow(QuelboToolWindowID::commit);
+                }
+                readGitHeadAndRemote();
+                loadGitHistory();
+                refreshGitBranches();
+                done();
+            });
+}
+
+bool QuelboNativeWorkspaceServices::ensureHelperSupportsBranchOperations()
+{
+    if (model_.helperSupportsBranchOperations())
+        return true;
+    auto &helper = model_.mutableHelper();
+    helper.helperRequiredVersion = QStringLiteral("0.5.0");
+    helper.helperSetupPresented = true;
+    model_.mutableGit().gitStatus = QStringLiteral("Update Quelbo Helper to 0.5.0 for branch and pull operations.");
+    publish();
+    return false;
+}
+
+bool QuelboNativeWorkspaceServices::refusedForUnsavedDocument()
+{
+    if (!model_.documents().isDirty)
+        return false;
+    model_.setErrorMessage(unsavedRefusal);
+    return true;
+}
+
+void QuelboNativeWorkspaceServices::runGitOperation(GitOperation operation)
+{
+    switch (operation) {
+    case GitOperation::initialize:
+        initializeGitRepository();
+        break;
+    case GitOperation::fetch:
+        fetchGit();
+        break;
+    case GitOperation::pull:
+        pullGit(false);
+        break;
+    case GitOperation::pullWithRebase:
+        pullGit(true);
+        break;
+    case GitOperation::push:
+        pushGit();
+        break;
+    case GitOperation::abortMerge:
+    case GitOperation::abortRebase:
+        abortGitMergeOrRebase();
+        break;
+    }
+}
+
+// ---- Commit, push, fetch, pull ---------------------------------------------------------------
+
+void QuelboNativeWorkspaceServices::commitGitChanges()
+{
+    auto &git = model_.mutableGit();
+    if (!git.gitConflictPaths.isEmpty()) {
+        git.gitStatus = QStringLiteral("Resolve conflicts before committing");
+        publish();
+        return;
+    }
+    const bool amend = git.gitAmend;
+    runGitOperation(amend ? QStringLiteral("Amending commit\u2026") : QStringLiteral("Creating commit\u2026"), false,
+                    [this, amend](auto done) {
+        const QString message = model_.git().gitCommitMessage;
+        // Nothing is staged for a commit that cannot be made.
+        if (message.trimmed().isEmpty()) {
+            done(QStringLiteral("Enter a commit message first."));
+            return;
+        }
+        const auto plan = QuelboServicesRules::gitCommitPlan(git_.gitChanges, model_.git().selectedGitPaths);
+        request([project = projectURL(), plan, message, amend](QuelboExternalHelperClient &helper) -> QuelboExternalHelperClient::Result<QString> {
+            if (auto staged = helper.gitStage(project, plan.stage, true); !staged)
+                return std::unexpected(staged.error());
+            if (auto unstaged = helper.gitStage(project, plan.unstage, false); !unstaged)
+                return std::unexpected(unstaged.error());
+            return helper.gitCommit(project, message, amend);
+        }, [this, done](const QuelboExternalHelperClient::Result<QString> &output) {
+            if (!output) {
+                done(describe(output.error()));
+                return;
+            }
+            auto &git = model_.mutableGit();
+            git.gitCommitMessage.clear();
+            git.gitAmend = false;
+            git.selectedGitPaths.clear();
+            git.gitStatus = output->trimmed();
+            publish();
+            model_.refreshGitStatus();
+            done(std::nullopt);
+        });
+    });
+}
+
+void QuelboNativeWorkspaceServices::runGitTextOperation(const QString &progress, bool refreshAfter, GitTextRequest send,
+                                                        const QString &fallback, std::function<void()> after)
+{
+    runGitOperation(progress, refreshAfter, [this, send, fallback, after](auto done) {
+        request([send, project = projectURL()](QuelboExternalHelperClient &helper) { return send(helper, project); },
+                [this, done, fallback, after](const QuelboExternalHelperClient::Result<QString> &output) {
+            if (!output) {
+                done(describe(output.error()));
+                return;
+            }
+            model_.mutableGit().gitStatus = trimmedOrFallback(*output, fallback);
+            publish();
+            if (after)
+                after();
+            done(std::nullopt);
+        });
+    });
+}
+
+void QuelboNativeWorkspaceServices::pushGit()
+{
+    runGitTextOperation(QStringLiteral("Pushing\u2026"), false,
+                        [](QuelboExternalHelperClient &helper, const QUrl &project) { return helper.gitPush(project); },
+                        QStringLiteral("Push completed"), [this] { loadGitHistory(); });
+}
+
+void QuelboNativeWorkspaceServices::fetchGit()
+{
+    if (!ensureHelperSupportsBranchOperations())
+        return;
+    runGitTextOperation(QStringLiteral("Fetching\u2026"), false,
+                        [](QuelboExternalHelperClient &helper, const QUrl &project) { return helper.gitFetch(project); },
+                        QStringLiteral("Fetch completed"), [this] {
+                            refreshGitBranches();
+                            model_.refreshGitStatus();
+                        });
+}
+
+void QuelboNativeWorkspaceServices::pullGit(bool rebase)
+{
+    if (!ensureHelperSupportsBranchOperations() || refusedForUnsavedDocument())
+        return;
+    runGitTextOperation(rebase ? QStringLiteral("Pulling with rebase\u2026") : QStringLiteral("Pulling\u2026"), true,
+                        [rebase](QuelboExternalHelperClient &helper, const QUrl &project) { return helper.gitPull(project, rebase); },
+                        rebase ? QStringLiteral("Pull with rebase completed") : QStringLiteral("Pull completed"), {});
+}
+
+// ---- Branches, merges, conflicts ----------------------------------------------------------
+
+void QuelboNativeWorkspaceServices::presentGitBranchCreation()
+{
+    if (!ensureHelperSupportsBranchOperations())
+        return;
+    git_.newGitBranchName.clear();
+    git_.gitBranchCreationPresented = true;
+    publish();
+}
+
+void QuelboNativeWorkspaceServices::setNewGitBranchName(const QString &name)
+{
+    git_.newGitBranchName = name;
+    publish();
+}
+
+void QuelboNativeWorkspaceServices::setGitBranchCreationPresented(bool presented)
+{
+    git_.gitBranchCreationPresented = presented;
+    publish();
+}
+
+void QuelboNativeWorkspaceServices::createGitBranch()
+{
+    const QString name = git_.newGitBranchName.trimmed();
+    if (name.isEmpty() || !ensureHelperSupportsBranchOperations() || refusedForUnsavedDocument())
+        return;
+    if (model_.git().gitOperationInProgress)
+        return;
+    if (!QuelboHelperGitRefs::isValidBranchName(name)) {
+        // The prompt stays open for a name git can take.
+        model_.mutableGit().gitStatus = QStringLiteral("Enter a valid branch name.");
+        publish();
+        return;
+    }
+    git_.gitBranchCreationPresented = false;
+    runGitTextOperation(QStringLiteral("Creating ") + name + QStringLiteral("\u2026"), true,
+                        [name](QuelboExternalHelperClient &helper, const QUrl &project) { return helper.gitCreateBranch(project, name); },
+                        QStringLiteral("Created branch ") + name, {});
+}
+
+void QuelboNativeWorkspaceServices::switchGitBranch(const GitBranch &branch)
+{
+    if (branch.isCurrent || !ensureHelperSupportsBranchOperations() || refusedForUnsavedDocument())
+        return;
+    runGitTextOperation(QStringLiteral("Switching to ") + branch.name + QStringLiteral("\u2026"), true,
+                        [branch](QuelboExternalHelperClient &helper, const QUrl &project) { return helper.gitCheckout(project, branch); },
+                        QStringLiteral("Switched to ") + branch.name, [this] { forgetConflicts(); });
+}
+
+void QuelboNativeWorkspaceServices::mergeGitBranch(const GitBranch &branch)
+{
+    if (branch.isCurrent || !ensureHelperSupportsBranchOperations() || refusedForUnsavedDocument())
+        return;
+    runGitOperation(QStringLiteral("Merging ") + branch.name + QStringLiteral("\u2026"), true, [this, branch](auto done) {
+        request([project = projectURL(), branch](QuelboExternalHelperClient &helper) { return helper.gitMerge(project, branch); },
+                [this, done](const QuelboExternalHelperClient::Result<QuelboExternalHelperClient::GitMergePayload> &merge) {
+            if (!merge) {
+                done(describe(merge.error()));
+                return;
+            }
+            auto &git = model_.mutableGit();
+            const QStringList conflicts = merge->conflictFiles;
+            git.gitConflictPaths = conflicts;
+            git_.gitConflictOperation = conflicts.isEmpty() ? std::nullopt : std::optional(QuelboGitConflictOperation::merge);
+            git.gitStatus = conflicts.isEmpty()
+                ? trimmedOrFallback(merge->output, QStringLiteral("Merge completed"))
+                : QStringLiteral("Merge has conflicts in ") + QString::number(conflicts.size()) + QStringLiteral(" files");
+            publish();
+            if (!conflicts.isEmpty())
+                model_.showToolWindow(QuelboToolWindowID::commit);
+            done(std::nullopt);
+        });
+    });
+}
+
+void QuelboNativeWorkspaceServices::abortGitMergeOrRebase()
+{
+    if (!ensureHelperSupportsBranchOperations() || !git_.gitConflictOperation)
+        return;
+    const bool rebase = *git_.gitConflictOperation == QuelboGitConflictOperation::rebase;
+    runGitTextOperation(rebase ? QStringLiteral("Aborting rebase\u2026") : QStringLiteral("Aborting merge\u2026"), true,
+                        [rebase](QuelboExternalHelperClient &helper, const QUrl &project) {
+                            return rebase ? helper.gitRebaseAbort(project) : helper.gitMergeAbort(project);
+                        },
+                        rebase ? QStringLiteral("Rebase aborted") : QStringLiteral("Merge aborted"), [this] { forgetConflicts(); });
+}
+
+void QuelboNativeWorkspaceServices::forgetConflicts()
+{
+    model_.mutableGit().gitConflictPaths.clear();
+    git_.gitConflictOperation.reset();
+    publish();
+}
+
+void QuelboNativeWorkspaceServices::markGitConflictResolved(const QString &path)
+{
+    if (!model_.git().gitConflictPaths.contains(path))
+        return;
+    const QString name = lastPathComponent(path);
+    runGitOperation(QStringLiteral("Marking ") + name + QStringLiteral(" resolved\u2026"), false, [this, path, name](auto done) {
+        const auto mark = [this, path, name, done] {
+            request([project = projectURL(), path](QuelboExternalHelperClient &helper)
+                        -> QuelboExternalHelperClient::Result<QList<GitChange>> {
+                if (auto marked = helper.gitMarkConflictResolved(project, path); !marked)
+                    return std::unexpected(marked.error());
+                return helper.gitStatus(project);
+            }, [this, path, name, done](const QuelboExternalHelperClient::Result<QList<GitChange>> &changes) {
+                if (!changes) {
+                    done(describe(changes.error()));
+                    return;
+                }
+                applyGitStatus(*changes);
+                if (!model_.git().gitConflictPaths.contains(path)) {
+                    model_.mutableGit().gitStatus = QStringLiteral("Marked ") + name + QStringLiteral(" resolved");
+                    publish();
+                }
+                done(std::nullopt);
+            });
+        };
+        const QUrl file = QUrl::fromLocalFile(projectURL().toLocalFile() + u'/' + path);
+        const auto selected = model_.documents().selectedFileURL;
+        if (!selected || keyOf(*selected) != keyOf(file) || !model_.documents().isDirty) {
+            mark();
+            return;
+        }
+        // The resolution the user typed is what gets marked.
+        const QPointer<QuelboNativeWorkspaceServices> self(this);
+        model_.saveSelectedFile(false, [self, mark, done] {
+            if (!self)
+                return;
+            if (self->model_.documents().isDirty)
+                done(QStringLiteral("Save the resolved file before marking the conflict resolved."));
+            else
+                mark();
+        });
+    });
+}
+
+void QuelboNativeWorkspaceServices::discardGitChanges(const GitChange &change)
+{
+    discardGitChanges(change.path, change.originalPath);
+}
+
+void QuelboNativeWorkspaceServices::discardGitChanges(const QString &path, const std::optional<QString> &originalPath)
+{
+    QStringList paths{path};
+    if (originalPath && *originalPath != path)
+        paths << *originalPath;
+    QList<QUrl> open;
+    for (const QUrl &url : model_.documents().openFiles) {
+        if (paths.contains(model_.relativePath(url)))
+            open << url;
+    }
+    runGitOperation(QStringLiteral("Discarding changes to ") + lastPathComponent(path) + QStringLiteral("\u2026"), false,
+                    [this, paths, open](auto done) {
+        request([project = projectURL(), paths](QuelboExternalHelperClient &helper) { return helper.gitDiscard(project, paths); },
+                [this, paths, open, done](const QuelboExternalHelperClient::Result<void> &discarded) {
+            if (!discarded) {
+                done(describe(discarded.error()));
+                return;
+            }
+            auto &git = model_.mutableGit();
+            for (const QString &p : paths)
+                git.selectedGitPaths.remove(p);
+            ++git.gitWorkingTreeDiffGeneration;
+            git.gitWorkingTreeDiffState = QuelboGitWorkingTreeDiffState::hidden();
+            bool selectedReloaded = false;
+            for (const QUrl &url : open) {
+                const QString key = keyOf(url);
+                if (!QFileInfo::exists(key)) {
+                    model_.closeFileWithoutSaving(url);
+                    continue;
+                }
+                takeDiskTextAsSaved(url);
+                const auto selected = model_.documents().selectedFileURL;
+                if (selected && keyOf(*selected) == key) {
+                    model_.mutableDocuments().isDirty = false;
+                    selectedReloaded = true;
+                }
+            }
+            publish();
+            if (selectedReloaded)
+                model_.editorBridge().reloadDocumentFromDisk();
+            model_.refreshProjectTree();
+            model_.refreshGitStatus();
+            done(std::nullopt);
+        });
+    });
+}
+
+void QuelboNativeWorkspaceServices::initializeGitRepository()
+{
+    runGitOperation(QStringLiteral("Initializing repository\u2026"), false, [this](auto done) {
+        request([project = projectURL()](QuelboExternalHelperClient &helper) { return helper.gitInitialize(project); },
+                [this, done](const QuelboExternalHelperClient::Result<void> &result) {
+            if (!result) {
+                done(describe(result.error()));
+                return;
+            }
+            model_.refreshProjectTree();
+            model_.refreshGitStatus();
+            done(std::nullopt);
+        });
+    });
+}
+
+// ---- History ---------------------------------------------------------------------------------
+
+void QuelboNativeWorkspaceServices::loadGitHistory()
+{
+    request([project = projectURL()](QuelboExternalHelperClient &helper) { return helper.gitHistory(project, 100); },
+            [this](const QuelboExternalHelperClient::Result<QList<GitCommit>> &commits) {
+                git_.gitCommits = commits ? *commits : QList<GitCommit>();
+                if (!commits && git_.gitChanges.isEmpty())
+                    model_.mutableGit().gitStatus = describe(commits.error());
+                publish();
+            });
+}
+
+void QuelboNativeWorkspaceServices::selectGitCommit(const GitCommit &commit)
+{
+    git_.selectedGitCommit = commit;
+    git_.selectedGitCommitDiff = QStringLiteral("Loading ") + commit.shortHash + QStringLiteral("\u2026");
+    publish();
+    request([project = projectURL(), hash = commit.hash](QuelboExternalHelperClient &helper) {
+        return helper.gitCommitDiff(project, hash);
+    }, [this, hash = commit.hash](const QuelboExternalHelperClient::Result<QString> &diff) {
+        // A diff that arrives after another commit was chosen is dropped.
+        if (!git_.selectedGitCommit || git_.selectedGitCommit->hash != hash)
+            return;
+        git_.selectedGitCommitDiff = diff ? *diff : describe(diff.error());
+        publish();
+    });
+}

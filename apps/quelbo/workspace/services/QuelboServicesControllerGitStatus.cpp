@@ -1,0 +1,380 @@
+// The repository's picture: the status load, its publication, the branch
+// list, one file's change, the commit selection, the two comparison panes
+// and the reload of a file that Git changed.
+#include "QuelboServicesController.h"
+#include "QuelboServicesRequest.h"
+#include "QuelboServicesRules.h"
+
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/vcs/QuelboGitWorkingTreeDiff.h"
+#include "apps/quelbo/vcs/QuelboLocalHistoryStore.h"
+#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace {
+
+bool holdsGitEntry(const QUrl &project) { return QFileInfo::exists(project.toLocalFile() + QStringLiteral("/.git")); }
+
+QString keyOf(const QUrl &url) { return KelTextOps::standardizedPath(url); }
+
+bool sameFile(const std::optional<QUrl> &a, const QUrl &b) { return a && keyOf(*a) == keyOf(b); }
+
+// The file as UTF-8 text; invalid bytes are an error, not replaced.
+std::expected<QString, QString> readUTF8(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::unexpected(QStringLiteral("The file \u201C") + QFileInfo(path).fileName()
+                               + QStringLiteral("\u201D couldn\u2019t be opened."));
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(file.readAll());
+    if (decoder.hasError())
+        return std::unexpected(QStringLiteral("The file \u201C") + QFileInfo(path).fileName()
+                               + QStringLiteral("\u201D couldn\u2019t be opened because it isn\u2019t in the correct format."));
+    return text;
+}
+
+// A local-history diff's left label: the save time with an abbreviated
+// date and the locale's time with seconds.
+QString snapshotLabel(const QDateTime &savedAt)
+{
+    const QLocale locale;
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QRegularExpression(QStringLiteral("\\s*\\(?t+\\)?\\s*$")));
+    return locale.toString(savedAt.toLocalTime().date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(" at ")
+        + locale.toString(savedAt.toLocalTime().time(), timeFormat);
+}
+
+} // namespace
+
+// ---- Status ------------------------------------------------------------------------------
+
+void QuelboNativeWorkspaceServices::readGitHeadAndRemote()
+{
+    model_.readGitHeadInfo();
+    publish();
+}
+
+void QuelboNativeWorkspaceServices::reloadGitStatus(qint64, std::function<void()> finished)
+{
+    auto &git = model_.mutableGit();
+    if (!holdsGitEntry(projectURL())) {
+        git.gitStatus = QStringLiteral("Not a Git repository");
+        clearGitChanges();
+        git_.gitCommits.clear();
+        git_.gitBranches.clear();
+        publish();
+        finished();
+        return;
+    }
+    request([project = projectURL()](QuelboExternalHelperClient &helper) { return helper.gitStatus(project); },
+            [this, finished](const QuelboExternalHelperClient::Result<QList<GitChange>> &changes) {
+                if (changes) {
+                    applyGitStatus(*changes);
+                    loadGitHistory();
+                    refreshGitBranches();
+                } else {
+                    // History and branches keep what they showed.
+                    model_.mutableGit().gitStatus = describe(changes.error());
+                    clearGitChanges();
+                    publish();
+                }
+                finished();
+            });
+}
+
+void QuelboNativeWorkspaceServices::clearGitChanges()
+{
+    auto &git = model_.mutableGit();
+    git.gitChangedPaths.clear();
+    git_.gitChanges.clear();
+    git.selectedGitPaths.clear();
+    git.gitConflictPaths.clear();
+    git_.gitConflictOperation.reset();
+}
+
+void QuelboNativeWorkspaceServices::applyGitStatus(const QList<GitChange> &changes)
+{
+    auto &git = model_.mutableGit();
+    const auto publication = QuelboServicesRules::gitStatusPublication(changes, git.selectedGitPaths);
+    git.selectedGitPaths = publication.selectedPaths;
+    git_.gitChanges = changes;
+    git.gitChangedPaths = publication.changedPaths;
+    git.gitConflictPaths = publication.conflictPaths;
+    git_.gitConflictOperation = publication.conflictPaths.isEmpty() ? std::nullopt : QuelboGitConflict::detect(projectURL());
+    git.gitStatus = QuelboServicesRules::gitStatusSummary(publication.conflictPaths.size(), publication.changedPaths.size());
+    publish();
+}
+
+std::optional<QuelboWorkspaceServicesModel::GitChange> QuelboNativeWorkspaceServices::gitChange(const QUrl &fileURL) const
+{
+    return QuelboServicesRules::gitChangeForPath(git_.gitChanges, model_.relativePath(fileURL));
+}
+
+void QuelboNativeWorkspaceServices::refreshGitBranches()
+{
+    if (!holdsGitEntry(projectURL()) || !model_.helperSupportsBranchOperations()) {
+        git_.gitBranches.clear();
+        publish();
+        return;
+    }
+    request([project = projectURL()](QuelboExternalHelperClient &helper) { return helper.gitBranches(project); },
+            [this](const QuelboExternalHelperClient::Result<QList<GitBranch>> &branches) {
+                git_.gitBranches = branches ? *branches : QList<GitBranch>();
+                if (branches)
+                    model_.readGitHeadInfo();
+                publish();
+            });
+}
+
+void QuelboNativeWorkspaceServices::setGitPathSelected(const QString &path, bool selected)
+{
+    auto &paths = model_.mutableGit().selectedGitPaths;
+    if (selected)
+        paths.insert(path);
+    else
+        paths.remove(path);
+    publish();
+}
+
+void QuelboNativeWorkspaceServices::selectAllGitChanges(bool on)
+{
+    // A conflict is never ticked this way: it is committed only once marked resolved.
+    model_.mutableGit().selectedGitPaths = on ? QuelboServicesRules::selectableGitPaths(git_.gitChanges) : QSet<QString>();
+    publish();
+}
+
+void QuelboNativeWorkspaceServices::setGitCommitMessage(const QString &message)
+{
+    model_.mutableGit().gitCommitMessage = message;
+    publish();
+}
+
+void QuelboNativeWorkspaceServices::setGitAmend(bool amend)
+{
+    model_.mutableGit().gitAmend = amend;
+    publish();
+}
+
+// ---- Working-tree diff --------------------------------------------------------------------
+
+void QuelboNativeWorkspaceServices::showWorkingTreeDiff(const GitChange &change)
+{
+    const QUrl fileURL = QUrl::fromLocalFile(KelTextOps::standardizedPath(
+        QUrl::fromLocalFile(projectURL().toLocalFile() + u'/' + change.path)));
+    if (change.path.endsWith(u'/') || !QFileInfo(fileURL.toLocalFile()).isFile())
+        return;
+    const bool isNewFile = change.status.contains(u'?') || change.status.contains(u'A');
+    const QString originalPath = change.originalPath.value_or(change.path);
+    const QPointer<QuelboNativeWorkspaceServices> self(this);
+    model_.resolveUnsavedChanges(fileURL, [self, fileURL, change, isNewFile, originalPath] {
+        if (!self)
+            return;
+        self->model_.openFile(fileURL);
+        self->loadWorkingTreeDiff(fileURL, change.path, isNewFile, originalPath);
+    });
+}
+
+void QuelboNativeWorkspaceServices::loadWorkingTreeDiff(const QUrl &fileURL, const QString &path, bool isNewFile,
+                                                        const QString &originalPath)
+{
+    auto &git = model_.mutableGit();
+    git.localHistoryState = QuelboLocalHistoryState::hidden();
+    const qint64 generation = ++git.gitWorkingTreeDiffGeneration;
+    git.gitWorkingTreeDiffState = QuelboGitWorkingTreeDiffState::loading(fileURL, path);
+    publish();
+    // The committed text, the saved file and the diff itself are all made
+    // off the main thread; a long file never stalls the window.
+    request([project = projectURL(), fileURL, path, isNewFile, originalPath](
+                QuelboExternalHelperClient &helper) -> std::expected<QuelboGitWorkingTreeDiff, QString> {
+        QString original;
+        if (!isNewFile) {
+            auto committed = helper.gitFileAtHead(project, originalPath);
+            if (!committed)
+                return std::unexpected(describe(committed.error()));
+            original = *committed;
+        }
+        auto working = readUTF8(fileURL.toLocalFile());
+        if (!working)
+            return std::unexpected(working.error());
+        return QuelboGitWorkingTreeDiff(fileURL, path, originalPath, original, *working);
+    }, [this, generation, fileURL, path](const std::expected<QuelboGitWorkingTreeDiff, QString> &diff) {
+        auto &git = model_.mutableGit();
+        if (generation != git.gitWorkingTreeDiffGeneration)
+            return;
+        if (!diff) {
+            git.gitWorkingTreeDiffState = QuelboGitWorkingTreeDiffState::failed(fileURL, path, diff.error());
+        } else {
+            if (!sameFile(model_.documents().selectedFileURL, fileURL))
+                return;
+            git.gitWorkingTreeDiffState = QuelboGitWorkingTreeDiffState::loaded(*diff);
+        }
+        publish();
+    });
+}
+
+// ---- Local history -----------------------------------------------------------------------
+
+void QuelboNativeWorkspaceServices::showLocalHistory(const QUrl &fileURL)
+{
+    auto &git = model_.mutableGit();
+    ++git.gitWorkingTreeDiffGeneration;
+    git.gitWorkingTreeDiffState = QuelboGitWorkingTreeDiffState::hidden();
+    publish();
+    loadLocalHistory(fileURL, model_.relativePath(fileURL));
+}
+
+void QuelboNativeWorkspaceServices::loadLocalHistory(const QUrl &fileURL, const QString &path)
+{
+    const auto failIfShown = [this, fileURL, path](const QString &message) {
+        auto &git = model_.mutableGit();
+        if (const auto shown = git.localHistoryState.fileURL(); shown && keyOf(*shown) == keyOf(fileURL)) {
+            git.localHistoryState = QuelboLocalHistoryState::failed(fileURL, path, message);
+            publish();
+        }
+    };
+    QuelboFuture::then(model_.editorBridge().currentText(), this,
+                       [this, fileURL, path, failIfShown](const QuelboEditorResult<QString> &current) {
+        if (!current) {
+            failIfShown(current.error().description);
+            return;
+        }
+        if (!sameFile(model_.documents().selectedFileURL, fileURL))
+            return;
+        model_.mutableGit().localHistoryState = QuelboLocalHistoryState::loading(fileURL, path);
+        publish();
+        QuelboFuture::then(model_.localHistoryStore().snapshots(fileURL, projectURL()), this,
+                           [this, fileURL, path, text = *current, failIfShown](
+                               const QuelboLocalHistoryStore::Result<QList<QuelboLocalHistorySnapshot>> &snapshots) {
+            if (!snapshots) {
+                failIfShown(snapshots.error().errorDescription());
+                return;
+            }
+            auto &git = model_.mutableGit();
+            const auto shown = git.localHistoryState.fileURL();
+            if (!shown || keyOf(*shown) != keyOf(fileURL))
+                return;
+            QuelboLocalHistoryListing listing;
+            listing.fileURL = fileURL;
+            listing.path = path;
+            listing.snapshots = *snapshots;
+            if (!snapshots->isEmpty())
+                listing.selectedID = snapshots->first().contentHash;
+            listing.currentContent = text;
+            git.localHistoryState = QuelboLocalHistoryState::loaded(listing);
+            publish();
+            if (listing.selectedID)
+                compareLocalHistorySnapshot(*listing.selectedID);
+        });
+    });
+}
+
+void QuelboNativeWorkspaceServices::selectLocalHistorySnapshot(const QString &contentHash)
+{
+    auto &state = model_.mutableGit().localHistoryState;
+    const auto *loaded = state.as<QuelboLocalHistoryListing>();
+    if (!loaded || std::none_of(loaded->snapshots.cbegin(), loaded->snapshots.cend(),
+                                [&](const auto &s) { return s.contentHash == contentHash; }))
+        return;
+    QuelboLocalHistoryListing listing = *loaded;
+    listing.selectedID = contentHash;
+    listing.diff.reset();
+    state = QuelboLocalHistoryState::loaded(listing);
+    publish();
+    compareLocalHistorySnapshot(contentHash);
+}
+
+void QuelboNativeWorkspaceServices::compareLocalHistorySnapshot(const QString &contentHash)
+{
+    const auto *loaded = model_.git().localHistoryState.as<QuelboLocalHistoryListing>();
+    if (!loaded || loaded->selectedID != contentHash)
+        return;
+    const auto index = std::find_if(loaded->snapshots.cbegin(), loaded->snapshots.cend(),
+                                     [&](const auto &s) { return s.contentHash == contentHash; })
+        - loaded->snapshots.cbegin();
+    if (index >= loaded->snapshots.size())
+        return;
+    const QuelboLocalHistoryListing taken = *loaded;
+    QuelboFuture::then(model_.localHistoryStore().snapshotContent(contentHash, taken.fileURL, projectURL()), this,
+                       [this, taken, contentHash, index](const QuelboLocalHistoryStore::Result<QString> &content) {
+        auto &state = model_.mutableGit().localHistoryState;
+        if (content) {
+            const auto *now = state.as<QuelboLocalHistoryListing>();
+            if (!now || keyOf(now->fileURL) != keyOf(taken.fileURL) || now->selectedID != contentHash)
+                return;
+            QuelboLocalHistoryListing listing = taken;
+            auto &snapshot = listing.snapshots[index];
+            snapshot.content = *content;
+            listing.selectedID = contentHash;
+            listing.diff = QuelboGitWorkingTreeDiff(taken.fileURL, taken.path, snapshotLabel(snapshot.savedAt), *content,
+                                                    taken.currentContent);
+            state = QuelboLocalHistoryState::loaded(listing);
+            publish();
+            return;
+        }
+        const auto shown = state.fileURL();
+        if (!shown || keyOf(*shown) != keyOf(taken.fileURL))
+            return;
+        if (content.error().kind == QuelboLocalHistoryError::Kind::snapshotMissing) {
+            // The store pruned it: the list is stale, read it again.
+            loadLocalHistory(taken.fileURL, taken.path);
+            return;
+        }
+        state = QuelboLocalHistoryState::failed(taken.fileURL, taken.path, content.error().errorDescription());
+        publish();
+    });
+}
+
+// ---- Files that Git changed ----------------------------------------------------------------
+
+QString QuelboNativeWorkspaceServices::takeDiskTextAsSaved(const QUrl &fileURL)
+{
+    // An unreadable file counts as empty; an unreadable date is forgotten.
+    const QString key = keyOf(fileURL);
+    const QString text = readUTF8(key).value_or(QString());
+    model_.mutableEditor().dirtyTracker.recordPersistedContents(text, QUrl::fromLocalFile(key));
+    auto &dates = model_.mutableDocuments().knownModificationDates;
+    if (const auto stamp = QuelboNativeWorkspaceModel::FileStamp::of(key))
+        dates.insert(key, *stamp);
+    else
+        dates.remove(key);
+    return text;
+}
+
+void QuelboNativeWorkspaceServices::reloadSelectedFileFromDisk(const QUrl &fileURL)
+{
+    takeDiskTextAsSaved(fileURL);
+    if (sameFile(model_.documents().selectedFileURL, fileURL)) {
+        model_.mutableDocuments().isDirty = false;
+        const qint64 revision = ++model_.mutableEditor().editorRevision;
+        Q_EMIT model_.editorRevisionChanged(revision);
+        model_.editorBridge().reloadDocumentFromDisk();
+    }
+    model_.mutableGit().gitFileReloadConflictURL.reset();
+    publish();
+}
+
+void QuelboNativeWorkspaceServices::keepEditorChangesAfterGitChange()
+{
+    const auto conflict = model_.git().gitFileReloadConflictURL;
+    if (!conflict)
+        return;
+    const QUrl fileURL = *conflict;
+    const QString text = takeDiskTextAsSaved(fileURL);
+    model_.mutableGit().gitFileReloadConflictURL.reset();
+    publish();
+    if (!sameFile(model_.documents().selectedFileURL, fileURL))
+        return;
+    QuelboFuture::then(model_.editorBridge().currentText(), this, [this, fileURL, text](const QuelboEditorResult<QString> &current) {
+        if (!current || !sameFile(model_.documents().selectedFileURL, fileURL))
+            return;
+        model_.mutableDocuments().isDirty = *current != text;
+        publish();
+    });
+}

@@ -1,0 +1,38 @@
+#include "QuelboDialogHeader.h"
+
+#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace QuelboSheetHeader {
+
+QHBoxLayout *make(QWidget *owner, const char *symbolName, const QString &titleText, const QString &subtitleText,
+                  const QuelboInk &ink)
+{
+    auto *header = new QHBoxLayout;
+    header->setSpacing(10);
+    auto *symbol = new QLabel(owner);
+    const qreal ratio = owner->devicePixelRatioF();
+    QPixmap pixmap = QPixmap::fromImage(QuelboSymbols::render(QuelboSymbol(symbolName), ink.palette.gold, int(symbolSize * ratio)));
+    pixmap.setDevicePixelRatio(ratio);
+    symbol->setPixmap(pixmap);
+    header->addWidget(symbol, 0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto *title = new QLabel(titleText, owner);
+    title->setFont(QuelboChromePainting::font(17, QFont::DemiBold));
+    titles->addWidget(title);
+    auto *subtitle = new QLabel(subtitleText, owner);
+    QPalette dim = subtitle->palette();
+    dim.setColor(QPalette::WindowText, ink.secondaryText());
+    subtitle->setPalette(dim);
+    titles->addWidget(subtitle);
+    header->addLayout(titles, 1);
+    return header;
+}
+
+} // namespace QuelboSheetHeader

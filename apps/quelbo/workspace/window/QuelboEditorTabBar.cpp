@@ -1,0 +1,422 @@
+#include "QuelboEditorTabBar.h"
+
+#include "QuelboEditorAreaContent.h"
+#include "QuelboWindowIconButton.h"
+#include "QuelboWorkspaceOperations.h"
+#include "QuelboWorkspaceSurfaceFactories.h"
+
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace {
+
+QFont titleFont() { return QuelboChromePainting::font(11.5); }
+
+// One document tab: the file's symbol and name, the dirty marker on the
+// selected tab, and the close button.
+class EditorTab : public QWidget {
+public:
+    EditorTab(QuelboNativeTabBar *bar, const QUrl &url)
+        : QWidget(bar)
+        , bar_(bar)
+        , url_(url)
+        , title_(QFileInfo(url.path()).fileName())
+    {
+        setFixedHeight(22);
+        // A tab keeps its full title: the strip scrolls instead of squeezing
+        // every tab down to a few letters when many files are open.
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setMouseTracking(true);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(title_);
+        setToolTip(url.toLocalFile());
+    }
+
+    void setState(bool selected, bool dirty, const QuelboInk &ink)
+    {
+        selected_ = selected;
+        dirty_ = dirty;
+        ink_ = ink;
+        updateGeometry();
+        update();
+    }
+    bool selected() const { return selected_; }
+    bool dirty() const { return dirty_; }
+    QUrl url() const { return url_; }
+    QRect closeRect() const { return QRect(width() - 9 - 10, 0, 10, height()); }
+
+    QSize sizeHint() const override
+    {
+        const int title = QFontMetrics(titleFont()).horizontalAdvance(title_);
+        const int dirty = (selected_ && dirty_) ? 5 + 5 : 0;
+        return {9 + 12 + 5 + title + dirty + 6 + 10 + 9, 22};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 6, 6);
+        p.setClipPath(shape);
+        if (selected_) {
+            p.fillPath(shape, QuelboInk::withOpacity(ink_.palette.gold, 0.14));
+            p.fillRect(QRectF(0, height() - 2, width(), 2), ink_.palette.gold);
+        }
+        const QColor content = selected_ ? ink_.primaryText() : ink_.secondaryText();
+        QuelboChromePainting::drawSymbol(p, this, QRectF(9, 0, 12, height()),
+                                         QuelboSymbol("chevron.left.forwardslash.chevron.right"), content, 10);
+        p.setFont(titleFont());
+        p.setPen(content);
+        const int titleX = 9 + 12 + 5;
+        const int titleWidth = QFontMetrics(titleFont()).horizontalAdvance(title_);
+        p.drawText(QRect(titleX, 0, titleWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, title_);
+        if (selected_ && dirty_) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(ink_.palette.gold);
+            p.drawEllipse(QRectF(titleX + titleWidth + 5, height() / 2.0 - 2.5, 5, 5));
+        }
+        const QColor close = closeHover_ ? ink_.secondaryText() : ink_.tertiaryText();
+        QuelboChromePainting::drawSymbol(p, this, closeRect(), QuelboSymbol("xmark"), close, 8);
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        const bool over = closeRect().adjusted(-3, 0, 3, 0).contains(event->position().toPoint());
+        if (over != closeHover_) {
+            closeHover_ = over;
+            setToolTip(over ? QStringLiteral("Close tab") : url_.toLocalFile());
+            update();
+        }
+    }
+    void leaveEvent(QEvent *) override
+    {
+        closeHover_ = false;
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::MiddleButton) {
+            bar_->closeTab(url_);
+            return;
+        }
+        if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+            return;
+        if (closeRect().adjusted(-3, 0, 3, 0).contains(event->position().toPoint()))
+            bar_->closeTab(url_);
+        else
+            bar_->selectTab(url_);
+    }
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        QMenu menu(this);
+        const QPointer<QuelboNativeTabBar> bar(bar_);
+        const QUrl url = url_;
+        // The history pane is offered only once a view is there to show it;
+        // otherwise the item would leave an empty editor area behind.
+        if (QuelboWorkspaceSurfaceFactories::shared().localHistory) {
+            QAction *history = menu.addAction(QStringLiteral("Show Local History"), this, [bar, url] {
+                if (bar)
+                    bar->showLocalHistory(url);
+            });
+            history->setIcon(QuelboWindowIconButton::menuIcon(QuelboSymbol("clock.arrow.circlepath"), &menu));
+            menu.addSeparator();
+        }
+        QAction *close = menu.addAction(QStringLiteral("Close Tab"), this, [bar, url] {
+            if (bar)
+                bar->closeTab(url);
+        });
+        close->setIcon(QuelboWindowIconButton::menuIcon(QuelboSymbol("xmark"), &menu));
+        menu.exec(event->globalPos());
+    }
+
+private:
+    QuelboNativeTabBar *bar_;
+    QUrl url_;
+    QString title_;
+    QuelboInk ink_;
+    bool selected_ = false;
+    bool dirty_ = false;
+    bool closeHover_ = false;
+};
+
+QuelboShortcutID shortcutOf(QuelboEditorViewMode mode)
+{
+    switch (mode) {
+    case QuelboEditorViewMode::editor:
+        return QuelboShortcutID::editorOnly;
+    case QuelboEditorViewMode::split:
+        return QuelboShortcutID::editorAndPreview;
+    case QuelboEditorViewMode::preview:
+        break;
+    }
+    return QuelboShortcutID::previewOnly;
+}
+
+} // namespace
+
+bool QuelboNativeTabBar::hasPreview(const std::optional<QUrl> &selectedFileURL)
+{
+    return selectedFileURL && QuelboNativeWorkspaceModel::isPreviewable(*selectedFileURL);
+}
+
+bool QuelboNativeTabBar::viewModeEnabled(QuelboEditorViewMode mode, const std::optional<QUrl> &selectedFileURL)
+{
+    return mode == QuelboEditorViewMode::editor || hasPreview(selectedFileURL);
+}
+
+QString QuelboNativeTabBar::viewModeTitle(QuelboEditorViewMode mode)
+{
+    switch (mode) {
+    case QuelboEditorViewMode::editor:
+        return QStringLiteral("Editor only");
+    case QuelboEditorViewMode::split:
+        return QStringLiteral("Editor and preview");
+    case QuelboEditorViewMode::preview:
+        break;
+    }
+    return QStringLiteral("Preview only");
+}
+
+QString QuelboNativeTabBar::viewModeSymbol(QuelboEditorViewMode mode)
+{
+    switch (mode) {
+    case QuelboEditorViewMode::editor:
+        return QuelboSymbol("doc.plaintext");
+    case QuelboEditorViewMode::split:
+        return QuelboSymbol("rectangle.split.2x1");
+    case QuelboEditorViewMode::preview:
+        break;
+    }
+    return QuelboSymbol("doc.richtext");
+}
+
+QString QuelboNativeTabBar::viewModeHelp(QuelboEditorViewMode mode)
+{
+    return viewModeTitle(mode) + QStringLiteral("  ") + QuelboKeymap::text(shortcutOf(mode));
+}
+
+QuelboNativeTabBar::QuelboNativeTabBar(QuelboNativeWorkspaceModel &model, QWidget *parent)
+    : QuelboWorkspaceViewBase(model, parent)
+{
+    setFixedHeight(28);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 7, 0);
+    row->setSpacing(0);
+
+    strip_ = new QWidget;
+    strip_->setAutoFillBackground(false);
+    stripLayout_ = new QHBoxLayout(strip_);
+    stripLayout_->setContentsMargins(3, 3, 3, 3);
+    stripLayout_->setSpacing(2);
+    stripLayout_->addStretch(1);
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidget(strip_);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->viewport()->installEventFilter(this);
+    scroll_->setAutoFillBackground(false);
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    row->addWidget(scroll_, 1);
+    row->addSpacing(6);
+
+    auto *trailing = new QHBoxLayout;
+    trailing->setSpacing(1);
+    options_ = new QMenu(this);
+    for (QuelboEditorViewMode mode : QuelboEditorViewModes::allCases()) {
+        auto *button = new QuelboWindowIconButton(viewModeSymbol(mode), QSize(22, 20), 11, ink(), [this, mode] { setViewMode(mode); }, this);
+        button->setHelp(viewModeHelp(mode));
+        modeButtons_ << button;
+        trailing->addWidget(button);
+        QAction *action = options_->addAction(viewModeTitle(mode), this, [this, mode] { setViewMode(mode); });
+        action->setShortcut(QuelboKeymap::sequence(shortcutOf(mode)));
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        modeActions_ << action;
+    }
+    compare_ = new QuelboWindowIconButton(QuelboSymbol("arrow.left.arrow.right"), QSize(22, 20), 11, ink(), [this] {
+        if (auto change = selectedChange())
+            if (auto *services = QuelboWorkspaceOperations::services(this->model()))
+                services->showWorkingTreeDiff(*change);
+    }, this);
+    compare_->setToolTip(QStringLiteral("Compare with HEAD"));
+    trailing->addWidget(compare_);
+    trailing->addSpacing(3);
+    auto *separator = new QWidget(this);
+    separator->setObjectName(QStringLiteral("tabBarSeparator"));
+    separator->setFixedSize(1, 14);
+    trailing->addWidget(separator);
+    trailing->addSpacing(3);
+    options_->addSeparator();
+    options_->addAction(QStringLiteral("Close All Tabs"), this, [this] { closeAllTabs(); });
+    optionsButton_ = new QuelboWindowIconButton(QuelboSymbol("ellipsis"), QSize(22, 20), 11, ink(), {}, this);
+    optionsButton_->setMenu(options_);
+    optionsButton_->setHelp(QStringLiteral("Tab options"));
+    trailing->addWidget(optionsButton_);
+    row->addLayout(trailing);
+    refreshNow();
+}
+
+QList<QUrl> QuelboNativeTabBar::tabURLs() const { return shownURLs_; }
+
+QWidget *QuelboNativeTabBar::tabWidget(int index) const { return tabs_.value(index); }
+
+QuelboWindowIconButton *QuelboNativeTabBar::viewModeButton(QuelboEditorViewMode mode) const
+{
+    return modeButtons_.value(int(mode));
+}
+
+std::optional<QuelboWorkspaceServicesModel::GitChange> QuelboNativeTabBar::selectedChange() const
+{
+    const auto &selected = model().documents().selectedFileURL;
+    auto *services = QuelboWorkspaceOperations::services(model());
+    if (!selected || !services)
+        return std::nullopt;
+    const QString relative = model().relativePath(*selected);
+    for (const auto &change : services->gitChanges())
+        if (change.path == relative)
+            return change;
+    return std::nullopt;
+}
+
+void QuelboNativeTabBar::refresh()
+{
+    const auto &documents = model().documents();
+    QList<QUrl> urls = documents.openFiles;
+    if (urls != shownURLs_) {
+        for (QWidget *tab : std::as_const(tabs_))
+            delete tab;
+        tabs_.clear();
+        for (const QUrl &url : urls) {
+            auto *tab = new EditorTab(this, url);
+            tab->setParent(strip_);
+            stripLayout_->insertWidget(stripLayout_->count() - 1, tab);
+            tabs_ << tab;
+        }
+        shownURLs_ = urls;
+    }
+    QWidget *selectedTab = nullptr;
+    for (QWidget *widget : std::as_const(tabs_)) {
+        auto *tab = static_cast<EditorTab *>(widget);
+        const bool selected = QuelboEditorAreaContent::sameFile(tab->url(), documents.selectedFileURL);
+        tab->setState(selected, selected && documents.isDirty, ink());
+        if (selected)
+            selectedTab = tab;
+    }
+    if (selectedTab) {
+        // New tabs have no place until the strip is laid out; scroll to the
+        // selected one once it has.
+        stripLayout_->activate();
+        strip_->resize(std::max(scroll_->viewport()->width(), strip_->minimumSizeHint().width()), strip_->height());
+        scroll_->ensureWidgetVisible(selectedTab, 0, 0);
+    }
+    const QuelboEditorViewMode current = model().viewMode(documents.selectedFileURL);
+    for (QuelboEditorViewMode mode : QuelboEditorViewModes::allCases()) {
+        auto *button = modeButtons_[int(mode)];
+        button->setInk(ink());
+        const bool active = mode == current;
+        button->setColour(active ? ink().palette.gold : ink().secondaryText());
+        button->setFill(active ? std::optional(QuelboInk::withOpacity(ink().palette.gold, 0.16)) : std::nullopt);
+        const bool enabled = viewModeEnabled(mode, documents.selectedFileURL);
+        button->setEnabled(enabled);
+        modeActions_[int(mode)]->setEnabled(enabled);
+    }
+    // Like the history pane, the comparison is offered only with a view to show it.
+    const auto change = QuelboWorkspaceSurfaceFactories::shared().workingTreeDiff ? selectedChange() : std::nullopt;
+    compare_->setVisible(change.has_value());
+    if (change) {
+        const bool comparing = QuelboEditorAreaContent::sameFile(model().git().gitWorkingTreeDiffState.fileURL(),
+                                                                 documents.selectedFileURL);
+        compare_->setInk(ink());
+        compare_->setColour(comparing ? ink().palette.gold : ink().secondaryText());
+        compare_->setFill(comparing ? std::optional(QuelboInk::withOpacity(ink().palette.gold, 0.16)) : std::nullopt);
+        compare_->setAccessibleName(QStringLiteral("Compare ") + QFileInfo(documents.selectedFileURL->path()).fileName() +
+                                    QStringLiteral(" with HEAD"));
+    }
+    optionsButton_->setInk(ink());
+    optionsButton_->setColour(ink().secondaryText());
+    if (auto *separator = findChild<QWidget *>(QStringLiteral("tabBarSeparator"))) {
+        QPalette colours = separator->palette();
+        colours.setColor(QPalette::Window, ink().hairline());
+        separator->setPalette(colours);
+        separator->setAutoFillBackground(true);
+    }
+    update();
+}
+
+bool QuelboNativeTabBar::eventFilter(QObject *watched, QEvent *event)
+{
+    // The strip has no scroll bar; an ordinary mouse wheel turns vertically,
+    // so either direction moves the tabs sideways.
+    if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        const QPoint delta = wheel->angleDelta();
+        const int steps = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
+        QScrollBar *bar = scroll_->horizontalScrollBar();
+        bar->setValue(bar->value() - steps * bar->singleStep() * 3 / 120);
+        return true;
+    }
+    return QuelboWorkspaceViewBase::eventFilter(watched, event);
+}
+
+void QuelboNativeTabBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(QRectF(0, height() - 1, width(), 1), ink().hairline());
+}
+
+void QuelboNativeTabBar::selectTab(const QUrl &fileURL)
+{
+    // Opening goes through the model: it closes the comparison panes, takes
+    // a fresh selection generation and asks about unsaved changes first.
+    model().openFile(fileURL);
+}
+
+void QuelboNativeTabBar::closeTab(const QUrl &fileURL) { model().closeFile(fileURL); }
+
+void QuelboNativeTabBar::showLocalHistory(const QUrl &fileURL)
+{
+    const QUrl url = QUrl::fromLocalFile(KelTextOps::standardizedPath(fileURL));
+    const QPointer<QuelboNativeWorkspaceModel> model(&this->model());
+    this->model().resolveUnsavedChanges(url, [model, url] {
+        if (!model)
+            return;
+        model->openFile(url);
+        if (auto *services = QuelboWorkspaceOperations::services(*model))
+            services->showLocalHistory(url);
+    });
+}
+
+void QuelboNativeTabBar::closeAllTabs()
+{
+    const QList<QUrl> urls = model().documents().openFiles;
+    for (const QUrl &url : urls)
+        model().closeFile(url);
+}
+
+void QuelboNativeTabBar::setViewMode(QuelboEditorViewMode mode)
+{
+    const auto &selected = model().documents().selectedFileURL;
+    if (!viewModeEnabled(mode, selected))
+        return;
+    model().setEditorViewMode(mode, selected);
+}

@@ -1,0 +1,202 @@
+#include "QuelboLeftColumn.h"
+
+#include "QuelboDetachedPanelView.h"
+#include "QuelboHelperRequiredState.h"
+#include "QuelboPanelOptionsMenu.h"
+#include "QuelboWindowIconButton.h"
+#include "QuelboWorkspaceCard.h"
+#include "QuelboWorkspaceOperations.h"
+#include "QuelboWorkspaceSurfaceFactories.h"
+
+#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
+#include "apps/quelbo/workspace/chrome/QuelboLocalBar.h"
+#include "apps/quelbo/workspace/chrome/QuelboLocalCommand.h"
+#include "apps/quelbo/workspace/chrome/QuelboPanelHeader.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+QuelboNativeLeftPanel::QuelboNativeLeftPanel(QuelboNativeWorkspaceModel &model, QuelboLeftSlot slot,
+                                             std::optional<QuelboToolWindowID> fixedTool, QuelboPanelDisplayMode displayMode,
+                                             std::function<void()> closeDetached, QWidget *parent)
+    : QuelboWorkspaceViewBase(model, parent)
+    , slot_(slot)
+    , fixedTool_(fixedTool)
+    , displayMode_(displayMode)
+    , closeDetached_(std::move(closeDetached))
+{
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(1, 1, 1, 1);
+    column_->setSpacing(0);
+    refreshNow();
+}
+
+std::optional<QuelboToolWindowID> QuelboNativeLeftPanel::displayedTool() const
+{
+    if (fixedTool_)
+        return fixedTool_;
+    const auto &layout = model().layout();
+    if (slot_ == QuelboLeftSlot::top)
+        return layout.leftTopTool;
+    return layout.leftBottomTool;
+}
+
+void QuelboNativeLeftPanel::refresh()
+{
+    const auto tool = displayedTool();
+    const bool helper = model().helper().helperAvailable;
+    const bool commit = tool == QuelboToolWindowID::commit;
+    if (built_ && tool == builtTool_ && (!commit || helper == builtHelper_) && builtInk_ == ink())
+        return;
+    built_ = true;
+    builtTool_ = tool;
+    builtHelper_ = helper;
+    builtInk_ = ink();
+    rebuild(tool);
+    update();
+}
+
+void QuelboNativeLeftPanel::rebuild(std::optional<QuelboToolWindowID> tool)
+{
+    for (QWidget *old : {header_ ? static_cast<QWidget *>(header_) : nullptr, bar_, content_})
+        if (old) {
+            old->hide();
+            old->deleteLater();
+        }
+    header_ = nullptr;
+    options_ = nullptr;
+    bar_ = nullptr;
+    content_ = nullptr;
+    while (column_->count())
+        delete column_->takeAt(0);
+    // A bottom slot without a tool window is an empty card.
+    if (!tool) {
+        column_->addStretch(1);
+        return;
+    }
+    auto &model = this->model();
+    const QPointer<QuelboNativeWorkspaceModel> weak(&model);
+
+    header_ = new QuelboPanelHeader(QuelboToolWindowIDs::title(*tool), ink(), displayMode_ == QuelboPanelDisplayMode::docked, this);
+    if (*tool == QuelboToolWindowID::learn) {
+        auto *book = new QuelboWindowIconButton(QuelboSymbol("book.closed"), QSize(18, 18), 12, ink(), [] {
+            if (const auto &guide = QuelboWorkspaceSurfaceFactories::shared().showGuide)
+                guide();
+        }, header_);
+        book->setColour(ink().palette.blue);
+        book->setHelp(QStringLiteral("Open the Python book"));
+        book->setEnabled(bool(QuelboWorkspaceSurfaceFactories::shared().showGuide));
+        header_->addAction(book);
+    }
+    if (const auto panel = QuelboWorkspacePanelIDs::fromLeftToolWindow(*tool)) {
+        QuelboPanelOptionsMenu::Actions actions;
+        const QuelboWorkspacePanelID id = *panel;
+        actions.move = [this, id] { move(id); };
+        actions.minimize = [this, id] { minimize(id); };
+        actions.remove = [this, id] { remove(id); };
+        actions.canRemove = *tool != QuelboToolWindowID::project;
+        if (*tool == QuelboToolWindowID::project)
+            actions.collapseAll = [weak] {
+                if (!weak)
+                    return;
+                ++weak->mutableLayout().treeCollapseToken;
+                weak->publish();
+            };
+        options_ = new QuelboPanelOptionsMenu(ink(), displayMode_, actions, header_);
+        header_->addAction(options_);
+    }
+    column_->addWidget(header_);
+
+    const bool helper = model.helper().helperAvailable;
+    if (*tool == QuelboToolWindowID::project || *tool == QuelboToolWindowID::commit) {
+        auto *bar = new QuelboLocalBar(ink(), this);
+        if (*tool == QuelboToolWindowID::project)
+            bar->addWidget(new QuelboLocalCommand(QStringLiteral("New"), QuelboSymbol("plus"), ink(), true, std::nullopt, [weak] {
+                if (weak)
+                    QuelboWorkspaceOperations::createPythonFile(*weak);
+            }, bar));
+        else if (helper)
+            bar->addWidget(new QuelboLocalCommand(QStringLiteral("Refresh"), QuelboSymbol("arrow.clockwise"), ink(), true, std::nullopt,
+                                                  [weak] {
+                                                      if (weak)
+                                                          weak->refreshGitStatus();
+                                                  },
+                                                  bar));
+        else
+            bar->addWidget(new QuelboLocalCommand(QStringLiteral("Set up Helper"), QuelboSymbol("shippingbox.and.arrow.backward"), ink(),
+                                                  true, std::nullopt,
+                                                  [weak] {
+                                                      if (weak)
+                                                          QuelboWorkspaceOperations::presentHelperSetup(*weak);
+                                                  },
+                                                  bar));
+        bar_ = bar;
+        column_->addWidget(bar_);
+    }
+
+    if (*tool == QuelboToolWindowID::commit && !helper) {
+        content_ = new QuelboHelperRequiredState(model, QStringLiteral("Version control"), this);
+    } else if (QuelboWorkspacePanelIDs::fromLeftToolWindow(*tool)) {
+        const auto &factories = QuelboWorkspaceSurfaceFactories::shared();
+        content_ = QuelboWorkspaceSurfaceFactories::make(factories.leftPanels.value(*tool), model, ink(), this);
+        if (!content_) // an empty place until the panel is there
+            content_ = new QWidget(this);
+    } else {
+        content_ = new QuelboActionEmptyState(ink(), QuelboToolWindowIDs::title(*tool), {}, std::nullopt, this);
+    }
+    column_->addWidget(content_, 1);
+}
+
+void QuelboNativeLeftPanel::focusSlot()
+{
+    if (displayMode_ != QuelboPanelDisplayMode::docked || model().layout().focusedLeftSlot == slot_)
+        return;
+    model().mutableLayout().focusedLeftSlot = slot_;
+    model().publish();
+}
+
+void QuelboNativeLeftPanel::mousePressEvent(QMouseEvent *event)
+{
+    focusSlot();
+    QWidget::mousePressEvent(event);
+}
+
+void QuelboNativeLeftPanel::move(QuelboWorkspacePanelID panel)
+{
+    if (displayMode_ == QuelboPanelDisplayMode::docked) {
+        QuelboDetachedPanelView::openFor(panel, model());
+        model().closePanel(panel);
+        return;
+    }
+    const QPointer<QuelboNativeWorkspaceModel> model(&this->model());
+    if (closeDetached_)
+        closeDetached_();
+    if (model)
+        model->revealPanel(panel);
+}
+
+void QuelboNativeLeftPanel::minimize(QuelboWorkspacePanelID panel)
+{
+    if (displayMode_ == QuelboPanelDisplayMode::detached) {
+        QuelboPanelOptionsMenu::minimizeKeyWindow();
+        return;
+    }
+    model().closePanel(panel);
+}
+
+void QuelboNativeLeftPanel::remove(QuelboWorkspacePanelID panel)
+{
+    model().removePanelFromToolbar(panel);
+    if (displayMode_ == QuelboPanelDisplayMode::detached && closeDetached_)
+        closeDetached_();
+}
+
+void QuelboNativeLeftPanel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QuelboWorkspaceCard::paintCard(painter, rect(), ink());
+}

@@ -1,0 +1,123 @@
+#include "QuelboProjectSettingsDialog.h"
+
+#include "QuelboWorkspaceExecution.h"
+#include "QuelboWorkspaceOperations.h"
+#include "QuelboWorkspaceSurfaceFactories.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+// Closes the sheet through the model and forgets its snapshot, so the next
+// opening reads the environment again.
+void closeForgettingSnapshot(QuelboNativeWorkspaceModel &model)
+{
+    model.mutableProject().projectSettingsPresented = false;
+    model.mutableHelper().projectSettingsSnapshot.reset();
+    model.publish();
+}
+
+} // namespace
+
+QuelboProjectSettingsSheet::QuelboProjectSettingsSheet(QuelboNativeWorkspaceModel &model, const QuelboInk &ink, QWidget *parent)
+    : QDialog(parent)
+    , model_(&model)
+    , ink_(ink)
+{
+    setWindowTitle(QStringLiteral("Project Settings"));
+    setMinimumSize(560, 460);
+    QuelboChromePainting::useSheetColours(this, ink);
+    stack_ = new QStackedLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+
+    waiting_ = new QWidget(this);
+    auto *column = new QVBoxLayout(waiting_);
+    column->setSpacing(10);
+    column->addStretch(1);
+    auto *spinner = new QProgressBar(waiting_);
+    spinner->setRange(0, 0);
+    spinner->setFixedSize(60, 6);
+    spinner->setTextVisible(false);
+    column->addWidget(spinner, 0, Qt::AlignHCenter);
+    auto *text = new QLabel(waitingText(), waiting_);
+    text->setFont(QuelboChromePainting::font(11.5));
+    QPalette dim = text->palette();
+    dim.setColor(QPalette::WindowText, ink.secondaryText());
+    text->setPalette(dim);
+    column->addWidget(text, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    stack_->addWidget(waiting_);
+
+    connect(&model, &QuelboNativeWorkspaceModel::changed, this, &QuelboProjectSettingsSheet::sync);
+    sync();
+}
+
+QuelboProjectSettingsSection QuelboProjectSettingsSheet::initialSection(const QuelboNativeWorkspaceModel &model)
+{
+    return model.project().projectSettingsInitialSection;
+}
+
+QuelboProjectSettingsSheetActions QuelboProjectSettingsSheet::actions(QuelboNativeWorkspaceModel &model)
+{
+    const QPointer<QuelboNativeWorkspaceModel> weak(&model);
+    QuelboProjectSettingsSheetActions actions;
+    actions.cancel = [weak] {
+        if (weak)
+            closeForgettingSnapshot(*weak);
+    };
+    actions.openProject = [weak] {
+        if (!weak)
+            return;
+        closeForgettingSnapshot(*weak);
+        if (const auto &show = QuelboWorkspaceSurfaceFactories::shared().showLauncher)
+            show();
+    };
+    // Offered only where the application can download the installer.
+    if (QuelboWorkspaceSurfaceFactories::shared().startHelperInstallerDownload)
+        actions.openHelperDownload = [] {
+            if (const auto &start = QuelboWorkspaceSurfaceFactories::shared().startHelperInstallerDownload)
+                start();
+        };
+    return actions;
+}
+
+void QuelboProjectSettingsSheet::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    readSnapshot();
+}
+
+void QuelboProjectSettingsSheet::readSnapshot()
+{
+    // One read per showing; the snapshot arrives through the model.
+    if (!model_ || reading_ || model_->helper().projectSettingsSnapshot)
+        return;
+    reading_ = true;
+    if (auto *execution = QuelboWorkspaceOperations::execution(*model_))
+        execution->refreshPackages();
+}
+
+void QuelboProjectSettingsSheet::sync()
+{
+    if (!model_ || settings_)
+        return;
+    const auto &snapshot = model_->helper().projectSettingsSnapshot;
+    if (!snapshot)
+        return;
+    reading_ = false;
+    const auto &factory = QuelboWorkspaceSurfaceFactories::shared().projectSettingsView;
+    if (!factory)
+        return;
+    settings_ = factory(*model_, ink_, *snapshot, initialSection(*model_), actions(*model_), this);
+    if (!settings_)
+        return;
+    stack_->addWidget(settings_);
+    stack_->setCurrentWidget(settings_);
+    settings_->setFocus();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "apps/quelbo/project/QuelboProjectSettingsTypes.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class QStackedLayout;
+class QuelboNativeWorkspaceModel;
+struct QuelboProjectSettingsSheetActions;
+
+// The project settings sheet of a project window. While the model holds no
+// settings snapshot it shows a waiting view and has the snapshot read; once
+// one is there, the settings view registered for the window takes its place
+// (built once, so edits survive later model changes). Closing goes through
+// the model: the window closes the sheet when `projectSettingsPresented`
+// turns false.
+class QuelboProjectSettingsSheet : public QDialog {
+    Q_OBJECT
+public:
+    QuelboProjectSettingsSheet(QuelboNativeWorkspaceModel &model, const QuelboInk &ink, QWidget *parent = nullptr);
+
+    static QString waitingText() { return QStringLiteral("Reading project interpreter and environment\u2026"); }
+    // The section the sheet opens at, as the window's last request chose it.
+    static QuelboProjectSettingsSection initialSection(const QuelboNativeWorkspaceModel &model);
+    // What the sheet's view can ask of the window.
+    static QuelboProjectSettingsSheetActions actions(QuelboNativeWorkspaceModel &model);
+
+    QWidget *waitingView() const { return waiting_; }
+    QWidget *settingsView() const { return settings_; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void sync();
+    void readSnapshot();
+
+    QPointer<QuelboNativeWorkspaceModel> model_;
+    QuelboInk ink_;
+    QStackedLayout *stack_;
+    QWidget *waiting_;
+    QWidget *settings_ = nullptr;
+    bool reading_ = false;
+};

@@ -1,0 +1,597 @@
+#include "QuelboResultsDock.h"
+
+#include "QuelboDetachedPanelView.h"
+#include "QuelboHelperRequiredState.h"
+#include "QuelboPanelOptionsMenu.h"
+#include "QuelboWindowIconButton.h"
+#include "QuelboWorkspaceCard.h"
+#include "QuelboWorkspaceExecution.h"
+#include "QuelboWorkspaceOperations.h"
+#include "QuelboWorkspaceSurfaceFactories.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
+#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kGreen(74, 222, 128);
+const QColor kRed(255, 95, 87);
+
+// The title of a hovered tab or gutter button, floating over its neighbours.
+class HoverLabel : public QLabel {
+public:
+    HoverLabel(const QString &text, const QuelboInk &ink, QWidget *parent)
+        : QLabel(text, parent)
+        , ink_(ink)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFont(QuelboChromePainting::font(10.5, QFont::Medium));
+        setContentsMargins(7, 4, 7, 4);
+        QPalette colours = palette();
+        colours.setColor(QPalette::WindowText, ink.primaryText());
+        setPalette(colours);
+        adjustSize();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QuelboChromePainting::fillRounded(p, rect(), 5, ink_.palette.panel);
+        p.setPen(QPen(ink_.dividerLine(), 1));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4.5, 4.5);
+        QLabel::paintEvent(event);
+    }
+
+private:
+    QuelboInk ink_;
+};
+
+// Shows a floating label beside a control while the pointer is over it.
+class HoverTitle : public QObject {
+public:
+    enum class Side { below, right };
+    HoverTitle(QWidget *control, const QString &title, const QuelboInk &ink, Side side)
+        : QObject(control)
+        , control_(control)
+        , title_(title)
+        , ink_(ink)
+        , side_(side)
+    {
+        control->installEventFilter(this);
+    }
+    ~HoverTitle() override { delete label_; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Enter)
+            show();
+        else if (event->type() == QEvent::Leave || event->type() == QEvent::Hide)
+            hide();
+        return false;
+    }
+
+private:
+    void show()
+    {
+        QWidget *host = control_->window();
+        if (!label_)
+            label_ = new HoverLabel(title_, ink_, host);
+        const QPoint at = side_ == Side::below ? control_->mapTo(host, QPoint(0, control_->height() + 2))
+                                               : control_->mapTo(host, QPoint(27, (control_->height() - label_->height()) / 2));
+        label_->move(at);
+        label_->raise();
+        label_->show();
+    }
+    void hide()
+    {
+        if (label_)
+            label_->hide();
+    }
+
+    QWidget *control_;
+    QString title_;
+    QuelboInk ink_;
+    Side side_;
+    QPointer<QLabel> label_;
+};
+
+// A results tab of the dock's header: icon, the title when selected, a badge.
+class DockTab : public QuelboChromeButton {
+public:
+    DockTab(QuelboResultsSurface surface, bool selected, std::optional<QString> badge, const QuelboInk &ink,
+            std::function<void()> action, QWidget *parent)
+        : QuelboChromeButton(ink, std::move(action), parent)
+        , surface_(surface)
+        , selected_(selected)
+        , badge_(std::move(badge))
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setFixedHeight(28);
+        setToolTip(QuelboResultsSurfaces::title(surface));
+        setAccessibleName(QuelboResultsSurfaces::title(surface));
+        setFixedWidth(sizeHint().width());
+    }
+    // What the name adds to a selected tab.
+    int labelWidth() const
+    {
+        return selected_ ? 5 + QFontMetrics(QuelboChromePainting::font(11, QFont::Medium)).horizontalAdvance(QuelboResultsSurfaces::title(surface_))
+                         : 0;
+    }
+    bool showsLabel() const { return showsLabel_; }
+    void setShowsLabel(bool shows)
+    {
+        if (shows == showsLabel_)
+            return;
+        showsLabel_ = shows;
+        setFixedWidth(sizeHint().width());
+        update();
+    }
+    QSize sizeHint() const override
+    {
+        int width = (selected_ ? 8 : 5) * 2 + 16;
+        if (selected_ && showsLabel_)
+            width += labelWidth();
+        if (badge_)
+            width += 5 + QFontMetrics(QuelboChromePainting::font(9.5, QFont::Normal, true)).horizontalAdvance(*badge_);
+        return {width, 28};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (hovering())
+            QuelboChromePainting::fillRounded(p, rect(), 5,
+                                              selected_ ? QuelboInk::withOpacity(ink().palette.gold, 0.12) : ink().hoverFill());
+        const QColor colour = selected_ ? ink().palette.gold : ink().secondaryText();
+        int x = selected_ ? 8 : 5;
+        QuelboChromePainting::drawSymbol(p, this, QRectF(x, 6, 16, 16), QuelboResultsSurfaces::systemImageName(surface_), colour, 13);
+        x += 16;
+        if (selected_ && showsLabel_) {
+            x += 5;
+            const QFont font = QuelboChromePainting::font(11, QFont::Medium);
+            p.setFont(font);
+            p.setPen(colour);
+            const QString title = QuelboResultsSurfaces::title(surface_);
+            p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, title);
+            x += QFontMetrics(font).horizontalAdvance(title);
+        }
+        if (badge_) {
+            x += 5;
+            p.setFont(QuelboChromePainting::font(9.5, QFont::Normal, true));
+            p.setPen(ink().secondaryText());
+            p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, *badge_);
+        }
+        if (selected_)
+            p.fillRect(QRectF(0, height() - 2, width(), 2), ink().palette.gold);
+    }
+
+private:
+    QuelboResultsSurface surface_;
+    bool selected_;
+    std::optional<QString> badge_;
+    bool showsLabel_ = true;
+};
+
+// A rule of the hairline tone; a zero length stretches along its axis.
+QWidget *hairline(QSize size, const QuelboInk &ink, QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    if (size.width() > 0)
+        line->setFixedWidth(size.width());
+    if (size.height() > 0)
+        line->setFixedHeight(size.height());
+    line->setAutoFillBackground(true);
+    QPalette colours = line->palette();
+    colours.setColor(QPalette::Window, ink.hairline());
+    line->setPalette(colours);
+    return line;
+}
+
+QColor tintColour(QuelboResultsGutter::Tint tint, const QuelboInk &ink)
+{
+    switch (tint) {
+    case QuelboResultsGutter::Tint::green:
+        return kGreen;
+    case QuelboResultsGutter::Tint::red:
+        return kRed;
+    case QuelboResultsGutter::Tint::gold:
+        return ink.palette.gold;
+    case QuelboResultsGutter::Tint::blue:
+        return ink.palette.blue;
+    case QuelboResultsGutter::Tint::grey:
+        break;
+    }
+    return ink.secondaryText();
+}
+
+} // namespace
+
+// ---- Rules ---------------------------------------------------------------------------
+
+QList<QuelboResultsSurface> QuelboNativeResultsDock::visibleSurfaces(const QSet<QuelboWorkspacePanelID> &hidden,
+                                                                     const QSet<QuelboWorkspacePanelID> &detached)
+{
+    QList<QuelboResultsSurface> visible;
+    for (QuelboResultsSurface surface : QuelboResultsSurfaces::allCases()) {
+        const QuelboWorkspacePanelID panel = QuelboWorkspacePanelIDs::fromResultsSurface(surface);
+        if (!hidden.contains(panel) && !detached.contains(panel))
+            visible << surface;
+    }
+    return visible;
+}
+
+QuelboNativeResultsDock::TabGroups QuelboNativeResultsDock::tabSurfaces(const QList<QuelboResultsSurface> &visible)
+{
+    TabGroups groups;
+    for (QuelboResultsSurface surface : visible) {
+        switch (surface) {
+        case QuelboResultsSurface::services:
+        case QuelboResultsSurface::ollama:
+        case QuelboResultsSurface::debug:
+        case QuelboResultsSurface::console:
+            break;
+        case QuelboResultsSurface::run:
+            groups.execution << surface;
+            break;
+        default:
+            groups.others << surface;
+        }
+    }
+    return groups;
+}
+
+bool QuelboNativeResultsDock::isHelperSurface(QuelboResultsSurface surface)
+{
+    using S = QuelboResultsSurface;
+    return surface == S::debug || surface == S::profiler || surface == S::terminal || surface == S::console ||
+           surface == S::packages || surface == S::services || surface == S::gitLog;
+}
+
+bool QuelboNativeResultsDock::isTabSelected(QuelboResultsSurface tab, QuelboResultsSurface shown)
+{
+    if (tab == QuelboResultsSurface::run)
+        return QuelboResultsSurfaces::isExecutionSurface(shown);
+    return tab == shown;
+}
+
+std::optional<QString> QuelboNativeResultsDock::tabBadge(QuelboResultsSurface surface, qsizetype diagnosticsCount)
+{
+    if (surface != QuelboResultsSurface::problems || diagnosticsCount == 0)
+        return std::nullopt;
+    return QString::number(diagnosticsCount);
+}
+
+// ---- The dock ------------------------------------------------------------------------
+
+QuelboNativeResultsDock::QuelboNativeResultsDock(QuelboNativeWorkspaceModel &model, QuelboResultsSurface surface,
+                                                 QuelboPanelDisplayMode displayMode, std::function<void()> closeDetached,
+                                                 QWidget *parent)
+    : QuelboWorkspaceViewBase(model, parent)
+    , surface_(surface)
+    , displayMode_(displayMode)
+    , closeDetached_(std::move(closeDetached))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(1, 1, 1, 1);
+    column->setSpacing(0);
+    header_ = new QWidget(this);
+    header_->setFixedHeight(32);
+    headerRow_ = new QHBoxLayout(header_);
+    headerRow_->setContentsMargins(10, 0, 10, 0);
+    headerRow_->setSpacing(7);
+    column->addWidget(header_);
+    column->addWidget(hairline(QSize(0, 1), ink(), this));
+    executionRow_ = new QWidget(this);
+    executionLayout_ = new QHBoxLayout(executionRow_);
+    executionLayout_->setContentsMargins(13, 0, 13, 0);
+    executionLayout_->setSpacing(14);
+    column->addWidget(executionRow_);
+    auto *body = new QHBoxLayout;
+    body->setSpacing(0);
+    gutterColumn_ = new QWidget(this);
+    gutterColumn_->setFixedWidth(30);
+    gutterLayout_ = new QVBoxLayout(gutterColumn_);
+    gutterLayout_->setContentsMargins(0, 5, 0, 5);
+    gutterLayout_->setSpacing(2);
+    gutterLayout_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    body->addWidget(gutterColumn_);
+    body->addWidget(hairline(QSize(1, 0), ink(), this));
+    contentHolder_ = new QVBoxLayout;
+    contentHolder_->setContentsMargins(0, 0, 0, 0);
+    body->addLayout(contentHolder_, 1);
+    column->addLayout(body, 1);
+    refreshNow();
+}
+
+void QuelboNativeResultsDock::setSurface(QuelboResultsSurface surface)
+{
+    if (surface_ == surface)
+        return;
+    surface_ = surface;
+    refreshNow();
+}
+
+bool QuelboNativeResultsDock::helperMissing() const
+{
+    return isHelperSurface(surface_) && !model().helper().helperAvailable;
+}
+
+QuelboResultsGutter::State QuelboNativeResultsDock::gutterState() const
+{
+    QuelboResultsGutter::State state;
+    state.helperMissing = helperMissing();
+    state.softWrapOutput = model().run().softWrapOutput;
+    state.profilerRunning = model().results().profilerRunning;
+    state.debugConsoleRunning = model().isTerminalRunning(QuelboResultsSurface::debug);
+    if (auto *execution = QuelboWorkspaceOperations::execution(model())) {
+        using D = QuelboWorkspaceExecution::DebuggerState;
+        const D debugger = execution->debuggerState();
+        state.debuggerActive = debugger == D::starting || debugger == D::running || debugger == D::paused;
+        state.debuggerPaused = execution->isDebuggerPaused();
+        state.pythonConsoleRunning = execution->isPythonConsoleRunning();
+        state.debuggerAvailable = execution->canDebug();
+    }
+    return state;
+}
+
+void QuelboNativeResultsDock::refresh()
+{
+    // Docked, the dock shows the model's surface; detached, its own.
+    if (displayMode_ == QuelboPanelDisplayMode::docked && model().layout().resultsSurface)
+        surface_ = *model().layout().resultsSurface;
+    rebuildHeader();
+    rebuildExecutionRow();
+    rebuildGutter();
+    rebuildContent();
+    builtInk_ = ink();
+    update();
+}
+
+void QuelboNativeResultsDock::rebuildHeader()
+{
+    const auto hidden = QuelboWorkspacePanelVisibilityStore::shared().hiddenPanels();
+    const TabGroups groups = tabSurfaces(visibleSurfaces(hidden, model().layout().detachedPanels));
+    const qsizetype diagnostics = model().results().diagnostics.size();
+    // Rebuilt only when what it shows changed, so a hovered tab keeps its hover.
+    QString key = QString::number(int(surface_)) + u'|' + QString::number(diagnostics) + u'|' +
+                  QString::number(int(displayMode_)) + (builtInk_ == ink() ? QString() : QStringLiteral("ink"));
+    for (QuelboResultsSurface s : groups.execution + groups.others)
+        key += u',' + QString::number(int(s));
+    if (key == headerKey_ && options_)
+        return;
+    headerKey_ = key;
+    clearLayout(headerRow_);
+    shownTabs_.clear();
+    headerTitle_ = nullptr;
+    selectedTab_ = nullptr;
+    if (displayMode_ == QuelboPanelDisplayMode::docked) {
+        auto *title = new QLabel(QStringLiteral("Results"), header_);
+        headerTitle_ = title;
+        title->setFont(QuelboChromePainting::font(11.5, QFont::DemiBold));
+        QPalette colours = title->palette();
+        colours.setColor(QPalette::WindowText, ink().primaryText());
+        title->setPalette(colours);
+        headerRow_->addWidget(title);
+        auto addTabs = [&](const QList<QuelboResultsSurface> &tabs) {
+            for (QuelboResultsSurface tab : tabs) {
+                auto *button = new DockTab(tab, isTabSelected(tab, surface_), tabBadge(tab, diagnostics), ink(),
+                                           [this, tab] { selectTab(tab); }, header_);
+                new HoverTitle(button, QuelboResultsSurfaces::title(tab), ink(), HoverTitle::Side::below);
+                if (isTabSelected(tab, surface_))
+                    selectedTab_ = button;
+                headerRow_->addWidget(button);
+                shownTabs_ << tab;
+            }
+        };
+        addTabs(groups.execution);
+        headerRow_->addWidget(hairline(QSize(1, 14), ink(), header_));
+        addTabs(groups.others);
+    }
+    headerRow_->addStretch(1);
+    QuelboPanelOptionsMenu::Actions actions;
+    actions.move = [this] { movePanel(); };
+    actions.minimize = [this] { minimizePanel(); };
+    actions.remove = [this] { removePanel(); };
+    actions.canRemove = true;
+    options_ = new QuelboPanelOptionsMenu(ink(), displayMode_, actions, header_);
+    headerRow_->addWidget(options_);
+    fitHeader();
+}
+
+int QuelboNativeResultsDock::headerWidth(const HeaderMetrics &metrics, HeaderFit fit)
+{
+    const int margins = 2 * 10;
+    int width = margins + metrics.items + std::max(metrics.count - 1, 0) * fit.spacing;
+    if (fit.selectedLabel)
+        width += metrics.selectedLabel;
+    if (fit.title)
+        width += metrics.title + fit.spacing;
+    return width;
+}
+
+QuelboNativeResultsDock::HeaderFit QuelboNativeResultsDock::headerFit(int available, const HeaderMetrics &metrics)
+{
+    const HeaderFit steps[] = {{true, true, 7}, {false, true, 7}, {false, false, 7}, {false, false, 2}};
+    for (const HeaderFit &fit : steps)
+        if (headerWidth(metrics, fit) <= available)
+            return fit;
+    return steps[std::size(steps) - 1];
+}
+
+void QuelboNativeResultsDock::fitHeader()
+{
+    auto *selected = static_cast<DockTab *>(selectedTab_);
+    HeaderMetrics metrics;
+    for (int i = 0; i < headerRow_->count(); ++i) {
+        QWidget *widget = headerRow_->itemAt(i)->widget();
+        if (!widget || widget == headerTitle_)
+            continue;
+        ++metrics.count;
+        metrics.items += widget->sizeHint().width();
+    }
+    if (selected) {
+        metrics.selectedLabel = selected->labelWidth();
+        if (selected->showsLabel())
+            metrics.items -= metrics.selectedLabel;
+    }
+    if (headerTitle_)
+        metrics.title = headerTitle_->sizeHint().width();
+    // The header spans the dock inside its one-point border.
+    headerFit_ = headerFit(width() - 2, metrics);
+    if (headerTitle_)
+        headerTitle_->setVisible(headerFit_.title);
+    if (selected)
+        selected->setShowsLabel(headerFit_.selectedLabel);
+    headerRow_->setSpacing(headerFit_.spacing);
+    // Laid out again now, not on the next pass of the event loop, so the row
+    // never shows its items over each other in between.
+    headerRow_->activate();
+}
+
+void QuelboNativeResultsDock::resizeEvent(QResizeEvent *event)
+{
+    QuelboWorkspaceViewBase::resizeEvent(event);
+    fitHeader();
+}
+
+void QuelboNativeResultsDock::rebuildExecutionRow()
+{
+    const bool shown = QuelboResultsSurfaces::isExecutionSurface(surface_);
+    executionRow_->setVisible(shown);
+    // Rebuilt only when the selected tab or the colours changed: the dock
+    // refreshes on every run output chunk, and new buttons each time made the
+    // row flicker under the web editor.
+    if (shown && executionRowSurface_ == surface_ && builtInk_ == ink() && executionLayout_->count())
+        return;
+    executionRowSurface_ = shown ? std::optional(surface_) : std::nullopt;
+    clearLayout(executionLayout_);
+    if (!shown)
+        return;
+    const QPointer<QuelboNativeWorkspaceModel> model(&this->model());
+    for (QuelboResultsSurface tab : {QuelboResultsSurface::run, QuelboResultsSurface::debug, QuelboResultsSurface::console}) {
+        executionLayout_->addWidget(new QuelboUnderlineTabButton(QuelboResultsSurfaces::title(tab), std::nullopt, tab == surface_, ink(),
+                                                                 [model, tab] {
+                                                                     if (model)
+                                                                         model->dockPanel(tab);
+                                                                 },
+                                                                 executionRow_));
+    }
+    executionLayout_->addStretch(1);
+}
+
+void QuelboNativeResultsDock::rebuildGutter()
+{
+    const auto buttons = QuelboResultsGutter::buttons(surface_, gutterState());
+    if (buttons == gutter_ && builtInk_ == ink() && gutterLayout_->count())
+        return;
+    gutter_ = buttons;
+    clearLayout(gutterLayout_);
+    const QPointer<QuelboNativeWorkspaceModel> model(&this->model());
+    const QuelboResultsSurface surface = surface_;
+    for (const auto &spec : buttons) {
+        if (spec.isDivider()) {
+            gutterLayout_->addSpacing(3);
+            gutterLayout_->addWidget(hairline(QSize(16, 1), ink(), gutterColumn_), 0, Qt::AlignHCenter);
+            gutterLayout_->addSpacing(3);
+            continue;
+        }
+        const auto action = spec.action;
+        auto *button = new QuelboWindowIconButton(spec.symbol, QSize(22, 20), 11, ink(), [model, action, surface] {
+            if (model)
+                QuelboResultsGutter::perform(action, *model, surface);
+        }, gutterColumn_);
+        button->setColour(tintColour(spec.tint, ink()));
+        button->setEnabled(!spec.disabled);
+        button->setHelp(spec.title);
+        button->setToolTip(QString());
+        new HoverTitle(button, spec.title, ink(), HoverTitle::Side::right);
+        gutterLayout_->addWidget(button, 0, Qt::AlignHCenter);
+    }
+}
+
+void QuelboNativeResultsDock::rebuildContent()
+{
+    const Shown shown{surface_, helperMissing()};
+    if (shownContent_ == shown && content_ && builtInk_ == ink())
+        return;
+    shownContent_ = shown;
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    if (shown.helperMissing) {
+        content_ = new QuelboHelperRequiredState(model(), QuelboResultsSurfaces::title(surface_), this);
+    } else {
+        const auto &factory = QuelboWorkspaceSurfaceFactories::shared().resultsSurfaces.value(surface_);
+        content_ = factory ? factory(model(), ink(), QuelboToolSurfaceLayout::horizontal, this) : nullptr;
+        if (!content_) // an empty place until the surface is there
+            content_ = new QWidget(this);
+    }
+    contentHolder_->addWidget(content_);
+}
+
+void QuelboNativeResultsDock::selectTab(QuelboResultsSurface surface)
+{
+    if (surface == QuelboResultsSurface::run && QuelboResultsSurfaces::isExecutionSurface(surface_))
+        return;
+    model().dockPanel(surface);
+}
+
+void QuelboNativeResultsDock::movePanel()
+{
+    const QuelboWorkspacePanelID panel = QuelboWorkspacePanelIDs::fromResultsSurface(surface_);
+    if (displayMode_ == QuelboPanelDisplayMode::docked) {
+        QuelboDetachedPanelView::openFor(panel, model());
+        model().detachPanel(panel);
+        return;
+    }
+    const QPointer<QuelboNativeWorkspaceModel> model(&this->model());
+    if (closeDetached_)
+        closeDetached_();
+    if (model)
+        model->revealPanel(panel);
+}
+
+void QuelboNativeResultsDock::minimizePanel()
+{
+    if (displayMode_ == QuelboPanelDisplayMode::detached) {
+        QuelboPanelOptionsMenu::minimizeKeyWindow();
+        return;
+    }
+    model().mutableLayout().resultsSurface.reset();
+    model().publish();
+    model().persistResultsSurface();
+}
+
+void QuelboNativeResultsDock::removePanel()
+{
+    const QuelboWorkspacePanelID panel = QuelboWorkspacePanelIDs::fromResultsSurface(surface_);
+    const QPointer<QuelboNativeWorkspaceModel> model(&this->model());
+    model->removePanelFromToolbar(panel);
+    if (displayMode_ == QuelboPanelDisplayMode::detached) {
+        if (model)
+            model->panelWindowDidClose(panel);
+        if (closeDetached_)
+            closeDetached_();
+    }
+}
+
+void QuelboNativeResultsDock::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QuelboWorkspaceCard::paintCard(painter, rect(), ink());
+}

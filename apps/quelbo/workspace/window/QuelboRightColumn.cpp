@@ -1,0 +1,91 @@
+#include "QuelboRightColumn.h"
+
+#include "QuelboHelperRequiredState.h"
+#include "QuelboWindowIconButton.h"
+#include "QuelboWorkspaceCard.h"
+#include "QuelboWorkspaceSurfaceFactories.h"
+
+#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/workspace/chrome/QuelboPanelHeader.h"
+#include "apps/quelbo/workspace/chrome/QuelboPanelManagementMenu.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <QVBoxLayout>
+
+QString QuelboNativeRightColumn::title(QuelboRightColumnSurface surface)
+{
+    switch (surface) {
+    case QuelboRightColumnSurface::assistant:
+        return QStringLiteral("AI Assistant");
+    case QuelboRightColumnSurface::services:
+        return QStringLiteral("Services");
+    case QuelboRightColumnSurface::ollama:
+        break;
+    }
+    return QStringLiteral("Ollama");
+}
+
+QuelboNativeRightColumn::QuelboNativeRightColumn(QuelboNativeWorkspaceModel &model, QWidget *parent)
+    : QuelboWorkspaceViewBase(model, parent)
+{
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(1, 1, 1, 1);
+    column_->setSpacing(0);
+    refreshNow();
+}
+
+void QuelboNativeRightColumn::minimize() { model().toggleRightColumn(model().layout().rightColumnSurface); }
+
+void QuelboNativeRightColumn::refresh()
+{
+    const QuelboRightColumnSurface surface = model().layout().rightColumnSurface;
+    const bool helper = model().helper().helperAvailable;
+    const Shown shown{surface, surface == QuelboRightColumnSurface::services && helper};
+    if (shown_ == shown && builtInk_ == ink())
+        return;
+    shown_ = shown;
+    builtInk_ = ink();
+    for (QWidget *old : {static_cast<QWidget *>(header_), surface_})
+        if (old) {
+            old->hide();
+            old->deleteLater();
+        }
+    header_ = new QuelboPanelHeader(title(surface), ink(), true, this);
+    auto *menu = new QMenu;
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("minus"), this),
+                    QStringLiteral("Minimize"), this, [this] { minimize(); });
+    header_->addAction(new QuelboPanelManagementMenu(ink(), menu, header_));
+    column_->addWidget(header_);
+
+    auto &factories = QuelboWorkspaceSurfaceFactories::shared();
+    surface_ = nullptr;
+    switch (surface) {
+    case QuelboRightColumnSurface::assistant:
+        surface_ = QuelboWorkspaceSurfaceFactories::make(factories.assistant, model(), ink(), this);
+        break;
+    case QuelboRightColumnSurface::services:
+        if (!helper) {
+            surface_ = new QuelboHelperRequiredState(model(), QStringLiteral("Services"), this);
+            break;
+        }
+        [[fallthrough]];
+    case QuelboRightColumnSurface::ollama: {
+        const QuelboResultsSurface results =
+            surface == QuelboRightColumnSurface::services ? QuelboResultsSurface::services : QuelboResultsSurface::ollama;
+        if (const auto &factory = factories.resultsSurfaces.value(results))
+            surface_ = factory(model(), ink(), QuelboToolSurfaceLayout::vertical, this);
+        break;
+    }
+    }
+    if (!surface_) // an empty place until the surface is there
+        surface_ = new QWidget(this);
+    column_->addWidget(surface_, 1);
+}
+
+void QuelboNativeRightColumn::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QuelboWorkspaceCard::paintCard(painter, rect(), ink());
+}

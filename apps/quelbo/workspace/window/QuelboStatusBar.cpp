@@ -1,0 +1,335 @@
+#include "QuelboStatusBar.h"
+
+#include "QuelboStatusInfoButton.h"
+#include "QuelboWorkspaceCard.h"
+#include "QuelboWorkspaceOperations.h"
+
+#include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
+#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "libs/utilities/QuelboAppInfo.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QRegularExpression>
+
+namespace {
+
+const QColor kRunGreen(74, 222, 128);
+
+// A plain text (or painted) button of the bar that draws through a function.
+class BarButton : public QuelboChromeButton {
+public:
+    using Painter = std::function<void(QPainter &, const QRect &, const BarButton &)>;
+    using Measure = std::function<QSize(const BarButton &)>;
+    BarButton(const QuelboInk &ink, std::function<void()> action, Painter paint, Measure measure, QWidget *parent)
+        : QuelboChromeButton(ink, std::move(action), parent)
+        , paint_(std::move(paint))
+        , measure_(std::move(measure))
+    {
+        setFocusPolicy(Qt::NoFocus);
+    }
+    QSize sizeHint() const override { return measure_(*this); }
+    QSize minimumSizeHint() const override { return {qMin(sizeHint().width(), 40), sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paint_(painter, rect(), *this);
+    }
+
+private:
+    Painter paint_;
+    Measure measure_;
+};
+
+QFont barFont() { return QuelboChromePainting::font(10); }
+
+constexpr int environmentMaximumWidth = 360;
+
+} // namespace
+
+// ---- Texts ---------------------------------------------------------------------------
+
+QString QuelboNativeStatusBar::statusText(const State &state)
+{
+    if (state.editorActionStatus)
+        return *state.editorActionStatus;
+    if (state.isRunning)
+        return QStringLiteral("Running ") + state.selectedFileDisplayName + QStringLiteral("\u2026");
+    if (state.isDirty)
+        return state.selectedFileDisplayName + QStringLiteral(" \u2014 modified");
+    return state.helperAvailable ? QStringLiteral("Quelbo Helper is running") : QStringLiteral("Quelbo Helper is not running");
+}
+
+QString QuelboNativeStatusBar::statusHelp(const State &state)
+{
+    if (state.editorActionStatus)
+        return *state.editorActionStatus;
+    return state.isRunning ? QStringLiteral("Open Run results") : QStringLiteral("Open Quelbo Helper");
+}
+
+QuelboNativeStatusBar::StatusTarget QuelboNativeStatusBar::statusTarget(const State &state)
+{
+    if (state.editorActionStatus)
+        return StatusTarget::nothing;
+    return state.isRunning ? StatusTarget::runResults : StatusTarget::helperSetup;
+}
+
+bool QuelboNativeStatusBar::environmentMissing(const QString &environmentStatus)
+{
+    return environmentStatus.contains(QStringLiteral("not created"), Qt::CaseInsensitive);
+}
+
+QString QuelboNativeStatusBar::environmentText(const QString &environmentStatus)
+{
+    const QStringList parts = environmentStatus.split(QStringLiteral(" \u00b7 "));
+    if (parts.size() != 2) {
+        // A failure appended to the status can carry a tool's multi-line
+        // output; the bar has room for one line.
+        static const QRegularExpression lineBreaks(QStringLiteral("\\s*[\\r\\n]+\\s*"));
+        return QString(environmentStatus).replace(lineBreaks, QStringLiteral(" "));
+    }
+    QString version = parts.first();
+    version.remove(QStringLiteral("Python "));
+    return QFileInfo(parts.last()).fileName() + QStringLiteral(" [") + version + u']';
+}
+
+QString QuelboNativeStatusBar::environmentHelp(const State &state)
+{
+    if (state.environmentPreparing)
+        return QStringLiteral("Preparing the project .venv");
+    if (environmentMissing(state.environmentStatus))
+        return state.helperAvailable ? QStringLiteral("Create the project .venv and install pytest, coverage, and editor tools")
+                                     : QStringLiteral("Set up Quelbo Helper to create the project .venv");
+    return QStringLiteral("Open project Interpreter settings");
+}
+
+QuelboNativeStatusBar::EnvironmentTarget QuelboNativeStatusBar::environmentTarget(const State &state)
+{
+    if (state.environmentPreparing)
+        return EnvironmentTarget::nothing;
+    if (environmentMissing(state.environmentStatus))
+        return state.helperAvailable ? EnvironmentTarget::prepareEnvironment : EnvironmentTarget::helperSetup;
+    return EnvironmentTarget::projectSettings;
+}
+
+QString QuelboNativeStatusBar::caretTitle(const KelACEEditorStatus &status)
+{
+    return QString::number(status.line) + u':' + QString::number(status.column);
+}
+
+QString QuelboNativeStatusBar::caretDetail(const KelACEEditorStatus &status)
+{
+    return QStringLiteral("Cursor position \u00b7 line %1, column %2").arg(status.line).arg(status.column);
+}
+
+QString QuelboNativeStatusBar::indentationTitle(const KelACEEditorStatus &status)
+{
+    return QString::number(status.tabSize) + (status.usesSpaces ? QStringLiteral(" spaces") : QStringLiteral(" tabs"));
+}
+
+QString QuelboNativeStatusBar::indentationDetail(const KelACEEditorStatus &status)
+{
+    return status.usesSpaces ? QStringLiteral("Indentation \u00b7 %1 spaces").arg(status.tabSize)
+                             : QStringLiteral("Indentation \u00b7 tab width %1").arg(status.tabSize);
+}
+
+QString QuelboNativeStatusBar::appVersion() { return ZoBundle::main().releaseVersionNumber().value_or(QStringLiteral("\u2014")); }
+
+QString QuelboNativeStatusBar::appBuild() { return ZoBundle::main().buildVersionNumber().value_or(QStringLiteral("\u2014")); }
+
+// ---- The bar -------------------------------------------------------------------------
+
+QuelboNativeStatusBar::QuelboNativeStatusBar(QuelboNativeWorkspaceModel &model, QWidget *parent)
+    : QuelboWorkspaceViewBase(model, parent)
+{
+    setFixedHeight(26);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 0, 10, 0);
+    row->setSpacing(11);
+
+    auto textMeasure = [](const BarButton &button) {
+        return QSize(QFontMetrics(barFont()).horizontalAdvance(button.text()) + 2, 18);
+    };
+    statusButton_ = new BarButton(
+        ink(), [this] { openStatusTarget(); },
+        [](QPainter &p, const QRect &r, const BarButton &b) {
+            p.setFont(barFont());
+            p.setPen(b.ink().secondaryText());
+            p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(barFont()).elidedText(b.text(), Qt::ElideRight, r.width()));
+        },
+        textMeasure, this);
+    statusButton_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    row->addWidget(statusButton_, 1);
+    row->addSpacing(12);
+
+    resultsButton_ = new BarButton(
+        ink(), [this] { this->model().showResultsSurface(this->model().layout().lastResultsSurface); },
+        [](QPainter &p, const QRect &r, const BarButton &b) {
+            const QColor blue = b.ink().palette.blue;
+            QuelboChromePainting::drawSymbol(p, &b, QRectF(0, r.center().y() - 6, 12, 12), QuelboSymbol("chevron.up"), blue, 9);
+            p.setFont(barFont());
+            p.setPen(blue);
+            p.drawText(r.adjusted(16, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Results"));
+        },
+        [](const BarButton &) { return QSize(16 + QFontMetrics(barFont()).horizontalAdvance(QStringLiteral("Results")) + 2, 18); },
+        this);
+    resultsButton_->setToolTip(QStringLiteral("Show Results"));
+    row->addWidget(resultsButton_);
+
+    version_ = new QuelboStatusInfoButton(QString(), QString(), std::nullopt, this);
+    version_->setTexts(QStringLiteral("Quelbo ") + appVersion(),
+                       QStringLiteral("Quelbo ") + appVersion() + QStringLiteral(" \u00b7 build ") + appBuild());
+    row->addWidget(version_);
+
+    helperButton_ = new BarButton(
+        ink(), [this] { QuelboWorkspaceOperations::presentHelperSetup(this->model()); },
+        [this](QPainter &p, const QRect &r, const BarButton &b) {
+            const bool on = this->model().helper().helperAvailable;
+            QuelboChromePainting::fillRounded(p, r, 5, b.ink().hoverFill());
+            p.setPen(Qt::NoPen);
+            p.setBrush(on ? kRunGreen : b.ink().tertiaryText());
+            p.drawEllipse(QRectF(6, r.center().y() - 2.5, 6, 6));
+            p.setFont(barFont());
+            p.setPen(b.ink().secondaryText());
+            p.drawText(r.adjusted(17, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                       on ? QStringLiteral("Helper on") : QStringLiteral("Helper off"));
+        },
+        [](const BarButton &) { return QSize(17 + QFontMetrics(barFont()).horizontalAdvance(QStringLiteral("Helper off")) + 6, 18); },
+        this);
+    helperButton_->setToolTip(QStringLiteral("Open Quelbo Helper setup"));
+    helperButton_->setAccessibleName(QStringLiteral("Open Quelbo Helper setup"));
+    row->addWidget(helperButton_);
+
+    caret_ = new QuelboStatusInfoButton(QString(), QString(), std::nullopt, this);
+    lineEndings_ = new QuelboStatusInfoButton(QString(), QString(), std::nullopt, this);
+    encoding_ = new QuelboStatusInfoButton(QStringLiteral("UTF-8"), QStringLiteral("Document encoding \u00b7 UTF-8"), std::nullopt, this);
+    indentation_ = new QuelboStatusInfoButton(QString(), QString(), std::nullopt, this);
+    for (QWidget *item : {static_cast<QWidget *>(caret_), static_cast<QWidget *>(lineEndings_),
+                          static_cast<QWidget *>(encoding_), static_cast<QWidget *>(indentation_)})
+        row->addWidget(item);
+
+    environmentButton_ = new BarButton(
+        ink(), [this] { environmentAction(); },
+        [](QPainter &p, const QRect &r, const BarButton &b) {
+            const bool missing = environmentMissing(b.property("status").toString());
+            if (missing)
+                QuelboChromePainting::fillRounded(p, r, 5, QuelboInk::withOpacity(b.ink().palette.gold, 0.16));
+            p.setFont(barFont());
+            p.setPen(missing ? b.ink().palette.gold : b.ink().secondaryText());
+            const QRect inner = missing ? r.adjusted(6, 0, -6, 0) : r;
+            p.drawText(inner, Qt::AlignVCenter | Qt::AlignLeft,
+                       QFontMetrics(barFont()).elidedText(b.text(), Qt::ElideMiddle, inner.width()));
+        },
+        [](const BarButton &b) {
+            const int pad = environmentMissing(b.property("status").toString()) ? 12 : 0;
+            // A long status is elided in the middle rather than crowding out the status text.
+            return QSize(qMin(QFontMetrics(barFont()).horizontalAdvance(b.text()) + pad + 2, environmentMaximumWidth), 18);
+        },
+        this);
+    row->addWidget(environmentButton_);
+
+    for (QWidget *item : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        QPalette colours = item->palette();
+        colours.setColor(QPalette::WindowText, ink().secondaryText());
+        item->setPalette(colours);
+        item->setFont(barFont());
+    }
+    refreshNow();
+}
+
+QuelboNativeStatusBar::State QuelboNativeStatusBar::state() const
+{
+    const auto &m = model();
+    State state;
+    state.editorActionStatus = m.editor().editorActionStatus;
+    state.isRunning = m.run().isRunning;
+    state.isDirty = m.documents().isDirty;
+    state.helperAvailable = m.helper().helperAvailable;
+    state.selectedFileDisplayName = m.selectedFileDisplayName();
+    state.resultsCollapsed = !m.layout().resultsSurface.has_value();
+    state.editorStatus = m.editor().editorStatus;
+    const auto environment = QuelboWorkspaceOperations::environment(const_cast<QuelboNativeWorkspaceModel &>(m));
+    state.environmentPreparing = environment.preparing;
+    state.environmentStatus = environment.status;
+    return state;
+}
+
+QString QuelboNativeStatusBar::shownStatusText() const { return statusButton_->text(); }
+
+QRect QuelboNativeStatusBar::statusTextGeometry() const { return statusButton_->geometry(); }
+
+bool QuelboNativeStatusBar::resultsButtonShown() const { return !resultsButton_->isHidden(); }
+
+void QuelboNativeStatusBar::refresh()
+{
+    const State s = state();
+    for (QuelboChromeButton *button : {statusButton_, resultsButton_, helperButton_, environmentButton_})
+        button->setInk(ink());
+    for (QWidget *item : {static_cast<QWidget *>(version_), static_cast<QWidget *>(caret_), static_cast<QWidget *>(lineEndings_),
+                          static_cast<QWidget *>(encoding_), static_cast<QWidget *>(indentation_)}) {
+        QPalette colours = item->palette();
+        colours.setColor(QPalette::WindowText, ink().secondaryText());
+        item->setPalette(colours);
+    }
+    statusButton_->setText(statusText(s));
+    statusButton_->setToolTip(statusHelp(s));
+    resultsButton_->setVisible(s.resultsCollapsed);
+    caret_->setTexts(caretTitle(s.editorStatus), caretDetail(s.editorStatus));
+    lineEndings_->setTexts(s.editorStatus.lineEnding, QStringLiteral("Line endings \u00b7 ") + s.editorStatus.lineEnding);
+    indentation_->setTexts(indentationTitle(s.editorStatus), indentationDetail(s.editorStatus));
+    environmentButton_->setProperty("status", s.environmentStatus);
+    environmentButton_->setText(environmentText(s.environmentStatus));
+    environmentButton_->setToolTip(environmentHelp(s));
+    environmentButton_->setEnabled(!s.environmentPreparing);
+    // Nothing to say before the environment has been read.
+    environmentButton_->setVisible(!s.environmentStatus.isEmpty());
+    for (QWidget *w : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        w->updateGeometry();
+        w->update();
+    }
+    update();
+}
+
+void QuelboNativeStatusBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QuelboWorkspaceCard::paintCard(painter, rect(), ink());
+}
+
+void QuelboNativeStatusBar::openStatusTarget()
+{
+    switch (statusTarget(state())) {
+    case StatusTarget::nothing:
+        return;
+    case StatusTarget::runResults:
+        model().dockPanel(QuelboResultsSurface::run);
+        return;
+    case StatusTarget::helperSetup:
+        QuelboWorkspaceOperations::presentHelperSetup(model());
+        return;
+    }
+}
+
+void QuelboNativeStatusBar::environmentAction()
+{
+    const State s = state();
+    switch (environmentTarget(s)) {
+    case EnvironmentTarget::nothing:
+        return;
+    case EnvironmentTarget::prepareEnvironment:
+        QuelboWorkspaceOperations::prepareProjectEnvironment(model());
+        return;
+    case EnvironmentTarget::helperSetup:
+        QuelboWorkspaceOperations::presentHelperSetup(model());
+        return;
+    case EnvironmentTarget::projectSettings:
+        QuelboWorkspaceOperations::showProjectSettings(model());
+        return;
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "QuelboWorkspaceViewBase.h"
+
+#include "apps/quelbo/workspace/model/QuelboEditorCaretStatus.h"
+
+#include <optional>
+
+class QHBoxLayout;
+class QLabel;
+class QuelboStatusInfoButton;
+class QuelboChromeButton;
+
+// The slim bar at the bottom of the project window: what the workspace is
+// doing, the way back to a collapsed results dock, the version, the
+// Helper's state, the document's caret, line endings, encoding and
+// indentation, and the project environment.
+class QuelboNativeStatusBar : public QuelboWorkspaceViewBase {
+    Q_OBJECT
+public:
+    // What the bar shows, read from the model.
+    struct State {
+        std::optional<QString> editorActionStatus;
+        bool isRunning = false;
+        bool isDirty = false;
+        bool helperAvailable = false;
+        QString selectedFileDisplayName = QStringLiteral("Current File");
+        bool resultsCollapsed = false;
+        KelACEEditorStatus editorStatus;
+        bool environmentPreparing = false;
+        QString environmentStatus;
+    };
+    enum class StatusTarget { nothing, runResults, helperSetup };
+    enum class EnvironmentTarget { nothing, prepareEnvironment, helperSetup, projectSettings };
+
+    static QString statusText(const State &state);
+    static QString statusHelp(const State &state);
+    static StatusTarget statusTarget(const State &state);
+    static bool environmentMissing(const QString &environmentStatus);
+    static QString environmentText(const QString &environmentStatus);
+    static QString environmentHelp(const State &state);
+    static EnvironmentTarget environmentTarget(const State &state);
+    static QString caretTitle(const KelACEEditorStatus &status);
+    static QString caretDetail(const KelACEEditorStatus &status);
+    static QString indentationTitle(const KelACEEditorStatus &status);
+    static QString indentationDetail(const KelACEEditorStatus &status);
+    static QString appVersion();
+    static QString appBuild();
+
+    QuelboNativeStatusBar(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+
+    State state() const;
+    QString shownStatusText() const;
+    // Where the status text is drawn, for checking it keeps its room.
+    QRect statusTextGeometry() const;
+    bool resultsButtonShown() const;
+
+    QSize sizeHint() const override { return {600, 26}; }
+
+protected:
+    void refresh() override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void openStatusTarget();
+    void environmentAction();
+
+    QuelboChromeButton *statusButton_;
+    QuelboChromeButton *resultsButton_;
+    QuelboStatusInfoButton *version_;
+    QuelboChromeButton *helperButton_;
+    QuelboStatusInfoButton *caret_;
+    QuelboStatusInfoButton *lineEndings_;
+    QuelboStatusInfoButton *encoding_;
+    QuelboStatusInfoButton *indentation_;
+    QuelboChromeButton *environmentButton_;
+};

@@ -1,0 +1,204 @@
+#include "QuelboToolRail.h"
+
+#include "QuelboWindowIconButton.h"
+#include "QuelboWorkspaceCard.h"
+#include "QuelboWorkspaceOperations.h"
+
+#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/workspace/chrome/QuelboRailButton.h"
+#include "apps/quelbo/workspace/chrome/QuelboRailDivider.h"
+#include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+
+} // namespace
+
+const QList<QuelboToolWindowID> &QuelboNativeToolRail::topGroup()
+{
+    static const QList<QuelboToolWindowID> group = {QuelboToolWindowID::project, QuelboToolWindowID::search,
+                                                    QuelboToolWindowID::commit, QuelboToolWindowID::learn};
+    return group;
+}
+
+const QList<QuelboToolWindowID> &QuelboNativeToolRail::bottomGroup()
+{
+    static const QList<QuelboToolWindowID> group = {QuelboToolWindowID::structure, QuelboToolWindowID::bookmarks};
+    return group;
+}
+
+QList<QuelboToolWindowID> QuelboNativeToolRail::visibleToolWindows(const QList<QuelboToolWindowID> &group,
+                                                                   const QSet<QuelboWorkspacePanelID> &hidden,
+                                                                   const QSet<QuelboWorkspacePanelID> &detached)
+{
+    QList<QuelboToolWindowID> visible;
+    for (QuelboToolWindowID tool : group) {
+        const auto panel = QuelboWorkspacePanelIDs::fromLeftToolWindow(tool);
+        if (panel && !hidden.contains(*panel) && !detached.contains(*panel))
+            visible << tool;
+    }
+    return visible;
+}
+
+QuelboNativeToolRail::ButtonState QuelboNativeToolRail::buttonState(QuelboToolWindowID tool, QuelboLeftSlot slot,
+                                                                    QuelboToolWindowID leftTopTool,
+                                                                    std::optional<QuelboToolWindowID> leftBottomTool,
+                                                                    QuelboLeftSlot focusedSlot)
+{
+    const bool open = slot == QuelboLeftSlot::top ? leftTopTool == tool : leftBottomTool == tool;
+    return {open, open && focusedSlot == slot};
+}
+
+QuelboNativeToolRail::QuelboNativeToolRail(QuelboNativeWorkspaceModel &model, QWidget *parent)
+    : QuelboWorkspaceViewBase(model, parent)
+{
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 7, 0, 7);
+    column_->setSpacing(6);
+    column_->setAlignment(Qt::AlignHCenter);
+    for (QuelboToolWindowID tool : topGroup() + bottomGroup()) {
+        auto *button = new QuelboRailButton(QuelboToolWindowIDs::systemImageName(tool), QuelboToolWindowIDs::title(tool), ink(),
+                                            false, false, false, [this, tool] { this->model().selectToolWindow(tool); }, this);
+        buttons_.insert(tool, button);
+    }
+    divider_ = new QuelboRailDivider(ink(), this);
+    more_ = new QMenu(this);
+    auto *more = new QuelboWindowIconButton(QuelboSymbol("ellipsis"), QSize(32, 32), 14, ink(), {}, this);
+    more->setMenu(more_);
+    more->setHelp(QStringLiteral("More Tool Windows"));
+    moreButton_ = more;
+    settings_ = new QuelboRailButton(QuelboSymbol("wrench.and.screwdriver"), QStringLiteral("Project Settings"), ink(), false, false,
+                                     false, [this] { QuelboWorkspaceOperations::showProjectSettings(this->model()); }, this);
+    connect(more_, &QMenu::aboutToShow, this, &QuelboNativeToolRail::rebuildMenu);
+    refreshNow();
+}
+
+QuelboRailButton *QuelboNativeToolRail::button(QuelboToolWindowID tool) const
+{
+    return shown_.contains(tool) ? buttons_.value(tool) : nullptr;
+}
+
+void QuelboNativeToolRail::refresh()
+{
+    const auto &layout = model().layout();
+    const auto hidden = QuelboWorkspacePanelVisibilityStore::shared().hiddenPanels();
+    const auto top = visibleToolWindows(topGroup(), hidden, layout.detachedPanels);
+    const auto bottom = visibleToolWindows(bottomGroup(), hidden, layout.detachedPanels);
+    const bool settingsShown = model().project().projectSettingsPresented;
+    // Rebuilt only when what it shows changed: the window refreshes on every
+    // run output chunk, and hiding and showing the buttons each time made the
+    // rail flicker under the web editor.
+    QString key = QString::number(int(settingsShown));
+    for (QuelboToolWindowID tool : top + bottom) {
+        const ButtonState state = buttonState(tool, top.contains(tool) ? QuelboLeftSlot::top : QuelboLeftSlot::bottom,
+                                              layout.leftTopTool, layout.leftBottomTool, layout.focusedLeftSlot);
+        key += u',' + QString::number(int(tool)) + u':' + QString::number(int(state.isOpen)) + QString::number(int(state.isActive));
+    }
+    if (key == builtKey_ && builtInk_ == ink())
+        return;
+    builtKey_ = key;
+    builtInk_ = ink();
+    shown_ = top + bottom;
+
+    while (column_->count())
+        delete column_->takeAt(0);
+    for (auto [tool, button] : buttons_.asKeyValueRange())
+        if (!shown_.contains(tool))
+            button->hide();
+    auto place = [&](QuelboToolWindowID tool, QuelboLeftSlot slot) {
+        auto *button = buttons_.value(tool);
+        const ButtonState state = buttonState(tool, slot, layout.leftTopTool, layout.leftBottomTool, layout.focusedLeftSlot);
+        button->setInk(ink());
+        button->setOpen(state.isOpen);
+        button->setActive(state.isActive);
+        column_->addWidget(button, 0, Qt::AlignHCenter);
+        button->show();
+    };
+    for (QuelboToolWindowID tool : top)
+        place(tool, QuelboLeftSlot::top);
+    static_cast<QuelboRailDivider *>(divider_)->setInk(ink());
+    column_->addWidget(divider_, 0, Qt::AlignHCenter);
+    for (QuelboToolWindowID tool : bottom)
+        place(tool, QuelboLeftSlot::bottom);
+    static_cast<QuelboWindowIconButton *>(moreButton_)->setInk(ink());
+    static_cast<QuelboWindowIconButton *>(moreButton_)->setColour(ink().secondaryText());
+    column_->addWidget(moreButton_, 0, Qt::AlignHCenter);
+    column_->addStretch(1);
+    column_->addSpacing(8);
+    settings_->setInk(ink());
+    settings_->setOpen(settingsShown);
+    settings_->setActive(settingsShown);
+    column_->addWidget(settings_, 0, Qt::AlignHCenter);
+    update();
+}
+
+void QuelboNativeToolRail::rebuildMenu()
+{
+    more_->clear();
+    const QPointer<QuelboNativeWorkspaceModel> model(&this->model());
+    auto reveal = [model](QuelboWorkspacePanelID panel) {
+        return [model, panel] {
+            if (model)
+                model->revealPanel(panel);
+        };
+    };
+    auto addPanels = [&](QMenu *menu, const QList<QuelboWorkspacePanelID> &panels) {
+        for (QuelboWorkspacePanelID panel : panels)
+            menu->addAction(QuelboWindowIconButton::menuIcon(QuelboWorkspacePanelIDs::systemImageName(panel), this), QuelboWorkspacePanelIDs::title(panel),
+                            this, reveal(panel));
+    };
+    using P = QuelboWorkspacePanelID;
+    addPanels(more_->addMenu(QStringLiteral("Left Panels")), {P::project, P::search, P::commit, P::learn, P::structure, P::bookmarks});
+    addPanels(more_->addMenu(QStringLiteral("Results Panels")),
+              {P::execution, P::tests, P::coverage, P::profiler, P::terminal, P::problems, P::packages, P::gitLog});
+    QMenu *right = more_->addMenu(QStringLiteral("Right Panels"));
+    right->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("wand.and.stars"), this), QStringLiteral("AI Assistant"), this, [model] {
+        if (model)
+            model->showRightColumn(QuelboRightColumnSurface::assistant);
+    });
+    addPanels(right, {P::services, P::ollama});
+    more_->addSeparator();
+    QMenu *configure = more_->addMenu(QStringLiteral("Configure Visible Tool Windows"));
+    const auto hidden = QuelboWorkspacePanelVisibilityStore::shared().hiddenPanels();
+    for (QuelboWorkspacePanelID panel : QuelboWorkspacePanelIDs::allCases()) {
+        const bool isHidden = hidden.contains(panel);
+        QAction *action = configure->addAction(
+            QuelboWindowIconButton::menuIcon(isHidden ? QuelboWorkspacePanelIDs::systemImageName(panel) : QuelboSymbol("checkmark"), this),
+            QuelboWorkspacePanelIDs::title(panel), this, [this, panel] { toggleVisibility(panel); });
+        action->setEnabled(panel != QuelboWorkspacePanelID::project);
+    }
+    configure->addSeparator();
+    configure->addAction(QStringLiteral("Restore All %1 Panels").arg(QuelboWorkspacePanelIDs::allCases().size()), this,
+                         [this] { restoreAllPanels(); });
+}
+
+void QuelboNativeToolRail::toggleVisibility(QuelboWorkspacePanelID panel)
+{
+    auto &store = QuelboWorkspacePanelVisibilityStore::shared();
+    if (!store.isHidden(panel)) {
+        model().removePanelFromToolbar(panel);
+        return;
+    }
+    auto hidden = store.hiddenPanels();
+    hidden.remove(panel);
+    store.setHiddenPanels(hidden);
+    store.save();
+}
+
+void QuelboNativeToolRail::restoreAllPanels()
+{
+    auto &store = QuelboWorkspacePanelVisibilityStore::shared();
+    store.setHiddenPanels({});
+    store.save();
+}
+
+void QuelboNativeToolRail::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QuelboWorkspaceCard::paintCard(painter, rect(), ink());
+}

@@ -1,0 +1,395 @@
+#include "QuelboWorkspaceToolbar.h"
+
+#include "QuelboGitActionsController.h"
+#include "QuelboWindowIconButton.h"
+#include "QuelboWorkspaceExecution.h"
+#include "QuelboWorkspaceOperations.h"
+#include "QuelboWorkspaceServicesModel.h"
+#include "QuelboWorkspaceSurfaceFactories.h"
+
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/project/QuelboRecentProjectStore.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
+#include "apps/quelbo/workspace/chrome/QuelboToolWindowID.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+
+namespace {
+
+const QColor kRunGreen(74, 222, 128);
+const QColor kStopRed(255, 95, 87);
+
+
+// The least a shrinking chip keeps of its title: a few letters each side of the ellipsis.
+constexpr int kShrunkTitleWidth = 48;
+
+// A menu chip: an optional symbol, the title, a small chevron, on a fill.
+class MenuChip : public QuelboChromeButton {
+public:
+    MenuChip(const QuelboInk &ink, QWidget *parent)
+        : QuelboChromeButton(ink, {}, parent)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setFixedHeight(24);
+        connect(this, &QAbstractButton::clicked, this, [this] {
+            if (menu)
+                menu->popup(mapToGlobal(QPoint(0, height() + 2)));
+        });
+    }
+    QString symbol;
+    std::optional<QColor> fill;
+    std::optional<QColor> dot;
+    bool bareSymbol = false; // the Git menu outside a repository
+    int maximumTitleWidth = 0; // 0: no limit
+    bool shrinks = false; // gives up title width, truncated in the middle, when the toolbar is short of room
+    QMenu *menu = nullptr;
+
+    void apply()
+    {
+        if (shrinks) {
+            setMinimumWidth(sizeHint().width() - titleWidth() + std::min(titleWidth(), kShrunkTitleWidth));
+            setMaximumWidth(sizeHint().width());
+            setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        } else {
+            setFixedWidth(sizeHint().width());
+        }
+        update();
+    }
+    QSize sizeHint() const override
+    {
+        if (bareSymbol)
+            return {26, 24};
+        int width = 7 + (symbol.isEmpty() ? 0 : 13 + 5) + titleWidth() + 5 + 8 + 7;
+        if (dot)
+            width += 3 + 5;
+        return {width, 24};
+    }
+
+protected:
+    int titleWidth() const
+    {
+        // A point of slack: the advance is rounded, the drawn text is not.
+        const int natural = QFontMetrics(QuelboChromePainting::font(11.5)).horizontalAdvance(text()) + 2;
+        return maximumTitleWidth ? std::min(natural, maximumTitleWidth) : natural;
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor label = ink().primaryText();
+        if (bareSymbol) {
+            if (hovering())
+                QuelboChromePainting::fillRounded(p, rect(), 5, ink().hoverFill());
+            QuelboChromePainting::drawSymbol(p, this, rect(), symbol, label, 13);
+            return;
+        }
+        const int chipWidth = width() - (dot ? 8 : 0);
+        const QRectF chip(0, 0, chipWidth, height());
+        if (fill)
+            QuelboChromePainting::fillRounded(p, chip, 5, *fill);
+        if (hovering())
+            QuelboChromePainting::fillRounded(p, chip, 5, ink().hoverFill());
+        int x = 7;
+        if (!symbol.isEmpty()) {
+            QuelboChromePainting::drawSymbol(p, this, QRectF(x, 0, 13, height()), symbol, label, 11);
+            x += 13 + 5;
+        }
+        const QFont font = QuelboChromePainting::font(11.5);
+        p.setFont(font);
+        p.setPen(label);
+        const int width = std::min(titleWidth(), titleWidth() + this->width() - sizeHint().width());
+        p.drawText(QRect(x, 0, width, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetrics(font).elidedText(text(), Qt::ElideMiddle, width));
+        x += width + 5;
+        QuelboChromePainting::drawSymbol(p, this, QRectF(x, 0, 8, height()), QuelboSymbol("chevron.down"), ink().tertiaryText(), 8);
+        if (dot) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(*dot);
+            p.drawEllipse(QRectF(chipWidth + 3, height() / 2.0 - 2.5, 5, 5));
+        }
+    }
+};
+
+QWidget *toolbarDivider(const QuelboInk &ink, QWidget *parent)
+{
+    auto *holder = new QWidget(parent);
+    holder->setFixedSize(7, 16);
+    auto *line = new QWidget(holder);
+    line->setGeometry(3, 0, 1, 16);
+    line->setAutoFillBackground(true);
+    QPalette colours = line->palette();
+    colours.setColor(QPalette::Window, ink.hairline());
+    line->setPalette(colours);
+    line->setObjectName(QStringLiteral("toolbarDividerLine"));
+    return holder;
+}
+
+} // namespace
+
+QList<QUrl> QuelboNativeWorkspaceToolbar::recentProjects(const QList<QUrl> &recent, const QUrl &projectURL)
+{
+    QList<QUrl> shown;
+    const QString own = KelTextOps::standardizedPath(projectURL);
+    for (const QUrl &url : recent) {
+        if (KelTextOps::standardizedPath(url) == own)
+            continue;
+        shown << url;
+        if (shown.size() == 6)
+            break;
+    }
+    return shown;
+}
+
+QuelboNativeWorkspaceToolbar::QuelboNativeWorkspaceToolbar(QuelboNativeWorkspaceModel &model, QuelboGitActionsController &git,
+                                                           QWidget *parent)
+    : QuelboWorkspaceViewBase(model, parent)
+    , git_(git)
+{
+    setFixedHeight(46);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(11, 0, 11, 1);
+    row->setSpacing(9);
+
+    auto *project = new MenuChip(ink(), this);
+    project->symbol = QuelboSymbol("folder");
+    project->setText(QFileInfo(model.projectURL().toLocalFile()).fileName());
+    project->setToolTip(QStringLiteral("Project actions"));
+    project->setAccessibleName(QStringLiteral("Project actions for ") + project->text());
+    // A long folder name gives way to the run controls instead of running under them.
+    project->shrinks = true;
+    projectMenu_ = new QMenu(this);
+    project->menu = projectMenu_;
+    connect(projectMenu_, &QMenu::aboutToShow, this, &QuelboNativeWorkspaceToolbar::fillProjectMenu);
+    projectChip_ = project;
+    row->addWidget(project);
+
+    auto *gitChip = new MenuChip(ink(), this);
+    gitChip->symbol = QuelboSymbol("arrow.triangle.branch");
+    gitMenu_ = new QMenu(this);
+    gitChip->menu = gitMenu_;
+    connect(gitMenu_, &QMenu::aboutToShow, this, [this] { git_.fill(gitMenu_); });
+    gitChip_ = gitChip;
+    row->addWidget(gitChip);
+
+    row->addStretch(1);
+    row->addSpacing(24);
+
+    auto *runControls = new QHBoxLayout;
+    runControls->setSpacing(4);
+    auto *runChip = new MenuChip(ink(), this);
+    runChip->symbol = QuelboSymbol("chevron.left.forwardslash.chevron.right");
+    runChip->maximumTitleWidth = 180 - 7 - 13 - 5 - 5 - 8 - 7;
+    runChip->setToolTip(QStringLiteral("Select run configuration"));
+    runMenu_ = new QMenu(this);
+    runChip->menu = runMenu_;
+    connect(runMenu_, &QMenu::aboutToShow, this, [this] { fillRunMenu(runMenu_); });
+    runChip_ = runChip;
+    runControls->addWidget(runChip);
+    runControls->addWidget(toolbarDivider(ink(), this));
+    runButton_ = new QuelboWindowIconButton(QuelboSymbol("play.fill"), QSize(25, 24), 13, ink(), [this] { runOrStop(); }, this);
+    runControls->addWidget(runButton_);
+    debugButton_ = new QuelboWindowIconButton(QuelboSymbol("ladybug.fill"), QSize(25, 24), 13, ink(), [this] { debug(); }, this);
+    debugButton_->setColour(kRunGreen);
+    debugButton_->setHelp(QStringLiteral("Debug active configuration"));
+    runControls->addWidget(debugButton_);
+    row->addLayout(runControls);
+    row->addWidget(toolbarDivider(ink(), this));
+    settingsButton_ = new QuelboWindowIconButton(QuelboSymbol("gearshape"), QSize(25, 24), 13, ink(), [] {
+        if (const auto &show = QuelboWorkspaceSurfaceFactories::shared().showApplicationSettings)
+            show();
+    }, this);
+    settingsButton_->setHelp(QStringLiteral("Application Settings"));
+    row->addWidget(settingsButton_);
+    refreshNow();
+}
+
+void QuelboNativeWorkspaceToolbar::refresh()
+{
+    auto &m = model();
+    auto *project = static_cast<MenuChip *>(projectChip_);
+    project->setInk(ink());
+    project->fill = QuelboInk::withOpacity(ink().palette.blue, 0.2);
+    project->apply();
+
+    auto *gitChip = static_cast<MenuChip *>(gitChip_);
+    gitChip->setInk(ink());
+    const QString branch = m.git().gitBranch;
+    if (git_.hasRepository()) {
+        gitChip->bareSymbol = false;
+        gitChip->setText(branch);
+        auto *services = QuelboWorkspaceOperations::services(m);
+        const bool changes = m.git().gitStatusNeedsRefresh || (services && !services->gitChanges().isEmpty());
+        gitChip->dot = changes ? std::optional(ink().palette.gold) : std::nullopt;
+        gitChip->setToolTip(QStringLiteral("Git actions \u2014 current branch: ") + branch);
+        gitChip->setAccessibleName(QStringLiteral("Git actions for branch ") + branch);
+    } else {
+        gitChip->bareSymbol = true;
+        gitChip->dot.reset();
+        gitChip->setText(QString());
+        gitChip->setToolTip(QStringLiteral("Create a local Git repository"));
+        gitChip->setAccessibleName(QStringLiteral("Create a local Git repository"));
+    }
+    gitChip->apply();
+
+    auto *runChip = static_cast<MenuChip *>(runChip_);
+    runChip->setInk(ink());
+    runChip->setText(m.activeRunConfigurationName());
+    runChip->fill = ink().isDark ? QColor(255, 255, 255, 10) : QColor(0, 0, 0, 10);
+    runChip->apply();
+
+    const bool active = QuelboWorkspaceOperations::hasActiveExecution(m);
+    const bool canRun = QuelboWorkspaceOperations::canRunActiveConfiguration(m);
+    runButton_->setInk(ink());
+    runButton_->setSymbol(active ? QuelboSymbol("stop.fill") : QuelboSymbol("play.fill"));
+    runButton_->setColour(active ? kStopRed : kRunGreen);
+    runButton_->setEnabled(active || canRun);
+    runButton_->setHelp(active ? QStringLiteral("Stop active execution") : QStringLiteral("Run active configuration"));
+    debugButton_->setInk(ink());
+    auto *execution = QuelboWorkspaceOperations::execution(m);
+    debugButton_->setEnabled(canRun && m.helper().helperAvailable && !active && execution && execution->canDebug());
+    settingsButton_->setInk(ink());
+    settingsButton_->setColour(ink().primaryText());
+    settingsButton_->setEnabled(bool(QuelboWorkspaceSurfaceFactories::shared().showApplicationSettings));
+    for (QWidget *line : findChildren<QWidget *>(QStringLiteral("toolbarDividerLine"))) {
+        QPalette colours = line->palette();
+        colours.setColor(QPalette::Window, ink().hairline());
+        line->setPalette(colours);
+    }
+    update();
+}
+
+void QuelboNativeWorkspaceToolbar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ink().palette.panel);
+    painter.fillRect(QRectF(0, height() - 1, width(), 1), ink().hairline());
+}
+
+void QuelboNativeWorkspaceToolbar::runOrStop()
+{
+    auto *execution = QuelboWorkspaceOperations::execution(model());
+    if (!execution)
+        return;
+    if (execution->hasActiveExecution())
+        execution->stopExecution();
+    else
+        execution->runActiveConfiguration();
+}
+
+void QuelboNativeWorkspaceToolbar::debug()
+{
+    auto *execution = QuelboWorkspaceOperations::execution(model());
+    if (!execution)
+        return;
+    model().selectToolWindow(QuelboToolWindowID::debug);
+    execution->startDebugging();
+}
+
+void QuelboNativeWorkspaceToolbar::fillRunMenu(QMenu *menu) const
+{
+    menu->clear();
+    auto &m = const_cast<QuelboNativeWorkspaceModel &>(model());
+    const QPointer<QuelboNativeWorkspaceModel> weak(&m);
+    const bool currentFile = m.run().usesCurrentSelectedFileRunConfiguration;
+    QAction *current = menu->addAction(QStringLiteral("Current Selected File"), menu, [weak] {
+        if (weak)
+            weak->setUsesCurrentSelectedFileRunConfiguration(true);
+    });
+    current->setEnabled(m.isSelectedFilePython());
+    if (currentFile)
+        current->setIcon(QuelboWindowIconButton::menuIcon(QuelboSymbol("checkmark"), menu));
+    const auto &configurations = m.run().toolbarRunConfigurations;
+    if (!configurations.isEmpty())
+        menu->addSeparator();
+    const auto last = m.projectStore().project.lastRunConfigurationID;
+    for (const auto &configuration : configurations) {
+        const QString id = configuration.id;
+        QAction *item = menu->addAction(configuration.name, menu, [weak, id] {
+            if (weak)
+                weak->selectRunConfiguration(id);
+        });
+        if (!currentFile && last == configuration.id)
+            item->setIcon(QuelboWindowIconButton::menuIcon(QuelboSymbol("checkmark"), menu));
+    }
+    menu->addSeparator();
+    auto *execution = QuelboWorkspaceOperations::execution(m);
+    menu->addAction(QStringLiteral("Run in Python Console"), menu, [weak] {
+        if (auto *e = weak ? QuelboWorkspaceOperations::execution(*weak) : nullptr)
+            e->runActiveConfigurationInConsole();
+    })->setEnabled(m.helper().helperAvailable && execution);
+    menu->addAction(QStringLiteral("Edit Configurations\u2026"), menu, [weak] {
+        if (weak)
+            QuelboWorkspaceOperations::editRunConfigurations(*weak);
+    });
+    if (execution && execution->hasActiveExecution()) {
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("Stop"), menu, [weak] {
+            if (auto *e = weak ? QuelboWorkspaceOperations::execution(*weak) : nullptr)
+                e->stopExecution();
+        });
+    }
+}
+
+QStringList QuelboNativeWorkspaceToolbar::runMenuTitles() const
+{
+    QMenu menu;
+    fillRunMenu(&menu);
+    QStringList titles;
+    for (QAction *action : menu.actions())
+        titles << (action->isSeparator() ? QString() : (action->icon().isNull() ? QString() : QStringLiteral("\u2713 ")) + action->text());
+    return titles;
+}
+
+void QuelboNativeWorkspaceToolbar::fillProjectMenu()
+{
+    QMenu *menu = projectMenu_;
+    menu->clear();
+    const QPointer<QuelboNativeWorkspaceModel> weak(&model());
+    auto &factories = QuelboWorkspaceSurfaceFactories::shared();
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("wrench.and.screwdriver"), menu), QStringLiteral("Project Settings\u2026"), this, [weak] {
+        if (weak)
+            QuelboWorkspaceOperations::showProjectSettings(*weak);
+    });
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("sidebar.left"), menu), QStringLiteral("Show Project Tool Window"), this, [weak] {
+        if (weak)
+            weak->selectToolWindow(QuelboToolWindowID::project);
+    });
+    menu->addSeparator();
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("folder"), menu), QStringLiteral("Open Project\u2026"), this, [] {
+        if (const auto &open = QuelboWorkspaceSurfaceFactories::shared().openProjectPanel)
+            open();
+    })->setEnabled(bool(factories.openProjectPanel));
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("square.and.arrow.down"), menu), QStringLiteral("Clone Repository\u2026"), this, [weak] {
+        if (weak)
+            QuelboWorkspaceOperations::presentCloneRepository(*weak);
+    });
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("plus"), menu), QStringLiteral("New Python Project\u2026"), this, [] {
+        if (const auto &launcher = QuelboWorkspaceSurfaceFactories::shared().showLauncher)
+            launcher();
+    })->setEnabled(bool(factories.showLauncher));
+    menu->addSeparator();
+    const QUrl projectURL = model().projectURL();
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("finder"), menu), QStringLiteral("Reveal in Finder"), this,
+                    [projectURL] { QDesktopServices::openUrl(projectURL); });
+    QList<QUrl> recent;
+    for (const auto &entry : QuelboRecentProjectStore::shared().recentProjects())
+        recent << QUrl::fromLocalFile(entry.url);
+    const QList<QUrl> shown = recentProjects(recent, projectURL);
+    if (shown.isEmpty())
+        return;
+    menu->addSeparator();
+    menu->addSection(QStringLiteral("Recent Projects"));
+    for (const QUrl &url : shown)
+        menu->addAction(QFileInfo(url.toLocalFile()).fileName(), this, [url] {
+            if (const auto &open = QuelboWorkspaceSurfaceFactories::shared().openProject)
+                open(url);
+        });
+}

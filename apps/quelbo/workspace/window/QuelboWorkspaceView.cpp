@@ -1,0 +1,296 @@
+#include "QuelboWorkspaceView.h"
+
+#include "QuelboEvaluateExpressionDialog.h"
+#include "QuelboGitActionsController.h"
+#include "QuelboRightColumn.h"
+#include "QuelboStatusBar.h"
+#include "QuelboToolRail.h"
+#include "QuelboWorkspaceToolbar.h"
+#include "QuelboRightToolRail.h"
+#include "QuelboWorkspaceConfirmations.h"
+#include "QuelboWorkspaceExecution.h"
+#include "QuelboWorkspaceLayoutRules.h"
+#include "QuelboWorkspaceOperations.h"
+#include "QuelboWorkspaceSurfaceFactories.h"
+
+#include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
+#include "libs/platform/QuelboNotificationCenter.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+using namespace QuelboWorkspaceLayoutRules;
+
+namespace {
+
+// The dimmed layer behind the navigation palette; a click closes the palette.
+class Dimmer : public QWidget {
+public:
+    Dimmer(std::function<void()> dismiss, QWidget *parent)
+        : QWidget(parent)
+        , dismiss_(std::move(dismiss))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0, 0, 0, int(0.22 * 255)));
+    }
+    void mousePressEvent(QMouseEvent *) override
+    {
+        if (dismiss_)
+            dismiss_();
+    }
+
+private:
+    std::function<void()> dismiss_;
+};
+
+} // namespace
+
+QuelboNativeWorkspaceView::QuelboNativeWorkspaceView(QuelboNativeWorkspaceModel &model, QWidget *parent)
+    : QuelboWorkspaceViewBase(model, parent)
+{
+    const auto &layout = model.layout();
+    sizes_ = {layout.leftColumnWidth, layout.leftSlotSplit, layout.dockHeight, layout.aiColumnWidth};
+    git_ = new QuelboGitActionsController(model, this);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    toolbar_ = new QuelboNativeWorkspaceToolbar(model, *git_, this);
+    outer->addWidget(toolbar_);
+
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    rail_ = new QuelboNativeToolRail(model, this);
+    rail_->setFixedWidth(int(kRailWidth - kGap));
+    auto *railHolder = new QVBoxLayout;
+    railHolder->setContentsMargins(int(kGap), int(kGap), 0, int(kGap));
+    railHolder->addWidget(rail_);
+    row->addLayout(railHolder);
+
+    auto *mainColumn = new QVBoxLayout;
+    mainColumn->setContentsMargins(int(kGap), 0, int(kGap), 0);
+    mainColumn->setSpacing(0);
+    workRow_ = new QHBoxLayout;
+    workRow_->setContentsMargins(0, int(kGap), 0, 0);
+    workRow_->setSpacing(0);
+    centre_ = new QuelboWorkspaceCentreArea(model, sizes_, [this] { commitPanelSizes(); }, this);
+    workRow_->addWidget(centre_, 1);
+    rightSplitter_ = new QuelboSplitter(QuelboSplitter::Axis::columns, ink(), sizes_.aiColumnWidth,
+                                        {kRightColumnLower, kRightColumnUpper}, true, kRightColumnReset, [this] { commitPanelSizes(); },
+                                        this);
+    connect(rightSplitter_, &QuelboSplitter::valueChanged, this, [this](double value) {
+        sizes_.aiColumnWidth = value;
+        arrangeRightColumn();
+    });
+    workRow_->addWidget(rightSplitter_);
+    rightColumn_ = new QuelboNativeRightColumn(model, this);
+    workRow_->addWidget(rightColumn_);
+    rightRail_ = new QuelboRightToolRail(model, this);
+    rightRail_->setFixedWidth(int(kRailWidth - kGap));
+    workRow_->addSpacing(int(kGap));
+    workRow_->addWidget(rightRail_);
+    mainColumn->addLayout(workRow_, 1);
+    statusBar_ = new QuelboNativeStatusBar(model, this);
+    auto *statusHolder = new QVBoxLayout;
+    statusHolder->setContentsMargins(0, int(kGap), 0, int(kGap));
+    statusHolder->addWidget(statusBar_);
+    mainColumn->addLayout(statusHolder);
+    row->addLayout(mainColumn, 1);
+    outer->addLayout(row, 1);
+
+    confirmations_ = new QuelboWorkspaceConfirmations(model, this);
+
+    // The editor bridge follows the engine setting at once.
+    connect(&QuelboEditorEngineManager::shared(), &QuelboEditorEngineManager::changed, this, [weakModel = QPointer(&model)] {
+        if (!weakModel)
+            return;
+        weakModel->editorBridge().activeEngine = QuelboEditorEngineManager::shared().selectedEngine();
+        weakModel->publish();
+    });
+
+    auto &notifications = QuelboNotificationCenter::shared();
+    const QPointer<QuelboNativeWorkspaceModel> weak(&model);
+    // Every open project window answers these, not only the key window.
+    connect(&notifications, &QuelboNotificationCenter::posted, this, [weak](const QString &name, const QVariantMap &) {
+        if (!weak)
+            return;
+        if (name == QLatin1String("QuelboOpenOllamaPanelRequested")) {
+            weak->showRightColumn(QuelboRightColumnSurface::ollama);
+        } else if (name == QLatin1String("QuelboHelperStatusDidChange")) {
+            weak->mutableHelper().helperStatusChecked = false;
+            weak->publish();
+            weak->refreshHelperDependentState();
+        }
+    });
+    refreshNow();
+}
+
+QuelboNativeWorkspaceView::~QuelboNativeWorkspaceView()
+{
+    if (window())
+        window()->removeEventFilter(this);
+}
+
+void QuelboNativeWorkspaceView::commitPanelSizes()
+{
+    // The live sizes as they are, not the clamped heights the centre shows.
+    model().setPanelSizes(sizes_.leftColumnWidth, sizes_.leftSlotSplit, sizes_.dockHeight, sizes_.aiColumnWidth);
+    model().savePanelSizes();
+}
+
+void QuelboNativeWorkspaceView::refresh()
+{
+    rightSplitter_->setInk(ink());
+    arrangeRightColumn();
+    updatePalette();
+    confirmations_->sync();
+    update();
+}
+
+void QuelboNativeWorkspaceView::arrangeRightColumn()
+{
+    // In a narrow window the right column narrows first and then gives way,
+    // so the editor keeps a usable width; the live width is kept for later.
+    const auto &layout = model().layout();
+    const Columns columns = QuelboWorkspaceLayoutRules::columns(
+        workRowWidth(width()), layout.sidebarVisible ? std::optional(sizes_.leftColumnWidth) : std::nullopt,
+        layout.aiVisible ? std::optional(sizes_.aiColumnWidth) : std::nullopt);
+    const bool shown = columns.right.has_value();
+    rightSplitter_->setVisible(shown);
+    rightColumn_->setVisible(shown);
+    if (!shown)
+        return;
+    rightSplitter_->setRange({std::min(kRightColumnLower, *columns.right), columns.rightUpper});
+    rightSplitter_->setValue(*columns.right);
+    rightColumn_->setFixedWidth(int(*columns.right));
+}
+
+void QuelboNativeWorkspaceView::updatePalette()
+{
+    const auto mode = model().documents().navigationPaletteMode;
+    const std::optional<int> key = mode ? std::optional(int(*mode)) : std::nullopt;
+    if (key == paletteMode_)
+        return;
+    paletteMode_ = key;
+    delete palette_;
+    palette_ = nullptr;
+    delete dimmer_;
+    dimmer_ = nullptr;
+    if (!mode)
+        return;
+    const QPointer<QuelboNativeWorkspaceModel> weak(&model());
+    dimmer_ = new Dimmer([weak] {
+        if (weak)
+            weak->setNavigationPaletteMode(std::nullopt);
+    }, this);
+    dimmer_->setGeometry(rect());
+    dimmer_->show();
+    dimmer_->raise();
+    // A fresh palette for each mode.
+    if (const auto &factory = QuelboWorkspaceSurfaceFactories::shared().navigationPalette)
+        palette_ = factory(model(), ink(), *mode, this);
+    if (palette_) {
+        palette_->adjustSize();
+        palette_->move((width() - palette_->width()) / 2, 82);
+        palette_->show();
+        palette_->raise();
+        palette_->setFocus();
+    }
+}
+
+void QuelboNativeWorkspaceView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrangeRightColumn();
+    if (dimmer_)
+        dimmer_->setGeometry(rect());
+    if (palette_)
+        palette_->move((width() - palette_->width()) / 2, 82);
+}
+
+void QuelboNativeWorkspaceView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ink().palette.canvas);
+}
+
+void QuelboNativeWorkspaceView::registerActive()
+{
+    model().registry().activate(&model());
+    KelUrlUtility::writeMCPState(model().projectURL(), model().documents().selectedFileURL);
+    model().installApplicationActivationObserver();
+}
+
+QuelboEvaluateExpressionDialog *QuelboNativeWorkspaceView::presentEvaluateExpression()
+{
+    QuelboWorkspaceExecution *execution = QuelboWorkspaceOperations::execution(model());
+    if (!execution || !execution->isDebuggerPaused())
+        return nullptr;
+    auto *dialog = evaluateExpressionDialog();
+    if (!dialog) {
+        dialog = new QuelboEvaluateExpressionDialog(*execution, ink(), this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setWindowModality(Qt::WindowModal);
+        evaluateDialog_ = dialog;
+    }
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    dialog->expressionField()->setFocus();
+    return dialog;
+}
+
+QuelboEvaluateExpressionDialog *QuelboNativeWorkspaceView::evaluateExpressionDialog() const
+{
+    return static_cast<QuelboEvaluateExpressionDialog *>(evaluateDialog_.data());
+}
+
+void QuelboNativeWorkspaceView::windowDidAppear()
+{
+    if (appeared_)
+        return;
+    appeared_ = true;
+    if (window())
+        window()->installEventFilter(this);
+    model().editorBridge().activeEngine = QuelboEditorEngineManager::shared().selectedEngine();
+    registerActive();
+    model().mutableHelper().helperStatusChecked = false;
+    model().publish();
+    model().refreshHelperDependentState();
+}
+
+void QuelboNativeWorkspaceView::windowDidBecomeKey()
+{
+    if (appeared_ && !closed_)
+        registerActive();
+}
+
+void QuelboNativeWorkspaceView::windowWillClose()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    model().teardown();
+}
+
+bool QuelboNativeWorkspaceView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == window() && event->type() == QEvent::WindowActivate)
+        windowDidBecomeKey();
+    return QuelboWorkspaceViewBase::eventFilter(watched, event);
+}

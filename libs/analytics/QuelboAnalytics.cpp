@@ -1,0 +1,693 @@
+#include "QuelboAnalytics.h"
+
+#include "QuelboAnalyticsJson.h"
+#include "QuelboAnalyticsLog.h"
+#include "QuelboSerialWorker.h"
+#include "libs/platform/QuelboSettingsStore.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QThread>
+
+#include <cmath>
+
+namespace {
+const QString kAnalyticsKey = QStringLiteral("mivralite.analytics-enabled.v1");
+const QString kAnalyticsLegacyKey = QStringLiteral("com.zorvan.mivralite.analytics-enabled.v1");
+const QString kFirstLaunchKey = QStringLiteral("mivralite.first-launch.v1");
+const QString kFirstLaunchLegacyKey = QStringLiteral("com.zorvan.mivralite.first-launch.v1");
+
+bool onMainThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+std::optional<QUuid> parsed(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    const QUuid uuid(*text);
+    if (uuid.isNull())
+        return std::nullopt;
+    return uuid;
+}
+
+// The application counts as in the foreground unless it is hidden; the state
+// is followed through QGuiApplication's signal when there is one.
+std::atomic<bool> gApplicationHidden{false};
+
+}
+
+std::expected<void, MivraError> MivraConfiguration::validate() const
+{
+    const bool endpointOk = endpoint.scheme().toLower() == QLatin1String("https") && !endpoint.host().isEmpty()
+        && endpoint.userInfo().isEmpty() && !endpoint.hasQuery() && !endpoint.hasFragment()
+        && (endpoint.path().isEmpty() || endpoint.path() == QLatin1String("/"));
+    if (!endpointOk)
+        return std::unexpected(MivraError::invalidConfiguration(
+            QStringLiteral("endpoint must be an HTTPS service root without userinfo, path, query, or fragment")));
+    if (apiKey.trimmed().isEmpty())
+        return std::unexpected(MivraError::invalidConfiguration(QStringLiteral("apiKey cannot be empty")));
+    if (keychainService.trimmed().isEmpty())
+        return std::unexpected(MivraError::invalidConfiguration(QStringLiteral("keychainService cannot be empty")));
+    return {};
+}
+
+ZoMivraLite::Collaborators ZoMivraLite::systemCollaborators()
+{
+    Collaborators c;
+    c.clock = std::make_shared<SystemMivraClock>();
+    c.transport = std::make_shared<NetworkMivraTransport>();
+    c.scheduler = std::make_shared<TimerMivraRetryScheduler>();
+    c.keyValueStore = std::make_shared<UserDefaultsMivraStore>(QuelboUserDefaults::standard());
+    c.uuid = [] { return QUuid::createUuid(); };
+    c.metadataProvider = [] { return MivraAppMetadata::current(sdkVersion()); };
+    c.queueStorageFactory = [](const QString &bundle) -> MivraResult<std::shared_ptr<MivraQueueStorage>> {
+        auto s = FileMivraQueueStorage::make(bundle);
+        if (!s)
+            return std::unexpected(s.error());
+        return std::shared_ptr<MivraQueueStorage>(*s);
+    };
+    c.identityStorageFactory = [](const QString &bundle) -> MivraResult<std::shared_ptr<MivraIdentityStorage>> {
+        auto s = FileMivraIdentityStorage::make(bundle);
+        if (!s)
+            return std::unexpected(s.error());
+        return std::shared_ptr<MivraIdentityStorage>(*s);
+    };
+    c.identityVault = std::make_shared<KeychainMivraIdentityVault>();
+    c.isAppForeground = [] { return !gApplicationHidden.load(); };
+    c.distributionChannelProvider = [] { return receiptDistributionChannel(); };
+    return c;
+}
+
+ZoMivraLite &ZoMivraLite::shared()
+{
+    static ZoMivraLite instance(systemCollaborators());
+    return instance;
+}
+
+ZoMivraLite::ZoMivraLite(Collaborators collaborators)
+    : c_(std::move(collaborators))
+    , logValue_(std::make_shared<MivraLog>())
+    , alive_(std::make_shared<std::atomic<bool>>(true))
+{
+}
+
+ZoMivraLite::~ZoMivraLite()
+{
+    alive_->store(false);
+    for (const auto &token : observerTokens_)
+        QObject::disconnect(token);
+    // A reply still out may hold the queue past this point; it must not start
+    // another upload while the process is tearing down the thread pool.
+    if (eventQueue_)
+        eventQueue_->stopSending();
+}
+
+bool ZoMivraLite::isConfigured() const
+{
+    QMutexLocker locker(&lock_);
+    return configuration_.has_value();
+}
+
+MivraResult<void> ZoMivraLite::configure(const MivraConfiguration &configuration, const std::optional<QUuid> &userID)
+{
+    return admit(configuration, userID, false);
+}
+
+MivraResult<void> ZoMivraLite::configureAwaitingIdentity(const MivraConfiguration &configuration,
+                                                         const std::optional<QUuid> &userID)
+{
+    if (onMainThread() || !QCoreApplication::instance())
+        return admit(configuration, userID, true);
+    MivraResult<void> result;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { result = admit(configuration, userID, true); },
+                              Qt::BlockingQueuedConnection);
+    return result;
+}
+
+MivraResult<void> ZoMivraLite::admit(const MivraConfiguration &configuration, const std::optional<QUuid> &userID,
+                                     bool awaiting)
+{
+    auto log = std::make_shared<MivraLog>(configuration.logger);
+    if (auto valid = configuration.validate(); !valid) {
+        log->error(QStringLiteral("Configuration rejected: invalid endpoint or key"));
+        return std::unexpected(valid.error());
+    }
+    if (!onMainThread()) {
+        log->error(QStringLiteral("Configuration rejected: main thread required"));
+        return std::unexpected(MivraError::invalidConfiguration(QStringLiteral("configure must be called on the main thread")));
+    }
+    {
+        QMutexLocker locker(&lock_);
+        if (configuration_ || configurationInProgress_) {
+            locker.unlock();
+            log->error(QStringLiteral("Configuration rejected: already configured or in progress"));
+            return std::unexpected(MivraError::alreadyConfigured());
+        }
+        configurationInProgress_ = true;
+    }
+    if (auto vault = std::dynamic_pointer_cast<KeychainMivraIdentityVault>(c_.identityVault))
+        vault->setKeychainService(configuration.keychainService);
+    MivraUserIdentity identity(*c_.keyValueStore, *c_.identityVault, c_.uuid);
+    auto user = awaiting ? identity.resolveAwaitingCloud(userID) : identity.resolve(userID);
+    MivraResult<void> finished = user ? finish(configuration, *user, log) : MivraResult<void>(std::unexpected(user.error()));
+    if (!finished) {
+        {
+            QMutexLocker locker(&lock_);
+            configurationInProgress_ = false;
+        }
+        log->error(awaiting ? QStringLiteral("Configuration failed: identity or local initialization unavailable")
+                            : QStringLiteral("Configuration failed: local initialization unavailable"));
+        return finished;
+    }
+    return {};
+}
+
+std::optional<bool> ZoMivraLite::readFlag(const QString &key, const QString &legacyKey)
+{
+    if (auto v = c_.keyValueStore->boolValue(key))
+        return v;
+    if (auto legacy = c_.keyValueStore->boolValue(legacyKey)) {
+        c_.keyValueStore->setBool(*legacy, key);
+        return legacy;
+    }
+    return std::nullopt;
+}
+
+bool ZoMivraLite::analyticsEnabled()
+{
+    return readFlag(kAnalyticsKey, kAnalyticsLegacyKey).value_or(true);
+}
+
+std::shared_ptr<MivraFeedbackClient> ZoMivraLite::makeClient(const MivraConfiguration &configuration,
+                                                             const MivraAppMetadata &metadata, const QString &userID,
+                                                             const QString &installationID, std::shared_ptr<MivraLog> log)
+{
+    MivraFeedbackClient::Settings s;
+    s.endpoint = configuration.endpoint;
+    s.apiKey = configuration.apiKey;
+    s.identity = {metadata, userID, installationID, configuration.distributionChannel};
+    s.transport = c_.transport;
+    s.uuid = c_.uuid;
+    std::weak_ptr<std::atomic<bool>> alive = alive_;
+    s.sessionID = [this, alive]() -> std::optional<QUuid> {
+        auto a = alive.lock();
+        if (!a || !a->load())
+            return std::nullopt;
+        return currentSessionID();
+    };
+    s.diagnosticLogProvider = configuration.diagnosticLogProvider;
+    s.retryDelays = c_.feedbackRetryDelays;
+    s.log = std::move(log);
+    return std::make_shared<MivraFeedbackClient>(std::move(s));
+}
+
+MivraResult<void> ZoMivraLite::finish(const MivraConfiguration &given, const QString &userID, std::shared_ptr<MivraLog> log)
+{
+    MivraConfiguration configuration = given;
+    if (!configuration.distributionChannel)
+        configuration.distributionChannel = c_.distributionChannelProvider();
+    auto metadata = c_.metadataProvider();
+    if (!metadata)
+        return std::unexpected(metadata.error());
+    auto queueStorage = c_.queueStorageFactory(metadata->bundleID);
+    if (!queueStorage)
+        return std::unexpected(queueStorage.error());
+    auto identityStorage = c_.identityStorageFactory(metadata->bundleID);
+    if (!identityStorage)
+        return std::unexpected(identityStorage.error());
+    const bool enabled = analyticsEnabled();
+    auto installation = std::make_shared<MivraInstallationIdentity>(*c_.keyValueStore, *identityStorage,
+                                                                    *c_.identityVault, c_.uuid);
+    auto installationID = installation->resolve();
+    if (!installationID)
+        return std::unexpected(installationID.error());
+    log->debug(QStringLiteral("Installation identity ready"));
+
+    MivraEventQueue::Settings qs;
+    qs.endpoint = configuration.endpoint;
+    qs.apiKey = configuration.apiKey;
+    qs.storage = *queueStorage;
+    qs.transport = c_.transport;
+    qs.clock = c_.clock;
+    qs.scheduler = c_.scheduler;
+    qs.log = log;
+    qs.enabled = enabled;
+    qs.acceptedUserID = userID;
+    auto queue = MivraEventQueue::make(std::move(qs));
+    queue->restore();
+    auto client = makeClient(configuration, *metadata, userID, *installationID, log);
+    {
+        QMutexLocker locker(&lock_);
+        configuration_ = configuration;
+        logValue_ = log;
+        metadata_ = *metadata;
+        userIDValue_ = userID;
+        installationIDValue_ = *installationID;
+        installationIdentity_ = installation;
+        eventQueue_ = queue;
+        feedbackClient_ = client;
+        configurationInProgress_ = false;
+    }
+    installObservers();
+    log->info(QStringLiteral("SDK configured; analytics=") + (enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")));
+    if (enabled) {
+        if (c_.isAppForeground())
+            (void)startSessionIfNeeded();
+        if (!readFlag(kFirstLaunchKey, kFirstLaunchLegacyKey).value_or(false)) {
+            if (auto event = MivraEvent::make(MivraEventName::firstLaunch()); event && record(*event))
+                c_.keyValueStore->setBool(true, kFirstLaunchKey);
+        }
+        if (auto event = MivraEvent::make(MivraEventName::appLaunch()))
+            (void)record(*event);
+        queue->flush();
+    } else {
+        queue->state().sync([&] { (void)queue->setEnabled(false); });
+    }
+    return {};
+}
+
+void ZoMivraLite::installObservers()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    std::weak_ptr<std::atomic<bool>> alive = alive_;
+    auto guarded = [this, alive](std::function<void(ZoMivraLite *)> fn) {
+        return [this, alive, fn] {
+            auto a = alive.lock();
+            if (a && a->load())
+                fn(this);
+        };
+    };
+    auto background = guarded([](ZoMivraLite *self) { (void)self->notifyAppEnteredBackground(); });
+    auto foreground = guarded([](ZoMivraLite *self) { (void)self->notifyAppEnteredForeground(); });
+    auto resigned = guarded([](ZoMivraLite *self) {
+        std::shared_ptr<MivraEventQueue> queue = self->eventQueue();
+        if (self->analyticsEnabled() && queue)
+            queue->sendSoon();
+    });
+    // Hidden, shown again and no longer active come from the application's
+    // state; quitting from aboutToQuit.
+    if (auto *gui = qobject_cast<QGuiApplication *>(app)) {
+        auto previous = std::make_shared<Qt::ApplicationState>(QGuiApplication::applicationState());
+        observerTokens_.append(QObject::connect(gui, &QGuiApplication::applicationStateChanged, gui,
+            [=](Qt::ApplicationState state) {
+                const Qt::ApplicationState before = std::exchange(*previous, state);
+                const bool hidden = state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended;
+                const bool wasHidden = before == Qt::ApplicationHidden || before == Qt::ApplicationSuspended;
+                gApplicationHidden = hidden;
+                if (hidden && !wasHidden)
+                    background();
+                else if (!hidden && wasHidden)
+                    foreground();
+                else if (state == Qt::ApplicationInactive)
+                    resigned();
+            }));
+    }
+    observerTokens_.append(QObject::connect(app, &QCoreApplication::aboutToQuit, app, background));
+}
+
+MivraResult<void> ZoMivraLite::setAnalyticsEnabled(bool enabled)
+{
+    std::shared_ptr<MivraEventQueue> queue;
+    std::shared_ptr<MivraLog> log;
+    bool configured = false;
+    {
+        QMutexLocker locker(&lock_);
+        if (!enabled) {
+            sessionIDValue_.reset();
+            sessionStartedAt_.reset();
+        }
+        queue = eventQueue_;
+        log = logValue_;
+        configured = configuration_.has_value();
+    }
+    if (enabled) {
+        if (queue) {
+            MivraResult<void> switched;
+            queue->state().sync([&] { switched = queue->setEnabled(true); });
+            if (!switched)
+                return switched;
+        }
+        c_.keyValueStore->setBool(true, kAnalyticsKey);
+        if (configured) {
+            if (c_.isAppForeground())
+                if (auto started = startSessionIfNeeded(); !started)
+                    return started;
+            if (queue)
+                queue->flush();
+        }
+    } else {
+        c_.keyValueStore->setBool(false, kAnalyticsKey);
+        if (queue) {
+            MivraResult<void> switched;
+            queue->state().sync([&] { switched = queue->setEnabled(false); });
+            if (!switched)
+                return switched;
+        }
+    }
+    log->info(QStringLiteral("Analytics ") + (enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")));
+    return {};
+}
+
+std::optional<QUuid> ZoMivraLite::installationID() const
+{
+    QMutexLocker locker(&lock_);
+    return parsed(installationIDValue_);
+}
+
+std::optional<QUuid> ZoMivraLite::currentUserID() const
+{
+    QMutexLocker locker(&lock_);
+    return parsed(userIDValue_);
+}
+
+std::optional<QUuid> ZoMivraLite::currentSessionID() const
+{
+    QMutexLocker locker(&lock_);
+    return parsed(sessionIDValue_);
+}
+
+std::shared_ptr<MivraEventQueue> ZoMivraLite::eventQueue() const
+{
+    QMutexLocker locker(&lock_);
+    return eventQueue_;
+}
+
+MivraResult<bool> ZoMivraLite::adoptUserID(const QUuid &uuid)
+{
+    const QString newID = mivraUUIDText(uuid);
+    if (!isVersion4UUID(newID))
+        return std::unexpected(MivraError::invalidConfiguration(QStringLiteral("userID must be a UUID v4")));
+    std::optional<MivraConfiguration> configuration;
+    std::optional<MivraAppMetadata> metadata;
+    std::optional<QString> installationID, userID, sessionID;
+    std::optional<double> sessionStart;
+    std::shared_ptr<MivraEventQueue> queue;
+    std::shared_ptr<MivraFeedbackClient> client;
+    {
+        QMutexLocker locker(&lock_);
+        configuration = configuration_;
+        metadata = metadata_;
+        installationID = installationIDValue_;
+        queue = eventQueue_;
+        client = feedbackClient_;
+        userID = userIDValue_;
+        sessionID = sessionIDValue_;
+        sessionStart = sessionStartedAt_;
+        if (configuration_ && userIDValue_ != newID) {
+            eventQueue_.reset();
+            feedbackClient_.reset();
+            sessionIDValue_.reset();
+            sessionStartedAt_.reset();
+        }
+    }
+    if (userID == newID)
+        return false;
+    MivraUserIdentity identity(*c_.keyValueStore, *c_.identityVault, c_.uuid);
+    if (!configuration || !metadata || !installationID || !queue) {
+        identity.persist(newID);
+        return true;
+    }
+    MivraResult<void> adopted;
+    queue->state().sync([&] { adopted = queue->adoptUser(newID); });
+    if (!adopted) {
+        QMutexLocker locker(&lock_);
+        eventQueue_ = queue;
+        feedbackClient_ = client;
+        sessionIDValue_ = sessionID;
+        sessionStartedAt_ = sessionStart;
+        return std::unexpected(adopted.error());
+    }
+    identity.persist(newID);
+    std::shared_ptr<MivraLog> log;
+    {
+        QMutexLocker locker(&lock_);
+        log = logValue_;
+    }
+    auto newClient = makeClient(*configuration, *metadata, newID, *installationID, log);
+    {
+        QMutexLocker locker(&lock_);
+        userIDValue_ = newID;
+        sessionIDValue_.reset();
+        sessionStartedAt_.reset();
+        eventQueue_ = queue;
+        feedbackClient_ = newClient;
+    }
+    if (analyticsEnabled() && c_.isAppForeground()) {
+        if (auto started = startSessionIfNeeded(); !started)
+            return std::unexpected(started.error());
+        queue->flush();
+    }
+    log->info(QStringLiteral("Authoritative user identity adopted"));
+    return true;
+}
+
+MivraResult<void> ZoMivraLite::record(const MivraEvent &event, const std::optional<QString> &overridingSession)
+{
+    std::optional<MivraConfiguration> configuration;
+    std::optional<MivraAppMetadata> metadata;
+    std::optional<QString> userID, installationID, sessionID;
+    std::shared_ptr<MivraEventQueue> queue;
+    {
+        QMutexLocker locker(&lock_);
+        configuration = configuration_;
+        metadata = metadata_;
+        userID = userIDValue_;
+        installationID = installationIDValue_;
+        queue = eventQueue_;
+        sessionID = overridingSession ? overridingSession : sessionIDValue_;
+    }
+    if (!configuration || !metadata || !userID || !installationID || !queue)
+        return std::unexpected(MivraError::notConfigured());
+    MivraEventPayload p;
+    p.schemaVersion = 1;
+    p.eventId = mivraUUIDText(c_.uuid());
+    p.eventAt = mivraISO8601(c_.clock->now());
+    p.bundleId = metadata->bundleID;
+    p.eventName = event.name().rawValue();
+    p.userId = *userID;
+    p.installationId = *installationID;
+    p.identifierForVendor = metadata->identifierForVendor;
+    p.sessionId = sessionID;
+    p.environment = event.environment().value_or(configuration->environment);
+    p.distributionChannel = configuration->distributionChannel;
+    p.platform = metadata->platform;
+    p.appVersion = metadata->appVersion;
+    p.buildNumber = metadata->buildNumber;
+    p.sdkVersion = metadata->sdkVersion;
+    p.deviceFamily = metadata->deviceFamily;
+    p.osVersion = metadata->osVersion;
+    if (!event.properties().isEmpty())
+        p.properties = event.properties();
+    return queue->enqueue(p);
+}
+
+MivraResult<void> ZoMivraLite::track(const MivraEvent &event)
+{
+    if (!analyticsEnabled())
+        return {};
+    return record(event);
+}
+
+MivraResult<void> ZoMivraLite::track(const MivraEventName &name, const MivraProperties &properties)
+{
+    auto event = MivraEvent::make(name, std::nullopt, properties);
+    if (!event)
+        return std::unexpected(event.error());
+    return track(*event);
+}
+
+void ZoMivraLite::flush()
+{
+    if (!analyticsEnabled())
+        return;
+    if (auto queue = eventQueue())
+        queue->flush();
+}
+
+MivraResult<void> ZoMivraLite::startSessionIfNeeded()
+{
+    QString session;
+    std::shared_ptr<MivraLog> log;
+    {
+        QMutexLocker locker(&lock_);
+        if (sessionIDValue_)
+            return {};
+        session = mivraUUIDText(c_.uuid());
+        sessionIDValue_ = session;
+        sessionStartedAt_ = c_.clock->uptime();
+        log = logValue_;
+    }
+    auto event = MivraEvent::make(MivraEventName::sessionStart());
+    auto recorded = record(*event, session);
+    if (recorded) {
+        log->debug(QStringLiteral("Session started"));
+        return {};
+    }
+    QMutexLocker locker(&lock_);
+    if (sessionIDValue_ == session) {
+        sessionIDValue_.reset();
+        sessionStartedAt_.reset();
+    }
+    return recorded;
+}
+
+MivraResult<void> ZoMivraLite::notifyAppEnteredForeground()
+{
+    if (!analyticsEnabled())
+        return {};
+    if (auto started = startSessionIfNeeded(); !started)
+        return started;
+    if (analyticsEnabled())
+        if (auto queue = eventQueue())
+            queue->flush();
+    return {};
+}
+
+MivraResult<void> ZoMivraLite::notifyAppEnteredBackground()
+{
+    if (!analyticsEnabled())
+        return {};
+    QString session;
+    double duration = 0;
+    std::shared_ptr<MivraLog> log;
+    {
+        QMutexLocker locker(&lock_);
+        if (!sessionIDValue_ || !sessionStartedAt_)
+            return {};
+        session = *sessionIDValue_;
+        duration = std::max(0.0, c_.clock->uptime() - *sessionStartedAt_);
+        sessionIDValue_.reset();
+        sessionStartedAt_.reset();
+        log = logValue_;
+    }
+    if (log->hasLogger())
+        log->debug(QStringLiteral("Session ended; duration_ms=%1").arg(qint64(duration * 1000)));
+    if (auto r = record(*MivraEvent::make(MivraEventName::appBackground()), session); !r)
+        return r;
+    auto end = MivraEvent::make(MivraEventName::sessionEnd(), std::nullopt,
+                                {{QStringLiteral("duration_ms"), MivraPropertyValue::number(duration * 1000)}});
+    if (!end)
+        return std::unexpected(end.error());
+    if (auto r = record(*end, session); !r)
+        return r;
+    if (analyticsEnabled())
+        if (auto queue = eventQueue())
+            queue->flush();
+    return {};
+}
+
+MivraResult<MivraDataErasureReceipt> ZoMivraLite::removeMyData()
+{
+    std::optional<MivraConfiguration> configuration;
+    std::optional<MivraAppMetadata> metadata;
+    std::optional<QString> userID, installationID;
+    std::shared_ptr<MivraInstallationIdentity> installation;
+    std::shared_ptr<MivraLog> log;
+    {
+        QMutexLocker locker(&lock_);
+        configuration = configuration_;
+        metadata = metadata_;
+        userID = userIDValue_;
+        installationID = installationIDValue_;
+        installation = installationIdentity_;
+        log = logValue_;
+    }
+    if (!configuration || !metadata || !userID || !installationID || !installation)
+        return std::unexpected(MivraError::notConfigured());
+    if (auto off = setAnalyticsEnabled(false); !off)
+        return std::unexpected(off.error());
+
+    QuelboJson::Writer body;
+    body.set("identifier_for_vendor", metadata->identifierForVendor).set("installation_id", *installationID).set("user_id", *userID);
+    const MivraHTTPRequest request = mivraServiceRequest(configuration->endpoint, QStringLiteral("v1/data-erasure"),
+                                                         configuration->apiKey, mivraEncode(body.object()), 60);
+
+    const QList<double> delays = c_.feedbackRetryDelays;
+    for (int attempt = 0;; ++attempt) {
+        auto response = c_.transport->send(request);
+        bool retryable = !response;
+        if (response) {
+            const int status = response->statusCode;
+            if (status == 200) {
+                const auto reply = QuelboJson::parseObject(response->body);
+                QString statusText;
+                if (reply) {
+                    const QJsonObject members = mivraRecordKeys(*reply);
+                    QuelboJson::Reader reader(members);
+                    reader.required("status", statusText);
+                    if (!reader.ok())
+                        statusText.clear();
+                }
+                if (statusText != QLatin1String("deleted"))
+                    return std::unexpected(MivraDataErasureError::make(MivraDataErasureError::Kind::invalidReceipt));
+                auto rotated = installation->rotate();
+                if (rotated) {
+                    auto client = makeClient(*configuration, *metadata, *userID, *rotated, log);
+                    QMutexLocker locker(&lock_);
+                    installationIDValue_ = *rotated;
+                    feedbackClient_ = client;
+                    return MivraDataErasureReceipt{true};
+                }
+                if (std::holds_alternative<MivraError>(rotated.error()))
+                    return std::unexpected(rotated.error());
+                retryable = true;
+            } else if (status == 429 || (status >= 500 && status <= 599)) {
+                retryable = true;
+            } else {
+                return std::unexpected(MivraDataErasureError::rejected(status));
+            }
+        }
+        Q_ASSERT(retryable);
+        if (attempt < delays.size() && delays[attempt] > 0)
+            QThread::usleep(qulonglong(delays[attempt] * 1e6));
+        if (attempt == delays.size())
+            return std::unexpected(MivraDataErasureError::make(MivraDataErasureError::Kind::retryExhausted));
+    }
+}
+
+std::shared_ptr<MivraFeedbackClient> ZoMivraLite::currentClient() const
+{
+    QMutexLocker locker(&lock_);
+    return feedbackClient_;
+}
+
+bool ZoMivraLite::hasDiagnosticLogProvider() const
+{
+    QMutexLocker locker(&lock_);
+    return configuration_ && configuration_->diagnosticLogProvider != nullptr;
+}
+
+MivraResult<MivraFeedbackSubmission> ZoMivraLite::makeFeedbackSubmission(const QString &text,
+                                                                         const QList<MivraFeedbackAttachment> &attachments,
+                                                                         bool includeDiagnosticLogs,
+                                                                         const std::optional<MivraFeedbackContext> &context)
+{
+    auto client = currentClient();
+    if (!client)
+        return std::unexpected(MivraError::notConfigured());
+    return client->makeSubmission(text, attachments, includeDiagnosticLogs, context);
+}
+
+MivraResult<MivraFeedbackReceipt> ZoMivraLite::sendFeedback(const MivraFeedbackSubmission &submission)
+{
+    auto client = currentClient();
+    if (!client)
+        return std::unexpected(MivraError::notConfigured());
+    return client->send(submission);
+}
+
+MivraResult<MivraFeedbackReceipt> ZoMivraLite::sendFeedback(const QString &text,
+                                                            const QList<MivraFeedbackAttachment> &attachments,
+                                                            bool includeDiagnosticLogs,
+                                                            const std::optional<MivraFeedbackContext> &context)
+{
+    auto submission = makeFeedbackSubmission(text, attachments, includeDiagnosticLogs, context);
+    if (!submission)
+        return std::unexpected(submission.error());
+    return sendFeedback(*submission);
+}

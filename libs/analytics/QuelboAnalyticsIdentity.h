@@ -1,0 +1,116 @@
+#pragma once
+
+#include "QuelboAnalyticsTransport.h"
+
+#include <QMutex>
+#include <QUuid>
+
+// True for the canonical 8-4-4-4-12 text of a version-4 UUID, either case.
+bool isVersion4UUID(const QString &text);
+QString mivraUUIDText(const QUuid &uuid); // 36 lower-case characters
+
+// Where identifiers are kept beyond the preferences: a synchronised store
+// (none on Linux) and the system's secret store.
+class MivraIdentityVault {
+public:
+    virtual ~MivraIdentityVault() = default;
+    virtual bool isCloudAvailable() const = 0;
+    virtual std::optional<QString> cloudString(const QString &key) const = 0;
+    virtual bool waitForCloudSynchronization(const QString &key, double timeoutSeconds) = 0;
+    virtual std::optional<QString> keychainString(const QString &account) const = 0;
+    virtual void setCloudString(const QString &value, const QString &key) = 0;
+    virtual bool setKeychainString(const QString &value, const QString &account) = 0;
+};
+
+// The Secret Service through QtKeychain; no cloud store exists on Linux, so
+// identifiers are generated and kept locally. Without a Secret Service a
+// write is a successful no-op (nothing is ever stored in the clear).
+class KeychainMivraIdentityVault : public MivraIdentityVault {
+public:
+    explicit KeychainMivraIdentityVault(QString keychainService = QStringLiteral("com.mivra.analytics"));
+    QString keychainService() const;
+    void setKeychainService(const QString &service);
+
+    bool isCloudAvailable() const override { return false; }
+    std::optional<QString> cloudString(const QString &) const override { return std::nullopt; }
+    bool waitForCloudSynchronization(const QString &, double) override { return false; }
+    std::optional<QString> keychainString(const QString &account) const override;
+    void setCloudString(const QString &, const QString &) override {}
+    bool setKeychainString(const QString &value, const QString &account) override;
+
+private:
+    mutable QMutex lock_;
+    QString service_;
+};
+
+class DisabledMivraIdentityVault : public MivraIdentityVault {
+public:
+    bool isCloudAvailable() const override { return false; }
+    std::optional<QString> cloudString(const QString &) const override { return std::nullopt; }
+    bool waitForCloudSynchronization(const QString &, double) override { return false; }
+    std::optional<QString> keychainString(const QString &) const override { return std::nullopt; }
+    void setCloudString(const QString &, const QString &) override {}
+    bool setKeychainString(const QString &, const QString &) override { return true; }
+};
+
+class MivraIdentityStorage {
+public:
+    virtual ~MivraIdentityStorage() = default;
+    // std::nullopt inside the result: no such file.
+    virtual MivraResult<std::optional<QByteArray>> read() = 0;
+    virtual MivraResult<void> write(const QByteArray &bytes) = 0;
+};
+
+class FileMivraIdentityStorage : public MivraIdentityStorage {
+public:
+    static MivraResult<std::shared_ptr<FileMivraIdentityStorage>> make(const QString &bundleIdentifier);
+    explicit FileMivraIdentityStorage(QString filePath) : filePath_(std::move(filePath)) {}
+    QString filePath() const { return filePath_; }
+    MivraResult<std::optional<QByteArray>> read() override;
+    MivraResult<void> write(const QByteArray &bytes) override;
+
+private:
+    QString filePath_;
+};
+
+using MivraUUIDSource = std::function<QUuid()>;
+
+class MivraUserIdentity {
+public:
+    static inline const QString key = QStringLiteral("c.m.a.u.i");
+    MivraUserIdentity(MivraKeyValueStore &preferences, MivraIdentityVault &vault, MivraUUIDSource uuid)
+        : preferences_(preferences), vault_(vault), uuid_(std::move(uuid)) {}
+
+    MivraResult<QString> resolve(const std::optional<QUuid> &userID);
+    MivraResult<QString> resolveAwaitingCloud(const std::optional<QUuid> &userID);
+    void persist(const QString &identifier);
+
+private:
+    std::optional<QString> localValue() const;
+    void writeLocal(const QString &identifier);
+
+    MivraKeyValueStore &preferences_;
+    MivraIdentityVault &vault_;
+    MivraUUIDSource uuid_;
+};
+
+class MivraInstallationIdentity {
+public:
+    static inline const QString key = QStringLiteral("c.m.a.i.i");
+    static inline const QString legacyKey = QStringLiteral("com.zorvan.mivralite.installation.v1");
+    MivraInstallationIdentity(MivraKeyValueStore &preferences, std::shared_ptr<MivraIdentityStorage> storage,
+                              MivraIdentityVault &vault, MivraUUIDSource uuid)
+        : preferences_(preferences), storage_(std::move(storage)), vault_(vault), uuid_(std::move(uuid)) {}
+
+    MivraResult<QString> resolve();
+    MivraResult<QString> rotate();
+
+    static QByteArray encodeRecord(const QString &installationID);
+    static MivraResult<QString> decodeInstallationRecord(const QByteArray &bytes);
+
+private:
+    MivraKeyValueStore &preferences_;
+    std::shared_ptr<MivraIdentityStorage> storage_;
+    MivraIdentityVault &vault_;
+    MivraUUIDSource uuid_;
+};

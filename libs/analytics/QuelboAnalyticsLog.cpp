@@ -1,0 +1,44 @@
+#include "QuelboAnalyticsLog.h"
+
+#include <QThreadPool>
+
+MivraLog::MivraLog(std::shared_ptr<MALog> logger)
+    : logger_(std::move(logger))
+{
+    if (logger_) {
+        // One thread: tasks of equal priority run in submission order.
+        delivery_ = std::make_unique<QThreadPool>();
+        delivery_->setMaxThreadCount(1);
+        delivery_->setObjectName(QStringLiteral("mivralite.log"));
+    }
+}
+
+MivraLog::~MivraLog()
+{
+    if (delivery_)
+        delivery_->waitForDone();
+}
+
+void MivraLog::debug(const QString &message) { submit(Level::debug, message); }
+void MivraLog::info(const QString &message) { submit(Level::info, message); }
+void MivraLog::error(const QString &message) { submit(Level::error, message); }
+
+void MivraLog::drain()
+{
+    if (delivery_)
+        delivery_->waitForDone();
+}
+
+void MivraLog::submit(Level level, const QString &message)
+{
+    if (!logger_)
+        return;
+    std::shared_ptr<MALog> logger = logger_;
+    delivery_->start([logger, level, message] {
+        switch (level) {
+        case Level::debug: logger->debug(message); break;
+        case Level::info: logger->info(message); break;
+        case Level::error: logger->error(message); break;
+        }
+    });
+}

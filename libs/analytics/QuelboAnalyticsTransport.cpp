@@ -1,0 +1,258 @@
+#include "QuelboAnalyticsTransport.h"
+
+#include "QuelboSerialWorker.h"
+#include "libs/platform/QuelboSettingsStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QOperatingSystemVersion>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTimer>
+
+#include <time.h>
+
+#ifndef QUELBO_BUNDLE_IDENTIFIER
+#define QUELBO_BUNDLE_IDENTIFIER "com.quelbo.macOS"
+#endif
+#ifndef QUELBO_APP_VERSION
+#define QUELBO_APP_VERSION "1.0.0"
+#endif
+#ifndef QUELBO_BUILD_NUMBER
+#define QUELBO_BUILD_NUMBER "1"
+#endif
+
+UserDefaultsMivraStore::UserDefaultsMivraStore(QuelboUserDefaults &defaults)
+    : defaults_(defaults)
+{
+}
+
+std::optional<bool> UserDefaultsMivraStore::boolValue(const QString &key) const
+{
+    const QJsonValue v = defaults_.value(key);
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (v.isBool())
+        return v.toBool();
+    if (v.isDouble())
+        return v.toDouble() != 0;
+    if (v.isString()) {
+        const QString s = v.toString().toLower();
+        return s == QLatin1String("true") || s == QLatin1String("yes") || s.toDouble() != 0;
+    }
+    return false;
+}
+
+void UserDefaultsMivraStore::setBool(bool value, const QString &key) { defaults_.setValue(key, value); }
+
+std::optional<QString> UserDefaultsMivraStore::stringValue(const QString &key) const
+{
+    const QJsonValue v = defaults_.value(key);
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble());
+    return std::nullopt;
+}
+
+void UserDefaultsMivraStore::setString(const QString &value, const QString &key) { defaults_.setValue(key, value); }
+
+std::expected<QString, MivraFailure> mivraLibraryFolder(const QString &bundleIdentifier)
+{
+    const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (support.isEmpty())
+        return std::unexpected(MivraError::persistenceFailed());
+    QString bundle = bundleIdentifier;
+    bundle.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return QDir(support).filePath(QStringLiteral("MivraLite/") + bundle);
+}
+
+std::expected<void, MivraFailure> mivraWritePrivateFile(const QString &path, const QByteArray &bytes)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return std::unexpected(MivraSystemError{QStringLiteral("Could not create the folder %1").arg(folder)});
+    // The folder holds identifiers: only the owner may enter it.
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return std::unexpected(MivraSystemError{file.errorString()});
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return std::unexpected(MivraSystemError{file.errorString()});
+    return {};
+}
+
+MivraResult<std::shared_ptr<FileMivraQueueStorage>> FileMivraQueueStorage::make(const QString &bundleIdentifier)
+{
+    auto folder = mivraLibraryFolder(bundleIdentifier);
+    if (!folder)
+        return std::unexpected(folder.error());
+    return std::make_shared<FileMivraQueueStorage>(QDir(*folder).filePath(QStringLiteral("events-v1.json")));
+}
+
+MivraResult<std::optional<QByteArray>> FileMivraQueueStorage::load()
+{
+    QFileInfo info(filePath_);
+    if (!info.exists())
+        return std::optional<QByteArray>();
+    if (info.size() > maximumBytes) {
+        QFile::remove(filePath_);
+        return std::unexpected(MivraError::persistenceFailed());
+    }
+    QFile file(filePath_);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::unexpected(MivraSystemError{file.errorString()});
+    return std::optional<QByteArray>(file.readAll());
+}
+
+MivraResult<void> FileMivraQueueStorage::save(const QByteArray &bytes)
+{
+    if (bytes.size() > maximumBytes)
+        return std::unexpected(MivraError::persistenceFailed());
+    return mivraWritePrivateFile(filePath_, bytes);
+}
+
+MivraResult<void> FileMivraQueueStorage::remove()
+{
+    QFile file(filePath_);
+    if (file.exists() && !file.remove())
+        return std::unexpected(MivraSystemError{file.errorString()});
+    return {};
+}
+
+MivraHTTPRequest mivraServiceRequest(const QUrl &endpoint, const QString &path, const QString &apiKey,
+                                     const QByteArray &body, int timeoutSeconds)
+{
+    QUrl url = endpoint;
+    QString root = url.path();
+    if (!root.endsWith(QLatin1Char('/')))
+        root += QLatin1Char('/');
+    url.setPath(root + path);
+    MivraHTTPRequest request;
+    request.url = url;
+    request.method = "POST";
+    request.body = body;
+    request.timeoutSeconds = timeoutSeconds;
+    request.headers = {{"Content-Type", "application/json"}, {"x-api-key", apiKey.toUtf8()}};
+    return request;
+}
+
+MivraResult<MivraHTTPResponse> NetworkMivraTransport::send(const MivraHTTPRequest &request)
+{
+    QNetworkAccessManager manager;
+    manager.setCookieJar(nullptr);
+    QNetworkRequest req(request.url);
+    for (const auto &[name, value] : request.headers)
+        req.setRawHeader(name, value);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    req.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    req.setTransferTimeout(request.timeoutSeconds * 1000);
+    QNetworkReply *reply = manager.sendCustomRequest(req, request.method, request.body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // The whole exchange has a deadline too: a peer that accepted the
+    // request and then went silent must not hold the upload for ever.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    deadline.start(request.timeoutSeconds * 1000);
+    if (!reply->isFinished())
+        loop.exec();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QByteArray body = reply->readAll();
+    const QNetworkReply::NetworkError error = reply->error();
+    const QString errorText = reply->errorString();
+    delete reply;
+    // An HTTP status, error statuses included, is an answer; no status means
+    // the exchange itself failed.
+    if (!status.isValid()) {
+        if (error == QNetworkReply::NoError)
+            return std::unexpected(MivraSystemError{QStringLiteral("The server's response was not HTTP")});
+        return std::unexpected(MivraSystemError{errorText});
+    }
+    return MivraHTTPResponse{status.toInt(), body};
+}
+
+TimerMivraRetryScheduler::TimerMivraRetryScheduler()
+    : queue_(std::make_unique<MivraSerialQueue>(QStringLiteral("mivralite.retry")))
+{
+}
+
+TimerMivraRetryScheduler::~TimerMivraRetryScheduler() = default;
+
+void TimerMivraRetryScheduler::schedule(double afterSeconds, std::function<void()> work)
+{
+    queue_->asyncAfter(afterSeconds, std::move(work));
+}
+
+QDateTime SystemMivraClock::now() const { return QDateTime::currentDateTimeUtc(); }
+
+double SystemMivraClock::uptime() const
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+MivraResult<MivraAppMetadata> MivraAppMetadata::make(const QString &bundleID, const std::optional<QString> &appVersion,
+                                                     const std::optional<QString> &buildNumber, const QString &sdkVersion,
+                                                     const QString &osVersion)
+{
+    if (bundleID.isEmpty())
+        return std::unexpected(MivraError::invalidConfiguration(QStringLiteral("The host app has no bundle identifier")));
+    auto bounded = [](const std::optional<QString> &s) -> std::optional<QString> {
+        if (!s || s->size() > 50)
+            return std::nullopt;
+        return s;
+    };
+    MivraAppMetadata m;
+    m.bundleID = bundleID;
+    m.platform = QStringLiteral("linux");
+    m.appVersion = bounded(appVersion);
+    m.buildNumber = bounded(buildNumber);
+    m.sdkVersion = bounded(sdkVersion);
+    m.deviceFamily = QStringLiteral("other");
+    m.osVersion = bounded(osVersion);
+    return m;
+}
+
+namespace {
+// The distribution's version as major.minor.patch ("12" gives 12.0.0).
+QString operatingSystemVersion()
+{
+    const QRegularExpression digits(QStringLiteral("(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?"));
+    const auto match = digits.match(QSysInfo::productVersion());
+    if (!match.hasMatch())
+        return QStringLiteral("0.0.0");
+    auto part = [&match](int i) { return match.captured(i).isEmpty() ? QStringLiteral("0") : match.captured(i); };
+    return part(1) + QLatin1Char('.') + part(2) + QLatin1Char('.') + part(3);
+}
+}
+
+MivraResult<MivraAppMetadata> MivraAppMetadata::current(const QString &sdkVersion)
+{
+    QString version = QCoreApplication::applicationVersion();
+    if (version.isEmpty())
+        version = QStringLiteral(QUELBO_APP_VERSION);
+    return make(QStringLiteral(QUELBO_BUNDLE_IDENTIFIER), version, QStringLiteral(QUELBO_BUILD_NUMBER), sdkVersion,
+                operatingSystemVersion());
+}
+
+MivraDistributionChannel receiptDistributionChannel()
+{
+    return MivraDistributionChannel::unknown;
+}

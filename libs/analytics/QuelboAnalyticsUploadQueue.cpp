@@ -1,0 +1,450 @@
+#include "QuelboAnalyticsUploadQueue.h"
+
+#include "QuelboAnalyticsJson.h"
+#include "QuelboAnalyticsLog.h"
+#include "QuelboSerialWorker.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QThreadPool>
+
+#include <cmath>
+
+std::shared_ptr<MivraEventQueue> MivraEventQueue::make(Settings settings)
+{
+    return std::shared_ptr<MivraEventQueue>(new MivraEventQueue(std::move(settings)));
+}
+
+MivraEventQueue::MivraEventQueue(Settings settings)
+    : settings_(std::move(settings))
+    , state_(std::make_unique<MivraSerialQueue>(QStringLiteral("mivralite.events")))
+    , enabled_(settings_.enabled)
+    , acceptedUserID_(settings_.acceptedUserID)
+{
+    if (!settings_.log)
+        settings_.log = std::make_shared<MivraLog>();
+}
+
+MivraEventQueue::~MivraEventQueue()
+{
+    if (inFlightCancelled_)
+        inFlightCancelled_->store(true);
+}
+
+namespace {
+// A payload inside a queue entry; payloads are checked when they are queued.
+struct PayloadFormat {
+    bool read(const QJsonValue &v, MivraEventPayload &out, QString &) const
+    {
+        if (!v.isObject())
+            return false;
+        auto payload = MivraEventPayload::fromJson(v.toObject());
+        if (payload)
+            out = *payload;
+        return payload.has_value();
+    }
+    QJsonValue write(const MivraEventPayload &payload) const { return payload.toJson().value_or(QJsonObject()); }
+};
+
+const auto queuedEventFields = [](auto &m, auto &e) {
+    m.required("attempts", e.attempts);
+    m.required("payload", e.payload, PayloadFormat{});
+    m.required("queued_at", e.queuedAt, QuelboJson::referenceDate);
+};
+} // namespace
+
+MivraResult<void> MivraEventQueue::persist()
+{
+    QJsonArray array;
+    for (const auto &e : events_) {
+        if (auto payload = e.payload.toJson(); !payload)
+            return std::unexpected(payload.error());
+        array.append(QuelboJson::write(e, queuedEventFields));
+    }
+    const QByteArray bytes = mivraEncode(QJsonObject{{QStringLiteral("events"), array}, {QStringLiteral("version"), 1}});
+    return settings_.storage->save(bytes);
+}
+
+void MivraEventQueue::restore()
+{
+    MivraLog &log = *settings_.log;
+    auto recoveryFailure = [this, &log] {
+        log.error(QStringLiteral("Queue recovery failed; local queue cleared"));
+        events_.clear();
+        (void)settings_.storage->remove();
+    };
+    auto loaded = settings_.storage->load();
+    if (!loaded)
+        return recoveryFailure();
+    if (!*loaded)
+        return;
+    const QJsonDocument doc = QJsonDocument::fromJson(**loaded);
+    const QJsonObject root = doc.object();
+    const QJsonValue version = root.value(QStringLiteral("version"));
+    const QJsonValue list = root.value(QStringLiteral("events"));
+    if (!doc.isObject() || !version.isDouble() || !list.isArray() || version.toDouble() != 1)
+        return recoveryFailure();
+    QList<QueuedEvent> decoded;
+    for (const auto &value : list.toArray()) {
+        auto entry = QuelboJson::read<QueuedEvent>(mivraRecordKeys(value.toObject()), queuedEventFields);
+        if (!value.isObject() || !entry)
+            return recoveryFailure();
+        decoded.append(*entry);
+    }
+    if (decoded.size() > maximumPending)
+        decoded = decoded.mid(decoded.size() - maximumPending);
+    events_ = decoded;
+    if (acceptedUserID_)
+        events_.removeIf([this](const QueuedEvent &e) { return e.payload.userId != *acceptedUserID_; });
+    if (log.hasLogger())
+        log.debug(QStringLiteral("Queue restored; count=%1").arg(events_.size()));
+    for (auto &e : events_)
+        e.attempts = 0;
+    pruneExpired();
+    if (enabled_) {
+        if (!persist())
+            recoveryFailure();
+    } else {
+        events_.clear();
+        if (!settings_.storage->remove())
+            recoveryFailure();
+    }
+}
+
+MivraResult<void> MivraEventQueue::enqueue(const MivraEventPayload &payload)
+{
+    auto single = MivraEventBatch{{payload}}.encoded();
+    if (!single)
+        return std::unexpected(single.error());
+    if (single->size() > maximumBatchBytes)
+        return std::unexpected(MivraError::invalidField(QStringLiteral("A single encoded event exceeds 64 KiB")));
+    MivraResult<void> result;
+    state_->sync([&] {
+        if (!enabled_)
+            return;
+        if (acceptedUserID_ && payload.userId != *acceptedUserID_) {
+            result = std::unexpected(MivraError::staleIdentity());
+            return;
+        }
+        const QList<QueuedEvent> before = events_;
+        pruneExpired();
+        MivraLog &log = *settings_.log;
+        if (events_.size() >= maximumPending) {
+            if (inFlightIDs_.size() >= events_.size())
+                return;
+            events_.removeAt(inFlightIDs_.size());
+            log.info(QStringLiteral("Queue full: oldest pending event dropped"));
+        }
+        events_.append({payload, settings_.clock->now(), 0});
+        if (!persist()) {
+            events_ = before;
+            log.error(QStringLiteral("Event persistence failed"));
+            result = std::unexpected(MivraError::persistenceFailed());
+            return;
+        }
+        if (log.hasLogger()) {
+            const QString label = MivraEventName::isStandard(payload.eventName) ? payload.eventName
+                                                                                 : QStringLiteral("custom_event");
+            log.debug(QStringLiteral("Event queued: %1; pending=%2").arg(label).arg(events_.size()));
+        }
+        if (events_.size() >= autoFlushThreshold)
+            sendNextBatch();
+    });
+    return result;
+}
+
+void MivraEventQueue::flush()
+{
+    std::weak_ptr<MivraEventQueue> weak = weak_from_this();
+    state_->async([weak] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        if (self->settings_.log->hasLogger())
+            self->settings_.log->debug(QStringLiteral("Flush requested; pending=%1").arg(self->events_.size()));
+        self->automaticRetriesSuspended_ = false;
+        for (auto &e : self->events_)
+            e.attempts = 0;
+        (void)self->persist();
+        self->sendNextBatch();
+    });
+}
+
+void MivraEventQueue::sendSoon()
+{
+    std::weak_ptr<MivraEventQueue> weak = weak_from_this();
+    state_->async([weak] {
+        if (auto self = weak.lock())
+            self->sendNextBatch();
+    });
+}
+
+void MivraEventQueue::pruneExpired()
+{
+    const QDateTime cutoff = settings_.clock->now().addMSecs(-qint64(expirySeconds * 1000));
+    events_.removeIf([this, &cutoff](const QueuedEvent &e) {
+        return e.queuedAt < cutoff && !inFlightIDs_.contains(e.payload.eventId);
+    });
+}
+
+std::optional<QPair<QList<MivraEventPayload>, QByteArray>> MivraEventQueue::makeBatch() const
+{
+    const int limit = std::min({int(events_.size()), currentBatchLimit_, maximumBatch});
+    std::optional<QPair<QList<MivraEventPayload>, QByteArray>> best;
+    MivraEventBatch batch;
+    for (int n = 1; n <= limit; ++n) {
+        batch.events.append(events_[n - 1].payload);
+        auto bytes = batch.encoded();
+        if (!bytes || bytes->size() > maximumBatchBytes)
+            return best;
+        best = qMakePair(batch.events, *bytes);
+    }
+    return best;
+}
+
+void MivraEventQueue::stopSending()
+{
+    stopped_ = true;
+    // Waits out work already running on the state queue, which may be about
+    // to start an upload. Once the application object is gone (a process-wide
+    // facade ending with the process) the queue's thread may no longer take
+    // work, so the flag alone has to do.
+    if (QCoreApplication::instance())
+        state_->sync([] {});
+}
+
+void MivraEventQueue::sendNextBatch()
+{
+    if (stopped_)
+        return;
+    for (;;) {
+        if (!enabled_ || !inFlightIDs_.isEmpty() || retryScheduled_ || automaticRetriesSuspended_ || events_.isEmpty())
+            return notifyIdleIfNeeded();
+        pruneExpired();
+        if (events_.isEmpty()) {
+            (void)persist();
+            return notifyIdleIfNeeded();
+        }
+        auto batch = makeBatch();
+        if (!batch) {
+            events_.removeFirst();
+            (void)persist();
+            continue;
+        }
+        QStringList ids;
+        for (const auto &p : batch->first)
+            ids.append(p.eventId);
+        inFlightIDs_ = ids;
+        const int generation = generation_;
+        const MivraHTTPRequest request = mivraServiceRequest(settings_.endpoint, QStringLiteral("v1/events"),
+                                                             settings_.apiKey, batch->second, 30);
+        if (settings_.log->hasLogger())
+            settings_.log->debug(QStringLiteral("Sending event batch; count=%1").arg(ids.size()));
+        auto cancelled = std::make_shared<std::atomic<bool>>(false);
+        inFlightCancelled_ = cancelled;
+        std::weak_ptr<MivraEventQueue> weak = weak_from_this();
+        std::shared_ptr<MivraTransport> transport = settings_.transport;
+        QThreadPool::globalInstance()->start([weak, cancelled, transport, request, ids, generation] {
+            if (cancelled->load() || weak.expired())
+                return;
+            Outcome outcome;
+            auto response = transport->send(request);
+            if (response)
+                outcome.response = *response;
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->state_->async([weak, outcome, ids, generation] {
+                if (auto queue = weak.lock())
+                    queue->handleReply(outcome, ids, generation);
+            });
+        });
+        return;
+    }
+}
+
+void MivraEventQueue::handleReply(const Outcome &outcome, const QStringList &batchIDs, int generation)
+{
+    if (generation != generation_ || batchIDs != inFlightIDs_)
+        return;
+    inFlightCancelled_.reset();
+    MivraLog &log = *settings_.log;
+    const int n = int(batchIDs.size());
+    if (!outcome.response) {
+        log.error(QStringLiteral("Event batch transport failed"));
+        return scheduleRetry();
+    }
+    const int status = outcome.response->statusCode;
+    if (status == 413) {
+        if (log.hasLogger())
+            log.info(QStringLiteral("Event batch too large; count=%1").arg(n));
+        return splitOversizedBatch(n);
+    }
+    bool acknowledged = false;
+    if (status == 200) {
+        const auto reply = QuelboJson::parseObject(outcome.response->body);
+        const auto accepted = reply ? QuelboJson::integer<qint64>(mivraRecordKeys(*reply).value(QStringLiteral("accepted")))
+                                    : std::nullopt;
+        acknowledged = accepted == qint64(n);
+    }
+    if (acknowledged) {
+        if (log.hasLogger())
+            log.info(QStringLiteral("Event batch accepted; count=%1").arg(n));
+        removeSentEvents();
+        currentBatchLimit_ = maximumBatch;
+        (void)persist();
+        return sendNextBatch();
+    }
+    if ((status >= 200 && status <= 299) || status == 429 || (status >= 500 && status <= 599)) {
+        if (log.hasLogger())
+            log.error(QStringLiteral("Event batch not acknowledged; HTTP=%1").arg(status));
+        return scheduleRetry();
+    }
+    if (log.hasLogger())
+        log.error(QStringLiteral("Event batch rejected; HTTP=%1, dropped=%2").arg(status).arg(n));
+    removeSentEvents();
+    (void)persist();
+    sendNextBatch();
+}
+
+void MivraEventQueue::removeSentEvents()
+{
+    const int k = int(inFlightIDs_.size());
+    bool same = events_.size() >= k;
+    for (int i = 0; same && i < k; ++i)
+        same = events_[i].payload.eventId == inFlightIDs_[i];
+    if (same)
+        events_.remove(0, k);
+    else
+        automaticRetriesSuspended_ = true;
+    inFlightIDs_.clear();
+}
+
+void MivraEventQueue::splitOversizedBatch(int count)
+{
+    inFlightIDs_.clear();
+    if (count == 1) {
+        if (!events_.isEmpty())
+            events_.removeFirst();
+    } else {
+        currentBatchLimit_ = std::max(1, count / 2);
+    }
+    (void)persist();
+    sendNextBatch();
+}
+
+void MivraEventQueue::scheduleRetry()
+{
+    const QStringList ids = inFlightIDs_;
+    inFlightIDs_.clear();
+    int failures = 0;
+    for (auto &e : events_) {
+        if (ids.contains(e.payload.eventId)) {
+            ++e.attempts;
+            failures = std::max(failures, e.attempts);
+        }
+    }
+    (void)persist();
+    if (failures > 4) {
+        settings_.log->error(QStringLiteral("Event retries exhausted; pending events retained"));
+        automaticRetriesSuspended_ = true;
+        return notifyIdleIfNeeded();
+    }
+    retryScheduled_ = true;
+    const double delay = std::min(std::pow(2.0, failures), 32.0) + QRandomGenerator::system()->bounded(0.5);
+    if (settings_.log->hasLogger())
+        settings_.log->debug(QStringLiteral("Event retry scheduled; failures=%1, delay_ms=%2")
+                                 .arg(failures)
+                                 .arg(qint64(delay * 1000)));
+    std::weak_ptr<MivraEventQueue> weak = weak_from_this();
+    const int generation = generation_;
+    settings_.scheduler->schedule(delay, [weak, generation] {
+        if (auto self = weak.lock())
+            self->retryFired(generation);
+    });
+}
+
+void MivraEventQueue::retryFired(int generation)
+{
+    std::weak_ptr<MivraEventQueue> weak = weak_from_this();
+    state_->async([weak, generation] {
+        auto self = weak.lock();
+        if (!self || self->generation_ != generation)
+            return;
+        self->retryScheduled_ = false;
+        self->sendNextBatch();
+    });
+}
+
+void MivraEventQueue::notifyIdleIfNeeded()
+{
+    if (!inFlightIDs_.isEmpty() || retryScheduled_)
+        return;
+    const auto observers = std::exchange(idleObservers_, {});
+    for (const auto &callback : observers)
+        callback();
+}
+
+MivraResult<void> MivraEventQueue::setEnabled(bool enabled)
+{
+    if (enabled == enabled_)
+        return {};
+    ++generation_;
+    enabled_ = enabled;
+    if (enabled)
+        return {};
+    return dropEverything();
+}
+
+MivraResult<void> MivraEventQueue::dropEverything()
+{
+    if (inFlightCancelled_)
+        inFlightCancelled_->store(true);
+    inFlightCancelled_.reset();
+    events_.clear();
+    inFlightIDs_.clear();
+    retryScheduled_ = false;
+    automaticRetriesSuspended_ = false;
+    if (auto removed = settings_.storage->remove(); !removed)
+        return removed;
+    notifyIdleIfNeeded();
+    return {};
+}
+
+MivraResult<void> MivraEventQueue::adoptUser(const QString &userID)
+{
+    ++generation_;
+    acceptedUserID_ = userID;
+    return dropEverything();
+}
+
+void MivraEventQueue::whenIdle(std::function<void()> callback)
+{
+    std::weak_ptr<MivraEventQueue> weak = weak_from_this();
+    state_->async([weak, callback = std::move(callback)] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->idleObservers_.append(callback);
+        self->notifyIdleIfNeeded();
+    });
+}
+
+MivraEventQueue::Snapshot MivraEventQueue::snapshot()
+{
+    Snapshot s;
+    state_->sync([&] {
+        for (const auto &e : events_) {
+            s.events.append(e.payload);
+            s.attempts.append(e.attempts);
+        }
+        s.inFlight = int(inFlightIDs_.size());
+        s.retryScheduled = retryScheduled_;
+        s.suspended = automaticRetriesSuspended_;
+        s.batchLimit = currentBatchLimit_;
+        s.enabled = enabled_;
+    });
+    return s;
+}

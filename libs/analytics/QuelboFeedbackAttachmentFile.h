@@ -1,0 +1,34 @@
+#pragma once
+
+#include "QuelboAnalyticsErrors.h"
+
+#include <QString>
+
+#include <memory>
+
+class MivraFeedbackAttachment;
+
+// A private copy of one attachment for the desktop's viewer: one file alone
+// in a 0700 folder "MivraFeedbackPreview-<UUID>" under the temporary folder.
+// The folder goes with the last reference.
+class MivraFeedbackPreviewFile {
+public:
+    static MivraResult<std::shared_ptr<MivraFeedbackPreviewFile>> make(const MivraFeedbackAttachment &attachment,
+                                                                       const QString &temporaryRoot);
+    ~MivraFeedbackPreviewFile();
+    MivraFeedbackPreviewFile(const MivraFeedbackPreviewFile &) = delete;
+    MivraFeedbackPreviewFile &operator=(const MivraFeedbackPreviewFile &) = delete;
+
+    QString path() const { return path_; }
+    QString directory() const { return directory_; }
+
+    // The copy's file name: the attachment's name without its last
+    // extension ("Attachment" when nothing is left) and the MIME type's
+    // preferred extension ("txt" when it has none).
+    static QString fileName(const QString &attachmentName, const QString &mimeType);
+
+private:
+    MivraFeedbackPreviewFile(QString path, QString directory) : path_(std::move(path)), directory_(std::move(directory)) {}
+    QString path_;
+    QString directory_;
+};

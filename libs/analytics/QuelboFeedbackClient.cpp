@@ -1,0 +1,145 @@
+#include "QuelboFeedbackClient.h"
+
+#include "QuelboAnalyticsIdentity.h"
+#include "QuelboAnalyticsJson.h"
+#include "QuelboAnalyticsLog.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QThread>
+
+#include <cmath>
+
+MivraFeedbackClient::MivraFeedbackClient(Settings settings)
+    : settings_(std::move(settings))
+{
+    if (!settings_.log)
+        settings_.log = std::make_shared<MivraLog>();
+}
+
+MivraResult<MivraFeedbackSubmission> MivraFeedbackClient::makeSubmission(
+    const QString &text, const QList<MivraFeedbackAttachment> &attachments, bool includeDiagnosticLogs,
+    const std::optional<MivraFeedbackContext> &context) const
+{
+    return mivraPrepareSubmission(text, attachments, includeDiagnosticLogs, context, settings_.identity, settings_.uuid,
+                                  settings_.sessionID, settings_.diagnosticLogProvider);
+}
+
+namespace {
+const auto clientContextFields = [](auto &m, auto &c) {
+    m.required("platform", c.platform);
+    m.optional("app_version", c.appVersion);
+    m.optional("build_number", c.buildNumber);
+    m.optional("device_family", c.deviceFamily);
+    m.optional("os_version", c.osVersion);
+    m.optional("sdk_version", c.sdkVersion);
+    m.optional("device_model", c.deviceModel);
+    m.optional("distribution_channel", c.distributionChannel,
+               QuelboJson::enumeration(&mivraDistributionChannelRawValue, &mivraDistributionChannelFromRawValue));
+    // Custom fields were checked finite when the context was made.
+    m.optional("custom_fields", c.customFields);
+};
+
+// One attachment on the wire: its bytes in Base64.
+struct WireAttachment {
+    QString dataBase64;
+    QString name;
+    QString type;
+};
+const auto wireAttachmentFields = [](auto &m, auto &a) {
+    m.required("data_base64", a.dataBase64);
+    m.required("name", a.name);
+    m.required("type", a.type);
+};
+// The service's reply to a feedback request (member names under the reading rule).
+struct ServerReceipt {
+    struct Feedback {
+        QString feedbackId;
+        static std::expected<Feedback, QString> fromJson(const QJsonObject &object)
+        {
+            return QuelboJson::read<Feedback>(mivraRecordKeys(object), [](auto &m, auto &f) { m.required("feedback_id", f.feedbackId); });
+        }
+    };
+    QString status;
+    Feedback feedback;
+    static std::expected<ServerReceipt, QString> fromJson(const QJsonObject &object)
+    {
+        return QuelboJson::read<ServerReceipt>(mivraRecordKeys(object), [](auto &m, auto &r) {
+            m.required("status", r.status);
+            m.required("feedback", r.feedback);
+        });
+    }
+};
+} // namespace
+
+QByteArray MivraFeedbackClient::encodeBody(const MivraFeedbackSubmission &s)
+{
+    QJsonArray attachments;
+    for (const auto &a : s.attachments)
+        attachments.append(QuelboJson::write(WireAttachment{QString::fromLatin1(a.data().toBase64()), a.name(), a.mimeType()},
+                                             wireAttachmentFields));
+    QuelboJson::Writer body;
+    body.set("attachments", QJsonValue(attachments))
+        .set("bundle_id", s.bundleID)
+        .set("client_context", QuelboJson::write(s.context, clientContextFields))
+        .set("identifier_for_vendor", s.identifierForVendor)
+        .set("installation_id", s.installationID)
+        .set("request_id", mivraUUIDText(s.requestID))
+        // The one member written as null when absent.
+        .set("session_id", s.sessionID ? QJsonValue(*s.sessionID) : QJsonValue(QJsonValue::Null))
+        .set("text", s.text)
+        .set("user_id", s.userID);
+    return mivraEncode(body.object());
+}
+
+MivraResult<MivraFeedbackReceipt> MivraFeedbackClient::send(const MivraFeedbackSubmission &submission) const
+{
+    using Kind = MivraFeedbackError::Kind;
+    if (mivraSubmissionIsStale(submission, settings_.identity))
+        return std::unexpected(MivraFeedbackError::make(Kind::staleSubmission));
+    const QByteArray body = encodeBody(submission);
+    if (body.size() > maximumRequestBytes)
+        return std::unexpected(MivraFeedbackError::make(Kind::requestTooLarge));
+    const MivraHTTPRequest request = mivraServiceRequest(settings_.endpoint, QStringLiteral("f"), settings_.apiKey, body, 60);
+    MivraLog &log = *settings_.log;
+    const QString requestID = mivraUUIDText(submission.requestID);
+    const int retries = int(settings_.retryDelays.size());
+    auto fail = [&log](Kind kind, int status = 0) -> MivraResult<MivraFeedbackReceipt> {
+        log.error(QStringLiteral("Feedback delivery failed"));
+        return std::unexpected(kind == Kind::rejected ? MivraFeedbackError::rejected(status) : MivraFeedbackError::make(kind));
+    };
+    for (int i = 0;; ++i) {
+        if (log.hasLogger())
+            log.debug(QStringLiteral("Sending feedback; attempt=%1").arg(i + 1));
+        auto response = settings_.transport->send(request);
+        if (!response) {
+            log.error(QStringLiteral("Feedback transport failed"));
+            if (i >= retries)
+                return std::unexpected(MivraFeedbackError::make(Kind::retryExhausted));
+        } else {
+            const int status = response->statusCode;
+            if (status == 200 || status == 201) {
+                const auto receipt = QuelboJson::decode<ServerReceipt>(response->body);
+                const bool matches = receipt && receipt->status == QLatin1String("ok")
+                    && receipt->feedback.feedbackId.toLower() == requestID;
+                if (matches) {
+                    log.info(QStringLiteral("Feedback accepted"));
+                    return MivraFeedbackReceipt{submission.requestID};
+                }
+                if (i >= retries)
+                    return fail(Kind::invalidReceipt);
+            } else if (status == 409) {
+                return fail(Kind::conflict);
+            } else if (status == 429 || (status >= 500 && status <= 599)) {
+                if (i >= retries)
+                    return fail(Kind::retryExhausted);
+            } else {
+                return fail(Kind::rejected, status);
+            }
+        }
+        log.debug(QStringLiteral("Feedback retry scheduled"));
+        const double delay = settings_.retryDelays[i];
+        if (delay > 0 && std::isfinite(delay))
+            QThread::usleep(qulonglong(delay * 1e6));
+    }
+}

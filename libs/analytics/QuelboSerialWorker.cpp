@@ -1,0 +1,57 @@
+#include "QuelboSerialWorker.h"
+
+#include <QThread>
+#include <QTimer>
+
+MivraSerialQueue::MivraSerialQueue(const QString &label)
+    : thread_(new QThread)
+    , context_(new QObject)
+{
+    thread_->setObjectName(label);
+    context_->moveToThread(thread_);
+    thread_->start();
+}
+
+MivraSerialQueue::~MivraSerialQueue()
+{
+    // The owner's last reference may drop inside work running on this very
+    // queue: the thread cannot wait for itself, so it ends after that work
+    // and is deleted from its creator's event loop.
+    if (isCurrent()) {
+        context_->deleteLater();
+        QObject::connect(thread_, &QThread::finished, thread_, &QObject::deleteLater);
+        thread_->quit();
+        return;
+    }
+    QMetaObject::invokeMethod(context_, [ctx = context_] { delete ctx; }, Qt::BlockingQueuedConnection);
+    thread_->quit();
+    thread_->wait();
+    delete thread_;
+}
+
+void MivraSerialQueue::async(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(context_, std::move(work), Qt::QueuedConnection);
+}
+
+void MivraSerialQueue::asyncAfter(double seconds, std::function<void()> work)
+{
+    const int ms = seconds > 0 ? int(seconds * 1000.0) : 0;
+    QMetaObject::invokeMethod(context_, [ctx = context_, ms, work = std::move(work)] {
+        QTimer::singleShot(ms, ctx, work);
+    }, Qt::QueuedConnection);
+}
+
+void MivraSerialQueue::sync(const std::function<void()> &work)
+{
+    if (isCurrent()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(context_, [&work] { work(); }, Qt::BlockingQueuedConnection);
+}
+
+bool MivraSerialQueue::isCurrent() const
+{
+    return QThread::currentThread() == thread_;
+}

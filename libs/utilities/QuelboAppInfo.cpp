@@ -1,0 +1,56 @@
+#include "QuelboAppInfo.h"
+
+#include "libs/platform/QuelboResources.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+std::optional<QVariantMap> readMainInfo()
+{
+    QFile file(QuelboResources::path(QStringLiteral("Info.json")));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+        if (document.isObject())
+            return document.object().toVariantMap();
+    }
+    if (!QCoreApplication::instance())
+        return std::nullopt;
+    QVariantMap info;
+    if (!QCoreApplication::applicationName().isEmpty())
+        info.insert(QStringLiteral("CFBundleName"), QCoreApplication::applicationName());
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && !QGuiApplication::applicationDisplayName().isEmpty())
+        info.insert(QStringLiteral("CFBundleDisplayName"), QGuiApplication::applicationDisplayName());
+    if (!QCoreApplication::applicationVersion().isEmpty())
+        info.insert(QStringLiteral("CFBundleShortVersionString"), QCoreApplication::applicationVersion());
+    return info;
+}
+
+} // namespace
+
+const ZoBundle &ZoBundle::main()
+{
+    static const ZoBundle *bundle = new ZoBundle(readMainInfo());
+    return *bundle;
+}
+
+ZoBundle::ZoBundle(std::optional<QVariantMap> infoDictionary) : info_(std::move(infoDictionary)) {}
+
+std::optional<QString> ZoBundle::text(const QString &key) const
+{
+    if (!info_)
+        return std::nullopt;
+    const auto it = info_->constFind(key);
+    if (it == info_->constEnd() || it->typeId() != QMetaType::QString)
+        return std::nullopt;
+    return it->toString();
+}
+
+QString ZoBundle::app_name() const { return main().text(QStringLiteral("CFBundleName")).value_or(QString()); }
+
+std::optional<QString> ZoBundle::releaseVersionNumber() const { return text(QStringLiteral("CFBundleShortVersionString")); }
+
+std::optional<QString> ZoBundle::buildVersionNumber() const { return text(QStringLiteral("CFBundleVersion")); }

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "libs/utilities/QuelboSystemError.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+enum class zolog_level : std::uint8_t;
+
+// One record of the log store: when it was written, its level and the
+// composed message (the level's prefix and the message).
+struct ZoLogStoreEntry {
+    QDateTime date;
+    zolog_level level;
+    QString composedMessage;
+};
+
+using ZoLogPredicate = std::function<bool(const ZoLogStoreEntry &)>;
+
+// The process's own log file, the store that log queries and the support-log
+// export read. Each process writes its own file under Caches/"logs", one record
+// per line ("<ISO time>\t<level>\t<composed message>", with "\\", line feeds and
+// carriage returns escaped), so reading it is scoped to this process. The file
+// is opened once and each record is appended with one write(2). On the first
+// write, files of earlier processes older than kKeepDays are removed.
+class ZoLogStore {
+public:
+    static constexpr int kKeepDays = 3;
+
+    // The store of this process, in Caches/"logs" (located at its first write).
+    static ZoLogStore &process();
+    // A store in the given folder; an empty folder means Caches/"logs".
+    explicit ZoLogStore(QString directory = {});
+    ~ZoLogStore();
+    ZoLogStore(const ZoLogStore &) = delete;
+    ZoLogStore &operator=(const ZoLogStore &) = delete;
+
+    void append(const QDateTime &date, zolog_level level, const QString &composedMessage);
+
+    // Entries written at or after `from` (all when absent), oldest first.
+    std::expected<QList<ZoLogStoreEntry>, ZoPlatformError> entries(const std::optional<QDateTime> &from = std::nullopt,
+                                                                    const ZoLogPredicate &predicate = {}) const;
+
+    // The file this store writes (empty before the first write).
+    QString filePath() const;
+    // Closes the file; the next write locates the folder again (tests move HOME).
+    void reopen();
+
+private:
+    bool openLocked();
+
+    mutable std::mutex lock_;
+    QString configuredDirectory_;
+    QString filePath_;
+    int fd_ = -1;
+    bool openFailed_ = false;
+};

@@ -1,0 +1,16 @@
+#include "QuelboMainThread.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+void ZoQueueUtil::zo_mt(std::function<void()> block)
+{
+    if (!block)
+        return;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        block();
+        return;
+    }
+    QMetaObject::invokeMethod(app, std::move(block), Qt::QueuedConnection);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
+
+#include "apps/quelbo/editor/native/QuelboLineNumberRulerView.h"
+#include "apps/quelbo/editor/native/QuelboCodeEditorView.h"
+#include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
+#include "apps/quelbo/editor/native/QuelboBreakpointConditionController.h"
+
+#include <QLineEdit>
+
+#include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
+
+#include <QScrollBar>
+#include <QTest>
+
+// A workspace model over a temporary project and a native editor showing
+// its selected file, the bridge routed to the native engine.
+class NativeEditorTest : public WorkspaceModelTest {
+protected:
+    void SetUp() override
+    {
+        WorkspaceModelTest::SetUp();
+        model = makeModel();
+        model->editorBridge().activeEngine = QuelboEditorEngine::native;
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        model.reset();
+        WorkspaceModelTest::TearDown();
+    }
+    QuelboNativeTextEditor &makeEditor(std::shared_ptr<QuelboNativeLanguageService> service = {})
+    {
+        editor = std::make_unique<QuelboNativeTextEditor>(model.get(), nullptr, std::move(service));
+        editor->resize(700, 400);
+        editor->show();
+        return *editor;
+    }
+    // Selects a file the way the window does and lets the editor show it.
+    void select(const QString &relative)
+    {
+        model->mutableDocuments().selectedFileURL = url(relative);
+        model->publish();
+        settle();
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    QuelboNativeCodeTextView &view() const { return *editor->textView(); }
+    QuelboNativeEditorCoordinator &coordinator() const { return editor->coordinator(); }
+
+    std::unique_ptr<QuelboNativeWorkspaceModel> model;
+    std::unique_ptr<QuelboNativeTextEditor> editor;
+};

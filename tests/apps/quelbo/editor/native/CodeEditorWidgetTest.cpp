@@ -1,0 +1,458 @@
+// The native editor over a real workspace model: documents and their view
+// state, failed loads, line endings, folds, decorations and the bridge.
+#include "CodeEditorFixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QSignalSpy>
+#include <QTextBlock>
+
+#include <functional>
+
+namespace {
+
+using Range = QuelboNativeTextRange;
+
+QString numberedLines(int count, const QString &prefix = QStringLiteral("line"))
+{
+    QString text;
+    for (int i = 1; i <= count; ++i)
+        text += prefix + QString::number(i) + u'\n';
+    return text;
+}
+
+TEST_F(NativeEditorTest, SwitchingAToBToARestoresCaretsScrollAndFolds)
+{
+    write(QStringLiteral("a.py"), (QStringLiteral("def f():\n    return 1\n\n") + numberedLines(200, QStringLiteral("x = "))).toUtf8());
+    write(QStringLiteral("b.py"), QByteArray("print('b')\n"));
+    makeEditor();
+    select(QStringLiteral("a.py"));
+    ASSERT_TRUE(view().text().startsWith(QStringLiteral("def f():")));
+
+    view().applySelections({{4, 0}, {30, 0}, {40, 2}});
+    coordinator().toggleFold(1);
+    ASSERT_FALSE(view().document()->findBlockByNumber(1).isVisible());
+    view().verticalScrollBar()->setValue(60);
+    const int scrolled = view().verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    select(QStringLiteral("b.py"));
+    EXPECT_EQ(view().text(), QStringLiteral("print('b')\n"));
+    EXPECT_EQ(view().activeSelections(), (QList<Range>{{0, 0}})); // never shown before: caret at 0
+    EXPECT_TRUE(view().document()->findBlockByNumber(1).isVisible());
+
+    select(QStringLiteral("a.py"));
+    EXPECT_EQ(view().activeSelections(), (QList<Range>{{4, 0}, {30, 0}, {40, 2}}));
+    EXPECT_EQ(view().verticalScrollBar()->value(), scrolled);
+    EXPECT_FALSE(view().document()->findBlockByNumber(1).isVisible());
+    EXPECT_TRUE(editor->gutterView()->foldedLines.contains(1));
+}
+
+// What reads the editor's text (a save, the split preview) right after a file
+// is selected must never get the previous file's text or an empty editor's.
+TEST_F(NativeEditorTest, TheTextIsOnlyAnsweredOnceTheSelectedFileIsShown)
+{
+    write(QStringLiteral("a.md"), QByteArray("# A\n"));
+    write(QStringLiteral("b.md"), QByteArray("# B\n"));
+    model->mutableDocuments().selectedFileURL = url(QStringLiteral("a.md"));
+    makeEditor();
+    const auto text = [&] {
+        auto future = model->editorBridge().currentText();
+        future.waitForFinished();
+        return future.result();
+    };
+    ASSERT_FALSE(text().has_value()) << "a new editor has shown nothing yet";
+    settle();
+    ASSERT_EQ(text().value_or(QString()), QStringLiteral("# A\n"));
+
+    model->mutableDocuments().selectedFileURL = url(QStringLiteral("b.md"));
+    model->publish();
+    EXPECT_FALSE(text().has_value()) << "still showing a.md";
+    settle();
+    EXPECT_EQ(text().value_or(QString()), QStringLiteral("# B\n"));
+}
+
+TEST_F(NativeEditorTest, AFoldSurvivesSaveAndReopen)
+{
+    write(QStringLiteral("m.py"), QByteArray("class A:\n    x = 1\n    y = 2\n\nz = 3\n"));
+    makeEditor();
+    select(QStringLiteral("m.py"));
+    coordinator().toggleFold(1);
+    // Typing after the region keeps its key.
+    view().setSelectedRange({view().textLength(), 0});
+    QTest::keyClicks(&view(), QStringLiteral("w = 4"));
+    ASSERT_TRUE(model->documents().isDirty);
+    bool saved = false;
+    model->saveSelectedFile(false, [&] { saved = true; });
+    QTRY_VERIFY(saved);
+    EXPECT_EQ(read(QStringLiteral("m.py")), QByteArray("class A:\n    x = 1\n    y = 2\n\nz = 3\nw = 4"));
+
+    // The editor goes (window closed) and a new one shows the same file.
+    editor.reset();
+    makeEditor();
+    select(QStringLiteral("m.py"));
+    EXPECT_FALSE(view().document()->findBlockByNumber(1).isVisible());
+    EXPECT_FALSE(view().document()->findBlockByNumber(2).isVisible());
+    EXPECT_TRUE(view().document()->findBlockByNumber(4).isVisible());
+    coordinator().performEditorCommand(QStringLiteral("unfoldAll"));
+    EXPECT_TRUE(view().document()->findBlockByNumber(1).isVisible());
+    EXPECT_TRUE(model->documents().nativeFoldKeysByFile.value(url(QStringLiteral("m.py")).toLocalFile()).isEmpty());
+}
+
+TEST_F(NativeEditorTest, EditingAboveAFoldChangesItsKeyAndUnfoldsIt)
+{
+    write(QStringLiteral("m.py"), QByteArray("class A:\n    x = 1\n"));
+    makeEditor();
+    select(QStringLiteral("m.py"));
+    coordinator().toggleFold(1);
+    ASSERT_EQ(coordinator().foldedRegionKeys.size(), 1);
+    view().setSelectedRange({0, 0});
+    QTest::keyClick(&view(), Qt::Key_Return);
+    EXPECT_TRUE(coordinator().foldedRegionKeys.isEmpty());
+    EXPECT_TRUE(view().document()->findBlockByNumber(2).isVisible());
+}
+
+TEST_F(NativeEditorTest, AnUnchangedDecorationUpdateAppliesNothing)
+{
+    write(QStringLiteral("t.py"), QByteArray("import os\n\ndef test_one():\n    assert os\n"));
+    makeEditor();
+    select(QStringLiteral("t.py"));
+    model->mutableResults().diagnostics = {
+        {QStringLiteral("1"), file(QStringLiteral("t.py")), std::nullopt, 1, 8, QStringLiteral("Warning"), QStringLiteral("unused"), {}},
+        {QStringLiteral("2"), file(QStringLiteral("other.py")), QStringLiteral("t.py"), 1, 200, QStringLiteral("error"), QStringLiteral("bad"), {}},
+    };
+    model->publish();
+    settle();
+    const int applied = coordinator().decorationApplications;
+    const auto selections = view().layerSelections(QuelboNativeCodeTextView::Layer::decorations);
+    ASSERT_EQ(selections.size(), 2);
+    EXPECT_EQ(selections[1].cursor.selectionStart(), 9); // column 200 marks the line's last character
+    EXPECT_EQ(editor->gutterView()->diagnosticLines.value(1), QuelboProjectDiagnosticSeverity::error);
+    EXPECT_EQ(editor->gutterView()->runnableTests.value(3), QStringLiteral("t.py::test_one"));
+
+    for (int i = 0; i < 3; ++i) {
+        model->publish();
+        settle();
+        coordinator().updateDecorations();
+    }
+    EXPECT_EQ(coordinator().decorationApplications, applied);
+
+    // A change of the text applies again.
+    QTest::keyClicks(&view(), QStringLiteral(" "));
+    coordinator().updateDecorations();
+    EXPECT_EQ(coordinator().decorationApplications, applied + 1);
+}
+
+TEST_F(NativeEditorTest, TheGutterTogglesBreakpointsThroughTheModel)
+{
+    write(QStringLiteral("b.py"), QByteArray("a = 1\nb = 2\n"));
+    makeEditor();
+    select(QStringLiteral("b.py"));
+    QuelboLineNumberRulerView &gutter = *editor->gutterView();
+    gutter.recomputeHitRects();
+    const QRectF second = gutter.visibleBreakpointHitRects.value(2);
+    ASSERT_FALSE(second.isEmpty());
+    gutter.click(QPointF(10, second.center().y()));
+    EXPECT_EQ(model->breakpointLines(url(QStringLiteral("b.py"))), (QList<qint64>{2}));
+    EXPECT_TRUE(gutter.breakpointLines.contains(2));
+    gutter.onSetBreakpointCondition(2, QStringLiteral("a > 0"));
+    EXPECT_EQ(model->breakpointConditions(url(QStringLiteral("b.py"))).value(2), QStringLiteral("a > 0"));
+}
+
+TEST_F(NativeEditorTest, AFileThatFailsToLoadLeavesAnEmptyReadOnlyViewThatIsNeverSaved)
+{
+    write(QStringLiteral("good.py"), QByteArray("good = 1\n"));
+    // Binary bytes that are no text in any encoding.
+    const QByteArray binary("bad\x00\xff\xfe\xfd\x80", 8);
+    write(QStringLiteral("bad.py"), binary);
+    makeEditor();
+    select(QStringLiteral("good.py"));
+    select(QStringLiteral("bad.py"));
+    EXPECT_TRUE(view().text().isEmpty());
+    EXPECT_TRUE(view().isReadOnly());
+    ASSERT_TRUE(model->project().errorMessage.has_value());
+    EXPECT_TRUE(model->project().errorMessage->contains(QStringLiteral("bad.py")));
+
+    QTest::keyClicks(&view(), QStringLiteral("typed"));
+    EXPECT_TRUE(view().text().isEmpty());
+    bool finished = false;
+    auto text = model->editorBridge().currentText();
+    text.waitForFinished();
+    EXPECT_FALSE(text.result().has_value());
+    model->saveSelectedFile(true, [&] { finished = true; });
+    QTRY_VERIFY(finished);
+    EXPECT_EQ(read(QStringLiteral("bad.py")), binary);
+}
+
+TEST_F(NativeEditorTest, UnsavedChangesFollowTheTextThroughEdits)
+{
+    const QString saved = numberedLines(400, QStringLiteral("value_"));
+    write(QStringLiteral("d.py"), saved.toUtf8());
+    makeEditor();
+    select(QStringLiteral("d.py"));
+    view().setFocus();
+    const qsizetype middle = saved.indexOf(QStringLiteral("value_200"));
+    const struct {
+        const char *name;
+        std::function<void()> act;
+        bool dirty;
+    } steps[] = {
+        {"typed in the middle", [&] { view().setSelectedRange({middle, 0}); QTest::keyClicks(&view(), QStringLiteral("x")); }, true},
+        {"deleted again", [&] { QTest::keyClick(&view(), Qt::Key_Backspace); }, false},
+        {"typed at the end", [&] { view().setSelectedRange({view().textLength(), 0}); QTest::keyClicks(&view(), QStringLiteral("#")); }, true},
+        {"typed at the start", [&] { view().setSelectedRange({0, 0}); QTest::keyClicks(&view(), QStringLiteral("#")); }, true},
+        {"the start deleted", [&] { QTest::keyClick(&view(), Qt::Key_Backspace); }, true},
+        {"the end deleted", [&] { view().setSelectedRange({view().textLength(), 0}); QTest::keyClick(&view(), Qt::Key_Backspace); }, false},
+        {"a word pasted over itself",
+         [&] {
+             QApplication::clipboard()->setText(QStringLiteral("value_200"));
+             view().setSelectedRange({middle, 9});
+             view().paste();
+         },
+         false},
+        {"a word replaced", [&] { view().setSelectedRange({middle, 5}); QTest::keyClicks(&view(), QStringLiteral("other")); }, true},
+        {"the saved word pasted back",
+         [&] {
+             QApplication::clipboard()->setText(QStringLiteral("value"));
+             view().setSelectedRange({middle, 5});
+             view().paste();
+         },
+         false},
+        {"two carets typing", [&] { view().applySelections({{0, 0}, {middle, 0}}); QTest::keyClicks(&view(), QStringLiteral("a")); }, true},
+        {"both deleted", [&] { QTest::keyClick(&view(), Qt::Key_Backspace); }, false},
+    };
+    for (const auto &step : steps) {
+        step.act();
+        ASSERT_EQ(view().text() != saved, step.dirty) << step.name << ": the edit did not do what the step says";
+        EXPECT_EQ(model->documents().isDirty, step.dirty) << step.name;
+    }
+}
+
+TEST_F(NativeEditorTest, LineEndingsAndStatus)
+{
+    write(QStringLiteral("w.py"), QByteArray("a = 1\r\nb = 2\r\n"));
+    makeEditor();
+    select(QStringLiteral("w.py"));
+    EXPECT_EQ(model->editor().editorStatus.lineEnding, QStringLiteral("CRLF"));
+    EXPECT_EQ(coordinator().text(), QStringLiteral("a = 1\r\nb = 2\r\n"));
+    view().setSelectedRange({6, 0});
+    EXPECT_EQ(model->editor().editorStatus.line, 2);
+    EXPECT_EQ(model->editor().editorStatus.column, 1);
+    QTest::keyClicks(&view(), QStringLiteral("#"));
+    EXPECT_TRUE(model->documents().isDirty);
+    view().undo();
+    EXPECT_FALSE(model->documents().isDirty); // typed back: the CR LF text equals the disk again
+}
+
+TEST_F(NativeEditorTest, RevealAndReloadFromDisk)
+{
+    write(QStringLiteral("r.py"), numberedLines(50).toUtf8());
+    write(QStringLiteral("s.py"), numberedLines(50).toUtf8());
+    makeEditor();
+    select(QStringLiteral("r.py"));
+    view().applySelections({{7, 0}, {14, 0}});
+    model->editorBridge().reveal(url(QStringLiteral("r.py")), 3, 2);
+    EXPECT_EQ(view().activeSelections(), (QList<Range>{{13, 0}}));
+
+    // Another file: loaded at the given place, its stored state not restored.
+    model->editorBridge().reveal(url(QStringLiteral("s.py")), 40, 100);
+    EXPECT_EQ(coordinator().loadedURL, url(QStringLiteral("s.py")));
+    const QTextBlock line40 = view().document()->findBlockByNumber(39);
+    EXPECT_EQ(view().selectedRange(), (Range{line40.position() + line40.length() - 1, 0}));
+
+    view().applySelections({{7, 0}, {14, 0}});
+    write(QStringLiteral("s.py"), numberedLines(60).toUtf8());
+    model->editorBridge().reloadDocumentFromDisk();
+    EXPECT_EQ(view().text(), numberedLines(60));
+    EXPECT_EQ(view().activeSelections(), (QList<Range>{{7, 0}, {14, 0}}));
+}
+
+TEST_F(NativeEditorTest, AMovedFileKeepsItsViewState)
+{
+    write(QStringLiteral("old.py"), numberedLines(10).toUtf8());
+    makeEditor();
+    select(QStringLiteral("old.py"));
+    view().setSelectedRange({12, 0});
+    QDir().rename(file(QStringLiteral("old.py")), file(QStringLiteral("new.py")));
+    model->editorBridge().documentDidMove(url(QStringLiteral("old.py")), url(QStringLiteral("new.py")));
+    select(QStringLiteral("new.py"));
+    EXPECT_EQ(view().selectedRange(), (Range{12, 0}));
+}
+
+TEST_F(NativeEditorTest, BridgeReplacementIsUndoableAndClampsTheCaret)
+{
+    write(QStringLiteral("p.py"), QByteArray("0123456789\n"));
+    makeEditor();
+    select(QStringLiteral("p.py"));
+    view().setSelectedRange({9, 0});
+    auto done = model->editorBridge().replaceContentUndoable(QStringLiteral("abc"));
+    done.waitForFinished();
+    ASSERT_TRUE(done.result().has_value());
+    EXPECT_EQ(view().text(), QStringLiteral("abc"));
+    EXPECT_EQ(view().selectedRange(), (Range{3, 0}));
+    view().undo();
+    EXPECT_EQ(view().text(), QStringLiteral("0123456789\n"));
+}
+
+TEST_F(NativeEditorTest, LongTextsFoldOffTheMainThreadAndDropStaleResults)
+{
+    QString text;
+    while (text.size() <= QuelboNativeEditorCoordinator::sizeLimit)
+        text += QStringLiteral("def f():\n    return 1\n");
+    write(QStringLiteral("big.py"), text.toUtf8());
+    makeEditor();
+    select(QStringLiteral("big.py"));
+    QSignalSpy applied(&coordinator(), &QuelboNativeEditorCoordinator::foldRegionsApplied);
+    // The regions come from the background.
+    QTRY_VERIFY(!coordinator().foldRegions.isEmpty());
+    const auto regions = coordinator().foldRegions;
+
+    // An edit while a computation runs makes its result be dropped.
+    const qint64 revision = coordinator().documentRevision;
+    coordinator().scheduleFoldRecompute(true);
+    view().setSelectedRange({0, 0});
+    QTest::keyClicks(&view(), QStringLiteral("#"));
+    EXPECT_GT(coordinator().documentRevision, revision);
+    QTRY_VERIFY(applied.count() >= 2);
+    QTRY_COMPARE(coordinator().foldRegions.size(), regions.size() - 1);
+}
+
+TEST_F(NativeEditorTest, CommandNamesAreExactAndTeardownDetachesOnlyItself)
+{
+    write(QStringLiteral("c.py"), QByteArray("x = 1\n"));
+    makeEditor();
+    select(QStringLiteral("c.py"));
+    model->editorBridge().performCommand(QStringLiteral("TOGGLECOMMENT"));
+    EXPECT_EQ(view().text(), QStringLiteral("x = 1\n"));
+    model->editorBridge().performCommand(QStringLiteral("togglecomment"));
+    EXPECT_EQ(view().text(), QStringLiteral("# x = 1\n"));
+
+    EXPECT_EQ(model->editorBridge().nativeCoordinator(), &coordinator());
+    editor.reset();
+    EXPECT_EQ(model->editorBridge().nativeCoordinator(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NativeEditorTest, ALargeFileIsBuiltOffTheMainThreadAndCannotBeSavedMeanwhile)
+{
+    QString text;
+    while (text.size() <= QuelboNativeEditorCoordinator::backgroundLoadBytes)
+        text += QStringLiteral("value = 'x' * 10\n");
+    write(QStringLiteral("large.py"), text.toUtf8());
+    write(QStringLiteral("small.py"), QByteArray("small = 1\n"));
+    makeEditor();
+    select(QStringLiteral("small.py"));
+    QSignalSpy loaded(&coordinator(), &QuelboNativeEditorCoordinator::documentLoaded);
+    model->mutableDocuments().selectedFileURL = url(QStringLiteral("large.py"));
+    model->publish();
+    QTRY_COMPARE(coordinator().loadedURL, std::optional(url(QStringLiteral("large.py"))));
+    if (loaded.isEmpty()) {
+        // Still building: nothing of the previous file, and no text to save.
+        EXPECT_TRUE(view().text().isEmpty());
+        EXPECT_TRUE(view().isReadOnly());
+        auto current = model->editorBridge().currentText();
+        current.waitForFinished();
+        EXPECT_FALSE(current.result().has_value());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 30000);
+    EXPECT_EQ(view().text(), text);
+    EXPECT_FALSE(view().isReadOnly());
+    QTest::keyClicks(&view(), QStringLiteral("#"));
+    EXPECT_EQ(view().text(), QStringLiteral("#") + text);
+    EXPECT_TRUE(model->documents().isDirty);
+    view().undo();
+    EXPECT_FALSE(model->documents().isDirty);
+}
+
+// Any change of the text view's width lays the whole document out again, so
+// a long file's gutter width and scroll bar are settled while the view is
+// still empty, never after its text is in.
+TEST_F(NativeEditorTest, OpeningALongFileNeverResizesTheTextWhileItHoldsIt)
+{
+    write(QStringLiteral("short.py"), QByteArray("x = 1\n"));
+    write(QStringLiteral("long.py"), numberedLines(1500, QStringLiteral("v = ")).toUtf8());
+    makeEditor();
+    select(QStringLiteral("short.py"));
+    struct ResizeWatch : QObject {
+        QuelboNativeCodeTextView *view;
+        int withText = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Resize && view->document()->blockCount() > 1)
+                ++withText;
+            return false;
+        }
+    } watch;
+    watch.view = &view();
+    view().viewport()->installEventFilter(&watch);
+    select(QStringLiteral("long.py"));
+    QTRY_COMPARE(view().document()->blockCount(), 1501);
+    settle();
+    EXPECT_EQ(watch.withText, 0);
+    EXPECT_EQ(editor->gutterView()->width(), 88); // four digits
+    EXPECT_TRUE(view().verticalScrollBar()->isVisibleTo(&view()));
+    EXPECT_EQ(view().verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+}
+
+// The view keeps its text up to date from each change instead of copying
+// the whole document out again; whatever the edit, it reads as the document.
+TEST_F(NativeEditorTest, TheTextFollowsEveryKindOfEdit)
+{
+    write(QStringLiteral("t.py"), QByteArray("alpha\nbeta\ngamma\n"));
+    makeEditor();
+    select(QStringLiteral("t.py"));
+    auto documentText = [this] {
+        return view().document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+    };
+    const QList<std::pair<const char *, std::function<void()>>> edits{
+        {"typing", [this] { QTest::keyClicks(&view(), QStringLiteral("xy")); }},
+        {"a line break", [this] { QTest::keyClick(&view(), Qt::Key_Return); }},
+        {"backspace over a line break", [this] {
+             view().setSelectedRange({6, 0});
+             QTest::keyClick(&view(), Qt::Key_Backspace);
+         }},
+        {"three carets", [this] {
+             view().applySelections({{0, 0}, {4, 0}, {8, 0}});
+             QTest::keyClicks(&view(), QStringLiteral("#"));
+         }},
+        {"a selection over lines replaced", [this] { view().applyChange({2, 7}, QStringLiteral("one\ntwo\nthree"), std::nullopt); }},
+        {"a non-breaking space", [this] { view().applyChange({0, 0}, QString(QChar::Nbsp), std::nullopt); }},
+        {"undo", [this] { view().undo(); }},
+        {"undo again", [this] { view().undo(); }},
+        {"redo", [this] { view().redo(); }},
+        {"replace all", [this] { view().replaceAllText(QStringLiteral("new\ntext")); }},
+        {"delete everything", [this] { view().applyChange({0, view().textLength()}, QString(), std::nullopt); }},
+        {"typing into nothing", [this] { QTest::keyClicks(&view(), QStringLiteral("z")); }},
+    };
+    for (const auto &[name, edit] : edits) {
+        view().text(); // the cached text is current before the edit
+        edit();
+        EXPECT_EQ(view().text(), documentText()) << name;
+    }
+}
+
+TEST(NativeEditorLoadTest, LargeLoadPiecesAimAtAboutAFrame)
+{
+    using C = QuelboNativeEditorCoordinator;
+    const qsizetype k = 1024;
+    struct Case {
+        qsizetype size;
+        qint64 elapsedMs;
+        qsizetype next;
+    };
+    for (const Case &c : std::initializer_list<Case>{
+             {64 * k, 8, 64 * k},        // on budget: the same
+             {64 * k, 16, 32 * k},       // twice as slow: half
+             {64 * k, 4, 128 * k},       // twice as fast: double
+             {64 * k, 0, 256 * k},       // no time at all: at most fourfold
+             {512 * k, 1, 1024 * k},     // never above a megabyte
+             {64 * k, 500, 16 * k},      // a stalled machine: never below 16 KiB
+         }) {
+        EXPECT_EQ(C::nextLoadPieceSize(c.size, c.elapsedMs * 1'000'000), c.next) << c.size << " " << c.elapsedMs;
+    }
+}
+
+} // namespace

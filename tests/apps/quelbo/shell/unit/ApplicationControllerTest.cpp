@@ -1,0 +1,283 @@
+#include "ShellFixture.h"
+
+#include "apps/quelbo/shell/QuelboApplicationController.h"
+#include "apps/quelbo/shell/QuelboWindowRouter.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class AppDelegateTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        router.openProjectAction = [this](const QString &folder) { windowsOpened.append(folder); };
+    }
+    std::unique_ptr<AppDelegate> makeDelegate()
+    {
+        AppDelegateServices services;
+        services.recentProjects = recent.get();
+        services.router = &router;
+        services.registry = &registry;
+        services.activateProject = [this](const QString &folder) -> std::expected<void, QString> {
+            activated.append(folder);
+            return {};
+        };
+        services.confirmOpenLinkedProject = [this](const QString &name) {
+            questions.append(name);
+            return answer;
+        };
+        services.showFolderPermissionAlert = [this](const QString &name) { alerts.append(name); };
+        services.chooseFolder = [this](const QString &, const QString &, const QString &) { return chosenFolder; };
+        services.showSettings = [this](const std::optional<QString> &section) {
+            settingsShown.append(section.value_or(QStringLiteral("<none>")));
+        };
+        return std::make_unique<AppDelegate>(services);
+    }
+    QString idOf(const QString &folder) { return recent->noteOpened(folder); }
+    std::unique_ptr<QuelboNativeWorkspaceModel> modelFor(const QString &folder)
+    {
+        QuelboNativeWorkspaceModel::Services services;
+        services.registry = &registry;
+        return std::make_unique<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(folder), services);
+    }
+
+    QuelboSceneRouter router;
+    QuelboWorkspaceRegistry registry;
+    QStringList windowsOpened, activated, questions, alerts, settingsShown;
+    QString chosenFolder;
+    bool answer = true;
+};
+
+} // namespace
+
+TEST_F(AppDelegateTest, OpeningMovesTheProjectToTheEndOfTheOpenList)
+{
+    const QString a = makeFolder("A"), b = makeFolder("B");
+    auto delegate = makeDelegate();
+    delegate->openProject(a);
+    delegate->openProject(b);
+    delegate->openProject(a + "/");
+    EXPECT_EQ(delegate->openProjectBookmarkIDs(), (QStringList{idOf(b), idOf(a)}));
+    EXPECT_EQ(windowsOpened, (QStringList{a, b, a}));
+    EXPECT_EQ(activated, (QStringList{a, b, a}));
+    // The launcher was not known yet: it hides as soon as it is.
+    EXPECT_TRUE(router.shouldHideLauncherWhenAvailable);
+    QWidget launcher;
+    launcher.show();
+    router.launcherWindowResolved(&launcher);
+    EXPECT_FALSE(launcher.isVisible());
+    EXPECT_FALSE(router.shouldHideLauncherWhenAvailable);
+}
+
+TEST_F(AppDelegateTest, ClosingRemovesAProjectUnlessTheApplicationQuits)
+{
+    const QString a = makeFolder("A"), b = makeFolder("B");
+    auto delegate = makeDelegate();
+    delegate->openProject(a);
+    delegate->openProject(b);
+    delegate->projectDidClose(b);
+    EXPECT_EQ(delegate->openProjectBookmarkIDs(), QStringList{idOf(a)});
+    delegate->openProject(b);
+    delegate->terminationCleanup();
+    delegate->projectDidClose(b);
+    delegate->projectDidClose(a);
+    EXPECT_EQ(delegate->openProjectBookmarkIDs(), (QStringList{idOf(a), idOf(b)}));
+}
+
+TEST_F(AppDelegateTest, RelaunchReopensTheProjectsInTheirOrderOnce)
+{
+    const QString a = makeFolder("A"), b = makeFolder("B");
+    {
+        auto first = makeDelegate();
+        first->openProject(a);
+        first->openProject(b);
+        first->terminationCleanup();
+    }
+    windowsOpened.clear();
+    auto relaunched = makeDelegate();
+    EXPECT_TRUE(relaunched->hasProjectsToRestore());
+    EXPECT_TRUE(relaunched->restoreOpenProjectsIfNeeded());
+    EXPECT_EQ(windowsOpened, (QStringList{a, b}));
+    EXPECT_EQ(relaunched->openProjectBookmarkIDs(), (QStringList{idOf(a), idOf(b)}));
+    // A second call opens nothing and repeats the first answer.
+    EXPECT_TRUE(relaunched->restoreOpenProjectsIfNeeded());
+    EXPECT_EQ(windowsOpened.size(), 2);
+}
+
+TEST_F(AppDelegateTest, ADeletedFolderIsDroppedAndNothingReopens)
+{
+    const QString gone = makeFolder("gone");
+    makeDelegate()->openProject(gone);
+    QDir(gone).removeRecursively();
+    windowsOpened.clear();
+    auto relaunched = makeDelegate();
+    EXPECT_TRUE(relaunched->hasProjectsToRestore());
+    EXPECT_FALSE(relaunched->restoreOpenProjectsIfNeeded());
+    EXPECT_TRUE(windowsOpened.isEmpty());
+    EXPECT_TRUE(relaunched->openProjectBookmarkIDs().isEmpty());
+    EXPECT_TRUE(QuelboUserDefaults::standard().value(AppDelegate::openProjectBookmarkIDsKey).isArray());
+}
+
+TEST_F(AppDelegateTest, TheOlderSingleProjectIsCarriedOver)
+{
+    const QString legacy = makeFolder("legacy");
+    QuelboUserDefaults::standard().setValue(AppDelegate::projectPackageFolderBookmarkIDKey, QStringLiteral("some-id"));
+    KelUrlUtility::projectPackageFolderURL = QUrl::fromLocalFile(legacy);
+    auto delegate = makeDelegate();
+    EXPECT_TRUE(delegate->hasProjectsToRestore());
+    EXPECT_TRUE(delegate->restoreOpenProjectsIfNeeded());
+    EXPECT_EQ(windowsOpened, QStringList{legacy});
+    EXPECT_EQ(delegate->openProjectBookmarkIDs(), QStringList{idOf(legacy)});
+}
+
+TEST_F(AppDelegateTest, LaunchStepsRunInOrderAndAFailureSkipsNothing)
+{
+    QStringList order;
+    const auto step = [&order](const QString &name, bool fails = false) {
+        return QuelboLaunchStep{name, [&order, name, fails]() -> std::expected<void, QString> {
+                                    order.append(name);
+                                    if (fails)
+                                        return std::unexpected(QStringLiteral("disk full"));
+                                    return {};
+                                }};
+    };
+    QuelboLaunchSteps steps;
+    steps.willFinish = {step("theme"), step("applicationSupport", true), step("bookmarks"), step("editorModes", true),
+                        step("interpreter")};
+    steps.didFinish = {step("analytics", true), step("recentProjects")};
+    auto delegate = makeDelegate();
+    delegate->applicationWillFinishLaunching(steps);
+    delegate->applicationDidFinishLaunching(steps);
+    EXPECT_EQ(order, (QStringList{"theme", "applicationSupport", "bookmarks", "editorModes", "interpreter", "analytics",
+                                  "recentProjects"}));
+}
+
+TEST_F(AppDelegateTest, TheStandardLaunchNamesEveryStepInItsPlace)
+{
+    QStringList willFinish, didFinish;
+    for (const auto &step : AppDelegate::standardLaunchSteps().willFinish)
+        willFinish.append(step.name);
+    for (const auto &step : AppDelegate::standardLaunchSteps().didFinish)
+        didFinish.append(step.name);
+    EXPECT_EQ(willFinish, (QStringList{"theme", "appearance", "logger", "applicationSupport", "bookmarks",
+                                       "projectPackageFolder", "projectStore", "editorModes", "interpreter", "sampleFile"}));
+    EXPECT_EQ(didFinish, (QStringList{"analytics", "recentProjects", "spotlight", "desktopEntry", "updater", "pip"}));
+}
+
+TEST_F(AppDelegateTest, ArgumentsBecomeFolderFileAndLinkURLs)
+{
+    const auto parsed = AppDelegate::parseArguments(
+        {"code/app", "/abs/file.py", "quelbo://settings?section=helper", "--verbose", "--intent", "RunCurrentFile", "x"},
+        "/home/ann");
+    ASSERT_EQ(parsed.urls.size(), 3);
+    EXPECT_EQ(parsed.urls[0], QUrl::fromLocalFile("/home/ann/code/app"));
+    EXPECT_EQ(parsed.urls[1], QUrl::fromLocalFile("/abs/file.py"));
+    EXPECT_EQ(parsed.urls[2].host(), "settings");
+    EXPECT_EQ(parsed.intent, "RunCurrentFile");
+    EXPECT_EQ(parsed.intentArguments, QStringList{"x"});
+}
+
+TEST_F(AppDelegateTest, AFileOpensInTheInnermostRecentProjectOnceItsWindowIsUp)
+{
+    const QString outer = makeFolder("outer"), inner = makeFolder("outer/inner");
+    writeFile(inner + "/main.py", "print(1)\n");
+    recent->noteOpened(inner);
+    recent->noteOpened(outer);
+    auto delegate = makeDelegate();
+    delegate->openURLs({QUrl::fromLocalFile(inner + "/main.py")});
+    EXPECT_EQ(windowsOpened, QStringList{inner});
+    // The window comes up a little later; the file waits for it.
+    auto model = modelFor(inner);
+    QObject scope; // the timer lives no longer than this test
+    QTimer::singleShot(400, &scope, [&] { registry.activate(model.get()); });
+    QTRY_COMPARE_WITH_TIMEOUT(model->documents().selectedFileURL, std::optional<QUrl>(QUrl::fromLocalFile(inner + "/main.py")),
+                              30000);
+}
+
+TEST_F(AppDelegateTest, AFolderAlwaysOpensAsItsOwnProject)
+{
+    const QString outer = makeFolder("outer"), inner = makeFolder("outer/inner");
+    recent->noteOpened(outer);
+    makeDelegate()->openURLs({QUrl::fromLocalFile(inner)});
+    EXPECT_EQ(windowsOpened, QStringList{inner});
+}
+
+TEST_F(AppDelegateTest, AnUnreadableFolderAsksForOneAndCancellingShowsTheAlert)
+{
+    auto delegate = makeDelegate();
+    // Nothing at that path: its parent decides, and it cannot be listed.
+    delegate->openURLs({QUrl::fromLocalFile(home.path() + "/missing/dir/notes.py")});
+    EXPECT_EQ(alerts, QStringList{"notes.py"});
+    EXPECT_TRUE(windowsOpened.isEmpty());
+
+    chosenFolder = makeFolder("picked");
+    delegate->openURLs({QUrl::fromLocalFile(home.path() + "/missing/dir/notes.py")});
+    EXPECT_EQ(windowsOpened, QStringList{chosenFolder});
+}
+
+TEST_F(AppDelegateTest, SettingsLinksShowTheSectionTheyName)
+{
+    auto delegate = makeDelegate();
+    delegate->handleSchemeURL(QUrl("quelbo://settings"));
+    delegate->handleSchemeURL(QUrl("quelbo://settings?section=helper"));
+    delegate->handleSchemeURL(QUrl("quelbo://settings?section=nothing"));
+    EXPECT_EQ(settingsShown, (QStringList{"<none>", "helper", "<none>"}));
+}
+
+TEST_F(AppDelegateTest, ALinkToAProjectNeverOpenedAsksFirst)
+{
+    const QString stranger = makeFolder("stranger");
+    auto delegate = makeDelegate();
+    QSignalSpy activations(delegate.get(), &AppDelegate::activationRequested);
+    answer = false;
+    delegate->handleSchemeURL(QUrl("quelbo://workspace/panel?name=terminal&projectPath=" + stranger));
+    EXPECT_EQ(questions, QStringList{"stranger"});
+    EXPECT_TRUE(windowsOpened.isEmpty());
+    EXPECT_EQ(activations.size(), 0);
+    EXPECT_TRUE(recent->recentProjects().isEmpty());
+
+    answer = true;
+    delegate->handleSchemeURL(QUrl("quelbo://workspace/panel?name=terminal&projectPath=" + stranger));
+    EXPECT_EQ(windowsOpened, QStringList{stranger});
+    EXPECT_EQ(activations.size(), 1);
+
+    // Once recent, the question is not asked again.
+    delegate->handleSchemeURL(QUrl("quelbo://welcome?projectPath=" + stranger));
+    EXPECT_EQ(questions.size(), 2);
+}
+
+TEST_F(AppDelegateTest, ALinkNamingAProjectWaitsForThatProjectsWindow)
+{
+    const QString first = makeFolder("first"), second = makeFolder("second");
+    recent->noteOpened(second);
+    auto delegate = makeDelegate();
+    auto active = modelFor(first);
+    registry.activate(active.get());
+    delegate->handleSchemeURL(QUrl("quelbo://workspace/panel?name=terminal&projectPath=" + second));
+    EXPECT_EQ(windowsOpened, QStringList{second});
+    auto named = modelFor(second);
+    QObject scope; // the timer lives no longer than this test
+    QTimer::singleShot(300, &scope, [&] { registry.activate(named.get()); });
+    QTRY_COMPARE_WITH_TIMEOUT(named->layout().resultsSurface, std::optional(QuelboResultsSurface::terminal), 30000);
+    EXPECT_NE(active->layout().resultsSurface, std::optional(QuelboResultsSurface::terminal));
+}
+
+TEST_F(AppDelegateTest, PanelLinksShowToolWindowsOrSurfacesOfTheActiveWindow)
+{
+    const QString folder = makeFolder("p");
+    auto delegate = makeDelegate();
+    auto model = modelFor(folder);
+    registry.activate(model.get());
+    delegate->handleSchemeURL(QUrl("quelbo://workspace/panel?name=console"));
+    EXPECT_EQ(model->layout().resultsSurface, std::optional(QuelboResultsSurface::console));
+    // Unknown names change nothing.
+    delegate->handleSchemeURL(QUrl("quelbo://workspace/panel?name=nothing"));
+    EXPECT_EQ(model->layout().resultsSurface, std::optional(QuelboResultsSurface::console));
+}

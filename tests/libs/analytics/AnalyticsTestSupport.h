@@ -1,0 +1,188 @@
+#pragma once
+
+#include "libs/analytics/QuelboAnalyticsTransport.h"
+#include "libs/analytics/QuelboAnalyticsIdentity.h"
+#include "libs/analytics/QuelboAnalyticsLog.h"
+#include "libs/analytics/QuelboAnalytics.h"
+#include "support/TestHttpServer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFuture>
+#include <QEventLoop>
+#include <QMutex>
+#include <QThread>
+#include <QThreadPool>
+#include <QStringList>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+// In-memory preferences.
+class MemoryMivraStore : public MivraKeyValueStore {
+public:
+    std::optional<bool> boolValue(const QString &key) const override
+    {
+        QMutexLocker l(&lock);
+        return bools.contains(key) ? std::optional<bool>(bools.value(key)) : std::nullopt;
+    }
+    void setBool(bool v, const QString &key) override { QMutexLocker l(&lock); bools.insert(key, v); }
+    std::optional<QString> stringValue(const QString &key) const override
+    {
+        QMutexLocker l(&lock);
+        return strings.contains(key) ? std::optional<QString>(strings.value(key)) : std::nullopt;
+    }
+    void setString(const QString &v, const QString &key) override { QMutexLocker l(&lock); strings.insert(key, v); }
+
+    mutable QMutex lock;
+    QMap<QString, bool> bools;
+    QMap<QString, QString> strings;
+};
+
+// Sends to the loopback server whatever https root the library was given.
+class LoopbackTransport : public MivraTransport {
+public:
+    explicit LoopbackTransport(const TestHttpServer &server) : port_(server.port()) {}
+    MivraResult<MivraHTTPResponse> send(const MivraHTTPRequest &request) override
+    {
+        MivraHTTPRequest r = request;
+        r.url.setScheme(QStringLiteral("http"));
+        r.url.setHost(QStringLiteral("127.0.0.1"));
+        r.url.setPort(port_);
+        return NetworkMivraTransport().send(r);
+    }
+
+private:
+    quint16 port_;
+};
+
+// Runs retries at once but remembers the delays asked for.
+class RecordingScheduler : public MivraRetryScheduler {
+public:
+    void schedule(double after, std::function<void()> work) override
+    {
+        {
+            QMutexLocker l(&lock);
+            delays.append(after);
+        }
+        if (runImmediately)
+            work();
+        else {
+            QMutexLocker l(&lock);
+            pending.append(std::move(work));
+        }
+    }
+    void runPending()
+    {
+        QList<std::function<void()>> works;
+        {
+            QMutexLocker l(&lock);
+            works.swap(pending);
+        }
+        for (auto &w : works)
+            w();
+    }
+    QList<double> takeDelays() { QMutexLocker l(&lock); return std::exchange(delays, {}); }
+    bool runImmediately = false;
+    QMutex lock;
+    QList<double> delays;
+    QList<std::function<void()>> pending;
+};
+
+class FixedClock : public MivraClock {
+public:
+    QDateTime now() const override { QMutexLocker l(&lock); return current; }
+    double uptime() const override { QMutexLocker l(&lock); return up; }
+    void advance(double seconds) { QMutexLocker l(&lock); current = current.addMSecs(qint64(seconds * 1000)); up += seconds; }
+    mutable QMutex lock;
+    QDateTime current = QDateTime(QDate(2024, 5, 1), QTime(12, 34, 56, 789), Qt::UTC);
+    double up = 1000;
+};
+
+class RecordingLogger : public MALog {
+public:
+    void debug(const QString &m) override { add(QStringLiteral("debug: ") + m); }
+    void info(const QString &m) override { add(QStringLiteral("info: ") + m); }
+    void error(const QString &m) override { add(QStringLiteral("error: ") + m); }
+    QStringList lines() const { QMutexLocker l(&lock); return lines_; }
+
+private:
+    void add(const QString &m) { QMutexLocker l(&lock); lines_.append(m); }
+    mutable QMutex lock;
+    QStringList lines_;
+};
+
+// Waits for a condition met by other threads; the guard only ends a hung test.
+template <typename Condition>
+bool eventually(Condition condition)
+{
+    QDeadlineTimer guard(60000);
+    while (!condition()) {
+        if (guard.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// The analytics service on the loopback interface, and facades configured
+// against it with test clocks and preferences in memory. Events are
+// acknowledged whole.
+struct LoopbackAnalytics {
+    LoopbackAnalytics()
+    {
+        server.listen();
+        server.route("POST", "/v1/events", [](const TestHttpServer::Request &r) {
+            const auto n = QJsonDocument::fromJson(r.body).object().value(QStringLiteral("events")).toArray().size();
+            return TestHttpServer::Response{200, {}, QStringLiteral(R"({"accepted":%1})").arg(n).toUtf8()};
+        });
+    }
+    // Uploads still out finish against the service before it goes, so no
+    // worker is left waiting on a closed server when the process ends. The
+    // main thread keeps serving its queue meanwhile: a worker's last
+    // reference may take a facade apart, and that can ask the main thread.
+    ~LoopbackAnalytics()
+    {
+        while (!QThreadPool::globalInstance()->waitForDone(20))
+            QCoreApplication::processEvents();
+    }
+    std::unique_ptr<ZoMivraLite> make()
+    {
+        ZoMivraLite::Collaborators c = ZoMivraLite::systemCollaborators();
+        c.clock = clock;
+        c.transport = std::make_shared<LoopbackTransport>(server);
+        c.scheduler = scheduler;
+        c.keyValueStore = store;
+        c.identityVault = std::make_shared<DisabledMivraIdentityVault>();
+        c.feedbackRetryDelays = {0, 0, 0};
+        c.isAppForeground = [] { return true; };
+        return std::make_unique<ZoMivraLite>(c);
+    }
+    MivraConfiguration configuration()
+    {
+        MivraConfiguration c;
+        c.endpoint = QUrl(QStringLiteral("https://analytics.example.com"));
+        c.apiKey = QStringLiteral("key-123");
+        c.keychainService = QStringLiteral("com.quelbo.analytics");
+        c.distributionChannel = MivraDistributionChannel::developerID;
+        c.logger = logger;
+        return c;
+    }
+
+    TestHttpServer server;
+    std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>();
+    std::shared_ptr<RecordingScheduler> scheduler = std::make_shared<RecordingScheduler>();
+    std::shared_ptr<MemoryMivraStore> store = std::make_shared<MemoryMivraStore>();
+    std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
+};
+
+// Lets queued work run until the future is done (continuations that come
+// back to the main thread need its event loop).
+template <typename T>
+void waitFor(const QFuture<T> &future)
+{
+    while (!future.isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+}

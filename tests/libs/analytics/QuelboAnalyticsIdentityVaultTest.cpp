@@ -1,0 +1,102 @@
+#include "AnalyticsTestSupport.h"
+
+#include "libs/analytics/QuelboAnalyticsIdentity.h"
+#include "libs/platform/QuelboSecretStore.h"
+#include "support/TempHome.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+class MivraIdentityVaultTest : public TempHomeTest {
+protected:
+    void SetUp() override
+    {
+        if (QuelboSecretStore::read(service, QStringLiteral("probe")).error() == QuelboSecretStoreError::unavailable)
+            FAIL() << "needs a Secret Service: run under make test (D-Bus session with gnome-keyring)";
+    }
+    void TearDown() override
+    {
+        for (const auto &account : {MivraUserIdentity::key, MivraInstallationIdentity::key})
+            QuelboSecretStore::remove(service, account);
+    }
+    // Tests run in parallel against one keyring: a service of this test's own.
+    const QString service = QStringLiteral("com.mivra.analytics.test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+};
+}
+
+TEST_F(MivraIdentityVaultTest, IdentifiersLiveInTheSecretServiceUnderTheConfiguredService)
+{
+    KeychainMivraIdentityVault vault(QStringLiteral("com.mivra.analytics"));
+    vault.setKeychainService(service);
+    MemoryMivraStore preferences;
+    MivraUserIdentity user(preferences, vault, [] { return QUuid::createUuid(); });
+    auto resolved = user.resolve(std::nullopt);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(vault.keychainString(MivraUserIdentity::key), *resolved);
+    EXPECT_EQ(QuelboSecretStore::read(service, MivraUserIdentity::key), resolved->toUtf8());
+
+    // With the preferences gone the Secret Service still gives the same user.
+    MemoryMivraStore freshPreferences;
+    EXPECT_EQ(MivraUserIdentity(freshPreferences, vault, [] { return QUuid::createUuid(); }).resolve(std::nullopt), *resolved);
+
+    // Rotation must reach the Secret Service; resolution then prefers it over the file.
+    auto storage = *FileMivraIdentityStorage::make(QStringLiteral("com.quelbo.macOS"));
+    MivraInstallationIdentity installation(preferences, storage, vault, [] { return QUuid::createUuid(); });
+    auto first = installation.resolve();
+    ASSERT_TRUE(first);
+    auto rotated = installation.rotate();
+    ASSERT_TRUE(rotated);
+    EXPECT_NE(*rotated, *first);
+    EXPECT_EQ(vault.keychainString(MivraInstallationIdentity::key), *rotated);
+    EXPECT_EQ(MivraInstallationIdentity(freshPreferences, storage, vault, [] { return QUuid::createUuid(); }).resolve(), *rotated);
+}
+
+TEST_F(MivraIdentityVaultTest, UnreadableSecretsCountAsAbsent)
+{
+    KeychainMivraIdentityVault vault(service);
+    EXPECT_FALSE(vault.keychainString(MivraUserIdentity::key));
+    ASSERT_TRUE(QuelboSecretStore::write(service, MivraUserIdentity::key, QByteArray("\xff\xfe not utf-8")));
+    EXPECT_FALSE(vault.keychainString(MivraUserIdentity::key));
+    // A stored value that is not a version-4 UUID is skipped and a new one made.
+    ASSERT_TRUE(QuelboSecretStore::write(service, MivraUserIdentity::key, "00000000-0000-0000-0000-000000000000"));
+    MemoryMivraStore preferences;
+    auto resolved = MivraUserIdentity(preferences, vault, [] { return QUuid::createUuid(); }).resolve(std::nullopt);
+    ASSERT_TRUE(resolved);
+    EXPECT_TRUE(isVersion4UUID(*resolved));
+    EXPECT_EQ(vault.keychainString(MivraUserIdentity::key), *resolved);
+}
+
+// Run in a child process whose session bus does not exist, since a process
+// keeps the bus connection it made first.
+TEST(MivraIdentityVaultNoServiceTest, WritesAreQuietNoOpsSoRotationSucceeds)
+{
+    if (qEnvironmentVariableIsSet("QUELBO_TEST_NO_SECRET_SERVICE")) {
+        TempHome home;
+        KeychainMivraIdentityVault vault(QStringLiteral("com.mivra.analytics.test"));
+        EXPECT_TRUE(vault.setKeychainString(QStringLiteral("value"), MivraUserIdentity::key));
+        EXPECT_FALSE(vault.keychainString(MivraUserIdentity::key));
+        MemoryMivraStore preferences;
+        MivraInstallationIdentity installation(preferences, *FileMivraIdentityStorage::make(QStringLiteral("com.quelbo.macOS")),
+                                               vault, [] { return QUuid::createUuid(); });
+        ASSERT_TRUE(installation.resolve());
+        EXPECT_TRUE(installation.rotate());
+        return;
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUELBO_TEST_NO_SECRET_SERVICE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/quelbo-test-bus"));
+    env.remove(QStringLiteral("DISPLAY"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=MivraIdentityVaultNoServiceTest.WritesAreQuietNoOpsSoRotationSucceeds")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}

@@ -1,0 +1,83 @@
+#include "libs/platform/QuelboSettingsStore.h"
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using UserDefaultsTest = TempHomeTest;
+
+TEST_F(UserDefaultsTest, KeysWithDotsAndSlashesSurviveAReload)
+{
+    const QString file = home.configHome() + "/Quelbo/defaults.json";
+    {
+        QuelboUserDefaults defaults(file);
+        defaults.setValue("Quelbo.AppTheme", "midnight");
+        defaults.setValue("Quelbo.Bookmark.ab/c+d==", true);
+        defaults.setValue("Quelbo.Gone", 3);
+        defaults.remove("Quelbo.Gone");
+    }
+    QuelboUserDefaults reread(file);
+    EXPECT_EQ(reread.string("Quelbo.AppTheme"), "midnight");
+    EXPECT_TRUE(reread.boolean("Quelbo.Bookmark.ab/c+d=="));
+    EXPECT_FALSE(reread.contains("Quelbo.Gone"));
+    EXPECT_EQ(QFile::permissions(file) & (QFile::ReadOther | QFile::ReadGroup), 0);
+}
+
+TEST_F(UserDefaultsTest, StandardFollowsTheConfigFolderAfterReload)
+{
+    QuelboUserDefaults::standard().reload();
+    QuelboUserDefaults::standard().setValue("Quelbo.X", "y");
+    // Writes are coalesced: flush() writes now.
+    EXPECT_TRUE(QuelboUserDefaults::standard().flush());
+    EXPECT_TRUE(QFile::exists(home.configHome() + "/Quelbo/defaults.json"));
+}
+
+TEST_F(UserDefaultsTest, AFileThatDoesNotDecodeIsKeptAsideBeforeItIsReplaced)
+{
+    const QString file = home.configHome() + "/Quelbo/defaults.json";
+    QDir().mkpath(home.configHome() + "/Quelbo");
+    for (const QByteArray &earlier : {QByteArray("{\"Quelbo.A\": tru"), QByteArray("[1, 2]")}) {
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(earlier);
+        }
+        QuelboUserDefaults defaults(file);
+        EXPECT_TRUE(defaults.all().isEmpty());
+        defaults.setValue("Quelbo.B", 1);
+        ASSERT_TRUE(defaults.flush());
+    }
+    // Each unreadable version has its own copy; none overwrote the other.
+    QFile first(file + ".bak"), second(file + ".bak.2");
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), "{\"Quelbo.A\": tru");
+    EXPECT_EQ(second.readAll(), "[1, 2]");
+    EXPECT_EQ(QuelboUserDefaults(file).number("Quelbo.B"), 1);
+}
+
+TEST_F(UserDefaultsTest, ABurstOfChangesIsWrittenWholeAndAFailedWriteIsReported)
+{
+    const QString file = home.configHome() + "/Quelbo/defaults.json";
+    {
+        QuelboUserDefaults defaults(file);
+        for (int i = 0; i < 200; ++i)
+            defaults.setValue(QStringLiteral("Quelbo.Key%1").arg(i), i);
+        // Nothing is lost when the instance goes before its writer ran.
+    }
+    QuelboUserDefaults reread(file);
+    EXPECT_EQ(reread.all().size(), 200);
+    EXPECT_EQ(reread.number("Quelbo.Key199"), 199);
+
+    // A folder that cannot exist (its parent is a file) cannot take the file.
+    QFile blocker(home.path() + "/not-a-folder");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    QuelboUserDefaults unwritable(home.path() + "/not-a-folder/defaults.json");
+    unwritable.setValue("Quelbo.X", true);
+    EXPECT_FALSE(unwritable.flush());
+    ASSERT_TRUE(unwritable.lastWriteError().has_value());
+    EXPECT_TRUE(unwritable.lastWriteError()->contains("not-a-folder"));
+    EXPECT_TRUE(unwritable.boolean("Quelbo.X"));
+}

@@ -1,0 +1,395 @@
+#include "libs/utilities/QuelboLog.h"
+
+#include "support/TempHome.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <syslog.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include <mutex>
+#include <thread>
+
+namespace {
+
+struct SyslogRecord {
+    int priority;
+    QByteArray format;
+    QByteArray message;
+};
+
+std::mutex capturedLock;
+QList<SyslogRecord> captured;
+
+void captureSyslog(int priority, const char *format, const char *message)
+{
+    std::lock_guard lock(capturedLock);
+    captured.append({priority, format, message});
+}
+
+// A logger of its own with a store in a temporary folder, whose system-log
+// records are captured at the writer seam.
+class ZoLoggerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ZoLogger::setSyslogWriter(&captureSyslog);
+        std::lock_guard lock(capturedLock);
+        captured.clear();
+    }
+    void TearDown() override
+    {
+        ZoLogger::setSyslogWriter(nullptr);
+        ALog().setObserver(std::nullopt);
+    }
+    QList<SyslogRecord> records()
+    {
+        std::lock_guard lock(capturedLock);
+        return captured;
+    }
+    QStringList storedMessages()
+    {
+        QStringList out;
+        const QList<ZoLogStoreEntry> entries = logger.retrieve_log_entries().value();
+        for (const ZoLogStoreEntry &entry : entries)
+            out.append(entry.composedMessage);
+        return out;
+    }
+
+    QTemporaryDir storeDir;
+    std::shared_ptr<ZoLogStore> store = std::make_shared<ZoLogStore>(storeDir.path());
+    ZoLogger logger{store};
+};
+
+constexpr zolog_level kAllLevels[] = {zolog_level::debug,   zolog_level::info,     zolog_level::base,
+                                      zolog_level::warning, zolog_level::error,    zolog_level::critical,
+                                      zolog_level::fault};
+
+TEST(ZoLoggerValues, RawValuesOutsideTheRangeBuildNoLevel)
+{
+    EXPECT_EQ(zolog_level_from_raw(0), zolog_level::debug);
+    EXPECT_EQ(zolog_level_from_raw(6), zolog_level::fault);
+    EXPECT_FALSE(zolog_level_from_raw(7));
+    EXPECT_FALSE(zolog_level_from_raw(-1));
+    EXPECT_EQ(zoapp_env_from_raw(QStringLiteral("prd")), zoapp_env::prd);
+    EXPECT_FALSE(zoapp_env_from_raw(QStringLiteral("Dev")));
+}
+
+TEST_F(ZoLoggerTest, EachLevelHasItsPriorityAndPrefixInSyslogAndTheStore)
+{
+    struct Case {
+        zolog_level level;
+        int priority;
+        const char *format;
+        const char *composed;
+    };
+    const Case cases[] = {
+        {zolog_level::debug, LOG_DEBUG, "DEBUG %s", "DEBUG m"}, {zolog_level::info, LOG_INFO, "INFO %s", "INFO m"},
+        {zolog_level::base, LOG_NOTICE, "%s", "m"},             {zolog_level::warning, LOG_ERR, "WARN %s", "WARN m"},
+        {zolog_level::error, LOG_ERR, "ERR %s", "ERR m"},       {zolog_level::critical, LOG_CRIT, "CRIT %s", "CRIT m"},
+        {zolog_level::fault, LOG_CRIT, "FAULT %s", "FAULT m"},
+    };
+    for (const Case &c : cases)
+        logger.generic_log(QStringLiteral("m"), c.level);
+
+    const QList<SyslogRecord> written = records();
+    const auto stored = logger.retrieve_log_entries().value();
+    ASSERT_EQ(written.size(), 7);
+    ASSERT_EQ(stored.size(), 7);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(written[i].priority, LOG_USER | cases[i].priority) << i;
+        EXPECT_EQ(written[i].format, cases[i].format) << i;
+        EXPECT_EQ(written[i].message, "m") << i;
+        EXPECT_EQ(stored[i].level, cases[i].level);
+        EXPECT_EQ(stored[i].composedMessage, QString::fromLatin1(cases[i].composed));
+    }
+}
+
+TEST_F(ZoLoggerTest, ThresholdFollowsTheEnvironment)
+{
+    struct Case {
+        std::optional<zoapp_env> env;
+        QList<zolog_level> passing;
+    };
+    const QList<zolog_level> all(std::begin(kAllLevels), std::end(kAllLevels));
+    const Case cases[] = {
+        {std::nullopt, all},
+        {zoapp_env::dev, all},
+        {zoapp_env::prd,
+         {zolog_level::base, zolog_level::warning, zolog_level::error, zolog_level::critical, zolog_level::fault}},
+    };
+    for (const Case &c : cases) {
+        ZoLogger fresh{std::make_shared<ZoLogStore>(storeDir.path())};
+        if (c.env)
+            fresh.configure(*c.env);
+        QList<zolog_level> observed;
+        fresh.setObserver([&](const ZoLogEntry &entry) { observed.append(entry.level); });
+        {
+            std::lock_guard lock(capturedLock);
+            captured.clear();
+        }
+        for (zolog_level level : kAllLevels)
+            fresh.generic_log(QStringLiteral("line"), level);
+        EXPECT_EQ(observed, c.passing);
+        EXPECT_EQ(records().size(), c.passing.size());
+        EXPECT_EQ(fresh.retrieve_log_entries().value().size(), c.passing.size());
+        fresh.store().reopen();
+    }
+}
+
+TEST_F(ZoLoggerTest, ShorthandsUseTheirLevelsAndLogInfoIsPlain)
+{
+    logger.configure(zoapp_env::prd);
+    logger.xdebug(QStringLiteral("a"));
+    logger.log_verbose(QStringLiteral("b"));
+    logger.xinfo(QStringLiteral("c"));
+    logger.log_info(QStringLiteral("plain"));
+    logger.xbase(QStringLiteral("base"));
+    logger.log_warn(QStringLiteral("w"));
+    logger.xwarning(QStringLiteral("w2"));
+    logger.log_error(QStringLiteral("e"));
+    logger.xerror(QStringLiteral("e2"));
+    logger.xcritical(QStringLiteral("c2"));
+    logger.xfault(QStringLiteral("f"));
+    EXPECT_EQ(storedMessages(), (QStringList{"plain", "base", "WARN w", "WARN w2", "ERR e", "ERR e2", "CRIT c2", "FAULT f"}));
+    EXPECT_EQ(records().first().format, "%s");
+}
+
+TEST_F(ZoLoggerTest, PercentSignsStayLiteralAndNewlinesSurviveTheStore)
+{
+    const QString message = QStringLiteral("100% %s %d %n\nsecond line\\n \r end");
+    logger.xerror(message);
+    ASSERT_EQ(records().size(), 1);
+    EXPECT_EQ(records()[0].format, "ERR %s");
+    EXPECT_EQ(records()[0].message, message.toUtf8());
+
+    // One record per line in the file, read back exactly.
+    QFile file(store->filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count('\n'), 1);
+    EXPECT_EQ(storedMessages(), QStringList{QStringLiteral("ERR ") + message});
+
+}
+
+// Where no system log socket exists, the real writer prints the composed
+// line to standard error, the "%" still literal.
+TEST_F(ZoLoggerTest, WithoutASystemLogLinesGoToStandardError)
+{
+    if (::access("/dev/log", F_OK) == 0)
+        GTEST_SKIP() << "this machine has a system log; its lines go to syslog(3)";
+    ZoLogger::setSyslogWriter(nullptr);
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath("stderr.txt"));
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    const int file = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(file, STDERR_FILENO);
+    logger.xwarning(QStringLiteral("disk 100% full %s %d"));
+    logger.log_info(QStringLiteral("plain"));
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    ::close(file);
+    QFile captured(dir.filePath("stderr.txt"));
+    ASSERT_TRUE(captured.open(QIODevice::ReadOnly));
+    EXPECT_EQ(captured.readAll(), "WARN disk 100% full %s %d\nplain\n");
+}
+
+TEST_F(ZoLoggerTest, ObserverCanBeRemovedAndIsReleased)
+{
+    auto token = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = token;
+    QStringList seen;
+    logger.setObserver([&seen, token](const ZoLogEntry &entry) { seen.append(entry.message); });
+    token.reset();
+    logger.xerror(QStringLiteral("one"));
+    ASSERT_TRUE(logger.observer().has_value());
+    logger.setObserver(std::nullopt);
+    EXPECT_TRUE(watch.expired());
+    EXPECT_FALSE(logger.observer().has_value());
+    logger.xerror(QStringLiteral("two"));
+    EXPECT_EQ(seen, QStringList{QStringLiteral("one")});
+}
+
+TEST_F(ZoLoggerTest, ObserverThatLogsGetsItsOwnEntryWithoutDeadlock)
+{
+    QList<ZoLogEntry> seen;
+    logger.setObserver([&](const ZoLogEntry &entry) {
+        seen.append(entry);
+        if (entry.message == QStringLiteral("outer")) {
+            logger.xwarning(QStringLiteral("inner"));
+            logger.setObserver(logger.observer()); // the lock is free here too
+        }
+    });
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    logger.xerror(QStringLiteral("outer"));
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0].message, QStringLiteral("outer"));
+    EXPECT_EQ(seen[0].level, zolog_level::error);
+    EXPECT_GE(seen[0].timestamp, before);
+    EXPECT_EQ(seen[1].message, QStringLiteral("inner"));
+    EXPECT_EQ(seen[1].level, zolog_level::warning);
+}
+
+TEST_F(ZoLoggerTest, ConcurrentWritersKeepEveryRecordWhole)
+{
+    std::atomic<int> observed{0};
+    logger.setObserver([&](const ZoLogEntry &) { ++observed; });
+    constexpr int kThreads = 8;
+    constexpr int kLines = 200;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([this, t] {
+            for (int i = 0; i < kLines; ++i)
+                logger.xerror(QStringLiteral("thread %1 line %2 ").arg(t).arg(i) + QString(100, QLatin1Char('x')));
+        });
+    std::thread swapper([this, &observed] {
+        for (int i = 0; i < 200; ++i)
+            logger.setObserver([&observed](const ZoLogEntry &) { ++observed; });
+    });
+    for (auto &thread : threads)
+        thread.join();
+    swapper.join();
+
+    const auto entries = logger.retrieve_log_entries().value();
+    ASSERT_EQ(entries.size(), kThreads * kLines);
+    const QRegularExpression whole(QStringLiteral("^ERR thread \\d line \\d+ x{100}$"));
+    for (const ZoLogStoreEntry &entry : entries)
+        ASSERT_TRUE(whole.match(entry.composedMessage).hasMatch()) << entry.composedMessage.toStdString();
+    EXPECT_EQ(observed.load(), kThreads * kLines);
+}
+
+TEST_F(ZoLoggerTest, RetrieveFiltersByStartDateAndPredicateAndSkipsTornRecords)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    store->append(now.addSecs(-7200), zolog_level::error, QStringLiteral("ERR old"));
+    store->append(now.addSecs(-10), zolog_level::base, QStringLiteral("recent"));
+    store->append(now, zolog_level::warning, QStringLiteral("WARN newest"));
+    {
+        QFile file(store->filePath());
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        // Bad records, and a last record still being written (no line feed yet).
+        file.write("2026-01-01T00:00:00.000Z\t9\tlevel out of range\nnot a record\n"
+                   + QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8() + "\t4\tERR half a mess");
+    }
+
+    EXPECT_EQ(logger.retrieve_log_entries().value().size(), 3);
+    const auto fromRecent = logger.retrieve_log_entries(now.addSecs(-60)).value();
+    ASSERT_EQ(fromRecent.size(), 2);
+    EXPECT_EQ(fromRecent[0].composedMessage, QStringLiteral("recent"));
+    const auto warnings = logger.retrieve_log_entries(
+        std::nullopt, ZoLogPredicate([](const ZoLogStoreEntry &e) { return e.level >= zolog_level::warning; })).value();
+    ASSERT_EQ(warnings.size(), 2);
+    EXPECT_EQ(warnings[1].composedMessage, QStringLiteral("WARN newest"));
+
+    // An unreadable store is an error for the caller, not an empty answer.
+    QFile::setPermissions(store->filePath(), QFileDevice::WriteOwner);
+    if (!QFile(store->filePath()).open(QIODevice::ReadOnly)) { // root reads anything
+        EXPECT_FALSE(logger.retrieve_log_entries().has_value());
+    }
+}
+
+TEST_F(ZoLoggerTest, FirstWriteRemovesOnlyOldLogsOfEarlierProcessesAndReadsOnlyItsOwn)
+{
+    QTemporaryDir dir;
+    const auto makeLog = [&](const QString &name, int ageDays) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8() + "\t4\tERR other process\n");
+        file.flush();
+        file.setFileTime(QDateTime::currentDateTimeUtc().addDays(-ageDays), QFileDevice::FileModificationTime);
+    };
+    makeLog(QStringLiteral("20200101-000000-11.log"), 10);
+    makeLog(QStringLiteral("20200101-000000-12.log"), 1);
+    makeLog(QStringLiteral("notes.txt"), 10);
+
+    auto own = std::make_shared<ZoLogStore>(dir.path());
+    ZoLogger other{own};
+    other.xerror(QStringLiteral("mine"));
+
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("20200101-000000-11.log"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("20200101-000000-12.log"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("notes.txt"))));
+    const auto entries = other.retrieve_log_entries().value();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].composedMessage, QStringLiteral("ERR mine"));
+}
+
+TEST_F(ZoLoggerTest, ProcessStoreLivesUnderCaches)
+{
+    TempHome home;
+    ZoLogStore::process().reopen();
+    ALog().xfault(QStringLiteral("to the cache"));
+    const QString path = ZoLogStore::process().filePath();
+    EXPECT_TRUE(path.startsWith(home.cacheHome() + QStringLiteral("/Quelbo/logs/"))) << path.toStdString();
+    EXPECT_TRUE(path.endsWith(QStringLiteral("-%1.log").arg(QCoreApplication::applicationPid())));
+    ZoLogStore::process().reopen();
+}
+
+class ZoLoggerExportTest : public ZoLoggerTest {
+protected:
+    void SetUp() override
+    {
+        ZoLoggerTest::SetUp();
+        ALog().setObserver([this](const ZoLogEntry &entry) { alogLines.append(entry); });
+    }
+    TempHome home;
+    QList<ZoLogEntry> alogLines;
+};
+
+TEST_F(ZoLoggerExportTest, EmptyWindowGivesAnEmptyFileInADatedFolder)
+{
+    const std::optional<QUrl> url = logger.return_log_entries_fileUrl(QDateTime());
+    ASSERT_TRUE(url.has_value());
+    ASSERT_TRUE(url->isLocalFile());
+    const QFileInfo file(url->toLocalFile());
+    EXPECT_EQ(file.fileName(), QStringLiteral("log.txt"));
+    EXPECT_EQ(file.dir().dirName().size(), QStringLiteral("MMddyyyy-HHmmss").size());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{8}-\\d{6}$")).match(file.dir().dirName()).hasMatch());
+    EXPECT_EQ(file.absolutePath(), home.appSupport() + QStringLiteral("/supportLogs/") + file.dir().dirName());
+    EXPECT_EQ(file.size(), 0);
+
+    // The three test lines and the closing line go through ALog.
+    QStringList messages;
+    for (const ZoLogEntry &entry : alogLines)
+        messages.append(entry.message);
+    EXPECT_EQ(messages, (QStringList{"Testing Error", "Testing normal", "Testing debug",
+                                     QStringLiteral("Log created at: ") + url->toString()}));
+    EXPECT_EQ(alogLines.last().level, zolog_level::info);
+}
+
+TEST_F(ZoLoggerExportTest, WritesTheLastHourComposedMessages)
+{
+    store->append(QDateTime::currentDateTimeUtc().addSecs(-3700), zolog_level::error, QStringLiteral("ERR too old"));
+    logger.xerror(QStringLiteral("boom"));
+    logger.log_info(QStringLiteral("two\nlines"));
+    const std::optional<QUrl> url = logger.return_log_entries_fileUrl(QDateTime::currentDateTime().addYears(-3));
+    ASSERT_TRUE(url.has_value());
+    QFile file(url->toLocalFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "ERR boom \n\ntwo\nlines \n\n");
+}
+
+TEST_F(ZoLoggerExportTest, FailureIsLoggedAsErrorAndGivesNothing)
+{
+    ASSERT_TRUE(QDir().mkpath(home.appSupport()));
+    QFile blocker(home.appSupport() + QStringLiteral("/supportLogs"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should go
+
+    EXPECT_FALSE(logger.return_log_entries_fileUrl(QDateTime()).has_value());
+    ASSERT_FALSE(alogLines.isEmpty());
+    EXPECT_TRUE(alogLines.last().message.startsWith(QStringLiteral("Error! ")));
+    EXPECT_EQ(alogLines.last().level, zolog_level::error);
+}
+
+} // namespace

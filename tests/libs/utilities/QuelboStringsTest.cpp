@@ -1,0 +1,115 @@
+#include "libs/utilities/QuelboCollections.h"
+#include "libs/utilities/QuelboStrings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+TEST(ZoStringExtensions, Md5IsThirtyTwoLowercaseHexDigitsOfTheUtf8Bytes)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"", "d41d8cd98f00b204e9800998ecf8427e"},
+        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+        {QString::fromUtf8("\xc3\xa9"), "66ddcd97cfdeabb2f6fb8a999b4bc76f"}, // the two UTF-8 bytes of "é"
+    };
+    for (const auto &[text, digest] : cases)
+        EXPECT_EQ(md5_hash(text), digest) << text.toStdString();
+}
+
+TEST(ZoStringExtensions, Base64IsStrict)
+{
+    EXPECT_EQ(to_base64(""), "");
+    EXPECT_EQ(to_base64("hello"), "aGVsbG8=");
+    EXPECT_EQ(to_base64(QString::fromUtf8("\xc3\xa9t\xc3\xa9")), "w6l0w6k=");
+
+    const std::pair<QString, std::optional<QString>> decoding[] = {
+        {"aGVsbG8=", QString("hello")},
+        {"", QString("")},
+        {"w6l0w6k=", QString::fromUtf8("\xc3\xa9t\xc3\xa9")},
+        {"aGVsbG8=\n", std::nullopt}, // a line feed is outside the alphabet
+        {"aGVs bG8=", std::nullopt},
+        {"aGVsbG8", std::nullopt},    // missing padding
+        {"!!!!", std::nullopt},
+        {"/w==", std::nullopt},       // the byte 0xFF is not UTF-8
+    };
+    for (const auto &[text, expected] : decoding)
+        EXPECT_EQ(from_base64(text), expected) << text.toStdString();
+}
+
+TEST(ZoStringExtensions, TrimRemovesWhitespaceAndLineBreaksAtBothEnds)
+{
+    EXPECT_EQ(trim(" \n\t a b \r\n"), "a b");
+    EXPECT_EQ(trim("  \n \n"), "");
+}
+
+TEST(ZoStringExtensions, LocalizedLookupFallsBackToValueThenKey)
+{
+    EXPECT_EQ(zo_localized("Open", std::nullopt, "Open it", "menu"), "Open it");
+    EXPECT_EQ(zo_localized("Open"), "Open");
+}
+
+TEST(ZoCollectionExtensions, SafeSubscriptGivesNothingOutsideTheIndices)
+{
+    const QList<int> empty;
+    const QList<int> three{1, 2, 3};
+    const std::vector<QString> names{"a"};
+    EXPECT_EQ(xsafe(empty, 0), std::nullopt);
+    EXPECT_EQ(xsafe(three, 2), 3);
+    EXPECT_EQ(xsafe(three, 3), std::nullopt);
+    EXPECT_EQ(xsafe(three, -1), std::nullopt);
+    EXPECT_EQ(xsafe(names, 0), QString("a"));
+}
+
+TEST(ZoDataExtensions, EncodingDetection)
+{
+    using E = QStringConverter::Encoding;
+    const std::pair<QByteArray, std::optional<E>> cases[] = {
+        {QByteArray(), std::nullopt},
+        {"plain ascii", E::Utf8},
+        {"caf\xc3\xa9", E::Utf8},
+        {"caf\xe9", E::Latin1},
+        {QByteArray("\xff\xfe" "a\0b\0", 6), E::Utf16LE},
+        {QByteArray("\xfe\xff\0a\0b", 6), E::Utf16BE},
+        {"\xef\xbb\xbfhello", E::Utf8},
+    };
+    for (const auto &[data, expected] : cases)
+        EXPECT_EQ(stringEncoding(data), expected) << data.toHex().toStdString();
+}
+
+TEST(ZoUrlExtensions, IsDirectoryOnlyForExistingFolders)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("file.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(is_directory(QUrl::fromLocalFile(dir.path())));
+    EXPECT_FALSE(is_directory(QUrl::fromLocalFile(file.fileName())));
+    EXPECT_FALSE(is_directory(QUrl::fromLocalFile(dir.filePath("missing"))));
+    EXPECT_FALSE(is_directory(QUrl("https://example.com/")));
+}
+
+TEST(ZoColorExtensions, RandomColoursAreOpaqueAndVary)
+{
+    QSet<QRgb> seen;
+    for (int i = 0; i < 20; ++i) {
+        const QColor color = zo_random_color();
+        EXPECT_TRUE(color.isValid());
+        EXPECT_EQ(color.alphaF(), 1.0f);
+        for (const float component : {color.redF(), color.greenF(), color.blueF()}) {
+            EXPECT_GE(component, 0.0f);
+            EXPECT_LE(component, 1.0f);
+        }
+        seen.insert(color.rgba());
+    }
+    EXPECT_GT(seen.size(), 10);
+}
+
+} // namespace
