@@ -27,8 +27,8 @@ inline int runEmbeddedBenchmarks(int argc, char **argv, const std::function<bool
     PythonSubprocess::captureBaselineEnvironment();
     if (prepare && !prepare())
         return 1;
-    VYNExe::shared().initializePython();
-    if (!VYNExe::shared().isInitialized())
+    QuelboEmbeddedPython::shared().initializePython();
+    if (!QuelboEmbeddedPython::shared().isInitialized())
         return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

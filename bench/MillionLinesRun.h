@@ -48,7 +48,7 @@ struct Project {
 
     bool create()
     {
-        KelUrlUtility::setupAppSupportFolders();
+        QuelboAppFolders::setupAppSupportFolders();
         QDir().mkpath(path);
         QFile file(scriptPath);
         if (!file.open(QIODevice::WriteOnly))
@@ -58,9 +58,9 @@ struct Project {
 };
 
 // A client whose Helper is not there: the run stays embedded.
-inline QuelboExternalHelperClient &offlineClient(const Project &project)
+inline QuelboHelperClient &offlineClient(const Project &project)
 {
-    static auto *client = new QuelboExternalHelperClient(std::make_shared<QuelboHelperXPCTransport>([&project] {
+    static auto *client = new QuelboHelperClient(std::make_shared<QuelboHelperSocketTransport>([&project] {
         QuelboHelperEndpoint endpoint;
         endpoint.socketPath = project.home.path() + QStringLiteral("/no-helper");
         endpoint.startOnDemand = false;
@@ -71,18 +71,18 @@ inline QuelboExternalHelperClient &offlineClient(const Project &project)
 
 // A window model of the project whose active run configuration runs lines.py.
 struct Window {
-    QuelboUserDefaults defaults;
+    QuelboSettingsStore defaults;
     QuelboWorkspaceRegistry registry;
-    std::unique_ptr<QuelboNativeWorkspaceModel> model;
+    std::unique_ptr<QuelboWorkspaceModel> model;
 
     explicit Window(const Project &project)
         : defaults(project.home.path() + QStringLiteral("/defaults.json"))
     {
-        QuelboNativeWorkspaceModel::Services services;
+        QuelboWorkspaceModel::Services services;
         services.helperClient = &offlineClient(project);
         services.defaults = &defaults;
         services.registry = &registry;
-        model = std::make_unique<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(project.path), services);
+        model = std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(project.path), services);
         QuelboRunConfiguration lines;
         lines.id = QStringLiteral("lines");
         lines.name = QStringLiteral("Lines");

@@ -61,7 +61,7 @@ bool showsLastLine(const QuelboRunOutputView &view)
 
 // Runs the active configuration and turns the event loop until `done`,
 // measuring the longest gap between two turns. Returns the seconds taken.
-double runMeasuringBlocks(QuelboNativeWorkspaceExecution &execution, const std::function<bool()> &done, double &longestBlockMs)
+double runMeasuringBlocks(QuelboExecutionController &execution, const std::function<bool()> &done, double &longestBlockMs)
 {
     QEventLoop loop;
     QElapsedTimer sinceTurn;
@@ -89,8 +89,8 @@ double runMeasuringBlocks(QuelboNativeWorkspaceExecution &execution, const std::
 void BM_MillionLines_RunSurface(benchmark::State &state)
 {
     MillionLinesRun::Window window(*MillionLinesRun::project());
-    QuelboNativeWorkspaceModel &model = *window.model;
-    auto &execution = QuelboNativeWorkspaceExecution::attach(model);
+    QuelboWorkspaceModel &model = *window.model;
+    auto &execution = QuelboExecutionController::attach(model);
     auto surface = std::make_unique<QuelboRunSurface>(model);
     surface->resize(1000, 320);
     surface->show();
@@ -126,8 +126,8 @@ BENCHMARK(BM_MillionLines_RunSurface)->UseManualTime()->Unit(benchmark::kMillise
 void BM_MillionLines_ModelOnly(benchmark::State &state)
 {
     MillionLinesRun::Window window(*MillionLinesRun::project());
-    QuelboNativeWorkspaceModel &model = *window.model;
-    auto &execution = QuelboNativeWorkspaceExecution::attach(model);
+    QuelboWorkspaceModel &model = *window.model;
+    auto &execution = QuelboExecutionController::attach(model);
     double longestBlock = 0;
     for (auto _ : state) {
         double block = 0;

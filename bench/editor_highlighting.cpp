@@ -86,8 +86,8 @@ void BM_QuelboHighlight10kLines(benchmark::State &state)
     qsizetype spans = 0;
     for (auto _ : state) {
         spans = 0;
-        QuelboNativeSyntaxHighlighter::enumerateHighlights(QuelboNativeLanguage::python, text, {0, text.size()},
-                                                           [&](QuelboNativeSyntaxRole, QuelboNativeTextRange) { ++spans; });
+        QuelboPythonHighlighter::enumerateHighlights(QuelboEditorLanguage::python, text, {0, text.size()},
+                                                           [&](QuelboSyntaxRole, QuelboTextRange) { ++spans; });
         benchmark::DoNotOptimize(spans);
     }
     state.counters["spans"] = double(spans);
@@ -138,7 +138,7 @@ void BM_FoldRegions10kLines(benchmark::State &state)
     const QString &text = sample10k().text;
     qsizetype regions = 0;
     for (auto _ : state) {
-        regions = QuelboNativeFolding::regions(QuelboNativeLanguage::python, text).size();
+        regions = QuelboFolding::regions(QuelboEditorLanguage::python, text).size();
         benchmark::DoNotOptimize(regions);
     }
     state.counters["regions"] = double(regions);
@@ -150,7 +150,7 @@ void BM_Outline10kLines(benchmark::State &state)
     const QString &text = sample10k().text;
     qsizetype symbols = 0;
     for (auto _ : state) {
-        symbols = QuelboNativeOutlineSymbol::symbols(text, QuelboNativeLanguage::python).size();
+        symbols = QuelboOutlineSymbol::symbols(text, QuelboEditorLanguage::python).size();
         benchmark::DoNotOptimize(symbols);
     }
     state.counters["symbols"] = double(symbols);
@@ -174,11 +174,11 @@ void BM_KeystrokeThenVisibleScreen50kLines(benchmark::State &state)
             text.insert(caret, u'x');
         inserted = !inserted;
         state.ResumeTiming();
-        const QuelboNativeTextRange visible{caret - 30 * lineLength, 60 * lineLength};
-        const QuelboNativeTextRange range = QuelboNativeSyntaxHighlighter::rangeToHighlight(text, visible);
+        const QuelboTextRange visible{caret - 30 * lineLength, 60 * lineLength};
+        const QuelboTextRange range = QuelboPythonHighlighter::rangeToHighlight(text, visible);
         spans = 0;
-        QuelboNativeSyntaxHighlighter::enumerateHighlights(QuelboNativeLanguage::python, text, range,
-                                                           [&](QuelboNativeSyntaxRole, QuelboNativeTextRange) { ++spans; });
+        QuelboPythonHighlighter::enumerateHighlights(QuelboEditorLanguage::python, text, range,
+                                                           [&](QuelboSyntaxRole, QuelboTextRange) { ++spans; });
         benchmark::DoNotOptimize(spans);
     }
     state.counters["spans"] = double(spans);

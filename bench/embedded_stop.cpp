@@ -95,11 +95,11 @@ void stopTable()
         {"subprocess sleep 60", "import subprocess\nprint('ready', flush=True)\nsubprocess.run(['sleep', '60'])\n"},
         {"output flood", "print('ready', flush=True)\nwhile True:\n    print('x' * 80)\n"},
     };
-    VYNExe &runner = VYNExe::shared();
+    QuelboEmbeddedPython &runner = QuelboEmbeddedPython::shared();
     std::printf("%-22s %14s %20s\n", "program", "Stop to end", "longest main stall");
     for (const auto &program : programs) {
         bool ready = false;
-        auto future = runner.repl_execute(QString::fromUtf8(program.code), true, std::nullopt, std::nullopt, false,
+        auto future = runner.runCode(QString::fromUtf8(program.code), true, std::nullopt, std::nullopt, false,
                                           [&](const QString &text) { ready = ready || text.contains(QLatin1String("ready")); },
                                           {});
         spin([&] { return ready; });
@@ -111,7 +111,7 @@ void stopTable()
         const double elapsed = seconds(Clock::now() - start);
         std::printf("%-22s %11.0f ms %17.1f ms\n", program.name, elapsed * 1000, std::max(stopCall, longest) * 1000);
         // The next run must start; it is not timed.
-        auto next = runner.repl_execute(QStringLiteral("pass"), true, std::nullopt, std::nullopt, false, {}, {});
+        auto next = runner.runCode(QStringLiteral("pass"), true, std::nullopt, std::nullopt, false, {}, {});
         spin([&] { return next.isFinished(); });
     }
 }
@@ -125,10 +125,10 @@ void flood(QTemporaryDir &dir)
         file.write(code);
     file.close();
 
-    VYNExe &runner = VYNExe::shared();
+    QuelboEmbeddedPython &runner = QuelboEmbeddedPython::shared();
     qint64 received = 0;
     const auto start = Clock::now();
-    auto future = runner.repl_execute(QString::fromLatin1(code), true, std::nullopt, std::nullopt, false,
+    auto future = runner.runCode(QString::fromLatin1(code), true, std::nullopt, std::nullopt, false,
                                       [&](const QString &text) { received += text.size(); }, {});
     const double longest = spin([&] { return future.isFinished(); });
     const double embedded = seconds(Clock::now() - start);
@@ -150,9 +150,9 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Quelbo"));
     if (qEnvironmentVariableIsEmpty("QUELBO_RESOURCES"))
         qputenv("QUELBO_RESOURCES", QCoreApplication::applicationDirPath().toUtf8() + "/../share/quelbo");
-    VYNExe::shared().setHelperBridge(VYNExeHelperBridge{});
-    VYNExe::shared().initializePython();
-    if (!VYNExe::shared().isInitialized())
+    QuelboEmbeddedPython::shared().setHelperBridge(QuelboRunHelperBridge{});
+    QuelboEmbeddedPython::shared().initializePython();
+    if (!QuelboEmbeddedPython::shared().isInitialized())
         return 1;
     QTemporaryDir dir;
     stopTable();

@@ -21,7 +21,7 @@ struct Rig {
     {
         fake.start();
         fake.route("GET", "/v1/status", FakeHelper::Response{200, R"({"ok":true,"authenticated":true,"version":"0.5.1"})"});
-        transport = std::make_unique<QuelboHelperXPCTransport>([this] {
+        transport = std::make_unique<QuelboHelperSocketTransport>([this] {
             QuelboHelperEndpoint endpoint;
             endpoint.socketPath = fake.socketPath();
             endpoint.executablePath = QFileInfo("/proc/self/exe").canonicalFilePath();
@@ -30,7 +30,7 @@ struct Rig {
         });
     }
     FakeHelper fake;
-    std::unique_ptr<QuelboHelperXPCTransport> transport;
+    std::unique_ptr<QuelboHelperSocketTransport> transport;
 };
 
 QuelboHelperRequest statusRequest()

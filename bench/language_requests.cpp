@@ -45,7 +45,7 @@
 
 namespace {
 
-namespace Client = QuelboBundledLanguageServerClient;
+namespace Client = QuelboLanguageServerClient;
 
 struct Fixture {
     QTemporaryDir dir;
@@ -116,7 +116,7 @@ Question question(const QString &feature)
 bool ask(benchmark::State &state, Way way, const Question &q, const QString &text)
 {
     Fixture &f = fixture();
-    Client::Result<Client::Reply> reply = std::unexpected(QuelboBundledLanguageServerError::unavailable());
+    Client::Result<Client::Reply> reply = std::unexpected(QuelboLanguageServerError::unavailable());
     if (way == Way::cold) {
         Client::Request request;
         request.projectPath = f.project;
@@ -126,10 +126,10 @@ bool ask(benchmark::State &state, Way way, const Question &q, const QString &tex
         request.column = q.column;
         request.feature = q.feature;
         request.newName = q.newName;
-        request.serverPath = *QuelboBundledToolchain::pyrightLanguageServerPath();
-        request.extraPaths = Client::extraPaths(QuelboResources::root(), QuelboToolchainFolder(QuelboBundledToolchain::toolchainRootURL()));
-        reply = Client::runOnce(*QuelboBundledToolchain::executablePath(QStringLiteral("node")),
-                                *QuelboBundledToolchain::toolchainRootURL() + QStringLiteral("/lsp-request.js"), f.project,
+        request.serverPath = *QuelboToolchain::pyrightLanguageServerPath();
+        request.extraPaths = Client::extraPaths(QuelboResources::root(), QuelboToolchainFolder(QuelboToolchain::toolchainRootURL()));
+        reply = Client::runOnce(*QuelboToolchain::executablePath(QStringLiteral("node")),
+                                *QuelboToolchain::toolchainRootURL() + QStringLiteral("/lsp-request.js"), f.project,
                                 QJsonDocument(request.toJson()).toJson(QJsonDocument::Compact));
     } else {
         auto future = Client::featureRequest(f.project, f.file, text, q.line, q.column, q.feature, q.newName);
@@ -203,7 +203,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QUELBO_RESOURCES"))
         qputenv("QUELBO_RESOURCES", (QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quelbo")).toUtf8());
     // The machine's node, so the numbers can be compared across machines.
-    if (const auto node = QuelboBundledToolchain::executablePath(QStringLiteral("node"))) {
+    if (const auto node = QuelboToolchain::executablePath(QStringLiteral("node"))) {
         auto version = QuelboBoundedProcessRunner::run(*node, {QStringLiteral("--version")}, QDir::tempPath(), std::nullopt, 30);
         std::printf("node --version: %s\n", version ? version->stdoutBytes.trimmed().constData() : "(failed)");
     } else {

@@ -22,10 +22,10 @@ BENCHMARK(BM_EmptyLoop);
 
 void BM_DroppedBelowThreshold(benchmark::State &state)
 {
-    ALog().configure(zoapp_env::prd);
+    ALog().configure(QuelboAppEnvironment::prd);
     const QString message = QStringLiteral("[Bench] a debug line nobody will see");
     for (auto _ : state) {
-        ALog().generic_log(message, zolog_level::debug);
+        ALog().log(message, QuelboLogLevel::debug);
         benchmark::ClobberMemory();
     }
 }
@@ -36,13 +36,13 @@ void ignoreSyslog(int, const char *, const char *) {}
 void BM_AcceptedLine(benchmark::State &state)
 {
     QTemporaryDir dir;
-    ZoLogger::setSyslogWriter(&ignoreSyslog); // keep the bench out of the system journal
-    ZoLogger logger(std::make_shared<ZoLogStore>(dir.path()));
-    logger.configure(zoapp_env::prd);
+    QuelboLog::setSyslogWriter(&ignoreSyslog); // keep the bench out of the system journal
+    QuelboLog logger(std::make_shared<QuelboLogFile>(dir.path()));
+    logger.configure(QuelboAppEnvironment::prd);
     const QString message = QStringLiteral("[Bench] an accepted line");
     for (auto _ : state)
-        logger.generic_log(message, zolog_level::error);
-    ZoLogger::setSyslogWriter(nullptr);
+        logger.log(message, QuelboLogLevel::error);
+    QuelboLog::setSyslogWriter(nullptr);
 }
 BENCHMARK(BM_AcceptedLine);
 

@@ -48,14 +48,14 @@ void writeFile(const QString &name, const QString &text)
 }
 
 struct Editor {
-    std::unique_ptr<QuelboNativeWorkspaceModel> model;
-    std::unique_ptr<QuelboNativeTextEditor> editor;
+    std::unique_ptr<QuelboWorkspaceModel> model;
+    std::unique_ptr<QuelboCodeEditorWidget> editor;
 
     explicit Editor(const QString &name)
     {
-        model = std::make_unique<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(projectPath()));
+        model = std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(projectPath()));
         model->editorBridge().activeEngine = QuelboEditorEngine::native;
-        editor = std::make_unique<QuelboNativeTextEditor>(model.get());
+        editor = std::make_unique<QuelboCodeEditorWidget>(model.get());
         editor->resize(1000, 800);
         editor->show();
         model->mutableDocuments().selectedFileURL = QUrl::fromLocalFile(projectPath() + u'/' + name);
@@ -121,7 +121,7 @@ void BM_NativeKeystroke(benchmark::State &state)
 {
     Editor editor(QStringLiteral("big.py"));
     editor.settle();
-    QuelboNativeCodeTextView *view = editor.editor->textView();
+    QuelboCodeEditorView *view = editor.editor->textView();
     view->setFocus();
     const bool middle = state.range(0) == 1;
     const qsizetype position = middle ? view->textLength() / 2 : view->textLength();
@@ -201,7 +201,7 @@ void BM_NativeOpen10MB(benchmark::State &state)
         Watchdog watchdog;
         Editor editor(QStringLiteral("ten.py"));
         QEventLoop loop;
-        QObject::connect(&editor.editor->coordinator(), &QuelboNativeEditorCoordinator::documentLoaded, &loop, &QEventLoop::quit);
+        QObject::connect(&editor.editor->coordinator(), &QuelboCodeEditorController::documentLoaded, &loop, &QEventLoop::quit);
         loop.exec();
         editor.editor->textView()->viewport()->repaint();
         state.SetIterationTime(watchdog.widestGapSeconds());

@@ -38,7 +38,7 @@ QString scriptFile(const char *name, const char *code)
     return path;
 }
 
-void waitFor(const QFuture<VYNExe::RunResult> &future)
+void waitFor(const QFuture<QuelboEmbeddedPython::RunResult> &future)
 {
     while (!future.isFinished())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -46,12 +46,12 @@ void waitFor(const QFuture<VYNExe::RunResult> &future)
 
 void BM_HelloFirstOutput_Embedded(benchmark::State &state)
 {
-    VYNExe &runner = VYNExe::shared();
+    QuelboEmbeddedPython &runner = QuelboEmbeddedPython::shared();
     for (auto _ : state) {
         bool seen = false;
         double firstOutput = 0;
         const auto start = std::chrono::steady_clock::now();
-        auto future = runner.repl_execute(QString::fromLatin1(kHello), true, std::nullopt, std::nullopt, false,
+        auto future = runner.runCode(QString::fromLatin1(kHello), true, std::nullopt, std::nullopt, false,
                                           [&](const QString &) {
                                               if (!seen)
                                                   firstOutput = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -74,11 +74,11 @@ BENCHMARK(BM_Hello_Subprocess)->UseManualTime()->Unit(benchmark::kMillisecond)->
 
 void BM_MillionLines_Embedded(benchmark::State &state)
 {
-    VYNExe &runner = VYNExe::shared();
+    QuelboEmbeddedPython &runner = QuelboEmbeddedPython::shared();
     for (auto _ : state) {
         qint64 received = 0;
         const auto start = std::chrono::steady_clock::now();
-        auto future = runner.repl_execute(QString::fromLatin1(kLines), true, std::nullopt, std::nullopt, false,
+        auto future = runner.runCode(QString::fromLatin1(kLines), true, std::nullopt, std::nullopt, false,
                                           [&](const QString &text) { received += text.size(); }, {});
         waitFor(future);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

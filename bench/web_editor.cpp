@@ -96,13 +96,13 @@ void spinUntil(Done done)
 
 // A project window's model and the editor view it builds for the selected file.
 struct WebEditor {
-    std::unique_ptr<QuelboNativeWorkspaceModel> model;
+    std::unique_ptr<QuelboWorkspaceModel> model;
     std::unique_ptr<QuelboACEWebView> view;
     bool loaded = false;
 
     explicit WebEditor(const QString &name)
     {
-        model = std::make_unique<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(projectPath()));
+        model = std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(projectPath()));
         model->mutableDocuments().selectedFileURL = QUrl::fromLocalFile(projectPath() + u'/' + name);
         view = std::make_unique<QuelboACEWebView>(model.get());
         QObject::connect(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished, [this] { loaded = true; });
@@ -193,7 +193,7 @@ void BM_WebEditorEditReachesModel(benchmark::State &state)
     spinUntil([&] { return editor.loaded; });
     waitForPaint(editor.page());
     qint64 revisions = 0;
-    QObject::connect(editor.model.get(), &QuelboNativeWorkspaceModel::editorRevisionChanged, [&] { ++revisions; });
+    QObject::connect(editor.model.get(), &QuelboWorkspaceModel::editorRevisionChanged, [&] { ++revisions; });
     js(editor.page(), QStringLiteral("ace.edit('editor').navigateFileEnd(); true"));
     for (auto _ : state) {
         const qint64 before = revisions;
@@ -244,7 +244,7 @@ int main(int argc, char **argv)
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quelbo"));
-    KelUrlUtility::aceFolderURL = QUrl::fromLocalFile(QuelboResources::path(QStringLiteral("ace")));
+    QuelboAppFolders::aceFolderURL = QUrl::fromLocalFile(QuelboResources::path(QStringLiteral("ace")));
     QDir().mkpath(projectPath());
     for (const qint64 megabytes : {1, 10}) {
         QFile file(projectPath() + u'/' + fileName(megabytes));

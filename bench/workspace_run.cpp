@@ -24,8 +24,8 @@ using MillionLinesRun::residentMegabytes;
 void BM_MillionLines_ThroughTheModel(benchmark::State &state)
 {
     MillionLinesRun::Window window(*MillionLinesRun::project());
-    QuelboNativeWorkspaceModel &model = *window.model;
-    auto &execution = QuelboNativeWorkspaceExecution::attach(model);
+    QuelboWorkspaceModel &model = *window.model;
+    auto &execution = QuelboExecutionController::attach(model);
 
     double growth = 0;
     for (auto _ : state) {
@@ -55,8 +55,8 @@ void BM_MillionLines_RuntimeOnly(benchmark::State &state)
     const QString code = QString::fromUtf8(file.readAll());
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        auto future = VYNExe::shared().vyn_execute_script(code, QStringLiteral("lines.py"), std::nullopt, true,
-                                                          VYNExeProjectContext{}, [](const QString &) {}, {});
+        auto future = QuelboEmbeddedPython::shared().runUserCode(code, QStringLiteral("lines.py"), std::nullopt, true,
+                                                          QuelboRunProjectContext{}, [](const QString &) {}, {});
         while (!future.isFinished())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

@@ -39,62 +39,62 @@ std::atomic<bool> gApplicationHidden{false};
 
 }
 
-std::expected<void, MivraError> MivraConfiguration::validate() const
+std::expected<void, QuelboAnalyticsError> QuelboAnalyticsConfiguration::validate() const
 {
     const bool endpointOk = endpoint.scheme().toLower() == QLatin1String("https") && !endpoint.host().isEmpty()
         && endpoint.userInfo().isEmpty() && !endpoint.hasQuery() && !endpoint.hasFragment()
         && (endpoint.path().isEmpty() || endpoint.path() == QLatin1String("/"));
     if (!endpointOk)
-        return std::unexpected(MivraError::invalidConfiguration(
+        return std::unexpected(QuelboAnalyticsError::invalidConfiguration(
             QStringLiteral("endpoint must be an HTTPS service root without userinfo, path, query, or fragment")));
     if (apiKey.trimmed().isEmpty())
-        return std::unexpected(MivraError::invalidConfiguration(QStringLiteral("apiKey cannot be empty")));
+        return std::unexpected(QuelboAnalyticsError::invalidConfiguration(QStringLiteral("apiKey cannot be empty")));
     if (keychainService.trimmed().isEmpty())
-        return std::unexpected(MivraError::invalidConfiguration(QStringLiteral("keychainService cannot be empty")));
+        return std::unexpected(QuelboAnalyticsError::invalidConfiguration(QStringLiteral("keychainService cannot be empty")));
     return {};
 }
 
-ZoMivraLite::Collaborators ZoMivraLite::systemCollaborators()
+QuelboAnalytics::Collaborators QuelboAnalytics::systemCollaborators()
 {
     Collaborators c;
-    c.clock = std::make_shared<SystemMivraClock>();
-    c.transport = std::make_shared<NetworkMivraTransport>();
-    c.scheduler = std::make_shared<TimerMivraRetryScheduler>();
-    c.keyValueStore = std::make_shared<UserDefaultsMivraStore>(QuelboUserDefaults::standard());
+    c.clock = std::make_shared<SystemAnalyticsClock>();
+    c.transport = std::make_shared<NetworkAnalyticsTransport>();
+    c.scheduler = std::make_shared<TimerAnalyticsRetryScheduler>();
+    c.keyValueStore = std::make_shared<SettingsStoreAnalyticsStore>(QuelboSettingsStore::standard());
     c.uuid = [] { return QUuid::createUuid(); };
-    c.metadataProvider = [] { return MivraAppMetadata::current(sdkVersion()); };
-    c.queueStorageFactory = [](const QString &bundle) -> MivraResult<std::shared_ptr<MivraQueueStorage>> {
-        auto s = FileMivraQueueStorage::make(bundle);
+    c.metadataProvider = [] { return QuelboAnalyticsAppMetadata::current(sdkVersion()); };
+    c.queueStorageFactory = [](const QString &bundle) -> QuelboAnalyticsResult<std::shared_ptr<QuelboAnalyticsQueueStorage>> {
+        auto s = FileAnalyticsQueueStorage::make(bundle);
         if (!s)
             return std::unexpected(s.error());
-        return std::shared_ptr<MivraQueueStorage>(*s);
+        return std::shared_ptr<QuelboAnalyticsQueueStorage>(*s);
     };
-    c.identityStorageFactory = [](const QString &bundle) -> MivraResult<std::shared_ptr<MivraIdentityStorage>> {
-        auto s = FileMivraIdentityStorage::make(bundle);
+    c.identityStorageFactory = [](const QString &bundle) -> QuelboAnalyticsResult<std::shared_ptr<QuelboAnalyticsIdentityStorage>> {
+        auto s = FileAnalyticsIdentityStorage::make(bundle);
         if (!s)
             return std::unexpected(s.error());
-        return std::shared_ptr<MivraIdentityStorage>(*s);
+        return std::shared_ptr<QuelboAnalyticsIdentityStorage>(*s);
     };
-    c.identityVault = std::make_shared<KeychainMivraIdentityVault>();
+    c.identityVault = std::make_shared<SecretStoreAnalyticsIdentityVault>();
     c.isAppForeground = [] { return !gApplicationHidden.load(); };
     c.distributionChannelProvider = [] { return receiptDistributionChannel(); };
     return c;
 }
 
-ZoMivraLite &ZoMivraLite::shared()
+QuelboAnalytics &QuelboAnalytics::shared()
 {
-    static ZoMivraLite instance(systemCollaborators());
+    static QuelboAnalytics instance(systemCollaborators());
     return instance;
 }
 
-ZoMivraLite::ZoMivraLite(Collaborators collaborators)
+QuelboAnalytics::QuelboAnalytics(Collaborators collaborators)
     : c_(std::move(collaborators))
-    , logValue_(std::make_shared<MivraLog>())
+    , logValue_(std::make_shared<QuelboAnalyticsLog>())
     , alive_(std::make_shared<std::atomic<bool>>(true))
 {
 }
 
-ZoMivraLite::~ZoMivraLite()
+QuelboAnalytics::~QuelboAnalytics()
 {
     alive_->store(false);
     for (const auto &token : observerTokens_)
@@ -105,54 +105,54 @@ ZoMivraLite::~ZoMivraLite()
         eventQueue_->stopSending();
 }
 
-bool ZoMivraLite::isConfigured() const
+bool QuelboAnalytics::isConfigured() const
 {
     QMutexLocker locker(&lock_);
     return configuration_.has_value();
 }
 
-MivraResult<void> ZoMivraLite::configure(const MivraConfiguration &configuration, const std::optional<QUuid> &userID)
+QuelboAnalyticsResult<void> QuelboAnalytics::configure(const QuelboAnalyticsConfiguration &configuration, const std::optional<QUuid> &userID)
 {
     return admit(configuration, userID, false);
 }
 
-MivraResult<void> ZoMivraLite::configureAwaitingIdentity(const MivraConfiguration &configuration,
+QuelboAnalyticsResult<void> QuelboAnalytics::configureAwaitingIdentity(const QuelboAnalyticsConfiguration &configuration,
                                                          const std::optional<QUuid> &userID)
 {
     if (onMainThread() || !QCoreApplication::instance())
         return admit(configuration, userID, true);
-    MivraResult<void> result;
+    QuelboAnalyticsResult<void> result;
     QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { result = admit(configuration, userID, true); },
                               Qt::BlockingQueuedConnection);
     return result;
 }
 
-MivraResult<void> ZoMivraLite::admit(const MivraConfiguration &configuration, const std::optional<QUuid> &userID,
+QuelboAnalyticsResult<void> QuelboAnalytics::admit(const QuelboAnalyticsConfiguration &configuration, const std::optional<QUuid> &userID,
                                      bool awaiting)
 {
-    auto log = std::make_shared<MivraLog>(configuration.logger);
+    auto log = std::make_shared<QuelboAnalyticsLog>(configuration.logger);
     if (auto valid = configuration.validate(); !valid) {
         log->error(QStringLiteral("Configuration rejected: invalid endpoint or key"));
         return std::unexpected(valid.error());
     }
     if (!onMainThread()) {
         log->error(QStringLiteral("Configuration rejected: main thread required"));
-        return std::unexpected(MivraError::invalidConfiguration(QStringLiteral("configure must be called on the main thread")));
+        return std::unexpected(QuelboAnalyticsError::invalidConfiguration(QStringLiteral("configure must be called on the main thread")));
     }
     {
         QMutexLocker locker(&lock_);
         if (configuration_ || configurationInProgress_) {
             locker.unlock();
             log->error(QStringLiteral("Configuration rejected: already configured or in progress"));
-            return std::unexpected(MivraError::alreadyConfigured());
+            return std::unexpected(QuelboAnalyticsError::alreadyConfigured());
         }
         configurationInProgress_ = true;
     }
-    if (auto vault = std::dynamic_pointer_cast<KeychainMivraIdentityVault>(c_.identityVault))
+    if (auto vault = std::dynamic_pointer_cast<SecretStoreAnalyticsIdentityVault>(c_.identityVault))
         vault->setKeychainService(configuration.keychainService);
-    MivraUserIdentity identity(*c_.keyValueStore, *c_.identityVault, c_.uuid);
+    QuelboAnalyticsUserIdentity identity(*c_.keyValueStore, *c_.identityVault, c_.uuid);
     auto user = awaiting ? identity.resolveAwaitingCloud(userID) : identity.resolve(userID);
-    MivraResult<void> finished = user ? finish(configuration, *user, log) : MivraResult<void>(std::unexpected(user.error()));
+    QuelboAnalyticsResult<void> finished = user ? finish(configuration, *user, log) : QuelboAnalyticsResult<void>(std::unexpected(user.error()));
     if (!finished) {
         {
             QMutexLocker locker(&lock_);
@@ -165,7 +165,7 @@ MivraResult<void> ZoMivraLite::admit(const MivraConfiguration &configuration, co
     return {};
 }
 
-std::optional<bool> ZoMivraLite::readFlag(const QString &key, const QString &legacyKey)
+std::optional<bool> QuelboAnalytics::readFlag(const QString &key, const QString &legacyKey)
 {
     if (auto v = c_.keyValueStore->boolValue(key))
         return v;
@@ -176,16 +176,16 @@ std::optional<bool> ZoMivraLite::readFlag(const QString &key, const QString &leg
     return std::nullopt;
 }
 
-bool ZoMivraLite::analyticsEnabled()
+bool QuelboAnalytics::analyticsEnabled()
 {
     return readFlag(kAnalyticsKey, kAnalyticsLegacyKey).value_or(true);
 }
 
-std::shared_ptr<MivraFeedbackClient> ZoMivraLite::makeClient(const MivraConfiguration &configuration,
-                                                             const MivraAppMetadata &metadata, const QString &userID,
-                                                             const QString &installationID, std::shared_ptr<MivraLog> log)
+std::shared_ptr<QuelboFeedbackClient> QuelboAnalytics::makeClient(const QuelboAnalyticsConfiguration &configuration,
+                                                             const QuelboAnalyticsAppMetadata &metadata, const QString &userID,
+                                                             const QString &installationID, std::shared_ptr<QuelboAnalyticsLog> log)
 {
-    MivraFeedbackClient::Settings s;
+    QuelboFeedbackClient::Settings s;
     s.endpoint = configuration.endpoint;
     s.apiKey = configuration.apiKey;
     s.identity = {metadata, userID, installationID, configuration.distributionChannel};
@@ -201,12 +201,12 @@ std::shared_ptr<MivraFeedbackClient> ZoMivraLite::makeClient(const MivraConfigur
     s.diagnosticLogProvider = configuration.diagnosticLogProvider;
     s.retryDelays = c_.feedbackRetryDelays;
     s.log = std::move(log);
-    return std::make_shared<MivraFeedbackClient>(std::move(s));
+    return std::make_shared<QuelboFeedbackClient>(std::move(s));
 }
 
-MivraResult<void> ZoMivraLite::finish(const MivraConfiguration &given, const QString &userID, std::shared_ptr<MivraLog> log)
+QuelboAnalyticsResult<void> QuelboAnalytics::finish(const QuelboAnalyticsConfiguration &given, const QString &userID, std::shared_ptr<QuelboAnalyticsLog> log)
 {
-    MivraConfiguration configuration = given;
+    QuelboAnalyticsConfiguration configuration = given;
     if (!configuration.distributionChannel)
         configuration.distributionChannel = c_.distributionChannelProvider();
     auto metadata = c_.metadataProvider();
@@ -219,14 +219,14 @@ MivraResult<void> ZoMivraLite::finish(const MivraConfiguration &given, const QSt
     if (!identityStorage)
         return std::unexpected(identityStorage.error());
     const bool enabled = analyticsEnabled();
-    auto installation = std::make_shared<MivraInstallationIdentity>(*c_.keyValueStore, *identityStorage,
+    auto installation = std::make_shared<QuelboAnalyticsInstallationIdentity>(*c_.keyValueStore, *identityStorage,
                                                                     *c_.identityVault, c_.uuid);
     auto installationID = installation->resolve();
     if (!installationID)
         return std::unexpected(installationID.error());
     log->debug(QStringLiteral("Installation identity ready"));
 
-    MivraEventQueue::Settings qs;
+    QuelboAnalyticsUploadQueue::Settings qs;
     qs.endpoint = configuration.endpoint;
     qs.apiKey = configuration.apiKey;
     qs.storage = *queueStorage;
@@ -236,7 +236,7 @@ MivraResult<void> ZoMivraLite::finish(const MivraConfiguration &given, const QSt
     qs.log = log;
     qs.enabled = enabled;
     qs.acceptedUserID = userID;
-    auto queue = MivraEventQueue::make(std::move(qs));
+    auto queue = QuelboAnalyticsUploadQueue::make(std::move(qs));
     queue->restore();
     auto client = makeClient(configuration, *metadata, userID, *installationID, log);
     {
@@ -257,10 +257,10 @@ MivraResult<void> ZoMivraLite::finish(const MivraConfiguration &given, const QSt
         if (c_.isAppForeground())
             (void)startSessionIfNeeded();
         if (!readFlag(kFirstLaunchKey, kFirstLaunchLegacyKey).value_or(false)) {
-            if (auto event = MivraEvent::make(MivraEventName::firstLaunch()); event && record(*event))
+            if (auto event = QuelboAnalyticsEvent::make(QuelboAnalyticsEventName::firstLaunch()); event && record(*event))
                 c_.keyValueStore->setBool(true, kFirstLaunchKey);
         }
-        if (auto event = MivraEvent::make(MivraEventName::appLaunch()))
+        if (auto event = QuelboAnalyticsEvent::make(QuelboAnalyticsEventName::appLaunch()))
             (void)record(*event);
         queue->flush();
     } else {
@@ -269,23 +269,23 @@ MivraResult<void> ZoMivraLite::finish(const MivraConfiguration &given, const QSt
     return {};
 }
 
-void ZoMivraLite::installObservers()
+void QuelboAnalytics::installObservers()
 {
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
         return;
     std::weak_ptr<std::atomic<bool>> alive = alive_;
-    auto guarded = [this, alive](std::function<void(ZoMivraLite *)> fn) {
+    auto guarded = [this, alive](std::function<void(QuelboAnalytics *)> fn) {
         return [this, alive, fn] {
             auto a = alive.lock();
             if (a && a->load())
                 fn(this);
         };
     };
-    auto background = guarded([](ZoMivraLite *self) { (void)self->notifyAppEnteredBackground(); });
-    auto foreground = guarded([](ZoMivraLite *self) { (void)self->notifyAppEnteredForeground(); });
-    auto resigned = guarded([](ZoMivraLite *self) {
-        std::shared_ptr<MivraEventQueue> queue = self->eventQueue();
+    auto background = guarded([](QuelboAnalytics *self) { (void)self->notifyAppEnteredBackground(); });
+    auto foreground = guarded([](QuelboAnalytics *self) { (void)self->notifyAppEnteredForeground(); });
+    auto resigned = guarded([](QuelboAnalytics *self) {
+        std::shared_ptr<QuelboAnalyticsUploadQueue> queue = self->eventQueue();
         if (self->analyticsEnabled() && queue)
             queue->sendSoon();
     });
@@ -310,10 +310,10 @@ void ZoMivraLite::installObservers()
     observerTokens_.append(QObject::connect(app, &QCoreApplication::aboutToQuit, app, background));
 }
 
-MivraResult<void> ZoMivraLite::setAnalyticsEnabled(bool enabled)
+QuelboAnalyticsResult<void> QuelboAnalytics::setAnalyticsEnabled(bool enabled)
 {
-    std::shared_ptr<MivraEventQueue> queue;
-    std::shared_ptr<MivraLog> log;
+    std::shared_ptr<QuelboAnalyticsUploadQueue> queue;
+    std::shared_ptr<QuelboAnalyticsLog> log;
     bool configured = false;
     {
         QMutexLocker locker(&lock_);
@@ -327,7 +327,7 @@ MivraResult<void> ZoMivraLite::setAnalyticsEnabled(bool enabled)
     }
     if (enabled) {
         if (queue) {
-            MivraResult<void> switched;
+            QuelboAnalyticsResult<void> switched;
             queue->state().sync([&] { switched = queue->setEnabled(true); });
             if (!switched)
                 return switched;
@@ -343,7 +343,7 @@ MivraResult<void> ZoMivraLite::setAnalyticsEnabled(bool enabled)
     } else {
         c_.keyValueStore->setBool(false, kAnalyticsKey);
         if (queue) {
-            MivraResult<void> switched;
+            QuelboAnalyticsResult<void> switched;
             queue->state().sync([&] { switched = queue->setEnabled(false); });
             if (!switched)
                 return switched;
@@ -353,41 +353,41 @@ MivraResult<void> ZoMivraLite::setAnalyticsEnabled(bool enabled)
     return {};
 }
 
-std::optional<QUuid> ZoMivraLite::installationID() const
+std::optional<QUuid> QuelboAnalytics::installationID() const
 {
     QMutexLocker locker(&lock_);
     return parsed(installationIDValue_);
 }
 
-std::optional<QUuid> ZoMivraLite::currentUserID() const
+std::optional<QUuid> QuelboAnalytics::currentUserID() const
 {
     QMutexLocker locker(&lock_);
     return parsed(userIDValue_);
 }
 
-std::optional<QUuid> ZoMivraLite::currentSessionID() const
+std::optional<QUuid> QuelboAnalytics::currentSessionID() const
 {
     QMutexLocker locker(&lock_);
     return parsed(sessionIDValue_);
 }
 
-std::shared_ptr<MivraEventQueue> ZoMivraLite::eventQueue() const
+std::shared_ptr<QuelboAnalyticsUploadQueue> QuelboAnalytics::eventQueue() const
 {
     QMutexLocker locker(&lock_);
     return eventQueue_;
 }
 
-MivraResult<bool> ZoMivraLite::adoptUserID(const QUuid &uuid)
+QuelboAnalyticsResult<bool> QuelboAnalytics::adoptUserID(const QUuid &uuid)
 {
-    const QString newID = mivraUUIDText(uuid);
+    const QString newID = uuidText(uuid);
     if (!isVersion4UUID(newID))
-        return std::unexpected(MivraError::invalidConfiguration(QStringLiteral("userID must be a UUID v4")));
-    std::optional<MivraConfiguration> configuration;
-    std::optional<MivraAppMetadata> metadata;
+        return std::unexpected(QuelboAnalyticsError::invalidConfiguration(QStringLiteral("userID must be a UUID v4")));
+    std::optional<QuelboAnalyticsConfiguration> configuration;
+    std::optional<QuelboAnalyticsAppMetadata> metadata;
     std::optional<QString> installationID, userID, sessionID;
     std::optional<double> sessionStart;
-    std::shared_ptr<MivraEventQueue> queue;
-    std::shared_ptr<MivraFeedbackClient> client;
+    std::shared_ptr<QuelboAnalyticsUploadQueue> queue;
+    std::shared_ptr<QuelboFeedbackClient> client;
     {
         QMutexLocker locker(&lock_);
         configuration = configuration_;
@@ -407,12 +407,12 @@ MivraResult<bool> ZoMivraLite::adoptUserID(const QUuid &uuid)
     }
     if (userID == newID)
         return false;
-    MivraUserIdentity identity(*c_.keyValueStore, *c_.identityVault, c_.uuid);
+    QuelboAnalyticsUserIdentity identity(*c_.keyValueStore, *c_.identityVault, c_.uuid);
     if (!configuration || !metadata || !installationID || !queue) {
         identity.persist(newID);
         return true;
     }
-    MivraResult<void> adopted;
+    QuelboAnalyticsResult<void> adopted;
     queue->state().sync([&] { adopted = queue->adoptUser(newID); });
     if (!adopted) {
         QMutexLocker locker(&lock_);
@@ -423,7 +423,7 @@ MivraResult<bool> ZoMivraLite::adoptUserID(const QUuid &uuid)
         return std::unexpected(adopted.error());
     }
     identity.persist(newID);
-    std::shared_ptr<MivraLog> log;
+    std::shared_ptr<QuelboAnalyticsLog> log;
     {
         QMutexLocker locker(&lock_);
         log = logValue_;
@@ -446,12 +446,12 @@ MivraResult<bool> ZoMivraLite::adoptUserID(const QUuid &uuid)
     return true;
 }
 
-MivraResult<void> ZoMivraLite::record(const MivraEvent &event, const std::optional<QString> &overridingSession)
+QuelboAnalyticsResult<void> QuelboAnalytics::record(const QuelboAnalyticsEvent &event, const std::optional<QString> &overridingSession)
 {
-    std::optional<MivraConfiguration> configuration;
-    std::optional<MivraAppMetadata> metadata;
+    std::optional<QuelboAnalyticsConfiguration> configuration;
+    std::optional<QuelboAnalyticsAppMetadata> metadata;
     std::optional<QString> userID, installationID, sessionID;
-    std::shared_ptr<MivraEventQueue> queue;
+    std::shared_ptr<QuelboAnalyticsUploadQueue> queue;
     {
         QMutexLocker locker(&lock_);
         configuration = configuration_;
@@ -462,11 +462,11 @@ MivraResult<void> ZoMivraLite::record(const MivraEvent &event, const std::option
         sessionID = overridingSession ? overridingSession : sessionIDValue_;
     }
     if (!configuration || !metadata || !userID || !installationID || !queue)
-        return std::unexpected(MivraError::notConfigured());
-    MivraEventPayload p;
+        return std::unexpected(QuelboAnalyticsError::notConfigured());
+    QuelboAnalyticsEventPayload p;
     p.schemaVersion = 1;
-    p.eventId = mivraUUIDText(c_.uuid());
-    p.eventAt = mivraISO8601(c_.clock->now());
+    p.eventId = uuidText(c_.uuid());
+    p.eventAt = iso8601(c_.clock->now());
     p.bundleId = metadata->bundleID;
     p.eventName = event.name().rawValue();
     p.userId = *userID;
@@ -486,22 +486,22 @@ MivraResult<void> ZoMivraLite::record(const MivraEvent &event, const std::option
     return queue->enqueue(p);
 }
 
-MivraResult<void> ZoMivraLite::track(const MivraEvent &event)
+QuelboAnalyticsResult<void> QuelboAnalytics::track(const QuelboAnalyticsEvent &event)
 {
     if (!analyticsEnabled())
         return {};
     return record(event);
 }
 
-MivraResult<void> ZoMivraLite::track(const MivraEventName &name, const MivraProperties &properties)
+QuelboAnalyticsResult<void> QuelboAnalytics::track(const QuelboAnalyticsEventName &name, const QuelboAnalyticsProperties &properties)
 {
-    auto event = MivraEvent::make(name, std::nullopt, properties);
+    auto event = QuelboAnalyticsEvent::make(name, std::nullopt, properties);
     if (!event)
         return std::unexpected(event.error());
     return track(*event);
 }
 
-void ZoMivraLite::flush()
+void QuelboAnalytics::flush()
 {
     if (!analyticsEnabled())
         return;
@@ -509,20 +509,20 @@ void ZoMivraLite::flush()
         queue->flush();
 }
 
-MivraResult<void> ZoMivraLite::startSessionIfNeeded()
+QuelboAnalyticsResult<void> QuelboAnalytics::startSessionIfNeeded()
 {
     QString session;
-    std::shared_ptr<MivraLog> log;
+    std::shared_ptr<QuelboAnalyticsLog> log;
     {
         QMutexLocker locker(&lock_);
         if (sessionIDValue_)
             return {};
-        session = mivraUUIDText(c_.uuid());
+        session = uuidText(c_.uuid());
         sessionIDValue_ = session;
         sessionStartedAt_ = c_.clock->uptime();
         log = logValue_;
     }
-    auto event = MivraEvent::make(MivraEventName::sessionStart());
+    auto event = QuelboAnalyticsEvent::make(QuelboAnalyticsEventName::sessionStart());
     auto recorded = record(*event, session);
     if (recorded) {
         log->debug(QStringLiteral("Session started"));
@@ -536,7 +536,7 @@ MivraResult<void> ZoMivraLite::startSessionIfNeeded()
     return recorded;
 }
 
-MivraResult<void> ZoMivraLite::notifyAppEnteredForeground()
+QuelboAnalyticsResult<void> QuelboAnalytics::notifyAppEnteredForeground()
 {
     if (!analyticsEnabled())
         return {};
@@ -548,13 +548,13 @@ MivraResult<void> ZoMivraLite::notifyAppEnteredForeground()
     return {};
 }
 
-MivraResult<void> ZoMivraLite::notifyAppEnteredBackground()
+QuelboAnalyticsResult<void> QuelboAnalytics::notifyAppEnteredBackground()
 {
     if (!analyticsEnabled())
         return {};
     QString session;
     double duration = 0;
-    std::shared_ptr<MivraLog> log;
+    std::shared_ptr<QuelboAnalyticsLog> log;
     {
         QMutexLocker locker(&lock_);
         if (!sessionIDValue_ || !sessionStartedAt_)
@@ -567,10 +567,10 @@ MivraResult<void> ZoMivraLite::notifyAppEnteredBackground()
     }
     if (log->hasLogger())
         log->debug(QStringLiteral("Session ended; duration_ms=%1").arg(qint64(duration * 1000)));
-    if (auto r = record(*MivraEvent::make(MivraEventName::appBackground()), session); !r)
+    if (auto r = record(*QuelboAnalyticsEvent::make(QuelboAnalyticsEventName::appBackground()), session); !r)
         return r;
-    auto end = MivraEvent::make(MivraEventName::sessionEnd(), std::nullopt,
-                                {{QStringLiteral("duration_ms"), MivraPropertyValue::number(duration * 1000)}});
+    auto end = QuelboAnalyticsEvent::make(QuelboAnalyticsEventName::sessionEnd(), std::nullopt,
+                                {{QStringLiteral("duration_ms"), QuelboAnalyticsPropertyValue::number(duration * 1000)}});
     if (!end)
         return std::unexpected(end.error());
     if (auto r = record(*end, session); !r)
@@ -581,13 +581,13 @@ MivraResult<void> ZoMivraLite::notifyAppEnteredBackground()
     return {};
 }
 
-MivraResult<MivraDataErasureReceipt> ZoMivraLite::removeMyData()
+QuelboAnalyticsResult<QuelboAnalyticsDataErasureReceipt> QuelboAnalytics::removeMyData()
 {
-    std::optional<MivraConfiguration> configuration;
-    std::optional<MivraAppMetadata> metadata;
+    std::optional<QuelboAnalyticsConfiguration> configuration;
+    std::optional<QuelboAnalyticsAppMetadata> metadata;
     std::optional<QString> userID, installationID;
-    std::shared_ptr<MivraInstallationIdentity> installation;
-    std::shared_ptr<MivraLog> log;
+    std::shared_ptr<QuelboAnalyticsInstallationIdentity> installation;
+    std::shared_ptr<QuelboAnalyticsLog> log;
     {
         QMutexLocker locker(&lock_);
         configuration = configuration_;
@@ -598,14 +598,14 @@ MivraResult<MivraDataErasureReceipt> ZoMivraLite::removeMyData()
         log = logValue_;
     }
     if (!configuration || !metadata || !userID || !installationID || !installation)
-        return std::unexpected(MivraError::notConfigured());
+        return std::unexpected(QuelboAnalyticsError::notConfigured());
     if (auto off = setAnalyticsEnabled(false); !off)
         return std::unexpected(off.error());
 
     QuelboJson::Writer body;
     body.set("identifier_for_vendor", metadata->identifierForVendor).set("installation_id", *installationID).set("user_id", *userID);
-    const MivraHTTPRequest request = mivraServiceRequest(configuration->endpoint, QStringLiteral("v1/data-erasure"),
-                                                         configuration->apiKey, mivraEncode(body.object()), 60);
+    const QuelboAnalyticsHttpRequest request = serviceRequest(configuration->endpoint, QStringLiteral("v1/data-erasure"),
+                                                         configuration->apiKey, encodeAnalyticsValue(body.object()), 60);
 
     const QList<double> delays = c_.feedbackRetryDelays;
     for (int attempt = 0;; ++attempt) {
@@ -617,74 +617,74 @@ MivraResult<MivraDataErasureReceipt> ZoMivraLite::removeMyData()
                 const auto reply = QuelboJson::parseObject(response->body);
                 QString statusText;
                 if (reply) {
-                    const QJsonObject members = mivraRecordKeys(*reply);
+                    const QJsonObject members = recordKeys(*reply);
                     QuelboJson::Reader reader(members);
                     reader.required("status", statusText);
                     if (!reader.ok())
                         statusText.clear();
                 }
                 if (statusText != QLatin1String("deleted"))
-                    return std::unexpected(MivraDataErasureError::make(MivraDataErasureError::Kind::invalidReceipt));
+                    return std::unexpected(QuelboAnalyticsDataErasureError::make(QuelboAnalyticsDataErasureError::Kind::invalidReceipt));
                 auto rotated = installation->rotate();
                 if (rotated) {
                     auto client = makeClient(*configuration, *metadata, *userID, *rotated, log);
                     QMutexLocker locker(&lock_);
                     installationIDValue_ = *rotated;
                     feedbackClient_ = client;
-                    return MivraDataErasureReceipt{true};
+                    return QuelboAnalyticsDataErasureReceipt{true};
                 }
-                if (std::holds_alternative<MivraError>(rotated.error()))
+                if (std::holds_alternative<QuelboAnalyticsError>(rotated.error()))
                     return std::unexpected(rotated.error());
                 retryable = true;
             } else if (status == 429 || (status >= 500 && status <= 599)) {
                 retryable = true;
             } else {
-                return std::unexpected(MivraDataErasureError::rejected(status));
+                return std::unexpected(QuelboAnalyticsDataErasureError::rejected(status));
             }
         }
         Q_ASSERT(retryable);
         if (attempt < delays.size() && delays[attempt] > 0)
             QThread::usleep(qulonglong(delays[attempt] * 1e6));
         if (attempt == delays.size())
-            return std::unexpected(MivraDataErasureError::make(MivraDataErasureError::Kind::retryExhausted));
+            return std::unexpected(QuelboAnalyticsDataErasureError::make(QuelboAnalyticsDataErasureError::Kind::retryExhausted));
     }
 }
 
-std::shared_ptr<MivraFeedbackClient> ZoMivraLite::currentClient() const
+std::shared_ptr<QuelboFeedbackClient> QuelboAnalytics::currentClient() const
 {
     QMutexLocker locker(&lock_);
     return feedbackClient_;
 }
 
-bool ZoMivraLite::hasDiagnosticLogProvider() const
+bool QuelboAnalytics::hasDiagnosticLogProvider() const
 {
     QMutexLocker locker(&lock_);
     return configuration_ && configuration_->diagnosticLogProvider != nullptr;
 }
 
-MivraResult<MivraFeedbackSubmission> ZoMivraLite::makeFeedbackSubmission(const QString &text,
-                                                                         const QList<MivraFeedbackAttachment> &attachments,
+QuelboAnalyticsResult<QuelboFeedbackSubmission> QuelboAnalytics::makeFeedbackSubmission(const QString &text,
+                                                                         const QList<QuelboFeedbackAttachment> &attachments,
                                                                          bool includeDiagnosticLogs,
-                                                                         const std::optional<MivraFeedbackContext> &context)
+                                                                         const std::optional<QuelboFeedbackContext> &context)
 {
     auto client = currentClient();
     if (!client)
-        return std::unexpected(MivraError::notConfigured());
+        return std::unexpected(QuelboAnalyticsError::notConfigured());
     return client->makeSubmission(text, attachments, includeDiagnosticLogs, context);
 }
 
-MivraResult<MivraFeedbackReceipt> ZoMivraLite::sendFeedback(const MivraFeedbackSubmission &submission)
+QuelboAnalyticsResult<QuelboFeedbackReceipt> QuelboAnalytics::sendFeedback(const QuelboFeedbackSubmission &submission)
 {
     auto client = currentClient();
     if (!client)
-        return std::unexpected(MivraError::notConfigured());
+        return std::unexpected(QuelboAnalyticsError::notConfigured());
     return client->send(submission);
 }
 
-MivraResult<MivraFeedbackReceipt> ZoMivraLite::sendFeedback(const QString &text,
-                                                            const QList<MivraFeedbackAttachment> &attachments,
+QuelboAnalyticsResult<QuelboFeedbackReceipt> QuelboAnalytics::sendFeedback(const QString &text,
+                                                            const QList<QuelboFeedbackAttachment> &attachments,
                                                             bool includeDiagnosticLogs,
-                                                            const std::optional<MivraFeedbackContext> &context)
+                                                            const std::optional<QuelboFeedbackContext> &context)
 {
     auto submission = makeFeedbackSubmission(text, attachments, includeDiagnosticLogs, context);
     if (!submission)

@@ -11,113 +11,113 @@
 
 #include <atomic>
 
-class MivraLog;
-class MALog;
+class QuelboAnalyticsLog;
+class QuelboAnalyticsLogReceiver;
 
-struct MivraConfiguration {
+struct QuelboAnalyticsConfiguration {
     QUrl endpoint;
     QString apiKey; // never logged
-    MivraEnvironment environment = MivraEnvironment::production;
-    std::optional<MivraDistributionChannel> distributionChannel;
+    QuelboAnalyticsEnvironment environment = QuelboAnalyticsEnvironment::production;
+    std::optional<QuelboAnalyticsDistributionChannel> distributionChannel;
     QString keychainService;
-    std::shared_ptr<MALog> logger;
-    MivraDiagnosticLogProvider diagnosticLogProvider;
+    std::shared_ptr<QuelboAnalyticsLogReceiver> logger;
+    QuelboAnalyticsDiagnosticLogProvider diagnosticLogProvider;
 
-    std::expected<void, MivraError> validate() const;
+    std::expected<void, QuelboAnalyticsError> validate() const;
 };
 
-struct MivraDataErasureReceipt {
+struct QuelboAnalyticsDataErasureReceipt {
     bool deleted = true;
-    bool operator==(const MivraDataErasureReceipt &) const = default;
+    bool operator==(const QuelboAnalyticsDataErasureReceipt &) const = default;
 };
 
 // The library's single entry point: configured once on the main thread, then
 // usable from any thread. Operations that talk to the service block; call
 // them off the main thread.
-class ZoMivraLite {
+class QuelboAnalytics {
 public:
     struct Collaborators {
-        std::shared_ptr<MivraClock> clock;
-        std::shared_ptr<MivraTransport> transport;
-        std::shared_ptr<MivraRetryScheduler> scheduler;
-        std::shared_ptr<MivraKeyValueStore> keyValueStore;
+        std::shared_ptr<QuelboAnalyticsClock> clock;
+        std::shared_ptr<QuelboAnalyticsTransport> transport;
+        std::shared_ptr<QuelboAnalyticsRetryScheduler> scheduler;
+        std::shared_ptr<QuelboAnalyticsKeyValueStore> keyValueStore;
         std::function<QUuid()> uuid;
-        std::function<MivraResult<MivraAppMetadata>()> metadataProvider;
-        std::function<MivraResult<std::shared_ptr<MivraQueueStorage>>(const QString &)> queueStorageFactory;
-        std::function<MivraResult<std::shared_ptr<MivraIdentityStorage>>(const QString &)> identityStorageFactory;
-        std::shared_ptr<MivraIdentityVault> identityVault;
+        std::function<QuelboAnalyticsResult<QuelboAnalyticsAppMetadata>()> metadataProvider;
+        std::function<QuelboAnalyticsResult<std::shared_ptr<QuelboAnalyticsQueueStorage>>(const QString &)> queueStorageFactory;
+        std::function<QuelboAnalyticsResult<std::shared_ptr<QuelboAnalyticsIdentityStorage>>(const QString &)> identityStorageFactory;
+        std::shared_ptr<QuelboAnalyticsIdentityVault> identityVault;
         QList<double> feedbackRetryDelays{1, 2, 4};
         std::function<bool()> isAppForeground;
-        std::function<MivraDistributionChannel()> distributionChannelProvider;
+        std::function<QuelboAnalyticsDistributionChannel()> distributionChannelProvider;
     };
 
-    static ZoMivraLite &shared();
+    static QuelboAnalytics &shared();
     static QString sdkVersion() { return QStringLiteral("1.5.2"); }
     static Collaborators systemCollaborators();
 
-    explicit ZoMivraLite(Collaborators collaborators);
-    ~ZoMivraLite();
-    ZoMivraLite(const ZoMivraLite &) = delete;
-    ZoMivraLite &operator=(const ZoMivraLite &) = delete;
+    explicit QuelboAnalytics(Collaborators collaborators);
+    ~QuelboAnalytics();
+    QuelboAnalytics(const QuelboAnalytics &) = delete;
+    QuelboAnalytics &operator=(const QuelboAnalytics &) = delete;
 
-    MivraResult<void> configure(const MivraConfiguration &configuration, const std::optional<QUuid> &userID = std::nullopt);
-    MivraResult<void> configureAwaitingIdentity(const MivraConfiguration &configuration,
+    QuelboAnalyticsResult<void> configure(const QuelboAnalyticsConfiguration &configuration, const std::optional<QUuid> &userID = std::nullopt);
+    QuelboAnalyticsResult<void> configureAwaitingIdentity(const QuelboAnalyticsConfiguration &configuration,
                                                 const std::optional<QUuid> &userID = std::nullopt);
 
     bool analyticsEnabled();
-    MivraResult<void> setAnalyticsEnabled(bool enabled);
+    QuelboAnalyticsResult<void> setAnalyticsEnabled(bool enabled);
     std::optional<QUuid> installationID() const;
     std::optional<QUuid> currentUserID() const;
     std::optional<QUuid> currentSessionID() const;
-    MivraResult<bool> adoptUserID(const QUuid &userID);
+    QuelboAnalyticsResult<bool> adoptUserID(const QUuid &userID);
 
-    MivraResult<void> track(const MivraEvent &event);
-    MivraResult<void> track(const MivraEventName &name, const MivraProperties &properties);
+    QuelboAnalyticsResult<void> track(const QuelboAnalyticsEvent &event);
+    QuelboAnalyticsResult<void> track(const QuelboAnalyticsEventName &name, const QuelboAnalyticsProperties &properties);
     void flush();
-    MivraResult<void> notifyAppEnteredForeground();
-    MivraResult<void> notifyAppEnteredBackground();
+    QuelboAnalyticsResult<void> notifyAppEnteredForeground();
+    QuelboAnalyticsResult<void> notifyAppEnteredBackground();
 
-    MivraResult<MivraDataErasureReceipt> removeMyData();
+    QuelboAnalyticsResult<QuelboAnalyticsDataErasureReceipt> removeMyData();
 
     bool isConfigured() const;
     bool hasDiagnosticLogProvider() const;
-    MivraResult<MivraFeedbackSubmission> makeFeedbackSubmission(const QString &text,
-                                                                const QList<MivraFeedbackAttachment> &attachments,
+    QuelboAnalyticsResult<QuelboFeedbackSubmission> makeFeedbackSubmission(const QString &text,
+                                                                const QList<QuelboFeedbackAttachment> &attachments,
                                                                 bool includeDiagnosticLogs,
-                                                                const std::optional<MivraFeedbackContext> &context);
-    MivraResult<MivraFeedbackReceipt> sendFeedback(const MivraFeedbackSubmission &submission);
-    MivraResult<MivraFeedbackReceipt> sendFeedback(const QString &text, const QList<MivraFeedbackAttachment> &attachments,
+                                                                const std::optional<QuelboFeedbackContext> &context);
+    QuelboAnalyticsResult<QuelboFeedbackReceipt> sendFeedback(const QuelboFeedbackSubmission &submission);
+    QuelboAnalyticsResult<QuelboFeedbackReceipt> sendFeedback(const QString &text, const QList<QuelboFeedbackAttachment> &attachments,
                                                    bool includeDiagnosticLogs,
-                                                   const std::optional<MivraFeedbackContext> &context);
+                                                   const std::optional<QuelboFeedbackContext> &context);
 
     // The queue of this configuration (tests wait on it).
-    std::shared_ptr<MivraEventQueue> eventQueue() const;
+    std::shared_ptr<QuelboAnalyticsUploadQueue> eventQueue() const;
 
 private:
-    MivraResult<void> admit(const MivraConfiguration &configuration, const std::optional<QUuid> &userID, bool awaiting);
-    MivraResult<void> finish(const MivraConfiguration &configuration, const QString &userID, std::shared_ptr<MivraLog> log);
-    MivraResult<void> record(const MivraEvent &event, const std::optional<QString> &sessionID = std::nullopt);
-    MivraResult<void> startSessionIfNeeded();
-    std::shared_ptr<MivraFeedbackClient> makeClient(const MivraConfiguration &configuration, const MivraAppMetadata &metadata,
+    QuelboAnalyticsResult<void> admit(const QuelboAnalyticsConfiguration &configuration, const std::optional<QUuid> &userID, bool awaiting);
+    QuelboAnalyticsResult<void> finish(const QuelboAnalyticsConfiguration &configuration, const QString &userID, std::shared_ptr<QuelboAnalyticsLog> log);
+    QuelboAnalyticsResult<void> record(const QuelboAnalyticsEvent &event, const std::optional<QString> &sessionID = std::nullopt);
+    QuelboAnalyticsResult<void> startSessionIfNeeded();
+    std::shared_ptr<QuelboFeedbackClient> makeClient(const QuelboAnalyticsConfiguration &configuration, const QuelboAnalyticsAppMetadata &metadata,
                                                     const QString &userID, const QString &installationID,
-                                                    std::shared_ptr<MivraLog> log);
-    std::shared_ptr<MivraFeedbackClient> currentClient() const;
+                                                    std::shared_ptr<QuelboAnalyticsLog> log);
+    std::shared_ptr<QuelboFeedbackClient> currentClient() const;
     void installObservers();
     std::optional<bool> readFlag(const QString &key, const QString &legacyKey);
 
     Collaborators c_;
     mutable QMutex lock_;
-    std::optional<MivraConfiguration> configuration_;
+    std::optional<QuelboAnalyticsConfiguration> configuration_;
     bool configurationInProgress_ = false;
-    std::shared_ptr<MivraLog> logValue_;
-    std::optional<MivraAppMetadata> metadata_;
+    std::shared_ptr<QuelboAnalyticsLog> logValue_;
+    std::optional<QuelboAnalyticsAppMetadata> metadata_;
     std::optional<QString> userIDValue_;
     std::optional<QString> installationIDValue_;
-    std::shared_ptr<MivraInstallationIdentity> installationIdentity_;
+    std::shared_ptr<QuelboAnalyticsInstallationIdentity> installationIdentity_;
     std::optional<QString> sessionIDValue_;
     std::optional<double> sessionStartedAt_;
-    std::shared_ptr<MivraEventQueue> eventQueue_;
-    std::shared_ptr<MivraFeedbackClient> feedbackClient_;
+    std::shared_ptr<QuelboAnalyticsUploadQueue> eventQueue_;
+    std::shared_ptr<QuelboFeedbackClient> feedbackClient_;
     QList<QMetaObject::Connection> observerTokens_;
     std::shared_ptr<std::atomic<bool>> alive_;
 };

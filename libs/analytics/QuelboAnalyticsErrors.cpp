@@ -1,6 +1,6 @@
 #include "QuelboAnalyticsErrors.h"
 
-QString MivraError::errorDescription() const
+QString QuelboAnalyticsError::errorDescription() const
 {
     switch (kind) {
     case Kind::invalidConfiguration:
@@ -23,7 +23,7 @@ QString MivraError::errorDescription() const
     return {};
 }
 
-QString MivraFeedbackError::errorDescription() const
+QString QuelboFeedbackError::errorDescription() const
 {
     switch (kind) {
     case Kind::invalidAttachment:
@@ -53,7 +53,7 @@ QString MivraFeedbackError::errorDescription() const
     return {};
 }
 
-QString MivraDataErasureError::errorDescription() const
+QString QuelboAnalyticsDataErasureError::errorDescription() const
 {
     switch (kind) {
     case Kind::rejected:
@@ -66,10 +66,10 @@ QString MivraDataErasureError::errorDescription() const
     return {};
 }
 
-QString describeMivraFailure(const MivraFailure &failure)
+QString describeAnalyticsFailure(const QuelboAnalyticsFailure &failure)
 {
     return std::visit([](const auto &e) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(e)>, MivraSystemError>)
+        if constexpr (std::is_same_v<std::decay_t<decltype(e)>, QuelboAnalyticsSystemError>)
             return e.description;
         else
             return e.errorDescription();

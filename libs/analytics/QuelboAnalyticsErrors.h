@@ -6,7 +6,7 @@
 #include <variant>
 
 // The library's own error: fixed English texts the user may see.
-struct MivraError {
+struct QuelboAnalyticsError {
     enum class Kind {
         invalidConfiguration,
         invalidEventName,
@@ -21,22 +21,22 @@ struct MivraError {
     Kind kind = Kind::notConfigured;
     QString payload; // message, or the refused event name
 
-    static MivraError invalidConfiguration(const QString &m) { return {Kind::invalidConfiguration, m}; }
-    static MivraError invalidEventName(const QString &n) { return {Kind::invalidEventName, n}; }
-    static MivraError invalidField(const QString &m) { return {Kind::invalidField, m}; }
-    static MivraError invalidProperty(const QString &m) { return {Kind::invalidProperty, m}; }
-    static MivraError notConfigured() { return {Kind::notConfigured, {}}; }
-    static MivraError alreadyConfigured() { return {Kind::alreadyConfigured, {}}; }
-    static MivraError identityResolutionPending() { return {Kind::identityResolutionPending, {}}; }
-    static MivraError staleIdentity() { return {Kind::staleIdentity, {}}; }
-    static MivraError persistenceFailed() { return {Kind::persistenceFailed, {}}; }
+    static QuelboAnalyticsError invalidConfiguration(const QString &m) { return {Kind::invalidConfiguration, m}; }
+    static QuelboAnalyticsError invalidEventName(const QString &n) { return {Kind::invalidEventName, n}; }
+    static QuelboAnalyticsError invalidField(const QString &m) { return {Kind::invalidField, m}; }
+    static QuelboAnalyticsError invalidProperty(const QString &m) { return {Kind::invalidProperty, m}; }
+    static QuelboAnalyticsError notConfigured() { return {Kind::notConfigured, {}}; }
+    static QuelboAnalyticsError alreadyConfigured() { return {Kind::alreadyConfigured, {}}; }
+    static QuelboAnalyticsError identityResolutionPending() { return {Kind::identityResolutionPending, {}}; }
+    static QuelboAnalyticsError staleIdentity() { return {Kind::staleIdentity, {}}; }
+    static QuelboAnalyticsError persistenceFailed() { return {Kind::persistenceFailed, {}}; }
 
     QString errorDescription() const;
-    bool operator==(const MivraError &) const = default;
+    bool operator==(const QuelboAnalyticsError &) const = default;
 };
 
 // Errors of feedback rules and of delivering feedback.
-struct MivraFeedbackError {
+struct QuelboFeedbackError {
     enum class Kind {
         invalidAttachment,
         invalidContext,
@@ -55,36 +55,36 @@ struct MivraFeedbackError {
     QString message;
     int statusCode = 0;
 
-    static MivraFeedbackError invalidAttachment(const QString &m) { return {Kind::invalidAttachment, m, 0}; }
-    static MivraFeedbackError invalidContext(const QString &m) { return {Kind::invalidContext, m, 0}; }
-    static MivraFeedbackError rejected(int status) { return {Kind::rejected, {}, status}; }
-    static MivraFeedbackError make(Kind k) { return {k, {}, 0}; }
+    static QuelboFeedbackError invalidAttachment(const QString &m) { return {Kind::invalidAttachment, m, 0}; }
+    static QuelboFeedbackError invalidContext(const QString &m) { return {Kind::invalidContext, m, 0}; }
+    static QuelboFeedbackError rejected(int status) { return {Kind::rejected, {}, status}; }
+    static QuelboFeedbackError make(Kind k) { return {k, {}, 0}; }
 
     QString errorDescription() const;
-    bool operator==(const MivraFeedbackError &) const = default;
+    bool operator==(const QuelboFeedbackError &) const = default;
 };
 
-struct MivraDataErasureError {
+struct QuelboAnalyticsDataErasureError {
     enum class Kind { rejected, invalidReceipt, retryExhausted };
     Kind kind = Kind::invalidReceipt;
     qint64 statusCode = 0;
 
-    static MivraDataErasureError rejected(qint64 status) { return {Kind::rejected, status}; }
-    static MivraDataErasureError make(Kind k) { return {k, 0}; }
+    static QuelboAnalyticsDataErasureError rejected(qint64 status) { return {Kind::rejected, status}; }
+    static QuelboAnalyticsDataErasureError make(Kind k) { return {k, 0}; }
 
     QString errorDescription() const;
-    bool operator==(const MivraDataErasureError &) const = default;
+    bool operator==(const QuelboAnalyticsDataErasureError &) const = default;
 };
 
 // A failure of the system underneath: a file operation or a network exchange.
-struct MivraSystemError {
+struct QuelboAnalyticsSystemError {
     QString description;
-    bool operator==(const MivraSystemError &) const = default;
+    bool operator==(const QuelboAnalyticsSystemError &) const = default;
 };
 
-using MivraFailure = std::variant<MivraError, MivraFeedbackError, MivraDataErasureError, MivraSystemError>;
+using QuelboAnalyticsFailure = std::variant<QuelboAnalyticsError, QuelboFeedbackError, QuelboAnalyticsDataErasureError, QuelboAnalyticsSystemError>;
 
-QString describeMivraFailure(const MivraFailure &failure);
+QString describeAnalyticsFailure(const QuelboAnalyticsFailure &failure);
 
 template <typename T>
-using MivraResult = std::expected<T, MivraFailure>;
+using QuelboAnalyticsResult = std::expected<T, QuelboAnalyticsFailure>;

@@ -11,7 +11,7 @@ const QString kOnlyScalars = QStringLiteral("Properties support only strings, nu
 const QString kFinite = QStringLiteral("Numbers must be finite");
 }
 
-bool MivraPropertyValue::operator==(const MivraPropertyValue &other) const
+bool QuelboAnalyticsPropertyValue::operator==(const QuelboAnalyticsPropertyValue &other) const
 {
     if (value_.index() != other.value_.index())
         return false;
@@ -20,48 +20,48 @@ bool MivraPropertyValue::operator==(const MivraPropertyValue &other) const
     return value_ == other.value_;
 }
 
-std::expected<QJsonValue, MivraError> MivraPropertyValue::toJson() const
+std::expected<QJsonValue, QuelboAnalyticsError> QuelboAnalyticsPropertyValue::toJson() const
 {
     if (isString())
         return QJsonValue(stringValue());
     if (isBoolean())
         return QJsonValue(booleanValue());
     if (!std::isfinite(numberValue()))
-        return std::unexpected(MivraError::invalidProperty(kFinite));
+        return std::unexpected(QuelboAnalyticsError::invalidProperty(kFinite));
     return QJsonValue(numberValue());
 }
 
-std::expected<MivraPropertyValue, MivraError> MivraPropertyValue::fromJson(const QJsonValue &value)
+std::expected<QuelboAnalyticsPropertyValue, QuelboAnalyticsError> QuelboAnalyticsPropertyValue::fromJson(const QJsonValue &value)
 {
     if (value.isBool())
         return boolean(value.toBool());
     if (value.isDouble()) {
         if (!std::isfinite(value.toDouble()))
-            return std::unexpected(MivraError::invalidProperty(kFinite));
+            return std::unexpected(QuelboAnalyticsError::invalidProperty(kFinite));
         return number(value.toDouble());
     }
     if (value.isString())
         return string(value.toString());
-    return std::unexpected(MivraError::invalidProperty(kOnlyScalars));
+    return std::unexpected(QuelboAnalyticsError::invalidProperty(kOnlyScalars));
 }
 
-std::expected<void, MivraError> validateProperties(const MivraProperties &properties)
+std::expected<void, QuelboAnalyticsError> validateProperties(const QuelboAnalyticsProperties &properties)
 {
     if (properties.size() > 20)
-        return std::unexpected(MivraError::invalidProperty(QStringLiteral("At most 20 properties are allowed")));
+        return std::unexpected(QuelboAnalyticsError::invalidProperty(QStringLiteral("At most 20 properties are allowed")));
     for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
         if (it.key().isEmpty() || it.key().size() > 64)
-            return std::unexpected(MivraError::invalidProperty(QStringLiteral("Property keys must contain 1...64 UTF-16 code units")));
-        const MivraPropertyValue &v = it.value();
+            return std::unexpected(QuelboAnalyticsError::invalidProperty(QStringLiteral("Property keys must contain 1...64 UTF-16 code units")));
+        const QuelboAnalyticsPropertyValue &v = it.value();
         if (v.isNumber() && !std::isfinite(v.numberValue()))
-            return std::unexpected(MivraError::invalidProperty(kFinite));
+            return std::unexpected(QuelboAnalyticsError::invalidProperty(kFinite));
         if (v.isString() && v.stringValue().size() > 200)
-            return std::unexpected(MivraError::invalidProperty(QStringLiteral("String property values cannot exceed 200 UTF-16 code units")));
+            return std::unexpected(QuelboAnalyticsError::invalidProperty(QStringLiteral("String property values cannot exceed 200 UTF-16 code units")));
     }
     return {};
 }
 
-std::expected<QJsonValue, MivraError> propertiesToJson(const MivraProperties &properties)
+std::expected<QJsonValue, QuelboAnalyticsError> propertiesToJson(const QuelboAnalyticsProperties &properties)
 {
     QJsonObject object;
     for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
@@ -73,14 +73,14 @@ std::expected<QJsonValue, MivraError> propertiesToJson(const MivraProperties &pr
     return object;
 }
 
-std::expected<MivraProperties, MivraError> propertiesFromJson(const QJsonValue &value)
+std::expected<QuelboAnalyticsProperties, QuelboAnalyticsError> propertiesFromJson(const QJsonValue &value)
 {
     if (!value.isObject())
-        return std::unexpected(MivraError::invalidProperty(kOnlyScalars));
-    MivraProperties out;
+        return std::unexpected(QuelboAnalyticsError::invalidProperty(kOnlyScalars));
+    QuelboAnalyticsProperties out;
     const QJsonObject object = value.toObject();
     for (auto it = object.begin(); it != object.end(); ++it) {
-        auto v = MivraPropertyValue::fromJson(it.value());
+        auto v = QuelboAnalyticsPropertyValue::fromJson(it.value());
         if (!v)
             return std::unexpected(v.error());
         out.insert(it.key(), *v);
@@ -88,49 +88,49 @@ std::expected<MivraProperties, MivraError> propertiesFromJson(const QJsonValue &
     return out;
 }
 
-QString mivraEnvironmentRawValue(MivraEnvironment e)
+QString environmentRawValue(QuelboAnalyticsEnvironment e)
 {
     switch (e) {
-    case MivraEnvironment::production: return QStringLiteral("production");
-    case MivraEnvironment::sandbox: return QStringLiteral("sandbox");
-    case MivraEnvironment::unknown: return QStringLiteral("unknown");
+    case QuelboAnalyticsEnvironment::production: return QStringLiteral("production");
+    case QuelboAnalyticsEnvironment::sandbox: return QStringLiteral("sandbox");
+    case QuelboAnalyticsEnvironment::unknown: return QStringLiteral("unknown");
     }
     return {};
 }
 
-std::optional<MivraEnvironment> mivraEnvironmentFromRawValue(const QString &raw)
+std::optional<QuelboAnalyticsEnvironment> environmentFromRawValue(const QString &raw)
 {
-    for (auto e : {MivraEnvironment::production, MivraEnvironment::sandbox, MivraEnvironment::unknown})
-        if (mivraEnvironmentRawValue(e) == raw)
+    for (auto e : {QuelboAnalyticsEnvironment::production, QuelboAnalyticsEnvironment::sandbox, QuelboAnalyticsEnvironment::unknown})
+        if (environmentRawValue(e) == raw)
             return e;
     return std::nullopt;
 }
 
-QString mivraDistributionChannelRawValue(MivraDistributionChannel c)
+QString distributionChannelRawValue(QuelboAnalyticsDistributionChannel c)
 {
     switch (c) {
-    case MivraDistributionChannel::testFlight: return QStringLiteral("tf");
-    case MivraDistributionChannel::appStore: return QStringLiteral("app_store");
-    case MivraDistributionChannel::development: return QStringLiteral("development");
-    case MivraDistributionChannel::developerID: return QStringLiteral("developer_id");
-    case MivraDistributionChannel::adHoc: return QStringLiteral("ad_hoc");
-    case MivraDistributionChannel::enterprise: return QStringLiteral("enterprise");
-    case MivraDistributionChannel::unknown: return QStringLiteral("unknown");
+    case QuelboAnalyticsDistributionChannel::testFlight: return QStringLiteral("tf");
+    case QuelboAnalyticsDistributionChannel::appStore: return QStringLiteral("app_store");
+    case QuelboAnalyticsDistributionChannel::development: return QStringLiteral("development");
+    case QuelboAnalyticsDistributionChannel::developerID: return QStringLiteral("developer_id");
+    case QuelboAnalyticsDistributionChannel::adHoc: return QStringLiteral("ad_hoc");
+    case QuelboAnalyticsDistributionChannel::enterprise: return QStringLiteral("enterprise");
+    case QuelboAnalyticsDistributionChannel::unknown: return QStringLiteral("unknown");
     }
     return {};
 }
 
-std::optional<MivraDistributionChannel> mivraDistributionChannelFromRawValue(const QString &raw)
+std::optional<QuelboAnalyticsDistributionChannel> distributionChannelFromRawValue(const QString &raw)
 {
-    using C = MivraDistributionChannel;
+    using C = QuelboAnalyticsDistributionChannel;
     for (auto c : {C::testFlight, C::appStore, C::development, C::developerID, C::adHoc, C::enterprise, C::unknown})
-        if (mivraDistributionChannelRawValue(c) == raw)
+        if (distributionChannelRawValue(c) == raw)
             return c;
     return std::nullopt;
 }
 
 #define MIVRA_NAME(member, raw) \
-    MivraEventName MivraEventName::member() { return MivraEventName(QStringLiteral(raw)); }
+    QuelboAnalyticsEventName QuelboAnalyticsEventName::member() { return QuelboAnalyticsEventName(QStringLiteral(raw)); }
 MIVRA_NAME(firstLaunch, "first_launch")
 MIVRA_NAME(appLaunch, "app_launch")
 MIVRA_NAME(appBackground, "app_background")
@@ -154,9 +154,9 @@ MIVRA_NAME(pushDelivered, "push_delivered")
 MIVRA_NAME(pushOpened, "push_opened")
 #undef MIVRA_NAME
 
-const QList<MivraEventName> &MivraEventName::standardCatalog()
+const QList<QuelboAnalyticsEventName> &QuelboAnalyticsEventName::standardCatalog()
 {
-    static const QList<MivraEventName> catalog{
+    static const QList<QuelboAnalyticsEventName> catalog{
         firstLaunch(), appLaunch(), appBackground(), sessionStart(), sessionEnd(), deepLinkOpened(),
         onboardingStarted(), onboardingStep(), onboardingCompleted(), onboardingSkipped(), screenView(),
         buttonTapped(), featureUsed(), searchQuery(), settingsChanged(), errorOccurred(), customEvent(),
@@ -164,7 +164,7 @@ const QList<MivraEventName> &MivraEventName::standardCatalog()
     return catalog;
 }
 
-bool MivraEventName::isStandard(const QString &raw)
+bool QuelboAnalyticsEventName::isStandard(const QString &raw)
 {
     // Built once, thread-safely, then only read.
     static const QSet<QString> reserved = [] {
@@ -186,37 +186,37 @@ bool matchesNamePattern(const QString &text)
 }
 }
 
-std::expected<MivraEventName, MivraError> validatedCustomEventName(const QString &name)
+std::expected<QuelboAnalyticsEventName, QuelboAnalyticsError> validatedCustomEventName(const QString &name)
 {
-    return MivraEventName::custom(name);
+    return QuelboAnalyticsEventName::custom(name);
 }
 
-std::expected<MivraEventName, MivraError> MivraEventName::custom(const QString &name)
+std::expected<QuelboAnalyticsEventName, QuelboAnalyticsError> QuelboAnalyticsEventName::custom(const QString &name)
 {
     if (!matchesNamePattern(name) || isStandard(name))
-        return std::unexpected(MivraError::invalidEventName(name));
-    return MivraEventName(name);
+        return std::unexpected(QuelboAnalyticsError::invalidEventName(name));
+    return QuelboAnalyticsEventName(name);
 }
 
-std::expected<MivraEventName, MivraError> MivraEventName::fromJson(const QJsonValue &value)
+std::expected<QuelboAnalyticsEventName, QuelboAnalyticsError> QuelboAnalyticsEventName::fromJson(const QJsonValue &value)
 {
     const QString text = value.toString();
     if (!value.isString() || !matchesNamePattern(text))
-        return std::unexpected(MivraError::invalidEventName(text));
-    return MivraEventName(text);
+        return std::unexpected(QuelboAnalyticsError::invalidEventName(text));
+    return QuelboAnalyticsEventName(text);
 }
 
-std::expected<MivraEvent, MivraError> MivraEvent::make(const MivraEventName &name, std::optional<MivraEnvironment> environment,
-                                                       const MivraProperties &properties)
+std::expected<QuelboAnalyticsEvent, QuelboAnalyticsError> QuelboAnalyticsEvent::make(const QuelboAnalyticsEventName &name, std::optional<QuelboAnalyticsEnvironment> environment,
+                                                       const QuelboAnalyticsProperties &properties)
 {
     if (auto ok = validateProperties(properties); !ok)
         return std::unexpected(ok.error());
-    return MivraEvent(name, environment, properties);
+    return QuelboAnalyticsEvent(name, environment, properties);
 }
 
-std::expected<MivraEvent, MivraError> MivraEvent::custom(const QString &name, const MivraProperties &properties)
+std::expected<QuelboAnalyticsEvent, QuelboAnalyticsError> QuelboAnalyticsEvent::custom(const QString &name, const QuelboAnalyticsProperties &properties)
 {
-    auto n = MivraEventName::custom(name);
+    auto n = QuelboAnalyticsEventName::custom(name);
     if (!n)
         return std::unexpected(n.error());
     return make(*n, std::nullopt, properties);

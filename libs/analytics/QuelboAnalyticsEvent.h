@@ -13,12 +13,12 @@
 #include <variant>
 
 // One property value: text, finite number or truth value.
-class MivraPropertyValue {
+class QuelboAnalyticsPropertyValue {
 public:
-    MivraPropertyValue() : value_(false) {}
-    static MivraPropertyValue string(const QString &s) { return MivraPropertyValue(s); }
-    static MivraPropertyValue number(double d) { return MivraPropertyValue(d); }
-    static MivraPropertyValue boolean(bool b) { return MivraPropertyValue(b); }
+    QuelboAnalyticsPropertyValue() : value_(false) {}
+    static QuelboAnalyticsPropertyValue string(const QString &s) { return QuelboAnalyticsPropertyValue(s); }
+    static QuelboAnalyticsPropertyValue number(double d) { return QuelboAnalyticsPropertyValue(d); }
+    static QuelboAnalyticsPropertyValue boolean(bool b) { return QuelboAnalyticsPropertyValue(b); }
 
     bool isString() const { return std::holds_alternative<QString>(value_); }
     bool isNumber() const { return std::holds_alternative<double>(value_); }
@@ -28,28 +28,28 @@ public:
     bool booleanValue() const { return isBoolean() && std::get<bool>(value_); }
 
     // IEEE equality for numbers: a NaN equals nothing.
-    bool operator==(const MivraPropertyValue &other) const;
+    bool operator==(const QuelboAnalyticsPropertyValue &other) const;
 
-    std::expected<QJsonValue, MivraError> toJson() const;
-    static std::expected<MivraPropertyValue, MivraError> fromJson(const QJsonValue &value);
+    std::expected<QJsonValue, QuelboAnalyticsError> toJson() const;
+    static std::expected<QuelboAnalyticsPropertyValue, QuelboAnalyticsError> fromJson(const QJsonValue &value);
 
 private:
-    explicit MivraPropertyValue(QString s) : value_(std::move(s)) {}
-    explicit MivraPropertyValue(double d) : value_(d) {}
-    explicit MivraPropertyValue(bool b) : value_(b) {}
+    explicit QuelboAnalyticsPropertyValue(QString s) : value_(std::move(s)) {}
+    explicit QuelboAnalyticsPropertyValue(double d) : value_(d) {}
+    explicit QuelboAnalyticsPropertyValue(bool b) : value_(b) {}
     std::variant<QString, double, bool> value_;
 };
 
-using MivraProperties = QMap<QString, MivraPropertyValue>;
+using QuelboAnalyticsProperties = QMap<QString, QuelboAnalyticsPropertyValue>;
 
 // Property values in the records' field lists: a string, number or truth
 // value; anything else does not read, and a number that is not finite is
 // written as null (records check their properties before writing).
 template <>
-struct QuelboJson::Codec<MivraPropertyValue> {
-    static bool read(const QJsonValue &v, MivraPropertyValue &out, QString &why)
+struct QuelboJson::Codec<QuelboAnalyticsPropertyValue> {
+    static bool read(const QJsonValue &v, QuelboAnalyticsPropertyValue &out, QString &why)
     {
-        auto value = MivraPropertyValue::fromJson(v);
+        auto value = QuelboAnalyticsPropertyValue::fromJson(v);
         if (!value) {
             why = value.error().errorDescription();
             return false;
@@ -57,80 +57,80 @@ struct QuelboJson::Codec<MivraPropertyValue> {
         out = *value;
         return true;
     }
-    static QJsonValue write(const MivraPropertyValue &value) { return value.toJson().value_or(QJsonValue()); }
+    static QJsonValue write(const QuelboAnalyticsPropertyValue &value) { return value.toJson().value_or(QJsonValue()); }
 };
 
-std::expected<void, MivraError> validateProperties(const MivraProperties &properties);
-std::expected<QJsonValue, MivraError> propertiesToJson(const MivraProperties &properties);
-std::expected<MivraProperties, MivraError> propertiesFromJson(const QJsonValue &value);
+std::expected<void, QuelboAnalyticsError> validateProperties(const QuelboAnalyticsProperties &properties);
+std::expected<QJsonValue, QuelboAnalyticsError> propertiesToJson(const QuelboAnalyticsProperties &properties);
+std::expected<QuelboAnalyticsProperties, QuelboAnalyticsError> propertiesFromJson(const QJsonValue &value);
 
-enum class MivraEnvironment { production, sandbox, unknown };
-QString mivraEnvironmentRawValue(MivraEnvironment e);
-std::optional<MivraEnvironment> mivraEnvironmentFromRawValue(const QString &raw);
+enum class QuelboAnalyticsEnvironment { production, sandbox, unknown };
+QString environmentRawValue(QuelboAnalyticsEnvironment e);
+std::optional<QuelboAnalyticsEnvironment> environmentFromRawValue(const QString &raw);
 
-enum class MivraDistributionChannel { testFlight, appStore, development, developerID, adHoc, enterprise, unknown };
-QString mivraDistributionChannelRawValue(MivraDistributionChannel c);
-std::optional<MivraDistributionChannel> mivraDistributionChannelFromRawValue(const QString &raw);
+enum class QuelboAnalyticsDistributionChannel { testFlight, appStore, development, developerID, adHoc, enterprise, unknown };
+QString distributionChannelRawValue(QuelboAnalyticsDistributionChannel c);
+std::optional<QuelboAnalyticsDistributionChannel> distributionChannelFromRawValue(const QString &raw);
 
-class MivraEventName {
+class QuelboAnalyticsEventName {
 public:
-    static MivraEventName firstLaunch();
-    static MivraEventName appLaunch();
-    static MivraEventName appBackground();
-    static MivraEventName sessionStart();
-    static MivraEventName sessionEnd();
-    static MivraEventName deepLinkOpened();
-    static MivraEventName onboardingStarted();
-    static MivraEventName onboardingStep();
-    static MivraEventName onboardingCompleted();
-    static MivraEventName onboardingSkipped();
-    static MivraEventName screenView();
-    static MivraEventName buttonTapped();
-    static MivraEventName featureUsed();
-    static MivraEventName searchQuery();
-    static MivraEventName settingsChanged();
-    static MivraEventName errorOccurred();
-    static MivraEventName customEvent();
-    static MivraEventName pushPermissionGranted();
-    static MivraEventName pushPermissionDenied();
-    static MivraEventName pushDelivered();
-    static MivraEventName pushOpened();
+    static QuelboAnalyticsEventName firstLaunch();
+    static QuelboAnalyticsEventName appLaunch();
+    static QuelboAnalyticsEventName appBackground();
+    static QuelboAnalyticsEventName sessionStart();
+    static QuelboAnalyticsEventName sessionEnd();
+    static QuelboAnalyticsEventName deepLinkOpened();
+    static QuelboAnalyticsEventName onboardingStarted();
+    static QuelboAnalyticsEventName onboardingStep();
+    static QuelboAnalyticsEventName onboardingCompleted();
+    static QuelboAnalyticsEventName onboardingSkipped();
+    static QuelboAnalyticsEventName screenView();
+    static QuelboAnalyticsEventName buttonTapped();
+    static QuelboAnalyticsEventName featureUsed();
+    static QuelboAnalyticsEventName searchQuery();
+    static QuelboAnalyticsEventName settingsChanged();
+    static QuelboAnalyticsEventName errorOccurred();
+    static QuelboAnalyticsEventName customEvent();
+    static QuelboAnalyticsEventName pushPermissionGranted();
+    static QuelboAnalyticsEventName pushPermissionDenied();
+    static QuelboAnalyticsEventName pushDelivered();
+    static QuelboAnalyticsEventName pushOpened();
 
-    static const QList<MivraEventName> &standardCatalog();
+    static const QList<QuelboAnalyticsEventName> &standardCatalog();
     static bool isStandard(const QString &raw);
-    static std::expected<MivraEventName, MivraError> custom(const QString &name);
+    static std::expected<QuelboAnalyticsEventName, QuelboAnalyticsError> custom(const QString &name);
     // Decoding applies only the pattern: standard names decode like custom ones.
-    static std::expected<MivraEventName, MivraError> fromJson(const QJsonValue &value);
+    static std::expected<QuelboAnalyticsEventName, QuelboAnalyticsError> fromJson(const QJsonValue &value);
 
     const QString &rawValue() const { return raw_; }
     QJsonValue toJson() const { return raw_; }
-    bool operator==(const MivraEventName &other) const { return raw_ == other.raw_; }
+    bool operator==(const QuelboAnalyticsEventName &other) const { return raw_ == other.raw_; }
 
 private:
-    explicit MivraEventName(QString raw) : raw_(std::move(raw)) {}
+    explicit QuelboAnalyticsEventName(QString raw) : raw_(std::move(raw)) {}
     QString raw_;
 };
 
-inline size_t qHash(const MivraEventName &n, size_t seed = 0) { return qHash(n.rawValue(), seed); }
+inline size_t qHash(const QuelboAnalyticsEventName &n, size_t seed = 0) { return qHash(n.rawValue(), seed); }
 
-std::expected<MivraEventName, MivraError> validatedCustomEventName(const QString &name);
+std::expected<QuelboAnalyticsEventName, QuelboAnalyticsError> validatedCustomEventName(const QString &name);
 
-class MivraEvent {
+class QuelboAnalyticsEvent {
 public:
-    static std::expected<MivraEvent, MivraError> make(const MivraEventName &name,
-                                                      std::optional<MivraEnvironment> environment = std::nullopt,
-                                                      const MivraProperties &properties = {});
-    static std::expected<MivraEvent, MivraError> custom(const QString &name, const MivraProperties &properties = {});
+    static std::expected<QuelboAnalyticsEvent, QuelboAnalyticsError> make(const QuelboAnalyticsEventName &name,
+                                                      std::optional<QuelboAnalyticsEnvironment> environment = std::nullopt,
+                                                      const QuelboAnalyticsProperties &properties = {});
+    static std::expected<QuelboAnalyticsEvent, QuelboAnalyticsError> custom(const QString &name, const QuelboAnalyticsProperties &properties = {});
 
-    const MivraEventName &name() const { return name_; }
-    std::optional<MivraEnvironment> environment() const { return environment_; }
-    const MivraProperties &properties() const { return properties_; }
-    bool operator==(const MivraEvent &) const = default;
+    const QuelboAnalyticsEventName &name() const { return name_; }
+    std::optional<QuelboAnalyticsEnvironment> environment() const { return environment_; }
+    const QuelboAnalyticsProperties &properties() const { return properties_; }
+    bool operator==(const QuelboAnalyticsEvent &) const = default;
 
 private:
-    MivraEvent(MivraEventName name, std::optional<MivraEnvironment> env, MivraProperties props)
+    QuelboAnalyticsEvent(QuelboAnalyticsEventName name, std::optional<QuelboAnalyticsEnvironment> env, QuelboAnalyticsProperties props)
         : name_(std::move(name)), environment_(env), properties_(std::move(props)) {}
-    MivraEventName name_;
-    std::optional<MivraEnvironment> environment_;
-    MivraProperties properties_;
+    QuelboAnalyticsEventName name_;
+    std::optional<QuelboAnalyticsEnvironment> environment_;
+    QuelboAnalyticsProperties properties_;
 };

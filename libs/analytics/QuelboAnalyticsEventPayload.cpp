@@ -7,8 +7,8 @@
 
 namespace {
 const auto payloadFields = [](auto &m, auto &p) {
-    const auto environment = QuelboJson::enumeration(&mivraEnvironmentRawValue, &mivraEnvironmentFromRawValue);
-    const auto channel = QuelboJson::enumeration(&mivraDistributionChannelRawValue, &mivraDistributionChannelFromRawValue);
+    const auto environment = QuelboJson::enumeration(&environmentRawValue, &environmentFromRawValue);
+    const auto channel = QuelboJson::enumeration(&distributionChannelRawValue, &distributionChannelFromRawValue);
     m.required("schema_version", p.schemaVersion);
     m.required("event_id", p.eventId);
     m.required("event_at", p.eventAt);
@@ -30,7 +30,7 @@ const auto payloadFields = [](auto &m, auto &p) {
 };
 } // namespace
 
-std::expected<QJsonObject, MivraError> MivraEventPayload::toJson() const
+std::expected<QJsonObject, QuelboAnalyticsError> QuelboAnalyticsEventPayload::toJson() const
 {
     if (properties)
         if (auto valid = propertiesToJson(*properties); !valid)
@@ -38,21 +38,21 @@ std::expected<QJsonObject, MivraError> MivraEventPayload::toJson() const
     return QuelboJson::write(*this, payloadFields);
 }
 
-std::expected<MivraEventPayload, MivraError> MivraEventPayload::fromJson(const QJsonObject &raw)
+std::expected<QuelboAnalyticsEventPayload, QuelboAnalyticsError> QuelboAnalyticsEventPayload::fromJson(const QJsonObject &raw)
 {
-    const QJsonObject object = mivraRecordKeys(raw);
+    const QJsonObject object = recordKeys(raw);
     // A property that is not a scalar keeps its own error.
     const QJsonValue props = object.value(QStringLiteral("properties"));
     if (!props.isUndefined() && !props.isNull())
         if (auto decoded = propertiesFromJson(props); !decoded)
             return std::unexpected(decoded.error());
-    auto payload = QuelboJson::read<MivraEventPayload>(object, payloadFields);
+    auto payload = QuelboJson::read<QuelboAnalyticsEventPayload>(object, payloadFields);
     if (!payload)
-        return std::unexpected(MivraError::invalidField(QStringLiteral("The event payload could not be read")));
+        return std::unexpected(QuelboAnalyticsError::invalidField(QStringLiteral("The event payload could not be read")));
     return *payload;
 }
 
-std::expected<QByteArray, MivraError> MivraEventBatch::encoded() const
+std::expected<QByteArray, QuelboAnalyticsError> QuelboAnalyticsEventBatch::encoded() const
 {
     QJsonArray array;
     for (const auto &e : events) {
@@ -61,18 +61,18 @@ std::expected<QByteArray, MivraError> MivraEventBatch::encoded() const
             return std::unexpected(o.error());
         array.append(*o);
     }
-    return mivraEncode(QJsonObject{{QStringLiteral("events"), array}});
+    return encodeAnalyticsValue(QJsonObject{{QStringLiteral("events"), array}});
 }
 
-std::expected<MivraEventBatch, MivraError> MivraEventBatch::decode(const QByteArray &bytes)
+std::expected<QuelboAnalyticsEventBatch, QuelboAnalyticsError> QuelboAnalyticsEventBatch::decode(const QByteArray &bytes)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     const QJsonValue events = doc.object().value(QStringLiteral("events"));
     if (!doc.isObject() || !events.isArray())
-        return std::unexpected(MivraError::invalidField(QStringLiteral("The event batch could not be read")));
-    MivraEventBatch batch;
+        return std::unexpected(QuelboAnalyticsError::invalidField(QStringLiteral("The event batch could not be read")));
+    QuelboAnalyticsEventBatch batch;
     for (const auto &v : events.toArray()) {
-        auto p = MivraEventPayload::fromJson(v.toObject());
+        auto p = QuelboAnalyticsEventPayload::fromJson(v.toObject());
         if (!p)
             return std::unexpected(p.error());
         batch.events.append(*p);

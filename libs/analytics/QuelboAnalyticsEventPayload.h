@@ -6,7 +6,7 @@
 #include <QJsonObject>
 
 // One recorded event as it goes on the wire and into the queue file.
-struct MivraEventPayload {
+struct QuelboAnalyticsEventPayload {
     int schemaVersion = 1;
     QString eventId;
     QString eventAt;
@@ -16,26 +16,26 @@ struct MivraEventPayload {
     QString installationId;
     std::optional<QString> identifierForVendor;
     std::optional<QString> sessionId;
-    MivraEnvironment environment = MivraEnvironment::production;
-    std::optional<MivraDistributionChannel> distributionChannel;
+    QuelboAnalyticsEnvironment environment = QuelboAnalyticsEnvironment::production;
+    std::optional<QuelboAnalyticsDistributionChannel> distributionChannel;
     QString platform;
     std::optional<QString> appVersion;
     std::optional<QString> buildNumber;
     std::optional<QString> sdkVersion;
     std::optional<QString> deviceFamily;
     std::optional<QString> osVersion;
-    std::optional<MivraProperties> properties;
+    std::optional<QuelboAnalyticsProperties> properties;
 
-    std::expected<QJsonObject, MivraError> toJson() const;
+    std::expected<QJsonObject, QuelboAnalyticsError> toJson() const;
     // Reads a payload whose member names are in snake case.
-    static std::expected<MivraEventPayload, MivraError> fromJson(const QJsonObject &object);
-    bool operator==(const MivraEventPayload &) const = default;
+    static std::expected<QuelboAnalyticsEventPayload, QuelboAnalyticsError> fromJson(const QJsonObject &object);
+    bool operator==(const QuelboAnalyticsEventPayload &) const = default;
 };
 
 // The body of one upload.
-struct MivraEventBatch {
-    QList<MivraEventPayload> events;
+struct QuelboAnalyticsEventBatch {
+    QList<QuelboAnalyticsEventPayload> events;
 
-    std::expected<QByteArray, MivraError> encoded() const;
-    static std::expected<MivraEventBatch, MivraError> decode(const QByteArray &bytes);
+    std::expected<QByteArray, QuelboAnalyticsError> encoded() const;
+    static std::expected<QuelboAnalyticsEventBatch, QuelboAnalyticsError> decode(const QByteArray &bytes);
 };

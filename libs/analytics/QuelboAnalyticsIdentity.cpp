@@ -23,29 +23,29 @@ bool isVersion4UUID(const QString &text)
     return lower[14] == QLatin1Char('4') && QStringLiteral("89ab").contains(lower[19]);
 }
 
-QString mivraUUIDText(const QUuid &uuid)
+QString uuidText(const QUuid &uuid)
 {
     return uuid.toString(QUuid::WithoutBraces).toLower();
 }
 
-KeychainMivraIdentityVault::KeychainMivraIdentityVault(QString keychainService)
+SecretStoreAnalyticsIdentityVault::SecretStoreAnalyticsIdentityVault(QString keychainService)
     : service_(std::move(keychainService))
 {
 }
 
-QString KeychainMivraIdentityVault::keychainService() const
+QString SecretStoreAnalyticsIdentityVault::keychainService() const
 {
     QMutexLocker locker(&lock_);
     return service_;
 }
 
-void KeychainMivraIdentityVault::setKeychainService(const QString &service)
+void SecretStoreAnalyticsIdentityVault::setKeychainService(const QString &service)
 {
     QMutexLocker locker(&lock_);
     service_ = service;
 }
 
-std::optional<QString> KeychainMivraIdentityVault::keychainString(const QString &account) const
+std::optional<QString> SecretStoreAnalyticsIdentityVault::keychainString(const QString &account) const
 {
     const auto data = QuelboSecretStore::read(keychainService(), account);
     if (!data || data->isEmpty())
@@ -57,7 +57,7 @@ std::optional<QString> KeychainMivraIdentityVault::keychainString(const QString 
     return text;
 }
 
-bool KeychainMivraIdentityVault::setKeychainString(const QString &value, const QString &account)
+bool SecretStoreAnalyticsIdentityVault::setKeychainString(const QString &value, const QString &account)
 {
     // Without a Secret Service there is nowhere to keep it; the preferences
     // and the identity file still hold the identifier.
@@ -65,42 +65,42 @@ bool KeychainMivraIdentityVault::setKeychainString(const QString &value, const Q
     return written || written.error() == QuelboSecretStoreError::unavailable;
 }
 
-MivraResult<std::shared_ptr<FileMivraIdentityStorage>> FileMivraIdentityStorage::make(const QString &bundleIdentifier)
+QuelboAnalyticsResult<std::shared_ptr<FileAnalyticsIdentityStorage>> FileAnalyticsIdentityStorage::make(const QString &bundleIdentifier)
 {
-    auto folder = mivraLibraryFolder(bundleIdentifier);
+    auto folder = libraryFolder(bundleIdentifier);
     if (!folder)
         return std::unexpected(folder.error());
-    return std::make_shared<FileMivraIdentityStorage>(QDir(*folder).filePath(QStringLiteral("identity-v1.json")));
+    return std::make_shared<FileAnalyticsIdentityStorage>(QDir(*folder).filePath(QStringLiteral("identity-v1.json")));
 }
 
-MivraResult<std::optional<QByteArray>> FileMivraIdentityStorage::read()
+QuelboAnalyticsResult<std::optional<QByteArray>> FileAnalyticsIdentityStorage::read()
 {
     QFile file(filePath_);
     if (!file.exists())
         return std::optional<QByteArray>();
     if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(MivraSystemError{file.errorString()});
+        return std::unexpected(QuelboAnalyticsSystemError{file.errorString()});
     return std::optional<QByteArray>(file.readAll());
 }
 
-MivraResult<void> FileMivraIdentityStorage::write(const QByteArray &bytes)
+QuelboAnalyticsResult<void> FileAnalyticsIdentityStorage::write(const QByteArray &bytes)
 {
-    auto written = mivraWritePrivateFile(filePath_, bytes);
+    auto written = writePrivateFile(filePath_, bytes);
     if (!written)
         return written;
     QFile file(filePath_);
     if (!file.open(QIODevice::ReadWrite))
-        return std::unexpected(MivraSystemError{file.errorString()});
+        return std::unexpected(QuelboAnalyticsSystemError{file.errorString()});
     const bool synced = ::fsync(file.handle()) == 0;
     file.close();
     if (!synced)
-        return std::unexpected(MivraSystemError{QStringLiteral("Could not flush %1").arg(filePath_)});
+        return std::unexpected(QuelboAnalyticsSystemError{QStringLiteral("Could not flush %1").arg(filePath_)});
     return {};
 }
 
 // --- user identity
 
-std::optional<QString> MivraUserIdentity::localValue() const
+std::optional<QString> QuelboAnalyticsUserIdentity::localValue() const
 {
     if (auto k = vault_.keychainString(key); k && isVersion4UUID(*k))
         return k->toLower();
@@ -109,25 +109,25 @@ std::optional<QString> MivraUserIdentity::localValue() const
     return std::nullopt;
 }
 
-void MivraUserIdentity::writeLocal(const QString &identifier)
+void QuelboAnalyticsUserIdentity::writeLocal(const QString &identifier)
 {
     vault_.setKeychainString(identifier, key);
     preferences_.setString(identifier, key);
 }
 
-void MivraUserIdentity::persist(const QString &identifier)
+void QuelboAnalyticsUserIdentity::persist(const QString &identifier)
 {
     vault_.setCloudString(identifier, key);
     vault_.setKeychainString(identifier, key);
     preferences_.setString(identifier, key);
 }
 
-MivraResult<QString> MivraUserIdentity::resolve(const std::optional<QUuid> &userID)
+QuelboAnalyticsResult<QString> QuelboAnalyticsUserIdentity::resolve(const std::optional<QUuid> &userID)
 {
     if (userID) {
-        const QString text = mivraUUIDText(*userID);
+        const QString text = uuidText(*userID);
         if (!isVersion4UUID(text))
-            return std::unexpected(MivraError::invalidConfiguration(QStringLiteral("userID must be a UUID v4")));
+            return std::unexpected(QuelboAnalyticsError::invalidConfiguration(QStringLiteral("userID must be a UUID v4")));
         persist(text);
         return text;
     }
@@ -138,7 +138,7 @@ MivraResult<QString> MivraUserIdentity::resolve(const std::optional<QUuid> &user
     const std::optional<QString> local = localValue();
     if (vault_.isCloudAvailable()) {
         if (!local)
-            return std::unexpected(MivraError::identityResolutionPending());
+            return std::unexpected(QuelboAnalyticsError::identityResolutionPending());
         writeLocal(*local);
         return *local;
     }
@@ -146,14 +146,14 @@ MivraResult<QString> MivraUserIdentity::resolve(const std::optional<QUuid> &user
         writeLocal(*local);
         return *local;
     }
-    const QString generated = mivraUUIDText(uuid_());
+    const QString generated = uuidText(uuid_());
     if (!isVersion4UUID(generated))
-        return std::unexpected(MivraError::persistenceFailed());
+        return std::unexpected(QuelboAnalyticsError::persistenceFailed());
     writeLocal(generated);
     return generated;
 }
 
-MivraResult<QString> MivraUserIdentity::resolveAwaitingCloud(const std::optional<QUuid> &userID)
+QuelboAnalyticsResult<QString> QuelboAnalyticsUserIdentity::resolveAwaitingCloud(const std::optional<QUuid> &userID)
 {
     if (userID)
         return resolve(userID);
@@ -170,9 +170,9 @@ MivraResult<QString> MivraUserIdentity::resolveAwaitingCloud(const std::optional
         if (!value)
             value = localValue();
         if (!value) {
-            const QString generated = mivraUUIDText(uuid_());
+            const QString generated = uuidText(uuid_());
             if (!isVersion4UUID(generated))
-                return std::unexpected(MivraError::persistenceFailed());
+                return std::unexpected(QuelboAnalyticsError::persistenceFailed());
             value = generated;
         }
         persist(*value);
@@ -180,7 +180,7 @@ MivraResult<QString> MivraUserIdentity::resolveAwaitingCloud(const std::optional
     }
     const std::optional<QString> local = localValue();
     if (!local)
-        return std::unexpected(MivraError::identityResolutionPending());
+        return std::unexpected(QuelboAnalyticsError::identityResolutionPending());
     writeLocal(*local);
     return *local;
 }
@@ -199,22 +199,22 @@ const auto installationRecordFields = [](auto &m, auto &r) {
 };
 } // namespace
 
-QByteArray MivraInstallationIdentity::encodeRecord(const QString &installationID)
+QByteArray QuelboAnalyticsInstallationIdentity::encodeRecord(const QString &installationID)
 {
-    return mivraEncode(QuelboJson::write(InstallationRecord{1, installationID}, installationRecordFields));
+    return encodeAnalyticsValue(QuelboJson::write(InstallationRecord{1, installationID}, installationRecordFields));
 }
 
-MivraResult<QString> MivraInstallationIdentity::decodeInstallationRecord(const QByteArray &bytes)
+QuelboAnalyticsResult<QString> QuelboAnalyticsInstallationIdentity::decodeInstallationRecord(const QByteArray &bytes)
 {
     const auto object = QuelboJson::parseObject(bytes);
     const auto record = object ? QuelboJson::read<InstallationRecord>(*object, installationRecordFields)
                                : std::unexpected(object.error());
     if (!record || record->version != 1 || !isVersion4UUID(record->installationID))
-        return std::unexpected(MivraError::persistenceFailed());
+        return std::unexpected(QuelboAnalyticsError::persistenceFailed());
     return record->installationID.toLower();
 }
 
-MivraResult<QString> MivraInstallationIdentity::resolve()
+QuelboAnalyticsResult<QString> QuelboAnalyticsInstallationIdentity::resolve()
 {
     auto publish = [this](const QString &id) {
         vault_.setKeychainString(id, key);
@@ -240,23 +240,23 @@ MivraResult<QString> MivraInstallationIdentity::resolve()
             return std::unexpected(id.error());
         return publish(*id);
     }
-    const QString generated = mivraUUIDText(uuid_());
+    const QString generated = uuidText(uuid_());
     if (!isVersion4UUID(generated))
-        return std::unexpected(MivraError::persistenceFailed());
+        return std::unexpected(QuelboAnalyticsError::persistenceFailed());
     if (auto w = storage_->write(encodeRecord(generated)); !w)
         return std::unexpected(w.error());
     return publish(generated);
 }
 
-MivraResult<QString> MivraInstallationIdentity::rotate()
+QuelboAnalyticsResult<QString> QuelboAnalyticsInstallationIdentity::rotate()
 {
-    const QString generated = mivraUUIDText(uuid_());
+    const QString generated = uuidText(uuid_());
     if (!isVersion4UUID(generated))
-        return std::unexpected(MivraError::persistenceFailed());
+        return std::unexpected(QuelboAnalyticsError::persistenceFailed());
     if (auto w = storage_->write(encodeRecord(generated)); !w)
         return std::unexpected(w.error());
     if (!vault_.setKeychainString(generated, key))
-        return std::unexpected(MivraError::persistenceFailed());
+        return std::unexpected(QuelboAnalyticsError::persistenceFailed());
     preferences_.setString(generated, key);
     return generated;
 }

@@ -7,13 +7,13 @@
 
 // True for the canonical 8-4-4-4-12 text of a version-4 UUID, either case.
 bool isVersion4UUID(const QString &text);
-QString mivraUUIDText(const QUuid &uuid); // 36 lower-case characters
+QString uuidText(const QUuid &uuid); // 36 lower-case characters
 
 // Where identifiers are kept beyond the preferences: a synchronised store
 // (none on Linux) and the system's secret store.
-class MivraIdentityVault {
+class QuelboAnalyticsIdentityVault {
 public:
-    virtual ~MivraIdentityVault() = default;
+    virtual ~QuelboAnalyticsIdentityVault() = default;
     virtual bool isCloudAvailable() const = 0;
     virtual std::optional<QString> cloudString(const QString &key) const = 0;
     virtual bool waitForCloudSynchronization(const QString &key, double timeoutSeconds) = 0;
@@ -25,9 +25,9 @@ public:
 // The Secret Service through QtKeychain; no cloud store exists on Linux, so
 // identifiers are generated and kept locally. Without a Secret Service a
 // write is a successful no-op (nothing is ever stored in the clear).
-class KeychainMivraIdentityVault : public MivraIdentityVault {
+class SecretStoreAnalyticsIdentityVault : public QuelboAnalyticsIdentityVault {
 public:
-    explicit KeychainMivraIdentityVault(QString keychainService = QStringLiteral("com.mivra.analytics"));
+    explicit SecretStoreAnalyticsIdentityVault(QString keychainService = QStringLiteral("com.mivra.analytics"));
     QString keychainService() const;
     void setKeychainService(const QString &service);
 
@@ -43,7 +43,7 @@ private:
     QString service_;
 };
 
-class DisabledMivraIdentityVault : public MivraIdentityVault {
+class DisabledAnalyticsIdentityVault : public QuelboAnalyticsIdentityVault {
 public:
     bool isCloudAvailable() const override { return false; }
     std::optional<QString> cloudString(const QString &) const override { return std::nullopt; }
@@ -53,64 +53,64 @@ public:
     bool setKeychainString(const QString &, const QString &) override { return true; }
 };
 
-class MivraIdentityStorage {
+class QuelboAnalyticsIdentityStorage {
 public:
-    virtual ~MivraIdentityStorage() = default;
+    virtual ~QuelboAnalyticsIdentityStorage() = default;
     // std::nullopt inside the result: no such file.
-    virtual MivraResult<std::optional<QByteArray>> read() = 0;
-    virtual MivraResult<void> write(const QByteArray &bytes) = 0;
+    virtual QuelboAnalyticsResult<std::optional<QByteArray>> read() = 0;
+    virtual QuelboAnalyticsResult<void> write(const QByteArray &bytes) = 0;
 };
 
-class FileMivraIdentityStorage : public MivraIdentityStorage {
+class FileAnalyticsIdentityStorage : public QuelboAnalyticsIdentityStorage {
 public:
-    static MivraResult<std::shared_ptr<FileMivraIdentityStorage>> make(const QString &bundleIdentifier);
-    explicit FileMivraIdentityStorage(QString filePath) : filePath_(std::move(filePath)) {}
+    static QuelboAnalyticsResult<std::shared_ptr<FileAnalyticsIdentityStorage>> make(const QString &bundleIdentifier);
+    explicit FileAnalyticsIdentityStorage(QString filePath) : filePath_(std::move(filePath)) {}
     QString filePath() const { return filePath_; }
-    MivraResult<std::optional<QByteArray>> read() override;
-    MivraResult<void> write(const QByteArray &bytes) override;
+    QuelboAnalyticsResult<std::optional<QByteArray>> read() override;
+    QuelboAnalyticsResult<void> write(const QByteArray &bytes) override;
 
 private:
     QString filePath_;
 };
 
-using MivraUUIDSource = std::function<QUuid()>;
+using QuelboAnalyticsUuidSource = std::function<QUuid()>;
 
-class MivraUserIdentity {
+class QuelboAnalyticsUserIdentity {
 public:
     static inline const QString key = QStringLiteral("c.m.a.u.i");
-    MivraUserIdentity(MivraKeyValueStore &preferences, MivraIdentityVault &vault, MivraUUIDSource uuid)
+    QuelboAnalyticsUserIdentity(QuelboAnalyticsKeyValueStore &preferences, QuelboAnalyticsIdentityVault &vault, QuelboAnalyticsUuidSource uuid)
         : preferences_(preferences), vault_(vault), uuid_(std::move(uuid)) {}
 
-    MivraResult<QString> resolve(const std::optional<QUuid> &userID);
-    MivraResult<QString> resolveAwaitingCloud(const std::optional<QUuid> &userID);
+    QuelboAnalyticsResult<QString> resolve(const std::optional<QUuid> &userID);
+    QuelboAnalyticsResult<QString> resolveAwaitingCloud(const std::optional<QUuid> &userID);
     void persist(const QString &identifier);
 
 private:
     std::optional<QString> localValue() const;
     void writeLocal(const QString &identifier);
 
-    MivraKeyValueStore &preferences_;
-    MivraIdentityVault &vault_;
-    MivraUUIDSource uuid_;
+    QuelboAnalyticsKeyValueStore &preferences_;
+    QuelboAnalyticsIdentityVault &vault_;
+    QuelboAnalyticsUuidSource uuid_;
 };
 
-class MivraInstallationIdentity {
+class QuelboAnalyticsInstallationIdentity {
 public:
     static inline const QString key = QStringLiteral("c.m.a.i.i");
     static inline const QString legacyKey = QStringLiteral("com.zorvan.mivralite.installation.v1");
-    MivraInstallationIdentity(MivraKeyValueStore &preferences, std::shared_ptr<MivraIdentityStorage> storage,
-                              MivraIdentityVault &vault, MivraUUIDSource uuid)
+    QuelboAnalyticsInstallationIdentity(QuelboAnalyticsKeyValueStore &preferences, std::shared_ptr<QuelboAnalyticsIdentityStorage> storage,
+                              QuelboAnalyticsIdentityVault &vault, QuelboAnalyticsUuidSource uuid)
         : preferences_(preferences), storage_(std::move(storage)), vault_(vault), uuid_(std::move(uuid)) {}
 
-    MivraResult<QString> resolve();
-    MivraResult<QString> rotate();
+    QuelboAnalyticsResult<QString> resolve();
+    QuelboAnalyticsResult<QString> rotate();
 
     static QByteArray encodeRecord(const QString &installationID);
-    static MivraResult<QString> decodeInstallationRecord(const QByteArray &bytes);
+    static QuelboAnalyticsResult<QString> decodeInstallationRecord(const QByteArray &bytes);
 
 private:
-    MivraKeyValueStore &preferences_;
-    std::shared_ptr<MivraIdentityStorage> storage_;
-    MivraIdentityVault &vault_;
-    MivraUUIDSource uuid_;
+    QuelboAnalyticsKeyValueStore &preferences_;
+    std::shared_ptr<QuelboAnalyticsIdentityStorage> storage_;
+    QuelboAnalyticsIdentityVault &vault_;
+    QuelboAnalyticsUuidSource uuid_;
 };

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QTimeZone>
 
-QByteArray mivraEncode(const QJsonObject &object)
+QByteArray encodeAnalyticsValue(const QJsonObject &object)
 {
     // QJsonObject keeps its members sorted; outside strings compact JSON holds
     // no solidus, so escaping every one is exact.
@@ -13,7 +13,7 @@ QByteArray mivraEncode(const QJsonObject &object)
     return bytes;
 }
 
-QString mivraCamelCaseKey(const QString &key)
+QString camelCaseKey(const QString &key)
 {
     if (!key.contains(QLatin1Char('_')))
         return key;
@@ -36,7 +36,7 @@ QString mivraCamelCaseKey(const QString &key)
     return out + key.mid(last);
 }
 
-QString mivraSnakeCaseKey(const QString &key)
+QString snakeCaseKey(const QString &key)
 {
     QString out;
     out.reserve(key.size() + 4);
@@ -49,15 +49,15 @@ QString mivraSnakeCaseKey(const QString &key)
     return out;
 }
 
-QJsonObject mivraRecordKeys(const QJsonObject &object)
+QJsonObject recordKeys(const QJsonObject &object)
 {
     QJsonObject out;
     for (auto it = object.begin(); it != object.end(); ++it)
-        out.insert(mivraSnakeCaseKey(mivraCamelCaseKey(it.key())), it.value());
+        out.insert(snakeCaseKey(camelCaseKey(it.key())), it.value());
     return out;
 }
 
-QString mivraISO8601(const QDateTime &date)
+QString iso8601(const QDateTime &date)
 {
     return date.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
 }

@@ -2,7 +2,7 @@
 
 #include <QThreadPool>
 
-MivraLog::MivraLog(std::shared_ptr<MALog> logger)
+QuelboAnalyticsLog::QuelboAnalyticsLog(std::shared_ptr<QuelboAnalyticsLogReceiver> logger)
     : logger_(std::move(logger))
 {
     if (logger_) {
@@ -13,27 +13,27 @@ MivraLog::MivraLog(std::shared_ptr<MALog> logger)
     }
 }
 
-MivraLog::~MivraLog()
+QuelboAnalyticsLog::~QuelboAnalyticsLog()
 {
     if (delivery_)
         delivery_->waitForDone();
 }
 
-void MivraLog::debug(const QString &message) { submit(Level::debug, message); }
-void MivraLog::info(const QString &message) { submit(Level::info, message); }
-void MivraLog::error(const QString &message) { submit(Level::error, message); }
+void QuelboAnalyticsLog::debug(const QString &message) { submit(Level::debug, message); }
+void QuelboAnalyticsLog::info(const QString &message) { submit(Level::info, message); }
+void QuelboAnalyticsLog::error(const QString &message) { submit(Level::error, message); }
 
-void MivraLog::drain()
+void QuelboAnalyticsLog::drain()
 {
     if (delivery_)
         delivery_->waitForDone();
 }
 
-void MivraLog::submit(Level level, const QString &message)
+void QuelboAnalyticsLog::submit(Level level, const QString &message)
 {
     if (!logger_)
         return;
-    std::shared_ptr<MALog> logger = logger_;
+    std::shared_ptr<QuelboAnalyticsLogReceiver> logger = logger_;
     delivery_->start([logger, level, message] {
         switch (level) {
         case Level::debug: logger->debug(message); break;

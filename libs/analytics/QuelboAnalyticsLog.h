@@ -8,9 +8,9 @@ class QThreadPool;
 
 // The application's receiver of the library's log lines; called on a
 // background thread.
-class MALog {
+class QuelboAnalyticsLogReceiver {
 public:
-    virtual ~MALog() = default;
+    virtual ~QuelboAnalyticsLogReceiver() = default;
     virtual void debug(const QString &message) = 0;
     virtual void info(const QString &message) = 0;
     virtual void error(const QString &message) = 0;
@@ -19,12 +19,12 @@ public:
 // Hands lines to the receiver in order on one serial background thread, so a
 // slow receiver never holds up the caller. Without a receiver every line is
 // dropped and callers skip composing them (hasLogger()).
-class MivraLog {
+class QuelboAnalyticsLog {
 public:
-    explicit MivraLog(std::shared_ptr<MALog> logger = nullptr);
-    ~MivraLog();
-    MivraLog(const MivraLog &) = delete;
-    MivraLog &operator=(const MivraLog &) = delete;
+    explicit QuelboAnalyticsLog(std::shared_ptr<QuelboAnalyticsLogReceiver> logger = nullptr);
+    ~QuelboAnalyticsLog();
+    QuelboAnalyticsLog(const QuelboAnalyticsLog &) = delete;
+    QuelboAnalyticsLog &operator=(const QuelboAnalyticsLog &) = delete;
 
     bool hasLogger() const { return logger_ != nullptr; }
     void debug(const QString &message);
@@ -37,6 +37,6 @@ private:
     enum class Level { debug, info, error };
     void submit(Level level, const QString &message);
 
-    std::shared_ptr<MALog> logger_;
+    std::shared_ptr<QuelboAnalyticsLogReceiver> logger_;
     std::unique_ptr<QThreadPool> delivery_;
 };

@@ -31,12 +31,12 @@
 #define QUELBO_BUILD_NUMBER "1"
 #endif
 
-UserDefaultsMivraStore::UserDefaultsMivraStore(QuelboUserDefaults &defaults)
+SettingsStoreAnalyticsStore::SettingsStoreAnalyticsStore(QuelboSettingsStore &defaults)
     : defaults_(defaults)
 {
 }
 
-std::optional<bool> UserDefaultsMivraStore::boolValue(const QString &key) const
+std::optional<bool> SettingsStoreAnalyticsStore::boolValue(const QString &key) const
 {
     const QJsonValue v = defaults_.value(key);
     if (v.isUndefined() || v.isNull())
@@ -52,9 +52,9 @@ std::optional<bool> UserDefaultsMivraStore::boolValue(const QString &key) const
     return false;
 }
 
-void UserDefaultsMivraStore::setBool(bool value, const QString &key) { defaults_.setValue(key, value); }
+void SettingsStoreAnalyticsStore::setBool(bool value, const QString &key) { defaults_.setValue(key, value); }
 
-std::optional<QString> UserDefaultsMivraStore::stringValue(const QString &key) const
+std::optional<QString> SettingsStoreAnalyticsStore::stringValue(const QString &key) const
 {
     const QJsonValue v = defaults_.value(key);
     if (v.isString())
@@ -64,73 +64,73 @@ std::optional<QString> UserDefaultsMivraStore::stringValue(const QString &key) c
     return std::nullopt;
 }
 
-void UserDefaultsMivraStore::setString(const QString &value, const QString &key) { defaults_.setValue(key, value); }
+void SettingsStoreAnalyticsStore::setString(const QString &value, const QString &key) { defaults_.setValue(key, value); }
 
-std::expected<QString, MivraFailure> mivraLibraryFolder(const QString &bundleIdentifier)
+std::expected<QString, QuelboAnalyticsFailure> libraryFolder(const QString &bundleIdentifier)
 {
     const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (support.isEmpty())
-        return std::unexpected(MivraError::persistenceFailed());
+        return std::unexpected(QuelboAnalyticsError::persistenceFailed());
     QString bundle = bundleIdentifier;
     bundle.replace(QLatin1Char('/'), QLatin1Char('_'));
     return QDir(support).filePath(QStringLiteral("MivraLite/") + bundle);
 }
 
-std::expected<void, MivraFailure> mivraWritePrivateFile(const QString &path, const QByteArray &bytes)
+std::expected<void, QuelboAnalyticsFailure> writePrivateFile(const QString &path, const QByteArray &bytes)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
-        return std::unexpected(MivraSystemError{QStringLiteral("Could not create the folder %1").arg(folder)});
+        return std::unexpected(QuelboAnalyticsSystemError{QStringLiteral("Could not create the folder %1").arg(folder)});
     // The folder holds identifiers: only the owner may enter it.
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(MivraSystemError{file.errorString()});
+        return std::unexpected(QuelboAnalyticsSystemError{file.errorString()});
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (file.write(bytes) != bytes.size() || !file.commit())
-        return std::unexpected(MivraSystemError{file.errorString()});
+        return std::unexpected(QuelboAnalyticsSystemError{file.errorString()});
     return {};
 }
 
-MivraResult<std::shared_ptr<FileMivraQueueStorage>> FileMivraQueueStorage::make(const QString &bundleIdentifier)
+QuelboAnalyticsResult<std::shared_ptr<FileAnalyticsQueueStorage>> FileAnalyticsQueueStorage::make(const QString &bundleIdentifier)
 {
-    auto folder = mivraLibraryFolder(bundleIdentifier);
+    auto folder = libraryFolder(bundleIdentifier);
     if (!folder)
         return std::unexpected(folder.error());
-    return std::make_shared<FileMivraQueueStorage>(QDir(*folder).filePath(QStringLiteral("events-v1.json")));
+    return std::make_shared<FileAnalyticsQueueStorage>(QDir(*folder).filePath(QStringLiteral("events-v1.json")));
 }
 
-MivraResult<std::optional<QByteArray>> FileMivraQueueStorage::load()
+QuelboAnalyticsResult<std::optional<QByteArray>> FileAnalyticsQueueStorage::load()
 {
     QFileInfo info(filePath_);
     if (!info.exists())
         return std::optional<QByteArray>();
     if (info.size() > maximumBytes) {
         QFile::remove(filePath_);
-        return std::unexpected(MivraError::persistenceFailed());
+        return std::unexpected(QuelboAnalyticsError::persistenceFailed());
     }
     QFile file(filePath_);
     if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(MivraSystemError{file.errorString()});
+        return std::unexpected(QuelboAnalyticsSystemError{file.errorString()});
     return std::optional<QByteArray>(file.readAll());
 }
 
-MivraResult<void> FileMivraQueueStorage::save(const QByteArray &bytes)
+QuelboAnalyticsResult<void> FileAnalyticsQueueStorage::save(const QByteArray &bytes)
 {
     if (bytes.size() > maximumBytes)
-        return std::unexpected(MivraError::persistenceFailed());
-    return mivraWritePrivateFile(filePath_, bytes);
+        return std::unexpected(QuelboAnalyticsError::persistenceFailed());
+    return writePrivateFile(filePath_, bytes);
 }
 
-MivraResult<void> FileMivraQueueStorage::remove()
+QuelboAnalyticsResult<void> FileAnalyticsQueueStorage::remove()
 {
     QFile file(filePath_);
     if (file.exists() && !file.remove())
-        return std::unexpected(MivraSystemError{file.errorString()});
+        return std::unexpected(QuelboAnalyticsSystemError{file.errorString()});
     return {};
 }
 
-MivraHTTPRequest mivraServiceRequest(const QUrl &endpoint, const QString &path, const QString &apiKey,
+QuelboAnalyticsHttpRequest serviceRequest(const QUrl &endpoint, const QString &path, const QString &apiKey,
                                      const QByteArray &body, int timeoutSeconds)
 {
     QUrl url = endpoint;
@@ -138,7 +138,7 @@ MivraHTTPRequest mivraServiceRequest(const QUrl &endpoint, const QString &path, 
     if (!root.endsWith(QLatin1Char('/')))
         root += QLatin1Char('/');
     url.setPath(root + path);
-    MivraHTTPRequest request;
+    QuelboAnalyticsHttpRequest request;
     request.url = url;
     request.method = "POST";
     request.body = body;
@@ -147,7 +147,7 @@ MivraHTTPRequest mivraServiceRequest(const QUrl &endpoint, const QString &path, 
     return request;
 }
 
-MivraResult<MivraHTTPResponse> NetworkMivraTransport::send(const MivraHTTPRequest &request)
+QuelboAnalyticsResult<QuelboAnalyticsHttpResponse> NetworkAnalyticsTransport::send(const QuelboAnalyticsHttpRequest &request)
 {
     QNetworkAccessManager manager;
     manager.setCookieJar(nullptr);
@@ -181,45 +181,45 @@ MivraResult<MivraHTTPResponse> NetworkMivraTransport::send(const MivraHTTPReques
     // the exchange itself failed.
     if (!status.isValid()) {
         if (error == QNetworkReply::NoError)
-            return std::unexpected(MivraSystemError{QStringLiteral("The server's response was not HTTP")});
-        return std::unexpected(MivraSystemError{errorText});
+            return std::unexpected(QuelboAnalyticsSystemError{QStringLiteral("The server's response was not HTTP")});
+        return std::unexpected(QuelboAnalyticsSystemError{errorText});
     }
-    return MivraHTTPResponse{status.toInt(), body};
+    return QuelboAnalyticsHttpResponse{status.toInt(), body};
 }
 
-TimerMivraRetryScheduler::TimerMivraRetryScheduler()
-    : queue_(std::make_unique<MivraSerialQueue>(QStringLiteral("mivralite.retry")))
+TimerAnalyticsRetryScheduler::TimerAnalyticsRetryScheduler()
+    : queue_(std::make_unique<QuelboSerialWorker>(QStringLiteral("mivralite.retry")))
 {
 }
 
-TimerMivraRetryScheduler::~TimerMivraRetryScheduler() = default;
+TimerAnalyticsRetryScheduler::~TimerAnalyticsRetryScheduler() = default;
 
-void TimerMivraRetryScheduler::schedule(double afterSeconds, std::function<void()> work)
+void TimerAnalyticsRetryScheduler::schedule(double afterSeconds, std::function<void()> work)
 {
     queue_->asyncAfter(afterSeconds, std::move(work));
 }
 
-QDateTime SystemMivraClock::now() const { return QDateTime::currentDateTimeUtc(); }
+QDateTime SystemAnalyticsClock::now() const { return QDateTime::currentDateTimeUtc(); }
 
-double SystemMivraClock::uptime() const
+double SystemAnalyticsClock::uptime() const
 {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-MivraResult<MivraAppMetadata> MivraAppMetadata::make(const QString &bundleID, const std::optional<QString> &appVersion,
+QuelboAnalyticsResult<QuelboAnalyticsAppMetadata> QuelboAnalyticsAppMetadata::make(const QString &bundleID, const std::optional<QString> &appVersion,
                                                      const std::optional<QString> &buildNumber, const QString &sdkVersion,
                                                      const QString &osVersion)
 {
     if (bundleID.isEmpty())
-        return std::unexpected(MivraError::invalidConfiguration(QStringLiteral("The host app has no bundle identifier")));
+        return std::unexpected(QuelboAnalyticsError::invalidConfiguration(QStringLiteral("The host app has no bundle identifier")));
     auto bounded = [](const std::optional<QString> &s) -> std::optional<QString> {
         if (!s || s->size() > 50)
             return std::nullopt;
         return s;
     };
-    MivraAppMetadata m;
+    QuelboAnalyticsAppMetadata m;
     m.bundleID = bundleID;
     m.platform = QStringLiteral("linux");
     m.appVersion = bounded(appVersion);
@@ -243,7 +243,7 @@ QString operatingSystemVersion()
 }
 }
 
-MivraResult<MivraAppMetadata> MivraAppMetadata::current(const QString &sdkVersion)
+QuelboAnalyticsResult<QuelboAnalyticsAppMetadata> QuelboAnalyticsAppMetadata::current(const QString &sdkVersion)
 {
     QString version = QCoreApplication::applicationVersion();
     if (version.isEmpty())
@@ -252,7 +252,7 @@ MivraResult<MivraAppMetadata> MivraAppMetadata::current(const QString &sdkVersio
                 operatingSystemVersion());
 }
 
-MivraDistributionChannel receiptDistributionChannel()
+QuelboAnalyticsDistributionChannel receiptDistributionChannel()
 {
-    return MivraDistributionChannel::unknown;
+    return QuelboAnalyticsDistributionChannel::unknown;
 }

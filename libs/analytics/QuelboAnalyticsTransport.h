@@ -13,13 +13,13 @@
 #include <memory>
 #include <optional>
 
-class MivraSerialQueue;
-class QuelboUserDefaults;
+class QuelboSerialWorker;
+class QuelboSettingsStore;
 
 // Small preference values; an absent value and a stored false stay distinct.
-class MivraKeyValueStore {
+class QuelboAnalyticsKeyValueStore {
 public:
-    virtual ~MivraKeyValueStore() = default;
+    virtual ~QuelboAnalyticsKeyValueStore() = default;
     virtual std::optional<bool> boolValue(const QString &key) const = 0;
     virtual void setBool(bool value, const QString &key) = 0;
     virtual std::optional<QString> stringValue(const QString &key) const = 0;
@@ -27,47 +27,47 @@ public:
 };
 
 // Over the application's user defaults file.
-class UserDefaultsMivraStore : public MivraKeyValueStore {
+class SettingsStoreAnalyticsStore : public QuelboAnalyticsKeyValueStore {
 public:
-    explicit UserDefaultsMivraStore(QuelboUserDefaults &defaults);
+    explicit SettingsStoreAnalyticsStore(QuelboSettingsStore &defaults);
     std::optional<bool> boolValue(const QString &key) const override;
     void setBool(bool value, const QString &key) override;
     std::optional<QString> stringValue(const QString &key) const override;
     void setString(const QString &value, const QString &key) override;
 
 private:
-    QuelboUserDefaults &defaults_;
+    QuelboSettingsStore &defaults_;
 };
 
 // The library's private folder: Application Support/MivraLite/<bundle id>,
 // mode 0700; "/" in the bundle identifier becomes "_".
-std::expected<QString, MivraFailure> mivraLibraryFolder(const QString &bundleIdentifier);
+std::expected<QString, QuelboAnalyticsFailure> libraryFolder(const QString &bundleIdentifier);
 // Writes a file atomically with mode 0600 inside a 0700 folder.
-std::expected<void, MivraFailure> mivraWritePrivateFile(const QString &path, const QByteArray &bytes);
+std::expected<void, QuelboAnalyticsFailure> writePrivateFile(const QString &path, const QByteArray &bytes);
 
-class MivraQueueStorage {
+class QuelboAnalyticsQueueStorage {
 public:
-    virtual ~MivraQueueStorage() = default;
-    virtual MivraResult<std::optional<QByteArray>> load() = 0;
-    virtual MivraResult<void> save(const QByteArray &bytes) = 0;
-    virtual MivraResult<void> remove() = 0;
+    virtual ~QuelboAnalyticsQueueStorage() = default;
+    virtual QuelboAnalyticsResult<std::optional<QByteArray>> load() = 0;
+    virtual QuelboAnalyticsResult<void> save(const QByteArray &bytes) = 0;
+    virtual QuelboAnalyticsResult<void> remove() = 0;
 };
 
-class FileMivraQueueStorage : public MivraQueueStorage {
+class FileAnalyticsQueueStorage : public QuelboAnalyticsQueueStorage {
 public:
     static constexpr qint64 maximumBytes = 8388608;
-    static MivraResult<std::shared_ptr<FileMivraQueueStorage>> make(const QString &bundleIdentifier);
-    explicit FileMivraQueueStorage(QString filePath) : filePath_(std::move(filePath)) {}
+    static QuelboAnalyticsResult<std::shared_ptr<FileAnalyticsQueueStorage>> make(const QString &bundleIdentifier);
+    explicit FileAnalyticsQueueStorage(QString filePath) : filePath_(std::move(filePath)) {}
     QString filePath() const { return filePath_; }
-    MivraResult<std::optional<QByteArray>> load() override;
-    MivraResult<void> save(const QByteArray &bytes) override;
-    MivraResult<void> remove() override;
+    QuelboAnalyticsResult<std::optional<QByteArray>> load() override;
+    QuelboAnalyticsResult<void> save(const QByteArray &bytes) override;
+    QuelboAnalyticsResult<void> remove() override;
 
 private:
     QString filePath_;
 };
 
-struct MivraHTTPRequest {
+struct QuelboAnalyticsHttpRequest {
     QUrl url;
     QByteArray method = "POST";
     QList<QPair<QByteArray, QByteArray>> headers;
@@ -77,60 +77,60 @@ struct MivraHTTPRequest {
 
 // A JSON POST to the service: the path appended to the service root, the
 // key in "x-api-key" and nothing else in the headers.
-MivraHTTPRequest mivraServiceRequest(const QUrl &endpoint, const QString &path, const QString &apiKey,
+QuelboAnalyticsHttpRequest serviceRequest(const QUrl &endpoint, const QString &path, const QString &apiKey,
                                      const QByteArray &body, int timeoutSeconds);
 
-struct MivraHTTPResponse {
+struct QuelboAnalyticsHttpResponse {
     int statusCode = 0;
     QByteArray body;
 };
 
 // One HTTP exchange. Blocking: call it off the main thread. Redirects are
 // not followed: a 3xx comes back as its status and body.
-class MivraTransport {
+class QuelboAnalyticsTransport {
 public:
-    virtual ~MivraTransport() = default;
-    virtual MivraResult<MivraHTTPResponse> send(const MivraHTTPRequest &request) = 0;
+    virtual ~QuelboAnalyticsTransport() = default;
+    virtual QuelboAnalyticsResult<QuelboAnalyticsHttpResponse> send(const QuelboAnalyticsHttpRequest &request) = 0;
 };
 
 // QNetworkAccessManager on the calling thread, no cookies, no cache, no
 // stored credentials.
-class NetworkMivraTransport : public MivraTransport {
+class NetworkAnalyticsTransport : public QuelboAnalyticsTransport {
 public:
-    MivraResult<MivraHTTPResponse> send(const MivraHTTPRequest &request) override;
+    QuelboAnalyticsResult<QuelboAnalyticsHttpResponse> send(const QuelboAnalyticsHttpRequest &request) override;
 };
 
-class MivraRetryScheduler {
+class QuelboAnalyticsRetryScheduler {
 public:
-    virtual ~MivraRetryScheduler() = default;
+    virtual ~QuelboAnalyticsRetryScheduler() = default;
     virtual void schedule(double afterSeconds, std::function<void()> work) = 0;
 };
 
 // Runs scheduled work once on a background thread of its own.
-class TimerMivraRetryScheduler : public MivraRetryScheduler {
+class TimerAnalyticsRetryScheduler : public QuelboAnalyticsRetryScheduler {
 public:
-    TimerMivraRetryScheduler();
-    ~TimerMivraRetryScheduler() override;
+    TimerAnalyticsRetryScheduler();
+    ~TimerAnalyticsRetryScheduler() override;
     void schedule(double afterSeconds, std::function<void()> work) override;
 
 private:
-    std::unique_ptr<MivraSerialQueue> queue_;
+    std::unique_ptr<QuelboSerialWorker> queue_;
 };
 
-class MivraClock {
+class QuelboAnalyticsClock {
 public:
-    virtual ~MivraClock() = default;
+    virtual ~QuelboAnalyticsClock() = default;
     virtual QDateTime now() const = 0;
     virtual double uptime() const = 0; // monotonic seconds
 };
 
-class SystemMivraClock : public MivraClock {
+class SystemAnalyticsClock : public QuelboAnalyticsClock {
 public:
     QDateTime now() const override;
     double uptime() const override;
 };
 
-struct MivraAppMetadata {
+struct QuelboAnalyticsAppMetadata {
     QString bundleID;
     QString platform;
     std::optional<QString> appVersion;
@@ -142,13 +142,13 @@ struct MivraAppMetadata {
 
     // The running build: its bundle identifier, version and build number, the
     // platform "linux" and the operating system's version.
-    static MivraResult<MivraAppMetadata> current(const QString &sdkVersion);
+    static QuelboAnalyticsResult<QuelboAnalyticsAppMetadata> current(const QString &sdkVersion);
     // The rules of `current` over given values (overlong texts dropped).
-    static MivraResult<MivraAppMetadata> make(const QString &bundleID, const std::optional<QString> &appVersion,
+    static QuelboAnalyticsResult<QuelboAnalyticsAppMetadata> make(const QString &bundleID, const std::optional<QString> &appVersion,
                                               const std::optional<QString> &buildNumber, const QString &sdkVersion,
                                               const QString &osVersion);
-    bool operator==(const MivraAppMetadata &) const = default;
+    bool operator==(const QuelboAnalyticsAppMetadata &) const = default;
 };
 
 // No store receipt exists on Linux: the channel is unknown unless configured.
-MivraDistributionChannel receiptDistributionChannel();
+QuelboAnalyticsDistributionChannel receiptDistributionChannel();

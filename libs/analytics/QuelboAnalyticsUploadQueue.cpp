@@ -12,22 +12,22 @@
 
 #include <cmath>
 
-std::shared_ptr<MivraEventQueue> MivraEventQueue::make(Settings settings)
+std::shared_ptr<QuelboAnalyticsUploadQueue> QuelboAnalyticsUploadQueue::make(Settings settings)
 {
-    return std::shared_ptr<MivraEventQueue>(new MivraEventQueue(std::move(settings)));
+    return std::shared_ptr<QuelboAnalyticsUploadQueue>(new QuelboAnalyticsUploadQueue(std::move(settings)));
 }
 
-MivraEventQueue::MivraEventQueue(Settings settings)
+QuelboAnalyticsUploadQueue::QuelboAnalyticsUploadQueue(Settings settings)
     : settings_(std::move(settings))
-    , state_(std::make_unique<MivraSerialQueue>(QStringLiteral("mivralite.events")))
+    , state_(std::make_unique<QuelboSerialWorker>(QStringLiteral("mivralite.events")))
     , enabled_(settings_.enabled)
     , acceptedUserID_(settings_.acceptedUserID)
 {
     if (!settings_.log)
-        settings_.log = std::make_shared<MivraLog>();
+        settings_.log = std::make_shared<QuelboAnalyticsLog>();
 }
 
-MivraEventQueue::~MivraEventQueue()
+QuelboAnalyticsUploadQueue::~QuelboAnalyticsUploadQueue()
 {
     if (inFlightCancelled_)
         inFlightCancelled_->store(true);
@@ -36,16 +36,16 @@ MivraEventQueue::~MivraEventQueue()
 namespace {
 // A payload inside a queue entry; payloads are checked when they are queued.
 struct PayloadFormat {
-    bool read(const QJsonValue &v, MivraEventPayload &out, QString &) const
+    bool read(const QJsonValue &v, QuelboAnalyticsEventPayload &out, QString &) const
     {
         if (!v.isObject())
             return false;
-        auto payload = MivraEventPayload::fromJson(v.toObject());
+        auto payload = QuelboAnalyticsEventPayload::fromJson(v.toObject());
         if (payload)
             out = *payload;
         return payload.has_value();
     }
-    QJsonValue write(const MivraEventPayload &payload) const { return payload.toJson().value_or(QJsonObject()); }
+    QJsonValue write(const QuelboAnalyticsEventPayload &payload) const { return payload.toJson().value_or(QJsonObject()); }
 };
 
 const auto queuedEventFields = [](auto &m, auto &e) {
@@ -55,7 +55,7 @@ const auto queuedEventFields = [](auto &m, auto &e) {
 };
 } // namespace
 
-MivraResult<void> MivraEventQueue::persist()
+QuelboAnalyticsResult<void> QuelboAnalyticsUploadQueue::persist()
 {
     QJsonArray array;
     for (const auto &e : events_) {
@@ -63,13 +63,13 @@ MivraResult<void> MivraEventQueue::persist()
             return std::unexpected(payload.error());
         array.append(QuelboJson::write(e, queuedEventFields));
     }
-    const QByteArray bytes = mivraEncode(QJsonObject{{QStringLiteral("events"), array}, {QStringLiteral("version"), 1}});
+    const QByteArray bytes = encodeAnalyticsValue(QJsonObject{{QStringLiteral("events"), array}, {QStringLiteral("version"), 1}});
     return settings_.storage->save(bytes);
 }
 
-void MivraEventQueue::restore()
+void QuelboAnalyticsUploadQueue::restore()
 {
-    MivraLog &log = *settings_.log;
+    QuelboAnalyticsLog &log = *settings_.log;
     auto recoveryFailure = [this, &log] {
         log.error(QStringLiteral("Queue recovery failed; local queue cleared"));
         events_.clear();
@@ -88,7 +88,7 @@ void MivraEventQueue::restore()
         return recoveryFailure();
     QList<QueuedEvent> decoded;
     for (const auto &value : list.toArray()) {
-        auto entry = QuelboJson::read<QueuedEvent>(mivraRecordKeys(value.toObject()), queuedEventFields);
+        auto entry = QuelboJson::read<QueuedEvent>(recordKeys(value.toObject()), queuedEventFields);
         if (!value.isObject() || !entry)
             return recoveryFailure();
         decoded.append(*entry);
@@ -113,24 +113,24 @@ void MivraEventQueue::restore()
     }
 }
 
-MivraResult<void> MivraEventQueue::enqueue(const MivraEventPayload &payload)
+QuelboAnalyticsResult<void> QuelboAnalyticsUploadQueue::enqueue(const QuelboAnalyticsEventPayload &payload)
 {
-    auto single = MivraEventBatch{{payload}}.encoded();
+    auto single = QuelboAnalyticsEventBatch{{payload}}.encoded();
     if (!single)
         return std::unexpected(single.error());
     if (single->size() > maximumBatchBytes)
-        return std::unexpected(MivraError::invalidField(QStringLiteral("A single encoded event exceeds 64 KiB")));
-    MivraResult<void> result;
+        return std::unexpected(QuelboAnalyticsError::invalidField(QStringLiteral("A single encoded event exceeds 64 KiB")));
+    QuelboAnalyticsResult<void> result;
     state_->sync([&] {
         if (!enabled_)
             return;
         if (acceptedUserID_ && payload.userId != *acceptedUserID_) {
-            result = std::unexpected(MivraError::staleIdentity());
+            result = std::unexpected(QuelboAnalyticsError::staleIdentity());
             return;
         }
         const QList<QueuedEvent> before = events_;
         pruneExpired();
-        MivraLog &log = *settings_.log;
+        QuelboAnalyticsLog &log = *settings_.log;
         if (events_.size() >= maximumPending) {
             if (inFlightIDs_.size() >= events_.size())
                 return;
@@ -141,11 +141,11 @@ MivraResult<void> MivraEventQueue::enqueue(const MivraEventPayload &payload)
         if (!persist()) {
             events_ = before;
             log.error(QStringLiteral("Event persistence failed"));
-            result = std::unexpected(MivraError::persistenceFailed());
+            result = std::unexpected(QuelboAnalyticsError::persistenceFailed());
             return;
         }
         if (log.hasLogger()) {
-            const QString label = MivraEventName::isStandard(payload.eventName) ? payload.eventName
+            const QString label = QuelboAnalyticsEventName::isStandard(payload.eventName) ? payload.eventName
                                                                                  : QStringLiteral("custom_event");
             log.debug(QStringLiteral("Event queued: %1; pending=%2").arg(label).arg(events_.size()));
         }
@@ -155,9 +155,9 @@ MivraResult<void> MivraEventQueue::enqueue(const MivraEventPayload &payload)
     return result;
 }
 
-void MivraEventQueue::flush()
+void QuelboAnalyticsUploadQueue::flush()
 {
-    std::weak_ptr<MivraEventQueue> weak = weak_from_this();
+    std::weak_ptr<QuelboAnalyticsUploadQueue> weak = weak_from_this();
     state_->async([weak] {
         auto self = weak.lock();
         if (!self)
@@ -172,16 +172,16 @@ void MivraEventQueue::flush()
     });
 }
 
-void MivraEventQueue::sendSoon()
+void QuelboAnalyticsUploadQueue::sendSoon()
 {
-    std::weak_ptr<MivraEventQueue> weak = weak_from_this();
+    std::weak_ptr<QuelboAnalyticsUploadQueue> weak = weak_from_this();
     state_->async([weak] {
         if (auto self = weak.lock())
             self->sendNextBatch();
     });
 }
 
-void MivraEventQueue::pruneExpired()
+void QuelboAnalyticsUploadQueue::pruneExpired()
 {
     const QDateTime cutoff = settings_.clock->now().addMSecs(-qint64(expirySeconds * 1000));
     events_.removeIf([this, &cutoff](const QueuedEvent &e) {
@@ -189,11 +189,11 @@ void MivraEventQueue::pruneExpired()
     });
 }
 
-std::optional<QPair<QList<MivraEventPayload>, QByteArray>> MivraEventQueue::makeBatch() const
+std::optional<QPair<QList<QuelboAnalyticsEventPayload>, QByteArray>> QuelboAnalyticsUploadQueue::makeBatch() const
 {
     const int limit = std::min({int(events_.size()), currentBatchLimit_, maximumBatch});
-    std::optional<QPair<QList<MivraEventPayload>, QByteArray>> best;
-    MivraEventBatch batch;
+    std::optional<QPair<QList<QuelboAnalyticsEventPayload>, QByteArray>> best;
+    QuelboAnalyticsEventBatch batch;
     for (int n = 1; n <= limit; ++n) {
         batch.events.append(events_[n - 1].payload);
         auto bytes = batch.encoded();
@@ -204,7 +204,7 @@ std::optional<QPair<QList<MivraEventPayload>, QByteArray>> MivraEventQueue::make
     return best;
 }
 
-void MivraEventQueue::stopSending()
+void QuelboAnalyticsUploadQueue::stopSending()
 {
     stopped_ = true;
     // Waits out work already running on the state queue, which may be about
@@ -215,7 +215,7 @@ void MivraEventQueue::stopSending()
         state_->sync([] {});
 }
 
-void MivraEventQueue::sendNextBatch()
+void QuelboAnalyticsUploadQueue::sendNextBatch()
 {
     if (stopped_)
         return;
@@ -238,14 +238,14 @@ void MivraEventQueue::sendNextBatch()
             ids.append(p.eventId);
         inFlightIDs_ = ids;
         const int generation = generation_;
-        const MivraHTTPRequest request = mivraServiceRequest(settings_.endpoint, QStringLiteral("v1/events"),
+        const QuelboAnalyticsHttpRequest request = serviceRequest(settings_.endpoint, QStringLiteral("v1/events"),
                                                              settings_.apiKey, batch->second, 30);
         if (settings_.log->hasLogger())
             settings_.log->debug(QStringLiteral("Sending event batch; count=%1").arg(ids.size()));
         auto cancelled = std::make_shared<std::atomic<bool>>(false);
         inFlightCancelled_ = cancelled;
-        std::weak_ptr<MivraEventQueue> weak = weak_from_this();
-        std::shared_ptr<MivraTransport> transport = settings_.transport;
+        std::weak_ptr<QuelboAnalyticsUploadQueue> weak = weak_from_this();
+        std::shared_ptr<QuelboAnalyticsTransport> transport = settings_.transport;
         QThreadPool::globalInstance()->start([weak, cancelled, transport, request, ids, generation] {
             if (cancelled->load() || weak.expired())
                 return;
@@ -265,12 +265,12 @@ void MivraEventQueue::sendNextBatch()
     }
 }
 
-void MivraEventQueue::handleReply(const Outcome &outcome, const QStringList &batchIDs, int generation)
+void QuelboAnalyticsUploadQueue::handleReply(const Outcome &outcome, const QStringList &batchIDs, int generation)
 {
     if (generation != generation_ || batchIDs != inFlightIDs_)
         return;
     inFlightCancelled_.reset();
-    MivraLog &log = *settings_.log;
+    QuelboAnalyticsLog &log = *settings_.log;
     const int n = int(batchIDs.size());
     if (!outcome.response) {
         log.error(QStringLiteral("Event batch transport failed"));
@@ -285,7 +285,7 @@ void MivraEventQueue::handleReply(const Outcome &outcome, const QStringList &bat
     bool acknowledged = false;
     if (status == 200) {
         const auto reply = QuelboJson::parseObject(outcome.response->body);
-        const auto accepted = reply ? QuelboJson::integer<qint64>(mivraRecordKeys(*reply).value(QStringLiteral("accepted")))
+        const auto accepted = reply ? QuelboJson::integer<qint64>(recordKeys(*reply).value(QStringLiteral("accepted")))
                                     : std::nullopt;
         acknowledged = accepted == qint64(n);
     }
@@ -309,7 +309,7 @@ void MivraEventQueue::handleReply(const Outcome &outcome, const QStringList &bat
     sendNextBatch();
 }
 
-void MivraEventQueue::removeSentEvents()
+void QuelboAnalyticsUploadQueue::removeSentEvents()
 {
     const int k = int(inFlightIDs_.size());
     bool same = events_.size() >= k;
@@ -322,7 +322,7 @@ void MivraEventQueue::removeSentEvents()
     inFlightIDs_.clear();
 }
 
-void MivraEventQueue::splitOversizedBatch(int count)
+void QuelboAnalyticsUploadQueue::splitOversizedBatch(int count)
 {
     inFlightIDs_.clear();
     if (count == 1) {
@@ -335,7 +335,7 @@ void MivraEventQueue::splitOversizedBatch(int count)
     sendNextBatch();
 }
 
-void MivraEventQueue::scheduleRetry()
+void QuelboAnalyticsUploadQueue::scheduleRetry()
 {
     const QStringList ids = inFlightIDs_;
     inFlightIDs_.clear();
@@ -358,7 +358,7 @@ void MivraEventQueue::scheduleRetry()
         settings_.log->debug(QStringLiteral("Event retry scheduled; failures=%1, delay_ms=%2")
                                  .arg(failures)
                                  .arg(qint64(delay * 1000)));
-    std::weak_ptr<MivraEventQueue> weak = weak_from_this();
+    std::weak_ptr<QuelboAnalyticsUploadQueue> weak = weak_from_this();
     const int generation = generation_;
     settings_.scheduler->schedule(delay, [weak, generation] {
         if (auto self = weak.lock())
@@ -366,9 +366,9 @@ void MivraEventQueue::scheduleRetry()
     });
 }
 
-void MivraEventQueue::retryFired(int generation)
+void QuelboAnalyticsUploadQueue::retryFired(int generation)
 {
-    std::weak_ptr<MivraEventQueue> weak = weak_from_this();
+    std::weak_ptr<QuelboAnalyticsUploadQueue> weak = weak_from_this();
     state_->async([weak, generation] {
         auto self = weak.lock();
         if (!self || self->generation_ != generation)
@@ -378,7 +378,7 @@ void MivraEventQueue::retryFired(int generation)
     });
 }
 
-void MivraEventQueue::notifyIdleIfNeeded()
+void QuelboAnalyticsUploadQueue::notifyIdleIfNeeded()
 {
     if (!inFlightIDs_.isEmpty() || retryScheduled_)
         return;
@@ -387,7 +387,7 @@ void MivraEventQueue::notifyIdleIfNeeded()
         callback();
 }
 
-MivraResult<void> MivraEventQueue::setEnabled(bool enabled)
+QuelboAnalyticsResult<void> QuelboAnalyticsUploadQueue::setEnabled(bool enabled)
 {
     if (enabled == enabled_)
         return {};
@@ -398,7 +398,7 @@ MivraResult<void> MivraEventQueue::setEnabled(bool enabled)
     return dropEverything();
 }
 
-MivraResult<void> MivraEventQueue::dropEverything()
+QuelboAnalyticsResult<void> QuelboAnalyticsUploadQueue::dropEverything()
 {
     if (inFlightCancelled_)
         inFlightCancelled_->store(true);
@@ -413,16 +413,16 @@ MivraResult<void> MivraEventQueue::dropEverything()
     return {};
 }
 
-MivraResult<void> MivraEventQueue::adoptUser(const QString &userID)
+QuelboAnalyticsResult<void> QuelboAnalyticsUploadQueue::adoptUser(const QString &userID)
 {
     ++generation_;
     acceptedUserID_ = userID;
     return dropEverything();
 }
 
-void MivraEventQueue::whenIdle(std::function<void()> callback)
+void QuelboAnalyticsUploadQueue::whenIdle(std::function<void()> callback)
 {
-    std::weak_ptr<MivraEventQueue> weak = weak_from_this();
+    std::weak_ptr<QuelboAnalyticsUploadQueue> weak = weak_from_this();
     state_->async([weak, callback = std::move(callback)] {
         auto self = weak.lock();
         if (!self)
@@ -432,7 +432,7 @@ void MivraEventQueue::whenIdle(std::function<void()> callback)
     });
 }
 
-MivraEventQueue::Snapshot MivraEventQueue::snapshot()
+QuelboAnalyticsUploadQueue::Snapshot QuelboAnalyticsUploadQueue::snapshot()
 {
     Snapshot s;
     state_->sync([&] {

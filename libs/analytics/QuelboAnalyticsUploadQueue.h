@@ -9,22 +9,22 @@
 #include <functional>
 #include <memory>
 
-class MivraLog;
-class MivraSerialQueue;
+class QuelboAnalyticsLog;
+class QuelboSerialWorker;
 
 // Holds recorded events, in memory and in one file, until the analytics
 // service has accepted them; uploads them in batches with back-off. Every
 // field belongs to the serial state queue.
-class MivraEventQueue : public std::enable_shared_from_this<MivraEventQueue> {
+class QuelboAnalyticsUploadQueue : public std::enable_shared_from_this<QuelboAnalyticsUploadQueue> {
 public:
     struct Settings {
         QUrl endpoint;
         QString apiKey;
-        std::shared_ptr<MivraQueueStorage> storage;
-        std::shared_ptr<MivraTransport> transport;
-        std::shared_ptr<MivraClock> clock;
-        std::shared_ptr<MivraRetryScheduler> scheduler;
-        std::shared_ptr<MivraLog> log;
+        std::shared_ptr<QuelboAnalyticsQueueStorage> storage;
+        std::shared_ptr<QuelboAnalyticsTransport> transport;
+        std::shared_ptr<QuelboAnalyticsClock> clock;
+        std::shared_ptr<QuelboAnalyticsRetryScheduler> scheduler;
+        std::shared_ptr<QuelboAnalyticsLog> log;
         bool enabled = true;
         std::optional<QString> acceptedUserID;
     };
@@ -35,17 +35,17 @@ public:
     static constexpr int autoFlushThreshold = 10;
     static constexpr double expirySeconds = 604800;
 
-    static std::shared_ptr<MivraEventQueue> make(Settings settings);
-    ~MivraEventQueue();
+    static std::shared_ptr<QuelboAnalyticsUploadQueue> make(Settings settings);
+    ~QuelboAnalyticsUploadQueue();
 
-    MivraSerialQueue &state() { return *state_; }
+    QuelboSerialWorker &state() { return *state_; }
 
     void restore();                                       // constructing thread, once
-    MivraResult<void> enqueue(const MivraEventPayload &payload); // not from the state queue
+    QuelboAnalyticsResult<void> enqueue(const QuelboAnalyticsEventPayload &payload); // not from the state queue
     void flush();
     void sendSoon();
-    MivraResult<void> setEnabled(bool enabled);           // on the state queue
-    MivraResult<void> adoptUser(const QString &userID);   // on the state queue
+    QuelboAnalyticsResult<void> setEnabled(bool enabled);           // on the state queue
+    QuelboAnalyticsResult<void> adoptUser(const QString &userID);   // on the state queue
     // Starts no further upload from now on (not from the state queue): an
     // upload already out still has its reply handled, and what is pending
     // stays in the file for the next launch. The owner calls it before it
@@ -57,7 +57,7 @@ public:
     void whenIdle(std::function<void()> callback);
     // Snapshot for tests and diagnostics, read on the state queue.
     struct Snapshot {
-        QList<MivraEventPayload> events;
+        QList<QuelboAnalyticsEventPayload> events;
         QList<int> attempts;
         int inFlight = 0;
         bool retryScheduled = false;
@@ -69,21 +69,21 @@ public:
 
 private:
     // Pending and in-flight events and the file go; nothing is sent.
-    MivraResult<void> dropEverything();
+    QuelboAnalyticsResult<void> dropEverything();
     struct QueuedEvent {
-        MivraEventPayload payload;
+        QuelboAnalyticsEventPayload payload;
         QDateTime queuedAt;
         int attempts = 0;
     };
     struct Outcome {
-        std::optional<MivraHTTPResponse> response; // absent: the transport failed
+        std::optional<QuelboAnalyticsHttpResponse> response; // absent: the transport failed
     };
 
-    explicit MivraEventQueue(Settings settings);
-    MivraResult<void> persist();
+    explicit QuelboAnalyticsUploadQueue(Settings settings);
+    QuelboAnalyticsResult<void> persist();
     void sendNextBatch();
     void pruneExpired();
-    std::optional<QPair<QList<MivraEventPayload>, QByteArray>> makeBatch() const;
+    std::optional<QPair<QList<QuelboAnalyticsEventPayload>, QByteArray>> makeBatch() const;
     void handleReply(const Outcome &outcome, const QStringList &batchIDs, int generation);
     void removeSentEvents();
     void splitOversizedBatch(int count);
@@ -92,7 +92,7 @@ private:
     void notifyIdleIfNeeded();
 
     Settings settings_;
-    std::unique_ptr<MivraSerialQueue> state_;
+    std::unique_ptr<QuelboSerialWorker> state_;
     QList<QueuedEvent> events_;
     QStringList inFlightIDs_;
     std::shared_ptr<std::atomic<bool>> inFlightCancelled_;

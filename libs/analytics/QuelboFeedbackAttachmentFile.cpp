@@ -8,7 +8,7 @@
 #include <QSaveFile>
 #include <QUuid>
 
-QString MivraFeedbackPreviewFile::fileName(const QString &attachmentName, const QString &mimeType)
+QString QuelboFeedbackAttachmentFile::fileName(const QString &attachmentName, const QString &mimeType)
 {
     QString base = attachmentName;
     const int dot = base.lastIndexOf(QLatin1Char('.'));
@@ -23,7 +23,7 @@ QString MivraFeedbackPreviewFile::fileName(const QString &attachmentName, const 
     return base + QLatin1Char('.') + extension;
 }
 
-MivraResult<std::shared_ptr<MivraFeedbackPreviewFile>> MivraFeedbackPreviewFile::make(const MivraFeedbackAttachment &attachment,
+QuelboAnalyticsResult<std::shared_ptr<QuelboFeedbackAttachmentFile>> QuelboFeedbackAttachmentFile::make(const QuelboFeedbackAttachment &attachment,
                                                                                        const QString &temporaryRoot)
 {
     const QString folderName = QStringLiteral("MivraFeedbackPreview-")
@@ -31,7 +31,7 @@ MivraResult<std::shared_ptr<MivraFeedbackPreviewFile>> MivraFeedbackPreviewFile:
     const QString directory = QDir(temporaryRoot).filePath(folderName);
     // Owner-only from the start: the copy may hold whatever the user attached.
     if (!QDir().mkpath(temporaryRoot) || !QDir().mkdir(directory, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        return std::unexpected(MivraSystemError{QStringLiteral("The folder “%1” could not be created.").arg(folderName)});
+        return std::unexpected(QuelboAnalyticsSystemError{QStringLiteral("The folder “%1” could not be created.").arg(folderName)});
     const QString path = QDir(directory).filePath(fileName(attachment.name(), attachment.mimeType()));
     QSaveFile file(path);
     bool written = file.open(QIODevice::WriteOnly);
@@ -41,12 +41,12 @@ MivraResult<std::shared_ptr<MivraFeedbackPreviewFile>> MivraFeedbackPreviewFile:
         const QString why = file.errorString();
         file.cancelWriting();
         QDir(directory).removeRecursively();
-        return std::unexpected(MivraSystemError{why});
+        return std::unexpected(QuelboAnalyticsSystemError{why});
     }
-    return std::shared_ptr<MivraFeedbackPreviewFile>(new MivraFeedbackPreviewFile(path, directory));
+    return std::shared_ptr<QuelboFeedbackAttachmentFile>(new QuelboFeedbackAttachmentFile(path, directory));
 }
 
-MivraFeedbackPreviewFile::~MivraFeedbackPreviewFile()
+QuelboFeedbackAttachmentFile::~QuelboFeedbackAttachmentFile()
 {
     QDir(directory_).removeRecursively();
 }

@@ -6,18 +6,18 @@
 
 #include <memory>
 
-class MivraFeedbackAttachment;
+class QuelboFeedbackAttachment;
 
 // A private copy of one attachment for the desktop's viewer: one file alone
 // in a 0700 folder "MivraFeedbackPreview-<UUID>" under the temporary folder.
 // The folder goes with the last reference.
-class MivraFeedbackPreviewFile {
+class QuelboFeedbackAttachmentFile {
 public:
-    static MivraResult<std::shared_ptr<MivraFeedbackPreviewFile>> make(const MivraFeedbackAttachment &attachment,
+    static QuelboAnalyticsResult<std::shared_ptr<QuelboFeedbackAttachmentFile>> make(const QuelboFeedbackAttachment &attachment,
                                                                        const QString &temporaryRoot);
-    ~MivraFeedbackPreviewFile();
-    MivraFeedbackPreviewFile(const MivraFeedbackPreviewFile &) = delete;
-    MivraFeedbackPreviewFile &operator=(const MivraFeedbackPreviewFile &) = delete;
+    ~QuelboFeedbackAttachmentFile();
+    QuelboFeedbackAttachmentFile(const QuelboFeedbackAttachmentFile &) = delete;
+    QuelboFeedbackAttachmentFile &operator=(const QuelboFeedbackAttachmentFile &) = delete;
 
     QString path() const { return path_; }
     QString directory() const { return directory_; }
@@ -28,7 +28,7 @@ public:
     static QString fileName(const QString &attachmentName, const QString &mimeType);
 
 private:
-    MivraFeedbackPreviewFile(QString path, QString directory) : path_(std::move(path)), directory_(std::move(directory)) {}
+    QuelboFeedbackAttachmentFile(QString path, QString directory) : path_(std::move(path)), directory_(std::move(directory)) {}
     QString path_;
     QString directory_;
 };

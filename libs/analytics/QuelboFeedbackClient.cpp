@@ -10,18 +10,18 @@
 
 #include <cmath>
 
-MivraFeedbackClient::MivraFeedbackClient(Settings settings)
+QuelboFeedbackClient::QuelboFeedbackClient(Settings settings)
     : settings_(std::move(settings))
 {
     if (!settings_.log)
-        settings_.log = std::make_shared<MivraLog>();
+        settings_.log = std::make_shared<QuelboAnalyticsLog>();
 }
 
-MivraResult<MivraFeedbackSubmission> MivraFeedbackClient::makeSubmission(
-    const QString &text, const QList<MivraFeedbackAttachment> &attachments, bool includeDiagnosticLogs,
-    const std::optional<MivraFeedbackContext> &context) const
+QuelboAnalyticsResult<QuelboFeedbackSubmission> QuelboFeedbackClient::makeSubmission(
+    const QString &text, const QList<QuelboFeedbackAttachment> &attachments, bool includeDiagnosticLogs,
+    const std::optional<QuelboFeedbackContext> &context) const
 {
-    return mivraPrepareSubmission(text, attachments, includeDiagnosticLogs, context, settings_.identity, settings_.uuid,
+    return prepareSubmission(text, attachments, includeDiagnosticLogs, context, settings_.identity, settings_.uuid,
                                   settings_.sessionID, settings_.diagnosticLogProvider);
 }
 
@@ -35,7 +35,7 @@ const auto clientContextFields = [](auto &m, auto &c) {
     m.optional("sdk_version", c.sdkVersion);
     m.optional("device_model", c.deviceModel);
     m.optional("distribution_channel", c.distributionChannel,
-               QuelboJson::enumeration(&mivraDistributionChannelRawValue, &mivraDistributionChannelFromRawValue));
+               QuelboJson::enumeration(&distributionChannelRawValue, &distributionChannelFromRawValue));
     // Custom fields were checked finite when the context was made.
     m.optional("custom_fields", c.customFields);
 };
@@ -57,14 +57,14 @@ struct ServerReceipt {
         QString feedbackId;
         static std::expected<Feedback, QString> fromJson(const QJsonObject &object)
         {
-            return QuelboJson::read<Feedback>(mivraRecordKeys(object), [](auto &m, auto &f) { m.required("feedback_id", f.feedbackId); });
+            return QuelboJson::read<Feedback>(recordKeys(object), [](auto &m, auto &f) { m.required("feedback_id", f.feedbackId); });
         }
     };
     QString status;
     Feedback feedback;
     static std::expected<ServerReceipt, QString> fromJson(const QJsonObject &object)
     {
-        return QuelboJson::read<ServerReceipt>(mivraRecordKeys(object), [](auto &m, auto &r) {
+        return QuelboJson::read<ServerReceipt>(recordKeys(object), [](auto &m, auto &r) {
             m.required("status", r.status);
             m.required("feedback", r.feedback);
         });
@@ -72,7 +72,7 @@ struct ServerReceipt {
 };
 } // namespace
 
-QByteArray MivraFeedbackClient::encodeBody(const MivraFeedbackSubmission &s)
+QByteArray QuelboFeedbackClient::encodeBody(const QuelboFeedbackSubmission &s)
 {
     QJsonArray attachments;
     for (const auto &a : s.attachments)
@@ -84,29 +84,29 @@ QByteArray MivraFeedbackClient::encodeBody(const MivraFeedbackSubmission &s)
         .set("client_context", QuelboJson::write(s.context, clientContextFields))
         .set("identifier_for_vendor", s.identifierForVendor)
         .set("installation_id", s.installationID)
-        .set("request_id", mivraUUIDText(s.requestID))
+        .set("request_id", uuidText(s.requestID))
         // The one member written as null when absent.
         .set("session_id", s.sessionID ? QJsonValue(*s.sessionID) : QJsonValue(QJsonValue::Null))
         .set("text", s.text)
         .set("user_id", s.userID);
-    return mivraEncode(body.object());
+    return encodeAnalyticsValue(body.object());
 }
 
-MivraResult<MivraFeedbackReceipt> MivraFeedbackClient::send(const MivraFeedbackSubmission &submission) const
+QuelboAnalyticsResult<QuelboFeedbackReceipt> QuelboFeedbackClient::send(const QuelboFeedbackSubmission &submission) const
 {
-    using Kind = MivraFeedbackError::Kind;
-    if (mivraSubmissionIsStale(submission, settings_.identity))
-        return std::unexpected(MivraFeedbackError::make(Kind::staleSubmission));
+    using Kind = QuelboFeedbackError::Kind;
+    if (submissionIsStale(submission, settings_.identity))
+        return std::unexpected(QuelboFeedbackError::make(Kind::staleSubmission));
     const QByteArray body = encodeBody(submission);
     if (body.size() > maximumRequestBytes)
-        return std::unexpected(MivraFeedbackError::make(Kind::requestTooLarge));
-    const MivraHTTPRequest request = mivraServiceRequest(settings_.endpoint, QStringLiteral("f"), settings_.apiKey, body, 60);
-    MivraLog &log = *settings_.log;
-    const QString requestID = mivraUUIDText(submission.requestID);
+        return std::unexpected(QuelboFeedbackError::make(Kind::requestTooLarge));
+    const QuelboAnalyticsHttpRequest request = serviceRequest(settings_.endpoint, QStringLiteral("f"), settings_.apiKey, body, 60);
+    QuelboAnalyticsLog &log = *settings_.log;
+    const QString requestID = uuidText(submission.requestID);
     const int retries = int(settings_.retryDelays.size());
-    auto fail = [&log](Kind kind, int status = 0) -> MivraResult<MivraFeedbackReceipt> {
+    auto fail = [&log](Kind kind, int status = 0) -> QuelboAnalyticsResult<QuelboFeedbackReceipt> {
         log.error(QStringLiteral("Feedback delivery failed"));
-        return std::unexpected(kind == Kind::rejected ? MivraFeedbackError::rejected(status) : MivraFeedbackError::make(kind));
+        return std::unexpected(kind == Kind::rejected ? QuelboFeedbackError::rejected(status) : QuelboFeedbackError::make(kind));
     };
     for (int i = 0;; ++i) {
         if (log.hasLogger())
@@ -115,7 +115,7 @@ MivraResult<MivraFeedbackReceipt> MivraFeedbackClient::send(const MivraFeedbackS
         if (!response) {
             log.error(QStringLiteral("Feedback transport failed"));
             if (i >= retries)
-                return std::unexpected(MivraFeedbackError::make(Kind::retryExhausted));
+                return std::unexpected(QuelboFeedbackError::make(Kind::retryExhausted));
         } else {
             const int status = response->statusCode;
             if (status == 200 || status == 201) {
@@ -124,7 +124,7 @@ MivraResult<MivraFeedbackReceipt> MivraFeedbackClient::send(const MivraFeedbackS
                     && receipt->feedback.feedbackId.toLower() == requestID;
                 if (matches) {
                     log.info(QStringLiteral("Feedback accepted"));
-                    return MivraFeedbackReceipt{submission.requestID};
+                    return QuelboFeedbackReceipt{submission.requestID};
                 }
                 if (i >= retries)
                     return fail(Kind::invalidReceipt);

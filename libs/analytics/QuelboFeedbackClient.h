@@ -6,33 +6,33 @@
 
 #include <memory>
 
-class MivraLog;
+class QuelboAnalyticsLog;
 
 // Delivers feedback to the analytics service with bounded retries and a
 // checked receipt. Holds no mutable state; blocking, so call it off the
 // main thread.
-class MivraFeedbackClient {
+class QuelboFeedbackClient {
 public:
     struct Settings {
         QUrl endpoint;
         QString apiKey;
-        MivraFeedbackIdentity identity;
-        std::shared_ptr<MivraTransport> transport;
+        QuelboFeedbackIdentity identity;
+        std::shared_ptr<QuelboAnalyticsTransport> transport;
         std::function<QUuid()> uuid;
         std::function<std::optional<QUuid>()> sessionID;
-        MivraDiagnosticLogProvider diagnosticLogProvider;
+        QuelboAnalyticsDiagnosticLogProvider diagnosticLogProvider;
         QList<double> retryDelays{1, 2, 4};
-        std::shared_ptr<MivraLog> log;
+        std::shared_ptr<QuelboAnalyticsLog> log;
     };
 
-    explicit MivraFeedbackClient(Settings settings);
+    explicit QuelboFeedbackClient(Settings settings);
 
-    MivraResult<MivraFeedbackSubmission> makeSubmission(const QString &text, const QList<MivraFeedbackAttachment> &attachments,
+    QuelboAnalyticsResult<QuelboFeedbackSubmission> makeSubmission(const QString &text, const QList<QuelboFeedbackAttachment> &attachments,
                                                         bool includeDiagnosticLogs,
-                                                        const std::optional<MivraFeedbackContext> &context) const;
-    MivraResult<MivraFeedbackReceipt> send(const MivraFeedbackSubmission &submission) const;
+                                                        const std::optional<QuelboFeedbackContext> &context) const;
+    QuelboAnalyticsResult<QuelboFeedbackReceipt> send(const QuelboFeedbackSubmission &submission) const;
 
-    static QByteArray encodeBody(const MivraFeedbackSubmission &submission);
+    static QByteArray encodeBody(const QuelboFeedbackSubmission &submission);
     static constexpr qint64 maximumRequestBytes = 23068672;
 
 private:

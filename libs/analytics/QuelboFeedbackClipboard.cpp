@@ -7,9 +7,9 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
-namespace MivraFeedbackPasteboard {
+namespace QuelboFeedbackClipboard {
 namespace {
-using Result = MivraResult<QList<MivraFeedbackAttachment>>;
+using Result = QuelboAnalyticsResult<QList<QuelboFeedbackAttachment>>;
 QFuture<Result> ready(Result result) { return QtFuture::makeReadyFuture(std::move(result)); }
 const QString kNothingToPaste = QStringLiteral("Copy an image or PDF before pasting an attachment.");
 }
@@ -17,7 +17,7 @@ const QString kNothingToPaste = QStringLiteral("Copy an image or PDF before past
 const QStringList &allowedContentTypes()
 {
     static const QStringList types = [] {
-        QStringList names = MivraFeedbackAttachment::allowedMIMETypes().values();
+        QStringList names = QuelboFeedbackAttachment::allowedMIMETypes().values();
         names.sort();
         const QMimeDatabase database;
         QStringList known;
@@ -81,36 +81,36 @@ bool containsAttachment(const QMimeData *data)
     return false;
 }
 
-MivraResult<MivraFeedbackAttachment> pastedAttachment(const QByteArray &data, const QString &mimeType, int index)
+QuelboAnalyticsResult<QuelboFeedbackAttachment> pastedAttachment(const QByteArray &data, const QString &mimeType, int index)
 {
     const QMimeType type = QMimeDatabase().mimeTypeForName(mimeType);
     QString extension = type.isValid() ? type.preferredSuffix() : QString();
     if (extension.isEmpty())
         extension = QStringLiteral("dat");
     const QString name = QStringLiteral("Attachment-%1.%2").arg(index + 1).arg(extension);
-    auto attachment = MivraFeedbackAttachment::make(name, type.isValid() ? mimeType : QStringLiteral("application/octet-stream"), data);
+    auto attachment = QuelboFeedbackAttachment::make(name, type.isValid() ? mimeType : QStringLiteral("application/octet-stream"), data);
     if (!attachment)
         return std::unexpected(attachment.error());
     return *attachment;
 }
 
-QFuture<MivraResult<QList<MivraFeedbackAttachment>>> attachments(const QMimeData *data)
+QFuture<QuelboAnalyticsResult<QList<QuelboFeedbackAttachment>>> attachments(const QMimeData *data)
 {
     const QList<QUrl> files = fileUrls(data);
     if (files.size() > 3)
-        return ready(std::unexpected(MivraFeedbackError::make(MivraFeedbackError::Kind::tooManyAttachments)));
+        return ready(std::unexpected(QuelboFeedbackError::make(QuelboFeedbackError::Kind::tooManyAttachments)));
     if (!files.isEmpty()) {
         QStringList paths;
         for (const QUrl &url : files)
             paths.append(url.toLocalFile());
-        return QtConcurrent::run([paths] { return MivraFeedbackAttachment::fromFiles(paths, MivraFeedbackAttachment::maximumTotalDecodedBytes); });
+        return QtConcurrent::run([paths] { return QuelboFeedbackAttachment::fromFiles(paths, QuelboFeedbackAttachment::maximumTotalDecodedBytes); });
     }
-    const Result nothing = std::unexpected(MivraFeedbackError::invalidAttachment(kNothingToPaste));
+    const Result nothing = std::unexpected(QuelboFeedbackError::invalidAttachment(kNothingToPaste));
     if (!data)
         return ready(nothing);
     // The clipboard holds one item: its first pasteable type with data,
     // else its image as PNG.
-    QList<MivraFeedbackAttachment> result;
+    QList<QuelboFeedbackAttachment> result;
     bool added = false;
     for (const QString &type : pasteableContentTypes()) {
         if (!data->hasFormat(type))
@@ -140,4 +140,4 @@ QFuture<MivraResult<QList<MivraFeedbackAttachment>>> attachments(const QMimeData
         return ready(nothing);
     return ready(result);
 }
-} // namespace MivraFeedbackPasteboard
+} // namespace QuelboFeedbackClipboard

@@ -9,7 +9,7 @@ class QMimeData;
 
 // What the feedback composer accepts from the file chooser and the
 // clipboard, and the reading of clipboard contents into attachments.
-namespace MivraFeedbackPasteboard {
+namespace QuelboFeedbackClipboard {
 // The allowed MIME types that the platform knows, in ascending order.
 const QStringList &allowedContentTypes();
 // Those of them that are images or PDF, in order of preference.
@@ -24,9 +24,9 @@ bool containsAttachment(const QMimeData *data);
 // The attachments `data` holds (read on the caller's thread; chosen files
 // are then loaded off it). Fails with "Copy an image or PDF before pasting
 // an attachment." when it holds nothing usable.
-QFuture<MivraResult<QList<MivraFeedbackAttachment>>> attachments(const QMimeData *data);
+QFuture<QuelboAnalyticsResult<QList<QuelboFeedbackAttachment>>> attachments(const QMimeData *data);
 
 // "Attachment-<index + 1>.<extension>" with the type's preferred extension
 // ("dat" without one) and MIME type; the attachment rules apply.
-MivraResult<MivraFeedbackAttachment> pastedAttachment(const QByteArray &data, const QString &mimeType, int index);
-} // namespace MivraFeedbackPasteboard
+QuelboAnalyticsResult<QuelboFeedbackAttachment> pastedAttachment(const QByteArray &data, const QString &mimeType, int index);
+} // namespace QuelboFeedbackClipboard

@@ -12,27 +12,27 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
-QString describe(MivraFeedbackError::Kind kind) { return MivraFeedbackError::make(kind).errorDescription(); }
+QString describe(QuelboFeedbackError::Kind kind) { return QuelboFeedbackError::make(kind).errorDescription(); }
 }
 
-MivraFeedbackComposerModel::MivraFeedbackComposerModel(ZoMivraLite &client, const QString &initialText,
+QuelboFeedbackComposerModel::QuelboFeedbackComposerModel(QuelboAnalytics &client, const QString &initialText,
                                                        const Attachments &initialAttachments, bool,
-                                                       const std::optional<MivraFeedbackContext> &context, QObject *parent)
+                                                       const std::optional<QuelboFeedbackContext> &context, QObject *parent)
     : QObject(parent)
     , client_(client)
     , text_(initialText)
     , attachments_(initialAttachments)
     , hasDiagnosticLogs_(client.hasDiagnosticLogProvider())
     , context_(context)
-    , pasteboardReader_([] { return MivraFeedbackPasteboard::attachments(QGuiApplication::clipboard()->mimeData()); })
+    , pasteboardReader_([] { return QuelboFeedbackClipboard::attachments(QGuiApplication::clipboard()->mimeData()); })
     , previewRoot_(QDir::tempPath())
 {
 }
 
 // The preview copy goes with the model.
-MivraFeedbackComposerModel::~MivraFeedbackComposerModel() = default;
+QuelboFeedbackComposerModel::~QuelboFeedbackComposerModel() = default;
 
-void MivraFeedbackComposerModel::setText(const QString &text)
+void QuelboFeedbackComposerModel::setText(const QString &text)
 {
     if (text == text_)
         return;
@@ -41,34 +41,34 @@ void MivraFeedbackComposerModel::setText(const QString &text)
     contentDidChange();
 }
 
-bool MivraFeedbackComposerModel::isBusy() const
+bool QuelboFeedbackComposerModel::isBusy() const
 {
     return state_.kind == State::Kind::sending || isImporting_ || isPreparingPreview_;
 }
 
-int MivraFeedbackComposerModel::remainingAttachmentSlots() const
+int QuelboFeedbackComposerModel::remainingAttachmentSlots() const
 {
     return std::max(0, maximumAttachments - (includeDiagnosticLogs_ ? 1 : 0) - int(attachments_.size()));
 }
 
-bool MivraFeedbackComposerModel::exceedsAttachmentLimit() const
+bool QuelboFeedbackComposerModel::exceedsAttachmentLimit() const
 {
     return int(attachments_.size()) + (includeDiagnosticLogs_ ? 1 : 0) > maximumAttachments;
 }
 
-bool MivraFeedbackComposerModel::canSend() const
+bool QuelboFeedbackComposerModel::canSend() const
 {
     return !isBusy() && state_.kind != State::Kind::sent && !exceedsAttachmentLimit() && !text_.trimmed().isEmpty()
         && text_.size() <= maximumTextUnits;
 }
 
-void MivraFeedbackComposerModel::setState(const State &state)
+void QuelboFeedbackComposerModel::setState(const State &state)
 {
     state_ = state;
     Q_EMIT changed();
 }
 
-void MivraFeedbackComposerModel::contentDidChange()
+void QuelboFeedbackComposerModel::contentDidChange()
 {
     if (state_.kind == State::Kind::sending)
         return;
@@ -77,7 +77,7 @@ void MivraFeedbackComposerModel::contentDidChange()
         setState(State::editing());
 }
 
-void MivraFeedbackComposerModel::setIncludeDiagnosticLogs(bool include)
+void QuelboFeedbackComposerModel::setIncludeDiagnosticLogs(bool include)
 {
     if (isBusy() || !hasDiagnosticLogs_ || (include && attachments_.size() > 2) || include == includeDiagnosticLogs_)
         return;
@@ -86,7 +86,7 @@ void MivraFeedbackComposerModel::setIncludeDiagnosticLogs(bool include)
     contentDidChange();
 }
 
-void MivraFeedbackComposerModel::removeAttachment(int position)
+void QuelboFeedbackComposerModel::removeAttachment(int position)
 {
     if (isBusy() || position < 0 || position >= attachments_.size())
         return;
@@ -95,7 +95,7 @@ void MivraFeedbackComposerModel::removeAttachment(int position)
     contentDidChange();
 }
 
-QFuture<void> MivraFeedbackComposerModel::send()
+QFuture<void> QuelboFeedbackComposerModel::send()
 {
     if (!canSend())
         return QtFuture::makeReadyFuture();
@@ -103,10 +103,10 @@ QFuture<void> MivraFeedbackComposerModel::send()
     // A held submission is sent again as it is (same request id); otherwise
     // one is prepared from the current content first.
     struct Outcome {
-        std::optional<MivraFeedbackSubmission> submission;
-        MivraResult<MivraFeedbackReceipt> receipt;
+        std::optional<QuelboFeedbackSubmission> submission;
+        QuelboAnalyticsResult<QuelboFeedbackReceipt> receipt;
     };
-    ZoMivraLite *client = &client_;
+    QuelboAnalytics *client = &client_;
     auto work = [client, held = submission_, text = text_, attachments = attachments_, logs = includeDiagnosticLogs_,
                  context = context_]() -> Outcome {
         Outcome outcome{held, {}};
@@ -127,26 +127,26 @@ QFuture<void> MivraFeedbackComposerModel::send()
         if (outcome.receipt)
             setState(State::sent());
         else
-            setState(State::failed(describeMivraFailure(outcome.receipt.error())));
+            setState(State::failed(describeAnalyticsFailure(outcome.receipt.error())));
     });
 }
 
-QFuture<void> MivraFeedbackComposerModel::loadThenAppend(QFuture<MivraResult<Attachments>> loading)
+QFuture<void> QuelboFeedbackComposerModel::loadThenAppend(QFuture<QuelboAnalyticsResult<Attachments>> loading)
 {
-    return QuelboFuture::then(loading, this, [this](const MivraResult<Attachments> &loaded) {
+    return QuelboFuture::then(loading, this, [this](const QuelboAnalyticsResult<Attachments> &loaded) {
         if (!loaded)
-            setState(State::failed(describeMivraFailure(loaded.error())));
+            setState(State::failed(describeAnalyticsFailure(loaded.error())));
         else if (auto appended = appendAttachments(*loaded); !appended)
-            setState(State::failed(describeMivraFailure(appended.error())));
+            setState(State::failed(describeAnalyticsFailure(appended.error())));
         isImporting_ = false;
         Q_EMIT changed();
     });
 }
 
-bool MivraFeedbackComposerModel::startImporting()
+bool QuelboFeedbackComposerModel::startImporting()
 {
     if (remainingAttachmentSlots() == 0) {
-        setState(State::failed(describe(MivraFeedbackError::Kind::tooManyAttachments)));
+        setState(State::failed(describe(QuelboFeedbackError::Kind::tooManyAttachments)));
         return false;
     }
     isImporting_ = true;
@@ -154,7 +154,7 @@ bool MivraFeedbackComposerModel::startImporting()
     return true;
 }
 
-QFuture<void> MivraFeedbackComposerModel::importAttachments(const ChooserResult &chosen)
+QFuture<void> QuelboFeedbackComposerModel::importAttachments(const ChooserResult &chosen)
 {
     if (isBusy())
         return QtFuture::makeReadyFuture();
@@ -164,19 +164,19 @@ QFuture<void> MivraFeedbackComposerModel::importAttachments(const ChooserResult 
     }
     if (!startImporting())
         return QtFuture::makeReadyFuture();
-    using Result = MivraResult<Attachments>;
+    using Result = QuelboAnalyticsResult<Attachments>;
     if (chosen->size() > remainingAttachmentSlots())
         return loadThenAppend(QtFuture::makeReadyFuture(
-            Result(std::unexpected(MivraFeedbackError::make(MivraFeedbackError::Kind::tooManyAttachments)))));
+            Result(std::unexpected(QuelboFeedbackError::make(QuelboFeedbackError::Kind::tooManyAttachments)))));
     qint64 held = 0;
     for (const auto &a : attachments_)
         held += a.data().size();
-    const qint64 budget = MivraFeedbackAttachment::maximumTotalDecodedBytes - held;
+    const qint64 budget = QuelboFeedbackAttachment::maximumTotalDecodedBytes - held;
     const QStringList paths = *chosen;
-    return loadThenAppend(QtConcurrent::run([paths, budget] { return MivraFeedbackAttachment::fromFiles(paths, budget); }));
+    return loadThenAppend(QtConcurrent::run([paths, budget] { return QuelboFeedbackAttachment::fromFiles(paths, budget); }));
 }
 
-QFuture<void> MivraFeedbackComposerModel::pasteAttachments()
+QFuture<void> QuelboFeedbackComposerModel::pasteAttachments()
 {
     if (isBusy())
         return QtFuture::makeReadyFuture();
@@ -185,15 +185,15 @@ QFuture<void> MivraFeedbackComposerModel::pasteAttachments()
     return loadThenAppend(pasteboardReader_());
 }
 
-MivraResult<void> MivraFeedbackComposerModel::appendAttachments(const Attachments &added)
+QuelboAnalyticsResult<void> QuelboFeedbackComposerModel::appendAttachments(const Attachments &added)
 {
     if (added.size() > remainingAttachmentSlots())
-        return std::unexpected(MivraFeedbackError::make(MivraFeedbackError::Kind::tooManyAttachments));
+        return std::unexpected(QuelboFeedbackError::make(QuelboFeedbackError::Kind::tooManyAttachments));
     qint64 total = 0;
     for (const auto &a : attachments_ + added)
         total += a.data().size();
-    if (total > MivraFeedbackAttachment::maximumTotalDecodedBytes)
-        return std::unexpected(MivraFeedbackError::make(MivraFeedbackError::Kind::attachmentsTooLarge));
+    if (total > QuelboFeedbackAttachment::maximumTotalDecodedBytes)
+        return std::unexpected(QuelboFeedbackError::make(QuelboFeedbackError::Kind::attachmentsTooLarge));
     if (added.isEmpty())
         return {};
     attachments_ += added;
@@ -202,15 +202,15 @@ MivraResult<void> MivraFeedbackComposerModel::appendAttachments(const Attachment
     return {};
 }
 
-QFuture<void> MivraFeedbackComposerModel::preview(const MivraFeedbackAttachment &attachment)
+QFuture<void> QuelboFeedbackComposerModel::preview(const QuelboFeedbackAttachment &attachment)
 {
     if (isBusy())
         return QtFuture::makeReadyFuture();
     isPreparingPreview_ = true;
     Q_EMIT changed();
     const QString root = previewRoot_;
-    auto writing = QtConcurrent::run([attachment, root] { return MivraFeedbackPreviewFile::make(attachment, root); });
-    return QuelboFuture::then(writing, this, [this](const MivraResult<std::shared_ptr<MivraFeedbackPreviewFile>> &made) {
+    auto writing = QtConcurrent::run([attachment, root] { return QuelboFeedbackAttachmentFile::make(attachment, root); });
+    return QuelboFuture::then(writing, this, [this](const QuelboAnalyticsResult<std::shared_ptr<QuelboFeedbackAttachmentFile>> &made) {
         if (made) {
             previewFile_ = *made; // the previous copy goes here
             previewPath_ = (*made)->path();
@@ -222,7 +222,7 @@ QFuture<void> MivraFeedbackComposerModel::preview(const MivraFeedbackAttachment 
     });
 }
 
-void MivraFeedbackComposerModel::clearPreview()
+void QuelboFeedbackComposerModel::clearPreview()
 {
     if (!previewPath_ && !previewFile_)
         return;

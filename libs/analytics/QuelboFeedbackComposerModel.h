@@ -8,32 +8,32 @@
 #include <functional>
 #include <memory>
 
-class MivraFeedbackPreviewFile;
-class ZoMivraLite;
+class QuelboFeedbackAttachmentFile;
+class QuelboAnalytics;
 
-struct MivraFeedbackComposerState {
+struct QuelboFeedbackComposerState {
     enum class Kind { editing, sending, sent, failed };
     Kind kind = Kind::editing;
     QString message; // for failed
 
-    static MivraFeedbackComposerState editing() { return {}; }
-    static MivraFeedbackComposerState sending() { return {Kind::sending, {}}; }
-    static MivraFeedbackComposerState sent() { return {Kind::sent, {}}; }
-    static MivraFeedbackComposerState failed(const QString &message) { return {Kind::failed, message}; }
-    bool operator==(const MivraFeedbackComposerState &) const = default;
+    static QuelboFeedbackComposerState editing() { return {}; }
+    static QuelboFeedbackComposerState sending() { return {Kind::sending, {}}; }
+    static QuelboFeedbackComposerState sent() { return {Kind::sent, {}}; }
+    static QuelboFeedbackComposerState failed(const QString &message) { return {Kind::failed, message}; }
+    bool operator==(const QuelboFeedbackComposerState &) const = default;
 };
 
 // Everything the feedback composer shows and edits, and its actions: the
 // message, up to three attachments, the logs choice, sending through the
 // facade, and private preview copies. Main thread only; files are read,
 // copies written and feedback sent on worker threads.
-class MivraFeedbackComposerModel : public QObject {
+class QuelboFeedbackComposerModel : public QObject {
     Q_OBJECT
 public:
-    using State = MivraFeedbackComposerState;
-    using Attachments = QList<MivraFeedbackAttachment>;
+    using State = QuelboFeedbackComposerState;
+    using Attachments = QList<QuelboFeedbackAttachment>;
     // Reads the clipboard into attachments (the system clipboard by default).
-    using PasteboardReader = std::function<QFuture<MivraResult<Attachments>>()>;
+    using PasteboardReader = std::function<QFuture<QuelboAnalyticsResult<Attachments>>()>;
     // Either the chosen files or the chooser's failure message.
     using ChooserResult = std::expected<QStringList, QString>;
 
@@ -41,10 +41,10 @@ public:
     static constexpr int maximumAttachments = 3;
 
     // `includeDiagnosticLogsByDefault` is not read: the logs start off.
-    MivraFeedbackComposerModel(ZoMivraLite &client, const QString &initialText, const Attachments &initialAttachments,
-                               bool includeDiagnosticLogsByDefault, const std::optional<MivraFeedbackContext> &context,
+    QuelboFeedbackComposerModel(QuelboAnalytics &client, const QString &initialText, const Attachments &initialAttachments,
+                               bool includeDiagnosticLogsByDefault, const std::optional<QuelboFeedbackContext> &context,
                                QObject *parent = nullptr);
-    ~MivraFeedbackComposerModel() override;
+    ~QuelboFeedbackComposerModel() override;
 
     QString text() const { return text_; }
     // The editor's writes; a change counts as an edit (contentDidChange()).
@@ -58,7 +58,7 @@ public:
     std::optional<QString> previewPath() const { return previewPath_; }
     bool hasDiagnosticLogs() const { return hasDiagnosticLogs_; }
     bool hasSubmission() const { return submission_.has_value(); }
-    const std::optional<MivraFeedbackSubmission> &submission() const { return submission_; }
+    const std::optional<QuelboFeedbackSubmission> &submission() const { return submission_; }
 
     bool isBusy() const;
     int remainingAttachmentSlots() const;
@@ -71,8 +71,8 @@ public:
     QFuture<void> send();
     QFuture<void> importAttachments(const ChooserResult &chosen);
     QFuture<void> pasteAttachments();
-    MivraResult<void> appendAttachments(const Attachments &added);
-    QFuture<void> preview(const MivraFeedbackAttachment &attachment);
+    QuelboAnalyticsResult<void> appendAttachments(const Attachments &added);
+    QFuture<void> preview(const QuelboFeedbackAttachment &attachment);
     void clearPreview();
 
     void setPasteboardReader(PasteboardReader reader) { pasteboardReader_ = std::move(reader); }
@@ -86,9 +86,9 @@ private:
     void setState(const State &state);
     // False (and failed) when no attachment place is free.
     bool startImporting();
-    QFuture<void> loadThenAppend(QFuture<MivraResult<Attachments>> loading);
+    QFuture<void> loadThenAppend(QFuture<QuelboAnalyticsResult<Attachments>> loading);
 
-    ZoMivraLite &client_;
+    QuelboAnalytics &client_;
     QString text_;
     Attachments attachments_;
     bool includeDiagnosticLogs_ = false;
@@ -97,9 +97,9 @@ private:
     bool isPreparingPreview_ = false;
     std::optional<QString> previewPath_;
     bool hasDiagnosticLogs_ = false;
-    std::optional<MivraFeedbackContext> context_;
-    std::optional<MivraFeedbackSubmission> submission_;
-    std::shared_ptr<MivraFeedbackPreviewFile> previewFile_;
+    std::optional<QuelboFeedbackContext> context_;
+    std::optional<QuelboFeedbackSubmission> submission_;
+    std::shared_ptr<QuelboFeedbackAttachmentFile> previewFile_;
     PasteboardReader pasteboardReader_;
     QString previewRoot_;
 };

@@ -8,7 +8,7 @@
 
 #include <limits>
 
-const QMap<QString, QString> &MivraFeedbackAttachment::extensionMIMETypes()
+const QMap<QString, QString> &QuelboFeedbackAttachment::extensionMIMETypes()
 {
     static const QMap<QString, QString> table{
         {QStringLiteral("png"), QStringLiteral("image/png")},   {QStringLiteral("jpg"), QStringLiteral("image/jpeg")},
@@ -20,7 +20,7 @@ const QMap<QString, QString> &MivraFeedbackAttachment::extensionMIMETypes()
     return table;
 }
 
-const QSet<QString> &MivraFeedbackAttachment::allowedMIMETypes()
+const QSet<QString> &QuelboFeedbackAttachment::allowedMIMETypes()
 {
     static const QSet<QString> types = [] {
         QSet<QString> s;
@@ -31,7 +31,7 @@ const QSet<QString> &MivraFeedbackAttachment::allowedMIMETypes()
     return types;
 }
 
-std::expected<MivraFeedbackAttachment, MivraFeedbackError> MivraFeedbackAttachment::make(const QString &name,
+std::expected<QuelboFeedbackAttachment, QuelboFeedbackError> QuelboFeedbackAttachment::make(const QString &name,
                                                                                         const QString &mimeType,
                                                                                         const QByteArray &data)
 {
@@ -41,78 +41,78 @@ std::expected<MivraFeedbackAttachment, MivraFeedbackError> MivraFeedbackAttachme
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             nameOk = false;
     if (!nameOk)
-        return std::unexpected(MivraFeedbackError::invalidAttachment(QStringLiteral(
+        return std::unexpected(QuelboFeedbackError::invalidAttachment(QStringLiteral(
             "Attachment names must be 1...120 UTF-16 code units without path separators or control characters")));
     if (data.isEmpty())
-        return std::unexpected(MivraFeedbackError::invalidAttachment(QStringLiteral("Attachments must not be empty")));
+        return std::unexpected(QuelboFeedbackError::invalidAttachment(QStringLiteral("Attachments must not be empty")));
     if (!allowedMIMETypes().contains(mimeType))
-        return std::unexpected(MivraFeedbackError::invalidAttachment(QStringLiteral("Unsupported attachment type: ") + mimeType));
+        return std::unexpected(QuelboFeedbackError::invalidAttachment(QStringLiteral("Unsupported attachment type: ") + mimeType));
     if (data.size() > maximumTotalDecodedBytes)
-        return std::unexpected(MivraFeedbackError::make(MivraFeedbackError::Kind::attachmentsTooLarge));
-    return MivraFeedbackAttachment(name, mimeType, data);
+        return std::unexpected(QuelboFeedbackError::make(QuelboFeedbackError::Kind::attachmentsTooLarge));
+    return QuelboFeedbackAttachment(name, mimeType, data);
 }
 
-MivraResult<MivraFeedbackAttachment> MivraFeedbackAttachment::fromFile(const QString &path)
+QuelboAnalyticsResult<QuelboFeedbackAttachment> QuelboFeedbackAttachment::fromFile(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return std::unexpected(MivraSystemError{QStringLiteral("The file “%1” does not exist.").arg(info.fileName())});
+        return std::unexpected(QuelboAnalyticsSystemError{QStringLiteral("The file “%1” does not exist.").arg(info.fileName())});
     if (!info.isFile() || info.size() > maximumTotalDecodedBytes)
-        return std::unexpected(MivraFeedbackError::make(MivraFeedbackError::Kind::attachmentsTooLarge));
+        return std::unexpected(QuelboFeedbackError::make(QuelboFeedbackError::Kind::attachmentsTooLarge));
     const auto type = extensionMIMETypes().constFind(info.suffix().toLower());
     if (info.suffix().isEmpty() || type == extensionMIMETypes().cend())
-        return std::unexpected(MivraFeedbackError::invalidAttachment(QStringLiteral("Unsupported attachment extension")));
+        return std::unexpected(QuelboFeedbackError::invalidAttachment(QStringLiteral("Unsupported attachment extension")));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(MivraSystemError{file.errorString()});
+        return std::unexpected(QuelboAnalyticsSystemError{file.errorString()});
     auto attachment = make(info.fileName(), *type, file.readAll());
     if (!attachment)
         return std::unexpected(attachment.error());
     return *attachment;
 }
 
-MivraResult<QList<MivraFeedbackAttachment>> MivraFeedbackAttachment::fromFiles(const QStringList &paths, qint64 byteBudget)
+QuelboAnalyticsResult<QList<QuelboFeedbackAttachment>> QuelboFeedbackAttachment::fromFiles(const QStringList &paths, qint64 byteBudget)
 {
     if (paths.size() > 3)
-        return std::unexpected(MivraFeedbackError::make(MivraFeedbackError::Kind::tooManyAttachments));
-    QList<MivraFeedbackAttachment> out;
+        return std::unexpected(QuelboFeedbackError::make(QuelboFeedbackError::Kind::tooManyAttachments));
+    QList<QuelboFeedbackAttachment> out;
     qint64 remaining = byteBudget;
     for (const QString &path : paths) {
         const QFileInfo info(path);
         if (!info.exists())
-            return std::unexpected(MivraSystemError{QStringLiteral("The file “%1” does not exist.").arg(info.fileName())});
+            return std::unexpected(QuelboAnalyticsSystemError{QStringLiteral("The file “%1” does not exist.").arg(info.fileName())});
         if (!info.isFile() || info.size() > remaining)
-            return std::unexpected(MivraFeedbackError::make(MivraFeedbackError::Kind::attachmentsTooLarge));
+            return std::unexpected(QuelboFeedbackError::make(QuelboFeedbackError::Kind::attachmentsTooLarge));
         auto attachment = fromFile(path);
         if (!attachment)
             return std::unexpected(attachment.error());
         if (attachment->data().size() > remaining)
-            return std::unexpected(MivraFeedbackError::make(MivraFeedbackError::Kind::attachmentsTooLarge));
+            return std::unexpected(QuelboFeedbackError::make(QuelboFeedbackError::Kind::attachmentsTooLarge));
         remaining -= attachment->data().size();
         out.append(*attachment);
     }
     return out;
 }
 
-std::expected<MivraFeedbackContext, MivraFeedbackError> MivraFeedbackContext::make(
-    const std::optional<QString> &deviceModel, std::optional<MivraDistributionChannel> distributionChannel,
-    const MivraProperties &customFields)
+std::expected<QuelboFeedbackContext, QuelboFeedbackError> QuelboFeedbackContext::make(
+    const std::optional<QString> &deviceModel, std::optional<QuelboAnalyticsDistributionChannel> distributionChannel,
+    const QuelboAnalyticsProperties &customFields)
 {
     if (deviceModel && (deviceModel->isEmpty() || deviceModel->size() > 50))
-        return std::unexpected(MivraFeedbackError::invalidContext(QStringLiteral("Device model must be 1...50 UTF-16 code units")));
+        return std::unexpected(QuelboFeedbackError::invalidContext(QStringLiteral("Device model must be 1...50 UTF-16 code units")));
     if (customFields.size() > 20)
-        return std::unexpected(MivraFeedbackError::invalidContext(QStringLiteral("Feedback supports at most 20 custom fields")));
+        return std::unexpected(QuelboFeedbackError::invalidContext(QStringLiteral("Feedback supports at most 20 custom fields")));
     static const QRegularExpression namePattern(QStringLiteral("\\A[A-Za-z][A-Za-z0-9_]{0,39}\\z"));
     for (auto it = customFields.cbegin(); it != customFields.cend(); ++it) {
         if (!namePattern.match(it.key()).hasMatch())
-            return std::unexpected(MivraFeedbackError::invalidContext(QStringLiteral("Invalid custom field name")));
+            return std::unexpected(QuelboFeedbackError::invalidContext(QStringLiteral("Invalid custom field name")));
         if (it->isNumber() && !std::isfinite(it->numberValue()))
-            return std::unexpected(MivraFeedbackError::invalidContext(QStringLiteral("Custom field numbers must be finite")));
+            return std::unexpected(QuelboFeedbackError::invalidContext(QStringLiteral("Custom field numbers must be finite")));
         if (it->isString() && it->stringValue().size() > 200)
-            return std::unexpected(MivraFeedbackError::invalidContext(
+            return std::unexpected(QuelboFeedbackError::invalidContext(
                 QStringLiteral("Custom field strings must not exceed 200 UTF-16 code units")));
     }
-    MivraFeedbackContext c;
+    QuelboFeedbackContext c;
     c.deviceModel_ = deviceModel;
     c.distributionChannel_ = distributionChannel;
     c.customFields_ = customFields;
@@ -146,23 +146,23 @@ QString sanitizeDiagnosticLog(const QString &log)
     return head + QStringLiteral("\n[TRUNCATED BY MIVRALITE]");
 }
 
-MivraResult<MivraFeedbackSubmission> mivraPrepareSubmission(
-    const QString &text, const QList<MivraFeedbackAttachment> &attachments, bool includeDiagnosticLogs,
-    const std::optional<MivraFeedbackContext> &context, const MivraFeedbackIdentity &identity,
+QuelboAnalyticsResult<QuelboFeedbackSubmission> prepareSubmission(
+    const QString &text, const QList<QuelboFeedbackAttachment> &attachments, bool includeDiagnosticLogs,
+    const std::optional<QuelboFeedbackContext> &context, const QuelboFeedbackIdentity &identity,
     const std::function<QUuid()> &uuid, const std::function<std::optional<QUuid>()> &sessionID,
-    const MivraDiagnosticLogProvider &diagnosticLogProvider)
+    const QuelboAnalyticsDiagnosticLogProvider &diagnosticLogProvider)
 {
     if (text.trimmed().isEmpty() || text.size() > 8000)
-        return std::unexpected(MivraFeedbackError::make(MivraFeedbackError::Kind::invalidText));
-    QList<MivraFeedbackAttachment> list = attachments;
+        return std::unexpected(QuelboFeedbackError::make(QuelboFeedbackError::Kind::invalidText));
+    QList<QuelboFeedbackAttachment> list = attachments;
     if (includeDiagnosticLogs && diagnosticLogProvider) {
         auto log = diagnosticLogProvider();
         if (!log)
-            return std::unexpected(MivraFeedbackError::make(MivraFeedbackError::Kind::diagnosticsFailed));
+            return std::unexpected(QuelboFeedbackError::make(QuelboFeedbackError::Kind::diagnosticsFailed));
         if (*log && !(*log)->isEmpty()) {
             const QString cleaned = sanitizeDiagnosticLog(**log);
             if (!cleaned.isEmpty()) {
-                auto attachment = MivraFeedbackAttachment::make(QStringLiteral("diagnostics.txt"),
+                auto attachment = QuelboFeedbackAttachment::make(QStringLiteral("diagnostics.txt"),
                                                                 QStringLiteral("text/plain"), cleaned.toUtf8());
                 if (!attachment)
                     return std::unexpected(attachment.error());
@@ -171,14 +171,14 @@ MivraResult<MivraFeedbackSubmission> mivraPrepareSubmission(
         }
     }
     if (list.size() > 3)
-        return std::unexpected(MivraFeedbackError::make(MivraFeedbackError::Kind::tooManyAttachments));
+        return std::unexpected(QuelboFeedbackError::make(QuelboFeedbackError::Kind::tooManyAttachments));
     qint64 total = 0;
     for (const auto &a : list)
         total = (total > std::numeric_limits<qint64>::max() - a.data().size()) ? std::numeric_limits<qint64>::max()
                                                                                 : total + a.data().size();
-    if (total > MivraFeedbackAttachment::maximumTotalDecodedBytes)
-        return std::unexpected(MivraFeedbackError::make(MivraFeedbackError::Kind::attachmentsTooLarge));
-    MivraFeedbackSubmission s;
+    if (total > QuelboFeedbackAttachment::maximumTotalDecodedBytes)
+        return std::unexpected(QuelboFeedbackError::make(QuelboFeedbackError::Kind::attachmentsTooLarge));
+    QuelboFeedbackSubmission s;
     s.requestID = uuid();
     s.text = text;
     s.attachments = list;
@@ -187,8 +187,8 @@ MivraResult<MivraFeedbackSubmission> mivraPrepareSubmission(
     s.userID = identity.userID;
     s.installationID = identity.installationID;
     if (auto session = sessionID ? sessionID() : std::nullopt)
-        s.sessionID = mivraUUIDText(*session);
-    const MivraAppMetadata &m = identity.metadata;
+        s.sessionID = uuidText(*session);
+    const QuelboAnalyticsAppMetadata &m = identity.metadata;
     s.context = {m.platform, m.appVersion, m.buildNumber, m.deviceFamily, m.osVersion, m.sdkVersion,
                  std::nullopt, identity.distributionChannel, std::nullopt};
     if (context) {
@@ -201,7 +201,7 @@ MivraResult<MivraFeedbackSubmission> mivraPrepareSubmission(
     return s;
 }
 
-bool mivraSubmissionIsStale(const MivraFeedbackSubmission &submission, const MivraFeedbackIdentity &identity)
+bool submissionIsStale(const QuelboFeedbackSubmission &submission, const QuelboFeedbackIdentity &identity)
 {
     return submission.bundleID != identity.metadata.bundleID || submission.userID != identity.userID
         || submission.installationID != identity.installationID

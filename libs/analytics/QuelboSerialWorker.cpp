@@ -3,7 +3,7 @@
 #include <QThread>
 #include <QTimer>
 
-MivraSerialQueue::MivraSerialQueue(const QString &label)
+QuelboSerialWorker::QuelboSerialWorker(const QString &label)
     : thread_(new QThread)
     , context_(new QObject)
 {
@@ -12,7 +12,7 @@ MivraSerialQueue::MivraSerialQueue(const QString &label)
     thread_->start();
 }
 
-MivraSerialQueue::~MivraSerialQueue()
+QuelboSerialWorker::~QuelboSerialWorker()
 {
     // The owner's last reference may drop inside work running on this very
     // queue: the thread cannot wait for itself, so it ends after that work
@@ -29,12 +29,12 @@ MivraSerialQueue::~MivraSerialQueue()
     delete thread_;
 }
 
-void MivraSerialQueue::async(std::function<void()> work)
+void QuelboSerialWorker::async(std::function<void()> work)
 {
     QMetaObject::invokeMethod(context_, std::move(work), Qt::QueuedConnection);
 }
 
-void MivraSerialQueue::asyncAfter(double seconds, std::function<void()> work)
+void QuelboSerialWorker::asyncAfter(double seconds, std::function<void()> work)
 {
     const int ms = seconds > 0 ? int(seconds * 1000.0) : 0;
     QMetaObject::invokeMethod(context_, [ctx = context_, ms, work = std::move(work)] {
@@ -42,7 +42,7 @@ void MivraSerialQueue::asyncAfter(double seconds, std::function<void()> work)
     }, Qt::QueuedConnection);
 }
 
-void MivraSerialQueue::sync(const std::function<void()> &work)
+void QuelboSerialWorker::sync(const std::function<void()> &work)
 {
     if (isCurrent()) {
         work();
@@ -51,7 +51,7 @@ void MivraSerialQueue::sync(const std::function<void()> &work)
     QMetaObject::invokeMethod(context_, [&work] { work(); }, Qt::BlockingQueuedConnection);
 }
 
-bool MivraSerialQueue::isCurrent() const
+bool QuelboSerialWorker::isCurrent() const
 {
     return QThread::currentThread() == thread_;
 }

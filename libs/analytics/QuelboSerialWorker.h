@@ -9,12 +9,12 @@ class QThread;
 
 // A serial queue: one thread with its own event loop. Work handed to it runs
 // there one item at a time, in order; timers started in it fire there.
-class MivraSerialQueue {
+class QuelboSerialWorker {
 public:
-    explicit MivraSerialQueue(const QString &label);
-    ~MivraSerialQueue();
-    MivraSerialQueue(const MivraSerialQueue &) = delete;
-    MivraSerialQueue &operator=(const MivraSerialQueue &) = delete;
+    explicit QuelboSerialWorker(const QString &label);
+    ~QuelboSerialWorker();
+    QuelboSerialWorker(const QuelboSerialWorker &) = delete;
+    QuelboSerialWorker &operator=(const QuelboSerialWorker &) = delete;
 
     void async(std::function<void()> work);
     void asyncAfter(double seconds, std::function<void()> work);

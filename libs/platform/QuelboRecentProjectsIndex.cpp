@@ -2,14 +2,14 @@
 
 #include <QPromise>
 
-QuelboSearchableIndex::QuelboSearchableIndex(QString name)
+QuelboRecentProjectsIndex::QuelboRecentProjectsIndex(QString name)
     : name_(std::move(name))
 {
 }
 
-QuelboSearchableIndex::~QuelboSearchableIndex() = default;
+QuelboRecentProjectsIndex::~QuelboRecentProjectsIndex() = default;
 
-QFuture<QuelboSearchableIndex::Outcome> QuelboSearchableIndex::done(Outcome outcome)
+QFuture<QuelboRecentProjectsIndex::Outcome> QuelboRecentProjectsIndex::done(Outcome outcome)
 {
     QPromise<Outcome> promise;
     promise.start();
@@ -18,12 +18,12 @@ QFuture<QuelboSearchableIndex::Outcome> QuelboSearchableIndex::done(Outcome outc
     return promise.future();
 }
 
-void QuelboSearchableIndex::removeType(const QString &type)
+void QuelboRecentProjectsIndex::removeType(const QString &type)
 {
     items_.removeIf([&type](const QuelboSearchableItem &item) { return item.type == type; });
 }
 
-void QuelboSearchableIndex::add(const QList<QuelboSearchableItem> &items)
+void QuelboRecentProjectsIndex::add(const QList<QuelboSearchableItem> &items)
 {
     // An identifier names one item: a newer one replaces it.
     for (const QuelboSearchableItem &item : items) {
@@ -32,13 +32,13 @@ void QuelboSearchableIndex::add(const QList<QuelboSearchableItem> &items)
     }
 }
 
-QFuture<QuelboSearchableIndex::Outcome> QuelboSearchableIndex::deleteItems(const QString &type)
+QFuture<QuelboRecentProjectsIndex::Outcome> QuelboRecentProjectsIndex::deleteItems(const QString &type)
 {
     removeType(type);
     return done();
 }
 
-QFuture<QuelboSearchableIndex::Outcome> QuelboSearchableIndex::indexItems(const QList<QuelboSearchableItem> &items, int)
+QFuture<QuelboRecentProjectsIndex::Outcome> QuelboRecentProjectsIndex::indexItems(const QList<QuelboSearchableItem> &items, int)
 {
     add(items);
     return done();

@@ -21,12 +21,12 @@ struct QuelboSearchableItem {
 // A named search index. The desktop has no system index to feed, so the
 // standard index only keeps what it was given; another index (a test's)
 // may answer later or fail. Main thread only.
-class QuelboSearchableIndex {
+class QuelboRecentProjectsIndex {
 public:
     using Outcome = std::expected<void, QString>;
 
-    explicit QuelboSearchableIndex(QString name);
-    virtual ~QuelboSearchableIndex();
+    explicit QuelboRecentProjectsIndex(QString name);
+    virtual ~QuelboRecentProjectsIndex();
 
     QString name() const { return name_; }
     // Every item of that type goes.

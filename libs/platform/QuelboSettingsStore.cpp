@@ -42,10 +42,10 @@ bool placeStillExists(const QString &filePath)
 
 } // namespace
 
-QuelboUserDefaults &QuelboUserDefaults::standard()
+QuelboSettingsStore &QuelboSettingsStore::standard()
 {
-    static QuelboUserDefaults *instance = [] {
-        auto *defaults = new QuelboUserDefaults(defaultFilePath());
+    static QuelboSettingsStore *instance = [] {
+        auto *defaults = new QuelboSettingsStore(defaultFilePath());
         defaults->followsEnvironment_ = true;
         // The instance lives for the whole process; its last changes are
         // written on the way out.
@@ -58,13 +58,13 @@ QuelboUserDefaults &QuelboUserDefaults::standard()
     return *instance;
 }
 
-QuelboUserDefaults::QuelboUserDefaults(QString filePath) : filePath_(std::move(filePath))
+QuelboSettingsStore::QuelboSettingsStore(QString filePath) : filePath_(std::move(filePath))
 {
     load();
-    writer_ = std::thread(&QuelboUserDefaults::writerLoop, this);
+    writer_ = std::thread(&QuelboSettingsStore::writerLoop, this);
 }
 
-QuelboUserDefaults::~QuelboUserDefaults()
+QuelboSettingsStore::~QuelboSettingsStore()
 {
     {
         std::lock_guard guard(signalLock_);
@@ -75,14 +75,14 @@ QuelboUserDefaults::~QuelboUserDefaults()
     flush();
 }
 
-QString QuelboUserDefaults::filePath() const
+QString QuelboSettingsStore::filePath() const
 {
     QMutexLocker locker(&lock_);
     return filePath_;
 }
 
 // Called with lock_ held (or before the writer exists).
-void QuelboUserDefaults::load()
+void QuelboSettingsStore::load()
 {
     values_ = {};
     writesBlocked_ = false;
@@ -104,7 +104,7 @@ void QuelboUserDefaults::load()
     }
 }
 
-bool QuelboUserDefaults::writePending()
+bool QuelboSettingsStore::writePending()
 {
     QString path;
     QJsonObject values;
@@ -145,13 +145,13 @@ bool QuelboUserDefaults::writePending()
     return true;
 }
 
-bool QuelboUserDefaults::hasPendingWrite() const
+bool QuelboSettingsStore::hasPendingWrite() const
 {
     QMutexLocker locker(&lock_);
     return writtenCount_ != changeCount_ && !writesBlocked_;
 }
 
-void QuelboUserDefaults::writerLoop()
+void QuelboSettingsStore::writerLoop()
 {
     std::unique_lock signal(signalLock_);
     for (;;) {
@@ -184,19 +184,19 @@ void QuelboUserDefaults::writerLoop()
     }
 }
 
-bool QuelboUserDefaults::flush()
+bool QuelboSettingsStore::flush()
 {
     std::lock_guard write(writeLock_);
     return writePending();
 }
 
-std::optional<QString> QuelboUserDefaults::lastWriteError() const
+std::optional<QString> QuelboSettingsStore::lastWriteError() const
 {
     QMutexLocker locker(&lock_);
     return lastWriteError_;
 }
 
-void QuelboUserDefaults::reload()
+void QuelboSettingsStore::reload()
 {
     std::lock_guard write(writeLock_);
     if (placeStillExists(filePath()))
@@ -208,37 +208,37 @@ void QuelboUserDefaults::reload()
     writtenCount_ = changeCount_;
 }
 
-QJsonValue QuelboUserDefaults::value(const QString &key) const
+QJsonValue QuelboSettingsStore::value(const QString &key) const
 {
     QMutexLocker locker(&lock_);
     return values_.value(key);
 }
 
-bool QuelboUserDefaults::contains(const QString &key) const
+bool QuelboSettingsStore::contains(const QString &key) const
 {
     QMutexLocker locker(&lock_);
     return values_.contains(key);
 }
 
-QString QuelboUserDefaults::string(const QString &key, const QString &fallback) const
+QString QuelboSettingsStore::string(const QString &key, const QString &fallback) const
 {
     const QJsonValue v = value(key);
     return v.isString() ? v.toString() : fallback;
 }
 
-bool QuelboUserDefaults::boolean(const QString &key, bool fallback) const
+bool QuelboSettingsStore::boolean(const QString &key, bool fallback) const
 {
     const QJsonValue v = value(key);
     return v.isBool() ? v.toBool() : fallback;
 }
 
-double QuelboUserDefaults::number(const QString &key, double fallback) const
+double QuelboSettingsStore::number(const QString &key, double fallback) const
 {
     const QJsonValue v = value(key);
     return v.isDouble() ? v.toDouble() : fallback;
 }
 
-void QuelboUserDefaults::setValue(const QString &key, const QJsonValue &value)
+void QuelboSettingsStore::setValue(const QString &key, const QJsonValue &value)
 {
     {
         QMutexLocker locker(&lock_);
@@ -255,9 +255,9 @@ void QuelboUserDefaults::setValue(const QString &key, const QJsonValue &value)
     wake_.notify_all();
 }
 
-void QuelboUserDefaults::remove(const QString &key) { setValue(key, QJsonValue::Undefined); }
+void QuelboSettingsStore::remove(const QString &key) { setValue(key, QJsonValue::Undefined); }
 
-QJsonObject QuelboUserDefaults::all() const
+QJsonObject QuelboSettingsStore::all() const
 {
     QMutexLocker locker(&lock_);
     return values_;

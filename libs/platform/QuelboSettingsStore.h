@@ -18,16 +18,16 @@
 // instance goes, at exit and on flush(). A file that does not decode is
 // copied aside before anything replaces it. Nothing else reads or writes
 // that file. Safe to call from any thread.
-class QuelboUserDefaults {
+class QuelboSettingsStore {
 public:
     // The process-wide instance. Its file is located when first used, so tests
     // that move XDG_CONFIG_HOME call reload() afterwards.
-    static QuelboUserDefaults &standard();
+    static QuelboSettingsStore &standard();
 
-    explicit QuelboUserDefaults(QString filePath);
-    ~QuelboUserDefaults();
-    QuelboUserDefaults(const QuelboUserDefaults &) = delete;
-    QuelboUserDefaults &operator=(const QuelboUserDefaults &) = delete;
+    explicit QuelboSettingsStore(QString filePath);
+    ~QuelboSettingsStore();
+    QuelboSettingsStore(const QuelboSettingsStore &) = delete;
+    QuelboSettingsStore &operator=(const QuelboSettingsStore &) = delete;
 
     QString filePath() const;
     QJsonValue value(const QString &key) const; // Undefined when absent

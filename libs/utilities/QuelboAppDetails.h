@@ -7,13 +7,13 @@
 
 // Readable facts about the running application from its bundle's information
 // dictionary, each with a fallback text when the dictionary lacks it.
-class ZoMacAppInfo {
+class QuelboAppDetails {
 public:
     // The shared instance over the main bundle, created on first use.
-    static ZoMacAppInfo &shared();
+    static QuelboAppDetails &shared();
 
-    explicit ZoMacAppInfo(std::optional<QVariantMap> infoPlistDictionary);
-    virtual ~ZoMacAppInfo() = default;
+    explicit QuelboAppDetails(std::optional<QVariantMap> infoPlistDictionary);
+    virtual ~QuelboAppDetails() = default;
 
     const std::optional<QVariantMap> &infoPlistDictionary() const { return infoPlistDictionary_; }
 

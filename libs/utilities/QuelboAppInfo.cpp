@@ -31,15 +31,15 @@ std::optional<QVariantMap> readMainInfo()
 
 } // namespace
 
-const ZoBundle &ZoBundle::main()
+const QuelboAppInfo &QuelboAppInfo::main()
 {
-    static const ZoBundle *bundle = new ZoBundle(readMainInfo());
+    static const QuelboAppInfo *bundle = new QuelboAppInfo(readMainInfo());
     return *bundle;
 }
 
-ZoBundle::ZoBundle(std::optional<QVariantMap> infoDictionary) : info_(std::move(infoDictionary)) {}
+QuelboAppInfo::QuelboAppInfo(std::optional<QVariantMap> infoDictionary) : info_(std::move(infoDictionary)) {}
 
-std::optional<QString> ZoBundle::text(const QString &key) const
+std::optional<QString> QuelboAppInfo::text(const QString &key) const
 {
     if (!info_)
         return std::nullopt;
@@ -49,8 +49,8 @@ std::optional<QString> ZoBundle::text(const QString &key) const
     return it->toString();
 }
 
-QString ZoBundle::app_name() const { return main().text(QStringLiteral("CFBundleName")).value_or(QString()); }
+QString QuelboAppInfo::appName() const { return main().text(QStringLiteral("CFBundleName")).value_or(QString()); }
 
-std::optional<QString> ZoBundle::releaseVersionNumber() const { return text(QStringLiteral("CFBundleShortVersionString")); }
+std::optional<QString> QuelboAppInfo::releaseVersionNumber() const { return text(QStringLiteral("CFBundleShortVersionString")); }
 
-std::optional<QString> ZoBundle::buildVersionNumber() const { return text(QStringLiteral("CFBundleVersion")); }
+std::optional<QString> QuelboAppInfo::buildVersionNumber() const { return text(QStringLiteral("CFBundleVersion")); }

@@ -6,18 +6,18 @@
 
 // A deep copy made by writing the value as JSON and reading it back; any
 // failure gives no value.
-class ZoClonableUtility {
+class QuelboCloning {
 public:
     template <typename T>
     static std::optional<T> clone(const T &value)
     {
-        const auto json = zo_json_detail::encode(value);
+        const auto json = QuelboJsonCodingDetail::encode(value);
         if (!json)
             return std::nullopt;
-        const auto reparsed = zo_json_detail::parse(zo_json_bytes(*json, false));
+        const auto reparsed = QuelboJsonCodingDetail::parse(jsonBytes(*json, false));
         if (!reparsed)
             return std::nullopt;
-        auto copy = zo_json_detail::decode<T>(*reparsed);
+        auto copy = QuelboJsonCodingDetail::decode<T>(*reparsed);
         if (!copy)
             return std::nullopt;
         return std::move(*copy);

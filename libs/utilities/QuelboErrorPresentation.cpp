@@ -5,9 +5,9 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-ZoErrorVM::ZoErrorVM(QObject *parent) : QObject(parent) {}
+QuelboErrorPresentation::QuelboErrorPresentation(QObject *parent) : QObject(parent) {}
 
-void ZoErrorVM::setCurrentError(std::optional<ZoError> error)
+void QuelboErrorPresentation::setCurrentError(std::optional<QuelboError> error)
 {
     Q_EMIT objectWillChange();
     currentError_ = std::move(error);
@@ -15,7 +15,7 @@ void ZoErrorVM::setCurrentError(std::optional<ZoError> error)
     Q_EMIT changed();
 }
 
-void ZoErrorVM::setShowErrorAlert(bool show)
+void QuelboErrorPresentation::setShowErrorAlert(bool show)
 {
     Q_EMIT objectWillChange();
     showErrorAlert_ = show;
@@ -23,21 +23,21 @@ void ZoErrorVM::setShowErrorAlert(bool show)
     Q_EMIT changed();
 }
 
-QString ZoErrorVM::errorMessage() const
+QString QuelboErrorPresentation::errorMessage() const
 {
     return QStringLiteral("An unknown error occurred \n ")
-        + (currentError_ ? zo_error_localized_description(*currentError_) : QString());
+        + (currentError_ ? localizedErrorDescription(*currentError_) : QString());
 }
 
-void ZoErrorVM::handleError(const std::optional<ZoError> &error)
+void QuelboErrorPresentation::handleError(const std::optional<QuelboError> &error)
 {
     if (!error)
         return;
-    QPointer<ZoErrorVM> weak(this);
+    QPointer<QuelboErrorPresentation> weak(this);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [weak, error] {
-            ALog().generic_log(QStringLiteral("handleError ") + zo_error_description(*error), zolog_level::error);
+            ALog().log(QStringLiteral("handleError ") + errorDescription(*error), QuelboLogLevel::error);
             if (!weak)
                 return;
             weak->setCurrentError(error);
@@ -46,7 +46,7 @@ void ZoErrorVM::handleError(const std::optional<ZoError> &error)
         Qt::QueuedConnection);
 }
 
-void ZoErrorVM::clearError()
+void QuelboErrorPresentation::clearError()
 {
     setCurrentError(std::nullopt);
     setShowErrorAlert(false);

@@ -8,13 +8,13 @@
 
 // The error a view shows in an alert. Lives on the main thread; announces
 // each change before it happens (objectWillChange) and after (changed).
-class ZoErrorVM : public QObject {
+class QuelboErrorPresentation : public QObject {
     Q_OBJECT
 public:
-    explicit ZoErrorVM(QObject *parent = nullptr);
+    explicit QuelboErrorPresentation(QObject *parent = nullptr);
 
-    const std::optional<ZoError> &currentError() const { return currentError_; }
-    void setCurrentError(std::optional<ZoError> error);
+    const std::optional<QuelboError> &currentError() const { return currentError_; }
+    void setCurrentError(std::optional<QuelboError> error);
     bool showErrorAlert() const { return showErrorAlert_; }
     void setShowErrorAlert(bool show);
 
@@ -23,7 +23,7 @@ public:
 
     // From any thread: logs the error and, later on the main thread, shows it
     // (unless this model is gone by then). No error: nothing happens.
-    void handleError(const std::optional<ZoError> &error);
+    void handleError(const std::optional<QuelboError> &error);
     // Main thread: forgets the error and hides the alert at once.
     void clearError();
 
@@ -34,6 +34,6 @@ Q_SIGNALS:
     void changed();
 
 private:
-    std::optional<ZoError> currentError_;
+    std::optional<QuelboError> currentError_;
     bool showErrorAlert_ = false;
 };

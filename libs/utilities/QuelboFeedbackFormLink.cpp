@@ -32,7 +32,7 @@ FormSettings &settings()
 
 } // namespace
 
-std::optional<QString> ZoJotForm::getMacModel()
+std::optional<QString> QuelboFeedbackFormLink::getMacModel()
 {
     QString path;
     {
@@ -52,7 +52,7 @@ std::optional<QString> ZoJotForm::getMacModel()
     return machine.isEmpty() ? std::nullopt : std::optional(machine);
 }
 
-QString ZoJotForm::getiOSDeviceModel()
+QString QuelboFeedbackFormLink::getiOSDeviceModel()
 {
     struct utsname info{};
     if (uname(&info) != 0)
@@ -60,15 +60,15 @@ QString ZoJotForm::getiOSDeviceModel()
     return QString::fromUtf8(info.machine);
 }
 
-std::optional<QUrl> ZoJotForm::feedback_url() { return feedback_url(ZoBundle::main(), getMacModel()); }
+std::optional<QUrl> QuelboFeedbackFormLink::feedbackUrl() { return feedbackUrl(QuelboAppInfo::main(), getMacModel()); }
 
-std::optional<QUrl> ZoJotForm::feedback_url(const ZoBundle &bundle, const std::optional<QString> &model)
+std::optional<QUrl> QuelboFeedbackFormLink::feedbackUrl(const QuelboAppInfo &bundle, const std::optional<QString> &model)
 {
     const QString host = formHost();
     const QString identifier = formIdentifier();
     if (host.isEmpty() || identifier.isEmpty())
         return std::nullopt;
-    const QString value = bundle.app_name() + QStringLiteral(" - V:") + bundle.releaseVersionNumber().value_or(QString())
+    const QString value = bundle.appName() + QStringLiteral(" - V:") + bundle.releaseVersionNumber().value_or(QString())
         + QStringLiteral(" (B:") + bundle.buildVersionNumber().value_or(QString()) + QStringLiteral(") - ")
         + model.value_or(QString());
     QUrl url;
@@ -83,26 +83,26 @@ std::optional<QUrl> ZoJotForm::feedback_url(const ZoBundle &bundle, const std::o
     return url;
 }
 
-QString ZoJotForm::formHost()
+QString QuelboFeedbackFormLink::formHost()
 {
     QMutexLocker locker(&settings().lock);
     return settings().host;
 }
 
-QString ZoJotForm::formIdentifier()
+QString QuelboFeedbackFormLink::formIdentifier()
 {
     QMutexLocker locker(&settings().lock);
     return settings().identifier;
 }
 
-void ZoJotForm::setForm(const QString &host, const QString &identifier)
+void QuelboFeedbackFormLink::setForm(const QString &host, const QString &identifier)
 {
     QMutexLocker locker(&settings().lock);
     settings().host = host;
     settings().identifier = identifier;
 }
 
-void ZoJotForm::setProductNamePath(const QString &path)
+void QuelboFeedbackFormLink::setProductNamePath(const QString &path)
 {
     QMutexLocker locker(&settings().lock);
     settings().productNamePath = path;

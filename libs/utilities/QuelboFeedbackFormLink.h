@@ -5,11 +5,11 @@
 
 #include <optional>
 
-class ZoBundle;
+class QuelboAppInfo;
 
 // The link to the product's feedback form on the outside web-form service,
 // carrying the application's name, version, build and the machine's model.
-class ZoJotForm {
+class QuelboFeedbackFormLink {
 public:
     // The machine's model: the DMI product name, else the uname machine field.
     static std::optional<QString> getMacModel();
@@ -17,10 +17,10 @@ public:
     static QString getiOSDeviceModel();
     // https://<host>/<form id>?appName=<name - V:version (B:build) - model>;
     // absent when no link can be formed (no form configured).
-    static std::optional<QUrl> feedback_url();
+    static std::optional<QUrl> feedbackUrl();
     // The same link for the given bundle and model (the operation above uses
     // the main bundle and getMacModel()).
-    static std::optional<QUrl> feedback_url(const ZoBundle &bundle, const std::optional<QString> &model);
+    static std::optional<QUrl> feedbackUrl(const QuelboAppInfo &bundle, const std::optional<QString> &model);
 
     // The form's host and numeric identifier are deployment values, built in
     // from the build configuration; a host may set them at start-up.

@@ -6,9 +6,9 @@
 
 namespace {
 
-ZoPlatformError fileError(const QString &description, int code = 0)
+QuelboPlatformError fileError(const QString &description, int code = 0)
 {
-    return ZoPlatformError{QStringLiteral("QFileDevice"), code, description};
+    return QuelboPlatformError{QStringLiteral("QFileDevice"), code, description};
 }
 
 bool itemExists(const QString &path)
@@ -17,7 +17,7 @@ bool itemExists(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
-std::expected<void, ZoError> copyItem(const QString &from, const QString &to)
+std::expected<void, QuelboError> copyItem(const QString &from, const QString &to)
 {
     const QFileInfo source(from);
     if (!source.exists() && !source.isSymLink())
@@ -48,19 +48,19 @@ std::expected<void, ZoError> copyItem(const QString &from, const QString &to)
 
 } // namespace
 
-std::expected<QUrl, ZoError> ZoFSUtility::zo_duplicate(const std::optional<QUrl> &url)
+std::expected<QUrl, QuelboError> QuelboFileUtil::duplicateItem(const std::optional<QUrl> &url)
 {
     if (!url)
-        return std::unexpected(ZoGenericError::errorWithMessage(QStringLiteral("missing url")));
-    const std::optional<QUrl> target = zo_unique_file_url(*url);
+        return std::unexpected(QuelboGenericError::errorWithMessage(QStringLiteral("missing url")));
+    const std::optional<QUrl> target = uniqueFileUrl(*url);
     if (!target)
-        return std::unexpected(ZoGenericError::errorWithMessage(QStringLiteral("create file")));
+        return std::unexpected(QuelboGenericError::errorWithMessage(QStringLiteral("create file")));
     if (auto copied = copyItem(url->toLocalFile(), target->toLocalFile()); !copied)
         return std::unexpected(copied.error());
     return *target;
 }
 
-std::optional<QUrl> ZoFSUtility::zo_unique_file_url(const QUrl &url)
+std::optional<QUrl> QuelboFileUtil::uniqueFileUrl(const QUrl &url)
 {
     if (!url.isLocalFile())
         return std::nullopt;
@@ -83,7 +83,7 @@ std::optional<QUrl> ZoFSUtility::zo_unique_file_url(const QUrl &url)
     return QUrl::fromLocalFile(candidate);
 }
 
-std::expected<void, ZoError> ZoFSUtility::zo_delete_file_url(const QUrl &url)
+std::expected<void, QuelboError> QuelboFileUtil::deleteItem(const QUrl &url)
 {
     const QString path = url.toLocalFile();
     const QFileInfo info(path);
@@ -95,7 +95,7 @@ std::expected<void, ZoError> ZoFSUtility::zo_delete_file_url(const QUrl &url)
     return {};
 }
 
-std::expected<void, ZoError> ZoFSUtility::zo_rename_file_url(const QUrl &url, const QString &newName)
+std::expected<void, QuelboError> QuelboFileUtil::renameItem(const QUrl &url, const QString &newName)
 {
     const QFileInfo info(url.toLocalFile());
     if (newName.isEmpty() || newName.contains(QLatin1Char('/')) || newName == QLatin1String(".")

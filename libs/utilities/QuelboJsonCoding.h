@@ -16,16 +16,16 @@
 #include <type_traits>
 
 // What the JSON helpers need of a type: a JSON form and a way back.
-// Encoding: zo_encode() of a ZoJsonable, or a toJson() member. Decoding: a
+// Encoding: encodeJson() of a QuelboJsonEncodable, or a toJson() member. Decoding: a
 // static fromJson() taking a QJsonValue or QJsonObject and giving the value,
 // an optional or an expected.
-namespace zo_json_detail {
+namespace QuelboJsonCodingDetail {
 
 template <typename T>
-std::expected<QJsonValue, ZoError> encode(const T &value)
+std::expected<QJsonValue, QuelboError> encode(const T &value)
 {
-    if constexpr (std::is_base_of_v<ZoJsonable, T>)
-        return value.zo_encode();
+    if constexpr (std::is_base_of_v<QuelboJsonEncodable, T>)
+        return value.encodeJson();
     else
         return QJsonValue(value.toJson());
 }
@@ -39,14 +39,14 @@ struct IsExpected : std::false_type {};
 template <typename U, typename E>
 struct IsExpected<std::expected<U, E>> : std::true_type {};
 
-inline ZoPlatformError decodingError()
+inline QuelboPlatformError decodingError()
 {
-    return ZoPlatformError{QStringLiteral("ZoJsonDecoding"), 4864,
+    return QuelboPlatformError{QStringLiteral("QuelboJsonDecoding"), 4864,
                            QStringLiteral("The data couldn\u2019t be read because it isn\u2019t in the correct format.")};
 }
 
 template <typename T>
-std::expected<T, ZoError> decode(const QJsonValue &json)
+std::expected<T, QuelboError> decode(const QJsonValue &json)
 {
     auto call = [&] {
         if constexpr (requires { T::fromJson(json); })
@@ -75,33 +75,33 @@ std::expected<T, ZoError> decode(const QJsonValue &json)
 }
 
 // Parses any JSON text, a scalar at the top level included.
-inline std::expected<QJsonValue, ZoError> parse(const QByteArray &data)
+inline std::expected<QJsonValue, QuelboError> parse(const QByteArray &data)
 {
     QJsonParseError error;
     const QJsonDocument wrapped = QJsonDocument::fromJson("[" + data + "]", &error);
     if (error.error != QJsonParseError::NoError || wrapped.array().size() != 1)
-        return std::unexpected(ZoPlatformError{QStringLiteral("QJsonParseError"), int(error.error),
+        return std::unexpected(QuelboPlatformError{QStringLiteral("QJsonParseError"), int(error.error),
                                                error.error == QJsonParseError::NoError ? QStringLiteral("more than one value")
                                                                                        : error.errorString()});
     return wrapped.array().first();
 }
 
-} // namespace zo_json_detail
+} // namespace QuelboJsonCodingDetail
 
 // Reads a value from a JSON file.
-class ZoJsonableUtility {
+class QuelboJsonCoding {
 public:
     template <typename T>
-    static std::expected<T, ZoError> from_json_url(const std::optional<QUrl> &url)
+    static std::expected<T, QuelboError> readJson(const std::optional<QUrl> &url)
     {
         if (!url || url->isEmpty() || !QFileInfo::exists(url->toLocalFile()))
-            return std::unexpected(zojsonable_error::url_missing);
+            return std::unexpected(QuelboJsonCodingError::urlMissing);
         QFile file(url->toLocalFile());
         if (!file.open(QIODevice::ReadOnly))
-            return std::unexpected(ZoPlatformError{QStringLiteral("QFileDevice"), int(file.error()), file.errorString()});
-        const auto json = zo_json_detail::parse(file.readAll());
+            return std::unexpected(QuelboPlatformError{QStringLiteral("QFileDevice"), int(file.error()), file.errorString()});
+        const auto json = QuelboJsonCodingDetail::parse(file.readAll());
         if (!json)
             return std::unexpected(json.error());
-        return zo_json_detail::decode<T>(*json);
+        return QuelboJsonCodingDetail::decode<T>(*json);
     }
 };

@@ -7,19 +7,19 @@
 
 namespace {
 
-std::expected<void, ZoError> writeBytes(const std::optional<QUrl> &url, const QByteArray &bytes)
+std::expected<void, QuelboError> writeBytes(const std::optional<QUrl> &url, const QByteArray &bytes)
 {
     if (!url || url->isEmpty())
-        return std::unexpected(zojsonable_error::url_missing);
+        return std::unexpected(QuelboJsonCodingError::urlMissing);
     QFile file(url->toLocalFile());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        return std::unexpected(ZoPlatformError{QStringLiteral("QFileDevice"), int(file.error()), file.errorString()});
+        return std::unexpected(QuelboPlatformError{QStringLiteral("QFileDevice"), int(file.error()), file.errorString()});
     return {};
 }
 
 } // namespace
 
-QByteArray zo_json_bytes(const QJsonValue &value, bool pretty)
+QByteArray jsonBytes(const QJsonValue &value, bool pretty)
 {
     const auto format = pretty ? QJsonDocument::Indented : QJsonDocument::Compact;
     if (value.isObject())
@@ -31,53 +31,53 @@ QByteArray zo_json_bytes(const QJsonValue &value, bool pretty)
     return wrapped.mid(1, wrapped.size() - 2);
 }
 
-std::expected<QString, ZoError> ZoJsonable::to_json() const
+std::expected<QString, QuelboError> QuelboJsonEncodable::jsonText() const
 {
-    const auto data = to_json_data();
+    const auto data = jsonData();
     if (!data)
         return std::unexpected(data.error());
     return QString::fromUtf8(*data);
 }
 
-std::expected<QString, ZoError> ZoJsonable::to_json_pretty() const
+std::expected<QString, QuelboError> QuelboJsonEncodable::prettyJsonText() const
 {
-    const auto value = zo_encode();
+    const auto value = encodeJson();
     if (!value)
         return std::unexpected(value.error());
-    return QString::fromUtf8(zo_json_bytes(*value, true));
+    return QString::fromUtf8(jsonBytes(*value, true));
 }
 
-std::expected<QByteArray, ZoError> ZoJsonable::to_json_data() const
+std::expected<QByteArray, QuelboError> QuelboJsonEncodable::jsonData() const
 {
-    const auto value = zo_encode();
+    const auto value = encodeJson();
     if (!value)
         return std::unexpected(value.error());
-    return zo_json_bytes(*value, false);
+    return jsonBytes(*value, false);
 }
 
-std::expected<void, ZoError> ZoJsonable::to_json_url(const std::optional<QUrl> &url) const
+std::expected<void, QuelboError> QuelboJsonEncodable::writeJson(const std::optional<QUrl> &url) const
 {
     if (!url || url->isEmpty())
-        return std::unexpected(zojsonable_error::url_missing);
-    const auto data = to_json_data();
+        return std::unexpected(QuelboJsonCodingError::urlMissing);
+    const auto data = jsonData();
     if (!data)
         return std::unexpected(data.error());
     return writeBytes(url, *data);
 }
 
-std::expected<void, ZoError> ZoJsonable::to_json_url_pretty(const std::optional<QUrl> &url) const
+std::expected<void, QuelboError> QuelboJsonEncodable::writePrettyJson(const std::optional<QUrl> &url) const
 {
     if (!url || url->isEmpty())
-        return std::unexpected(zojsonable_error::url_missing);
-    const auto text = to_json_pretty();
+        return std::unexpected(QuelboJsonCodingError::urlMissing);
+    const auto text = prettyJsonText();
     if (!text)
         return std::unexpected(text.error());
     return writeBytes(url, text->toUtf8());
 }
 
-std::expected<QJsonObject, ZoError> ZoJsonable::to_json_dict() const
+std::expected<QJsonObject, QuelboError> QuelboJsonEncodable::jsonObject() const
 {
-    const auto data = to_json_data();
+    const auto data = jsonData();
     if (!data)
         return std::unexpected(data.error());
     QJsonParseError parseError;
@@ -86,16 +86,16 @@ std::expected<QJsonObject, ZoError> ZoJsonable::to_json_dict() const
         // Qt's document parser takes no scalar at the top level: such a value is no object either.
         const QByteArray first = data->trimmed().left(1);
         if (first != "{" && first != "[")
-            return std::unexpected(zojsonable_error::json_serialize);
-        return std::unexpected(ZoPlatformError{QStringLiteral("QJsonParseError"), int(parseError.error), parseError.errorString()});
+            return std::unexpected(QuelboJsonCodingError::jsonSerialize);
+        return std::unexpected(QuelboPlatformError{QStringLiteral("QJsonParseError"), int(parseError.error), parseError.errorString()});
     }
     if (!document.isObject())
-        return std::unexpected(zojsonable_error::json_serialize);
+        return std::unexpected(QuelboJsonCodingError::jsonSerialize);
     return document.object();
 }
 
-QString ZoJsonable::description() const
+QString QuelboJsonEncodable::description() const
 {
-    const auto text = to_json_pretty();
+    const auto text = prettyJsonText();
     return text ? *text : QStringLiteral("not convertible");
 }

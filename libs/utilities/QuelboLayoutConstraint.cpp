@@ -27,9 +27,9 @@ QRectF frameInParentOf(const QWidget *view, const QWidget *other)
     return QRectF(QPointF(other->mapToGlobal(QPoint(0, 0)) - parent->mapToGlobal(QPoint(0, 0))), QSizeF(other->size()));
 }
 
-qreal attributeValue(const QRectF &frame, ZoLayoutConstraint::Attribute attribute)
+qreal attributeValue(const QRectF &frame, QuelboLayoutConstraint::Attribute attribute)
 {
-    using A = ZoLayoutConstraint::Attribute;
+    using A = QuelboLayoutConstraint::Attribute;
     switch (attribute) {
     case A::left: return frame.left();
     case A::right: return frame.left() + frame.width();
@@ -78,7 +78,7 @@ int applyDepth = 0; // guards against rules that chase each other forever
 
 } // namespace
 
-ZoLayoutConstraint::ZoLayoutConstraint(QWidget *firstItem, Attribute firstAttribute, Relation relation, QWidget *secondItem,
+QuelboLayoutConstraint::QuelboLayoutConstraint(QWidget *firstItem, Attribute firstAttribute, Relation relation, QWidget *secondItem,
                                        Attribute secondAttribute, qreal constant)
     : QObject(firstItem),
       first_(firstItem),
@@ -90,7 +90,7 @@ ZoLayoutConstraint::ZoLayoutConstraint(QWidget *firstItem, Attribute firstAttrib
 {
 }
 
-ZoLayoutConstraint::~ZoLayoutConstraint()
+QuelboLayoutConstraint::~QuelboLayoutConstraint()
 {
     if (second_)
         second_->removeEventFilter(this);
@@ -98,14 +98,14 @@ ZoLayoutConstraint::~ZoLayoutConstraint()
         first_->removeEventFilter(this);
 }
 
-void ZoLayoutConstraint::setConstant(qreal constant)
+void QuelboLayoutConstraint::setConstant(qreal constant)
 {
     constant_ = constant;
     if (active_)
         apply(first_);
 }
 
-void ZoLayoutConstraint::setActive(bool active)
+void QuelboLayoutConstraint::setActive(bool active)
 {
     if (active_ == active)
         return;
@@ -124,7 +124,7 @@ void ZoLayoutConstraint::setActive(bool active)
         apply(first_);
 }
 
-bool ZoLayoutConstraint::eventFilter(QObject *watched, QEvent *event)
+bool QuelboLayoutConstraint::eventFilter(QObject *watched, QEvent *event)
 {
     if (active_ && (watched == second_ || watched == first_)
         && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
@@ -132,14 +132,14 @@ bool ZoLayoutConstraint::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void ZoLayoutConstraint::apply(QWidget *view)
+void QuelboLayoutConstraint::apply(QWidget *view)
 {
     if (!view || applyDepth > 32)
         return;
     Axis horizontal, vertical;
     bool any = false;
-    const auto constraints = view->findChildren<ZoLayoutConstraint *>(Qt::FindDirectChildrenOnly);
-    for (const ZoLayoutConstraint *c : constraints) {
+    const auto constraints = view->findChildren<QuelboLayoutConstraint *>(Qt::FindDirectChildrenOnly);
+    for (const QuelboLayoutConstraint *c : constraints) {
         if (!c->active_ || c->first_ != view)
             continue;
         if (c->secondAttribute_ != Attribute::notAnAttribute && !c->second_)
@@ -175,13 +175,13 @@ void ZoLayoutConstraint::apply(QWidget *view)
     --applyDepth;
 }
 
-bool zo_translatesAutoresizingMaskIntoConstraints(const QWidget *view)
+bool usesLayoutConstraints(const QWidget *view)
 {
     const QVariant value = view->property(kTranslatesProperty);
     return !value.isValid() || value.toBool();
 }
 
-void zo_setTranslatesAutoresizingMaskIntoConstraints(QWidget *view, bool translates)
+void setUsesLayoutConstraints(QWidget *view, bool translates)
 {
     view->setProperty(kTranslatesProperty, translates);
 }

@@ -11,15 +11,15 @@
 // re-applied whenever the second item moves or resizes, or the constant
 // changes. Positions are in the parent's coordinates; a widget's attributes
 // left open by its rules keep their current values.
-class ZoLayoutConstraint : public QObject {
+class QuelboLayoutConstraint : public QObject {
     Q_OBJECT
 public:
     enum class Attribute { left, right, top, bottom, centerX, centerY, width, height, notAnAttribute };
     enum class Relation { equal, lessThanOrEqual };
 
-    ZoLayoutConstraint(QWidget *firstItem, Attribute firstAttribute, Relation relation, QWidget *secondItem,
+    QuelboLayoutConstraint(QWidget *firstItem, Attribute firstAttribute, Relation relation, QWidget *secondItem,
                        Attribute secondAttribute, qreal constant);
-    ~ZoLayoutConstraint() override;
+    ~QuelboLayoutConstraint() override;
 
     QWidget *firstItem() const { return first_; }
     Attribute firstAttribute() const { return firstAttribute_; }
@@ -50,5 +50,5 @@ private:
 
 // Whether the widget's own frame still counts (true until a layout operation
 // that takes the widget over turns it off).
-bool zo_translatesAutoresizingMaskIntoConstraints(const QWidget *view);
-void zo_setTranslatesAutoresizingMaskIntoConstraints(QWidget *view, bool translates);
+bool usesLayoutConstraints(const QWidget *view);
+void setUsesLayoutConstraints(QWidget *view, bool translates);

@@ -36,48 +36,48 @@ void systemSyslog(int priority, const char *format, const char *message)
     std::fputc('\n', stderr);
 }
 
-std::atomic<ZoSyslogWriter> syslogWriter{&systemSyslog};
+std::atomic<QuelboSyslogWriter> syslogWriter{&systemSyslog};
 
 } // namespace
 
-std::optional<zolog_level> zolog_level_from_raw(int raw)
+std::optional<QuelboLogLevel> logLevelFromRaw(int raw)
 {
     if (raw < 0 || raw > 6)
         return std::nullopt;
-    return static_cast<zolog_level>(raw);
+    return static_cast<QuelboLogLevel>(raw);
 }
 
-std::optional<zoapp_env> zoapp_env_from_raw(const QString &raw)
+std::optional<QuelboAppEnvironment> appEnvironmentFromRaw(const QString &raw)
 {
     if (raw == QLatin1String("dev"))
-        return zoapp_env::dev;
+        return QuelboAppEnvironment::dev;
     if (raw == QLatin1String("prd"))
-        return zoapp_env::prd;
+        return QuelboAppEnvironment::prd;
     return std::nullopt;
 }
 
-QString zoapp_env_raw(zoapp_env env)
+QString appEnvironmentRaw(QuelboAppEnvironment env)
 {
-    return env == zoapp_env::prd ? QStringLiteral("prd") : QStringLiteral("dev");
+    return env == QuelboAppEnvironment::prd ? QStringLiteral("prd") : QStringLiteral("dev");
 }
 
-ZoLogger::ZoLogger() : store_(&ZoLogStore::process(), [](ZoLogStore *) {}) {}
+QuelboLog::QuelboLog() : store_(&QuelboLogFile::process(), [](QuelboLogFile *) {}) {}
 
-ZoLogger::ZoLogger(std::shared_ptr<ZoLogStore> store) : store_(std::move(store)) {}
+QuelboLog::QuelboLog(std::shared_ptr<QuelboLogFile> store) : store_(std::move(store)) {}
 
-void ZoLogger::setSyslogWriter(ZoSyslogWriter writer)
+void QuelboLog::setSyslogWriter(QuelboSyslogWriter writer)
 {
     syslogWriter.store(writer ? writer : &systemSyslog);
 }
 
-void ZoLogger::configure(zoapp_env env)
+void QuelboLog::configure(QuelboAppEnvironment env)
 {
     env_.store(env, std::memory_order_relaxed);
-    const auto threshold = env == zoapp_env::prd ? zolog_level::base : zolog_level::debug;
+    const auto threshold = env == QuelboAppEnvironment::prd ? QuelboLogLevel::base : QuelboLogLevel::debug;
     logLevel_.store(static_cast<std::uint8_t>(threshold), std::memory_order_relaxed);
 }
 
-std::optional<ZoLogger::Observer> ZoLogger::observer() const
+std::optional<QuelboLog::Observer> QuelboLog::observer() const
 {
     std::lock_guard lock(observerLock_);
     if (!observer_)
@@ -85,7 +85,7 @@ std::optional<ZoLogger::Observer> ZoLogger::observer() const
     return *observer_;
 }
 
-void ZoLogger::setObserver(std::optional<Observer> observer)
+void QuelboLog::setObserver(std::optional<Observer> observer)
 {
     std::shared_ptr<Observer> previous;
     {
@@ -97,7 +97,7 @@ void ZoLogger::setObserver(std::optional<Observer> observer)
     // `previous` is released here, outside the lock.
 }
 
-void ZoLogger::write(const QString &message, zolog_level level)
+void QuelboLog::write(const QString &message, QuelboLogLevel level)
 {
     const LevelForm &form = kLevelForms[static_cast<std::uint8_t>(level)];
     if (setlogmask(0) & LOG_MASK(form.priority)) {
@@ -112,20 +112,20 @@ void ZoLogger::write(const QString &message, zolog_level level)
         current = observer_;
     }
     if (current)
-        (*current)(ZoLogEntry{QDateTime::currentDateTimeUtc(), level, message});
+        (*current)(QuelboLogEntry{QDateTime::currentDateTimeUtc(), level, message});
 }
 
-std::expected<QList<ZoLogStoreEntry>, ZoPlatformError>
-ZoLogger::retrieve_log_entries(const std::optional<QDateTime> &start, const std::optional<ZoLogPredicate> &predicate) const
+std::expected<QList<QuelboLogFileEntry>, QuelboPlatformError>
+QuelboLog::retrieveLogEntries(const std::optional<QDateTime> &start, const std::optional<QuelboLogFilePredicate> &predicate) const
 {
-    return store_->entries(start, predicate.value_or(ZoLogPredicate()));
+    return store_->entries(start, predicate.value_or(QuelboLogFilePredicate()));
 }
 
-std::optional<QUrl> ZoLogger::return_log_entries_fileUrl(const QDateTime &)
+std::optional<QUrl> QuelboLog::returnLogEntriesFileUrl(const QDateTime &)
 {
-    ALog().generic_log(QStringLiteral("Testing Error"), zolog_level::error);
-    ALog().generic_log(QStringLiteral("Testing normal"), zolog_level::info);
-    ALog().generic_log(QStringLiteral("Testing debug"), zolog_level::debug);
+    ALog().log(QStringLiteral("Testing Error"), QuelboLogLevel::error);
+    ALog().log(QStringLiteral("Testing normal"), QuelboLogLevel::info);
+    ALog().log(QStringLiteral("Testing debug"), QuelboLogLevel::debug);
 
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime windowStart = now.addSecs(-3600);
@@ -138,7 +138,7 @@ std::optional<QUrl> ZoLogger::return_log_entries_fileUrl(const QDateTime &)
     const QString filePath = folder + QStringLiteral("/log.txt");
 
     const auto fail = [](const QString &description) {
-        ALog().generic_log(QStringLiteral("Error! ") + description, zolog_level::error);
+        ALog().log(QStringLiteral("Error! ") + description, QuelboLogLevel::error);
         return std::nullopt;
     };
 
@@ -146,7 +146,7 @@ std::optional<QUrl> ZoLogger::return_log_entries_fileUrl(const QDateTime &)
     if (!entries)
         return fail(entries.error().localizedDescription);
     QString text;
-    for (const ZoLogStoreEntry &entry : *entries)
+    for (const QuelboLogFileEntry &entry : *entries)
         text += entry.composedMessage + QStringLiteral(" \n\n");
 
     if (!QDir().mkpath(folder))
@@ -159,12 +159,12 @@ std::optional<QUrl> ZoLogger::return_log_entries_fileUrl(const QDateTime &)
         return fail(file.errorString());
 
     const QUrl url = QUrl::fromLocalFile(filePath);
-    ALog().generic_log(QStringLiteral("Log created at: ") + url.toString(), zolog_level::info);
+    ALog().log(QStringLiteral("Log created at: ") + url.toString(), QuelboLogLevel::info);
     return url;
 }
 
-ZoLogger &ALog()
+QuelboLog &ALog()
 {
-    static ZoLogger *instance = new ZoLogger; // never destroyed: logging works during exit
+    static QuelboLog *instance = new QuelboLog; // never destroyed: logging works during exit
     return *instance;
 }

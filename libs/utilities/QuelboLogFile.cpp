@@ -53,7 +53,7 @@ QString unescapeRecord(QStringView text)
     return out;
 }
 
-std::optional<ZoLogStoreEntry> parseRecord(QStringView line)
+std::optional<QuelboLogFileEntry> parseRecord(QStringView line)
 {
     const qsizetype firstTab = line.indexOf(QLatin1Char('\t'));
     if (firstTab < 0)
@@ -64,16 +64,16 @@ std::optional<ZoLogStoreEntry> parseRecord(QStringView line)
     const QDateTime date = QDateTime::fromString(line.left(firstTab).toString(), Qt::ISODateWithMs);
     bool ok = false;
     const int raw = line.mid(firstTab + 1, secondTab - firstTab - 1).toInt(&ok);
-    const std::optional<zolog_level> level = ok ? zolog_level_from_raw(raw) : std::nullopt;
+    const std::optional<QuelboLogLevel> level = ok ? logLevelFromRaw(raw) : std::nullopt;
     if (!date.isValid() || !level)
         return std::nullopt;
-    return ZoLogStoreEntry{date, *level, unescapeRecord(line.mid(secondTab + 1))};
+    return QuelboLogFileEntry{date, *level, unescapeRecord(line.mid(secondTab + 1))};
 }
 
 // Files of earlier processes are kept a few days for support, then removed.
 void removeOldLogs(const QString &directory, const QString &ownFile)
 {
-    const QDateTime cutoff = QDateTime::currentDateTimeUtc().addDays(-ZoLogStore::kKeepDays);
+    const QDateTime cutoff = QDateTime::currentDateTimeUtc().addDays(-QuelboLogFile::kKeepDays);
     const QFileInfoList files = QDir(directory).entryInfoList({QStringLiteral("*.log")}, QDir::Files);
     for (const QFileInfo &file : files) {
         if (file.absoluteFilePath() != ownFile && file.lastModified().toUTC() < cutoff)
@@ -83,21 +83,21 @@ void removeOldLogs(const QString &directory, const QString &ownFile)
 
 } // namespace
 
-ZoLogStore &ZoLogStore::process()
+QuelboLogFile &QuelboLogFile::process()
 {
-    static ZoLogStore *store = new ZoLogStore; // never destroyed: logging works during exit
+    static QuelboLogFile *store = new QuelboLogFile; // never destroyed: logging works during exit
     return *store;
 }
 
-ZoLogStore::ZoLogStore(QString directory) : configuredDirectory_(std::move(directory)) {}
+QuelboLogFile::QuelboLogFile(QString directory) : configuredDirectory_(std::move(directory)) {}
 
-ZoLogStore::~ZoLogStore()
+QuelboLogFile::~QuelboLogFile()
 {
     if (fd_ >= 0)
         ::close(fd_);
 }
 
-bool ZoLogStore::openLocked()
+bool QuelboLogFile::openLocked()
 {
     if (fd_ >= 0)
         return true;
@@ -140,7 +140,7 @@ bool ZoLogStore::openLocked()
     return true;
 }
 
-void ZoLogStore::append(const QDateTime &date, zolog_level level, const QString &composedMessage)
+void QuelboLogFile::append(const QDateTime &date, QuelboLogLevel level, const QString &composedMessage)
 {
     const QByteArray record = (date.toUTC().toString(Qt::ISODateWithMs) + QLatin1Char('\t')
                                + QString::number(static_cast<int>(level)) + QLatin1Char('\t')
@@ -163,25 +163,25 @@ void ZoLogStore::append(const QDateTime &date, zolog_level level, const QString 
     }
 }
 
-std::expected<QList<ZoLogStoreEntry>, ZoPlatformError> ZoLogStore::entries(const std::optional<QDateTime> &from,
-                                                                           const ZoLogPredicate &predicate) const
+std::expected<QList<QuelboLogFileEntry>, QuelboPlatformError> QuelboLogFile::entries(const std::optional<QDateTime> &from,
+                                                                           const QuelboLogFilePredicate &predicate) const
 {
     const QString path = filePath();
-    QList<ZoLogStoreEntry> result;
+    QList<QuelboLogFileEntry> result;
     if (path.isEmpty())
         return result; // nothing written yet
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(ZoPlatformError{QStringLiteral("ZoLogStore"), int(file.error()),
+        return std::unexpected(QuelboPlatformError{QStringLiteral("QuelboLogFile"), int(file.error()),
                                                QStringLiteral("The log store %1 could not be opened: %2").arg(path, file.errorString())});
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return std::unexpected(ZoPlatformError{QStringLiteral("ZoLogStore"), int(file.error()),
+        return std::unexpected(QuelboPlatformError{QStringLiteral("QuelboLogFile"), int(file.error()),
                                                QStringLiteral("The log store %1 could not be read: %2").arg(path, file.errorString())});
     // Only whole records count: a record still being written has no line feed yet.
     const QString text = QString::fromUtf8(data.left(data.lastIndexOf('\n') + 1));
     for (const QStringView line : QStringView(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        std::optional<ZoLogStoreEntry> entry = parseRecord(line);
+        std::optional<QuelboLogFileEntry> entry = parseRecord(line);
         if (!entry)
             continue; // a torn last record of a crashed process
         if (from && entry->date < *from)
@@ -193,13 +193,13 @@ std::expected<QList<ZoLogStoreEntry>, ZoPlatformError> ZoLogStore::entries(const
     return result;
 }
 
-QString ZoLogStore::filePath() const
+QString QuelboLogFile::filePath() const
 {
     std::lock_guard lock(lock_);
     return filePath_;
 }
 
-void ZoLogStore::reopen()
+void QuelboLogFile::reopen()
 {
     std::lock_guard lock(lock_);
     if (fd_ >= 0)

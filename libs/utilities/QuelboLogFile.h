@@ -12,17 +12,17 @@
 #include <mutex>
 #include <optional>
 
-enum class zolog_level : std::uint8_t;
+enum class QuelboLogLevel : std::uint8_t;
 
 // One record of the log store: when it was written, its level and the
 // composed message (the level's prefix and the message).
-struct ZoLogStoreEntry {
+struct QuelboLogFileEntry {
     QDateTime date;
-    zolog_level level;
+    QuelboLogLevel level;
     QString composedMessage;
 };
 
-using ZoLogPredicate = std::function<bool(const ZoLogStoreEntry &)>;
+using QuelboLogFilePredicate = std::function<bool(const QuelboLogFileEntry &)>;
 
 // The process's own log file, the store that log queries and the support-log
 // export read. Each process writes its own file under Caches/"logs", one record
@@ -30,23 +30,23 @@ using ZoLogPredicate = std::function<bool(const ZoLogStoreEntry &)>;
 // carriage returns escaped), so reading it is scoped to this process. The file
 // is opened once and each record is appended with one write(2). On the first
 // write, files of earlier processes older than kKeepDays are removed.
-class ZoLogStore {
+class QuelboLogFile {
 public:
     static constexpr int kKeepDays = 3;
 
     // The store of this process, in Caches/"logs" (located at its first write).
-    static ZoLogStore &process();
+    static QuelboLogFile &process();
     // A store in the given folder; an empty folder means Caches/"logs".
-    explicit ZoLogStore(QString directory = {});
-    ~ZoLogStore();
-    ZoLogStore(const ZoLogStore &) = delete;
-    ZoLogStore &operator=(const ZoLogStore &) = delete;
+    explicit QuelboLogFile(QString directory = {});
+    ~QuelboLogFile();
+    QuelboLogFile(const QuelboLogFile &) = delete;
+    QuelboLogFile &operator=(const QuelboLogFile &) = delete;
 
-    void append(const QDateTime &date, zolog_level level, const QString &composedMessage);
+    void append(const QDateTime &date, QuelboLogLevel level, const QString &composedMessage);
 
     // Entries written at or after `from` (all when absent), oldest first.
-    std::expected<QList<ZoLogStoreEntry>, ZoPlatformError> entries(const std::optional<QDateTime> &from = std::nullopt,
-                                                                    const ZoLogPredicate &predicate = {}) const;
+    std::expected<QList<QuelboLogFileEntry>, QuelboPlatformError> entries(const std::optional<QDateTime> &from = std::nullopt,
+                                                                    const QuelboLogFilePredicate &predicate = {}) const;
 
     // The file this store writes (empty before the first write).
     QString filePath() const;

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
-void ZoQueueUtil::zo_mt(std::function<void()> block)
+void QuelboMainThread::post(std::function<void()> block)
 {
     if (!block)
         return;

@@ -2,15 +2,15 @@
 
 #include "libs/platform/QuelboSettingsStore.h"
 
-std::optional<QJsonObject> ZoMDMUtility::managedConfiguration()
+std::optional<QJsonObject> QuelboManagedSettings::managedConfiguration()
 {
-    const QJsonValue value = QuelboUserDefaults::standard().value(QStringLiteral("com.apple.configuration.managed"));
+    const QJsonValue value = QuelboSettingsStore::standard().value(QStringLiteral("com.apple.configuration.managed"));
     if (!value.isObject())
         return std::nullopt;
     return value.toObject();
 }
 
-bool ZoMDMUtility::isMDMManaged()
+bool QuelboManagedSettings::isManaged()
 {
     const std::optional<QJsonObject> configuration = managedConfiguration();
     return configuration && !configuration->isEmpty() && configuration->contains(QStringLiteral("serverURL"));

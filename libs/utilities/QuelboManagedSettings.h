@@ -6,10 +6,10 @@
 
 // The managed configuration that a device-management service puts into the
 // user defaults under "com.apple.configuration.managed"; read afresh each time.
-class ZoMDMUtility {
+class QuelboManagedSettings {
 public:
     // The configuration object, absent when the defaults hold no object there.
     static std::optional<QJsonObject> managedConfiguration();
     // True when the configuration exists, is not empty and has "serverURL".
-    static bool isMDMManaged();
+    static bool isManaged();
 };

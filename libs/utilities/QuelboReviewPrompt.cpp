@@ -1,12 +1,12 @@
 #include "QuelboReviewPrompt.h"
 
-ZoReviewPrompt &ZoReviewPrompt::shared()
+QuelboReviewPrompt &QuelboReviewPrompt::shared()
 {
-    static ZoReviewPrompt *prompt = new ZoReviewPrompt;
+    static QuelboReviewPrompt *prompt = new QuelboReviewPrompt;
     return *prompt;
 }
 
-void ZoReviewPrompt::requestReview()
+void QuelboReviewPrompt::requestReview()
 {
     ++requestCount_;
     Q_EMIT reviewRequested();

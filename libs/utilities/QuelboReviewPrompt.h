@@ -4,10 +4,10 @@
 
 // Linux has no system review prompt: a request to show one is announced here
 // and a host window shows its own prompt (or not) when it hears it.
-class ZoReviewPrompt : public QObject {
+class QuelboReviewPrompt : public QObject {
     Q_OBJECT
 public:
-    static ZoReviewPrompt &shared();
+    static QuelboReviewPrompt &shared();
 
     // Asks for the review prompt; main thread.
     void requestReview();

@@ -19,7 +19,7 @@ const QString kFirstLaunchDate = QStringLiteral("FirstLaunchDate");
 
 struct SourceHolder {
     QMutex lock;
-    ZoReview::InstallDateSource source;
+    QuelboReviewRequest::InstallDateSource source;
 };
 
 SourceHolder &sourceHolder()
@@ -42,22 +42,22 @@ auto onMainThread(Work work) -> decltype(work())
 
 } // namespace
 
-ZoReviewConfig::ZoReviewConfig(int days_to_ask, bool use_storekit_for_launch_date, bool use_write_review_web,
-                               std::optional<QString> app_store_id, QObject *scene)
-    : days_to_ask(days_to_ask),
-      use_storekit_for_launch_date(use_storekit_for_launch_date),
-      use_write_review_web(use_write_review_web),
-      app_store_id(std::move(app_store_id)),
+QuelboReviewRequestConfig::QuelboReviewRequestConfig(int daysToAsk, bool useInstallDateForLaunchDate, bool useWriteReviewWeb,
+                               std::optional<QString> appStoreId, QObject *scene)
+    : daysToAsk(daysToAsk),
+      useInstallDateForLaunchDate(useInstallDateForLaunchDate),
+      useWriteReviewWeb(useWriteReviewWeb),
+      appStoreId(std::move(appStoreId)),
       scene(scene)
 {
 }
 
-QJsonValue ZoReview::defaultsValue(const QDateTime &date)
+QJsonValue QuelboReviewRequest::defaultsValue(const QDateTime &date)
 {
     return QJsonObject{{QStringLiteral("$date"), date.toUTC().toString(Qt::ISODateWithMs)}};
 }
 
-std::optional<QDateTime> ZoReview::defaultsDate(const QJsonValue &value)
+std::optional<QDateTime> QuelboReviewRequest::defaultsDate(const QJsonValue &value)
 {
     if (!value.isObject())
         return std::nullopt;
@@ -68,10 +68,10 @@ std::optional<QDateTime> ZoReview::defaultsDate(const QJsonValue &value)
     return date.isValid() ? std::optional(date) : std::nullopt;
 }
 
-std::expected<void, ZoError> ZoReview::askForReviewIfNeeded(const std::shared_ptr<ZoReviewConfig> &config)
+std::expected<void, QuelboError> QuelboReviewRequest::askForReviewIfNeeded(const std::shared_ptr<QuelboReviewRequestConfig> &config)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    if (config->use_write_review_web || !config->use_storekit_for_launch_date)
+    if (config->useWriteReviewWeb || !config->useInstallDateForLaunchDate)
         return askForReviewClassic(now, config);
     const auto installDate = getAppInstallDate();
     if (!installDate || !*installDate)
@@ -79,42 +79,42 @@ std::expected<void, ZoError> ZoReview::askForReviewIfNeeded(const std::shared_pt
     return askForReviewBasedOnInstallDate(**installDate, config);
 }
 
-std::expected<void, ZoError> ZoReview::askForReviewClassic(const QDateTime &date, const std::shared_ptr<ZoReviewConfig> &config)
+std::expected<void, QuelboError> QuelboReviewRequest::askForReviewClassic(const QDateTime &date, const std::shared_ptr<QuelboReviewRequestConfig> &config)
 {
-    QuelboUserDefaults &defaults = QuelboUserDefaults::standard();
+    QuelboSettingsStore &defaults = QuelboSettingsStore::standard();
     if (!defaults.contains(kFirstLaunchDate))
         defaults.setValue(kFirstLaunchDate, defaultsValue(date));
     const std::optional<QDateTime> firstLaunch = defaultsDate(defaults.value(kFirstLaunchDate));
     if (!firstLaunch)
         return {}; // another kind of value is there; it is never overwritten
-    const QDateTime due = firstLaunch->toLocalTime().addDays(config->days_to_ask);
+    const QDateTime due = firstLaunch->toLocalTime().addDays(config->daysToAsk);
     if (!due.isValid())
         return {};
     return askForReviewBasedOnInstallDate(due, config);
 }
 
-std::expected<void, ZoError> ZoReview::askForReviewBasedOnInstallDate(const QDateTime &date,
-                                                                      const std::shared_ptr<ZoReviewConfig> &config)
+std::expected<void, QuelboError> QuelboReviewRequest::askForReviewBasedOnInstallDate(const QDateTime &date,
+                                                                      const std::shared_ptr<QuelboReviewRequestConfig> &config)
 {
-    return onMainThread([&]() -> std::expected<void, ZoError> {
+    return onMainThread([&]() -> std::expected<void, QuelboError> {
         if (QDateTime::currentDateTime() < date)
             return {};
-        if (config->use_write_review_web) {
-            if (!config->app_store_id)
-                return std::unexpected(ZoGenericError::errorWithMessage(QStringLiteral("missing app_store_id in config")));
-            openAppStoreForReview(*config->app_store_id);
+        if (config->useWriteReviewWeb) {
+            if (!config->appStoreId)
+                return std::unexpected(QuelboGenericError::errorWithMessage(QStringLiteral("missing app_store_id in config")));
+            openAppStoreForReview(*config->appStoreId);
             return {};
         }
-        if (config->swuiftui_ask_block) {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), config->swuiftui_ask_block, Qt::QueuedConnection);
+        if (config->askHandler) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), config->askHandler, Qt::QueuedConnection);
             return {};
         }
-        ZoReviewPrompt::shared().requestReview();
+        QuelboReviewPrompt::shared().requestReview();
         return {};
     });
 }
 
-std::expected<std::optional<QDateTime>, ZoError> ZoReview::getAppInstallDate()
+std::expected<std::optional<QDateTime>, QuelboError> QuelboReviewRequest::getAppInstallDate()
 {
     InstallDateSource source;
     {
@@ -126,15 +126,15 @@ std::expected<std::optional<QDateTime>, ZoError> ZoReview::getAppInstallDate()
     return source();
 }
 
-void ZoReview::setInstallDateSource(InstallDateSource source)
+void QuelboReviewRequest::setInstallDateSource(InstallDateSource source)
 {
     QMutexLocker locker(&sourceHolder().lock);
     sourceHolder().source = std::move(source);
 }
 
-QString ZoReview::storeHost() { return QStringLiteral("apps.apple.com"); }
+QString QuelboReviewRequest::storeHost() { return QStringLiteral("apps.apple.com"); }
 
-void ZoReview::openAppStoreForReview(const QString &appStoreID)
+void QuelboReviewRequest::openAppStoreForReview(const QString &appStoreID)
 {
     onMainThread([&] {
         const QUrl url(QStringLiteral("itms-apps://%1/app/id%2?action=write-review").arg(storeHost(), appStoreID),
@@ -145,28 +145,28 @@ void ZoReview::openAppStoreForReview(const QString &appStoreID)
     });
 }
 
-QWidget *zo_requestReviewIfNeeded(QWidget *view, const std::shared_ptr<ZoReviewConfig> &config)
+QWidget *requestReviewIfNeeded(QWidget *view, const std::shared_ptr<QuelboReviewRequestConfig> &config)
 {
-    new ZoReviewRequestModifier(view, config);
+    new QuelboReviewRequestTrigger(view, config);
     return view;
 }
 
-ZoReviewRequestModifier::ZoReviewRequestModifier(QWidget *view, std::shared_ptr<ZoReviewConfig> config)
+QuelboReviewRequestTrigger::QuelboReviewRequestTrigger(QWidget *view, std::shared_ptr<QuelboReviewRequestConfig> config)
     : QObject(view), config_(std::move(config))
 {
     view->installEventFilter(this);
 }
 
-bool ZoReviewRequestModifier::eventFilter(QObject *watched, QEvent *event)
+bool QuelboReviewRequestTrigger::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parent() && event->type() == QEvent::Show)
         QMetaObject::invokeMethod(this, [this] { appeared(); }, Qt::QueuedConnection);
     return QObject::eventFilter(watched, event);
 }
 
-void ZoReviewRequestModifier::appeared()
+void QuelboReviewRequestTrigger::appeared()
 {
-    config_->swuiftui_ask_block = [] { ZoReviewPrompt::shared().requestReview(); };
-    if (const auto asked = ZoReview::askForReviewIfNeeded(config_); !asked)
-        ALog().generic_log(QStringLiteral("Error in asking for review: ") + zo_error_description(asked.error()), zolog_level::error);
+    config_->askHandler = [] { QuelboReviewPrompt::shared().requestReview(); };
+    if (const auto asked = QuelboReviewRequest::askForReviewIfNeeded(config_); !asked)
+        ALog().log(QStringLiteral("Error in asking for review: ") + errorDescription(asked.error()), QuelboLogLevel::error);
 }

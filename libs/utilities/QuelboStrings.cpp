@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-QString md5_hash(const QString &text)
+QString md5Hash(const QString &text)
 {
     const QByteArray digest = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5);
     QString hex;
@@ -14,9 +14,9 @@ QString md5_hash(const QString &text)
     return hex;
 }
 
-QString to_base64(const QString &text) { return QString::fromLatin1(text.toUtf8().toBase64()); }
+QString toBase64(const QString &text) { return QString::fromLatin1(text.toUtf8().toBase64()); }
 
-std::optional<QString> from_base64(const QString &text)
+std::optional<QString> fromBase64(const QString &text)
 {
     const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || text.size() % 4 != 0 || text.toLatin1() != QByteArray(text.toUtf8()))
@@ -30,7 +30,7 @@ std::optional<QString> from_base64(const QString &text)
 
 QString trim(const QString &text) { return text.trimmed(); }
 
-QString zo_localized(const QString &key, const std::optional<QString> &tableName, const QString &value, const QString &comment)
+QString localized(const QString &key, const std::optional<QString> &tableName, const QString &value, const QString &comment)
 {
     const QByteArray context = tableName.value_or(QStringLiteral("Localizable")).toUtf8();
     const QByteArray source = key.toUtf8();
@@ -64,7 +64,7 @@ bool is_directory(const QUrl &url)
     return QFileInfo(url.toLocalFile()).isDir();
 }
 
-QColor zo_random_color()
+QColor randomColor()
 {
     constexpr quint64 kSteps = quint64(1) << 53;
     const auto component = [] {

@@ -11,17 +11,17 @@
 // Small conveniences on text, bytes, file URLs and colours.
 
 // MD5 of the UTF-8 bytes as 32 lowercase hex digits (identification only).
-QString md5_hash(const QString &text);
+QString md5Hash(const QString &text);
 // Standard Base64 (padded, no line breaks) of the UTF-8 bytes.
-QString to_base64(const QString &text);
+QString toBase64(const QString &text);
 // Strict standard Base64 decoding read as UTF-8; absent when either step
 // fails (any character outside the alphabet, line breaks included).
-std::optional<QString> from_base64(const QString &text);
+std::optional<QString> fromBase64(const QString &text);
 // Without leading and trailing whitespace and line breaks.
 QString trim(const QString &text);
 // The translation of `key` in the given context (table), or `value` when
 // there is none (the key itself when `value` is empty).
-QString zo_localized(const QString &key, const std::optional<QString> &tableName = std::nullopt,
+QString localized(const QString &key, const std::optional<QString> &tableName = std::nullopt,
                      const QString &value = {}, const QString &comment = {});
 
 // The encoding the bytes appear to be in: a byte-order mark's, else UTF-8 when
@@ -33,4 +33,4 @@ bool is_directory(const QUrl &url);
 
 // An opaque colour whose red, green and blue are each uniform in [0, 1],
 // drawn from the system's cryptographic random source.
-QColor zo_random_color();
+QColor randomColor();

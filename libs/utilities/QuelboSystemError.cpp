@@ -2,7 +2,7 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("ZoUtilities");
+const QString kModule = QStringLiteral("QuelboUtilities");
 
 // The system's wording for an error type that gives no description itself.
 QString defaultDescription(const QString &domain, int code)
@@ -17,81 +17,81 @@ QString quoted(const QString &text)
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
-QString platformDescription(const ZoPlatformError &error)
+QString platformDescription(const QuelboPlatformError &error)
 {
     return QStringLiteral("Error Domain=%1 Code=%2 %3").arg(error.domain).arg(error.code).arg(quoted(error.localizedDescription));
 }
 
 } // namespace
 
-QString zojsonable_error_message(zojsonable_error error)
+QString jsonCodingErrorMessage(QuelboJsonCodingError error)
 {
-    return defaultDescription(kModule + QStringLiteral(".zojsonable_error"), static_cast<int>(error));
+    return defaultDescription(kModule + QStringLiteral(".QuelboJsonCodingError"), static_cast<int>(error));
 }
 
-ZoGenericError ZoGenericError::errorWithMessage(QString message)
+QuelboGenericError QuelboGenericError::errorWithMessage(QString message)
 {
-    ZoGenericError e;
+    QuelboGenericError e;
     e.kind = Case::errorWithMessage;
     e.message = std::move(message);
     return e;
 }
 
-ZoGenericError ZoGenericError::errorWithMessageAndCode(QString message, int code)
+QuelboGenericError QuelboGenericError::errorWithMessageAndCode(QString message, int code)
 {
-    ZoGenericError e;
+    QuelboGenericError e;
     e.kind = Case::errorWithMessageAndCode;
     e.message = std::move(message);
     e.code = code;
     return e;
 }
 
-ZoGenericError ZoGenericError::errorWithNSError(ZoPlatformError error)
+QuelboGenericError QuelboGenericError::fromPlatformError(QuelboPlatformError error)
 {
-    ZoGenericError e;
-    e.kind = Case::errorWithNSError;
-    e.nsError = std::move(error);
+    QuelboGenericError e;
+    e.kind = Case::fromPlatformError;
+    e.platformError = std::move(error);
     return e;
 }
 
-int zo_error_code(const ZoError &error)
+int errorCode(const QuelboError &error)
 {
-    if (const auto *json = std::get_if<zojsonable_error>(&error))
+    if (const auto *json = std::get_if<QuelboJsonCodingError>(&error))
         return static_cast<int>(*json);
-    if (const auto *generic = std::get_if<ZoGenericError>(&error))
+    if (const auto *generic = std::get_if<QuelboGenericError>(&error))
         return static_cast<int>(generic->kind);
-    return std::get<ZoPlatformError>(error).code;
+    return std::get<QuelboPlatformError>(error).code;
 }
 
-QString zo_error_domain(const ZoError &error)
+QString errorDomain(const QuelboError &error)
 {
-    if (std::holds_alternative<zojsonable_error>(error))
-        return kModule + QStringLiteral(".zojsonable_error");
-    if (std::holds_alternative<ZoGenericError>(error))
-        return kModule + QStringLiteral(".ZoGenericError");
-    return std::get<ZoPlatformError>(error).domain;
+    if (std::holds_alternative<QuelboJsonCodingError>(error))
+        return kModule + QStringLiteral(".QuelboJsonCodingError");
+    if (std::holds_alternative<QuelboGenericError>(error))
+        return kModule + QStringLiteral(".QuelboGenericError");
+    return std::get<QuelboPlatformError>(error).domain;
 }
 
-QString zo_error_localized_description(const ZoError &error)
+QString localizedErrorDescription(const QuelboError &error)
 {
-    if (const auto *platform = std::get_if<ZoPlatformError>(&error))
+    if (const auto *platform = std::get_if<QuelboPlatformError>(&error))
         return platform->localizedDescription;
-    return defaultDescription(zo_error_domain(error), zo_error_code(error));
+    return defaultDescription(errorDomain(error), errorCode(error));
 }
 
-QString zo_error_description(const ZoError &error)
+QString errorDescription(const QuelboError &error)
 {
-    if (const auto *json = std::get_if<zojsonable_error>(&error))
-        return *json == zojsonable_error::url_missing ? QStringLiteral("url_missing") : QStringLiteral("json_serialize");
-    if (const auto *generic = std::get_if<ZoGenericError>(&error)) {
+    if (const auto *json = std::get_if<QuelboJsonCodingError>(&error))
+        return *json == QuelboJsonCodingError::urlMissing ? QStringLiteral("url_missing") : QStringLiteral("json_serialize");
+    if (const auto *generic = std::get_if<QuelboGenericError>(&error)) {
         switch (generic->kind) {
-        case ZoGenericError::Case::errorWithMessage:
+        case QuelboGenericError::Case::errorWithMessage:
             return QStringLiteral("errorWithMessage(%1)").arg(quoted(generic->message));
-        case ZoGenericError::Case::errorWithMessageAndCode:
+        case QuelboGenericError::Case::errorWithMessageAndCode:
             return QStringLiteral("errorWithMessageAndCode(%1, %2)").arg(quoted(generic->message)).arg(generic->code);
-        case ZoGenericError::Case::errorWithNSError:
-            return QStringLiteral("errorWithNSError(%1)").arg(platformDescription(generic->nsError));
+        case QuelboGenericError::Case::fromPlatformError:
+            return QStringLiteral("fromPlatformError(%1)").arg(platformDescription(generic->platformError));
         }
     }
-    return platformDescription(std::get<ZoPlatformError>(error));
+    return platformDescription(std::get<QuelboPlatformError>(error));
 }

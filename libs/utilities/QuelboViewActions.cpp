@@ -2,111 +2,111 @@
 
 #include "libs/utilities/QuelboViewExtensions.h"
 
-ZoViewRuntime::ZoViewRuntime(QWidget *view, QObject *parent) : QObject(parent), view_(view) {}
+QuelboViewActions::QuelboViewActions(QWidget *view, QObject *parent) : QObject(parent), view_(view) {}
 
-QList<QWidget *> ZoViewRuntime::all_sub_views() const { return ::all_sub_views(view_); }
+QList<QWidget *> QuelboViewActions::allChildWidgets() const { return ::allChildWidgets(view_); }
 
-void ZoViewRuntime::util_fill_superview()
+void QuelboViewActions::fillParent()
 {
-    ::util_fill_superview(view_.data());
+    ::fillParent(view_.data());
 }
 
-void ZoViewRuntime::util_fill_superview_to_edges()
+void QuelboViewActions::fillParentToEdges()
 {
-    ::util_fill_superview_to_edges(view_.data());
+    ::fillParentToEdges(view_.data());
 }
 
-ZoLayoutConstraint *ZoViewRuntime::util_fill_height_anchor()
+QuelboLayoutConstraint *QuelboViewActions::fillHeightAnchor()
 {
-    return ::util_fill_height_anchor(view_.data());
+    return ::fillHeightAnchor(view_.data());
 }
 
-ZoLayoutConstraint *ZoViewRuntime::util_fill_width_anchor()
+QuelboLayoutConstraint *QuelboViewActions::fillWidthAnchor()
 {
-    return ::util_fill_width_anchor(view_.data());
+    return ::fillWidthAnchor(view_.data());
 }
 
-ZoLayoutConstraint *ZoViewRuntime::util_align_center_x_anchorWithPixel(qreal pixel)
+QuelboLayoutConstraint *QuelboViewActions::alignCenterXAnchorWithPixel(qreal pixel)
 {
-    return ::util_align_center_x_anchor(view_.data(), pixel);
+    return ::alignCenterXAnchor(view_.data(), pixel);
 }
 
-ZoLayoutConstraint *ZoViewRuntime::util_align_center_y_anchorWithPixel(qreal pixel)
+QuelboLayoutConstraint *QuelboViewActions::alignCenterYAnchorWithPixel(qreal pixel)
 {
-    return ::util_align_center_y_anchor(view_.data(), pixel);
+    return ::alignCenterYAnchor(view_.data(), pixel);
 }
 
-ZoLayoutConstraint *ZoViewRuntime::util_align_top_anchorWithPixel(qreal pixel)
+QuelboLayoutConstraint *QuelboViewActions::alignTopAnchorWithPixel(qreal pixel)
 {
-    return ::util_align_top_anchor(view_.data(), pixel);
+    return ::alignTopAnchor(view_.data(), pixel);
 }
 
-ZoLayoutConstraint *ZoViewRuntime::util_align_left_anchorWithPixel(qreal pixel)
+QuelboLayoutConstraint *QuelboViewActions::alignLeftAnchorWithPixel(qreal pixel)
 {
-    return ::util_align_left_anchor(view_.data(), pixel);
+    return ::alignLeftAnchor(view_.data(), pixel);
 }
 
-ZoLayoutConstraint *ZoViewRuntime::util_align_bottom_anchorWithPixel(qreal pixel)
+QuelboLayoutConstraint *QuelboViewActions::alignBottomAnchorWithPixel(qreal pixel)
 {
-    return ::util_align_bottom_anchor(view_.data(), pixel);
+    return ::alignBottomAnchor(view_.data(), pixel);
 }
 
-ZoLayoutConstraint *ZoViewRuntime::util_align_right_anchorWithPixel(qreal pixel)
+QuelboLayoutConstraint *QuelboViewActions::alignRightAnchorWithPixel(qreal pixel)
 {
-    return ::util_align_right_anchor(view_.data(), pixel);
+    return ::alignRightAnchor(view_.data(), pixel);
 }
 
-ZoLayoutConstraint *ZoViewRuntime::util_height_anchorWithPixel(qreal pixel)
+QuelboLayoutConstraint *QuelboViewActions::heightAnchorWithPixel(qreal pixel)
 {
-    return ::util_height_anchor(view_.data(), pixel);
+    return ::heightAnchor(view_.data(), pixel);
 }
 
-ZoLayoutConstraint *ZoViewRuntime::util_height_anchor_less_thanWithPixel(qreal pixel)
+QuelboLayoutConstraint *QuelboViewActions::heightAnchorLessThanWithPixel(qreal pixel)
 {
-    return ::util_height_anchor_less_than(view_.data(), pixel);
+    return ::heightAnchorLessThan(view_.data(), pixel);
 }
 
-ZoLayoutConstraint *ZoViewRuntime::util_width_anchorWithPixel(qreal pixel)
+QuelboLayoutConstraint *QuelboViewActions::widthAnchorWithPixel(qreal pixel)
 {
-    return ::util_width_anchor(view_.data(), pixel);
+    return ::widthAnchor(view_.data(), pixel);
 }
 
-ZoLayoutConstraint *ZoViewRuntime::util_width_anchor_less_thanWithPixel(qreal pixel)
+QuelboLayoutConstraint *QuelboViewActions::widthAnchorLessThanWithPixel(qreal pixel)
 {
-    return ::util_width_anchor_less_than(view_.data(), pixel);
+    return ::widthAnchorLessThan(view_.data(), pixel);
 }
 
-ZoLayoutConstraint *ZoViewRuntime::util_align_top_anchor_to_bottom_of_viewWithView(QWidget *other, qreal pixel)
+QuelboLayoutConstraint *QuelboViewActions::alignTopAnchorToBottomOfViewWithView(QWidget *other, qreal pixel)
 {
-    return ::util_align_top_anchor_to_bottom_of_view(view_.data(), other, pixel);
+    return ::alignTopAnchorToBottomOfView(view_.data(), other, pixel);
 }
 
-ZoLayoutConstraint *ZoViewRuntime::util_align_bottom_anchor_to_bottom_of_viewWithView(QWidget *other, qreal pixel)
+QuelboLayoutConstraint *QuelboViewActions::alignBottomAnchorToBottomOfViewWithView(QWidget *other, qreal pixel)
 {
-    return ::util_align_bottom_anchor_to_bottom_of_view(view_.data(), other, pixel);
+    return ::alignBottomAnchorToBottomOfView(view_.data(), other, pixel);
 }
 
-ZoLayoutConstraint *ZoViewRuntime::util_align_right_anchor_to_left_of_viewWithView(QWidget *other, qreal pixel)
+QuelboLayoutConstraint *QuelboViewActions::alignRightAnchorToLeftOfViewWithView(QWidget *other, qreal pixel)
 {
-    return ::util_align_right_anchor_to_left_of_view(view_.data(), other, pixel);
+    return ::alignRightAnchorToLeftOfView(view_.data(), other, pixel);
 }
 
-ZoLayoutConstraint *ZoViewRuntime::util_align_right_anchor_to_right_of_viewWithView(QWidget *other, qreal pixel)
+QuelboLayoutConstraint *QuelboViewActions::alignRightAnchorToRightOfViewWithView(QWidget *other, qreal pixel)
 {
-    return ::util_align_right_anchor_to_right_of_view(view_.data(), other, pixel);
+    return ::alignRightAnchorToRightOfView(view_.data(), other, pixel);
 }
 
-ZoLayoutConstraint *ZoViewRuntime::util_align_left_anchor_to_right_of_viewWithView(QWidget *other, qreal pixel)
+QuelboLayoutConstraint *QuelboViewActions::alignLeftAnchorToRightOfViewWithView(QWidget *other, qreal pixel)
 {
-    return ::util_align_left_anchor_to_right_of_view(view_.data(), other, pixel);
+    return ::alignLeftAnchorToRightOfView(view_.data(), other, pixel);
 }
 
-ZoLayoutConstraint *ZoViewRuntime::util_align_center_x_anchor_to_center_x_of_viewWithView(QWidget *other, qreal pixel)
+QuelboLayoutConstraint *QuelboViewActions::alignCenterXAnchorToCenterXOfViewWithView(QWidget *other, qreal pixel)
 {
-    return ::util_align_center_x_anchor_to_center_x_of_view(view_.data(), other, pixel);
+    return ::alignCenterXAnchorToCenterXOfView(view_.data(), other, pixel);
 }
 
-ZoLayoutConstraint *ZoViewRuntime::util_align_center_y_anchor_to_center_y_of_viewWithView(QWidget *other, qreal pixel)
+QuelboLayoutConstraint *QuelboViewActions::alignCenterYAnchorToCenterYOfViewWithView(QWidget *other, qreal pixel)
 {
-    return ::util_align_center_y_anchor_to_center_y_of_view(view_.data(), other, pixel);
+    return ::alignCenterYAnchorToCenterYOfView(view_.data(), other, pixel);
 }

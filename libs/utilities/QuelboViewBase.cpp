@@ -1,20 +1,20 @@
 #include "QuelboViewBase.h"
 
-ZoViewController::ZoViewController(QWidget *view, QObject *parent) : QObject(parent), view_(view) {}
+QuelboViewBase::QuelboViewBase(QWidget *view, QObject *parent) : QObject(parent), view_(view) {}
 
-ZoViewController::~ZoViewController()
+QuelboViewBase::~QuelboViewBase()
 {
     // A controller owns its widget unless the widget has a parent that owns it.
     if (view_ && !view_->parentWidget())
         delete view_;
 }
 
-QList<ZoViewController *> ZoViewController::childControllers() const
+QList<QuelboViewBase *> QuelboViewBase::childControllers() const
 {
-    return findChildren<ZoViewController *>(Qt::FindDirectChildrenOnly);
+    return findChildren<QuelboViewBase *>(Qt::FindDirectChildrenOnly);
 }
 
-void ZoViewController::add_child(ZoViewController *child, const std::optional<QRect> &frame)
+void QuelboViewBase::add_child(QuelboViewBase *child, const std::optional<QRect> &frame)
 {
     child->setParent(this);
     QWidget *childView = child->view();
@@ -27,7 +27,7 @@ void ZoViewController::add_child(ZoViewController *child, const std::optional<QR
     childView->show();
 }
 
-void ZoViewController::remove_child()
+void QuelboViewBase::removeChild()
 {
     if (view_ && view_->parentWidget()) {
         view_->hide();
@@ -36,7 +36,7 @@ void ZoViewController::remove_child()
     setParent(nullptr);
 }
 
-std::pair<QPalette, QPalette> ZoViewController::sizeClass() const
+std::pair<QPalette, QPalette> QuelboViewBase::sizeClass() const
 {
     const QPalette palette = view_ ? view_->palette() : QPalette();
     return {palette, palette};

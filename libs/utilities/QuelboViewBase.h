@@ -11,22 +11,22 @@
 
 // A controller that owns one widget and may hold child controllers whose
 // widgets it shows inside its own.
-class ZoViewController : public QObject {
+class QuelboViewBase : public QObject {
     Q_OBJECT
 public:
-    explicit ZoViewController(QWidget *view, QObject *parent = nullptr);
-    ~ZoViewController() override;
+    explicit QuelboViewBase(QWidget *view, QObject *parent = nullptr);
+    ~QuelboViewBase() override;
 
     QWidget *view() const { return view_; }
-    ZoViewController *parentController() const { return qobject_cast<ZoViewController *>(parent()); }
-    QList<ZoViewController *> childControllers() const;
+    QuelboViewBase *parentController() const { return qobject_cast<QuelboViewBase *>(parent()); }
+    QList<QuelboViewBase *> childControllers() const;
 
     // Adopts `child`, gives its widget `frame` when one is given, and puts
     // that widget on top of this controller's widget.
-    void add_child(ZoViewController *child, const std::optional<QRect> &frame = std::nullopt);
+    void add_child(QuelboViewBase *child, const std::optional<QRect> &frame = std::nullopt);
     // Takes this controller's widget out of its parent widget, then leaves
     // its parent controller.
-    void remove_child();
+    void removeChild();
     // The widget's effective appearance, twice.
     std::pair<QPalette, QPalette> sizeClass() const;
 

@@ -14,32 +14,32 @@
 // subtract `pixel` (a positive value is an inset); the others add it.
 
 // Every descendant, depth first in pre-order, in each widget's child order.
-QList<QWidget *> all_sub_views(const QWidget *view);
-void hide_view(QWidget *view);
-void show_view(QWidget *view);
-void hide_view(QWidget *view, bool hidden);
-void show_view(QWidget *view, bool shown);
+QList<QWidget *> allChildWidgets(const QWidget *view);
+void hideView(QWidget *view);
+void showView(QWidget *view);
+void hideView(QWidget *view, bool hidden);
+void showView(QWidget *view, bool shown);
 // Stops and removes the animations parented to each widget of the tree.
 void removeLayerAnimationsRecursively(QWidget *view);
 
-void util_fill_superview(QWidget *view);
-void util_fill_superview_to_edges(QWidget *view);
-ZoLayoutConstraint *util_align_center_x_anchor(QWidget *view, qreal pixel = 0);
-ZoLayoutConstraint *util_align_center_y_anchor(QWidget *view, qreal pixel = 0);
-ZoLayoutConstraint *util_fill_height_anchor(QWidget *view);
-ZoLayoutConstraint *util_fill_width_anchor(QWidget *view);
-ZoLayoutConstraint *util_align_top_anchor(QWidget *view, qreal pixel = 0);
-ZoLayoutConstraint *util_align_left_anchor(QWidget *view, qreal pixel = 0);
-ZoLayoutConstraint *util_align_bottom_anchor(QWidget *view, qreal pixel = 0);
-ZoLayoutConstraint *util_align_right_anchor(QWidget *view, qreal pixel = 0);
-ZoLayoutConstraint *util_height_anchor(QWidget *view, qreal pixel);
-ZoLayoutConstraint *util_height_anchor_less_than(QWidget *view, qreal pixel);
-ZoLayoutConstraint *util_width_anchor(QWidget *view, qreal pixel);
-ZoLayoutConstraint *util_width_anchor_less_than(QWidget *view, qreal pixel);
-ZoLayoutConstraint *util_align_top_anchor_to_bottom_of_view(QWidget *view, QWidget *other, qreal pixel = 0);
-ZoLayoutConstraint *util_align_bottom_anchor_to_bottom_of_view(QWidget *view, QWidget *other, qreal pixel = 0);
-ZoLayoutConstraint *util_align_right_anchor_to_left_of_view(QWidget *view, QWidget *other, qreal pixel = 0);
-ZoLayoutConstraint *util_align_right_anchor_to_right_of_view(QWidget *view, QWidget *other, qreal pixel = 0);
-ZoLayoutConstraint *util_align_left_anchor_to_right_of_view(QWidget *view, QWidget *other, qreal pixel = 0);
-ZoLayoutConstraint *util_align_center_x_anchor_to_center_x_of_view(QWidget *view, QWidget *other, qreal pixel = 0);
-ZoLayoutConstraint *util_align_center_y_anchor_to_center_y_of_view(QWidget *view, QWidget *other, qreal pixel = 0);
+void fillParent(QWidget *view);
+void fillParentToEdges(QWidget *view);
+QuelboLayoutConstraint *alignCenterXAnchor(QWidget *view, qreal pixel = 0);
+QuelboLayoutConstraint *alignCenterYAnchor(QWidget *view, qreal pixel = 0);
+QuelboLayoutConstraint *fillHeightAnchor(QWidget *view);
+QuelboLayoutConstraint *fillWidthAnchor(QWidget *view);
+QuelboLayoutConstraint *alignTopAnchor(QWidget *view, qreal pixel = 0);
+QuelboLayoutConstraint *alignLeftAnchor(QWidget *view, qreal pixel = 0);
+QuelboLayoutConstraint *alignBottomAnchor(QWidget *view, qreal pixel = 0);
+QuelboLayoutConstraint *alignRightAnchor(QWidget *view, qreal pixel = 0);
+QuelboLayoutConstraint *heightAnchor(QWidget *view, qreal pixel);
+QuelboLayoutConstraint *heightAnchorLessThan(QWidget *view, qreal pixel);
+QuelboLayoutConstraint *widthAnchor(QWidget *view, qreal pixel);
+QuelboLayoutConstraint *widthAnchorLessThan(QWidget *view, qreal pixel);
+QuelboLayoutConstraint *alignTopAnchorToBottomOfView(QWidget *view, QWidget *other, qreal pixel = 0);
+QuelboLayoutConstraint *alignBottomAnchorToBottomOfView(QWidget *view, QWidget *other, qreal pixel = 0);
+QuelboLayoutConstraint *alignRightAnchorToLeftOfView(QWidget *view, QWidget *other, qreal pixel = 0);
+QuelboLayoutConstraint *alignRightAnchorToRightOfView(QWidget *view, QWidget *other, qreal pixel = 0);
+QuelboLayoutConstraint *alignLeftAnchorToRightOfView(QWidget *view, QWidget *other, qreal pixel = 0);
+QuelboLayoutConstraint *alignCenterXAnchorToCenterXOfView(QWidget *view, QWidget *other, qreal pixel = 0);
+QuelboLayoutConstraint *alignCenterYAnchorToCenterYOfView(QWidget *view, QWidget *other, qreal pixel = 0);

@@ -104,10 +104,10 @@ inline Options prepare(QApplication &app)
     } else {
         QuelboThemeManager::applyDarkAppearance();
     }
-    QuelboUserDefaults::standard().reload();
-    KelUrlUtility::setupAppSupportFolders();
-    if (KelUrlUtility::bookmarkFolderURL)
-        KelBookmark::shared().loadArchive(*KelUrlUtility::bookmarkFolderURL);
+    QuelboSettingsStore::standard().reload();
+    QuelboAppFolders::setupAppSupportFolders();
+    if (QuelboAppFolders::bookmarkFolderURL)
+        QuelboFolderBookmarks::shared().loadArchive(*QuelboAppFolders::bookmarkFolderURL);
     return options;
 }
 

@@ -38,7 +38,7 @@ int main(int argc, char **argv)
     }
     const QString code = QString::fromUtf8(file.readAll());
 
-    VYNExe &runner = VYNExe::shared();
+    QuelboEmbeddedPython &runner = QuelboEmbeddedPython::shared();
     runner.initializePython();
     if (!runner.isInitialized()) {
         std::fprintf(stderr, "quelbo-run: the embedded interpreter did not start (are the resources built?)\n");
@@ -61,8 +61,8 @@ int main(int argc, char **argv)
     target.arguments = args.mid(2);
 
     int status = 0;
-    QuelboFuture::then(runner.vyn_execute_script(
-            code, path, target, true, VYNExeProjectContext{},
+    QuelboFuture::then(runner.runUserCode(
+            code, path, target, true, QuelboRunProjectContext{},
             [](const QString &text) {
                 const QByteArray bytes = text.toUtf8();
                 std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
@@ -74,7 +74,7 @@ int main(int argc, char **argv)
                 std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
                 std::fflush(stdout);
             }),
-        &app, [&status](const VYNExe::ScriptResult &result) {
+        &app, [&status](const QuelboEmbeddedPython::ScriptResult &result) {
             if (!result) {
                 std::fprintf(stderr, "quelbo-run: %s\n", qPrintable(result.error().message));
                 status = 1;

@@ -6,6 +6,6 @@ namespace {
 QString prefixed(const QString &message) { return QStringLiteral("[MivraLite] ") + message; }
 }
 
-void QuelboMivraLiteLogger::debug(const QString &message) { ALog().xdebug(prefixed(message)); }
-void QuelboMivraLiteLogger::info(const QString &message) { ALog().xbase(prefixed(message)); }
-void QuelboMivraLiteLogger::error(const QString &message) { ALog().xerror(prefixed(message)); }
+void QuelboAnalyticsLogSink::debug(const QString &message) { ALog().debug(prefixed(message)); }
+void QuelboAnalyticsLogSink::info(const QString &message) { ALog().base(prefixed(message)); }
+void QuelboAnalyticsLogSink::error(const QString &message) { ALog().error(prefixed(message)); }

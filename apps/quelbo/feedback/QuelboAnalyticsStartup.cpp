@@ -14,34 +14,34 @@
 
 QuelboAnalyticsService QuelboAnalyticsService::current()
 {
-    const QuelboUserDefaults &defaults = QuelboUserDefaults::standard();
+    const QuelboSettingsStore &defaults = QuelboSettingsStore::standard();
     // Made once per process, as the endpoint may not change under the library.
     static const QUrl endpoint(defaults.string(endpointKey, QStringLiteral(QUELBO_ANALYTICS_ENDPOINT)));
     return {endpoint, defaults.string(apiKeyKey, QStringLiteral(QUELBO_ANALYTICS_API_KEY))};
 }
 
-MivraConfiguration quelboAnalyticsConfiguration(const QuelboAnalyticsService &service)
+QuelboAnalyticsConfiguration quelboAnalyticsConfiguration(const QuelboAnalyticsService &service)
 {
-    MivraConfiguration configuration;
+    QuelboAnalyticsConfiguration configuration;
     configuration.endpoint = service.endpoint;
     configuration.apiKey = service.apiKey;
-    configuration.environment = MivraEnvironment::production;
-    configuration.distributionChannel = MivraDistributionChannel::developerID;
+    configuration.environment = QuelboAnalyticsEnvironment::production;
+    configuration.distributionChannel = QuelboAnalyticsDistributionChannel::developerID;
     configuration.keychainService = QStringLiteral("com.mivra.analytics.developer-id");
-    configuration.logger = std::make_shared<QuelboMivraLiteLogger>();
+    configuration.logger = std::make_shared<QuelboAnalyticsLogSink>();
     return configuration;
 }
 
-void configureAnalytics(ZoMivraLite &library, const QuelboAnalyticsService &service)
+void configureAnalytics(QuelboAnalytics &library, const QuelboAnalyticsService &service)
 {
     auto configured = library.configure(quelboAnalyticsConfiguration(service));
     if (!configured)
-        ALog().xerror(QStringLiteral("[MivraLite] configuration failed: ") + describeMivraFailure(configured.error()));
+        ALog().error(QStringLiteral("[MivraLite] configuration failed: ") + describeAnalyticsFailure(configured.error()));
     else
-        ALog().xbase(QStringLiteral("[MivraLite] configured distribution_channel=developer_id"));
+        ALog().base(QStringLiteral("[MivraLite] configured distribution_channel=developer_id"));
 }
 
 void configureAnalytics()
 {
-    configureAnalytics(ZoMivraLite::shared(), QuelboAnalyticsService::current());
+    configureAnalytics(QuelboAnalytics::shared(), QuelboAnalyticsService::current());
 }

@@ -17,10 +17,10 @@ struct QuelboAnalyticsService {
 
 // What the application configures the library with: production, developer
 // ID, its own Keychain service and the application's log.
-MivraConfiguration quelboAnalyticsConfiguration(const QuelboAnalyticsService &service);
+QuelboAnalyticsConfiguration quelboAnalyticsConfiguration(const QuelboAnalyticsService &service);
 
 // Configures the process-wide library once, at launch, on the main thread;
 // a refusal is logged and launching goes on.
 void configureAnalytics();
 // The same with a given facade and service (tests use their own).
-void configureAnalytics(ZoMivraLite &library, const QuelboAnalyticsService &service);
+void configureAnalytics(QuelboAnalytics &library, const QuelboAnalyticsService &service);

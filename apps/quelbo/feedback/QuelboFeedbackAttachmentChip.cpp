@@ -47,11 +47,11 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QuelboInk ink = QuelboInk::current(this);
+        const QuelboChromeColors ink = QuelboChromeColors::current(this);
         const qreal opacity = isEnabled() ? (isDown() ? 0.6 : 1.0) : 0.45;
         p.setOpacity(opacity);
         const int dpr = int(std::ceil(devicePixelRatioF()));
-        QImage symbol = QuelboSymbols::render(symbol_, ink.palette.blue, kSymbolSize * dpr);
+        QImage symbol = QuelboIcons::render(symbol_, ink.palette.blue, kSymbolSize * dpr);
         symbol.setDevicePixelRatio(dpr);
         p.drawImage(QPointF(0, (height() - kSymbolSize) / 2.0), symbol);
 
@@ -83,15 +83,15 @@ private:
 };
 } // namespace
 
-MivraFeedbackAttachmentChip::MivraFeedbackAttachmentChip(const MivraFeedbackAttachment &attachment, QWidget *parent)
+QuelboFeedbackAttachmentChip::QuelboFeedbackAttachmentChip(const QuelboFeedbackAttachment &attachment, QWidget *parent)
     : QWidget(parent)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 9, 12, 9);
     layout->setSpacing(9);
     previewButton_ = new PreviewFace(attachment.name(),
-                                     MivraFeedbackViewRules::chipDetail(attachment.mimeType(), attachment.data().size()),
-                                     MivraFeedbackViewRules::symbolForMIMEType(attachment.mimeType()), this);
+                                     QuelboFeedbackViewRules::chipDetail(attachment.mimeType(), attachment.data().size()),
+                                     QuelboFeedbackViewRules::symbolForMIMEType(attachment.mimeType()), this);
     previewButton_->setAccessibleName(QStringLiteral("Preview ") + attachment.name());
     previewButton_->setToolTip(attachment.name());
     removeButton_ = new QToolButton(this);
@@ -102,33 +102,33 @@ MivraFeedbackAttachmentChip::MivraFeedbackAttachmentChip(const MivraFeedbackAtta
     removeButton_->setIconSize(QSize(14, 14));
     layout->addWidget(previewButton_);
     layout->addWidget(removeButton_);
-    connect(previewButton_, &QAbstractButton::clicked, this, &MivraFeedbackAttachmentChip::previewRequested);
-    connect(removeButton_, &QToolButton::clicked, this, &MivraFeedbackAttachmentChip::removeRequested);
+    connect(previewButton_, &QAbstractButton::clicked, this, &QuelboFeedbackAttachmentChip::previewRequested);
+    connect(removeButton_, &QToolButton::clicked, this, &QuelboFeedbackAttachmentChip::removeRequested);
     applyAppearance();
 }
 
-void MivraFeedbackAttachmentChip::applyAppearance()
+void QuelboFeedbackAttachmentChip::applyAppearance()
 {
-    const QuelboInk ink = QuelboInk::current(this);
+    const QuelboChromeColors ink = QuelboChromeColors::current(this);
     const int dpr = int(std::ceil(devicePixelRatioF()));
-    QImage image = QuelboSymbols::render(QStringLiteral("xmark.circle.fill"), ink.secondaryText(), 14 * dpr);
+    QImage image = QuelboIcons::render(QStringLiteral("xmark.circle.fill"), ink.secondaryText(), 14 * dpr);
     image.setDevicePixelRatio(dpr);
     removeButton_->setIcon(QIcon(QPixmap::fromImage(image)));
 }
 
-void MivraFeedbackAttachmentChip::changeEvent(QEvent *event)
+void QuelboFeedbackAttachmentChip::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange)
         applyAppearance();
     QWidget::changeEvent(event);
 }
 
-void MivraFeedbackAttachmentChip::paintEvent(QPaintEvent *)
+void QuelboFeedbackAttachmentChip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     // The secondary colour at 10 %.
-    p.setBrush(QuelboInk::withOpacity(QuelboInk::current(this).secondaryText(), 0.1));
+    p.setBrush(QuelboChromeColors::withOpacity(QuelboChromeColors::current(this).secondaryText(), 0.1));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }

@@ -2,16 +2,16 @@
 
 #include <QWidget>
 
-class MivraFeedbackAttachment;
+class QuelboFeedbackAttachment;
 class QAbstractButton;
 class QToolButton;
 
 // One attachment in the composer's strip: its symbol, name and size (press
 // to preview) and a remove button, on a rounded tinted plate.
-class MivraFeedbackAttachmentChip : public QWidget {
+class QuelboFeedbackAttachmentChip : public QWidget {
     Q_OBJECT
 public:
-    MivraFeedbackAttachmentChip(const MivraFeedbackAttachment &attachment, QWidget *parent = nullptr);
+    QuelboFeedbackAttachmentChip(const QuelboFeedbackAttachment &attachment, QWidget *parent = nullptr);
 
     QAbstractButton *previewButton() const { return previewButton_; }
     QToolButton *removeButton() const { return removeButton_; }

@@ -7,13 +7,13 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-bool MivraFeedbackImagePreview::canShow(const QString &path)
+bool QuelboFeedbackImagePreview::canShow(const QString &path)
 {
     QImageReader reader(path);
     return reader.canRead();
 }
 
-MivraFeedbackImagePreview::MivraFeedbackImagePreview(const QString &path, QWidget *parent)
+QuelboFeedbackImagePreview::QuelboFeedbackImagePreview(const QString &path, QWidget *parent)
     : QDialog(parent)
     , pixmap_(QPixmap::fromImage(QImageReader(path).read()))
     , label_(new QLabel(this))
@@ -32,13 +32,13 @@ MivraFeedbackImagePreview::MivraFeedbackImagePreview(const QString &path, QWidge
     rescale();
 }
 
-void MivraFeedbackImagePreview::resizeEvent(QResizeEvent *event)
+void QuelboFeedbackImagePreview::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
     rescale();
 }
 
-void MivraFeedbackImagePreview::rescale()
+void QuelboFeedbackImagePreview::rescale()
 {
     if (pixmap_.isNull())
         return;

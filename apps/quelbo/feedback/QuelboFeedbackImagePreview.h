@@ -5,12 +5,12 @@
 class QLabel;
 
 // Shows an attachment's image copy inside the application, scaled to fit.
-class MivraFeedbackImagePreview : public QDialog {
+class QuelboFeedbackImagePreview : public QDialog {
     Q_OBJECT
 public:
     // False when the file is not an image this build can read.
     static bool canShow(const QString &path);
-    MivraFeedbackImagePreview(const QString &path, QWidget *parent = nullptr);
+    QuelboFeedbackImagePreview(const QString &path, QWidget *parent = nullptr);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

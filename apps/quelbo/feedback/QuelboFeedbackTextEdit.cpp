@@ -5,7 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-MivraFeedbackTextEditor::MivraFeedbackTextEditor(QWidget *parent)
+QuelboFeedbackTextEdit::QuelboFeedbackTextEdit(QWidget *parent)
     : QPlainTextEdit(parent)
 {
     setFrameShape(QFrame::NoFrame);
@@ -22,34 +22,34 @@ MivraFeedbackTextEditor::MivraFeedbackTextEditor(QWidget *parent)
     setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
 }
 
-void MivraFeedbackTextEditor::syncText(const QString &text)
+void QuelboFeedbackTextEdit::syncText(const QString &text)
 {
     if (toPlainText() != text)
         setPlainText(text);
 }
 
-void MivraFeedbackTextEditor::focusInEvent(QFocusEvent *event)
+void QuelboFeedbackTextEdit::focusInEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusInEvent(event);
     Q_EMIT focusChanged(true);
 }
 
-void MivraFeedbackTextEditor::focusOutEvent(QFocusEvent *event)
+void QuelboFeedbackTextEdit::focusOutEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusOutEvent(event);
     Q_EMIT focusChanged(false);
 }
 
-bool MivraFeedbackTextEditor::canInsertFromMimeData(const QMimeData *source) const
+bool QuelboFeedbackTextEdit::canInsertFromMimeData(const QMimeData *source) const
 {
-    return MivraFeedbackPasteboard::containsAttachment(source) || QPlainTextEdit::canInsertFromMimeData(source);
+    return QuelboFeedbackClipboard::containsAttachment(source) || QPlainTextEdit::canInsertFromMimeData(source);
 }
 
-void MivraFeedbackTextEditor::insertFromMimeData(const QMimeData *source)
+void QuelboFeedbackTextEdit::insertFromMimeData(const QMimeData *source)
 {
     // Only a paste is diverted: the composer reads the clipboard itself. A
     // drop carries its own data and is inserted as usual.
-    if (source == QGuiApplication::clipboard()->mimeData() && MivraFeedbackPasteboard::containsAttachment(source)) {
+    if (source == QGuiApplication::clipboard()->mimeData() && QuelboFeedbackClipboard::containsAttachment(source)) {
         Q_EMIT pasteAttachmentRequested();
         return;
     }

@@ -5,10 +5,10 @@
 // The composer's message field: plain text, wrapped at the width, that
 // reports its focus and diverts a paste of files, images or PDF to the
 // composer's attachments instead of inserting it as text.
-class MivraFeedbackTextEditor : public QPlainTextEdit {
+class QuelboFeedbackTextEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
-    explicit MivraFeedbackTextEditor(QWidget *parent = nullptr);
+    explicit QuelboFeedbackTextEdit(QWidget *parent = nullptr);
 
     // Replaces the text only when it differs, so the caret and undo history
     // survive updates that carry the same text.

@@ -41,7 +41,7 @@ QColor failureRed(bool isDark) { return isDark ? QColor(255, 105, 97) : QColor(2
 QPixmap symbolPixmap(const QString &symbol, const QColor &color, int size, const QWidget *widget)
 {
     const int dpr = int(std::ceil(widget->devicePixelRatioF()));
-    QImage image = QuelboSymbols::render(symbol, color, size * dpr);
+    QImage image = QuelboIcons::render(symbol, color, size * dpr);
     image.setDevicePixelRatio(dpr);
     return QPixmap::fromImage(image);
 }
@@ -70,32 +70,32 @@ QWidget *symbolLine(QLabel *&icon, QLabel *&text, int spacing, QWidget *parent)
 }
 } // namespace
 
-MivraFeedbackView::MivraFeedbackView(ZoMivraLite &client, const QString &initialText,
-                                     const QList<MivraFeedbackAttachment> &initialAttachments,
+QuelboFeedbackView::QuelboFeedbackView(QuelboAnalytics &client, const QString &initialText,
+                                     const QList<QuelboFeedbackAttachment> &initialAttachments,
                                      bool includeDiagnosticLogsByDefault, const std::optional<QString> &accountName,
-                                     const std::optional<MivraFeedbackContext> &context, std::function<void()> onDismiss,
+                                     const std::optional<QuelboFeedbackContext> &context, std::function<void()> onDismiss,
                                      QWidget *parent)
     : QWidget(parent)
-    , model_(new MivraFeedbackComposerModel(client, initialText, initialAttachments, includeDiagnosticLogsByDefault,
+    , model_(new QuelboFeedbackComposerModel(client, initialText, initialAttachments, includeDiagnosticLogsByDefault,
                                             context, this))
-    , accountName_(MivraFeedbackViewRules::trimmedAccountName(accountName))
+    , accountName_(QuelboFeedbackViewRules::trimmedAccountName(accountName))
     , onDismiss_(std::move(onDismiss))
-    , fileChooser_([](QWidget *parent) -> MivraFeedbackComposerModel::ChooserResult {
+    , fileChooser_([](QWidget *parent) -> QuelboFeedbackComposerModel::ChooserResult {
         return QFileDialog::getOpenFileNames(parent, QStringLiteral("Choose Files"), QString(),
-                                             MivraFeedbackPasteboard::fileDialogNameFilters().join(QStringLiteral(";;")));
+                                             QuelboFeedbackClipboard::fileDialogNameFilters().join(QStringLiteral(";;")));
     })
     , externalViewer_([](const QString &path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); })
 {
     build();
-    connect(model_, &MivraFeedbackComposerModel::changed, this, &MivraFeedbackView::refresh);
+    connect(model_, &QuelboFeedbackComposerModel::changed, this, &QuelboFeedbackView::refresh);
     notConfiguredNotice_->setVisible(!client.isConfigured());
     applyAppearance();
     refresh();
 }
 
-MivraFeedbackView::~MivraFeedbackView() = default;
+QuelboFeedbackView::~QuelboFeedbackView() = default;
 
-void MivraFeedbackView::build()
+void QuelboFeedbackView::build()
 {
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -152,10 +152,10 @@ void MivraFeedbackView::build()
     // The message with its placeholder where typed text begins.
     auto *message = new QGridLayout;
     message->setContentsMargins(16, 0, 16, 0);
-    editor_ = new MivraFeedbackTextEditor(content_);
+    editor_ = new QuelboFeedbackTextEdit(content_);
     editor_->setPlainText(model_->text());
     placeholder_ = new QLabel(QStringLiteral("Describe what happened"), content_);
-    placeholder_->setContentsMargins(MivraFeedbackTextEditor::textInset());
+    placeholder_->setContentsMargins(QuelboFeedbackTextEdit::textInset());
     placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
     placeholder_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     message->addWidget(editor_, 0, 0);
@@ -164,11 +164,11 @@ void MivraFeedbackView::build()
     content->addLayout(message, 1);
     content->addWidget(divider());
     connect(editor_, &QPlainTextEdit::textChanged, this, [this] { model_->setText(editor_->toPlainText()); });
-    connect(editor_, &MivraFeedbackTextEditor::focusChanged, this, [this](bool focused) {
+    connect(editor_, &QuelboFeedbackTextEdit::focusChanged, this, [this](bool focused) {
         editorFocused_ = focused;
         refresh();
     });
-    connect(editor_, &MivraFeedbackTextEditor::pasteAttachmentRequested, this, [this] { pasteAttachment(); });
+    connect(editor_, &QuelboFeedbackTextEdit::pasteAttachmentRequested, this, [this] { pasteAttachment(); });
 
     auto *section = new QVBoxLayout;
     section->setContentsMargins(16, 16, 16, 16);
@@ -234,7 +234,7 @@ void MivraFeedbackView::build()
 
     // Said at once when this build cannot send feedback at all.
     notConfiguredNotice_ = symbolLine(noticeIcon_, noticeText_, 6, content_);
-    noticeText_->setText(MivraError::notConfigured().errorDescription());
+    noticeText_->setText(QuelboAnalyticsError::notConfigured().errorDescription());
     noticeText_->setFont(scaled(font(), 0.92));
     section->addWidget(notConfiguredNotice_);
     content->addLayout(section);
@@ -242,7 +242,7 @@ void MivraFeedbackView::build()
     connect(sendButton_, &QPushButton::clicked, this, [this] { model_->send(); });
 }
 
-QList<QWidget *> MivraFeedbackView::attachmentChips() const
+QList<QWidget *> QuelboFeedbackView::attachmentChips() const
 {
     QList<QWidget *> chips;
     for (int i = 0; i < stripLayout_->count(); ++i)
@@ -251,7 +251,7 @@ QList<QWidget *> MivraFeedbackView::attachmentChips() const
     return chips;
 }
 
-void MivraFeedbackView::rebuildChips()
+void QuelboFeedbackView::rebuildChips()
 {
     QList<QPair<QString, const char *>> signature;
     for (const auto &a : model_->attachments())
@@ -265,10 +265,10 @@ void MivraFeedbackView::rebuildChips()
     }
     const auto &attachments = model_->attachments();
     for (int i = 0; i < attachments.size(); ++i) {
-        auto *chip = new MivraFeedbackAttachmentChip(attachments[i], stripContent_);
-        const MivraFeedbackAttachment attachment = attachments[i];
-        connect(chip, &MivraFeedbackAttachmentChip::previewRequested, this, [this, attachment] { model_->preview(attachment); });
-        connect(chip, &MivraFeedbackAttachmentChip::removeRequested, this, [this, i] { model_->removeAttachment(i); });
+        auto *chip = new QuelboFeedbackAttachmentChip(attachments[i], stripContent_);
+        const QuelboFeedbackAttachment attachment = attachments[i];
+        connect(chip, &QuelboFeedbackAttachmentChip::previewRequested, this, [this, attachment] { model_->preview(attachment); });
+        connect(chip, &QuelboFeedbackAttachmentChip::removeRequested, this, [this, i] { model_->removeAttachment(i); });
         stripLayout_->insertWidget(i, chip);
     }
     stripContent_->adjustSize();
@@ -278,10 +278,10 @@ void MivraFeedbackView::rebuildChips()
     strip_->setVisible(!attachments.isEmpty());
 }
 
-void MivraFeedbackView::refresh()
+void QuelboFeedbackView::refresh()
 {
-    namespace Rules = MivraFeedbackViewRules;
-    using Kind = MivraFeedbackComposerState::Kind;
+    namespace Rules = QuelboFeedbackViewRules;
+    using Kind = QuelboFeedbackComposerState::Kind;
     const auto state = model_->state();
     const bool busy = model_->isBusy();
     const bool sent = state.kind == Kind::sent;
@@ -295,7 +295,7 @@ void MivraFeedbackView::refresh()
     counter_->setVisible(counter.has_value());
     if (counter) {
         counter_->setText(*counter);
-        const QuelboInk ink = QuelboInk::current(this);
+        const QuelboChromeColors ink = QuelboChromeColors::current(this);
         setColor(counter_, Rules::lengthCounterIsOverLimit(model_->text()) ? failureRed(ink.isDark) : ink.secondaryText());
     }
     rebuildChips();
@@ -325,11 +325,11 @@ void MivraFeedbackView::refresh()
     }
 }
 
-void MivraFeedbackView::showPreview()
+void QuelboFeedbackView::showPreview()
 {
     const QString path = *shownPreview_;
-    if (MivraFeedbackImagePreview::canShow(path)) {
-        auto *preview = new MivraFeedbackImagePreview(path, this);
+    if (QuelboFeedbackImagePreview::canShow(path)) {
+        auto *preview = new QuelboFeedbackImagePreview(path, this);
         imagePreview_ = preview;
         // Closing the preview releases the copy.
         connect(preview, &QDialog::finished, this, [this] { model_->clearPreview(); });
@@ -342,19 +342,19 @@ void MivraFeedbackView::showPreview()
         model_->clearPreview();
 }
 
-QFuture<void> MivraFeedbackView::chooseFiles()
+QFuture<void> QuelboFeedbackView::chooseFiles()
 {
     if (model_->isBusy())
         return QtFuture::makeReadyFuture();
     return model_->importAttachments(fileChooser_(this));
 }
 
-QFuture<void> MivraFeedbackView::pasteAttachment()
+QFuture<void> QuelboFeedbackView::pasteAttachment()
 {
     return model_->pasteAttachments();
 }
 
-bool MivraFeedbackView::eventFilter(QObject *watched, QEvent *event)
+bool QuelboFeedbackView::eventFilter(QObject *watched, QEvent *event)
 {
     // The composer cannot be closed while it is working.
     if (watched == watchedWindow_ && event->type() == QEvent::Close && model_->isBusy()) {
@@ -364,7 +364,7 @@ bool MivraFeedbackView::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void MivraFeedbackView::closeEvent(QCloseEvent *event)
+void QuelboFeedbackView::closeEvent(QCloseEvent *event)
 {
     if (model_->isBusy())
         event->ignore();
@@ -372,7 +372,7 @@ void MivraFeedbackView::closeEvent(QCloseEvent *event)
         QWidget::closeEvent(event);
 }
 
-void MivraFeedbackView::showEvent(QShowEvent *event)
+void QuelboFeedbackView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // The screen itself holds the focus when it opens, so the placeholder
@@ -390,7 +390,7 @@ void MivraFeedbackView::showEvent(QShowEvent *event)
     }
 }
 
-void MivraFeedbackView::hideEvent(QHideEvent *event)
+void QuelboFeedbackView::hideEvent(QHideEvent *event)
 {
     // Closing the composer removes any preview copy.
     if (imagePreview_)
@@ -399,18 +399,18 @@ void MivraFeedbackView::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
 }
 
-void MivraFeedbackView::changeEvent(QEvent *event)
+void QuelboFeedbackView::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange)
         applyAppearance();
     QWidget::changeEvent(event);
 }
 
-void MivraFeedbackView::applyAppearance()
+void QuelboFeedbackView::applyAppearance()
 {
     if (!editor_)
         return;
-    const QuelboInk ink = QuelboInk::current(this);
+    const QuelboChromeColors ink = QuelboChromeColors::current(this);
     const QColor red = failureRed(ink.isDark);
     accountIcon_->setPixmap(symbolPixmap(QStringLiteral("person.crop.circle"), palette().color(QPalette::WindowText), 16, this));
     addButton_->setIcon(QIcon(symbolPixmap(QStringLiteral("paperclip"), palette().color(QPalette::ButtonText), 16, this)));

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-class MivraFeedbackTextEditor;
+class QuelboFeedbackTextEdit;
 class QCheckBox;
 class QFrame;
 class QHBoxLayout;
@@ -18,25 +18,25 @@ class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
-class ZoMivraLite;
+class QuelboAnalytics;
 
 // The ready-made feedback screen: a message, up to three attachments (chosen
 // files or pasted images and PDFs), optional diagnostic logs, previews, and
 // sending through the facade. It owns its composer model. When the feedback
 // is sent it runs `onDismiss` and asks its host to close it.
-class MivraFeedbackView : public QWidget {
+class QuelboFeedbackView : public QWidget {
     Q_OBJECT
 public:
-    using FileChooser = std::function<MivraFeedbackComposerModel::ChooserResult(QWidget *parent)>;
+    using FileChooser = std::function<QuelboFeedbackComposerModel::ChooserResult(QWidget *parent)>;
     using ExternalViewer = std::function<bool(const QString &path)>;
 
-    MivraFeedbackView(ZoMivraLite &client, const QString &initialText,
-                      const QList<MivraFeedbackAttachment> &initialAttachments, bool includeDiagnosticLogsByDefault,
-                      const std::optional<QString> &accountName, const std::optional<MivraFeedbackContext> &context,
+    QuelboFeedbackView(QuelboAnalytics &client, const QString &initialText,
+                      const QList<QuelboFeedbackAttachment> &initialAttachments, bool includeDiagnosticLogsByDefault,
+                      const std::optional<QString> &accountName, const std::optional<QuelboFeedbackContext> &context,
                       std::function<void()> onDismiss, QWidget *parent = nullptr);
-    ~MivraFeedbackView() override;
+    ~QuelboFeedbackView() override;
 
-    MivraFeedbackComposerModel &model() { return *model_; }
+    QuelboFeedbackComposerModel &model() { return *model_; }
     std::optional<QString> accountName() const { return accountName_; }
 
     // The file chooser and the viewer of non-image previews (the desktop's
@@ -45,7 +45,7 @@ public:
     void setExternalViewer(ExternalViewer viewer) { externalViewer_ = std::move(viewer); }
 
     // The parts a user acts on, for tests and accessibility checks.
-    MivraFeedbackTextEditor *editor() const { return editor_; }
+    QuelboFeedbackTextEdit *editor() const { return editor_; }
     QPushButton *sendButton() const { return sendButton_; }
     QToolButton *addAttachmentButton() const { return addButton_; }
     QCheckBox *logsToggle() const { return logsToggle_; }
@@ -81,7 +81,7 @@ private:
     void showPreview();
     void applyAppearance();
 
-    MivraFeedbackComposerModel *model_;
+    QuelboFeedbackComposerModel *model_;
     std::optional<QString> accountName_;
     std::function<void()> onDismiss_;
     FileChooser fileChooser_;
@@ -101,7 +101,7 @@ private:
     QLabel *accountIcon_ = nullptr;
     QLabel *accountText_ = nullptr;
     QLabel *explanation_ = nullptr;
-    MivraFeedbackTextEditor *editor_ = nullptr;
+    QuelboFeedbackTextEdit *editor_ = nullptr;
     QLabel *placeholder_ = nullptr;
     QToolButton *addButton_ = nullptr;
     QProgressBar *busy_ = nullptr;

@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-namespace MivraFeedbackViewRules {
+namespace QuelboFeedbackViewRules {
 
 QString symbolForMIMEType(const QString &mimeType)
 {
@@ -46,17 +46,17 @@ std::optional<QString> lengthCounterText(const QString &text)
 {
     if (text.size() <= 7000)
         return std::nullopt;
-    return QStringLiteral("%1 / %2").arg(text.size()).arg(MivraFeedbackComposerModel::maximumTextUnits);
+    return QStringLiteral("%1 / %2").arg(text.size()).arg(QuelboFeedbackComposerModel::maximumTextUnits);
 }
 
 bool lengthCounterIsOverLimit(const QString &text)
 {
-    return text.size() > MivraFeedbackComposerModel::maximumTextUnits;
+    return text.size() > QuelboFeedbackComposerModel::maximumTextUnits;
 }
 
-std::optional<QString> sendTitle(const MivraFeedbackComposerState &state, bool holdsSubmission)
+std::optional<QString> sendTitle(const QuelboFeedbackComposerState &state, bool holdsSubmission)
 {
-    using Kind = MivraFeedbackComposerState::Kind;
+    using Kind = QuelboFeedbackComposerState::Kind;
     if (state.kind == Kind::sent)
         return std::nullopt;
     if (state.kind == Kind::failed && holdsSubmission)
@@ -79,4 +79,4 @@ QString chipDetail(const QString &mimeType, qint64 bytes)
     return mimeType + QStringLiteral(" \u00B7 ") + byteCountText(bytes);
 }
 
-} // namespace MivraFeedbackViewRules
+} // namespace QuelboFeedbackViewRules

@@ -20,22 +20,22 @@
 
 #include <algorithm>
 
-std::optional<QUrl> KelUrlUtility::appSupportFolderURL;
-std::optional<QUrl> KelUrlUtility::aceFolderURL;
-std::optional<QUrl> KelUrlUtility::bookmarkFolderURL;
-std::optional<QUrl> KelUrlUtility::projectsFolderURL;
-std::optional<QUrl> KelUrlUtility::mcpStateFileURL;
-std::optional<QUrl> KelUrlUtility::userSitePackagesURL;
-std::optional<QUrl> KelUrlUtility::examplesFolderURL;
-std::optional<QUrl> KelUrlUtility::projectPackageFolderURL;
-std::optional<QUrl> KelUrlUtility::projectSitePackagesURL;
-QList<QUrl> KelUrlUtility::starterProjectURLs;
+std::optional<QUrl> QuelboAppFolders::appSupportFolderURL;
+std::optional<QUrl> QuelboAppFolders::aceFolderURL;
+std::optional<QUrl> QuelboAppFolders::bookmarkFolderURL;
+std::optional<QUrl> QuelboAppFolders::projectsFolderURL;
+std::optional<QUrl> QuelboAppFolders::mcpStateFileURL;
+std::optional<QUrl> QuelboAppFolders::userSitePackagesURL;
+std::optional<QUrl> QuelboAppFolders::examplesFolderURL;
+std::optional<QUrl> QuelboAppFolders::projectPackageFolderURL;
+std::optional<QUrl> QuelboAppFolders::projectSitePackagesURL;
+QList<QUrl> QuelboAppFolders::starterProjectURLs;
 
 namespace {
 
 const QString kPackageFolderKey = QStringLiteral("Quelbo.ProjectPackageFolderBookmarkID");
 
-QString pathOf(const QUrl &url) { return KelTextOps::standardizedPath(url); }
+QString pathOf(const QUrl &url) { return QuelboTextUtil::standardizedPath(url); }
 QUrl dirUrl(const QString &path) { return QUrl::fromLocalFile(path.endsWith(u'/') ? path : path + u'/'); }
 QUrl fileUrl(const QString &path) { return QUrl::fromLocalFile(path); }
 
@@ -46,11 +46,11 @@ bool exists(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
-std::expected<void, KelLayoutError> makeFolder(const QString &path)
+std::expected<void, QuelboAppFoldersError> makeFolder(const QString &path)
 {
     if (QFileInfo(path).isDir() || QDir().mkpath(path))
         return {};
-    return std::unexpected(KelLayoutError{KelLayoutErrorKind::createFolderFailed, path,
+    return std::unexpected(QuelboAppFoldersError{QuelboAppFoldersErrorKind::createFolderFailed, path,
                                           exists(path) ? QStringLiteral("a file is in the way") : QStringLiteral("cannot create folder")});
 }
 
@@ -97,11 +97,11 @@ void markCopy(const QString &resource, const QString &copy)
 }
 
 // Direct items of a folder, hidden items skipped, in name order.
-std::expected<QFileInfoList, KelLayoutError> listFolder(const QString &path)
+std::expected<QFileInfoList, QuelboAppFoldersError> listFolder(const QString &path)
 {
     const QDir dir(path);
     if (!dir.exists() || !QFileInfo(path).isReadable())
-        return std::unexpected(KelLayoutError{KelLayoutErrorKind::listFailed, path, QStringLiteral("cannot list folder")});
+        return std::unexpected(QuelboAppFoldersError{QuelboAppFoldersErrorKind::listFailed, path, QStringLiteral("cannot list folder")});
     return dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
 }
 
@@ -120,21 +120,21 @@ std::optional<QString> readUtf8(const QString &path)
 
 } // namespace
 
-QString kelLayoutErrorMessage(const KelLayoutError &error)
+QString appFoldersErrorMessage(const QuelboAppFoldersError &error)
 {
     QString what;
     switch (error.kind) {
-    case KelLayoutErrorKind::createFolderFailed: what = QStringLiteral("Could not create the folder "); break;
-    case KelLayoutErrorKind::removeFailed: what = QStringLiteral("Could not remove "); break;
-    case KelLayoutErrorKind::listFailed: what = QStringLiteral("Could not list the folder "); break;
-    case KelLayoutErrorKind::copyFailed: what = QStringLiteral("Could not copy to "); break;
-    case KelLayoutErrorKind::writeFailed: what = QStringLiteral("Could not write "); break;
-    case KelLayoutErrorKind::readFailed: what = QStringLiteral("Could not read "); break;
+    case QuelboAppFoldersErrorKind::createFolderFailed: what = QStringLiteral("Could not create the folder "); break;
+    case QuelboAppFoldersErrorKind::removeFailed: what = QStringLiteral("Could not remove "); break;
+    case QuelboAppFoldersErrorKind::listFailed: what = QStringLiteral("Could not list the folder "); break;
+    case QuelboAppFoldersErrorKind::copyFailed: what = QStringLiteral("Could not copy to "); break;
+    case QuelboAppFoldersErrorKind::writeFailed: what = QStringLiteral("Could not write "); break;
+    case QuelboAppFoldersErrorKind::readFailed: what = QStringLiteral("Could not read "); break;
     }
     return what + error.path + (error.reason.isEmpty() ? QString() : QStringLiteral(": ") + error.reason);
 }
 
-void KelUrlUtility::resetState()
+void QuelboAppFolders::resetState()
 {
     for (auto *field : {&appSupportFolderURL, &aceFolderURL, &bookmarkFolderURL, &projectsFolderURL, &mcpStateFileURL,
                         &userSitePackagesURL, &examplesFolderURL, &projectPackageFolderURL, &projectSitePackagesURL})
@@ -142,7 +142,7 @@ void KelUrlUtility::resetState()
     starterProjectURLs.clear();
 }
 
-std::optional<QUrl> KelUrlUtility::appSupportFileURL(const QString &name)
+std::optional<QUrl> QuelboAppFolders::appSupportFileURL(const QString &name)
 {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (base.isEmpty())
@@ -150,7 +150,7 @@ std::optional<QUrl> KelUrlUtility::appSupportFileURL(const QString &name)
     return fileUrl(QDir(base).filePath(name));
 }
 
-std::optional<QUrl> KelUrlUtility::documentsFolderURL()
+std::optional<QUrl> QuelboAppFolders::documentsFolderURL()
 {
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (docs.isEmpty())
@@ -158,7 +158,7 @@ std::optional<QUrl> KelUrlUtility::documentsFolderURL()
     return dirUrl(docs);
 }
 
-std::optional<QUrl> KelUrlUtility::newDocumentResourceURL()
+std::optional<QUrl> QuelboAppFolders::newDocumentResourceURL()
 {
     const QString path = QuelboResources::path(QStringLiteral("new_doc.py"));
     if (!QFileInfo(path).isFile())
@@ -166,7 +166,7 @@ std::optional<QUrl> KelUrlUtility::newDocumentResourceURL()
     return fileUrl(path);
 }
 
-std::optional<QUrl> KelUrlUtility::sampleFileURL()
+std::optional<QUrl> QuelboAppFolders::sampleFileURL()
 {
     const auto docs = documentsFolderURL();
     if (!docs)
@@ -174,24 +174,24 @@ std::optional<QUrl> KelUrlUtility::sampleFileURL()
     return fileUrl(QDir(pathOf(*docs)).filePath(QStringLiteral("sample.py")));
 }
 
-std::expected<void, KelLayoutError> KelUrlUtility::copyItem(const QString &source, const QString &destination)
+std::expected<void, QuelboAppFoldersError> QuelboAppFolders::copyItem(const QString &source, const QString &destination)
 {
     const QFileInfo info(source);
     if (info.isSymLink()) {
         if (!QFile::link(info.symLinkTarget(), destination))
-            return std::unexpected(KelLayoutError{KelLayoutErrorKind::copyFailed, destination, QStringLiteral("cannot copy link")});
+            return std::unexpected(QuelboAppFoldersError{QuelboAppFoldersErrorKind::copyFailed, destination, QStringLiteral("cannot copy link")});
         return {};
     }
     if (!info.isDir()) {
         QFile file(source);
         if (!file.copy(destination))
-            return std::unexpected(KelLayoutError{KelLayoutErrorKind::copyFailed, destination, file.errorString()});
+            return std::unexpected(QuelboAppFoldersError{QuelboAppFoldersErrorKind::copyFailed, destination, file.errorString()});
         return {};
     }
     if (exists(destination))
-        return std::unexpected(KelLayoutError{KelLayoutErrorKind::copyFailed, destination, QStringLiteral("the name is taken")});
+        return std::unexpected(QuelboAppFoldersError{QuelboAppFoldersErrorKind::copyFailed, destination, QStringLiteral("the name is taken")});
     if (!QDir().mkpath(destination))
-        return std::unexpected(KelLayoutError{KelLayoutErrorKind::copyFailed, destination, QStringLiteral("cannot create folder")});
+        return std::unexpected(QuelboAppFoldersError{QuelboAppFoldersErrorKind::copyFailed, destination, QStringLiteral("cannot create folder")});
     const QFileInfoList items = QDir(source).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo &item : items) {
         if (auto copied = copyItem(item.filePath(), QDir(destination).filePath(item.fileName())); !copied)
@@ -200,13 +200,13 @@ std::expected<void, KelLayoutError> KelUrlUtility::copyItem(const QString &sourc
     return {};
 }
 
-std::expected<void, KelLayoutError> KelUrlUtility::setupAppSupportFolders()
+std::expected<void, QuelboAppFoldersError> QuelboAppFolders::setupAppSupportFolders()
 {
     const auto baseUrl = appSupportFileURL(appSupportFolderName);
     if (!baseUrl)
         return {};
     const QString base = pathOf(*baseUrl);
-    ALog().xdebug(QStringLiteral("group_app_support ") + baseUrl->toString(QUrl::FullyEncoded));
+    ALog().debug(QStringLiteral("group_app_support ") + baseUrl->toString(QUrl::FullyEncoded));
     const QDir baseDir(base);
 
     if (auto made = makeFolder(base); !made)
@@ -227,7 +227,7 @@ std::expected<void, KelLayoutError> KelUrlUtility::setupAppSupportFolders()
     if (!aceCurrent && exists(ace)) {
         const bool removed = QFileInfo(ace).isDir() && !QFileInfo(ace).isSymLink() ? QDir(ace).removeRecursively() : QFile::remove(ace);
         if (!removed)
-            return std::unexpected(KelLayoutError{KelLayoutErrorKind::removeFailed, ace, QStringLiteral("cannot remove the old editor page")});
+            return std::unexpected(QuelboAppFoldersError{QuelboAppFoldersErrorKind::removeFailed, ace, QStringLiteral("cannot remove the old editor page")});
     }
     if (!aceCurrent && QFileInfo(aceResource).isDir()) {
         if (auto copied = copyItem(aceResource, ace); !copied)
@@ -254,7 +254,7 @@ std::expected<void, KelLayoutError> KelUrlUtility::setupAppSupportFolders()
     if (auto made = makeFolder(sitePackages); !made)
         return made;
     userSitePackagesURL = fileUrl(sitePackages);
-    ALog().xdebug(QStringLiteral("User site-packages: ") + sitePackages);
+    ALog().debug(QStringLiteral("User site-packages: ") + sitePackages);
 
     // Examples and starter projects are conveniences: a failure to copy them is
     // logged and the launch goes on.
@@ -263,21 +263,21 @@ std::expected<void, KelLayoutError> KelUrlUtility::setupAppSupportFolders()
     if (QFileInfo(examplesResource).isDir()) {
         if (exists(examples)) {
             if (auto merged = mergeResourceExamples(fileUrl(examplesResource), fileUrl(examples)); !merged)
-                ALog().xerror(QStringLiteral("Could not add the bundled examples: ") + kelLayoutErrorMessage(merged.error()));
+                ALog().error(QStringLiteral("Could not add the bundled examples: ") + appFoldersErrorMessage(merged.error()));
         } else if (auto copied = copyItem(examplesResource, examples); !copied) {
-            ALog().xerror(QStringLiteral("Could not copy the bundled examples: ") + kelLayoutErrorMessage(copied.error()));
+            ALog().error(QStringLiteral("Could not copy the bundled examples: ") + appFoldersErrorMessage(copied.error()));
         } else {
-            ALog().xdebug(QStringLiteral("✓ Copied Examples from bundle to: ") + examples);
+            ALog().debug(QStringLiteral("✓ Copied Examples from bundle to: ") + examples);
         }
     }
     examplesFolderURL = fileUrl(examples);
 
     if (auto installed = installStarterProjects(); !installed)
-        ALog().xerror(QStringLiteral("Could not install the starter projects: ") + kelLayoutErrorMessage(installed.error()));
+        ALog().error(QStringLiteral("Could not install the starter projects: ") + appFoldersErrorMessage(installed.error()));
     return {};
 }
 
-std::expected<void, KelLayoutError> KelUrlUtility::mergeResourceExamples(const QUrl &source, const QUrl &destination)
+std::expected<void, QuelboAppFoldersError> QuelboAppFolders::mergeResourceExamples(const QUrl &source, const QUrl &destination)
 {
     auto items = listFolder(pathOf(source));
     if (!items)
@@ -294,12 +294,12 @@ std::expected<void, KelLayoutError> KelUrlUtility::mergeResourceExamples(const Q
         }
         if (auto copied = copyItem(item.filePath(), to); !copied)
             return copied;
-        ALog().xdebug(QStringLiteral("Added bundled example: ") + item.fileName());
+        ALog().debug(QStringLiteral("Added bundled example: ") + item.fileName());
     }
     return {};
 }
 
-std::expected<QList<QUrl>, KelLayoutError> KelUrlUtility::resourceStarterProjects(const QUrl &folder)
+std::expected<QList<QUrl>, QuelboAppFoldersError> QuelboAppFolders::resourceStarterProjects(const QUrl &folder)
 {
     auto items = listFolder(pathOf(folder));
     if (!items)
@@ -314,7 +314,7 @@ std::expected<QList<QUrl>, KelLayoutError> KelUrlUtility::resourceStarterProject
     return projects;
 }
 
-std::expected<void, KelLayoutError> KelUrlUtility::installStarterProjects()
+std::expected<void, QuelboAppFoldersError> QuelboAppFolders::installStarterProjects()
 {
     const auto docs = documentsFolderURL();
     if (!docs)
@@ -324,7 +324,7 @@ std::expected<void, KelLayoutError> KelUrlUtility::installStarterProjects()
         return made;
     const QString source = QuelboResources::path(QStringLiteral("Examples/StarterProjects"));
     if (!QFileInfo(source).isDir()) {
-        ALog().xwarning(QStringLiteral("Starter projects were not found in the app bundle"));
+        ALog().warning(QStringLiteral("Starter projects were not found in the app bundle"));
         return {};
     }
     auto projects = resourceStarterProjects(fileUrl(source));
@@ -344,12 +344,12 @@ std::expected<void, KelLayoutError> KelUrlUtility::installStarterProjects()
         }
         if (auto copied = copyItem(pathOf(project), target); !copied)
             return copied;
-        ALog().xdebug(QStringLiteral("Copied starter project to: ") + target);
+        ALog().debug(QStringLiteral("Copied starter project to: ") + target);
     }
     return {};
 }
 
-QString KelUrlUtility::neuralNetworkReferenceManifest()
+QString QuelboAppFolders::neuralNetworkReferenceManifest()
 {
     return QStringLiteral("[project]\n"
                           "name = \"ai-neural-network\"\n"
@@ -364,7 +364,7 @@ QString KelUrlUtility::neuralNetworkReferenceManifest()
                           "requires-helper = true");
 }
 
-std::expected<void, KelLayoutError> KelUrlUtility::refreshStarterManifest(const QUrl &project, const QUrl &userCopy)
+std::expected<void, QuelboAppFoldersError> QuelboAppFolders::refreshStarterManifest(const QUrl &project, const QUrl &userCopy)
 {
     const QString name = QFileInfo(pathOf(project)).fileName();
     const auto fresh = readUtf8(QDir(pathOf(project)).filePath(QStringLiteral("pyproject.toml")));
@@ -385,13 +385,13 @@ std::expected<void, KelLayoutError> KelUrlUtility::refreshStarterManifest(const 
     }
     if (reference.trimmed() != user->trimmed())
         return {};
-    if (auto written = KelFileWriter::writeAtomically(userPath, fresh->toUtf8()); !written)
-        return std::unexpected(KelLayoutError{KelLayoutErrorKind::writeFailed, userPath, written.error()});
-    ALog().xdebug(QStringLiteral("Updated unmodified starter manifest: ") + name);
+    if (auto written = QuelboAtomicFile::writeAtomically(userPath, fresh->toUtf8()); !written)
+        return std::unexpected(QuelboAppFoldersError{QuelboAppFoldersErrorKind::writeFailed, userPath, written.error()});
+    ALog().debug(QStringLiteral("Updated unmodified starter manifest: ") + name);
     return {};
 }
 
-std::expected<void, KelLayoutError> KelUrlUtility::installMissingStarterTests(const QUrl &project, const QUrl &userCopy)
+std::expected<void, QuelboAppFoldersError> QuelboAppFolders::installMissingStarterTests(const QUrl &project, const QUrl &userCopy)
 {
     const QString source = QDir(pathOf(project)).filePath(QStringLiteral("tests"));
     if (!QFileInfo(source).isDir())
@@ -402,13 +402,13 @@ std::expected<void, KelLayoutError> KelUrlUtility::installMissingStarterTests(co
             return made;
     }
     if (!QFileInfo(target).isDir()) {
-        ALog().xwarning(QStringLiteral("Skipped starter tests because tests is not a directory: ") + pathOf(userCopy));
+        ALog().warning(QStringLiteral("Skipped starter tests because tests is not a directory: ") + pathOf(userCopy));
         return {};
     }
     return copyMissingItems(fileUrl(source), fileUrl(target));
 }
 
-std::expected<void, KelLayoutError> KelUrlUtility::copyMissingItems(const QUrl &source, const QUrl &destination)
+std::expected<void, QuelboAppFoldersError> QuelboAppFolders::copyMissingItems(const QUrl &source, const QUrl &destination)
 {
     auto items = listFolder(pathOf(source));
     if (!items)
@@ -418,7 +418,7 @@ std::expected<void, KelLayoutError> KelUrlUtility::copyMissingItems(const QUrl &
         const QString to = target.filePath(item.fileName());
         if (exists(to)) {
             if (!exists(item.filePath()))
-                return std::unexpected(KelLayoutError{KelLayoutErrorKind::readFailed, item.filePath(), QStringLiteral("the item vanished")});
+                return std::unexpected(QuelboAppFoldersError{QuelboAppFoldersErrorKind::readFailed, item.filePath(), QStringLiteral("the item vanished")});
             if (item.isDir() && QFileInfo(to).isDir()) {
                 if (auto copied = copyMissingItems(fileUrl(item.filePath()), fileUrl(to)); !copied)
                     return copied;
@@ -427,16 +427,16 @@ std::expected<void, KelLayoutError> KelUrlUtility::copyMissingItems(const QUrl &
         }
         if (auto copied = copyItem(item.filePath(), to); !copied)
             return copied;
-        ALog().xdebug(QStringLiteral("Installed missing starter test: ") + to);
+        ALog().debug(QStringLiteral("Installed missing starter test: ") + to);
     }
     return {};
 }
 
 // ---- project package folder
 
-std::expected<QUrl, KelLayoutError> KelUrlUtility::setProjectPackageFolder(const QUrl &folder)
+std::expected<QUrl, QuelboAppFoldersError> QuelboAppFolders::setProjectPackageFolder(const QUrl &folder)
 {
-    KelBookmark &store = KelBookmark::shared();
+    QuelboFolderBookmarks &store = QuelboFolderBookmarks::shared();
     std::optional<QString> id;
     {
         QMutexLocker guard(&store.lock());
@@ -447,41 +447,41 @@ std::expected<QUrl, KelLayoutError> KelUrlUtility::setProjectPackageFolder(const
         QMutexLocker guard(&store.lock());
         stored = store.bookmarkID(folder);
         if (!stored)
-            stored = KelTextOps::base64EncodedUTF8(folder.toString(QUrl::FullyEncoded));
+            stored = QuelboTextUtil::base64EncodedUTF8(folder.toString(QUrl::FullyEncoded));
     }
-    QuelboUserDefaults::standard().setValue(kPackageFolderKey, *stored);
+    QuelboSettingsStore::standard().setValue(kPackageFolderKey, *stored);
     return activateProjectPackageFolder(folder);
 }
 
-std::expected<QUrl, KelLayoutError> KelUrlUtility::activateProjectPackageFolder(const QUrl &folder)
+std::expected<QUrl, QuelboAppFoldersError> QuelboAppFolders::activateProjectPackageFolder(const QUrl &folder)
 {
     const QString sitePackages = QDir(pathOf(folder)).filePath(QStringLiteral(".quelbo-packages/site-packages"));
     if (auto made = makeFolder(sitePackages); !made)
         return std::unexpected(made.error());
     projectPackageFolderURL = folder;
     projectSitePackagesURL = dirUrl(sitePackages);
-    ALog().xdebug(QStringLiteral("[PROJECT-PACKAGES] Active package folder: ") + sitePackages);
+    ALog().debug(QStringLiteral("[PROJECT-PACKAGES] Active package folder: ") + sitePackages);
     return *projectSitePackagesURL;
 }
 
-void KelUrlUtility::configureProjectPackageFolder()
+void QuelboAppFolders::configureProjectPackageFolder()
 {
-    const QJsonValue saved = QuelboUserDefaults::standard().value(kPackageFolderKey);
+    const QJsonValue saved = QuelboSettingsStore::standard().value(kPackageFolderKey);
     if (!saved.isString())
         return;
-    const auto model = KelBookmark::shared().bookmarkModel(saved.toString());
+    const auto model = QuelboFolderBookmarks::shared().bookmarkModel(saved.toString());
     if (model && model->resolvedUrl) {
         if (auto activated = activateProjectPackageFolder(*model->resolvedUrl); !activated)
-            ALog().xerror(QStringLiteral("[PROJECT-PACKAGES] Failed to configure project package folder: ")
-                          + kelLayoutErrorMessage(activated.error()));
+            ALog().error(QStringLiteral("[PROJECT-PACKAGES] Failed to configure project package folder: ")
+                          + appFoldersErrorMessage(activated.error()));
         return;
     }
-    ALog().xwarning(QStringLiteral("[PROJECT-PACKAGES] Saved project bookmark not found"));
+    ALog().warning(QStringLiteral("[PROJECT-PACKAGES] Saved project bookmark not found"));
     projectPackageFolderURL.reset();
     projectSitePackagesURL.reset();
 }
 
-std::optional<QUrl> KelUrlUtility::sitePackagesURL(bool includingProject)
+std::optional<QUrl> QuelboAppFolders::sitePackagesURL(bool includingProject)
 {
     if (includingProject) {
         if (auto venv = projectVenvSitePackagesURL())
@@ -492,7 +492,7 @@ std::optional<QUrl> KelUrlUtility::sitePackagesURL(bool includingProject)
     return userSitePackagesURL;
 }
 
-std::optional<QUrl> KelUrlUtility::projectVenvSitePackagesURL()
+std::optional<QUrl> QuelboAppFolders::projectVenvSitePackagesURL()
 {
     if (!projectPackageFolderURL)
         return std::nullopt;
@@ -517,7 +517,7 @@ std::optional<QUrl> KelUrlUtility::projectVenvSitePackagesURL()
 
 // ---- MCP state file
 
-void KelUrlUtility::writeMCPState(const std::optional<QUrl> &projectURL, const std::optional<QUrl> &selectedFileURL)
+void QuelboAppFolders::writeMCPState(const std::optional<QUrl> &projectURL, const std::optional<QUrl> &selectedFileURL)
 {
     if (!mcpStateFileURL)
         return;
@@ -531,6 +531,6 @@ void KelUrlUtility::writeMCPState(const std::optional<QUrl> &projectURL, const s
     // stand inside a string, so escaping all of them is exact.
     QByteArray bytes = QJsonDocument(state).toJson(QJsonDocument::Indented);
     bytes.replace("/", "\\/");
-    if (auto written = KelFileWriter::writeAtomically(pathOf(*mcpStateFileURL), bytes); !written)
-        ALog().xerror(QStringLiteral("[MCP] Failed to write state: ") + written.error());
+    if (auto written = QuelboAtomicFile::writeAtomically(pathOf(*mcpStateFileURL), bytes); !written)
+        ALog().error(QStringLiteral("[MCP] Failed to write state: ") + written.error());
 }

@@ -7,24 +7,24 @@
 #include <expected>
 #include <optional>
 
-enum class KelLayoutErrorKind { createFolderFailed, removeFailed, listFailed, copyFailed, writeFailed, readFailed };
+enum class QuelboAppFoldersErrorKind { createFolderFailed, removeFailed, listFailed, copyFailed, writeFailed, readFailed };
 
 // A file-system failure of the layout: what failed, where, and the system's words.
-struct KelLayoutError {
-    KelLayoutErrorKind kind;
+struct QuelboAppFoldersError {
+    QuelboAppFoldersErrorKind kind;
     QString path;
     QString reason;
 };
 
-QString kelLayoutErrorMessage(const KelLayoutError &error);
+QString appFoldersErrorMessage(const QuelboAppFoldersError &error);
 
 // The application's on-disk layout under Application Support and the user's
 // Documents folder, the project package folder and the MCP state file. Never
 // instantiated; the URL fields are written on the main thread at launch (and,
 // for the project package folder, at project activation) and only read after.
-class KelUrlUtility {
+class QuelboAppFolders {
 public:
-    KelUrlUtility() = delete;
+    QuelboAppFolders() = delete;
 
     static inline const QString appSupportFolderName = QStringLiteral("ZeveroRode");
 
@@ -41,22 +41,22 @@ public:
     static QList<QUrl> starterProjectURLs;
 
     // Application Support layout.
-    static std::expected<void, KelLayoutError> setupAppSupportFolders();
-    static std::expected<void, KelLayoutError> mergeResourceExamples(const QUrl &source, const QUrl &destination);
+    static std::expected<void, QuelboAppFoldersError> setupAppSupportFolders();
+    static std::expected<void, QuelboAppFoldersError> mergeResourceExamples(const QUrl &source, const QUrl &destination);
     static std::optional<QUrl> newDocumentResourceURL();
     static std::optional<QUrl> documentsFolderURL();
-    static std::expected<void, KelLayoutError> installStarterProjects();
-    static std::expected<void, KelLayoutError> installMissingStarterTests(const QUrl &project, const QUrl &userCopy);
-    static std::expected<void, KelLayoutError> copyMissingItems(const QUrl &source, const QUrl &destination);
+    static std::expected<void, QuelboAppFoldersError> installStarterProjects();
+    static std::expected<void, QuelboAppFoldersError> installMissingStarterTests(const QUrl &project, const QUrl &userCopy);
+    static std::expected<void, QuelboAppFoldersError> copyMissingItems(const QUrl &source, const QUrl &destination);
     static std::optional<QUrl> sampleFileURL();
     static std::optional<QUrl> appSupportFileURL(const QString &name);
 
     // Project package folder and site-packages lookup.
-    static std::expected<QUrl, KelLayoutError> setProjectPackageFolder(const QUrl &folder);
+    static std::expected<QUrl, QuelboAppFoldersError> setProjectPackageFolder(const QUrl &folder);
     static std::optional<QUrl> sitePackagesURL(bool includingProject);
     static std::optional<QUrl> projectVenvSitePackagesURL();
     static void configureProjectPackageFolder();
-    static std::expected<QUrl, KelLayoutError> activateProjectPackageFolder(const QUrl &folder);
+    static std::expected<QUrl, QuelboAppFoldersError> activateProjectPackageFolder(const QUrl &folder);
 
     // MCP state file; the single writer.
     static void writeMCPState(const std::optional<QUrl> &projectURL, const std::optional<QUrl> &selectedFileURL);
@@ -65,12 +65,12 @@ public:
     static void resetState();
 
     // Recursive copy of a file or a whole folder (hidden items included).
-    static std::expected<void, KelLayoutError> copyItem(const QString &source, const QString &destination);
+    static std::expected<void, QuelboAppFoldersError> copyItem(const QString &source, const QString &destination);
 
     // The reference text an unmodified "06_AI_Neural_Network" manifest still holds.
     static QString neuralNetworkReferenceManifest();
 
 private:
-    static std::expected<QList<QUrl>, KelLayoutError> resourceStarterProjects(const QUrl &folder);
-    static std::expected<void, KelLayoutError> refreshStarterManifest(const QUrl &project, const QUrl &userCopy);
+    static std::expected<QList<QUrl>, QuelboAppFoldersError> resourceStarterProjects(const QUrl &folder);
+    static std::expected<void, QuelboAppFoldersError> refreshStarterManifest(const QUrl &project, const QUrl &userCopy);
 };

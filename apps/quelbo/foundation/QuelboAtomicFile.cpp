@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-namespace KelFileWriter {
+namespace QuelboAtomicFile {
 
 std::expected<void, QString> writeAtomically(const QString &path, const QByteArray &bytes)
 {
@@ -29,4 +29,4 @@ std::expected<void, QString> restrictToOwner(const QString &path)
     return {};
 }
 
-} // namespace KelFileWriter
+} // namespace QuelboAtomicFile

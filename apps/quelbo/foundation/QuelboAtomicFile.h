@@ -6,7 +6,7 @@
 #include <expected>
 
 // Atomic file writes shared by the foundation's stores.
-namespace KelFileWriter {
+namespace QuelboAtomicFile {
 
 // Writes the bytes through a temporary file replaced into place; the error text on failure.
 std::expected<void, QString> writeAtomically(const QString &path, const QByteArray &bytes);
@@ -14,4 +14,4 @@ std::expected<void, QString> writeAtomically(const QString &path, const QByteArr
 // Read and write for the owner only (0600); the error text on failure.
 std::expected<void, QString> restrictToOwner(const QString &path);
 
-} // namespace KelFileWriter
+} // namespace QuelboAtomicFile

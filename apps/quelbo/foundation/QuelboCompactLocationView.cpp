@@ -86,7 +86,7 @@ QuelboCompactLocationView::QuelboCompactLocationView(const QString &value, const
         revealButton_->setText(QStringLiteral("Reveal"));
         revealButton_->setToolTip(QStringLiteral("Reveal in Finder"));
         revealButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        const QImage icon = QuelboSymbols::render(QuelboSymbol("folder"), palette.color(QPalette::ButtonText), 32);
+        const QImage icon = QuelboIcons::render(QuelboIcon("folder"), palette.color(QPalette::ButtonText), 32);
         if (!icon.isNull())
             revealButton_->setIcon(QIcon(QPixmap::fromImage(icon)));
         revealButton_->setIconSize(QSize(12, 12));

@@ -72,7 +72,7 @@ bool differ(const QString &a, const QString &b, qsizetype prefix, qsizetype suff
 
 void QuelboDocumentDirtyTracker::recordPersistedContents(const QString &text, const QUrl &fileURL)
 {
-    persistedContents.insert(KelTextOps::standardizedPath(fileURL), text);
+    persistedContents.insert(QuelboTextUtil::standardizedPath(fileURL), text);
 }
 
 bool QuelboDocumentDirtyTracker::isDirty(const QString &text, const QUrl &fileURL) const
@@ -83,7 +83,7 @@ bool QuelboDocumentDirtyTracker::isDirty(const QString &text, const QUrl &fileUR
 bool QuelboDocumentDirtyTracker::isDirty(const QString &text, const QUrl &fileURL,
                                          const std::optional<QuelboDocumentTextChange> &change) const
 {
-    const QString key = KelTextOps::standardizedPath(fileURL);
+    const QString key = QuelboTextUtil::standardizedPath(fileURL);
     const auto found = persistedContents.constFind(key);
     if (found == persistedContents.constEnd()) {
         comparisons_.remove(key);
@@ -113,6 +113,6 @@ bool QuelboDocumentSaveSnapshot::matches(const std::optional<QUrl> &currentFileU
 {
     if (!currentFileURL)
         return false;
-    return KelTextOps::standardizedPath(*currentFileURL) == KelTextOps::standardizedPath(fileURL)
+    return QuelboTextUtil::standardizedPath(*currentFileURL) == QuelboTextUtil::standardizedPath(fileURL)
         && currentGeneration == editGeneration;
 }

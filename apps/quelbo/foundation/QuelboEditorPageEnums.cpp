@@ -5,16 +5,16 @@
 
 #include <array>
 
-namespace EnumManager {
+namespace QuelboEditorPageEnums {
 
-std::optional<app_appearance> app_appearance::fromRaw(int raw)
+std::optional<AppAppearance> AppAppearance::fromRaw(int raw)
 {
     if (raw < 0 || raw > 2)
         return std::nullopt;
-    return app_appearance{Value(raw)};
+    return AppAppearance{Value(raw)};
 }
 
-std::optional<app_appearance> app_appearance::fromJson(const QJsonValue &json)
+std::optional<AppAppearance> AppAppearance::fromJson(const QJsonValue &json)
 {
     if (!json.isDouble() || json.toDouble() != double(json.toInteger()))
         return std::nullopt;
@@ -91,58 +91,58 @@ const std::array<const char *, 17> kErrorTexts = {
 };
 } // namespace
 
-std::optional<editor_file_types> editor_file_types::fromRaw(const QString &raw)
+std::optional<EditorFileType> EditorFileType::fromRaw(const QString &raw)
 {
     for (size_t i = 0; i < kFileTypes.size(); ++i) {
         if (raw == QLatin1String(kFileTypes[i]))
-            return editor_file_types{Value(i)};
+            return EditorFileType{Value(i)};
     }
     return std::nullopt;
 }
 
-editor_file_types editor_file_types::forPath(const QString &path)
+EditorFileType EditorFileType::forPath(const QString &path)
 {
-    return fromRaw(QFileInfo(path).suffix()).value_or(editor_file_types{txt});
+    return fromRaw(QFileInfo(path).suffix()).value_or(EditorFileType{txt});
 }
 
-QString editor_file_types::rawValue() const { return QLatin1String(kFileTypes[size_t(value)]); }
+QString EditorFileType::rawValue() const { return QLatin1String(kFileTypes[size_t(value)]); }
 
-std::optional<ace_editor_theme> ace_editor_theme::fromRaw(int raw)
+std::optional<AceTheme> AceTheme::fromRaw(int raw)
 {
     if (raw < 1 || raw > int(kThemes.size()))
         return std::nullopt;
-    return ace_editor_theme{Value(raw)};
+    return AceTheme{Value(raw)};
 }
 
-std::optional<ace_editor_theme> ace_editor_theme::fromJson(const QJsonValue &json)
+std::optional<AceTheme> AceTheme::fromJson(const QJsonValue &json)
 {
     if (!json.isDouble() || json.toDouble() != double(json.toInteger()))
         return std::nullopt;
     return fromRaw(int(json.toInteger()));
 }
 
-QList<ace_editor_theme> ace_editor_theme::allCases()
+QList<AceTheme> AceTheme::allCases()
 {
-    QList<ace_editor_theme> all;
+    QList<AceTheme> all;
     for (int raw = 1; raw <= int(kThemes.size()); ++raw)
-        all.append(ace_editor_theme{Value(raw)});
+        all.append(AceTheme{Value(raw)});
     return all;
 }
 
-QString ace_editor_theme::theme_path() const { return QLatin1String(kThemes[size_t(value) - 1].path); }
-QString ace_editor_theme::display_name() const { return QLatin1String(kThemes[size_t(value) - 1].name); }
+QString AceTheme::themePath() const { return QLatin1String(kThemes[size_t(value) - 1].path); }
+QString AceTheme::displayName() const { return QLatin1String(kThemes[size_t(value) - 1].name); }
 
-QString kel_error_throws::errorDescription() const
+QString EditorLayerError::errorDescription() const
 {
     const char *english = kErrorTexts[size_t(value)];
     // The English text is its own translation key.
-    QString text = QCoreApplication::translate("EnumManager", english);
+    QString text = QCoreApplication::translate("QuelboEditorPageEnums", english);
     if (value == invalidCharacterFound)
         text.replace(QLatin1String("%@"), QString(character));
     return text;
 }
 
-} // namespace EnumManager
+} // namespace QuelboEditorPageEnums
 
 namespace {
 const std::array<const char *, 5> kBindings = {"Ace", "Vim", "Emacs", "Sublime", "VSCode"};
@@ -150,19 +150,19 @@ const std::array<const char *, 5> kBindingIds = {"", "ace/keyboard/vim", "ace/ke
                                                  "ace/keyboard/vscode"};
 } // namespace
 
-std::optional<WEMKeyBinding> WEMKeyBinding::fromRaw(const QString &raw)
+std::optional<QuelboKeyBinding> QuelboKeyBinding::fromRaw(const QString &raw)
 {
     for (size_t i = 0; i < kBindings.size(); ++i) {
         if (raw == QLatin1String(kBindings[i]))
-            return WEMKeyBinding{Value(i)};
+            return QuelboKeyBinding{Value(i)};
     }
     return std::nullopt;
 }
 
-QList<WEMKeyBinding> WEMKeyBinding::allCases()
+QList<QuelboKeyBinding> QuelboKeyBinding::allCases()
 {
-    return {WEMKeyBinding{Ace}, WEMKeyBinding{Vim}, WEMKeyBinding{Emacs}, WEMKeyBinding{Sublime}, WEMKeyBinding{VSCode}};
+    return {QuelboKeyBinding{Ace}, QuelboKeyBinding{Vim}, QuelboKeyBinding{Emacs}, QuelboKeyBinding{Sublime}, QuelboKeyBinding{VSCode}};
 }
 
-QString WEMKeyBinding::rawValue() const { return QLatin1String(kBindings[size_t(value)]); }
-QString WEMKeyBinding::id() const { return QLatin1String(kBindingIds[size_t(value)]); }
+QString QuelboKeyBinding::rawValue() const { return QLatin1String(kBindings[size_t(value)]); }
+QString QuelboKeyBinding::id() const { return QLatin1String(kBindingIds[size_t(value)]); }

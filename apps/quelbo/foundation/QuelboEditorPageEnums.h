@@ -9,57 +9,57 @@
 
 // App-wide enumerations. Their raw values are stored in the settings document
 // and sent to the editor page, so they are a format.
-namespace EnumManager {
+namespace QuelboEditorPageEnums {
 
-struct app_appearance {
+struct AppAppearance {
     enum Value { UseSystem = 0, DarkMode = 1, LightMode = 2 };
     Value value = UseSystem;
 
-    static std::optional<app_appearance> fromRaw(int raw);
-    static std::optional<app_appearance> fromJson(const QJsonValue &json); // any other number: corrupt data
+    static std::optional<AppAppearance> fromRaw(int raw);
+    static std::optional<AppAppearance> fromJson(const QJsonValue &json); // any other number: corrupt data
     int rawValue() const { return int(value); }
     QJsonValue toJson() const { return rawValue(); }
-    bool operator==(const app_appearance &) const = default;
+    bool operator==(const AppAppearance &) const = default;
 };
 
-struct editor_file_types {
+struct EditorFileType {
     enum Value { html, htm, php, css, scss, sass, less, js, txt };
     Value value = txt;
 
-    static std::optional<editor_file_types> fromRaw(const QString &raw);
+    static std::optional<EditorFileType> fromRaw(const QString &raw);
     // The kind of a document path: its extension matched exactly, `txt` otherwise.
-    static editor_file_types forPath(const QString &path);
+    static EditorFileType forPath(const QString &path);
     QString rawValue() const;
     QJsonValue toJson() const { return rawValue(); }
-    bool operator==(const editor_file_types &) const = default;
+    bool operator==(const EditorFileType &) const = default;
 };
 
-struct ace_editor_theme {
+struct AceTheme {
     enum Value {
-        chrome = 1, clouds_light, crimson, dawn, dreamweaver, eclipse, github, iplastic, solarized_light, textmate,
-        tomorrow, xcode, kuroir, katzenmilch, sql_server, ambiance, chaos, clouds_dark, dracula, cobalt, gruvbox,
-        matrix, idle_fingers, kr, merbivore, merbivore_soft, mono_industrial, monokai, nord, one, pastel,
-        solarized_dark, terminal, tomorrow_night, tomorrow_night_blue, tomorrow_night_bright, tomorrow_night_80s,
-        twilight, vibrant_ink
+        chrome = 1, cloudsLight, crimson, dawn, dreamweaver, eclipse, github, iplastic, solarizedLight, textmate,
+        tomorrow, xcode, kuroir, katzenmilch, sqlServer, ambiance, chaos, cloudsDark, dracula, cobalt, gruvbox,
+        matrix, idleFingers, kr, merbivore, merbivoreSoft, monoIndustrial, monokai, nord, one, pastel,
+        solarizedDark, terminal, tomorrowNight, tomorrowNightBlue, tomorrowNightBright, tomorrowNight80s,
+        twilight, vibrantInk
     };
     Value value = chrome;
 
-    static std::optional<ace_editor_theme> fromRaw(int raw);
-    static std::optional<ace_editor_theme> fromJson(const QJsonValue &json);
-    static QList<ace_editor_theme> allCases();
+    static std::optional<AceTheme> fromRaw(int raw);
+    static std::optional<AceTheme> fromJson(const QJsonValue &json);
+    static QList<AceTheme> allCases();
     int rawValue() const { return int(value); }
-    QString theme_path() const;
-    QString display_name() const;
+    QString themePath() const;
+    QString displayName() const;
     QJsonValue toJson() const { return rawValue(); }
-    bool operator==(const ace_editor_theme &) const = default;
+    bool operator==(const AceTheme &) const = default;
 };
 
 // Errors of the older file, session and editor-window layer.
-struct kel_error_throws {
+struct EditorLayerError {
     enum Value {
-        invalidCharacterFound, undeterminedError, noName, guardReturnNoFileProvider, no_data, no_url, load_url_fail,
-        cannot_close_session, cannot_save_ace_file_session, no_multiple_session, no_webview, no_file_window,
-        no_editor_window, no_doc_int_manager, update_service_failed, no_permission_no_data, no_compact_editor
+        invalidCharacterFound, undeterminedError, noName, guardReturnNoFileProvider, noData, noUrl, loadUrlFail,
+        cannotCloseSession, cannotSaveAceFileSession, noMultipleSession, noWebview, noFileWindow,
+        noEditorWindow, noDocIntManager, updateServiceFailed, noPermissionNoData, noCompactEditor
     };
     Value value = undeterminedError;
     QChar character{}; // only for invalidCharacterFound
@@ -67,17 +67,17 @@ struct kel_error_throws {
     QString errorDescription() const;
 };
 
-} // namespace EnumManager
+} // namespace QuelboEditorPageEnums
 
 // The editor's key-binding scheme; `id` is the keyboard module the page loads.
-struct WEMKeyBinding {
+struct QuelboKeyBinding {
     enum Value { Ace, Vim, Emacs, Sublime, VSCode };
     Value value = Ace;
 
-    static std::optional<WEMKeyBinding> fromRaw(const QString &raw);
-    static QList<WEMKeyBinding> allCases();
+    static std::optional<QuelboKeyBinding> fromRaw(const QString &raw);
+    static QList<QuelboKeyBinding> allCases();
     QString rawValue() const;
     QString id() const;
     QJsonValue toJson() const { return rawValue(); }
-    bool operator==(const WEMKeyBinding &) const = default;
+    bool operator==(const QuelboKeyBinding &) const = default;
 };

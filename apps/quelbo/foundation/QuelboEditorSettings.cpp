@@ -3,21 +3,21 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-QJsonObject WEMEditorThemePreference::toJson() const
+QJsonObject QuelboEditorThemeChoice::toJson() const
 {
-    return {{QStringLiteral("theme_css_light"), theme_css_light}, {QStringLiteral("theme_css_dark"), theme_css_dark},
-            {QStringLiteral("theme_css_current"), theme_css_current}};
+    return {{QStringLiteral("theme_css_light"), themeCssLight}, {QStringLiteral("theme_css_dark"), themeCssDark},
+            {QStringLiteral("theme_css_current"), themeCssCurrent}};
 }
 
-WEMEditorThemePreference WEMEditorThemePreference::fromJson(const QJsonObject &object)
+QuelboEditorThemeChoice QuelboEditorThemeChoice::fromJson(const QJsonObject &object)
 {
-    WEMEditorThemePreference preference;
+    QuelboEditorThemeChoice preference;
     if (const QJsonValue light = object.value(QStringLiteral("theme_css_light")); light.isString())
-        preference.theme_css_light = light.toString();
+        preference.themeCssLight = light.toString();
     if (const QJsonValue dark = object.value(QStringLiteral("theme_css_dark")); dark.isString())
-        preference.theme_css_dark = dark.toString();
+        preference.themeCssDark = dark.toString();
     if (const QJsonValue current = object.value(QStringLiteral("theme_css_current")); current.isString())
-        preference.theme_css_current = current.toString();
+        preference.themeCssCurrent = current.toString();
     return preference;
 }
 
@@ -26,27 +26,27 @@ namespace {
 template <typename Visit>
 void visitFields(auto &model, Visit &&visit)
 {
-    visit("gutter_visible", model.gutter_visible);
-    visit("auto_suggest_enabled", model.auto_suggest_enabled);
+    visit("gutter_visible", model.gutterVisible);
+    visit("auto_suggest_enabled", model.autoSuggestEnabled);
     visit("fontSize", model.fontSize);
     visit("fontFamily", model.fontFamily);
-    visit("lineNumbersx", model.lineNumbersx);
+    visit("lineNumbersx", model.lineNumbers);
     visit("autoSave", model.autoSave);
     visit("links", model.links);
     visit("showInvisibles", model.showInvisibles);
-    visit("is_dark", model.is_dark);
-    visit("keybinding_path", model.keybinding_path);
-    visit("theme_pref", model.theme_pref);
-    visit("theme_css", model.theme_css);
-    visit("soft_wrapx", model.soft_wrapx);
-    visit("soft_wrap_custom_value", model.soft_wrap_custom_value);
-    visit("appearancex", model.appearancex);
+    visit("is_dark", model.isDark);
+    visit("keybinding_path", model.keybindingPath);
+    visit("theme_pref", model.themePref);
+    visit("theme_css", model.themeCss);
+    visit("soft_wrapx", model.softWrap);
+    visit("soft_wrap_custom_value", model.softWrapCustomValue);
+    visit("appearancex", model.appearance);
 }
 
 QJsonValue fieldJson(bool value) { return value; }
 QJsonValue fieldJson(int value) { return value; }
 QJsonValue fieldJson(const QString &value) { return value; }
-QJsonValue fieldJson(const WEMEditorThemePreference &value) { return value.toJson(); }
+QJsonValue fieldJson(const QuelboEditorThemeChoice &value) { return value.toJson(); }
 
 void readField(const QJsonValue &json, bool &field) { if (json.isBool()) field = json.toBool(); }
 void readField(const QJsonValue &json, int &field)
@@ -55,21 +55,21 @@ void readField(const QJsonValue &json, int &field)
         field = int(json.toDouble());
 }
 void readField(const QJsonValue &json, QString &field) { if (json.isString()) field = json.toString(); }
-void readField(const QJsonValue &json, WEMEditorThemePreference &field)
+void readField(const QJsonValue &json, QuelboEditorThemeChoice &field)
 {
     if (json.isObject())
-        field = WEMEditorThemePreference::fromJson(json.toObject());
+        field = QuelboEditorThemeChoice::fromJson(json.toObject());
 }
 } // namespace
 
-QJsonObject DOVPrefDataModel::toJson() const
+QJsonObject QuelboEditorSettings::toJson() const
 {
     QJsonObject object;
     visitFields(*this, [&](const char *key, const auto &field) { object.insert(QLatin1String(key), fieldJson(field)); });
     return object;
 }
 
-QByteArray DOVPrefDataModel::toOrderedJson() const
+QByteArray QuelboEditorSettings::toOrderedJson() const
 {
     QByteArray text = "{";
     bool first = true;
@@ -85,20 +85,20 @@ QByteArray DOVPrefDataModel::toOrderedJson() const
     return text + '}';
 }
 
-DOVPrefDataModel DOVPrefDataModel::fromJson(const QJsonObject &object)
+QuelboEditorSettings QuelboEditorSettings::fromJson(const QJsonObject &object)
 {
-    DOVPrefDataModel model;
+    QuelboEditorSettings model;
     visitFields(model, [&](const char *key, auto &field) { readField(object.value(QLatin1String(key)), field); });
     return model;
 }
 
-DOVPreferenceWrapper &DOVPreferenceWrapper::shared()
+QuelboEditorSettingsStore &QuelboEditorSettingsStore::shared()
 {
-    static DOVPreferenceWrapper *instance = new DOVPreferenceWrapper;
+    static QuelboEditorSettingsStore *instance = new QuelboEditorSettingsStore;
     return *instance;
 }
 
-void DOVPreferenceWrapper::setSettings(const DOVPrefDataModel &settings)
+void QuelboEditorSettingsStore::setSettings(const QuelboEditorSettings &settings)
 {
     if (settings == settings_)
         return;

@@ -18,26 +18,26 @@ namespace {
 
 const QString kPrefix = QStringLiteral("[BOOKMARK] ");
 
-void logAt(zolog_level level, const QString &message) { ALog().generic_log(kPrefix + message, level); }
+void logAt(QuelboLogLevel level, const QString &message) { ALog().log(kPrefix + message, level); }
 
 QString lowerUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(); }
 
 } // namespace
 
-QString kelBookmarkErrorMessage(const KelBookmarkError &error)
+QString folderBookmarkErrorMessage(const QuelboFolderBookmarkError &error)
 {
     switch (error.code) {
-    case KelBookmarkStoreError::bookmarkTargetMissing:
+    case QuelboFolderBookmarkStoreError::bookmarkTargetMissing:
         return QStringLiteral("The bookmark target does not exist: ") + error.detail;
-    case KelBookmarkStoreError::invalidBookmarkData:
+    case QuelboFolderBookmarkStoreError::invalidBookmarkData:
         return QStringLiteral("Bookmark data is invalid for identifier: ") + error.detail;
-    case KelBookmarkStoreError::archiveURLMissing:
+    case QuelboFolderBookmarkStoreError::archiveURLMissing:
         return QStringLiteral("The bookmark archive location is unavailable.");
-    case KelBookmarkStoreError::archiveEncodingFailed:
+    case QuelboFolderBookmarkStoreError::archiveEncodingFailed:
         return QStringLiteral("The bookmark archive could not be encoded: ") + error.detail;
-    case KelBookmarkStoreError::archiveWriteFailed:
+    case QuelboFolderBookmarkStoreError::archiveWriteFailed:
         return QStringLiteral("The bookmark archive could not be written: ") + error.detail;
-    case KelBookmarkStoreError::bookmarkUnreadable:
+    case QuelboFolderBookmarkStoreError::bookmarkUnreadable:
         return QStringLiteral("The bookmark data could not be read: ") + error.detail;
     }
     return {};
@@ -45,7 +45,7 @@ QString kelBookmarkErrorMessage(const KelBookmarkError &error)
 
 // ---- records
 
-QJsonObject KelBookmarkModel::toJson() const
+QJsonObject QuelboFolderBookmark::toJson() const
 {
     QJsonObject object{{QStringLiteral("id"), id}, {QStringLiteral("data"), data}};
     if (projectInstanceID)
@@ -53,7 +53,7 @@ QJsonObject KelBookmarkModel::toJson() const
     return object;
 }
 
-std::optional<KelBookmarkModel> KelBookmarkModel::fromJson(const QJsonValue &value)
+std::optional<QuelboFolderBookmark> QuelboFolderBookmark::fromJson(const QJsonValue &value)
 {
     if (!value.isObject())
         return std::nullopt;
@@ -62,7 +62,7 @@ std::optional<KelBookmarkModel> KelBookmarkModel::fromJson(const QJsonValue &val
     const QJsonValue data = object.value(QStringLiteral("data"));
     if (!id.isString() || !data.isString())
         return std::nullopt;
-    KelBookmarkModel model;
+    QuelboFolderBookmark model;
     model.id = id.toString();
     model.data = data.toString();
     const QJsonValue instance = object.value(QStringLiteral("projectInstanceID"));
@@ -73,10 +73,10 @@ std::optional<KelBookmarkModel> KelBookmarkModel::fromJson(const QJsonValue &val
     return model;
 }
 
-QJsonObject KelBookmarkCollectionModel::toJson() const
+QJsonObject QuelboFolderBookmarkArchive::toJson() const
 {
     QJsonArray array;
-    for (const KelBookmarkModel &model : bookmarks)
+    for (const QuelboFolderBookmark &model : bookmarks)
         array.append(model.toJson());
     QJsonObject object{{QStringLiteral("bookmarks"), array}};
     if (schemaVersion)
@@ -84,9 +84,9 @@ QJsonObject KelBookmarkCollectionModel::toJson() const
     return object;
 }
 
-std::optional<KelBookmarkCollectionModel> KelBookmarkCollectionModel::fromJson(const QByteArray &bytes, QString *error)
+std::optional<QuelboFolderBookmarkArchive> QuelboFolderBookmarkArchive::fromJson(const QByteArray &bytes, QString *error)
 {
-    auto fail = [error](const QString &why) -> std::optional<KelBookmarkCollectionModel> {
+    auto fail = [error](const QString &why) -> std::optional<QuelboFolderBookmarkArchive> {
         if (error)
             *error = why;
         return std::nullopt;
@@ -101,7 +101,7 @@ std::optional<KelBookmarkCollectionModel> KelBookmarkCollectionModel::fromJson(c
     const QJsonValue list = object.value(QStringLiteral("bookmarks"));
     if (!list.isArray())
         return fail(QStringLiteral("\"bookmarks\" is missing or not an array"));
-    KelBookmarkCollectionModel collection;
+    QuelboFolderBookmarkArchive collection;
     const QJsonValue version = object.value(QStringLiteral("schemaVersion"));
     if (version.isDouble() && version.toDouble() == double(version.toInteger()))
         collection.schemaVersion = int(version.toInteger());
@@ -109,7 +109,7 @@ std::optional<KelBookmarkCollectionModel> KelBookmarkCollectionModel::fromJson(c
         return fail(QStringLiteral("\"schemaVersion\" is not an integer"));
     const QJsonArray array = list.toArray();
     for (const QJsonValue &entry : array) {
-        auto model = KelBookmarkModel::fromJson(entry);
+        auto model = QuelboFolderBookmark::fromJson(entry);
         if (!model)
             return fail(QStringLiteral("a bookmark record lacks \"id\" or \"data\" or has a wrong type"));
         collection.bookmarks.append(*model);
@@ -119,13 +119,13 @@ std::optional<KelBookmarkCollectionModel> KelBookmarkCollectionModel::fromJson(c
 
 // ---- bookmark data
 
-namespace KelBookmarkData {
+namespace QuelboFolderBookmarkData {
 
-std::expected<QByteArray, KelBookmarkError> make(const QString &path, bool readOnly)
+std::expected<QByteArray, QuelboFolderBookmarkError> make(const QString &path, bool readOnly)
 {
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return std::unexpected(KelBookmarkError{KelBookmarkStoreError::bookmarkTargetMissing, path});
+        return std::unexpected(QuelboFolderBookmarkError{QuelboFolderBookmarkStoreError::bookmarkTargetMissing, path});
     QJsonObject record{{QStringLiteral("path"), path},
                        {QStringLiteral("device"), QString::number(quint64(info.st_dev))},
                        {QStringLiteral("inode"), QString::number(quint64(info.st_ino))}};
@@ -134,73 +134,73 @@ std::expected<QByteArray, KelBookmarkError> make(const QString &path, bool readO
     return QJsonDocument(record).toJson(QJsonDocument::Compact);
 }
 
-std::expected<Resolved, KelBookmarkError> resolve(const QByteArray &data)
+std::expected<Resolved, QuelboFolderBookmarkError> resolve(const QByteArray &data)
 {
     const QJsonDocument document = QJsonDocument::fromJson(data);
     const QJsonValue path = document.object().value(QStringLiteral("path"));
     if (!document.isObject() || !path.isString() || path.toString().isEmpty())
-        return std::unexpected(KelBookmarkError{KelBookmarkStoreError::bookmarkUnreadable, QStringLiteral("no folder path")});
+        return std::unexpected(QuelboFolderBookmarkError{QuelboFolderBookmarkStoreError::bookmarkUnreadable, QStringLiteral("no folder path")});
     struct stat info {};
     if (::stat(QFile::encodeName(path.toString()).constData(), &info) != 0)
-        return std::unexpected(KelBookmarkError{KelBookmarkStoreError::bookmarkTargetMissing, path.toString()});
+        return std::unexpected(QuelboFolderBookmarkError{QuelboFolderBookmarkStoreError::bookmarkTargetMissing, path.toString()});
     const QJsonObject object = document.object();
     const bool stale = object.value(QStringLiteral("device")).toString() != QString::number(quint64(info.st_dev))
         || object.value(QStringLiteral("inode")).toString() != QString::number(quint64(info.st_ino));
     return Resolved{path.toString(), stale};
 }
 
-} // namespace KelBookmarkData
+} // namespace QuelboFolderBookmarkData
 
 // ---- the store
 
-KelBookmark &KelBookmark::shared()
+QuelboFolderBookmarks &QuelboFolderBookmarks::shared()
 {
-    static KelBookmark instance;
+    static QuelboFolderBookmarks instance;
     return instance;
 }
 
-KelBookmark::KelBookmark() = default;
+QuelboFolderBookmarks::QuelboFolderBookmarks() = default;
 
-KelBookmark::~KelBookmark() { stopAllSecurityScopes(); }
+QuelboFolderBookmarks::~QuelboFolderBookmarks() { stopAllSecurityScopes(); }
 
-QString KelBookmark::derivedIdentifier(const QUrl &url)
+QString QuelboFolderBookmarks::derivedIdentifier(const QUrl &url)
 {
-    QString path = KelTextOps::standardizedPath(url);
+    QString path = QuelboTextUtil::standardizedPath(url);
     // Folders are named in their directory form, so "/p" and "/p/" share an identifier.
     if (!path.endsWith(u'/') && (url.path().endsWith(u'/') || QFileInfo(path).isDir()))
         path += u'/';
-    return KelTextOps::base64EncodedUTF8(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+    return QuelboTextUtil::base64EncodedUTF8(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
 }
 
-QString KelBookmark::resolvedPath(const QUrl &url)
+QString QuelboFolderBookmarks::resolvedPath(const QUrl &url)
 {
-    const QString standardized = KelTextOps::standardizedPath(url);
+    const QString standardized = QuelboTextUtil::standardizedPath(url);
     const QString canonical = QFileInfo(standardized).canonicalFilePath();
     return canonical.isEmpty() ? standardized : canonical;
 }
 
-std::optional<QUrl> KelBookmark::archiveURL()
+std::optional<QUrl> QuelboFolderBookmarks::archiveURL()
 {
     QMutexLocker guard(&lock_);
     return bookmarkURL_;
 }
 
-QList<KelBookmarkModel> KelBookmark::bookmarks()
+QList<QuelboFolderBookmark> QuelboFolderBookmarks::bookmarks()
 {
     QMutexLocker guard(&lock_);
-    QList<KelBookmarkModel> result;
-    for (const KelBookmarkModel &model : std::as_const(collection_.bookmarks))
+    QList<QuelboFolderBookmark> result;
+    for (const QuelboFolderBookmark &model : std::as_const(collection_.bookmarks))
         result.append(bookmarksByID_.value(model.id, model));
     return result;
 }
 
-QSet<QString> KelBookmark::scopeOwners(const QString &path)
+QSet<QString> QuelboFolderBookmarks::scopeOwners(const QString &path)
 {
     QMutexLocker guard(&lock_);
     return activeScopesByPath_.value(path).owners;
 }
 
-QStringList KelBookmark::activeScopePaths()
+QStringList QuelboFolderBookmarks::activeScopePaths()
 {
     QMutexLocker guard(&lock_);
     QStringList paths = activeScopesByPath_.keys();
@@ -208,17 +208,17 @@ QStringList KelBookmark::activeScopePaths()
     return paths;
 }
 
-std::optional<KelBookmarkCollectionModel> KelBookmark::readDocument(const QString &path, QString *error)
+std::optional<QuelboFolderBookmarkArchive> QuelboFolderBookmarks::readDocument(const QString &path, QString *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = file.errorString();
         return std::nullopt;
     }
-    return KelBookmarkCollectionModel::fromJson(file.readAll(), error);
+    return QuelboFolderBookmarkArchive::fromJson(file.readAll(), error);
 }
 
-KelBookmarkCollectionModel KelBookmark::readArchive()
+QuelboFolderBookmarkArchive QuelboFolderBookmarks::readArchive()
 {
     QMutexLocker guard(&lock_);
     if (!bookmarkURL_)
@@ -229,22 +229,22 @@ KelBookmarkCollectionModel KelBookmark::readArchive()
     if (QFileInfo::exists(primary)) {
         if (auto document = readDocument(primary, &error))
             return *document;
-        logAt(zolog_level::error, QStringLiteral("Primary archive is invalid: ") + error);
+        logAt(QuelboLogLevel::error, QStringLiteral("Primary archive is invalid: ") + error);
         if (auto document = readDocument(backup, &error)) {
-            logAt(zolog_level::warning, QStringLiteral("Recovered bookmark archive from backup"));
+            logAt(QuelboLogLevel::warning, QStringLiteral("Recovered bookmark archive from backup"));
             return *document;
         }
         preserveCorruptArchive(primary);
         return {};
     }
     if (auto document = readDocument(backup, &error)) {
-        logAt(zolog_level::warning, QStringLiteral("Restored missing primary archive from backup"));
+        logAt(QuelboLogLevel::warning, QStringLiteral("Restored missing primary archive from backup"));
         return *document;
     }
     return {};
 }
 
-void KelBookmark::preserveCorruptArchive(const QString &path)
+void QuelboFolderBookmarks::preserveCorruptArchive(const QString &path)
 {
     QMutexLocker guard(&lock_);
     const QString name = QStringLiteral("Bookmarks.corrupt-")
@@ -252,28 +252,28 @@ void KelBookmark::preserveCorruptArchive(const QString &path)
     const QString copy = QFileInfo(path).dir().filePath(name);
     QFile source(path);
     if (!source.copy(copy)) {
-        logAt(zolog_level::error, QStringLiteral("Could not preserve corrupt archive: ") + source.errorString());
+        logAt(QuelboLogLevel::error, QStringLiteral("Could not preserve corrupt archive: ") + source.errorString());
         return;
     }
     restrictPermissions(copy);
-    logAt(zolog_level::warning, QStringLiteral("Preserved corrupt archive at ") + name);
+    logAt(QuelboLogLevel::warning, QStringLiteral("Preserved corrupt archive at ") + name);
 }
 
-void KelBookmark::restrictPermissions(const QString &path)
+void QuelboFolderBookmarks::restrictPermissions(const QString &path)
 {
-    if (auto result = KelFileWriter::restrictToOwner(path); !result)
-        logAt(zolog_level::warning, QStringLiteral("Could not restrict archive permissions: ") + result.error());
+    if (auto result = QuelboAtomicFile::restrictToOwner(path); !result)
+        logAt(QuelboLogLevel::warning, QStringLiteral("Could not restrict archive permissions: ") + result.error());
 }
 
-std::expected<void, KelBookmarkError> KelBookmark::persist()
+std::expected<void, QuelboFolderBookmarkError> QuelboFolderBookmarks::persist()
 {
     QMutexLocker guard(&lock_);
     if (!bookmarkURL_)
-        return std::unexpected(KelBookmarkError{KelBookmarkStoreError::archiveURLMissing, {}});
+        return std::unexpected(QuelboFolderBookmarkError{QuelboFolderBookmarkStoreError::archiveURLMissing, {}});
     const QByteArray bytes = QJsonDocument(collection_.toJson()).toJson(QJsonDocument::Indented);
     const QString primary = bookmarkURL_->toLocalFile();
-    if (auto written = KelFileWriter::writeAtomically(primary, bytes); !written)
-        return std::unexpected(KelBookmarkError{KelBookmarkStoreError::archiveWriteFailed, written.error()});
+    if (auto written = QuelboAtomicFile::writeAtomically(primary, bytes); !written)
+        return std::unexpected(QuelboFolderBookmarkError{QuelboFolderBookmarkStoreError::archiveWriteFailed, written.error()});
     restrictPermissions(primary);
 
     const QString backup = QFileInfo(primary).dir().filePath(QStringLiteral("Bookmarks.backup.json"));
@@ -282,22 +282,22 @@ std::expected<void, KelBookmarkError> KelBookmark::persist()
     QString unused;
     if (QFileInfo::exists(backup) && !readDocument(backup, &unused))
         preserveCorruptArchive(backup);
-    if (auto written = KelFileWriter::writeAtomically(backup, bytes); !written) {
-        logAt(zolog_level::warning, QStringLiteral("Could not update archive backup: ") + written.error());
+    if (auto written = QuelboAtomicFile::writeAtomically(backup, bytes); !written) {
+        logAt(QuelboLogLevel::warning, QStringLiteral("Could not update archive backup: ") + written.error());
         return {};
     }
     restrictPermissions(backup);
     return {};
 }
 
-std::expected<KelBookmark::Resolution, KelBookmarkError> KelBookmark::resolveRecord(KelBookmarkModel record)
+std::expected<QuelboFolderBookmarks::Resolution, QuelboFolderBookmarkError> QuelboFolderBookmarks::resolveRecord(QuelboFolderBookmark record)
 {
     QMutexLocker guard(&lock_);
     const QByteArray encoded = record.data.toLatin1();
     auto decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty() || encoded.size() % 4 != 0 || record.data.size() != encoded.size())
-        return std::unexpected(KelBookmarkError{KelBookmarkStoreError::invalidBookmarkData, record.id});
-    auto resolved = KelBookmarkData::resolve(decoded.decoded);
+        return std::unexpected(QuelboFolderBookmarkError{QuelboFolderBookmarkStoreError::invalidBookmarkData, record.id});
+    auto resolved = QuelboFolderBookmarkData::resolve(decoded.decoded);
     if (!resolved)
         return std::unexpected(resolved.error());
 
@@ -310,32 +310,32 @@ std::expected<KelBookmark::Resolution, KelBookmarkError> KelBookmark::resolveRec
 
     Resolution result{record, false};
     if (resolved->stale) {
-        auto renewed = KelBookmarkData::make(KelTextOps::standardizedPath(url), false);
+        auto renewed = QuelboFolderBookmarkData::make(QuelboTextUtil::standardizedPath(url), false);
         if (renewed) {
             result.record.data = QString::fromLatin1(renewed->toBase64());
             result.renewed = true;
         } else {
-            logAt(zolog_level::warning,
-                  QStringLiteral("Resolved stale bookmark but could not renew it: ") + kelBookmarkErrorMessage(renewed.error()));
+            logAt(QuelboLogLevel::warning,
+                  QStringLiteral("Resolved stale bookmark but could not renew it: ") + folderBookmarkErrorMessage(renewed.error()));
         }
     }
     return result;
 }
 
-void KelBookmark::loadArchive(const QUrl &folder)
+void QuelboFolderBookmarks::loadArchive(const QUrl &folder)
 {
     QMutexLocker guard(&lock_);
     stopAllSecurityScopes();
     bookmarkURL_ = QUrl::fromLocalFile(QDir(folder.toLocalFile()).filePath(QStringLiteral("Bookmarks.json")));
     bookmarksByID_.clear();
 
-    const KelBookmarkCollectionModel document = readArchive();
+    const QuelboFolderBookmarkArchive document = readArchive();
     QSet<QString> seen;
-    QList<KelBookmarkModel> kept;
+    QList<QuelboFolderBookmark> kept;
     bool renewedAny = false;
-    for (KelBookmarkModel record : document.bookmarks) {
+    for (QuelboFolderBookmark record : document.bookmarks) {
         if (seen.contains(record.id)) {
-            logAt(zolog_level::warning, QStringLiteral("Ignoring duplicate bookmark identifier: ") + record.id);
+            logAt(QuelboLogLevel::warning, QStringLiteral("Ignoring duplicate bookmark identifier: ") + record.id);
             continue;
         }
         seen.insert(record.id);
@@ -344,22 +344,22 @@ void KelBookmark::loadArchive(const QUrl &folder)
             renewedAny = renewedAny || resolved->renewed;
         } else {
             record.resolvedUrl.reset();
-            logAt(zolog_level::warning,
-                  QStringLiteral("Could not resolve ") + record.id + QStringLiteral(": ") + kelBookmarkErrorMessage(resolved.error()));
+            logAt(QuelboLogLevel::warning,
+                  QStringLiteral("Could not resolve ") + record.id + QStringLiteral(": ") + folderBookmarkErrorMessage(resolved.error()));
         }
         kept.append(record);
         bookmarksByID_.insert(record.id, record);
     }
-    collection_ = KelBookmarkCollectionModel{1, kept};
+    collection_ = QuelboFolderBookmarkArchive{1, kept};
 
     if (auto written = persist(); !written)
-        logAt(zolog_level::error, QStringLiteral("Failed to normalize bookmark archive: ") + kelBookmarkErrorMessage(written.error()));
+        logAt(QuelboLogLevel::error, QStringLiteral("Failed to normalize bookmark archive: ") + folderBookmarkErrorMessage(written.error()));
     else if (renewedAny)
-        logAt(zolog_level::debug, QStringLiteral("Persisted renewed bookmark data"));
-    logAt(zolog_level::debug, QStringLiteral("Loaded ") + QString::number(kept.size()) + QStringLiteral(" bookmark records"));
+        logAt(QuelboLogLevel::debug, QStringLiteral("Persisted renewed bookmark data"));
+    logAt(QuelboLogLevel::debug, QStringLiteral("Loaded ") + QString::number(kept.size()) + QStringLiteral(" bookmark records"));
 }
 
-std::optional<QString> KelBookmark::bookmarkID(const QUrl &url)
+std::optional<QString> QuelboFolderBookmarks::bookmarkID(const QUrl &url)
 {
     QMutexLocker guard(&lock_);
     const QString wanted = resolvedPath(url);
@@ -368,7 +368,7 @@ std::optional<QString> KelBookmark::bookmarkID(const QUrl &url)
         if (found->resolvedUrl && resolvedPath(*found->resolvedUrl) == wanted)
             return derived;
     }
-    for (const KelBookmarkModel &stored : std::as_const(collection_.bookmarks)) {
+    for (const QuelboFolderBookmark &stored : std::as_const(collection_.bookmarks)) {
         auto record = bookmarksByID_.constFind(stored.id);
         if (record != bookmarksByID_.constEnd() && record->resolvedUrl && resolvedPath(*record->resolvedUrl) == wanted)
             return record->id;
@@ -376,7 +376,7 @@ std::optional<QString> KelBookmark::bookmarkID(const QUrl &url)
     return std::nullopt;
 }
 
-std::optional<KelBookmarkModel> KelBookmark::bookmarkModel(const QString &id)
+std::optional<QuelboFolderBookmark> QuelboFolderBookmarks::bookmarkModel(const QString &id)
 {
     QMutexLocker guard(&lock_);
     if (auto found = bookmarksByID_.constFind(id); found != bookmarksByID_.constEnd())
@@ -384,33 +384,33 @@ std::optional<KelBookmarkModel> KelBookmark::bookmarkModel(const QString &id)
     return std::nullopt;
 }
 
-std::optional<QString> KelBookmark::createBookmark(const QUrl &url, const std::optional<QString> &existingID, bool readOnly)
+std::optional<QString> QuelboFolderBookmarks::createBookmark(const QUrl &url, const std::optional<QString> &existingID, bool readOnly)
 {
-    const QString path = KelTextOps::standardizedPath(url);
+    const QString path = QuelboTextUtil::standardizedPath(url);
     // Folders are kept in their directory form, as resolving gives them back.
     const QUrl standardized = QFileInfo(path).isDir() && path != u'/' ? QUrl::fromLocalFile(path + u'/')
-                                                                        : KelTextOps::standardizedFileUrl(url);
+                                                                        : QuelboTextUtil::standardizedFileUrl(url);
     if (!QFileInfo::exists(path)) {
-        logAt(zolog_level::error, kelBookmarkErrorMessage({KelBookmarkStoreError::bookmarkTargetMissing, path}));
+        logAt(QuelboLogLevel::error, folderBookmarkErrorMessage({QuelboFolderBookmarkStoreError::bookmarkTargetMissing, path}));
         return std::nullopt;
     }
-    auto data = KelBookmarkData::make(path, readOnly);
+    auto data = QuelboFolderBookmarkData::make(path, readOnly);
     if (!data) {
-        logAt(zolog_level::error, QStringLiteral("Failed to create bookmark for ") + path + QStringLiteral(": ")
-                  + kelBookmarkErrorMessage(data.error()));
+        logAt(QuelboLogLevel::error, QStringLiteral("Failed to create bookmark for ") + path + QStringLiteral(": ")
+                  + folderBookmarkErrorMessage(data.error()));
         return std::nullopt;
     }
     QMutexLocker guard(&lock_);
     return storeBookmark(standardized, *data, existingID);
 }
 
-std::optional<QString> KelBookmark::storeBookmark(const QUrl &url, const QByteArray &data, const std::optional<QString> &existingID)
+std::optional<QString> QuelboFolderBookmarks::storeBookmark(const QUrl &url, const QByteArray &data, const std::optional<QString> &existingID)
 {
     QMutexLocker guard(&lock_);
-    const KelBookmarkCollectionModel savedCollection = collection_;
-    const QHash<QString, KelBookmarkModel> savedByID = bookmarksByID_;
+    const QuelboFolderBookmarkArchive savedCollection = collection_;
+    const QHash<QString, QuelboFolderBookmark> savedByID = bookmarksByID_;
 
-    KelBookmarkModel record;
+    QuelboFolderBookmark record;
     record.id = derivedIdentifier(url);
     record.data = QString::fromLatin1(data.toBase64());
     record.projectInstanceID = lowerUuid();
@@ -428,8 +428,8 @@ std::optional<QString> KelBookmark::storeBookmark(const QUrl &url, const QByteAr
     if (auto written = persist(); !written) {
         collection_ = savedCollection;
         bookmarksByID_ = savedByID;
-        logAt(zolog_level::error, QStringLiteral("Failed to persist bookmark for ") + KelTextOps::standardizedPath(url)
-                  + QStringLiteral(": ") + kelBookmarkErrorMessage(written.error()));
+        logAt(QuelboLogLevel::error, QStringLiteral("Failed to persist bookmark for ") + QuelboTextUtil::standardizedPath(url)
+                  + QStringLiteral(": ") + folderBookmarkErrorMessage(written.error()));
         return std::nullopt;
     }
     if (auto owned = activeScopePathByBookmarkID_.constFind(record.id);
@@ -439,14 +439,14 @@ std::optional<QString> KelBookmark::storeBookmark(const QUrl &url, const QByteAr
     return record.id;
 }
 
-void KelBookmark::storeRecord(const KelBookmarkModel &record)
+void QuelboFolderBookmarks::storeRecord(const QuelboFolderBookmark &record)
 {
     // The stored list never keeps a resolved location: it is learnt again on
     // each start.
-    KelBookmarkModel stored = record;
+    QuelboFolderBookmark stored = record;
     stored.resolvedUrl.reset();
     auto slot = std::find_if(collection_.bookmarks.begin(), collection_.bookmarks.end(),
-                             [&](const KelBookmarkModel &m) { return m.id == record.id; });
+                             [&](const QuelboFolderBookmark &m) { return m.id == record.id; });
     if (slot != collection_.bookmarks.end())
         *slot = stored;
     else
@@ -454,7 +454,7 @@ void KelBookmark::storeRecord(const KelBookmarkModel &record)
     bookmarksByID_.insert(record.id, record);
 }
 
-std::optional<QString> KelBookmark::projectInstanceID(const QString &bookmarkID)
+std::optional<QString> QuelboFolderBookmarks::projectInstanceID(const QString &bookmarkID)
 {
     QMutexLocker guard(&lock_);
     auto found = bookmarksByID_.find(bookmarkID);
@@ -463,22 +463,22 @@ std::optional<QString> KelBookmark::projectInstanceID(const QString &bookmarkID)
     if (found->projectInstanceID && !found->projectInstanceID->isEmpty())
         return found->projectInstanceID;
 
-    const KelBookmarkCollectionModel savedCollection = collection_;
-    const QHash<QString, KelBookmarkModel> savedByID = bookmarksByID_;
-    KelBookmarkModel record = *found;
+    const QuelboFolderBookmarkArchive savedCollection = collection_;
+    const QHash<QString, QuelboFolderBookmark> savedByID = bookmarksByID_;
+    QuelboFolderBookmark record = *found;
     record.projectInstanceID = lowerUuid();
     storeRecord(record);
     if (auto written = persist(); !written) {
         collection_ = savedCollection;
         bookmarksByID_ = savedByID;
-        logAt(zolog_level::error,
-              QStringLiteral("Failed to persist project instance identifier: ") + kelBookmarkErrorMessage(written.error()));
+        logAt(QuelboLogLevel::error,
+              QStringLiteral("Failed to persist project instance identifier: ") + folderBookmarkErrorMessage(written.error()));
         return std::nullopt;
     }
     return record.projectInstanceID;
 }
 
-void KelBookmark::startSecurityScope(const QString &bookmarkID, const QUrl &url)
+void QuelboFolderBookmarks::startSecurityScope(const QString &bookmarkID, const QUrl &url)
 {
     QMutexLocker guard(&lock_);
     if (activeScopePathByBookmarkID_.contains(bookmarkID))
@@ -496,7 +496,7 @@ void KelBookmark::startSecurityScope(const QString &bookmarkID, const QUrl &url)
     activeScopePathByBookmarkID_.insert(bookmarkID, path);
 }
 
-void KelBookmark::stopSecurityScope(const QString &bookmarkID)
+void QuelboFolderBookmarks::stopSecurityScope(const QString &bookmarkID)
 {
     QMutexLocker guard(&lock_);
     const QString path = activeScopePathByBookmarkID_.take(bookmarkID);
@@ -510,7 +510,7 @@ void KelBookmark::stopSecurityScope(const QString &bookmarkID)
         activeScopesByPath_.erase(scope);
 }
 
-void KelBookmark::stopAllSecurityScopes()
+void QuelboFolderBookmarks::stopAllSecurityScopes()
 {
     QMutexLocker guard(&lock_);
     activeScopesByPath_.clear();

@@ -13,29 +13,29 @@
 #include <optional>
 
 // One stored bookmark. Identity is `id` alone.
-struct KelBookmarkModel {
+struct QuelboFolderBookmark {
     QString id;
     QString data; // Base64 of the bookmark record
     std::optional<QString> projectInstanceID;
     std::optional<QUrl> resolvedUrl; // in memory only, never written
 
     QJsonObject toJson() const;
-    static std::optional<KelBookmarkModel> fromJson(const QJsonValue &value);
-    bool operator==(const KelBookmarkModel &other) const { return id == other.id; }
+    static std::optional<QuelboFolderBookmark> fromJson(const QJsonValue &value);
+    bool operator==(const QuelboFolderBookmark &other) const { return id == other.id; }
 };
 
-inline size_t qHash(const KelBookmarkModel &model, size_t seed = 0) { return qHash(model.id, seed); }
+inline size_t qHash(const QuelboFolderBookmark &model, size_t seed = 0) { return qHash(model.id, seed); }
 
 // The archive document.
-struct KelBookmarkCollectionModel {
+struct QuelboFolderBookmarkArchive {
     std::optional<int> schemaVersion = 1;
-    QList<KelBookmarkModel> bookmarks;
+    QList<QuelboFolderBookmark> bookmarks;
 
     QJsonObject toJson() const;
-    static std::optional<KelBookmarkCollectionModel> fromJson(const QByteArray &bytes, QString *error = nullptr);
+    static std::optional<QuelboFolderBookmarkArchive> fromJson(const QByteArray &bytes, QString *error = nullptr);
 };
 
-enum class KelBookmarkStoreError {
+enum class QuelboFolderBookmarkStoreError {
     bookmarkTargetMissing,
     invalidBookmarkData,
     archiveURLMissing,
@@ -44,44 +44,44 @@ enum class KelBookmarkStoreError {
     bookmarkUnreadable,
 };
 
-struct KelBookmarkError {
-    KelBookmarkStoreError code;
+struct QuelboFolderBookmarkError {
+    QuelboFolderBookmarkStoreError code;
     QString detail; // the path, identifier or underlying error text the message names
 };
 
-QString kelBookmarkErrorMessage(const KelBookmarkError &error);
+QString folderBookmarkErrorMessage(const QuelboFolderBookmarkError &error);
 
 // Bookmark data on this platform: a small JSON record of the folder's path,
 // device and inode. Resolving gives the path while it exists, stale when the
 // inode or device changed since the data was made.
-namespace KelBookmarkData {
-std::expected<QByteArray, KelBookmarkError> make(const QString &path, bool readOnly);
+namespace QuelboFolderBookmarkData {
+std::expected<QByteArray, QuelboFolderBookmarkError> make(const QString &path, bool readOnly);
 struct Resolved {
     QString path;
     bool stale = false;
 };
-std::expected<Resolved, KelBookmarkError> resolve(const QByteArray &data);
-} // namespace KelBookmarkData
+std::expected<Resolved, QuelboFolderBookmarkError> resolve(const QByteArray &data);
+} // namespace QuelboFolderBookmarkData
 
 // The single keeper of folders chosen by the user: an archive of bookmarks
 // with a backup, a stable identifier per folder and per project instance, and
 // access bookkeeping per owner. Every operation holds one recursive lock, so
 // it may be called from any thread.
-class KelBookmark {
+class QuelboFolderBookmarks {
 public:
-    static KelBookmark &shared();
+    static QuelboFolderBookmarks &shared();
 
-    KelBookmark();
-    ~KelBookmark();
-    KelBookmark(const KelBookmark &) = delete;
-    KelBookmark &operator=(const KelBookmark &) = delete;
+    QuelboFolderBookmarks();
+    ~QuelboFolderBookmarks();
+    QuelboFolderBookmarks(const QuelboFolderBookmarks &) = delete;
+    QuelboFolderBookmarks &operator=(const QuelboFolderBookmarks &) = delete;
 
     // The lock callers take around a lookup followed by a refresh.
     QRecursiveMutex &lock() { return lock_; }
 
     void loadArchive(const QUrl &folder);
     std::optional<QString> bookmarkID(const QUrl &url);
-    std::optional<KelBookmarkModel> bookmarkModel(const QString &id);
+    std::optional<QuelboFolderBookmark> bookmarkModel(const QString &id);
     std::optional<QString> createBookmark(const QUrl &url, const std::optional<QString> &existingID = std::nullopt,
                                           bool readOnly = false);
     std::optional<QString> projectInstanceID(const QString &bookmarkID);
@@ -94,7 +94,7 @@ public:
 
     // For inspection by callers and tests.
     std::optional<QUrl> archiveURL();
-    QList<KelBookmarkModel> bookmarks();
+    QList<QuelboFolderBookmark> bookmarks();
     QSet<QString> scopeOwners(const QString &resolvedPath);
     QStringList activeScopePaths();
     int accessStartCount() const { return accessStarts_; }
@@ -105,26 +105,26 @@ private:
         QSet<QString> owners;
     };
     struct Resolution {
-        KelBookmarkModel record;
+        QuelboFolderBookmark record;
         bool renewed = false;
     };
 
-    KelBookmarkCollectionModel readArchive();
-    std::expected<void, KelBookmarkError> persist();
-    std::expected<Resolution, KelBookmarkError> resolveRecord(KelBookmarkModel record);
+    QuelboFolderBookmarkArchive readArchive();
+    std::expected<void, QuelboFolderBookmarkError> persist();
+    std::expected<Resolution, QuelboFolderBookmarkError> resolveRecord(QuelboFolderBookmark record);
     std::optional<QString> storeBookmark(const QUrl &url, const QByteArray &data, const std::optional<QString> &existingID);
     // Puts the record in the saved list (in its place, or last) and the lookup table.
-    void storeRecord(const KelBookmarkModel &record);
+    void storeRecord(const QuelboFolderBookmark &record);
     void startSecurityScope(const QString &bookmarkID, const QUrl &url);
     void stopSecurityScope(const QString &bookmarkID);
     void preserveCorruptArchive(const QString &path);
     void restrictPermissions(const QString &path);
-    static std::optional<KelBookmarkCollectionModel> readDocument(const QString &path, QString *error);
+    static std::optional<QuelboFolderBookmarkArchive> readDocument(const QString &path, QString *error);
 
     QRecursiveMutex lock_;
     std::optional<QUrl> bookmarkURL_;
-    KelBookmarkCollectionModel collection_;
-    QHash<QString, KelBookmarkModel> bookmarksByID_;
+    QuelboFolderBookmarkArchive collection_;
+    QHash<QString, QuelboFolderBookmark> bookmarksByID_;
     QHash<QString, ActiveScope> activeScopesByPath_;
     QHash<QString, QString> activeScopePathByBookmarkID_;
     int accessStarts_ = 0;

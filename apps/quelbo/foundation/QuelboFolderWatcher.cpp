@@ -5,15 +5,15 @@
 #include <QFileSystemWatcher>
 #include <QPointer>
 
-KelFSFolderMonitor::KelFSFolderMonitor(const QUrl &url, QObject *parent)
+QuelboFolderWatcher::QuelboFolderWatcher(const QUrl &url, QObject *parent)
     : QObject(parent)
     , url_(url)
 {
 }
 
-KelFSFolderMonitor::~KelFSFolderMonitor() { stopMonitoring(); }
+QuelboFolderWatcher::~QuelboFolderWatcher() { stopMonitoring(); }
 
-bool KelFSFolderMonitor::startMonitoring()
+bool QuelboFolderWatcher::startMonitoring()
 {
     if (watcher_)
         return false;
@@ -26,7 +26,7 @@ bool KelFSFolderMonitor::startMonitoring()
         return false;
     }
     watcher_ = watcher;
-    QPointer<KelFSFolderMonitor> self(this);
+    QPointer<QuelboFolderWatcher> self(this);
     connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [self](const QString &) {
         // Receivers live on the main thread; the notice waits for its loop.
         QMetaObject::invokeMethod(
@@ -34,15 +34,15 @@ bool KelFSFolderMonitor::startMonitoring()
             [self] {
                 if (!self)
                     return;
-                if (auto receiver = self->folder_delegatex.lock())
-                    receiver->folder_did_changeWithUrl(self->url_);
+                if (auto receiver = self->folderDelegate.lock())
+                    receiver->folderDidChange(self->url_);
             },
             Qt::QueuedConnection);
     });
     return true;
 }
 
-void KelFSFolderMonitor::stopMonitoring()
+void QuelboFolderWatcher::stopMonitoring()
 {
     if (!watcher_)
         return;

@@ -8,18 +8,18 @@
 class QFileSystemWatcher;
 
 // Told, on the main thread, that a watched folder changed.
-class KelFSFolderMonitorProtocol {
+class QuelboFolderWatcherClient {
 public:
-    virtual ~KelFSFolderMonitorProtocol() = default;
-    virtual void folder_did_changeWithUrl(const QUrl &url) = 0;
+    virtual ~QuelboFolderWatcherClient() = default;
+    virtual void folderDidChange(const QUrl &url) = 0;
 };
 
 // Watches one folder and reports every change of it with the folder's own URL.
-class KelFSFolderMonitor : public QObject {
+class QuelboFolderWatcher : public QObject {
     Q_OBJECT
 public:
-    explicit KelFSFolderMonitor(const QUrl &url, QObject *parent = nullptr);
-    ~KelFSFolderMonitor() override;
+    explicit QuelboFolderWatcher(const QUrl &url, QObject *parent = nullptr);
+    ~QuelboFolderWatcher() override;
 
     QUrl url() const { return url_; }
     // False when already monitoring or when the folder cannot be watched.
@@ -27,7 +27,7 @@ public:
     void stopMonitoring();
     bool isMonitoring() const { return watcher_ != nullptr; }
 
-    std::weak_ptr<KelFSFolderMonitorProtocol> folder_delegatex;
+    std::weak_ptr<QuelboFolderWatcherClient> folderDelegate;
 
 private:
     QUrl url_;

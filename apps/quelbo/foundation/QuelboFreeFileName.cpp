@@ -5,7 +5,7 @@
 
 #include <limits>
 
-std::optional<QUrl> KelFSUtility::unique_file_url(const QUrl &wanted)
+std::optional<QUrl> QuelboFreeFileName::uniqueFileUrl(const QUrl &wanted)
 {
     const QString path = wanted.toLocalFile();
     const QFileInfo info(path);

@@ -4,10 +4,10 @@
 
 #include <optional>
 
-class KelFSUtility {
+class QuelboFreeFileName {
 public:
-    KelFSUtility() = delete;
+    QuelboFreeFileName() = delete;
     // The wanted URL when nothing is there, else the first free of
     // base_1, base_2, … with the extension kept.
-    static std::optional<QUrl> unique_file_url(const QUrl &wanted);
+    static std::optional<QUrl> uniqueFileUrl(const QUrl &wanted);
 };

@@ -21,7 +21,7 @@ QColor withAlpha(QColor color, qreal alpha)
 }
 } // namespace
 
-QuelboGlyph::QuelboGlyph(QuelboThemeManager *themeManager, const QString &symbol, bool isActive, bool isHovered, qreal size,
+QuelboIconTile::QuelboIconTile(QuelboThemeManager *themeManager, const QString &symbol, bool isActive, bool isHovered, qreal size,
                          QWidget *parent)
     : QWidget(parent)
     , theme_(themeManager)
@@ -44,21 +44,21 @@ QuelboGlyph::QuelboGlyph(QuelboThemeManager *themeManager, const QString &symbol
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
-qreal QuelboGlyph::targetScale() const { return isHovered_ && !isActive_ ? 1.04 : 1.0; }
+qreal QuelboIconTile::targetScale() const { return isHovered_ && !isActive_ ? 1.04 : 1.0; }
 
-QSize QuelboGlyph::sizeHint() const
+QSize QuelboIconTile::sizeHint() const
 {
     const int side = int(std::ceil(size_ + kDotOverhang));
     return {side, side};
 }
 
-void QuelboGlyph::setSymbol(const QString &symbol)
+void QuelboIconTile::setSymbol(const QString &symbol)
 {
     symbol_ = symbol;
     update();
 }
 
-void QuelboGlyph::setActive(bool active)
+void QuelboIconTile::setActive(bool active)
 {
     if (active == isActive_)
         return;
@@ -68,7 +68,7 @@ void QuelboGlyph::setActive(bool active)
     update();
 }
 
-void QuelboGlyph::setHovered(bool hovered)
+void QuelboIconTile::setHovered(bool hovered)
 {
     if (hovered == isHovered_)
         return;
@@ -80,7 +80,7 @@ void QuelboGlyph::setHovered(bool hovered)
     update();
 }
 
-void QuelboGlyph::paintEvent(QPaintEvent *)
+void QuelboIconTile::paintEvent(QPaintEvent *)
 {
     const QuelboPalette palette = theme_ ? theme_->palette() : QuelboAppThemes::palette(QuelboAppTheme::midnight);
     const QColor label = QWidget::palette().color(QPalette::WindowText);
@@ -112,7 +112,7 @@ void QuelboGlyph::paintEvent(QPaintEvent *)
     // A symbol set in a 0.43 × S font is about half the square tall.
     const qreal imageSide = 0.5 * s;
     const qreal ratio = devicePixelRatioF();
-    QImage image = QuelboSymbols::render(symbol_, symbolColor, int(std::round(imageSide * ratio)), isActive_);
+    QImage image = QuelboIcons::render(symbol_, symbolColor, int(std::round(imageSide * ratio)), isActive_);
     if (!image.isNull()) {
         image.setDevicePixelRatio(ratio);
         painter.drawImage(QPointF((s - imageSide) / 2, (s - imageSide) / 2), image);

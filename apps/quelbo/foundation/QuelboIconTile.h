@@ -8,10 +8,10 @@ class QuelboThemeManager;
 
 // The small square symbol button face of rails, launchers and panels: a
 // rounded square in the theme's colours, the symbol on top, a gold dot when active.
-class QuelboGlyph : public QWidget {
+class QuelboIconTile : public QWidget {
     Q_OBJECT
 public:
-    QuelboGlyph(QuelboThemeManager *themeManager, const QString &symbol, bool isActive, bool isHovered, qreal size,
+    QuelboIconTile(QuelboThemeManager *themeManager, const QString &symbol, bool isActive, bool isHovered, qreal size,
                 QWidget *parent = nullptr);
 
     QString symbol() const { return symbol_; }

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-namespace QuelboSymbols {
+namespace QuelboIcons {
 
 namespace {
 const QHash<QString, QString> &table()
@@ -242,4 +242,4 @@ QImage render(const QString &symbol, const QColor &color, int pixels, bool semib
     return image;
 }
 
-} // namespace QuelboSymbols
+} // namespace QuelboIcons

@@ -9,11 +9,11 @@
 
 // Marks a symbol name in code: every name written through it must have an
 // image in the symbol table (a test greps the sources for this form).
-inline QString QuelboSymbol(const char *name) { return QString::fromLatin1(name); }
+inline QString QuelboIcon(const char *name) { return QString::fromLatin1(name); }
 
 // Symbol names (the names the views use, e.g. "doc.on.clipboard") and the
 // shipped SVG images that draw them.
-namespace QuelboSymbols {
+namespace QuelboIcons {
 QStringList knownSymbols();
 // The image's file name without ".svg", or none for an unknown symbol.
 std::optional<QString> imageName(const QString &symbol);
@@ -22,4 +22,4 @@ QString imagePath(const QString &symbol);
 // The symbol drawn in one colour on a transparent square of `pixels`; a
 // heavier stroke for `semibold`. A null image when the symbol or file is missing.
 QImage render(const QString &symbol, const QColor &color, int pixels, bool semibold = false);
-} // namespace QuelboSymbols
+} // namespace QuelboIcons

@@ -31,21 +31,21 @@ bool representable(const QJsonValue &value)
 
 } // namespace
 
-QString jsonableErrorMessage(JsonableError error)
+QString jsonTextErrorMessage(QuelboJsonTextError error)
 {
     switch (error) {
-    case JsonableError::invalidValue:
+    case QuelboJsonTextError::invalidValue:
         return QStringLiteral("The value cannot be written as JSON.");
     }
     return {};
 }
 
-namespace JsonableDetail {
+namespace QuelboJsonTextDetail {
 
-std::expected<QString, JsonableError> prettyText(const QJsonValue &value)
+std::expected<QString, QuelboJsonTextError> prettyText(const QJsonValue &value)
 {
     if (!representable(value))
-        return std::unexpected(JsonableError::invalidValue);
+        return std::unexpected(QuelboJsonTextError::invalidValue);
     if (value.isObject())
         return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Indented)).trimmed();
     if (value.isArray())
@@ -55,4 +55,4 @@ std::expected<QString, JsonableError> prettyText(const QJsonValue &value)
     return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
 }
 
-} // namespace JsonableDetail
+} // namespace QuelboJsonTextDetail

@@ -6,31 +6,31 @@
 #include <concepts>
 #include <expected>
 
-enum class JsonableError { invalidValue };
+enum class QuelboJsonTextError { invalidValue };
 
-QString jsonableErrorMessage(JsonableError error);
+QString jsonTextErrorMessage(QuelboJsonTextError error);
 
-namespace JsonableDetail {
+namespace QuelboJsonTextDetail {
 // Pretty JSON text of any JSON value, scalars included; fails on values JSON
 // cannot carry (non-finite numbers, undefined).
-std::expected<QString, JsonableError> prettyText(const QJsonValue &value);
-} // namespace JsonableDetail
+std::expected<QString, QuelboJsonTextError> prettyText(const QJsonValue &value);
+} // namespace QuelboJsonTextDetail
 
 // A model value that gives its JSON form; its description is that JSON text.
 template <typename T>
-concept Jsonable = requires(const T &value) {
+concept QuelboJsonText = requires(const T &value) {
     { value.toJson() } -> std::convertible_to<QJsonValue>;
 };
 
-template <Jsonable T>
-std::expected<QString, JsonableError> to_json_pretty(const T &value)
+template <QuelboJsonText T>
+std::expected<QString, QuelboJsonTextError> prettyJsonText(const T &value)
 {
-    return JsonableDetail::prettyText(QJsonValue(value.toJson()));
+    return QuelboJsonTextDetail::prettyText(QJsonValue(value.toJson()));
 }
 
-template <Jsonable T>
+template <QuelboJsonText T>
 QString description(const T &value)
 {
-    auto text = to_json_pretty(value);
+    auto text = prettyJsonText(value);
     return text ? *text : QStringLiteral("not convertible");
 }

@@ -12,101 +12,101 @@ const std::array<const char *, 11> kItemTypes = {
     "mt_menu_learn", "mt_menu_package_manager", "mt_folder", "mt_file", "mt_recents"};
 const std::array<const char *, 5> kSectionTypes = {"ol_action", "ol_folders", "ol_recents", "ol_examples", "ol_tests"};
 
-std::unexpected<KelFSDecodeFailure> failure(KelFSDecodeError code, const QString &key)
+std::unexpected<QuelboOutlineDecodeFailure> failure(QuelboOutlineDecodeError code, const QString &key)
 {
-    return std::unexpected(KelFSDecodeFailure{code, key});
+    return std::unexpected(QuelboOutlineDecodeFailure{code, key});
 }
 
 // A required value of the given JSON type.
-std::expected<QJsonValue, KelFSDecodeFailure> required(const QJsonObject &object, const QString &key, QJsonValue::Type type)
+std::expected<QJsonValue, QuelboOutlineDecodeFailure> required(const QJsonObject &object, const QString &key, QJsonValue::Type type)
 {
     const QJsonValue value = object.value(key);
     if (value.isUndefined())
-        return failure(KelFSDecodeError::missingKey, key);
+        return failure(QuelboOutlineDecodeError::missingKey, key);
     if (value.type() != type)
-        return failure(KelFSDecodeError::wrongType, key);
+        return failure(QuelboOutlineDecodeError::wrongType, key);
     return value;
 }
 
 } // namespace
 
-QString kelFSItemTypeRaw(kel_fs_item_type type) { return QLatin1String(kItemTypes[size_t(type)]); }
+QString outlineItemTypeRaw(QuelboOutlineItemType type) { return QLatin1String(kItemTypes[size_t(type)]); }
 
-std::optional<kel_fs_item_type> kelFSItemTypeFromRaw(const QString &raw)
+std::optional<QuelboOutlineItemType> outlineItemTypeFromRaw(const QString &raw)
 {
     for (size_t i = 0; i < kItemTypes.size(); ++i) {
         if (raw == QLatin1String(kItemTypes[i]))
-            return kel_fs_item_type(i);
+            return QuelboOutlineItemType(i);
     }
     return std::nullopt;
 }
 
-QString kelFSSectionTypeRaw(KelFSSectionType type) { return QLatin1String(kSectionTypes[size_t(type)]); }
+QString outlineSectionTypeRaw(QuelboOutlineSectionType type) { return QLatin1String(kSectionTypes[size_t(type)]); }
 
-std::optional<KelFSSectionType> kelFSSectionTypeFromRaw(const QString &raw)
+std::optional<QuelboOutlineSectionType> outlineSectionTypeFromRaw(const QString &raw)
 {
     for (size_t i = 0; i < kSectionTypes.size(); ++i) {
         if (raw == QLatin1String(kSectionTypes[i]))
-            return KelFSSectionType(i);
+            return QuelboOutlineSectionType(i);
     }
     return std::nullopt;
 }
 
-QString kelFSDecodeMessage(const KelFSDecodeFailure &f)
+QString outlineDecodeMessage(const QuelboOutlineDecodeFailure &f)
 {
     switch (f.code) {
-    case KelFSDecodeError::notAnObject: return QStringLiteral("The outline data is not a JSON object.");
-    case KelFSDecodeError::missingKey: return QStringLiteral("The outline data lacks the key \"%1\".").arg(f.key);
-    case KelFSDecodeError::wrongType: return QStringLiteral("The outline data has a wrong type at \"%1\".").arg(f.key);
-    case KelFSDecodeError::unknownValue: return QStringLiteral("The outline data has an unknown value at \"%1\".").arg(f.key);
+    case QuelboOutlineDecodeError::notAnObject: return QStringLiteral("The outline data is not a JSON object.");
+    case QuelboOutlineDecodeError::missingKey: return QStringLiteral("The outline data lacks the key \"%1\".").arg(f.key);
+    case QuelboOutlineDecodeError::wrongType: return QStringLiteral("The outline data has a wrong type at \"%1\".").arg(f.key);
+    case QuelboOutlineDecodeError::unknownValue: return QStringLiteral("The outline data has an unknown value at \"%1\".").arg(f.key);
     }
     return {};
 }
 
-KelFSItem::KelFSItem()
+QuelboOutlineItem::QuelboOutlineItem()
     : id(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
 {
 }
 
-KelFSItem::~KelFSItem()
+QuelboOutlineItem::~QuelboOutlineItem()
 {
-    if (folder_monitor)
-        folder_monitor->stopMonitoring();
-    folder_monitor.reset();
+    if (folderWatcher)
+        folderWatcher->stopMonitoring();
+    folderWatcher.reset();
 }
 
-bool KelFSItem::startFolderMonitor()
+bool QuelboOutlineItem::startFolderMonitor()
 {
     if (!url)
         return false;
-    if (!folder_monitor)
-        folder_monitor = std::make_unique<KelFSFolderMonitor>(*url);
-    folder_monitor->folder_delegatex = std::static_pointer_cast<KelFSFolderMonitorProtocol>(shared_from_this());
-    return folder_monitor->startMonitoring();
+    if (!folderWatcher)
+        folderWatcher = std::make_unique<QuelboFolderWatcher>(*url);
+    folderWatcher->folderDelegate = std::static_pointer_cast<QuelboFolderWatcherClient>(shared_from_this());
+    return folderWatcher->startMonitoring();
 }
 
-void KelFSItem::folder_did_changeWithUrl(const QUrl &)
+void QuelboOutlineItem::folderDidChange(const QUrl &)
 {
-    if (type == kel_fs_item_type::mt_folder) {
-        my_childrens.reset();
-        my_children_urls.reset();
+    if (type == QuelboOutlineItemType::mtFolder) {
+        myChildrens.reset();
+        myChildrenUrls.reset();
     }
-    if (auto receiver = item_del.lock())
-        receiver->kel_fs_item_changed(this);
+    if (auto receiver = itemDel.lock())
+        receiver->outlineItemChanged(this);
 }
 
-QJsonObject KelFSItem::toJson() const
+QJsonObject QuelboOutlineItem::toJson() const
 {
-    QJsonObject object{{QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("type"), kelFSItemTypeRaw(type)}};
+    QJsonObject object{{QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("type"), outlineItemTypeRaw(type)}};
     if (url)
         object.insert(QStringLiteral("url"), url->toString(QUrl::FullyEncoded));
     return object;
 }
 
-std::expected<std::shared_ptr<KelFSItem>, KelFSDecodeFailure> KelFSItem::fromJson(const QJsonValue &value)
+std::expected<std::shared_ptr<QuelboOutlineItem>, QuelboOutlineDecodeFailure> QuelboOutlineItem::fromJson(const QJsonValue &value)
 {
     if (!value.isObject())
-        return failure(KelFSDecodeError::notAnObject, {});
+        return failure(QuelboOutlineDecodeError::notAnObject, {});
     const QJsonObject object = value.toObject();
     auto id = required(object, QStringLiteral("id"), QJsonValue::String);
     if (!id)
@@ -117,10 +117,10 @@ std::expected<std::shared_ptr<KelFSItem>, KelFSDecodeFailure> KelFSItem::fromJso
     auto typeText = required(object, QStringLiteral("type"), QJsonValue::String);
     if (!typeText)
         return std::unexpected(typeText.error());
-    const auto type = kelFSItemTypeFromRaw(typeText->toString());
+    const auto type = outlineItemTypeFromRaw(typeText->toString());
     if (!type)
-        return failure(KelFSDecodeError::unknownValue, QStringLiteral("type"));
-    auto item = std::make_shared<KelFSItem>();
+        return failure(QuelboOutlineDecodeError::unknownValue, QStringLiteral("type"));
+    auto item = std::make_shared<QuelboOutlineItem>();
     item->id = id->toString();
     item->name = name->toString();
     item->type = *type;
@@ -128,29 +128,29 @@ std::expected<std::shared_ptr<KelFSItem>, KelFSDecodeFailure> KelFSItem::fromJso
     if (url.isString()) {
         const QUrl parsed(url.toString(), QUrl::StrictMode);
         if (!parsed.isValid())
-            return failure(KelFSDecodeError::wrongType, QStringLiteral("url"));
+            return failure(QuelboOutlineDecodeError::wrongType, QStringLiteral("url"));
         item->url = parsed;
     } else if (!url.isUndefined() && !url.isNull()) {
-        return failure(KelFSDecodeError::wrongType, QStringLiteral("url"));
+        return failure(QuelboOutlineDecodeError::wrongType, QStringLiteral("url"));
     }
     return item;
 }
 
-QJsonObject KelFSDataSetSection::toJson() const
+QJsonObject QuelboOutlineSection::toJson() const
 {
     QJsonArray list;
     for (const auto &item : items)
         list.append(item->toJson());
     return {{QStringLiteral("expanded"), expanded},
             {QStringLiteral("title"), title},
-            {QStringLiteral("section"), kelFSSectionTypeRaw(section)},
+            {QStringLiteral("section"), outlineSectionTypeRaw(section)},
             {QStringLiteral("items"), list}};
 }
 
-std::expected<std::shared_ptr<KelFSDataSetSection>, KelFSDecodeFailure> KelFSDataSetSection::fromJson(const QJsonValue &value)
+std::expected<std::shared_ptr<QuelboOutlineSection>, QuelboOutlineDecodeFailure> QuelboOutlineSection::fromJson(const QJsonValue &value)
 {
     if (!value.isObject())
-        return failure(KelFSDecodeError::notAnObject, {});
+        return failure(QuelboOutlineDecodeError::notAnObject, {});
     const QJsonObject object = value.toObject();
     auto expanded = required(object, QStringLiteral("expanded"), QJsonValue::Bool);
     if (!expanded)
@@ -161,18 +161,18 @@ std::expected<std::shared_ptr<KelFSDataSetSection>, KelFSDecodeFailure> KelFSDat
     auto sectionText = required(object, QStringLiteral("section"), QJsonValue::String);
     if (!sectionText)
         return std::unexpected(sectionText.error());
-    const auto sectionType = kelFSSectionTypeFromRaw(sectionText->toString());
+    const auto sectionType = outlineSectionTypeFromRaw(sectionText->toString());
     if (!sectionType)
-        return failure(KelFSDecodeError::unknownValue, QStringLiteral("section"));
+        return failure(QuelboOutlineDecodeError::unknownValue, QStringLiteral("section"));
     auto items = required(object, QStringLiteral("items"), QJsonValue::Array);
     if (!items)
         return std::unexpected(items.error());
-    auto section = std::make_shared<KelFSDataSetSection>();
+    auto section = std::make_shared<QuelboOutlineSection>();
     section->expanded = expanded->toBool();
     section->title = title->toString();
     section->section = *sectionType;
     for (const QJsonValue &entry : items->toArray()) {
-        auto item = KelFSItem::fromJson(entry);
+        auto item = QuelboOutlineItem::fromJson(entry);
         if (!item)
             return std::unexpected(item.error());
         section->items.append(*item);
@@ -180,21 +180,21 @@ std::expected<std::shared_ptr<KelFSDataSetSection>, KelFSDecodeFailure> KelFSDat
     return section;
 }
 
-QJsonObject KefFSExpanded::toJson() const
+QJsonObject QuelboOutlineExpansion::toJson() const
 {
     QJsonArray sections;
-    for (const auto &section : sections_expanded)
+    for (const auto &section : sectionsExpanded)
         sections.append(section->toJson());
     QJsonArray folders;
-    for (const auto &item : folders_expanded)
+    for (const auto &item : foldersExpanded)
         folders.append(item->toJson());
     return {{QStringLiteral("sections_expanded"), sections}, {QStringLiteral("folders_expanded"), folders}};
 }
 
-std::expected<KefFSExpanded, KelFSDecodeFailure> KefFSExpanded::fromJson(const QJsonValue &value)
+std::expected<QuelboOutlineExpansion, QuelboOutlineDecodeFailure> QuelboOutlineExpansion::fromJson(const QJsonValue &value)
 {
     if (!value.isObject())
-        return failure(KelFSDecodeError::notAnObject, {});
+        return failure(QuelboOutlineDecodeError::notAnObject, {});
     const QJsonObject object = value.toObject();
     auto sections = required(object, QStringLiteral("sections_expanded"), QJsonValue::Array);
     if (!sections)
@@ -202,18 +202,18 @@ std::expected<KefFSExpanded, KelFSDecodeFailure> KefFSExpanded::fromJson(const Q
     auto folders = required(object, QStringLiteral("folders_expanded"), QJsonValue::Array);
     if (!folders)
         return std::unexpected(folders.error());
-    KefFSExpanded expanded;
+    QuelboOutlineExpansion expanded;
     for (const QJsonValue &entry : sections->toArray()) {
-        auto section = KelFSDataSetSection::fromJson(entry);
+        auto section = QuelboOutlineSection::fromJson(entry);
         if (!section)
             return std::unexpected(section.error());
-        expanded.sections_expanded.append(*section);
+        expanded.sectionsExpanded.append(*section);
     }
     for (const QJsonValue &entry : folders->toArray()) {
-        auto item = KelFSItem::fromJson(entry);
+        auto item = QuelboOutlineItem::fromJson(entry);
         if (!item)
             return std::unexpected(item.error());
-        expanded.folders_expanded.append(*item);
+        expanded.foldersExpanded.append(*item);
     }
     return expanded;
 }

@@ -12,90 +12,90 @@
 #include <optional>
 
 // What an outline item stands for. Raw values are a stored format.
-enum class kel_fs_item_type {
-    mt_none, mt_menu_create_file, mt_menu_open_file, mt_menu_open_folder, mt_menu_open_documents, mt_menu_feedback,
-    mt_menu_learn, mt_menu_package_manager, mt_folder, mt_file, mt_recents
+enum class QuelboOutlineItemType {
+    mtNone, mtMenuCreateFile, mtMenuOpenFile, mtMenuOpenFolder, mtMenuOpenDocuments, mtMenuFeedback,
+    mtMenuLearn, mtMenuPackageManager, mtFolder, mtFile, mtRecents
 };
-QString kelFSItemTypeRaw(kel_fs_item_type type);
-std::optional<kel_fs_item_type> kelFSItemTypeFromRaw(const QString &raw);
+QString outlineItemTypeRaw(QuelboOutlineItemType type);
+std::optional<QuelboOutlineItemType> outlineItemTypeFromRaw(const QString &raw);
 
-enum class KelFSSectionType { ol_action, ol_folders, ol_recents, ol_examples, ol_tests };
-QString kelFSSectionTypeRaw(KelFSSectionType type);
-std::optional<KelFSSectionType> kelFSSectionTypeFromRaw(const QString &raw);
+enum class QuelboOutlineSectionType { olAction, olFolders, olRecents, olExamples, olTests };
+QString outlineSectionTypeRaw(QuelboOutlineSectionType type);
+std::optional<QuelboOutlineSectionType> outlineSectionTypeFromRaw(const QString &raw);
 
-enum class KelFSDecodeError { notAnObject, missingKey, wrongType, unknownValue };
-struct KelFSDecodeFailure {
-    KelFSDecodeError code;
+enum class QuelboOutlineDecodeError { notAnObject, missingKey, wrongType, unknownValue };
+struct QuelboOutlineDecodeFailure {
+    QuelboOutlineDecodeError code;
     QString key;
 };
-QString kelFSDecodeMessage(const KelFSDecodeFailure &failure);
+QString outlineDecodeMessage(const QuelboOutlineDecodeFailure &failure);
 
-class KelFSItem;
-class KelFSDataSetSection;
+class QuelboOutlineItem;
+class QuelboOutlineSection;
 
 // Told that an item's folder changed.
-class KelFSItemProtocol {
+class QuelboOutlineItemObserver {
 public:
-    virtual ~KelFSItemProtocol() = default;
-    virtual void kel_fs_item_changed(KelFSItem *item) = 0;
+    virtual ~QuelboOutlineItemObserver() = default;
+    virtual void outlineItemChanged(QuelboOutlineItem *item) = 0;
 };
 
 // One outline row. Equal and hashed by `id`.
-class KelFSItem : public KelFSFolderMonitorProtocol, public std::enable_shared_from_this<KelFSItem> {
+class QuelboOutlineItem : public QuelboFolderWatcherClient, public std::enable_shared_from_this<QuelboOutlineItem> {
 public:
-    KelFSItem();
-    ~KelFSItem() override;
+    QuelboOutlineItem();
+    ~QuelboOutlineItem() override;
 
     QString id;
     std::optional<QUrl> url;
     QString name;
-    kel_fs_item_type type = kel_fs_item_type::mt_file;
-    std::weak_ptr<KelFSItem> parent;
-    std::weak_ptr<KelFSDataSetSection> section;
-    std::weak_ptr<KelFSItemProtocol> item_del;
-    std::unique_ptr<KelFSFolderMonitor> folder_monitor;
-    std::optional<QList<std::shared_ptr<KelFSItem>>> my_childrens;
-    std::optional<QList<QUrl>> my_children_urls;
+    QuelboOutlineItemType type = QuelboOutlineItemType::mtFile;
+    std::weak_ptr<QuelboOutlineItem> parent;
+    std::weak_ptr<QuelboOutlineSection> section;
+    std::weak_ptr<QuelboOutlineItemObserver> itemDel;
+    std::unique_ptr<QuelboFolderWatcher> folderWatcher;
+    std::optional<QList<std::shared_ptr<QuelboOutlineItem>>> myChildrens;
+    std::optional<QList<QUrl>> myChildrenUrls;
 
     // Starts watching `url` with this item as the receiver.
     bool startFolderMonitor();
-    void folder_did_changeWithUrl(const QUrl &url) override;
+    void folderDidChange(const QUrl &url) override;
 
     QJsonObject toJson() const;
-    static std::expected<std::shared_ptr<KelFSItem>, KelFSDecodeFailure> fromJson(const QJsonValue &value);
-    bool operator==(const KelFSItem &other) const { return id == other.id; }
+    static std::expected<std::shared_ptr<QuelboOutlineItem>, QuelboOutlineDecodeFailure> fromJson(const QJsonValue &value);
+    bool operator==(const QuelboOutlineItem &other) const { return id == other.id; }
 };
 
-class KelFSDataSetSection {
+class QuelboOutlineSection {
 public:
     bool expanded = true;
     QString title;
-    KelFSSectionType section = KelFSSectionType::ol_folders;
-    QList<std::shared_ptr<KelFSItem>> items;
+    QuelboOutlineSectionType section = QuelboOutlineSectionType::olFolders;
+    QList<std::shared_ptr<QuelboOutlineItem>> items;
 
     QJsonObject toJson() const;
-    static std::expected<std::shared_ptr<KelFSDataSetSection>, KelFSDecodeFailure> fromJson(const QJsonValue &value);
-    bool operator==(const KelFSDataSetSection &other) const { return this == &other || section == other.section; }
+    static std::expected<std::shared_ptr<QuelboOutlineSection>, QuelboOutlineDecodeFailure> fromJson(const QJsonValue &value);
+    bool operator==(const QuelboOutlineSection &other) const { return this == &other || section == other.section; }
 };
 
 // The persisted expansion state of the outline.
-struct KefFSExpanded {
-    QList<std::shared_ptr<KelFSDataSetSection>> sections_expanded;
-    QList<std::shared_ptr<KelFSItem>> folders_expanded;
+struct QuelboOutlineExpansion {
+    QList<std::shared_ptr<QuelboOutlineSection>> sectionsExpanded;
+    QList<std::shared_ptr<QuelboOutlineItem>> foldersExpanded;
 
     QJsonObject toJson() const;
-    static std::expected<KefFSExpanded, KelFSDecodeFailure> fromJson(const QJsonValue &value);
+    static std::expected<QuelboOutlineExpansion, QuelboOutlineDecodeFailure> fromJson(const QJsonValue &value);
 };
 
-struct KelFSDataSet {
-    std::optional<QUrl> folders_expanded_url;
-    std::optional<QUrl> folders_url;
-    std::optional<QUrl> recents_url;
-    std::optional<QUrl> first_sample_url;
-    std::weak_ptr<KelFSItemProtocol> item_del;
-    QList<std::shared_ptr<KelFSDataSetSection>> fs_items;
-    KefFSExpanded expanded_obj;
+struct QuelboOutlineDataSet {
+    std::optional<QUrl> foldersExpandedUrl;
+    std::optional<QUrl> foldersUrl;
+    std::optional<QUrl> recentsUrl;
+    std::optional<QUrl> firstSampleUrl;
+    std::weak_ptr<QuelboOutlineItemObserver> itemDel;
+    QList<std::shared_ptr<QuelboOutlineSection>> outlineItems;
+    QuelboOutlineExpansion expandedObj;
 };
 
-inline size_t qHash(const KelFSItem &item, size_t seed = 0) { return qHash(item.id, seed); }
-inline size_t qHash(const KelFSDataSetSection &section, size_t seed = 0) { return qHash(kelFSSectionTypeRaw(section.section), seed); }
+inline size_t qHash(const QuelboOutlineItem &item, size_t seed = 0) { return qHash(item.id, seed); }
+inline size_t qHash(const QuelboOutlineSection &section, size_t seed = 0) { return qHash(outlineSectionTypeRaw(section.section), seed); }

@@ -34,9 +34,9 @@ void onMainThread(Work &&work)
 }
 
 // Keeps a local page's file requests inside the page's own folder.
-class KelLocalFolderGuard : public QWebEngineUrlRequestInterceptor {
+class QuelboLocalFolderGuard : public QWebEngineUrlRequestInterceptor {
 public:
-    KelLocalFolderGuard(const QString &folder, QObject *parent)
+    QuelboLocalFolderGuard(const QString &folder, QObject *parent)
         : QWebEngineUrlRequestInterceptor(parent)
         , folder_(folder)
     {
@@ -93,23 +93,23 @@ void runWithoutEval(QPointer<QWebEngineView> view, const QString &script, Settle
 
 } // namespace
 
-QString kelScriptCommandName(const QString &script)
+QString pageScriptCommandName(const QString &script)
 {
     static const QRegularExpression name(QStringLiteral("^\\s*([A-Za-z_$][\\w$]*(?:\\.[A-Za-z_$][\\w$]*)*)"));
     const QRegularExpressionMatch match = name.match(script);
     return match.hasMatch() ? match.captured(1) : QStringLiteral("script");
 }
 
-QFuture<std::expected<std::optional<QVariant>, KelWebScriptError>> wk_run_editor_js(QWebEngineView *view, const QString &script)
+QFuture<std::expected<std::optional<QVariant>, QuelboPageScriptError>> runPageScript(QWebEngineView *view, const QString &script)
 {
-    using Result = std::expected<std::optional<QVariant>, KelWebScriptError>;
+    using Result = std::expected<std::optional<QVariant>, QuelboPageScriptError>;
     auto promise = std::make_shared<QPromise<Result>>();
     QFuture<Result> future = promise->future();
     promise->start();
     QPointer<QWebEngineView> weak(view);
     onMainThread([promise, weak, script] {
         if (!weak) {
-            ALog().xwarning(QStringLiteral("wk_run_editor_js_missing_webview"));
+            ALog().warning(QStringLiteral("wk_run_editor_js_missing_webview"));
             promise->addResult(Result(std::nullopt));
             promise->finish();
             return;
@@ -123,7 +123,7 @@ QFuture<std::expected<std::optional<QVariant>, KelWebScriptError>> wk_run_editor
                                     "catch(e){if(e instanceof EvalError&&/Content Security Policy|unsafe-eval/.test(String(e)))"
                                     "return {blocked:true};return {ok:false,error:String(e)};}})()")
                                     .arg(literal);
-        const QString command = kelScriptCommandName(script);
+        const QString command = pageScriptCommandName(script);
         const qsizetype length = script.size();
         auto settle = [promise](const QVariant &value) {
             const bool none = !value.isValid() || value.isNull();
@@ -131,9 +131,9 @@ QFuture<std::expected<std::optional<QVariant>, KelWebScriptError>> wk_run_editor
             promise->finish();
         };
         auto fail = [promise, command, length](QString description) {
-            ALog().xerror(QStringLiteral("run_editor_js ") + command + QStringLiteral(" (") + QString::number(length)
+            ALog().error(QStringLiteral("run_editor_js ") + command + QStringLiteral(" (") + QString::number(length)
                           + QStringLiteral(" characters) ") + description);
-            promise->addResult(Result(std::unexpected(KelWebScriptError{std::move(description)})));
+            promise->addResult(Result(std::unexpected(QuelboPageScriptError{std::move(description)})));
             promise->finish();
         };
         weak->page()->runJavaScript(guarded, [weak, script, settle, fail](const QVariant &reply) {
@@ -157,7 +157,7 @@ QFuture<std::expected<std::optional<QVariant>, KelWebScriptError>> wk_run_editor
     return future;
 }
 
-QFuture<bool> wk_load_local_file(QWebEngineView *view, const std::optional<QUrl> &fileURL)
+QFuture<bool> loadLocalPage(QWebEngineView *view, const std::optional<QUrl> &fileURL)
 {
     auto promise = std::make_shared<QPromise<bool>>();
     QFuture<bool> future = promise->future();
@@ -174,8 +174,8 @@ QFuture<bool> wk_load_local_file(QWebEngineView *view, const std::optional<QUrl>
         const QString folder = QFileInfo(fileURL->toLocalFile()).absolutePath();
         QWebEnginePage *page = target->page();
         // One guard per page, replaced with each local load.
-        const auto oldGuards = page->findChildren<KelLocalFolderGuard *>(QString(), Qt::FindDirectChildrenOnly);
-        auto *guard = new KelLocalFolderGuard(folder, page);
+        const auto oldGuards = page->findChildren<QuelboLocalFolderGuard *>(QString(), Qt::FindDirectChildrenOnly);
+        auto *guard = new QuelboLocalFolderGuard(folder, page);
         page->setUrlRequestInterceptor(guard);
         qDeleteAll(oldGuards);
         target->load(*fileURL);

@@ -11,7 +11,7 @@
 class QWebEngineView;
 
 // The error a page reported for a script.
-struct KelWebScriptError {
+struct QuelboPageScriptError {
     QString description;
 };
 
@@ -19,11 +19,11 @@ struct KelWebScriptError {
 // it gives nothing representable), or the page's error. A view that is gone
 // gives no value and a warning. Failures are logged by the command's name and
 // length only, never with the document the script carried.
-QFuture<std::expected<std::optional<QVariant>, KelWebScriptError>> wk_run_editor_js(QWebEngineView *view, const QString &script);
+QFuture<std::expected<std::optional<QVariant>, QuelboPageScriptError>> runPageScript(QWebEngineView *view, const QString &script);
 
 // Loads a local page, allowing it to read files from its own folder only.
 // False without a URL; does not wait for the page to finish loading.
-QFuture<bool> wk_load_local_file(QWebEngineView *view, const std::optional<QUrl> &fileURL);
+QFuture<bool> loadLocalPage(QWebEngineView *view, const std::optional<QUrl> &fileURL);
 
 // The leading name of a script ("editor.setValue" of "editor.setValue(...)").
-QString kelScriptCommandName(const QString &script);
+QString pageScriptCommandName(const QString &script);

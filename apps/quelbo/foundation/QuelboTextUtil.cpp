@@ -4,7 +4,7 @@
 #include <QMimeDatabase>
 #include <QStringDecoder>
 
-namespace KelTextOps {
+namespace QuelboTextUtil {
 
 QString base64EncodedUTF8(const QString &text)
 {
@@ -70,4 +70,4 @@ QUrl standardizedFileUrl(const QUrl &url)
     return QUrl::fromLocalFile(path);
 }
 
-} // namespace KelTextOps
+} // namespace QuelboTextUtil

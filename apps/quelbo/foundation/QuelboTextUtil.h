@@ -9,7 +9,7 @@
 #include <optional>
 
 // Small shared operations on texts, data and file URLs.
-namespace KelTextOps {
+namespace QuelboTextUtil {
 
 // Standard Base64 (RFC 4648, padded, no line breaks) of the text's UTF-8 bytes.
 QString base64EncodedUTF8(const QString &text);
@@ -31,4 +31,4 @@ QUrl standardizedFileUrl(const QUrl &url);
 // The standardized path of a file URL, without a trailing "/" (except for "/").
 QString standardizedPath(const QUrl &url);
 
-} // namespace KelTextOps
+} // namespace QuelboTextUtil

@@ -64,7 +64,7 @@ QuelboThemeManager &QuelboThemeManager::shared()
 QuelboThemeManager::QuelboThemeManager(QObject *parent)
     : QObject(parent)
 {
-    const QJsonValue stored = QuelboUserDefaults::standard().value(kThemeKey);
+    const QJsonValue stored = QuelboSettingsStore::standard().value(kThemeKey);
     selectedTheme_ = QuelboAppThemes::fromRaw(stored.toString()).value_or(QuelboAppTheme::midnight);
 }
 
@@ -75,7 +75,7 @@ void QuelboThemeManager::applyTheme(QuelboAppTheme theme)
     Q_EMIT aboutToChange();
     selectedTheme_ = theme;
     Q_EMIT changed();
-    QuelboUserDefaults::standard().setValue(kThemeKey, QuelboAppThemes::rawValue(theme));
+    QuelboSettingsStore::standard().setValue(kThemeKey, QuelboAppThemes::rawValue(theme));
     applyDarkAppearance();
 }
 
@@ -89,8 +89,8 @@ QString QuelboThemeManager::aceThemeName(QuelboAppTheme theme, bool isDark)
         case QuelboAppTheme::midnight: break;
         }
     }
-    const WEMEditorThemePreference &preference = DOVPreferenceWrapper::shared().settings().theme_pref;
-    return isDark ? preference.theme_css_dark : preference.theme_css_light;
+    const QuelboEditorThemeChoice &preference = QuelboEditorSettingsStore::shared().settings().themePref;
+    return isDark ? preference.themeCssDark : preference.themeCssLight;
 }
 
 void QuelboThemeManager::applyDarkAppearance()

@@ -1,23 +1,23 @@
 #include "QuelboViewHost.h"
 
-DOVView::DOVView(QWidget *parent)
+QuelboViewHostWidget::QuelboViewHostWidget(QWidget *parent)
     : QWidget(parent)
 {
 }
 
-KelNSViewController::KelNSViewController(QObject *parent)
+QuelboViewHost::QuelboViewHost(QObject *parent)
     : QObject(parent)
 {
 }
 
-KelNSViewController::~KelNSViewController()
+QuelboViewHost::~QuelboViewHost()
 {
     // The root view has no parent widget until it is placed; an unplaced one is ours.
     if (view_ && !view_->parentWidget())
         delete view_.data();
 }
 
-DOVView *KelNSViewController::view()
+QuelboViewHostWidget *QuelboViewHost::view()
 {
     if (!view_) {
         loadView();
@@ -26,16 +26,16 @@ DOVView *KelNSViewController::view()
     return view_;
 }
 
-void KelNSViewController::loadView() { setView(new DOVView); }
+void QuelboViewHost::loadView() { setView(new QuelboViewHostWidget); }
 
-void KelNSViewController::setView(DOVView *view) { view_ = view; }
+void QuelboViewHost::setView(QuelboViewHostWidget *view) { view_ = view; }
 
-void KelNSViewController::addChildViewController(QObject *child)
+void QuelboViewHost::addChildViewController(QObject *child)
 {
     if (!child)
         return;
-    if (auto *adopter = dynamic_cast<KelFSGuiManagerViewControllerProtocol *>(child))
-        adopter->set_gui_delegatex(guiDelegate_);
+    if (auto *adopter = dynamic_cast<QuelboHostedEditor *>(child))
+        adopter->setEditorHost(guiDelegate_);
     child->setParent(this);
     if (!children_.contains(child)) {
         children_.append(child);
@@ -43,7 +43,7 @@ void KelNSViewController::addChildViewController(QObject *child)
     }
 }
 
-bool KelNSViewController::isDarkAppearance()
+bool QuelboViewHost::isDarkAppearance()
 {
     return view()->palette().color(QPalette::Window).lightness() < 128;
 }

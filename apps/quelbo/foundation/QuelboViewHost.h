@@ -13,7 +13,7 @@ class QuelboProjectStore;
 // reference is still handed down from controller to child. The stand-alone
 // editor host asks it for the operations below; each does nothing unless a
 // manager gives it a meaning.
-class KelFSGuiManagerProtocol : public QObject {
+class QuelboEditorHost : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
@@ -34,30 +34,30 @@ public:
     virtual void fileLoadingDidEnd() {}
 };
 
-class KelFSGuiManagerViewControllerProtocol {
+class QuelboHostedEditor {
 public:
-    virtual ~KelFSGuiManagerViewControllerProtocol() = default;
-    virtual KelFSGuiManagerProtocol *gui_delegatex() const = 0;
-    virtual void set_gui_delegatex(KelFSGuiManagerProtocol *delegate) = 0;
+    virtual ~QuelboHostedEditor() = default;
+    virtual QuelboEditorHost *editorHost() const = 0;
+    virtual void setEditorHost(QuelboEditorHost *delegate) = 0;
 };
 
 // A view whose origin is at the top left (every Qt widget already is).
-class DOVView : public QWidget {
+class QuelboViewHostWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit DOVView(QWidget *parent = nullptr);
+    explicit QuelboViewHostWidget(QWidget *parent = nullptr);
     bool isFlipped() const { return true; }
 };
 
-// The base controller of the hosted panels: its root view is a DOVView made
+// The base controller of the hosted panels: its root view is a QuelboViewHostWidget made
 // on first use, and children inherit its manager reference.
-class KelNSViewController : public QObject, public KelFSGuiManagerViewControllerProtocol {
+class QuelboViewHost : public QObject, public QuelboHostedEditor {
     Q_OBJECT
 public:
-    explicit KelNSViewController(QObject *parent = nullptr);
-    ~KelNSViewController() override;
+    explicit QuelboViewHost(QObject *parent = nullptr);
+    ~QuelboViewHost() override;
 
-    DOVView *view();
+    QuelboViewHostWidget *view();
     bool isViewLoaded() const { return view_ != nullptr; }
     // Hands the child this controller's manager reference, then adopts it.
     void addChildViewController(QObject *child);
@@ -65,16 +65,16 @@ public:
     // True when the root view is drawn in a dark appearance.
     bool isDarkAppearance();
 
-    KelFSGuiManagerProtocol *gui_delegatex() const override { return guiDelegate_; }
-    void set_gui_delegatex(KelFSGuiManagerProtocol *delegate) override { guiDelegate_ = delegate; }
+    QuelboEditorHost *editorHost() const override { return guiDelegate_; }
+    void setEditorHost(QuelboEditorHost *delegate) override { guiDelegate_ = delegate; }
 
 protected:
     virtual void loadView();
     virtual void viewDidLoad() {}
-    void setView(DOVView *view);
+    void setView(QuelboViewHostWidget *view);
 
 private:
-    QPointer<KelFSGuiManagerProtocol> guiDelegate_;
-    QPointer<DOVView> view_;
+    QPointer<QuelboEditorHost> guiDelegate_;
+    QPointer<QuelboViewHostWidget> view_;
     QList<QObject *> children_;
 };

@@ -4,18 +4,18 @@
 
 #include <QPainter>
 
-namespace KelView {
+namespace QuelboViewShorthands {
 
 namespace {
 
-using A = ZoLayoutConstraint::Attribute;
+using A = QuelboLayoutConstraint::Attribute;
 constexpr const char *kPriority = "kelPriority";
 
-ZoLayoutConstraint *make(QWidget *view, A attribute, QWidget *other, A otherAttribute, qreal constant,
+QuelboLayoutConstraint *make(QWidget *view, A attribute, QWidget *other, A otherAttribute, qreal constant,
                          std::optional<int> priority = std::nullopt, const std::optional<QString> &identifier = std::nullopt)
 {
-    zo_setTranslatesAutoresizingMaskIntoConstraints(view, false);
-    auto *constraint = new ZoLayoutConstraint(view, attribute, ZoLayoutConstraint::Relation::equal, other, otherAttribute, constant);
+    setUsesLayoutConstraints(view, false);
+    auto *constraint = new QuelboLayoutConstraint(view, attribute, QuelboLayoutConstraint::Relation::equal, other, otherAttribute, constant);
     if (priority)
         constraint->setProperty(kPriority, *priority);
     if (identifier)
@@ -24,11 +24,11 @@ ZoLayoutConstraint *make(QWidget *view, A attribute, QWidget *other, A otherAttr
     return constraint;
 }
 
-ZoLayoutConstraint *toSuperview(QWidget *view, A attribute, qreal constant, std::optional<int> priority = std::nullopt,
+QuelboLayoutConstraint *toSuperview(QWidget *view, A attribute, qreal constant, std::optional<int> priority = std::nullopt,
                                 const std::optional<QString> &identifier = std::nullopt)
 {
     if (!view->parentWidget()) {
-        ALog().xwarning(QStringLiteral("missing superview"));
+        ALog().warning(QStringLiteral("missing superview"));
         return nullptr;
     }
     return make(view, attribute, view->parentWidget(), attribute, constant, priority, identifier);
@@ -36,41 +36,41 @@ ZoLayoutConstraint *toSuperview(QWidget *view, A attribute, qreal constant, std:
 
 } // namespace
 
-ZoLayoutConstraint *util_center_x_anchor(QWidget *view) { return toSuperview(view, A::centerX, 0); }
-ZoLayoutConstraint *util_center_y_anchor(QWidget *view) { return toSuperview(view, A::centerY, 0); }
-ZoLayoutConstraint *util_fill_width_anchor(QWidget *view) { return toSuperview(view, A::width, 0); }
-ZoLayoutConstraint *util_fill_height_anchor(QWidget *view) { return toSuperview(view, A::height, 0); }
-ZoLayoutConstraint *util_align_top_anchor(QWidget *view, qreal pixel) { return toSuperview(view, A::top, pixel); }
-ZoLayoutConstraint *util_align_left_anchor(QWidget *view, qreal pixel) { return toSuperview(view, A::left, pixel); }
-ZoLayoutConstraint *util_align_bottom_anchor(QWidget *view, qreal pixel) { return toSuperview(view, A::bottom, -pixel); }
-ZoLayoutConstraint *util_align_right_anchor(QWidget *view, qreal pixel) { return toSuperview(view, A::right, -pixel); }
+QuelboLayoutConstraint *centerXAnchor(QWidget *view) { return toSuperview(view, A::centerX, 0); }
+QuelboLayoutConstraint *centerYAnchor(QWidget *view) { return toSuperview(view, A::centerY, 0); }
+QuelboLayoutConstraint *fillWidthAnchor(QWidget *view) { return toSuperview(view, A::width, 0); }
+QuelboLayoutConstraint *fillHeightAnchor(QWidget *view) { return toSuperview(view, A::height, 0); }
+QuelboLayoutConstraint *alignTopAnchor(QWidget *view, qreal pixel) { return toSuperview(view, A::top, pixel); }
+QuelboLayoutConstraint *alignLeftAnchor(QWidget *view, qreal pixel) { return toSuperview(view, A::left, pixel); }
+QuelboLayoutConstraint *alignBottomAnchor(QWidget *view, qreal pixel) { return toSuperview(view, A::bottom, -pixel); }
+QuelboLayoutConstraint *alignRightAnchor(QWidget *view, qreal pixel) { return toSuperview(view, A::right, -pixel); }
 
-ZoLayoutConstraint *util_align_top_anchor_adv(QWidget *view, qreal pixel, std::optional<int> priority,
+QuelboLayoutConstraint *alignTopAnchorAdv(QWidget *view, qreal pixel, std::optional<int> priority,
                                               const std::optional<QString> &identifier)
 {
     return toSuperview(view, A::top, pixel, priority, identifier);
 }
-ZoLayoutConstraint *util_align_left_anchor_adv(QWidget *view, qreal pixel, std::optional<int> priority,
+QuelboLayoutConstraint *alignLeftAnchorAdv(QWidget *view, qreal pixel, std::optional<int> priority,
                                                const std::optional<QString> &identifier)
 {
     return toSuperview(view, A::left, pixel, priority, identifier);
 }
-ZoLayoutConstraint *util_align_bottom_anchor_adv(QWidget *view, qreal pixel, std::optional<int> priority,
+QuelboLayoutConstraint *alignBottomAnchorAdv(QWidget *view, qreal pixel, std::optional<int> priority,
                                                  const std::optional<QString> &identifier)
 {
     return toSuperview(view, A::bottom, -pixel, priority, identifier);
 }
-ZoLayoutConstraint *util_align_right_anchor_adv(QWidget *view, qreal pixel, std::optional<int> priority,
+QuelboLayoutConstraint *alignRightAnchorAdv(QWidget *view, qreal pixel, std::optional<int> priority,
                                                 const std::optional<QString> &identifier)
 {
     return toSuperview(view, A::right, -pixel, priority, identifier);
 }
 
-void util_fill_superview(QWidget *view)
+void fillParent(QWidget *view)
 {
     QWidget *super = view->parentWidget();
     if (!super) {
-        ALog().xwarning(QStringLiteral("missing superview"));
+        ALog().warning(QStringLiteral("missing superview"));
         return;
     }
     make(view, A::width, super, A::width, 0);
@@ -79,64 +79,64 @@ void util_fill_superview(QWidget *view)
     make(view, A::centerY, super, A::centerY, 0);
 }
 
-ZoLayoutConstraint *util_align_top_anchor_to_bottom_of_view(QWidget *view, QWidget *other, qreal pixel)
+QuelboLayoutConstraint *alignTopAnchorToBottomOfView(QWidget *view, QWidget *other, qreal pixel)
 {
     return make(view, A::top, other, A::bottom, pixel);
 }
-ZoLayoutConstraint *util_align_top_anchor_to_top_of_view(QWidget *view, QWidget *other, qreal pixel)
+QuelboLayoutConstraint *alignTopAnchorToTopOfView(QWidget *view, QWidget *other, qreal pixel)
 {
     return make(view, A::top, other, A::top, pixel);
 }
-ZoLayoutConstraint *util_align_left_anchor_to_right_of_view(QWidget *view, QWidget *other, qreal pixel)
+QuelboLayoutConstraint *alignLeftAnchorToRightOfView(QWidget *view, QWidget *other, qreal pixel)
 {
     return make(view, A::left, other, A::right, pixel);
 }
-ZoLayoutConstraint *util_align_left_anchor_to_left_of_view(QWidget *view, QWidget *other, qreal pixel)
+QuelboLayoutConstraint *alignLeftAnchorToLeftOfView(QWidget *view, QWidget *other, qreal pixel)
 {
     return make(view, A::left, other, A::left, pixel);
 }
-ZoLayoutConstraint *util_align_bottom_anchor_to_top_of_view(QWidget *view, QWidget *other, qreal pixel)
+QuelboLayoutConstraint *alignBottomAnchorToTopOfView(QWidget *view, QWidget *other, qreal pixel)
 {
     return make(view, A::bottom, other, A::top, -pixel);
 }
-ZoLayoutConstraint *util_align_bottom_anchor_to_bottom_of_view(QWidget *view, QWidget *other, qreal pixel)
+QuelboLayoutConstraint *alignBottomAnchorToBottomOfView(QWidget *view, QWidget *other, qreal pixel)
 {
     return make(view, A::bottom, other, A::bottom, -pixel);
 }
-ZoLayoutConstraint *util_align_right_anchor_to_left_of_view(QWidget *view, QWidget *other, qreal pixel)
+QuelboLayoutConstraint *alignRightAnchorToLeftOfView(QWidget *view, QWidget *other, qreal pixel)
 {
     return make(view, A::right, other, A::left, -pixel);
 }
-ZoLayoutConstraint *util_align_right_anchor_to_right_of_view(QWidget *view, QWidget *other, qreal pixel)
+QuelboLayoutConstraint *alignRightAnchorToRightOfView(QWidget *view, QWidget *other, qreal pixel)
 {
     return make(view, A::right, other, A::right, -pixel);
 }
-ZoLayoutConstraint *util_center_x_anchor_to_center_x_of_view(QWidget *view, QWidget *other, qreal pixel)
+QuelboLayoutConstraint *centerXAnchorToCenterXOfView(QWidget *view, QWidget *other, qreal pixel)
 {
     return make(view, A::centerX, other, A::centerX, pixel);
 }
-ZoLayoutConstraint *util_center_y_anchor_to_center_y_of_view(QWidget *view, QWidget *other, qreal pixel)
+QuelboLayoutConstraint *centerYAnchorToCenterYOfView(QWidget *view, QWidget *other, qreal pixel)
 {
     return make(view, A::centerY, other, A::centerY, pixel);
 }
 
-int constraintPriority(const ZoLayoutConstraint *constraint)
+int constraintPriority(const QuelboLayoutConstraint *constraint)
 {
     const QVariant value = constraint->property(kPriority);
     return value.isValid() ? value.toInt() : 1000;
 }
 
-QString constraintIdentifier(const ZoLayoutConstraint *constraint) { return constraint->objectName(); }
+QString constraintIdentifier(const QuelboLayoutConstraint *constraint) { return constraint->objectName(); }
 
-void hide_nsview(QWidget *view, bool hidden)
+void setWidgetHidden(QWidget *view, bool hidden)
 {
     if (view->isHidden() != hidden)
         view->setHidden(hidden);
 }
 
-void show_nsview(QWidget *view, bool shown) { hide_nsview(view, !shown); }
+void setWidgetShown(QWidget *view, bool shown) { setWidgetHidden(view, !shown); }
 
-QImage xzv_tintWithColor(const QImage &image, const QColor &color)
+QImage tintedImage(const QImage &image, const QColor &color)
 {
     QImage tinted(image.size(), QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&tinted);
@@ -150,4 +150,4 @@ QImage xzv_tintWithColor(const QImage &image, const QColor &color)
     return tinted;
 }
 
-} // namespace KelView
+} // namespace QuelboViewShorthands

@@ -12,49 +12,49 @@
 // The application's view shorthands. They make the same layout rules as the
 // utility library's twins (same names there, outside this namespace), but
 // log "missing superview" when a view has none.
-namespace KelView {
+namespace QuelboViewShorthands {
 
 // Relative to the superview: no rule and a warning without one.
-ZoLayoutConstraint *util_center_x_anchor(QWidget *view);
-ZoLayoutConstraint *util_center_y_anchor(QWidget *view);
-ZoLayoutConstraint *util_fill_width_anchor(QWidget *view);
-ZoLayoutConstraint *util_fill_height_anchor(QWidget *view);
-ZoLayoutConstraint *util_align_top_anchor(QWidget *view, qreal pixel);
-ZoLayoutConstraint *util_align_left_anchor(QWidget *view, qreal pixel);
-ZoLayoutConstraint *util_align_bottom_anchor(QWidget *view, qreal pixel);
-ZoLayoutConstraint *util_align_right_anchor(QWidget *view, qreal pixel);
+QuelboLayoutConstraint *centerXAnchor(QWidget *view);
+QuelboLayoutConstraint *centerYAnchor(QWidget *view);
+QuelboLayoutConstraint *fillWidthAnchor(QWidget *view);
+QuelboLayoutConstraint *fillHeightAnchor(QWidget *view);
+QuelboLayoutConstraint *alignTopAnchor(QWidget *view, qreal pixel);
+QuelboLayoutConstraint *alignLeftAnchor(QWidget *view, qreal pixel);
+QuelboLayoutConstraint *alignBottomAnchor(QWidget *view, qreal pixel);
+QuelboLayoutConstraint *alignRightAnchor(QWidget *view, qreal pixel);
 // As above, with a priority and an identifier set before activation.
-ZoLayoutConstraint *util_align_top_anchor_adv(QWidget *view, qreal pixel, std::optional<int> priority = std::nullopt,
+QuelboLayoutConstraint *alignTopAnchorAdv(QWidget *view, qreal pixel, std::optional<int> priority = std::nullopt,
                                               const std::optional<QString> &identifier = std::nullopt);
-ZoLayoutConstraint *util_align_left_anchor_adv(QWidget *view, qreal pixel, std::optional<int> priority = std::nullopt,
+QuelboLayoutConstraint *alignLeftAnchorAdv(QWidget *view, qreal pixel, std::optional<int> priority = std::nullopt,
                                                const std::optional<QString> &identifier = std::nullopt);
-ZoLayoutConstraint *util_align_bottom_anchor_adv(QWidget *view, qreal pixel, std::optional<int> priority = std::nullopt,
+QuelboLayoutConstraint *alignBottomAnchorAdv(QWidget *view, qreal pixel, std::optional<int> priority = std::nullopt,
                                                  const std::optional<QString> &identifier = std::nullopt);
-ZoLayoutConstraint *util_align_right_anchor_adv(QWidget *view, qreal pixel, std::optional<int> priority = std::nullopt,
+QuelboLayoutConstraint *alignRightAnchorAdv(QWidget *view, qreal pixel, std::optional<int> priority = std::nullopt,
                                                 const std::optional<QString> &identifier = std::nullopt);
-void util_fill_superview(QWidget *view);
+void fillParent(QWidget *view);
 
 // Relative to another view: always made.
-ZoLayoutConstraint *util_align_top_anchor_to_bottom_of_view(QWidget *view, QWidget *other, qreal pixel);
-ZoLayoutConstraint *util_align_top_anchor_to_top_of_view(QWidget *view, QWidget *other, qreal pixel);
-ZoLayoutConstraint *util_align_left_anchor_to_right_of_view(QWidget *view, QWidget *other, qreal pixel);
-ZoLayoutConstraint *util_align_left_anchor_to_left_of_view(QWidget *view, QWidget *other, qreal pixel);
-ZoLayoutConstraint *util_align_bottom_anchor_to_top_of_view(QWidget *view, QWidget *other, qreal pixel);
-ZoLayoutConstraint *util_align_bottom_anchor_to_bottom_of_view(QWidget *view, QWidget *other, qreal pixel);
-ZoLayoutConstraint *util_align_right_anchor_to_left_of_view(QWidget *view, QWidget *other, qreal pixel);
-ZoLayoutConstraint *util_align_right_anchor_to_right_of_view(QWidget *view, QWidget *other, qreal pixel);
-ZoLayoutConstraint *util_center_x_anchor_to_center_x_of_view(QWidget *view, QWidget *other, qreal pixel);
-ZoLayoutConstraint *util_center_y_anchor_to_center_y_of_view(QWidget *view, QWidget *other, qreal pixel);
+QuelboLayoutConstraint *alignTopAnchorToBottomOfView(QWidget *view, QWidget *other, qreal pixel);
+QuelboLayoutConstraint *alignTopAnchorToTopOfView(QWidget *view, QWidget *other, qreal pixel);
+QuelboLayoutConstraint *alignLeftAnchorToRightOfView(QWidget *view, QWidget *other, qreal pixel);
+QuelboLayoutConstraint *alignLeftAnchorToLeftOfView(QWidget *view, QWidget *other, qreal pixel);
+QuelboLayoutConstraint *alignBottomAnchorToTopOfView(QWidget *view, QWidget *other, qreal pixel);
+QuelboLayoutConstraint *alignBottomAnchorToBottomOfView(QWidget *view, QWidget *other, qreal pixel);
+QuelboLayoutConstraint *alignRightAnchorToLeftOfView(QWidget *view, QWidget *other, qreal pixel);
+QuelboLayoutConstraint *alignRightAnchorToRightOfView(QWidget *view, QWidget *other, qreal pixel);
+QuelboLayoutConstraint *centerXAnchorToCenterXOfView(QWidget *view, QWidget *other, qreal pixel);
+QuelboLayoutConstraint *centerYAnchorToCenterYOfView(QWidget *view, QWidget *other, qreal pixel);
 
 // The priority and identifier a rule was given (1000 and empty by default).
-int constraintPriority(const ZoLayoutConstraint *constraint);
-QString constraintIdentifier(const ZoLayoutConstraint *constraint);
+int constraintPriority(const QuelboLayoutConstraint *constraint);
+QString constraintIdentifier(const QuelboLayoutConstraint *constraint);
 
 // Changes the hidden state only when it differs.
-void hide_nsview(QWidget *view, bool hidden);
-void show_nsview(QWidget *view, bool shown);
+void setWidgetHidden(QWidget *view, bool hidden);
+void setWidgetShown(QWidget *view, bool shown);
 
 // The image's silhouette in one colour, keeping its alpha.
-QImage xzv_tintWithColor(const QImage &image, const QColor &color);
+QImage tintedImage(const QImage &image, const QColor &color);
 
-} // namespace KelView
+} // namespace QuelboViewShorthands

@@ -4,24 +4,24 @@
 
 #include <QThreadPool>
 
-QuelboExternalHelperClient &QuelboExternalHelperClient::shared()
+QuelboHelperClient &QuelboHelperClient::shared()
 {
     // Created once, even when first asked from several threads; never destroyed.
-    static QuelboExternalHelperClient *client = new QuelboExternalHelperClient();
+    static QuelboHelperClient *client = new QuelboHelperClient();
     return *client;
 }
 
-QuelboExternalHelperClient::QuelboExternalHelperClient()
-    : QuelboExternalHelperClient(std::make_shared<QuelboHelperXPCTransport>())
+QuelboHelperClient::QuelboHelperClient()
+    : QuelboHelperClient(std::make_shared<QuelboHelperSocketTransport>())
 {
 }
 
-QuelboExternalHelperClient::QuelboExternalHelperClient(std::shared_ptr<QuelboHelperXPCTransport> transport)
+QuelboHelperClient::QuelboHelperClient(std::shared_ptr<QuelboHelperSocketTransport> transport)
     : baseURL_(QStringLiteral("x-quelbo-helper://service")), transport_(std::move(transport))
 {
 }
 
-QThreadPool *QuelboExternalHelperClient::requestPool()
+QThreadPool *QuelboHelperClient::requestPool()
 {
     // Requests mostly wait on the Helper, so many may wait at once.
     static QThreadPool *pool = [] {
@@ -33,7 +33,7 @@ QThreadPool *QuelboExternalHelperClient::requestPool()
     return pool;
 }
 
-QuelboHelperRequest QuelboExternalHelperClient::makeRequest(const QString &path, const QString &method,
+QuelboHelperRequest QuelboHelperClient::makeRequest(const QString &path, const QString &method,
                                                             double timeout) const
 {
     QuelboHelperRequest request;
@@ -45,7 +45,7 @@ QuelboHelperRequest QuelboExternalHelperClient::makeRequest(const QString &path,
     return request;
 }
 
-QuelboHelperRequest QuelboExternalHelperClient::makeJsonRequest(const QString &path, const QString &method,
+QuelboHelperRequest QuelboHelperClient::makeJsonRequest(const QString &path, const QString &method,
                                                                 const QJsonObject &body, double timeout) const
 {
     QuelboHelperRequest request = makeRequest(path, method, timeout);
@@ -54,12 +54,12 @@ QuelboHelperRequest QuelboExternalHelperClient::makeJsonRequest(const QString &p
     return request;
 }
 
-QuelboHelperTransportResult QuelboExternalHelperClient::send(const QuelboHelperRequest &request) const
+QuelboHelperTransportResult QuelboHelperClient::send(const QuelboHelperRequest &request) const
 {
     return transport_->data(request);
 }
 
-QuelboExternalHelperClient::Result<void> QuelboExternalHelperClient::requireHelperVersion(const QString &minimum) const
+QuelboHelperClient::Result<void> QuelboHelperClient::requireHelperVersion(const QString &minimum) const
 {
     const auto current = status();
     if (!current || !current->isConnected())
@@ -71,43 +71,43 @@ QuelboExternalHelperClient::Result<void> QuelboExternalHelperClient::requireHelp
     return {};
 }
 
-std::optional<QString> QuelboExternalHelperClient::activeRunID() const
+std::optional<QString> QuelboHelperClient::activeRunID() const
 {
     std::lock_guard guard(runLock_);
     return activeRunID_;
 }
 
-void QuelboExternalHelperClient::setActiveRunID(std::optional<QString> id)
+void QuelboHelperClient::setActiveRunID(std::optional<QString> id)
 {
     std::lock_guard guard(runLock_);
     activeRunID_ = std::move(id);
 }
 
-std::optional<QString> QuelboExternalHelperClient::activeRunStreamID() const
+std::optional<QString> QuelboHelperClient::activeRunStreamID() const
 {
     std::lock_guard guard(runLock_);
     return activeRunStreamID_;
 }
 
-void QuelboExternalHelperClient::setActiveRunStreamID(std::optional<QString> id)
+void QuelboHelperClient::setActiveRunStreamID(std::optional<QString> id)
 {
     std::lock_guard guard(runLock_);
     activeRunStreamID_ = std::move(id);
 }
 
-QSet<QString> QuelboExternalHelperClient::stoppedRunIDs() const
+QSet<QString> QuelboHelperClient::stoppedRunIDs() const
 {
     std::lock_guard guard(runLock_);
     return stoppedRunIDs_;
 }
 
-void QuelboExternalHelperClient::markRunStopped(const QString &requestID)
+void QuelboHelperClient::markRunStopped(const QString &requestID)
 {
     std::lock_guard guard(runLock_);
     stoppedRunIDs_.insert(requestID);
 }
 
-bool QuelboExternalHelperClient::takeStoppedRun(const QString &requestID)
+bool QuelboHelperClient::takeStoppedRun(const QString &requestID)
 {
     std::lock_guard guard(runLock_);
     return stoppedRunIDs_.remove(requestID);

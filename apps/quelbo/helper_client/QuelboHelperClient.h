@@ -71,14 +71,14 @@ struct QuelboRunRequestConfiguration {
 };
 
 // The application's one client of Quelbo Helper. Request families live in
-// files of their own (QuelboExternalHelperClient<Family>.cpp); this header
+// files of their own (QuelboHelperClient<Family>.cpp); this header
 // declares them all.
 //
 // Requests block the calling thread until the Helper answers, so call them
 // from a worker (or wrap them with async()); they never need the main
 // thread's event loop. The release feed is the exception: it uses the
 // network stack and answers through a future.
-class QuelboExternalHelperClient final {
+class QuelboHelperClient final {
 public:
     using Error = QuelboExternalHelperError;
     template <typename T>
@@ -96,16 +96,16 @@ public:
     using GitChange = QuelboHelperWire::GitChange;
 
     // The process-wide client, created on first use.
-    static QuelboExternalHelperClient &shared();
+    static QuelboHelperClient &shared();
 
-    QuelboExternalHelperClient();
+    QuelboHelperClient();
     // A client on a transport of the caller's choosing (tests point it at a fake).
-    explicit QuelboExternalHelperClient(std::shared_ptr<QuelboHelperXPCTransport> transport);
-    QuelboExternalHelperClient(const QuelboExternalHelperClient &) = delete;
-    QuelboExternalHelperClient &operator=(const QuelboExternalHelperClient &) = delete;
+    explicit QuelboHelperClient(std::shared_ptr<QuelboHelperSocketTransport> transport);
+    QuelboHelperClient(const QuelboHelperClient &) = delete;
+    QuelboHelperClient &operator=(const QuelboHelperClient &) = delete;
 
     const QUrl &baseURL() const { return baseURL_; }
-    QuelboHelperXPCTransport &transport() const { return *transport_; }
+    QuelboHelperSocketTransport &transport() const { return *transport_; }
     double timeout() const { return timeout_; }
 
     // Runs a blocking request on the client's own pool and gives a future.
@@ -458,7 +458,7 @@ public:
 
 private:
     QUrl baseURL_;
-    std::shared_ptr<QuelboHelperXPCTransport> transport_;
+    std::shared_ptr<QuelboHelperSocketTransport> transport_;
     double timeout_ = 3.0;
 
     mutable std::mutex runLock_; // guards the run bookkeeping

@@ -3,8 +3,8 @@
 #include "apps/quelbo/helper_client/QuelboHelperEnvelope.h"
 #include "libs/utilities/QuelboJson.h"
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::GitHubAccountsStatus>
-QuelboExternalHelperClient::githubRequest(const QString &path, const QString &method,
+QuelboHelperClient::Result<QuelboHelperClient::GitHubAccountsStatus>
+QuelboHelperClient::githubRequest(const QString &path, const QString &method,
                                           const QMap<QString, QString> &body, std::optional<double> timeout) const
 {
     const double seconds = timeout.value_or(timeout_);
@@ -31,26 +31,26 @@ QuelboExternalHelperClient::githubRequest(const QString &path, const QString &me
     return std::unexpected(Error::invalidResponse());
 }
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::GitHubAccountsStatus>
-QuelboExternalHelperClient::switchGitHubAccount(const QString &login) const
+QuelboHelperClient::Result<QuelboHelperClient::GitHubAccountsStatus>
+QuelboHelperClient::switchGitHubAccount(const QString &login) const
 {
     return githubRequest(QStringLiteral("v1/github/switch"), QStringLiteral("POST"), {{QStringLiteral("login"), login}});
 }
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::GitHubAccountsStatus>
-QuelboExternalHelperClient::logOutGitHubAccount(const QString &login) const
+QuelboHelperClient::Result<QuelboHelperClient::GitHubAccountsStatus>
+QuelboHelperClient::logOutGitHubAccount(const QString &login) const
 {
     return githubRequest(QStringLiteral("v1/github/logout"), QStringLiteral("POST"), {{QStringLiteral("login"), login}});
 }
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::GitHubAccountsStatus>
-QuelboExternalHelperClient::setGitIdentity(const QString &name, const QString &email) const
+QuelboHelperClient::Result<QuelboHelperClient::GitHubAccountsStatus>
+QuelboHelperClient::setGitIdentity(const QString &name, const QString &email) const
 {
     return githubRequest(QStringLiteral("v1/git/identity"), QStringLiteral("POST"),
                          {{QStringLiteral("name"), name}, {QStringLiteral("email"), email}});
 }
 
-std::optional<QString> QuelboExternalHelperClient::extraIndexURLArgument(const QString &text)
+std::optional<QString> QuelboHelperClient::extraIndexURLArgument(const QString &text)
 {
     const QUrl url(text, QUrl::StrictMode);
     if (text.isEmpty() || !url.isValid())

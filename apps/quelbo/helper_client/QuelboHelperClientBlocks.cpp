@@ -35,7 +35,7 @@ qint64 utf8Size(const QString &text)
 
 } // namespace
 
-QJsonObject QuelboExternalHelperClient::runRequestBody(const QString &code, const QString &projectPath,
+QJsonObject QuelboHelperClient::runRequestBody(const QString &code, const QString &projectPath,
                                                        const std::optional<QString> &filename,
                                                        const std::optional<QuelboRunRequestConfiguration> &configuration,
                                                        bool includesEntryPoint,
@@ -54,13 +54,13 @@ QJsonObject QuelboExternalHelperClient::runRequestBody(const QString &code, cons
     return body.object();
 }
 
-QJsonObject QuelboExternalHelperClient::awsRequestBody(const std::optional<QString> &profile,
+QJsonObject QuelboHelperClient::awsRequestBody(const std::optional<QString> &profile,
                                                        const std::optional<QString> &region)
 {
     return QuelboJson::Writer().set("profile", profile).set("region", region).object();
 }
 
-std::optional<QString> QuelboExternalHelperClient::decodedBase64Text(const QJsonValue &value)
+std::optional<QString> QuelboHelperClient::decodedBase64Text(const QJsonValue &value)
 {
     if (!value.isString() || value.toString().isEmpty())
         return std::nullopt;
@@ -70,7 +70,7 @@ std::optional<QString> QuelboExternalHelperClient::decodedBase64Text(const QJson
     return QString::fromUtf8(*bytes);
 }
 
-void QuelboExternalHelperClient::appendTrimmedOutput(const QString &chunk, QuelboTrimmedOutput &buffer)
+void QuelboHelperClient::appendTrimmedOutput(const QString &chunk, QuelboTrimmedOutput &buffer)
 {
     if (chunk.isEmpty())
         return;
@@ -147,7 +147,7 @@ void QuelboExternalHelperClient::appendTrimmedOutput(const QString &chunk, Quelb
     buffer.utf8Size = noticeBytes + buffer.utf8Size - bytes;
 }
 
-std::optional<qint32> QuelboExternalHelperClient::terminalExitStatus(const QByteArray &output, const QString &endMarker)
+std::optional<qint32> QuelboHelperClient::terminalExitStatus(const QByteArray &output, const QString &endMarker)
 {
     const QString text = QString::fromUtf8(output);
     const qsizetype at = text.lastIndexOf(endMarker);
@@ -167,7 +167,7 @@ std::optional<qint32> QuelboExternalHelperClient::terminalExitStatus(const QByte
     return qint32(value);
 }
 
-std::optional<QByteArray> QuelboExternalHelperClient::terminalBase64Payload(const QByteArray &output,
+std::optional<QByteArray> QuelboHelperClient::terminalBase64Payload(const QByteArray &output,
                                                                             const QString &beginMarker,
                                                                             const QString &endMarker)
 {
@@ -186,7 +186,7 @@ std::optional<QByteArray> QuelboExternalHelperClient::terminalBase64Payload(cons
     return QuelboHelperFamilySupport::strictBase64(payload);
 }
 
-QList<QuelboExternalHelperClient::GitChange> QuelboExternalHelperClient::parseGitStatusEntries(const QByteArray &output)
+QList<QuelboHelperClient::GitChange> QuelboHelperClient::parseGitStatusEntries(const QByteArray &output)
 {
     QList<QString> fields;
     for (const QByteArray &field : output.split('\0')) {
@@ -207,7 +207,7 @@ QList<QuelboExternalHelperClient::GitChange> QuelboExternalHelperClient::parseGi
     return changes;
 }
 
-QuelboExternalHelperClient::Result<void> QuelboExternalHelperClient::checkGCloudStatusCode(qint64 statusCode)
+QuelboHelperClient::Result<void> QuelboHelperClient::checkGCloudStatusCode(qint64 statusCode)
 {
     if (statusCode == 200)
         return {};

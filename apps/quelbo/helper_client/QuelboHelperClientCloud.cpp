@@ -54,7 +54,7 @@ std::expected<T, Error> fromParsed(std::expected<T, QString> parsed)
 
 // --- Google Cloud ---------------------------------------------------------------
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::GCloudStatus> QuelboExternalHelperClient::gcloudStatus() const
+QuelboHelperClient::Result<QuelboHelperClient::GCloudStatus> QuelboHelperClient::gcloudStatus() const
 {
     const auto reply = send(makeRequest(QStringLiteral("v1/gcloud/status"), QStringLiteral("POST"), 35));
     if (!reply)
@@ -64,8 +64,8 @@ QuelboExternalHelperClient::Result<QuelboExternalHelperClient::GCloudStatus> Que
     return decodeReply<GCloudStatus>(reply->body);
 }
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::DockerCommandResponse>
-QuelboExternalHelperClient::gcloudRequest(const QString &method, const QString &path,
+QuelboHelperClient::Result<QuelboHelperClient::DockerCommandResponse>
+QuelboHelperClient::gcloudRequest(const QString &method, const QString &path,
                                           const std::optional<QJsonObject> &body, double timeout) const
 {
     const auto reply = send(body ? makeJsonRequest(path, method, *body, timeout) : makeRequest(path, method, timeout));
@@ -82,8 +82,8 @@ QuelboExternalHelperClient::gcloudRequest(const QString &method, const QString &
         Error::make(Code::gcloudFailed, firstOutput(*command, QStringLiteral("Google Cloud CLI command failed."))));
 }
 
-QuelboExternalHelperClient::Result<QList<QuelboExternalHelperClient::GCloudProject>>
-QuelboExternalHelperClient::gcloudProjects() const
+QuelboHelperClient::Result<QList<QuelboHelperClient::GCloudProject>>
+QuelboHelperClient::gcloudProjects() const
 {
     auto reply = gcloudRequest(QStringLiteral("GET"), QStringLiteral("v1/gcloud/projects"), std::nullopt, 125);
     if (!reply)
@@ -91,7 +91,7 @@ QuelboExternalHelperClient::gcloudProjects() const
     return fromParsed(QuelboHelperWire::parseGCloudProjects(reply->stdoutText.toUtf8()));
 }
 
-QuelboExternalHelperClient::Result<void> QuelboExternalHelperClient::selectGCloudProject(const QString &projectID) const
+QuelboHelperClient::Result<void> QuelboHelperClient::selectGCloudProject(const QString &projectID) const
 {
     auto reply = gcloudRequest(QStringLiteral("POST"), QStringLiteral("v1/gcloud/project/select"),
                                QJsonObject{{QStringLiteral("projectID"), projectID}}, 65);
@@ -100,8 +100,8 @@ QuelboExternalHelperClient::Result<void> QuelboExternalHelperClient::selectGClou
     return {};
 }
 
-QuelboExternalHelperClient::Result<QList<QuelboExternalHelperClient::GCloudRunService>>
-QuelboExternalHelperClient::gcloudRunServices() const
+QuelboHelperClient::Result<QList<QuelboHelperClient::GCloudRunService>>
+QuelboHelperClient::gcloudRunServices() const
 {
     auto reply = gcloudRequest(QStringLiteral("GET"), QStringLiteral("v1/gcloud/cloud-run/services"), std::nullopt, 125);
     if (!reply)
@@ -109,8 +109,8 @@ QuelboExternalHelperClient::gcloudRunServices() const
     return fromParsed(QuelboHelperWire::parseGCloudRunServices(reply->stdoutText.toUtf8()));
 }
 
-QuelboExternalHelperClient::Result<QList<QuelboExternalHelperClient::GCloudComputeInstance>>
-QuelboExternalHelperClient::gcloudComputeInstances() const
+QuelboHelperClient::Result<QList<QuelboHelperClient::GCloudComputeInstance>>
+QuelboHelperClient::gcloudComputeInstances() const
 {
     auto reply = gcloudRequest(QStringLiteral("GET"), QStringLiteral("v1/gcloud/compute/instances"), std::nullopt, 125);
     if (!reply)
@@ -118,8 +118,8 @@ QuelboExternalHelperClient::gcloudComputeInstances() const
     return fromParsed(QuelboHelperWire::parseGCloudComputeInstances(reply->stdoutText.toUtf8()));
 }
 
-QuelboExternalHelperClient::Result<QList<QuelboExternalHelperClient::GCloudSQLInstance>>
-QuelboExternalHelperClient::gcloudSQLInstances() const
+QuelboHelperClient::Result<QList<QuelboHelperClient::GCloudSQLInstance>>
+QuelboHelperClient::gcloudSQLInstances() const
 {
     auto reply = gcloudRequest(QStringLiteral("GET"), QStringLiteral("v1/gcloud/sql/instances"), std::nullopt, 125);
     if (!reply)
@@ -129,8 +129,8 @@ QuelboExternalHelperClient::gcloudSQLInstances() const
 
 // --- AWS and Azure ----------------------------------------------------------------
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::AWSStatus>
-QuelboExternalHelperClient::awsStatus(const std::optional<QString> &profile, const std::optional<QString> &region) const
+QuelboHelperClient::Result<QuelboHelperClient::AWSStatus>
+QuelboHelperClient::awsStatus(const std::optional<QString> &profile, const std::optional<QString> &region) const
 {
     const auto reply = send(makeJsonRequest(QStringLiteral("v1/aws/status"), QStringLiteral("POST"),
                                             awsRequestBody(profile, region), 65));
@@ -141,7 +141,7 @@ QuelboExternalHelperClient::awsStatus(const std::optional<QString> &profile, con
     return decodeReply<AWSStatus>(reply->body);
 }
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::AzureStatus> QuelboExternalHelperClient::azureStatus() const
+QuelboHelperClient::Result<QuelboHelperClient::AzureStatus> QuelboHelperClient::azureStatus() const
 {
     const auto reply = send(makeRequest(QStringLiteral("v1/azure/status"), QStringLiteral("POST"), 65));
     if (!reply)
@@ -151,8 +151,8 @@ QuelboExternalHelperClient::Result<QuelboExternalHelperClient::AzureStatus> Quel
     return decodeReply<AzureStatus>(reply->body);
 }
 
-QuelboExternalHelperClient::Result<QList<QuelboExternalHelperClient::CloudResource>>
-QuelboExternalHelperClient::cloudResources(const QString &method, const QString &path,
+QuelboHelperClient::Result<QList<QuelboHelperClient::CloudResource>>
+QuelboHelperClient::cloudResources(const QString &method, const QString &path,
                                            const std::optional<QJsonObject> &body, const QString &provider) const
 {
     const auto reply = send(body ? makeJsonRequest(path, method, *body, 125) : makeRequest(path, method, 125));
@@ -169,8 +169,8 @@ QuelboExternalHelperClient::cloudResources(const QString &method, const QString 
         Error::make(providerCase(provider), list->message.value_or(QStringLiteral("Resource discovery failed."))));
 }
 
-QuelboExternalHelperClient::Result<void>
-QuelboExternalHelperClient::azureRequest(const QString &method, const QString &path,
+QuelboHelperClient::Result<void>
+QuelboHelperClient::azureRequest(const QString &method, const QString &path,
                                          const std::optional<QJsonObject> &body, double timeout,
                                          const QString &provider) const
 {
@@ -187,8 +187,8 @@ QuelboExternalHelperClient::azureRequest(const QString &method, const QString &p
     return std::unexpected(Error::make(providerCase(provider), firstOutput(*command, QStringLiteral("Command failed."))));
 }
 
-QuelboExternalHelperClient::Result<void>
-QuelboExternalHelperClient::selectAzureSubscription(const QString &subscriptionID) const
+QuelboHelperClient::Result<void>
+QuelboHelperClient::selectAzureSubscription(const QString &subscriptionID) const
 {
     return azureRequest(QStringLiteral("POST"), QStringLiteral("v1/azure/subscription/select"),
                         QJsonObject{{QStringLiteral("subscriptionID"), subscriptionID}}, 65, QStringLiteral("Azure"));

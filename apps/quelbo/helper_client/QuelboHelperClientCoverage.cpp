@@ -7,8 +7,8 @@
 #include <QDir>
 #include <QSet>
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::CoverageRunResult>
-QuelboExternalHelperClient::runCoverage(const QUrl &projectFolder, const std::optional<QUrl> &currentFile,
+QuelboHelperClient::Result<QuelboHelperClient::CoverageRunResult>
+QuelboHelperClient::runCoverage(const QUrl &projectFolder, const std::optional<QUrl> &currentFile,
                                         bool usePytest, const std::optional<QString> &customInterpreterPath)
 {
     const QString requestID = QuelboHelperFamilySupport::newRequestID();

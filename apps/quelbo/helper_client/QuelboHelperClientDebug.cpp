@@ -2,7 +2,7 @@
 
 #include "apps/quelbo/helper_client/QuelboHelperFamilySupport.h"
 
-QuelboExternalHelperClient::Result<QJsonObject> QuelboExternalHelperClient::debugRequest(const QString &path,
+QuelboHelperClient::Result<QJsonObject> QuelboHelperClient::debugRequest(const QString &path,
                                                                                          const QJsonObject &body) const
 {
     const QuelboHelperFamilySupport::ObjectReplyTexts texts{
@@ -14,8 +14,8 @@ QuelboExternalHelperClient::Result<QJsonObject> QuelboExternalHelperClient::debu
     return reply;
 }
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::DebugSessionStart>
-QuelboExternalHelperClient::startDebugSession(const QUrl &projectFolder, const QUrl &workingDirectory,
+QuelboHelperClient::Result<QuelboHelperClient::DebugSessionStart>
+QuelboHelperClient::startDebugSession(const QUrl &projectFolder, const QUrl &workingDirectory,
                                               const std::optional<QString> &customInterpreterPath,
                                               const QString &bundledDebugpyPath) const
 {
@@ -35,8 +35,8 @@ QuelboExternalHelperClient::startDebugSession(const QUrl &projectFolder, const Q
     return *started;
 }
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::DebugOutput>
-QuelboExternalHelperClient::readDebugOutput(const QString &sessionID, qint64 cursor, qint64 stderrCursor) const
+QuelboHelperClient::Result<QuelboHelperClient::DebugOutput>
+QuelboHelperClient::readDebugOutput(const QString &sessionID, qint64 cursor, qint64 stderrCursor) const
 {
     auto reply = debugRequest(QStringLiteral("v1/debug/read"), {{QStringLiteral("sessionID"), sessionID},
                                                                 {QStringLiteral("cursor"), double(cursor)},
@@ -50,13 +50,13 @@ QuelboExternalHelperClient::readDebugOutput(const QString &sessionID, qint64 cur
     return *output;
 }
 
-void QuelboExternalHelperClient::closeDebugSession(const QString &sessionID) const
+void QuelboHelperClient::closeDebugSession(const QString &sessionID) const
 {
     // A session that already ended is as good as closed.
     (void)debugRequest(QStringLiteral("v1/debug/close"), {{QStringLiteral("sessionID"), sessionID}});
 }
 
-QJsonObject QuelboExternalHelperClient::debugWriteBody(const QString &sessionID, const QByteArray &message)
+QJsonObject QuelboHelperClient::debugWriteBody(const QString &sessionID, const QByteArray &message)
 {
     return {{QStringLiteral("sessionID"), sessionID}, {QStringLiteral("message"), QString::fromLatin1(message.toBase64())}};
 }

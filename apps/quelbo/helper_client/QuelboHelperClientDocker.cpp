@@ -41,8 +41,8 @@ enum class Section { containers, images, networks, volumes };
 
 } // namespace
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::DockerCommandResponse>
-QuelboExternalHelperClient::dockerRequest(const QString &path, const QJsonObject &body, double timeout) const
+QuelboHelperClient::Result<QuelboHelperClient::DockerCommandResponse>
+QuelboHelperClient::dockerRequest(const QString &path, const QJsonObject &body, double timeout) const
 {
     const auto reply = send(makeJsonRequest(path, QStringLiteral("POST"), body, timeout));
     if (!reply)
@@ -60,8 +60,8 @@ QuelboExternalHelperClient::dockerRequest(const QString &path, const QJsonObject
     return *decoded;
 }
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::DockerSnapshot>
-QuelboExternalHelperClient::parseDockerSnapshot(const DockerCommandResponse &reply)
+QuelboHelperClient::Result<QuelboHelperClient::DockerSnapshot>
+QuelboHelperClient::parseDockerSnapshot(const DockerCommandResponse &reply)
 {
     QString output = reply.stdoutText;
     output.remove(QLatin1Char('\r'));
@@ -130,8 +130,8 @@ QuelboExternalHelperClient::parseDockerSnapshot(const DockerCommandResponse &rep
     return snapshot;
 }
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::DockerSnapshot>
-QuelboExternalHelperClient::dockerStatus(const QUrl &projectURL) const
+QuelboHelperClient::Result<QuelboHelperClient::DockerSnapshot>
+QuelboHelperClient::dockerStatus(const QUrl &projectURL) const
 {
     auto reply = dockerRequest(QStringLiteral("v1/docker/status"),
                                QJsonObject{{QStringLiteral("projectPath"), projectURL.path()}}, 65);
@@ -140,8 +140,8 @@ QuelboExternalHelperClient::dockerStatus(const QUrl &projectURL) const
     return parseDockerSnapshot(*reply);
 }
 
-QuelboExternalHelperClient::Result<void>
-QuelboExternalHelperClient::dockerContainerAction(DockerContainerOperation operation, const QString &containerID,
+QuelboHelperClient::Result<void>
+QuelboHelperClient::dockerContainerAction(DockerContainerOperation operation, const QString &containerID,
                                                   const QUrl &projectURL) const
 {
     static const QRegularExpression identifier(QRegularExpression::anchoredPattern(QStringLiteral("[A-Fa-f0-9]{12,64}")));

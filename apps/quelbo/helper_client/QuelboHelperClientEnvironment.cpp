@@ -22,8 +22,8 @@ struct InstallTexts {
 
 } // namespace
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::ProjectEnvironment>
-QuelboExternalHelperClient::projectEnvironment(const QUrl &projectFolder, bool createVirtualEnvironment,
+QuelboHelperClient::Result<QuelboHelperClient::ProjectEnvironment>
+QuelboHelperClient::projectEnvironment(const QUrl &projectFolder, bool createVirtualEnvironment,
                                                const std::optional<QString> &customInterpreterPath) const
 {
     QJsonObject body{{QStringLiteral("projectPath"), projectFolder.path()}};
@@ -46,7 +46,7 @@ QuelboExternalHelperClient::projectEnvironment(const QUrl &projectFolder, bool c
     if (!decoded->ok) {
         // The reply's verdict is invalidResponse; the Helper's reason goes to the log.
         const QString reason = QJsonDocument::fromJson(reply->body).object().value(QStringLiteral("stderr")).toString();
-        ALog().log_warn(QStringLiteral("[Helper] %1 failed: %2").arg(path, reason));
+        ALog().logWarn(QStringLiteral("[Helper] %1 failed: %2").arg(path, reason));
         return std::unexpected(Error::invalidResponse());
     }
     return *decoded;
@@ -54,9 +54,9 @@ QuelboExternalHelperClient::projectEnvironment(const QUrl &projectFolder, bool c
 
 namespace {
 
-QuelboExternalHelperClient::Result<std::pair<QString, QString>>
-install(const QuelboExternalHelperClient &client, const QString &path, const QJsonObject &body,
-        const InstallTexts &texts, const QuelboExternalHelperClient::ProgressHandler &onProgress)
+QuelboHelperClient::Result<std::pair<QString, QString>>
+install(const QuelboHelperClient &client, const QString &path, const QJsonObject &body,
+        const InstallTexts &texts, const QuelboHelperClient::ProgressHandler &onProgress)
 {
     using Error = QuelboExternalHelperError;
     const QuelboHelperRequest request = client.makeJsonRequest(path, QStringLiteral("POST"), body, installTimeout);
@@ -90,8 +90,8 @@ install(const QuelboExternalHelperClient &client, const QString &path, const QJs
 
 } // namespace
 
-QuelboExternalHelperClient::Result<std::pair<QString, QString>>
-QuelboExternalHelperClient::installPackage(const QString &name, const QUrl &projectFolder,
+QuelboHelperClient::Result<std::pair<QString, QString>>
+QuelboHelperClient::installPackage(const QString &name, const QUrl &projectFolder,
                                            const std::optional<QString> &customInterpreterPath,
                                            const ProgressHandler &onProgress) const
 {
@@ -108,8 +108,8 @@ QuelboExternalHelperClient::installPackage(const QString &name, const QUrl &proj
     return install(*this, QStringLiteral("v1/pip/install"), body, texts, onProgress);
 }
 
-QuelboExternalHelperClient::Result<std::pair<QString, QString>>
-QuelboExternalHelperClient::installProjectDependencies(const QUrl &projectFolder,
+QuelboHelperClient::Result<std::pair<QString, QString>>
+QuelboHelperClient::installProjectDependencies(const QUrl &projectFolder,
                                                        const std::optional<QString> &customInterpreterPath,
                                                        const ProgressHandler &onProgress) const
 {
@@ -125,8 +125,8 @@ QuelboExternalHelperClient::installProjectDependencies(const QUrl &projectFolder
     return install(*this, QStringLiteral("v1/project/install-dependencies"), body, texts, onProgress);
 }
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::ProjectEnvironment>
-QuelboExternalHelperClient::prepareProjectEnvironment(const QUrl &projectFolder,
+QuelboHelperClient::Result<QuelboHelperClient::ProjectEnvironment>
+QuelboHelperClient::prepareProjectEnvironment(const QUrl &projectFolder,
                                                       const std::optional<QString> &customInterpreterPath,
                                                       const ProgressHandler &onProgress) const
 {

@@ -17,7 +17,7 @@ using QuelboHelperText::trimmed;
 
 namespace {
 
-using Client = QuelboExternalHelperClient;
+using Client = QuelboHelperClient;
 using Code = QuelboExternalHelperErrorCode;
 
 QuelboExternalHelperError gitFailure(const QString &message)
@@ -29,7 +29,7 @@ const QString invalidPathText = QStringLiteral("Git received an invalid project 
 
 // The stop request for a pending git command. It reaches the Helper by the
 // transport alone, so it may outlive the client that started it.
-void sendGitStop(const std::shared_ptr<QuelboHelperXPCTransport> &transport, QUrl base, const QString &requestID)
+void sendGitStop(const std::shared_ptr<QuelboHelperSocketTransport> &transport, QUrl base, const QString &requestID)
 {
     QuelboHelperRequest request;
     base.setPath(QStringLiteral("/v1/python/stop"));
@@ -40,9 +40,9 @@ void sendGitStop(const std::shared_ptr<QuelboHelperXPCTransport> &transport, QUr
     request.body = QuelboJson::encode(QJsonObject{{QStringLiteral("requestID"), requestID}});
     const auto reply = transport->data(request);
     if (!reply)
-        ALog().generic_log(QStringLiteral("[Helper] Failed to cancel Git request ") + requestID + QStringLiteral(": ")
+        ALog().log(QStringLiteral("[Helper] Failed to cancel Git request ") + requestID + QStringLiteral(": ")
                                + reply.error().errorDescription(),
-                           zolog_level::warning);
+                           QuelboLogLevel::warning);
 }
 
 // Components between "/" separators, empty ones ignored.
@@ -85,8 +85,8 @@ QString utf8Text(const QByteArray &bytes)
 
 } // namespace
 
-QuelboExternalHelperClient::Result<QByteArray>
-QuelboExternalHelperClient::gitCommand(const GitCommandRequest &request, double timeout) const
+QuelboHelperClient::Result<QByteArray>
+QuelboHelperClient::gitCommand(const GitCommandRequest &request, double timeout) const
 {
     const auto reply = send(makeJsonRequest(QStringLiteral("v1/git/command"), QStringLiteral("POST"), request.toJson(),
                                             timeout));
@@ -113,13 +113,13 @@ QuelboExternalHelperClient::gitCommand(const GitCommandRequest &request, double 
     return std::unexpected(gitFailure(QStringLiteral("Git command failed (exit code %1).").arg(response->exitCode)));
 }
 
-void QuelboExternalHelperClient::cancelGitRequest(const QString &requestID) const
+void QuelboHelperClient::cancelGitRequest(const QString &requestID) const
 {
     sendGitStop(transport_, baseURL_, requestID);
 }
 
-QuelboExternalHelperClient::Result<QByteArray>
-QuelboExternalHelperClient::runGitOperation(GitCommandRequest request, const std::optional<QString> &minimumVersion,
+QuelboHelperClient::Result<QByteArray>
+QuelboHelperClient::runGitOperation(GitCommandRequest request, const std::optional<QString> &minimumVersion,
                                             double timeout, const GitCancellation &cancellation,
                                             const std::function<std::optional<Error>()> &check) const
 {
@@ -160,7 +160,7 @@ QuelboHelperWire::GitCommandRequest gitRequest(const QUrl &projectURL, const cha
 
 } // namespace
 
-QuelboExternalHelperClient::Result<void> QuelboExternalHelperClient::gitInitialize(const QUrl &projectURL,
+QuelboHelperClient::Result<void> QuelboHelperClient::gitInitialize(const QUrl &projectURL,
                                                                                    const GitCancellation &cancellation) const
 {
     auto output = runGitOperation(gitRequest(projectURL, "initialize"), std::nullopt, 35, cancellation);
@@ -169,8 +169,8 @@ QuelboExternalHelperClient::Result<void> QuelboExternalHelperClient::gitInitiali
     return {};
 }
 
-QuelboExternalHelperClient::Result<QList<QuelboExternalHelperClient::GitChange>>
-QuelboExternalHelperClient::gitStatus(const QUrl &projectURL, const GitCancellation &cancellation) const
+QuelboHelperClient::Result<QList<QuelboHelperClient::GitChange>>
+QuelboHelperClient::gitStatus(const QUrl &projectURL, const GitCancellation &cancellation) const
 {
     auto output = runGitOperation(gitRequest(projectURL, "status"), std::nullopt, 20, cancellation);
     if (!output)
@@ -178,7 +178,7 @@ QuelboExternalHelperClient::gitStatus(const QUrl &projectURL, const GitCancellat
     return parseGitStatusEntries(*output);
 }
 
-QuelboExternalHelperClient::Result<QString> QuelboExternalHelperClient::gitCommit(const QUrl &projectURL,
+QuelboHelperClient::Result<QString> QuelboHelperClient::gitCommit(const QUrl &projectURL,
                                                                                   const QString &message, bool amend,
                                                                                   const GitCancellation &cancellation) const
 {
@@ -196,7 +196,7 @@ QuelboExternalHelperClient::Result<QString> QuelboExternalHelperClient::gitCommi
     return utf8Text(*output);
 }
 
-QuelboExternalHelperClient::Result<void> QuelboExternalHelperClient::gitStage(const QUrl &projectURL,
+QuelboHelperClient::Result<void> QuelboHelperClient::gitStage(const QUrl &projectURL,
                                                                               const QList<QString> &paths, bool stage,
                                                                               const GitCancellation &cancellation) const
 {
@@ -217,8 +217,8 @@ QuelboExternalHelperClient::Result<void> QuelboExternalHelperClient::gitStage(co
     return {};
 }
 
-QuelboExternalHelperClient::Result<void>
-QuelboExternalHelperClient::gitMarkConflictResolved(const QUrl &projectURL, const QString &path,
+QuelboHelperClient::Result<void>
+QuelboHelperClient::gitMarkConflictResolved(const QUrl &projectURL, const QString &path,
                                                     const GitCancellation &cancellation) const
 {
     auto request = gitRequest(projectURL, "stage");
@@ -234,7 +234,7 @@ QuelboExternalHelperClient::gitMarkConflictResolved(const QUrl &projectURL, cons
     return {};
 }
 
-QuelboExternalHelperClient::Result<void> QuelboExternalHelperClient::gitDiscard(const QUrl &projectURL,
+QuelboHelperClient::Result<void> QuelboHelperClient::gitDiscard(const QUrl &projectURL,
                                                                                 const QList<QString> &paths,
                                                                                 const GitCancellation &cancellation) const
 {
@@ -255,7 +255,7 @@ QuelboExternalHelperClient::Result<void> QuelboExternalHelperClient::gitDiscard(
     return {};
 }
 
-QuelboExternalHelperClient::Result<QString> QuelboExternalHelperClient::gitTextOperation(
+QuelboHelperClient::Result<QString> QuelboHelperClient::gitTextOperation(
     const QUrl &projectURL, const char *operation, const std::optional<QString> &minimumVersion, double timeout,
     const GitCancellation &cancellation) const
 {
@@ -265,19 +265,19 @@ QuelboExternalHelperClient::Result<QString> QuelboExternalHelperClient::gitTextO
     return utf8Text(*output);
 }
 
-QuelboExternalHelperClient::Result<QString> QuelboExternalHelperClient::gitPush(const QUrl &projectURL,
+QuelboHelperClient::Result<QString> QuelboHelperClient::gitPush(const QUrl &projectURL,
                                                                                 const GitCancellation &cancellation) const
 {
     return gitTextOperation(projectURL, "push", std::nullopt, 605, cancellation);
 }
 
-QuelboExternalHelperClient::Result<QString> QuelboExternalHelperClient::gitFetch(const QUrl &projectURL,
+QuelboHelperClient::Result<QString> QuelboHelperClient::gitFetch(const QUrl &projectURL,
                                                                                  const GitCancellation &cancellation) const
 {
     return gitTextOperation(projectURL, "fetch", QStringLiteral("0.5.0"), 605, cancellation);
 }
 
-QuelboExternalHelperClient::Result<QString> QuelboExternalHelperClient::gitPull(const QUrl &projectURL, bool rebase,
+QuelboHelperClient::Result<QString> QuelboHelperClient::gitPull(const QUrl &projectURL, bool rebase,
                                                                                 const GitCancellation &cancellation) const
 {
     auto request = gitRequest(projectURL, "pull");
@@ -288,8 +288,8 @@ QuelboExternalHelperClient::Result<QString> QuelboExternalHelperClient::gitPull(
     return utf8Text(*output);
 }
 
-QuelboExternalHelperClient::Result<QList<QuelboExternalHelperClient::GitBranch>>
-QuelboExternalHelperClient::gitBranches(const QUrl &projectURL, const GitCancellation &cancellation) const
+QuelboHelperClient::Result<QList<QuelboHelperClient::GitBranch>>
+QuelboHelperClient::gitBranches(const QUrl &projectURL, const GitCancellation &cancellation) const
 {
     auto output = runGitOperation(gitRequest(projectURL, "branches"), QStringLiteral("0.5.0"), 35, cancellation);
     if (!output)
@@ -310,7 +310,7 @@ std::optional<QuelboExternalHelperError> checkBranchName(const QString &name)
 
 } // namespace
 
-QuelboExternalHelperClient::Result<QString> QuelboExternalHelperClient::gitCheckout(const QUrl &projectURL,
+QuelboHelperClient::Result<QString> QuelboHelperClient::gitCheckout(const QUrl &projectURL,
                                                                                     const GitBranch &branch,
                                                                                     const GitCancellation &cancellation) const
 {
@@ -323,7 +323,7 @@ QuelboExternalHelperClient::Result<QString> QuelboExternalHelperClient::gitCheck
     return utf8Text(*output);
 }
 
-QuelboExternalHelperClient::Result<QString> QuelboExternalHelperClient::gitCreateBranch(const QUrl &projectURL,
+QuelboHelperClient::Result<QString> QuelboHelperClient::gitCreateBranch(const QUrl &projectURL,
                                                                                         const QString &name,
                                                                                         const GitCancellation &cancellation) const
 {
@@ -340,8 +340,8 @@ QuelboExternalHelperClient::Result<QString> QuelboExternalHelperClient::gitCreat
     return utf8Text(*output);
 }
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::GitMergePayload>
-QuelboExternalHelperClient::gitMerge(const QUrl &projectURL, const GitBranch &branch,
+QuelboHelperClient::Result<QuelboHelperClient::GitMergePayload>
+QuelboHelperClient::gitMerge(const QUrl &projectURL, const GitBranch &branch,
                                      const GitCancellation &cancellation) const
 {
     auto request = gitRequest(projectURL, "merge");
@@ -356,20 +356,20 @@ QuelboExternalHelperClient::gitMerge(const QUrl &projectURL, const GitBranch &br
     return *payload;
 }
 
-QuelboExternalHelperClient::Result<QString> QuelboExternalHelperClient::gitMergeAbort(const QUrl &projectURL,
+QuelboHelperClient::Result<QString> QuelboHelperClient::gitMergeAbort(const QUrl &projectURL,
                                                                                       const GitCancellation &cancellation) const
 {
     return gitTextOperation(projectURL, "merge-abort", QStringLiteral("0.5.0"), 65, cancellation);
 }
 
-QuelboExternalHelperClient::Result<QString> QuelboExternalHelperClient::gitRebaseAbort(const QUrl &projectURL,
+QuelboHelperClient::Result<QString> QuelboHelperClient::gitRebaseAbort(const QUrl &projectURL,
                                                                                        const GitCancellation &cancellation) const
 {
     return gitTextOperation(projectURL, "rebase-abort", QStringLiteral("0.5.1"), 65, cancellation);
 }
 
-QuelboExternalHelperClient::Result<QList<QuelboExternalHelperClient::GitCommit>>
-QuelboExternalHelperClient::gitHistory(const QUrl &projectURL, qint64 limit, const GitCancellation &cancellation) const
+QuelboHelperClient::Result<QList<QuelboHelperClient::GitCommit>>
+QuelboHelperClient::gitHistory(const QUrl &projectURL, qint64 limit, const GitCancellation &cancellation) const
 {
     auto request = gitRequest(projectURL, "history");
     request.limit = limit;
@@ -379,7 +379,7 @@ QuelboExternalHelperClient::gitHistory(const QUrl &projectURL, qint64 limit, con
     return QuelboHelperWire::parseGitHistory(*output);
 }
 
-QuelboExternalHelperClient::Result<QString> QuelboExternalHelperClient::gitCommitDiff(const QUrl &projectURL,
+QuelboHelperClient::Result<QString> QuelboHelperClient::gitCommitDiff(const QUrl &projectURL,
                                                                                       const QString &hash,
                                                                                       const GitCancellation &cancellation) const
 {
@@ -396,7 +396,7 @@ QuelboExternalHelperClient::Result<QString> QuelboExternalHelperClient::gitCommi
     return utf8Text(*output);
 }
 
-QuelboExternalHelperClient::Result<QString> QuelboExternalHelperClient::gitFileAtHead(const QUrl &projectURL,
+QuelboHelperClient::Result<QString> QuelboHelperClient::gitFileAtHead(const QUrl &projectURL,
                                                                                       const QString &path,
                                                                                       const GitCancellation &cancellation) const
 {
@@ -410,7 +410,7 @@ QuelboExternalHelperClient::Result<QString> QuelboExternalHelperClient::gitFileA
     return utf8Text(*output);
 }
 
-QuelboExternalHelperClient::Result<void> QuelboExternalHelperClient::gitClone(const QUrl &parentURL,
+QuelboHelperClient::Result<void> QuelboHelperClient::gitClone(const QUrl &parentURL,
                                                                               const QString &repositoryAddress,
                                                                               const QUrl &destinationURL,
                                                                               const GitCancellation &cancellation) const

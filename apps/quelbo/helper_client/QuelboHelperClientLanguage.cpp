@@ -2,13 +2,13 @@
 
 #include "libs/utilities/QuelboJson.h"
 
-QuelboHelperRequest QuelboExternalHelperClient::languageFeatureRequest(const LanguageFeatureRequest &request) const
+QuelboHelperRequest QuelboHelperClient::languageFeatureRequest(const LanguageFeatureRequest &request) const
 {
     return makeJsonRequest(QStringLiteral("v1/project/language-feature"), QStringLiteral("POST"), request.toJson(), 35);
 }
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::LanguageFeatureResult>
-QuelboExternalHelperClient::languageFeatureResult(const QuelboHelperTransportResult &reply)
+QuelboHelperClient::Result<QuelboHelperClient::LanguageFeatureResult>
+QuelboHelperClient::languageFeatureResult(const QuelboHelperTransportResult &reply)
 {
     if (!reply)
         return std::unexpected(reply.error());

@@ -5,7 +5,7 @@
 namespace {
 
 template <typename Reply>
-QuelboExternalHelperClient::Result<Reply> judgeCommand(const QuelboHelperTransportResult &reply,
+QuelboHelperClient::Result<Reply> judgeCommand(const QuelboHelperTransportResult &reply,
                                                        const QuelboHelperFamilyTexts &texts)
 {
     if (!reply)
@@ -23,8 +23,8 @@ QuelboExternalHelperClient::Result<Reply> judgeCommand(const QuelboHelperTranspo
 
 } // namespace
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::HelperUninstallResponse>
-QuelboExternalHelperClient::uninstallHelper() const
+QuelboHelperClient::Result<QuelboHelperClient::HelperUninstallResponse>
+QuelboHelperClient::uninstallHelper() const
 {
     const QuelboHelperFamilyTexts texts{QuelboExternalHelperErrorCode::uninstallFailed,
                                         QStringLiteral("Update Quelbo Helper before uninstalling it from the app."),
@@ -33,8 +33,8 @@ QuelboExternalHelperClient::uninstallHelper() const
         send(makeRequest(QStringLiteral("v1/helper/uninstall"), QStringLiteral("POST"), 3)), texts);
 }
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::HelperRestartResponse>
-QuelboExternalHelperClient::restartHelper() const
+QuelboHelperClient::Result<QuelboHelperClient::HelperRestartResponse>
+QuelboHelperClient::restartHelper() const
 {
     const QuelboHelperFamilyTexts texts{QuelboExternalHelperErrorCode::restartFailed,
                                         QStringLiteral("Update Quelbo Helper before restarting it from the app."),
@@ -43,8 +43,8 @@ QuelboExternalHelperClient::restartHelper() const
         send(makeRequest(QStringLiteral("v1/helper/restart"), QStringLiteral("POST"), 3)), texts);
 }
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::MCPControlResponse>
-QuelboExternalHelperClient::setMCPEnabled(bool enabled) const
+QuelboHelperClient::Result<QuelboHelperClient::MCPControlResponse>
+QuelboHelperClient::setMCPEnabled(bool enabled) const
 {
     const QuelboHelperFamilyTexts texts{
         QuelboExternalHelperErrorCode::mcpFailed,

@@ -66,21 +66,21 @@ constexpr qsizetype descriptionLimit = 30000;
 
 } // namespace
 
-QUrl QuelboExternalHelperClient::packageIndexURL() const
+QUrl QuelboHelperClient::packageIndexURL() const
 {
     std::lock_guard guard(packageIndexLock_);
     return packageIndexURL_;
 }
 
-void QuelboExternalHelperClient::setPackageIndexURL(const QUrl &url, int timeoutMilliseconds)
+void QuelboHelperClient::setPackageIndexURL(const QUrl &url, int timeoutMilliseconds)
 {
     std::lock_guard guard(packageIndexLock_);
     packageIndexURL_ = url;
     packageIndexTimeoutMilliseconds_ = timeoutMilliseconds;
 }
 
-QuelboExternalHelperClient::PythonPackageSearchResult
-QuelboExternalHelperClient::packageSearchResult(const QuelboHelperWire::PyPIPackageInfo &info, const QUrl &indexURL)
+QuelboHelperClient::PythonPackageSearchResult
+QuelboHelperClient::packageSearchResult(const QuelboHelperWire::PyPIPackageInfo &info, const QUrl &indexURL)
 {
     PythonPackageSearchResult result;
     result.name = info.name;
@@ -130,8 +130,8 @@ QuelboExternalHelperClient::packageSearchResult(const QuelboHelperWire::PyPIPack
     return result;
 }
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::PythonPackageSearchResult>
-QuelboExternalHelperClient::fetchPyPIMetadata(const QString &name) const
+QuelboHelperClient::Result<QuelboHelperClient::PythonPackageSearchResult>
+QuelboHelperClient::fetchPyPIMetadata(const QString &name) const
 {
     if (!isPackageName(name))
         return std::unexpected(installFailure(QStringLiteral("Invalid PyPI package name.")));
@@ -180,8 +180,8 @@ QuelboExternalHelperClient::fetchPyPIMetadata(const QString &name) const
     return packageSearchResult(decoded->info, indexURL);
 }
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::PythonPackageSearchResult>
-QuelboExternalHelperClient::lookUpPyPIPackage(const QString &name, const QUrl &projectURL,
+QuelboHelperClient::Result<QuelboHelperClient::PythonPackageSearchResult>
+QuelboHelperClient::lookUpPyPIPackage(const QString &name, const QUrl &projectURL,
                                               const std::optional<QString> &customInterpreterPath,
                                               const QList<QString> &additionalIndexURLs) const
 {

@@ -12,8 +12,8 @@ const QString packageIndexWebHost = QStringLiteral("pypi.org");
 
 } // namespace
 
-QuelboExternalHelperClient::Result<QList<QuelboHelperWire::PythonPackageSearchResult>>
-QuelboExternalHelperClient::searchPythonPackages(const QString &query, int limit) const
+QuelboHelperClient::Result<QList<QuelboHelperWire::PythonPackageSearchResult>>
+QuelboHelperClient::searchPythonPackages(const QString &query, int limit) const
 {
     if (!QuelboHelperText::isPackageName(query))
         return std::unexpected(Error::make(QuelboExternalHelperErrorCode::installFailed,

@@ -30,8 +30,8 @@ Error installFailure(const QString &message)
 }
 
 // An install's output, or its output as the failure when pip did not succeed.
-QuelboExternalHelperClient::Result<QString>
-installOutput(const QuelboExternalHelperClient::Result<QuelboExternalHelperClient::TerminalCommandResult> &result)
+QuelboHelperClient::Result<QString>
+installOutput(const QuelboHelperClient::Result<QuelboHelperClient::TerminalCommandResult> &result)
 {
     if (!result)
         return std::unexpected(result.error());
@@ -63,7 +63,7 @@ std::optional<QUrl> webURL(const QString &text)
 
 // The close of a channel's terminal, on its own task; it reaches the Helper
 // by the transport alone and drops whatever happens.
-void closeTerminalInBackground(QThreadPool *pool, std::shared_ptr<QuelboHelperXPCTransport> transport, QUrl base,
+void closeTerminalInBackground(QThreadPool *pool, std::shared_ptr<QuelboHelperSocketTransport> transport, QUrl base,
                                const QString &sessionID)
 {
     pool->start([transport, base, sessionID]() mutable {
@@ -94,7 +94,7 @@ qsizetype graphemeCount(const QString &text)
 
 } // namespace
 
-QString QuelboExternalHelperClient::terminalCommandLine(const QString &command)
+QString QuelboHelperClient::terminalCommandLine(const QString &command)
 {
     // The output goes to a private temporary file and reaches the terminal
     // only as Base64 between the markers, so nothing the command prints can
@@ -107,8 +107,8 @@ QString QuelboExternalHelperClient::terminalCommandLine(const QString &command)
            + endMarker + QStringLiteral("%d\\n' \"$__quelbo_command_status\"\n");
 }
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::TerminalCommandResult>
-QuelboExternalHelperClient::runTerminalCommand(const QUrl &projectURL, const QString &command, int maxReads) const
+QuelboHelperClient::Result<QuelboHelperClient::TerminalCommandResult>
+QuelboHelperClient::runTerminalCommand(const QUrl &projectURL, const QString &command, int maxReads) const
 {
     // A plain POSIX shell without start-up files: the line below is POSIX
     // shell, and the user's own shell may be fish or tcsh or set noclobber.
@@ -149,8 +149,8 @@ QuelboExternalHelperClient::runTerminalCommand(const QUrl &projectURL, const QSt
     return std::unexpected(Error::make(Code::terminalFailed, QStringLiteral("The Helper command timed out.")));
 }
 
-QuelboExternalHelperClient::Result<QString>
-QuelboExternalHelperClient::pipInterpreter(const QUrl &projectURL, const std::optional<QString> &customInterpreterPath) const
+QuelboHelperClient::Result<QString>
+QuelboHelperClient::pipInterpreter(const QUrl &projectURL, const std::optional<QString> &customInterpreterPath) const
 {
     auto environment = projectEnvironment(projectURL, false, customInterpreterPath);
     if (!environment)
@@ -162,7 +162,7 @@ QuelboExternalHelperClient::pipInterpreter(const QUrl &projectURL, const std::op
     return environment->pythonExecutable;
 }
 
-QString QuelboExternalHelperClient::extraIndexArguments(const QList<QString> &additionalIndexURLs)
+QString QuelboHelperClient::extraIndexArguments(const QList<QString> &additionalIndexURLs)
 {
     QString arguments;
     for (const QString &url : additionalIndexURLs)
@@ -170,8 +170,8 @@ QString QuelboExternalHelperClient::extraIndexArguments(const QList<QString> &ad
     return arguments;
 }
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::TerminalCommandResult>
-QuelboExternalHelperClient::runPipCommand(const QUrl &projectURL, const std::optional<QString> &customInterpreterPath,
+QuelboHelperClient::Result<QuelboHelperClient::TerminalCommandResult>
+QuelboHelperClient::runPipCommand(const QUrl &projectURL, const std::optional<QString> &customInterpreterPath,
                                           const QString &arguments, int maxReads) const
 {
     auto interpreter = pipInterpreter(projectURL, customInterpreterPath);
@@ -180,8 +180,8 @@ QuelboExternalHelperClient::runPipCommand(const QUrl &projectURL, const std::opt
     return runTerminalCommand(projectURL, shellQuoted(*interpreter) + arguments, maxReads);
 }
 
-QuelboExternalHelperClient::Result<QList<QuelboExternalHelperClient::PythonPackage>>
-QuelboExternalHelperClient::listInstalledPackagesOnce(const QUrl &projectURL, bool includeLatestVersions,
+QuelboHelperClient::Result<QList<QuelboHelperClient::PythonPackage>>
+QuelboHelperClient::listInstalledPackagesOnce(const QUrl &projectURL, bool includeLatestVersions,
                                                       const std::optional<QString> &customInterpreterPath) const
 {
     auto interpreter = pipInterpreter(projectURL, customInterpreterPath);
@@ -217,8 +217,8 @@ QuelboExternalHelperClient::listInstalledPackagesOnce(const QUrl &projectURL, bo
     return packages;
 }
 
-QuelboExternalHelperClient::Result<QList<QuelboExternalHelperClient::PythonPackage>>
-QuelboExternalHelperClient::listInstalledPackages(const QUrl &projectURL, bool includeLatestVersions,
+QuelboHelperClient::Result<QList<QuelboHelperClient::PythonPackage>>
+QuelboHelperClient::listInstalledPackages(const QUrl &projectURL, bool includeLatestVersions,
                                                   const std::optional<QString> &customInterpreterPath) const
 {
     auto first = listInstalledPackagesOnce(projectURL, includeLatestVersions, customInterpreterPath);
@@ -228,8 +228,8 @@ QuelboExternalHelperClient::listInstalledPackages(const QUrl &projectURL, bool i
     return listInstalledPackagesOnce(projectURL, includeLatestVersions, customInterpreterPath);
 }
 
-QuelboExternalHelperClient::Result<QString>
-QuelboExternalHelperClient::upgradePackage(const QString &name, const QUrl &projectURL,
+QuelboHelperClient::Result<QString>
+QuelboHelperClient::upgradePackage(const QString &name, const QUrl &projectURL,
                                            const std::optional<QString> &customInterpreterPath,
                                            const QList<QString> &additionalIndexURLs) const
 {
@@ -242,8 +242,8 @@ QuelboExternalHelperClient::upgradePackage(const QString &name, const QUrl &proj
     return installOutput(result);
 }
 
-QuelboExternalHelperClient::Result<QString>
-QuelboExternalHelperClient::installPackageSource(const QString &source, const QUrl &projectURL,
+QuelboHelperClient::Result<QString>
+QuelboHelperClient::installPackageSource(const QString &source, const QUrl &projectURL,
                                                  const std::optional<QString> &customInterpreterPath,
                                                  const QList<QString> &additionalIndexURLs) const
 {
@@ -260,8 +260,8 @@ QuelboExternalHelperClient::installPackageSource(const QString &source, const QU
     return installOutput(result);
 }
 
-QuelboExternalHelperClient::PythonPackageSearchResult
-QuelboExternalHelperClient::parsePipShowOutput(const QString &output, const QString &requestedName,
+QuelboHelperClient::PythonPackageSearchResult
+QuelboHelperClient::parsePipShowOutput(const QString &output, const QString &requestedName,
                                                const QUrl &projectPageBase)
 {
     QHash<QString, QString> fields;
@@ -315,8 +315,8 @@ QuelboExternalHelperClient::parsePipShowOutput(const QString &output, const QStr
     return result;
 }
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::PythonPackageSearchResult>
-QuelboExternalHelperClient::installedPackageDetails(const QString &name, const QUrl &projectURL,
+QuelboHelperClient::Result<QuelboHelperClient::PythonPackageSearchResult>
+QuelboHelperClient::installedPackageDetails(const QString &name, const QUrl &projectURL,
                                                     const std::optional<QString> &customInterpreterPath) const
 {
     if (!isPackageName(name))

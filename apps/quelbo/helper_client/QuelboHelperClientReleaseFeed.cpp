@@ -40,7 +40,7 @@ bool isSha256Text(const QString &text)
 
 } // namespace
 
-QUrl QuelboExternalHelperClient::stableReleaseFeedURL()
+QUrl QuelboHelperClient::stableReleaseFeedURL()
 {
     static const QUrl url = [] {
         QUrl u;
@@ -52,7 +52,7 @@ QUrl QuelboExternalHelperClient::stableReleaseFeedURL()
     return url;
 }
 
-bool QuelboExternalHelperClient::isAcceptableRelease(const HelperRelease &release, const QUrl &feedURL)
+bool QuelboHelperClient::isAcceptableRelease(const HelperRelease &release, const QUrl &feedURL)
 {
     const QUrl &download = release.downloadURL;
     // A path that climbs out of the release folder ("releases/../x") does not count as inside it.
@@ -62,8 +62,8 @@ bool QuelboExternalHelperClient::isAcceptableRelease(const HelperRelease &releas
            && download.host() == feedURL.host() && download.path().startsWith(releaseFolder) && staysInFolder;
 }
 
-QFuture<std::optional<QuelboExternalHelperClient::HelperRelease>>
-QuelboExternalHelperClient::latestRelease(const QUrl &feedURL)
+QFuture<std::optional<QuelboHelperClient::HelperRelease>>
+QuelboHelperClient::latestRelease(const QUrl &feedURL)
 {
     auto promise = std::make_shared<QPromise<std::optional<HelperRelease>>>();
     QFuture<std::optional<HelperRelease>> future = promise->future();

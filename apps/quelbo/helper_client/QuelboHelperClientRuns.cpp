@@ -35,21 +35,21 @@ private:
 
 } // namespace
 
-void QuelboExternalHelperClient::clearActiveRunIfEquals(const QString &requestID)
+void QuelboHelperClient::clearActiveRunIfEquals(const QString &requestID)
 {
     std::lock_guard guard(runLock_);
     if (activeRunID_ == requestID)
         activeRunID_.reset();
 }
 
-void QuelboExternalHelperClient::clearActiveRunStreamIfEquals(const QString &runID)
+void QuelboHelperClient::clearActiveRunStreamIfEquals(const QString &runID)
 {
     std::lock_guard guard(runLock_);
     if (activeRunStreamID_ == runID)
         activeRunStreamID_.reset();
 }
 
-QuelboExternalHelperClient::Result<QJsonObject> QuelboExternalHelperClient::runStreamRequest(const QString &path,
+QuelboHelperClient::Result<QJsonObject> QuelboHelperClient::runStreamRequest(const QString &path,
                                                                                              const QJsonObject &body) const
 {
     const QuelboHelperFamilySupport::ObjectReplyTexts texts{QuelboExternalHelperErrorCode::installFailed,
@@ -58,8 +58,8 @@ QuelboExternalHelperClient::Result<QJsonObject> QuelboExternalHelperClient::runS
     return QuelboHelperFamilySupport::objectRequest(*this, path, body, streamTimeout, texts);
 }
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::RunOutput>
-QuelboExternalHelperClient::runPythonBuffered(const QString &code, const QUrl &projectFolder,
+QuelboHelperClient::Result<QuelboHelperClient::RunOutput>
+QuelboHelperClient::runPythonBuffered(const QString &code, const QUrl &projectFolder,
                                               const std::optional<QString> &filename,
                                               const std::optional<QuelboRunRequestConfiguration> &configuration,
                                               bool includesEntryPoint,
@@ -89,8 +89,8 @@ QuelboExternalHelperClient::runPythonBuffered(const QString &code, const QUrl &p
     return result;
 }
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::RunOutput>
-QuelboExternalHelperClient::runPythonStreaming(const QString &code, const QUrl &projectFolder,
+QuelboHelperClient::Result<QuelboHelperClient::RunOutput>
+QuelboHelperClient::runPythonStreaming(const QString &code, const QUrl &projectFolder,
                                                const std::optional<QString> &filename,
                                                const std::optional<QuelboRunRequestConfiguration> &configuration,
                                                bool includesEntryPoint,
@@ -108,8 +108,8 @@ QuelboExternalHelperClient::runPythonStreaming(const QString &code, const QUrl &
     const auto started = runStreamRequest(QStringLiteral("v1/python/run/start"), startBody);
     if (!started) {
         if (started.error().code == QuelboExternalHelperErrorCode::updateRequired) {
-            ALog().generic_log(QStringLiteral("[Helper] Streaming run is unavailable; using the buffered run."),
-                               zolog_level::base);
+            ALog().log(QStringLiteral("[Helper] Streaming run is unavailable; using the buffered run."),
+                               QuelboLogLevel::base);
             auto buffered = runPythonBuffered(code, projectFolder, filename, configuration, includesEntryPoint,
                                               customInterpreterPath);
             clearActiveRunIfEquals(requestID);
@@ -192,12 +192,12 @@ QuelboExternalHelperClient::runPythonStreaming(const QString &code, const QUrl &
     }
 }
 
-void QuelboExternalHelperClient::closeRun(const QString &runID) const
+void QuelboHelperClient::closeRun(const QString &runID) const
 {
     (void)runStreamRequest(QStringLiteral("v1/python/run/close"), {{QStringLiteral("runID"), runID}});
 }
 
-void QuelboExternalHelperClient::closeRunInBackground(const QString &runID)
+void QuelboHelperClient::closeRunInBackground(const QString &runID)
 {
     clearActiveRunStreamIfEquals(runID);
     // The task uses the client only while it lives: once the client is gone
@@ -210,7 +210,7 @@ void QuelboExternalHelperClient::closeRunInBackground(const QString &runID)
     });
 }
 
-bool QuelboExternalHelperClient::sendRunInput(const QString &text)
+bool QuelboHelperClient::sendRunInput(const QString &text)
 {
     const auto runID = activeRunStreamID();
     if (!runID)
@@ -220,14 +220,14 @@ bool QuelboExternalHelperClient::sendRunInput(const QString &text)
                                         {{QStringLiteral("runID"), *runID},
                                          {QStringLiteral("input"), QString::fromLatin1(line.toUtf8().toBase64())}});
     if (!reply) {
-        ALog().generic_log(QStringLiteral("[Helper] Failed to send program input: ") + reply.error().errorDescription(),
-                           zolog_level::warning);
+        ALog().log(QStringLiteral("[Helper] Failed to send program input: ") + reply.error().errorDescription(),
+                           QuelboLogLevel::warning);
         return false;
     }
     return true;
 }
 
-bool QuelboExternalHelperClient::stopActiveRun()
+bool QuelboHelperClient::stopActiveRun()
 {
     std::optional<QString> requestID;
     {
@@ -241,21 +241,21 @@ bool QuelboExternalHelperClient::stopActiveRun()
     const auto reply = send(makeJsonRequest(QStringLiteral("v1/process/stop"), QStringLiteral("POST"),
                                             {{QStringLiteral("requestID"), *requestID}}, stopTimeout));
     if (!reply) {
-        ALog().generic_log(QStringLiteral("[Helper] Failed to stop active helper run: ") + reply.error().errorDescription(),
-                           zolog_level::warning);
+        ALog().log(QStringLiteral("[Helper] Failed to stop active helper run: ") + reply.error().errorDescription(),
+                           QuelboLogLevel::warning);
         return false;
     }
     if (reply->response.statusCode != 200)
         return false;
     auto decoded = QuelboJson::decode<StopResponse>(reply->body);
     if (!decoded) {
-        ALog().generic_log(QStringLiteral("[Helper] Failed to stop active helper run: ")
+        ALog().log(QStringLiteral("[Helper] Failed to stop active helper run: ")
                                + Error::decodingFailed(decoded.error()).errorDescription(),
-                           zolog_level::warning);
+                           QuelboLogLevel::warning);
         return false;
     }
-    ALog().generic_log(QStringLiteral("[Helper] Stop response: %1 %2")
+    ALog().log(QStringLiteral("[Helper] Stop response: %1 %2")
                            .arg(decoded->stopped ? QStringLiteral("true") : QStringLiteral("false"), decoded->message),
-                       zolog_level::debug);
+                       QuelboLogLevel::debug);
     return decoded->stopped;
 }

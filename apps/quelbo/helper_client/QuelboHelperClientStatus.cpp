@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-std::optional<QuelboExternalHelperClient::HelperStatus> QuelboExternalHelperClient::status() const
+std::optional<QuelboHelperClient::HelperStatus> QuelboHelperClient::status() const
 {
     // The probe: every failure looks the same to callers, no status at all.
     const auto reply = send(makeRequest(QStringLiteral("v1/status"), QString(), 3));
@@ -17,8 +17,8 @@ std::optional<QuelboExternalHelperClient::HelperStatus> QuelboExternalHelperClie
     return *decoded;
 }
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::HelperTechnicalStatus>
-QuelboExternalHelperClient::technicalStatus() const
+QuelboHelperClient::Result<QuelboHelperClient::HelperTechnicalStatus>
+QuelboHelperClient::technicalStatus() const
 {
     const auto reply = send(makeRequest(QStringLiteral("v1/helper/technical-status"), QString(), 3));
     if (!reply)
@@ -31,8 +31,8 @@ QuelboExternalHelperClient::technicalStatus() const
     return *decoded;
 }
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::HelperTechnicalStatus>
-QuelboExternalHelperClient::technicalStatusWithRetry() const
+QuelboHelperClient::Result<QuelboHelperClient::HelperTechnicalStatus>
+QuelboHelperClient::technicalStatusWithRetry() const
 {
     auto first = technicalStatus();
     if (first || !isTransientHelperError(first.error()))

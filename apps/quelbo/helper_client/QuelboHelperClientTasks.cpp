@@ -3,8 +3,8 @@
 #include "apps/quelbo/helper_client/QuelboHelperFamilySupport.h"
 #include "libs/utilities/QuelboJson.h"
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::ProjectTaskResult>
-QuelboExternalHelperClient::runProjectTask(const QString &task, const QUrl &projectFolder,
+QuelboHelperClient::Result<QuelboHelperClient::ProjectTaskResult>
+QuelboHelperClient::runProjectTask(const QString &task, const QUrl &projectFolder,
                                            const QList<QString> &arguments, bool tracked,
                                            const std::optional<QString> &customInterpreterPath)
 {

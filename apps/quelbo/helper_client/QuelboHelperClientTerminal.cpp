@@ -8,7 +8,7 @@ constexpr double terminalTimeout = 3;
 
 } // namespace
 
-QuelboExternalHelperClient::Result<QJsonObject> QuelboExternalHelperClient::terminalRequest(const QString &path,
+QuelboHelperClient::Result<QJsonObject> QuelboHelperClient::terminalRequest(const QString &path,
                                                                                             const QJsonObject &body) const
 {
     const QuelboHelperFamilySupport::ObjectReplyTexts texts{
@@ -22,15 +22,15 @@ QuelboExternalHelperClient::Result<QJsonObject> QuelboExternalHelperClient::term
     return reply;
 }
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::TerminalSession>
-QuelboExternalHelperClient::startTerminal(const QUrl &projectFolder, const std::optional<QUrl> &workingDirectory,
+QuelboHelperClient::Result<QuelboHelperClient::TerminalSession>
+QuelboHelperClient::startTerminal(const QUrl &projectFolder, const std::optional<QUrl> &workingDirectory,
                                           int columns, int rows, bool loginShell) const
 {
     return startTerminalSession(projectFolder, workingDirectory, columns, rows, loginShell, false);
 }
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::TerminalSession>
-QuelboExternalHelperClient::startTerminalSession(const QUrl &projectFolder, const std::optional<QUrl> &workingDirectory,
+QuelboHelperClient::Result<QuelboHelperClient::TerminalSession>
+QuelboHelperClient::startTerminalSession(const QUrl &projectFolder, const std::optional<QUrl> &workingDirectory,
                                                  int columns, int rows, bool loginShell, bool commandShell) const
 {
     QJsonObject body{{QStringLiteral("projectPath"), projectFolder.path()},
@@ -50,8 +50,8 @@ QuelboExternalHelperClient::startTerminalSession(const QUrl &projectFolder, cons
     return *session;
 }
 
-QuelboExternalHelperClient::Result<QuelboExternalHelperClient::TerminalOutput>
-QuelboExternalHelperClient::readTerminal(const QString &sessionID, qint64 cursor) const
+QuelboHelperClient::Result<QuelboHelperClient::TerminalOutput>
+QuelboHelperClient::readTerminal(const QString &sessionID, qint64 cursor) const
 {
     auto reply = terminalRequest(QStringLiteral("v1/terminal/read"), {{QStringLiteral("sessionID"), sessionID},
                                                                       {QStringLiteral("cursor"), double(cursor)},
@@ -64,7 +64,7 @@ QuelboExternalHelperClient::readTerminal(const QString &sessionID, qint64 cursor
     return *output;
 }
 
-QuelboExternalHelperClient::Result<void> QuelboExternalHelperClient::resizeTerminal(const QString &sessionID,
+QuelboHelperClient::Result<void> QuelboHelperClient::resizeTerminal(const QString &sessionID,
                                                                                     int columns, int rows) const
 {
     auto reply = terminalRequest(QStringLiteral("v1/terminal/resize"), {{QStringLiteral("sessionID"), sessionID},
@@ -75,7 +75,7 @@ QuelboExternalHelperClient::Result<void> QuelboExternalHelperClient::resizeTermi
     return {};
 }
 
-QuelboExternalHelperClient::Result<void> QuelboExternalHelperClient::interruptTerminal(const QString &sessionID) const
+QuelboHelperClient::Result<void> QuelboHelperClient::interruptTerminal(const QString &sessionID) const
 {
     auto reply = terminalRequest(QStringLiteral("v1/terminal/signal"),
                                  {{QStringLiteral("sessionID"), sessionID}, {QStringLiteral("signal"), QStringLiteral("interrupt")}});
@@ -84,13 +84,13 @@ QuelboExternalHelperClient::Result<void> QuelboExternalHelperClient::interruptTe
     return {};
 }
 
-void QuelboExternalHelperClient::closeTerminal(const QString &sessionID) const
+void QuelboHelperClient::closeTerminal(const QString &sessionID) const
 {
     // A session the Helper no longer knows is as good as closed.
     (void)terminalRequest(QStringLiteral("v1/terminal/close"), {{QStringLiteral("sessionID"), sessionID}});
 }
 
-QJsonObject QuelboExternalHelperClient::terminalWriteBody(const QString &sessionID, const QString &input)
+QJsonObject QuelboHelperClient::terminalWriteBody(const QString &sessionID, const QString &input)
 {
     return {{QStringLiteral("sessionID"), sessionID},
             {QStringLiteral("input"), QString::fromLatin1(input.toUtf8().toBase64())}};

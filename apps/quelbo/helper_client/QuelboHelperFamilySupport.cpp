@@ -35,7 +35,7 @@ void callOnMainThread(const std::function<void()> &block)
     QMetaObject::invokeMethod(app, block, Qt::BlockingQueuedConnection);
 }
 
-std::expected<QJsonObject, QuelboExternalHelperError> objectRequest(const QuelboExternalHelperClient &client,
+std::expected<QJsonObject, QuelboExternalHelperError> objectRequest(const QuelboHelperClient &client,
                                                                     const QString &path, const QJsonObject &body,
                                                                     double timeout, const ObjectReplyTexts &texts)
 {

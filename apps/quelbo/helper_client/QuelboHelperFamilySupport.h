@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-class QuelboExternalHelperClient;
+class QuelboHelperClient;
 
 // Small pieces shared by the session and run families of the Helper client.
 namespace QuelboHelperFamilySupport {
@@ -44,7 +44,7 @@ struct ObjectReplyTexts {
 // Helper answered 200 with "ok" true. 404 is updateRequired, 401
 // unauthorized, other statuses and non-object JSON invalidResponse, a body
 // that is not JSON decodingFailed; transport failures pass unchanged.
-std::expected<QJsonObject, QuelboExternalHelperError> objectRequest(const QuelboExternalHelperClient &client,
+std::expected<QJsonObject, QuelboExternalHelperError> objectRequest(const QuelboHelperClient &client,
                                                                     const QString &path, const QJsonObject &body,
                                                                     double timeout, const ObjectReplyTexts &texts);
 

@@ -145,8 +145,8 @@ struct Connection {
 
 // One outstanding request. Resolved exactly once, by whichever comes first:
 // the Helper's reply, the time-out or the end of the connection.
-struct QuelboHelperXPCReply {
-    QuelboHelperXPCReply(QString replyId, Continuation resume, std::function<void(const QString &)> resolved)
+struct QuelboHelperSocketReply {
+    QuelboHelperSocketReply(QString replyId, Continuation resume, std::function<void(const QString &)> resolved)
         : id(std::move(replyId)), continuation(std::move(resume)), didResolve(std::move(resolved))
     {
     }
@@ -179,7 +179,7 @@ struct QuelboHelperXPCReply {
     std::function<void(const QString &)> didResolve;
 };
 
-struct QuelboHelperXPCTransport::Core : std::enable_shared_from_this<QuelboHelperXPCTransport::Core> {
+struct QuelboHelperSocketTransport::Core : std::enable_shared_from_this<QuelboHelperSocketTransport::Core> {
     explicit Core(EndpointProvider provider) : endpoint(std::move(provider)) {}
 
     ~Core()
@@ -213,7 +213,7 @@ struct QuelboHelperXPCTransport::Core : std::enable_shared_from_this<QuelboHelpe
     quint64 connectAttempts = 0;
     std::optional<QuelboExternalHelperError> lastConnectError;
     std::condition_variable connectDone;
-    std::unordered_map<QString, std::shared_ptr<QuelboHelperXPCReply>> pendingReplies;
+    std::unordered_map<QString, std::shared_ptr<QuelboHelperSocketReply>> pendingReplies;
     std::atomic<quint64> connectionsMade{0};
     // Its own lock: observers are called with it held, so that removing one
     // never races a call, and never with `lock` held.
@@ -233,7 +233,7 @@ bool isExecutableFile(const QString &path)
 } // namespace
 
 std::expected<std::shared_ptr<Connection>, QuelboExternalHelperError>
-QuelboHelperXPCTransport::Core::connection(Clock::time_point deadline)
+QuelboHelperSocketTransport::Core::connection(Clock::time_point deadline)
 {
     std::unique_lock guard(lock);
     while (!activeConnection && connecting) {
@@ -294,11 +294,11 @@ void pause(Clock::time_point deadline)
 } // namespace
 
 std::expected<std::shared_ptr<Connection>, QuelboExternalHelperError>
-QuelboHelperXPCTransport::Core::establish(Clock::time_point deadline)
+QuelboHelperSocketTransport::Core::establish(Clock::time_point deadline)
 {
     const QuelboHelperEndpoint where = endpoint();
     if (where.socketPath.isEmpty()) {
-        ALog().log_warn(QStringLiteral("[Helper] No private folder for the Helper socket."));
+        ALog().logWarn(QStringLiteral("[Helper] No private folder for the Helper socket."));
         return std::unexpected(QuelboExternalHelperError::unavailable());
     }
     const bool mayStart = where.startOnDemand && isExecutableFile(where.executablePath);
@@ -313,7 +313,7 @@ QuelboHelperXPCTransport::Core::establish(Clock::time_point deadline)
         if (!fd && fd.error() == QuelboHelperSocket::ConnectError::notListening && mayStart && !started) {
             // Started the way a service manager starts an agent on demand:
             // detached, then connected to once its socket accepts.
-            ALog().log_info(QStringLiteral("[Helper] Starting %1.").arg(where.executablePath));
+            ALog().logInfo(QStringLiteral("[Helper] Starting %1.").arg(where.executablePath));
             started = QProcess::startDetached(where.executablePath, {});
             if (!started)
                 return std::unexpected(QuelboExternalHelperError::unavailable());
@@ -337,13 +337,13 @@ QuelboHelperXPCTransport::Core::establish(Clock::time_point deadline)
         const auto credentials = QuelboHelperSocket::peerCredentials(*fd);
         ::close(*fd);
         if (!replaced || !credentials) {
-            ALog().log_warn(QStringLiteral("[Helper] Refused the program behind %1: %2").arg(where.socketPath, reason));
+            ALog().logWarn(QStringLiteral("[Helper] Refused the program behind %1: %2").arg(where.socketPath, reason));
             return std::unexpected(QuelboExternalHelperError::unavailable());
         }
         // The installed Helper was updated while an older copy ran: end the
         // older one (it frees the socket and stops its commands) and start
         // the installed program in its place.
-        ALog().log_info(QStringLiteral("[Helper] The running Helper was replaced by a new installation; restarting it."));
+        ALog().logInfo(QStringLiteral("[Helper] The running Helper was replaced by a new installation; restarting it."));
         replacedOneAlready = true;
         ::kill(credentials->pid, SIGTERM);
         for (;;) {
@@ -359,13 +359,13 @@ QuelboHelperXPCTransport::Core::establish(Clock::time_point deadline)
     }
 }
 
-void QuelboHelperXPCTransport::Core::perform(const QuelboHelperRequest &request,
+void QuelboHelperSocketTransport::Core::perform(const QuelboHelperRequest &request,
                                              const std::shared_ptr<Connection> &connection,
                                              Continuation resume, Clock::time_point deadline)
 {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     std::weak_ptr<Core> weakCore = weak_from_this();
-    auto reply = std::make_shared<QuelboHelperXPCReply>(id, std::move(resume), [weakCore](const QString &resolvedId) {
+    auto reply = std::make_shared<QuelboHelperSocketReply>(id, std::move(resume), [weakCore](const QString &resolvedId) {
         if (auto core = weakCore.lock()) {
             std::lock_guard guard(core->lock);
             core->pendingReplies.erase(resolvedId);
@@ -377,7 +377,7 @@ void QuelboHelperXPCTransport::Core::perform(const QuelboHelperRequest &request,
     }
 
     // Arm the time-out at the request's deadline (connecting took part of it).
-    std::weak_ptr<QuelboHelperXPCReply> weakReply = reply;
+    std::weak_ptr<QuelboHelperSocketReply> weakReply = reply;
     const quint64 token = scheduler.schedule(
         std::max(std::chrono::nanoseconds(0), std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now())),
         [weakReply, weakCore] {
@@ -431,7 +431,7 @@ void QuelboHelperXPCTransport::Core::perform(const QuelboHelperRequest &request,
     connectionDidEnd(connection, true);
 }
 
-void QuelboHelperXPCTransport::Core::start(const QuelboHelperRequest &request, Continuation resume)
+void QuelboHelperSocketTransport::Core::start(const QuelboHelperRequest &request, Continuation resume)
 {
     if (!request.url.isValid() || request.url.isEmpty()) {
         resume(std::unexpected(QuelboExternalHelperError::invalidResponse()));
@@ -449,9 +449,9 @@ void QuelboHelperXPCTransport::Core::start(const QuelboHelperRequest &request, C
     perform(request, *connected, std::move(resume), deadline);
 }
 
-void QuelboHelperXPCTransport::Core::deliver(const QString &id, QuelboHelperTransportResult result)
+void QuelboHelperSocketTransport::Core::deliver(const QString &id, QuelboHelperTransportResult result)
 {
-    std::shared_ptr<QuelboHelperXPCReply> reply;
+    std::shared_ptr<QuelboHelperSocketReply> reply;
     {
         std::lock_guard guard(lock);
         auto it = pendingReplies.find(id);
@@ -462,9 +462,9 @@ void QuelboHelperXPCTransport::Core::deliver(const QString &id, QuelboHelperTran
         reply->resolve(std::move(result), &scheduler);
 }
 
-void QuelboHelperXPCTransport::Core::connectionDidEnd(const std::shared_ptr<Connection> &ended, bool failPending)
+void QuelboHelperSocketTransport::Core::connectionDidEnd(const std::shared_ptr<Connection> &ended, bool failPending)
 {
-    std::vector<std::shared_ptr<QuelboHelperXPCReply>> failed;
+    std::vector<std::shared_ptr<QuelboHelperSocketReply>> failed;
     {
         std::lock_guard guard(lock);
         // An older connection ending while a newer one is cached changes nothing.
@@ -482,14 +482,14 @@ void QuelboHelperXPCTransport::Core::connectionDidEnd(const std::shared_ptr<Conn
     notifyObservers(false);
 }
 
-void QuelboHelperXPCTransport::Core::notifyObservers(bool connected)
+void QuelboHelperSocketTransport::Core::notifyObservers(bool connected)
 {
     std::lock_guard guard(observersLock);
     for (const auto &[token, observer] : observers)
         observer(connected);
 }
 
-void QuelboHelperXPCTransport::Core::readLoop(std::shared_ptr<Connection> connection, std::weak_ptr<Core> weakCore)
+void QuelboHelperSocketTransport::Core::readLoop(std::shared_ptr<Connection> connection, std::weak_ptr<Core> weakCore)
 {
     QuelboHelperFrameReader reader(connection->fd, QuelboHelperFrame::maximumReplyPayloadSize);
     for (;;) {
@@ -498,14 +498,14 @@ void QuelboHelperXPCTransport::Core::readLoop(std::shared_ptr<Connection> connec
             break;
         if (next.status != QuelboHelperFrameReader::Status::frame) {
             // The stream cannot be resynchronised: end the connection.
-            ALog().log_error(QStringLiteral("[Helper] The Helper sent a corrupt stream; reconnecting."));
+            ALog().logError(QStringLiteral("[Helper] The Helper sent a corrupt stream; reconnecting."));
             break;
         }
         auto core = weakCore.lock();
         if (!core)
             return;
         if (!next.object) {
-            ALog().log_warn(QStringLiteral("[Helper] Ignored a reply that is not a JSON object."));
+            ALog().logWarn(QStringLiteral("[Helper] Ignored a reply that is not a JSON object."));
             continue;
         }
         auto envelope = QuelboHelperReplyEnvelope::fromJson(*next.object);
@@ -515,7 +515,7 @@ void QuelboHelperXPCTransport::Core::readLoop(std::shared_ptr<Connection> connec
         }
         // A reply we can attribute but not read fails only its own request.
         const QJsonValue id = next.object->value(QStringLiteral("id"));
-        ALog().log_warn(QStringLiteral("[Helper] Malformed reply: %1").arg(envelope.error()));
+        ALog().logWarn(QStringLiteral("[Helper] Malformed reply: %1").arg(envelope.error()));
         if (id.isString())
             core->deliver(id.toString(), std::unexpected(QuelboExternalHelperError::invalidResponse()));
     }
@@ -524,16 +524,16 @@ void QuelboHelperXPCTransport::Core::readLoop(std::shared_ptr<Connection> connec
         core->connectionDidEnd(connection, true);
 }
 
-QuelboHelperXPCTransport::QuelboHelperXPCTransport() : QuelboHelperXPCTransport(&QuelboHelperXPCTransport::defaultEndpoint) {}
+QuelboHelperSocketTransport::QuelboHelperSocketTransport() : QuelboHelperSocketTransport(&QuelboHelperSocketTransport::defaultEndpoint) {}
 
-QuelboHelperXPCTransport::QuelboHelperXPCTransport(EndpointProvider endpoint)
+QuelboHelperSocketTransport::QuelboHelperSocketTransport(EndpointProvider endpoint)
     : core_(std::make_shared<Core>(std::move(endpoint)))
 {
 }
 
-QuelboHelperXPCTransport::~QuelboHelperXPCTransport()
+QuelboHelperSocketTransport::~QuelboHelperSocketTransport()
 {
-    std::vector<std::shared_ptr<QuelboHelperXPCReply>> failed;
+    std::vector<std::shared_ptr<QuelboHelperSocketReply>> failed;
     std::shared_ptr<Connection> connection;
     {
         std::lock_guard guard(core_->lock);
@@ -548,28 +548,28 @@ QuelboHelperXPCTransport::~QuelboHelperXPCTransport()
         reply->resolve(std::unexpected(QuelboExternalHelperError::unavailable()), &core_->scheduler);
 }
 
-QString QuelboHelperXPCTransport::defaultExecutablePath()
+QString QuelboHelperSocketTransport::defaultExecutablePath()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
         .filePath(QStringLiteral("QuelboHelper/bin/quelbo-helper"));
 }
 
-QuelboHelperEndpoint QuelboHelperXPCTransport::defaultEndpoint()
+QuelboHelperEndpoint QuelboHelperSocketTransport::defaultEndpoint()
 {
     QuelboHelperEndpoint endpoint;
     endpoint.socketPath = QuelboHelperSocket::defaultSocketPath();
-    endpoint.executablePath = QuelboUserDefaults::standard().string(QStringLiteral("Quelbo.Helper.ExecutablePath"));
+    endpoint.executablePath = QuelboSettingsStore::standard().string(QStringLiteral("Quelbo.Helper.ExecutablePath"));
     if (endpoint.executablePath.isEmpty())
         endpoint.executablePath = defaultExecutablePath();
     return endpoint;
 }
 
-QString QuelboHelperXPCTransport::serviceName() const
+QString QuelboHelperSocketTransport::serviceName() const
 {
     return QString::fromLatin1(QuelboHelperSocket::serviceName);
 }
 
-QuelboHelperTransportResult QuelboHelperXPCTransport::data(const QuelboHelperRequest &request)
+QuelboHelperTransportResult QuelboHelperSocketTransport::data(const QuelboHelperRequest &request)
 {
     // The caller waits on its own condition variable: no event loop needed.
     struct Waiter {
@@ -590,7 +590,7 @@ QuelboHelperTransportResult QuelboHelperXPCTransport::data(const QuelboHelperReq
     return std::move(*waiter->result);
 }
 
-QFuture<QuelboHelperTransportResult> QuelboHelperXPCTransport::dataAsync(const QuelboHelperRequest &request)
+QFuture<QuelboHelperTransportResult> QuelboHelperSocketTransport::dataAsync(const QuelboHelperRequest &request)
 {
     auto promise = std::make_shared<QPromise<QuelboHelperTransportResult>>();
     QFuture<QuelboHelperTransportResult> future = promise->future();
@@ -615,7 +615,7 @@ QFuture<QuelboHelperTransportResult> QuelboHelperXPCTransport::dataAsync(const Q
     return future;
 }
 
-quint64 QuelboHelperXPCTransport::addConnectionObserver(ConnectionObserver observer)
+quint64 QuelboHelperSocketTransport::addConnectionObserver(ConnectionObserver observer)
 {
     std::lock_guard guard(core_->observersLock);
     const quint64 token = ++core_->nextObserver;
@@ -623,25 +623,25 @@ quint64 QuelboHelperXPCTransport::addConnectionObserver(ConnectionObserver obser
     return token;
 }
 
-void QuelboHelperXPCTransport::removeConnectionObserver(quint64 token)
+void QuelboHelperSocketTransport::removeConnectionObserver(quint64 token)
 {
     std::lock_guard guard(core_->observersLock);
     core_->observers.erase(token);
 }
 
-qsizetype QuelboHelperXPCTransport::pendingRequestCount() const
+qsizetype QuelboHelperSocketTransport::pendingRequestCount() const
 {
     std::lock_guard guard(core_->lock);
     return qsizetype(core_->pendingReplies.size());
 }
 
-bool QuelboHelperXPCTransport::hasActiveConnection() const
+bool QuelboHelperSocketTransport::hasActiveConnection() const
 {
     std::lock_guard guard(core_->lock);
     return core_->activeConnection != nullptr;
 }
 
-quint64 QuelboHelperXPCTransport::connectionCount() const
+quint64 QuelboHelperSocketTransport::connectionCount() const
 {
     return core_->connectionsMade.load();
 }

@@ -53,17 +53,17 @@ struct QuelboHelperEndpoint {
 // timed out on its own. The connection is read by a thread of its own and
 // time-outs fire on another, so a caller blocking on any thread (the main
 // thread included) never needs an event loop to be answered.
-class QuelboHelperXPCTransport {
+class QuelboHelperSocketTransport {
 public:
     using EndpointProvider = std::function<QuelboHelperEndpoint()>;
 
     // Reaches the installed Helper: the default socket and the program named
     // by the setting "Quelbo.Helper.ExecutablePath".
-    QuelboHelperXPCTransport();
-    explicit QuelboHelperXPCTransport(EndpointProvider endpoint);
-    ~QuelboHelperXPCTransport();
-    QuelboHelperXPCTransport(const QuelboHelperXPCTransport &) = delete;
-    QuelboHelperXPCTransport &operator=(const QuelboHelperXPCTransport &) = delete;
+    QuelboHelperSocketTransport();
+    explicit QuelboHelperSocketTransport(EndpointProvider endpoint);
+    ~QuelboHelperSocketTransport();
+    QuelboHelperSocketTransport(const QuelboHelperSocketTransport &) = delete;
+    QuelboHelperSocketTransport &operator=(const QuelboHelperSocketTransport &) = delete;
 
     static QuelboHelperEndpoint defaultEndpoint();
     static QString defaultExecutablePath();

@@ -15,10 +15,10 @@ QString quelboBackUpDocument(const QString &filePath)
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = filePath + QStringLiteral(".bak.") + QString::number(n);
     if (!QFile::copy(filePath, target)) {
-        ALog().xerror(QStringLiteral("[Project] Could not keep a copy of %1 before replacing it").arg(filePath));
+        ALog().error(QStringLiteral("[Project] Could not keep a copy of %1 before replacing it").arg(filePath));
         return {};
     }
-    ALog().xwarning(QStringLiteral("[Project] Kept an unreadable document as %1").arg(target));
+    ALog().warning(QStringLiteral("[Project] Kept an unreadable document as %1").arg(target));
     return target;
 }
 

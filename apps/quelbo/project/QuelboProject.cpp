@@ -10,7 +10,7 @@ bool acceptCloudServiceLink(const QJsonObject &link)
 {
     if (QuelboCloudServiceLink::hasKnownEnumValues(link))
         return true;
-    ALog().xwarning(QStringLiteral("[Project] Dropped a cloud service link with an unknown provider or service: %1:%2")
+    ALog().warning(QStringLiteral("[Project] Dropped a cloud service link with an unknown provider or service: %1:%2")
                         .arg(link.value(QStringLiteral("provider")).toString(),
                              link.value(QStringLiteral("service")).toString()));
     return false;

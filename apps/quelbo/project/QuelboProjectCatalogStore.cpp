@@ -63,7 +63,7 @@ void QuelboProjectCatalogStore::save()
         unreadableFileOnDisk_ = false;
     }
     if (!quelboWriteFileAtomically(*path, quelboPrettyJson(document_.toJson())))
-        ALog().xerror(QStringLiteral("[Project] Could not write the project catalog %1").arg(*path));
+        ALog().error(QStringLiteral("[Project] Could not write the project catalog %1").arg(*path));
 }
 
 QList<QuelboProjectCatalogRecord> QuelboProjectCatalogStore::bookmarkedRecords() const

@@ -6,23 +6,23 @@
 
 #include <QMutexLocker>
 
-std::optional<QString> QuelboProjectFoundationAccess::projectsFolder()
+std::optional<QString> QuelboProjectStorage::projectsFolder()
 {
-    const auto url = KelUrlUtility::projectsFolderURL;
+    const auto url = QuelboAppFolders::projectsFolderURL;
     if (!url)
         return std::nullopt;
     return url->toLocalFile();
 }
 
-QuelboCatalogBookmarkAccess QuelboProjectFoundationAccess::bookmarkAccess()
+QuelboCatalogBookmarkAccess QuelboProjectStorage::bookmarkAccess()
 {
     return {[](const QString &bookmarkID) {
-                KelBookmark &store = KelBookmark::shared();
+                QuelboFolderBookmarks &store = QuelboFolderBookmarks::shared();
                 QMutexLocker locker(&store.lock());
                 return store.projectInstanceID(bookmarkID);
             },
             [](const QString &bookmarkID) -> std::optional<QString> {
-                const auto model = KelBookmark::shared().bookmarkModel(bookmarkID);
+                const auto model = QuelboFolderBookmarks::shared().bookmarkModel(bookmarkID);
                 if (!model || !model->resolvedUrl)
                     return std::nullopt;
                 return model->resolvedUrl->toLocalFile();
@@ -30,14 +30,14 @@ QuelboCatalogBookmarkAccess QuelboProjectFoundationAccess::bookmarkAccess()
 }
 
 std::expected<QString, QuelboProjectConfigurationError>
-QuelboProjectFoundationAccess::workspaceDirectory(const QString &projectInstanceID)
+QuelboProjectStorage::workspaceDirectory(const QString &projectInstanceID)
 {
     return QuelboProjectWorkspaceDocument::directoryURL(projectInstanceID, projectsFolder());
 }
 
 QuelboProjectCatalogStore &quelboSharedProjectCatalogStore()
 {
-    static QuelboProjectCatalogStore store(QuelboProjectFoundationAccess::projectsFolder(),
-                                           QuelboProjectFoundationAccess::bookmarkAccess());
+    static QuelboProjectCatalogStore store(QuelboProjectStorage::projectsFolder(),
+                                           QuelboProjectStorage::bookmarkAccess());
     return store;
 }

@@ -25,7 +25,7 @@ QString standardized(const QString &path)
 // The legacy copies are kept as the record's compact JSON text.
 std::optional<QuelboProject> decodeDefaultsRecord(const QString &key)
 {
-    const QJsonValue value = QuelboUserDefaults::standard().value(key);
+    const QJsonValue value = QuelboSettingsStore::standard().value(key);
     QJsonObject object;
     if (value.isString()) {
         const auto document = QJsonDocument::fromJson(value.toString().toUtf8());
@@ -45,7 +45,7 @@ std::optional<QuelboProject> decodeDefaultsRecord(const QString &key)
 
 std::optional<QString> lookUpBookmarkID(const QString &path)
 {
-    KelBookmark &bookmarks = KelBookmark::shared();
+    QuelboFolderBookmarks &bookmarks = QuelboFolderBookmarks::shared();
     QMutexLocker locker(&bookmarks.lock());
     return bookmarks.bookmarkID(QUrl::fromLocalFile(path));
 }
@@ -74,7 +74,7 @@ QuelboProjectStore::QuelboProjectStore(const std::optional<QString> &projectPath
         project = *legacy;
         // Earlier versions switched the mode on their own; only a choice the
         // user made in the settings survives.
-        if (!QuelboUserDefaults::standard().boolean(interpreterModeExplicitDefaultsKey)) {
+        if (!QuelboSettingsStore::standard().boolean(interpreterModeExplicitDefaultsKey)) {
             project.interpreterMode = QuelboInterpreterMode::embedded;
             save();
         }
@@ -90,12 +90,12 @@ void QuelboProjectStore::save()
     const QJsonObject json = project.toJson();
     if (persistsLegacyDefaults_) {
         const QString compact = QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
-        QuelboUserDefaults::standard().setValue(defaultsKey, compact);
+        QuelboSettingsStore::standard().setValue(defaultsKey, compact);
         if (project.rootBookmarkID)
-            QuelboUserDefaults::standard().setValue(projectDefaultsKeyPrefix + *project.rootBookmarkID, compact);
+            QuelboSettingsStore::standard().setValue(projectDefaultsKeyPrefix + *project.rootBookmarkID, compact);
     }
     if (activeWorkspaceURL_ && !QuelboProjectWorkspaceDocument::save(*activeWorkspaceURL_, project))
-        ALog().xerror(QStringLiteral("[Project] Could not save the project's workspace file %1").arg(*activeWorkspaceURL_));
+        ALog().error(QStringLiteral("[Project] Could not save the project's workspace file %1").arg(*activeWorkspaceURL_));
     Q_EMIT changed();
 }
 
@@ -107,11 +107,11 @@ void QuelboProjectStore::setActiveProject(const std::optional<QString> &rootPath
         root = standardized(*rootPath);
         const QUrl url = QUrl::fromLocalFile(*root);
         const auto existing = lookUpBookmarkID(*root);
-        bookmarkID = KelBookmark::shared().createBookmark(url, existing, false);
+        bookmarkID = QuelboFolderBookmarks::shared().createBookmark(url, existing, false);
         if (!bookmarkID)
             bookmarkID = lookUpBookmarkID(*rootPath);
         if (!bookmarkID)
-            bookmarkID = KelBookmark::derivedIdentifier(url);
+            bookmarkID = QuelboFolderBookmarks::derivedIdentifier(url);
         load(*rootPath, *bookmarkID);
     }
 
@@ -145,13 +145,13 @@ void QuelboProjectStore::load(const QString &rootPath, const QString &bookmarkID
 
     std::optional<QString> instanceID;
     {
-        KelBookmark &bookmarks = KelBookmark::shared();
+        QuelboFolderBookmarks &bookmarks = QuelboFolderBookmarks::shared();
         QMutexLocker locker(&bookmarks.lock());
         instanceID = bookmarks.projectInstanceID(bookmarkID);
     }
     activeWorkspaceURL_.reset();
     if (instanceID) {
-        if (auto folder = QuelboProjectFoundationAccess::workspaceDirectory(*instanceID))
+        if (auto folder = QuelboProjectStorage::workspaceDirectory(*instanceID))
             activeWorkspaceURL_ = QuelboProjectWorkspaceDocument::filePath(*folder);
     }
 
@@ -183,7 +183,7 @@ void QuelboProjectStore::load(const QString &rootPath, const QString &bookmarkID
 std::optional<QString> QuelboProjectStore::projectRootURL()
 {
     if (project.rootBookmarkID) {
-        const auto model = KelBookmark::shared().bookmarkModel(*project.rootBookmarkID);
+        const auto model = QuelboFolderBookmarks::shared().bookmarkModel(*project.rootBookmarkID);
         if (model && model->resolvedUrl) {
             const QString path = standardized(model->resolvedUrl->toLocalFile());
             if (project.rootPath != path) {
@@ -195,21 +195,21 @@ std::optional<QString> QuelboProjectStore::projectRootURL()
     }
     if (project.rootPath)
         return standardized(*project.rootPath);
-    if (KelUrlUtility::projectPackageFolderURL)
-        return standardized(KelUrlUtility::projectPackageFolderURL->toLocalFile());
+    if (QuelboAppFolders::projectPackageFolderURL)
+        return standardized(QuelboAppFolders::projectPackageFolderURL->toLocalFile());
     return std::nullopt;
 }
 
 QuelboProjectAccessStatus QuelboProjectStore::projectAccessStatus() const
 {
     if (project.rootBookmarkID) {
-        const auto model = KelBookmark::shared().bookmarkModel(*project.rootBookmarkID);
+        const auto model = QuelboFolderBookmarks::shared().bookmarkModel(*project.rootBookmarkID);
         return model && model->resolvedUrl ? QuelboProjectAccessStatus::bookmark
                                            : QuelboProjectAccessStatus::bookmarkMissing;
     }
     if (project.rootPath)
         return QuelboProjectAccessStatus::savedPath;
-    if (KelUrlUtility::projectPackageFolderURL)
+    if (QuelboAppFolders::projectPackageFolderURL)
         return QuelboProjectAccessStatus::active;
     return QuelboProjectAccessStatus::none;
 }
@@ -311,8 +311,8 @@ void QuelboProjectStore::applyProjectConfiguration(const QString &root)
             failure = applied.error();
     }
     if (failure)
-        ALog().generic_log(QStringLiteral("[Project Configuration] ") + failure->errorDescription(),
-                           zolog_level::error);
+        ALog().log(QStringLiteral("[Project Configuration] ") + failure->errorDescription(),
+                           QuelboLogLevel::error);
 }
 
 // ---- Requirement checks --------------------------------------------------------

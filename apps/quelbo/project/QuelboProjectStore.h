@@ -100,7 +100,7 @@ public:
     // ---- Snapshot and health ----------------------------------------------
     // What the embedded interpreter reports, asked only when the project uses
     // it. The runtime sits above this library and gives it with each snapshot
-    // (VYNExe::projectStoreRuntime()), so nothing has to be set at launch.
+    // (QuelboEmbeddedPython::projectStoreRuntime()), so nothing has to be set at launch.
     struct EmbeddedRuntime {
         std::function<QStringList()> installedPackages;
         std::function<QString()> pythonVersionText;

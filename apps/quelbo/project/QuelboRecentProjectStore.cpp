@@ -24,14 +24,14 @@ namespace {
 
 std::optional<QString> existingBookmarkID(const QString &path)
 {
-    KelBookmark &bookmarks = KelBookmark::shared();
+    QuelboFolderBookmarks &bookmarks = QuelboFolderBookmarks::shared();
     QMutexLocker locker(&bookmarks.lock());
     return bookmarks.bookmarkID(QUrl::fromLocalFile(path));
 }
 
 std::optional<QString> bookmarkResolvedPath(const QString &bookmarkID)
 {
-    KelBookmark &bookmarks = KelBookmark::shared();
+    QuelboFolderBookmarks &bookmarks = QuelboFolderBookmarks::shared();
     QMutexLocker locker(&bookmarks.lock());
     const auto model = bookmarks.bookmarkModel(bookmarkID);
     if (!model || !model->resolvedUrl)
@@ -42,7 +42,7 @@ std::optional<QString> bookmarkResolvedPath(const QString &bookmarkID)
 QStringList storedList()
 {
     QStringList list;
-    for (const QJsonValue v : QuelboUserDefaults::standard().value(QuelboRecentProjectStore::defaultsKey).toArray())
+    for (const QJsonValue v : QuelboSettingsStore::standard().value(QuelboRecentProjectStore::defaultsKey).toArray())
         if (v.isString())
             list << v.toString();
     return list;
@@ -142,7 +142,7 @@ QList<QuelboRecentProject> QuelboRecentProjectStore::recentProjects() const
 
 void QuelboRecentProjectStore::persistAndNotify()
 {
-    QuelboUserDefaults::standard().setValue(defaultsKey, QJsonArray::fromStringList(bookmarkIDs_));
+    QuelboSettingsStore::standard().setValue(defaultsKey, QJsonArray::fromStringList(bookmarkIDs_));
     QuelboNotificationCenter::shared().post(didChangeNotification,
                                             {{QStringLiteral("object"), QVariant::fromValue<QObject *>(this)}});
 }
@@ -151,11 +151,11 @@ QString QuelboRecentProjectStore::noteOpened(const QString &folderPath)
 {
     const QString path = QDir::cleanPath(folderPath);
     const QUrl url = QUrl::fromLocalFile(path);
-    auto id = KelBookmark::shared().createBookmark(url, existingBookmarkID(path), false);
+    auto id = QuelboFolderBookmarks::shared().createBookmark(url, existingBookmarkID(path), false);
     if (!id)
         id = existingBookmarkID(path);
     if (!id)
-        id = KelBookmark::derivedIdentifier(url);
+        id = QuelboFolderBookmarks::derivedIdentifier(url);
     bookmarkIDs_.removeAll(*id);
     bookmarkIDs_.prepend(*id);
     catalog_.recordOpenedProject(*id, path, QDateTime::currentDateTimeUtc());
@@ -206,7 +206,7 @@ void QuelboRecentProjectStore::importLegacyFolders(const std::optional<QString> 
             QStringList ids;
             bool decoded = document.isArray();
             for (const QJsonValue item : document.array()) {
-                auto parsed = KelFSItem::fromJson(item);
+                auto parsed = QuelboOutlineItem::fromJson(item);
                 if (!parsed || !*parsed) {
                     decoded = false;
                     break;
@@ -229,7 +229,7 @@ void QuelboRecentProjectStore::registerStarterProjects(const QStringList &folder
 {
     if (folderPaths.isEmpty())
         return;
-    if (QuelboUserDefaults::standard().number(starterProjectsVersionKey, 0) > 4)
+    if (QuelboSettingsStore::standard().number(starterProjectsVersionKey, 0) > 4)
         return;
     bookmarkIDs_.removeIf([this](const QString &id) {
         const auto path = resolvedURL(id);
@@ -241,5 +241,5 @@ void QuelboRecentProjectStore::registerStarterProjects(const QStringList &folder
     });
     for (auto it = folderPaths.crbegin(); it != folderPaths.crend(); ++it)
         noteOpened(*it);
-    QuelboUserDefaults::standard().setValue(starterProjectsVersionKey, 5);
+    QuelboSettingsStore::standard().setValue(starterProjectsVersionKey, 5);
 }

@@ -43,8 +43,8 @@ namespace py = pybind11;
 
 namespace {
 
-void logDebug(const QString &message) { ALog().generic_log(message, zolog_level::debug); }
-void logError(const QString &message) { ALog().generic_log(message, zolog_level::error); }
+void logDebug(const QString &message) { ALog().log(message, QuelboLogLevel::debug); }
+void logError(const QString &message) { ALog().log(message, QuelboLogLevel::error); }
 
 constexpr int kStdoutBufferSize = 1 << 16;
 constexpr std::chrono::milliseconds kFlushInterval{15};
@@ -70,31 +70,31 @@ void closeFd(int &fd)
 
 } // namespace
 
-QString vynExeErrorMessage(const VYNExeFailure &failure)
+QString embeddedPythonErrorMessage(const QuelboEmbeddedPythonFailure &failure)
 {
     switch (failure.error) {
-    case VYNExeError::replNotInitialized: return QStringLiteral("REPL session not initialized");
-    case VYNExeError::busyWithProgram:
+    case QuelboEmbeddedPythonError::replNotInitialized: return QStringLiteral("REPL session not initialized");
+    case QuelboEmbeddedPythonError::busyWithProgram:
         return QStringLiteral("Python is running your program. Stop it or let it finish, then try again.");
-    case VYNExeError::outputFileFailed: return QStringLiteral("The run's output file could not be used: ") + failure.detail;
-    case VYNExeError::pipeFailed: return QStringLiteral("The program's output could not be captured: ") + failure.detail;
-    case VYNExeError::pythonFailed: return QStringLiteral("Python could not start the run: ") + failure.detail;
+    case QuelboEmbeddedPythonError::outputFileFailed: return QStringLiteral("The run's output file could not be used: ") + failure.detail;
+    case QuelboEmbeddedPythonError::pipeFailed: return QStringLiteral("The program's output could not be captured: ") + failure.detail;
+    case QuelboEmbeddedPythonError::pythonFailed: return QStringLiteral("Python could not start the run: ") + failure.detail;
     }
     return failure.detail;
 }
 
-QString vynExePipErrorMessage(const VYNExePipFailure &failure)
+QString pipErrorMessage(const QuelboPipFailure &failure)
 {
     switch (failure.error) {
-    case VYNExePipError::userSitePackagesNotFound: return QStringLiteral("User site-packages not found");
-    case VYNExePipError::pipBundleNotFound: return QStringLiteral("pip bundle not found");
-    case VYNExePipError::fileOperationFailed: return failure.detail;
+    case QuelboPipError::userSitePackagesNotFound: return QStringLiteral("User site-packages not found");
+    case QuelboPipError::pipBundleNotFound: return QStringLiteral("pip bundle not found");
+    case QuelboPipError::fileOperationFailed: return failure.detail;
     }
     return failure.detail;
 }
 
 // Interpreter state kept by the runner; every member is used with the GIL.
-struct VYNExe::Python {
+struct QuelboEmbeddedPython::Python {
     PyThreadState *mainThreadState = nullptr;
     py::object replGlobals;
     py::object replLocals;
@@ -182,7 +182,7 @@ PYBIND11_EMBEDDED_MODULE(_quelbo_native, module)
 
 // One run, from the request until its result; its worker may outlive it when
 // a stopped program is left behind.
-struct VYNExe::Run {
+struct QuelboEmbeddedPython::Run {
     quint64 id = 0;
     bool interactive = true;
     bool presentationFlag = false;
@@ -214,7 +214,7 @@ struct VYNExe::Run {
     std::condition_variable endSignal;
     std::optional<int> exitStatus;  // written by the worker before it posts its end
     QString setUpError;
-    VYNExeError setUpErrorKind = VYNExeError::pythonFailed;
+    QuelboEmbeddedPythonError setUpErrorKind = QuelboEmbeddedPythonError::pythonFailed;
 
     // Main thread.
     bool started = false;
@@ -227,43 +227,43 @@ struct VYNExe::Run {
     QString promptScan;  // standard error not yet searched for a whole prompt marker
 };
 
-VYNExe &VYNExe::shared()
+QuelboEmbeddedPython &QuelboEmbeddedPython::shared()
 {
-    static VYNExe *instance = new VYNExe;  // lives for the process, like the interpreter
+    static QuelboEmbeddedPython *instance = new QuelboEmbeddedPython;  // lives for the process, like the interpreter
     return *instance;
 }
 
-VYNExe::VYNExe()
+QuelboEmbeddedPython::QuelboEmbeddedPython()
 {
     const auto local = [](const std::optional<QUrl> &url) -> std::optional<QString> {
         if (!url)
             return std::nullopt;
         return url->toLocalFile();
     };
-    folders_.userSitePackages = [local] { return local(KelUrlUtility::userSitePackagesURL); };
-    folders_.projectSitePackages = [local] { return local(KelUrlUtility::projectSitePackagesURL); };
-    folders_.projectPackageFolder = [local] { return local(KelUrlUtility::projectPackageFolderURL); };
-    folders_.projectVenvSitePackages = [local] { return local(KelUrlUtility::projectVenvSitePackagesURL()); };
+    folders_.userSitePackages = [local] { return local(QuelboAppFolders::userSitePackagesURL); };
+    folders_.projectSitePackages = [local] { return local(QuelboAppFolders::projectSitePackagesURL); };
+    folders_.projectPackageFolder = [local] { return local(QuelboAppFolders::projectPackageFolderURL); };
+    folders_.projectVenvSitePackages = [local] { return local(QuelboAppFolders::projectVenvSitePackagesURL()); };
     helper_ = defaultHelperBridge();
 }
 
-VYNExeHelperBridge VYNExe::defaultHelperBridge()
+QuelboRunHelperBridge QuelboEmbeddedPython::defaultHelperBridge()
 {
-    VYNExeHelperBridge bridge;
+    QuelboRunHelperBridge bridge;
     // The status request blocks on the socket, so it runs on the client's
     // own pool; the answer comes back as a future.
     bridge.statusUsable = [] {
-        QuelboExternalHelperClient &client = QuelboExternalHelperClient::shared();
+        QuelboHelperClient &client = QuelboHelperClient::shared();
         return client.async([&client] {
             const auto status = client.status();
             return status && status->isConnected();
         });
     };
-    bridge.hasActiveRunStream = [] { return QuelboExternalHelperClient::shared().activeRunStreamID().has_value(); };
+    bridge.hasActiveRunStream = [] { return QuelboHelperClient::shared().activeRunStreamID().has_value(); };
     // The streaming run blocks a pool thread while its output callbacks come
     // back on the main thread, which this never blocks.
-    bridge.runPythonStreaming = [](const VYNExeHelperRunRequest &request) {
-        QuelboExternalHelperClient &client = QuelboExternalHelperClient::shared();
+    bridge.runPythonStreaming = [](const QuelboHelperRunRequest &request) {
+        QuelboHelperClient &client = QuelboHelperClient::shared();
         return client.async([&client, request]() -> std::expected<std::pair<QString, QString>, QString> {
             std::optional<QuelboRunRequestConfiguration> configuration;
             if (request.configuration) {
@@ -289,21 +289,21 @@ VYNExeHelperBridge VYNExe::defaultHelperBridge()
             pool->setMaxThreadCount(1);
             return pool;
         }();
-        lane->start([text] { QuelboExternalHelperClient::shared().sendRunInput(text); });
+        lane->start([text] { QuelboHelperClient::shared().sendRunInput(text); });
     };
     bridge.stopActiveRun = [] {
-        QuelboExternalHelperClient &client = QuelboExternalHelperClient::shared();
+        QuelboHelperClient &client = QuelboHelperClient::shared();
         (void)client.async([&client] { client.stopActiveRun(); });
     };
     return bridge;
 }
-VYNExe::~VYNExe() = default;
+QuelboEmbeddedPython::~QuelboEmbeddedPython() = default;
 
-bool VYNExe::isInitialized() const { return py_ && py_->replGlobals && py_->replLocals; }
+bool QuelboEmbeddedPython::isInitialized() const { return py_ && py_->replGlobals && py_->replLocals; }
 
-bool VYNExe::hasLiveWorker() const { return run_ != nullptr; }
+bool QuelboEmbeddedPython::hasLiveWorker() const { return run_ != nullptr; }
 
-std::optional<VYNExe::SearchPath> VYNExe::moduleSearchPath(const QString &resourceRoot,
+std::optional<QuelboEmbeddedPython::SearchPath> QuelboEmbeddedPython::moduleSearchPath(const QString &resourceRoot,
                                                            const std::optional<QString> &toolchainPython,
                                                            const std::optional<QString> &projectSitePackages,
                                                            const std::optional<QString> &userSitePackages)
@@ -339,7 +339,7 @@ std::optional<VYNExe::SearchPath> VYNExe::moduleSearchPath(const QString &resour
     return result;
 }
 
-void VYNExe::initializePython()
+void QuelboEmbeddedPython::initializePython()
 {
     if (py_)
         return;  // once per process
@@ -355,7 +355,7 @@ void VYNExe::initializePython()
     qputenv("PYTHONHOME", stdlib.toUtf8());
     qputenv("PYTHONIOENCODING", "utf-8");
     qputenv("PYTHONUTF8", "1");
-    const auto searchPath = moduleSearchPath(root, QuelboBundledToolchain::pythonPackagesPath(),
+    const auto searchPath = moduleSearchPath(root, QuelboToolchain::pythonPackagesPath(),
                                              fromProvider(folders_.projectSitePackages),
                                              fromProvider(folders_.userSitePackages));
     if (!searchPath)
@@ -391,7 +391,7 @@ void VYNExe::initializePython()
         status = Py_InitializeFromConfig(&config);
     PyConfig_Clear(&config);
     if (PyStatus_Exception(status)) {
-        logError(QStringLiteral("Python failed to start: ") + QString::fromUtf8(status.err_msg ? status.err_msg : "unknown error"));
+        logError(QStringLiteral("Python failed to start: ") + QString::fromUtf8(status.errMsg ? status.errMsg : "unknown error"));
         return;
     }
 
@@ -425,7 +425,7 @@ void VYNExe::initializePython()
     py_->mainThreadState = PyEval_SaveThread();
 }
 
-void VYNExe::initREPLSession()
+void QuelboEmbeddedPython::initREPLSession()
 {
     try {
         py::module_ builtins = py::module_::import("builtins");
@@ -437,7 +437,7 @@ void VYNExe::initREPLSession()
     }
 }
 
-QString VYNExe::pythonVersionText()
+QString QuelboEmbeddedPython::pythonVersionText()
 {
     if (!isInitialized())
         return {};
@@ -452,13 +452,13 @@ QString VYNExe::pythonVersionText()
     return text;
 }
 
-QuelboProjectStore::EmbeddedRuntime VYNExe::projectStoreRuntime()
+QuelboProjectStore::EmbeddedRuntime QuelboEmbeddedPython::projectStoreRuntime()
 {
     return {[] { return shared().installedPackages(false); }, [] { return shared().pythonVersionText(); }};
 }
 
 
-void VYNExe::installRuntimeSupport()
+void QuelboEmbeddedPython::installRuntimeSupport()
 {
     if (!py_->replGlobals)
         return;
@@ -466,7 +466,7 @@ void VYNExe::installRuntimeSupport()
         py::module_ sys = py::module_::import("sys");
         py::object module = py::module_::import("types").attr("ModuleType")("_quelbo_runtime");
         sys.attr("modules")["_quelbo_runtime"] = module;
-        py::exec(VYNExePythonSource::runtimeSupport, module.attr("__dict__"));
+        py::exec(QuelboEmbeddedPythonSource::runtimeSupport, module.attr("__dict__"));
         module.attr("install")(QUELBO_SYSTEM_PYTHON);
         // The interpreter is configured; its home and path are ours and must
         // not reach the programs that runs and tools start.
@@ -487,7 +487,7 @@ void VYNExe::installRuntimeSupport()
         std::signal(SIGPIPE, SIG_IGN);
 }
 
-QString VYNExe::stuckStopMessage()
+QString QuelboEmbeddedPython::stuckStopMessage()
 {
     return QStringLiteral("The stopped program is inside a long call that Python cannot interrupt. "
                           "This run starts when that call returns.\n");
@@ -657,33 +657,33 @@ void signalChildren(RunChannel &channel, int signal)
         ::kill(pid, signal);
 }
 
-VYNExe::RunResult stoppedResult()
+QuelboEmbeddedPython::RunResult stoppedResult()
 {
-    VYNExeRunOutput output;
+    QuelboEmbeddedRunOutput output;
     output.stopped = true;
     return output;
 }
 
 } // namespace
 
-QFuture<VYNExe::RunResult> VYNExe::repl_execute(const QString &code, bool interactive,
+QFuture<QuelboEmbeddedPython::RunResult> QuelboEmbeddedPython::runCode(const QString &code, bool interactive,
                                                 const std::optional<QString> &scriptPath,
                                                 const std::optional<QuelboRunConfiguration> &configuration,
                                                 bool presentationFlag, TextCallback onOutput, TextCallback onPrompt)
 {
-    const auto failed = [](VYNExeError error, QString detail = {}) {
+    const auto failed = [](QuelboEmbeddedPythonError error, QString detail = {}) {
         QPromise<RunResult> promise;
         promise.start();
-        promise.addResult(RunResult(std::unexpect, VYNExeFailure{error, std::move(detail)}));
+        promise.addResult(RunResult(std::unexpect, QuelboEmbeddedPythonFailure{error, std::move(detail)}));
         promise.finish();
         return promise.future();
     };
     if (!isInitialized())
-        return failed(VYNExeError::replNotInitialized);
+        return failed(QuelboEmbeddedPythonError::replNotInitialized);
     // A tool cannot share the interpreter with the user's program: it would
     // change the program's directory, arguments and modules under it.
     if (!interactive && run_ && run_->interactive && !run_->stopped)
-        return failed(VYNExeError::busyWithProgram);
+        return failed(QuelboEmbeddedPythonError::busyWithProgram);
 
     static quint64 nextId = 0;
     auto run = std::make_shared<Run>();
@@ -746,13 +746,13 @@ QFuture<VYNExe::RunResult> VYNExe::repl_execute(const QString &code, bool intera
     return future;
 }
 
-void VYNExe::startNext()
+void QuelboEmbeddedPython::startNext()
 {
     while (!run_ && !queue_.isEmpty())
         start(queue_.takeFirst());
 }
 
-void VYNExe::start(const std::shared_ptr<Run> &run)
+void QuelboEmbeddedPython::start(const std::shared_ptr<Run> &run)
 {
     run->started = true;
     if (run->interactive) {
@@ -765,7 +765,7 @@ void VYNExe::start(const std::shared_ptr<Run> &run)
                 closeFd(*fd);
             if (wakeFd >= 0)
                 ::close(wakeFd);
-            complete(run, RunResult(std::unexpect, VYNExeFailure{VYNExeError::pipeFailed, reason}));
+            complete(run, RunResult(std::unexpect, QuelboEmbeddedPythonFailure{QuelboEmbeddedPythonError::pipeFailed, reason}));
             return;
         }
         // Room for a burst of output while the reader catches up.
@@ -784,7 +784,7 @@ void VYNExe::start(const std::shared_ptr<Run> &run)
             if (!py_->outputFolder->isValid()) {
                 const QString reason = py_->outputFolder->errorString();
                 py_->outputFolder.reset();
-                complete(run, RunResult(std::unexpect, VYNExeFailure{VYNExeError::outputFileFailed, reason}));
+                complete(run, RunResult(std::unexpect, QuelboEmbeddedPythonFailure{QuelboEmbeddedPythonError::outputFileFailed, reason}));
                 return;
             }
         }
@@ -793,7 +793,7 @@ void VYNExe::start(const std::shared_ptr<Run> &run)
         for (const QString &path : {run->stdoutPath, run->stderrPath}) {
             QFile file(path);
             if (file.exists() && !file.remove()) {
-                complete(run, RunResult(std::unexpect, VYNExeFailure{VYNExeError::outputFileFailed,
+                complete(run, RunResult(std::unexpect, QuelboEmbeddedPythonFailure{QuelboEmbeddedPythonError::outputFileFailed,
                                                                      path + QStringLiteral(": ") + file.errorString()}));
                 return;
             }
@@ -816,12 +816,12 @@ namespace {
 struct WorkerSetUp {
     py::object function;
     QString error;
-    VYNExeError kind = VYNExeError::pythonFailed;
+    QuelboEmbeddedPythonError kind = QuelboEmbeddedPythonError::pythonFailed;
 };
 
 } // namespace
 
-void VYNExe::startWorker(const std::shared_ptr<Run> &run)
+void QuelboEmbeddedPython::startWorker(const std::shared_ptr<Run> &run)
 {
     if (run->interactive) {
         // Standard output is block-buffered for speed and flushed every few
@@ -872,7 +872,7 @@ void VYNExe::startWorker(const std::shared_ptr<Run> &run)
                     streams[0] = open(run->stdoutPath.toStdString(), "w", py::arg("encoding") = "utf8");
                     streams[1] = open(run->stderrPath.toStdString(), "w", py::arg("encoding") = "utf8");
                 } catch (const py::error_already_set &) {
-                    setUp.kind = VYNExeError::outputFileFailed;
+                    setUp.kind = QuelboEmbeddedPythonError::outputFileFailed;
                     throw;
                 }
                 streams[2] = py::none();
@@ -885,7 +885,7 @@ void VYNExe::startWorker(const std::shared_ptr<Run> &run)
             run->state = state.release().ptr();
             run->ownStdout = streams[0].inc_ref().ptr();
             if (run->interactive)
-                py::exec(VYNExePythonSource::inputPrelude, globalsObject, globalsObject);
+                py::exec(QuelboEmbeddedPythonSource::inputPrelude, globalsObject, globalsObject);
             py::dict globals = globalsObject.cast<py::dict>();
             globals["__user_code_to_execute"] = run->code.toStdString();
             globals["__quelbo_run_argv_json"] = run->argvJson.toStdString();
@@ -893,7 +893,7 @@ void VYNExe::startWorker(const std::shared_ptr<Run> &run)
             globals["__quelbo_run_working_directory"] = run->workingDirectory.toStdString();
             globals["__quelbo_run_script_path"] = run->scriptPath.toStdString();
             globals["__quelbo_run_leading_lines"] = run->leadingLines;
-            py::exec(VYNExePythonSource::workerScript, globalsObject, globalsObject);
+            py::exec(QuelboEmbeddedPythonSource::workerScript, globalsObject, globalsObject);
             setUp.function = globals["__thread_exec_func"];
         } catch (const py::error_already_set &error) {
             setUp.error = QString::fromUtf8(error.what());
@@ -964,7 +964,7 @@ void VYNExe::startWorker(const std::shared_ptr<Run> &run)
     }).detach();
 }
 
-void VYNExe::startReader(const std::shared_ptr<Run> &run, int outFd, int errFd)
+void QuelboEmbeddedPython::startReader(const std::shared_ptr<Run> &run, int outFd, int errFd)
 {
     // One reader for both pipes keeps output and prompts in the order the
     // program wrote them: after standard error has been read, standard output
@@ -1062,7 +1062,7 @@ void VYNExe::startReader(const std::shared_ptr<Run> &run, int outFd, int errFd)
     }).detach();
 }
 
-void VYNExe::drainCapture(const std::shared_ptr<Run> &run)
+void QuelboEmbeddedPython::drainCapture(const std::shared_ptr<Run> &run)
 {
     RunChannel &channel = *run->channel;
     auto &inbox = channel.inbox;
@@ -1121,22 +1121,22 @@ void VYNExe::drainCapture(const std::shared_ptr<Run> &run)
     }
 }
 
-void VYNExe::handleStdoutData(const std::shared_ptr<Run> &run, const QString &text)
+void QuelboEmbeddedPython::handleStdoutData(const std::shared_ptr<Run> &run, const QString &text)
 {
     if (run->stopped || run->completed)
         return;
-    QuelboExternalHelperClient::appendTrimmedOutput(text, run->stdoutBuffer);
+    QuelboHelperClient::appendTrimmedOutput(text, run->stdoutBuffer);
     if (run->onOutput)
         run->onOutput(text);
     if (auto presenter = consoleViewController_.lock())
         presenter->appendOutput(text, run->presentationFlag);
 }
 
-void VYNExe::handleStderrData(const std::shared_ptr<Run> &run, const QString &text)
+void QuelboEmbeddedPython::handleStderrData(const std::shared_ptr<Run> &run, const QString &text)
 {
     if (run->stopped || run->completed)
         return;
-    QuelboExternalHelperClient::appendTrimmedOutput(text, run->stderrBuffer);
+    QuelboHelperClient::appendTrimmedOutput(text, run->stderrBuffer);
     // Prompts are recognised on whole marker lines, so a marker split between
     // two reads still counts once it is complete.
     run->promptScan += text;
@@ -1168,7 +1168,7 @@ void VYNExe::handleStderrData(const std::shared_ptr<Run> &run, const QString &te
     }
 }
 
-void VYNExe::workerFinished(const std::shared_ptr<Run> &run)
+void QuelboEmbeddedPython::workerFinished(const std::shared_ptr<Run> &run)
 {
     run->workerDone = true;
     leftBehind_.removeAll(run);
@@ -1187,7 +1187,7 @@ void VYNExe::workerFinished(const std::shared_ptr<Run> &run)
     if (run->completed)
         return;
     if (!run->setUpError.isEmpty()) {
-        complete(run, RunResult(std::unexpect, VYNExeFailure{run->setUpErrorKind, run->setUpError}));
+        complete(run, RunResult(std::unexpect, QuelboEmbeddedPythonFailure{run->setUpErrorKind, run->setUpError}));
         return;
     }
     if (!run->interactive) {
@@ -1205,17 +1205,17 @@ void VYNExe::workerFinished(const std::shared_ptr<Run> &run)
         const auto err = read(run->stderrPath);
         if (!out || !err) {
             complete(run, RunResult(std::unexpect,
-                                    VYNExeFailure{VYNExeError::outputFileFailed, out ? run->stderrPath : run->stdoutPath}));
+                                    QuelboEmbeddedPythonFailure{QuelboEmbeddedPythonError::outputFileFailed, out ? run->stderrPath : run->stdoutPath}));
             return;
         }
-        VYNExeRunOutput output{*out, *err, !out->isEmpty() || !err->isEmpty(), run->exitStatus, false};
+        QuelboEmbeddedRunOutput output{*out, *err, !out->isEmpty() || !err->isEmpty(), run->exitStatus, false};
         complete(run, output);
         return;
     }
     finishIfDone(run);
 }
 
-void VYNExe::finishIfDone(const std::shared_ptr<Run> &run)
+void QuelboEmbeddedPython::finishIfDone(const std::shared_ptr<Run> &run)
 {
     if (run->completed || !run->workerDone || !run->captureDone)
         return;
@@ -1224,7 +1224,7 @@ void VYNExe::finishIfDone(const std::shared_ptr<Run> &run)
         complete(run, stoppedResult());
         return;
     }
-    VYNExeRunOutput output;
+    QuelboEmbeddedRunOutput output;
     output.stdoutText = (consoleViewController_.expired() || run->onOutput) ? run->stdoutBuffer.text : QString();
     static const QRegularExpression markers(QStringLiteral("__TARNO_INPUT_PROMPT__.*?__END__\\n"),
                                             QRegularExpression::DotMatchesEverythingOption);
@@ -1235,7 +1235,7 @@ void VYNExe::finishIfDone(const std::shared_ptr<Run> &run)
     complete(run, output);
 }
 
-void VYNExe::complete(const std::shared_ptr<Run> &run, RunResult result)
+void QuelboEmbeddedPython::complete(const std::shared_ptr<Run> &run, RunResult result)
 {
     if (run->completed)
         return;
@@ -1253,7 +1253,7 @@ void VYNExe::complete(const std::shared_ptr<Run> &run, RunResult result)
     startNext();
 }
 
-void VYNExe::submitInput(const QString &text)
+void QuelboEmbeddedPython::submitInput(const QString &text)
 {
     if (helper_.hasActiveRunStream && helper_.hasActiveRunStream()) {
         if (helper_.sendRunInput)
@@ -1277,7 +1277,7 @@ void VYNExe::submitInput(const QString &text)
     waitingForInput_ = false;
 }
 
-void VYNExe::forceStop()
+void QuelboEmbeddedPython::forceStop()
 {
     logDebug(QStringLiteral("⚠️ Force stopping execution..."));
     if (helper_.stopActiveRun)
@@ -1299,7 +1299,7 @@ void VYNExe::forceStop()
     logDebug(QStringLiteral("✓ Execution state cleared (thread will terminate naturally)"));
 }
 
-void VYNExe::stopRun(const std::shared_ptr<Run> &run)
+void QuelboEmbeddedPython::stopRun(const std::shared_ptr<Run> &run)
 {
     if (run->completed)
         return;
@@ -1344,7 +1344,7 @@ void VYNExe::stopRun(const std::shared_ptr<Run> &run)
     });
 }
 
-void VYNExe::interrupt(const std::shared_ptr<Run> &run, bool insist)
+void QuelboEmbeddedPython::interrupt(const std::shared_ptr<Run> &run, bool insist)
 {
     // KeyboardInterrupt first, as Ctrl+C would; SystemExit for a program
     // that catches that. Sent to every thread of the run.
@@ -1361,7 +1361,7 @@ void VYNExe::interrupt(const std::shared_ptr<Run> &run, bool insist)
     });
 }
 
-void VYNExe::settleStop(const std::shared_ptr<Run> &run)
+void QuelboEmbeddedPython::settleStop(const std::shared_ptr<Run> &run)
 {
     // The program did not end by itself after its interrupts. If the
     // interpreter lock can be had, its worker is blocked where the
@@ -1393,7 +1393,7 @@ void VYNExe::settleStop(const std::shared_ptr<Run> &run)
     });
 }
 
-void VYNExe::leaveBehind(const std::shared_ptr<Run> &run)
+void QuelboEmbeddedPython::leaveBehind(const std::shared_ptr<Run> &run)
 {
     if (run->completed || run->workerDone)
         return;
@@ -1413,7 +1413,7 @@ void VYNExe::leaveBehind(const std::shared_ptr<Run> &run)
     pressLeftBehind();
 }
 
-void VYNExe::pressLeftBehind()
+void QuelboEmbeddedPython::pressLeftBehind()
 {
     // A left-behind program gets SystemExit again and again, so it ends as
     // soon as its blocking call returns, even if it catches the first ones.

@@ -23,15 +23,15 @@
 // thread (its set-up included), output is read by a reader thread, and
 // results come back to the main thread through queued calls, so the event
 // loop stays live. One run holds the interpreter at a time; later ones wait.
-class VYNExe : public QObject {
+class QuelboEmbeddedPython : public QObject {
     Q_OBJECT
 public:
     using TextCallback = std::function<void(const QString &)>;
-    using RunResult = std::expected<VYNExeRunOutput, VYNExeFailure>;
-    using ScriptResult = std::expected<VYNExeScriptOutput, VYNExeScriptFailure>;
-    using PipResult = std::expected<void, VYNExePipFailure>;
+    using RunResult = std::expected<QuelboEmbeddedRunOutput, QuelboEmbeddedPythonFailure>;
+    using ScriptResult = std::expected<QuelboUserCodeOutput, QuelboUserCodeFailure>;
+    using PipResult = std::expected<void, QuelboPipFailure>;
 
-    static VYNExe &shared();
+    static QuelboEmbeddedPython &shared();
 
     // Launch-time set-up (resources, search path, interpreter, namespace).
     void initializePython();
@@ -43,15 +43,15 @@ public:
     // Runs wait for the one before them; a tool run (not interactive) asked
     // for while the user's program runs fails with busyWithProgram.
     // Cancelling the future stops the run (or drops it while it waits).
-    QFuture<RunResult> repl_execute(const QString &code, bool interactive, const std::optional<QString> &scriptPath,
+    QFuture<RunResult> runCode(const QString &code, bool interactive, const std::optional<QString> &scriptPath,
                                     const std::optional<QuelboRunConfiguration> &configuration, bool presentationFlag,
                                     TextCallback onOutput, TextCallback onPrompt);
 
     // The single entry for running the user's code: decides between the
     // embedded console, the embedded interpreter and Quelbo Helper.
-    QFuture<ScriptResult> vyn_execute_script(const QString &code, const std::optional<QString> &scriptPath,
+    QFuture<ScriptResult> runUserCode(const QString &code, const std::optional<QString> &scriptPath,
                                              const std::optional<QuelboRunConfiguration> &configuration,
-                                             bool sendsConfigurationTarget, const VYNExeProjectContext &project,
+                                             bool sendsConfigurationTarget, const QuelboRunProjectContext &project,
                                              TextCallback onOutput, TextCallback onPrompt);
 
     // Hands the waiting program one line (without its line end).
@@ -76,12 +76,12 @@ public:
     static QString stuckStopMessage();
 
     void setConsolePresenter(std::weak_ptr<QuelboConsolePresenting> presenter) { consoleViewController_ = std::move(presenter); }
-    void setFolders(VYNExeFolders folders) { folders_ = std::move(folders); }
-    const VYNExeFolders &folders() const { return folders_; }
-    void setHelperBridge(VYNExeHelperBridge bridge) { helper_ = std::move(bridge); }
-    // The bridge over QuelboExternalHelperClient::shared() that the runner
+    void setFolders(QuelboEmbeddedPythonFolders folders) { folders_ = std::move(folders); }
+    const QuelboEmbeddedPythonFolders &folders() const { return folders_; }
+    void setHelperBridge(QuelboRunHelperBridge bridge) { helper_ = std::move(bridge); }
+    // The bridge over QuelboHelperClient::shared() that the runner
     // starts with.
-    static VYNExeHelperBridge defaultHelperBridge();
+    static QuelboRunHelperBridge defaultHelperBridge();
 
     // "Python 3.11.x"; empty before set-up.
     QString pythonVersionText();
@@ -108,8 +108,8 @@ public:
                                                       const std::optional<QString> &userSitePackages);
 
 private:
-    VYNExe();
-    ~VYNExe() override;
+    QuelboEmbeddedPython();
+    ~QuelboEmbeddedPython() override;
 
     struct Run;
     struct Python;
@@ -141,6 +141,6 @@ private:
     bool isExecuting_ = false;
     std::optional<QString> currentExecutingFile_;
     std::weak_ptr<QuelboConsolePresenting> consoleViewController_;
-    VYNExeFolders folders_;
-    VYNExeHelperBridge helper_;
+    QuelboEmbeddedPythonFolders folders_;
+    QuelboRunHelperBridge helper_;
 };

@@ -18,8 +18,8 @@
 
 namespace {
 
-void logDebug(const QString &message) { ALog().generic_log(message, zolog_level::debug); }
-void logError(const QString &message) { ALog().generic_log(message, zolog_level::error); }
+void logDebug(const QString &message) { ALog().log(message, QuelboLogLevel::debug); }
+void logError(const QString &message) { ALog().log(message, QuelboLogLevel::error); }
 
 std::expected<void, QString> copyRecursively(const QString &source, const QString &destination)
 {
@@ -55,9 +55,9 @@ bool removePath(const QString &path)
     return QFile::remove(path);
 }
 
-QFuture<VYNExe::PipResult> readyPip(VYNExe::PipResult result)
+QFuture<QuelboEmbeddedPython::PipResult> readyPip(QuelboEmbeddedPython::PipResult result)
 {
-    QPromise<VYNExe::PipResult> promise;
+    QPromise<QuelboEmbeddedPython::PipResult> promise;
     promise.start();
     promise.addResult(std::move(result));
     promise.finish();
@@ -66,11 +66,11 @@ QFuture<VYNExe::PipResult> readyPip(VYNExe::PipResult result)
 
 } // namespace
 
-QFuture<VYNExe::PipResult> VYNExe::ensurePipInstalled()
+QFuture<QuelboEmbeddedPython::PipResult> QuelboEmbeddedPython::ensurePipInstalled()
 {
     const std::optional<QString> userSite = folders_.userSitePackages ? folders_.userSitePackages() : std::nullopt;
     if (!userSite)
-        return readyPip(std::unexpected(VYNExePipFailure{VYNExePipError::userSitePackagesNotFound, {}}));
+        return readyPip(std::unexpected(QuelboPipFailure{QuelboPipError::userSitePackagesNotFound, {}}));
     logDebug(QStringLiteral("[PIP] Checking pip installation..."));
     if (QFileInfo::exists(*userSite + QStringLiteral("/pip"))) {
         logDebug(QStringLiteral("✓ pip already installed in user site-packages"));
@@ -79,7 +79,7 @@ QFuture<VYNExe::PipResult> VYNExe::ensurePipInstalled()
     const QString bundle = QuelboResources::path(QStringLiteral("pip-bundle"));
     if (!QFileInfo(bundle).isDir()) {
         logError(QStringLiteral("⚠️ pip-bundle not found in app bundle"));
-        return readyPip(std::unexpected(VYNExePipFailure{VYNExePipError::pipBundleNotFound, {}}));
+        return readyPip(std::unexpected(QuelboPipFailure{QuelboPipError::pipBundleNotFound, {}}));
     }
 
     // Each entry is copied under a temporary name beside its destination and
@@ -87,7 +87,7 @@ QFuture<VYNExe::PipResult> VYNExe::ensurePipInstalled()
     return QtConcurrent::run([bundle, userSite = *userSite]() -> PipResult {
         const QDir source(bundle);
         if (!source.isReadable())
-            return std::unexpected(VYNExePipFailure{VYNExePipError::fileOperationFailed,
+            return std::unexpected(QuelboPipFailure{QuelboPipError::fileOperationFailed,
                                                     QStringLiteral("Could not list ") + bundle});
         const QStringList names = source.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QString &name : names) {
@@ -97,18 +97,18 @@ QFuture<VYNExe::PipResult> VYNExe::ensurePipInstalled()
             auto copied = copyRecursively(source.filePath(name), partial);
             if (!copied) {
                 removePath(partial);
-                return std::unexpected(VYNExePipFailure{VYNExePipError::fileOperationFailed, copied.error()});
+                return std::unexpected(QuelboPipFailure{QuelboPipError::fileOperationFailed, copied.error()});
             }
             if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink()) {
                 if (!removePath(destination)) {
                     removePath(partial);
-                    return std::unexpected(VYNExePipFailure{VYNExePipError::fileOperationFailed,
+                    return std::unexpected(QuelboPipFailure{QuelboPipError::fileOperationFailed,
                                                             QStringLiteral("Could not remove ") + destination});
                 }
             }
             if (!QDir().rename(partial, destination)) {
                 removePath(partial);
-                return std::unexpected(VYNExePipFailure{VYNExePipError::fileOperationFailed,
+                return std::unexpected(QuelboPipFailure{QuelboPipError::fileOperationFailed,
                                                         QStringLiteral("Could not move into place ") + destination});
             }
         }
@@ -117,7 +117,7 @@ QFuture<VYNExe::PipResult> VYNExe::ensurePipInstalled()
     });
 }
 
-QStringList VYNExe::installedPackages(bool fromProjectEnvironment) const
+QStringList QuelboEmbeddedPython::installedPackages(bool fromProjectEnvironment) const
 {
     std::optional<QString> folder;
     if (fromProjectEnvironment) {
@@ -139,7 +139,7 @@ QStringList VYNExe::installedPackages(bool fromProjectEnvironment) const
     return *listed;
 }
 
-std::expected<QStringList, QString> VYNExe::listInstalledPackages(const QString &folder)
+std::expected<QStringList, QString> QuelboEmbeddedPython::listInstalledPackages(const QString &folder)
 {
     const QDir dir(folder);
     if (!QFileInfo(folder).isDir() || !dir.isReadable())
@@ -169,7 +169,7 @@ std::expected<QStringList, QString> VYNExe::listInstalledPackages(const QString 
     return sorted;
 }
 
-std::optional<QString> VYNExe::packageName(const QString &metadataPath)
+std::optional<QString> QuelboEmbeddedPython::packageName(const QString &metadataPath)
 {
     QFile file(metadataPath);
     if (!file.open(QIODevice::ReadOnly))

@@ -9,13 +9,13 @@
 #include <memory>
 
 namespace {
-void logDebug(const QString &message) { ALog().generic_log(message, zolog_level::debug); }
+void logDebug(const QString &message) { ALog().log(message, QuelboLogLevel::debug); }
 } // namespace
 
-QFuture<VYNExe::ScriptResult> VYNExe::vyn_execute_script(const QString &code, const std::optional<QString> &scriptPath,
+QFuture<QuelboEmbeddedPython::ScriptResult> QuelboEmbeddedPython::runUserCode(const QString &code, const std::optional<QString> &scriptPath,
                                                          const std::optional<QuelboRunConfiguration> &configuration,
                                                          bool sendsConfigurationTarget,
-                                                         const VYNExeProjectContext &project, TextCallback onOutput,
+                                                         const QuelboRunProjectContext &project, TextCallback onOutput,
                                                          TextCallback onPrompt)
 {
     logDebug(QStringLiteral(">>> vyn_execute_script: ") + scriptPath.value_or(QStringLiteral("unknown")));
@@ -37,30 +37,30 @@ QFuture<VYNExe::ScriptResult> VYNExe::vyn_execute_script(const QString &code, co
 
     const auto runEmbedded = [this, code, scriptPath, configuration, onOutput, onPrompt, finish] {
         logDebug(QStringLiteral("   - Calling repl_execute..."));
-        QuelboFuture::then(repl_execute(code, true, scriptPath, configuration, false, onOutput, onPrompt),
+        QuelboFuture::then(runCode(code, true, scriptPath, configuration, false, onOutput, onPrompt),
             this, [finish](const RunResult &result) {
                 if (!result) {
-                    finish(ScriptResult(std::unexpect, VYNExeScriptFailure{VYNExeScriptError::embeddedRunFailed,
-                                                                           vynExeErrorMessage(result.error())}));
+                    finish(ScriptResult(std::unexpect, QuelboUserCodeFailure{QuelboUserCodeError::embeddedRunFailed,
+                                                                           embeddedPythonErrorMessage(result.error())}));
                     return;
                 }
                 logDebug(QStringLiteral("   - repl_execute returned"));
                 logDebug(QStringLiteral("<<< vyn_execute_script completed"));
-                finish(VYNExeScriptOutput({result->stdoutText, result->stderrText}, result->exitStatus));
+                finish(QuelboUserCodeOutput({result->stdoutText, result->stderrText}, result->exitStatus));
             });
     };
 
     // The plan may wait for the project's manifests, read off the main thread.
-    QuelboFuture::then(VYNExeRouting::plan(code, project), this, [this, code, scriptPath, configuration, sendsConfigurationTarget, project,
-                                                   onOutput, onPrompt, finish, runEmbedded](const VYNExeRouting::PlanResult &planned) {
+    QuelboFuture::then(QuelboRunRouting::plan(code, project), this, [this, code, scriptPath, configuration, sendsConfigurationTarget, project,
+                                                   onOutput, onPrompt, finish, runEmbedded](const QuelboRunRouting::PlanResult &planned) {
         if (!planned) {
             finish(std::unexpected(planned.error()));
             return;
         }
-        const VYNExeRouting::Plan plan = *planned;
-        if (plan.step == VYNExeRouting::Step::embeddedConsole)
+        const QuelboRunRouting::Plan plan = *planned;
+        if (plan.step == QuelboRunRouting::Step::embeddedConsole)
             logDebug(QStringLiteral("   - Running interactive script in the embedded console"));
-        if (plan.step != VYNExeRouting::Step::askHelper) {
+        if (plan.step != QuelboRunRouting::Step::askHelper) {
             runEmbedded();
             return;
         }
@@ -69,12 +69,12 @@ QFuture<VYNExe::ScriptResult> VYNExe::vyn_execute_script(const QString &code, co
                                 onPrompt, finish, customPath = plan.customInterpreterPath] {
             logDebug(QStringLiteral("   - Running with Quelbo Helper"));
             if (!helper_.runPythonStreaming) {
-                finish(std::unexpected(VYNExeRouting::helperNotRunning()));
+                finish(std::unexpected(QuelboRunRouting::helperNotRunning()));
                 return;
             }
-            const bool usesInput = VYNExeRouting::codeUsesInput(code);
+            const bool usesInput = QuelboRunRouting::codeUsesInput(code);
             auto waitingForInput = std::make_shared<bool>(false);
-            VYNExeHelperRunRequest request;
+            QuelboHelperRunRequest request;
             request.code = code;
             request.projectRoot = project.projectRoot.value_or(QString());
             request.fileName = scriptPath;
@@ -98,9 +98,9 @@ QFuture<VYNExe::ScriptResult> VYNExe::vyn_execute_script(const QString &code, co
             };
             QuelboFuture::then(helper_.runPythonStreaming(request), this, [finish](const std::expected<std::pair<QString, QString>, QString> &result) {
                 if (result)
-                    finish(VYNExeScriptOutput(*result));
+                    finish(QuelboUserCodeOutput(*result));
                 else
-                    finish(ScriptResult(std::unexpect, VYNExeScriptFailure{VYNExeScriptError::helperRunFailed, result.error()}));
+                    finish(ScriptResult(std::unexpect, QuelboUserCodeFailure{QuelboUserCodeError::helperRunFailed, result.error()}));
             });
         };
 
@@ -117,10 +117,10 @@ QFuture<VYNExe::ScriptResult> VYNExe::vyn_execute_script(const QString &code, co
         QuelboFuture::whenFinished(status, this, [plan, runEmbedded, runHelper, finish](const QFuture<bool> &answer) {
             // A status request that fails counts as no answer.
             const bool usable = answer.resultCount() > 0 && answer.result();
-            const auto place = VYNExeRouting::settle(plan, usable);
+            const auto place = QuelboRunRouting::settle(plan, usable);
             if (!place)
                 finish(std::unexpected(place.error()));
-            else if (*place == VYNExeRouting::Place::helper)
+            else if (*place == QuelboRunRouting::Place::helper)
                 runHelper();
             else
                 runEmbedded();

@@ -1,6 +1,6 @@
 #include "QuelboEmbeddedPythonSource.h"
 
-namespace VYNExePythonSource {
+namespace QuelboEmbeddedPythonSource {
 
 const char *const inputPrelude = R"PY(
 import sys
@@ -578,4 +578,4 @@ def install(system_python):
     _install_routers()
 )PY";
 
-} // namespace VYNExePythonSource
+} // namespace QuelboEmbeddedPythonSource

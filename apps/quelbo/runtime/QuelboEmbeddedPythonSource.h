@@ -1,7 +1,7 @@
 #pragma once
 
 // Python code the runner executes in the run namespace.
-namespace VYNExePythonSource {
+namespace QuelboEmbeddedPythonSource {
 // Replaces input() so that a prompt is announced on standard error with the
 // input marker and the answer is read from the run's standard input.
 extern const char *const inputPrelude;
@@ -11,4 +11,4 @@ extern const char *const workerScript;
 // route each thread's output to its run, the thread, child-process and
 // sleep wrappers, and what a run restores when it ends.
 extern const char *const runtimeSupport;
-} // namespace VYNExePythonSource
+} // namespace QuelboEmbeddedPythonSource

@@ -11,7 +11,7 @@
 #include <utility>
 
 // Failures of an embedded run.
-enum class VYNExeError {
+enum class QuelboEmbeddedPythonError {
     replNotInitialized,  // the interpreter or its namespace was never set up
     busyWithProgram,     // a tool was asked for while the user's program runs
     outputFileFailed,    // a non-interactive run's output file could not be replaced or read
@@ -19,17 +19,17 @@ enum class VYNExeError {
     pythonFailed,        // the interpreter refused a set-up step of the run
 };
 
-struct VYNExeFailure {
-    VYNExeError error = VYNExeError::pythonFailed;
+struct QuelboEmbeddedPythonFailure {
+    QuelboEmbeddedPythonError error = QuelboEmbeddedPythonError::pythonFailed;
     QString detail;
 };
 
 // The text shown to the user for a failure.
-QString vynExeErrorMessage(const VYNExeFailure &failure);
+QString embeddedPythonErrorMessage(const QuelboEmbeddedPythonFailure &failure);
 
 // What a run returns: standard output, standard error, and whether either
 // holds anything; the program's exit status (absent when it was stopped).
-struct VYNExeRunOutput {
+struct QuelboEmbeddedRunOutput {
     QString stdoutText;
     QString stderrText;
     bool hadOutput = false;
@@ -40,9 +40,9 @@ struct VYNExeRunOutput {
 // What a run of the user's code returns: its standard output and standard
 // error (first and second), and the program's exit status when it is known
 // (not for a stopped run, nor for a run in Quelbo Helper).
-struct VYNExeScriptOutput : std::pair<QString, QString> {
-    VYNExeScriptOutput() = default;
-    VYNExeScriptOutput(std::pair<QString, QString> texts, std::optional<int> status = std::nullopt)
+struct QuelboUserCodeOutput : std::pair<QString, QString> {
+    QuelboUserCodeOutput() = default;
+    QuelboUserCodeOutput(std::pair<QString, QString> texts, std::optional<int> status = std::nullopt)
         : std::pair<QString, QString>(std::move(texts)), exitStatus(status)
     {
     }
@@ -50,9 +50,9 @@ struct VYNExeScriptOutput : std::pair<QString, QString> {
 };
 
 // The folders the runner reads, asked when they are needed. By default they
-// are the application foundation's (KelUrlUtility); tests point them elsewhere.
+// are the application foundation's (QuelboAppFolders); tests point them elsewhere.
 // An unset provider counts as "not configured".
-struct VYNExeFolders {
+struct QuelboEmbeddedPythonFolders {
     std::function<std::optional<QString>()> userSitePackages;
     std::function<std::optional<QString>()> projectSitePackages;
     std::function<std::optional<QString>()> projectPackageFolder;
@@ -68,15 +68,15 @@ public:
 };
 
 // Failures of the pip bootstrap.
-enum class VYNExePipError {
+enum class QuelboPipError {
     userSitePackagesNotFound,
     pipBundleNotFound,
     fileOperationFailed,
 };
 
-struct VYNExePipFailure {
-    VYNExePipError error = VYNExePipError::fileOperationFailed;
+struct QuelboPipFailure {
+    QuelboPipError error = QuelboPipError::fileOperationFailed;
     QString detail;
 };
 
-QString vynExePipErrorMessage(const VYNExePipFailure &failure);
+QString pipErrorMessage(const QuelboPipFailure &failure);

@@ -13,7 +13,7 @@
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
-namespace QuelboBundledLanguageServerClient {
+namespace QuelboLanguageServerClient {
 
 namespace {
 
@@ -22,7 +22,7 @@ const QString kScriptName = QStringLiteral("lsp-request.js");
 
 const QuelboToolchainFolder &bundled()
 {
-    static const QuelboToolchainFolder folder(QuelboBundledToolchain::toolchainRootURL());
+    static const QuelboToolchainFolder folder(QuelboToolchain::toolchainRootURL());
     return folder;
 }
 
@@ -64,8 +64,8 @@ Result<Reply> runServer(const QString &nodePath, const QString &scriptPath, cons
         if (warm.error() == QuelboLanguageServerFailure::timedOut) {
             const QuelboBoundedProcessError timedOut{QuelboBoundedProcessErrorCode::timedOut,
                                                      QFileInfo(nodePath).fileName(), kTimeLimit, {}};
-            return std::unexpected(QuelboBundledLanguageServerError{
-                QuelboBundledLanguageServerErrorCode::processFailed, timedOut.errorDescription(), timedOut});
+            return std::unexpected(QuelboLanguageServerError{
+                QuelboLanguageServerErrorCode::processFailed, timedOut.errorDescription(), timedOut});
         }
         // No warm server could take it: the script answers it on its own.
     }
@@ -80,7 +80,7 @@ Result<Reply> runOnce(const QString &nodePath, const QString &scriptPath, const 
     auto output = QuelboBoundedProcessRunner::run(nodePath, {QStringLiteral("--jitless"), scriptPath},
                                                   workingDirectory, input, kTimeLimit);
     if (!output)
-        return std::unexpected(QuelboBundledLanguageServerError{QuelboBundledLanguageServerErrorCode::processFailed,
+        return std::unexpected(QuelboLanguageServerError{QuelboLanguageServerErrorCode::processFailed,
                                                                 output.error().errorDescription(), output.error()});
     // The exit status is not looked at: the reply is judged by what it says.
     return Reply{output->stdoutBytes, utf8OrEmpty(output->stderrBytes)};
@@ -156,10 +156,10 @@ QFuture<Result<Reply>> send(const QuelboToolchainFolder &toolchain, const Reques
     // any process starts.
     const auto node = toolchain.executablePath(QStringLiteral("node"));
     if (!node)
-        return ready<Reply>(std::unexpected(QuelboBundledLanguageServerError::unavailable()));
+        return ready<Reply>(std::unexpected(QuelboLanguageServerError::unavailable()));
     const auto script = requestScriptPath(toolchain);
     if (!script)
-        return ready<Reply>(std::unexpected(QuelboBundledLanguageServerError::unavailable()));
+        return ready<Reply>(std::unexpected(QuelboLanguageServerError::unavailable()));
     const QByteArray input = QJsonDocument(request.toJson()).toJson(QJsonDocument::Compact);
     return QtConcurrent::run(quelboToolThreadPool(), [nodePath = *node, scriptPath = *script, workingDirectory, input] {
         return runServer(nodePath, scriptPath, workingDirectory, input);
@@ -178,7 +178,7 @@ QFuture<Result<Reply>> featureRequest(const QuelboToolchainFolder &toolchain, co
 {
     const auto server = toolchain.pyrightLanguageServerPath();
     if (!server)
-        return ready<Reply>(std::unexpected(QuelboBundledLanguageServerError::unavailable()));
+        return ready<Reply>(std::unexpected(QuelboLanguageServerError::unavailable()));
     Request request;
     request.projectPath = projectPath;
     request.filePath = filePath;
@@ -204,9 +204,9 @@ Result<QList<QuelboProjectDiagnostic>> decodeDiagnostics(const Reply &reply)
 {
     const auto response = DiagnosticsResponse::fromJson(reply.stdoutBytes);
     if (!response)
-        return std::unexpected(QuelboBundledLanguageServerError::invalidResponse(reply.stderrText));
+        return std::unexpected(QuelboLanguageServerError::invalidResponse(reply.stderrText));
     if (!response->ok)
-        return std::unexpected(QuelboBundledLanguageServerError::invalidResponse(response->stderrText));
+        return std::unexpected(QuelboLanguageServerError::invalidResponse(response->stderrText));
     return response->diagnostics;
 }
 
@@ -215,7 +215,7 @@ Result<QJsonObject> decodeFeatureReply(const Reply &reply)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(reply.stdoutBytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::unexpected(QuelboBundledLanguageServerError::invalidResponse(reply.stderrText));
+        return std::unexpected(QuelboLanguageServerError::invalidResponse(reply.stderrText));
     return document.object();
 }
 
@@ -239,9 +239,9 @@ QFuture<Result<QList<QuelboProjectDiagnostic>>> diagnostics(const QString &proje
     return diagnostics(bundled(), QuelboResources::root(), projectPath, filePath, content);
 }
 
-} // namespace QuelboBundledLanguageServerClient
+} // namespace QuelboLanguageServerClient
 
-namespace QuelboBundledLanguageServerClient {
+namespace QuelboLanguageServerClient {
 
 void prepareProject(const QuelboToolchainFolder &toolchain, const QString &resourceRoot, const QString &projectPath)
 {
@@ -268,4 +268,4 @@ void closeProject(const QString &projectPath)
     QuelboLanguageServerPool::shared().closeProject(projectPath);
 }
 
-} // namespace QuelboBundledLanguageServerClient
+} // namespace QuelboLanguageServerClient

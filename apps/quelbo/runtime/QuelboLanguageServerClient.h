@@ -29,10 +29,10 @@ class QuelboToolchainFolder;
 //
 // The operations taking a toolchain folder exist for tests; the others use
 // the application's bundled toolchain.
-namespace QuelboBundledLanguageServerClient {
+namespace QuelboLanguageServerClient {
 
 template <typename T>
-using Result = std::expected<T, QuelboBundledLanguageServerError>;
+using Result = std::expected<T, QuelboLanguageServerError>;
 
 struct Request {
     QString projectPath;
@@ -106,4 +106,4 @@ void closeProject(const QString &projectPath);
 Result<QList<QuelboProjectDiagnostic>> decodeDiagnostics(const Reply &reply);
 Result<QJsonObject> decodeFeatureReply(const Reply &reply);
 
-} // namespace QuelboBundledLanguageServerClient
+} // namespace QuelboLanguageServerClient

@@ -1,21 +1,21 @@
 #include "QuelboLanguageServerError.h"
 
-QString QuelboBundledLanguageServerError::errorDescription() const
+QString QuelboLanguageServerError::errorDescription() const
 {
     switch (code) {
-    case QuelboBundledLanguageServerErrorCode::unavailable:
+    case QuelboLanguageServerErrorCode::unavailable:
         return QStringLiteral("The bundled Pyright language server is unavailable.");
-    case QuelboBundledLanguageServerErrorCode::invalidResponse:
+    case QuelboLanguageServerErrorCode::invalidResponse:
         return detail.isEmpty() ? QStringLiteral("Bundled Pyright returned an invalid response.") : detail;
-    case QuelboBundledLanguageServerErrorCode::processFailed:
+    case QuelboLanguageServerErrorCode::processFailed:
         return processError ? processError->errorDescription() : detail;
-    case QuelboBundledLanguageServerErrorCode::encodingFailed:
+    case QuelboLanguageServerErrorCode::encodingFailed:
         return detail;
     }
     return detail;
 }
 
-QString quelboBundledLanguageServerErrorMessage(const QuelboBundledLanguageServerError &error)
+QString languageServerErrorMessage(const QuelboLanguageServerError &error)
 {
     return error.errorDescription();
 }

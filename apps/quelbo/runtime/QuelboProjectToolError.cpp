@@ -12,7 +12,7 @@ QuelboProjectToolError QuelboProjectToolError::process(const QuelboBoundedProces
     return {QuelboProjectToolErrorCode::processFailed, static_cast<int>(error.code), error.errorDescription(), {}, error, {}};
 }
 
-QuelboProjectToolError QuelboProjectToolError::languageServer(const QuelboBundledLanguageServerError &error)
+QuelboProjectToolError QuelboProjectToolError::languageServer(const QuelboLanguageServerError &error)
 {
     return {QuelboProjectToolErrorCode::languageServer, static_cast<int>(error.code), error.errorDescription(), {}, {}, error};
 }

@@ -12,7 +12,7 @@
 // What a project tool operation can fail with. Each case keeps the error
 // domain and code the user-facing error carries.
 enum class QuelboProjectToolErrorCode {
-    toolUnavailable,     // "QuelboBundledToolchain" 1: the tool is missing from the toolchain
+    toolUnavailable,     // "QuelboToolchain" 1: the tool is missing from the toolchain
     embeddedTimedOut,    // "QuelboEmbeddedPython" 2: a module run did not answer in time
     embeddedRunFailed,   // the embedded interpreter refused the run
     ropeFailed,          // "QuelboRopeRefactor", code = rope's exit code
@@ -31,11 +31,11 @@ struct QuelboProjectToolError {
     QString message;
     std::optional<QuelboExternalHelperError> helperError;
     std::optional<QuelboBoundedProcessError> processError;
-    std::optional<QuelboBundledLanguageServerError> languageServerError;
+    std::optional<QuelboLanguageServerError> languageServerError;
 
     static QuelboProjectToolError helper(const QuelboExternalHelperError &error);
     static QuelboProjectToolError process(const QuelboBoundedProcessError &error);
-    static QuelboProjectToolError languageServer(const QuelboBundledLanguageServerError &error);
+    static QuelboProjectToolError languageServer(const QuelboLanguageServerError &error);
     static QuelboProjectToolError file(const QString &message);
 
     QString domain() const;

@@ -23,7 +23,7 @@ namespace QuelboProjectToolExecutor {
 
 namespace {
 
-std::atomic<QuelboExternalHelperClient *> helperOverride{nullptr};
+std::atomic<QuelboHelperClient *> helperOverride{nullptr};
 
 QString utf8OrEmpty(const QByteArray &bytes)
 {
@@ -95,13 +95,13 @@ Result<void> makeScratchCopy(ScratchCopy &copy, const QString &kind, const QStri
 
 } // namespace
 
-void setHelperClient(QuelboExternalHelperClient *client) { helperOverride.store(client); }
+void setHelperClient(QuelboHelperClient *client) { helperOverride.store(client); }
 
-QuelboExternalHelperClient &helperClient()
+QuelboHelperClient &helperClient()
 {
-    if (QuelboExternalHelperClient *client = helperOverride.load())
+    if (QuelboHelperClient *client = helperOverride.load())
         return *client;
-    return QuelboExternalHelperClient::shared();
+    return QuelboHelperClient::shared();
 }
 
 bool helperIsUsable()
@@ -138,14 +138,14 @@ Result<ProcessOutput> runTool(const QString &executablePath, const QStringList &
 
 QuelboProjectToolError unavailableError(QuelboToolchainCapability capability)
 {
-    return {QuelboProjectToolErrorCode::toolUnavailable, 1, QuelboBundledToolchain::unavailableMessage(capability), {}, {}, {}};
+    return {QuelboProjectToolErrorCode::toolUnavailable, 1, QuelboToolchain::unavailableMessage(capability), {}, {}, {}};
 }
 
 QFuture<Result<TransformResult>> extractWithRope(const QString &text, int selectionStart, int selectionLength,
                                                  const QString &filePath, bool extractsMethod, const QString &newName)
 {
     return QtConcurrent::run(quelboToolThreadPool(), [=]() -> Result<TransformResult> {
-        if (!QuelboBundledToolchain::isAvailable(QuelboToolchainCapability::refactor))
+        if (!QuelboToolchain::isAvailable(QuelboToolchainCapability::refactor))
             return std::unexpected(unavailableError(QuelboToolchainCapability::refactor));
         ScratchCopy copy;
         if (auto made = makeScratchCopy(copy, QStringLiteral("refactor"), filePath, text); !made)
@@ -174,7 +174,7 @@ QFuture<Result<TransformResult>> transformWithRuff(const QString &text, const QS
 {
     return QtConcurrent::run(quelboToolThreadPool(), [=]() -> Result<TransformResult> {
         // Checked first, also when the Helper would do the work.
-        const auto ruff = QuelboBundledToolchain::executablePath(QStringLiteral("ruff"));
+        const auto ruff = QuelboToolchain::executablePath(QStringLiteral("ruff"));
         if (!ruff)
             return std::unexpected(unavailableError(organizesImports ? QuelboToolchainCapability::imports
                                                                      : QuelboToolchainCapability::format));
@@ -220,7 +220,7 @@ QFuture<Result<TransformResult>> formatWithToolchain(const QString &text, const 
 {
     return QtConcurrent::run(quelboToolThreadPool(), [=]() -> Result<TransformResult> {
         const auto capability = organizesImports ? QuelboToolchainCapability::imports : QuelboToolchainCapability::format;
-        if (!QuelboBundledToolchain::isAvailable(capability))
+        if (!QuelboToolchain::isAvailable(capability))
             return std::unexpected(unavailableError(capability));
         ScratchCopy copy;
         if (auto made = makeScratchCopy(copy, QStringLiteral("format"), filePath, text); !made)

@@ -16,7 +16,7 @@
 #include <expected>
 #include <optional>
 
-class QuelboExternalHelperClient;
+class QuelboHelperClient;
 
 // Python tools run for a project: rope and the formatters on a scratch copy
 // of the editor's text, Python modules in the embedded interpreter, toolchain
@@ -56,8 +56,8 @@ struct ProfilerRunResult {
 };
 
 // The Helper client the operations use (nullptr: the process-wide one).
-void setHelperClient(QuelboExternalHelperClient *client);
-QuelboExternalHelperClient &helperClient();
+void setHelperClient(QuelboHelperClient *client);
+QuelboHelperClient &helperClient();
 // A status came back with ok and authenticated.
 bool helperIsUsable();
 

@@ -28,7 +28,7 @@ Result<CoverageRunResult> runCoverageNow(const QString &projectPath, const std::
             return std::unexpected(QuelboProjectToolError::helper(result.error()));
         return *result;
     }
-    if (!QuelboBundledToolchain::isAvailable(QuelboToolchainCapability::coverage))
+    if (!QuelboToolchain::isAvailable(QuelboToolchainCapability::coverage))
         return std::unexpected(unavailableError(QuelboToolchainCapability::coverage));
     if (customInterpreterPath)
         return std::unexpected(QuelboProjectToolError::helper(QuelboExternalHelperError::unavailable()));

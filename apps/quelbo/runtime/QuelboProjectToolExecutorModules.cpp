@@ -80,8 +80,8 @@ const QRegularExpression &markerExpression()
 
 struct PendingRun {
     std::mutex lock;
-    std::optional<VYNExe::RunResult> result;
-    std::optional<QFuture<VYNExe::RunResult>> future;
+    std::optional<QuelboEmbeddedPython::RunResult> result;
+    std::optional<QFuture<QuelboEmbeddedPython::RunResult>> future;
     bool abandoned = false;
     QSemaphore finished;
 };
@@ -133,8 +133,8 @@ Result<ProcessOutput> runScript(const QString &script, double timeoutSeconds)
     auto pending = std::make_shared<PendingRun>();
     // The interpreter is driven from the main thread; this thread only waits.
     QMetaObject::invokeMethod(app, [pending, script] {
-        QFuture<VYNExe::RunResult> future =
-            VYNExe::shared().repl_execute(script, false, std::nullopt, std::nullopt, false, {}, {});
+        QFuture<QuelboEmbeddedPython::RunResult> future =
+            QuelboEmbeddedPython::shared().runCode(script, false, std::nullopt, std::nullopt, false, {}, {});
         {
             std::lock_guard guard(pending->lock);
             if (pending->abandoned) {
@@ -143,7 +143,7 @@ Result<ProcessOutput> runScript(const QString &script, double timeoutSeconds)
             }
             pending->future = future;
         }
-        QuelboFuture::then(future, [pending](const VYNExe::RunResult &result) {
+        QuelboFuture::then(future, [pending](const QuelboEmbeddedPython::RunResult &result) {
             {
                 std::lock_guard guard(pending->lock);
                 pending->result = result;
@@ -170,7 +170,7 @@ Result<ProcessOutput> runScript(const QString &script, double timeoutSeconds)
     }
     std::lock_guard guard(pending->lock);
     if (!pending->result || !*pending->result) {
-        const QString detail = pending->result ? vynExeErrorMessage(pending->result->error())
+        const QString detail = pending->result ? embeddedPythonErrorMessage(pending->result->error())
                                                : QStringLiteral("The embedded run ended without a result.");
         return std::unexpected(QuelboProjectToolError{QuelboProjectToolErrorCode::embeddedRunFailed, 1, detail, {}, {}, {}});
     }

@@ -77,7 +77,7 @@ Result<ProjectTaskResult> runTaskNow(QuelboProjectTask task, const QString &proj
     }
 
     const QuelboToolchainCapability capability = capabilityOf(task);
-    if (!QuelboBundledToolchain::isAvailable(capability))
+    if (!QuelboToolchain::isAvailable(capability))
         return std::unexpected(unavailableError(capability));
     // A project with its own interpreter is never run in the embedded one.
     if (customInterpreterPath)
@@ -97,19 +97,19 @@ Result<ProjectTaskResult> runTaskNow(QuelboProjectTask task, const QString &proj
         return localResult(*run);
     }
     case QuelboProjectTask::ruff: {
-        const auto ruff = QuelboBundledToolchain::executablePath(QStringLiteral("ruff"));
+        const auto ruff = QuelboToolchain::executablePath(QStringLiteral("ruff"));
         if (!ruff)
-            return std::unexpected(QuelboProjectToolError::languageServer(QuelboBundledLanguageServerError::unavailable()));
+            return std::unexpected(QuelboProjectToolError::languageServer(QuelboLanguageServerError::unavailable()));
         auto run = runTool(*ruff, command.mid(2), projectPath);
         if (!run)
             return std::unexpected(run.error());
         return localResult(*run);
     }
     case QuelboProjectTask::analyze: {
-        const auto node = QuelboBundledToolchain::executablePath(QStringLiteral("node"));
-        const auto pyright = QuelboBundledToolchain::pyrightIndexPath();
+        const auto node = QuelboToolchain::executablePath(QStringLiteral("node"));
+        const auto pyright = QuelboToolchain::pyrightIndexPath();
         if (!node || !pyright)
-            return std::unexpected(QuelboProjectToolError::languageServer(QuelboBundledLanguageServerError::unavailable()));
+            return std::unexpected(QuelboProjectToolError::languageServer(QuelboLanguageServerError::unavailable()));
         auto run = runTool(*node, QStringList{*pyright} + command.mid(2), projectPath);
         if (!run)
             return std::unexpected(run.error());

@@ -32,7 +32,7 @@ QuelboValidatedPath validatedDirectoryPath(const QString &path)
     return result;
 }
 
-namespace VYNExeRouting {
+namespace QuelboRunRouting {
 
 bool codeUsesInput(const QString &code)
 {
@@ -40,9 +40,9 @@ bool codeUsesInput(const QString &code)
     return pattern.match(code).hasMatch();
 }
 
-VYNExeScriptFailure helperNotRunning()
+QuelboUserCodeFailure helperNotRunning()
 {
-    return {VYNExeScriptError::unavailable, QStringLiteral("Quelbo Helper is not running")};
+    return {QuelboUserCodeError::unavailable, QStringLiteral("Quelbo Helper is not running")};
 }
 
 namespace {
@@ -54,13 +54,13 @@ QFuture<PlanResult> ready(PlanResult result)
 
 } // namespace
 
-QFuture<PlanResult> plan(const QString &code, const VYNExeProjectContext &project)
+QFuture<PlanResult> plan(const QString &code, const QuelboRunProjectContext &project)
 {
     Plan result;
     if (project.customInterpreterMode) {
         const QuelboValidatedPath checked = validatedDirectoryPath(project.customInterpreterPath.value_or(QString()));
         const auto installFailed = [](QString message) {
-            return ready(std::unexpected(VYNExeScriptFailure{VYNExeScriptError::installFailed, std::move(message)}));
+            return ready(std::unexpected(QuelboUserCodeFailure{QuelboUserCodeError::installFailed, std::move(message)}));
         };
         switch (checked.outcome) {
         case QuelboValidatedPathOutcome::empty:
@@ -105,7 +105,7 @@ QFuture<PlanResult> plan(const QString &code, const VYNExeProjectContext &projec
                                       });
 }
 
-std::expected<Place, VYNExeScriptFailure> settle(const Plan &plan, bool helperUsable)
+std::expected<Place, QuelboUserCodeFailure> settle(const Plan &plan, bool helperUsable)
 {
     switch (plan.step) {
     case Step::embedded:
@@ -121,11 +121,11 @@ std::expected<Place, VYNExeScriptFailure> settle(const Plan &plan, bool helperUs
     return Place::embedded;
 }
 
-VYNExeProjectContext projectContext(const QuelboProject &project, const std::optional<QString> &projectRoot,
+QuelboRunProjectContext projectContext(const QuelboProject &project, const std::optional<QString> &projectRoot,
                                     const std::optional<QString> &projectPackageFolder,
                                     const QuelboProjectStructure *lastScan)
 {
-    VYNExeProjectContext context;
+    QuelboRunProjectContext context;
     context.customInterpreterMode = project.interpreterMode == QuelboInterpreterMode::custom;
     context.customInterpreterPath = project.customInterpreterPath;
     context.projectRoot = projectRoot ? projectRoot : projectPackageFolder;
@@ -142,4 +142,4 @@ VYNExeProjectContext projectContext(const QuelboProject &project, const std::opt
     return context;
 }
 
-} // namespace VYNExeRouting
+} // namespace QuelboRunRouting

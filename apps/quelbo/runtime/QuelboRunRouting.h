@@ -24,21 +24,21 @@ struct QuelboValidatedPath {
 QuelboValidatedPath validatedDirectoryPath(const QString &path);
 
 // Why a run of the user's code did not run or failed.
-enum class VYNExeScriptError {
+enum class QuelboUserCodeError {
     installFailed,      // the custom interpreter setting is unusable (message says why)
     unavailable,        // the run needs Quelbo Helper and it is not running
     embeddedRunFailed,  // the embedded interpreter could not run the code
     helperRunFailed,    // Quelbo Helper's run failed
 };
 
-struct VYNExeScriptFailure {
-    VYNExeScriptError error = VYNExeScriptError::unavailable;
+struct QuelboUserCodeFailure {
+    QuelboUserCodeError error = QuelboUserCodeError::unavailable;
     QString message;  // the user-facing text
 };
 
 // The project facts the routing reads. The two checks are asked only when
 // the decision needs them.
-struct VYNExeProjectContext {
+struct QuelboRunProjectContext {
     bool customInterpreterMode = false;
     std::optional<QString> customInterpreterPath;
     // The project folder, else the project package folder, else nothing.
@@ -50,7 +50,7 @@ struct VYNExeProjectContext {
 };
 
 // What a Helper streaming run is given.
-struct VYNExeHelperRunRequest {
+struct QuelboHelperRunRequest {
     QString code;
     QString projectRoot;
     std::optional<QString> fileName;
@@ -63,16 +63,16 @@ struct VYNExeHelperRunRequest {
 
 // The Helper client as the runtime uses it; set by the shell. Unset members
 // behave as a Helper that is not running.
-struct VYNExeHelperBridge {
+struct QuelboRunHelperBridge {
     // Resolves to true when the status request answered with ok and authenticated.
     std::function<QFuture<bool>()> statusUsable;
-    std::function<QFuture<std::expected<std::pair<QString, QString>, QString>>(const VYNExeHelperRunRequest &)> runPythonStreaming;
+    std::function<QFuture<std::expected<std::pair<QString, QString>, QString>>(const QuelboHelperRunRequest &)> runPythonStreaming;
     std::function<bool()> hasActiveRunStream;
     std::function<void(const QString &)> sendRunInput;
     std::function<void()> stopActiveRun;
 };
 
-namespace VYNExeRouting {
+namespace QuelboRunRouting {
 
 // True when the code calls input( anywhere, comments and strings included.
 bool codeUsesInput(const QString &code);
@@ -84,26 +84,26 @@ struct Plan {
     std::optional<QString> customInterpreterPath;
 };
 
-using PlanResult = std::expected<Plan, VYNExeScriptFailure>;
+using PlanResult = std::expected<Plan, QuelboUserCodeFailure>;
 
 // The decision before the Helper is asked. Ready at once, unless it waits for
 // the project's declared dependencies.
-QFuture<PlanResult> plan(const QString &code, const VYNExeProjectContext &project);
+QFuture<PlanResult> plan(const QString &code, const QuelboRunProjectContext &project);
 
 enum class Place { embedded, helper };
 
 // The decision once the Helper's status is known (only for Step::askHelper).
-std::expected<Place, VYNExeScriptFailure> settle(const Plan &plan, bool helperUsable);
+std::expected<Place, QuelboUserCodeFailure> settle(const Plan &plan, bool helperUsable);
 
-VYNExeScriptFailure helperNotRunning();
+QuelboUserCodeFailure helperNotRunning();
 
 // The routing facts of a project: its interpreter choice, its folder (else
 // the project package folder) and the two checks on that folder. Whether the
 // project declares dependencies comes from `lastScan`, the caller's latest
 // scan of `projectRoot`, when there is one; otherwise the folder's manifests
 // are read on a worker thread when a run asks.
-VYNExeProjectContext projectContext(const QuelboProject &project, const std::optional<QString> &projectRoot,
+QuelboRunProjectContext projectContext(const QuelboProject &project, const std::optional<QString> &projectRoot,
                                     const std::optional<QString> &projectPackageFolder,
                                     const QuelboProjectStructure *lastScan = nullptr);
 
-} // namespace VYNExeRouting
+} // namespace QuelboRunRouting

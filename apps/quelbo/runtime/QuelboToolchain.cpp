@@ -255,7 +255,7 @@ std::optional<QString> QuelboToolchainFolder::pyrightIndexPath() const
     return manifest() ? existing(QStringLiteral("pyright/index.js")) : std::nullopt;
 }
 
-namespace QuelboBundledToolchain {
+namespace QuelboToolchain {
 
 static const QuelboToolchainFolder &shared()
 {
@@ -278,4 +278,4 @@ std::optional<QString> pythonPackagesPath() { return shared().pythonPackagesPath
 std::optional<QString> pyrightLanguageServerPath() { return shared().pyrightLanguageServerPath(); }
 std::optional<QString> pyrightIndexPath() { return shared().pyrightIndexPath(); }
 
-} // namespace QuelboBundledToolchain
+} // namespace QuelboToolchain

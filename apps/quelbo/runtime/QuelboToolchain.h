@@ -11,7 +11,7 @@
 // A toolchain folder read through its manifest "Toolchain.lock.json". The
 // manifest is read once; every file-system answer is live. Instances exist so
 // that tests can point at fixture folders; the application asks the static
-// QuelboBundledToolchain below, which uses the resources' "IDE-Toolchain".
+// QuelboToolchain below, which uses the resources' "IDE-Toolchain".
 class QuelboToolchainFolder {
 public:
     // root: the toolchain folder, or nothing when there is no resource folder.
@@ -42,7 +42,7 @@ private:
 };
 
 // The process-wide toolchain of the application's resources.
-namespace QuelboBundledToolchain {
+namespace QuelboToolchain {
 bool isAvailable(QuelboToolchainCapability capability);
 QString unavailableMessage(QuelboToolchainCapability capability);
 std::optional<QString> executablePath(const QString &name);
@@ -51,4 +51,4 @@ std::optional<QString> pyrightLanguageServerPath();
 std::optional<QString> pyrightIndexPath();
 // The folder itself, not checked for existence.
 std::optional<QString> toolchainRootURL();
-} // namespace QuelboBundledToolchain
+} // namespace QuelboToolchain

@@ -23,11 +23,11 @@ constexpr int sessionEndSaveWaitMs = 10000;
 
 } // namespace
 
-ProjectWindowManager::ProjectWindowManager(AppDelegate &delegate, QObject *parent)
+ProjectWindowManager::ProjectWindowManager(QuelboApplicationController &delegate, QObject *parent)
     : QObject(parent)
     , delegate_(delegate)
 {
-    connect(&delegate_, &AppDelegate::activationRequested, this, &ProjectWindowManager::activateApplication);
+    connect(&delegate_, &QuelboApplicationController::activationRequested, this, &ProjectWindowManager::activateApplication);
 }
 
 ProjectWindowManager::~ProjectWindowManager()
@@ -40,10 +40,10 @@ ProjectWindowManager::~ProjectWindowManager()
 
 void ProjectWindowManager::install(bool restoresSession, bool hideLauncher)
 {
-    QuelboSceneRouter &router = QuelboSceneRouter::shared();
+    QuelboWindowRouter &router = QuelboWindowRouter::shared();
     router.openProjectAction = [this](const QString &folderPath) { openProjectWindow(folderPath); };
     router.openLauncherAction = [this] {
-        QuelboProjectLauncherScene *launcher = ensureLauncher();
+        QuelboProjectLauncherWindow *launcher = ensureLauncher();
         launcher->setWindowOpacity(1.0);
         launcher->show();
         launcher->raise();
@@ -51,10 +51,10 @@ void ProjectWindowManager::install(bool restoresSession, bool hideLauncher)
     };
 
     auto &factories = QuelboWorkspaceSurfaceFactories::shared();
-    factories.showLauncher = [] { QuelboSceneRouter::shared().showLauncher(); };
+    factories.showLauncher = [] { QuelboWindowRouter::shared().showLauncher(); };
     factories.openProjectPanel = [this] { delegate_.openProjectPanel(); };
     factories.openProject = [this](const QUrl &folder) { delegate_.openProject(folder.toLocalFile()); };
-    factories.installMenuBar = [delegate = QPointer<AppDelegate>(&delegate_)](QWidget *window, QuelboNativeWorkspaceModel &model) {
+    factories.installMenuBar = [delegate = QPointer<QuelboApplicationController>(&delegate_)](QWidget *window, QuelboWorkspaceModel &model) {
         QuelboApplicationCommands::install(window, &model, delegate);
     };
 
@@ -69,12 +69,12 @@ void ProjectWindowManager::install(bool restoresSession, bool hideLauncher)
         router.showLauncher();
 }
 
-QuelboProjectLauncherScene *ProjectWindowManager::ensureLauncher()
+QuelboProjectLauncherWindow *ProjectWindowManager::ensureLauncher()
 {
     if (!launcher_) {
-        launcher_ = new QuelboProjectLauncherScene(delegate_);
+        launcher_ = new QuelboProjectLauncherWindow(delegate_);
         QuelboApplicationCommands::install(launcher_, nullptr, &delegate_);
-        QuelboSceneRouter::shared().launcherWindowResolved(launcher_);
+        QuelboWindowRouter::shared().launcherWindowResolved(launcher_);
     }
     return launcher_;
 }
@@ -104,7 +104,7 @@ QuelboProjectWindow *ProjectWindowManager::openProjectWindow(const QString &fold
     }
     QuelboWorkspaceServices services;
     services.makeDebugger = QuelboVisualDebugSession::factory();
-    auto *window = new QuelboProjectWindow(std::make_shared<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(key), services));
+    auto *window = new QuelboProjectWindow(std::make_shared<QuelboWorkspaceModel>(QUrl::fromLocalFile(key), services));
     window->setAttribute(Qt::WA_DeleteOnClose);
     QuelboApplicationCommands::install(window, &window->model(), &delegate_);
     windows_.insert(key, window);
@@ -120,7 +120,7 @@ QuelboProjectWindow *ProjectWindowManager::openProjectWindow(const QString &fold
         // The last project window gives way to the launcher rather than
         // ending the application.
         if (projectWindows().isEmpty() && !delegate_.isTerminating())
-            QuelboSceneRouter::shared().showLauncher();
+            QuelboWindowRouter::shared().showLauncher();
     });
     window->show();
     window->raise();
@@ -144,7 +144,7 @@ void ProjectWindowManager::activateApplication()
     }
 }
 
-QuelboProjectLauncherScene *ProjectWindowManager::launcher() const { return launcher_; }
+QuelboProjectLauncherWindow *ProjectWindowManager::launcher() const { return launcher_; }
 
 void ProjectWindowManager::reviewUnsavedEdits(bool mayAsk, bool closeWindows, std::function<void(bool)> done)
 {
@@ -216,7 +216,7 @@ void ProjectWindowManager::stopReview()
     for (const QString &key : std::as_const(review.closedKeys))
         delegate_.projectDidClose(key);
     if (!review.closedKeys.isEmpty() && projectWindows().isEmpty() && !delegate_.isTerminating())
-        QuelboSceneRouter::shared().showLauncher();
+        QuelboWindowRouter::shared().showLauncher();
     if (review.done)
         review.done(false);
 }

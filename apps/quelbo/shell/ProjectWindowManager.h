@@ -8,8 +8,8 @@
 #include <functional>
 #include <optional>
 
-class AppDelegate;
-class QuelboProjectLauncherScene;
+class QuelboApplicationController;
+class QuelboProjectLauncherWindow;
 class QuelboProjectWindow;
 
 // The windows of the application: one project window per standardized
@@ -19,7 +19,7 @@ class QuelboProjectWindow;
 class ProjectWindowManager : public QObject {
     Q_OBJECT
 public:
-    explicit ProjectWindowManager(AppDelegate &delegate, QObject *parent = nullptr);
+    explicit ProjectWindowManager(QuelboApplicationController &delegate, QObject *parent = nullptr);
     ~ProjectWindowManager() override;
 
     // Installs the router's actions and the window commands; with
@@ -32,9 +32,9 @@ public:
     QuelboProjectWindow *openProjectWindow(const QString &folderPath);
     QuelboProjectWindow *projectWindow(const QString &folderPath) const;
     QList<QuelboProjectWindow *> projectWindows() const;
-    QuelboProjectLauncherScene *launcher() const;
+    QuelboProjectLauncherWindow *launcher() const;
     // Creates the launcher window (hidden) when there is none.
-    QuelboProjectLauncherScene *ensureLauncher();
+    QuelboProjectLauncherWindow *ensureLauncher();
     // Brings the application's frontmost window forward.
     void activateApplication();
 
@@ -63,9 +63,9 @@ private:
         QStringList closedKeys;
         std::function<void(bool)> done;
     };
-    AppDelegate &delegate_;
+    QuelboApplicationController &delegate_;
     QHash<QString, QPointer<QuelboProjectWindow>> windows_;
-    QPointer<QuelboProjectLauncherScene> launcher_;
+    QPointer<QuelboProjectLauncherWindow> launcher_;
     std::optional<Review> review_;
     quint64 reviewGeneration_ = 0;
 };

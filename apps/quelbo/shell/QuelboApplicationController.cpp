@@ -34,7 +34,7 @@
 
 namespace {
 
-AppDelegate *sharedDelegate = nullptr;
+QuelboApplicationController *sharedDelegate = nullptr;
 
 // Diagnostics of URL handling go to standard output, not the log.
 void trace(const QString &line)
@@ -49,15 +49,15 @@ QString lastComponent(const QString &path) { return QFileInfo(QDir::cleanPath(pa
 
 std::expected<void, QString> activateStandardProject(const QString &folderPath)
 {
-    if (auto packages = KelUrlUtility::setProjectPackageFolder(QUrl::fromLocalFile(folderPath)); !packages)
-        return std::unexpected(kelLayoutErrorMessage(packages.error()));
+    if (auto packages = QuelboAppFolders::setProjectPackageFolder(QUrl::fromLocalFile(folderPath)); !packages)
+        return std::unexpected(appFoldersErrorMessage(packages.error()));
     QuelboProjectStore::shared().setActiveProject(folderPath);
-    KelUrlUtility::writeMCPState(QUrl::fromLocalFile(folderPath), std::nullopt);
-    QuelboWidgetStateWriter::publish(lastComponent(folderPath));
+    QuelboAppFolders::writeMCPState(QUrl::fromLocalFile(folderPath), std::nullopt);
+    QuelboDesktopWidgetState::publish(lastComponent(folderPath));
     return {};
 }
 
-QWidget *visibleLauncher(QuelboSceneRouter &router)
+QWidget *visibleLauncher(QuelboWindowRouter &router)
 {
     QWidget *launcher = router.launcherWindow;
     return launcher && launcher->isVisible() && launcher->windowOpacity() > 0 ? launcher : nullptr;
@@ -65,31 +65,31 @@ QWidget *visibleLauncher(QuelboSceneRouter &router)
 
 } // namespace
 
-AppDelegate::AppDelegate(AppDelegateServices services, QObject *parent)
+QuelboApplicationController::QuelboApplicationController(QuelboApplicationServices services, QObject *parent)
     : QObject(parent)
     , services_(std::move(services))
 {
     if (!services_.defaults)
-        services_.defaults = &QuelboUserDefaults::standard();
+        services_.defaults = &QuelboSettingsStore::standard();
     if (!services_.recentProjects)
         services_.recentProjects = &QuelboRecentProjectStore::shared();
     if (!services_.router)
-        services_.router = &QuelboSceneRouter::shared();
+        services_.router = &QuelboWindowRouter::shared();
     if (!services_.registry)
         services_.registry = &QuelboWorkspaceRegistry::shared();
     if (!services_.updater)
         services_.updater = &QuelboUpdaterController::shared();
     if (!services_.showProductFeedback)
-        services_.showProductFeedback = [] { QuelboUserFeedbackWindowController::show(nullptr); };
+        services_.showProductFeedback = [] { QuelboFeedbackWindow::show(nullptr); };
     connect(services_.updater, &QuelboUpdaterController::canCheckForUpdatesChanged, this,
-            &AppDelegate::canCheckForUpdatesChanged);
+            &QuelboApplicationController::canCheckForUpdatesChanged);
     if (!services_.runIntent)
         services_.runIntent = [this](const QString &name, const QStringList &arguments, const QString &workingDirectory,
                                      QuelboIntentReply reply) {
             QuelboAppIntentEnvironment environment;
             environment.registry = services_.registry;
             environment.entities.recentProjects = services_.recentProjects;
-            environment.delegate = [self = QPointer<AppDelegate>(this)] { return self.data(); };
+            environment.delegate = [self = QPointer<QuelboApplicationController>(this)] { return self.data(); };
             QuelboFuture::then(QuelboIntentCommand::run(name, arguments, workingDirectory, environment), this,
                                [reply](const QuelboAppIntentResult &result) {
                                    if (result)
@@ -123,23 +123,23 @@ AppDelegate::AppDelegate(AppDelegateServices services, QObject *parent)
         sharedDelegate = this;
 }
 
-AppDelegate::~AppDelegate()
+QuelboApplicationController::~QuelboApplicationController()
 {
     if (sharedDelegate == this)
         sharedDelegate = nullptr;
 }
 
-AppDelegate *AppDelegate::shared() { return sharedDelegate; }
+QuelboApplicationController *QuelboApplicationController::shared() { return sharedDelegate; }
 
 // ---- Application commands of the menus ------------------------------------------
 
-void AppDelegate::showProductFeedback() { services_.showProductFeedback(); }
+void QuelboApplicationController::showProductFeedback() { services_.showProductFeedback(); }
 
-bool AppDelegate::canCheckForUpdates() const { return services_.updater->canCheckForUpdates(); }
+bool QuelboApplicationController::canCheckForUpdates() const { return services_.updater->canCheckForUpdates(); }
 
-void AppDelegate::checkForUpdates() { services_.updater->checkForUpdates(); }
+void QuelboApplicationController::checkForUpdates() { services_.updater->checkForUpdates(); }
 
-void AppDelegate::showSettings(const std::optional<QString> &section)
+void QuelboApplicationController::showSettings(const std::optional<QString> &section)
 {
     if (services_.showSettings)
         services_.showSettings(section);
@@ -147,7 +147,7 @@ void AppDelegate::showSettings(const std::optional<QString> &section)
 
 // ---- Opening and restoring projects -----------------------------------------
 
-QStringList AppDelegate::openProjectBookmarkIDs() const
+QStringList QuelboApplicationController::openProjectBookmarkIDs() const
 {
     QStringList ids;
     for (const QJsonValue value : services_.defaults->value(openProjectBookmarkIDsKey).toArray())
@@ -156,12 +156,12 @@ QStringList AppDelegate::openProjectBookmarkIDs() const
     return ids;
 }
 
-void AppDelegate::writeOpenProjectBookmarkIDs(const QStringList &ids)
+void QuelboApplicationController::writeOpenProjectBookmarkIDs(const QStringList &ids)
 {
     services_.defaults->setValue(openProjectBookmarkIDsKey, QJsonArray::fromStringList(ids));
 }
 
-void AppDelegate::openProject(const QString &folderPath, const std::optional<QString> &fileToOpen)
+void QuelboApplicationController::openProject(const QString &folderPath, const std::optional<QString> &fileToOpen)
 {
     const QString path = standardized(folderPath);
     const QString id = services_.recentProjects->noteOpened(path);
@@ -170,8 +170,8 @@ void AppDelegate::openProject(const QString &folderPath, const std::optional<QSt
     open.append(id);
     writeOpenProjectBookmarkIDs(open);
     if (auto activated = activateProject(path); !activated)
-        ALog().xerror(QStringLiteral("[Project] Failed to activate project: ") + activated.error());
-    QuelboSceneRouter &router = *services_.router;
+        ALog().error(QStringLiteral("[Project] Failed to activate project: ") + activated.error());
+    QuelboWindowRouter &router = *services_.router;
     if (router.openProjectAction)
         router.openProjectAction(path);
     router.hideLauncher();
@@ -179,14 +179,14 @@ void AppDelegate::openProject(const QString &folderPath, const std::optional<QSt
         openFile(standardized(*fileToOpen), path, openFileAttempts);
 }
 
-std::expected<void, QString> AppDelegate::activateProject(const QString &folderPath)
+std::expected<void, QString> QuelboApplicationController::activateProject(const QString &folderPath)
 {
     return services_.activateProject(folderPath);
 }
 
-void AppDelegate::openFile(const QString &filePath, const QString &projectPath, int attemptsLeft)
+void QuelboApplicationController::openFile(const QString &filePath, const QString &projectPath, int attemptsLeft)
 {
-    if (QuelboNativeWorkspaceModel *model = workspaceFor(projectPath)) {
+    if (QuelboWorkspaceModel *model = workspaceFor(projectPath)) {
         model->openFile(QUrl::fromLocalFile(filePath));
         return;
     }
@@ -196,17 +196,17 @@ void AppDelegate::openFile(const QString &filePath, const QString &projectPath, 
                        [this, filePath, projectPath, attemptsLeft] { openFile(filePath, projectPath, attemptsLeft - 1); });
 }
 
-QuelboNativeWorkspaceModel *AppDelegate::workspaceFor(const std::optional<QString> &projectPath) const
+QuelboWorkspaceModel *QuelboApplicationController::workspaceFor(const std::optional<QString> &projectPath) const
 {
     if (!projectPath)
         return services_.registry->activeWorkspace();
-    for (QuelboNativeWorkspaceModel *model : services_.registry->liveWorkspaces())
+    for (QuelboWorkspaceModel *model : services_.registry->liveWorkspaces())
         if (QDir::cleanPath(model->projectURL().toLocalFile()) == *projectPath)
             return model;
     return nullptr;
 }
 
-bool AppDelegate::hasProjectsToRestore() const
+bool QuelboApplicationController::hasProjectsToRestore() const
 {
     const QJsonValue list = services_.defaults->value(openProjectBookmarkIDsKey);
     if (list.isArray())
@@ -214,19 +214,19 @@ bool AppDelegate::hasProjectsToRestore() const
     return services_.defaults->value(projectPackageFolderBookmarkIDKey).isString();
 }
 
-QList<QuelboRecentProject> AppDelegate::projectsToRestore()
+QList<QuelboRecentProject> QuelboApplicationController::projectsToRestore()
 {
     if (services_.defaults->value(openProjectBookmarkIDsKey).isArray())
         return services_.recentProjects->projects(openProjectBookmarkIDs());
     // The one project of older versions, kept as the project package folder.
-    if (!KelUrlUtility::projectPackageFolderURL)
+    if (!QuelboAppFolders::projectPackageFolderURL)
         return {};
-    const QString folder = QDir::cleanPath(KelUrlUtility::projectPackageFolderURL->toLocalFile());
+    const QString folder = QDir::cleanPath(QuelboAppFolders::projectPackageFolderURL->toLocalFile());
     const QString id = services_.recentProjects->noteOpened(folder);
     return services_.recentProjects->projects({id});
 }
 
-bool AppDelegate::restoreOpenProjectsIfNeeded()
+bool QuelboApplicationController::restoreOpenProjectsIfNeeded()
 {
     if (didRestoreProjectsOnLaunch_)
         return restoredProjectsOnLaunch_;
@@ -242,13 +242,13 @@ bool AppDelegate::restoreOpenProjectsIfNeeded()
     return restoredProjectsOnLaunch_;
 }
 
-void AppDelegate::projectDidClose(const QString &folderPath)
+void QuelboApplicationController::projectDidClose(const QString &folderPath)
 {
     if (isTerminating_)
         return;
     std::optional<QString> id;
     {
-        KelBookmark &store = KelBookmark::shared();
+        QuelboFolderBookmarks &store = QuelboFolderBookmarks::shared();
         QMutexLocker guard(&store.lock());
         id = store.bookmarkID(QUrl::fromLocalFile(standardized(folderPath)));
     }
@@ -259,7 +259,7 @@ void AppDelegate::projectDidClose(const QString &folderPath)
     writeOpenProjectBookmarkIDs(open);
 }
 
-void AppDelegate::openProjectPanel()
+void QuelboApplicationController::openProjectPanel()
 {
     if (services_.chooseFolder) {
         const QString chosen = services_.chooseFolder(QStringLiteral("Open Project"), QString(), QString());
@@ -275,7 +275,7 @@ void AppDelegate::openProjectPanel()
     dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Open"));
     if (dialog->parentWidget())
         dialog->setWindowModality(Qt::WindowModal);
-    QPointer<AppDelegate> self(this);
+    QPointer<QuelboApplicationController> self(this);
     connect(dialog, &QFileDialog::fileSelected, this, [self](const QString &folder) {
         if (self && !folder.isEmpty())
             self->openProject(folder);
@@ -285,7 +285,7 @@ void AppDelegate::openProjectPanel()
 
 // ---- Links, files and folders -------------------------------------------------
 
-AppDelegate::ParsedArguments AppDelegate::parseArguments(const QStringList &arguments, const QString &workingDirectory)
+QuelboApplicationController::ParsedArguments QuelboApplicationController::parseArguments(const QStringList &arguments, const QString &workingDirectory)
 {
     ParsedArguments parsed;
     const QDir base(workingDirectory.isEmpty() ? QDir::currentPath() : workingDirectory);
@@ -309,7 +309,7 @@ AppDelegate::ParsedArguments AppDelegate::parseArguments(const QStringList &argu
     return parsed;
 }
 
-void AppDelegate::handleArguments(const QStringList &arguments, const QString &workingDirectory,
+void QuelboApplicationController::handleArguments(const QStringList &arguments, const QString &workingDirectory,
                                   QuelboIntentReply intentReply)
 {
     const ParsedArguments parsed = parseArguments(arguments, workingDirectory);
@@ -323,14 +323,14 @@ void AppDelegate::handleArguments(const QStringList &arguments, const QString &w
     services_.runIntent(*parsed.intent, parsed.intentArguments, workingDirectory, std::move(intentReply));
 }
 
-void AppDelegate::printIntentAnswer(bool succeeded, const QString &text)
+void QuelboApplicationController::printIntentAnswer(bool succeeded, const QString &text)
 {
     std::FILE *stream = succeeded ? stdout : stderr;
     std::fputs(((succeeded ? QString() : QStringLiteral("quelbo: ")) + text + u'\n').toUtf8().constData(), stream);
     std::fflush(stream);
 }
 
-void AppDelegate::openURLs(const QList<QUrl> &urls)
+void QuelboApplicationController::openURLs(const QList<QUrl> &urls)
 {
     trace(QStringLiteral("application open called with %1 URLs").arg(urls.size()));
     for (const QUrl &url : urls) {
@@ -350,13 +350,13 @@ void AppDelegate::openURLs(const QList<QUrl> &urls)
     }
 }
 
-bool AppDelegate::canReadFolder(const QString &folderPath) const
+bool QuelboApplicationController::canReadFolder(const QString &folderPath) const
 {
     QDir folder(folderPath);
     return folder.exists() && folder.isReadable() && QFileInfo(folderPath).isExecutable();
 }
 
-void AppDelegate::openFileURL(const QUrl &fileURL)
+void QuelboApplicationController::openFileURL(const QUrl &fileURL)
 {
     const QString file = standardized(fileURL.toLocalFile());
     std::optional<QString> projectFolder;
@@ -393,7 +393,7 @@ void AppDelegate::openFileURL(const QUrl &fileURL)
     openProject(*projectFolder, file);
 }
 
-void AppDelegate::handleSchemeURL(const QUrl &url)
+void QuelboApplicationController::handleSchemeURL(const QUrl &url)
 {
     if (!url.isValid())
         return;
@@ -428,18 +428,18 @@ void AppDelegate::handleSchemeURL(const QUrl &url)
         return;
     }
     if (projectPath) {
-        QuelboNativeWorkspaceModel *active = services_.registry->activeWorkspace();
+        QuelboWorkspaceModel *active = services_.registry->activeWorkspace();
         if (!active || QDir::cleanPath(active->projectURL().toLocalFile()) != *projectPath)
             openProject(*projectPath);
     }
     routeToActiveWorkspace(host, url.path(), query, projectPath, linkAttempts);
 }
 
-void AppDelegate::routeToActiveWorkspace(const QString &host, const QString &path, const QHash<QString, QString> &query,
+void QuelboApplicationController::routeToActiveWorkspace(const QString &host, const QString &path, const QHash<QString, QString> &query,
                                          const std::optional<QString> &projectPath, int attemptsLeft)
 {
     // A link naming a project waits for that project's window.
-    QuelboNativeWorkspaceModel *model = workspaceFor(projectPath);
+    QuelboWorkspaceModel *model = workspaceFor(projectPath);
     if (!model) {
         if (attemptsLeft < 1)
             return;

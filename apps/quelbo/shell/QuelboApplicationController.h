@@ -12,11 +12,11 @@
 #include <optional>
 
 class QuelboProjectStore;
-class QuelboSceneRouter;
+class QuelboWindowRouter;
 class QuelboUpdaterController;
-class QuelboUserDefaults;
+class QuelboSettingsStore;
 class QuelboWorkspaceRegistry;
-class QuelboNativeWorkspaceModel;
+class QuelboWorkspaceModel;
 
 // One step of launching. A step that fails gives the failure's words; the
 // steps after it still run.
@@ -26,7 +26,7 @@ struct QuelboLaunchStep {
 };
 
 // The two launch phases, in order. The real ones come from
-// AppDelegate::standardLaunchSteps(); tests record the order with their own.
+// QuelboApplicationController::standardLaunchSteps(); tests record the order with their own.
 struct QuelboLaunchSteps {
     QList<QuelboLaunchStep> willFinish;
     QList<QuelboLaunchStep> didFinish;
@@ -36,10 +36,10 @@ struct QuelboLaunchSteps {
 using QuelboIntentReply = std::function<void(bool succeeded, const QString &text)>;
 
 // What the delegate reaches outside itself; tests put their own in.
-struct AppDelegateServices {
-    QuelboUserDefaults *defaults = nullptr;              // standard()
+struct QuelboApplicationServices {
+    QuelboSettingsStore *defaults = nullptr;              // standard()
     QuelboRecentProjectStore *recentProjects = nullptr;  // shared()
-    QuelboSceneRouter *router = nullptr;                 // shared()
+    QuelboWindowRouter *router = nullptr;                 // shared()
     QuelboWorkspaceRegistry *registry = nullptr;         // shared()
     QuelboUpdaterController *updater = nullptr;          // shared()
     // Makes a folder the process's active project; empty: the package folder,
@@ -70,7 +70,7 @@ using QuelboQuitReview = std::function<void(bool mayAsk, std::function<void(bool
 // The application's delegate, one per process: launch and termination, the
 // list of open projects, opening and restoring projects, and the links,
 // files and folders handed to the application. Main thread only.
-class AppDelegate : public QObject {
+class QuelboApplicationController : public QObject {
     Q_OBJECT
 public:
     static inline const QString openProjectBookmarkIDsKey = QStringLiteral("Quelbo.OpenProjectBookmarkIDs");
@@ -79,11 +79,11 @@ public:
     static constexpr int linkAttempts = 20;
     static constexpr int retryIntervalMs = 150;
 
-    explicit AppDelegate(AppDelegateServices services = {}, QObject *parent = nullptr);
-    ~AppDelegate() override;
+    explicit QuelboApplicationController(QuelboApplicationServices services = {}, QObject *parent = nullptr);
+    ~QuelboApplicationController() override;
 
     // The delegate of this process, once main() made it.
-    static AppDelegate *shared();
+    static QuelboApplicationController *shared();
 
     // ---- Launch and termination --------------------------------------------
     static QuelboLaunchSteps standardLaunchSteps();
@@ -151,10 +151,10 @@ private:
     bool canReadFolder(const QString &folderPath) const;
     void routeToActiveWorkspace(const QString &host, const QString &path, const QHash<QString, QString> &query,
                                 const std::optional<QString> &projectPath, int attemptsLeft);
-    QuelboNativeWorkspaceModel *workspaceFor(const std::optional<QString> &projectPath) const;
+    QuelboWorkspaceModel *workspaceFor(const std::optional<QString> &projectPath) const;
     void writeOpenProjectBookmarkIDs(const QStringList &ids);
 
-    AppDelegateServices services_;
+    QuelboApplicationServices services_;
     bool isTerminating_ = false;
     QuelboQuitReview quitReview_;
     // A newer quit request takes over an unanswered one.

@@ -32,17 +32,17 @@ std::expected<void, QString> done() { return {}; }
 // Documents when none is there yet; a failure is only noted.
 void installSampleFile()
 {
-    const auto resource = KelUrlUtility::newDocumentResourceURL();
-    const auto sample = KelUrlUtility::sampleFileURL();
+    const auto resource = QuelboAppFolders::newDocumentResourceURL();
+    const auto sample = QuelboAppFolders::sampleFileURL();
     if (!resource || !sample || QFileInfo::exists(sample->toLocalFile()))
         return;
     if (!QFile::copy(resource->toLocalFile(), sample->toLocalFile()))
-        ALog().xdebug(QStringLiteral("save_sample could not copy ") + resource->toLocalFile());
+        ALog().debug(QStringLiteral("save_sample could not copy ") + resource->toLocalFile());
 }
 
 } // namespace
 
-QuelboLaunchSteps AppDelegate::standardLaunchSteps()
+QuelboLaunchSteps QuelboApplicationController::standardLaunchSteps()
 {
     QuelboLaunchSteps steps;
     steps.willFinish = {
@@ -50,38 +50,38 @@ QuelboLaunchSteps AppDelegate::standardLaunchSteps()
         {QStringLiteral("appearance"), [] { QuelboThemeManager::applyDarkAppearance(); return done(); }},
         {QStringLiteral("logger"),
          [] {
-             ALog().configure(zoapp_env::prd);
+             ALog().configure(QuelboAppEnvironment::prd);
              // At base: the production threshold set just before drops info.
-             ALog().xbase(QStringLiteral("App launched"));
+             ALog().base(QStringLiteral("App launched"));
              return done();
          }},
         {QStringLiteral("applicationSupport"),
          []() -> std::expected<void, QString> {
-             if (auto layout = KelUrlUtility::setupAppSupportFolders(); !layout)
-                 return std::unexpected(kelLayoutErrorMessage(layout.error()));
+             if (auto layout = QuelboAppFolders::setupAppSupportFolders(); !layout)
+                 return std::unexpected(appFoldersErrorMessage(layout.error()));
              return {};
          }},
         {QStringLiteral("bookmarks"),
          [] {
-             KelBookmark &store = KelBookmark::shared();
-             if (KelUrlUtility::bookmarkFolderURL) {
+             QuelboFolderBookmarks &store = QuelboFolderBookmarks::shared();
+             if (QuelboAppFolders::bookmarkFolderURL) {
                  QMutexLocker guard(&store.lock());
-                 store.loadArchive(*KelUrlUtility::bookmarkFolderURL);
+                 store.loadArchive(*QuelboAppFolders::bookmarkFolderURL);
              }
              return done();
          }},
-        {QStringLiteral("projectPackageFolder"), [] { KelUrlUtility::configureProjectPackageFolder(); return done(); }},
+        {QStringLiteral("projectPackageFolder"), [] { QuelboAppFolders::configureProjectPackageFolder(); return done(); }},
         {QStringLiteral("projectStore"),
          [] {
              std::optional<QString> folder;
-             if (KelUrlUtility::projectPackageFolderURL)
-                 folder = QDir::cleanPath(KelUrlUtility::projectPackageFolderURL->toLocalFile());
+             if (QuelboAppFolders::projectPackageFolderURL)
+                 folder = QDir::cleanPath(QuelboAppFolders::projectPackageFolderURL->toLocalFile());
              QuelboProjectStore::shared().setActiveProject(folder);
              return done();
          }},
         {QStringLiteral("editorModes"),
          []() -> std::expected<void, QString> {
-             if (auto loaded = KelFSAceBackend::shared().loadModes(); !loaded)
+             if (auto loaded = QuelboAceModeCatalog::shared().loadModes(); !loaded)
                  return std::unexpected(loaded.error().message());
              return {};
          }},
@@ -90,7 +90,7 @@ QuelboLaunchSteps AppDelegate::standardLaunchSteps()
         // refused with the runtime's message.
         {QStringLiteral("interpreter"),
          [] {
-             QuelboInterpreterStart::afterFirstWindow([] { VYNExe::shared().initializePython(); });
+             QuelboInterpreterStart::afterFirstWindow([] { QuelboEmbeddedPython::shared().initializePython(); });
              return done();
          }},
         {QStringLiteral("sampleFile"), [] { installSampleFile(); return done(); }},
@@ -101,27 +101,27 @@ QuelboLaunchSteps AppDelegate::standardLaunchSteps()
          [] {
              QuelboRecentProjectStore &recent = QuelboRecentProjectStore::shared();
              std::optional<QString> sidebar;
-             if (KelUrlUtility::appSupportFolderURL)
-                 sidebar = QDir(KelUrlUtility::appSupportFolderURL->toLocalFile()).filePath(QStringLiteral("Sidebar"));
+             if (QuelboAppFolders::appSupportFolderURL)
+                 sidebar = QDir(QuelboAppFolders::appSupportFolderURL->toLocalFile()).filePath(QStringLiteral("Sidebar"));
              recent.importLegacyFolders(sidebar);
              QStringList starters;
-             for (const QUrl &url : std::as_const(KelUrlUtility::starterProjectURLs))
+             for (const QUrl &url : std::as_const(QuelboAppFolders::starterProjectURLs))
                  starters.append(QDir::cleanPath(url.toLocalFile()));
              recent.registerStarterProjects(starters);
              return done();
          }},
-        {QStringLiteral("spotlight"), [] { QuelboSpotlightCoordinator::shared().start(); return done(); }},
+        {QStringLiteral("spotlight"), [] { QuelboRecentProjectsIndexer::shared().start(); return done(); }},
         {QStringLiteral("desktopEntry"),
          []() -> std::expected<void, QString> { return QuelboDesktopEntry::install(QuelboDesktopEntry::defaultPath()); }},
         // Starts the updater; "Check for Updates…" follows its first answer.
         {QStringLiteral("updater"), [] { QuelboUpdaterController::shared(); return done(); }},
         {QStringLiteral("pip"),
          [] {
-             QuelboFuture::then(VYNExe::shared().ensurePipInstalled(), &VYNExe::shared(),
-                                [](const VYNExe::PipResult &result) {
+             QuelboFuture::then(QuelboEmbeddedPython::shared().ensurePipInstalled(), &QuelboEmbeddedPython::shared(),
+                                [](const QuelboEmbeddedPython::PipResult &result) {
                                     if (!result)
-                                        ALog().xerror(QStringLiteral("Failed to install pip: ")
-                                                      + vynExePipErrorMessage(result.error()));
+                                        ALog().error(QStringLiteral("Failed to install pip: ")
+                                                      + pipErrorMessage(result.error()));
                                 });
              return done();
          }},
@@ -129,27 +129,27 @@ QuelboLaunchSteps AppDelegate::standardLaunchSteps()
     return steps;
 }
 
-void AppDelegate::applicationWillFinishLaunching(const QuelboLaunchSteps &steps)
+void QuelboApplicationController::applicationWillFinishLaunching(const QuelboLaunchSteps &steps)
 {
     // Each step stands alone: one that fails is logged and the rest still run.
     for (const QuelboLaunchStep &step : steps.willFinish)
         if (auto result = step.run(); !result)
-            ALog().xerror(QStringLiteral("awakeFromNib ") + step.name + QStringLiteral(": ") + result.error());
+            ALog().error(QStringLiteral("awakeFromNib ") + step.name + QStringLiteral(": ") + result.error());
 }
 
-void AppDelegate::applicationDidFinishLaunching(const QuelboLaunchSteps &steps)
+void QuelboApplicationController::applicationDidFinishLaunching(const QuelboLaunchSteps &steps)
 {
     for (const QuelboLaunchStep &step : steps.didFinish)
         if (auto result = step.run(); !result)
-            ALog().xerror(QStringLiteral("[Launch] ") + step.name + QStringLiteral(" failed: ") + result.error());
+            ALog().error(QStringLiteral("[Launch] ") + step.name + QStringLiteral(" failed: ") + result.error());
 }
 
-void AppDelegate::terminate(bool mayAsk)
+void QuelboApplicationController::terminate(bool mayAsk)
 {
     if (isTerminating_)
         return;
     const quint64 generation = ++quitGeneration_;
-    auto proceed = [self = QPointer<AppDelegate>(this), generation](bool settled) {
+    auto proceed = [self = QPointer<QuelboApplicationController>(this), generation](bool settled) {
         if (!self || !settled || generation != self->quitGeneration_ || self->isTerminating_)
             return;
         self->applicationShouldTerminate();
@@ -165,16 +165,16 @@ void AppDelegate::terminate(bool mayAsk)
         proceed(true);
 }
 
-void AppDelegate::terminationCleanup()
+void QuelboApplicationController::terminationCleanup()
 {
     isTerminating_ = true;
-    QuelboSpotlightCoordinator::shared().stop();
-    KelBookmark &store = KelBookmark::shared();
+    QuelboRecentProjectsIndexer::shared().stop();
+    QuelboFolderBookmarks &store = QuelboFolderBookmarks::shared();
     {
         QMutexLocker guard(&store.lock());
         store.stopAllSecurityScopes();
     }
     // The open-projects list must outlive the process as it stood when
     // quitting began.
-    QuelboUserDefaults::standard().flush();
+    QuelboSettingsStore::standard().flush();
 }

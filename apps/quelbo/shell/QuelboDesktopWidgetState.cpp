@@ -33,16 +33,16 @@ QThreadPool &writer()
 
 void write(const QuelboWidgetCloudState &state)
 {
-    const auto file = QuelboWidgetStateWriter::stateFileURL();
+    const auto file = QuelboDesktopWidgetState::stateFileURL();
     if (!file) {
-        ALog().xbase(QStringLiteral("[widget-state] container_unavailable"));
+        ALog().base(QStringLiteral("[widget-state] container_unavailable"));
         return;
     }
     QSaveFile out(*file);
     const QByteArray data = state.encoded();
     if (!QDir().mkpath(QFileInfo(*file).absolutePath()) || !out.open(QIODevice::WriteOnly)
         || out.write(data) != data.size() || !out.commit())
-        ALog().xerror(QStringLiteral("[widget-state] write_failed"));
+        ALog().error(QStringLiteral("[widget-state] write_failed"));
     // The widgets program watches the file; there is no timeline to reload.
 }
 
@@ -67,7 +67,7 @@ std::optional<QuelboWidgetCloudState> QuelboWidgetCloudState::decode(const QByte
     return QuelboWidgetCloudState{name.toString(), referenceDate().addMSecs(qint64(std::llround(date.toDouble() * 1000.0)))};
 }
 
-std::optional<QString> QuelboWidgetStateWriter::stateFileURL()
+std::optional<QString> QuelboDesktopWidgetState::stateFileURL()
 {
     const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (support.isEmpty())
@@ -75,10 +75,10 @@ std::optional<QString> QuelboWidgetStateWriter::stateFileURL()
     return QDir(support).filePath(QStringLiteral("iCloud/Documents/widget-state.json"));
 }
 
-void QuelboWidgetStateWriter::publish(const QString &projectName)
+void QuelboDesktopWidgetState::publish(const QString &projectName)
 {
     const QuelboWidgetCloudState state{projectName, QDateTime::currentDateTimeUtc()};
     writer().start([state] { write(state); });
 }
 
-void QuelboWidgetStateWriter::waitForWrites() { writer().waitForDone(); }
+void QuelboDesktopWidgetState::waitForWrites() { writer().waitForDone(); }

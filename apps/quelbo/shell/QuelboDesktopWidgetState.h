@@ -19,7 +19,7 @@ struct QuelboWidgetCloudState {
 // Writes widget-state.json for the widgets each time a project is
 // activated. Writes run one after another on one worker thread, so the
 // last activation is the one the file keeps.
-namespace QuelboWidgetStateWriter {
+namespace QuelboDesktopWidgetState {
 
 // "iCloud/Documents/widget-state.json" under Application Support; none when
 // there is no Application Support folder.
@@ -29,4 +29,4 @@ void publish(const QString &projectName);
 // Waits for the queued writes (tests and termination).
 void waitForWrites();
 
-} // namespace QuelboWidgetStateWriter
+} // namespace QuelboDesktopWidgetState

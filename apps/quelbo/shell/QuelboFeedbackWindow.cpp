@@ -15,15 +15,15 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-QuelboUserFeedbackWindowController &QuelboUserFeedbackWindowController::shared()
+QuelboFeedbackWindow &QuelboFeedbackWindow::shared()
 {
-    static QuelboUserFeedbackWindowController *controller = new QuelboUserFeedbackWindowController(ZoMivraLite::shared());
+    static QuelboFeedbackWindow *controller = new QuelboFeedbackWindow(QuelboAnalytics::shared());
     return *controller;
 }
 
-void QuelboUserFeedbackWindowController::show(QObject *) { shared().showWindow(); }
+void QuelboFeedbackWindow::show(QObject *) { shared().showWindow(); }
 
-QuelboUserFeedbackWindowController::QuelboUserFeedbackWindowController(ZoMivraLite &client, AppDelegate *delegate, QWidget *parent)
+QuelboFeedbackWindow::QuelboFeedbackWindow(QuelboAnalytics &client, QuelboApplicationController *delegate, QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
     setWindowTitle(QStringLiteral("Product Feedback"));
@@ -31,22 +31,22 @@ QuelboUserFeedbackWindowController::QuelboUserFeedbackWindowController(ZoMivraLi
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     // No project: the project items are off, and Ctrl+N and Ctrl+O work here as in the launcher.
-    QuelboApplicationCommands::install(this, nullptr, delegate ? delegate : AppDelegate::shared());
-    view_ = new MivraFeedbackView(client, QString(), {}, false, std::nullopt, std::nullopt, {}, this);
+    QuelboApplicationCommands::install(this, nullptr, delegate ? delegate : QuelboApplicationController::shared());
+    view_ = new QuelboFeedbackView(client, QString(), {}, false, std::nullopt, std::nullopt, {}, this);
     layout->addWidget(view_);
     // The composer asks to be dismissed once its feedback is sent.
-    connect(view_, &MivraFeedbackView::dismissRequested, this, &QWidget::hide);
+    connect(view_, &QuelboFeedbackView::dismissRequested, this, &QWidget::hide);
     setMinimumSize(minimumContentSize);
     resize(contentSize);
     restoredFrame_ = restoreFrame();
     building_ = false;
 }
 
-QuelboUserFeedbackWindowController::~QuelboUserFeedbackWindowController() = default;
+QuelboFeedbackWindow::~QuelboFeedbackWindow() = default;
 
-QString QuelboUserFeedbackWindowController::frameKey() { return QStringLiteral("NSWindow Frame ") + frameAutosaveName; }
+QString QuelboFeedbackWindow::frameKey() { return QStringLiteral("NSWindow Frame ") + frameAutosaveName; }
 
-void QuelboUserFeedbackWindowController::showWindow()
+void QuelboFeedbackWindow::showWindow()
 {
     const bool wasVisible = isVisible();
     if (!wasVisible && !restoredFrame_) {
@@ -67,9 +67,9 @@ void QuelboUserFeedbackWindowController::showWindow()
     activateWindow();
 }
 
-bool QuelboUserFeedbackWindowController::restoreFrame()
+bool QuelboFeedbackWindow::restoreFrame()
 {
-    const QJsonArray frame = QuelboUserDefaults::standard().value(frameKey()).toArray();
+    const QJsonArray frame = QuelboSettingsStore::standard().value(frameKey()).toArray();
     if (frame.size() != 4)
         return false;
     const QRect saved(frame[0].toInt(), frame[1].toInt(), frame[2].toInt(), frame[3].toInt());
@@ -83,16 +83,16 @@ bool QuelboUserFeedbackWindowController::restoreFrame()
     return false;
 }
 
-void QuelboUserFeedbackWindowController::saveFrame()
+void QuelboFeedbackWindow::saveFrame()
 {
     if (building_ || !isVisible())
         return;
     const QRect frame(pos(), size());
-    QuelboUserDefaults::standard().setValue(frameKey(), QJsonArray{frame.x(), frame.y(), frame.width(), frame.height()});
+    QuelboSettingsStore::standard().setValue(frameKey(), QJsonArray{frame.x(), frame.y(), frame.width(), frame.height()});
     restoredFrame_ = true;
 }
 
-void QuelboUserFeedbackWindowController::closeEvent(QCloseEvent *event)
+void QuelboFeedbackWindow::closeEvent(QCloseEvent *event)
 {
     // The composer keeps its window while it sends; otherwise closing only hides.
     if (view_->model().isBusy()) {
@@ -103,13 +103,13 @@ void QuelboUserFeedbackWindowController::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-void QuelboUserFeedbackWindowController::moveEvent(QMoveEvent *event)
+void QuelboFeedbackWindow::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
     saveFrame();
 }
 
-void QuelboUserFeedbackWindowController::resizeEvent(QResizeEvent *event)
+void QuelboFeedbackWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     saveFrame();

@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
-class AppDelegate;
-class MivraFeedbackView;
-class ZoMivraLite;
+class QuelboApplicationController;
+class QuelboFeedbackView;
+class QuelboAnalytics;
 
 // The one "Product Feedback" window of the application, holding the
 // analytics library's feedback composer bound to its facade. Closing only
@@ -12,7 +12,7 @@ class ZoMivraLite;
 // composer. Its frame is kept in the user defaults. Like every window it has
 // the application's menu bar, with the launcher's rules: it belongs to no
 // project. Main thread only.
-class QuelboUserFeedbackWindowController : public QWidget {
+class QuelboFeedbackWindow : public QWidget {
     Q_OBJECT
 public:
     static inline const QString frameAutosaveName = QStringLiteral("QuelboProductFeedback");
@@ -21,17 +21,17 @@ public:
 
     // Made on first use over the process-wide facade and kept for the life
     // of the process.
-    static QuelboUserFeedbackWindowController &shared();
+    static QuelboFeedbackWindow &shared();
     // Shows the shared window, centred when it was not on screen, and brings
     // the application forward with the window active.
     static void show(QObject *sender);
 
     // The menu bar's application commands go to `delegate`, or to the
     // application's delegate when none is given.
-    explicit QuelboUserFeedbackWindowController(ZoMivraLite &client, AppDelegate *delegate = nullptr, QWidget *parent = nullptr);
-    ~QuelboUserFeedbackWindowController() override;
+    explicit QuelboFeedbackWindow(QuelboAnalytics &client, QuelboApplicationController *delegate = nullptr, QWidget *parent = nullptr);
+    ~QuelboFeedbackWindow() override;
 
-    MivraFeedbackView &feedbackView() const { return *view_; }
+    QuelboFeedbackView &feedbackView() const { return *view_; }
     // The user-defaults key the frame is kept under.
     static QString frameKey();
 
@@ -47,7 +47,7 @@ private:
     bool restoreFrame();
     void saveFrame();
 
-    MivraFeedbackView *view_ = nullptr;
+    QuelboFeedbackView *view_ = nullptr;
     bool restoredFrame_ = false;
     bool building_ = true;
 };

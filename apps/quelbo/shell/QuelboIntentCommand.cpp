@@ -7,7 +7,7 @@
 
 namespace {
 
-QFuture<QuelboAppIntentResult> failed(QuelboAppIntentError error)
+QFuture<QuelboAppIntentResult> failed(QuelboIntentError error)
 {
     QPromise<QuelboAppIntentResult> promise;
     promise.start();
@@ -91,7 +91,7 @@ QFuture<QuelboAppIntentResult> QuelboIntentCommand::run(const QString &name, con
         QStringList known;
         for (const Command &c : commands())
             known.append(QStringLiteral("  quelbo --intent ") + c.usage);
-        return failed(QuelboAppIntentError::actionUnavailable(QStringLiteral("Quelbo has no intent “%1”. It knows:\n").arg(name)
+        return failed(QuelboIntentError::actionUnavailable(QStringLiteral("Quelbo has no intent “%1”. It knows:\n").arg(name)
                                                               + known.join(u'\n')));
     }
     if (name == QStringLiteral("open-last-project"))
@@ -102,14 +102,14 @@ QFuture<QuelboAppIntentResult> QuelboIntentCommand::run(const QString &name, con
     if (!arguments.isEmpty()) {
         project = resolveProject(arguments.constFirst(), workingDirectory, environment.entities);
         if (!project)
-            return failed(QuelboAppIntentError::of(QuelboAppIntentError::Kind::projectUnavailable));
+            return failed(QuelboIntentError::of(QuelboIntentError::Kind::projectUnavailable));
     } else {
         const QList<QuelboProjectEntity> choices = QuelboProjectEntityQuery{environment.entities}.suggestedEntities();
         if (choices.isEmpty())
-            return failed(QuelboAppIntentError::of(QuelboAppIntentError::Kind::projectUnavailable));
+            return failed(QuelboIntentError::of(QuelboIntentError::Kind::projectUnavailable));
         project = prompts.chooseProject(command->title, choices);
         if (!project)
-            return failed(QuelboAppIntentError::of(QuelboAppIntentError::Kind::cancelled));
+            return failed(QuelboIntentError::of(QuelboIntentError::Kind::cancelled));
     }
 
     if (name == QStringLiteral("open-project"))
@@ -121,7 +121,7 @@ QFuture<QuelboAppIntentResult> QuelboIntentCommand::run(const QString &name, con
         else
             fileName = prompts.askText(command->title, QuelboCreatePythonFileIntent::fileNamePrompt);
         if (!fileName)
-            return failed(QuelboAppIntentError::of(QuelboAppIntentError::Kind::cancelled));
+            return failed(QuelboIntentError::of(QuelboIntentError::Kind::cancelled));
         return QuelboCreatePythonFileIntent{*project, *fileName}.perform(environment);
     }
     if (name == QStringLiteral("run-current-file"))

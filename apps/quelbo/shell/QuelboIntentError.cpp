@@ -1,6 +1,6 @@
 #include "QuelboIntentError.h"
 
-QString QuelboAppIntentError::errorDescription() const
+QString QuelboIntentError::errorDescription() const
 {
     switch (kind) {
     case Kind::actionUnavailable:
@@ -23,7 +23,7 @@ QString QuelboAppIntentError::errorDescription() const
 
 QString quelboAppIntentFailureDescription(const QuelboAppIntentFailure &failure)
 {
-    if (const auto *own = std::get_if<QuelboAppIntentError>(&failure))
+    if (const auto *own = std::get_if<QuelboIntentError>(&failure))
         return own->errorDescription();
     return std::get<QuelboProjectFileError>(failure).description();
 }

@@ -8,7 +8,7 @@
 #include <variant>
 
 // Why an intent failed; errorDescription() is what the user is shown.
-struct QuelboAppIntentError {
+struct QuelboIntentError {
     enum class Kind {
         actionUnavailable,     // message: the project need's own text
         projectUnavailable,
@@ -22,17 +22,17 @@ struct QuelboAppIntentError {
     Kind kind = Kind::projectUnavailable;
     QString message;
 
-    static QuelboAppIntentError actionUnavailable(const QString &message) { return {Kind::actionUnavailable, message}; }
-    static QuelboAppIntentError of(Kind kind) { return {kind, {}}; }
+    static QuelboIntentError actionUnavailable(const QString &message) { return {Kind::actionUnavailable, message}; }
+    static QuelboIntentError of(Kind kind) { return {kind, {}}; }
 
     QString errorDescription() const;
 
-    bool operator==(const QuelboAppIntentError &) const = default;
+    bool operator==(const QuelboIntentError &) const = default;
 };
 
 // An intent fails with its own error, or with the error of the workspace
 // operation it called, passed through unchanged.
-using QuelboAppIntentFailure = std::variant<QuelboAppIntentError, QuelboProjectFileError>;
+using QuelboAppIntentFailure = std::variant<QuelboIntentError, QuelboProjectFileError>;
 QString quelboAppIntentFailureDescription(const QuelboAppIntentFailure &failure);
 
 // The dialog an intent answers with, or why it failed.

@@ -8,7 +8,7 @@ QList<QuelboProjectEntity> &parameterValues()
 }
 } // namespace
 
-QList<QuelboAppShortcut> QuelboAppShortcuts::appShortcuts()
+QList<QuelboAppShortcut> QuelboIntentShortcuts::appShortcuts()
 {
     const QString app = applicationNameToken;
     return {
@@ -27,9 +27,9 @@ QList<QuelboAppShortcut> QuelboAppShortcuts::appShortcuts()
     };
 }
 
-void QuelboAppShortcuts::updateAppShortcutParameters(const QuelboProjectEntitySources &sources)
+void QuelboIntentShortcuts::updateAppShortcutParameters(const QuelboProjectEntitySources &sources)
 {
     parameterValues() = QuelboProjectEntity::allEntities(sources);
 }
 
-QList<QuelboProjectEntity> QuelboAppShortcuts::projectParameterValues() { return parameterValues(); }
+QList<QuelboProjectEntity> QuelboIntentShortcuts::projectParameterValues() { return parameterValues(); }

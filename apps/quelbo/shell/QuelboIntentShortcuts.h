@@ -21,7 +21,7 @@ struct QuelboAppShortcut {
 // The application's shortcuts, one per intent. There is no desktop service
 // to hand them to, so the parameter refresh keeps the project values that
 // the first shortcut's phrase offers. Main thread only.
-namespace QuelboAppShortcuts {
+namespace QuelboIntentShortcuts {
 
 inline const QString applicationNameToken = QStringLiteral("${applicationName}");
 inline const QString projectToken = QStringLiteral("${target}");
@@ -34,4 +34,4 @@ void updateAppShortcutParameters(const QuelboProjectEntitySources &sources = {})
 // What the last refresh took.
 QList<QuelboProjectEntity> projectParameterValues();
 
-} // namespace QuelboAppShortcuts
+} // namespace QuelboIntentShortcuts

@@ -20,7 +20,7 @@
 namespace {
 
 using Done = std::function<void(QuelboAppIntentResult)>;
-using WorkspaceDone = std::function<void(QuelboAppIntents::WorkspaceResult)>;
+using WorkspaceDone = std::function<void(QuelboIntents::WorkspaceResult)>;
 
 // A future for the intent's answer and the one function that gives it.
 std::pair<QFuture<QuelboAppIntentResult>, Done> answer()
@@ -45,27 +45,27 @@ void activate(const QuelboAppIntentEnvironment &environment)
         environment.activateApplication();
         return;
     }
-    if (AppDelegate *delegate = environment.delegate ? environment.delegate() : AppDelegate::shared())
+    if (QuelboApplicationController *delegate = environment.delegate ? environment.delegate() : QuelboApplicationController::shared())
         Q_EMIT delegate->activationRequested();
 }
 
 QString standardized(const QString &path) { return QDir::cleanPath(QDir(path).absolutePath()); }
 
-QuelboNativeWorkspaceModel *openWindowOf(const QString &folder, const QuelboAppIntentEnvironment &environment)
+QuelboWorkspaceModel *openWindowOf(const QString &folder, const QuelboAppIntentEnvironment &environment)
 {
-    for (QuelboNativeWorkspaceModel *model : registryOf(environment).liveWorkspaces())
+    for (QuelboWorkspaceModel *model : registryOf(environment).liveWorkspaces())
         if (standardized(model->projectURL().toLocalFile()) == folder)
             return model;
     return nullptr;
 }
 
 // The model becomes the one the application acts on.
-void makeCurrent(QuelboNativeWorkspaceModel &model, const QuelboAppIntentEnvironment &environment)
+void makeCurrent(QuelboWorkspaceModel &model, const QuelboAppIntentEnvironment &environment)
 {
     registryOf(environment).activate(&model);
     const auto write = environment.writeMCPState ? environment.writeMCPState
                                                  : [](const QUrl &project, const std::optional<QUrl> &selected) {
-                                                       KelUrlUtility::writeMCPState(project, selected);
+                                                       QuelboAppFolders::writeMCPState(project, selected);
                                                    };
     write(model.projectURL(), model.documents().selectedFileURL);
     model.installApplicationActivationObserver();
@@ -79,10 +79,10 @@ void waitForWindow(QString folder, QuelboAppIntentEnvironment environment, int p
                        [folder = std::move(folder), environment, pause, done = std::move(done)]() mutable {
                            if (pause >= environment.waitLimit) {
                                done(std::unexpected(
-                                   QuelboAppIntentError::of(QuelboAppIntentError::Kind::workspaceUnavailable)));
+                                   QuelboIntentError::of(QuelboIntentError::Kind::workspaceUnavailable)));
                                return;
                            }
-                           if (QuelboNativeWorkspaceModel *model = openWindowOf(folder, environment)) {
+                           if (QuelboWorkspaceModel *model = openWindowOf(folder, environment)) {
                                makeCurrent(*model, environment);
                                done(model);
                                return;
@@ -93,9 +93,9 @@ void waitForWindow(QString folder, QuelboAppIntentEnvironment environment, int p
 
 // Runs `next` with the project's model, or answers with the failure.
 void withWorkspace(const QuelboProjectEntity &project, const QuelboAppIntentEnvironment &environment, Done done,
-                   std::function<void(QuelboNativeWorkspaceModel &, Done)> next)
+                   std::function<void(QuelboWorkspaceModel &, Done)> next)
 {
-    QuelboAppIntents::openWorkspace(project, environment, [done, next](QuelboAppIntents::WorkspaceResult result) {
+    QuelboIntents::openWorkspace(project, environment, [done, next](QuelboIntents::WorkspaceResult result) {
         if (!result) {
             done(std::unexpected(result.error()));
             return;
@@ -106,15 +106,15 @@ void withWorkspace(const QuelboProjectEntity &project, const QuelboAppIntentEnvi
 
 QuelboAppIntentResult needFailure(const QuelboProjectNeed &need)
 {
-    return std::unexpected(QuelboAppIntentError::actionUnavailable(need.message()));
+    return std::unexpected(QuelboIntentError::actionUnavailable(need.message()));
 }
 
 // Calls `done` once the run the model just started has ended, or at once
 // when it started none (it was refused). A run that saves its file first
 // starts when the save ends.
-void whenRunEnds(QuelboNativeWorkspaceModel &model, QUuid before, std::function<void()> done)
+void whenRunEnds(QuelboWorkspaceModel &model, QUuid before, std::function<void()> done)
 {
-    auto finished = [before](const QuelboNativeWorkspaceModel &m) {
+    auto finished = [before](const QuelboWorkspaceModel &m) {
         return m.run().runGeneration != before ? !m.run().isRunning : !m.isSaving();
     };
     if (finished(model)) {
@@ -123,7 +123,7 @@ void whenRunEnds(QuelboNativeWorkspaceModel &model, QUuid before, std::function<
     }
     auto connection = std::make_shared<QMetaObject::Connection>();
     auto finish = std::make_shared<std::function<void()>>(std::move(done));
-    const QPointer<QuelboNativeWorkspaceModel> guarded(&model);
+    const QPointer<QuelboWorkspaceModel> guarded(&model);
     auto check = [guarded, finished, connection, finish] {
         if (!*finish || (guarded && !finished(*guarded)))
             return;
@@ -132,7 +132,7 @@ void whenRunEnds(QuelboNativeWorkspaceModel &model, QUuid before, std::function<
         *finish = nullptr;
         call();
     };
-    *connection = QObject::connect(&model, &QuelboNativeWorkspaceModel::changed, QCoreApplication::instance(), check);
+    *connection = QObject::connect(&model, &QuelboWorkspaceModel::changed, QCoreApplication::instance(), check);
     // A window closed meanwhile ends its run.
     QObject::connect(&model, &QObject::destroyed, QCoreApplication::instance(), check);
 }
@@ -141,29 +141,29 @@ void whenRunEnds(QuelboNativeWorkspaceModel &model, QUuid before, std::function<
 
 // ---- Finding or opening the project's window -----------------------------------
 
-void QuelboAppIntents::openWorkspace(const QuelboProjectEntity &project, const QuelboAppIntentEnvironment &environment,
+void QuelboIntents::openWorkspace(const QuelboProjectEntity &project, const QuelboAppIntentEnvironment &environment,
                                      std::function<void(WorkspaceResult)> done)
 {
     const auto recent = QuelboProjectEntity::recentProject(project.id, environment.entities);
     if (!recent) {
-        done(std::unexpected(QuelboAppIntentError::of(QuelboAppIntentError::Kind::projectUnavailable)));
+        done(std::unexpected(QuelboIntentError::of(QuelboIntentError::Kind::projectUnavailable)));
         return;
     }
     const QString folder = standardized(recent->url);
-    if (QuelboNativeWorkspaceModel *model = openWindowOf(folder, environment)) {
+    if (QuelboWorkspaceModel *model = openWindowOf(folder, environment)) {
         makeCurrent(*model, environment);
         activate(environment);
         done(model);
         return;
     }
-    AppDelegate *delegate = environment.delegate ? environment.delegate() : AppDelegate::shared();
+    QuelboApplicationController *delegate = environment.delegate ? environment.delegate() : QuelboApplicationController::shared();
     if (!delegate) {
-        done(std::unexpected(QuelboAppIntentError::of(QuelboAppIntentError::Kind::appUnavailable)));
+        done(std::unexpected(QuelboIntentError::of(QuelboIntentError::Kind::appUnavailable)));
         return;
     }
     delegate->openProject(folder);
     activate(environment);
-    if (QuelboNativeWorkspaceModel *model = openWindowOf(folder, environment)) {
+    if (QuelboWorkspaceModel *model = openWindowOf(folder, environment)) {
         makeCurrent(*model, environment);
         done(model);
         return;
@@ -171,11 +171,11 @@ void QuelboAppIntents::openWorkspace(const QuelboProjectEntity &project, const Q
     waitForWindow(folder, environment, 1, std::move(done));
 }
 
-std::expected<QString, QuelboAppIntentError> QuelboAppIntents::pythonFileName(const QString &requested)
+std::expected<QString, QuelboIntentError> QuelboIntents::pythonFileName(const QString &requested)
 {
     QString name = requested.trimmed();
     if (name.isEmpty() || name.contains(u'/') || name.contains(u':'))
-        return std::unexpected(QuelboAppIntentError::of(QuelboAppIntentError::Kind::invalidFileName));
+        return std::unexpected(QuelboIntentError::of(QuelboIntentError::Kind::invalidFileName));
     if (!name.toLower().endsWith(QStringLiteral(".py")))
         name += QStringLiteral(".py");
     return name;
@@ -187,7 +187,7 @@ QFuture<QuelboAppIntentResult> QuelboOpenProjectIntent::perform(const QuelboAppI
 {
     auto [future, done] = answer();
     const QString name = target.name;
-    withWorkspace(target, environment, done, [name](QuelboNativeWorkspaceModel &, Done finish) {
+    withWorkspace(target, environment, done, [name](QuelboWorkspaceModel &, Done finish) {
         finish(QStringLiteral("Opened ") + name + QStringLiteral(" in Quelbo."));
     });
     return future;
@@ -198,7 +198,7 @@ QFuture<QuelboAppIntentResult> QuelboOpenLastProjectIntent::perform(const Quelbo
     const QList<QuelboProjectEntity> projects = QuelboProjectEntity::allEntities(environment.entities);
     if (projects.isEmpty()) {
         auto [future, done] = answer();
-        done(std::unexpected(QuelboAppIntentError::of(QuelboAppIntentError::Kind::projectUnavailable)));
+        done(std::unexpected(QuelboIntentError::of(QuelboIntentError::Kind::projectUnavailable)));
         return future;
     }
     return QuelboOpenProjectIntent{projects.constFirst()}.perform(environment);
@@ -208,8 +208,8 @@ QFuture<QuelboAppIntentResult> QuelboCreatePythonFileIntent::perform(const Quelb
 {
     auto [future, done] = answer();
     withWorkspace(project, environment, done,
-                  [requested = fileName, projectName = project.name](QuelboNativeWorkspaceModel &model, Done finish) {
-                      const auto name = QuelboAppIntents::pythonFileName(requested);
+                  [requested = fileName, projectName = project.name](QuelboWorkspaceModel &model, Done finish) {
+                      const auto name = QuelboIntents::pythonFileName(requested);
                       if (!name) {
                           finish(std::unexpected(name.error()));
                           return;
@@ -229,14 +229,14 @@ QFuture<QuelboAppIntentResult> QuelboCreatePythonFileIntent::perform(const Quelb
 QFuture<QuelboAppIntentResult> QuelboRunCurrentFileIntent::perform(const QuelboAppIntentEnvironment &environment) const
 {
     auto [future, done] = answer();
-    withWorkspace(project, environment, done, [](QuelboNativeWorkspaceModel &model, Done finish) {
+    withWorkspace(project, environment, done, [](QuelboWorkspaceModel &model, Done finish) {
         if (!model.isSelectedFilePython()) {
-            finish(std::unexpected(QuelboAppIntentError::of(QuelboAppIntentError::Kind::noPythonFile)));
+            finish(std::unexpected(QuelboIntentError::of(QuelboIntentError::Kind::noPythonFile)));
             return;
         }
         const QString file = model.selectedFileDisplayName();
         const QUuid before = model.run().runGeneration;
-        QuelboNativeWorkspaceExecution::attach(model).runCurrentFile();
+        QuelboExecutionController::attach(model).runCurrentFile();
         whenRunEnds(model, before, [finish, file] {
             finish(QStringLiteral("Finished running ") + file + QStringLiteral(" in Quelbo."));
         });
@@ -247,8 +247,8 @@ QFuture<QuelboAppIntentResult> QuelboRunCurrentFileIntent::perform(const QuelboA
 QFuture<QuelboAppIntentResult> QuelboRunTestsIntent::perform(const QuelboAppIntentEnvironment &environment) const
 {
     auto [future, done] = answer();
-    withWorkspace(project, environment, done, [name = project.name](QuelboNativeWorkspaceModel &model, Done finish) {
-        QuelboNativeWorkspaceExecution &execution = QuelboNativeWorkspaceExecution::attach(model);
+    withWorkspace(project, environment, done, [name = project.name](QuelboWorkspaceModel &model, Done finish) {
+        QuelboExecutionController &execution = QuelboExecutionController::attach(model);
         if (const auto need = execution.projectNeed(QuelboProjectNeedAction::tests())) {
             finish(needFailure(*need));
             return;
@@ -266,8 +266,8 @@ QFuture<QuelboAppIntentResult> QuelboRunTestsIntent::perform(const QuelboAppInte
 QFuture<QuelboAppIntentResult> QuelboAnalyzeProjectIntent::perform(const QuelboAppIntentEnvironment &environment) const
 {
     auto [future, done] = answer();
-    withWorkspace(project, environment, done, [name = project.name](QuelboNativeWorkspaceModel &model, Done finish) {
-        QuelboNativeWorkspaceExecution &execution = QuelboNativeWorkspaceExecution::attach(model);
+    withWorkspace(project, environment, done, [name = project.name](QuelboWorkspaceModel &model, Done finish) {
+        QuelboExecutionController &execution = QuelboExecutionController::attach(model);
         const auto task = QuelboProjectNeedAction::projectTask(QuelboProjectTask::analyze);
         if (const auto need = execution.projectNeed(task)) {
             finish(needFailure(*need));

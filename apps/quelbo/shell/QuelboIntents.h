@@ -11,8 +11,8 @@
 #include <functional>
 #include <optional>
 
-class AppDelegate;
-class QuelboNativeWorkspaceModel;
+class QuelboApplicationController;
+class QuelboWorkspaceModel;
 class QuelboWorkspaceRegistry;
 
 // What the intents reach outside themselves; empty members are the
@@ -21,7 +21,7 @@ struct QuelboAppIntentEnvironment {
     QuelboProjectEntitySources entities;
     QuelboWorkspaceRegistry *registry = nullptr;
     // The application's delegate, which opens projects; none: appUnavailable.
-    std::function<AppDelegate *()> delegate;
+    std::function<QuelboApplicationController *()> delegate;
     // Brings the application forward with its project window.
     std::function<void()> activateApplication;
     std::function<void(const QUrl &projectURL, const std::optional<QUrl> &selectedFileURL)> writeMCPState;
@@ -35,18 +35,18 @@ struct QuelboAppIntentEnvironment {
 // chosen project's window or opens it, calls one operation of its
 // workspace model and answers with a short dialog. They run on the main
 // thread; the returned future finishes there.
-namespace QuelboAppIntents {
+namespace QuelboIntents {
 
-using WorkspaceResult = std::expected<QuelboNativeWorkspaceModel *, QuelboAppIntentError>;
+using WorkspaceResult = std::expected<QuelboWorkspaceModel *, QuelboIntentError>;
 // The project's window model: an open window's, or one opened through the
 // delegate and waited for. `done` may run before this returns.
 void openWorkspace(const QuelboProjectEntity &project, const QuelboAppIntentEnvironment &environment,
                    std::function<void(WorkspaceResult)> done);
 
 // The trimmed file name with ".py" added when missing, or invalidFileName.
-std::expected<QString, QuelboAppIntentError> pythonFileName(const QString &requested);
+std::expected<QString, QuelboIntentError> pythonFileName(const QString &requested);
 
-} // namespace QuelboAppIntents
+} // namespace QuelboIntents
 
 struct QuelboOpenProjectIntent {
     static inline const QString title = QStringLiteral("Open Python Project");

@@ -15,18 +15,18 @@ namespace {
 struct Stores {
     QuelboRecentProjectStore &recent;
     QuelboProjectCatalogStore &catalog;
-    KelBookmark &bookmarks;
+    QuelboFolderBookmarks &bookmarks;
 };
 
 Stores storesOf(const QuelboProjectEntitySources &sources)
 {
     return {sources.recentProjects ? *sources.recentProjects : QuelboRecentProjectStore::shared(),
             sources.catalog ? *sources.catalog : quelboSharedProjectCatalogStore(),
-            sources.bookmarks ? *sources.bookmarks : KelBookmark::shared()};
+            sources.bookmarks ? *sources.bookmarks : QuelboFolderBookmarks::shared()};
 }
 
 // The lock is held for one lookup only, never across a walk of the list.
-std::optional<QString> instanceID(KelBookmark &bookmarks, const QString &bookmarkID)
+std::optional<QString> instanceID(QuelboFolderBookmarks &bookmarks, const QString &bookmarkID)
 {
     QMutexLocker guard(&bookmarks.lock());
     return bookmarks.projectInstanceID(bookmarkID);

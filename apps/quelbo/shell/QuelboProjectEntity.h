@@ -9,14 +9,14 @@
 
 #include <optional>
 
-class KelBookmark;
+class QuelboFolderBookmarks;
 class QuelboProjectCatalogStore;
 
 // Where project entities come from; empty members are the process-wide stores.
 struct QuelboProjectEntitySources {
     QuelboRecentProjectStore *recentProjects = nullptr;
     QuelboProjectCatalogStore *catalog = nullptr;
-    KelBookmark *bookmarks = nullptr;
+    QuelboFolderBookmarks *bookmarks = nullptr;
 };
 
 // One recent project as the intents, their shortcuts and the search index

@@ -39,9 +39,9 @@ QString abbreviatedPath(const QString &path, const QString &homePath)
 EmptyState emptyState(const QString &query)
 {
     if (query.isEmpty())
-        return {QuelboSymbol("rectangle.3.group"), QStringLiteral("No workspaces yet"),
+        return {QuelboIcon("rectangle.3.group"), QStringLiteral("No workspaces yet"),
                 QStringLiteral("Open a folder and Quelbo will keep it here.")};
-    return {QuelboSymbol("magnifyingglass"), QStringLiteral("No workspace matches “%1”").arg(query),
+    return {QuelboIcon("magnifyingglass"), QStringLiteral("No workspace matches “%1”").arg(query),
             QStringLiteral("Try part of a name, a description, or a path.")};
 }
 

@@ -48,7 +48,7 @@ QString folderName(const QString &path) { return QFileInfo(QDir::cleanPath(path)
 QPixmap symbolPixmap(const QString &symbol, const QColor &color, int size, const QWidget *context, bool semibold = false)
 {
     const qreal ratio = context ? context->devicePixelRatioF() : 1.0;
-    QPixmap pixmap = QPixmap::fromImage(QuelboSymbols::render(symbol, color, qRound(size * ratio), semibold));
+    QPixmap pixmap = QPixmap::fromImage(QuelboIcons::render(symbol, color, qRound(size * ratio), semibold));
     pixmap.setDevicePixelRatio(ratio);
     return pixmap;
 }
@@ -76,7 +76,7 @@ public:
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(13, 0, 13, 0);
         layout->setSpacing(11);
-        glyph_ = new QuelboGlyph(&QuelboThemeManager::shared(), QuelboSymbol("chevron.left.forwardslash.chevron.right"), false,
+        glyph_ = new QuelboIconTile(&QuelboThemeManager::shared(), QuelboIcon("chevron.left.forwardslash.chevron.right"), false,
                                  false, 26, this);
         glyph_->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(glyph_);
@@ -112,12 +112,12 @@ public:
     }
     bool isSelected() const { return selected_; }
 
-    void restyle(const QuelboInk &ink)
+    void restyle(const QuelboChromeColors &ink)
     {
         ink_ = ink;
         name_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.primaryText())));
         detailLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.secondaryText())));
-        arrow_->setPixmap(symbolPixmap(QuelboSymbol("arrow.up.right"), ink.palette.gold, 11, this, true));
+        arrow_->setPixmap(symbolPixmap(QuelboIcon("arrow.up.right"), ink.palette.gold, 11, this, true));
         update();
     }
 
@@ -127,11 +127,11 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QColor fill = selected_ ? QuelboInk::withOpacity(ink_.palette.blue, 0.16) : ink_.hoverFill();
+        QColor fill = selected_ ? QuelboChromeColors::withOpacity(ink_.palette.blue, 0.16) : ink_.hoverFill();
         if (!selected_ && underMouse())
-            fill = QuelboInk::withOpacity(ink_.palette.blue, 0.09);
+            fill = QuelboChromeColors::withOpacity(ink_.palette.blue, 0.09);
         painter.setBrush(fill);
-        painter.setPen(selected_ ? QPen(QuelboInk::withOpacity(ink_.palette.blue, 0.55), 1) : Qt::NoPen);
+        painter.setPen(selected_ ? QPen(QuelboChromeColors::withOpacity(ink_.palette.blue, 0.55), 1) : Qt::NoPen);
         painter.drawRoundedRect(shape, 10, 10);
     }
 
@@ -166,11 +166,11 @@ private:
     QuelboRecentProject project_;
     QuelboProjectLauncherView &view_;
     QString detail_;
-    QuelboGlyph *glyph_ = nullptr;
+    QuelboIconTile *glyph_ = nullptr;
     QLabel *name_ = nullptr;
     QLabel *detailLabel_ = nullptr;
     QLabel *arrow_ = nullptr;
-    QuelboInk ink_ = QuelboInk::fromPalette(QuelboThemeManager::shared().palette());
+    QuelboChromeColors ink_ = QuelboChromeColors::fromPalette(QuelboThemeManager::shared().palette());
     bool selected_ = false;
 };
 
@@ -178,7 +178,7 @@ private:
 class SearchBox : public QWidget {
 public:
     using QWidget::QWidget;
-    QuelboInk ink = QuelboInk::fromPalette(QuelboThemeManager::shared().palette());
+    QuelboChromeColors ink = QuelboChromeColors::fromPalette(QuelboThemeManager::shared().palette());
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -186,8 +186,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const bool focused = isAncestorOf(QApplication::focusWidget());
-        painter.setBrush(QuelboInk::withOpacity(ink.primaryText(), 0.07));
-        painter.setPen(QPen(QuelboInk::withOpacity(ink.palette.blue, focused ? 0.55 : 0.2), 1));
+        painter.setBrush(QuelboChromeColors::withOpacity(ink.primaryText(), 0.07));
+        painter.setPen(QPen(QuelboChromeColors::withOpacity(ink.palette.blue, focused ? 0.55 : 0.2), 1));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
     }
 };
@@ -396,9 +396,9 @@ void QuelboProjectLauncherView::focusSearch()
 
 void QuelboProjectLauncherView::showCloneRepository()
 {
-    const QUrl destination = KelUrlUtility::projectsFolderURL ? *KelUrlUtility::projectsFolderURL
+    const QUrl destination = QuelboAppFolders::projectsFolderURL ? *QuelboAppFolders::projectsFolderURL
                                                               : QUrl::fromLocalFile(QDir::homePath() + u'/');
-    auto *sheet = new QuelboCloneRepositorySheet(std::nullopt, destination, QuelboInk::current(this),
+    auto *sheet = new QuelboCloneRepositoryDialog(std::nullopt, destination, QuelboChromeColors::current(this),
                                                  [this](const QUrl &folder) { model_.openProject(folder.toLocalFile()); },
                                                  window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -430,7 +430,7 @@ void QuelboProjectLauncherView::rebuild()
     }
     rows_.clear();
     const QList<QuelboRecentProject> visible = model_.visibleProjects();
-    const QuelboInk ink = QuelboInk::current(this);
+    const QuelboChromeColors ink = QuelboChromeColors::current(this);
     for (const QuelboRecentProject &project : visible) {
         auto *row = new LauncherRow(project, model_.summary(project), *this);
         row->restyle(ink);
@@ -462,7 +462,7 @@ void QuelboProjectLauncherView::updateSelection()
 
 void QuelboProjectLauncherView::restyle()
 {
-    const QuelboInk ink = QuelboInk::current(this);
+    const QuelboChromeColors ink = QuelboChromeColors::current(this);
     static bool resources = [] {
         Q_INIT_RESOURCE(shell);
         return true;
@@ -480,31 +480,31 @@ void QuelboProjectLauncherView::restyle()
     const QString primary = colorText(ink.primaryText());
     title_->setStyleSheet(QStringLiteral("color: %1;").arg(primary));
     version_->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 3px 7px;")
-                                .arg(colorText(ink.palette.gold), colorText(QuelboInk::withOpacity(ink.palette.gold, 0.12))));
+                                .arg(colorText(ink.palette.gold), colorText(QuelboChromeColors::withOpacity(ink.palette.gold, 0.12))));
     version_->setVisible(true);
     subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(ink.secondaryText())));
     static_cast<SearchBox *>(searchBox_)->ink = ink;
-    searchIcon_->setPixmap(symbolPixmap(QuelboSymbol("text.magnifyingglass"), ink.palette.blue, 16, this));
+    searchIcon_->setPixmap(symbolPixmap(QuelboIcon("text.magnifyingglass"), ink.palette.blue, 16, this));
     search_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; border: none; }").arg(primary));
     QPalette searchPalette = search_->palette();
     searchPalette.setColor(QPalette::PlaceholderText, ink.tertiaryText());
     search_->setPalette(searchPalette);
-    clear_->setIcon(QIcon(symbolPixmap(QuelboSymbol("xmark.circle.fill"), ink.tertiaryText(), 16, this)));
+    clear_->setIcon(QIcon(symbolPixmap(QuelboIcon("xmark.circle.fill"), ink.tertiaryText(), 16, this)));
     clear_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     hint_->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %2; border-radius: 5px; padding: 2px 6px;")
-                             .arg(colorText(ink.tertiaryText()), colorText(QuelboInk::withOpacity(ink.primaryText(), 0.14))));
+                             .arg(colorText(ink.tertiaryText()), colorText(QuelboChromeColors::withOpacity(ink.primaryText(), 0.14))));
     for (qsizetype i = 0; i < buttons_.size(); ++i) {
         auto *button = static_cast<QPushButton *>(buttons_.at(i));
         const bool prominent = i == 0;
         const QColor text = prominent ? QColor(Qt::white) : ink.primaryText();
         button->setIcon(QIcon(symbolPixmap(button->property("symbol").toString(), text, 14, this, true)));
-        const QColor fill = prominent ? ink.palette.blue : QuelboInk::withOpacity(ink.primaryText(), 0.08);
-        const QColor hover = prominent ? ink.palette.blue.lighter(112) : QuelboInk::withOpacity(ink.primaryText(), 0.13);
-        const QColor border = prominent ? ink.palette.blue.darker(115) : QuelboInk::withOpacity(ink.primaryText(), 0.14);
+        const QColor fill = prominent ? ink.palette.blue : QuelboChromeColors::withOpacity(ink.primaryText(), 0.08);
+        const QColor hover = prominent ? ink.palette.blue.lighter(112) : QuelboChromeColors::withOpacity(ink.primaryText(), 0.13);
+        const QColor border = prominent ? ink.palette.blue.darker(115) : QuelboChromeColors::withOpacity(ink.primaryText(), 0.14);
         // Reached with Tab, a button shows a clear ring (the style's dotted
         // focus frame does not show on these fills); the padding gives back
         // the ring's extra pixel so the label stays put.
-        const QColor ring = prominent ? QuelboInk::withOpacity(Qt::white, 0.85) : ink.palette.blue.lighter(125);
+        const QColor ring = prominent ? QuelboChromeColors::withOpacity(Qt::white, 0.85) : ink.palette.blue.lighter(125);
         button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 8px;"
                                              " padding: 6px 14px; outline: none; }"
                                              "QPushButton:hover { background: %4; }"
@@ -525,7 +525,7 @@ void QuelboProjectLauncherView::restyle()
 
 void QuelboProjectLauncherView::paintEvent(QPaintEvent *)
 {
-    const QuelboInk ink = QuelboInk::current(this);
+    const QuelboChromeColors ink = QuelboChromeColors::current(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), ink.palette.canvas);
@@ -533,9 +533,9 @@ void QuelboProjectLauncherView::paintEvent(QPaintEvent *)
     const QPointF centre = QRectF(rect()).center();
     const auto pool = [&painter](QPointF at, qreal radius, QColor color, qreal opacity) {
         QRadialGradient gradient(at, radius);
-        gradient.setColorAt(0, QuelboInk::withOpacity(color, opacity));
-        gradient.setColorAt(0.45, QuelboInk::withOpacity(color, opacity * 0.6));
-        gradient.setColorAt(1, QuelboInk::withOpacity(color, 0));
+        gradient.setColorAt(0, QuelboChromeColors::withOpacity(color, opacity));
+        gradient.setColorAt(0.45, QuelboChromeColors::withOpacity(color, opacity * 0.6));
+        gradient.setColorAt(1, QuelboChromeColors::withOpacity(color, 0));
         painter.fillRect(QRectF(at.x() - radius, at.y() - radius, radius * 2, radius * 2), gradient);
     };
     pool(centre + QPointF(-360, -260), 310, ink.palette.blue, ink.isDark ? 0.18 : 0.12);

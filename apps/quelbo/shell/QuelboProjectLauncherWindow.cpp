@@ -48,12 +48,12 @@ public:
 
 } // namespace
 
-QuelboProjectLauncherScene::QuelboProjectLauncherScene(AppDelegate &delegate, QWidget *parent)
+QuelboProjectLauncherWindow::QuelboProjectLauncherWindow(QuelboApplicationController &delegate, QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
     setWindowTitle(QStringLiteral("Welcome to Quelbo"));
     setObjectName(QStringLiteral("project-launcher"));
-    QPointer<AppDelegate> weak(&delegate);
+    QPointer<QuelboApplicationController> weak(&delegate);
     model_ = new QuelboProjectLauncherModel(
         [weak](const QString &folder) {
             if (weak)
@@ -95,4 +95,4 @@ QuelboProjectLauncherScene::QuelboProjectLauncherScene(AppDelegate &delegate, QW
     resize(840, 700);
 }
 
-QuelboProjectLauncherScene::~QuelboProjectLauncherScene() = default;
+QuelboProjectLauncherWindow::~QuelboProjectLauncherWindow() = default;

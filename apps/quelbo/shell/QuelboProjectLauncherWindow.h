@@ -2,17 +2,17 @@
 
 #include <QWidget>
 
-class AppDelegate;
+class QuelboApplicationController;
 class QuelboProjectLauncherModel;
 class QuelboProjectLauncherView;
 
 // The launcher window "Welcome to Quelbo": one per process, its model made
 // once and kept while the window is hidden and shown again.
-class QuelboProjectLauncherScene : public QWidget {
+class QuelboProjectLauncherWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit QuelboProjectLauncherScene(AppDelegate &delegate, QWidget *parent = nullptr);
-    ~QuelboProjectLauncherScene() override;
+    explicit QuelboProjectLauncherWindow(QuelboApplicationController &delegate, QWidget *parent = nullptr);
+    ~QuelboProjectLauncherWindow() override;
 
     QuelboProjectLauncherModel &model() const { return *model_; }
     QuelboProjectLauncherView *view() const { return view_; }

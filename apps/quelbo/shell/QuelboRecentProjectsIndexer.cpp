@@ -11,7 +11,7 @@
 
 namespace {
 // An index call that ended without an answer failed.
-QuelboSearchableIndex::Outcome outcomeOf(const QFuture<QuelboSearchableIndex::Outcome> &future)
+QuelboRecentProjectsIndex::Outcome outcomeOf(const QFuture<QuelboRecentProjectsIndex::Outcome> &future)
 {
     if (future.isCanceled() || future.resultCount() == 0)
         return std::unexpected(QStringLiteral("the index gave no answer"));
@@ -19,36 +19,36 @@ QuelboSearchableIndex::Outcome outcomeOf(const QFuture<QuelboSearchableIndex::Ou
 }
 } // namespace
 
-QuelboSpotlightCoordinator &QuelboSpotlightCoordinator::shared()
+QuelboRecentProjectsIndexer &QuelboRecentProjectsIndexer::shared()
 {
-    static QuelboSpotlightCoordinator *coordinator = new QuelboSpotlightCoordinator;
+    static QuelboRecentProjectsIndexer *coordinator = new QuelboRecentProjectsIndexer;
     return *coordinator;
 }
 
-QuelboSpotlightCoordinator::QuelboSpotlightCoordinator(Services services, QObject *parent)
+QuelboRecentProjectsIndexer::QuelboRecentProjectsIndexer(Services services, QObject *parent)
     : QObject(parent)
     , services_(std::move(services))
 {
     if (!services_.index)
-        services_.index = std::make_unique<QuelboSearchableIndex>(indexName);
+        services_.index = std::make_unique<QuelboRecentProjectsIndex>(indexName);
     if (!services_.entities)
         services_.entities = [] { return QuelboProjectEntity::allEntities(); };
     if (!services_.updateAppShortcutParameters)
-        services_.updateAppShortcutParameters = [] { QuelboAppShortcuts::updateAppShortcutParameters(); };
+        services_.updateAppShortcutParameters = [] { QuelboIntentShortcuts::updateAppShortcutParameters(); };
 }
 
-QuelboSpotlightCoordinator::~QuelboSpotlightCoordinator() { stop(); }
+QuelboRecentProjectsIndexer::~QuelboRecentProjectsIndexer() { stop(); }
 
-QuelboSearchableItem QuelboSpotlightCoordinator::item(const QuelboProjectEntity &entity)
+QuelboSearchableItem QuelboRecentProjectsIndexer::item(const QuelboProjectEntity &entity)
 {
     return {entity.id, entityType, entity.name, QuelboProjectEntity::subtitle, entity.lastOpenedAt};
 }
 
-void QuelboSpotlightCoordinator::start()
+void QuelboRecentProjectsIndexer::start()
 {
     if (projectsObserver_)
         return;
-    const QPointer<QuelboSpotlightCoordinator> self(this);
+    const QPointer<QuelboRecentProjectsIndexer> self(this);
     projectsObserver_ = connect(&QuelboNotificationCenter::shared(), &QuelboNotificationCenter::posted, this,
                                 [self](const QString &name) {
                                     if (self && name == QuelboRecentProjectStore::didChangeNotification)
@@ -57,7 +57,7 @@ void QuelboSpotlightCoordinator::start()
     refresh();
 }
 
-void QuelboSpotlightCoordinator::stop()
+void QuelboRecentProjectsIndexer::stop()
 {
     refreshRequested_ = false;
     if (projectsObserver_) {
@@ -66,7 +66,7 @@ void QuelboSpotlightCoordinator::stop()
     }
 }
 
-void QuelboSpotlightCoordinator::refresh()
+void QuelboRecentProjectsIndexer::refresh()
 {
     refreshRequested_ = true;
     services_.updateAppShortcutParameters();
@@ -74,7 +74,7 @@ void QuelboSpotlightCoordinator::refresh()
     if (refreshTask_)
         return;
     refreshTask_ = true;
-    const QPointer<QuelboSpotlightCoordinator> self(this);
+    const QPointer<QuelboRecentProjectsIndexer> self(this);
     QMetaObject::invokeMethod(
         this,
         [self] {
@@ -84,7 +84,7 @@ void QuelboSpotlightCoordinator::refresh()
         Qt::QueuedConnection);
 }
 
-void QuelboSpotlightCoordinator::runRefreshLoop()
+void QuelboRecentProjectsIndexer::runRefreshLoop()
 {
     refreshRequested_ = false;
     QList<QuelboSearchableItem> items;
@@ -92,7 +92,7 @@ void QuelboSpotlightCoordinator::runRefreshLoop()
         items.append(item(entity));
     // Removing first, so projects that left the list leave the index.
     QuelboFuture::whenFinished(services_.index->deleteItems(entityType), this,
-                       [this, items](const QFuture<QuelboSearchableIndex::Outcome> &removal) {
+                       [this, items](const QFuture<QuelboRecentProjectsIndex::Outcome> &removal) {
                            if (!outcomeOf(removal)) {
                                finishPass(false);
                                return;
@@ -102,18 +102,18 @@ void QuelboSpotlightCoordinator::runRefreshLoop()
                                return;
                            }
                            QuelboFuture::whenFinished(services_.index->indexItems(items, 0), this,
-                                              [this](const QFuture<QuelboSearchableIndex::Outcome> &indexing) {
+                                              [this](const QFuture<QuelboRecentProjectsIndex::Outcome> &indexing) {
                                                   finishPass(bool(outcomeOf(indexing)));
                                               });
                        });
 }
 
-void QuelboSpotlightCoordinator::finishPass(bool succeeded)
+void QuelboRecentProjectsIndexer::finishPass(bool succeeded)
 {
     if (succeeded)
-        ALog().xbase(QStringLiteral("[spotlight] refresh_succeeded"));
+        ALog().base(QStringLiteral("[spotlight] refresh_succeeded"));
     else
-        ALog().xerror(QStringLiteral("[spotlight] refresh_failed"));
+        ALog().error(QStringLiteral("[spotlight] refresh_failed"));
     Q_EMIT passFinished(succeeded);
     if (refreshRequested_) {
         runRefreshLoop();

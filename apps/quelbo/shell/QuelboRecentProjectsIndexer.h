@@ -15,21 +15,21 @@
 // projects and indexes the current ones, and refreshes the shortcuts'
 // project values. Requests during a pass fold into at most one more pass.
 // Main thread only.
-class QuelboSpotlightCoordinator : public QObject {
+class QuelboRecentProjectsIndexer : public QObject {
     Q_OBJECT
 public:
     static inline const QString indexName = QStringLiteral("QuelboProjects");
     static inline const QString entityType = QStringLiteral("QuelboProjectEntity");
 
     struct Services {
-        std::unique_ptr<QuelboSearchableIndex> index;                 // none: the named index "QuelboProjects"
+        std::unique_ptr<QuelboRecentProjectsIndex> index;                 // none: the named index "QuelboProjects"
         std::function<QList<QuelboProjectEntity>()> entities;         // none: every project entity
         std::function<void()> updateAppShortcutParameters;            // none: the shortcuts' refresh
     };
 
-    static QuelboSpotlightCoordinator &shared();
-    explicit QuelboSpotlightCoordinator(Services services = {}, QObject *parent = nullptr);
-    ~QuelboSpotlightCoordinator() override;
+    static QuelboRecentProjectsIndexer &shared();
+    explicit QuelboRecentProjectsIndexer(Services services = {}, QObject *parent = nullptr);
+    ~QuelboRecentProjectsIndexer() override;
 
     void start();
     void stop();
@@ -37,7 +37,7 @@ public:
 
     bool isStarted() const { return bool(projectsObserver_); }
     bool isRefreshing() const { return refreshTask_; }
-    QuelboSearchableIndex &index() const { return *services_.index; }
+    QuelboRecentProjectsIndex &index() const { return *services_.index; }
     // The index entry of a project: its title, description and date.
     static QuelboSearchableItem item(const QuelboProjectEntity &entity);
 

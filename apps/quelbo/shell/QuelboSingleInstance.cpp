@@ -168,7 +168,7 @@ void QuelboSingleInstance::accept()
     while (QLocalSocket *socket = server_->nextPendingConnection()) {
         QString reason;
         if (!QuelboHelperSocket::peerIsTrusted(int(socket->socketDescriptor()), QString(), &reason)) {
-            ALog().xwarning(QStringLiteral("[Launch] Refused a hand-over: ") + reason);
+            ALog().warning(QStringLiteral("[Launch] Refused a hand-over: ") + reason);
             socket->abort();
             socket->deleteLater();
             continue;

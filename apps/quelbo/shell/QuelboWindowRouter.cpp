@@ -1,12 +1,12 @@
 #include "QuelboWindowRouter.h"
 
-QuelboSceneRouter &QuelboSceneRouter::shared()
+QuelboWindowRouter &QuelboWindowRouter::shared()
 {
-    static QuelboSceneRouter router;
+    static QuelboWindowRouter router;
     return router;
 }
 
-void QuelboSceneRouter::showLauncher()
+void QuelboWindowRouter::showLauncher()
 {
     if (launcherWindow) {
         launcherWindow->setWindowOpacity(1.0);
@@ -18,7 +18,7 @@ void QuelboSceneRouter::showLauncher()
     }
 }
 
-void QuelboSceneRouter::launcherWindowResolved(QWidget *window)
+void QuelboWindowRouter::launcherWindowResolved(QWidget *window)
 {
     launcherWindow = window;
     if (shouldHideLauncherWhenAvailable && window) {
@@ -27,7 +27,7 @@ void QuelboSceneRouter::launcherWindowResolved(QWidget *window)
     }
 }
 
-void QuelboSceneRouter::hideLauncher()
+void QuelboWindowRouter::hideLauncher()
 {
     if (launcherWindow)
         launcherWindow->hide();

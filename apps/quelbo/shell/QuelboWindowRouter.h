@@ -10,9 +10,9 @@
 // the windows: it opens or brings forward a project folder's window and
 // brings the launcher forward. The window manager installs its actions.
 // Main thread only.
-class QuelboSceneRouter {
+class QuelboWindowRouter {
 public:
-    static QuelboSceneRouter &shared();
+    static QuelboWindowRouter &shared();
 
     QPointer<QWidget> launcherWindow;
     std::function<void(const QString &folderPath)> openProjectAction;

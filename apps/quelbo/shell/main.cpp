@@ -57,7 +57,7 @@ void onQuitSignal(int)
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
 }
 
-void quitOnSignals(QApplication &app, AppDelegate &delegate)
+void quitOnSignals(QApplication &app, QuelboApplicationController &delegate)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         return;
@@ -98,35 +98,35 @@ int main(int argc, char **argv)
     if (role && *role == QuelboSingleInstance::Role::forwarded) {
         // A forwarded intent's answer is this command's output.
         if (const auto answer = instance.intentAnswer()) {
-            AppDelegate::printIntentAnswer(answer->succeeded, answer->text);
+            QuelboApplicationController::printIntentAnswer(answer->succeeded, answer->text);
             return answer->succeeded ? EXIT_SUCCESS : EXIT_FAILURE;
         }
         return EXIT_SUCCESS;
     }
 
-    AppDelegate delegate;
+    QuelboApplicationController delegate;
     // Before the long launch: a quit asked for meanwhile waits for the loop.
     quitOnSignals(app, delegate);
-    const QuelboLaunchSteps steps = AppDelegate::standardLaunchSteps();
+    const QuelboLaunchSteps steps = QuelboApplicationController::standardLaunchSteps();
     delegate.applicationWillFinishLaunching(steps);
     if (!role)
-        ALog().xwarning(QStringLiteral("[Launch] Running without the single-instance socket: ") + role.error());
+        ALog().warning(QStringLiteral("[Launch] Running without the single-instance socket: ") + role.error());
     if (sandboxOff)
-        ALog().xwarning(QStringLiteral("[Launch] Running as root: web pages run without the web engine's sandbox."));
+        ALog().warning(QStringLiteral("[Launch] Running as root: web pages run without the web engine's sandbox."));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quelbo/quelbo.svg")));
 
     registerWorkspaceSurfaces();
     ProjectWindowManager windows(delegate);
     delegate.applicationDidFinishLaunching(steps);
 
-    const AppDelegate::ParsedArguments parsed = AppDelegate::parseArguments(arguments, QDir::currentPath());
+    const QuelboApplicationController::ParsedArguments parsed = QuelboApplicationController::parseArguments(arguments, QDir::currentPath());
     const bool openingFromArguments = !parsed.urls.isEmpty() || parsed.intent;
     windows.install(true, openingFromArguments);
     if (openingFromArguments) {
         delegate.handleArguments(arguments, QDir::currentPath());
         // Nothing could be opened: the launcher is the way in.
         if (windows.projectWindows().isEmpty())
-            QuelboSceneRouter::shared().showLauncher();
+            QuelboWindowRouter::shared().showLauncher();
     }
     QObject::connect(&instance, &QuelboSingleInstance::argumentsReceived, &delegate,
                      [&delegate](const QStringList &forwarded, const QString &workingDirectory) {

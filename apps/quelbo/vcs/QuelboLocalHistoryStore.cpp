@@ -145,7 +145,7 @@ QString defaultRootPath()
     const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (support.isEmpty())
         return {};
-    return QDir(support).filePath(KelUrlUtility::appSupportFolderName + QStringLiteral("/LocalHistory"));
+    return QDir(support).filePath(QuelboAppFolders::appSupportFolderName + QStringLiteral("/LocalHistory"));
 }
 
 QString folderPath(const QString &root, const QUrl &fileURL, const QUrl &projectRoot)

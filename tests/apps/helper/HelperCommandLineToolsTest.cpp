@@ -256,7 +256,7 @@ TEST_F(HelperToolsTest, AwsStatusFollowsTheChosenProfileAndResourcesAreReduced)
     EXPECT_EQ(status->principalARN, QStringLiteral("arn:aws:iam::123456789012:user/dev"));
 
     auto instances = helper.client().cloudResources(QStringLiteral("POST"), QStringLiteral("v1/aws/ec2/instances"),
-                                                    QuelboExternalHelperClient::awsRequestBody(std::nullopt, QStringLiteral("ap-south-1")),
+                                                    QuelboHelperClient::awsRequestBody(std::nullopt, QStringLiteral("ap-south-1")),
                                                     QStringLiteral("AWS"));
     ASSERT_TRUE(instances.has_value()) << quelboExternalHelperErrorMessage(instances.error()).toStdString();
     ASSERT_EQ(instances->size(), 2);

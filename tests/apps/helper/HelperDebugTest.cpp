@@ -21,7 +21,7 @@ public:
                                   {QStringLiteral("arguments"), arguments}};
         auto reply = helper_.client().debugRequest(
             QStringLiteral("v1/debug/write"),
-            QuelboExternalHelperClient::debugWriteBody(id_, QJsonDocument(message).toJson(QJsonDocument::Compact)));
+            QuelboHelperClient::debugWriteBody(id_, QJsonDocument(message).toJson(QJsonDocument::Compact)));
         EXPECT_TRUE(reply.has_value()) << command.toStdString();
         return seq;
     }
@@ -267,7 +267,7 @@ TEST(HelperDebugRequests, WritesAndReadsNeedALiveSession)
     StandInHelper helper;
     ASSERT_TRUE(helper.start());
     auto write = helper.client().debugRequest(QStringLiteral("v1/debug/write"),
-                                              QuelboExternalHelperClient::debugWriteBody(QStringLiteral("nope"), "{}"));
+                                              QuelboHelperClient::debugWriteBody(QStringLiteral("nope"), "{}"));
     ASSERT_FALSE(write.has_value());
     EXPECT_EQ(write.error().code, QuelboExternalHelperErrorCode::debugFailed);
     // A project folder that does not exist is refused before anything starts.

@@ -9,7 +9,7 @@
 
 namespace {
 
-using Client = QuelboExternalHelperClient;
+using Client = QuelboHelperClient;
 
 void writeFile(const QString &path, const QByteArray &content)
 {

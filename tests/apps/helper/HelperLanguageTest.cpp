@@ -83,10 +83,10 @@ TEST_F(HelperLanguageTest, DefinitionAcrossFilesDecodesForTheEditors)
 {
     // "area" in the call on the second line (0-based positions).
     const auto definition = request(QStringLiteral("definition"), 1, 7);
-    auto result = QuelboExternalHelperClient::languageFeatureResult(
+    auto result = QuelboHelperClient::languageFeatureResult(
         helper.client().send(helper.client().languageFeatureRequest(definition)));
     for (int attempt = 1; attempt < 8 && result && late(result->toJson()); ++attempt)
-        result = QuelboExternalHelperClient::languageFeatureResult(
+        result = QuelboHelperClient::languageFeatureResult(
             helper.client().send(helper.client().languageFeatureRequest(definition)));
     ASSERT_TRUE(result.has_value()) << quelboExternalHelperErrorMessage(result.error()).toStdString();
     ASSERT_TRUE(result->ok) << result->stderrText.toStdString();

@@ -5,7 +5,7 @@
 
 namespace {
 
-using Client = QuelboExternalHelperClient;
+using Client = QuelboHelperClient;
 
 // A small pure-Python wheel, written the way a build tool writes one, so it
 // installs without a package index.

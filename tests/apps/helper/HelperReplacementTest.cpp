@@ -7,7 +7,7 @@
 
 namespace {
 
-using Client = QuelboExternalHelperClient;
+using Client = QuelboHelperClient;
 
 // The Helper installed in its folder, then replaced by a new installation
 // while it runs (a file renamed over it, as an update does).
@@ -50,7 +50,7 @@ protected:
         endpoint.socketPath = socketPath();
         endpoint.executablePath = executable;
         endpoint.startOnDemand = startOnDemand;
-        return std::make_unique<Client>(std::make_shared<QuelboHelperXPCTransport>([endpoint] { return endpoint; }));
+        return std::make_unique<Client>(std::make_shared<QuelboHelperSocketTransport>([endpoint] { return endpoint; }));
     }
     static QString socketPath() { return QuelboHelperSocket::defaultSocketPath(); }
 

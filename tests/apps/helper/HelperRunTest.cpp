@@ -145,7 +145,7 @@ TEST_F(HelperRunTest, BufferedRunUsesTheFileOnDiskAndReportsItsInterpreter)
 
 TEST_F(HelperRunTest, StopEndsAnEndlessLoopAndTheRunAnswers)
 {
-    QuelboExternalHelperClient &client = helper.client();
+    QuelboHelperClient &client = helper.client();
     auto run = std::async(std::launch::async, [&] {
         return client.runPythonBuffered(QStringLiteral("print('looping', flush=True)\n"
                                                        "open('started', 'w').close()\n"
@@ -188,7 +188,7 @@ TEST_F(HelperRunTest, StopThatArrivesBeforeItsRequestStillStopsIt)
 
 TEST_F(HelperRunTest, ClientStreamingRunTakesInputWhenTheProgramGoesQuiet)
 {
-    QuelboExternalHelperClient &client = helper.client();
+    QuelboHelperClient &client = helper.client();
     QString shown;
     int idles = 0;
     auto run = std::async(std::launch::async, [&] {

@@ -265,7 +265,7 @@ TEST_F(HelperServiceTest, ShutdownEndsEveryChildAndTheTerminalsForegroundJob)
     ASSERT_TRUE(session.has_value());
     ASSERT_TRUE(helper.client()
                     .terminalRequest(QStringLiteral("v1/terminal/write"),
-                                     QuelboExternalHelperClient::terminalWriteBody(
+                                     QuelboHelperClient::terminalWriteBody(
                                          session->id, QStringLiteral("sh -c 'trap \"\" HUP TERM; echo $$ > job.pid; exec sleep 600'\n")))
                     .has_value());
     const qint64 runPid = waitForPidFile(QDir(project).filePath(QStringLiteral("run.pid")));

@@ -15,7 +15,7 @@ protected:
     void type(const QString &sessionID, const QString &text)
     {
         auto written = helper.client().terminalRequest(QStringLiteral("v1/terminal/write"),
-                                                       QuelboExternalHelperClient::terminalWriteBody(sessionID, text));
+                                                       QuelboHelperClient::terminalWriteBody(sessionID, text));
         ASSERT_TRUE(written.has_value()) << quelboExternalHelperErrorMessage(written.error()).toStdString();
     }
 
@@ -83,7 +83,7 @@ TEST_F(HelperTerminalTest, FramedCommandLineReturnsItsOutputAndExitStatus)
 {
     // The line the application types to run a pip command in a terminal.
     const QString command = QStringLiteral("printf 'hello __QUELBO_COMMAND_END__:99\\n'; echo oops >&2; exit 3");
-    const QString line = QuelboExternalHelperClient::terminalCommandLine(command);
+    const QString line = QuelboHelperClient::terminalCommandLine(command);
     auto session = helper.client().startTerminal(QUrl::fromLocalFile(project), QUrl::fromLocalFile(project), 120, 24, false);
     ASSERT_TRUE(session.has_value());
     type(session->id, line);
@@ -95,8 +95,8 @@ TEST_F(HelperTerminalTest, FramedCommandLineReturnsItsOutputAndExitStatus)
             return false;
         seen.append(output->data);
         cursor = output->cursor;
-        status = QuelboExternalHelperClient::terminalExitStatus(seen, QStringLiteral("__QUELBO_COMMAND_END__:"));
-        payload = QuelboExternalHelperClient::terminalBase64Payload(seen, QStringLiteral("__QUELBO_COMMAND_BEGIN__"),
+        status = QuelboHelperClient::terminalExitStatus(seen, QStringLiteral("__QUELBO_COMMAND_END__:"));
+        payload = QuelboHelperClient::terminalBase64Payload(seen, QStringLiteral("__QUELBO_COMMAND_BEGIN__"),
                                                                      QStringLiteral("__QUELBO_COMMAND_END__:"));
         return status && payload;
     })) << seen.toStdString();

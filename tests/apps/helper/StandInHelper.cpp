@@ -140,8 +140,8 @@ void StandInHelper::makeClient()
     endpoint.socketPath = socketPath();
     endpoint.executablePath = executable();
     endpoint.startOnDemand = false;
-    auto transport = std::make_shared<QuelboHelperXPCTransport>([endpoint] { return endpoint; });
-    client_ = std::make_unique<QuelboExternalHelperClient>(std::move(transport));
+    auto transport = std::make_shared<QuelboHelperSocketTransport>([endpoint] { return endpoint; });
+    client_ = std::make_unique<QuelboHelperClient>(std::move(transport));
 }
 
 StandInHelper::~StandInHelper()

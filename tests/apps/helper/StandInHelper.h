@@ -30,7 +30,7 @@ public:
     qint64 pid() const { return process_.processId(); }
     QProcess &process() { return process_; }
 
-    QuelboExternalHelperClient &client() { return *client_; }
+    QuelboHelperClient &client() { return *client_; }
     // A new client in place of the current one, whose connection drops.
     void reconnect();
 
@@ -47,7 +47,7 @@ private:
     void makeClient();
 
     QProcess process_;
-    std::unique_ptr<QuelboExternalHelperClient> client_;
+    std::unique_ptr<QuelboHelperClient> client_;
 };
 
 // Another client of the Helper in a process of its own (a small Python

@@ -19,7 +19,7 @@
 #include <QJsonObject>
 
 // In-memory preferences.
-class MemoryMivraStore : public MivraKeyValueStore {
+class MemoryAnalyticsStore : public QuelboAnalyticsKeyValueStore {
 public:
     std::optional<bool> boolValue(const QString &key) const override
     {
@@ -40,16 +40,16 @@ public:
 };
 
 // Sends to the loopback server whatever https root the library was given.
-class LoopbackTransport : public MivraTransport {
+class LoopbackTransport : public QuelboAnalyticsTransport {
 public:
     explicit LoopbackTransport(const TestHttpServer &server) : port_(server.port()) {}
-    MivraResult<MivraHTTPResponse> send(const MivraHTTPRequest &request) override
+    QuelboAnalyticsResult<QuelboAnalyticsHttpResponse> send(const QuelboAnalyticsHttpRequest &request) override
     {
-        MivraHTTPRequest r = request;
+        QuelboAnalyticsHttpRequest r = request;
         r.url.setScheme(QStringLiteral("http"));
         r.url.setHost(QStringLiteral("127.0.0.1"));
         r.url.setPort(port_);
-        return NetworkMivraTransport().send(r);
+        return NetworkAnalyticsTransport().send(r);
     }
 
 private:
@@ -57,7 +57,7 @@ private:
 };
 
 // Runs retries at once but remembers the delays asked for.
-class RecordingScheduler : public MivraRetryScheduler {
+class RecordingScheduler : public QuelboAnalyticsRetryScheduler {
 public:
     void schedule(double after, std::function<void()> work) override
     {
@@ -89,7 +89,7 @@ public:
     QList<std::function<void()>> pending;
 };
 
-class FixedClock : public MivraClock {
+class FixedClock : public QuelboAnalyticsClock {
 public:
     QDateTime now() const override { QMutexLocker l(&lock); return current; }
     double uptime() const override { QMutexLocker l(&lock); return up; }
@@ -99,7 +99,7 @@ public:
     double up = 1000;
 };
 
-class RecordingLogger : public MALog {
+class RecordingLogger : public QuelboAnalyticsLogReceiver {
 public:
     void debug(const QString &m) override { add(QStringLiteral("debug: ") + m); }
     void info(const QString &m) override { add(QStringLiteral("info: ") + m); }
@@ -147,25 +147,25 @@ struct LoopbackAnalytics {
         while (!QThreadPool::globalInstance()->waitForDone(20))
             QCoreApplication::processEvents();
     }
-    std::unique_ptr<ZoMivraLite> make()
+    std::unique_ptr<QuelboAnalytics> make()
     {
-        ZoMivraLite::Collaborators c = ZoMivraLite::systemCollaborators();
+        QuelboAnalytics::Collaborators c = QuelboAnalytics::systemCollaborators();
         c.clock = clock;
         c.transport = std::make_shared<LoopbackTransport>(server);
         c.scheduler = scheduler;
         c.keyValueStore = store;
-        c.identityVault = std::make_shared<DisabledMivraIdentityVault>();
+        c.identityVault = std::make_shared<DisabledAnalyticsIdentityVault>();
         c.feedbackRetryDelays = {0, 0, 0};
         c.isAppForeground = [] { return true; };
-        return std::make_unique<ZoMivraLite>(c);
+        return std::make_unique<QuelboAnalytics>(c);
     }
-    MivraConfiguration configuration()
+    QuelboAnalyticsConfiguration configuration()
     {
-        MivraConfiguration c;
+        QuelboAnalyticsConfiguration c;
         c.endpoint = QUrl(QStringLiteral("https://analytics.example.com"));
         c.apiKey = QStringLiteral("key-123");
         c.keychainService = QStringLiteral("com.quelbo.analytics");
-        c.distributionChannel = MivraDistributionChannel::developerID;
+        c.distributionChannel = QuelboAnalyticsDistributionChannel::developerID;
         c.logger = logger;
         return c;
     }
@@ -173,7 +173,7 @@ struct LoopbackAnalytics {
     TestHttpServer server;
     std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>();
     std::shared_ptr<RecordingScheduler> scheduler = std::make_shared<RecordingScheduler>();
-    std::shared_ptr<MemoryMivraStore> store = std::make_shared<MemoryMivraStore>();
+    std::shared_ptr<MemoryAnalyticsStore> store = std::make_shared<MemoryAnalyticsStore>();
     std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
 };
 

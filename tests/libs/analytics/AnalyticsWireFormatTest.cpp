@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-MivraEventPayload minimalPayload()
+QuelboAnalyticsEventPayload minimalPayload()
 {
-    MivraEventPayload p;
+    QuelboAnalyticsEventPayload p;
     p.eventId = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
     p.eventAt = QStringLiteral("2024-05-01T12:34:56.789Z");
     p.bundleId = QStringLiteral("com.quelbo.macOS");
@@ -20,9 +20,9 @@ MivraEventPayload minimalPayload()
 }
 }
 
-TEST(MivraWireFormat, MinimalPayloadHasNineSortedMembers)
+TEST(QuelboAnalyticsWireFormat, MinimalPayloadHasNineSortedMembers)
 {
-    const QByteArray encoded = *MivraEventBatch{{minimalPayload()}}.encoded();
+    const QByteArray encoded = *QuelboAnalyticsEventBatch{{minimalPayload()}}.encoded();
     EXPECT_EQ(encoded,
               QByteArray(R"({"events":[{"bundle_id":"com.quelbo.macOS","environment":"production","event_at":"2024-05-01T12:34:56.789Z",)"
                          R"("event_id":"0f8fad5b-d9cb-469f-a165-70867728950e","event_name":"app_launch",)"
@@ -30,22 +30,22 @@ TEST(MivraWireFormat, MinimalPayloadHasNineSortedMembers)
                          R"("user_id":"7c9e6679-7425-40de-944b-e07fc1f90ae7"}]})"));
 }
 
-TEST(MivraWireFormat, FullPayloadGoldenAndRoundTrip)
+TEST(QuelboAnalyticsWireFormat, FullPayloadGoldenAndRoundTrip)
 {
-    MivraEventPayload p = minimalPayload();
+    QuelboAnalyticsEventPayload p = minimalPayload();
     p.identifierForVendor = QStringLiteral("v/1");
     p.sessionId = QStringLiteral("a3bb189e-8bf9-4888-9912-ace4e6543002");
-    p.environment = MivraEnvironment::sandbox;
-    p.distributionChannel = MivraDistributionChannel::testFlight;
+    p.environment = QuelboAnalyticsEnvironment::sandbox;
+    p.distributionChannel = QuelboAnalyticsDistributionChannel::testFlight;
     p.appVersion = QStringLiteral("1.0.0");
     p.buildNumber = QStringLiteral("7");
     p.sdkVersion = QStringLiteral("1.5.2");
     p.deviceFamily = QStringLiteral("other");
     p.osVersion = QStringLiteral("12.0.0");
-    p.properties = MivraProperties{{QStringLiteral("Zeta_Key"), MivraPropertyValue::boolean(false)},
-                                   {QStringLiteral("count"), MivraPropertyValue::number(2000.48828125)},
-                                   {QStringLiteral("path"), MivraPropertyValue::string(QStringLiteral("a/b"))}};
-    const QByteArray encoded = mivraEncode(*p.toJson());
+    p.properties = QuelboAnalyticsProperties{{QStringLiteral("Zeta_Key"), QuelboAnalyticsPropertyValue::boolean(false)},
+                                   {QStringLiteral("count"), QuelboAnalyticsPropertyValue::number(2000.48828125)},
+                                   {QStringLiteral("path"), QuelboAnalyticsPropertyValue::string(QStringLiteral("a/b"))}};
+    const QByteArray encoded = encodeAnalyticsValue(*p.toJson());
     EXPECT_EQ(encoded,
               QByteArray(R"({"app_version":"1.0.0","build_number":"7","bundle_id":"com.quelbo.macOS","device_family":"other",)"
                          R"("distribution_channel":"tf","environment":"sandbox","event_at":"2024-05-01T12:34:56.789Z",)"
@@ -53,45 +53,45 @@ TEST(MivraWireFormat, FullPayloadGoldenAndRoundTrip)
                          R"("installation_id":"16fd2706-8baf-433b-82eb-8c7fada847da","os_version":"12.0.0","platform":"linux",)"
                          R"("properties":{"Zeta_Key":false,"count":2000.48828125,"path":"a\/b"},"schema_version":1,"sdk_version":"1.5.2",)"
                          R"("session_id":"a3bb189e-8bf9-4888-9912-ace4e6543002","user_id":"7c9e6679-7425-40de-944b-e07fc1f90ae7"})"));
-    auto back = MivraEventPayload::fromJson(QJsonDocument::fromJson(encoded).object());
+    auto back = QuelboAnalyticsEventPayload::fromJson(QJsonDocument::fromJson(encoded).object());
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, p);
 }
 
-TEST(MivraWireFormat, ReadingRules)
+TEST(QuelboAnalyticsWireFormat, ReadingRules)
 {
     QJsonObject o = *minimalPayload().toJson();
     o.insert(QStringLiteral("session_id"), QJsonValue::Null);
     o.insert(QStringLiteral("extra"), 1);
-    auto read = MivraEventPayload::fromJson(o);
+    auto read = QuelboAnalyticsEventPayload::fromJson(o);
     ASSERT_TRUE(read);
     EXPECT_FALSE(read->sessionId);
 
     // Camel-case members read as well (the reading key rule).
     QJsonObject camel = *minimalPayload().toJson();
     camel.insert(QStringLiteral("eventId"), camel.take(QStringLiteral("event_id")));
-    EXPECT_EQ(MivraEventPayload::fromJson(camel), minimalPayload());
+    EXPECT_EQ(QuelboAnalyticsEventPayload::fromJson(camel), minimalPayload());
 
     QJsonObject missing = o;
     missing.remove(QStringLiteral("event_id"));
-    EXPECT_FALSE(MivraEventPayload::fromJson(missing));
+    EXPECT_FALSE(QuelboAnalyticsEventPayload::fromJson(missing));
     QJsonObject badEnvironment = o;
     badEnvironment.insert(QStringLiteral("environment"), QStringLiteral("staging"));
-    EXPECT_FALSE(MivraEventPayload::fromJson(badEnvironment));
+    EXPECT_FALSE(QuelboAnalyticsEventPayload::fromJson(badEnvironment));
     QJsonObject nullProperty = o;
     nullProperty.insert(QStringLiteral("properties"), QJsonObject{{QStringLiteral("a"), QJsonValue::Null}});
-    EXPECT_EQ(MivraEventPayload::fromJson(nullProperty).error(),
-              MivraError::invalidProperty(QStringLiteral("Properties support only strings, numbers, and booleans")));
+    EXPECT_EQ(QuelboAnalyticsEventPayload::fromJson(nullProperty).error(),
+              QuelboAnalyticsError::invalidProperty(QStringLiteral("Properties support only strings, numbers, and booleans")));
 }
 
-TEST(MivraWireFormat, KeyRuleForReading)
+TEST(QuelboAnalyticsWireFormat, KeyRuleForReading)
 {
-    EXPECT_EQ(mivraCamelCaseKey(QStringLiteral("identifier_for_vendor")), QStringLiteral("identifierForVendor"));
-    EXPECT_EQ(mivraCamelCaseKey(QStringLiteral("event_id")), QStringLiteral("eventId"));
-    EXPECT_EQ(mivraCamelCaseKey(QStringLiteral("feedbackId")), QStringLiteral("feedbackId"));
-    EXPECT_EQ(mivraCamelCaseKey(QStringLiteral("_private_key_")), QStringLiteral("_privateKey_"));
+    EXPECT_EQ(camelCaseKey(QStringLiteral("identifier_for_vendor")), QStringLiteral("identifierForVendor"));
+    EXPECT_EQ(camelCaseKey(QStringLiteral("event_id")), QStringLiteral("eventId"));
+    EXPECT_EQ(camelCaseKey(QStringLiteral("feedbackId")), QStringLiteral("feedbackId"));
+    EXPECT_EQ(camelCaseKey(QStringLiteral("_private_key_")), QStringLiteral("_privateKey_"));
     // Records read either spelling under their snake-case names.
-    const QJsonObject keys = mivraRecordKeys(QJsonObject{{QStringLiteral("eventId"), 1}, {QStringLiteral("session_id"), 2},
+    const QJsonObject keys = recordKeys(QJsonObject{{QStringLiteral("eventId"), 1}, {QStringLiteral("session_id"), 2},
                                                          {QStringLiteral("identifierForVendor"), 3}, {QStringLiteral("status"), 4}});
     EXPECT_EQ(keys.keys(), (QStringList{"event_id", "identifier_for_vendor", "session_id", "status"}));
 }

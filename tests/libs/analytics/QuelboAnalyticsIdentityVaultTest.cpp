@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-class MivraIdentityVaultTest : public TempHomeTest {
+class QuelboAnalyticsIdentityVaultTest : public TempHomeTest {
 protected:
     void SetUp() override
     {
@@ -20,7 +20,7 @@ protected:
     }
     void TearDown() override
     {
-        for (const auto &account : {MivraUserIdentity::key, MivraInstallationIdentity::key})
+        for (const auto &account : {QuelboAnalyticsUserIdentity::key, QuelboAnalyticsInstallationIdentity::key})
             QuelboSecretStore::remove(service, account);
     }
     // Tests run in parallel against one keyring: a service of this test's own.
@@ -28,59 +28,59 @@ protected:
 };
 }
 
-TEST_F(MivraIdentityVaultTest, IdentifiersLiveInTheSecretServiceUnderTheConfiguredService)
+TEST_F(QuelboAnalyticsIdentityVaultTest, IdentifiersLiveInTheSecretServiceUnderTheConfiguredService)
 {
-    KeychainMivraIdentityVault vault(QStringLiteral("com.mivra.analytics"));
+    SecretStoreAnalyticsIdentityVault vault(QStringLiteral("com.mivra.analytics"));
     vault.setKeychainService(service);
-    MemoryMivraStore preferences;
-    MivraUserIdentity user(preferences, vault, [] { return QUuid::createUuid(); });
+    MemoryAnalyticsStore preferences;
+    QuelboAnalyticsUserIdentity user(preferences, vault, [] { return QUuid::createUuid(); });
     auto resolved = user.resolve(std::nullopt);
     ASSERT_TRUE(resolved);
-    EXPECT_EQ(vault.keychainString(MivraUserIdentity::key), *resolved);
-    EXPECT_EQ(QuelboSecretStore::read(service, MivraUserIdentity::key), resolved->toUtf8());
+    EXPECT_EQ(vault.keychainString(QuelboAnalyticsUserIdentity::key), *resolved);
+    EXPECT_EQ(QuelboSecretStore::read(service, QuelboAnalyticsUserIdentity::key), resolved->toUtf8());
 
     // With the preferences gone the Secret Service still gives the same user.
-    MemoryMivraStore freshPreferences;
-    EXPECT_EQ(MivraUserIdentity(freshPreferences, vault, [] { return QUuid::createUuid(); }).resolve(std::nullopt), *resolved);
+    MemoryAnalyticsStore freshPreferences;
+    EXPECT_EQ(QuelboAnalyticsUserIdentity(freshPreferences, vault, [] { return QUuid::createUuid(); }).resolve(std::nullopt), *resolved);
 
     // Rotation must reach the Secret Service; resolution then prefers it over the file.
-    auto storage = *FileMivraIdentityStorage::make(QStringLiteral("com.quelbo.macOS"));
-    MivraInstallationIdentity installation(preferences, storage, vault, [] { return QUuid::createUuid(); });
+    auto storage = *FileAnalyticsIdentityStorage::make(QStringLiteral("com.quelbo.macOS"));
+    QuelboAnalyticsInstallationIdentity installation(preferences, storage, vault, [] { return QUuid::createUuid(); });
     auto first = installation.resolve();
     ASSERT_TRUE(first);
     auto rotated = installation.rotate();
     ASSERT_TRUE(rotated);
     EXPECT_NE(*rotated, *first);
-    EXPECT_EQ(vault.keychainString(MivraInstallationIdentity::key), *rotated);
-    EXPECT_EQ(MivraInstallationIdentity(freshPreferences, storage, vault, [] { return QUuid::createUuid(); }).resolve(), *rotated);
+    EXPECT_EQ(vault.keychainString(QuelboAnalyticsInstallationIdentity::key), *rotated);
+    EXPECT_EQ(QuelboAnalyticsInstallationIdentity(freshPreferences, storage, vault, [] { return QUuid::createUuid(); }).resolve(), *rotated);
 }
 
-TEST_F(MivraIdentityVaultTest, UnreadableSecretsCountAsAbsent)
+TEST_F(QuelboAnalyticsIdentityVaultTest, UnreadableSecretsCountAsAbsent)
 {
-    KeychainMivraIdentityVault vault(service);
-    EXPECT_FALSE(vault.keychainString(MivraUserIdentity::key));
-    ASSERT_TRUE(QuelboSecretStore::write(service, MivraUserIdentity::key, QByteArray("\xff\xfe not utf-8")));
-    EXPECT_FALSE(vault.keychainString(MivraUserIdentity::key));
+    SecretStoreAnalyticsIdentityVault vault(service);
+    EXPECT_FALSE(vault.keychainString(QuelboAnalyticsUserIdentity::key));
+    ASSERT_TRUE(QuelboSecretStore::write(service, QuelboAnalyticsUserIdentity::key, QByteArray("\xff\xfe not utf-8")));
+    EXPECT_FALSE(vault.keychainString(QuelboAnalyticsUserIdentity::key));
     // A stored value that is not a version-4 UUID is skipped and a new one made.
-    ASSERT_TRUE(QuelboSecretStore::write(service, MivraUserIdentity::key, "00000000-0000-0000-0000-000000000000"));
-    MemoryMivraStore preferences;
-    auto resolved = MivraUserIdentity(preferences, vault, [] { return QUuid::createUuid(); }).resolve(std::nullopt);
+    ASSERT_TRUE(QuelboSecretStore::write(service, QuelboAnalyticsUserIdentity::key, "00000000-0000-0000-0000-000000000000"));
+    MemoryAnalyticsStore preferences;
+    auto resolved = QuelboAnalyticsUserIdentity(preferences, vault, [] { return QUuid::createUuid(); }).resolve(std::nullopt);
     ASSERT_TRUE(resolved);
     EXPECT_TRUE(isVersion4UUID(*resolved));
-    EXPECT_EQ(vault.keychainString(MivraUserIdentity::key), *resolved);
+    EXPECT_EQ(vault.keychainString(QuelboAnalyticsUserIdentity::key), *resolved);
 }
 
 // Run in a child process whose session bus does not exist, since a process
 // keeps the bus connection it made first.
-TEST(MivraIdentityVaultNoServiceTest, WritesAreQuietNoOpsSoRotationSucceeds)
+TEST(QuelboAnalyticsIdentityVaultNoServiceTest, WritesAreQuietNoOpsSoRotationSucceeds)
 {
     if (qEnvironmentVariableIsSet("QUELBO_TEST_NO_SECRET_SERVICE")) {
         TempHome home;
-        KeychainMivraIdentityVault vault(QStringLiteral("com.mivra.analytics.test"));
-        EXPECT_TRUE(vault.setKeychainString(QStringLiteral("value"), MivraUserIdentity::key));
-        EXPECT_FALSE(vault.keychainString(MivraUserIdentity::key));
-        MemoryMivraStore preferences;
-        MivraInstallationIdentity installation(preferences, *FileMivraIdentityStorage::make(QStringLiteral("com.quelbo.macOS")),
+        SecretStoreAnalyticsIdentityVault vault(QStringLiteral("com.mivra.analytics.test"));
+        EXPECT_TRUE(vault.setKeychainString(QStringLiteral("value"), QuelboAnalyticsUserIdentity::key));
+        EXPECT_FALSE(vault.keychainString(QuelboAnalyticsUserIdentity::key));
+        MemoryAnalyticsStore preferences;
+        QuelboAnalyticsInstallationIdentity installation(preferences, *FileAnalyticsIdentityStorage::make(QStringLiteral("com.quelbo.macOS")),
                                                vault, [] { return QUuid::createUuid(); });
         ASSERT_TRUE(installation.resolve());
         EXPECT_TRUE(installation.rotate());
@@ -94,7 +94,7 @@ TEST(MivraIdentityVaultNoServiceTest, WritesAreQuietNoOpsSoRotationSucceeds)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=MivraIdentityVaultNoServiceTest.WritesAreQuietNoOpsSoRotationSucceeds")});
+                {QStringLiteral("--gtest_filter=QuelboAnalyticsIdentityVaultNoServiceTest.WritesAreQuietNoOpsSoRotationSucceeds")});
     ASSERT_TRUE(child.waitForFinished(120000));
     const QByteArray output = child.readAll();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();

@@ -14,9 +14,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-class ZoMivraLiteTest : public TempHomeTest, public LoopbackAnalytics {
+class QuelboAnalyticsTest : public TempHomeTest, public LoopbackAnalytics {
 protected:
-    QStringList pendingNames(ZoMivraLite &lite)
+    QStringList pendingNames(QuelboAnalytics &lite)
     {
         QStringList names;
         for (const auto &e : lite.eventQueue()->snapshot().events)
@@ -35,7 +35,7 @@ protected:
 };
 }
 
-TEST(MivraConfigurationTest, ValidationOrder)
+TEST(QuelboAnalyticsConfigurationTest, ValidationOrder)
 {
     struct Case { QString endpoint; QString key; QString service; QString error; };
     const QString endpointError = QStringLiteral("endpoint must be an HTTPS service root without userinfo, path, query, or fragment");
@@ -52,7 +52,7 @@ TEST(MivraConfigurationTest, ValidationOrder)
         {QStringLiteral("https://a.example.com"), QStringLiteral("k"), QStringLiteral(" "), QStringLiteral("keychainService cannot be empty")},
     };
     for (const auto &c : cases) {
-        MivraConfiguration conf;
+        QuelboAnalyticsConfiguration conf;
         conf.endpoint = QUrl(c.endpoint);
         conf.apiKey = c.key;
         conf.keychainService = c.service;
@@ -60,16 +60,16 @@ TEST(MivraConfigurationTest, ValidationOrder)
         if (c.error.isEmpty())
             EXPECT_TRUE(r) << c.endpoint.toStdString();
         else
-            EXPECT_EQ(r.error(), MivraError::invalidConfiguration(c.error)) << c.endpoint.toStdString();
+            EXPECT_EQ(r.error(), QuelboAnalyticsError::invalidConfiguration(c.error)) << c.endpoint.toStdString();
     }
 }
 
-TEST_F(ZoMivraLiteTest, FirstConfigurationRecordsSessionFirstLaunchAndLaunch)
+TEST_F(QuelboAnalyticsTest, FirstConfigurationRecordsSessionFirstLaunchAndLaunch)
 {
     auto lite = make();
-    EXPECT_EQ(lite->track(*MivraEvent::make(MivraEventName::screenView())).error(), MivraFailure(MivraError::notConfigured()));
+    EXPECT_EQ(lite->track(*QuelboAnalyticsEvent::make(QuelboAnalyticsEventName::screenView())).error(), QuelboAnalyticsFailure(QuelboAnalyticsError::notConfigured()));
     ASSERT_TRUE(lite->configure(configuration()));
-    EXPECT_EQ(lite->configure(configuration()).error(), MivraFailure(MivraError::alreadyConfigured()));
+    EXPECT_EQ(lite->configure(configuration()).error(), QuelboAnalyticsFailure(QuelboAnalyticsError::alreadyConfigured()));
     // The launch batch goes out at once; wait until the service has it.
     QDeadlineTimer guard(60000);
     while (server.requests().isEmpty() && !guard.hasExpired())
@@ -80,26 +80,26 @@ TEST_F(ZoMivraLiteTest, FirstConfigurationRecordsSessionFirstLaunchAndLaunch)
     for (const auto &e : events)
         names.append(e.toObject().value(QStringLiteral("event_name")).toString());
     EXPECT_EQ(names, (QStringList{QStringLiteral("session_start"), QStringLiteral("first_launch"), QStringLiteral("app_launch")}));
-    const QString session = mivraUUIDText(*lite->currentSessionID());
+    const QString session = uuidText(*lite->currentSessionID());
     EXPECT_EQ(events[0].toObject().value(QStringLiteral("session_id")).toString(), session);
     EXPECT_EQ(events[0].toObject().value(QStringLiteral("platform")).toString(), QStringLiteral("linux"));
     EXPECT_EQ(events[0].toObject().value(QStringLiteral("distribution_channel")).toString(), QStringLiteral("developer_id"));
     EXPECT_EQ(store->boolValue(QStringLiteral("mivralite.first-launch.v1")), true);
-    EXPECT_TRUE(isVersion4UUID(mivraUUIDText(*lite->installationID())));
+    EXPECT_TRUE(isVersion4UUID(uuidText(*lite->installationID())));
     // No line carries the key.
     EXPECT_TRUE(eventually([&] { return logger->lines().contains(QStringLiteral("info: SDK configured; analytics=enabled")); }));
     for (const auto &line : logger->lines())
         EXPECT_FALSE(line.contains(QStringLiteral("key-123")));
 }
 
-TEST_F(ZoMivraLiteTest, SessionsEndWithBackgroundAndDuration)
+TEST_F(QuelboAnalyticsTest, SessionsEndWithBackgroundAndDuration)
 {
     store->setBool(true, QStringLiteral("com.zorvan.mivralite.first-launch.v1")); // legacy flag suppresses first_launch
     scheduler->runImmediately = false;
     server.route("POST", "/v1/events", TestHttpServer::Response{503});
     auto lite = make();
     ASSERT_TRUE(lite->configure(configuration()));
-    const QString session = mivraUUIDText(*lite->currentSessionID());
+    const QString session = uuidText(*lite->currentSessionID());
     ASSERT_TRUE(lite->notifyAppEnteredForeground()); // one session only
     clock->advance(2.00048828125);
     ASSERT_TRUE(lite->notifyAppEnteredBackground());
@@ -112,11 +112,11 @@ TEST_F(ZoMivraLiteTest, SessionsEndWithBackgroundAndDuration)
     EXPECT_EQ(names, (QStringList{QStringLiteral("session_start"), QStringLiteral("app_launch"),
                                   QStringLiteral("app_background"), QStringLiteral("session_end")}));
     EXPECT_EQ(events.last().sessionId, session);
-    EXPECT_EQ(events.last().properties->value(QStringLiteral("duration_ms")), MivraPropertyValue::number(2000.48828125));
+    EXPECT_EQ(events.last().properties->value(QStringLiteral("duration_ms")), QuelboAnalyticsPropertyValue::number(2000.48828125));
     EXPECT_TRUE(eventually([&] { return logger->lines().contains(QStringLiteral("debug: Session ended; duration_ms=2000")); }));
 }
 
-TEST_F(ZoMivraLiteTest, SwitchOffAndAdoptDropPendingEvents)
+TEST_F(QuelboAnalyticsTest, SwitchOffAndAdoptDropPendingEvents)
 {
     server.route("POST", "/v1/events", TestHttpServer::Response{503});
     auto lite = make();
@@ -124,19 +124,19 @@ TEST_F(ZoMivraLiteTest, SwitchOffAndAdoptDropPendingEvents)
     ASSERT_TRUE(lite->setAnalyticsEnabled(false));
     EXPECT_TRUE(lite->eventQueue()->snapshot().events.isEmpty());
     EXPECT_FALSE(lite->currentSessionID());
-    EXPECT_TRUE(lite->track(*MivraEvent::make(MivraEventName::screenView())));
-    EXPECT_EQ(lite->track(MivraEventName::screenView(), [] {
-        MivraProperties p;
+    EXPECT_TRUE(lite->track(*QuelboAnalyticsEvent::make(QuelboAnalyticsEventName::screenView())));
+    EXPECT_EQ(lite->track(QuelboAnalyticsEventName::screenView(), [] {
+        QuelboAnalyticsProperties p;
         for (int i = 0; i < 21; ++i)
-            p.insert(QString::number(i), MivraPropertyValue::boolean(true));
+            p.insert(QString::number(i), QuelboAnalyticsPropertyValue::boolean(true));
         return p;
-    }()).error(), MivraFailure(MivraError::invalidProperty(QStringLiteral("At most 20 properties are allowed"))));
+    }()).error(), QuelboAnalyticsFailure(QuelboAnalyticsError::invalidProperty(QStringLiteral("At most 20 properties are allowed"))));
     ASSERT_TRUE(lite->setAnalyticsEnabled(true));
     EXPECT_EQ(pendingNames(*lite), QStringList{QStringLiteral("session_start")});
 
     const QUuid user = QUuid(QStringLiteral("A3BB189E-8BF9-4888-9912-ACE4E6543002"));
     EXPECT_EQ(lite->adoptUserID(QUuid(QStringLiteral("6ba7b810-9dad-11d1-80b4-00c04fd430c8"))).error(),
-              MivraFailure(MivraError::invalidConfiguration(QStringLiteral("userID must be a UUID v4"))));
+              QuelboAnalyticsFailure(QuelboAnalyticsError::invalidConfiguration(QStringLiteral("userID must be a UUID v4"))));
     ASSERT_EQ(lite->adoptUserID(user), true);
     ASSERT_EQ(lite->adoptUserID(user), false);
     const auto events = lite->eventQueue()->snapshot().events;
@@ -146,7 +146,7 @@ TEST_F(ZoMivraLiteTest, SwitchOffAndAdoptDropPendingEvents)
     EXPECT_EQ(store->stringValue(QStringLiteral("c.m.a.u.i")), QStringLiteral("a3bb189e-8bf9-4888-9912-ace4e6543002"));
 }
 
-TEST_F(ZoMivraLiteTest, DataErasureRetriesThenRotatesInstallation)
+TEST_F(QuelboAnalyticsTest, DataErasureRetriesThenRotatesInstallation)
 {
     QList<int> statuses{503, 200};
     QMutex lock;
@@ -156,12 +156,12 @@ TEST_F(ZoMivraLiteTest, DataErasureRetriesThenRotatesInstallation)
         return TestHttpServer::Response{status, {}, status == 200 ? QByteArray(R"({"status":"deleted","n":1})") : QByteArray()};
     });
     auto lite = make();
-    EXPECT_EQ(lite->removeMyData().error(), MivraFailure(MivraError::notConfigured()));
+    EXPECT_EQ(lite->removeMyData().error(), QuelboAnalyticsFailure(QuelboAnalyticsError::notConfigured()));
     ASSERT_TRUE(lite->configure(configuration()));
     const auto before = lite->installationID();
     const auto user = lite->currentUserID();
     auto receipt = offMain([&] { return lite->removeMyData(); });
-    ASSERT_TRUE(receipt) << describeMivraFailure(receipt.error()).toStdString();
+    ASSERT_TRUE(receipt) << describeAnalyticsFailure(receipt.error()).toStdString();
     EXPECT_TRUE(receipt->deleted);
     EXPECT_NE(lite->installationID(), before);
     EXPECT_EQ(lite->currentUserID(), user);
@@ -172,20 +172,20 @@ TEST_F(ZoMivraLiteTest, DataErasureRetriesThenRotatesInstallation)
             erasures.append(r);
     ASSERT_EQ(erasures.size(), 2);
     EXPECT_EQ(erasures[0].body, QStringLiteral(R"({"installation_id":"%1","user_id":"%2"})")
-                                    .arg(mivraUUIDText(*before), mivraUUIDText(*user)).toUtf8());
+                                    .arg(uuidText(*before), uuidText(*user)).toUtf8());
     EXPECT_EQ(erasures[0].headers.value("x-api-key"), QByteArray("key-123"));
 }
 
-TEST_F(ZoMivraLiteTest, DataErasureRepliesThatEndAtOnce)
+TEST_F(QuelboAnalyticsTest, DataErasureRepliesThatEndAtOnce)
 {
-    struct Case { int status; QByteArray body; MivraFailure error; };
+    struct Case { int status; QByteArray body; QuelboAnalyticsFailure error; };
     const QList<Case> cases{
-        {200, R"({"status":"Deleted"})", MivraDataErasureError::make(MivraDataErasureError::Kind::invalidReceipt)},
-        {200, "", MivraDataErasureError::make(MivraDataErasureError::Kind::invalidReceipt)},
-        {200, R"({"status":null})", MivraDataErasureError::make(MivraDataErasureError::Kind::invalidReceipt)},
-        {404, "", MivraDataErasureError::rejected(404)},
-        {302, "", MivraDataErasureError::rejected(302)},
-        {503, "", MivraDataErasureError::make(MivraDataErasureError::Kind::retryExhausted)},
+        {200, R"({"status":"Deleted"})", QuelboAnalyticsDataErasureError::make(QuelboAnalyticsDataErasureError::Kind::invalidReceipt)},
+        {200, "", QuelboAnalyticsDataErasureError::make(QuelboAnalyticsDataErasureError::Kind::invalidReceipt)},
+        {200, R"({"status":null})", QuelboAnalyticsDataErasureError::make(QuelboAnalyticsDataErasureError::Kind::invalidReceipt)},
+        {404, "", QuelboAnalyticsDataErasureError::rejected(404)},
+        {302, "", QuelboAnalyticsDataErasureError::rejected(302)},
+        {503, "", QuelboAnalyticsDataErasureError::make(QuelboAnalyticsDataErasureError::Kind::retryExhausted)},
     };
     auto lite = make();
     ASSERT_TRUE(lite->configure(configuration()));
@@ -201,6 +201,6 @@ TEST_F(ZoMivraLiteTest, DataErasureRepliesThatEndAtOnce)
             erasures += request.path == "/v1/data-erasure" ? 1 : 0;
         EXPECT_EQ(erasures, c.status == 503 ? 4 : 1) << c.status;
     }
-    EXPECT_EQ(describeMivraFailure(MivraDataErasureError::rejected(404)),
+    EXPECT_EQ(describeAnalyticsFailure(QuelboAnalyticsDataErasureError::rejected(404)),
               QStringLiteral("The server rejected data erasure (HTTP 404)."));
 }

@@ -18,9 +18,9 @@
 namespace {
 const QString kUser = QStringLiteral("7c9e6679-7425-40de-944b-e07fc1f90ae7");
 
-MivraEventPayload payload(int i, const QString &user = kUser)
+QuelboAnalyticsEventPayload payload(int i, const QString &user = kUser)
 {
-    MivraEventPayload p;
+    QuelboAnalyticsEventPayload p;
     p.eventId = QStringLiteral("00000000-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'));
     p.eventAt = QStringLiteral("2024-05-01T12:34:56.789Z");
     p.bundleId = QStringLiteral("com.quelbo.macOS");
@@ -61,27 +61,27 @@ struct Service {
     }
 };
 
-class MivraEventQueueTest : public TempHomeTest {
+class QuelboAnalyticsUploadQueueTest : public TempHomeTest {
 protected:
-    std::shared_ptr<MivraEventQueue> makeQueue(bool enabled = true)
+    std::shared_ptr<QuelboAnalyticsUploadQueue> makeQueue(bool enabled = true)
     {
-        MivraEventQueue::Settings s;
+        QuelboAnalyticsUploadQueue::Settings s;
         s.endpoint = QUrl(QStringLiteral("https://analytics.example.com"));
         s.apiKey = QStringLiteral("key-123");
         s.storage = storage;
         s.transport = std::make_shared<LoopbackTransport>(service.server);
         s.clock = clock;
         s.scheduler = scheduler;
-        s.log = std::make_shared<MivraLog>(logger);
+        s.log = std::make_shared<QuelboAnalyticsLog>(logger);
         s.enabled = enabled;
         s.acceptedUserID = kUser;
-        auto q = MivraEventQueue::make(std::move(s));
+        auto q = QuelboAnalyticsUploadQueue::make(std::move(s));
         q->restore();
         return q;
     }
     // Waits until no upload is out: the queue is idle, waiting for a retry
     // or suspended.
-    void waitIdle(const std::shared_ptr<MivraEventQueue> &q)
+    void waitIdle(const std::shared_ptr<QuelboAnalyticsUploadQueue> &q)
     {
         QDeadlineTimer guard(60000);
         while (q->snapshot().inFlight > 0 && !guard.hasExpired())
@@ -91,14 +91,14 @@ protected:
     QString filePath() const { return storage->filePath(); }
 
     Service service;
-    std::shared_ptr<FileMivraQueueStorage> storage = *FileMivraQueueStorage::make(QStringLiteral("com.quelbo.macOS"));
+    std::shared_ptr<FileAnalyticsQueueStorage> storage = *FileAnalyticsQueueStorage::make(QStringLiteral("com.quelbo.macOS"));
     std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>();
     std::shared_ptr<RecordingScheduler> scheduler = std::make_shared<RecordingScheduler>();
     std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
 };
 }
 
-TEST_F(MivraEventQueueTest, EventsSurviveACrashAndAreSentOnceAfterRestart)
+TEST_F(QuelboAnalyticsUploadQueueTest, EventsSurviveACrashAndAreSentOnceAfterRestart)
 {
     service.statuses = {503};
     {
@@ -135,7 +135,7 @@ TEST_F(MivraEventQueueTest, EventsSurviveACrashAndAreSentOnceAfterRestart)
     EXPECT_EQ(uploads.last().headers.value("content-type"), QByteArray("application/json"));
 }
 
-TEST_F(MivraEventQueueTest, ResetsAndSlowRepliesLoseNothingAndSendNothingTwice)
+TEST_F(QuelboAnalyticsUploadQueueTest, ResetsAndSlowRepliesLoseNothingAndSendNothingTwice)
 {
     service.statuses = {0};
     {
@@ -172,7 +172,7 @@ TEST_F(MivraEventQueueTest, ResetsAndSlowRepliesLoseNothingAndSendNothingTwice)
     EXPECT_EQ(service.received, expected);
 }
 
-TEST_F(MivraEventQueueTest, RetriesBackOffThenSuspendUntilFlush)
+TEST_F(QuelboAnalyticsUploadQueueTest, RetriesBackOffThenSuspendUntilFlush)
 {
     service.statuses = {503};
     auto q = makeQueue();
@@ -203,7 +203,7 @@ TEST_F(MivraEventQueueTest, RetriesBackOffThenSuspendUntilFlush)
     EXPECT_TRUE(eventually([&] { return logger->lines().contains(QStringLiteral("error: Event retries exhausted; pending events retained")); }));
 }
 
-TEST_F(MivraEventQueueTest, RepliesDecideDropRetryOrSplit)
+TEST_F(QuelboAnalyticsUploadQueueTest, RepliesDecideDropRetryOrSplit)
 {
     struct Case { int status; QByteArray body; int remaining; bool retry; };
     const QList<Case> cases{
@@ -219,7 +219,7 @@ TEST_F(MivraEventQueueTest, RepliesDecideDropRetryOrSplit)
         TestHttpServer server;
         server.listen();
         server.route("POST", "/v1/events", TestHttpServer::Response{c.status, {}, c.body});
-        MivraEventQueue::Settings s;
+        QuelboAnalyticsUploadQueue::Settings s;
         s.endpoint = QUrl(QStringLiteral("https://analytics.example.com/"));
         s.apiKey = QStringLiteral("k");
         s.storage = storage;
@@ -227,7 +227,7 @@ TEST_F(MivraEventQueueTest, RepliesDecideDropRetryOrSplit)
         s.clock = clock;
         s.scheduler = scheduler;
         s.acceptedUserID = kUser;
-        auto q = MivraEventQueue::make(s);
+        auto q = QuelboAnalyticsUploadQueue::make(s);
         q->restore();
         for (int i = 0; i < 3; ++i)
             ASSERT_TRUE(q->enqueue(payload(i)));
@@ -241,7 +241,7 @@ TEST_F(MivraEventQueueTest, RepliesDecideDropRetryOrSplit)
     }
 }
 
-TEST_F(MivraEventQueueTest, TooLargeHalvesTheBatchUntilAccepted)
+TEST_F(QuelboAnalyticsUploadQueueTest, TooLargeHalvesTheBatchUntilAccepted)
 {
     QList<int> sizes;
     QMutex lock;
@@ -265,30 +265,30 @@ TEST_F(MivraEventQueueTest, TooLargeHalvesTheBatchUntilAccepted)
     EXPECT_EQ(q->snapshot().batchLimit, 20);
 }
 
-TEST_F(MivraEventQueueTest, EnqueueLimitsAndIdentity)
+TEST_F(QuelboAnalyticsUploadQueueTest, EnqueueLimitsAndIdentity)
 {
     auto q = makeQueue();
     EXPECT_EQ(q->enqueue(payload(1, QStringLiteral("a3bb189e-8bf9-4888-9912-ace4e6543002"))).error(),
-              MivraFailure(MivraError::staleIdentity()));
-    MivraEventPayload big = payload(2);
-    big.properties = MivraProperties{};
+              QuelboAnalyticsFailure(QuelboAnalyticsError::staleIdentity()));
+    QuelboAnalyticsEventPayload big = payload(2);
+    big.properties = QuelboAnalyticsProperties{};
     // Pad one property until the one-event batch is exactly 64 KiB.
-    const int base = int(MivraEventBatch{{big}}.encoded()->size());
-    big.properties = MivraProperties{{QStringLiteral("p"), MivraPropertyValue::string(QString())}};
-    const int withKey = int(MivraEventBatch{{big}}.encoded()->size());
+    const int base = int(QuelboAnalyticsEventBatch{{big}}.encoded()->size());
+    big.properties = QuelboAnalyticsProperties{{QStringLiteral("p"), QuelboAnalyticsPropertyValue::string(QString())}};
+    const int withKey = int(QuelboAnalyticsEventBatch{{big}}.encoded()->size());
     Q_UNUSED(base);
-    big.properties = MivraProperties{{QStringLiteral("p"), MivraPropertyValue::string(QString(65536 - withKey, QLatin1Char('x')))}};
-    ASSERT_EQ(MivraEventBatch{{big}}.encoded()->size(), 65536);
+    big.properties = QuelboAnalyticsProperties{{QStringLiteral("p"), QuelboAnalyticsPropertyValue::string(QString(65536 - withKey, QLatin1Char('x')))}};
+    ASSERT_EQ(QuelboAnalyticsEventBatch{{big}}.encoded()->size(), 65536);
     EXPECT_TRUE(q->enqueue(big));
-    big.properties = MivraProperties{{QStringLiteral("p"), MivraPropertyValue::string(QString(65537 - withKey, QLatin1Char('x')))}};
-    EXPECT_EQ(q->enqueue(big).error(), MivraFailure(MivraError::invalidField(QStringLiteral("A single encoded event exceeds 64 KiB"))));
+    big.properties = QuelboAnalyticsProperties{{QStringLiteral("p"), QuelboAnalyticsPropertyValue::string(QString(65537 - withKey, QLatin1Char('x')))}};
+    EXPECT_EQ(q->enqueue(big).error(), QuelboAnalyticsFailure(QuelboAnalyticsError::invalidField(QStringLiteral("A single encoded event exceeds 64 KiB"))));
 
     auto off = makeQueue(false);
     EXPECT_TRUE(off->enqueue(payload(3)));
     EXPECT_TRUE(off->snapshot().events.isEmpty());
 }
 
-TEST_F(MivraEventQueueTest, RestoreRejectsAnotherVersionAndKeepsTheNewest)
+TEST_F(QuelboAnalyticsUploadQueueTest, RestoreRejectsAnotherVersionAndKeepsTheNewest)
 {
     auto write = [&](const QByteArray &bytes) { ASSERT_TRUE(storage->save(bytes)); };
     write(R"({"events":[],"version":2})");
@@ -302,14 +302,14 @@ TEST_F(MivraEventQueueTest, RestoreRejectsAnotherVersionAndKeepsTheNewest)
         events.append(QJsonObject{{QStringLiteral("attempts"), 3},
                                   {QStringLiteral("payload"), *payload(i).toJson()},
                                   {QStringLiteral("queued_at"), quelboReferenceSeconds(clock->now())}});
-    write(mivraEncode(QJsonObject{{QStringLiteral("events"), events}, {QStringLiteral("version"), 1}}));
+    write(encodeAnalyticsValue(QJsonObject{{QStringLiteral("events"), events}, {QStringLiteral("version"), 1}}));
     auto restored = makeQueue()->snapshot();
     ASSERT_EQ(restored.events.size(), 100);
     EXPECT_EQ(restored.events.first().eventId, payload(50).eventId);
     EXPECT_EQ(restored.attempts, QList<int>(100, 0));
 }
 
-TEST_F(MivraEventQueueTest, ExpiryAtSevenDays)
+TEST_F(QuelboAnalyticsUploadQueueTest, ExpiryAtSevenDays)
 {
     auto q = makeQueue();
     ASSERT_TRUE(q->enqueue(payload(1)));
@@ -322,12 +322,12 @@ TEST_F(MivraEventQueueTest, ExpiryAtSevenDays)
     EXPECT_EQ(s.events.first().eventId, payload(2).eventId);
 }
 
-TEST(MivraSerialQueueTest, OwnerReleasedInsideItsOwnWorkDoesNotDeadlock)
+TEST(QuelboSerialWorkerTest, OwnerReleasedInsideItsOwnWorkDoesNotDeadlock)
 {
     // As when the facade goes while its queue handles an upload reply: the
     // owner's last reference drops inside work running on the owner's queue.
     struct Owner {
-        MivraSerialQueue queue{QStringLiteral("test.serial")};
+        QuelboSerialWorker queue{QStringLiteral("test.serial")};
     };
     auto owner = std::make_shared<Owner>();
     std::weak_ptr<Owner> weak = owner;
@@ -344,7 +344,7 @@ TEST(MivraSerialQueueTest, OwnerReleasedInsideItsOwnWorkDoesNotDeadlock)
     EXPECT_TRUE(eventually([&] { return done.load() && weak.expired(); }));
 }
 
-TEST_F(MivraEventQueueTest, AfterStopSendingTheReplyOutIsHandledAndNothingElseIsSent)
+TEST_F(QuelboAnalyticsUploadQueueTest, AfterStopSendingTheReplyOutIsHandledAndNothingElseIsSent)
 {
     service.delayMs = 300;
     auto q = makeQueue();

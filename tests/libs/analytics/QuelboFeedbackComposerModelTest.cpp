@@ -17,19 +17,19 @@
 #include <gtest/gtest.h>
 
 namespace {
-using State = MivraFeedbackComposerState;
-using Kind = MivraFeedbackError::Kind;
+using State = QuelboFeedbackComposerState;
+using Kind = QuelboFeedbackError::Kind;
 
-QString describe(Kind kind) { return MivraFeedbackError::make(kind).errorDescription(); }
+QString describe(Kind kind) { return QuelboFeedbackError::make(kind).errorDescription(); }
 
-MivraFeedbackAttachment file(const QString &name, qint64 size = 3)
+QuelboFeedbackAttachment file(const QString &name, qint64 size = 3)
 {
-    return *MivraFeedbackAttachment::make(name, QStringLiteral("text/plain"), QByteArray(size, 'x'));
+    return *QuelboFeedbackAttachment::make(name, QStringLiteral("text/plain"), QByteArray(size, 'x'));
 }
 
-class MivraFeedbackComposerModelTest : public TempHomeTest, public LoopbackAnalytics {
+class QuelboFeedbackComposerModelTest : public TempHomeTest, public LoopbackAnalytics {
 protected:
-    MivraFeedbackComposerModelTest()
+    QuelboFeedbackComposerModelTest()
     {
         server.route("POST", "/f", [this](const TestHttpServer::Request &r) {
             const int status = feedbackStatus.load();
@@ -40,11 +40,11 @@ protected:
         });
     }
     // A facade with a diagnostic-log provider, so the logs switch exists.
-    ZoMivraLite &configured()
+    QuelboAnalytics &configured()
     {
         lite = make();
-        MivraConfiguration c = configuration();
-        c.diagnosticLogProvider = []() -> MivraResult<std::optional<QString>> { return QStringLiteral("started\n"); };
+        QuelboAnalyticsConfiguration c = configuration();
+        c.diagnosticLogProvider = []() -> QuelboAnalyticsResult<std::optional<QString>> { return QStringLiteral("started\n"); };
         EXPECT_TRUE(lite->configure(c));
         return *lite;
     }
@@ -59,14 +59,14 @@ protected:
 
     std::atomic<int> feedbackStatus = 201;
     std::atomic<int> feedbackDelayMs = 0;
-    std::unique_ptr<ZoMivraLite> lite;
+    std::unique_ptr<QuelboAnalytics> lite;
 };
 } // namespace
 
-TEST_F(MivraFeedbackComposerModelTest, SlotsLimitsAndWhatCanBeSent)
+TEST_F(QuelboFeedbackComposerModelTest, SlotsLimitsAndWhatCanBeSent)
 {
-    ZoMivraLite &client = configured();
-    MivraFeedbackComposerModel empty(client, QStringLiteral(" \n "), {}, true, std::nullopt);
+    QuelboAnalytics &client = configured();
+    QuelboFeedbackComposerModel empty(client, QStringLiteral(" \n "), {}, true, std::nullopt);
     EXPECT_TRUE(empty.hasDiagnosticLogs());
     EXPECT_FALSE(empty.includeDiagnosticLogs()); // never on at the start
     EXPECT_FALSE(empty.canSend());
@@ -75,8 +75,8 @@ TEST_F(MivraFeedbackComposerModelTest, SlotsLimitsAndWhatCanBeSent)
     empty.setText(QString(7999, QLatin1Char('t')) + QString::fromUcs4(U"\U0001F600", 1)); // 8001 units
     EXPECT_FALSE(empty.canSend());
 
-    const QList<MivraFeedbackAttachment> three{file("a.txt"), file("b.txt"), file("c.txt")};
-    MivraFeedbackComposerModel full(client, QStringLiteral("hi"), three, false, std::nullopt);
+    const QList<QuelboFeedbackAttachment> three{file("a.txt"), file("b.txt"), file("c.txt")};
+    QuelboFeedbackComposerModel full(client, QStringLiteral("hi"), three, false, std::nullopt);
     EXPECT_EQ(full.remainingAttachmentSlots(), 0);
     full.setIncludeDiagnosticLogs(true);
     EXPECT_FALSE(full.includeDiagnosticLogs());
@@ -89,13 +89,13 @@ TEST_F(MivraFeedbackComposerModelTest, SlotsLimitsAndWhatCanBeSent)
     full.removeAttachment(3); // one past the end: nothing
     EXPECT_EQ(full.attachments().size(), 3);
 
-    MivraFeedbackComposerModel two(client, QStringLiteral("hi"), {three[0], three[1]}, false, std::nullopt);
+    QuelboFeedbackComposerModel two(client, QStringLiteral("hi"), {three[0], three[1]}, false, std::nullopt);
     two.setIncludeDiagnosticLogs(true);
     EXPECT_EQ(two.remainingAttachmentSlots(), 0);
     two.setIncludeDiagnosticLogs(false);
     EXPECT_EQ(two.remainingAttachmentSlots(), 1);
 
-    MivraFeedbackComposerModel four(client, QStringLiteral("hi"), three + QList{file("d.txt")}, false, std::nullopt);
+    QuelboFeedbackComposerModel four(client, QStringLiteral("hi"), three + QList{file("d.txt")}, false, std::nullopt);
     EXPECT_TRUE(four.exceedsAttachmentLimit());
     EXPECT_FALSE(four.canSend());
     four.removeAttachment(0);
@@ -104,9 +104,9 @@ TEST_F(MivraFeedbackComposerModelTest, SlotsLimitsAndWhatCanBeSent)
     EXPECT_EQ(four.attachments().first().name(), QStringLiteral("b.txt"));
 }
 
-TEST_F(MivraFeedbackComposerModelTest, FailedSendIsRetriedWithTheSameRequestAndEditsPrepareAnew)
+TEST_F(QuelboFeedbackComposerModelTest, FailedSendIsRetriedWithTheSameRequestAndEditsPrepareAnew)
 {
-    MivraFeedbackComposerModel model(configured(), QStringLiteral("It crashed"), {file("a.txt")}, false, std::nullopt);
+    QuelboFeedbackComposerModel model(configured(), QStringLiteral("It crashed"), {file("a.txt")}, false, std::nullopt);
     feedbackStatus = 503;
     waitFor(model.send());
     EXPECT_EQ(model.state(), State::failed(describe(Kind::retryExhausted)));
@@ -126,7 +126,7 @@ TEST_F(MivraFeedbackComposerModelTest, FailedSendIsRetriedWithTheSameRequestAndE
     EXPECT_FALSE(model.hasSubmission());
 
     // After an edit a failed submission is prepared again, with a new id.
-    MivraFeedbackComposerModel edited(*lite, QStringLiteral("first"), {}, false, std::nullopt);
+    QuelboFeedbackComposerModel edited(*lite, QStringLiteral("first"), {}, false, std::nullopt);
     feedbackStatus = 503;
     waitFor(edited.send());
     const QByteArray firstBody = feedbackRequests().last().body;
@@ -139,16 +139,16 @@ TEST_F(MivraFeedbackComposerModelTest, FailedSendIsRetriedWithTheSameRequestAndE
     EXPECT_NE(id(feedbackRequests().last().body), id(firstBody));
 }
 
-TEST_F(MivraFeedbackComposerModelTest, UnconfiguredFacadePreparesNothingAndBusyModelIgnoresActions)
+TEST_F(QuelboFeedbackComposerModelTest, UnconfiguredFacadePreparesNothingAndBusyModelIgnoresActions)
 {
     auto unconfigured = make();
-    MivraFeedbackComposerModel refused(*unconfigured, QStringLiteral("hello"), {}, false, std::nullopt);
+    QuelboFeedbackComposerModel refused(*unconfigured, QStringLiteral("hello"), {}, false, std::nullopt);
     EXPECT_FALSE(refused.hasDiagnosticLogs());
     waitFor(refused.send());
-    EXPECT_EQ(refused.state(), State::failed(MivraError::notConfigured().errorDescription()));
+    EXPECT_EQ(refused.state(), State::failed(QuelboAnalyticsError::notConfigured().errorDescription()));
     EXPECT_FALSE(refused.hasSubmission());
 
-    MivraFeedbackComposerModel model(configured(), QStringLiteral("hello"), {file("a.txt")}, false, std::nullopt);
+    QuelboFeedbackComposerModel model(configured(), QStringLiteral("hello"), {file("a.txt")}, false, std::nullopt);
     feedbackDelayMs = 300;
     auto sending = model.send();
     auto second = model.send(); // finds the model busy
@@ -168,7 +168,7 @@ TEST_F(MivraFeedbackComposerModelTest, UnconfiguredFacadePreparesNothingAndBusyM
     EXPECT_EQ(feedbackRequests().size(), 1);
 }
 
-TEST_F(MivraFeedbackComposerModelTest, ImportingChosenFilesWithinTheSlotsAndTheByteBudget)
+TEST_F(QuelboFeedbackComposerModelTest, ImportingChosenFilesWithinTheSlotsAndTheByteBudget)
 {
     QTemporaryDir dir;
     auto write = [&](const QString &name, qint64 size) {
@@ -177,8 +177,8 @@ TEST_F(MivraFeedbackComposerModelTest, ImportingChosenFilesWithinTheSlotsAndTheB
         f.write(QByteArray(size, 'z'));
         return f.fileName();
     };
-    ZoMivraLite &client = configured();
-    MivraFeedbackComposerModel model(client, QStringLiteral("hi"), {file("a.txt"), file("b.txt")}, false, std::nullopt);
+    QuelboAnalytics &client = configured();
+    QuelboFeedbackComposerModel model(client, QStringLiteral("hi"), {file("a.txt"), file("b.txt")}, false, std::nullopt);
     waitFor(model.importAttachments(QStringList{write("one.txt", 5), write("two.txt", 5)}));
     EXPECT_EQ(model.state(), State::failed(describe(Kind::tooManyAttachments)));
     EXPECT_EQ(model.attachments().size(), 2);
@@ -195,11 +195,11 @@ TEST_F(MivraFeedbackComposerModelTest, ImportingChosenFilesWithinTheSlotsAndTheB
     EXPECT_EQ(model.attachments().last().name(), QStringLiteral("three.log"));
 
     // 10 MiB held: a 6 MiB file fails in the loader, a 6 MiB paste in the append.
-    MivraFeedbackComposerModel big(client, QStringLiteral("hi"), {file("held.txt", 10485760)}, false, std::nullopt);
+    QuelboFeedbackComposerModel big(client, QStringLiteral("hi"), {file("held.txt", 10485760)}, false, std::nullopt);
     waitFor(big.importAttachments(QStringList{write("six.txt", 6 * 1048576)}));
     EXPECT_EQ(big.state(), State::failed(describe(Kind::attachmentsTooLarge)));
     big.setPasteboardReader([] {
-        return QtFuture::makeReadyFuture(MivraResult<QList<MivraFeedbackAttachment>>(QList{file("six.png", 6 * 1048576)}));
+        return QtFuture::makeReadyFuture(QuelboAnalyticsResult<QList<QuelboFeedbackAttachment>>(QList{file("six.png", 6 * 1048576)}));
     });
     big.contentDidChange();
     waitFor(big.pasteAttachments());
@@ -209,20 +209,20 @@ TEST_F(MivraFeedbackComposerModelTest, ImportingChosenFilesWithinTheSlotsAndTheB
     EXPECT_EQ(big.attachments().size(), 2);
 }
 
-TEST_F(MivraFeedbackComposerModelTest, PastingFromTheClipboard)
+TEST_F(QuelboFeedbackComposerModelTest, PastingFromTheClipboard)
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
-    MivraFeedbackComposerModel model(configured(), QStringLiteral("hi"), {}, false, std::nullopt);
+    QuelboFeedbackComposerModel model(configured(), QStringLiteral("hi"), {}, false, std::nullopt);
 
     clipboard->setText(QStringLiteral("just words"));
-    EXPECT_FALSE(MivraFeedbackPasteboard::containsAttachment(clipboard->mimeData()));
+    EXPECT_FALSE(QuelboFeedbackClipboard::containsAttachment(clipboard->mimeData()));
     waitFor(model.pasteAttachments());
     EXPECT_EQ(model.state(), State::failed(QStringLiteral("Copy an image or PDF before pasting an attachment.")));
 
     QImage image(8, 8, QImage::Format_ARGB32);
     image.fill(Qt::red);
     clipboard->setImage(image);
-    EXPECT_TRUE(MivraFeedbackPasteboard::containsAttachment(clipboard->mimeData()));
+    EXPECT_TRUE(QuelboFeedbackClipboard::containsAttachment(clipboard->mimeData()));
     waitFor(model.pasteAttachments());
     ASSERT_EQ(model.attachments().size(), 1);
     EXPECT_EQ(model.attachments()[0].name(), QStringLiteral("Attachment-1.png"));
@@ -251,9 +251,9 @@ TEST_F(MivraFeedbackComposerModelTest, PastingFromTheClipboard)
     auto *files = new QMimeData;
     files->setUrls(urls);
     clipboard->setMimeData(files);
-    auto four = MivraFeedbackPasteboard::attachments(clipboard->mimeData());
+    auto four = QuelboFeedbackClipboard::attachments(clipboard->mimeData());
     waitFor(four);
-    EXPECT_EQ(four.result().error(), MivraFailure(MivraFeedbackError::make(Kind::tooManyAttachments)));
+    EXPECT_EQ(four.result().error(), QuelboAnalyticsFailure(QuelboFeedbackError::make(Kind::tooManyAttachments)));
     auto *one = new QMimeData;
     one->setUrls({urls[0]});
     clipboard->setMimeData(one);
@@ -263,7 +263,7 @@ TEST_F(MivraFeedbackComposerModelTest, PastingFromTheClipboard)
     clipboard->clear();
 }
 
-TEST(MivraFeedbackPreviewFileTest, FileNames)
+TEST(QuelboFeedbackAttachmentFileTest, FileNames)
 {
     struct Case { QString name; QString type; QString file; };
     const QList<Case> cases{
@@ -274,15 +274,15 @@ TEST(MivraFeedbackPreviewFileTest, FileNames)
         {QStringLiteral("notes"), QStringLiteral("application/x-not-a-known-type"), QStringLiteral("notes.txt")},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(MivraFeedbackPreviewFile::fileName(c.name, c.type), c.file) << c.name.toStdString();
+        EXPECT_EQ(QuelboFeedbackAttachmentFile::fileName(c.name, c.type), c.file) << c.name.toStdString();
 }
 
-TEST_F(MivraFeedbackComposerModelTest, PreviewCopiesArePrivateAndRemoved)
+TEST_F(QuelboFeedbackComposerModelTest, PreviewCopiesArePrivateAndRemoved)
 {
     QTemporaryDir root;
-    MivraFeedbackComposerModel model(configured(), QStringLiteral("hi"), {}, false, std::nullopt);
+    QuelboFeedbackComposerModel model(configured(), QStringLiteral("hi"), {}, false, std::nullopt);
     model.setPreviewRoot(root.path());
-    const auto pdf = *MivraFeedbackAttachment::make(QStringLiteral("report.final.pdf"), QStringLiteral("application/pdf"), "%PDF");
+    const auto pdf = *QuelboFeedbackAttachment::make(QStringLiteral("report.final.pdf"), QStringLiteral("application/pdf"), "%PDF");
     waitFor(model.preview(pdf));
     ASSERT_TRUE(model.previewPath());
     const QFileInfo first(*model.previewPath());

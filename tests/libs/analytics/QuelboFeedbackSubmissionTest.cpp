@@ -15,48 +15,48 @@
 #include <gtest/gtest.h>
 
 namespace {
-using Kind = MivraFeedbackError::Kind;
+using Kind = QuelboFeedbackError::Kind;
 
 const QString kUser = QStringLiteral("7c9e6679-7425-40de-944b-e07fc1f90ae7");
 const QString kInstallation = QStringLiteral("16fd2706-8baf-433b-82eb-8c7fada847da");
 const QUuid kRequest = QUuid(QStringLiteral("3f2504e0-4f89-41d3-9a0c-0305e82c3301"));
 
-MivraFailure feedbackError(Kind kind) { return MivraFeedbackError::make(kind); }
+QuelboAnalyticsFailure feedbackError(Kind kind) { return QuelboFeedbackError::make(kind); }
 
-MivraFeedbackAttachment attachment(const QString &name, const QString &type, const QByteArray &data)
+QuelboFeedbackAttachment attachment(const QString &name, const QString &type, const QByteArray &data)
 {
-    auto a = MivraFeedbackAttachment::make(name, type, data);
+    auto a = QuelboFeedbackAttachment::make(name, type, data);
     EXPECT_TRUE(a) << name.toStdString();
     return *a;
 }
 
-MivraFeedbackIdentity identity()
+QuelboFeedbackIdentity identity()
 {
-    MivraFeedbackIdentity id;
-    id.metadata = *MivraAppMetadata::make(QStringLiteral("com.quelbo.macOS"), QStringLiteral("1.2.0"),
+    QuelboFeedbackIdentity id;
+    id.metadata = *QuelboAnalyticsAppMetadata::make(QStringLiteral("com.quelbo.macOS"), QStringLiteral("1.2.0"),
                                           QStringLiteral("42"), QStringLiteral("1.5.2"), QStringLiteral("12"));
     id.userID = kUser;
     id.installationID = kInstallation;
-    id.distributionChannel = MivraDistributionChannel::developerID;
+    id.distributionChannel = QuelboAnalyticsDistributionChannel::developerID;
     return id;
 }
 
-MivraResult<MivraFeedbackSubmission> prepare(const QString &text, const QList<MivraFeedbackAttachment> &attachments = {},
-                                             bool logs = false, MivraDiagnosticLogProvider provider = {},
+QuelboAnalyticsResult<QuelboFeedbackSubmission> prepare(const QString &text, const QList<QuelboFeedbackAttachment> &attachments = {},
+                                             bool logs = false, QuelboAnalyticsDiagnosticLogProvider provider = {},
                                              std::optional<QUuid> session = std::nullopt,
-                                             const std::optional<MivraFeedbackContext> &context = std::nullopt)
+                                             const std::optional<QuelboFeedbackContext> &context = std::nullopt)
 {
-    return mivraPrepareSubmission(text, attachments, logs, context, identity(), [] { return kRequest; },
+    return prepareSubmission(text, attachments, logs, context, identity(), [] { return kRequest; },
                                   [session] { return session; }, provider);
 }
 
 QByteArray bytesOf(qint64 size, char fill = 'a') { return QByteArray(size, fill); }
 } // namespace
 
-TEST(MivraFeedbackAttachmentTest, Rules)
+TEST(QuelboFeedbackAttachmentTest, Rules)
 {
-    struct Case { QString name; QString type; QByteArray data; std::optional<MivraFeedbackError> error; };
-    const auto nameError = MivraFeedbackError::invalidAttachment(QStringLiteral(
+    struct Case { QString name; QString type; QByteArray data; std::optional<QuelboFeedbackError> error; };
+    const auto nameError = QuelboFeedbackError::invalidAttachment(QStringLiteral(
         "Attachment names must be 1...120 UTF-16 code units without path separators or control characters"));
     QString astral;
     for (int i = 0; i < 60; ++i)
@@ -74,25 +74,25 @@ TEST(MivraFeedbackAttachmentTest, Rules)
         {QStringLiteral("a") + QChar(0x85) + QStringLiteral("b.txt"), QStringLiteral("text/plain"), "x", {}},
         // Emptiness is checked before the type.
         {QStringLiteral("a.gif"), QStringLiteral("image/gif"), {},
-         MivraFeedbackError::invalidAttachment(QStringLiteral("Attachments must not be empty"))},
+         QuelboFeedbackError::invalidAttachment(QStringLiteral("Attachments must not be empty"))},
         {QStringLiteral("a.png"), QStringLiteral("image/PNG"), "x",
-         MivraFeedbackError::invalidAttachment(QStringLiteral("Unsupported attachment type: image/PNG"))},
+         QuelboFeedbackError::invalidAttachment(QStringLiteral("Unsupported attachment type: image/PNG"))},
         {QStringLiteral("a.txt"), QStringLiteral("text/plain; charset=utf-8"), "x",
-         MivraFeedbackError::invalidAttachment(QStringLiteral("Unsupported attachment type: text/plain; charset=utf-8"))},
+         QuelboFeedbackError::invalidAttachment(QStringLiteral("Unsupported attachment type: text/plain; charset=utf-8"))},
         {QStringLiteral("a.png"), QStringLiteral("image/png"), bytesOf(15728640), {}},
-        {QStringLiteral("a.png"), QStringLiteral("image/png"), bytesOf(15728641), MivraFeedbackError::make(Kind::attachmentsTooLarge)},
+        {QStringLiteral("a.png"), QStringLiteral("image/png"), bytesOf(15728641), QuelboFeedbackError::make(Kind::attachmentsTooLarge)},
     };
     for (const auto &c : cases) {
-        auto a = MivraFeedbackAttachment::make(c.name, c.type, c.data);
+        auto a = QuelboFeedbackAttachment::make(c.name, c.type, c.data);
         if (c.error)
             EXPECT_EQ(a.error(), *c.error) << c.name.toStdString();
         else
             EXPECT_TRUE(a) << c.name.toStdString();
     }
-    EXPECT_EQ(MivraFeedbackAttachment::allowedMIMETypes().size(), 7);
+    EXPECT_EQ(QuelboFeedbackAttachment::allowedMIMETypes().size(), 7);
 }
 
-TEST(MivraFeedbackAttachmentTest, FilesAndTheLoader)
+TEST(QuelboFeedbackAttachmentTest, FilesAndTheLoader)
 {
     QTemporaryDir dir;
     auto write = [&](const QString &name, const QByteArray &data) {
@@ -102,45 +102,45 @@ TEST(MivraFeedbackAttachmentTest, FilesAndTheLoader)
         return f.fileName();
     };
     const QString png = write(QStringLiteral("Shot.PNG"), "\x89PNG");
-    auto fromPng = MivraFeedbackAttachment::fromFile(png);
+    auto fromPng = QuelboFeedbackAttachment::fromFile(png);
     ASSERT_TRUE(fromPng);
     EXPECT_EQ(fromPng->name(), QStringLiteral("Shot.PNG"));
     EXPECT_EQ(fromPng->mimeType(), QStringLiteral("image/png"));
 
-    const MivraFailure badExtension = MivraFeedbackError::invalidAttachment(QStringLiteral("Unsupported attachment extension"));
-    EXPECT_EQ(MivraFeedbackAttachment::fromFile(write(QStringLiteral("README"), "x")).error(), badExtension);
-    EXPECT_EQ(MivraFeedbackAttachment::fromFile(write(QStringLiteral("a.gif"), "x")).error(), badExtension);
+    const QuelboAnalyticsFailure badExtension = QuelboFeedbackError::invalidAttachment(QStringLiteral("Unsupported attachment extension"));
+    EXPECT_EQ(QuelboFeedbackAttachment::fromFile(write(QStringLiteral("README"), "x")).error(), badExtension);
+    EXPECT_EQ(QuelboFeedbackAttachment::fromFile(write(QStringLiteral("a.gif"), "x")).error(), badExtension);
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.png")));
-    EXPECT_EQ(MivraFeedbackAttachment::fromFile(dir.filePath(QStringLiteral("folder.png"))).error(),
+    EXPECT_EQ(QuelboFeedbackAttachment::fromFile(dir.filePath(QStringLiteral("folder.png"))).error(),
               feedbackError(Kind::attachmentsTooLarge));
-    EXPECT_EQ(MivraFeedbackAttachment::fromFile(write(QStringLiteral("empty.txt"), {})).error(),
-              MivraFailure(MivraFeedbackError::invalidAttachment(QStringLiteral("Attachments must not be empty"))));
+    EXPECT_EQ(QuelboFeedbackAttachment::fromFile(write(QStringLiteral("empty.txt"), {})).error(),
+              QuelboAnalyticsFailure(QuelboFeedbackError::invalidAttachment(QStringLiteral("Attachments must not be empty"))));
 
     // Four paths fail before any file is looked at (these do not exist).
     const QStringList missing{QStringLiteral("/nope/1.png"), QStringLiteral("/nope/2.png"), QStringLiteral("/nope/3.png"),
                               QStringLiteral("/nope/4.png")};
-    EXPECT_EQ(MivraFeedbackAttachment::fromFiles(missing, 15728640).error(), feedbackError(Kind::tooManyAttachments));
+    EXPECT_EQ(QuelboFeedbackAttachment::fromFiles(missing, 15728640).error(), feedbackError(Kind::tooManyAttachments));
     const QString big1 = write(QStringLiteral("one.txt"), bytesOf(10 * 1048576));
     const QString big2 = write(QStringLiteral("two.txt"), bytesOf(10 * 1048576));
-    EXPECT_EQ(MivraFeedbackAttachment::fromFiles({big1, big2}, 15728640).error(), feedbackError(Kind::attachmentsTooLarge));
-    auto both = MivraFeedbackAttachment::fromFiles({png, big1}, 15728640);
+    EXPECT_EQ(QuelboFeedbackAttachment::fromFiles({big1, big2}, 15728640).error(), feedbackError(Kind::attachmentsTooLarge));
+    auto both = QuelboFeedbackAttachment::fromFiles({png, big1}, 15728640);
     ASSERT_TRUE(both);
     EXPECT_EQ(both->size(), 2);
     EXPECT_EQ(both->at(1).data().size(), 10 * 1048576);
 }
 
-TEST(MivraFeedbackContextTest, Rules)
+TEST(QuelboFeedbackContextTest, Rules)
 {
     auto fields = [](int n) {
-        MivraProperties p;
+        QuelboAnalyticsProperties p;
         for (int i = 0; i < n; ++i)
-            p.insert(QStringLiteral("f%1").arg(i), MivraPropertyValue::boolean(true));
+            p.insert(QStringLiteral("f%1").arg(i), QuelboAnalyticsPropertyValue::boolean(true));
         return p;
     };
-    auto one = [](const QString &name, const MivraPropertyValue &value) { return MivraProperties{{name, value}}; };
+    auto one = [](const QString &name, const QuelboAnalyticsPropertyValue &value) { return QuelboAnalyticsProperties{{name, value}}; };
     const auto ok = std::optional<QString>();
-    struct Case { std::optional<QString> model; MivraProperties fields; QString error; };
-    const auto text = [](int n) { return MivraPropertyValue::string(QString(n, QLatin1Char('s'))); };
+    struct Case { std::optional<QString> model; QuelboAnalyticsProperties fields; QString error; };
+    const auto text = [](int n) { return QuelboAnalyticsPropertyValue::string(QString(n, QLatin1Char('s'))); };
     const QList<Case> cases{
         {std::nullopt, {}, {}},
         {QString(), {}, QStringLiteral("Device model must be 1...50 UTF-16 code units")},
@@ -156,22 +156,22 @@ TEST(MivraFeedbackContextTest, Rules)
         {std::nullopt, one(QStringLiteral("1a"), text(1)), QStringLiteral("Invalid custom field name")},
         {std::nullopt, one(QStringLiteral("a-b"), text(1)), QStringLiteral("Invalid custom field name")},
         {std::nullopt, one(QStringLiteral("a\n"), text(1)), QStringLiteral("Invalid custom field name")},
-        {std::nullopt, one(QStringLiteral("n"), MivraPropertyValue::number(qQNaN())), QStringLiteral("Custom field numbers must be finite")},
-        {std::nullopt, one(QStringLiteral("n"), MivraPropertyValue::number(qInf())), QStringLiteral("Custom field numbers must be finite")},
+        {std::nullopt, one(QStringLiteral("n"), QuelboAnalyticsPropertyValue::number(qQNaN())), QStringLiteral("Custom field numbers must be finite")},
+        {std::nullopt, one(QStringLiteral("n"), QuelboAnalyticsPropertyValue::number(qInf())), QStringLiteral("Custom field numbers must be finite")},
         {std::nullopt, one(QStringLiteral("s"), text(200)), {}},
         {std::nullopt, one(QStringLiteral("s"), text(201)), QStringLiteral("Custom field strings must not exceed 200 UTF-16 code units")},
         {std::nullopt, one(QStringLiteral("s"), text(0)), {}},
     };
     for (const auto &c : cases) {
-        auto context = MivraFeedbackContext::make(c.model, std::nullopt, c.fields);
+        auto context = QuelboFeedbackContext::make(c.model, std::nullopt, c.fields);
         if (c.error.isEmpty())
             EXPECT_TRUE(context) << c.fields.keys().join(u',').toStdString();
         else
-            EXPECT_EQ(context.error(), MivraFeedbackError::invalidContext(c.error)) << c.fields.keys().join(u',').toStdString();
+            EXPECT_EQ(context.error(), QuelboFeedbackError::invalidContext(c.error)) << c.fields.keys().join(u',').toStdString();
     }
 }
 
-TEST(MivraDiagnosticLogTest, CleaningAndTruncation)
+TEST(QuelboAnalyticsDiagnosticLogTest, CleaningAndTruncation)
 {
     struct Case { QString in; QString out; };
     const QList<Case> cases{
@@ -196,19 +196,19 @@ TEST(MivraDiagnosticLogTest, CleaningAndTruncation)
     EXPECT_TRUE(sanitizeDiagnosticLog(multibyte).endsWith(QString(QChar(0xFFFD)) + QStringLiteral("\n[TRUNCATED BY MIVRALITE]")));
 }
 
-TEST(MivraFeedbackPreparationTest, TextLogsAndLimits)
+TEST(QuelboFeedbackPreparationTest, TextLogsAndLimits)
 {
     EXPECT_EQ(prepare(QStringLiteral(" \n\t ")).error(), feedbackError(Kind::invalidText));
     EXPECT_TRUE(prepare(QString(8000, QLatin1Char('t'))));
     // The limit counts the untrimmed text.
     EXPECT_EQ(prepare(QString(7990, QLatin1Char('t')) + QString(11, QLatin1Char(' '))).error(), feedbackError(Kind::invalidText));
 
-    const auto three = QList<MivraFeedbackAttachment>{attachment(QStringLiteral("a.txt"), QStringLiteral("text/plain"), "1"),
+    const auto three = QList<QuelboFeedbackAttachment>{attachment(QStringLiteral("a.txt"), QStringLiteral("text/plain"), "1"),
                                                       attachment(QStringLiteral("b.txt"), QStringLiteral("text/plain"), "2"),
                                                       attachment(QStringLiteral("c.txt"), QStringLiteral("text/plain"), "3")};
     bool called = false;
-    auto log = [&called](std::optional<QString> text) -> MivraDiagnosticLogProvider {
-        return [&called, text]() -> MivraResult<std::optional<QString>> {
+    auto log = [&called](std::optional<QString> text) -> QuelboAnalyticsDiagnosticLogProvider {
+        return [&called, text]() -> QuelboAnalyticsResult<std::optional<QString>> {
             called = true;
             return text;
         };
@@ -224,8 +224,8 @@ TEST(MivraFeedbackPreparationTest, TextLogsAndLimits)
     EXPECT_TRUE(prepare(QStringLiteral("hi"), {}, true, log(QStringLiteral("\x01\x02")))->attachments.isEmpty());
     EXPECT_TRUE(prepare(QStringLiteral("hi"), three, true, log(std::nullopt)));
     EXPECT_EQ(prepare(QStringLiteral("hi"), three, true, log(QStringLiteral("line"))).error(), feedbackError(Kind::tooManyAttachments));
-    MivraDiagnosticLogProvider failing = []() -> MivraResult<std::optional<QString>> {
-        return std::unexpected(MivraSystemError{QStringLiteral("disk gone")});
+    QuelboAnalyticsDiagnosticLogProvider failing = []() -> QuelboAnalyticsResult<std::optional<QString>> {
+        return std::unexpected(QuelboAnalyticsSystemError{QStringLiteral("disk gone")});
     };
     EXPECT_EQ(prepare(QStringLiteral("hi"), {}, true, failing).error(), feedbackError(Kind::diagnosticsFailed));
 
@@ -239,23 +239,23 @@ TEST(MivraFeedbackPreparationTest, TextLogsAndLimits)
     EXPECT_EQ(withLog->sessionID, QStringLiteral("a1b2c3d4-0000-4000-8000-000000000001"));
     EXPECT_EQ(withLog->requestID, kRequest);
     EXPECT_FALSE(withLog->context.customFields);
-    EXPECT_EQ(withLog->context.distributionChannel, MivraDistributionChannel::developerID);
+    EXPECT_EQ(withLog->context.distributionChannel, QuelboAnalyticsDistributionChannel::developerID);
 
-    auto context = MivraFeedbackContext::make(QStringLiteral("ThinkPad"), MivraDistributionChannel::appStore, {});
+    auto context = QuelboFeedbackContext::make(QStringLiteral("ThinkPad"), QuelboAnalyticsDistributionChannel::appStore, {});
     auto withContext = prepare(QStringLiteral("hi"), {}, false, {}, std::nullopt, *context);
     EXPECT_FALSE(withContext->sessionID);
     EXPECT_FALSE(withContext->context.customFields);
     EXPECT_EQ(withContext->context.deviceModel, QStringLiteral("ThinkPad"));
-    EXPECT_EQ(withContext->context.distributionChannel, MivraDistributionChannel::appStore);
+    EXPECT_EQ(withContext->context.distributionChannel, QuelboAnalyticsDistributionChannel::appStore);
 }
 
 namespace {
 // Counts the exchanges the client asks for (Qt may itself re-send a request
 // once on a connection the server dropped).
-class CountingTransport : public MivraTransport {
+class CountingTransport : public QuelboAnalyticsTransport {
 public:
     explicit CountingTransport(const TestHttpServer &server) : inner_(server) {}
-    MivraResult<MivraHTTPResponse> send(const MivraHTTPRequest &request) override
+    QuelboAnalyticsResult<QuelboAnalyticsHttpResponse> send(const QuelboAnalyticsHttpRequest &request) override
     {
         ++count;
         return inner_.send(request);
@@ -301,9 +301,9 @@ struct FeedbackService {
             return response;
         });
     }
-    MivraFeedbackClient client(std::shared_ptr<RecordingLogger> logger = {}, QList<double> delays = {0, 0, 0})
+    QuelboFeedbackClient client(std::shared_ptr<RecordingLogger> logger = {}, QList<double> delays = {0, 0, 0})
     {
-        MivraFeedbackClient::Settings s;
+        QuelboFeedbackClient::Settings s;
         s.endpoint = QUrl(QStringLiteral("https://analytics.example.com"));
         s.apiKey = QStringLiteral("key-123");
         s.identity = identity();
@@ -311,17 +311,17 @@ struct FeedbackService {
         s.uuid = [] { return kRequest; };
         s.sessionID = [] { return std::nullopt; };
         s.retryDelays = delays;
-        s.log = std::make_shared<MivraLog>(logger);
-        return MivraFeedbackClient(s);
+        s.log = std::make_shared<QuelboAnalyticsLog>(logger);
+        return QuelboFeedbackClient(s);
     }
 };
 } // namespace
 
-TEST(MivraFeedbackClientTest, TwoAttachmentsReachTheServiceIntact)
+TEST(QuelboFeedbackClientTest, TwoAttachmentsReachTheServiceIntact)
 {
     FeedbackService service;
     auto logger = std::make_shared<RecordingLogger>();
-    const MivraFeedbackClient client = service.client(logger);
+    const QuelboFeedbackClient client = service.client(logger);
     // Bytes whose Base64 holds solidi, and a real image signature.
     QByteArray binary;
     for (int i = 0; i < 4096; ++i)
@@ -330,12 +330,12 @@ TEST(MivraFeedbackClientTest, TwoAttachmentsReachTheServiceIntact)
     const QByteArray text = "Traceback (most recent call last):\n  File \"main.py\", line 1\n";
     const auto image = attachment(QStringLiteral("screen shot.png"), QStringLiteral("image/png"), QByteArray("\x89PNG\r\n\x1a\n", 8) + binary);
     const auto log = attachment(QStringLiteral("run.log"), QStringLiteral("text/plain"), text);
-    auto context = MivraFeedbackContext::make(std::nullopt, std::nullopt,
-                                              {{QStringLiteral("appVersion"), MivraPropertyValue::string(QStringLiteral("x"))}});
+    auto context = QuelboFeedbackContext::make(std::nullopt, std::nullopt,
+                                              {{QStringLiteral("appVersion"), QuelboAnalyticsPropertyValue::string(QStringLiteral("x"))}});
     auto submission = client.makeSubmission(QStringLiteral("The editor froze"), {image, log}, false, *context);
     ASSERT_TRUE(submission);
     auto receipt = client.send(*submission);
-    ASSERT_TRUE(receipt) << describeMivraFailure(receipt.error()).toStdString();
+    ASSERT_TRUE(receipt) << describeAnalyticsFailure(receipt.error()).toStdString();
     EXPECT_EQ(receipt->feedbackID, kRequest);
 
     const auto requests = service.server.requests();
@@ -352,7 +352,7 @@ TEST(MivraFeedbackClientTest, TwoAttachmentsReachTheServiceIntact)
     const QJsonObject body = QJsonDocument::fromJson(r.body).object();
     EXPECT_EQ(body.keys(), (QStringList{"attachments", "bundle_id", "client_context", "installation_id", "request_id",
                                         "session_id", "text", "user_id"}));
-    EXPECT_EQ(body.value("request_id").toString(), mivraUUIDText(kRequest));
+    EXPECT_EQ(body.value("request_id").toString(), uuidText(kRequest));
     EXPECT_EQ(body.value("user_id").toString(), kUser);
     EXPECT_EQ(body.value("text").toString(), QStringLiteral("The editor froze"));
     const QJsonObject clientContext = body.value("client_context").toObject();
@@ -361,7 +361,7 @@ TEST(MivraFeedbackClientTest, TwoAttachmentsReachTheServiceIntact)
     EXPECT_EQ(clientContext.value("custom_fields").toObject().keys(), QStringList{"appVersion"});
     const QJsonArray sent = body.value("attachments").toArray();
     ASSERT_EQ(sent.size(), 2);
-    const QList<MivraFeedbackAttachment> originals{image, log};
+    const QList<QuelboFeedbackAttachment> originals{image, log};
     for (int i = 0; i < 2; ++i) {
         const QJsonObject a = sent[i].toObject();
         EXPECT_EQ(a.value("name").toString(), originals[i].name());
@@ -374,27 +374,27 @@ TEST(MivraFeedbackClientTest, TwoAttachmentsReachTheServiceIntact)
         EXPECT_FALSE(line.contains(QStringLiteral("key-123")) || line.contains(QStringLiteral("froze")));
 }
 
-TEST(MivraFeedbackClientTest, RepliesDecideRetryOrEnd)
+TEST(QuelboFeedbackClientTest, RepliesDecideRetryOrEnd)
 {
     struct Case {
         QList<int> statuses;
         QString receiptStatus;
         QString receiptID;
-        std::optional<MivraFeedbackError> error;
+        std::optional<QuelboFeedbackError> error;
         int attempts;
     };
     const QString other = QStringLiteral("00000000-0000-4000-8000-000000000000");
     const QList<Case> cases{
         {{429, 429, 200}, QStringLiteral("ok"), {}, std::nullopt, 3},
-        {{503}, QStringLiteral("ok"), {}, MivraFeedbackError::make(Kind::retryExhausted), 4},
-        {{0}, QStringLiteral("ok"), {}, MivraFeedbackError::make(Kind::retryExhausted), 4}, // connection dropped
-        {{409}, QStringLiteral("ok"), {}, MivraFeedbackError::make(Kind::conflict), 1},
-        {{413}, QStringLiteral("ok"), {}, MivraFeedbackError::rejected(413), 1},
-        {{400}, QStringLiteral("ok"), {}, MivraFeedbackError::rejected(400), 1},
-        {{302}, QStringLiteral("ok"), {}, MivraFeedbackError::rejected(302), 1},
-        {{204}, QStringLiteral("ok"), {}, MivraFeedbackError::rejected(204), 1},
-        {{200}, QStringLiteral("OK"), {}, MivraFeedbackError::make(Kind::invalidReceipt), 4},
-        {{200}, QStringLiteral("ok"), other, MivraFeedbackError::make(Kind::invalidReceipt), 4},
+        {{503}, QStringLiteral("ok"), {}, QuelboFeedbackError::make(Kind::retryExhausted), 4},
+        {{0}, QStringLiteral("ok"), {}, QuelboFeedbackError::make(Kind::retryExhausted), 4}, // connection dropped
+        {{409}, QStringLiteral("ok"), {}, QuelboFeedbackError::make(Kind::conflict), 1},
+        {{413}, QStringLiteral("ok"), {}, QuelboFeedbackError::rejected(413), 1},
+        {{400}, QStringLiteral("ok"), {}, QuelboFeedbackError::rejected(400), 1},
+        {{302}, QStringLiteral("ok"), {}, QuelboFeedbackError::rejected(302), 1},
+        {{204}, QStringLiteral("ok"), {}, QuelboFeedbackError::rejected(204), 1},
+        {{200}, QStringLiteral("OK"), {}, QuelboFeedbackError::make(Kind::invalidReceipt), 4},
+        {{200}, QStringLiteral("ok"), other, QuelboFeedbackError::make(Kind::invalidReceipt), 4},
     };
     for (const auto &c : cases) {
         FeedbackService service;
@@ -406,7 +406,7 @@ TEST(MivraFeedbackClientTest, RepliesDecideRetryOrEnd)
         auto result = client.send(*submission);
         const QString label = QStringLiteral("%1 %2").arg(c.statuses.first()).arg(c.receiptStatus);
         if (c.error)
-            EXPECT_EQ(result.error(), MivraFailure(*c.error)) << label.toStdString();
+            EXPECT_EQ(result.error(), QuelboAnalyticsFailure(*c.error)) << label.toStdString();
         else
             EXPECT_TRUE(result) << label.toStdString();
         EXPECT_EQ(service.transport->count.load(), c.attempts) << label.toStdString();
@@ -416,7 +416,7 @@ TEST(MivraFeedbackClientTest, RepliesDecideRetryOrEnd)
     }
 }
 
-TEST(MivraFeedbackClientTest, ReceiptCaseLogLinesAndNoRetries)
+TEST(QuelboFeedbackClientTest, ReceiptCaseLogLinesAndNoRetries)
 {
     FeedbackService service;
     service.upperCaseID = true;
@@ -443,7 +443,7 @@ TEST(MivraFeedbackClientTest, ReceiptCaseLogLinesAndNoRetries)
     EXPECT_EQ(once.server.requests().size(), 1);
 }
 
-TEST(MivraFeedbackClientTest, OversizedBodyAndStaleSubmissionSendNothing)
+TEST(QuelboFeedbackClientTest, OversizedBodyAndStaleSubmissionSendNothing)
 {
     FeedbackService service;
     const auto client = service.client();
@@ -451,11 +451,11 @@ TEST(MivraFeedbackClientTest, OversizedBodyAndStaleSubmissionSendNothing)
     const auto huge = attachment(QStringLiteral("big.png"), QStringLiteral("image/png"), QByteArray(15728640, char(0xFF)));
     auto submission = client.makeSubmission(QStringLiteral("big"), {huge}, false, std::nullopt);
     ASSERT_TRUE(submission);
-    EXPECT_GT(MivraFeedbackClient::encodeBody(*submission).size(), MivraFeedbackClient::maximumRequestBytes);
+    EXPECT_GT(QuelboFeedbackClient::encodeBody(*submission).size(), QuelboFeedbackClient::maximumRequestBytes);
     EXPECT_EQ(client.send(*submission).error(), feedbackError(Kind::requestTooLarge));
 
     auto prepared = client.makeSubmission(QStringLiteral("hi"), {}, false, std::nullopt);
-    MivraFeedbackClient::Settings s;
+    QuelboFeedbackClient::Settings s;
     s.endpoint = QUrl(QStringLiteral("https://analytics.example.com"));
     s.apiKey = QStringLiteral("key-123");
     s.identity = identity();
@@ -463,6 +463,6 @@ TEST(MivraFeedbackClientTest, OversizedBodyAndStaleSubmissionSendNothing)
     s.transport = std::make_shared<LoopbackTransport>(service.server);
     s.uuid = [] { return kRequest; };
     s.retryDelays = {};
-    EXPECT_EQ(MivraFeedbackClient(s).send(*prepared).error(), feedbackError(Kind::staleSubmission));
+    EXPECT_EQ(QuelboFeedbackClient(s).send(*prepared).error(), feedbackError(Kind::staleSubmission));
     EXPECT_TRUE(service.server.requests().isEmpty());
 }

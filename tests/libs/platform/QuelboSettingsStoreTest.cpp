@@ -6,35 +6,35 @@
 
 #include <gtest/gtest.h>
 
-using UserDefaultsTest = TempHomeTest;
+using SettingsStoreTest = TempHomeTest;
 
-TEST_F(UserDefaultsTest, KeysWithDotsAndSlashesSurviveAReload)
+TEST_F(SettingsStoreTest, KeysWithDotsAndSlashesSurviveAReload)
 {
     const QString file = home.configHome() + "/Quelbo/defaults.json";
     {
-        QuelboUserDefaults defaults(file);
+        QuelboSettingsStore defaults(file);
         defaults.setValue("Quelbo.AppTheme", "midnight");
         defaults.setValue("Quelbo.Bookmark.ab/c+d==", true);
         defaults.setValue("Quelbo.Gone", 3);
         defaults.remove("Quelbo.Gone");
     }
-    QuelboUserDefaults reread(file);
+    QuelboSettingsStore reread(file);
     EXPECT_EQ(reread.string("Quelbo.AppTheme"), "midnight");
     EXPECT_TRUE(reread.boolean("Quelbo.Bookmark.ab/c+d=="));
     EXPECT_FALSE(reread.contains("Quelbo.Gone"));
     EXPECT_EQ(QFile::permissions(file) & (QFile::ReadOther | QFile::ReadGroup), 0);
 }
 
-TEST_F(UserDefaultsTest, StandardFollowsTheConfigFolderAfterReload)
+TEST_F(SettingsStoreTest, StandardFollowsTheConfigFolderAfterReload)
 {
-    QuelboUserDefaults::standard().reload();
-    QuelboUserDefaults::standard().setValue("Quelbo.X", "y");
+    QuelboSettingsStore::standard().reload();
+    QuelboSettingsStore::standard().setValue("Quelbo.X", "y");
     // Writes are coalesced: flush() writes now.
-    EXPECT_TRUE(QuelboUserDefaults::standard().flush());
+    EXPECT_TRUE(QuelboSettingsStore::standard().flush());
     EXPECT_TRUE(QFile::exists(home.configHome() + "/Quelbo/defaults.json"));
 }
 
-TEST_F(UserDefaultsTest, AFileThatDoesNotDecodeIsKeptAsideBeforeItIsReplaced)
+TEST_F(SettingsStoreTest, AFileThatDoesNotDecodeIsKeptAsideBeforeItIsReplaced)
 {
     const QString file = home.configHome() + "/Quelbo/defaults.json";
     QDir().mkpath(home.configHome() + "/Quelbo");
@@ -44,7 +44,7 @@ TEST_F(UserDefaultsTest, AFileThatDoesNotDecodeIsKeptAsideBeforeItIsReplaced)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(earlier);
         }
-        QuelboUserDefaults defaults(file);
+        QuelboSettingsStore defaults(file);
         EXPECT_TRUE(defaults.all().isEmpty());
         defaults.setValue("Quelbo.B", 1);
         ASSERT_TRUE(defaults.flush());
@@ -55,26 +55,26 @@ TEST_F(UserDefaultsTest, AFileThatDoesNotDecodeIsKeptAsideBeforeItIsReplaced)
     ASSERT_TRUE(second.open(QIODevice::ReadOnly));
     EXPECT_EQ(first.readAll(), "{\"Quelbo.A\": tru");
     EXPECT_EQ(second.readAll(), "[1, 2]");
-    EXPECT_EQ(QuelboUserDefaults(file).number("Quelbo.B"), 1);
+    EXPECT_EQ(QuelboSettingsStore(file).number("Quelbo.B"), 1);
 }
 
-TEST_F(UserDefaultsTest, ABurstOfChangesIsWrittenWholeAndAFailedWriteIsReported)
+TEST_F(SettingsStoreTest, ABurstOfChangesIsWrittenWholeAndAFailedWriteIsReported)
 {
     const QString file = home.configHome() + "/Quelbo/defaults.json";
     {
-        QuelboUserDefaults defaults(file);
+        QuelboSettingsStore defaults(file);
         for (int i = 0; i < 200; ++i)
             defaults.setValue(QStringLiteral("Quelbo.Key%1").arg(i), i);
         // Nothing is lost when the instance goes before its writer ran.
     }
-    QuelboUserDefaults reread(file);
+    QuelboSettingsStore reread(file);
     EXPECT_EQ(reread.all().size(), 200);
     EXPECT_EQ(reread.number("Quelbo.Key199"), 199);
 
     // A folder that cannot exist (its parent is a file) cannot take the file.
     QFile blocker(home.path() + "/not-a-folder");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    QuelboUserDefaults unwritable(home.path() + "/not-a-folder/defaults.json");
+    QuelboSettingsStore unwritable(home.path() + "/not-a-folder/defaults.json");
     unwritable.setValue("Quelbo.X", true);
     EXPECT_FALSE(unwritable.flush());
     ASSERT_TRUE(unwritable.lastWriteError().has_value());

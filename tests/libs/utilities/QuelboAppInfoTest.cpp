@@ -8,9 +8,9 @@
 
 namespace {
 
-TEST(ZoMacAppInfo, ReadsTextValuesAndFallsBackForMissingOrOtherKinds)
+TEST(QuelboAppDetails, ReadsTextValuesAndFallsBackForMissingOrOtherKinds)
 {
-    const ZoMacAppInfo full(QVariantMap{
+    const QuelboAppDetails full(QVariantMap{
         {"CFBundleDisplayName", "Quelbo Display"},
         {"CFBundleName", "Quelbo"},
         {"CFBundleShortVersionString", "2.1"},
@@ -29,12 +29,12 @@ TEST(ZoMacAppInfo, ReadsTextValuesAndFallsBackForMissingOrOtherKinds)
     EXPECT_TRUE(full.osVersion().startsWith("macOS: "));
 
     // Only the bundle name, and a build that is a number rather than text.
-    const ZoMacAppInfo sparse(QVariantMap{{"CFBundleName", "Quelbo"}, {"CFBundleVersion", 57}, {"Developer", "Someone"}});
+    const QuelboAppDetails sparse(QVariantMap{{"CFBundleName", "Quelbo"}, {"CFBundleVersion", 57}, {"Developer", "Someone"}});
     EXPECT_EQ(sparse.appName(), "Quelbo");
     EXPECT_EQ(sparse.build(), "(unknown build number)");
     EXPECT_EQ(sparse.developer(), "Developer Name");
 
-    const ZoMacAppInfo none(std::nullopt);
+    const QuelboAppDetails none(std::nullopt);
     EXPECT_EQ(none.appName(), "(unknown app name)");
     EXPECT_EQ(none.version(), "(unknown app version)");
     EXPECT_EQ(none.minimumOSVersion(), "(unknown minimum OSVersion)");
@@ -42,26 +42,26 @@ TEST(ZoMacAppInfo, ReadsTextValuesAndFallsBackForMissingOrOtherKinds)
     EXPECT_EQ(none.bundleIdentifier(), "(unknown bundle identifier)");
 }
 
-TEST(ZoBundle, VersionsAreTextOnlyAndAppNameIsAlwaysTheMainBundles)
+TEST(QuelboAppInfo, VersionsAreTextOnlyAndAppNameIsAlwaysTheMainBundles)
 {
-    const ZoBundle other(QVariantMap{{"CFBundleName", "Other"}, {"CFBundleVersion", 57}, {"CFBundleShortVersionString", "3.0"}});
+    const QuelboAppInfo other(QVariantMap{{"CFBundleName", "Other"}, {"CFBundleVersion", 57}, {"CFBundleShortVersionString", "3.0"}});
     EXPECT_FALSE(other.buildVersionNumber().has_value());
     EXPECT_EQ(other.releaseVersionNumber(), "3.0");
-    EXPECT_EQ(other.app_name(), ZoBundle::main().app_name());
-    EXPECT_EQ(ZoBundle::main().app_name(), "Quelbo"); // the test program's application name
+    EXPECT_EQ(other.appName(), QuelboAppInfo::main().appName());
+    EXPECT_EQ(QuelboAppInfo::main().appName(), "Quelbo"); // the test program's application name
 }
 
-class ZoJotFormTest : public ::testing::Test {
+class QuelboFeedbackFormLinkTest : public ::testing::Test {
 protected:
-    void SetUp() override { ZoJotForm::setForm("form.example.test", "123456789012345"); }
+    void SetUp() override { QuelboFeedbackFormLink::setForm("form.example.test", "123456789012345"); }
     void TearDown() override
     {
-        ZoJotForm::setForm(QString(), QString());
-        ZoJotForm::setProductNamePath("/sys/class/dmi/id/product_name");
+        QuelboFeedbackFormLink::setForm(QString(), QString());
+        QuelboFeedbackFormLink::setProductNamePath("/sys/class/dmi/id/product_name");
     }
 };
 
-TEST_F(ZoJotFormTest, FeedbackLinkCarriesOneEncodedAppNameValue)
+TEST_F(QuelboFeedbackFormLinkTest, FeedbackLinkCarriesOneEncodedAppNameValue)
 {
     struct Case {
         QVariantMap info;
@@ -78,7 +78,7 @@ TEST_F(ZoJotFormTest, FeedbackLinkCarriesOneEncodedAppNameValue)
         {{{"CFBundleShortVersionString", "1.0 & more"}}, QString("a=b#c"), "Quelbo - V:1.0 & more (B:) - a=b#c", {}},
     };
     for (const Case &c : cases) {
-        const std::optional<QUrl> url = ZoJotForm::feedback_url(ZoBundle(c.info), c.model);
+        const std::optional<QUrl> url = QuelboFeedbackFormLink::feedbackUrl(QuelboAppInfo(c.info), c.model);
         ASSERT_TRUE(url.has_value());
         EXPECT_EQ(url->scheme(), "https");
         EXPECT_EQ(url->host(), "form.example.test");
@@ -92,23 +92,23 @@ TEST_F(ZoJotFormTest, FeedbackLinkCarriesOneEncodedAppNameValue)
     }
 }
 
-TEST_F(ZoJotFormTest, NoLinkWithoutAConfiguredForm)
+TEST_F(QuelboFeedbackFormLinkTest, NoLinkWithoutAConfiguredForm)
 {
-    ZoJotForm::setForm("form.example.test", QString());
-    EXPECT_FALSE(ZoJotForm::feedback_url().has_value());
+    QuelboFeedbackFormLink::setForm("form.example.test", QString());
+    EXPECT_FALSE(QuelboFeedbackFormLink::feedbackUrl().has_value());
 }
 
-TEST_F(ZoJotFormTest, ModelIsTheProductNameElseTheMachine)
+TEST_F(QuelboFeedbackFormLinkTest, ModelIsTheProductNameElseTheMachine)
 {
-    ZoJotForm::setProductNamePath(QStringLiteral(QUELBO_TEST_DATA_DIR "/product_name"));
-    EXPECT_EQ(ZoJotForm::getMacModel(), "ThinkPad X1 Carbon Gen 11");
-    const std::optional<QUrl> url = ZoJotForm::feedback_url();
+    QuelboFeedbackFormLink::setProductNamePath(QStringLiteral(QUELBO_TEST_DATA_DIR "/product_name"));
+    EXPECT_EQ(QuelboFeedbackFormLink::getMacModel(), "ThinkPad X1 Carbon Gen 11");
+    const std::optional<QUrl> url = QuelboFeedbackFormLink::feedbackUrl();
     ASSERT_TRUE(url.has_value());
     EXPECT_TRUE(QUrlQuery(*url).queryItemValue("appName").endsWith(") - ThinkPad X1 Carbon Gen 11"));
 
-    ZoJotForm::setProductNamePath(QStringLiteral(QUELBO_TEST_DATA_DIR "/no_such_file"));
-    EXPECT_FALSE(ZoJotForm::getiOSDeviceModel().isEmpty());
-    EXPECT_EQ(ZoJotForm::getMacModel(), ZoJotForm::getiOSDeviceModel());
+    QuelboFeedbackFormLink::setProductNamePath(QStringLiteral(QUELBO_TEST_DATA_DIR "/no_such_file"));
+    EXPECT_FALSE(QuelboFeedbackFormLink::getiOSDeviceModel().isEmpty());
+    EXPECT_EQ(QuelboFeedbackFormLink::getMacModel(), QuelboFeedbackFormLink::getiOSDeviceModel());
 }
 
 } // namespace

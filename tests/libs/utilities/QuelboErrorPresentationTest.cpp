@@ -9,23 +9,23 @@
 
 namespace {
 
-class ZoErrorVMTest : public ::testing::Test {
+class QuelboErrorPresentationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         QCoreApplication::processEvents();
-        ALog().setObserver([this](const ZoLogEntry &entry) { logged.append(entry.message); });
+        ALog().setObserver([this](const QuelboLogEntry &entry) { logged.append(entry.message); });
     }
     void TearDown() override { ALog().setObserver(std::nullopt); }
     QStringList logged;
-    const ZoError failure = ZoPlatformError{"QFileDevice", 5, "The file could not be read."};
+    const QuelboError failure = QuelboPlatformError{"QFileDevice", 5, "The file could not be read."};
 };
 
-TEST_F(ZoErrorVMTest, NoErrorChangesNothingAndLogsNothing)
+TEST_F(QuelboErrorPresentationTest, NoErrorChangesNothingAndLogsNothing)
 {
-    ZoErrorVM model;
+    QuelboErrorPresentation model;
     int changes = 0;
-    QObject::connect(&model, &ZoErrorVM::changed, [&] { ++changes; });
+    QObject::connect(&model, &QuelboErrorPresentation::changed, [&] { ++changes; });
     model.handleError(std::nullopt);
     QCoreApplication::processEvents();
     EXPECT_EQ(changes, 0);
@@ -34,11 +34,11 @@ TEST_F(ZoErrorVMTest, NoErrorChangesNothingAndLogsNothing)
     EXPECT_EQ(model.errorMessage(), "An unknown error occurred \n ");
 }
 
-TEST_F(ZoErrorVMTest, AnErrorIsShownOnceTheMainThreadRuns)
+TEST_F(QuelboErrorPresentationTest, AnErrorIsShownOnceTheMainThreadRuns)
 {
-    ZoErrorVM model;
+    QuelboErrorPresentation model;
     int willChange = 0;
-    QObject::connect(&model, &ZoErrorVM::objectWillChange, [&] {
+    QObject::connect(&model, &QuelboErrorPresentation::objectWillChange, [&] {
         ++willChange;
         EXPECT_FALSE(model.showErrorAlert()); // announced before the change
     });
@@ -51,9 +51,9 @@ TEST_F(ZoErrorVMTest, AnErrorIsShownOnceTheMainThreadRuns)
     EXPECT_GE(willChange, 1);
 }
 
-TEST_F(ZoErrorVMTest, ClearBeforeThePendingUpdateIsUndoneByIt)
+TEST_F(QuelboErrorPresentationTest, ClearBeforeThePendingUpdateIsUndoneByIt)
 {
-    ZoErrorVM model;
+    QuelboErrorPresentation model;
     model.handleError(failure);
     model.clearError();
     EXPECT_FALSE(model.showErrorAlert());
@@ -65,45 +65,45 @@ TEST_F(ZoErrorVMTest, ClearBeforeThePendingUpdateIsUndoneByIt)
     EXPECT_EQ(model.errorMessage(), "An unknown error occurred \n ");
 }
 
-TEST_F(ZoErrorVMTest, FromAnotherThreadAndAfterTheModelIsGone)
+TEST_F(QuelboErrorPresentationTest, FromAnotherThreadAndAfterTheModelIsGone)
 {
-    auto *model = new ZoErrorVM;
-    std::thread worker([&] { model->handleError(ZoGenericError::errorWithMessage("late")); });
+    auto *model = new QuelboErrorPresentation;
+    std::thread worker([&] { model->handleError(QuelboGenericError::errorWithMessage("late")); });
     worker.join();
     EXPECT_FALSE(model->showErrorAlert());
     QCoreApplication::processEvents();
     EXPECT_TRUE(model->showErrorAlert());
 
-    model->handleError(zojsonable_error::url_missing);
+    model->handleError(QuelboJsonCodingError::urlMissing);
     delete model;
     QCoreApplication::processEvents(); // must not touch the deleted model
     EXPECT_EQ(logged.last(), "handleError url_missing");
 }
 
-TEST(ZoErrors, CodeDomainAndDescriptions)
+TEST(QuelboSystemError, CodeDomainAndDescriptions)
 {
     struct Case {
-        ZoError error;
+        QuelboError error;
         int code;
         QString domain;
         QString description;
     };
     const Case cases[] = {
-        {zojsonable_error::url_missing, 0, "ZoUtilities.zojsonable_error", "url_missing"},
-        {zojsonable_error::json_serialize, 1, "ZoUtilities.zojsonable_error", "json_serialize"},
-        {ZoGenericError::errorWithMessage("missing url"), 0, "ZoUtilities.ZoGenericError", R"(errorWithMessage("missing url"))"},
-        {ZoGenericError::errorWithMessageAndCode("bad", 7), 1, "ZoUtilities.ZoGenericError", R"(errorWithMessageAndCode("bad", 7))"},
-        {ZoGenericError::errorWithNSError({"D", 3, "x"}), 2, "ZoUtilities.ZoGenericError", R"(errorWithNSError(Error Domain=D Code=3 "x"))"},
-        {ZoPlatformError{"NSCocoaErrorDomain", 260, "missing"}, 260, "NSCocoaErrorDomain", R"(Error Domain=NSCocoaErrorDomain Code=260 "missing")"},
+        {QuelboJsonCodingError::urlMissing, 0, "QuelboUtilities.QuelboJsonCodingError", "url_missing"},
+        {QuelboJsonCodingError::jsonSerialize, 1, "QuelboUtilities.QuelboJsonCodingError", "json_serialize"},
+        {QuelboGenericError::errorWithMessage("missing url"), 0, "QuelboUtilities.QuelboGenericError", R"(errorWithMessage("missing url"))"},
+        {QuelboGenericError::errorWithMessageAndCode("bad", 7), 1, "QuelboUtilities.QuelboGenericError", R"(errorWithMessageAndCode("bad", 7))"},
+        {QuelboGenericError::fromPlatformError({"D", 3, "x"}), 2, "QuelboUtilities.QuelboGenericError", R"(fromPlatformError(Error Domain=D Code=3 "x"))"},
+        {QuelboPlatformError{"NSCocoaErrorDomain", 260, "missing"}, 260, "NSCocoaErrorDomain", R"(Error Domain=NSCocoaErrorDomain Code=260 "missing")"},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(zo_error_code(c.error), c.code);
-        EXPECT_EQ(zo_error_domain(c.error), c.domain);
-        EXPECT_EQ(zo_error_description(c.error), c.description);
+        EXPECT_EQ(errorCode(c.error), c.code);
+        EXPECT_EQ(errorDomain(c.error), c.domain);
+        EXPECT_EQ(errorDescription(c.error), c.description);
     }
-    EXPECT_EQ(zo_error_localized_description(ZoGenericError::errorWithMessage("hidden")),
-              QString::fromUtf8("The operation couldn\u2019t be completed. (ZoUtilities.ZoGenericError error 0.)"));
-    EXPECT_EQ(zo_error_localized_description(ZoPlatformError{"D", 1, "readable"}), "readable");
+    EXPECT_EQ(localizedErrorDescription(QuelboGenericError::errorWithMessage("hidden")),
+              QString::fromUtf8("The operation couldn\u2019t be completed. (QuelboUtilities.QuelboGenericError error 0.)"));
+    EXPECT_EQ(localizedErrorDescription(QuelboPlatformError{"D", 1, "readable"}), "readable");
 }
 
 } // namespace

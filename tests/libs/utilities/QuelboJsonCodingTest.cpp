@@ -11,16 +11,16 @@
 
 namespace {
 
-struct Sample : ZoJsonable {
+struct Sample : QuelboJsonEncodable {
     QString name;
     int count = 0;
     QList<QString> tags;
     bool encodable = true;
 
-    std::expected<QJsonValue, ZoError> zo_encode() const override
+    std::expected<QJsonValue, QuelboError> encodeJson() const override
     {
         if (!encodable)
-            return std::unexpected(ZoGenericError::errorWithMessage("cannot encode"));
+            return std::unexpected(QuelboGenericError::errorWithMessage("cannot encode"));
         return QJsonObject{{"name", name}, {"count", count}, {"tags", QJsonArray::fromStringList(tags)}};
     }
     static std::optional<Sample> fromJson(const QJsonObject &object)
@@ -36,13 +36,13 @@ struct Sample : ZoJsonable {
     }
 };
 
-struct ListValue : ZoJsonable {
-    std::expected<QJsonValue, ZoError> zo_encode() const override { return QJsonArray{1, 2}; }
+struct ListValue : QuelboJsonEncodable {
+    std::expected<QJsonValue, QuelboError> encodeJson() const override { return QJsonArray{1, 2}; }
 };
 
-// Replacing to_json_data changes every form built on it.
+// Replacing jsonData changes every form built on it.
 struct Replaced : Sample {
-    std::expected<QByteArray, ZoError> to_json_data() const override { return QByteArray(R"({"replaced":true})"); }
+    std::expected<QByteArray, QuelboError> jsonData() const override { return QByteArray(R"({"replaced":true})"); }
 };
 
 Sample sample()
@@ -54,48 +54,48 @@ Sample sample()
     return s;
 }
 
-TEST(ZoJsonable, TextDataAndPrettyForms)
+TEST(QuelboJsonEncodable, TextDataAndPrettyForms)
 {
     const Sample s = sample();
-    EXPECT_EQ(s.to_json().value(), R"({"count":3,"name":"demo","tags":["a","b"]})");
-    EXPECT_EQ(s.to_json_data().value(), R"({"count":3,"name":"demo","tags":["a","b"]})");
-    const QString pretty = s.to_json_pretty().value();
+    EXPECT_EQ(s.jsonText().value(), R"({"count":3,"name":"demo","tags":["a","b"]})");
+    EXPECT_EQ(s.jsonData().value(), R"({"count":3,"name":"demo","tags":["a","b"]})");
+    const QString pretty = s.prettyJsonText().value();
     EXPECT_TRUE(pretty.contains("\n    \"name\": \"demo\""));
-    EXPECT_EQ(QJsonDocument::fromJson(pretty.toUtf8()).object(), s.zo_encode().value().toObject());
+    EXPECT_EQ(QJsonDocument::fromJson(pretty.toUtf8()).object(), s.encodeJson().value().toObject());
     EXPECT_EQ(s.description(), pretty);
-    EXPECT_EQ(s.to_json_dict().value().value("count").toInt(), 3);
+    EXPECT_EQ(s.jsonObject().value().value("count").toInt(), 3);
 }
 
-TEST(ZoJsonable, FailuresOfTheForms)
+TEST(QuelboJsonEncodable, FailuresOfTheForms)
 {
     Sample broken = sample();
     broken.encodable = false;
     EXPECT_EQ(broken.description(), "not convertible");
-    EXPECT_FALSE(broken.to_json().has_value());
+    EXPECT_FALSE(broken.jsonText().has_value());
 
-    const auto dict = ListValue().to_json_dict();
+    const auto dict = ListValue().jsonObject();
     ASSERT_FALSE(dict.has_value());
-    EXPECT_EQ(std::get<zojsonable_error>(dict.error()), zojsonable_error::json_serialize);
+    EXPECT_EQ(std::get<QuelboJsonCodingError>(dict.error()), QuelboJsonCodingError::jsonSerialize);
 
-    const auto noUrl = sample().to_json_url(std::nullopt);
+    const auto noUrl = sample().writeJson(std::nullopt);
     ASSERT_FALSE(noUrl.has_value());
-    EXPECT_EQ(std::get<zojsonable_error>(noUrl.error()), zojsonable_error::url_missing);
+    EXPECT_EQ(std::get<QuelboJsonCodingError>(noUrl.error()), QuelboJsonCodingError::urlMissing);
 }
 
-TEST(ZoJsonable, AReplacedDataFormChangesTheFormsBuiltOnIt)
+TEST(QuelboJsonEncodable, AReplacedDataFormChangesTheFormsBuiltOnIt)
 {
     QTemporaryDir dir;
     const QUrl url = QUrl::fromLocalFile(dir.filePath("out.json"));
     Replaced r;
-    EXPECT_EQ(r.to_json().value(), R"({"replaced":true})");
-    EXPECT_TRUE(r.to_json_dict().value().value("replaced").toBool());
-    ASSERT_TRUE(r.to_json_url(url).has_value());
+    EXPECT_EQ(r.jsonText().value(), R"({"replaced":true})");
+    EXPECT_TRUE(r.jsonObject().value().value("replaced").toBool());
+    ASSERT_TRUE(r.writeJson(url).has_value());
     QFile file(url.toLocalFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), R"({"replaced":true})");
 }
 
-TEST(ZoJsonable, FileRoundTripReplacesTheFile)
+TEST(QuelboJsonEncodable, FileRoundTripReplacesTheFile)
 {
     QTemporaryDir dir;
     const QUrl url = QUrl::fromLocalFile(dir.filePath("sample.json"));
@@ -104,14 +104,14 @@ TEST(ZoJsonable, FileRoundTripReplacesTheFile)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write(QByteArray(4096, ' ')); // longer than what follows: must not leave a tail
     }
-    ASSERT_TRUE(sample().to_json_url_pretty(url).has_value());
-    const auto back = ZoJsonableUtility::from_json_url<Sample>(url);
+    ASSERT_TRUE(sample().writePrettyJson(url).has_value());
+    const auto back = QuelboJsonCoding::readJson<Sample>(url);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->name, "demo");
     EXPECT_EQ(back->tags, (QList<QString>{"a", "b"}));
 }
 
-TEST(ZoJsonableUtility, ReadFailures)
+TEST(QuelboJsonCoding, ReadFailures)
 {
     QTemporaryDir dir;
     const auto write = [&](const QString &name, const QByteArray &data) {
@@ -120,32 +120,32 @@ TEST(ZoJsonableUtility, ReadFailures)
         file.write(data);
         return QUrl::fromLocalFile(file.fileName());
     };
-    const auto none = ZoJsonableUtility::from_json_url<Sample>(std::nullopt);
-    EXPECT_EQ(std::get<zojsonable_error>(none.error()), zojsonable_error::url_missing);
-    const auto missing = ZoJsonableUtility::from_json_url<Sample>(QUrl::fromLocalFile(dir.filePath("missing.json")));
-    EXPECT_EQ(std::get<zojsonable_error>(missing.error()), zojsonable_error::url_missing);
+    const auto none = QuelboJsonCoding::readJson<Sample>(std::nullopt);
+    EXPECT_EQ(std::get<QuelboJsonCodingError>(none.error()), QuelboJsonCodingError::urlMissing);
+    const auto missing = QuelboJsonCoding::readJson<Sample>(QUrl::fromLocalFile(dir.filePath("missing.json")));
+    EXPECT_EQ(std::get<QuelboJsonCodingError>(missing.error()), QuelboJsonCodingError::urlMissing);
 
     for (const QByteArray &bad : {QByteArray("{not json"), QByteArray(R"({"count":1})"), QByteArray("[1,2]")}) {
-        const auto result = ZoJsonableUtility::from_json_url<Sample>(write("bad.json", bad));
+        const auto result = QuelboJsonCoding::readJson<Sample>(write("bad.json", bad));
         ASSERT_FALSE(result.has_value()) << bad.constData();
-        EXPECT_TRUE(std::holds_alternative<ZoPlatformError>(result.error()));
+        EXPECT_TRUE(std::holds_alternative<QuelboPlatformError>(result.error()));
     }
 }
 
-TEST(ZoClonableUtility, DeepCopyOrNothing)
+TEST(QuelboCloning, DeepCopyOrNothing)
 {
     Sample original = sample();
-    std::optional<Sample> copy = ZoClonableUtility::clone(original);
+    std::optional<Sample> copy = QuelboCloning::clone(original);
     ASSERT_TRUE(copy.has_value());
     copy->tags.append("c");
     EXPECT_EQ(original.tags.size(), 2);
     EXPECT_EQ(copy->name, "demo");
 
     original.encodable = false;
-    EXPECT_FALSE(ZoClonableUtility::clone(original).has_value());
+    EXPECT_FALSE(QuelboCloning::clone(original).has_value());
     original.encodable = true;
     original.name = QString(); // still a text: decodes
-    EXPECT_TRUE(ZoClonableUtility::clone(original).has_value());
+    EXPECT_TRUE(QuelboCloning::clone(original).has_value());
 }
 
 } // namespace

@@ -39,17 +39,17 @@ void captureSyslog(int priority, const char *format, const char *message)
 
 // A logger of its own with a store in a temporary folder, whose system-log
 // records are captured at the writer seam.
-class ZoLoggerTest : public ::testing::Test {
+class QuelboLogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ZoLogger::setSyslogWriter(&captureSyslog);
+        QuelboLog::setSyslogWriter(&captureSyslog);
         std::lock_guard lock(capturedLock);
         captured.clear();
     }
     void TearDown() override
     {
-        ZoLogger::setSyslogWriter(nullptr);
+        QuelboLog::setSyslogWriter(nullptr);
         ALog().setObserver(std::nullopt);
     }
     QList<SyslogRecord> records()
@@ -60,50 +60,50 @@ protected:
     QStringList storedMessages()
     {
         QStringList out;
-        const QList<ZoLogStoreEntry> entries = logger.retrieve_log_entries().value();
-        for (const ZoLogStoreEntry &entry : entries)
+        const QList<QuelboLogFileEntry> entries = logger.retrieveLogEntries().value();
+        for (const QuelboLogFileEntry &entry : entries)
             out.append(entry.composedMessage);
         return out;
     }
 
     QTemporaryDir storeDir;
-    std::shared_ptr<ZoLogStore> store = std::make_shared<ZoLogStore>(storeDir.path());
-    ZoLogger logger{store};
+    std::shared_ptr<QuelboLogFile> store = std::make_shared<QuelboLogFile>(storeDir.path());
+    QuelboLog logger{store};
 };
 
-constexpr zolog_level kAllLevels[] = {zolog_level::debug,   zolog_level::info,     zolog_level::base,
-                                      zolog_level::warning, zolog_level::error,    zolog_level::critical,
-                                      zolog_level::fault};
+constexpr QuelboLogLevel kAllLevels[] = {QuelboLogLevel::debug,   QuelboLogLevel::info,     QuelboLogLevel::base,
+                                      QuelboLogLevel::warning, QuelboLogLevel::error,    QuelboLogLevel::critical,
+                                      QuelboLogLevel::fault};
 
-TEST(ZoLoggerValues, RawValuesOutsideTheRangeBuildNoLevel)
+TEST(QuelboLogValues, RawValuesOutsideTheRangeBuildNoLevel)
 {
-    EXPECT_EQ(zolog_level_from_raw(0), zolog_level::debug);
-    EXPECT_EQ(zolog_level_from_raw(6), zolog_level::fault);
-    EXPECT_FALSE(zolog_level_from_raw(7));
-    EXPECT_FALSE(zolog_level_from_raw(-1));
-    EXPECT_EQ(zoapp_env_from_raw(QStringLiteral("prd")), zoapp_env::prd);
-    EXPECT_FALSE(zoapp_env_from_raw(QStringLiteral("Dev")));
+    EXPECT_EQ(logLevelFromRaw(0), QuelboLogLevel::debug);
+    EXPECT_EQ(logLevelFromRaw(6), QuelboLogLevel::fault);
+    EXPECT_FALSE(logLevelFromRaw(7));
+    EXPECT_FALSE(logLevelFromRaw(-1));
+    EXPECT_EQ(appEnvironmentFromRaw(QStringLiteral("prd")), QuelboAppEnvironment::prd);
+    EXPECT_FALSE(appEnvironmentFromRaw(QStringLiteral("Dev")));
 }
 
-TEST_F(ZoLoggerTest, EachLevelHasItsPriorityAndPrefixInSyslogAndTheStore)
+TEST_F(QuelboLogTest, EachLevelHasItsPriorityAndPrefixInSyslogAndTheStore)
 {
     struct Case {
-        zolog_level level;
+        QuelboLogLevel level;
         int priority;
         const char *format;
         const char *composed;
     };
     const Case cases[] = {
-        {zolog_level::debug, LOG_DEBUG, "DEBUG %s", "DEBUG m"}, {zolog_level::info, LOG_INFO, "INFO %s", "INFO m"},
-        {zolog_level::base, LOG_NOTICE, "%s", "m"},             {zolog_level::warning, LOG_ERR, "WARN %s", "WARN m"},
-        {zolog_level::error, LOG_ERR, "ERR %s", "ERR m"},       {zolog_level::critical, LOG_CRIT, "CRIT %s", "CRIT m"},
-        {zolog_level::fault, LOG_CRIT, "FAULT %s", "FAULT m"},
+        {QuelboLogLevel::debug, LOG_DEBUG, "DEBUG %s", "DEBUG m"}, {QuelboLogLevel::info, LOG_INFO, "INFO %s", "INFO m"},
+        {QuelboLogLevel::base, LOG_NOTICE, "%s", "m"},             {QuelboLogLevel::warning, LOG_ERR, "WARN %s", "WARN m"},
+        {QuelboLogLevel::error, LOG_ERR, "ERR %s", "ERR m"},       {QuelboLogLevel::critical, LOG_CRIT, "CRIT %s", "CRIT m"},
+        {QuelboLogLevel::fault, LOG_CRIT, "FAULT %s", "FAULT m"},
     };
     for (const Case &c : cases)
-        logger.generic_log(QStringLiteral("m"), c.level);
+        logger.log(QStringLiteral("m"), c.level);
 
     const QList<SyslogRecord> written = records();
-    const auto stored = logger.retrieve_log_entries().value();
+    const auto stored = logger.retrieveLogEntries().value();
     ASSERT_EQ(written.size(), 7);
     ASSERT_EQ(stored.size(), 7);
     for (int i = 0; i < 7; ++i) {
@@ -115,60 +115,60 @@ TEST_F(ZoLoggerTest, EachLevelHasItsPriorityAndPrefixInSyslogAndTheStore)
     }
 }
 
-TEST_F(ZoLoggerTest, ThresholdFollowsTheEnvironment)
+TEST_F(QuelboLogTest, ThresholdFollowsTheEnvironment)
 {
     struct Case {
-        std::optional<zoapp_env> env;
-        QList<zolog_level> passing;
+        std::optional<QuelboAppEnvironment> env;
+        QList<QuelboLogLevel> passing;
     };
-    const QList<zolog_level> all(std::begin(kAllLevels), std::end(kAllLevels));
+    const QList<QuelboLogLevel> all(std::begin(kAllLevels), std::end(kAllLevels));
     const Case cases[] = {
         {std::nullopt, all},
-        {zoapp_env::dev, all},
-        {zoapp_env::prd,
-         {zolog_level::base, zolog_level::warning, zolog_level::error, zolog_level::critical, zolog_level::fault}},
+        {QuelboAppEnvironment::dev, all},
+        {QuelboAppEnvironment::prd,
+         {QuelboLogLevel::base, QuelboLogLevel::warning, QuelboLogLevel::error, QuelboLogLevel::critical, QuelboLogLevel::fault}},
     };
     for (const Case &c : cases) {
-        ZoLogger fresh{std::make_shared<ZoLogStore>(storeDir.path())};
+        QuelboLog fresh{std::make_shared<QuelboLogFile>(storeDir.path())};
         if (c.env)
             fresh.configure(*c.env);
-        QList<zolog_level> observed;
-        fresh.setObserver([&](const ZoLogEntry &entry) { observed.append(entry.level); });
+        QList<QuelboLogLevel> observed;
+        fresh.setObserver([&](const QuelboLogEntry &entry) { observed.append(entry.level); });
         {
             std::lock_guard lock(capturedLock);
             captured.clear();
         }
-        for (zolog_level level : kAllLevels)
-            fresh.generic_log(QStringLiteral("line"), level);
+        for (QuelboLogLevel level : kAllLevels)
+            fresh.log(QStringLiteral("line"), level);
         EXPECT_EQ(observed, c.passing);
         EXPECT_EQ(records().size(), c.passing.size());
-        EXPECT_EQ(fresh.retrieve_log_entries().value().size(), c.passing.size());
+        EXPECT_EQ(fresh.retrieveLogEntries().value().size(), c.passing.size());
         fresh.store().reopen();
     }
 }
 
-TEST_F(ZoLoggerTest, ShorthandsUseTheirLevelsAndLogInfoIsPlain)
+TEST_F(QuelboLogTest, ShorthandsUseTheirLevelsAndLogInfoIsPlain)
 {
-    logger.configure(zoapp_env::prd);
-    logger.xdebug(QStringLiteral("a"));
-    logger.log_verbose(QStringLiteral("b"));
-    logger.xinfo(QStringLiteral("c"));
-    logger.log_info(QStringLiteral("plain"));
-    logger.xbase(QStringLiteral("base"));
-    logger.log_warn(QStringLiteral("w"));
-    logger.xwarning(QStringLiteral("w2"));
-    logger.log_error(QStringLiteral("e"));
-    logger.xerror(QStringLiteral("e2"));
-    logger.xcritical(QStringLiteral("c2"));
-    logger.xfault(QStringLiteral("f"));
+    logger.configure(QuelboAppEnvironment::prd);
+    logger.debug(QStringLiteral("a"));
+    logger.logVerbose(QStringLiteral("b"));
+    logger.info(QStringLiteral("c"));
+    logger.logInfo(QStringLiteral("plain"));
+    logger.base(QStringLiteral("base"));
+    logger.logWarn(QStringLiteral("w"));
+    logger.warning(QStringLiteral("w2"));
+    logger.logError(QStringLiteral("e"));
+    logger.error(QStringLiteral("e2"));
+    logger.critical(QStringLiteral("c2"));
+    logger.fault(QStringLiteral("f"));
     EXPECT_EQ(storedMessages(), (QStringList{"plain", "base", "WARN w", "WARN w2", "ERR e", "ERR e2", "CRIT c2", "FAULT f"}));
     EXPECT_EQ(records().first().format, "%s");
 }
 
-TEST_F(ZoLoggerTest, PercentSignsStayLiteralAndNewlinesSurviveTheStore)
+TEST_F(QuelboLogTest, PercentSignsStayLiteralAndNewlinesSurviveTheStore)
 {
     const QString message = QStringLiteral("100% %s %d %n\nsecond line\\n \r end");
-    logger.xerror(message);
+    logger.error(message);
     ASSERT_EQ(records().size(), 1);
     EXPECT_EQ(records()[0].format, "ERR %s");
     EXPECT_EQ(records()[0].message, message.toUtf8());
@@ -183,19 +183,19 @@ TEST_F(ZoLoggerTest, PercentSignsStayLiteralAndNewlinesSurviveTheStore)
 
 // Where no system log socket exists, the real writer prints the composed
 // line to standard error, the "%" still literal.
-TEST_F(ZoLoggerTest, WithoutASystemLogLinesGoToStandardError)
+TEST_F(QuelboLogTest, WithoutASystemLogLinesGoToStandardError)
 {
     if (::access("/dev/log", F_OK) == 0)
         GTEST_SKIP() << "this machine has a system log; its lines go to syslog(3)";
-    ZoLogger::setSyslogWriter(nullptr);
+    QuelboLog::setSyslogWriter(nullptr);
     QTemporaryDir dir;
     const QByteArray path = QFile::encodeName(dir.filePath("stderr.txt"));
     std::fflush(stderr);
     const int saved = ::dup(STDERR_FILENO);
     const int file = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(file, STDERR_FILENO);
-    logger.xwarning(QStringLiteral("disk 100% full %s %d"));
-    logger.log_info(QStringLiteral("plain"));
+    logger.warning(QStringLiteral("disk 100% full %s %d"));
+    logger.logInfo(QStringLiteral("plain"));
     std::fflush(stderr);
     ::dup2(saved, STDERR_FILENO);
     ::close(saved);
@@ -205,76 +205,76 @@ TEST_F(ZoLoggerTest, WithoutASystemLogLinesGoToStandardError)
     EXPECT_EQ(captured.readAll(), "WARN disk 100% full %s %d\nplain\n");
 }
 
-TEST_F(ZoLoggerTest, ObserverCanBeRemovedAndIsReleased)
+TEST_F(QuelboLogTest, ObserverCanBeRemovedAndIsReleased)
 {
     auto token = std::make_shared<int>(0);
     std::weak_ptr<int> watch = token;
     QStringList seen;
-    logger.setObserver([&seen, token](const ZoLogEntry &entry) { seen.append(entry.message); });
+    logger.setObserver([&seen, token](const QuelboLogEntry &entry) { seen.append(entry.message); });
     token.reset();
-    logger.xerror(QStringLiteral("one"));
+    logger.error(QStringLiteral("one"));
     ASSERT_TRUE(logger.observer().has_value());
     logger.setObserver(std::nullopt);
     EXPECT_TRUE(watch.expired());
     EXPECT_FALSE(logger.observer().has_value());
-    logger.xerror(QStringLiteral("two"));
+    logger.error(QStringLiteral("two"));
     EXPECT_EQ(seen, QStringList{QStringLiteral("one")});
 }
 
-TEST_F(ZoLoggerTest, ObserverThatLogsGetsItsOwnEntryWithoutDeadlock)
+TEST_F(QuelboLogTest, ObserverThatLogsGetsItsOwnEntryWithoutDeadlock)
 {
-    QList<ZoLogEntry> seen;
-    logger.setObserver([&](const ZoLogEntry &entry) {
+    QList<QuelboLogEntry> seen;
+    logger.setObserver([&](const QuelboLogEntry &entry) {
         seen.append(entry);
         if (entry.message == QStringLiteral("outer")) {
-            logger.xwarning(QStringLiteral("inner"));
+            logger.warning(QStringLiteral("inner"));
             logger.setObserver(logger.observer()); // the lock is free here too
         }
     });
     const QDateTime before = QDateTime::currentDateTimeUtc();
-    logger.xerror(QStringLiteral("outer"));
+    logger.error(QStringLiteral("outer"));
     ASSERT_EQ(seen.size(), 2);
     EXPECT_EQ(seen[0].message, QStringLiteral("outer"));
-    EXPECT_EQ(seen[0].level, zolog_level::error);
+    EXPECT_EQ(seen[0].level, QuelboLogLevel::error);
     EXPECT_GE(seen[0].timestamp, before);
     EXPECT_EQ(seen[1].message, QStringLiteral("inner"));
-    EXPECT_EQ(seen[1].level, zolog_level::warning);
+    EXPECT_EQ(seen[1].level, QuelboLogLevel::warning);
 }
 
-TEST_F(ZoLoggerTest, ConcurrentWritersKeepEveryRecordWhole)
+TEST_F(QuelboLogTest, ConcurrentWritersKeepEveryRecordWhole)
 {
     std::atomic<int> observed{0};
-    logger.setObserver([&](const ZoLogEntry &) { ++observed; });
+    logger.setObserver([&](const QuelboLogEntry &) { ++observed; });
     constexpr int kThreads = 8;
     constexpr int kLines = 200;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([this, t] {
             for (int i = 0; i < kLines; ++i)
-                logger.xerror(QStringLiteral("thread %1 line %2 ").arg(t).arg(i) + QString(100, QLatin1Char('x')));
+                logger.error(QStringLiteral("thread %1 line %2 ").arg(t).arg(i) + QString(100, QLatin1Char('x')));
         });
     std::thread swapper([this, &observed] {
         for (int i = 0; i < 200; ++i)
-            logger.setObserver([&observed](const ZoLogEntry &) { ++observed; });
+            logger.setObserver([&observed](const QuelboLogEntry &) { ++observed; });
     });
     for (auto &thread : threads)
         thread.join();
     swapper.join();
 
-    const auto entries = logger.retrieve_log_entries().value();
+    const auto entries = logger.retrieveLogEntries().value();
     ASSERT_EQ(entries.size(), kThreads * kLines);
     const QRegularExpression whole(QStringLiteral("^ERR thread \\d line \\d+ x{100}$"));
-    for (const ZoLogStoreEntry &entry : entries)
+    for (const QuelboLogFileEntry &entry : entries)
         ASSERT_TRUE(whole.match(entry.composedMessage).hasMatch()) << entry.composedMessage.toStdString();
     EXPECT_EQ(observed.load(), kThreads * kLines);
 }
 
-TEST_F(ZoLoggerTest, RetrieveFiltersByStartDateAndPredicateAndSkipsTornRecords)
+TEST_F(QuelboLogTest, RetrieveFiltersByStartDateAndPredicateAndSkipsTornRecords)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    store->append(now.addSecs(-7200), zolog_level::error, QStringLiteral("ERR old"));
-    store->append(now.addSecs(-10), zolog_level::base, QStringLiteral("recent"));
-    store->append(now, zolog_level::warning, QStringLiteral("WARN newest"));
+    store->append(now.addSecs(-7200), QuelboLogLevel::error, QStringLiteral("ERR old"));
+    store->append(now.addSecs(-10), QuelboLogLevel::base, QStringLiteral("recent"));
+    store->append(now, QuelboLogLevel::warning, QStringLiteral("WARN newest"));
     {
         QFile file(store->filePath());
         ASSERT_TRUE(file.open(QIODevice::Append));
@@ -283,23 +283,23 @@ TEST_F(ZoLoggerTest, RetrieveFiltersByStartDateAndPredicateAndSkipsTornRecords)
                    + QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8() + "\t4\tERR half a mess");
     }
 
-    EXPECT_EQ(logger.retrieve_log_entries().value().size(), 3);
-    const auto fromRecent = logger.retrieve_log_entries(now.addSecs(-60)).value();
+    EXPECT_EQ(logger.retrieveLogEntries().value().size(), 3);
+    const auto fromRecent = logger.retrieveLogEntries(now.addSecs(-60)).value();
     ASSERT_EQ(fromRecent.size(), 2);
     EXPECT_EQ(fromRecent[0].composedMessage, QStringLiteral("recent"));
-    const auto warnings = logger.retrieve_log_entries(
-        std::nullopt, ZoLogPredicate([](const ZoLogStoreEntry &e) { return e.level >= zolog_level::warning; })).value();
+    const auto warnings = logger.retrieveLogEntries(
+        std::nullopt, QuelboLogFilePredicate([](const QuelboLogFileEntry &e) { return e.level >= QuelboLogLevel::warning; })).value();
     ASSERT_EQ(warnings.size(), 2);
     EXPECT_EQ(warnings[1].composedMessage, QStringLiteral("WARN newest"));
 
     // An unreadable store is an error for the caller, not an empty answer.
     QFile::setPermissions(store->filePath(), QFileDevice::WriteOwner);
     if (!QFile(store->filePath()).open(QIODevice::ReadOnly)) { // root reads anything
-        EXPECT_FALSE(logger.retrieve_log_entries().has_value());
+        EXPECT_FALSE(logger.retrieveLogEntries().has_value());
     }
 }
 
-TEST_F(ZoLoggerTest, FirstWriteRemovesOnlyOldLogsOfEarlierProcessesAndReadsOnlyItsOwn)
+TEST_F(QuelboLogTest, FirstWriteRemovesOnlyOldLogsOfEarlierProcessesAndReadsOnlyItsOwn)
 {
     QTemporaryDir dir;
     const auto makeLog = [&](const QString &name, int ageDays) {
@@ -313,43 +313,43 @@ TEST_F(ZoLoggerTest, FirstWriteRemovesOnlyOldLogsOfEarlierProcessesAndReadsOnlyI
     makeLog(QStringLiteral("20200101-000000-12.log"), 1);
     makeLog(QStringLiteral("notes.txt"), 10);
 
-    auto own = std::make_shared<ZoLogStore>(dir.path());
-    ZoLogger other{own};
-    other.xerror(QStringLiteral("mine"));
+    auto own = std::make_shared<QuelboLogFile>(dir.path());
+    QuelboLog other{own};
+    other.error(QStringLiteral("mine"));
 
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("20200101-000000-11.log"))));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("20200101-000000-12.log"))));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("notes.txt"))));
-    const auto entries = other.retrieve_log_entries().value();
+    const auto entries = other.retrieveLogEntries().value();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].composedMessage, QStringLiteral("ERR mine"));
 }
 
-TEST_F(ZoLoggerTest, ProcessStoreLivesUnderCaches)
+TEST_F(QuelboLogTest, ProcessStoreLivesUnderCaches)
 {
     TempHome home;
-    ZoLogStore::process().reopen();
-    ALog().xfault(QStringLiteral("to the cache"));
-    const QString path = ZoLogStore::process().filePath();
+    QuelboLogFile::process().reopen();
+    ALog().fault(QStringLiteral("to the cache"));
+    const QString path = QuelboLogFile::process().filePath();
     EXPECT_TRUE(path.startsWith(home.cacheHome() + QStringLiteral("/Quelbo/logs/"))) << path.toStdString();
     EXPECT_TRUE(path.endsWith(QStringLiteral("-%1.log").arg(QCoreApplication::applicationPid())));
-    ZoLogStore::process().reopen();
+    QuelboLogFile::process().reopen();
 }
 
-class ZoLoggerExportTest : public ZoLoggerTest {
+class QuelboLogExportTest : public QuelboLogTest {
 protected:
     void SetUp() override
     {
-        ZoLoggerTest::SetUp();
-        ALog().setObserver([this](const ZoLogEntry &entry) { alogLines.append(entry); });
+        QuelboLogTest::SetUp();
+        ALog().setObserver([this](const QuelboLogEntry &entry) { alogLines.append(entry); });
     }
     TempHome home;
-    QList<ZoLogEntry> alogLines;
+    QList<QuelboLogEntry> alogLines;
 };
 
-TEST_F(ZoLoggerExportTest, EmptyWindowGivesAnEmptyFileInADatedFolder)
+TEST_F(QuelboLogExportTest, EmptyWindowGivesAnEmptyFileInADatedFolder)
 {
-    const std::optional<QUrl> url = logger.return_log_entries_fileUrl(QDateTime());
+    const std::optional<QUrl> url = logger.returnLogEntriesFileUrl(QDateTime());
     ASSERT_TRUE(url.has_value());
     ASSERT_TRUE(url->isLocalFile());
     const QFileInfo file(url->toLocalFile());
@@ -361,35 +361,35 @@ TEST_F(ZoLoggerExportTest, EmptyWindowGivesAnEmptyFileInADatedFolder)
 
     // The three test lines and the closing line go through ALog.
     QStringList messages;
-    for (const ZoLogEntry &entry : alogLines)
+    for (const QuelboLogEntry &entry : alogLines)
         messages.append(entry.message);
     EXPECT_EQ(messages, (QStringList{"Testing Error", "Testing normal", "Testing debug",
                                      QStringLiteral("Log created at: ") + url->toString()}));
-    EXPECT_EQ(alogLines.last().level, zolog_level::info);
+    EXPECT_EQ(alogLines.last().level, QuelboLogLevel::info);
 }
 
-TEST_F(ZoLoggerExportTest, WritesTheLastHourComposedMessages)
+TEST_F(QuelboLogExportTest, WritesTheLastHourComposedMessages)
 {
-    store->append(QDateTime::currentDateTimeUtc().addSecs(-3700), zolog_level::error, QStringLiteral("ERR too old"));
-    logger.xerror(QStringLiteral("boom"));
-    logger.log_info(QStringLiteral("two\nlines"));
-    const std::optional<QUrl> url = logger.return_log_entries_fileUrl(QDateTime::currentDateTime().addYears(-3));
+    store->append(QDateTime::currentDateTimeUtc().addSecs(-3700), QuelboLogLevel::error, QStringLiteral("ERR too old"));
+    logger.error(QStringLiteral("boom"));
+    logger.logInfo(QStringLiteral("two\nlines"));
+    const std::optional<QUrl> url = logger.returnLogEntriesFileUrl(QDateTime::currentDateTime().addYears(-3));
     ASSERT_TRUE(url.has_value());
     QFile file(url->toLocalFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "ERR boom \n\ntwo\nlines \n\n");
 }
 
-TEST_F(ZoLoggerExportTest, FailureIsLoggedAsErrorAndGivesNothing)
+TEST_F(QuelboLogExportTest, FailureIsLoggedAsErrorAndGivesNothing)
 {
     ASSERT_TRUE(QDir().mkpath(home.appSupport()));
     QFile blocker(home.appSupport() + QStringLiteral("/supportLogs"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should go
 
-    EXPECT_FALSE(logger.return_log_entries_fileUrl(QDateTime()).has_value());
+    EXPECT_FALSE(logger.returnLogEntriesFileUrl(QDateTime()).has_value());
     ASSERT_FALSE(alogLines.isEmpty());
     EXPECT_TRUE(alogLines.last().message.startsWith(QStringLiteral("Error! ")));
-    EXPECT_EQ(alogLines.last().level, zolog_level::error);
+    EXPECT_EQ(alogLines.last().level, QuelboLogLevel::error);
 }
 
 } // namespace

@@ -25,34 +25,34 @@ public Q_SLOTS:
     void open(const QUrl &url) { opened.append(url); }
 };
 
-class ZoReviewTest : public TempHomeTest {
+class QuelboReviewRequestTest : public TempHomeTest {
 protected:
     void SetUp() override
     {
-        QuelboUserDefaults::standard().reload();
+        QuelboSettingsStore::standard().reload();
         QDesktopServices::setUrlHandler("itms-apps", &links, "open");
-        ZoReview::setInstallDateSource([this]() -> std::expected<std::optional<QDateTime>, ZoError> {
+        QuelboReviewRequest::setInstallDateSource([this]() -> std::expected<std::optional<QDateTime>, QuelboError> {
             ++storeAsked;
             return purchaseDate;
         });
         QCoreApplication::processEvents();
-        promptsBefore = ZoReviewPrompt::shared().requestCount();
+        promptsBefore = QuelboReviewPrompt::shared().requestCount();
     }
     void TearDown() override
     {
         QDesktopServices::unsetUrlHandler("itms-apps");
-        ZoReview::setInstallDateSource({});
+        QuelboReviewRequest::setInstallDateSource({});
         ALog().setObserver(std::nullopt);
-        QuelboUserDefaults::standard().reload();
+        QuelboSettingsStore::standard().reload();
     }
-    int prompts() const { return ZoReviewPrompt::shared().requestCount() - promptsBefore; }
+    int prompts() const { return QuelboReviewPrompt::shared().requestCount() - promptsBefore; }
     static void setFirstLaunch(const QDateTime &date)
     {
-        QuelboUserDefaults::standard().setValue("FirstLaunchDate", ZoReview::defaultsValue(date));
+        QuelboSettingsStore::standard().setValue("FirstLaunchDate", QuelboReviewRequest::defaultsValue(date));
     }
     static std::optional<QDateTime> firstLaunch()
     {
-        return ZoReview::defaultsDate(QuelboUserDefaults::standard().value("FirstLaunchDate"));
+        return QuelboReviewRequest::defaultsDate(QuelboSettingsStore::standard().value("FirstLaunchDate"));
     }
 
     LinkCatcher links;
@@ -61,11 +61,11 @@ protected:
     int promptsBefore = 0;
 };
 
-TEST_F(ZoReviewTest, FirstRunRecordsTheDateAndWaitsTheDays)
+TEST_F(QuelboReviewRequestTest, FirstRunRecordsTheDateAndWaitsTheDays)
 {
-    const auto config = std::make_shared<ZoReviewConfig>();
+    const auto config = std::make_shared<QuelboReviewRequestConfig>();
     const QDateTime before = QDateTime::currentDateTime();
-    ASSERT_TRUE(ZoReview::askForReviewIfNeeded(config).has_value());
+    ASSERT_TRUE(QuelboReviewRequest::askForReviewIfNeeded(config).has_value());
     ASSERT_TRUE(firstLaunch().has_value());
     EXPECT_GE(*firstLaunch(), before.addMSecs(-1));
     EXPECT_LE(*firstLaunch(), QDateTime::currentDateTime());
@@ -74,11 +74,11 @@ TEST_F(ZoReviewTest, FirstRunRecordsTheDateAndWaitsTheDays)
 
     // A later run does not move the recorded date.
     const QDateTime recorded = *firstLaunch();
-    ASSERT_TRUE(ZoReview::askForReviewIfNeeded(config).has_value());
+    ASSERT_TRUE(QuelboReviewRequest::askForReviewIfNeeded(config).has_value());
     EXPECT_EQ(*firstLaunch(), recorded);
 }
 
-TEST_F(ZoReviewTest, DueAfterTheDaysAndOnEveryLaterRun)
+TEST_F(QuelboReviewRequestTest, DueAfterTheDaysAndOnEveryLaterRun)
 {
     struct Case {
         int daysAgo;
@@ -87,88 +87,88 @@ TEST_F(ZoReviewTest, DueAfterTheDaysAndOnEveryLaterRun)
     };
     const Case cases[] = {{7, 7, 1}, {30, 7, 1}, {6, 7, 0}, {0, 0, 1}};
     for (const Case &c : cases) {
-        QuelboUserDefaults::standard().remove("FirstLaunchDate");
+        QuelboSettingsStore::standard().remove("FirstLaunchDate");
         if (c.daysAgo > 0)
             setFirstLaunch(QDateTime::currentDateTime().addDays(-c.daysAgo).addSecs(-1));
         const int start = prompts();
-        ASSERT_TRUE(ZoReview::askForReviewIfNeeded(std::make_shared<ZoReviewConfig>(c.daysToAsk)).has_value());
+        ASSERT_TRUE(QuelboReviewRequest::askForReviewIfNeeded(std::make_shared<QuelboReviewRequestConfig>(c.daysToAsk)).has_value());
         EXPECT_EQ(prompts() - start, c.expectedPrompts) << c.daysAgo << " days ago, asking after " << c.daysToAsk;
-        ASSERT_TRUE(ZoReview::askForReviewIfNeeded(std::make_shared<ZoReviewConfig>(c.daysToAsk)).has_value());
+        ASSERT_TRUE(QuelboReviewRequest::askForReviewIfNeeded(std::make_shared<QuelboReviewRequestConfig>(c.daysToAsk)).has_value());
         EXPECT_EQ(prompts() - start, 2 * c.expectedPrompts);
     }
 }
 
-TEST_F(ZoReviewTest, AKnownPurchaseDatePromptsAtOnce)
+TEST_F(QuelboReviewRequestTest, AKnownPurchaseDatePromptsAtOnce)
 {
     purchaseDate = QDateTime::currentDateTime().addSecs(-60);
-    ASSERT_TRUE(ZoReview::askForReviewIfNeeded(std::make_shared<ZoReviewConfig>(100)).has_value());
+    ASSERT_TRUE(QuelboReviewRequest::askForReviewIfNeeded(std::make_shared<QuelboReviewRequestConfig>(100)).has_value());
     EXPECT_EQ(prompts(), 1);
-    EXPECT_FALSE(QuelboUserDefaults::standard().contains("FirstLaunchDate"));
+    EXPECT_FALSE(QuelboSettingsStore::standard().contains("FirstLaunchDate"));
 
     purchaseDate = QDateTime::currentDateTime().addDays(1);
-    ASSERT_TRUE(ZoReview::askForReviewIfNeeded(std::make_shared<ZoReviewConfig>(0)).has_value());
+    ASSERT_TRUE(QuelboReviewRequest::askForReviewIfNeeded(std::make_shared<QuelboReviewRequestConfig>(0)).has_value());
     EXPECT_EQ(prompts(), 1); // not reached yet
 }
 
-TEST_F(ZoReviewTest, WriteReviewPageNeedsTheStoreIdentifierAndSkipsTheStore)
+TEST_F(QuelboReviewRequestTest, WriteReviewPageNeedsTheStoreIdentifierAndSkipsTheStore)
 {
     purchaseDate = QDateTime::currentDateTime().addDays(-400);
-    auto config = std::make_shared<ZoReviewConfig>(0, true, true);
-    const auto missing = ZoReview::askForReviewIfNeeded(config);
+    auto config = std::make_shared<QuelboReviewRequestConfig>(0, true, true);
+    const auto missing = QuelboReviewRequest::askForReviewIfNeeded(config);
     ASSERT_FALSE(missing.has_value());
-    EXPECT_EQ(std::get<ZoGenericError>(missing.error()).message, "missing app_store_id in config");
+    EXPECT_EQ(std::get<QuelboGenericError>(missing.error()).message, "missing app_store_id in config");
     EXPECT_EQ(storeAsked, 0);
 
-    config->app_store_id = "1234567890";
-    ASSERT_TRUE(ZoReview::askForReviewIfNeeded(config).has_value());
+    config->appStoreId = "1234567890";
+    ASSERT_TRUE(QuelboReviewRequest::askForReviewIfNeeded(config).has_value());
     ASSERT_EQ(links.opened.size(), 1);
     EXPECT_EQ(links.opened[0].toString(), "itms-apps://apps.apple.com/app/id1234567890?action=write-review");
     EXPECT_EQ(prompts(), 0);
 
-    config->app_store_id = "12 34"; // forms no valid link: nothing opens, nothing fails
-    EXPECT_TRUE(ZoReview::askForReviewIfNeeded(config).has_value());
+    config->appStoreId = "12 34"; // forms no valid link: nothing opens, nothing fails
+    EXPECT_TRUE(QuelboReviewRequest::askForReviewIfNeeded(config).has_value());
     EXPECT_EQ(links.opened.size(), 1);
 }
 
-TEST_F(ZoReviewTest, ATextFirstLaunchDateIsKeptAndNeverPrompts)
+TEST_F(QuelboReviewRequestTest, ATextFirstLaunchDateIsKeptAndNeverPrompts)
 {
-    QuelboUserDefaults::standard().setValue("FirstLaunchDate", QStringLiteral("2001-01-01"));
-    ASSERT_TRUE(ZoReview::askForReviewIfNeeded(std::make_shared<ZoReviewConfig>(0)).has_value());
-    EXPECT_EQ(QuelboUserDefaults::standard().value("FirstLaunchDate").toString(), "2001-01-01");
+    QuelboSettingsStore::standard().setValue("FirstLaunchDate", QStringLiteral("2001-01-01"));
+    ASSERT_TRUE(QuelboReviewRequest::askForReviewIfNeeded(std::make_shared<QuelboReviewRequestConfig>(0)).has_value());
+    EXPECT_EQ(QuelboSettingsStore::standard().value("FirstLaunchDate").toString(), "2001-01-01");
     EXPECT_EQ(prompts(), 0);
 }
 
-TEST_F(ZoReviewTest, HostBlockIsQueuedInsteadOfThePrompt)
+TEST_F(QuelboReviewRequestTest, HostBlockIsQueuedInsteadOfThePrompt)
 {
-    auto config = std::make_shared<ZoReviewConfig>(0);
+    auto config = std::make_shared<QuelboReviewRequestConfig>(0);
     int blockRuns = 0;
-    config->swuiftui_ask_block = [&] { ++blockRuns; };
-    ASSERT_TRUE(ZoReview::askForReviewIfNeeded(config).has_value());
+    config->askHandler = [&] { ++blockRuns; };
+    ASSERT_TRUE(QuelboReviewRequest::askForReviewIfNeeded(config).has_value());
     EXPECT_EQ(blockRuns, 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(blockRuns, 1);
     EXPECT_EQ(prompts(), 0);
 }
 
-TEST_F(ZoReviewTest, WorksFromAnotherThread)
+TEST_F(QuelboReviewRequestTest, WorksFromAnotherThread)
 {
-    auto config = std::make_shared<ZoReviewConfig>(0);
-    QFuture<bool> done = QtConcurrent::run([config] { return ZoReview::askForReviewIfNeeded(config).has_value(); });
+    auto config = std::make_shared<QuelboReviewRequestConfig>(0);
+    QFuture<bool> done = QtConcurrent::run([config] { return QuelboReviewRequest::askForReviewIfNeeded(config).has_value(); });
     while (!done.isFinished())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(done.result());
     EXPECT_EQ(prompts(), 1);
 }
 
-TEST_F(ZoReviewTest, AttachedViewAsksEachTimeItAppearsAndLogsFailures)
+TEST_F(QuelboReviewRequestTest, AttachedViewAsksEachTimeItAppearsAndLogsFailures)
 {
     QWidget view;
-    auto config = std::make_shared<ZoReviewConfig>(0);
-    EXPECT_EQ(zo_requestReviewIfNeeded(&view, config), &view);
+    auto config = std::make_shared<QuelboReviewRequestConfig>(0);
+    EXPECT_EQ(requestReviewIfNeeded(&view, config), &view);
     view.show();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(static_cast<bool>(config->swuiftui_ask_block));
+    EXPECT_TRUE(static_cast<bool>(config->askHandler));
     EXPECT_EQ(prompts(), 1);
     view.hide();
     view.show();
@@ -177,27 +177,27 @@ TEST_F(ZoReviewTest, AttachedViewAsksEachTimeItAppearsAndLogsFailures)
     EXPECT_EQ(prompts(), 2);
 
     QStringList errors;
-    ALog().setObserver([&](const ZoLogEntry &entry) {
-        if (entry.level == zolog_level::error)
+    ALog().setObserver([&](const QuelboLogEntry &entry) {
+        if (entry.level == QuelboLogLevel::error)
             errors.append(entry.message);
     });
-    config->use_write_review_web = true;
+    config->useWriteReviewWeb = true;
     view.hide();
     view.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(errors, QStringList{R"(Error in asking for review: errorWithMessage("missing app_store_id in config"))"});
 }
 
-class ZoMDMUtilityTest : public TempHomeTest {
+class QuelboManagedSettingsTest : public TempHomeTest {
 protected:
-    void SetUp() override { QuelboUserDefaults::standard().reload(); }
-    void TearDown() override { QuelboUserDefaults::standard().reload(); }
+    void SetUp() override { QuelboSettingsStore::standard().reload(); }
+    void TearDown() override { QuelboSettingsStore::standard().reload(); }
 };
 
-TEST_F(ZoMDMUtilityTest, ManagedOnlyWithANonEmptyConfigurationHoldingServerURL)
+TEST_F(QuelboManagedSettingsTest, ManagedOnlyWithANonEmptyConfigurationHoldingServerURL)
 {
-    EXPECT_FALSE(ZoMDMUtility::managedConfiguration().has_value());
-    EXPECT_FALSE(ZoMDMUtility::isMDMManaged());
+    EXPECT_FALSE(QuelboManagedSettings::managedConfiguration().has_value());
+    EXPECT_FALSE(QuelboManagedSettings::isManaged());
 
     const std::pair<QJsonValue, bool> cases[] = {
         {QJsonObject{{"serverURL", ""}}, true},
@@ -207,9 +207,9 @@ TEST_F(ZoMDMUtilityTest, ManagedOnlyWithANonEmptyConfigurationHoldingServerURL)
         {QStringLiteral("serverURL"), false},
     };
     for (const auto &[value, managed] : cases) {
-        QuelboUserDefaults::standard().setValue("com.apple.configuration.managed", value);
-        EXPECT_EQ(ZoMDMUtility::isMDMManaged(), managed);
-        EXPECT_EQ(ZoMDMUtility::managedConfiguration().has_value(), value.isObject());
+        QuelboSettingsStore::standard().setValue("com.apple.configuration.managed", value);
+        EXPECT_EQ(QuelboManagedSettings::isManaged(), managed);
+        EXPECT_EQ(QuelboManagedSettings::managedConfiguration().has_value(), value.isObject());
     }
 }
 

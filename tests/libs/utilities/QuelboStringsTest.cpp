@@ -14,7 +14,7 @@
 
 namespace {
 
-TEST(ZoStringExtensions, Md5IsThirtyTwoLowercaseHexDigitsOfTheUtf8Bytes)
+TEST(QuelboStrings, Md5IsThirtyTwoLowercaseHexDigitsOfTheUtf8Bytes)
 {
     const std::pair<QString, QString> cases[] = {
         {"", "d41d8cd98f00b204e9800998ecf8427e"},
@@ -22,14 +22,14 @@ TEST(ZoStringExtensions, Md5IsThirtyTwoLowercaseHexDigitsOfTheUtf8Bytes)
         {QString::fromUtf8("\xc3\xa9"), "66ddcd97cfdeabb2f6fb8a999b4bc76f"}, // the two UTF-8 bytes of "é"
     };
     for (const auto &[text, digest] : cases)
-        EXPECT_EQ(md5_hash(text), digest) << text.toStdString();
+        EXPECT_EQ(md5Hash(text), digest) << text.toStdString();
 }
 
-TEST(ZoStringExtensions, Base64IsStrict)
+TEST(QuelboStrings, Base64IsStrict)
 {
-    EXPECT_EQ(to_base64(""), "");
-    EXPECT_EQ(to_base64("hello"), "aGVsbG8=");
-    EXPECT_EQ(to_base64(QString::fromUtf8("\xc3\xa9t\xc3\xa9")), "w6l0w6k=");
+    EXPECT_EQ(toBase64(""), "");
+    EXPECT_EQ(toBase64("hello"), "aGVsbG8=");
+    EXPECT_EQ(toBase64(QString::fromUtf8("\xc3\xa9t\xc3\xa9")), "w6l0w6k=");
 
     const std::pair<QString, std::optional<QString>> decoding[] = {
         {"aGVsbG8=", QString("hello")},
@@ -42,22 +42,22 @@ TEST(ZoStringExtensions, Base64IsStrict)
         {"/w==", std::nullopt},       // the byte 0xFF is not UTF-8
     };
     for (const auto &[text, expected] : decoding)
-        EXPECT_EQ(from_base64(text), expected) << text.toStdString();
+        EXPECT_EQ(fromBase64(text), expected) << text.toStdString();
 }
 
-TEST(ZoStringExtensions, TrimRemovesWhitespaceAndLineBreaksAtBothEnds)
+TEST(QuelboStrings, TrimRemovesWhitespaceAndLineBreaksAtBothEnds)
 {
     EXPECT_EQ(trim(" \n\t a b \r\n"), "a b");
     EXPECT_EQ(trim("  \n \n"), "");
 }
 
-TEST(ZoStringExtensions, LocalizedLookupFallsBackToValueThenKey)
+TEST(QuelboStrings, LocalizedLookupFallsBackToValueThenKey)
 {
-    EXPECT_EQ(zo_localized("Open", std::nullopt, "Open it", "menu"), "Open it");
-    EXPECT_EQ(zo_localized("Open"), "Open");
+    EXPECT_EQ(localized("Open", std::nullopt, "Open it", "menu"), "Open it");
+    EXPECT_EQ(localized("Open"), "Open");
 }
 
-TEST(ZoCollectionExtensions, SafeSubscriptGivesNothingOutsideTheIndices)
+TEST(QuelboCollections, SafeSubscriptGivesNothingOutsideTheIndices)
 {
     const QList<int> empty;
     const QList<int> three{1, 2, 3};
@@ -69,7 +69,7 @@ TEST(ZoCollectionExtensions, SafeSubscriptGivesNothingOutsideTheIndices)
     EXPECT_EQ(xsafe(names, 0), QString("a"));
 }
 
-TEST(ZoDataExtensions, EncodingDetection)
+TEST(QuelboBytes, EncodingDetection)
 {
     using E = QStringConverter::Encoding;
     const std::pair<QByteArray, std::optional<E>> cases[] = {
@@ -85,7 +85,7 @@ TEST(ZoDataExtensions, EncodingDetection)
         EXPECT_EQ(stringEncoding(data), expected) << data.toHex().toStdString();
 }
 
-TEST(ZoUrlExtensions, IsDirectoryOnlyForExistingFolders)
+TEST(QuelboUrls, IsDirectoryOnlyForExistingFolders)
 {
     QTemporaryDir dir;
     QFile file(dir.filePath("file.txt"));
@@ -96,11 +96,11 @@ TEST(ZoUrlExtensions, IsDirectoryOnlyForExistingFolders)
     EXPECT_FALSE(is_directory(QUrl("https://example.com/")));
 }
 
-TEST(ZoColorExtensions, RandomColoursAreOpaqueAndVary)
+TEST(QuelboColorUtil, RandomColoursAreOpaqueAndVary)
 {
     QSet<QRgb> seen;
     for (int i = 0; i < 20; ++i) {
-        const QColor color = zo_random_color();
+        const QColor color = randomColor();
         EXPECT_TRUE(color.isValid());
         EXPECT_EQ(color.alphaF(), 1.0f);
         for (const float component : {color.redF(), color.greenF(), color.blueF()}) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-class ZoViewTest : public ::testing::Test {
+class QuelboViewExtensionsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -26,99 +26,99 @@ protected:
     QWidget *view = nullptr;
 };
 
-TEST_F(ZoViewTest, SubviewsInPreOrder)
+TEST_F(QuelboViewExtensionsTest, SubviewsInPreOrder)
 {
     QWidget parent;
     auto *a = new QWidget(&parent);
     auto *a1 = new QWidget(a);
     auto *b = new QWidget(&parent);
     auto *a2 = new QWidget(a);
-    EXPECT_EQ(all_sub_views(&parent), (QList<QWidget *>{a, a1, a2, b}));
-    EXPECT_TRUE(all_sub_views(b).isEmpty());
+    EXPECT_EQ(allChildWidgets(&parent), (QList<QWidget *>{a, a1, a2, b}));
+    EXPECT_TRUE(allChildWidgets(b).isEmpty());
 }
 
-TEST_F(ZoViewTest, HideAndShowFollowTheArgument)
+TEST_F(QuelboViewExtensionsTest, HideAndShowFollowTheArgument)
 {
-    hide_view(view);
+    hideView(view);
     EXPECT_TRUE(view->isHidden());
-    show_view(view);
+    showView(view);
     EXPECT_FALSE(view->isHidden());
-    hide_view(view, false);
+    hideView(view, false);
     EXPECT_FALSE(view->isHidden());
-    show_view(view, false);
+    showView(view, false);
     EXPECT_TRUE(view->isHidden());
-    hide_view(view, false); // shows a hidden view
+    hideView(view, false); // shows a hidden view
     EXPECT_FALSE(view->isHidden());
 }
 
-TEST_F(ZoViewTest, EdgeInsetsHoldWhenTheParentResizes)
+TEST_F(QuelboViewExtensionsTest, EdgeInsetsHoldWhenTheParentResizes)
 {
-    EXPECT_NE(util_align_right_anchor(view, 8), nullptr);
-    EXPECT_NE(util_align_left_anchor(view, 8), nullptr);
-    util_align_top_anchor(view, 5);
-    util_align_bottom_anchor(view, 5);
-    EXPECT_FALSE(zo_translatesAutoresizingMaskIntoConstraints(view));
+    EXPECT_NE(alignRightAnchor(view, 8), nullptr);
+    EXPECT_NE(alignLeftAnchor(view, 8), nullptr);
+    alignTopAnchor(view, 5);
+    alignBottomAnchor(view, 5);
+    EXPECT_FALSE(usesLayoutConstraints(view));
     EXPECT_EQ(view->geometry(), QRect(8, 5, 400 - 16, 300 - 10));
 
     root.resize(600, 200);
     EXPECT_EQ(view->geometry(), QRect(8, 5, 600 - 16, 200 - 10));
 }
 
-TEST_F(ZoViewTest, FillSuperviewAndItsEdgeForm)
+TEST_F(QuelboViewExtensionsTest, FillSuperviewAndItsEdgeForm)
 {
-    util_fill_superview(view);
+    fillParent(view);
     EXPECT_EQ(view->geometry(), root.rect());
     root.resize(320, 240);
     EXPECT_EQ(view->geometry(), QRect(0, 0, 320, 240));
 
     auto *other = new QWidget(&root);
     other->setGeometry(5, 5, 5, 5);
-    util_fill_superview_to_edges(other);
+    fillParentToEdges(other);
     EXPECT_EQ(other->geometry(), QRect(0, 0, 320, 240));
-    EXPECT_EQ(other->findChildren<ZoLayoutConstraint *>().size(), 4);
+    EXPECT_EQ(other->findChildren<QuelboLayoutConstraint *>().size(), 4);
 }
 
-TEST_F(ZoViewTest, WithoutAParentNothingChanges)
+TEST_F(QuelboViewExtensionsTest, WithoutAParentNothingChanges)
 {
     QWidget lonely;
     lonely.setGeometry(1, 2, 30, 40);
-    util_fill_superview(&lonely);
-    EXPECT_EQ(util_align_top_anchor(&lonely, 3), nullptr);
-    EXPECT_EQ(util_fill_width_anchor(&lonely), nullptr);
-    EXPECT_TRUE(zo_translatesAutoresizingMaskIntoConstraints(&lonely));
+    fillParent(&lonely);
+    EXPECT_EQ(alignTopAnchor(&lonely, 3), nullptr);
+    EXPECT_EQ(fillWidthAnchor(&lonely), nullptr);
+    EXPECT_TRUE(usesLayoutConstraints(&lonely));
     EXPECT_EQ(lonely.geometry(), QRect(1, 2, 30, 40));
-    EXPECT_TRUE(lonely.findChildren<ZoLayoutConstraint *>().isEmpty());
+    EXPECT_TRUE(lonely.findChildren<QuelboLayoutConstraint *>().isEmpty());
 }
 
-TEST_F(ZoViewTest, CentringKeepsTheFrameFlagAndSizeRulesCap)
+TEST_F(QuelboViewExtensionsTest, CentringKeepsTheFrameFlagAndSizeRulesCap)
 {
-    ZoLayoutConstraint *centre = util_align_center_x_anchor(view, 10);
+    QuelboLayoutConstraint *centre = alignCenterXAnchor(view, 10);
     ASSERT_NE(centre, nullptr);
-    EXPECT_TRUE(zo_translatesAutoresizingMaskIntoConstraints(view));
+    EXPECT_TRUE(usesLayoutConstraints(view));
     EXPECT_EQ(view->geometry().center().x() + 1, 200 + 10 - 25 + 25); // centre at 210 for a width of 50
     centre->setConstant(-20);
     EXPECT_EQ(view->x(), 200 - 20 - 25);
 
-    util_height_anchor_less_than(view, 300);
-    EXPECT_FALSE(zo_translatesAutoresizingMaskIntoConstraints(view));
+    heightAnchorLessThan(view, 300);
+    EXPECT_FALSE(usesLayoutConstraints(view));
     view->resize(50, 120);
     EXPECT_EQ(view->height(), 120); // anything up to 300 is allowed
     view->resize(50, 500);
     EXPECT_EQ(view->height(), 300);
 
-    util_width_anchor(view, 70);
+    widthAnchor(view, 70);
     EXPECT_EQ(view->width(), 70);
     EXPECT_EQ(view->x(), 200 - 20 - 35); // re-centred for the new width
 }
 
-TEST_F(ZoViewTest, RulesAgainstAnotherWidgetFollowIt)
+TEST_F(QuelboViewExtensionsTest, RulesAgainstAnotherWidgetFollowIt)
 {
     auto *header = new QWidget(&root);
     header->setGeometry(0, 0, 400, 30);
     header->show();
-    ZoLayoutConstraint *below = util_align_top_anchor_to_bottom_of_view(view, header, 4);
-    util_align_left_anchor_to_right_of_view(view, header, -100);
-    util_align_bottom_anchor_to_bottom_of_view(view, &root, 10);
+    QuelboLayoutConstraint *below = alignTopAnchorToBottomOfView(view, header, 4);
+    alignLeftAnchorToRightOfView(view, header, -100);
+    alignBottomAnchorToBottomOfView(view, &root, 10);
     EXPECT_EQ(view->geometry().top(), 34);
     EXPECT_EQ(view->geometry().left(), 300);
     EXPECT_EQ(view->geometry().top() + view->height(), 290);
@@ -133,31 +133,31 @@ TEST_F(ZoViewTest, RulesAgainstAnotherWidgetFollowIt)
 
     auto *right = new QWidget(&root);
     right->show();
-    util_width_anchor(right, 20);
-    util_align_right_anchor_to_left_of_view(right, view, 5);
+    widthAnchor(right, 20);
+    alignRightAnchorToLeftOfView(right, view, 5);
     EXPECT_EQ(right->x() + right->width(), view->x() - 5);
-    util_align_center_y_anchor_to_center_y_of_view(right, view);
+    alignCenterYAnchorToCenterYOfView(right, view);
     EXPECT_EQ(right->y() + right->height() / 2, view->y() + view->height() / 2);
 }
 
-TEST_F(ZoViewTest, OperationsAreCallableByName)
+TEST_F(QuelboViewExtensionsTest, OperationsAreCallableByName)
 {
-    ZoViewRuntime runtime(view);
-    ZoLayoutConstraint *made = nullptr;
-    ASSERT_TRUE(QMetaObject::invokeMethod(&runtime, "util_align_left_anchorWithPixel", Q_RETURN_ARG(ZoLayoutConstraint *, made),
+    QuelboViewActions runtime(view);
+    QuelboLayoutConstraint *made = nullptr;
+    ASSERT_TRUE(QMetaObject::invokeMethod(&runtime, "util_align_left_anchorWithPixel", Q_RETURN_ARG(QuelboLayoutConstraint *, made),
                                           Q_ARG(qreal, 12)));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(view->x(), 12);
     auto *other = new QWidget(&root);
     other->setGeometry(0, 100, 10, 10);
     ASSERT_TRUE(QMetaObject::invokeMethod(&runtime, "util_align_top_anchor_to_bottom_of_viewWithView",
-                                          Q_RETURN_ARG(ZoLayoutConstraint *, made), Q_ARG(QWidget *, other), Q_ARG(qreal, 2)));
+                                          Q_RETURN_ARG(QuelboLayoutConstraint *, made), Q_ARG(QWidget *, other), Q_ARG(qreal, 2)));
     EXPECT_EQ(view->y(), 112);
-    ASSERT_TRUE(QMetaObject::invokeMethod(&runtime, "util_fill_height_anchor", Q_RETURN_ARG(ZoLayoutConstraint *, made)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(&runtime, "util_fill_height_anchor", Q_RETURN_ARG(QuelboLayoutConstraint *, made)));
     EXPECT_EQ(view->height(), 300);
 }
 
-TEST_F(ZoViewTest, AnimationsOfTheTreeAreStoppedAndRemoved)
+TEST_F(QuelboViewExtensionsTest, AnimationsOfTheTreeAreStoppedAndRemoved)
 {
     auto *child = new QWidget(view);
     auto *own = new QPropertyAnimation(view, "pos", view);
@@ -176,38 +176,38 @@ TEST_F(ZoViewTest, AnimationsOfTheTreeAreStoppedAndRemoved)
     EXPECT_TRUE(b.isNull());
 }
 
-TEST(ZoViewController, AddAndRemoveChild)
+TEST(QuelboViewBase, AddAndRemoveChild)
 {
-    ZoViewController parent(new QWidget);
+    QuelboViewBase parent(new QWidget);
     parent.view()->resize(200, 100);
     auto *below = new QWidget(parent.view());
-    auto *child = new ZoViewController(new QWidget);
+    auto *child = new QuelboViewBase(new QWidget);
     parent.add_child(child, QRect(5, 6, 70, 80));
-    EXPECT_EQ(parent.childControllers(), QList<ZoViewController *>{child});
+    EXPECT_EQ(parent.childControllers(), QList<QuelboViewBase *>{child});
     EXPECT_EQ(child->parentController(), &parent);
     EXPECT_EQ(child->view()->parentWidget(), parent.view());
     EXPECT_EQ(child->view()->geometry(), QRect(5, 6, 70, 80));
     EXPECT_EQ(parent.view()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).last(), child->view()); // on top
     EXPECT_EQ(parent.view()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).first(), below);
 
-    child->remove_child();
+    child->removeChild();
     EXPECT_EQ(child->view()->parentWidget(), nullptr);
     EXPECT_EQ(child->parentController(), nullptr);
     EXPECT_TRUE(parent.childControllers().isEmpty());
     delete child; // owns its widget again
 }
 
-TEST(ZoQueueUtil, RunsAtOnceOnTheMainThreadAndInOrderFromOthers)
+TEST(QuelboMainThread, RunsAtOnceOnTheMainThreadAndInOrderFromOthers)
 {
     bool ran = false;
-    ZoQueueUtil::zo_mt([&] { ran = true; });
+    QuelboMainThread::post([&] { ran = true; });
     EXPECT_TRUE(ran);
 
     QList<int> order;
     QList<bool> onMain;
     std::thread worker([&] {
         for (int i = 0; i < 5; ++i)
-            ZoQueueUtil::zo_mt([&order, &onMain, i] {
+            QuelboMainThread::post([&order, &onMain, i] {
                 order.append(i);
                 onMain.append(QThread::currentThread() == QCoreApplication::instance()->thread());
             });

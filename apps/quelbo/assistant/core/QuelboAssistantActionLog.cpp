@@ -77,9 +77,9 @@ void setSystemLogWriter(SystemLogWriter writer)
 
 void recordApprovedEdit(const QuelboAssistantEditProposal &proposal)
 {
-    std::optional<QUrl> folderURL = KelUrlUtility::appSupportFolderURL;
+    std::optional<QUrl> folderURL = QuelboAppFolders::appSupportFolderURL;
     if (!folderURL)
-        folderURL = KelUrlUtility::appSupportFileURL(KelUrlUtility::appSupportFolderName);
+        folderURL = QuelboAppFolders::appSupportFileURL(QuelboAppFolders::appSupportFolderName);
     if (!folderURL)
         return;
     const QString folder = folderURL->toLocalFile();

@@ -13,13 +13,13 @@
 // The interface of every assistant service. Operations are started from the
 // thread that made the provider (the main thread) and never block it; a
 // caller stops one by cancelling its future, which is not a failure.
-class QuelboAssistantProviding {
+class QuelboAssistantProvider {
 public:
     // Receives each new, non-empty piece of reply text on the provider's
     // thread; the provider reads no further until it has returned.
     using DeltaHandler = std::function<void(const QString &)>;
 
-    virtual ~QuelboAssistantProviding() = default;
+    virtual ~QuelboAssistantProvider() = default;
 
     virtual QuelboAssistantProviderID providerID() const = 0;
     QString displayName() const { return quelboAssistantProviderDisplayName(providerID()); }

@@ -5,14 +5,14 @@
 #include "QuelboCloudAssistantProvider.h"
 #include "QuelboOllamaAssistantProvider.h"
 
-std::unique_ptr<QuelboAssistantProviding> makeAssistantProvider(QuelboAssistantProviderID provider,
+std::unique_ptr<QuelboAssistantProvider> makeAssistantProvider(QuelboAssistantProviderID provider,
                                                                 const QuelboAssistantCredentialStore &store)
 {
     switch (provider) {
     case QuelboAssistantProviderID::ollama:
         return std::make_unique<QuelboOllamaAssistantProvider>(QuelboOllamaClient::localServerURL());
     case QuelboAssistantProviderID::appleIntelligence:
-        return std::make_unique<QuelboAppleIntelligenceAssistantProvider>();
+        return std::make_unique<QuelboOnDeviceAssistantProvider>();
     case QuelboAssistantProviderID::gemini:
     case QuelboAssistantProviderID::anthropic:
         break;

@@ -12,7 +12,7 @@
 // The provider for Anthropic's Messages API and Google's Gemini API: one
 // request per call, the key read afresh each time, the reply streamed as
 // server-sent events.
-class QuelboCloudAssistantProvider final : public QuelboAssistantProviding {
+class QuelboCloudAssistantProvider final : public QuelboAssistantProvider {
 public:
     // Yields the stored key or none; its failure ends the operation unchanged.
     using APIKeyProvider = std::function<QFuture<QuelboAssistantResult<std::optional<QString>>>()>;

@@ -5,7 +5,7 @@
 
 // The provider for a local Ollama server: its installed models and its
 // streaming chat (newline-delimited JSON).
-class QuelboOllamaAssistantProvider final : public QuelboAssistantProviding {
+class QuelboOllamaAssistantProvider final : public QuelboAssistantProvider {
 public:
     explicit QuelboOllamaAssistantProvider(QUrl baseURL, QuelboAssistantSessionPtr session = makeQuelboAssistantSession());
 

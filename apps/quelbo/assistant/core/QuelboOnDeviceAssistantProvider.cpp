@@ -5,13 +5,13 @@
 #include <QPromise>
 #include <QStringList>
 
-QuelboAppleIntelligenceAssistantProvider::QuelboAppleIntelligenceAssistantProvider(
+QuelboOnDeviceAssistantProvider::QuelboOnDeviceAssistantProvider(
     std::shared_ptr<QuelboOnDeviceLanguageModel> model)
     : model_(std::move(model))
 {
 }
 
-std::expected<void, QuelboAssistantProviderError> QuelboAppleIntelligenceAssistantProvider::checkAvailability() const
+std::expected<void, QuelboAssistantProviderError> QuelboOnDeviceAssistantProvider::checkAvailability() const
 {
     using A = QuelboOnDeviceLanguageModel::Availability;
     QString reason;
@@ -34,7 +34,7 @@ std::expected<void, QuelboAssistantProviderError> QuelboAppleIntelligenceAssista
     return std::unexpected(QuelboAssistantProviderError::appleIntelligenceUnavailable(reason));
 }
 
-std::expected<void, QuelboAssistantProviderError> QuelboAppleIntelligenceAssistantProvider::checkUsable() const
+std::expected<void, QuelboAssistantProviderError> QuelboOnDeviceAssistantProvider::checkUsable() const
 {
     if (!model_->systemSupportsModel())
         return std::unexpected(QuelboAssistantProviderError::appleIntelligenceUnavailable(
@@ -42,14 +42,14 @@ std::expected<void, QuelboAssistantProviderError> QuelboAppleIntelligenceAssista
     return checkAvailability();
 }
 
-QFuture<QuelboAssistantResult<QStringList>> QuelboAppleIntelligenceAssistantProvider::availableModels()
+QFuture<QuelboAssistantResult<QStringList>> QuelboOnDeviceAssistantProvider::availableModels()
 {
     if (auto usable = checkUsable(); !usable)
         return QtFuture::makeReadyFuture(QuelboAssistantResult<QStringList>(std::unexpected(usable.error())));
     return QtFuture::makeReadyFuture(QuelboAssistantResult<QStringList>(QStringList{modelName()}));
 }
 
-std::optional<QString> QuelboAppleIntelligenceAssistantProvider::instructions(const QList<QuelboAssistantMessage> &messages)
+std::optional<QString> QuelboOnDeviceAssistantProvider::instructions(const QList<QuelboAssistantMessage> &messages)
 {
     QStringList parts;
     for (const QuelboAssistantMessage &message : messages)
@@ -61,7 +61,7 @@ std::optional<QString> QuelboAppleIntelligenceAssistantProvider::instructions(co
     return joined;
 }
 
-QString QuelboAppleIntelligenceAssistantProvider::prompt(const QList<QuelboAssistantMessage> &messages)
+QString QuelboOnDeviceAssistantProvider::prompt(const QList<QuelboAssistantMessage> &messages)
 {
     QStringList entries;
     for (const QuelboAssistantMessage &message : messages)
@@ -70,7 +70,7 @@ QString QuelboAppleIntelligenceAssistantProvider::prompt(const QList<QuelboAssis
     return entries.join(QStringLiteral("\n\n"));
 }
 
-QString QuelboAppleIntelligenceAssistantProvider::transcriptEntry(const QuelboAssistantMessage &message)
+QString QuelboOnDeviceAssistantProvider::transcriptEntry(const QuelboAssistantMessage &message)
 {
     QString entry = (message.role == QuelboAssistantMessage::Role::assistant ? QStringLiteral("Assistant")
                                                                              : QStringLiteral("User"))
@@ -85,7 +85,7 @@ QString QuelboAppleIntelligenceAssistantProvider::transcriptEntry(const QuelboAs
     return entry;
 }
 
-QFuture<QuelboAssistantResult<void>> QuelboAppleIntelligenceAssistantProvider::stream(
+QFuture<QuelboAssistantResult<void>> QuelboOnDeviceAssistantProvider::stream(
     const QList<QuelboAssistantMessage> &messages, const QString &, DeltaHandler onDelta)
 {
     if (auto usable = checkUsable(); !usable)

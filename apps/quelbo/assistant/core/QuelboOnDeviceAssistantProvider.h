@@ -9,9 +9,9 @@
 // The provider for the system's on-device language model: one model, no
 // network and no key; the whole conversation becomes one set of
 // instructions and one prompt for a fresh model conversation.
-class QuelboAppleIntelligenceAssistantProvider final : public QuelboAssistantProviding {
+class QuelboOnDeviceAssistantProvider final : public QuelboAssistantProvider {
 public:
-    explicit QuelboAppleIntelligenceAssistantProvider(
+    explicit QuelboOnDeviceAssistantProvider(
         std::shared_ptr<QuelboOnDeviceLanguageModel> model = quelboSystemLanguageModel());
 
     static QString modelName() { return QStringLiteral("On-Device Model"); }

@@ -2,19 +2,19 @@
 
 #include <algorithm>
 
-namespace QuelboNativeEditEngine {
+namespace QuelboEditEngine {
 
-QList<QuelboNativeTextRange> sortedMergedSelections(const QList<QuelboNativeTextRange> &selections)
+QList<QuelboTextRange> sortedMergedSelections(const QList<QuelboTextRange> &selections)
 {
-    QList<QuelboNativeTextRange> sorted = selections;
-    std::ranges::stable_sort(sorted, {}, &QuelboNativeTextRange::location);
-    auto caretInside = [](const QuelboNativeTextRange &caret, const QuelboNativeTextRange &range) {
+    QList<QuelboTextRange> sorted = selections;
+    std::ranges::stable_sort(sorted, {}, &QuelboTextRange::location);
+    auto caretInside = [](const QuelboTextRange &caret, const QuelboTextRange &range) {
         return caret.isEmpty() && range.location <= caret.location && caret.location < range.end();
     };
-    QList<QuelboNativeTextRange> merged;
-    for (const QuelboNativeTextRange &range : std::as_const(sorted)) {
+    QList<QuelboTextRange> merged;
+    for (const QuelboTextRange &range : std::as_const(sorted)) {
         if (!merged.isEmpty()) {
-            QuelboNativeTextRange &last = merged.last();
+            QuelboTextRange &last = merged.last();
             if (last.intersects(range) || caretInside(range, last) || caretInside(last, range) || last == range) {
                 const qsizetype start = std::min(last.location, range.location);
                 last = {start, std::max(last.end(), range.end()) - start};
@@ -26,7 +26,7 @@ QList<QuelboNativeTextRange> sortedMergedSelections(const QList<QuelboNativeText
     return merged;
 }
 
-QuelboNativeTextRange identifierRange(qsizetype p, QStringView text)
+QuelboTextRange identifierRange(qsizetype p, QStringView text)
 {
     if (text.isEmpty())
         return {0, 0};
@@ -43,11 +43,11 @@ QuelboNativeTextRange identifierRange(qsizetype p, QStringView text)
     return {start, end - start};
 }
 
-QList<QuelboNativeUndoEdit> inverseEdits(const QList<QuelboNativeUndoEdit> &edits, QStringView text)
+QList<QuelboUndoEdit> inverseEdits(const QList<QuelboUndoEdit> &edits, QStringView text)
 {
-    QList<QuelboNativeUndoEdit> inverse;
+    QList<QuelboUndoEdit> inverse;
     qsizetype delta = 0;
-    for (const QuelboNativeUndoEdit &edit : edits) {
+    for (const QuelboUndoEdit &edit : edits) {
         inverse.append({{edit.range.location + delta, edit.replacement.size()},
                         text.mid(edit.range.location, edit.range.length).toString()});
         delta += edit.replacement.size() - edit.range.length;
@@ -55,17 +55,17 @@ QList<QuelboNativeUndoEdit> inverseEdits(const QList<QuelboNativeUndoEdit> &edit
     return inverse;
 }
 
-Result applySelectionReplacements(const QString &text, const QList<QuelboNativeSelectionReplacement> &pieces)
+Result applySelectionReplacements(const QString &text, const QList<QuelboSelectionReplacement> &pieces)
 {
     Result result{text, {}};
     for (qsizetype i = pieces.size() - 1; i >= 0; --i)
         result.text.replace(pieces[i].range.location, pieces[i].range.length, pieces[i].text);
     qsizetype delta = 0;
-    for (const QuelboNativeSelectionReplacement &piece : pieces) {
+    for (const QuelboSelectionReplacement &piece : pieces) {
         result.selections.append({piece.range.location + delta + piece.selectedOffset, piece.selectedLength});
         delta += piece.text.size() - piece.range.length;
     }
     return result;
 }
 
-} // namespace QuelboNativeEditEngine
+} // namespace QuelboEditEngine

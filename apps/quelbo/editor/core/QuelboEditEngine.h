@@ -8,45 +8,45 @@
 // One piece of an edit over several ranges: range (in the text before the
 // edit) becomes text, and the piece's selection afterwards starts
 // selectedOffset units into the inserted text and is selectedLength long.
-struct QuelboNativeSelectionReplacement
+struct QuelboSelectionReplacement
 {
-    QuelboNativeTextRange range;
+    QuelboTextRange range;
     QString text;
     qsizetype selectedOffset = 0;
     qsizetype selectedLength = 0;
-    bool operator==(const QuelboNativeSelectionReplacement &) const = default;
+    bool operator==(const QuelboSelectionReplacement &) const = default;
 };
 
 // One piece of an undo or redo step, in the coordinates of the text it runs on.
-struct QuelboNativeUndoEdit
+struct QuelboUndoEdit
 {
-    QuelboNativeTextRange range;
+    QuelboTextRange range;
     QString replacement;
-    bool operator==(const QuelboNativeUndoEdit &) const = default;
+    bool operator==(const QuelboUndoEdit &) const = default;
 };
 
 // The widget-free half of the code view's multi-cursor edit engine.
-namespace QuelboNativeEditEngine {
+namespace QuelboEditEngine {
 
 // Sorted by location and merged: overlapping ranges, a caret inside a range
 // and two carets at one place become one; ranges that only touch stay apart.
-QList<QuelboNativeTextRange> sortedMergedSelections(const QList<QuelboNativeTextRange> &selections);
+QList<QuelboTextRange> sortedMergedSelections(const QList<QuelboTextRange> &selections);
 
 // The identifier around position p: letters, marks, digits, "_" and "$",
 // stopping at surrogate units; possibly empty.
-QuelboNativeTextRange identifierRange(qsizetype p, QStringView text);
+QuelboTextRange identifierRange(qsizetype p, QStringView text);
 
 // Pieces that, applied to the edited text, give back the text before edits
 // (sorted by location, not overlapping).
-QList<QuelboNativeUndoEdit> inverseEdits(const QList<QuelboNativeUndoEdit> &edits, QStringView text);
+QList<QuelboUndoEdit> inverseEdits(const QList<QuelboUndoEdit> &edits, QStringView text);
 
 struct Result
 {
     QString text;
-    QList<QuelboNativeTextRange> selections;
+    QList<QuelboTextRange> selections;
 };
 // Applies sorted, non-overlapping pieces from the last to the first and gives
 // each piece's selection in the new text.
-Result applySelectionReplacements(const QString &text, const QList<QuelboNativeSelectionReplacement> &pieces);
+Result applySelectionReplacements(const QString &text, const QList<QuelboSelectionReplacement> &pieces);
 
-} // namespace QuelboNativeEditEngine
+} // namespace QuelboEditEngine

@@ -8,14 +8,14 @@
 #include <array>
 #include <limits>
 
-QuelboNativeLanguage QuelboNativeLanguage::fromFileUrl(const std::optional<QUrl> &fileUrl)
+QuelboEditorLanguage QuelboEditorLanguage::fromFileUrl(const std::optional<QUrl> &fileUrl)
 {
     if (!fileUrl)
         return plainText;
     return fromFilePath(fileUrl->path());
 }
 
-QuelboNativeLanguage QuelboNativeLanguage::fromFilePath(const QString &path)
+QuelboEditorLanguage QuelboEditorLanguage::fromFilePath(const QString &path)
 {
     static const QHash<QString, Value> byExtension = {
         {"py", python},        {"pyw", python},       {"pyi", python},      {"html", html},
@@ -33,21 +33,21 @@ QuelboNativeLanguage QuelboNativeLanguage::fromFilePath(const QString &path)
     return byExtension.value(name.mid(dot + 1).toLower(), plainText);
 }
 
-std::optional<QuelboNativeLanguage> QuelboNativeLanguage::fromRawValue(const QString &rawValue)
+std::optional<QuelboEditorLanguage> QuelboEditorLanguage::fromRawValue(const QString &rawValue)
 {
-    for (QuelboNativeLanguage language : allCases()) {
+    for (QuelboEditorLanguage language : allCases()) {
         if (language.rawValue() == rawValue)
             return language;
     }
     return std::nullopt;
 }
 
-QList<QuelboNativeLanguage> QuelboNativeLanguage::allCases()
+QList<QuelboEditorLanguage> QuelboEditorLanguage::allCases()
 {
     return {python, html, css, javascript, json, markdown, plainText};
 }
 
-QString QuelboNativeLanguage::rawValue() const
+QString QuelboEditorLanguage::rawValue() const
 {
     switch (m_value) {
     case python: return QStringLiteral("python");
@@ -61,7 +61,7 @@ QString QuelboNativeLanguage::rawValue() const
     return QStringLiteral("plainText");
 }
 
-const QStringList &QuelboNativeLanguage::completionWords() const
+const QStringList &QuelboEditorLanguage::completionWords() const
 {
     static const QStringList pythonWords = {
         "False", "None", "True", "and", "as", "assert", "async", "await", "break", "case", "class",
@@ -110,9 +110,9 @@ const QStringList &QuelboNativeLanguage::completionWords() const
     return none;
 }
 
-std::optional<QuelboNativeLanguage::MarkdownListItem> QuelboNativeLanguage::markdownListItem(const QString &text)
+std::optional<QuelboEditorLanguage::MarkdownListItem> QuelboEditorLanguage::markdownListItem(const QString &text)
 {
-    static const QRegularExpression pattern = QuelboNativeRegex::compile(uR"(^(\s*)([-*+] |(\d+)\. )(.*)$)");
+    static const QRegularExpression pattern = QuelboEditorRegex::compile(uR"(^(\s*)([-*+] |(\d+)\. )(.*)$)");
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;
@@ -126,24 +126,24 @@ std::optional<QuelboNativeLanguage::MarkdownListItem> QuelboNativeLanguage::mark
     return item;
 }
 
-std::optional<QString> QuelboNativeLanguage::listTerminationText(const QString &linePrefix) const
+std::optional<QString> QuelboEditorLanguage::listTerminationText(const QString &linePrefix) const
 {
     if (m_value != markdown)
         return std::nullopt;
     const auto item = markdownListItem(linePrefix);
-    if (!item || !QuelboNativeText::trimmedHorizontal(item->content).isEmpty())
+    if (!item || !QuelboEditorText::trimmedHorizontal(item->content).isEmpty())
         return std::nullopt;
     return item->indent;
 }
 
-std::optional<QString> QuelboNativeLanguage::listContinuation(const QString &linePrefix) const
+std::optional<QString> QuelboEditorLanguage::listContinuation(const QString &linePrefix) const
 {
     if (m_value != markdown)
         return std::nullopt;
     const auto item = markdownListItem(linePrefix);
     if (!item)
         return std::nullopt;
-    if (QuelboNativeText::trimmedHorizontal(item->content).isEmpty())
+    if (QuelboEditorText::trimmedHorizontal(item->content).isEmpty())
         return QString();
     // The largest number has no successor; it is repeated like a bullet marker.
     if (item->number && *item->number < std::numeric_limits<qint64>::max())
@@ -151,9 +151,9 @@ std::optional<QString> QuelboNativeLanguage::listContinuation(const QString &lin
     return item->indent + item->marker;
 }
 
-bool QuelboNativeLanguage::shouldIndentAfter(const QString &linePrefix) const
+bool QuelboEditorLanguage::shouldIndentAfter(const QString &linePrefix) const
 {
-    const QStringView t = QuelboNativeText::trimmedHorizontal(linePrefix);
+    const QStringView t = QuelboEditorText::trimmedHorizontal(linePrefix);
     switch (m_value) {
     case python:
         return t.endsWith(u':') || hasUnclosedBracket(t);
@@ -172,12 +172,12 @@ bool QuelboNativeLanguage::shouldIndentAfter(const QString &linePrefix) const
     return false;
 }
 
-bool QuelboNativeLanguage::hasUnclosedBracket(QStringView text)
+bool QuelboEditorLanguage::hasUnclosedBracket(QStringView text)
 {
     std::array<int, 3> counters{0, 0, 0};
     bool escaped = false;
     std::optional<QStringView> quote;
-    QuelboNativeText::forEachGrapheme(text, [&](QStringView ch) {
+    QuelboEditorText::forEachGrapheme(text, [&](QStringView ch) {
         if (escaped) {
             escaped = false;
             return;
@@ -208,10 +208,10 @@ bool QuelboNativeLanguage::hasUnclosedBracket(QStringView text)
     return std::ranges::any_of(counters, [](int count) { return count > 0; });
 }
 
-std::optional<QString> QuelboNativeLanguage::trailingOpeningTag(QStringView text)
+std::optional<QString> QuelboEditorLanguage::trailingOpeningTag(QStringView text)
 {
     static const QRegularExpression openingTag =
-        QuelboNativeRegex::compile(uR"(<([A-Za-z][A-Za-z0-9:-]*)(?:\s[^<>]*)?>\s*$)");
+        QuelboEditorRegex::compile(uR"(<([A-Za-z][A-Za-z0-9:-]*)(?:\s[^<>]*)?>\s*$)");
     const QRegularExpressionMatch match = openingTag.match(text);
     if (!match.hasMatch())
         return std::nullopt;
@@ -221,7 +221,7 @@ std::optional<QString> QuelboNativeLanguage::trailingOpeningTag(QStringView text
     return tag;
 }
 
-const QSet<QString> &QuelboNativeLanguage::htmlVoidElements()
+const QSet<QString> &QuelboEditorLanguage::htmlVoidElements()
 {
     static const QSet<QString> names = {"area", "base",  "br",    "col",    "embed", "hr",    "img",
                                         "input", "link", "meta", "param", "source", "track", "wbr"};

@@ -10,20 +10,20 @@
 
 // The languages the native editor tells apart, and the small per-language rules
 // used while typing. A value type that reads like an enumeration:
-// QuelboNativeLanguage::python, switchable through its Value.
-class QuelboNativeLanguage
+// QuelboEditorLanguage::python, switchable through its Value.
+class QuelboEditorLanguage
 {
 public:
     enum Value { python, html, css, javascript, json, markdown, plainText };
 
-    constexpr QuelboNativeLanguage(Value value = plainText) : m_value(value) {}
+    constexpr QuelboEditorLanguage(Value value = plainText) : m_value(value) {}
     constexpr operator Value() const { return m_value; }
 
     // The language of a file, from its extension; no URL is plain text.
-    static QuelboNativeLanguage fromFileUrl(const std::optional<QUrl> &fileUrl);
-    static QuelboNativeLanguage fromFilePath(const QString &path);
-    static std::optional<QuelboNativeLanguage> fromRawValue(const QString &rawValue);
-    static QList<QuelboNativeLanguage> allCases();
+    static QuelboEditorLanguage fromFileUrl(const std::optional<QUrl> &fileUrl);
+    static QuelboEditorLanguage fromFilePath(const QString &path);
+    static std::optional<QuelboEditorLanguage> fromRawValue(const QString &rawValue);
+    static QList<QuelboEditorLanguage> allCases();
     QString rawValue() const;
 
     // The built-in words the completion list offers.

@@ -1,6 +1,6 @@
 #include "QuelboEditorRegex.h"
 
-namespace QuelboNativeRegex {
+namespace QuelboEditorRegex {
 
 namespace {
 
@@ -51,4 +51,4 @@ QRegularExpression compile(QStringView pattern, QRegularExpression::PatternOptio
     return expression;
 }
 
-} // namespace QuelboNativeRegex
+} // namespace QuelboEditorRegex

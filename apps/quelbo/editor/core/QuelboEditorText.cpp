@@ -2,7 +2,7 @@
 
 #include <QList>
 
-namespace QuelboNativeText {
+namespace QuelboEditorText {
 
 bool isHorizontalSpace(QChar c)
 {
@@ -23,7 +23,7 @@ bool isLineBreak(QChar c)
     }
 }
 
-QuelboNativeTextRange lineRange(QStringView text, qsizetype p)
+QuelboTextRange lineRange(QStringView text, qsizetype p)
 {
     const qsizetype length = text.size();
     p = std::clamp<qsizetype>(p, 0, length);
@@ -46,7 +46,7 @@ QuelboNativeTextRange lineRange(QStringView text, qsizetype p)
     return {start, end - start};
 }
 
-QuelboNativeTextRange lineRange(QStringView text, QuelboNativeTextRange r)
+QuelboTextRange lineRange(QStringView text, QuelboTextRange r)
 {
     if (r.length <= 0)
         return lineRange(text, r.location);
@@ -129,11 +129,11 @@ QList<QStringView> splitLinesAllBreaks(QStringView text)
     return split(text, true);
 }
 
-} // namespace QuelboNativeText
+} // namespace QuelboEditorText
 
 #include <QTextBoundaryFinder>
 
-namespace QuelboNativeText {
+namespace QuelboEditorText {
 
 void forEachGrapheme(QStringView text, const std::function<void(QStringView)> &body)
 {
@@ -149,9 +149,9 @@ void forEachGrapheme(QStringView text, const std::function<void(QStringView)> &b
     }
 }
 
-} // namespace QuelboNativeText
+} // namespace QuelboEditorText
 
-namespace QuelboNativeText {
+namespace QuelboEditorText {
 
 QList<LinePiece> linePieces(QStringView block)
 {
@@ -177,4 +177,4 @@ QString joinLinePieces(const QList<LinePiece> &pieces, const std::function<QStri
     return joined;
 }
 
-} // namespace QuelboNativeText
+} // namespace QuelboEditorText

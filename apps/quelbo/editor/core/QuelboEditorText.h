@@ -8,7 +8,7 @@
 // Small text primitives shared by the editor rules, in UTF-16 units. Line
 // ranges follow the text system: a line ends after LF, CR, CR LF, NEL, LINE
 // SEPARATOR or PARAGRAPH SEPARATOR, and includes its terminator.
-namespace QuelboNativeText {
+namespace QuelboEditorText {
 
 // Spaces, tabs and the other space separators; never line breaks.
 bool isHorizontalSpace(QChar c);
@@ -16,9 +16,9 @@ bool isHorizontalSpace(QChar c);
 bool isLineBreak(QChar c);
 
 // The range of the whole line holding position p, terminator included.
-QuelboNativeTextRange lineRange(QStringView text, qsizetype p);
+QuelboTextRange lineRange(QStringView text, qsizetype p);
 // The whole lines touched by r, terminators included.
-QuelboNativeTextRange lineRange(QStringView text, QuelboNativeTextRange r);
+QuelboTextRange lineRange(QStringView text, QuelboTextRange r);
 
 // The line break at the end of s, recognised as "\r\n", "\n" or "\r"; empty when none.
 QStringView trailingLineBreak(QStringView s);
@@ -38,19 +38,19 @@ QList<QStringView> splitLines(QStringView text);
 // As splitLines, also breaking at VT, FF, NEL, LINE SEPARATOR and PARAGRAPH SEPARATOR.
 QList<QStringView> splitLinesAllBreaks(QStringView text);
 
-} // namespace QuelboNativeText
+} // namespace QuelboEditorText
 
 #include <functional>
 
-namespace QuelboNativeText {
+namespace QuelboEditorText {
 
 // Calls body with each grapheme cluster (user-perceived character) of text in
 // order, so a bracket carrying a combining mark is not a bracket.
 void forEachGrapheme(QStringView text, const std::function<void(QStringView)> &body);
 
-} // namespace QuelboNativeText
+} // namespace QuelboEditorText
 
-namespace QuelboNativeText {
+namespace QuelboEditorText {
 
 // One piece of a block of lines split at "\n" (a block ending with "\n" gives a
 // last, empty piece). A CR before the LF is kept apart, so a CR LF line reads
@@ -64,4 +64,4 @@ QList<LinePiece> linePieces(QStringView block);
 // Joins rewritten pieces with "\n", each followed by its own CR.
 QString joinLinePieces(const QList<LinePiece> &pieces, const std::function<QString(QStringView)> &rewrite);
 
-} // namespace QuelboNativeText
+} // namespace QuelboEditorText

@@ -7,11 +7,11 @@
 
 // One foldable block: its first line stays visible, the hidden range vanishes
 // while it is folded.
-struct QuelboNativeFoldRegion
+struct QuelboFoldRegion
 {
     int startLine = 0;
     int endLine = 0;
-    QuelboNativeTextRange hiddenCharacterRange;
+    QuelboTextRange hiddenCharacterRange;
 
     // "start:end:location:length": a fold survives only edits that keep all four.
     QString key() const
@@ -22,10 +22,10 @@ struct QuelboNativeFoldRegion
             .arg(hiddenCharacterRange.location)
             .arg(hiddenCharacterRange.length);
     }
-    bool operator==(const QuelboNativeFoldRegion &) const = default;
+    bool operator==(const QuelboFoldRegion &) const = default;
 };
 
-inline size_t qHash(const QuelboNativeFoldRegion &region, size_t seed = 0)
+inline size_t qHash(const QuelboFoldRegion &region, size_t seed = 0)
 {
     return qHashMulti(seed, region.startLine, region.endLine, region.hiddenCharacterRange.location,
                       region.hiddenCharacterRange.length);

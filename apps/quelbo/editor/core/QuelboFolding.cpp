@@ -5,7 +5,7 @@
 
 #include <QRegularExpression>
 
-namespace QuelboNativeFolding {
+namespace QuelboFolding {
 
 namespace {
 
@@ -17,7 +17,7 @@ bool isNewlineCharacter(QChar c)
 
 QString trimmedNewlines(QStringView line)
 {
-    return QuelboNativeText::trimmedWhere(line, isNewlineCharacter).toString();
+    return QuelboEditorText::trimmedWhere(line, isNewlineCharacter).toString();
 }
 
 bool isBlank(const LineRecord &record)
@@ -25,13 +25,13 @@ bool isBlank(const LineRecord &record)
     return QStringView(record.text).trimmed().isEmpty();
 }
 
-QuelboNativeFoldRegion regionBetween(const LineRecord &first, const LineRecord &last, qsizetype hiddenEnd)
+QuelboFoldRegion regionBetween(const LineRecord &first, const LineRecord &last, qsizetype hiddenEnd)
 {
     const qsizetype hiddenStart = first.range.end();
     return {first.number, last.number, {hiddenStart, hiddenEnd - hiddenStart}};
 }
 
-QList<QuelboNativeFoldRegion> pythonRegions(const QList<LineRecord> &lines)
+QList<QuelboFoldRegion> pythonRegions(const QList<LineRecord> &lines)
 {
     struct Header
     {
@@ -63,7 +63,7 @@ QList<QuelboNativeFoldRegion> pythonRegions(const QList<LineRecord> &lines)
         statementStart = -1;
     }
 
-    QList<QuelboNativeFoldRegion> result;
+    QList<QuelboFoldRegion> result;
     for (const Header &header : std::as_const(headers)) {
         const int baseIndentation = lines[header.first].indentation;
         qsizetype lastBody = -1;
@@ -76,15 +76,15 @@ QList<QuelboNativeFoldRegion> pythonRegions(const QList<LineRecord> &lines)
         }
         if (lastBody < 0 || lines[header.last].range.end() >= lines[lastBody].range.end())
             continue;
-        const QuelboNativeFoldRegion region = regionBetween(lines[header.last], lines[lastBody], lines[lastBody].range.end());
+        const QuelboFoldRegion region = regionBetween(lines[header.last], lines[lastBody], lines[lastBody].range.end());
         result.append({lines[header.first].number, region.endLine, region.hiddenCharacterRange});
     }
     return result;
 }
 
-QList<QuelboNativeFoldRegion> htmlRegions(const QList<LineRecord> &lines)
+QList<QuelboFoldRegion> htmlRegions(const QList<LineRecord> &lines)
 {
-    static const QRegularExpression tagPattern = QuelboNativeRegex::compile(
+    static const QRegularExpression tagPattern = QuelboEditorRegex::compile(
         uR"re(<\s*(/?)\s*([A-Za-z][A-Za-z0-9:-]*)\b[^>]*(/?)>)re", QRegularExpression::CaseInsensitiveOption);
     if (!tagPattern.isValid())
         return {};
@@ -94,7 +94,7 @@ QList<QuelboNativeFoldRegion> htmlRegions(const QList<LineRecord> &lines)
         qsizetype line;
     };
     QList<Open> stack;
-    QList<QuelboNativeFoldRegion> result;
+    QList<QuelboFoldRegion> result;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const LineRecord &line = lines[i];
         QRegularExpressionMatchIterator it = tagPattern.globalMatch(line.text);
@@ -113,7 +113,7 @@ QList<QuelboNativeFoldRegion> htmlRegions(const QList<LineRecord> &lines)
                 }
                 continue;
             }
-            if (match.capturedView(0).endsWith(u"/>") || QuelboNativeLanguage::htmlVoidElements().contains(name))
+            if (match.capturedView(0).endsWith(u"/>") || QuelboEditorLanguage::htmlVoidElements().contains(name))
                 continue;
             stack.append({name, i});
         }
@@ -121,10 +121,10 @@ QList<QuelboNativeFoldRegion> htmlRegions(const QList<LineRecord> &lines)
     return result;
 }
 
-QList<QuelboNativeFoldRegion> braceRegions(const QList<LineRecord> &lines, const QString &text)
+QList<QuelboFoldRegion> braceRegions(const QList<LineRecord> &lines, const QString &text)
 {
     QList<qsizetype> stack;
-    QList<QuelboNativeFoldRegion> result;
+    QList<QuelboFoldRegion> result;
     QChar quote;
     bool inString = false;
     bool inBlockComment = false;
@@ -179,10 +179,10 @@ QList<QuelboNativeFoldRegion> braceRegions(const QList<LineRecord> &lines, const
     return result;
 }
 
-QList<QuelboNativeFoldRegion> markdownRegions(const QList<LineRecord> &lines)
+QList<QuelboFoldRegion> markdownRegions(const QList<LineRecord> &lines)
 {
-    static const QRegularExpression headingPattern = QuelboNativeRegex::compile(uR"re(^(#{1,6})\s+.+$)re");
-    static const QRegularExpression fencePattern = QuelboNativeRegex::compile(uR"re(^\s*(```|~~~))re");
+    static const QRegularExpression headingPattern = QuelboEditorRegex::compile(uR"re(^(#{1,6})\s+.+$)re");
+    static const QRegularExpression fencePattern = QuelboEditorRegex::compile(uR"re(^\s*(```|~~~))re");
     if (!headingPattern.isValid() || !fencePattern.isValid())
         return {};
     struct Heading
@@ -211,7 +211,7 @@ QList<QuelboNativeFoldRegion> markdownRegions(const QList<LineRecord> &lines)
             headings.append({i, heading.capturedLength(1)});
     }
 
-    QList<QuelboNativeFoldRegion> result;
+    QList<QuelboFoldRegion> result;
     for (qsizetype h = 0; h < headings.size(); ++h) {
         qsizetype last = lines.size() - 1;
         for (qsizetype k = h + 1; k < headings.size(); ++k) {
@@ -239,9 +239,9 @@ QList<LineRecord> lineRecords(const QString &text)
     qsizetype location = 0;
     int number = 1;
     while (location < text.size()) {
-        const QuelboNativeTextRange range = QuelboNativeText::lineRange(text, location);
+        const QuelboTextRange range = QuelboEditorText::lineRange(text, location);
         LineRecord record{number++, range, trimmedNewlines(QStringView(text).mid(range.location, range.length)), 0};
-        record.indentation = QuelboNativeText::indentationWidth(record.text);
+        record.indentation = QuelboEditorText::indentationWidth(record.text);
         records.append(record);
         location = range.end();
     }
@@ -324,24 +324,24 @@ QString maskedPythonText(const QString &text)
     return masked;
 }
 
-QList<QuelboNativeFoldRegion> regions(QuelboNativeLanguage language, const QString &text)
+QList<QuelboFoldRegion> regions(QuelboEditorLanguage language, const QString &text)
 {
     switch (language) {
-    case QuelboNativeLanguage::python: return pythonRegions(lineRecords(maskedPythonText(text)));
-    case QuelboNativeLanguage::html: return htmlRegions(lineRecords(text));
-    case QuelboNativeLanguage::markdown: return markdownRegions(lineRecords(text));
-    case QuelboNativeLanguage::css:
-    case QuelboNativeLanguage::javascript:
-    case QuelboNativeLanguage::json: return braceRegions(lineRecords(text), text);
-    case QuelboNativeLanguage::plainText: break;
+    case QuelboEditorLanguage::python: return pythonRegions(lineRecords(maskedPythonText(text)));
+    case QuelboEditorLanguage::html: return htmlRegions(lineRecords(text));
+    case QuelboEditorLanguage::markdown: return markdownRegions(lineRecords(text));
+    case QuelboEditorLanguage::css:
+    case QuelboEditorLanguage::javascript:
+    case QuelboEditorLanguage::json: return braceRegions(lineRecords(text), text);
+    case QuelboEditorLanguage::plainText: break;
     }
     return {};
 }
 
-std::optional<QuelboNativeFoldRegion> innermostRegion(const QList<QuelboNativeFoldRegion> &regions, int line)
+std::optional<QuelboFoldRegion> innermostRegion(const QList<QuelboFoldRegion> &regions, int line)
 {
-    std::optional<QuelboNativeFoldRegion> best;
-    for (const QuelboNativeFoldRegion &region : regions) {
+    std::optional<QuelboFoldRegion> best;
+    for (const QuelboFoldRegion &region : regions) {
         const bool holds = region.startLine == line || (region.startLine < line && line <= region.endLine);
         if (holds && (!best || region.endLine - region.startLine < best->endLine - best->startLine))
             best = region;
@@ -349,4 +349,4 @@ std::optional<QuelboNativeFoldRegion> innermostRegion(const QList<QuelboNativeFo
     return best;
 }
 
-} // namespace QuelboNativeFolding
+} // namespace QuelboFolding

@@ -5,48 +5,48 @@
 #include "QuelboEditorText.h"
 
 
-namespace QuelboNativeLineCommands {
+namespace QuelboLineCommands {
 
 namespace {
 
-using QuelboNativeText::lineRange;
+using QuelboEditorText::lineRange;
 
-QuelboNativeTextRange clamped(QuelboNativeTextRange range, qsizetype length)
+QuelboTextRange clamped(QuelboTextRange range, qsizetype length)
 {
     range.location = std::clamp<qsizetype>(range.location, 0, length);
     range.length = std::clamp<qsizetype>(range.length, 0, length - range.location);
     return range;
 }
 
-QString slice(const QString &text, QuelboNativeTextRange range)
+QString slice(const QString &text, QuelboTextRange range)
 {
     return text.mid(range.location, range.length);
 }
 
-QuelboNativeTextChange replaceAndSelect(QuelboNativeTextRange range, const QString &replacement, qsizetype selectionStart,
+QuelboTextChange replaceAndSelect(QuelboTextRange range, const QString &replacement, qsizetype selectionStart,
                                         qsizetype selectionLength)
 {
     return {range, replacement, {selectionStart, selectionLength}};
 }
 
-QuelboNativeTextChange toggleLineComment(const QString &text, QuelboNativeTextRange block, const QString &marker)
+QuelboTextChange toggleLineComment(const QString &text, QuelboTextRange block, const QString &marker)
 {
     const QString blockText = slice(text, block);
-    const QList<QuelboNativeText::LinePiece> pieces = QuelboNativeText::linePieces(blockText);
-    auto rest = [](QStringView piece) { return piece.mid(QuelboNativeText::leadingSpacesAndTabs(piece).size()); };
+    const QList<QuelboEditorText::LinePiece> pieces = QuelboEditorText::linePieces(blockText);
+    auto rest = [](QStringView piece) { return piece.mid(QuelboEditorText::leadingSpacesAndTabs(piece).size()); };
     bool anyContent = false;
     bool allCommented = true;
     for (const auto &piece : pieces) {
-        if (QuelboNativeText::trimmedHorizontal(piece.content).isEmpty())
+        if (QuelboEditorText::trimmedHorizontal(piece.content).isEmpty())
             continue;
         anyContent = true;
         allCommented = allCommented && rest(piece.content).startsWith(marker);
     }
     allCommented = allCommented && anyContent;
-    const QString result = QuelboNativeText::joinLinePieces(pieces, [&](QStringView piece) {
+    const QString result = QuelboEditorText::joinLinePieces(pieces, [&](QStringView piece) {
         if (piece.isEmpty())
             return QString();
-        const QStringView indent = QuelboNativeText::leadingSpacesAndTabs(piece);
+        const QStringView indent = QuelboEditorText::leadingSpacesAndTabs(piece);
         QStringView body = rest(piece);
         if (allCommented && body.startsWith(marker)) {
             body = body.mid(marker.size());
@@ -59,10 +59,10 @@ QuelboNativeTextChange toggleLineComment(const QString &text, QuelboNativeTextRa
     return replaceAndSelect(block, result, block.location, result.size());
 }
 
-QuelboNativeTextChange toggleBlockComment(const QString &text, QuelboNativeTextRange selection,
-                                          QuelboNativeTextRange block, const QString &open, const QString &close)
+QuelboTextChange toggleBlockComment(const QString &text, QuelboTextRange selection,
+                                          QuelboTextRange block, const QString &open, const QString &close)
 {
-    const QuelboNativeTextRange target = selection.isEmpty() ? block : selection;
+    const QuelboTextRange target = selection.isEmpty() ? block : selection;
     QString body = slice(text, target);
     const QString trimmed = body.trimmed();
     if (trimmed.startsWith(open) && trimmed.endsWith(close)) {
@@ -83,8 +83,8 @@ bool containsLowercaseLetter(const QString &text)
 
 } // namespace
 
-std::optional<Outcome> perform(const QString &commandName, const QString &text, QuelboNativeTextRange selection,
-                               QuelboNativeLanguage language)
+std::optional<Outcome> perform(const QString &commandName, const QString &text, QuelboTextRange selection,
+                               QuelboEditorLanguage language)
 {
     if (commandName == u"togglecomment")
         return toggleComment(text, selection, language);
@@ -101,32 +101,32 @@ std::optional<Outcome> perform(const QString &commandName, const QString &text, 
     return std::nullopt;
 }
 
-Outcome toggleComment(const QString &text, QuelboNativeTextRange selection, QuelboNativeLanguage language)
+Outcome toggleComment(const QString &text, QuelboTextRange selection, QuelboEditorLanguage language)
 {
     selection = clamped(selection, text.size());
-    const QuelboNativeTextRange block = lineRange(text, selection);
+    const QuelboTextRange block = lineRange(text, selection);
     switch (language) {
-    case QuelboNativeLanguage::python: return {toggleLineComment(text, block, QStringLiteral("#"))};
-    case QuelboNativeLanguage::javascript: return {toggleLineComment(text, block, QStringLiteral("//"))};
-    case QuelboNativeLanguage::css:
+    case QuelboEditorLanguage::python: return {toggleLineComment(text, block, QStringLiteral("#"))};
+    case QuelboEditorLanguage::javascript: return {toggleLineComment(text, block, QStringLiteral("//"))};
+    case QuelboEditorLanguage::css:
         return {toggleBlockComment(text, selection, block, QStringLiteral("/*"), QStringLiteral("*/"))};
-    case QuelboNativeLanguage::html:
-    case QuelboNativeLanguage::markdown:
+    case QuelboEditorLanguage::html:
+    case QuelboEditorLanguage::markdown:
         return {toggleBlockComment(text, selection, block, QStringLiteral("<!--"), QStringLiteral("-->"))};
-    case QuelboNativeLanguage::json:
-    case QuelboNativeLanguage::plainText: break;
+    case QuelboEditorLanguage::json:
+    case QuelboEditorLanguage::plainText: break;
     }
     return {std::nullopt, true};
 }
 
-std::optional<QuelboNativeTextChange> duplicateSelection(const QString &text, QuelboNativeTextRange selection)
+std::optional<QuelboTextChange> duplicateSelection(const QString &text, QuelboTextRange selection)
 {
     selection = clamped(selection, text.size());
     if (!selection.isEmpty()) {
         const QString copy = slice(text, selection);
         return replaceAndSelect({selection.end(), 0}, copy, selection.end(), copy.size());
     }
-    const QuelboNativeTextRange block = lineRange(text, selection);
+    const QuelboTextRange block = lineRange(text, selection);
     if (block.isEmpty())
         return std::nullopt;
     const QString line = slice(text, block);
@@ -134,64 +134,64 @@ std::optional<QuelboNativeTextChange> duplicateSelection(const QString &text, Qu
     return replaceAndSelect({block.end(), 0}, copy, block.end() + copy.size() - line.size(), line.size());
 }
 
-std::optional<QuelboNativeTextChange> moveLines(const QString &text, QuelboNativeTextRange selection, bool down)
+std::optional<QuelboTextChange> moveLines(const QString &text, QuelboTextRange selection, bool down)
 {
     selection = clamped(selection, text.size());
-    const QuelboNativeTextRange block = lineRange(text, selection);
+    const QuelboTextRange block = lineRange(text, selection);
     const QString blockText = slice(text, block);
     if (down) {
         if (block.end() >= text.size())
             return std::nullopt;
-        const QuelboNativeTextRange next = lineRange(text, block.end());
+        const QuelboTextRange next = lineRange(text, block.end());
         const QString nextText = slice(text, next);
-        const QuelboNativeTextRange both{block.location, next.end() - block.location};
-        if (!QuelboNativeText::trailingLineBreak(nextText).isEmpty())
+        const QuelboTextRange both{block.location, next.end() - block.location};
+        if (!QuelboEditorText::trailingLineBreak(nextText).isEmpty())
             return replaceAndSelect(both, nextText + blockText, block.location + nextText.size(), blockText.size());
-        const QString ending = QuelboNativeText::trailingLineBreak(blockText).toString();
+        const QString ending = QuelboEditorText::trailingLineBreak(blockText).toString();
         const QString body = blockText.chopped(ending.size());
         return replaceAndSelect(both, nextText + ending + body, block.location + nextText.size() + ending.size(),
                                 body.size());
     }
     if (block.location == 0)
         return std::nullopt;
-    const QuelboNativeTextRange previous = lineRange(text, block.location - 1);
+    const QuelboTextRange previous = lineRange(text, block.location - 1);
     const QString previousText = slice(text, previous);
-    const QuelboNativeTextRange both{previous.location, block.end() - previous.location};
+    const QuelboTextRange both{previous.location, block.end() - previous.location};
     QString replacement;
-    if (!QuelboNativeText::trailingLineBreak(blockText).isEmpty()) {
+    if (!QuelboEditorText::trailingLineBreak(blockText).isEmpty()) {
         replacement = blockText + previousText;
     } else {
-        const QString ending = QuelboNativeText::trailingLineBreak(previousText).toString();
+        const QString ending = QuelboEditorText::trailingLineBreak(previousText).toString();
         replacement = blockText + ending + previousText.chopped(ending.size());
     }
     return replaceAndSelect(both, replacement, previous.location, blockText.size());
 }
 
-std::optional<QuelboNativeTextChange> joinLines(const QString &text, QuelboNativeTextRange selection)
+std::optional<QuelboTextChange> joinLines(const QString &text, QuelboTextRange selection)
 {
     if (text.isEmpty())
         return std::nullopt;
     selection = clamped(selection, text.size());
-    const QuelboNativeTextRange block = lineRange(text, selection);
-    QuelboNativeTextRange range = block;
+    const QuelboTextRange block = lineRange(text, selection);
+    QuelboTextRange range = block;
     const QString selected = slice(text, selection);
     if (!selected.contains(u'\n') && !selected.contains(u'\r') && block.end() < text.size())
         range.length = lineRange(text, block.end()).end() - block.location;
     const QString rangeText = slice(text, range);
-    const QString ending = QuelboNativeText::trailingLineBreak(rangeText).toString();
+    const QString ending = QuelboEditorText::trailingLineBreak(rangeText).toString();
     const QString lines = rangeText.chopped(ending.size());
-    static const QRegularExpression lineBreakAndIndent = QuelboNativeRegex::compile(uR"re(\r?\n[\t ]*)re");
+    static const QRegularExpression lineBreakAndIndent = QuelboEditorRegex::compile(uR"re(\r?\n[\t ]*)re");
     const QString joined = QString(lines).replace(lineBreakAndIndent, QStringLiteral(" "));
     if (joined == lines)
         return std::nullopt;
     return replaceAndSelect(range, joined + ending, range.location, joined.size());
 }
 
-std::optional<QuelboNativeTextChange> toggleCase(const QString &text, QuelboNativeTextRange selection)
+std::optional<QuelboTextChange> toggleCase(const QString &text, QuelboTextRange selection)
 {
     selection = clamped(selection, text.size());
-    const QuelboNativeTextRange range =
-        selection.isEmpty() ? QuelboNativeEditEngine::identifierRange(selection.location, text) : selection;
+    const QuelboTextRange range =
+        selection.isEmpty() ? QuelboEditEngine::identifierRange(selection.location, text) : selection;
     if (range.isEmpty())
         return std::nullopt;
     const QString original = slice(text, range);
@@ -201,4 +201,4 @@ std::optional<QuelboNativeTextChange> toggleCase(const QString &text, QuelboNati
     return replaceAndSelect(range, changed, range.location, changed.size());
 }
 
-} // namespace QuelboNativeLineCommands
+} // namespace QuelboLineCommands

@@ -9,8 +9,8 @@
 
 namespace {
 
-using Symbol = QuelboNativeOutlineSymbol;
-using QuelboNativeText::trimmedHorizontal;
+using Symbol = QuelboOutlineSymbol;
+using QuelboEditorText::trimmedHorizontal;
 
 Symbol makeSymbol(Symbol::Kind kind, const QString &name, const QString &detail, int depth, int line, int column)
 {
@@ -27,7 +27,7 @@ QStringView withoutLineComment(QStringView line)
 
 } // namespace
 
-QString QuelboNativeOutlineSymbol::kindName(Kind kind)
+QString QuelboOutlineSymbol::kindName(Kind kind)
 {
     switch (kind) {
     case Kind::type: return QStringLiteral("type");
@@ -40,25 +40,25 @@ QString QuelboNativeOutlineSymbol::kindName(Kind kind)
     return {};
 }
 
-QList<Symbol> QuelboNativeOutlineSymbol::symbols(const QString &text, QuelboNativeLanguage language)
+QList<Symbol> QuelboOutlineSymbol::symbols(const QString &text, QuelboEditorLanguage language)
 {
     switch (language) {
-    case QuelboNativeLanguage::python: return pythonSymbols(text);
-    case QuelboNativeLanguage::html: return htmlSymbols(text);
-    case QuelboNativeLanguage::css: return cssSymbols(text);
-    case QuelboNativeLanguage::javascript: return javaScriptSymbols(text);
-    case QuelboNativeLanguage::json: return jsonSymbols(text);
-    case QuelboNativeLanguage::markdown: return markdownSymbols(text);
-    case QuelboNativeLanguage::plainText: break;
+    case QuelboEditorLanguage::python: return pythonSymbols(text);
+    case QuelboEditorLanguage::html: return htmlSymbols(text);
+    case QuelboEditorLanguage::css: return cssSymbols(text);
+    case QuelboEditorLanguage::javascript: return javaScriptSymbols(text);
+    case QuelboEditorLanguage::json: return jsonSymbols(text);
+    case QuelboEditorLanguage::markdown: return markdownSymbols(text);
+    case QuelboEditorLanguage::plainText: break;
     }
     return {};
 }
 
-QList<Symbol> QuelboNativeOutlineSymbol::pythonSymbols(const QString &text)
+QList<Symbol> QuelboOutlineSymbol::pythonSymbols(const QString &text)
 {
     QList<Symbol> result;
     QList<int> widths;
-    const QList<QStringView> lines = QuelboNativeText::splitLines(text);
+    const QList<QStringView> lines = QuelboEditorText::splitLines(text);
     for (qsizetype index = 0; index < lines.size(); ++index) {
         const int width = indentationWidth(lines[index]);
         const QStringView t = trimmedHorizontal(lines[index]);
@@ -96,7 +96,7 @@ QList<Symbol> QuelboNativeOutlineSymbol::pythonSymbols(const QString &text)
     return result;
 }
 
-QString QuelboNativeOutlineSymbol::pythonSignature(const QString &name, QStringView rest)
+QString QuelboOutlineSymbol::pythonSignature(const QString &name, QStringView rest)
 {
     // The parameters end at the bracket that closes the first one, not at the
     // line's last ")": a one-line body ("def f(): return g(1)") has its own.
@@ -129,12 +129,12 @@ QString QuelboNativeOutlineSymbol::pythonSignature(const QString &name, QStringV
     return name + u'(' + parameters.join(QStringLiteral(", ")) + u')';
 }
 
-QStringList QuelboNativeOutlineSymbol::splitTopLevelCommas(QStringView text)
+QStringList QuelboOutlineSymbol::splitTopLevelCommas(QStringView text)
 {
     QStringList pieces;
     QString current;
     int nesting = 0;
-    QuelboNativeText::forEachGrapheme(text, [&](QStringView ch) {
+    QuelboEditorText::forEachGrapheme(text, [&](QStringView ch) {
         if (ch == u"(" || ch == u"[" || ch == u"{")
             ++nesting;
         else if (ch == u")" || ch == u"]" || ch == u"}")
@@ -151,20 +151,20 @@ QStringList QuelboNativeOutlineSymbol::splitTopLevelCommas(QStringView text)
     return pieces;
 }
 
-int QuelboNativeOutlineSymbol::indentationWidth(QStringView line)
+int QuelboOutlineSymbol::indentationWidth(QStringView line)
 {
-    return QuelboNativeText::indentationWidth(line);
+    return QuelboEditorText::indentationWidth(line);
 }
 
-QList<Symbol> QuelboNativeOutlineSymbol::htmlSymbols(const QString &text)
+QList<Symbol> QuelboOutlineSymbol::htmlSymbols(const QString &text)
 {
-    static const QRegularExpression tagPattern = QuelboNativeRegex::compile(
+    static const QRegularExpression tagPattern = QuelboEditorRegex::compile(
         uR"re(<\s*(/?)\s*([A-Za-z][A-Za-z0-9:-]*)\b([^>]*?)(/?)>)re", QRegularExpression::CaseInsensitiveOption);
     if (!tagPattern.isValid())
         return {};
     QList<Symbol> result;
     QStringList open;
-    const QList<QStringView> lines = QuelboNativeText::splitLinesAllBreaks(text);
+    const QList<QStringView> lines = QuelboEditorText::splitLinesAllBreaks(text);
     for (qsizetype index = 0; index < lines.size(); ++index) {
         QRegularExpressionMatchIterator it = tagPattern.globalMatch(lines[index]);
         while (it.hasNext()) {
@@ -178,18 +178,18 @@ QList<Symbol> QuelboNativeOutlineSymbol::htmlSymbols(const QString &text)
             }
             result.append(makeSymbol(Kind::tag, name, htmlTagDetail(name, match.captured(3)), int(open.size()),
                                      int(index) + 1, int(match.capturedStart(0)) + 1));
-            if (match.capturedView(4) != u"/" && !QuelboNativeLanguage::htmlVoidElements().contains(name))
+            if (match.capturedView(4) != u"/" && !QuelboEditorLanguage::htmlVoidElements().contains(name))
                 open.append(name);
         }
     }
     return result;
 }
 
-QString QuelboNativeOutlineSymbol::htmlTagDetail(const QString &name, const QString &attributes)
+QString QuelboOutlineSymbol::htmlTagDetail(const QString &name, const QString &attributes)
 {
-    static const QRegularExpression idPattern = QuelboNativeRegex::compile(
+    static const QRegularExpression idPattern = QuelboEditorRegex::compile(
         uR"re(\bid\s*=\s*[\"']([^\"']+)[\"'])re", QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression classPattern = QuelboNativeRegex::compile(
+    static const QRegularExpression classPattern = QuelboEditorRegex::compile(
         uR"re(\bclass\s*=\s*[\"']([^\"']+)[\"'])re", QRegularExpression::CaseInsensitiveOption);
     QString detail = u'<' + name;
     const QRegularExpressionMatch id = idPattern.match(attributes);
@@ -205,12 +205,12 @@ QString QuelboNativeOutlineSymbol::htmlTagDetail(const QString &name, const QStr
     return detail + u'>';
 }
 
-QList<Symbol> QuelboNativeOutlineSymbol::cssSymbols(const QString &text)
+QList<Symbol> QuelboOutlineSymbol::cssSymbols(const QString &text)
 {
     QList<Symbol> result;
     QString pending;
     int depth = 0;
-    const QList<QStringView> lines = QuelboNativeText::splitLinesAllBreaks(text);
+    const QList<QStringView> lines = QuelboEditorText::splitLinesAllBreaks(text);
     for (qsizetype index = 0; index < lines.size(); ++index) {
         const QStringView t = withoutLineComment(lines[index]);
         if (t.isEmpty())
@@ -236,7 +236,7 @@ QList<Symbol> QuelboNativeOutlineSymbol::cssSymbols(const QString &text)
     return result;
 }
 
-QList<Symbol> QuelboNativeOutlineSymbol::javaScriptSymbols(const QString &text)
+QList<Symbol> QuelboOutlineSymbol::javaScriptSymbols(const QString &text)
 {
     struct Row
     {
@@ -254,7 +254,7 @@ QList<Symbol> QuelboNativeOutlineSymbol::javaScriptSymbols(const QString &text)
         };
         QList<Row> compiled;
         for (const auto &[pattern, kind] : table) {
-            QRegularExpression expression = QuelboNativeRegex::compile(QString::fromUtf16(pattern));
+            QRegularExpression expression = QuelboEditorRegex::compile(QString::fromUtf16(pattern));
             if (expression.isValid())
                 compiled.append({expression, kind});
         }
@@ -264,7 +264,7 @@ QList<Symbol> QuelboNativeOutlineSymbol::javaScriptSymbols(const QString &text)
 
     QList<Symbol> result;
     int depth = 0;
-    const QList<QStringView> lines = QuelboNativeText::splitLinesAllBreaks(text);
+    const QList<QStringView> lines = QuelboEditorText::splitLinesAllBreaks(text);
     for (qsizetype index = 0; index < lines.size(); ++index) {
         const QStringView t = withoutLineComment(lines[index]);
         for (const Row &row : rows) {
@@ -287,14 +287,14 @@ QList<Symbol> QuelboNativeOutlineSymbol::javaScriptSymbols(const QString &text)
     return result;
 }
 
-QList<Symbol> QuelboNativeOutlineSymbol::jsonSymbols(const QString &text)
+QList<Symbol> QuelboOutlineSymbol::jsonSymbols(const QString &text)
 {
-    static const QRegularExpression keyPattern = QuelboNativeRegex::compile(uR"re("((?:\\.|[^"\\])*)"\s*:)re");
+    static const QRegularExpression keyPattern = QuelboEditorRegex::compile(uR"re("((?:\\.|[^"\\])*)"\s*:)re");
     if (!keyPattern.isValid())
         return {};
     QList<Symbol> result;
     int depth = 0;
-    const QList<QStringView> lines = QuelboNativeText::splitLinesAllBreaks(text);
+    const QList<QStringView> lines = QuelboEditorText::splitLinesAllBreaks(text);
     for (qsizetype index = 0; index < lines.size(); ++index) {
         QRegularExpressionMatchIterator it = keyPattern.globalMatch(lines[index]);
         while (it.hasNext()) {
@@ -308,13 +308,13 @@ QList<Symbol> QuelboNativeOutlineSymbol::jsonSymbols(const QString &text)
     return result;
 }
 
-QList<Symbol> QuelboNativeOutlineSymbol::markdownSymbols(const QString &text)
+QList<Symbol> QuelboOutlineSymbol::markdownSymbols(const QString &text)
 {
-    static const QRegularExpression headingPattern = QuelboNativeRegex::compile(uR"re(^(#{1,6})\s+(.+?)\s*#*\s*$)re");
+    static const QRegularExpression headingPattern = QuelboEditorRegex::compile(uR"re(^(#{1,6})\s+(.+?)\s*#*\s*$)re");
     if (!headingPattern.isValid())
         return {};
     QList<Symbol> result;
-    const QList<QStringView> lines = QuelboNativeText::splitLinesAllBreaks(text);
+    const QList<QStringView> lines = QuelboEditorText::splitLinesAllBreaks(text);
     for (qsizetype index = 0; index < lines.size(); ++index) {
         const QRegularExpressionMatch match = headingPattern.match(lines[index]);
         if (!match.hasMatch())
@@ -325,12 +325,12 @@ QList<Symbol> QuelboNativeOutlineSymbol::markdownSymbols(const QString &text)
     return result;
 }
 
-int QuelboNativeOutlineSymbol::bracketDelta(QStringView line)
+int QuelboOutlineSymbol::bracketDelta(QStringView line)
 {
     int delta = 0;
     std::optional<QStringView> quote;
     bool escaped = false;
-    QuelboNativeText::forEachGrapheme(line, [&](QStringView ch) {
+    QuelboEditorText::forEachGrapheme(line, [&](QStringView ch) {
         if (quote) {
             if (escaped)
                 escaped = false;
@@ -350,14 +350,14 @@ int QuelboNativeOutlineSymbol::bracketDelta(QStringView line)
     return delta;
 }
 
-QList<QuelboNativeTextRange> QuelboNativeOutlineSymbol::symbolRanges(const QString &text, QuelboNativeLanguage language)
+QList<QuelboTextRange> QuelboOutlineSymbol::symbolRanges(const QString &text, QuelboEditorLanguage language)
 {
     const QList<Symbol> all = symbols(text, language);
     if (all.isEmpty())
         return {};
     QList<qsizetype> lineStarts = {0};
     for (qsizetype location = 0; location < text.size();) {
-        location = QuelboNativeText::lineRange(text, location).end();
+        location = QuelboEditorText::lineRange(text, location).end();
         if (location < text.size())
             lineStarts.append(location);
     }
@@ -376,7 +376,7 @@ QList<QuelboNativeTextRange> QuelboNativeOutlineSymbol::symbolRanges(const QStri
         nextNotDeeper[i] = stack.isEmpty() ? -1 : stack.last();
         stack.append(i);
     }
-    QList<QuelboNativeTextRange> ranges;
+    QList<QuelboTextRange> ranges;
     for (qsizetype i = 0; i < all.size(); ++i) {
         const auto start = startOfLine(all[i].line);
         if (!start)

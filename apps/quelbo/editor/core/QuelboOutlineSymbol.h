@@ -10,7 +10,7 @@
 // One entry of a document's outline: a class or function, an HTML tag, a CSS
 // selector, a JSON key or a Markdown heading. The extractors read the text
 // line by line with fixed prefixes and patterns; they never parse it.
-struct QuelboNativeOutlineSymbol
+struct QuelboOutlineSymbol
 {
     enum class Kind { type, function, tag, selector, key, heading };
 
@@ -22,21 +22,21 @@ struct QuelboNativeOutlineSymbol
     int line = 1;
     int column = 1;
 
-    bool operator==(const QuelboNativeOutlineSymbol &) const = default;
+    bool operator==(const QuelboOutlineSymbol &) const = default;
 
     static QString kindName(Kind kind);
 
-    static QList<QuelboNativeOutlineSymbol> symbols(const QString &text, QuelboNativeLanguage language);
-    static QList<QuelboNativeOutlineSymbol> pythonSymbols(const QString &text);
-    static QList<QuelboNativeOutlineSymbol> htmlSymbols(const QString &text);
-    static QList<QuelboNativeOutlineSymbol> cssSymbols(const QString &text);
-    static QList<QuelboNativeOutlineSymbol> javaScriptSymbols(const QString &text);
-    static QList<QuelboNativeOutlineSymbol> jsonSymbols(const QString &text);
-    static QList<QuelboNativeOutlineSymbol> markdownSymbols(const QString &text);
+    static QList<QuelboOutlineSymbol> symbols(const QString &text, QuelboEditorLanguage language);
+    static QList<QuelboOutlineSymbol> pythonSymbols(const QString &text);
+    static QList<QuelboOutlineSymbol> htmlSymbols(const QString &text);
+    static QList<QuelboOutlineSymbol> cssSymbols(const QString &text);
+    static QList<QuelboOutlineSymbol> javaScriptSymbols(const QString &text);
+    static QList<QuelboOutlineSymbol> jsonSymbols(const QString &text);
+    static QList<QuelboOutlineSymbol> markdownSymbols(const QString &text);
 
     // Each symbol's span: from the start of its line to the start of the line
     // of the next symbol that is not deeper, else to the end of the text.
-    static QList<QuelboNativeTextRange> symbolRanges(const QString &text, QuelboNativeLanguage language);
+    static QList<QuelboTextRange> symbolRanges(const QString &text, QuelboEditorLanguage language);
 
     static int indentationWidth(QStringView line);
     static QString pythonSignature(const QString &name, QStringView rest);

@@ -10,8 +10,8 @@
 
 namespace {
 
-using Role = QuelboNativeSyntaxRole;
-using Rule = QuelboNativeSyntaxHighlighter::Rule;
+using Role = QuelboSyntaxRole;
+using Rule = QuelboPythonHighlighter::Rule;
 
 constexpr const char16_t *quotedStringPattern = uR"re("(?:\\.|[^"\\])*"|'(?:\\.|[^'\\])*')re";
 
@@ -78,13 +78,13 @@ struct CompiledRule
 };
 
 // Compiled once per process; a pattern that does not compile is left out.
-const QList<CompiledRule> &compiledRules(QuelboNativeLanguage language)
+const QList<CompiledRule> &compiledRules(QuelboEditorLanguage language)
 {
     static const auto tables = [] {
         std::array<QList<CompiledRule>, 7> result;
-        for (QuelboNativeLanguage each : QuelboNativeLanguage::allCases()) {
-            for (const Rule &rule : QuelboNativeSyntaxHighlighter::rules(each)) {
-                QRegularExpression expression = QuelboNativeRegex::compile(QString::fromUtf16(rule.pattern));
+        for (QuelboEditorLanguage each : QuelboEditorLanguage::allCases()) {
+            for (const Rule &rule : QuelboPythonHighlighter::rules(each)) {
+                QRegularExpression expression = QuelboEditorRegex::compile(QString::fromUtf16(rule.pattern));
                 if (expression.isValid())
                     result[each].append({expression, rule.role, rule.captureGroup});
             }
@@ -96,23 +96,23 @@ const QList<CompiledRule> &compiledRules(QuelboNativeLanguage language)
 
 } // namespace
 
-QList<QuelboNativeSyntaxHighlighter::Rule> QuelboNativeSyntaxHighlighter::rules(QuelboNativeLanguage language)
+QList<QuelboPythonHighlighter::Rule> QuelboPythonHighlighter::rules(QuelboEditorLanguage language)
 {
     switch (language) {
-    case QuelboNativeLanguage::python: return pythonRules;
-    case QuelboNativeLanguage::html: return htmlRules;
-    case QuelboNativeLanguage::css: return cssRules;
-    case QuelboNativeLanguage::javascript: return javaScriptRules;
-    case QuelboNativeLanguage::json: return jsonRules;
-    case QuelboNativeLanguage::markdown: return markdownRules;
-    case QuelboNativeLanguage::plainText: break;
+    case QuelboEditorLanguage::python: return pythonRules;
+    case QuelboEditorLanguage::html: return htmlRules;
+    case QuelboEditorLanguage::css: return cssRules;
+    case QuelboEditorLanguage::javascript: return javaScriptRules;
+    case QuelboEditorLanguage::json: return jsonRules;
+    case QuelboEditorLanguage::markdown: return markdownRules;
+    case QuelboEditorLanguage::plainText: break;
     }
     return {};
 }
 
-void QuelboNativeSyntaxHighlighter::enumerateHighlights(
-    QuelboNativeLanguage language, const QString &text, QuelboNativeTextRange range,
-    const std::function<void(QuelboNativeSyntaxRole, QuelboNativeTextRange)> &body)
+void QuelboPythonHighlighter::enumerateHighlights(
+    QuelboEditorLanguage language, const QString &text, QuelboTextRange range,
+    const std::function<void(QuelboSyntaxRole, QuelboTextRange)> &body)
 {
     const QList<CompiledRule> &table = compiledRules(language);
     if (table.isEmpty())
@@ -125,7 +125,7 @@ void QuelboNativeSyntaxHighlighter::enumerateHighlights(
     QList<Match> protectedMatches;
     QList<Match> otherMatches;
     for (const CompiledRule &rule : table) {
-        QList<Match> &target = QuelboNativeSyntaxRoles::isProtected(rule.role) ? protectedMatches : otherMatches;
+        QList<Match> &target = QuelboSyntaxRoles::isProtected(rule.role) ? protectedMatches : otherMatches;
         QRegularExpressionMatchIterator it = rule.expression.globalMatch(subject);
         while (it.hasNext()) {
             const QRegularExpressionMatch match = it.next();
@@ -164,19 +164,19 @@ void QuelboNativeSyntaxHighlighter::enumerateHighlights(
         body(match.role, match.range);
 }
 
-QList<QuelboNativeSyntaxHighlighter::Match>
-QuelboNativeSyntaxHighlighter::highlights(QuelboNativeLanguage language, const QString &text, QuelboNativeTextRange range)
+QList<QuelboPythonHighlighter::Match>
+QuelboPythonHighlighter::highlights(QuelboEditorLanguage language, const QString &text, QuelboTextRange range)
 {
     QList<Match> spans;
     enumerateHighlights(language, text, range,
-                        [&](QuelboNativeSyntaxRole role, QuelboNativeTextRange span) { spans.append({role, span}); });
+                        [&](QuelboSyntaxRole role, QuelboTextRange span) { spans.append({role, span}); });
     return spans;
 }
 
-QuelboNativeTextRange QuelboNativeSyntaxHighlighter::rangeToHighlight(const QString &text,
-                                                                     QuelboNativeTextRange visibleCharacters)
+QuelboTextRange QuelboPythonHighlighter::rangeToHighlight(const QString &text,
+                                                                     QuelboTextRange visibleCharacters)
 {
     if (text.size() <= fullHighlightLimit)
         return {0, text.size()};
-    return QuelboNativeText::lineRange(text, visibleCharacters);
+    return QuelboEditorText::lineRange(text, visibleCharacters);
 }

@@ -12,20 +12,20 @@
 // Regular-expression syntax rules per language and the matching that turns
 // them into coloured spans. Strings and comments are protected: whichever
 // starts first wins, and nothing else is coloured inside them.
-class QuelboNativeSyntaxHighlighter
+class QuelboPythonHighlighter
 {
 public:
     struct Rule
     {
         const char16_t *pattern;
-        QuelboNativeSyntaxRole role;
+        QuelboSyntaxRole role;
         int captureGroup;
     };
 
     struct Match
     {
-        QuelboNativeSyntaxRole role;
-        QuelboNativeTextRange range;
+        QuelboSyntaxRole role;
+        QuelboTextRange range;
         bool operator==(const Match &) const = default;
     };
 
@@ -33,18 +33,18 @@ public:
     // only around what is visible.
     static constexpr qsizetype fullHighlightLimit = 300000;
 
-    static QList<Rule> rules(QuelboNativeLanguage language);
+    static QList<Rule> rules(QuelboEditorLanguage language);
 
     // Hands every span within range to body, other spans first (by location,
     // rule order at equal location), then the protected ones. The ends of the
     // range count as the ends of the text for anchors and look-around.
-    static void enumerateHighlights(QuelboNativeLanguage language, const QString &text,
-                                    QuelboNativeTextRange range,
-                                    const std::function<void(QuelboNativeSyntaxRole, QuelboNativeTextRange)> &body);
+    static void enumerateHighlights(QuelboEditorLanguage language, const QString &text,
+                                    QuelboTextRange range,
+                                    const std::function<void(QuelboSyntaxRole, QuelboTextRange)> &body);
     // The same spans as a list, in emission order.
-    static QList<Match> highlights(QuelboNativeLanguage language, const QString &text, QuelboNativeTextRange range);
+    static QList<Match> highlights(QuelboEditorLanguage language, const QString &text, QuelboTextRange range);
 
     // The range an editor recolours: the whole text up to the limit, else the
     // whole lines around the visible characters.
-    static QuelboNativeTextRange rangeToHighlight(const QString &text, QuelboNativeTextRange visibleCharacters);
+    static QuelboTextRange rangeToHighlight(const QString &text, QuelboTextRange visibleCharacters);
 };

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace QuelboNativeRunnableTests {
+namespace QuelboRunnableTests {
 
 namespace {
 
@@ -51,11 +51,11 @@ QMap<int, QString> runnableTestIDs(const QString &text, const QUrl &fileUrl, con
         int indentation;
     };
     std::optional<Context> context;
-    const QList<QStringView> lines = QuelboNativeText::splitLines(text);
+    const QList<QStringView> lines = QuelboEditorText::splitLines(text);
     for (qsizetype index = 0; index < lines.size(); ++index) {
         const int number = int(index) + 1;
-        QStringView t = QuelboNativeText::trimmedHorizontal(lines[index]);
-        const int indentation = QuelboNativeText::indentationWidth(lines[index]);
+        QStringView t = QuelboEditorText::trimmedHorizontal(lines[index]);
+        const int indentation = QuelboEditorText::indentationWidth(lines[index]);
 
         if (context && !t.isEmpty() && !t.startsWith(u'#') && !t.startsWith(u'@') && indentation <= context->indentation
             && !t.startsWith(QStringLiteral("class ") + context->name)) {
@@ -84,4 +84,4 @@ QMap<int, QString> runnableTestIDs(const QString &text, const QUrl &fileUrl, con
     return result;
 }
 
-} // namespace QuelboNativeRunnableTests
+} // namespace QuelboRunnableTests

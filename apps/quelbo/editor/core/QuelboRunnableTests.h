@@ -7,8 +7,8 @@
 // Finds the pytest tests of a Python source by scanning its lines (no parse)
 // and gives each test line the node identifier the test runner receives:
 // the path relative to the project, "::" the test class, "::" the function.
-namespace QuelboNativeRunnableTests {
+namespace QuelboRunnableTests {
 
 QMap<int, QString> runnableTestIDs(const QString &text, const QUrl &fileUrl, const QUrl &projectRoot);
 
-} // namespace QuelboNativeRunnableTests
+} // namespace QuelboRunnableTests

@@ -1,7 +1,7 @@
 #pragma once
 
 // What a coloured span of source text is.
-enum class QuelboNativeSyntaxRole {
+enum class QuelboSyntaxRole {
     keyword,
     type,
     function,
@@ -16,34 +16,34 @@ enum class QuelboNativeSyntaxRole {
 };
 
 // The seven colours of an editor theme that the roles are drawn with.
-enum class QuelboNativeSyntaxColor { keyword, type, function, string, number, comment, attribute };
+enum class QuelboSyntaxColor { keyword, type, function, string, number, comment, attribute };
 
-namespace QuelboNativeSyntaxRoles {
+namespace QuelboSyntaxRoles {
 
 // Strings and comments: nothing else is coloured inside them.
-constexpr bool isProtected(QuelboNativeSyntaxRole role)
+constexpr bool isProtected(QuelboSyntaxRole role)
 {
-    return role == QuelboNativeSyntaxRole::string || role == QuelboNativeSyntaxRole::comment;
+    return role == QuelboSyntaxRole::string || role == QuelboSyntaxRole::comment;
 }
 
 // The theme colour a role is drawn with (tags as types, constants as numbers,
 // headings as functions, links as keywords).
-constexpr QuelboNativeSyntaxColor color(QuelboNativeSyntaxRole role)
+constexpr QuelboSyntaxColor color(QuelboSyntaxRole role)
 {
     switch (role) {
-    case QuelboNativeSyntaxRole::keyword:
-    case QuelboNativeSyntaxRole::link: return QuelboNativeSyntaxColor::keyword;
-    case QuelboNativeSyntaxRole::type:
-    case QuelboNativeSyntaxRole::tag: return QuelboNativeSyntaxColor::type;
-    case QuelboNativeSyntaxRole::function:
-    case QuelboNativeSyntaxRole::heading: return QuelboNativeSyntaxColor::function;
-    case QuelboNativeSyntaxRole::string: return QuelboNativeSyntaxColor::string;
-    case QuelboNativeSyntaxRole::number:
-    case QuelboNativeSyntaxRole::constant: return QuelboNativeSyntaxColor::number;
-    case QuelboNativeSyntaxRole::comment: return QuelboNativeSyntaxColor::comment;
-    case QuelboNativeSyntaxRole::attribute: return QuelboNativeSyntaxColor::attribute;
+    case QuelboSyntaxRole::keyword:
+    case QuelboSyntaxRole::link: return QuelboSyntaxColor::keyword;
+    case QuelboSyntaxRole::type:
+    case QuelboSyntaxRole::tag: return QuelboSyntaxColor::type;
+    case QuelboSyntaxRole::function:
+    case QuelboSyntaxRole::heading: return QuelboSyntaxColor::function;
+    case QuelboSyntaxRole::string: return QuelboSyntaxColor::string;
+    case QuelboSyntaxRole::number:
+    case QuelboSyntaxRole::constant: return QuelboSyntaxColor::number;
+    case QuelboSyntaxRole::comment: return QuelboSyntaxColor::comment;
+    case QuelboSyntaxRole::attribute: return QuelboSyntaxColor::attribute;
     }
-    return QuelboNativeSyntaxColor::keyword;
+    return QuelboSyntaxColor::keyword;
 }
 
-} // namespace QuelboNativeSyntaxRoles
+} // namespace QuelboSyntaxRoles

@@ -4,7 +4,7 @@
 
 // A range of UTF-16 code units (location and length), the unit in which the
 // editor rules count every position.
-struct QuelboNativeTextRange
+struct QuelboTextRange
 {
     qsizetype location = 0;
     qsizetype length = 0;
@@ -12,9 +12,9 @@ struct QuelboNativeTextRange
     constexpr qsizetype end() const { return location + length; }
     constexpr bool isEmpty() const { return length == 0; }
     // True when the two ranges share at least one unit.
-    constexpr bool intersects(const QuelboNativeTextRange &other) const
+    constexpr bool intersects(const QuelboTextRange &other) const
     {
         return location < other.end() && other.location < end();
     }
-    constexpr bool operator==(const QuelboNativeTextRange &) const = default;
+    constexpr bool operator==(const QuelboTextRange &) const = default;
 };

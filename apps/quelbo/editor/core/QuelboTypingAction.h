@@ -6,7 +6,7 @@
 #include <QList>
 
 // What the code view does with one keystroke that changes text.
-struct QuelboNativeTypingAction
+struct QuelboTypingAction
 {
     enum class Kind {
         nothing,         // the key changes nothing
@@ -17,9 +17,9 @@ struct QuelboNativeTypingAction
     };
 
     Kind kind = Kind::nothing;
-    QuelboNativeTextChange change;
-    QList<QuelboNativeSelectionReplacement> replacements;
-    QList<QuelboNativeTextRange> selections;
+    QuelboTextChange change;
+    QList<QuelboSelectionReplacement> replacements;
+    QList<QuelboTextRange> selections;
 
-    bool operator==(const QuelboNativeTypingAction &) const = default;
+    bool operator==(const QuelboTypingAction &) const = default;
 };

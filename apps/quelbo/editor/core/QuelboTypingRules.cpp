@@ -5,9 +5,9 @@
 
 namespace {
 
-using Action = QuelboNativeTypingAction;
-using Piece = QuelboNativeSelectionReplacement;
-using Range = QuelboNativeTextRange;
+using Action = QuelboTypingAction;
+using Piece = QuelboSelectionReplacement;
+using Range = QuelboTextRange;
 
 QList<Range> clampedSelections(const QString &text, const QList<Range> &selections)
 {
@@ -52,36 +52,36 @@ QString spaces(qsizetype count)
 
 qsizetype spacesToNextTabStop(const QString &text, qsizetype location, int tabWidth)
 {
-    const qsizetype column = location - QuelboNativeText::lineRange(text, location).location;
+    const qsizetype column = location - QuelboEditorText::lineRange(text, location).location;
     return tabWidth - column % tabWidth;
 }
 
 } // namespace
 
-QuelboNativeTypingRules::QuelboNativeTypingRules(QuelboNativeLanguage language, int tabWidth)
+QuelboTypingRules::QuelboTypingRules(QuelboEditorLanguage language, int tabWidth)
     : m_language(language), m_tabWidth(std::max(1, tabWidth))
 {
 }
 
-const QHash<QChar, QChar> &QuelboNativeTypingRules::openingPairs()
+const QHash<QChar, QChar> &QuelboTypingRules::openingPairs()
 {
     static const QHash<QChar, QChar> pairs = {{u'(', u')'},   {u'[', u']'},   {u'{', u'}'},
                                               {u'"', u'"'},   {u'\'', u'\''}, {u'`', u'`'}};
     return pairs;
 }
 
-const QSet<QChar> &QuelboNativeTypingRules::closingCharacters()
+const QSet<QChar> &QuelboTypingRules::closingCharacters()
 {
     static const QSet<QChar> characters = {u')', u']', u'}', u'"', u'\'', u'`'};
     return characters;
 }
 
-Piece QuelboNativeTypingRules::newlineReplacement(const QString &text, Range range) const
+Piece QuelboTypingRules::newlineReplacement(const QString &text, Range range) const
 {
     const qsizetype c = std::min(range.location, text.size());
-    const Range line = QuelboNativeText::lineRange(text, c);
+    const Range line = QuelboEditorText::lineRange(text, c);
     const QString prefix = text.mid(line.location, c - line.location);
-    const QString indent = QuelboNativeText::leadingSpacesAndTabs(prefix).toString();
+    const QString indent = QuelboEditorText::leadingSpacesAndTabs(prefix).toString();
 
     if (const auto ending = m_language.listTerminationText(prefix))
         return {{line.location, prefix.size() + range.length}, *ending, ending->size(), 0};
@@ -91,7 +91,7 @@ Piece QuelboNativeTypingRules::newlineReplacement(const QString &text, Range ran
     }
     const QString extra = m_language.shouldIndentAfter(prefix) ? spaces(m_tabWidth) : QString();
     const QStringView rest = QStringView(text).mid(c, line.end() - c);
-    const QStringView trimmedPrefix = QuelboNativeText::trimmedHorizontal(prefix);
+    const QStringView trimmedPrefix = QuelboEditorText::trimmedHorizontal(prefix);
     const bool opensBracket = !trimmedPrefix.isEmpty() && QStringView(u"([{").contains(trimmedPrefix.back());
     const bool closesBracket = c < text.size() && QStringView(u")]}").contains(text[c]);
     if ((opensBracket && closesBracket) || isBetweenHTMLTags(prefix, rest)) {
@@ -101,31 +101,31 @@ Piece QuelboNativeTypingRules::newlineReplacement(const QString &text, Range ran
     return {range, inserted, inserted.size(), 0};
 }
 
-bool QuelboNativeTypingRules::isBetweenHTMLTags(const QString &prefix, QStringView suffix) const
+bool QuelboTypingRules::isBetweenHTMLTags(const QString &prefix, QStringView suffix) const
 {
-    if (m_language != QuelboNativeLanguage::html)
+    if (m_language != QuelboEditorLanguage::html)
         return false;
-    const auto tag = QuelboNativeLanguage::trailingOpeningTag(prefix);
+    const auto tag = QuelboEditorLanguage::trailingOpeningTag(prefix);
     if (!tag)
         return false;
-    const QRegularExpression closingTag = QuelboNativeRegex::compile(
+    const QRegularExpression closingTag = QuelboEditorRegex::compile(
         QStringLiteral(R"(^\s*</\s*)") + QRegularExpression::escape(*tag) + QStringLiteral(R"(\s*>)"),
         QRegularExpression::CaseInsensitiveOption);
     return closingTag.isValid() && closingTag.match(suffix).hasMatch();
 }
 
-Action QuelboNativeTypingRules::insertNewline(const QString &text, const QList<Range> &selections) const
+Action QuelboTypingRules::insertNewline(const QString &text, const QList<Range> &selections) const
 {
     const QList<Range> active = clampedSelections(text, selections);
     if (active.size() == 1)
         return changeAction(newlineReplacement(text, active.first()));
     QList<Piece> pieces;
-    for (const Range &range : QuelboNativeEditEngine::sortedMergedSelections(active))
+    for (const Range &range : QuelboEditEngine::sortedMergedSelections(active))
         pieces.append(newlineReplacement(text, range));
     return replacementsAction(pieces);
 }
 
-Action QuelboNativeTypingRules::insertTab(const QString &text, const QList<Range> &selections) const
+Action QuelboTypingRules::insertTab(const QString &text, const QList<Range> &selections) const
 {
     const QList<Range> active = clampedSelections(text, selections);
     const bool allCarets = std::ranges::all_of(active, &Range::isEmpty);
@@ -135,24 +135,24 @@ Action QuelboNativeTypingRules::insertTab(const QString &text, const QList<Range
         return changeAction(active.first(), spaces(spacesToNextTabStop(text, active.first().location, m_tabWidth)));
     }
     QList<Piece> pieces;
-    for (const Range &range : QuelboNativeEditEngine::sortedMergedSelections(active)) {
+    for (const Range &range : QuelboEditEngine::sortedMergedSelections(active)) {
         const qsizetype n = spacesToNextTabStop(text, range.location, m_tabWidth);
         pieces.append({range, spaces(n), n, 0});
     }
     return replacementsAction(pieces);
 }
 
-Action QuelboNativeTypingRules::insertBacktab(const QString &text, const QList<Range> &selections) const
+Action QuelboTypingRules::insertBacktab(const QString &text, const QList<Range> &selections) const
 {
     return shiftSelectedLines(text, clampedSelections(text, selections), false);
 }
 
-Action QuelboNativeTypingRules::shiftSelectedLines(const QString &text, const QList<Range> &selections,
+Action QuelboTypingRules::shiftSelectedLines(const QString &text, const QList<Range> &selections,
                                                    bool indent) const
 {
     QList<Range> blocks;
     for (const Range &range : clampedSelections(text, selections))
-        blocks.append(QuelboNativeText::lineRange(text, range));
+        blocks.append(QuelboEditorText::lineRange(text, range));
     std::ranges::stable_sort(blocks, {}, &Range::location);
     QList<Range> merged;
     for (const Range &block : std::as_const(blocks)) {
@@ -164,8 +164,8 @@ Action QuelboNativeTypingRules::shiftSelectedLines(const QString &text, const QL
     QList<Piece> pieces;
     for (const Range &block : std::as_const(merged)) {
         const QString blockText = text.mid(block.location, block.length);
-        const QString shifted = QuelboNativeText::joinLinePieces(
-            QuelboNativeText::linePieces(blockText), [&](QStringView piece) {
+        const QString shifted = QuelboEditorText::joinLinePieces(
+            QuelboEditorText::linePieces(blockText), [&](QStringView piece) {
                 if (piece.isEmpty())
                     return QString();
                 if (indent)
@@ -182,7 +182,7 @@ Action QuelboNativeTypingRules::shiftSelectedLines(const QString &text, const QL
     return replacementsAction(pieces);
 }
 
-Action QuelboNativeTypingRules::insertText(const QString &text, const QList<Range> &selections, const QString &typed,
+Action QuelboTypingRules::insertText(const QString &text, const QList<Range> &selections, const QString &typed,
                                            std::optional<Range> replacementRange) const
 {
     const QList<Range> active = clampedSelections(text, selections);
@@ -192,7 +192,7 @@ Action QuelboNativeTypingRules::insertText(const QString &text, const QList<Rang
     const bool isClosing = oneCharacter && closingCharacters().contains(ch);
 
     if (active.size() > 1) {
-        const QList<Range> ranges = QuelboNativeEditEngine::sortedMergedSelections(active);
+        const QList<Range> ranges = QuelboEditEngine::sortedMergedSelections(active);
         QList<Piece> pieces;
         if (partner != openingPairs().constEnd()) {
             for (const Range &range : ranges) {
@@ -235,7 +235,7 @@ Action QuelboNativeTypingRules::insertText(const QString &text, const QList<Rang
             const QString selected = text.mid(target.location, target.length);
             return changeAction(Piece{target, ch + selected + *partner, 1, selected.size()});
         }
-        if (ch == u'>' && target.isEmpty() && m_language == QuelboNativeLanguage::html) {
+        if (ch == u'>' && target.isEmpty() && m_language == QuelboEditorLanguage::html) {
             if (const auto closing = htmlClosingTag(text, target.location))
                 return changeAction(Piece{target, *closing, 1, 0});
         }
@@ -243,28 +243,28 @@ Action QuelboNativeTypingRules::insertText(const QString &text, const QList<Rang
     return changeAction(target, typed);
 }
 
-std::optional<QString> QuelboNativeTypingRules::htmlClosingTag(const QString &text, qsizetype p) const
+std::optional<QString> QuelboTypingRules::htmlClosingTag(const QString &text, qsizetype p) const
 {
     p = std::clamp<qsizetype>(p, 0, text.size());
-    const qsizetype lineStart = QuelboNativeText::lineRange(text, p).location;
+    const qsizetype lineStart = QuelboEditorText::lineRange(text, p).location;
     static const QRegularExpression openTag =
-        QuelboNativeRegex::compile(uR"re(<([A-Za-z][A-Za-z0-9:-]*)(?:\s[^<>]*)?$)re");
+        QuelboEditorRegex::compile(uR"re(<([A-Za-z][A-Za-z0-9:-]*)(?:\s[^<>]*)?$)re");
     const QRegularExpressionMatch match = openTag.match(QStringView(text).mid(lineStart, p - lineStart));
     if (!match.hasMatch())
         return std::nullopt;
     const QString tag = match.captured(1);
-    if (QuelboNativeLanguage::htmlVoidElements().contains(tag.toLower()))
+    if (QuelboEditorLanguage::htmlVoidElements().contains(tag.toLower()))
         return std::nullopt;
     return QStringLiteral("></") + tag + u'>';
 }
 
-Action QuelboNativeTypingRules::deleteBackward(const QString &text, const QList<Range> &selections) const
+Action QuelboTypingRules::deleteBackward(const QString &text, const QList<Range> &selections) const
 {
     const QList<Range> active = clampedSelections(text, selections);
     if (active.size() > 1) {
         QList<Piece> pieces;
         bool deletes = false;
-        for (const Range &range : QuelboNativeEditEngine::sortedMergedSelections(active)) {
+        for (const Range &range : QuelboEditEngine::sortedMergedSelections(active)) {
             const qsizetype c = range.location;
             // A caret at the start deletes nothing but stays a cursor.
             deletes = deletes || !range.isEmpty() || c > 0;

@@ -12,31 +12,31 @@
 // Return, Tab, Backtab, typed characters and Backspace of the code view, for
 // one cursor and for several, as pure functions of the text and the active
 // selections (two or more ranges mean several cursors).
-class QuelboNativeTypingRules
+class QuelboTypingRules
 {
 public:
-    explicit QuelboNativeTypingRules(QuelboNativeLanguage language, int tabWidth = 4);
+    explicit QuelboTypingRules(QuelboEditorLanguage language, int tabWidth = 4);
 
     static const QHash<QChar, QChar> &openingPairs();
     static const QSet<QChar> &closingCharacters();
 
-    QuelboNativeTypingAction insertNewline(const QString &text, const QList<QuelboNativeTextRange> &selections) const;
-    QuelboNativeTypingAction insertTab(const QString &text, const QList<QuelboNativeTextRange> &selections) const;
-    QuelboNativeTypingAction insertBacktab(const QString &text, const QList<QuelboNativeTextRange> &selections) const;
+    QuelboTypingAction insertNewline(const QString &text, const QList<QuelboTextRange> &selections) const;
+    QuelboTypingAction insertTab(const QString &text, const QList<QuelboTextRange> &selections) const;
+    QuelboTypingAction insertBacktab(const QString &text, const QList<QuelboTextRange> &selections) const;
     // typed replaces replacementRange (the selection when absent).
-    QuelboNativeTypingAction insertText(const QString &text, const QList<QuelboNativeTextRange> &selections,
+    QuelboTypingAction insertText(const QString &text, const QList<QuelboTextRange> &selections,
                                         const QString &typed,
-                                        std::optional<QuelboNativeTextRange> replacementRange = std::nullopt) const;
-    QuelboNativeTypingAction deleteBackward(const QString &text, const QList<QuelboNativeTextRange> &selections) const;
+                                        std::optional<QuelboTextRange> replacementRange = std::nullopt) const;
+    QuelboTypingAction deleteBackward(const QString &text, const QList<QuelboTextRange> &selections) const;
 
-    QuelboNativeSelectionReplacement newlineReplacement(const QString &text, QuelboNativeTextRange range) const;
+    QuelboSelectionReplacement newlineReplacement(const QString &text, QuelboTextRange range) const;
     bool isBetweenHTMLTags(const QString &prefix, QStringView suffix) const;
-    QuelboNativeTypingAction shiftSelectedLines(const QString &text, const QList<QuelboNativeTextRange> &selections,
+    QuelboTypingAction shiftSelectedLines(const QString &text, const QList<QuelboTextRange> &selections,
                                                 bool indent) const;
     // The rest of a closing tag when ">" finishes an opening tag at p.
     std::optional<QString> htmlClosingTag(const QString &text, qsizetype p) const;
 
 private:
-    QuelboNativeLanguage m_language;
+    QuelboEditorLanguage m_language;
     int m_tabWidth;
 };

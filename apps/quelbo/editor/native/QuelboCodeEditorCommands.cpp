@@ -23,17 +23,17 @@
 
 namespace {
 
-QString keyOf(const QUrl &url) { return KelTextOps::standardizedPath(url); }
+QString keyOf(const QUrl &url) { return QuelboTextUtil::standardizedPath(url); }
 
 using LanguageFeatureResult = QuelboHelperWire::LanguageFeatureResult;
 
 } // namespace
 
-void QuelboNativeEditorCoordinator::performEditorCommand(const QString &name)
+void QuelboCodeEditorController::performEditorCommand(const QString &name)
 {
     if (!textView)
         return;
-    QuelboNativeCodeTextView *view = textView;
+    QuelboCodeEditorView *view = textView;
     if (name == QLatin1String("find") || name == QLatin1String("replace")) {
         if (findBar)
             findBar->present(name == QLatin1String("replace"));
@@ -74,13 +74,13 @@ void QuelboNativeEditorCoordinator::performEditorCommand(const QString &name)
 
 // ---- Requests ---------------------------------------------------------------------------------
 
-bool QuelboNativeEditorCoordinator::languageServerEnabled() const
+bool QuelboCodeEditorController::languageServerEnabled() const
 {
     return workspace && workspace->projectStore().project.languageServerEnabled;
 }
 
-std::optional<QuelboNativeEditorCoordinator::Request>
-QuelboNativeEditorCoordinator::makeRequest(const QString &feature, const std::optional<QString> &newName)
+std::optional<QuelboCodeEditorController::Request>
+QuelboCodeEditorController::makeRequest(const QString &feature, const std::optional<QString> &newName)
 {
     if (!textView || !workspace || !loadedURL)
         return std::nullopt;
@@ -99,7 +99,7 @@ QuelboNativeEditorCoordinator::makeRequest(const QString &feature, const std::op
     return request;
 }
 
-void QuelboNativeEditorCoordinator::startLanguageCompletion()
+void QuelboCodeEditorController::startLanguageCompletion()
 {
     if (!textView)
         return;
@@ -114,7 +114,7 @@ void QuelboNativeEditorCoordinator::startLanguageCompletion()
     runCompletionFlow(*request);
 }
 
-void QuelboNativeEditorCoordinator::runLanguageFeature(const QString &feature, const std::optional<QString> &newName)
+void QuelboCodeEditorController::runLanguageFeature(const QString &feature, const std::optional<QString> &newName)
 {
     if (!textView)
         return;
@@ -129,15 +129,15 @@ void QuelboNativeEditorCoordinator::runLanguageFeature(const QString &feature, c
     runFeatureFlow(*request);
 }
 
-bool QuelboNativeEditorCoordinator::completionStillCurrent(const Request &request) const
+bool QuelboCodeEditorController::completionStillCurrent(const Request &request) const
 {
     return textView && completionGeneration == request.generation && documentRevision == request.revision
            && loadedURL && keyOf(*loadedURL) == keyOf(request.fileURL);
 }
 
-void QuelboNativeEditorCoordinator::runCompletionFlow(Request request)
+void QuelboCodeEditorController::runCompletionFlow(Request request)
 {
-    const QPointer<QuelboNativeEditorCoordinator> self(this);
+    const QPointer<QuelboCodeEditorController> self(this);
     auto viaToolchain = [self, request](bool secondTry) {
         if (!self)
             return;
@@ -181,7 +181,7 @@ void QuelboNativeEditorCoordinator::runCompletionFlow(Request request)
     });
 }
 
-void QuelboNativeEditorCoordinator::applyCompletionResult(const Request &request, const LanguageFeatureResult &result)
+void QuelboCodeEditorController::applyCompletionResult(const Request &request, const LanguageFeatureResult &result)
 {
     if (completionStillCurrent(request)) {
         QStringList words;
@@ -193,7 +193,7 @@ void QuelboNativeEditorCoordinator::applyCompletionResult(const Request &request
     Q_EMIT languageRequestFinished();
 }
 
-void QuelboNativeEditorCoordinator::reportCompletionFailure(const Request &request, const QString &description)
+void QuelboCodeEditorController::reportCompletionFailure(const Request &request, const QString &description)
 {
     if (completionStillCurrent(request)) {
         textView->complete();
@@ -203,21 +203,21 @@ void QuelboNativeEditorCoordinator::reportCompletionFailure(const Request &reque
     Q_EMIT languageRequestFinished();
 }
 
-void QuelboNativeEditorCoordinator::runFeatureFlow(Request request)
+void QuelboCodeEditorController::runFeatureFlow(Request request)
 {
-    const QPointer<QuelboNativeEditorCoordinator> self(this);
+    const QPointer<QuelboCodeEditorController> self(this);
     // Step 3: a reply of no use gets one more toolchain request.
     auto settle = [self, request](const LanguageFeatureResult &reply) {
         if (!self)
             return;
-        if (!QuelboNativeLanguageService::needsToolchainFallback(request.feature, reply)) {
+        if (!QuelboLanguageService::needsToolchainFallback(request.feature, reply)) {
             self->applyLanguageFeatureResult(request, reply);
             return;
         }
         QuelboFuture::then(self->languageService_->fetchToolchain(request), self, [self, request, reply](const Result &second) {
             if (!self)
                 return;
-            if (second && second->ok && !QuelboNativeLanguageService::needsToolchainFallback(request.feature, *second))
+            if (second && second->ok && !QuelboLanguageService::needsToolchainFallback(request.feature, *second))
                 self->applyLanguageFeatureResult(request, *second);
             else
                 self->applyLanguageFeatureResult(request, reply);
@@ -256,7 +256,7 @@ void QuelboNativeEditorCoordinator::runFeatureFlow(Request request)
     });
 }
 
-void QuelboNativeEditorCoordinator::applyLanguageFeatureResult(const Request &request, const LanguageFeatureResult &result)
+void QuelboCodeEditorController::applyLanguageFeatureResult(const Request &request, const LanguageFeatureResult &result)
 {
     const QString &feature = request.feature;
     const bool isRename = feature == QLatin1String("rename");
@@ -315,7 +315,7 @@ void QuelboNativeEditorCoordinator::applyLanguageFeatureResult(const Request &re
     Q_EMIT languageRequestFinished();
 }
 
-void QuelboNativeEditorCoordinator::reportLanguageFeatureFailure(const Request &request, const QString &description)
+void QuelboCodeEditorController::reportLanguageFeatureFailure(const Request &request, const QString &description)
 {
     if (workspace)
         workspace->setErrorMessage(QStringLiteral("Language ") + request.feature + QStringLiteral(" failed: ") + description);
@@ -324,13 +324,13 @@ void QuelboNativeEditorCoordinator::reportLanguageFeatureFailure(const Request &
 
 // ---- Rename prompt and popovers --------------------------------------------------------------
 
-bool QuelboNativeEditorCoordinator::isValidSymbolName(const QString &name)
+bool QuelboCodeEditorController::isValidSymbolName(const QString &name)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     return pattern.match(name).hasMatch() && !name.endsWith(u'\n');
 }
 
-void QuelboNativeEditorCoordinator::promptRenameSymbol()
+void QuelboCodeEditorController::promptRenameSymbol()
 {
     if (!textView)
         return;
@@ -371,7 +371,7 @@ void QuelboNativeEditorCoordinator::promptRenameSymbol()
     // The server renames what is on disk: unsaved typing is saved first, and
     // a save that fails stops the rename.
     if (workspace && workspace->documents().isDirty) {
-        const QPointer<QuelboNativeEditorCoordinator> self(this);
+        const QPointer<QuelboCodeEditorController> self(this);
         workspace->saveSelectedFile(false, [self, name] {
             if (self && self->workspace && !self->workspace->documents().isDirty)
                 self->runLanguageFeature(QStringLiteral("rename"), name);
@@ -381,7 +381,7 @@ void QuelboNativeEditorCoordinator::promptRenameSymbol()
     runLanguageFeature(QStringLiteral("rename"), name);
 }
 
-QRect QuelboNativeEditorCoordinator::caretAnchor() const
+QRect QuelboCodeEditorController::caretAnchor() const
 {
     if (!textView)
         return {};
@@ -389,7 +389,7 @@ QRect QuelboNativeEditorCoordinator::caretAnchor() const
     return QRect(textView->viewport()->mapTo(textView, rect.topLeft()), rect.size());
 }
 
-void QuelboNativeEditorCoordinator::showLanguageMessage(const QString &message)
+void QuelboCodeEditorController::showLanguageMessage(const QString &message)
 {
     if (!textView || message.isEmpty())
         return;

@@ -26,7 +26,7 @@
 
 namespace {
 
-QString keyOf(const QUrl &url) { return KelTextOps::standardizedPath(url); }
+QString keyOf(const QUrl &url) { return QuelboTextUtil::standardizedPath(url); }
 
 bool sameFile(const std::optional<QUrl> &a, const std::optional<QUrl> &b)
 {
@@ -37,14 +37,14 @@ bool sameFile(const std::optional<QUrl> &a, const std::optional<QUrl> &b)
 
 } // namespace
 
-QuelboNativeEditorCoordinator::QuelboNativeEditorCoordinator(QuelboNativeWorkspaceModel *model,
-                                                             QuelboACEBridgeModel *editorBridge,
-                                                             std::shared_ptr<QuelboNativeLanguageService> service)
+QuelboCodeEditorController::QuelboCodeEditorController(QuelboWorkspaceModel *model,
+                                                             QuelboActiveEditor *editorBridge,
+                                                             std::shared_ptr<QuelboLanguageService> service)
     : workspace(model), bridge(editorBridge),
       languageService_(service ? std::move(service)
-                               : std::make_shared<QuelboNativeLanguageService>(model ? &model->helperClient() : nullptr))
+                               : std::make_shared<QuelboLanguageService>(model ? &model->helperClient() : nullptr))
 {
-    namespace C = QuelboNativeSystemColors;
+    namespace C = QuelboMarkerColors;
     keywordColor = C::blue;
     numberColor = C::orange;
     functionColor = C::teal;
@@ -63,7 +63,7 @@ QuelboNativeEditorCoordinator::QuelboNativeEditorCoordinator(QuelboNativeWorkspa
         bridge->attach(this);
 }
 
-QuelboNativeEditorCoordinator::~QuelboNativeEditorCoordinator()
+QuelboCodeEditorController::~QuelboCodeEditorController()
 {
     if (!tornDown_)
         teardown();
@@ -74,13 +74,13 @@ QuelboNativeEditorCoordinator::~QuelboNativeEditorCoordinator()
 // The view answers for the document only once it shows the selected file:
 // just after a switch (the load starts a turn later) or in a newly made
 // editor it still holds another file's text, or none.
-bool QuelboNativeEditorCoordinator::hasTextView() const
+bool QuelboCodeEditorController::hasTextView() const
 {
     return textView && !loadFailed_ && !backgroundLoadRunning_ && workspace
            && sameFile(loadedURL, workspace->documents().selectedFileURL);
 }
 
-QString QuelboNativeEditorCoordinator::fileText() const
+QString QuelboCodeEditorController::fileText() const
 {
     if (!textView)
         return {};
@@ -91,9 +91,9 @@ QString QuelboNativeEditorCoordinator::fileText() const
     return text;
 }
 
-QString QuelboNativeEditorCoordinator::text() const { return fileText(); }
+QString QuelboCodeEditorController::text() const { return fileText(); }
 
-QuelboEditorSelection QuelboNativeEditorCoordinator::selectedRange() const
+QuelboEditorSelection QuelboCodeEditorController::selectedRange() const
 {
     if (!textView)
         return {};
@@ -101,11 +101,11 @@ QuelboEditorSelection QuelboNativeEditorCoordinator::selectedRange() const
     return {range.location, range.length};
 }
 
-void QuelboNativeEditorCoordinator::loadDocument() { loadDocument(true, 0, 1); }
+void QuelboCodeEditorController::loadDocument() { loadDocument(true, 0, 1); }
 
-void QuelboNativeEditorCoordinator::performCommand(const QString &name) { performEditorCommand(name); }
+void QuelboCodeEditorController::performCommand(const QString &name) { performEditorCommand(name); }
 
-QuelboEditorResult<void> QuelboNativeEditorCoordinator::replaceContentUndoable(const QString &newText)
+QuelboEditorResult<void> QuelboCodeEditorController::replaceContentUndoable(const QString &newText)
 {
     if (!hasTextView())
         return std::unexpected(QuelboEditorError::editorUnavailable());
@@ -118,7 +118,7 @@ QuelboEditorResult<void> QuelboNativeEditorCoordinator::replaceContentUndoable(c
     return {};
 }
 
-void QuelboNativeEditorCoordinator::documentDidMove(const QUrl &from, const QUrl &to)
+void QuelboCodeEditorController::documentDidMove(const QUrl &from, const QUrl &to)
 {
     if (!workspace || !loadedURL || keyOf(*loadedURL) != keyOf(from))
         return;
@@ -131,7 +131,7 @@ void QuelboNativeEditorCoordinator::documentDidMove(const QUrl &from, const QUrl
     documents.nativeFoldKeysByFile.insert(keyOf(to), foldedRegionKeys);
 }
 
-void QuelboNativeEditorCoordinator::reveal(const QUrl &fileURL, qint64 line, qint64 column)
+void QuelboCodeEditorController::reveal(const QUrl &fileURL, qint64 line, qint64 column)
 {
     if (loadedURL && keyOf(*loadedURL) == keyOf(fileURL)) {
         moveCaret(line, column);
@@ -144,22 +144,22 @@ void QuelboNativeEditorCoordinator::reveal(const QUrl &fileURL, qint64 line, qin
     loadedURL = fileURL;
     foldedRegionKeys = storedFoldKeys(fileURL);
     if (textView)
-        textView->language = QuelboNativeLanguage::fromFileUrl(fileURL);
+        textView->language = QuelboEditorLanguage::fromFileUrl(fileURL);
     loadDocument(false, line, column);
 }
 
-void QuelboNativeEditorCoordinator::saveViewState()
+void QuelboCodeEditorController::saveViewState()
 {
     if (!workspace || !loadedURL || !textView || loadFailed_)
         return;
-    QuelboNativeDocumentViewState state;
+    QuelboDocumentViewState state;
     for (const Range &range : textView->activeSelections())
         state.selections.append({range.location, range.length});
     state.visibleOrigin = QPointF(textView->horizontalScrollBar()->value(), textView->verticalScrollBar()->value());
     workspace->mutableDocuments().nativeDocumentViewStates.insert(keyOf(*loadedURL), state);
 }
 
-void QuelboNativeEditorCoordinator::reloadFromDisk()
+void QuelboCodeEditorController::reloadFromDisk()
 {
     saveViewState();
     loadDocument(true, 0, 1);
@@ -167,15 +167,15 @@ void QuelboNativeEditorCoordinator::reloadFromDisk()
 
 // ---- Lifecycle ----------------------------------------------------------------------
 
-void QuelboNativeEditorCoordinator::attach(QuelboNativeCodeTextView *view, QuelboLineNumberRulerView *gutter)
+void QuelboCodeEditorController::attach(QuelboCodeEditorView *view, QuelboLineNumberRulerView *gutter)
 {
     textView = view;
     ruler = gutter;
     if (!view)
         return;
     // Colour and layout passes are no text change; the view tells them apart.
-    connect(view, &QuelboNativeCodeTextView::textDidChange, this, &QuelboNativeEditorCoordinator::handleTextChange);
-    connect(view, &QuelboNativeCodeTextView::selectionDidChange, this, [this] {
+    connect(view, &QuelboCodeEditorView::textDidChange, this, &QuelboCodeEditorController::handleTextChange);
+    connect(view, &QuelboCodeEditorView::selectionDidChange, this, [this] {
         updateEditorStatus();
         updateBracketMatch();
     });
@@ -186,7 +186,7 @@ void QuelboNativeEditorCoordinator::attach(QuelboNativeCodeTextView *view, Quelb
             handleBoundsChange();
     });
     connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { handleBoundsChange(); });
-    const QPointer<QuelboNativeEditorCoordinator> self(this);
+    const QPointer<QuelboCodeEditorController> self(this);
     view->requestLanguageCompletions = [self] {
         if (self)
             self->startLanguageCompletion();
@@ -210,7 +210,7 @@ void QuelboNativeEditorCoordinator::attach(QuelboNativeCodeTextView *view, Quelb
             if (!self || !self->workspace)
                 return;
             // The window's test runner, when its execution side is attached.
-            if (auto *execution = QuelboNativeWorkspaceExecution::of(*self->workspace))
+            if (auto *execution = QuelboExecutionController::of(*self->workspace))
                 execution->runTest(testID);
             else
                 Q_EMIT self->testRunRequested(testID);
@@ -222,7 +222,7 @@ void QuelboNativeEditorCoordinator::attach(QuelboNativeCodeTextView *view, Quelb
     }
 }
 
-void QuelboNativeEditorCoordinator::update(QuelboNativeWorkspaceModel *model, bool isDark, const QuelboPalette &palette)
+void QuelboCodeEditorController::update(QuelboWorkspaceModel *model, bool isDark, const QuelboPalette &palette)
 {
     if (tornDown_)
         return;
@@ -242,7 +242,7 @@ void QuelboNativeEditorCoordinator::update(QuelboNativeWorkspaceModel *model, bo
     updateBracketMatch();
 }
 
-void QuelboNativeEditorCoordinator::teardown()
+void QuelboCodeEditorController::teardown()
 {
     if (tornDown_)
         return;
@@ -261,7 +261,7 @@ void QuelboNativeEditorCoordinator::teardown()
 
 // ---- Documents ---------------------------------------------------------------------------
 
-void QuelboNativeEditorCoordinator::showDocument(const std::optional<QUrl> &url)
+void QuelboCodeEditorController::showDocument(const std::optional<QUrl> &url)
 {
     if (tornDown_ || sameFile(loadedURL, url))
         return;
@@ -272,7 +272,7 @@ void QuelboNativeEditorCoordinator::showDocument(const std::optional<QUrl> &url)
     loadedURL = url;
     foldedRegionKeys = url ? storedFoldKeys(*url) : QSet<QString>{};
     if (textView) {
-        textView->language = QuelboNativeLanguage::fromFileUrl(url);
+        textView->language = QuelboEditorLanguage::fromFileUrl(url);
         textView->languageCompletionWords.clear();
     }
     if (!url) {
@@ -283,7 +283,7 @@ void QuelboNativeEditorCoordinator::showDocument(const std::optional<QUrl> &url)
     loadDocument(true, 0, 1);
 }
 
-void QuelboNativeEditorCoordinator::clearEditorForFailedLoad()
+void QuelboCodeEditorController::clearEditorForFailedLoad()
 {
     if (!textView)
         return;
@@ -301,7 +301,7 @@ void QuelboNativeEditorCoordinator::clearEditorForFailedLoad()
     }
 }
 
-QuelboNativeEditorCoordinator::LoadedText QuelboNativeEditorCoordinator::readDocument(const QUrl &url)
+QuelboCodeEditorController::LoadedText QuelboCodeEditorController::readDocument(const QUrl &url)
 {
     LoadedText loaded;
     const QString name = QFileInfo(url.toLocalFile()).fileName();
@@ -311,7 +311,7 @@ QuelboNativeEditorCoordinator::LoadedText QuelboNativeEditorCoordinator::readDoc
         return loaded;
     }
     const QByteArray bytes = file.readAll();
-    const auto encoding = KelTextOps::stringEncoding(bytes).value_or(QStringConverter::Utf8);
+    const auto encoding = QuelboTextUtil::stringEncoding(bytes).value_or(QStringConverter::Utf8);
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
     loaded.text = decoder.decode(bytes);
     if (decoder.hasError()) {
@@ -329,7 +329,7 @@ QuelboNativeEditorCoordinator::LoadedText QuelboNativeEditorCoordinator::readDoc
     return loaded;
 }
 
-void QuelboNativeEditorCoordinator::loadDocument(bool restoringViewState, qint64 line, qint64 column)
+void QuelboCodeEditorController::loadDocument(bool restoringViewState, qint64 line, qint64 column)
 {
     if (!textView || !loadedURL)
         return;
@@ -340,7 +340,7 @@ void QuelboNativeEditorCoordinator::loadDocument(bool restoringViewState, qint64
         // Until the text arrives the view is empty, read-only and unsaved-proof.
         clearEditorForFailedLoad();
         backgroundLoadRunning_ = true;
-        const QPointer<QuelboNativeEditorCoordinator> self(this);
+        const QPointer<QuelboCodeEditorController> self(this);
         QuelboFuture::then(
             QtConcurrent::run([url] { return readDocument(url); }),
             this, [self, url, generation, restoringViewState, line, column](const LoadedText &loaded) {
@@ -381,7 +381,7 @@ void QuelboNativeEditorCoordinator::loadDocument(bool restoringViewState, qint64
     finishLoad(url, restoringViewState, line, column);
 }
 
-qsizetype QuelboNativeEditorCoordinator::nextLoadPieceSize(qsizetype size, qint64 elapsedNs)
+qsizetype QuelboCodeEditorController::nextLoadPieceSize(qsizetype size, qint64 elapsedNs)
 {
     // About 8 ms of the main thread per piece leaves room for painting and
     // input within a frame, on a quiet machine or a busy one.
@@ -393,7 +393,7 @@ qsizetype QuelboNativeEditorCoordinator::nextLoadPieceSize(qsizetype size, qint6
     return std::clamp<qsizetype>(qsizetype(std::min(scaled, double(size) * 4)), smallest, largest);
 }
 
-void QuelboNativeEditorCoordinator::insertNextChunk(const QUrl &url, quint64 generation, const QString &text,
+void QuelboCodeEditorController::insertNextChunk(const QUrl &url, quint64 generation, const QString &text,
                                                     qsizetype offset, qsizetype pieceSize, bool restoringViewState,
                                                     qint64 line, qint64 column)
 {
@@ -417,7 +417,7 @@ void QuelboNativeEditorCoordinator::insertNextChunk(const QUrl &url, quint64 gen
     isLoading = false;
     if (end < text.size()) {
         const qsizetype next = nextLoadPieceSize(end - offset, timer.nsecsElapsed());
-        const QPointer<QuelboNativeEditorCoordinator> self(this);
+        const QPointer<QuelboCodeEditorController> self(this);
         QTimer::singleShot(0, this, [self, url, generation, text, end, next, restoringViewState, line, column] {
             if (self)
                 self->insertNextChunk(url, generation, text, end, next, restoringViewState, line, column);
@@ -434,11 +434,11 @@ void QuelboNativeEditorCoordinator::insertNextChunk(const QUrl &url, quint64 gen
     finishLoad(url, restoringViewState, line, column);
 }
 
-void QuelboNativeEditorCoordinator::finishLoad(const QUrl &url, bool restoringViewState, qint64 line, qint64 column)
+void QuelboCodeEditorController::finishLoad(const QUrl &url, bool restoringViewState, qint64 line, qint64 column)
 {
     isLoading = true;
     const auto state = workspace ? workspace->documents().nativeDocumentViewStates.constFind(keyOf(url))
-                                 : QHash<QString, QuelboNativeDocumentViewState>::const_iterator();
+                                 : QHash<QString, QuelboDocumentViewState>::const_iterator();
     if (restoringViewState && workspace && state != workspace->documents().nativeDocumentViewStates.constEnd()) {
         QList<Range> selections;
         for (const auto &range : state->selections)
@@ -467,7 +467,7 @@ void QuelboNativeEditorCoordinator::finishLoad(const QUrl &url, bool restoringVi
     Q_EMIT documentLoaded();
 }
 
-void QuelboNativeEditorCoordinator::prepareViewForText(const QString &text)
+void QuelboCodeEditorController::prepareViewForText(const QString &text)
 {
     // Any change of the text view's width lays out every line of its
     // document again (the widget's own relayout). A new text changes that
@@ -500,7 +500,7 @@ void QuelboNativeEditorCoordinator::prepareViewForText(const QString &text)
     }
 }
 
-void QuelboNativeEditorCoordinator::releaseScrollBarAfterLoad()
+void QuelboCodeEditorController::releaseScrollBarAfterLoad()
 {
     // The text is in and needs the bar: handing it back changes nothing.
     if (scrollBarHeldForLoad_ && textView)
@@ -508,13 +508,13 @@ void QuelboNativeEditorCoordinator::releaseScrollBarAfterLoad()
     scrollBarHeldForLoad_ = false;
 }
 
-void QuelboNativeEditorCoordinator::refreshRulerLineStarts()
+void QuelboCodeEditorController::refreshRulerLineStarts()
 {
     if (ruler && textView)
         ruler->setLineCount(textView->document()->blockCount());
 }
 
-void QuelboNativeEditorCoordinator::restoreVisibleOrigin(const QUrl &url)
+void QuelboCodeEditorController::restoreVisibleOrigin(const QUrl &url)
 {
     if (!workspace)
         return;
@@ -523,7 +523,7 @@ void QuelboNativeEditorCoordinator::restoreVisibleOrigin(const QUrl &url)
     if (state == states.constEnd())
         return;
     const QPointF origin = state->visibleOrigin;
-    const QPointer<QuelboNativeEditorCoordinator> self(this);
+    const QPointer<QuelboCodeEditorController> self(this);
     QTimer::singleShot(0, this, [self, url, origin] {
         if (!self || !self->textView || !self->loadedURL || keyOf(*self->loadedURL) != keyOf(url))
             return;
@@ -535,7 +535,7 @@ void QuelboNativeEditorCoordinator::restoreVisibleOrigin(const QUrl &url)
     });
 }
 
-void QuelboNativeEditorCoordinator::moveCaret(qint64 line, qint64 column)
+void QuelboCodeEditorController::moveCaret(qint64 line, qint64 column)
 {
     if (!textView)
         return;
@@ -549,20 +549,20 @@ void QuelboNativeEditorCoordinator::moveCaret(qint64 line, qint64 column)
     textView->setFocus();
 }
 
-void QuelboNativeEditorCoordinator::saveFoldKeys()
+void QuelboCodeEditorController::saveFoldKeys()
 {
     if (workspace && loadedURL)
         workspace->mutableDocuments().nativeFoldKeysByFile.insert(keyOf(*loadedURL), foldedRegionKeys);
 }
 
-QSet<QString> QuelboNativeEditorCoordinator::storedFoldKeys(const std::optional<QUrl> &url) const
+QSet<QString> QuelboCodeEditorController::storedFoldKeys(const std::optional<QUrl> &url) const
 {
     if (!workspace || !url)
         return {};
     return workspace->documents().nativeFoldKeysByFile.value(keyOf(*url));
 }
 
-void QuelboNativeEditorCoordinator::handleTextChange()
+void QuelboCodeEditorController::handleTextChange()
 {
     if (!textView)
         return;
@@ -580,13 +580,13 @@ void QuelboNativeEditorCoordinator::handleTextChange()
     updateEditorStatus();
 }
 
-void QuelboNativeEditorCoordinator::updateEditorStatus()
+void QuelboCodeEditorController::updateEditorStatus()
 {
     if (!textView || !workspace || isLoading)
         return;
     // Blocks are the text's lines, so the caret's block gives line and column.
     const QTextCursor cursor = textView->cursorAt(textView->selectedRange().location);
-    KelACEEditorStatus status;
+    QuelboEditorCaretStatus status;
     status.line = cursor.blockNumber() + 1;
     status.column = cursor.positionInBlock() + 1;
     status.lineEnding = usesCRLF_ ? QStringLiteral("CRLF") : QStringLiteral("LF");
@@ -598,7 +598,7 @@ void QuelboNativeEditorCoordinator::updateEditorStatus()
 
 // ---- Text helpers ---------------------------------------------------------------------------
 
-std::pair<qint64, qint64> QuelboNativeEditorCoordinator::cursorLineAndColumn(const QString &text, qsizetype location)
+std::pair<qint64, qint64> QuelboCodeEditorController::cursorLineAndColumn(const QString &text, qsizetype location)
 {
     const qsizetype caret = std::clamp<qsizetype>(location, 0, text.size());
     const QStringView prefix = QStringView(text).left(caret);
@@ -607,7 +607,7 @@ std::pair<qint64, qint64> QuelboNativeEditorCoordinator::cursorLineAndColumn(con
     return {line, lastBreak < 0 ? caret : caret - (lastBreak + 1)};
 }
 
-std::optional<QString> QuelboNativeEditorCoordinator::selectedSymbol(const QString &text, Range selection)
+std::optional<QString> QuelboCodeEditorController::selectedSymbol(const QString &text, Range selection)
 {
     Range range = selection;
     if (range.length == 0) {
@@ -626,7 +626,7 @@ std::optional<QString> QuelboNativeEditorCoordinator::selectedSymbol(const QStri
     return text.mid(range.location, range.length);
 }
 
-std::optional<QuelboNativeTextRange> QuelboNativeEditorCoordinator::lineRange(qint64 line, const QString &text)
+std::optional<QuelboTextRange> QuelboCodeEditorController::lineRange(qint64 line, const QString &text)
 {
     if (line < 1)
         return std::nullopt;

@@ -21,12 +21,12 @@
 #include <optional>
 
 class QTimer;
-class QuelboACEBridgeModel;
+class QuelboActiveEditor;
 class QuelboLineNumberRulerView;
-class QuelboNativeCodeTextView;
-class QuelboNativeFindBar;
-class QuelboNativeWorkspaceModel;
-class QuelboNativeTheme;
+class QuelboCodeEditorView;
+class QuelboCodeEditorFindBar;
+class QuelboWorkspaceModel;
+class QuelboEditorTheme;
 
 // Holds all state of one native editor and is the bridge's native
 // coordinator: it loads the selected file into the code view, keeps each
@@ -34,10 +34,10 @@ class QuelboNativeTheme;
 // the appearance, colours, folds and decorations (each only when its inputs
 // changed), runs the editor commands and the language requests, and reports
 // loads, edits and the caret status to the model. Main thread only.
-class QuelboNativeEditorCoordinator : public QuelboNativeTextEditorCoordinator {
+class QuelboCodeEditorController : public QuelboCodeEditorHooks {
     Q_OBJECT
 public:
-    using Range = QuelboNativeTextRange;
+    using Range = QuelboTextRange;
     using Severity = QuelboProjectDiagnosticSeverity;
 
     struct AppearanceState {
@@ -65,9 +65,9 @@ public:
         bool operator==(const WorkspaceDecorationState &) const = default;
     };
 
-    QuelboNativeEditorCoordinator(QuelboNativeWorkspaceModel *workspace, QuelboACEBridgeModel *bridge,
-                                  std::shared_ptr<QuelboNativeLanguageService> languageService = {});
-    ~QuelboNativeEditorCoordinator() override;
+    QuelboCodeEditorController(QuelboWorkspaceModel *workspace, QuelboActiveEditor *bridge,
+                                  std::shared_ptr<QuelboLanguageService> languageService = {});
+    ~QuelboCodeEditorController() override;
 
     // ---- What the bridge calls --------------------------------------------------
     bool hasTextView() const override;
@@ -81,10 +81,10 @@ public:
     void saveViewState() override;
 
     // ---- Lifecycle -------------------------------------------------------------------
-    void attach(QuelboNativeCodeTextView *textView, QuelboLineNumberRulerView *ruler);
+    void attach(QuelboCodeEditorView *textView, QuelboLineNumberRulerView *ruler);
     // Each update of the host: appearance, the selected document (next turn),
     // decorations and the bracket mark, each compared with what was applied.
-    void update(QuelboNativeWorkspaceModel *workspace, bool isDark, const QuelboPalette &palette);
+    void update(QuelboWorkspaceModel *workspace, bool isDark, const QuelboPalette &palette);
     void teardown();
 
     // ---- Documents -------------------------------------------------------------------
@@ -104,7 +104,7 @@ public:
     void applyAppearance(bool isDark, const QuelboPalette &palette);
     void updateTextViewSize();
     void handleBoundsChange();
-    QColor color(QuelboNativeSyntaxRole role) const;
+    QColor color(QuelboSyntaxRole role) const;
 
     // ---- Highlighting, folding, brackets --------------------------------------------
     static constexpr qsizetype sizeLimit = 300000;
@@ -117,7 +117,7 @@ public:
     void scheduleHighlight(bool immediately, bool withDecorations);
     void highlightNow(bool withDecorations);
     void scheduleFoldRecompute(bool immediately);
-    void applyFoldRegions(const QList<QuelboNativeFoldRegion> &regions);
+    void applyFoldRegions(const QList<QuelboFoldRegion> &regions);
     void toggleFold(qint64 line);
     void applyFolds();
     void updateBracketMatch();
@@ -143,11 +143,11 @@ public:
     static std::optional<Range> lineRange(qint64 line, const QString &text);
 
     // ---- State (read by tests and the host) -------------------------------------------
-    QPointer<QuelboNativeWorkspaceModel> workspace;
-    QPointer<QuelboACEBridgeModel> bridge;
-    QPointer<QuelboNativeCodeTextView> textView;
+    QPointer<QuelboWorkspaceModel> workspace;
+    QPointer<QuelboActiveEditor> bridge;
+    QPointer<QuelboCodeEditorView> textView;
     QPointer<QuelboLineNumberRulerView> ruler;
-    QPointer<QuelboNativeFindBar> findBar;
+    QPointer<QuelboCodeEditorFindBar> findBar;
     std::optional<QUrl> loadedURL;
     bool isLoading = false;
     qint64 documentRevision = 0;
@@ -159,7 +159,7 @@ public:
     QMap<int, QString> cachedRunnableTests;
     std::optional<WorkspaceDecorationState> workspaceDecorationState;
     QList<Range> delimiterRanges;
-    QList<QuelboNativeFoldRegion> foldRegions;
+    QList<QuelboFoldRegion> foldRegions;
     QSet<QString> foldedRegionKeys;
     QPointer<QWidget> languagePopover;
     std::optional<AppearanceState> appearanceState;
@@ -183,11 +183,11 @@ Q_SIGNALS:
 
 private:
     // A request and what says whether its answer is still wanted.
-    struct Request : QuelboNativeLanguageService::Request {
+    struct Request : QuelboLanguageService::Request {
         qint64 generation = 0;
         qint64 revision = 0;
     };
-    using Result = QuelboNativeLanguageService::Result;
+    using Result = QuelboLanguageService::Result;
     std::optional<Request> makeRequest(const QString &feature, const std::optional<QString> &newName);
     bool languageServerEnabled() const;
     void runCompletionFlow(Request request);
@@ -213,7 +213,7 @@ private:
     QRect caretAnchor() const;
     QString fileText() const;
 
-    std::shared_ptr<QuelboNativeLanguageService> languageService_;
+    std::shared_ptr<QuelboLanguageService> languageService_;
     bool scrollBarHeldForLoad_ = false;
     QTimer *highlightTimer_ = nullptr;
     bool pendingHighlightDecorations_ = false;

@@ -14,9 +14,9 @@
 
 namespace {
 
-QList<QuelboNativeTextRange> matches(const QString &text, const QString &needle)
+QList<QuelboTextRange> matches(const QString &text, const QString &needle)
 {
-    QList<QuelboNativeTextRange> found;
+    QList<QuelboTextRange> found;
     if (needle.isEmpty())
         return found;
     qsizetype from = 0;
@@ -33,7 +33,7 @@ QList<QuelboNativeTextRange> matches(const QString &text, const QString &needle)
 QToolButton *iconButton(const QString &symbol, const QString &tip, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
-    const QImage image = QuelboSymbols::render(symbol, parent->palette().color(QPalette::ButtonText), 32);
+    const QImage image = QuelboIcons::render(symbol, parent->palette().color(QPalette::ButtonText), 32);
     button->setIcon(QIcon(QPixmap::fromImage(image)));
     button->setIconSize(QSize(14, 14));
     button->setAutoRaise(true);
@@ -44,7 +44,7 @@ QToolButton *iconButton(const QString &symbol, const QString &tip, QWidget *pare
 
 } // namespace
 
-QuelboNativeFindBar::QuelboNativeFindBar(QuelboNativeCodeTextView *textView, QWidget *parent)
+QuelboCodeEditorFindBar::QuelboCodeEditorFindBar(QuelboCodeEditorView *textView, QWidget *parent)
     : QWidget(parent), textView_(textView)
 {
     setObjectName(QStringLiteral("Quelbo.NativeFindBar"));
@@ -59,9 +59,9 @@ QuelboNativeFindBar::QuelboNativeFindBar(QuelboNativeCodeTextView *textView, QWi
     countLabel_ = new QLabel(this);
     countLabel_->setMinimumWidth(80);
     countLabel_->setForegroundRole(QPalette::PlaceholderText);
-    auto *previous = iconButton(QuelboSymbol("chevron.up"), QStringLiteral("Previous Match"), this);
-    auto *next = iconButton(QuelboSymbol("chevron.down"), QStringLiteral("Next Match"), this);
-    auto *close = iconButton(QuelboSymbol("xmark"), QStringLiteral("Close"), this);
+    auto *previous = iconButton(QuelboIcon("chevron.up"), QStringLiteral("Previous Match"), this);
+    auto *next = iconButton(QuelboIcon("chevron.down"), QStringLiteral("Next Match"), this);
+    auto *close = iconButton(QuelboIcon("xmark"), QStringLiteral("Close"), this);
     grid->addWidget(searchField_, 0, 0);
     grid->addWidget(countLabel_, 0, 1);
     grid->addWidget(previous, 0, 2);
@@ -86,14 +86,14 @@ QuelboNativeFindBar::QuelboNativeFindBar(QuelboNativeCodeTextView *textView, QWi
     connect(searchField_, &QLineEdit::returnPressed, this, [this] { findNext(false); });
     connect(previous, &QToolButton::clicked, this, [this] { findNext(true); });
     connect(next, &QToolButton::clicked, this, [this] { findNext(false); });
-    connect(close, &QToolButton::clicked, this, &QuelboNativeFindBar::dismiss);
-    connect(replace, &QPushButton::clicked, this, &QuelboNativeFindBar::replaceCurrent);
-    connect(all, &QPushButton::clicked, this, &QuelboNativeFindBar::replaceAll);
-    connect(replaceField_, &QLineEdit::returnPressed, this, &QuelboNativeFindBar::replaceCurrent);
+    connect(close, &QToolButton::clicked, this, &QuelboCodeEditorFindBar::dismiss);
+    connect(replace, &QPushButton::clicked, this, &QuelboCodeEditorFindBar::replaceCurrent);
+    connect(all, &QPushButton::clicked, this, &QuelboCodeEditorFindBar::replaceAll);
+    connect(replaceField_, &QLineEdit::returnPressed, this, &QuelboCodeEditorFindBar::replaceCurrent);
     hide();
 }
 
-void QuelboNativeFindBar::present(bool withReplace)
+void QuelboCodeEditorFindBar::present(bool withReplace)
 {
     if (textView_ && searchField_->text().isEmpty()) {
         const QString selected = textView_->textIn(textView_->selectedRange());
@@ -107,24 +107,24 @@ void QuelboNativeFindBar::present(bool withReplace)
     refreshCount();
 }
 
-void QuelboNativeFindBar::dismiss()
+void QuelboCodeEditorFindBar::dismiss()
 {
     hide();
     if (textView_)
         textView_->setFocus();
 }
 
-bool QuelboNativeFindBar::findNext(bool backwards)
+bool QuelboCodeEditorFindBar::findNext(bool backwards)
 {
     if (!textView_)
         return false;
-    const QList<QuelboNativeTextRange> found = matches(textView_->text(), searchField_->text());
+    const QList<QuelboTextRange> found = matches(textView_->text(), searchField_->text());
     if (found.isEmpty()) {
         refreshCount();
         return false;
     }
-    const QuelboNativeTextRange selection = textView_->selectedRange();
-    QuelboNativeTextRange chosen = backwards ? found.last() : found.first();
+    const QuelboTextRange selection = textView_->selectedRange();
+    QuelboTextRange chosen = backwards ? found.last() : found.first();
     if (backwards) {
         for (qsizetype i = found.size() - 1; i >= 0; --i) {
             if (found[i].location < selection.location) {
@@ -146,25 +146,25 @@ bool QuelboNativeFindBar::findNext(bool backwards)
     return true;
 }
 
-void QuelboNativeFindBar::replaceCurrent()
+void QuelboCodeEditorFindBar::replaceCurrent()
 {
     if (!textView_ || textView_->isReadOnly())
         return;
     const QString needle = searchField_->text();
-    const QuelboNativeTextRange selection = textView_->selectedRange();
+    const QuelboTextRange selection = textView_->selectedRange();
     if (!needle.isEmpty() && textView_->textIn(selection).compare(needle, Qt::CaseInsensitive) == 0) {
         const QString replacement = replaceField_->text();
-        textView_->applyChange(selection, replacement, QuelboNativeTextRange{selection.location + replacement.size(), 0});
+        textView_->applyChange(selection, replacement, QuelboTextRange{selection.location + replacement.size(), 0});
     }
     findNext(false);
 }
 
-int QuelboNativeFindBar::replaceAll()
+int QuelboCodeEditorFindBar::replaceAll()
 {
     if (!textView_ || textView_->isReadOnly())
         return 0;
-    const QList<QuelboNativeTextRange> found = matches(textView_->text(), searchField_->text());
-    QList<QuelboNativeSelectionReplacement> pieces;
+    const QList<QuelboTextRange> found = matches(textView_->text(), searchField_->text());
+    QList<QuelboSelectionReplacement> pieces;
     const QString replacement = replaceField_->text();
     for (const auto &range : found)
         pieces.append({range, replacement, replacement.size(), 0});
@@ -176,9 +176,9 @@ int QuelboNativeFindBar::replaceAll()
     return int(pieces.size());
 }
 
-QString QuelboNativeFindBar::statusText() const { return countLabel_->text(); }
+QString QuelboCodeEditorFindBar::statusText() const { return countLabel_->text(); }
 
-void QuelboNativeFindBar::refreshCount()
+void QuelboCodeEditorFindBar::refreshCount()
 {
     if (!textView_ || searchField_->text().isEmpty()) {
         countLabel_->clear();
@@ -189,7 +189,7 @@ void QuelboNativeFindBar::refreshCount()
                                     : count == 1 ? QStringLiteral("1 match") : QStringLiteral("%1 matches").arg(count));
 }
 
-void QuelboNativeFindBar::keyPressEvent(QKeyEvent *event)
+void QuelboCodeEditorFindBar::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
         dismiss();

@@ -6,14 +6,14 @@
 class QLabel;
 class QLineEdit;
 class QToolButton;
-class QuelboNativeCodeTextView;
+class QuelboCodeEditorView;
 
 // The native editor's find and replace bar, above the text: literal,
 // case-insensitive search that wraps around; Replace All is one undo step.
-class QuelboNativeFindBar : public QWidget {
+class QuelboCodeEditorFindBar : public QWidget {
     Q_OBJECT
 public:
-    explicit QuelboNativeFindBar(QuelboNativeCodeTextView *textView, QWidget *parent = nullptr);
+    explicit QuelboCodeEditorFindBar(QuelboCodeEditorView *textView, QWidget *parent = nullptr);
 
     // Shows the bar (with the replace row when asked) and focuses the search field.
     void present(bool withReplace);
@@ -34,7 +34,7 @@ protected:
 private:
     void refreshCount();
 
-    QPointer<QuelboNativeCodeTextView> textView_;
+    QPointer<QuelboCodeEditorView> textView_;
     QLineEdit *searchField_;
     QLineEdit *replaceField_;
     QWidget *replaceRow_;

@@ -26,10 +26,10 @@
 
 namespace {
 
-namespace Colors = QuelboNativeSystemColors;
-using Range = QuelboNativeTextRange;
+namespace Colors = QuelboMarkerColors;
+using Range = QuelboTextRange;
 
-QString keyOf(const QUrl &url) { return KelTextOps::standardizedPath(url); }
+QString keyOf(const QUrl &url) { return QuelboTextUtil::standardizedPath(url); }
 
 QColor blended(const QColor &color, const QColor &toward, qreal fraction)
 {
@@ -58,33 +58,33 @@ QFont editorFont(const QString &family, int size)
 
 } // namespace
 
-QColor QuelboNativeEditorCoordinator::color(QuelboNativeSyntaxRole role) const
+QColor QuelboCodeEditorController::color(QuelboSyntaxRole role) const
 {
-    switch (QuelboNativeSyntaxRoles::color(role)) {
-    case QuelboNativeSyntaxColor::keyword: return keywordColor;
-    case QuelboNativeSyntaxColor::type: return typeColor;
-    case QuelboNativeSyntaxColor::function: return functionColor;
-    case QuelboNativeSyntaxColor::string: return stringColor;
-    case QuelboNativeSyntaxColor::number: return numberColor;
-    case QuelboNativeSyntaxColor::comment: return commentColor;
-    case QuelboNativeSyntaxColor::attribute: return attributeColor;
+    switch (QuelboSyntaxRoles::color(role)) {
+    case QuelboSyntaxColor::keyword: return keywordColor;
+    case QuelboSyntaxColor::type: return typeColor;
+    case QuelboSyntaxColor::function: return functionColor;
+    case QuelboSyntaxColor::string: return stringColor;
+    case QuelboSyntaxColor::number: return numberColor;
+    case QuelboSyntaxColor::comment: return commentColor;
+    case QuelboSyntaxColor::attribute: return attributeColor;
     }
     return keywordColor;
 }
 
 // ---- Appearance ---------------------------------------------------------------------------
 
-void QuelboNativeEditorCoordinator::applyAppearance(bool isDark, const QuelboPalette &palette)
+void QuelboCodeEditorController::applyAppearance(bool isDark, const QuelboPalette &palette)
 {
     if (!textView)
         return;
-    const DOVPrefDataModel &settings = DOVPreferenceWrapper::shared().settings();
+    const QuelboEditorSettings &settings = QuelboEditorSettingsStore::shared().settings();
     const QuelboAppTheme appTheme = QuelboThemeManager::shared().selectedTheme();
-    const QString themeName = QuelboNativeTheme::aceThemeName(appTheme, isDark);
+    const QString themeName = QuelboEditorTheme::aceThemeName(appTheme, isDark);
     updateTextViewSize();
 
     const AppearanceState state{isDark, settings.fontFamily, settings.fontSize, settings.showInvisibles,
-                                settings.soft_wrapx, settings.lineNumbersx, themeName, palette};
+                                settings.softWrap, settings.lineNumbers, themeName, palette};
     if (appearanceState && *appearanceState == state)
         return;
     appearanceState = state;
@@ -93,7 +93,7 @@ void QuelboNativeEditorCoordinator::applyAppearance(bool isDark, const QuelboPal
     const int size = std::max(settings.fontSize, 8);
     const QFont font = editorFont(settings.fontFamily, size);
     const QColor defaultText = QColor::fromRgbF(isDark ? 0.9f : 0.13f, isDark ? 0.9f : 0.13f, isDark ? 0.9f : 0.13f, 1.0f);
-    const std::optional<QuelboNativeTheme> theme = QuelboNativeTheme::resolve(appTheme, isDark);
+    const std::optional<QuelboEditorTheme> theme = QuelboEditorTheme::resolve(appTheme, isDark);
 
     textView->applyEditorFont(font, theme ? theme->foreground : defaultText);
     textView->setInsertionPointColor(theme ? theme->cursor : palette.gold);
@@ -113,11 +113,11 @@ void QuelboNativeEditorCoordinator::applyAppearance(bool isDark, const QuelboPal
     flags.setFlag(QTextOption::ShowLineAndParagraphSeparators, settings.showInvisibles);
     option.setFlags(flags);
     textView->document()->setDefaultTextOption(option);
-    textView->setLineWrapMode(settings.soft_wrapx ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    textView->setHorizontalScrollBarPolicy(settings.soft_wrapx ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    textView->setLineWrapMode(settings.softWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    textView->setHorizontalScrollBarPolicy(settings.softWrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 
     if (ruler) {
-        ruler->showsLineNumbers = settings.lineNumbersx;
+        ruler->showsLineNumbers = settings.lineNumbers;
         ruler->setFixedWidth(ruler->sizeHint().width());
         ruler->isDark = isDark;
         ruler->backgroundColor = theme ? theme->gutterBackground : blended(palette.panel, Qt::black, 0.14);
@@ -146,19 +146,19 @@ void QuelboNativeEditorCoordinator::applyAppearance(bool isDark, const QuelboPal
     scheduleHighlight(true, true);
 }
 
-void QuelboNativeEditorCoordinator::updateTextViewSize()
+void QuelboCodeEditorController::updateTextViewSize()
 {
     // The plain-text view sizes its document to the viewport itself; only
     // the wrapping mode needs to follow the setting.
     if (!textView)
         return;
-    const bool wrap = DOVPreferenceWrapper::shared().settings().soft_wrapx;
+    const bool wrap = QuelboEditorSettingsStore::shared().settings().softWrap;
     const auto mode = wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap;
     if (textView->lineWrapMode() != mode)
         textView->setLineWrapMode(mode);
 }
 
-void QuelboNativeEditorCoordinator::handleBoundsChange()
+void QuelboCodeEditorController::handleBoundsChange()
 {
     if (ruler)
         ruler->update();
@@ -170,7 +170,7 @@ void QuelboNativeEditorCoordinator::handleBoundsChange()
 
 // ---- Highlighting --------------------------------------------------------------------------
 
-void QuelboNativeEditorCoordinator::scheduleHighlight(bool immediately, bool withDecorations)
+void QuelboCodeEditorController::scheduleHighlight(bool immediately, bool withDecorations)
 {
     // A pending request with decorations keeps them: scrolling while typing
     // must not drop the decoration update the typing asked for.
@@ -184,7 +184,7 @@ void QuelboNativeEditorCoordinator::scheduleHighlight(bool immediately, bool wit
     highlightTimer_->start();
 }
 
-void QuelboNativeEditorCoordinator::highlightNow(bool withDecorations)
+void QuelboCodeEditorController::highlightNow(bool withDecorations)
 {
     if (!textView || tornDown_)
         return;
@@ -205,8 +205,8 @@ void QuelboNativeEditorCoordinator::highlightNow(bool withDecorations)
         range.length = std::max<qsizetype>(0, std::min(range.length, text.size() - range.location));
     }
     QHash<int, QList<QTextLayout::FormatRange>> formats;
-    const QuelboNativeLanguage language = textView->language;
-    QuelboNativeSyntaxHighlighter::enumerateHighlights(language, text, range, [&](QuelboNativeSyntaxRole role, Range span) {
+    const QuelboEditorLanguage language = textView->language;
+    QuelboPythonHighlighter::enumerateHighlights(language, text, range, [&](QuelboSyntaxRole role, Range span) {
         QTextCharFormat format;
         format.setForeground(color(role));
         for (QTextBlock block = document->findBlock(int(span.location)); block.isValid() && block.position() < span.end();
@@ -236,7 +236,7 @@ void QuelboNativeEditorCoordinator::highlightNow(bool withDecorations)
 
 // ---- Folding -----------------------------------------------------------------------------------
 
-void QuelboNativeEditorCoordinator::scheduleFoldRecompute(bool immediately)
+void QuelboCodeEditorController::scheduleFoldRecompute(bool immediately)
 {
     if (!textView)
         return;
@@ -244,19 +244,19 @@ void QuelboNativeEditorCoordinator::scheduleFoldRecompute(bool immediately)
     disconnect(foldTimer_, &QTimer::timeout, this, nullptr);
     const qint64 generation = ++foldGeneration;
     const qint64 revision = documentRevision;
-    const QuelboNativeLanguage language = textView->language;
+    const QuelboEditorLanguage language = textView->language;
     if (textView->textLength() <= sizeLimit) {
-        applyFoldRegions(QuelboNativeFolding::regions(language, textView->text()));
+        applyFoldRegions(QuelboFolding::regions(language, textView->text()));
         return;
     }
     // The text is taken when the timer fires, not now: a copy held while
     // typing goes on would make every keystroke copy the whole document.
     connect(foldTimer_, &QTimer::timeout, this, [this, language, generation, revision] {
-        const QPointer<QuelboNativeEditorCoordinator> self(this);
+        const QPointer<QuelboCodeEditorController> self(this);
         const QString text = textView ? textView->text() : QString();
         QuelboFuture::then(
-            QtConcurrent::run([language, text] { return QuelboNativeFolding::regions(language, text); }),
-            this, [self, generation, revision](const QList<QuelboNativeFoldRegion> &regions) {
+            QtConcurrent::run([language, text] { return QuelboFolding::regions(language, text); }),
+            this, [self, generation, revision](const QList<QuelboFoldRegion> &regions) {
                 if (!self)
                     return;
                 // A newer request or any edit since makes this result stale.
@@ -268,16 +268,16 @@ void QuelboNativeEditorCoordinator::scheduleFoldRecompute(bool immediately)
     foldTimer_->start(immediately ? 0 : 180);
 }
 
-void QuelboNativeEditorCoordinator::applyFoldRegions(const QList<QuelboNativeFoldRegion> &regions)
+void QuelboCodeEditorController::applyFoldRegions(const QList<QuelboFoldRegion> &regions)
 {
     foldRegions = regions;
     QSet<QString> keys;
-    for (const QuelboNativeFoldRegion &region : regions)
+    for (const QuelboFoldRegion &region : regions)
         keys.insert(region.key());
     foldedRegionKeys.intersect(keys);
     if (ruler) {
         QSet<qint64> starts;
-        for (const QuelboNativeFoldRegion &region : regions)
+        for (const QuelboFoldRegion &region : regions)
             starts.insert(region.startLine);
         if (ruler->foldStartLines != starts) {
             ruler->foldStartLines = starts;
@@ -287,9 +287,9 @@ void QuelboNativeEditorCoordinator::applyFoldRegions(const QList<QuelboNativeFol
     applyFolds();
 }
 
-void QuelboNativeEditorCoordinator::toggleFold(qint64 line)
+void QuelboCodeEditorController::toggleFold(qint64 line)
 {
-    const auto region = QuelboNativeFolding::innermostRegion(foldRegions, int(line));
+    const auto region = QuelboFolding::innermostRegion(foldRegions, int(line));
     if (!region)
         return;
     const QString key = region->key();
@@ -301,13 +301,13 @@ void QuelboNativeEditorCoordinator::toggleFold(qint64 line)
     applyFolds();
 }
 
-void QuelboNativeEditorCoordinator::applyFolds()
+void QuelboCodeEditorController::applyFolds()
 {
     if (!textView)
         return;
     QList<Range> hidden;
     QSet<qint64> folded;
-    for (const QuelboNativeFoldRegion &region : std::as_const(foldRegions)) {
+    for (const QuelboFoldRegion &region : std::as_const(foldRegions)) {
         if (foldedRegionKeys.contains(region.key())) {
             hidden.append(region.hiddenCharacterRange);
             folded.insert(region.startLine);
@@ -355,7 +355,7 @@ void QuelboNativeEditorCoordinator::applyFolds()
 
 // ---- Brackets --------------------------------------------------------------------------------------
 
-void QuelboNativeEditorCoordinator::updateBracketMatch()
+void QuelboCodeEditorController::updateBracketMatch()
 {
     // While a document is being put into the view the caret moves with every
     // piece; the match is made once the load finishes.
@@ -425,14 +425,14 @@ void QuelboNativeEditorCoordinator::updateBracketMatch()
             mark(*bracket, Colors::withAlpha(Colors::red, 0.28));
         }
     }
-    if (!marks.isEmpty() || !textView->layerSelections(QuelboNativeCodeTextView::Layer::brackets).isEmpty())
-        textView->setLayerSelections(QuelboNativeCodeTextView::Layer::brackets, marks);
+    if (!marks.isEmpty() || !textView->layerSelections(QuelboCodeEditorView::Layer::brackets).isEmpty())
+        textView->setLayerSelections(QuelboCodeEditorView::Layer::brackets, marks);
 }
 
 // ---- Decorations ------------------------------------------------------------------------------------
 
 QHash<qint64, QList<QuelboProjectDiagnostic>>
-QuelboNativeEditorCoordinator::diagnosticsByLine(const QList<QuelboProjectDiagnostic> &list)
+QuelboCodeEditorController::diagnosticsByLine(const QList<QuelboProjectDiagnostic> &list)
 {
     QHash<qint64, QList<QuelboProjectDiagnostic>> byLine;
     for (const QuelboProjectDiagnostic &diagnostic : list)
@@ -441,7 +441,7 @@ QuelboNativeEditorCoordinator::diagnosticsByLine(const QList<QuelboProjectDiagno
 }
 
 QHash<qint64, QuelboProjectDiagnosticSeverity>
-QuelboNativeEditorCoordinator::diagnosticSeverityByLine(const QHash<qint64, QList<QuelboProjectDiagnostic>> &byLine)
+QuelboCodeEditorController::diagnosticSeverityByLine(const QHash<qint64, QList<QuelboProjectDiagnostic>> &byLine)
 {
     QHash<qint64, Severity> result;
     for (auto it = byLine.constBegin(); it != byLine.constEnd(); ++it) {
@@ -454,14 +454,14 @@ QuelboNativeEditorCoordinator::diagnosticSeverityByLine(const QHash<qint64, QLis
     return result;
 }
 
-void QuelboNativeEditorCoordinator::updateDecorations()
+void QuelboCodeEditorController::updateDecorations()
 {
     if (!textView || !loadedURL || !workspace || loadFailed_)
         return;
     const QString fileKey = keyOf(*loadedURL);
     WorkspaceDecorationState state;
     state.documentRevision = documentRevision;
-    state.fileURL = KelTextOps::standardizedFileUrl(*loadedURL);
+    state.fileURL = QuelboTextUtil::standardizedFileUrl(*loadedURL);
     const QUrl project = workspace->projectURL();
     for (const QuelboProjectDiagnostic &diagnostic : workspace->results().diagnostics) {
         bool belongs = keyOf(QUrl::fromLocalFile(diagnostic.filePath)) == fileKey;
@@ -482,7 +482,7 @@ void QuelboNativeEditorCoordinator::updateDecorations()
     if (!(runnableTestsRevision && *runnableTestsRevision == documentRevision && runnableTestsURL
           && keyOf(*runnableTestsURL) == fileKey)) {
         if (textView->textLength() <= sizeLimit) {
-            cachedRunnableTests = QuelboNativeRunnableTests::runnableTestIDs(textView->text(), *loadedURL, project);
+            cachedRunnableTests = QuelboRunnableTests::runnableTestIDs(textView->text(), *loadedURL, project);
             runnableTestsRevision = documentRevision;
             runnableTestsURL = loadedURL;
         } else if (runnableTestsPendingRevision_ != documentRevision) {
@@ -491,12 +491,12 @@ void QuelboNativeEditorCoordinator::updateDecorations()
             runnableTestsPendingRevision_ = documentRevision;
             if (!runnableTestsURL || keyOf(*runnableTestsURL) != fileKey)
                 cachedRunnableTests.clear();
-            const QPointer<QuelboNativeEditorCoordinator> self(this);
+            const QPointer<QuelboCodeEditorController> self(this);
             const qint64 revision = documentRevision;
             const QUrl fileURL = *loadedURL;
             QuelboFuture::then(
                 QtConcurrent::run([text = textView->text(), fileURL, project] {
-                    return QuelboNativeRunnableTests::runnableTestIDs(text, fileURL, project);
+                    return QuelboRunnableTests::runnableTestIDs(text, fileURL, project);
                 }),
                 this, [self, revision, fileURL](const QMap<int, QString> &tests) {
                     if (!self || self->documentRevision != revision || !self->loadedURL
@@ -543,7 +543,7 @@ void QuelboNativeEditorCoordinator::updateDecorations()
             marks.prepend(selection);
         }
     }
-    textView->setLayerSelections(QuelboNativeCodeTextView::Layer::decorations, marks);
+    textView->setLayerSelections(QuelboCodeEditorView::Layer::decorations, marks);
 
     if (ruler) {
         ruler->breakpointLines = state.breakpointLines;

@@ -6,7 +6,7 @@
 
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
-void QuelboNativeEditorCoordinator::showReferences(const QList<QuelboHelperWire::LanguageDefinition> &references)
+void QuelboCodeEditorController::showReferences(const QList<QuelboHelperWire::LanguageDefinition> &references)
 {
     if (references.isEmpty()) {
         showLanguageMessage(QStringLiteral("No references found."));
@@ -17,9 +17,9 @@ void QuelboNativeEditorCoordinator::showReferences(const QList<QuelboHelperWire:
     if (languagePopover)
         languagePopover->close();
     lastLanguageMessage.clear();
-    const QPointer<QuelboNativeEditorCoordinator> self(this);
+    const QPointer<QuelboCodeEditorController> self(this);
     auto popover = std::make_shared<QPointer<QWidget>>();
-    auto *shown = QuelboNativeReferencesPopover::present(
+    auto *shown = QuelboReferencesPopup::present(
         textView, caretAnchor(), references, [self, popover](const QUrl &fileURL, qint64 line) {
             // The list closes first; the file opens only while this editor lives.
             if (*popover)

@@ -23,7 +23,7 @@
 
 namespace {
 
-using Range = QuelboNativeTextRange;
+using Range = QuelboTextRange;
 
 bool isDocumentWordUnit(char32_t codePoint)
 {
@@ -81,7 +81,7 @@ bool isNavigationKey(int key)
 
 } // namespace
 
-QuelboNativeCodeTextView::QuelboNativeCodeTextView(QWidget *parent) : QPlainTextEdit(parent)
+QuelboCodeEditorView::QuelboCodeEditorView(QWidget *parent) : QPlainTextEdit(parent)
 {
     auto *text = new QTextDocument(this);
     text->setDocumentLayout(new QuelboWrappingTextLayout(text, viewport()));
@@ -144,9 +144,9 @@ QuelboNativeCodeTextView::QuelboNativeCodeTextView(QWidget *parent) : QPlainText
     });
 }
 
-QuelboNativeCodeTextView::~QuelboNativeCodeTextView() = default;
+QuelboCodeEditorView::~QuelboCodeEditorView() = default;
 
-void QuelboNativeCodeTextView::observeDocumentChanges()
+void QuelboCodeEditorView::observeDocumentChanges()
 {
     connect(document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
         if (removed || added) {
@@ -168,7 +168,7 @@ void QuelboNativeCodeTextView::observeDocumentChanges()
     });
 }
 
-void QuelboNativeCodeTextView::primeText(const QString &text)
+void QuelboCodeEditorView::primeText(const QString &text)
 {
     // A private copy with room to grow, made while loading: the loaded text
     // is shared with the dirty tracker's baseline, and the first keystroke
@@ -191,7 +191,7 @@ qint64 nextTextRevision()
 
 } // namespace
 
-void QuelboNativeCodeTextView::noteTextChange(int position, int added)
+void QuelboCodeEditorView::noteTextChange(int position, int added)
 {
     // Changes between two reports add up: the unchanged ends are the
     // shortest any of them left.
@@ -207,7 +207,7 @@ void QuelboNativeCodeTextView::noteTextChange(int position, int added)
     textRevision_ = nextTextRevision();
 }
 
-QuelboDocumentTextChange QuelboNativeCodeTextView::takeTextChange()
+QuelboDocumentTextChange QuelboCodeEditorView::takeTextChange()
 {
     QuelboDocumentTextChange change = pendingChange_.value_or(
         QuelboDocumentTextChange{textRevision_, textRevision_, textLength(), 0});
@@ -216,7 +216,7 @@ QuelboDocumentTextChange QuelboNativeCodeTextView::takeTextChange()
     return change;
 }
 
-void QuelboNativeCodeTextView::patchCachedText(int position, int removed, int added)
+void QuelboCodeEditorView::patchCachedText(int position, int removed, int added)
 {
     // An edit touches a few characters: the cached text takes them over
     // instead of copying the whole document out again on every keystroke.
@@ -239,7 +239,7 @@ void QuelboNativeCodeTextView::patchCachedText(int position, int removed, int ad
     cachedText_.replace(position, removed, inserted);
 }
 
-const QString &QuelboNativeCodeTextView::text() const
+const QString &QuelboCodeEditorView::text() const
 {
     if (!textValid_) {
         // The raw text keeps non-breaking spaces; blocks are separated by
@@ -251,15 +251,15 @@ const QString &QuelboNativeCodeTextView::text() const
     return cachedText_;
 }
 
-qsizetype QuelboNativeCodeTextView::textLength() const { return std::max(0, document()->characterCount() - 1); }
+qsizetype QuelboCodeEditorView::textLength() const { return std::max(0, document()->characterCount() - 1); }
 
-QString QuelboNativeCodeTextView::textIn(Range range) const
+QString QuelboCodeEditorView::textIn(Range range) const
 {
     range = clamped(range);
     return text().mid(range.location, range.length);
 }
 
-Range QuelboNativeCodeTextView::clamped(Range range) const
+Range QuelboCodeEditorView::clamped(Range range) const
 {
     const qsizetype length = textLength();
     range.location = std::clamp<qsizetype>(range.location, 0, length);
@@ -267,7 +267,7 @@ Range QuelboNativeCodeTextView::clamped(Range range) const
     return range;
 }
 
-QTextCursor QuelboNativeCodeTextView::cursorAt(qsizetype position, qsizetype anchor) const
+QTextCursor QuelboCodeEditorView::cursorAt(qsizetype position, qsizetype anchor) const
 {
     QTextCursor cursor(document());
     const qsizetype length = textLength();
@@ -280,20 +280,20 @@ QTextCursor QuelboNativeCodeTextView::cursorAt(qsizetype position, qsizetype anc
     return cursor;
 }
 
-Range QuelboNativeCodeTextView::selectedRange() const
+Range QuelboCodeEditorView::selectedRange() const
 {
     const QTextCursor cursor = textCursor();
     return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
 }
 
-QList<Range> QuelboNativeCodeTextView::selectedRanges() const
+QList<Range> QuelboCodeEditorView::selectedRanges() const
 {
     QList<Range> ranges{selectedRange()};
     ranges.append(additionalSelections_);
     return ranges;
 }
 
-void QuelboNativeCodeTextView::setSelectedRange(Range range)
+void QuelboCodeEditorView::setSelectedRange(Range range)
 {
     if (!isApplyingVirtualSelection)
         virtualSelections.clear();
@@ -310,7 +310,7 @@ void QuelboNativeCodeTextView::setSelectedRange(Range range)
     viewport()->update();
 }
 
-void QuelboNativeCodeTextView::setSelectedRanges(const QList<Range> &ranges)
+void QuelboCodeEditorView::setSelectedRanges(const QList<Range> &ranges)
 {
     if (ranges.isEmpty())
         return;
@@ -330,17 +330,17 @@ void QuelboNativeCodeTextView::setSelectedRanges(const QList<Range> &ranges)
     Q_EMIT selectionDidChange();
 }
 
-QList<Range> QuelboNativeCodeTextView::activeSelections() const
+QList<Range> QuelboCodeEditorView::activeSelections() const
 {
     return virtualSelections.size() >= 2 ? virtualSelections : selectedRanges();
 }
 
-QList<Range> QuelboNativeCodeTextView::sortedMergedSelections() const
+QList<Range> QuelboCodeEditorView::sortedMergedSelections() const
 {
-    return QuelboNativeEditEngine::sortedMergedSelections(activeSelections());
+    return QuelboEditEngine::sortedMergedSelections(activeSelections());
 }
 
-void QuelboNativeCodeTextView::clearCursorList(bool redisplay)
+void QuelboCodeEditorView::clearCursorList(bool redisplay)
 {
     if (virtualSelections.isEmpty())
         return;
@@ -349,13 +349,13 @@ void QuelboNativeCodeTextView::clearCursorList(bool redisplay)
         viewport()->update();
 }
 
-void QuelboNativeCodeTextView::clearExpansion()
+void QuelboCodeEditorView::clearExpansion()
 {
     selectionExpansionHistory.clear();
     expandedSelection.reset();
 }
 
-void QuelboNativeCodeTextView::applySelections(const QList<Range> &ranges)
+void QuelboCodeEditorView::applySelections(const QList<Range> &ranges)
 {
     QList<Range> list;
     for (const Range &range : ranges)
@@ -394,12 +394,12 @@ void QuelboNativeCodeTextView::applySelections(const QList<Range> &ranges)
 
 // ---- Edits --------------------------------------------------------------------
 
-void QuelboNativeCodeTextView::noteUndoStep(const QList<Range> &before)
+void QuelboCodeEditorView::noteUndoStep(const QList<Range> &before)
 {
     undoRecords_.insert(document()->availableUndoSteps(), {before, activeSelections()});
 }
 
-bool QuelboNativeCodeTextView::applySelectionReplacements(const QList<SelectionReplacement> &pieces)
+bool QuelboCodeEditorView::applySelectionReplacements(const QList<SelectionReplacement> &pieces)
 {
     if (pieces.isEmpty() || isReadOnly())
         return false;
@@ -426,7 +426,7 @@ bool QuelboNativeCodeTextView::applySelectionReplacements(const QList<SelectionR
     return true;
 }
 
-void QuelboNativeCodeTextView::applyChange(Range range, const QString &replacement, std::optional<Range> selectionAfter)
+void QuelboCodeEditorView::applyChange(Range range, const QString &replacement, std::optional<Range> selectionAfter)
 {
     if (isReadOnly())
         return;
@@ -438,7 +438,7 @@ void QuelboNativeCodeTextView::applyChange(Range range, const QString &replaceme
     ensureCursorVisible();
 }
 
-void QuelboNativeCodeTextView::replaceAllText(const QString &newText)
+void QuelboCodeEditorView::replaceAllText(const QString &newText)
 {
     if (isReadOnly())
         return;
@@ -449,7 +449,7 @@ void QuelboNativeCodeTextView::replaceAllText(const QString &newText)
     cursor.endEditBlock();
 }
 
-void QuelboNativeCodeTextView::clearUndoHistory()
+void QuelboCodeEditorView::clearUndoHistory()
 {
     undoRecords_.clear();
     document()->clearUndoRedoStacks();
@@ -458,7 +458,7 @@ void QuelboNativeCodeTextView::clearUndoHistory()
     clearExpansion();
 }
 
-void QuelboNativeCodeTextView::undo()
+void QuelboCodeEditorView::undo()
 {
     if (isReadOnly() || !document()->isUndoAvailable())
         return;
@@ -473,7 +473,7 @@ void QuelboNativeCodeTextView::undo()
         setTextCursor(scratch);
 }
 
-void QuelboNativeCodeTextView::redo()
+void QuelboCodeEditorView::redo()
 {
     if (isReadOnly() || !document()->isRedoAvailable())
         return;
@@ -487,9 +487,9 @@ void QuelboNativeCodeTextView::redo()
         setTextCursor(scratch);
 }
 
-void QuelboNativeCodeTextView::perform(const QuelboNativeTypingAction &action)
+void QuelboCodeEditorView::perform(const QuelboTypingAction &action)
 {
-    using Kind = QuelboNativeTypingAction::Kind;
+    using Kind = QuelboTypingAction::Kind;
     if (isReadOnly())
         return;
     switch (action.kind) {
@@ -517,39 +517,39 @@ void QuelboNativeCodeTextView::perform(const QuelboNativeTypingAction &action)
     }
 }
 
-void QuelboNativeCodeTextView::insertNewline()
+void QuelboCodeEditorView::insertNewline()
 {
-    perform(QuelboNativeTypingRules(language, tabWidth).insertNewline(text(), activeSelections()));
+    perform(QuelboTypingRules(language, tabWidth).insertNewline(text(), activeSelections()));
 }
 
-void QuelboNativeCodeTextView::insertTab()
+void QuelboCodeEditorView::insertTab()
 {
-    perform(QuelboNativeTypingRules(language, tabWidth).insertTab(text(), activeSelections()));
+    perform(QuelboTypingRules(language, tabWidth).insertTab(text(), activeSelections()));
 }
 
-void QuelboNativeCodeTextView::insertBacktab()
+void QuelboCodeEditorView::insertBacktab()
 {
-    perform(QuelboNativeTypingRules(language, tabWidth).insertBacktab(text(), activeSelections()));
+    perform(QuelboTypingRules(language, tabWidth).insertBacktab(text(), activeSelections()));
 }
 
-void QuelboNativeCodeTextView::typeText(const QString &typed)
+void QuelboCodeEditorView::typeText(const QString &typed)
 {
-    perform(QuelboNativeTypingRules(language, tabWidth).insertText(text(), activeSelections(), typed));
+    perform(QuelboTypingRules(language, tabWidth).insertText(text(), activeSelections(), typed));
 }
 
-void QuelboNativeCodeTextView::deleteBackward()
+void QuelboCodeEditorView::deleteBackward()
 {
-    perform(QuelboNativeTypingRules(language, tabWidth).deleteBackward(text(), activeSelections()));
+    perform(QuelboTypingRules(language, tabWidth).deleteBackward(text(), activeSelections()));
 }
 
-Range QuelboNativeCodeTextView::identifierRange(qsizetype position, QStringView text)
+Range QuelboCodeEditorView::identifierRange(qsizetype position, QStringView text)
 {
-    return QuelboNativeEditEngine::identifierRange(position, text);
+    return QuelboEditEngine::identifierRange(position, text);
 }
 
 // ---- Cursors and selection ----------------------------------------------------
 
-void QuelboNativeCodeTextView::addCaretAt(qsizetype position)
+void QuelboCodeEditorView::addCaretAt(qsizetype position)
 {
     position = std::clamp<qsizetype>(position, 0, textLength());
     const QList<Range> active = activeSelections();
@@ -560,7 +560,7 @@ void QuelboNativeCodeTextView::addCaretAt(qsizetype position)
     applySelections(list);
 }
 
-void QuelboNativeCodeTextView::selectNextOccurrence()
+void QuelboCodeEditorView::selectNextOccurrence()
 {
     QList<Range> list = activeSelections();
     if (list.isEmpty())
@@ -592,7 +592,7 @@ void QuelboNativeCodeTextView::selectNextOccurrence()
     ensureCursorVisible();
 }
 
-void QuelboNativeCodeTextView::selectAllOccurrences()
+void QuelboCodeEditorView::selectAllOccurrences()
 {
     const QString &all = text();
     Range range = selectedRange();
@@ -617,14 +617,14 @@ void QuelboNativeCodeTextView::selectAllOccurrences()
     setSelectedRanges(hits);
 }
 
-void QuelboNativeCodeTextView::extendSelection()
+void QuelboCodeEditorView::extendSelection()
 {
     const QString &all = text();
     const qsizetype length = all.size();
     const Range selection = selectedRange();
     const qsizetype caret = std::min(selection.location, length);
-    QList<Range> candidates{identifierRange(selection.location, all), QuelboNativeText::lineRange(all, caret)};
-    candidates.append(QuelboNativeOutlineSymbol::symbolRanges(all, language));
+    QList<Range> candidates{identifierRange(selection.location, all), QuelboEditorText::lineRange(all, caret)};
+    candidates.append(QuelboOutlineSymbol::symbolRanges(all, language));
     candidates.append({0, length});
     QList<Range> kept;
     for (const Range &candidate : candidates) {
@@ -648,7 +648,7 @@ void QuelboNativeCodeTextView::extendSelection()
     ensureCursorVisible();
 }
 
-void QuelboNativeCodeTextView::shrinkSelection()
+void QuelboCodeEditorView::shrinkSelection()
 {
     if (expandedSelection && *expandedSelection == selectedRange() && !selectionExpansionHistory.isEmpty()) {
         const Range previous = clamped(selectionExpansionHistory.takeLast());
@@ -664,9 +664,9 @@ void QuelboNativeCodeTextView::shrinkSelection()
     clearExpansion();
 }
 
-bool QuelboNativeCodeTextView::performLineCommand(const QString &name)
+bool QuelboCodeEditorView::performLineCommand(const QString &name)
 {
-    const auto outcome = QuelboNativeLineCommands::perform(name, text(), selectedRange(), language);
+    const auto outcome = QuelboLineCommands::perform(name, text(), selectedRange(), language);
     if (!outcome)
         return false;
     if (outcome->beep) {
@@ -680,7 +680,7 @@ bool QuelboNativeCodeTextView::performLineCommand(const QString &name)
 
 // ---- Completion ------------------------------------------------------------------
 
-QStringList QuelboNativeCodeTextView::completionCandidates(Range partialWordRange) const
+QStringList QuelboCodeEditorView::completionCandidates(Range partialWordRange) const
 {
     const QString &all = text();
     const QString prefix = all.mid(partialWordRange.location, partialWordRange.length).toLower();
@@ -707,7 +707,7 @@ QStringList QuelboNativeCodeTextView::completionCandidates(Range partialWordRang
     return kept;
 }
 
-void QuelboNativeCodeTextView::insertCompletion(const QString &word, Range partial, bool isFinal, bool cancelled)
+void QuelboCodeEditorView::insertCompletion(const QString &word, Range partial, bool isFinal, bool cancelled)
 {
     if (cancelled || isReadOnly())
         return;
@@ -732,7 +732,7 @@ void QuelboNativeCodeTextView::insertCompletion(const QString &word, Range parti
     ensureCursorVisible();
 }
 
-Range QuelboNativeCodeTextView::partialWordRange() const
+Range QuelboCodeEditorView::partialWordRange() const
 {
     const QString &all = text();
     const qsizetype caret = std::min(selectedRange().location, all.size());
@@ -746,7 +746,7 @@ Range QuelboNativeCodeTextView::partialWordRange() const
     return {start, caret - start};
 }
 
-void QuelboNativeCodeTextView::updateCompletionList()
+void QuelboCodeEditorView::updateCompletionList()
 {
     completionRange_ = partialWordRange();
     const QStringList candidates = completionCandidates(completionRange_);
@@ -767,23 +767,23 @@ void QuelboNativeCodeTextView::updateCompletionList()
     openingCompletionList_ = false;
 }
 
-void QuelboNativeCodeTextView::hideCompletionList()
+void QuelboCodeEditorView::hideCompletionList()
 {
     completer_->popup()->hide();
     completionUndoSteps_.reset();
 }
 
-void QuelboNativeCodeTextView::complete()
+void QuelboCodeEditorView::complete()
 {
     completionUndoSteps_.reset();
     updateCompletionList();
 }
 
-bool QuelboNativeCodeTextView::isCompletionVisible() const { return completer_->popup()->isVisible(); }
+bool QuelboCodeEditorView::isCompletionVisible() const { return completer_->popup()->isVisible(); }
 
-QStringList QuelboNativeCodeTextView::visibleCompletions() const { return completionModel_->stringList(); }
+QStringList QuelboCodeEditorView::visibleCompletions() const { return completionModel_->stringList(); }
 
-void QuelboNativeCodeTextView::acceptCompletion(int row)
+void QuelboCodeEditorView::acceptCompletion(int row)
 {
     const QStringList list = completionModel_->stringList();
     if (row < 0 || row >= list.size())
@@ -793,7 +793,7 @@ void QuelboNativeCodeTextView::acceptCompletion(int row)
     completionUndoSteps_.reset();
 }
 
-void QuelboNativeCodeTextView::cancelCompletion()
+void QuelboCodeEditorView::cancelCompletion()
 {
     // The word a highlighted entry completed stays; the caret goes after it.
     const Range selected = selectedRange();
@@ -804,7 +804,7 @@ void QuelboNativeCodeTextView::cancelCompletion()
 
 // ---- Appearance -----------------------------------------------------------------
 
-void QuelboNativeCodeTextView::applyEditorFont(const QFont &font, const QColor &textColor)
+void QuelboCodeEditorView::applyEditorFont(const QFont &font, const QColor &textColor)
 {
     setFont(font);
     document()->setDefaultFont(font);
@@ -816,27 +816,27 @@ void QuelboNativeCodeTextView::applyEditorFont(const QFont &font, const QColor &
     document()->setDefaultTextOption(option);
 }
 
-void QuelboNativeCodeTextView::setInsertionPointColor(const QColor &color)
+void QuelboCodeEditorView::setInsertionPointColor(const QColor &color)
 {
     caretColor_ = color;
     viewport()->update();
 }
 
-QRect QuelboNativeCodeTextView::caretRect(qsizetype position) const
+QRect QuelboCodeEditorView::caretRect(qsizetype position) const
 {
     QRect rect = cursorRect(cursorAt(position));
     rect.setWidth(2);
     return rect;
 }
 
-QRect QuelboNativeCodeTextView::firstRect(Range range) const
+QRect QuelboCodeEditorView::firstRect(Range range) const
 {
     QRect rect = cursorRect(cursorAt(range.location));
     rect.setWidth(std::max(rect.width(), 1));
     return rect;
 }
 
-QList<qsizetype> QuelboNativeCodeTextView::drawnExtraCarets() const
+QList<qsizetype> QuelboCodeEditorView::drawnExtraCarets() const
 {
     QList<qsizetype> carets;
     if (virtualSelections.size() < 2)
@@ -852,18 +852,18 @@ QList<qsizetype> QuelboNativeCodeTextView::drawnExtraCarets() const
     return carets;
 }
 
-void QuelboNativeCodeTextView::setLayerSelections(Layer layer, const QList<QTextEdit::ExtraSelection> &selections)
+void QuelboCodeEditorView::setLayerSelections(Layer layer, const QList<QTextEdit::ExtraSelection> &selections)
 {
     (layer == Layer::decorations ? decorationSelections_ : bracketSelections_) = selections;
     refreshExtraSelections();
 }
 
-const QList<QTextEdit::ExtraSelection> &QuelboNativeCodeTextView::layerSelections(Layer layer) const
+const QList<QTextEdit::ExtraSelection> &QuelboCodeEditorView::layerSelections(Layer layer) const
 {
     return layer == Layer::decorations ? decorationSelections_ : bracketSelections_;
 }
 
-void QuelboNativeCodeTextView::refreshExtraSelections()
+void QuelboCodeEditorView::refreshExtraSelections()
 {
     QList<QTextEdit::ExtraSelection> all = decorationSelections_;
     all.append(bracketSelections_);
@@ -877,12 +877,12 @@ void QuelboNativeCodeTextView::refreshExtraSelections()
     setExtraSelections(all);
 }
 
-QRectF QuelboNativeCodeTextView::blockGeometry(const QTextBlock &block) const
+QRectF QuelboCodeEditorView::blockGeometry(const QTextBlock &block) const
 {
     return blockBoundingGeometry(block).translated(contentOffset());
 }
 
-void QuelboNativeCodeTextView::restartBlink()
+void QuelboCodeEditorView::restartBlink()
 {
     caretShown_ = true;
     if (hasFocus())
@@ -892,7 +892,7 @@ void QuelboNativeCodeTextView::restartBlink()
 
 // ---- Events ------------------------------------------------------------------------
 
-void QuelboNativeCodeTextView::keyPressEvent(QKeyEvent *event)
+void QuelboCodeEditorView::keyPressEvent(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
@@ -989,7 +989,7 @@ void QuelboNativeCodeTextView::keyPressEvent(QKeyEvent *event)
     QPlainTextEdit::keyPressEvent(event);
 }
 
-void QuelboNativeCodeTextView::mousePressEvent(QMouseEvent *event)
+void QuelboCodeEditorView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::AltModifier)) {
         // Alt-click adds a caret; the widget does not see the click.
@@ -1001,7 +1001,7 @@ void QuelboNativeCodeTextView::mousePressEvent(QMouseEvent *event)
     QPlainTextEdit::mousePressEvent(event);
 }
 
-void QuelboNativeCodeTextView::paintEvent(QPaintEvent *event)
+void QuelboCodeEditorView::paintEvent(QPaintEvent *event)
 {
     QPlainTextEdit::paintEvent(event);
     if (!caretShown_ || !hasFocus())
@@ -1020,30 +1020,30 @@ void QuelboNativeCodeTextView::paintEvent(QPaintEvent *event)
         drawCaret(caret);
 }
 
-void QuelboNativeCodeTextView::focusInEvent(QFocusEvent *event)
+void QuelboCodeEditorView::focusInEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusInEvent(event);
     restartBlink();
 }
 
-void QuelboNativeCodeTextView::focusOutEvent(QFocusEvent *event)
+void QuelboCodeEditorView::focusOutEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusOutEvent(event);
     blinkTimer_->stop();
     viewport()->update();
 }
 
-void QuelboNativeCodeTextView::contextMenuEvent(QContextMenuEvent *event)
+void QuelboCodeEditorView::contextMenuEvent(QContextMenuEvent *event)
 {
     std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
     // Undo and redo bring back the carets of multi-cursor edits.
     for (QAction *action : menu->actions()) {
         if (action->objectName() == QLatin1String("edit-undo")) {
             disconnect(action, &QAction::triggered, nullptr, nullptr);
-            connect(action, &QAction::triggered, this, &QuelboNativeCodeTextView::undo);
+            connect(action, &QAction::triggered, this, &QuelboCodeEditorView::undo);
         } else if (action->objectName() == QLatin1String("edit-redo")) {
             disconnect(action, &QAction::triggered, nullptr, nullptr);
-            connect(action, &QAction::triggered, this, &QuelboNativeCodeTextView::redo);
+            connect(action, &QAction::triggered, this, &QuelboCodeEditorView::redo);
         }
     }
     menu->exec(event->globalPos());

@@ -25,17 +25,17 @@ class QTimer;
 //
 // Positions are UTF-16 units of text(), which is the document's text with
 // "\n" between lines. Main thread only.
-class QuelboNativeCodeTextView : public QPlainTextEdit {
+class QuelboCodeEditorView : public QPlainTextEdit {
     Q_OBJECT
 public:
-    using Range = QuelboNativeTextRange;
-    using SelectionReplacement = QuelboNativeSelectionReplacement;
-    using UndoEdit = QuelboNativeUndoEdit;
+    using Range = QuelboTextRange;
+    using SelectionReplacement = QuelboSelectionReplacement;
+    using UndoEdit = QuelboUndoEdit;
 
-    explicit QuelboNativeCodeTextView(QWidget *parent = nullptr);
-    ~QuelboNativeCodeTextView() override;
+    explicit QuelboCodeEditorView(QWidget *parent = nullptr);
+    ~QuelboCodeEditorView() override;
 
-    QuelboNativeLanguage language = QuelboNativeLanguage::plainText;
+    QuelboEditorLanguage language = QuelboEditorLanguage::plainText;
     int tabWidth = 4;
     QStringList languageCompletionWords;
     std::function<void()> requestLanguageCompletions;
@@ -161,7 +161,7 @@ private:
         QList<Range> after;
     };
 
-    void perform(const QuelboNativeTypingAction &action);
+    void perform(const QuelboTypingAction &action);
     void clearCursorList(bool redisplay);
     void clearExpansion();
     void refreshExtraSelections();

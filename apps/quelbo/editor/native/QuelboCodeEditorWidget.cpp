@@ -14,18 +14,18 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-QuelboNativeTextEditor::QuelboNativeTextEditor(QuelboNativeWorkspaceModel *workspace, QWidget *parent,
-                                               std::shared_ptr<QuelboNativeLanguageService> languageService)
+QuelboCodeEditorWidget::QuelboCodeEditorWidget(QuelboWorkspaceModel *workspace, QWidget *parent,
+                                               std::shared_ptr<QuelboLanguageService> languageService)
     : QWidget(parent), workspace_(workspace)
 {
     setObjectName(QStringLiteral("Quelbo.NativeTextEditor"));
     coordinator_ = std::make_unique<Coordinator>(workspace, workspace ? &workspace->editorBridge() : nullptr,
                                                  std::move(languageService));
-    textView_ = new QuelboNativeCodeTextView(this);
+    textView_ = new QuelboCodeEditorView(this);
     textView_->setFrameShape(QFrame::NoFrame);
     textView_->document()->setDocumentMargin(8);
     ruler_ = new QuelboLineNumberRulerView(textView_, this);
-    findBar_ = new QuelboNativeFindBar(textView_, this);
+    findBar_ = new QuelboCodeEditorFindBar(textView_, this);
 
     // The gutter keeps its own width; the text takes the rest.
     auto *row = new QHBoxLayout;
@@ -41,18 +41,18 @@ QuelboNativeTextEditor::QuelboNativeTextEditor(QuelboNativeWorkspaceModel *works
 
     coordinator_->attach(textView_, ruler_);
     coordinator_->findBar = findBar_;
-    connect(coordinator_.get(), &Coordinator::testRunRequested, this, &QuelboNativeTextEditor::testRunRequested);
+    connect(coordinator_.get(), &Coordinator::testRunRequested, this, &QuelboCodeEditorWidget::testRunRequested);
     if (workspace)
-        connect(workspace, &QuelboNativeWorkspaceModel::changed, this, &QuelboNativeTextEditor::scheduleUpdate);
-    connect(&DOVPreferenceWrapper::shared(), &DOVPreferenceWrapper::changed, this,
-            &QuelboNativeTextEditor::scheduleUpdate);
-    connect(&QuelboThemeManager::shared(), &QuelboThemeManager::changed, this, &QuelboNativeTextEditor::scheduleUpdate);
+        connect(workspace, &QuelboWorkspaceModel::changed, this, &QuelboCodeEditorWidget::scheduleUpdate);
+    connect(&QuelboEditorSettingsStore::shared(), &QuelboEditorSettingsStore::changed, this,
+            &QuelboCodeEditorWidget::scheduleUpdate);
+    connect(&QuelboThemeManager::shared(), &QuelboThemeManager::changed, this, &QuelboCodeEditorWidget::scheduleUpdate);
     updateEditor();
 }
 
-QuelboNativeTextEditor::~QuelboNativeTextEditor() { coordinator_->teardown(); }
+QuelboCodeEditorWidget::~QuelboCodeEditorWidget() { coordinator_->teardown(); }
 
-void QuelboNativeTextEditor::scheduleUpdate()
+void QuelboCodeEditorWidget::scheduleUpdate()
 {
     if (updateQueued_)
         return;
@@ -60,14 +60,14 @@ void QuelboNativeTextEditor::scheduleUpdate()
     QTimer::singleShot(0, this, [this] { updateEditor(); });
 }
 
-void QuelboNativeTextEditor::updateEditor()
+void QuelboCodeEditorWidget::updateEditor()
 {
     updateQueued_ = false;
-    const QuelboInk ink = QuelboInk::current(this);
+    const QuelboChromeColors ink = QuelboChromeColors::current(this);
     coordinator_->update(workspace_, ink.isDark, QuelboThemeManager::shared().palette());
 }
 
-void QuelboNativeTextEditor::changeEvent(QEvent *event)
+void QuelboCodeEditorWidget::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange)

@@ -8,28 +8,28 @@
 #include <memory>
 
 class QuelboLineNumberRulerView;
-class QuelboNativeCodeTextView;
-class QuelboNativeFindBar;
-class QuelboNativeWorkspaceModel;
+class QuelboCodeEditorView;
+class QuelboCodeEditorFindBar;
+class QuelboWorkspaceModel;
 
 // The native editor as the window shows it: the gutter at the left, the
 // find bar above the code view, and the coordinator that holds the state.
 // It follows the window's model, the editor settings, the application theme
 // and the light or dark appearance, and updates the coordinator on each
 // change; the coordinator decides what really needs applying.
-class QuelboNativeTextEditor : public QWidget {
+class QuelboCodeEditorWidget : public QWidget {
     Q_OBJECT
 public:
-    using Coordinator = QuelboNativeEditorCoordinator;
+    using Coordinator = QuelboCodeEditorController;
 
-    explicit QuelboNativeTextEditor(QuelboNativeWorkspaceModel *workspace, QWidget *parent = nullptr,
-                                    std::shared_ptr<QuelboNativeLanguageService> languageService = {});
-    ~QuelboNativeTextEditor() override;
+    explicit QuelboCodeEditorWidget(QuelboWorkspaceModel *workspace, QWidget *parent = nullptr,
+                                    std::shared_ptr<QuelboLanguageService> languageService = {});
+    ~QuelboCodeEditorWidget() override;
 
     Coordinator &coordinator() const { return *coordinator_; }
-    QuelboNativeCodeTextView *textView() const { return textView_; }
+    QuelboCodeEditorView *textView() const { return textView_; }
     QuelboLineNumberRulerView *gutterView() const { return ruler_; }
-    QuelboNativeFindBar *findBar() const { return findBar_; }
+    QuelboCodeEditorFindBar *findBar() const { return findBar_; }
 
     // Runs the update now (the model's changes arrive coalesced, once per turn).
     void updateEditor();
@@ -43,10 +43,10 @@ protected:
 private:
     void scheduleUpdate();
 
-    QPointer<QuelboNativeWorkspaceModel> workspace_;
-    QuelboNativeCodeTextView *textView_;
+    QPointer<QuelboWorkspaceModel> workspace_;
+    QuelboCodeEditorView *textView_;
     QuelboLineNumberRulerView *ruler_;
-    QuelboNativeFindBar *findBar_;
+    QuelboCodeEditorFindBar *findBar_;
     std::unique_ptr<Coordinator> coordinator_;
     bool updateQueued_ = false;
 };

@@ -29,9 +29,9 @@ QuelboEditorEngineManager &QuelboEditorEngineManager::shared()
     return *instance;
 }
 
-QuelboEditorEngineManager::QuelboEditorEngineManager(QuelboUserDefaults *defaults, QuelboWorkspaceRegistry *registry,
+QuelboEditorEngineManager::QuelboEditorEngineManager(QuelboSettingsStore *defaults, QuelboWorkspaceRegistry *registry,
                                                      QObject *parent)
-    : QObject(parent), defaults_(defaults ? defaults : &QuelboUserDefaults::standard()),
+    : QObject(parent), defaults_(defaults ? defaults : &QuelboSettingsStore::standard()),
       registry_(registry ? registry : &QuelboWorkspaceRegistry::shared())
 {
     // Only the exact text "native" selects the native engine.
@@ -48,10 +48,10 @@ void QuelboEditorEngineManager::switchEngine(QuelboEditorEngine engine)
     QTimer::singleShot(0, this, [this, engine] { visitNext(engine, registry_->liveWorkspaces()); });
 }
 
-void QuelboEditorEngineManager::visitNext(QuelboEditorEngine requested, QList<QuelboNativeWorkspaceModel *> remaining)
+void QuelboEditorEngineManager::visitNext(QuelboEditorEngine requested, QList<QuelboWorkspaceModel *> remaining)
 {
     while (!remaining.isEmpty()) {
-        QPointer<QuelboNativeWorkspaceModel> model = remaining.takeFirst();
+        QPointer<QuelboWorkspaceModel> model = remaining.takeFirst();
         if (!model || !model->documents().isDirty)
             continue;
         model->saveSelectedFile(false, [this, requested, remaining, model] {

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-class QuelboUserDefaults;
+class QuelboSettingsStore;
 class QuelboWorkspaceRegistry;
 
 namespace QuelboEditorEngines {
@@ -29,7 +29,7 @@ public:
     static inline const QString defaultsKey = QStringLiteral("Quelbo.EditorEngine");
 
     // Tests hand their own defaults and registry.
-    explicit QuelboEditorEngineManager(QuelboUserDefaults *defaults = nullptr,
+    explicit QuelboEditorEngineManager(QuelboSettingsStore *defaults = nullptr,
                                        QuelboWorkspaceRegistry *registry = nullptr, QObject *parent = nullptr);
 
     QuelboEditorEngine selectedEngine() const { return selectedEngine_; }
@@ -42,9 +42,9 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void visitNext(QuelboEditorEngine requested, QList<class QuelboNativeWorkspaceModel *> remaining);
+    void visitNext(QuelboEditorEngine requested, QList<class QuelboWorkspaceModel *> remaining);
 
-    QuelboUserDefaults *defaults_;
+    QuelboSettingsStore *defaults_;
     QuelboWorkspaceRegistry *registry_;
     QuelboEditorEngine selectedEngine_ = QuelboEditorEngine::ace;
     bool isSwitching_ = false;

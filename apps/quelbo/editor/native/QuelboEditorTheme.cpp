@@ -13,9 +13,9 @@
 
 namespace {
 
-using QuelboNativeSystemColors::withAlpha;
-namespace SystemColor = QuelboNativeSystemColors;
-using QuelboNativeSystemColors::secondaryLabel;
+using QuelboMarkerColors::withAlpha;
+namespace SystemColor = QuelboMarkerColors;
+using QuelboMarkerColors::secondaryLabel;
 
 bool containsString(const QString &haystack, QStringView needle) { return haystack.contains(needle); }
 
@@ -27,7 +27,7 @@ bool matchesClass(const QString &selectors, const QString &className)
 
 } // namespace
 
-QString QuelboNativeTheme::themeFolder() { return QuelboResources::path(QStringLiteral("ace-lib")); }
+QString QuelboEditorTheme::themeFolder() { return QuelboResources::path(QStringLiteral("ace-lib")); }
 
 namespace {
 
@@ -36,7 +36,7 @@ namespace {
 // file apart where its size and time could not.
 struct ParsedThemeFile {
     QByteArray bytes;
-    std::optional<QuelboNativeTheme> theme;
+    std::optional<QuelboEditorTheme> theme;
 };
 
 struct ThemeFileCache {
@@ -53,7 +53,7 @@ ThemeFileCache &themeFileCache()
 
 } // namespace
 
-std::optional<QuelboNativeTheme> QuelboNativeTheme::load(const QString &aceThemePath, const QString &folder)
+std::optional<QuelboEditorTheme> QuelboEditorTheme::load(const QString &aceThemePath, const QString &folder)
 {
     const QString name = aceThemePath.section(u'/', -1);
     if (name.isEmpty())
@@ -71,7 +71,7 @@ std::optional<QuelboNativeTheme> QuelboNativeTheme::load(const QString &aceTheme
     }
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(bytes);
-    std::optional<QuelboNativeTheme> theme;
+    std::optional<QuelboEditorTheme> theme;
     if (!decoder.hasError())
         theme = fromAceThemeSource(text);
     const QMutexLocker lock(&cache.mutex);
@@ -80,14 +80,14 @@ std::optional<QuelboNativeTheme> QuelboNativeTheme::load(const QString &aceTheme
     return theme;
 }
 
-qint64 QuelboNativeTheme::themeFileParses()
+qint64 QuelboEditorTheme::themeFileParses()
 {
     ThemeFileCache &cache = themeFileCache();
     const QMutexLocker lock(&cache.mutex);
     return cache.parses;
 }
 
-std::optional<QuelboNativeTheme> QuelboNativeTheme::fromAceThemeSource(const QString &source)
+std::optional<QuelboEditorTheme> QuelboEditorTheme::fromAceThemeSource(const QString &source)
 {
     QString text = source;
     // Line continuations inside string literals, and the "\n" escapes with
@@ -149,7 +149,7 @@ std::optional<QuelboNativeTheme> QuelboNativeTheme::fromAceThemeSource(const QSt
     if (!background || !foreground)
         return std::nullopt;
 
-    QuelboNativeTheme theme;
+    QuelboEditorTheme theme;
     theme.background = *background;
     theme.foreground = *foreground;
     const QColor dimmed = withAlpha(*foreground, 0.58);
@@ -167,7 +167,7 @@ std::optional<QuelboNativeTheme> QuelboNativeTheme::fromAceThemeSource(const QSt
     return theme;
 }
 
-QList<QuelboNativeTheme::CSSBlock> QuelboNativeTheme::cssBlocks(const QString &text)
+QList<QuelboEditorTheme::CSSBlock> QuelboEditorTheme::cssBlocks(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral("(?s)([^{}]+)\\{([^{}]*)\\}"));
     QList<CSSBlock> blocks;
@@ -179,7 +179,7 @@ QList<QuelboNativeTheme::CSSBlock> QuelboNativeTheme::cssBlocks(const QString &t
     return blocks;
 }
 
-std::optional<QColor> QuelboNativeTheme::declaredColor(const QString &propertyPattern, const QString &declarations)
+std::optional<QColor> QuelboEditorTheme::declaredColor(const QString &propertyPattern, const QString &declarations)
 {
     const QRegularExpression pattern(QStringLiteral("(?:^|[;\\n])\\s*") + propertyPattern
                                          + QStringLiteral("\\s*:\\s*([^;\\n]+)"),
@@ -192,7 +192,7 @@ std::optional<QColor> QuelboNativeTheme::declaredColor(const QString &propertyPa
     return color(match.captured(1).trimmed());
 }
 
-bool QuelboNativeTheme::selectorListMatchesRoot(const QString &selectors, const QString &rootSelector)
+bool QuelboEditorTheme::selectorListMatchesRoot(const QString &selectors, const QString &rootSelector)
 {
     const QStringList pieces = selectors.split(u',', Qt::SkipEmptyParts);
     for (const QString &raw : pieces) {
@@ -203,7 +203,7 @@ bool QuelboNativeTheme::selectorListMatchesRoot(const QString &selectors, const 
     return false;
 }
 
-std::optional<QColor> QuelboNativeTheme::color(const QString &css)
+std::optional<QColor> QuelboEditorTheme::color(const QString &css)
 {
     const QString value = css.trimmed().toLower();
     if (value == QLatin1String("white"))
@@ -253,10 +253,10 @@ std::optional<QColor> QuelboNativeTheme::color(const QString &css)
     return std::nullopt;
 }
 
-QuelboNativeTheme QuelboNativeTheme::midnight(const std::optional<QuelboNativeTheme> &basedOn)
+QuelboEditorTheme QuelboEditorTheme::midnight(const std::optional<QuelboEditorTheme> &basedOn)
 {
-    static const QuelboNativeTheme fixed = [] {
-        QuelboNativeTheme t;
+    static const QuelboEditorTheme fixed = [] {
+        QuelboEditorTheme t;
         t.background = *color(QStringLiteral("#171D1F"));
         t.foreground = *color(QStringLiteral("#E6EDF3"));
         t.gutterBackground = *color(QStringLiteral("#131819"));
@@ -272,7 +272,7 @@ QuelboNativeTheme QuelboNativeTheme::midnight(const std::optional<QuelboNativeTh
         t.attribute = *color(QStringLiteral("#D9A441"));
         return t;
     }();
-    QuelboNativeTheme theme = fixed;
+    QuelboEditorTheme theme = fixed;
     if (basedOn) {
         theme.string = basedOn->string;
         theme.type = basedOn->type;
@@ -281,12 +281,12 @@ QuelboNativeTheme QuelboNativeTheme::midnight(const std::optional<QuelboNativeTh
     return theme;
 }
 
-QString QuelboNativeTheme::aceThemeName(QuelboAppTheme appTheme, bool isDark)
+QString QuelboEditorTheme::aceThemeName(QuelboAppTheme appTheme, bool isDark)
 {
     return QuelboThemeManager::aceThemeName(appTheme, isDark);
 }
 
-std::optional<QuelboNativeTheme> QuelboNativeTheme::resolve(QuelboAppTheme appTheme, bool isDark)
+std::optional<QuelboEditorTheme> QuelboEditorTheme::resolve(QuelboAppTheme appTheme, bool isDark)
 {
     const auto loaded = load(aceThemeName(appTheme, isDark));
     if (appTheme == QuelboAppTheme::midnight && isDark)
@@ -294,36 +294,36 @@ std::optional<QuelboNativeTheme> QuelboNativeTheme::resolve(QuelboAppTheme appTh
     return loaded;
 }
 
-QColor QuelboNativeTheme::color(QuelboNativeSyntaxColor slot) const
+QColor QuelboEditorTheme::color(QuelboSyntaxColor slot) const
 {
     switch (slot) {
-    case QuelboNativeSyntaxColor::keyword: return keyword;
-    case QuelboNativeSyntaxColor::type: return type;
-    case QuelboNativeSyntaxColor::function: return function;
-    case QuelboNativeSyntaxColor::string: return string;
-    case QuelboNativeSyntaxColor::number: return number;
-    case QuelboNativeSyntaxColor::comment: return comment;
-    case QuelboNativeSyntaxColor::attribute: return attribute;
+    case QuelboSyntaxColor::keyword: return keyword;
+    case QuelboSyntaxColor::type: return type;
+    case QuelboSyntaxColor::function: return function;
+    case QuelboSyntaxColor::string: return string;
+    case QuelboSyntaxColor::number: return number;
+    case QuelboSyntaxColor::comment: return comment;
+    case QuelboSyntaxColor::attribute: return attribute;
     }
     return foreground;
 }
 
-QColor QuelboNativeTheme::syntaxColor(QuelboNativeSyntaxRole role, const std::optional<QuelboNativeTheme> &theme)
+QColor QuelboEditorTheme::syntaxColor(QuelboSyntaxRole role, const std::optional<QuelboEditorTheme> &theme)
 {
     if (theme)
-        return theme->color(QuelboNativeSyntaxRoles::color(role));
+        return theme->color(QuelboSyntaxRoles::color(role));
     switch (role) {
-    case QuelboNativeSyntaxRole::keyword:
-    case QuelboNativeSyntaxRole::function:
-    case QuelboNativeSyntaxRole::heading:
-    case QuelboNativeSyntaxRole::link: return SystemColor::blue;
-    case QuelboNativeSyntaxRole::type:
-    case QuelboNativeSyntaxRole::tag: return SystemColor::teal;
-    case QuelboNativeSyntaxRole::string: return SystemColor::green;
-    case QuelboNativeSyntaxRole::number:
-    case QuelboNativeSyntaxRole::constant: return SystemColor::orange;
-    case QuelboNativeSyntaxRole::comment: return secondaryLabel();
-    case QuelboNativeSyntaxRole::attribute: return SystemColor::purple;
+    case QuelboSyntaxRole::keyword:
+    case QuelboSyntaxRole::function:
+    case QuelboSyntaxRole::heading:
+    case QuelboSyntaxRole::link: return SystemColor::blue;
+    case QuelboSyntaxRole::type:
+    case QuelboSyntaxRole::tag: return SystemColor::teal;
+    case QuelboSyntaxRole::string: return SystemColor::green;
+    case QuelboSyntaxRole::number:
+    case QuelboSyntaxRole::constant: return SystemColor::orange;
+    case QuelboSyntaxRole::comment: return secondaryLabel();
+    case QuelboSyntaxRole::attribute: return SystemColor::purple;
     }
     return SystemColor::blue;
 }

@@ -6,7 +6,7 @@
 
 #include <QJsonDocument>
 
-QuelboHelperWire::LanguageFeatureRequest QuelboNativeLanguageService::Request::helperRequest() const
+QuelboHelperWire::LanguageFeatureRequest QuelboLanguageService::Request::helperRequest() const
 {
     QuelboHelperWire::LanguageFeatureRequest wire;
     wire.projectPath = projectURL.toLocalFile();
@@ -20,45 +20,45 @@ QuelboHelperWire::LanguageFeatureRequest QuelboNativeLanguageService::Request::h
     return wire;
 }
 
-QFuture<QuelboNativeLanguageService::Result> QuelboNativeLanguageService::fetchHelper(const Request &request)
+QFuture<QuelboLanguageService::Result> QuelboLanguageService::fetchHelper(const Request &request)
 {
-    QuelboExternalHelperClient &client = client_ ? *client_ : QuelboExternalHelperClient::shared();
+    QuelboHelperClient &client = client_ ? *client_ : QuelboHelperClient::shared();
     return QuelboFuture::then(
         client.transport().dataAsync(client.languageFeatureRequest(request.helperRequest())),
         [](const QuelboHelperTransportResult &reply) -> Result {
             if (reply && reply->response.statusCode != 200)
                 return std::unexpected(QStringLiteral("Quelbo Helper answered with status %1.").arg(reply->response.statusCode));
-            auto decoded = QuelboExternalHelperClient::languageFeatureResult(reply);
+            auto decoded = QuelboHelperClient::languageFeatureResult(reply);
             if (!decoded)
                 return std::unexpected(decoded.error().errorDescription());
             return *decoded;
         });
 }
 
-QFuture<QuelboNativeLanguageService::Result> QuelboNativeLanguageService::fetchToolchain(const Request &request)
+QFuture<QuelboLanguageService::Result> QuelboLanguageService::fetchToolchain(const Request &request)
 {
     const int line = int(request.line);
     const int column = int(request.column);
     return QuelboFuture::then(
-        QuelboBundledLanguageServerClient::featureRequest(request.projectURL.toLocalFile(),
+        QuelboLanguageServerClient::featureRequest(request.projectURL.toLocalFile(),
                                                           request.fileURL.toLocalFile(), request.content, line, column,
                                                           request.feature, request.newName),
-        [](const QuelboBundledLanguageServerClient::Result<QuelboBundledLanguageServerClient::Reply> &reply)
+        [](const QuelboLanguageServerClient::Result<QuelboLanguageServerClient::Reply> &reply)
             -> Result {
             if (!reply)
                 return std::unexpected(reply.error().errorDescription());
-            const auto object = QuelboBundledLanguageServerClient::decodeFeatureReply(*reply);
+            const auto object = QuelboLanguageServerClient::decodeFeatureReply(*reply);
             if (!object)
                 return std::unexpected(object.error().errorDescription());
             auto decoded = QuelboHelperWire::LanguageFeatureResult::fromJson(*object);
             if (!decoded)
                 return std::unexpected(
-                    QuelboBundledLanguageServerError::invalidResponse(reply->stderrText).errorDescription());
+                    QuelboLanguageServerError::invalidResponse(reply->stderrText).errorDescription());
             return *decoded;
         });
 }
 
-bool QuelboNativeLanguageService::needsToolchainFallback(const QString &feature,
+bool QuelboLanguageService::needsToolchainFallback(const QString &feature,
                                                          const QuelboHelperWire::LanguageFeatureResult &result)
 {
     if (!result.ok)

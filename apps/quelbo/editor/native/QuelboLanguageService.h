@@ -9,13 +9,13 @@
 #include <expected>
 #include <optional>
 
-class QuelboExternalHelperClient;
+class QuelboHelperClient;
 
 // Where the native editor's language requests go: Quelbo Helper's
 // "v1/project/language-feature", or the toolchain's Pyright language server.
 // Both answer with the same record; a failure carries its description.
 // Tests replace it with a scripted one.
-class QuelboNativeLanguageService {
+class QuelboLanguageService {
 public:
     // A request's own copy of the editor state, taken when it starts. Both
     // editors form their language requests as this record (each adds what
@@ -38,8 +38,8 @@ public:
     using Result = std::expected<QuelboHelperWire::LanguageFeatureResult, QString>;
 
     // Helper requests go through client (the window's), or the shared one.
-    explicit QuelboNativeLanguageService(QuelboExternalHelperClient *client = nullptr) : client_(client) {}
-    virtual ~QuelboNativeLanguageService() = default;
+    explicit QuelboLanguageService(QuelboHelperClient *client = nullptr) : client_(client) {}
+    virtual ~QuelboLanguageService() = default;
     virtual QFuture<Result> fetchHelper(const Request &request);
     virtual QFuture<Result> fetchToolchain(const Request &request);
 
@@ -47,5 +47,5 @@ public:
     static bool needsToolchainFallback(const QString &feature, const QuelboHelperWire::LanguageFeatureResult &result);
 
 private:
-    QuelboExternalHelperClient *client_ = nullptr;
+    QuelboHelperClient *client_ = nullptr;
 };

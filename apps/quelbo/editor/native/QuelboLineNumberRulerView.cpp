@@ -15,7 +15,7 @@
 
 #include <cmath>
 
-namespace Colors = QuelboNativeSystemColors;
+namespace Colors = QuelboMarkerColors;
 
 std::optional<QuelboProjectDiagnosticSeverity>
 QuelboProjectDiagnosticSeverities::mostSevere(const QList<QuelboProjectDiagnosticSeverity> &severities)
@@ -28,7 +28,7 @@ QuelboProjectDiagnosticSeverities::mostSevere(const QList<QuelboProjectDiagnosti
     return std::nullopt;
 }
 
-QuelboLineNumberRulerView::QuelboLineNumberRulerView(QuelboNativeCodeTextView *view, QWidget *parent)
+QuelboLineNumberRulerView::QuelboLineNumberRulerView(QuelboCodeEditorView *view, QWidget *parent)
     : QWidget(parent), textView(view)
 {
     setObjectName(QStringLiteral("Quelbo.NativeEditorGutter"));
@@ -146,8 +146,8 @@ void QuelboLineNumberRulerView::paintEvent(QPaintEvent *event)
     // The symbols are drawn from their files once per colour, not per paint.
     if (chevronColor_ != labelColor || chevronDown_.isNull()) {
         chevronColor_ = labelColor;
-        chevronDown_ = QuelboSymbols::render(QuelboSymbol("chevron.down"), labelColor, 20, true);
-        chevronRight_ = QuelboSymbols::render(QuelboSymbol("chevron.right"), labelColor, 20, true);
+        chevronDown_ = QuelboIcons::render(QuelboIcon("chevron.down"), labelColor, 20, true);
+        chevronRight_ = QuelboIcons::render(QuelboIcon("chevron.right"), labelColor, 20, true);
     }
     const QImage &chevronDown = chevronDown_;
     const QImage &chevronRight = chevronRight_;

@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-class QuelboNativeCodeTextView;
+class QuelboCodeEditorView;
 class QuelboBreakpointConditionController;
 
 #include "apps/quelbo/project/QuelboProjectDiagnostic.h"
@@ -29,10 +29,10 @@ std::optional<QuelboProjectDiagnosticSeverity> mostSevere(const QList<QuelboProj
 class QuelboLineNumberRulerView : public QWidget {
     Q_OBJECT
 public:
-    explicit QuelboLineNumberRulerView(QuelboNativeCodeTextView *textView, QWidget *parent = nullptr);
+    explicit QuelboLineNumberRulerView(QuelboCodeEditorView *textView, QWidget *parent = nullptr);
     ~QuelboLineNumberRulerView() override;
 
-    QPointer<QuelboNativeCodeTextView> textView;
+    QPointer<QuelboCodeEditorView> textView;
     QSet<qint64> breakpointLines;
     QHash<qint64, QString> breakpointConditions;
     QHash<qint64, QuelboProjectDiagnosticSeverity> diagnosticLines;

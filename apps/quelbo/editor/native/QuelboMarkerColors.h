@@ -6,7 +6,7 @@
 
 // The system's named colours that the native editor falls back to and marks
 // with (breakpoints, diagnostics, coverage, the debugger's line).
-namespace QuelboNativeSystemColors {
+namespace QuelboMarkerColors {
 inline const QColor blue{0x0a, 0x84, 0xff};
 inline const QColor teal{0x40, 0xc8, 0xe0};
 inline const QColor green{0x30, 0xd1, 0x58};
@@ -23,4 +23,4 @@ inline QColor withAlpha(QColor color, qreal alpha)
 // Text at reduced strength, as the system's secondary and tertiary labels.
 inline QColor secondaryLabel() { return withAlpha(QApplication::palette().color(QPalette::Text), 0.55); }
 inline QColor tertiaryLabel() { return withAlpha(QApplication::palette().color(QPalette::Text), 0.3); }
-} // namespace QuelboNativeSystemColors
+} // namespace QuelboMarkerColors

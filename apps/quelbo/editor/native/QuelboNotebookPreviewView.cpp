@@ -47,7 +47,7 @@ QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidg
     return l;
 }
 
-QColor faded(const QuelboInk &ink, qreal opacity)
+QColor faded(const QuelboChromeColors &ink, qreal opacity)
 {
     return ink.isDark ? QColor::fromRgbF(1, 1, 1, float(opacity)) : QColor::fromRgbF(0, 0, 0, float(opacity));
 }
@@ -84,7 +84,7 @@ private:
 
 } // namespace
 
-QuelboJupyterPreviewView::QuelboJupyterPreviewView(const QUrl &fileURL, const QuelboInk &ink, QWidget *parent)
+QuelboNotebookPreviewView::QuelboNotebookPreviewView(const QUrl &fileURL, const QuelboChromeColors &ink, QWidget *parent)
     : QWidget(parent), fileURL_(fileURL), ink_(ink)
 {
     setObjectName(QStringLiteral("Quelbo.NotebookPreview"));
@@ -110,7 +110,7 @@ QuelboJupyterPreviewView::QuelboJupyterPreviewView(const QUrl &fileURL, const Qu
     failedColumn->setSpacing(10);
     failedColumn->addStretch(1);
     auto *icon = new QLabel(failedPage_);
-    icon->setPixmap(QPixmap::fromImage(QuelboSymbols::render(QuelboSymbol("exclamationmark.triangle"), QColor(0xff, 0x9f, 0x0a), 52))
+    icon->setPixmap(QPixmap::fromImage(QuelboIcons::render(QuelboIcon("exclamationmark.triangle"), QColor(0xff, 0x9f, 0x0a), 52))
                         .scaled(26, 26, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     failedColumn->addWidget(icon, 0, Qt::AlignHCenter);
     QFont headline = font();
@@ -139,25 +139,25 @@ QuelboJupyterPreviewView::QuelboJupyterPreviewView(const QUrl &fileURL, const Qu
 
     pollTimer_ = new QTimer(this);
     pollTimer_->setInterval(1000);
-    connect(pollTimer_, &QTimer::timeout, this, &QuelboJupyterPreviewView::poll);
+    connect(pollTimer_, &QTimer::timeout, this, &QuelboNotebookPreviewView::poll);
     const QFileInfo info(fileURL_.toLocalFile());
     knownModification_ = info.exists() ? std::optional(info.lastModified()) : std::nullopt;
     reloadNotebook();
     pollTimer_->start();
 }
 
-QuelboJupyterPreviewView::~QuelboJupyterPreviewView() { ++generation_; }
+QuelboNotebookPreviewView::~QuelboNotebookPreviewView() { ++generation_; }
 
-QuelboJupyterPreviewView::State QuelboJupyterPreviewView::state() const
+QuelboNotebookPreviewView::State QuelboNotebookPreviewView::state() const
 {
     if (document_)
         return State::shown;
     return errorMessage_ ? State::failed : State::loading;
 }
 
-bool QuelboJupyterPreviewView::isDark() const { return ink_.isDark; }
+bool QuelboNotebookPreviewView::isDark() const { return ink_.isDark; }
 
-void QuelboJupyterPreviewView::setInk(const QuelboInk &ink)
+void QuelboNotebookPreviewView::setInk(const QuelboChromeColors &ink)
 {
     ink_ = ink;
     QPalette p = palette();
@@ -176,17 +176,17 @@ void QuelboJupyterPreviewView::setInk(const QuelboInk &ink)
         rebuild();
 }
 
-void QuelboJupyterPreviewView::changeEvent(QEvent *event)
+void QuelboNotebookPreviewView::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ThemeChange) {
-        const QuelboInk ink = QuelboInk::make(ink_.palette, QApplication::palette());
+        const QuelboChromeColors ink = QuelboChromeColors::make(ink_.palette, QApplication::palette());
         if (ink.isDark != ink_.isDark)
             setInk(ink);
     }
 }
 
-void QuelboJupyterPreviewView::poll()
+void QuelboNotebookPreviewView::poll()
 {
     const QFileInfo info(fileURL_.toLocalFile());
     const std::optional<QDateTime> now = info.exists() ? std::optional(info.lastModified()) : std::nullopt;
@@ -196,14 +196,14 @@ void QuelboJupyterPreviewView::poll()
     reloadNotebook();
 }
 
-void QuelboJupyterPreviewView::reloadNotebook()
+void QuelboNotebookPreviewView::reloadNotebook()
 {
     if (loading_)
         return;
     loading_ = true;
     const quint64 generation = ++generation_;
     const QString path = fileURL_.toLocalFile();
-    const QPointer<QuelboJupyterPreviewView> self(this);
+    const QPointer<QuelboNotebookPreviewView> self(this);
     QuelboFuture::then(
         QtConcurrent::run([path] { return QuelboNotebookLoading::readNotebook(path); }),
         this, [self, generation](const std::expected<QuelboNotebookDocument, QString> &result) {
@@ -226,7 +226,7 @@ void QuelboJupyterPreviewView::reloadNotebook()
         });
 }
 
-void QuelboJupyterPreviewView::rebuild()
+void QuelboNotebookPreviewView::rebuild()
 {
     if (!document_)
         return;
@@ -258,7 +258,7 @@ void QuelboJupyterPreviewView::rebuild()
     scroll_->verticalScrollBar()->setValue(scrollPosition);
 }
 
-void QuelboJupyterPreviewView::buildCellsThrough(int bottom)
+void QuelboNotebookPreviewView::buildCellsThrough(int bottom)
 {
     if (!document_ || !cellColumn_)
         return;
@@ -279,21 +279,21 @@ void QuelboJupyterPreviewView::buildCellsThrough(int bottom)
     }
 }
 
-void QuelboJupyterPreviewView::resizeEvent(QResizeEvent *event)
+void QuelboNotebookPreviewView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (stack_->currentWidget() == scroll_)
         buildCellsThrough(scroll_->verticalScrollBar()->value() + height());
 }
 
-QWidget *QuelboJupyterPreviewView::makeHeader()
+QWidget *QuelboNotebookPreviewView::makeHeader()
 {
     auto *header = new QWidget;
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(7);
     auto *icon = new QLabel(header);
-    icon->setPixmap(QPixmap::fromImage(QuelboSymbols::render(QuelboSymbol("book.pages"), ink_.palette.gold, 32))
+    icon->setPixmap(QPixmap::fromImage(QuelboIcons::render(QuelboIcon("book.pages"), ink_.palette.gold, 32))
                         .scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     row->addWidget(icon);
     QFont nameFont = font();
@@ -309,13 +309,13 @@ QWidget *QuelboJupyterPreviewView::makeHeader()
     return header;
 }
 
-QWidget *QuelboJupyterPreviewView::makeCell(const QuelboNotebookCell &cell, int index)
+QWidget *QuelboNotebookPreviewView::makeCell(const QuelboNotebookCell &cell, int index)
 {
     QColor bar;
     if (cell.cellType == QLatin1String("markdown"))
-        bar = QuelboInk::withOpacity(ink_.palette.blue, 0.8);
+        bar = QuelboChromeColors::withOpacity(ink_.palette.blue, 0.8);
     else if (cell.cellType == QLatin1String("code"))
-        bar = QuelboInk::withOpacity(ink_.palette.gold, 0.8);
+        bar = QuelboChromeColors::withOpacity(ink_.palette.gold, 0.8);
     else
         bar = faded(ink_, 0.4);
     auto *box = new CellBox(ink_.palette.panel, faded(ink_, 0.085), bar, nullptr);
@@ -410,18 +410,18 @@ QWidget *QuelboJupyterPreviewView::makeCell(const QuelboNotebookCell &cell, int 
     return box;
 }
 
-QString QuelboJupyterPreviewView::highlightedCode(const QString &source, int cellIndex)
+QString QuelboNotebookPreviewView::highlightedCode(const QString &source, int cellIndex)
 {
-    const QString themeName = QuelboNativeTheme::aceThemeName(QuelboThemeManager::shared().selectedTheme(), isDark());
+    const QString themeName = QuelboEditorTheme::aceThemeName(QuelboThemeManager::shared().selectedTheme(), isDark());
     const QString key = QStringLiteral("%1:%2:%3").arg(cellIndex).arg(themeName, isDark() ? QStringLiteral("dark") : QStringLiteral("light"));
     if (const auto cached = renderCache_.highlightedPython.constFind(key); cached != renderCache_.highlightedPython.constEnd())
         return *cached;
-    const auto theme = QuelboNativeTheme::resolve(QuelboThemeManager::shared().selectedTheme(), isDark());
+    const auto theme = QuelboEditorTheme::resolve(QuelboThemeManager::shared().selectedTheme(), isDark());
     const QString text = source.isEmpty() ? QStringLiteral(" ") : source;
     QList<QColor> colours(text.size(), theme ? theme->foreground : ink_.primaryText());
-    QuelboNativeSyntaxHighlighter::enumerateHighlights(
-        QuelboNativeLanguage::python, text, {0, text.size()}, [&](QuelboNativeSyntaxRole role, QuelboNativeTextRange span) {
-            const QColor colour = QuelboNativeTheme::syntaxColor(role, theme);
+    QuelboPythonHighlighter::enumerateHighlights(
+        QuelboEditorLanguage::python, text, {0, text.size()}, [&](QuelboSyntaxRole role, QuelboTextRange span) {
+            const QColor colour = QuelboEditorTheme::syntaxColor(role, theme);
             for (qsizetype i = span.location; i < span.end() && i < colours.size(); ++i)
                 colours[i] = colour;
         });
@@ -440,7 +440,7 @@ QString QuelboJupyterPreviewView::highlightedCode(const QString &source, int cel
     return html;
 }
 
-std::optional<QImage> QuelboJupyterPreviewView::decodeImage(const QuelboNotebookOutput &output)
+std::optional<QImage> QuelboNotebookPreviewView::decodeImage(const QuelboNotebookOutput &output)
 {
     if (!output.data)
         return std::nullopt;
@@ -464,7 +464,7 @@ std::optional<QImage> QuelboJupyterPreviewView::decodeImage(const QuelboNotebook
     return image;
 }
 
-std::optional<QImage> QuelboJupyterPreviewView::outputImage(const QuelboNotebookOutput &output, int cellIndex, int outputIndex)
+std::optional<QImage> QuelboNotebookPreviewView::outputImage(const QuelboNotebookOutput &output, int cellIndex, int outputIndex)
 {
     const QString key = QStringLiteral("%1:%2").arg(cellIndex).arg(outputIndex);
     if (const auto cached = renderCache_.images.constFind(key); cached != renderCache_.images.constEnd())

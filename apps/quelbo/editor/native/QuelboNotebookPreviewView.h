@@ -29,13 +29,13 @@ struct QuelboNotebookRenderCache {
 // plain text. The file is read and decoded off the main thread and read
 // again when its modification date changes; it is never written and no
 // code runs.
-class QuelboJupyterPreviewView : public QWidget {
+class QuelboNotebookPreviewView : public QWidget {
     Q_OBJECT
 public:
     enum class State { loading, shown, failed };
 
-    QuelboJupyterPreviewView(const QUrl &fileURL, const QuelboInk &ink, QWidget *parent = nullptr);
-    ~QuelboJupyterPreviewView() override;
+    QuelboNotebookPreviewView(const QUrl &fileURL, const QuelboChromeColors &ink, QWidget *parent = nullptr);
+    ~QuelboNotebookPreviewView() override;
 
     QUrl fileURL() const { return fileURL_; }
     State state() const;
@@ -54,7 +54,7 @@ public:
     std::optional<QImage> outputImage(const QuelboNotebookOutput &output, int cellIndex, int outputIndex);
     static std::optional<QImage> decodeImage(const QuelboNotebookOutput &output);
 
-    void setInk(const QuelboInk &ink);
+    void setInk(const QuelboChromeColors &ink);
 
 Q_SIGNALS:
     void loadFinished();
@@ -74,7 +74,7 @@ private:
     bool isDark() const;
 
     QUrl fileURL_;
-    QuelboInk ink_;
+    QuelboChromeColors ink_;
     std::optional<QuelboNotebookDocument> document_;
     std::optional<QString> errorMessage_;
     QuelboNotebookRenderCache renderCache_;

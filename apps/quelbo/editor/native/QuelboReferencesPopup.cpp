@@ -18,7 +18,7 @@ namespace {
 // rectangle takes the click.
 class ReferenceRow : public QAbstractButton {
 public:
-    ReferenceRow(const QString &title, const QString &location, const QuelboInk &ink, QWidget *parent)
+    ReferenceRow(const QString &title, const QString &location, const QuelboChromeColors &ink, QWidget *parent)
         : QAbstractButton(parent)
         , title_(title)
         , location_(location)
@@ -66,7 +66,7 @@ protected:
 private:
     QString title_;
     QString location_;
-    QuelboInk ink_;
+    QuelboChromeColors ink_;
     QFont captionFont_;
 };
 
@@ -74,36 +74,36 @@ qint64 atLeastOne(qint64 value) { return std::max<qint64>(value, 1); }
 
 } // namespace
 
-QSize QuelboNativeReferencesPopover::popoverSize(qsizetype count)
+QSize QuelboReferencesPopup::popoverSize(qsizetype count)
 {
     const qint64 height = std::clamp<qint64>(48 * qint64(count) + 66, 150, 420);
     return {470, int(height)};
 }
 
-QString QuelboNativeReferencesPopover::rowTitle(const Reference &reference)
+QString QuelboReferencesPopup::rowTitle(const Reference &reference)
 {
     return reference.relativePath ? *reference.relativePath : QFileInfo(reference.filePath).fileName();
 }
 
-QString QuelboNativeReferencesPopover::rowLocation(const Reference &reference)
+QString QuelboReferencesPopup::rowLocation(const Reference &reference)
 {
     return QStringLiteral("Line %1, column %2").arg(atLeastOne(reference.line)).arg(atLeastOne(reference.column));
 }
 
-QString QuelboNativeReferencesPopover::rowAccessibleName(const Reference &reference)
+QString QuelboReferencesPopup::rowAccessibleName(const Reference &reference)
 {
     return QStringLiteral("Open ") + reference.relativePath.value_or(reference.filePath) + QStringLiteral(", line ")
            + QString::number(atLeastOne(reference.line));
 }
 
-QuelboNativeReferencesPopover::QuelboNativeReferencesPopover(const QList<Reference> &references, Reveal reveal, const QuelboInk &ink,
+QuelboReferencesPopup::QuelboReferencesPopup(const QList<Reference> &references, Reveal reveal, const QuelboChromeColors &ink,
                                                              QWidget *parent)
     : QFrame(parent)
     , references_(references)
     , reveal_(std::move(reveal))
     , border_(ink.dividerLine())
 {
-    setObjectName(QStringLiteral("QuelboNativeReferencesPopover"));
+    setObjectName(QStringLiteral("QuelboReferencesPopup"));
     setFixedSize(popoverSize(references.size()));
     setAutoFillBackground(true);
     QPalette colours = palette();
@@ -121,7 +121,7 @@ QuelboNativeReferencesPopover::QuelboNativeReferencesPopover(const QList<Referen
     header->setSpacing(6);
     auto *icon = new QLabel;
     const int iconSize = fontMetrics().height();
-    QImage image = QuelboSymbols::render(QuelboSymbol("point.3.connected.trianglepath.dotted"), ink.primaryText(), iconSize * devicePixelRatio());
+    QImage image = QuelboIcons::render(QuelboIcon("point.3.connected.trianglepath.dotted"), ink.primaryText(), iconSize * devicePixelRatio());
     image.setDevicePixelRatio(devicePixelRatio());
     icon->setPixmap(QPixmap::fromImage(image));
     auto *title = new QLabel(QStringLiteral("References"));
@@ -165,7 +165,7 @@ QuelboNativeReferencesPopover::QuelboNativeReferencesPopover(const QList<Referen
 
 // A hairline edge: the popup floats over an editor of the same colour and
 // no window shadow sets it apart.
-void QuelboNativeReferencesPopover::paintEvent(QPaintEvent *event)
+void QuelboReferencesPopup::paintEvent(QPaintEvent *event)
 {
     QFrame::paintEvent(event);
     QPainter painter(this);
@@ -173,7 +173,7 @@ void QuelboNativeReferencesPopover::paintEvent(QPaintEvent *event)
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-void QuelboNativeReferencesPopover::activate(qsizetype index)
+void QuelboReferencesPopup::activate(qsizetype index)
 {
     if (index < 0 || index >= references_.size())
         return;
@@ -184,10 +184,10 @@ void QuelboNativeReferencesPopover::activate(qsizetype index)
         reveal(QUrl::fromLocalFile(reference.filePath), atLeastOne(reference.line));
 }
 
-QuelboNativeReferencesPopover *QuelboNativeReferencesPopover::present(QWidget *anchorView, const QRect &anchor,
+QuelboReferencesPopup *QuelboReferencesPopup::present(QWidget *anchorView, const QRect &anchor,
                                                                    const QList<Reference> &references, Reveal reveal)
 {
-    auto *popover = new QuelboNativeReferencesPopover(references, std::move(reveal), QuelboInk::current(anchorView), anchorView);
+    auto *popover = new QuelboReferencesPopup(references, std::move(reveal), QuelboChromeColors::current(anchorView), anchorView);
     // A popup closes when the user clicks outside it, as a transient popover does.
     popover->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     popover->setAttribute(Qt::WA_DeleteOnClose);

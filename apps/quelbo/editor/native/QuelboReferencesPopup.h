@@ -12,13 +12,13 @@
 // The places a symbol is referenced, one row each; a click hands the file and
 // line to the caller's reveal action. Shown in a transient popup next to the
 // caret that closes when the user clicks elsewhere.
-class QuelboNativeReferencesPopover : public QFrame {
+class QuelboReferencesPopup : public QFrame {
     Q_OBJECT
 public:
     using Reveal = std::function<void(const QUrl &fileURL, qint64 line)>;
     using Reference = QuelboHelperWire::LanguageDefinition;
 
-    QuelboNativeReferencesPopover(const QList<Reference> &references, Reveal reveal, const QuelboInk &ink,
+    QuelboReferencesPopup(const QList<Reference> &references, Reveal reveal, const QuelboChromeColors &ink,
                                   QWidget *parent = nullptr);
 
     // 470 wide; 48 per reference plus 66, between 150 and 420 high.
@@ -30,7 +30,7 @@ public:
     // Shows a popover below `anchor` (in `anchorView`'s coordinates) and
     // gives it; a click closes it first and reveals only while the caller's
     // reveal action still has somewhere to go.
-    static QuelboNativeReferencesPopover *present(QWidget *anchorView, const QRect &anchor, const QList<Reference> &references,
+    static QuelboReferencesPopup *present(QWidget *anchorView, const QRect &anchor, const QList<Reference> &references,
                                                Reveal reveal);
 
     // Clicks the row at `index` (tests and keyboard activation).

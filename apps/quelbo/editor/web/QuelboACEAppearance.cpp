@@ -36,7 +36,7 @@ QString linuxFamily(const QString &family)
 
 QString fallbackFamilies() { return QStringLiteral("\"DejaVu Sans Mono\", ui-monospace, monospace"); }
 
-FontMetrics fontMetrics(const DOVPrefDataModel &settings)
+FontMetrics fontMetrics(const QuelboEditorSettings &settings)
 {
     FontMetrics metrics;
     metrics.size = std::max(8, settings.fontSize);
@@ -75,7 +75,7 @@ QString overlayThemeCSS(QuelboAppTheme theme, bool isDark)
     return texts.join(u'\n');
 }
 
-QString styleSheet(const DOVPrefDataModel &settings, QuelboAppTheme theme, bool isDark)
+QString styleSheet(const QuelboEditorSettings &settings, QuelboAppTheme theme, bool isDark)
 {
     const FontMetrics metrics = fontMetrics(settings);
     const QString thumb = isDark ? QStringLiteral("255, 255, 255") : QStringLiteral("0, 0, 0");
@@ -110,9 +110,9 @@ QString styleSheet(const DOVPrefDataModel &settings, QuelboAppTheme theme, bool 
     return overlayThemeCSS(theme, isDark) + u'\n' + texts.join(u'\n');
 }
 
-QString injectionScript(const DOVPrefDataModel &settings, QuelboAppTheme theme, bool isDark)
+QString injectionScript(const QuelboEditorSettings &settings, QuelboAppTheme theme, bool isDark)
 {
-    const QString css = KelTextOps::base64EncodedUTF8(styleSheet(settings, theme, isDark));
+    const QString css = QuelboTextUtil::base64EncodedUTF8(styleSheet(settings, theme, isDark));
     return QStringLiteral(
                "(function(){var id='quelbo-iteration-nine-theme';var el=document.getElementById(id);"
                "if(!el){el=document.createElement('style');el.id=id;document.head.appendChild(el);}"
@@ -121,17 +121,17 @@ QString injectionScript(const DOVPrefDataModel &settings, QuelboAppTheme theme, 
         .arg(css, QString::number(fontMetrics(settings).size));
 }
 
-DOVPrefDataModel settingsForPage(const DOVPrefDataModel &shared, bool isDark, const QString &aceThemeName)
+QuelboEditorSettings settingsForPage(const QuelboEditorSettings &shared, bool isDark, const QString &aceThemeName)
 {
-    DOVPrefDataModel copy = shared;
-    copy.is_dark = isDark;
-    copy.theme_css = aceThemeName;
+    QuelboEditorSettings copy = shared;
+    copy.isDark = isDark;
+    copy.themeCss = aceThemeName;
     return copy;
 }
 
 std::optional<QColor> editorBackground(QuelboAppTheme theme, bool isDark)
 {
-    const auto resolved = QuelboNativeTheme::resolve(theme, isDark);
+    const auto resolved = QuelboEditorTheme::resolve(theme, isDark);
     if (!resolved || !resolved->background.isValid())
         return std::nullopt;
     return resolved->background;

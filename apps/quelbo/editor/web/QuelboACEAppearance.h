@@ -22,7 +22,7 @@ struct FontMetrics {
 // Size at least 8; line height size × 1.62 rounded half away from zero; the
 // family in double quotes (quotes removed, trimmed, the Mac fonts replaced by
 // their Linux stand-in) before the fallback list, or the list alone.
-FontMetrics fontMetrics(const DOVPrefDataModel &settings);
+FontMetrics fontMetrics(const QuelboEditorSettings &settings);
 QString fallbackFamilies();
 
 // The midnight overlay's fixed dark colours belong to the dark appearance
@@ -37,15 +37,15 @@ QString overlayThemeCSS(QuelboAppTheme theme, bool isDark);
 // The whole injected style sheet: the overlay, then the font, gutter-mark,
 // selection and scrollbar rules (scrollbar thumbs light on a dark page, dark
 // on a light one).
-QString styleSheet(const DOVPrefDataModel &settings, QuelboAppTheme theme, bool isDark);
+QString styleSheet(const QuelboEditorSettings &settings, QuelboAppTheme theme, bool isDark);
 
 // The script that writes the style sheet into the page's style element and
 // sets the font size.
-QString injectionScript(const DOVPrefDataModel &settings, QuelboAppTheme theme, bool isDark);
+QString injectionScript(const QuelboEditorSettings &settings, QuelboAppTheme theme, bool isDark);
 
 // A copy of the shared settings with the appearance the page is to show; the
 // shared record is never changed.
-DOVPrefDataModel settingsForPage(const DOVPrefDataModel &shared, bool isDark, const QString &aceThemeName);
+QuelboEditorSettings settingsForPage(const QuelboEditorSettings &shared, bool isDark, const QString &aceThemeName);
 
 // The colour the editor itself paints its text on in this appearance: the
 // overlay's when it applies, else the ACE theme's own; none when the theme's

@@ -32,13 +32,13 @@ bool sameURL(const std::optional<QUrl> &a, const std::optional<QUrl> &b)
 {
     if (!a || !b)
         return !a && !b;
-    return KelTextOps::standardizedFileUrl(*a) == KelTextOps::standardizedFileUrl(*b);
+    return QuelboTextUtil::standardizedFileUrl(*a) == QuelboTextUtil::standardizedFileUrl(*b);
 }
 
 } // namespace
 
-QuelboACEEditorCoordinator::QuelboACEEditorCoordinator(QuelboNativeWorkspaceModel *model, QObject *parent)
-    : QuelboACEWebViewCoordinator(parent)
+QuelboACEEditorCoordinator::QuelboACEEditorCoordinator(QuelboWorkspaceModel *model, QObject *parent)
+    : QuelboWebEditorHooks(parent)
     , model_(model)
 {
     if (model) {
@@ -51,7 +51,7 @@ QuelboACEEditorCoordinator::~QuelboACEEditorCoordinator() { dismantle(); }
 
 QWebEngineView *QuelboACEEditorCoordinator::webView() const { return webView_; }
 
-QuelboNativeWorkspaceModel *QuelboACEEditorCoordinator::model() const { return model_; }
+QuelboWorkspaceModel *QuelboACEEditorCoordinator::model() const { return model_; }
 
 QHash<QObject *, QuelboACEEditorCoordinator::HandedOffReveal> &QuelboACEEditorCoordinator::handedOffReveals()
 {
@@ -68,16 +68,16 @@ void QuelboACEEditorCoordinator::attachWebView(QWebEngineView *webView)
     messages_ = new QuelboScriptMessageChannel(webView->page(), kHandlerNames, this);
     connect(messages_, &QuelboScriptMessageChannel::messageReceived, this, &QuelboACEEditorCoordinator::handleScriptMessage);
     // Settings saves re-send the whole record and the style.
-    connect(&DOVPreferenceWrapper::shared(), &DOVPreferenceWrapper::changed, this, [self = QPointer(this)] {
+    connect(&QuelboEditorSettingsStore::shared(), &QuelboEditorSettingsStore::changed, this, [self = QPointer(this)] {
         if (self)
             self->applyPreferences();
     });
-    if (!KelUrlUtility::aceFolderURL)
+    if (!QuelboAppFolders::aceFolderURL)
         return;
     // The page opens in the theme of the appearance it is shown in: a page
     // that started in the editor's stock light theme would show each file on
     // white for a moment before the dark theme arrived.
-    wk_load_local_file(webView, QuelboACEAppearance::pageURL(*KelUrlUtility::aceFolderURL, currentThemeName(isDark), isDark));
+    loadLocalPage(webView, QuelboACEAppearance::pageURL(*QuelboAppFolders::aceFolderURL, currentThemeName(isDark), isDark));
 }
 
 void QuelboACEEditorCoordinator::dismantle()
@@ -88,7 +88,7 @@ void QuelboACEEditorCoordinator::dismantle()
     }
     // Work still underway ends against no view: its page calls yield nothing.
     webView_.clear();
-    disconnect(&DOVPreferenceWrapper::shared(), nullptr, this, nullptr);
+    disconnect(&QuelboEditorSettingsStore::shared(), nullptr, this, nullptr);
     if (model_)
         model_->editorBridge().detach(this);
 }
@@ -156,9 +156,9 @@ void QuelboACEEditorCoordinator::loadDocument(const QUrl &url)
         return;
     }
     const QString themeName = currentThemeName(isDark);
-    const DOVPrefDataModel settings = QuelboACEAppearance::settingsForPage(DOVPreferenceWrapper::shared().settings(), isDark, themeName);
+    const QuelboEditorSettings settings = QuelboACEAppearance::settingsForPage(QuelboEditorSettingsStore::shared().settings(), isDark, themeName);
     appliedThemeKey = QuelboACEAppearance::themeKey(themeName, QuelboThemeManager::shared().selectedTheme(), isDark);
-    const KelACEContentModel content = KelACEContentModel::forFile(url, *text);
+    const QuelboAceDocumentPayload content = QuelboAceDocumentPayload::forFile(url, *text);
     const QString script = QStringLiteral("main.new_aces_editor_session('") + QuelboACEPageText::recordArgument(content.toJson())
                            + QStringLiteral("','") + QString::fromLatin1(settings.toOrderedJson().toBase64())
                            + QStringLiteral("')");
@@ -212,7 +212,7 @@ void QuelboACEEditorCoordinator::reveal(const QUrl &url, qint64 line, qint64 col
         return;
     }
     if (bridge_) {
-        handedOffReveals().insert(bridge_.data(), HandedOffReveal{KelTextOps::standardizedFileUrl(url), clampedLine, clampedColumn,
+        handedOffReveals().insert(bridge_.data(), HandedOffReveal{QuelboTextUtil::standardizedFileUrl(url), clampedLine, clampedColumn,
                                                                   QDateTime::currentMSecsSinceEpoch()});
     }
     if (documentReady)
@@ -227,7 +227,7 @@ void QuelboACEEditorCoordinator::adoptHandedOffReveal(const std::optional<QUrl> 
     const auto entry = table.constFind(bridge_.data());
     if (entry == table.constEnd())
         return;
-    if (entry->url != KelTextOps::standardizedFileUrl(*url))
+    if (entry->url != QuelboTextUtil::standardizedFileUrl(*url))
         return;
     const HandedOffReveal reveal = *entry;
     table.erase(entry);
@@ -283,7 +283,7 @@ QFuture<QuelboEditorResult<QVariant>> QuelboACEEditorCoordinator::evaluate(const
 {
     if (!webView_)
         return QtFuture::makeReadyFuture(QuelboEditorResult<QVariant>(QVariant())); // dismantled: no value, no error
-    return wk_run_editor_js(webView_, script).then([](const std::expected<std::optional<QVariant>, KelWebScriptError> &result) {
+    return runPageScript(webView_, script).then([](const std::expected<std::optional<QVariant>, QuelboPageScriptError> &result) {
         if (!result)
             return QuelboEditorResult<QVariant>(std::unexpected(QuelboEditorError::failed(result.error().description)));
         return QuelboEditorResult<QVariant>(result->value_or(QVariant()));
@@ -309,7 +309,7 @@ QFuture<QuelboEditorResult<void>> QuelboACEEditorCoordinator::replaceContentUndo
     // A failed load must not take text it could later save over the file.
     if ((!documentLoaded_ || !showsSelectedFile()) && webView_)
         return QtFuture::makeReadyFuture(QuelboEditorResult<void>(std::unexpected(QuelboEditorError::editorUnavailable())));
-    return evaluate(QStringLiteral("main.replace_content_undoable('") + KelTextOps::base64EncodedUTF8(text) + QStringLiteral("')"))
+    return evaluate(QStringLiteral("main.replace_content_undoable('") + QuelboTextUtil::base64EncodedUTF8(text) + QStringLiteral("')"))
         .then([](const QuelboEditorResult<QVariant> &result) {
             return result ? QuelboEditorResult<void>() : QuelboEditorResult<void>(std::unexpected(result.error()));
         });
@@ -333,9 +333,9 @@ QFuture<QuelboEditorResult<QuelboEditorSelection>> QuelboACEEditorCoordinator::s
 void QuelboACEEditorCoordinator::handleScriptMessage(const QString &name, const QVariant &body)
 {
     if (name == QLatin1String("log") && body.typeId() == QMetaType::QString) {
-        ALog().xdebug(QStringLiteral("WKLOG ") + body.toString());
+        ALog().debug(QStringLiteral("WKLOG ") + body.toString());
     } else if (name == QLatin1String("err") && body.typeId() == QMetaType::QString) {
-        ALog().xerror(QStringLiteral("WKERR ") + body.toString());
+        ALog().error(QStringLiteral("WKERR ") + body.toString());
     } else if (name == QLatin1String("msg") && body.typeId() == QMetaType::QVariantMap) {
         handleEvents(body.toMap());
     }
@@ -364,7 +364,7 @@ void QuelboACEEditorCoordinator::handleEvents(const QVariantMap &events)
         }, Qt::QueuedConnection);
     }
     if (const QVariant status = events.value(QStringLiteral("editor_status")); status.typeId() == QMetaType::QVariantMap) {
-        const auto decoded = KelACEEditorStatus::fromJson(QJsonObject::fromVariantMap(status.toMap()));
+        const auto decoded = QuelboEditorCaretStatus::fromJson(QJsonObject::fromVariantMap(status.toMap()));
         if (decoded && model_)
             model_->setEditorStatus(*decoded);
     }
@@ -403,7 +403,7 @@ void QuelboACEEditorCoordinator::applyTheme(bool dark)
     if (appliedThemeKey == key)
         return;
     appliedThemeKey = key;
-    const DOVPrefDataModel settings = QuelboACEAppearance::settingsForPage(DOVPreferenceWrapper::shared().settings(), dark, themeName);
+    const QuelboEditorSettings settings = QuelboACEAppearance::settingsForPage(QuelboEditorSettingsStore::shared().settings(), dark, themeName);
     evaluate(QStringLiteral("main.update_editorx('") + QString::fromLatin1(settings.toOrderedJson().toBase64()) + QStringLiteral("')"))
         .then(this, [this](const auto &) { injectAppearanceStyle(); });
 }
@@ -414,14 +414,14 @@ void QuelboACEEditorCoordinator::applyPreferences()
         return;
     const QString themeName = currentThemeName(isDark);
     appliedThemeKey = QuelboACEAppearance::themeKey(themeName, QuelboThemeManager::shared().selectedTheme(), isDark);
-    const DOVPrefDataModel settings = QuelboACEAppearance::settingsForPage(DOVPreferenceWrapper::shared().settings(), isDark, themeName);
+    const QuelboEditorSettings settings = QuelboACEAppearance::settingsForPage(QuelboEditorSettingsStore::shared().settings(), isDark, themeName);
     evaluate(QStringLiteral("main.update_editorx('") + QString::fromLatin1(settings.toOrderedJson().toBase64()) + QStringLiteral("')"))
         .then(this, [this](const auto &) { injectAppearanceStyle(); });
 }
 
 QFuture<void> QuelboACEEditorCoordinator::injectAppearanceStyle()
 {
-    return evaluate(QuelboACEAppearance::injectionScript(DOVPreferenceWrapper::shared().settings(),
+    return evaluate(QuelboACEAppearance::injectionScript(QuelboEditorSettingsStore::shared().settings(),
                                                          QuelboThemeManager::shared().selectedTheme(), isDark))
         .then([](const auto &) {});
 }

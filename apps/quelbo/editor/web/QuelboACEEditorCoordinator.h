@@ -18,8 +18,8 @@
 
 class QWebEngineView;
 class QWidget;
-class QuelboExternalHelperClient;
-class QuelboNativeWorkspaceModel;
+class QuelboHelperClient;
+class QuelboWorkspaceModel;
 class QuelboScriptMessageChannel;
 
 // The web code editor's side of one page: it loads the window's selected file
@@ -27,7 +27,7 @@ class QuelboScriptMessageChannel;
 // the page's messages and answers its project language requests. One lives
 // for each selected file and is its window's editor bridge's web coordinator
 // while it lives. Main thread only.
-class QuelboACEEditorCoordinator : public QuelboACEWebViewCoordinator {
+class QuelboACEEditorCoordinator : public QuelboWebEditorHooks {
     Q_OBJECT
 public:
     using LanguageFeatureResult = QuelboHelperWire::LanguageFeatureResult;
@@ -42,7 +42,7 @@ public:
     };
 
     // One project language request, formed when the page's message arrives.
-    struct LanguageRequest : QuelboNativeLanguageService::Request {
+    struct LanguageRequest : QuelboLanguageService::Request {
         bool isCompletion = false;
         std::optional<QString> requestID;
         // The editor revision once a rename's save is done; a later one
@@ -57,11 +57,11 @@ public:
     };
 
     // Becomes the bridge's coordinator at once.
-    explicit QuelboACEEditorCoordinator(QuelboNativeWorkspaceModel *model, QObject *parent = nullptr);
+    explicit QuelboACEEditorCoordinator(QuelboWorkspaceModel *model, QObject *parent = nullptr);
     ~QuelboACEEditorCoordinator() override;
 
     // --- state (read by tests and the bridge) ---------------------------------
-    QuelboNativeWorkspaceModel *model() const;
+    QuelboWorkspaceModel *model() const;
     QWebEngineView *webView() const;
     std::optional<QUrl> requestedURL;
     bool documentReady = false;
@@ -70,7 +70,7 @@ public:
     QList<qint64> requestedBreakpointLines;
     std::optional<QuelboDebugLocation> requestedDebugLocation;
     std::optional<QString> appliedThemeKey;
-    QPointer<QWidget> referencesPopover;
+    QPointer<QWidget> referencesPopup;
     // The file the page was built for, set by the host. The window builds a
     // new page for each selected file, so once another file is selected this
     // page is about to go: it loads nothing more, and it answers no text or
@@ -120,7 +120,7 @@ public:
     QFuture<void> injectAppearanceStyle();
 
     // --- language features -----------------------------------------------------
-    static std::optional<LanguageRequest> languageRequest(const QVariantMap &body, const QuelboNativeWorkspaceModel *model);
+    static std::optional<LanguageRequest> languageRequest(const QVariantMap &body, const QuelboWorkspaceModel *model);
     QFuture<void> runProjectLanguageRequest(const LanguageRequest &request);
     QFuture<std::expected<LanguageFeatureResult, LanguageError>> requestHelperLanguageFeature(const LanguageRequest &request);
     QFuture<std::expected<LanguageFeatureResult, LanguageError>> requestToolchainLanguageFeature(const LanguageRequest &request);
@@ -155,9 +155,9 @@ private:
 
     // The rename's save: true when the document was saved and is clean.
     QFuture<bool> saveSelectedFile();
-    QuelboExternalHelperClient *helperClient() const;
+    QuelboHelperClient *helperClient() const;
 
-    QPointer<QuelboNativeWorkspaceModel> model_;
+    QPointer<QuelboWorkspaceModel> model_;
     QPointer<QObject> bridge_;
     QPointer<QWebEngineView> webView_;
     QPointer<QuelboScriptMessageChannel> messages_;

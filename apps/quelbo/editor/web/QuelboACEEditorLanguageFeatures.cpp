@@ -65,7 +65,7 @@ QString trimmed(const QString &text) { return text.trimmed(); }
 } // namespace
 
 std::optional<QuelboACEEditorCoordinator::LanguageRequest>
-QuelboACEEditorCoordinator::languageRequest(const QVariantMap &body, const QuelboNativeWorkspaceModel *model)
+QuelboACEEditorCoordinator::languageRequest(const QVariantMap &body, const QuelboWorkspaceModel *model)
 {
     if (!model)
         return std::nullopt;
@@ -92,7 +92,7 @@ bool QuelboACEEditorCoordinator::needsToolchainFallback(const QString &feature, 
 {
     if (isCompletion)
         return !result.ok || result.completions.isEmpty();
-    return QuelboNativeLanguageService::needsToolchainFallback(feature, result);
+    return QuelboLanguageService::needsToolchainFallback(feature, result);
 }
 
 QString QuelboACEEditorCoordinator::languageFailureMessage(const QString &feature, const LanguageError &error)
@@ -104,18 +104,18 @@ QString QuelboACEEditorCoordinator::languageFailureMessage(const QString &featur
     return lines.join(u'\n');
 }
 
-QuelboExternalHelperClient *QuelboACEEditorCoordinator::helperClient() const
+QuelboHelperClient *QuelboACEEditorCoordinator::helperClient() const
 {
-    return model_ ? &model_->helperClient() : &QuelboExternalHelperClient::shared();
+    return model_ ? &model_->helperClient() : &QuelboHelperClient::shared();
 }
 
 QFuture<Result> QuelboACEEditorCoordinator::requestHelperLanguageFeature(const LanguageRequest &request)
 {
-    QuelboExternalHelperClient *client = helperClient();
+    QuelboHelperClient *client = helperClient();
     const QuelboHelperRequest helperRequest = client->languageFeatureRequest(request.helperRequest());
     // Replies finish on the client's workers: continue through a watcher.
     return QuelboFuture::then(client->transport().dataAsync(helperRequest), this, [](const QuelboHelperTransportResult &reply) {
-        auto decoded = QuelboExternalHelperClient::languageFeatureResult(reply);
+        auto decoded = QuelboHelperClient::languageFeatureResult(reply);
         if (!decoded)
             return Result(std::unexpected(LanguageError{decoded.error().errorDescription(), false}));
         return Result(*decoded);
@@ -124,12 +124,12 @@ QFuture<Result> QuelboACEEditorCoordinator::requestHelperLanguageFeature(const L
 
 QFuture<Result> QuelboACEEditorCoordinator::requestToolchainLanguageFeature(const LanguageRequest &request)
 {
-    const auto serverPath = QuelboBundledToolchain::pyrightLanguageServerPath();
+    const auto serverPath = QuelboToolchain::pyrightLanguageServerPath();
     if (!serverPath) {
-        const auto error = QuelboBundledLanguageServerError::unavailable();
-        return QtFuture::makeReadyFuture(Result(std::unexpected(LanguageError{quelboBundledLanguageServerErrorMessage(error), true})));
+        const auto error = QuelboLanguageServerError::unavailable();
+        return QtFuture::makeReadyFuture(Result(std::unexpected(LanguageError{languageServerErrorMessage(error), true})));
     }
-    QuelboBundledLanguageServerClient::Request wire;
+    QuelboLanguageServerClient::Request wire;
     wire.projectPath = request.projectURL.toLocalFile();
     wire.filePath = request.fileURL.toLocalFile();
     wire.content = request.content;
@@ -140,20 +140,20 @@ QFuture<Result> QuelboACEEditorCoordinator::requestToolchainLanguageFeature(cons
     wire.serverPath = *serverPath;
     if (const QString sitePackages = QuelboResources::path(QStringLiteral("site-packages")); QFileInfo(sitePackages).isDir())
         wire.extraPaths.append(sitePackages);
-    if (const auto packages = QuelboBundledToolchain::pythonPackagesPath())
+    if (const auto packages = QuelboToolchain::pythonPackagesPath())
         wire.extraPaths.append(*packages);
     return QuelboFuture::then(
-        QuelboBundledLanguageServerClient::send(wire, wire.projectPath), this,
-        [](const QuelboBundledLanguageServerClient::Result<QuelboBundledLanguageServerClient::Reply> &reply) {
+        QuelboLanguageServerClient::send(wire, wire.projectPath), this,
+        [](const QuelboLanguageServerClient::Result<QuelboLanguageServerClient::Reply> &reply) {
             if (!reply)
-                return Result(std::unexpected(LanguageError{quelboBundledLanguageServerErrorMessage(reply.error()), true}));
+                return Result(std::unexpected(LanguageError{languageServerErrorMessage(reply.error()), true}));
             const QJsonDocument document = QJsonDocument::fromJson(reply->stdoutBytes);
             auto decoded = document.isObject() ? QuelboHelperWire::LanguageFeatureResult::fromJson(document.object())
                                                : std::expected<QuelboHelperWire::LanguageFeatureResult, QString>(
                                                      std::unexpected(QStringLiteral("not an object")));
             if (!decoded) {
-                const auto error = QuelboBundledLanguageServerError::invalidResponse(reply->stderrText);
-                return Result(std::unexpected(LanguageError{quelboBundledLanguageServerErrorMessage(error), true}));
+                const auto error = QuelboLanguageServerError::invalidResponse(reply->stderrText);
+                return Result(std::unexpected(LanguageError{languageServerErrorMessage(error), true}));
             }
             return Result(*decoded);
         });
@@ -166,7 +166,7 @@ QFuture<bool> QuelboACEEditorCoordinator::saveSelectedFile()
     auto promise = std::make_shared<QPromise<bool>>();
     QFuture<bool> saved = promise->future();
     promise->start();
-    QPointer<QuelboNativeWorkspaceModel> model(model_);
+    QPointer<QuelboWorkspaceModel> model(model_);
     // The model reports its own errors; a document still dirty afterwards
     // was not saved (or was typed into while saving).
     model_->saveSelectedFile(false, [promise, model] {
@@ -274,7 +274,7 @@ QFuture<void> QuelboACEEditorCoordinator::presentLanguageResult(const LanguageRe
         return sendCompletions(request.requestID, result.completions).then(this, done);
     if (request.feature != QLatin1String("rename")) {
         const std::optional<QUrl> selected = model_ ? model_->documents().selectedFileURL : std::nullopt;
-        if (!selected || KelTextOps::standardizedFileUrl(*selected) != KelTextOps::standardizedFileUrl(request.fileURL)) {
+        if (!selected || QuelboTextUtil::standardizedFileUrl(*selected) != QuelboTextUtil::standardizedFileUrl(request.fileURL)) {
             done();
             return QtFuture::makeReadyFuture();
         }
@@ -316,14 +316,14 @@ QFuture<void> QuelboACEEditorCoordinator::presentLanguageResult(const LanguageRe
 
 QFuture<void> QuelboACEEditorCoordinator::showProjectHover(const QString &text)
 {
-    return evaluate(QStringLiteral("main.show_project_hover('") + KelTextOps::base64EncodedUTF8(text) + QStringLiteral("')"))
+    return evaluate(QStringLiteral("main.show_project_hover('") + QuelboTextUtil::base64EncodedUTF8(text) + QStringLiteral("')"))
         .then([](const auto &) {});
 }
 
 QFuture<void> QuelboACEEditorCoordinator::sendCompletions(const std::optional<QString> &requestID,
                                                           const QList<LanguageCompletion> &completions)
 {
-    const KelACEProjectLanguageCompletionsPayload payload{requestID.value_or(QString()), completions};
+    const QuelboAceCompletionsPayload payload{requestID.value_or(QString()), completions};
     return evaluate(QStringLiteral("main.receive_project_language_completions('")
                     + QuelboACEPageText::recordArgument(payload.toJson()) + QStringLiteral("')"))
         .then([](const auto &) {});
@@ -358,15 +358,15 @@ QFuture<void> QuelboACEEditorCoordinator::showReferences(const QList<LanguageDef
     return cursorAnchorRect().then(this, [this, references](const QRect &anchor) {
         if (!webView_)
             return;
-        if (referencesPopover)
-            referencesPopover->close();
+        if (referencesPopup)
+            referencesPopup->close();
         QPointer<QuelboACEEditorCoordinator> self(this);
-        auto *popover = QuelboNativeReferencesPopover::present(
+        auto *popover = QuelboReferencesPopup::present(
             webView_, anchor, references, [self](const QUrl &url, qint64 line) {
                 if (self && self->model_)
                     self->model_->openFile(url, line);
             });
-        referencesPopover = popover;
+        referencesPopup = popover;
     });
 }
 
@@ -374,8 +374,8 @@ void QuelboACEEditorCoordinator::pushLanguageIntelligence()
 {
     if (!model_)
         return;
-    KelACEProjectLanguageIntelligencePayload::gather(*helperClient(), model_->projectStore(), model_->projectURL(), true, this)
-        .then(this, [this](const std::optional<KelACEProjectLanguageIntelligencePayload> &payload) {
+    QuelboAceLanguageFeaturesPayload::gather(*helperClient(), model_->projectStore(), model_->projectURL(), true, this)
+        .then(this, [this](const std::optional<QuelboAceLanguageFeaturesPayload> &payload) {
             if (payload)
                 evaluate(QStringLiteral("main.set_project_language_intelligence('")
                          + QuelboACEPageText::recordArgument(payload->toJson()) + QStringLiteral("')"));

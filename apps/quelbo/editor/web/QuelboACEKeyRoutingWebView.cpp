@@ -23,7 +23,7 @@ bool listed(const QList<QKeySequence> &list, QKeyCombination key)
 } // namespace
 
 QuelboACEKeyRoutingWebView::QuelboACEKeyRoutingWebView(QWidget *parent)
-    : KelFSAceEditorWKWebView(parent)
+    : QuelboAceWebViewBase(parent)
 {
     watchFocusProxy();
 }
@@ -64,7 +64,7 @@ bool QuelboACEKeyRoutingWebView::event(QEvent *event)
 {
     if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished || event->type() == QEvent::Show)
         watchFocusProxy();
-    return KelFSAceEditorWKWebView::event(event);
+    return QuelboAceWebViewBase::event(event);
 }
 
 // Keys reach the page through the engine's own child widget: watch that.
@@ -82,7 +82,7 @@ void QuelboACEKeyRoutingWebView::watchFocusProxy()
 bool QuelboACEKeyRoutingWebView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != watched_ || (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress))
-        return KelFSAceEditorWKWebView::eventFilter(watched, event);
+        return QuelboAceWebViewBase::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     switch (route(key->keyCombination())) {
     case QuelboACEKeyRoute::offerToMenu:
@@ -99,5 +99,5 @@ bool QuelboACEKeyRoutingWebView::eventFilter(QObject *watched, QEvent *event)
     case QuelboACEKeyRoute::page:
         break;
     }
-    return KelFSAceEditorWKWebView::eventFilter(watched, event);
+    return QuelboAceWebViewBase::eventFilter(watched, event);
 }

@@ -16,7 +16,7 @@ enum class QuelboACEKeyRoute {
 // The editor page's web view: seven editor shortcuts go to the window's menus
 // first, three view-mode shortcuts never reach the page, every other key is
 // the page's. The keys come from the application's keymap.
-class QuelboACEKeyRoutingWebView : public KelFSAceEditorWKWebView {
+class QuelboACEKeyRoutingWebView : public QuelboAceWebViewBase {
     Q_OBJECT
 public:
     explicit QuelboACEKeyRoutingWebView(QWidget *parent = nullptr);

@@ -26,7 +26,7 @@ std::optional<QString> decodeBase64Text(const QString &base64)
 
 std::optional<QString> decodeFile(const QByteArray &bytes)
 {
-    const QStringConverter::Encoding encoding = KelTextOps::stringEncoding(bytes).value_or(QStringConverter::Utf8);
+    const QStringConverter::Encoding encoding = QuelboTextUtil::stringEncoding(bytes).value_or(QStringConverter::Utf8);
     QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 
-QuelboACEWebView::QuelboACEWebView(QuelboNativeWorkspaceModel *model, QWidget *parent)
+QuelboACEWebView::QuelboACEWebView(QuelboWorkspaceModel *model, QWidget *parent)
     : QWidget(parent)
     , webView_(new QuelboACEKeyRoutingWebView(this))
     , coordinator_(new QuelboACEEditorCoordinator(model, this))
@@ -27,7 +27,7 @@ QuelboACEWebView::QuelboACEWebView(QuelboNativeWorkspaceModel *model, QWidget *p
         coordinator_->pageFileURL = model->documents().selectedFileURL;
     coordinator_->attachWebView(webView_);
     if (model)
-        connect(model, &QuelboNativeWorkspaceModel::changed, this, &QuelboACEWebView::updateFromWorkspace);
+        connect(model, &QuelboWorkspaceModel::changed, this, &QuelboACEWebView::updateFromWorkspace);
     connect(&QuelboThemeManager::shared(), &QuelboThemeManager::changed, this, &QuelboACEWebView::updateFromWorkspace);
     updateFromWorkspace();
 }
@@ -43,7 +43,7 @@ QuelboACEWebView::~QuelboACEWebView()
     delete webView_;
 }
 
-bool QuelboACEWebView::isDarkAppearance() const { return QuelboInk::isDarkAppearance(palette()); }
+bool QuelboACEWebView::isDarkAppearance() const { return QuelboChromeColors::isDarkAppearance(palette()); }
 
 void QuelboACEWebView::changeEvent(QEvent *event)
 {
@@ -67,7 +67,7 @@ void QuelboACEWebView::updatePageBackground()
     // the window's overlays (the navigation palette, its dimmed layer) would
     // vanish behind the editor on screen.
     QColor background = QuelboACEAppearance::editorBackground(QuelboThemeManager::shared().selectedTheme(), isDarkAppearance())
-                            .value_or(QuelboInk::current(this).palette.panel)
+                            .value_or(QuelboChromeColors::current(this).palette.panel)
                             .toRgb();
     background.setAlpha(255);
     if (webView_->page()->backgroundColor() != background)

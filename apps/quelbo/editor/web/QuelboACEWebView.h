@@ -5,7 +5,7 @@
 
 class QuelboACEEditorCoordinator;
 class QuelboACEKeyRoutingWebView;
-class QuelboNativeWorkspaceModel;
+class QuelboWorkspaceModel;
 
 // The web code editor of a project window: the editor page for the window's
 // selected file. The window builds one per selected file; it follows the
@@ -13,7 +13,7 @@ class QuelboNativeWorkspaceModel;
 class QuelboACEWebView : public QWidget {
     Q_OBJECT
 public:
-    explicit QuelboACEWebView(QuelboNativeWorkspaceModel *model, QWidget *parent = nullptr);
+    explicit QuelboACEWebView(QuelboWorkspaceModel *model, QWidget *parent = nullptr);
     ~QuelboACEWebView() override;
 
     QuelboACEEditorCoordinator *coordinator() const { return coordinator_; }
@@ -29,5 +29,5 @@ private:
 
     QuelboACEKeyRoutingWebView *webView_;
     QuelboACEEditorCoordinator *coordinator_;
-    QPointer<QuelboNativeWorkspaceModel> model_;
+    QPointer<QuelboWorkspaceModel> model_;
 };

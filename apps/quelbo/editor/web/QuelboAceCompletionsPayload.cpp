@@ -2,7 +2,7 @@
 
 #include <QJsonArray>
 
-QJsonObject KelACEProjectLanguageCompletionsPayload::toJson() const
+QJsonObject QuelboAceCompletionsPayload::toJson() const
 {
     QJsonArray list;
     for (const auto &completion : completions)
@@ -10,14 +10,14 @@ QJsonObject KelACEProjectLanguageCompletionsPayload::toJson() const
     return {{QStringLiteral("requestID"), requestID}, {QStringLiteral("completions"), list}};
 }
 
-std::expected<KelACEProjectLanguageCompletionsPayload, QString>
-KelACEProjectLanguageCompletionsPayload::fromJson(const QJsonObject &object)
+std::expected<QuelboAceCompletionsPayload, QString>
+QuelboAceCompletionsPayload::fromJson(const QJsonObject &object)
 {
     const QJsonValue id = object.value(QStringLiteral("requestID"));
     const QJsonValue list = object.value(QStringLiteral("completions"));
     if (!id.isString() || !list.isArray())
         return std::unexpected(QStringLiteral("missing \"requestID\" or \"completions\""));
-    KelACEProjectLanguageCompletionsPayload payload{id.toString(), {}};
+    QuelboAceCompletionsPayload payload{id.toString(), {}};
     for (const QJsonValue &element : list.toArray()) {
         auto completion = QuelboHelperWire::LanguageCompletion::fromJson(element.toObject());
         if (!completion || !element.isObject())

@@ -9,10 +9,10 @@
 #include <expected>
 
 // The answer to one of the page's completion requests, matched by its id.
-struct KelACEProjectLanguageCompletionsPayload {
+struct QuelboAceCompletionsPayload {
     QString requestID;
     QList<QuelboHelperWire::LanguageCompletion> completions;
 
     QJsonObject toJson() const;
-    static std::expected<KelACEProjectLanguageCompletionsPayload, QString> fromJson(const QJsonObject &object);
+    static std::expected<QuelboAceCompletionsPayload, QString> fromJson(const QJsonObject &object);
 };

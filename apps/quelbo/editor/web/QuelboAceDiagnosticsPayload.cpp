@@ -2,7 +2,7 @@
 
 #include <QJsonArray>
 
-QJsonObject KelACEProjectDiagnosticsPayload::toJson() const
+QJsonObject QuelboAceDiagnosticsPayload::toJson() const
 {
     QJsonArray list;
     for (const QuelboProjectDiagnostic &diagnostic : diagnostics)
@@ -10,12 +10,12 @@ QJsonObject KelACEProjectDiagnosticsPayload::toJson() const
     return {{QStringLiteral("diagnostics"), list}};
 }
 
-std::expected<KelACEProjectDiagnosticsPayload, QString> KelACEProjectDiagnosticsPayload::fromJson(const QJsonObject &object)
+std::expected<QuelboAceDiagnosticsPayload, QString> QuelboAceDiagnosticsPayload::fromJson(const QJsonObject &object)
 {
     const QJsonValue list = object.value(QStringLiteral("diagnostics"));
     if (!list.isArray())
         return std::unexpected(QStringLiteral("missing \"diagnostics\""));
-    KelACEProjectDiagnosticsPayload payload;
+    QuelboAceDiagnosticsPayload payload;
     for (const QJsonValue &element : list.toArray()) {
         auto diagnostic = QuelboProjectDiagnostic::fromJson(element.toObject());
         if (!diagnostic || !element.isObject())

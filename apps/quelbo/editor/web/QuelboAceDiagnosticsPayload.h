@@ -8,9 +8,9 @@
 #include <expected>
 
 // The project's diagnostics for the page's gutter and markers.
-struct KelACEProjectDiagnosticsPayload {
+struct QuelboAceDiagnosticsPayload {
     QList<QuelboProjectDiagnostic> diagnostics;
 
     QJsonObject toJson() const;
-    static std::expected<KelACEProjectDiagnosticsPayload, QString> fromJson(const QJsonObject &object);
+    static std::expected<QuelboAceDiagnosticsPayload, QString> fromJson(const QJsonObject &object);
 };

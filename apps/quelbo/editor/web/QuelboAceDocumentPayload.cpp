@@ -4,42 +4,42 @@
 
 #include <QUuid>
 
-KelACEContentModel::KelACEContentModel()
+QuelboAceDocumentPayload::QuelboAceDocumentPayload()
     : id(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
 {
 }
 
-KelACEContentModel KelACEContentModel::forFile(const QUrl &fileURL, const QString &contents)
+QuelboAceDocumentPayload QuelboAceDocumentPayload::forFile(const QUrl &fileURL, const QString &contents)
 {
-    KelACEContentModel model;
-    model.id = KelTextOps::base64EncodedUTF8(fileURL.toString(QUrl::FullyEncoded));
+    QuelboAceDocumentPayload model;
+    model.id = QuelboTextUtil::base64EncodedUTF8(fileURL.toString(QUrl::FullyEncoded));
     model.path = fileURL.path();
     model.contents = contents;
-    model.file_type = EnumManager::editor_file_types::forPath(fileURL.path());
+    model.fileType = QuelboEditorPageEnums::EditorFileType::forPath(fileURL.path());
     return model;
 }
 
-QJsonObject KelACEContentModel::toJson() const
+QJsonObject QuelboAceDocumentPayload::toJson() const
 {
     return {{QStringLiteral("id"), id},
             {QStringLiteral("path"), path},
             {QStringLiteral("contents"), contents},
-            {QStringLiteral("file_type"), file_type.rawValue()}};
+            {QStringLiteral("file_type"), fileType.rawValue()}};
 }
 
-std::expected<KelACEContentModel, QString> KelACEContentModel::fromJson(const QJsonObject &object)
+std::expected<QuelboAceDocumentPayload, QString> QuelboAceDocumentPayload::fromJson(const QJsonObject &object)
 {
     for (const char *key : {"id", "path", "contents", "file_type"}) {
         if (!object.value(QLatin1String(key)).isString())
             return std::unexpected(QStringLiteral("missing or non-text \"%1\"").arg(QLatin1String(key)));
     }
-    const auto kind = EnumManager::editor_file_types::fromRaw(object.value(QStringLiteral("file_type")).toString());
+    const auto kind = QuelboEditorPageEnums::EditorFileType::fromRaw(object.value(QStringLiteral("file_type")).toString());
     if (!kind)
         return std::unexpected(QStringLiteral("unknown file_type"));
-    KelACEContentModel model;
+    QuelboAceDocumentPayload model;
     model.id = object.value(QStringLiteral("id")).toString();
     model.path = object.value(QStringLiteral("path")).toString();
     model.contents = object.value(QStringLiteral("contents")).toString();
-    model.file_type = *kind;
+    model.fileType = *kind;
     return model;
 }

@@ -9,19 +9,19 @@
 #include <expected>
 
 // The document of one editor session, handed to the page when it starts.
-struct KelACEContentModel {
+struct QuelboAceDocumentPayload {
     QString id;       // a fresh UUID until a host fills it
     QString path;
     QString contents;
-    EnumManager::editor_file_types file_type;
+    QuelboEditorPageEnums::EditorFileType fileType;
 
-    KelACEContentModel();
+    QuelboAceDocumentPayload();
     // The session of a file: its id is the Base64 of its URL text, so one file
     // always has one id; the kind comes from its extension, exactly matched.
-    static KelACEContentModel forFile(const QUrl &fileURL, const QString &contents);
+    static QuelboAceDocumentPayload forFile(const QUrl &fileURL, const QString &contents);
 
     QJsonObject toJson() const;
     // Every key is required and the kind must be one of the nine names.
-    static std::expected<KelACEContentModel, QString> fromJson(const QJsonObject &object);
-    bool operator==(const KelACEContentModel &) const = default;
+    static std::expected<QuelboAceDocumentPayload, QString> fromJson(const QJsonObject &object);
+    bool operator==(const QuelboAceDocumentPayload &) const = default;
 };

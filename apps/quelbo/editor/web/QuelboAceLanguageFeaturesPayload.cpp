@@ -24,28 +24,28 @@ bool quelboLanguageServerReady(const QuelboProjectSnapshot &snapshot, bool bundl
     return snapshot.packagesInspected && snapshot.projectToolStatus.pyrightAvailable;
 }
 
-KelACEProjectLanguageIntelligencePayload KelACEProjectLanguageIntelligencePayload::fromSnapshot(
+QuelboAceLanguageFeaturesPayload QuelboAceLanguageFeaturesPayload::fromSnapshot(
     const QuelboProjectSnapshot &snapshot, bool bundledAnalysisAvailable, bool toolchainServerCounts)
 {
-    KelACEProjectLanguageIntelligencePayload payload;
+    QuelboAceLanguageFeaturesPayload payload;
     payload.enabled = snapshot.languageServerEnabled;
     payload.interpreterPath = snapshot.helperAvailable ? snapshot.interpreterPath : QStringLiteral("Bundled Python 3.11");
     payload.pyrightReady = quelboLanguageServerReady(snapshot, bundledAnalysisAvailable)
                            || (toolchainServerCounts && snapshot.languageServerEnabled
-                               && QuelboBundledLanguageServerClient::isAvailable());
+                               && QuelboLanguageServerClient::isAvailable());
     payload.completionWords = snapshot.languageCompletionWords;
     return payload;
 }
 
-QFuture<std::optional<KelACEProjectLanguageIntelligencePayload>>
-KelACEProjectLanguageIntelligencePayload::gather(QuelboExternalHelperClient &client, QuelboProjectStore &store,
+QFuture<std::optional<QuelboAceLanguageFeaturesPayload>>
+QuelboAceLanguageFeaturesPayload::gather(QuelboHelperClient &client, QuelboProjectStore &store,
                                                  const std::optional<QUrl> &projectRoot, bool toolchainServerCounts,
                                                  QObject *context)
 {
-    using Status = std::optional<QuelboExternalHelperClient::HelperStatus>;
-    using Environment = std::optional<QuelboExternalHelperClient::ProjectEnvironment>;
+    using Status = std::optional<QuelboHelperClient::HelperStatus>;
+    using Environment = std::optional<QuelboHelperClient::ProjectEnvironment>;
     const std::optional<QString> custom = store.validatedCustomInterpreterPath();
-    QuelboExternalHelperClient *helper = &client;
+    QuelboHelperClient *helper = &client;
     // The Helper's answers block: ask on the client's workers.
     const auto asked = client.async([helper, projectRoot, custom] {
         const Status status = helper->status();
@@ -59,14 +59,14 @@ KelACEProjectLanguageIntelligencePayload::gather(QuelboExternalHelperClient &cli
     const QPointer<QuelboProjectStore> storeRef(&store);
     return QuelboFuture::then(asked, context, [storeRef, toolchainServerCounts](const std::pair<Status, Environment> &answers) {
         if (!storeRef)
-            return std::optional<KelACEProjectLanguageIntelligencePayload>();
-        const QuelboProjectSnapshot snapshot = storeRef->snapshot(answers.first, answers.second, VYNExe::projectStoreRuntime());
-        return std::optional(fromSnapshot(snapshot, QuelboBundledToolchain::isAvailable(QuelboToolchainCapability::analyze),
+            return std::optional<QuelboAceLanguageFeaturesPayload>();
+        const QuelboProjectSnapshot snapshot = storeRef->snapshot(answers.first, answers.second, QuelboEmbeddedPython::projectStoreRuntime());
+        return std::optional(fromSnapshot(snapshot, QuelboToolchain::isAvailable(QuelboToolchainCapability::analyze),
                                           toolchainServerCounts));
     });
 }
 
-QJsonObject KelACEProjectLanguageIntelligencePayload::toJson() const
+QJsonObject QuelboAceLanguageFeaturesPayload::toJson() const
 {
     return {{QStringLiteral("enabled"), enabled},
             {QStringLiteral("interpreterPath"), interpreterPath},
@@ -74,8 +74,8 @@ QJsonObject KelACEProjectLanguageIntelligencePayload::toJson() const
             {QStringLiteral("completionWords"), QJsonArray::fromStringList(completionWords)}};
 }
 
-std::expected<KelACEProjectLanguageIntelligencePayload, QString>
-KelACEProjectLanguageIntelligencePayload::fromJson(const QJsonObject &object)
+std::expected<QuelboAceLanguageFeaturesPayload, QString>
+QuelboAceLanguageFeaturesPayload::fromJson(const QJsonObject &object)
 {
     const QJsonValue enabled = object.value(QStringLiteral("enabled"));
     const QJsonValue path = object.value(QStringLiteral("interpreterPath"));
@@ -83,7 +83,7 @@ KelACEProjectLanguageIntelligencePayload::fromJson(const QJsonObject &object)
     const QJsonValue words = object.value(QStringLiteral("completionWords"));
     if (!enabled.isBool() || !path.isString() || !ready.isBool() || !words.isArray())
         return std::unexpected(QStringLiteral("a key is missing or of another type"));
-    KelACEProjectLanguageIntelligencePayload payload{enabled.toBool(), path.toString(), ready.toBool(), {}};
+    QuelboAceLanguageFeaturesPayload payload{enabled.toBool(), path.toString(), ready.toBool(), {}};
     for (const QJsonValue &word : words.toArray()) {
         if (!word.isString())
             return std::unexpected(QStringLiteral("a completion word is not text"));

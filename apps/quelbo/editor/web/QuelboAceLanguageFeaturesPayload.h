@@ -11,12 +11,12 @@
 #include <optional>
 
 class QObject;
-class QuelboExternalHelperClient;
+class QuelboHelperClient;
 class QuelboProjectStore;
 struct QuelboProjectSnapshot;
 
 // What the page needs to offer project language features.
-struct KelACEProjectLanguageIntelligencePayload {
+struct QuelboAceLanguageFeaturesPayload {
     bool enabled = false;
     QString interpreterPath;
     bool pyrightReady = false;
@@ -26,7 +26,7 @@ struct KelACEProjectLanguageIntelligencePayload {
     // on the bundled interpreter, whatever the project names. `pyrightReady`
     // is the snapshot's readiness, or (for the project window's host) an
     // enabled project with the toolchain's language server at hand.
-    static KelACEProjectLanguageIntelligencePayload fromSnapshot(const QuelboProjectSnapshot &snapshot,
+    static QuelboAceLanguageFeaturesPayload fromSnapshot(const QuelboProjectSnapshot &snapshot,
                                                                  bool bundledAnalysisAvailable,
                                                                  bool toolchainServerCounts);
 
@@ -34,13 +34,13 @@ struct KelACEProjectLanguageIntelligencePayload {
     // project's environment asked on the client's workers (none when
     // unanswered), the snapshot built from the store on context's thread.
     // None when the store went away meanwhile.
-    static QFuture<std::optional<KelACEProjectLanguageIntelligencePayload>>
-    gather(QuelboExternalHelperClient &client, QuelboProjectStore &store, const std::optional<QUrl> &projectRoot,
+    static QFuture<std::optional<QuelboAceLanguageFeaturesPayload>>
+    gather(QuelboHelperClient &client, QuelboProjectStore &store, const std::optional<QUrl> &projectRoot,
            bool toolchainServerCounts, QObject *context);
 
     QJsonObject toJson() const;
-    static std::expected<KelACEProjectLanguageIntelligencePayload, QString> fromJson(const QJsonObject &object);
-    bool operator==(const KelACEProjectLanguageIntelligencePayload &) const = default;
+    static std::expected<QuelboAceLanguageFeaturesPayload, QString> fromJson(const QJsonObject &object);
+    bool operator==(const QuelboAceLanguageFeaturesPayload &) const = default;
 };
 
 // Whether the project's language server can answer: switched on, a project,

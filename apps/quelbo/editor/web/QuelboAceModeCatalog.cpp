@@ -7,7 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-QString KelFSAceBackendError::message() const
+QString QuelboAceModeCatalogError::message() const
 {
     switch (kind) {
     case unreadable: return QStringLiteral("The editor's mode list could not be read: ") + detail;
@@ -16,7 +16,7 @@ QString KelFSAceBackendError::message() const
     return detail;
 }
 
-QJsonObject KelFSAceBackend::KelFSAceMode::toJson() const
+QJsonObject QuelboAceModeCatalog::QuelboAceMode::toJson() const
 {
     return {{QStringLiteral("name"), name},
             {QStringLiteral("caption"), caption},
@@ -24,7 +24,7 @@ QJsonObject KelFSAceBackend::KelFSAceMode::toJson() const
             {QStringLiteral("extensions"), extensions}};
 }
 
-std::optional<KelFSAceBackend::KelFSAceMode> KelFSAceBackend::KelFSAceMode::fromJson(const QJsonObject &object)
+std::optional<QuelboAceModeCatalog::QuelboAceMode> QuelboAceModeCatalog::QuelboAceMode::fromJson(const QJsonObject &object)
 {
     QStringList values;
     for (const char *key : {"name", "caption", "mode", "extensions"}) {
@@ -33,46 +33,46 @@ std::optional<KelFSAceBackend::KelFSAceMode> KelFSAceBackend::KelFSAceMode::from
             return std::nullopt;
         values.append(value.toString());
     }
-    return KelFSAceMode{values[0], values[1], values[2], values[3]};
+    return QuelboAceMode{values[0], values[1], values[2], values[3]};
 }
 
-KelFSAceBackend &KelFSAceBackend::shared()
+QuelboAceModeCatalog &QuelboAceModeCatalog::shared()
 {
-    static KelFSAceBackend instance;
+    static QuelboAceModeCatalog instance;
     return instance;
 }
 
-std::expected<void, KelFSAceBackendError> KelFSAceBackend::loadModes() { return loadModes(KelUrlUtility::aceFolderURL); }
+std::expected<void, QuelboAceModeCatalogError> QuelboAceModeCatalog::loadModes() { return loadModes(QuelboAppFolders::aceFolderURL); }
 
-std::expected<void, KelFSAceBackendError> KelFSAceBackend::loadModes(const std::optional<QUrl> &aceFolder)
+std::expected<void, QuelboAceModeCatalogError> QuelboAceModeCatalog::loadModes(const std::optional<QUrl> &aceFolder)
 {
     if (!aceFolder)
         return {};
     QFile file(QDir(aceFolder->toLocalFile()).filePath(QStringLiteral("ace_mode.json")));
     if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(KelFSAceBackendError{KelFSAceBackendError::unreadable, file.errorString()});
+        return std::unexpected(QuelboAceModeCatalogError{QuelboAceModeCatalogError::unreadable, file.errorString()});
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isArray())
-        return std::unexpected(KelFSAceBackendError{KelFSAceBackendError::undecodable,
+        return std::unexpected(QuelboAceModeCatalogError{QuelboAceModeCatalogError::undecodable,
                                                     parseError.error != QJsonParseError::NoError
                                                         ? parseError.errorString()
                                                         : QStringLiteral("not a list of modes")});
-    QList<KelFSAceMode> decoded;
+    QList<QuelboAceMode> decoded;
     const QJsonArray array = document.array();
     for (qsizetype index = 0; index < array.size(); ++index) {
-        const auto mode = array.at(index).isObject() ? KelFSAceMode::fromJson(array.at(index).toObject()) : std::nullopt;
+        const auto mode = array.at(index).isObject() ? QuelboAceMode::fromJson(array.at(index).toObject()) : std::nullopt;
         if (!mode)
-            return std::unexpected(KelFSAceBackendError{KelFSAceBackendError::undecodable,
+            return std::unexpected(QuelboAceModeCatalogError{QuelboAceModeCatalogError::undecodable,
                                                         QStringLiteral("mode %1 is not a full mode record").arg(index)});
         decoded.append(*mode);
     }
     modes = decoded;
-    for (const KelFSAceMode &mode : std::as_const(modes)) {
+    for (const QuelboAceMode &mode : std::as_const(modes)) {
         for (const QString &piece : mode.extensions.split(u'|')) {
-            supported_extension.insert(piece);
+            supportedExtension.insert(piece);
             if (piece.startsWith(u'^'))
-                supported_extension.insert(QString(piece).remove(u'^'));
+                supportedExtension.insert(QString(piece).remove(u'^'));
         }
     }
     return {};

@@ -10,7 +10,7 @@
 #include <optional>
 
 // Why the mode catalogue could not be read.
-struct KelFSAceBackendError {
+struct QuelboAceModeCatalogError {
     enum Kind { unreadable, undecodable };
     Kind kind = unreadable;
     QString detail;
@@ -20,9 +20,9 @@ struct KelFSAceBackendError {
 
 // The editor's language modes, read once at launch from "ace_mode.json" in the
 // editor page's folder, with every file extension some mode claims.
-class KelFSAceBackend {
+class QuelboAceModeCatalog {
 public:
-    struct KelFSAceMode {
+    struct QuelboAceMode {
         QString name;
         QString caption;
         QString mode;
@@ -30,17 +30,17 @@ public:
 
         QJsonObject toJson() const;
         // All four keys, each a text; other keys are ignored.
-        static std::optional<KelFSAceMode> fromJson(const QJsonObject &object);
-        bool operator==(const KelFSAceMode &) const = default;
+        static std::optional<QuelboAceMode> fromJson(const QJsonObject &object);
+        bool operator==(const QuelboAceMode &) const = default;
     };
 
-    static KelFSAceBackend &shared();
+    static QuelboAceModeCatalog &shared();
 
-    QSet<QString> supported_extension;
-    QList<KelFSAceMode> modes;
+    QSet<QString> supportedExtension;
+    QList<QuelboAceMode> modes;
 
     // From the folder `aceFolderURL` names; nothing when it is unset. A failed
     // read or decode changes nothing. Extensions are only ever added.
-    std::expected<void, KelFSAceBackendError> loadModes();
-    std::expected<void, KelFSAceBackendError> loadModes(const std::optional<QUrl> &aceFolder);
+    std::expected<void, QuelboAceModeCatalogError> loadModes();
+    std::expected<void, QuelboAceModeCatalogError> loadModes(const std::optional<QUrl> &aceFolder);
 };

@@ -11,52 +11,52 @@
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
-KelFSAceTestBackendViewController::KelFSAceTestBackendViewController(QObject *parent)
-    : KelNSViewController(parent)
+QuelboAceSelfTestPage::QuelboAceSelfTestPage(QObject *parent)
+    : QuelboViewHost(parent)
 {
 }
 
-KelFSAceTestBackendViewController::~KelFSAceTestBackendViewController()
+QuelboAceSelfTestPage::~QuelboAceSelfTestPage()
 {
     if (testView_ && !testView_->parent())
         delete testView_;
 }
 
-QWebEngineView *KelFSAceTestBackendViewController::test_wk()
+QWebEngineView *QuelboAceSelfTestPage::testWebView()
 {
     if (!testView_)
         testView_ = new QWebEngineView;
     return testView_;
 }
 
-void KelFSAceTestBackendViewController::viewDidLoad()
+void QuelboAceSelfTestPage::viewDidLoad()
 {
-    QWebEngineView *web = test_wk();
+    QWebEngineView *web = testWebView();
     auto *layout = new QVBoxLayout(view());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(web);
     messages_ = new QuelboScriptMessageChannel(web->page(), {QStringLiteral("log"), QStringLiteral("msg"), QStringLiteral("err")}, this);
-    connect(messages_, &QuelboScriptMessageChannel::messageReceived, this, &KelFSAceTestBackendViewController::handleScriptMessage);
-    load_ace_test();
+    connect(messages_, &QuelboScriptMessageChannel::messageReceived, this, &QuelboAceSelfTestPage::handleScriptMessage);
+    loadAceTest();
 }
 
-void KelFSAceTestBackendViewController::load_ace_test()
+void QuelboAceSelfTestPage::loadAceTest()
 {
-    if (!KelUrlUtility::aceFolderURL)
+    if (!QuelboAppFolders::aceFolderURL)
         return;
-    const QUrl page = QUrl::fromLocalFile(QDir(KelUrlUtility::aceFolderURL->toLocalFile()).filePath(QStringLiteral("ace_test.html")));
+    const QUrl page = QUrl::fromLocalFile(QDir(QuelboAppFolders::aceFolderURL->toLocalFile()).filePath(QStringLiteral("ace_test.html")));
     QTimer::singleShot(0, this, [self = QPointer(this), page] {
         if (self)
-            wk_load_local_file(self->test_wk(), page);
+            loadLocalPage(self->testWebView(), page);
     });
 }
 
-void KelFSAceTestBackendViewController::handleScriptMessage(const QString &name, const QVariant &body)
+void QuelboAceSelfTestPage::handleScriptMessage(const QString &name, const QVariant &body)
 {
     if (name == QLatin1String("log") && body.typeId() == QMetaType::QString) {
-        ALog().xdebug(QStringLiteral("WKTESTLOG ") + body.toString());
+        ALog().debug(QStringLiteral("WKTESTLOG ") + body.toString());
     } else if (name == QLatin1String("err") && body.typeId() == QMetaType::QString) {
-        ALog().xerror(QStringLiteral("WKTESTERR ") + body.toString());
+        ALog().error(QStringLiteral("WKTESTERR ") + body.toString());
     } else if (name == QLatin1String("msg") && body.typeId() == QMetaType::QVariantMap) {
         if (body.toMap().contains(QStringLiteral("doc_test_ready")))
             Q_EMIT testPageReady();

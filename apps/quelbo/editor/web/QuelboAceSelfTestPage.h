@@ -11,16 +11,16 @@ class QuelboScriptMessageChannel;
 // Shows the editor self-test page and copies its log and error messages into
 // the application log: a check that the editor's resources load and run in
 // the application's web view.
-class KelFSAceTestBackendViewController : public KelNSViewController {
+class QuelboAceSelfTestPage : public QuelboViewHost {
     Q_OBJECT
 public:
-    explicit KelFSAceTestBackendViewController(QObject *parent = nullptr);
-    ~KelFSAceTestBackendViewController() override;
+    explicit QuelboAceSelfTestPage(QObject *parent = nullptr);
+    ~QuelboAceSelfTestPage() override;
 
-    QWebEngineView *test_wk();
+    QWebEngineView *testWebView();
     // Loads "ace_test.html" from the editor folder on the next turn of the
     // event loop; nothing without the folder.
-    void load_ace_test();
+    void loadAceTest();
 
     void handleScriptMessage(const QString &name, const QVariant &body);
 

@@ -6,22 +6,22 @@
 #include <QMenu>
 #include <QTimer>
 
-KelFSAceEditorWKWebView::KelFSAceEditorWKWebView(QWidget *parent)
+QuelboAceWebViewBase::QuelboAceWebViewBase(QWidget *parent)
     : QWebEngineView(parent)
 {
 }
 
-void KelFSAceEditorWKWebView::web_undo()
+void QuelboAceWebViewBase::webUndo()
 {
-    if (!editor_controller)
+    if (!editorController)
         return;
     QTimer::singleShot(0, this, [self = QPointer(this)] {
-        if (self && self->editor_wv_delegatex)
-            self->editor_wv_delegatex->run_commandx(QStringLiteral("undo"));
+        if (self && self->editorPageDelegate)
+            self->editorPageDelegate->sendCommand(QStringLiteral("undo"));
     });
 }
 
-void KelFSAceEditorWKWebView::keepEditingActions(QMenu &menu, const QWebEngineView &view)
+void QuelboAceWebViewBase::keepEditingActions(QMenu &menu, const QWebEngineView &view)
 {
     using Action = QWebEnginePage::WebAction;
     for (const Action action : {Action::Back, Action::Forward, Action::Stop, Action::Reload, Action::ReloadAndBypassCache,
@@ -42,7 +42,7 @@ void KelFSAceEditorWKWebView::keepEditingActions(QMenu &menu, const QWebEngineVi
         menu.removeAction(left.last());
 }
 
-void KelFSAceEditorWKWebView::contextMenuEvent(QContextMenuEvent *event)
+void QuelboAceWebViewBase::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu *menu = createStandardContextMenu();
     if (!menu)

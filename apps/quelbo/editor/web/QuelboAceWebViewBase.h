@@ -4,27 +4,27 @@
 #include <QVariant>
 #include <QWebEngineView>
 
-class KelFSGuiManagerProtocol;
+class QuelboEditorHost;
 class QMenu;
 
 // Who runs page commands for an editor web view (the stand-alone host's connector).
-class KelFSAceEditorWKWebViewProtocol {
+class QuelboAcePageCommands {
 public:
-    virtual ~KelFSAceEditorWKWebViewProtocol() = default;
-    virtual void run_commandx(const QString &name) = 0;
+    virtual ~QuelboAcePageCommands() = default;
+    virtual void sendCommand(const QString &name) = 0;
 };
 
 // The web view of the editor page. It can carry its host's connector,
 // controller and window manager; undo reaches the page only when a
 // controller is set, which no host does today.
-class KelFSAceEditorWKWebView : public QWebEngineView {
+class QuelboAceWebViewBase : public QWebEngineView {
     Q_OBJECT
 public:
-    explicit KelFSAceEditorWKWebView(QWidget *parent = nullptr);
+    explicit QuelboAceWebViewBase(QWidget *parent = nullptr);
 
-    KelFSAceEditorWKWebViewProtocol *editor_wv_delegatex = nullptr; // not owned
-    QPointer<QObject> editor_controller;
-    QPointer<KelFSGuiManagerProtocol> gui_delegatex;
+    QuelboAcePageCommands *editorPageDelegate = nullptr; // not owned
+    QPointer<QObject> editorController;
+    QPointer<QuelboEditorHost> editorHost;
     QVariant editMenuInteraction;
 
     // Takes the browser's page commands (Back, Forward, Reload, Save Page,
@@ -33,8 +33,8 @@ public:
     static void keepEditingActions(QMenu &menu, const QWebEngineView &view);
 
 public Q_SLOTS:
-    void web_undo();
-    void web_share() {}
+    void webUndo();
+    void webShare() {}
 
 protected:
     // The editor is a text field, not a web page: reloading it would drop the

@@ -156,7 +156,7 @@ QString converterScript()
 
 } // namespace
 
-QuelboHTMLPreviewWebView::QuelboHTMLPreviewWebView(QuelboNativeWorkspaceModel *model, const QUrl &fileURL, QWidget *parent)
+QuelboHTMLPreviewWebView::QuelboHTMLPreviewWebView(QuelboWorkspaceModel *model, const QUrl &fileURL, QWidget *parent)
     : QWebEngineView(parent)
     , model_(model)
     , fileURL_(fileURL)
@@ -169,14 +169,14 @@ QuelboHTMLPreviewWebView::QuelboHTMLPreviewWebView(QuelboNativeWorkspaceModel *m
     debounce_.setInterval(kDebounceMilliseconds);
     connect(&debounce_, &QTimer::timeout, this, [this] { render(renderGeneration, pendingDark_); });
     if (model) {
-        connect(model, &QuelboNativeWorkspaceModel::changed, this, [this] { updateFromWorkspace(isDarkAppearance()); });
+        connect(model, &QuelboWorkspaceModel::changed, this, [this] { updateFromWorkspace(isDarkAppearance()); });
     }
     updateFromWorkspace(isDarkAppearance());
 }
 
 QuelboHTMLPreviewWebView::~QuelboHTMLPreviewWebView() = default;
 
-bool QuelboHTMLPreviewWebView::isDarkAppearance() const { return QuelboInk::isDarkAppearance(palette()); }
+bool QuelboHTMLPreviewWebView::isDarkAppearance() const { return QuelboChromeColors::isDarkAppearance(palette()); }
 
 void QuelboHTMLPreviewWebView::changeEvent(QEvent *event)
 {
@@ -194,7 +194,7 @@ bool QuelboHTMLPreviewWebView::isMarkdown(const QUrl &fileURL)
 void QuelboHTMLPreviewWebView::updateFromWorkspace(bool isDark)
 {
     pendingDark_ = isDark;
-    const RenderKey key{KelTextOps::standardizedFileUrl(fileURL_), model_ ? model_->editor().editorRevision : 0, isDark};
+    const RenderKey key{QuelboTextUtil::standardizedFileUrl(fileURL_), model_ ? model_->editor().editorRevision : 0, isDark};
     if (renderedKey == key)
         return;
     renderedKey = key;
@@ -267,7 +267,7 @@ QString QuelboHTMLPreviewWebView::markdownPageHTML(const QString &text, bool isD
            + QStringLiteral("\">\n  <style>") + previewCSS(isDark)
            + QStringLiteral("</style>\n</head>\n<body><main id=\"content\"></main>\n  <script nonce=\"") + nonce + QStringLiteral("\">")
            + script + QStringLiteral("</script>\n  <script nonce=\"") + nonce
-           + QStringLiteral("\">\n    const binary = atob('") + KelTextOps::base64EncodedUTF8(text)
+           + QStringLiteral("\">\n    const binary = atob('") + QuelboTextUtil::base64EncodedUTF8(text)
            + QStringLiteral("');\n    const bytes = new Uint8Array(binary.length);\n"
                             "    for (let i = 0; i < binary.length; ++i)\n      bytes[i] = binary.charCodeAt(i);\n"
                             "    const markdown = new TextDecoder().decode(bytes);\n"

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-class QuelboNativeWorkspaceModel;
+class QuelboWorkspaceModel;
 
 // The rendered view of an HTML, SVG or Markdown file beside or instead of its
 // text. Markdown and SVG pages run only the page's own script (a content
@@ -32,7 +32,7 @@ public:
     // Pages above this size are served by the preview's own scheme.
     static constexpr qsizetype kInlinePageLimit = 2 * 1024 * 1024;
 
-    QuelboHTMLPreviewWebView(QuelboNativeWorkspaceModel *model, const QUrl &fileURL, QWidget *parent = nullptr);
+    QuelboHTMLPreviewWebView(QuelboWorkspaceModel *model, const QUrl &fileURL, QWidget *parent = nullptr);
     ~QuelboHTMLPreviewWebView() override;
 
     std::optional<RenderKey> renderedKey;
@@ -61,7 +61,7 @@ private:
     void render(qint64 generation, bool isDark);
     void loadPage(const QString &html, const QUrl &baseURL, qint64 generation);
 
-    QPointer<QuelboNativeWorkspaceModel> model_;
+    QPointer<QuelboWorkspaceModel> model_;
     QUrl fileURL_;
     QTimer debounce_;
     bool pendingDark_ = false;

@@ -4,14 +4,14 @@ namespace {
 template <typename Visit>
 void visitFields(auto &bucket, Visit &&visit)
 {
-    visit("file_mime", bucket.file_mime);
+    visit("file_mime", bucket.fileMime);
     visit("content", bucket.content);
-    visit("file_ext", bucket.file_ext);
-    visit("file_uti", bucket.file_uti);
+    visit("file_ext", bucket.fileExt);
+    visit("file_uti", bucket.fileUti);
 }
 } // namespace
 
-QJsonObject KelPreviewContentBucket::toJson() const
+QJsonObject QuelboPreviewContent::toJson() const
 {
     QJsonObject object;
     visitFields(*this, [&](const char *key, const std::optional<QString> &field) {
@@ -21,9 +21,9 @@ QJsonObject KelPreviewContentBucket::toJson() const
     return object;
 }
 
-KelPreviewContentBucket KelPreviewContentBucket::fromJson(const QJsonObject &object)
+QuelboPreviewContent QuelboPreviewContent::fromJson(const QJsonObject &object)
 {
-    KelPreviewContentBucket bucket;
+    QuelboPreviewContent bucket;
     visitFields(bucket, [&](const char *key, std::optional<QString> &field) {
         if (const QJsonValue value = object.value(QLatin1String(key)); value.isString())
             field = value.toString();

@@ -7,13 +7,13 @@
 
 // One document's content described for a preview; every field optional.
 // The file type is its MIME type name on this platform.
-struct KelPreviewContentBucket {
-    std::optional<QString> file_mime;
+struct QuelboPreviewContent {
+    std::optional<QString> fileMime;
     std::optional<QString> content;
-    std::optional<QString> file_ext;
-    std::optional<QString> file_uti;
+    std::optional<QString> fileExt;
+    std::optional<QString> fileUti;
 
     QJsonObject toJson() const;
-    static KelPreviewContentBucket fromJson(const QJsonObject &object);
-    bool operator==(const KelPreviewContentBucket &) const = default;
+    static QuelboPreviewContent fromJson(const QJsonObject &object);
+    bool operator==(const QuelboPreviewContent &) const = default;
 };

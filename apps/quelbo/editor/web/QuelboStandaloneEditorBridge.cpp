@@ -26,7 +26,7 @@
 
 namespace {
 
-using Reply = KelFSAceEditorJSConnector::Reply;
+using Reply = QuelboStandaloneEditorBridge::Reply;
 
 QFuture<Reply> ready(const Reply &reply) { return QtFuture::makeReadyFuture(reply); }
 
@@ -50,102 +50,102 @@ bool isMap(const QVariant &value) { return value.typeId() == QMetaType::QVariant
 
 } // namespace
 
-KelFSAceEditorJSConnector::KelFSAceEditorJSConnector(QObject *parent) : QObject(parent) {}
+QuelboStandaloneEditorBridge::QuelboStandaloneEditorBridge(QObject *parent) : QObject(parent) {}
 
-KelFSAceEditorJSConnector::~KelFSAceEditorJSConnector()
+QuelboStandaloneEditorBridge::~QuelboStandaloneEditorBridge()
 {
     if (messages_)
         messages_->removeAllHandlers();
 }
 
-void KelFSAceEditorJSConnector::connectWebView(QWebEngineView *view)
+void QuelboStandaloneEditorBridge::connectWebView(QWebEngineView *view)
 {
     if (!guiDelegate_) {
-        ALog().xwarning(QStringLiteral("no gui_delegatex"));
+        ALog().warning(QStringLiteral("no gui_delegatex"));
         return;
     }
-    web_view = view;
+    webView = view;
     messages_ = new QuelboScriptMessageChannel(view->page(),
                                                {QStringLiteral("scriptlog"), QStringLiteral("log"), QStringLiteral("msg"), QStringLiteral("err")},
                                                this);
-    connect(messages_, &QuelboScriptMessageChannel::messageReceived, this, &KelFSAceEditorJSConnector::handleScriptMessage);
+    connect(messages_, &QuelboScriptMessageChannel::messageReceived, this, &QuelboStandaloneEditorBridge::handleScriptMessage);
 }
 
-QuelboProjectStore &KelFSAceEditorJSConnector::store() const
+QuelboProjectStore &QuelboStandaloneEditorBridge::store() const
 {
     QuelboProjectStore *own = guiDelegate_ ? guiDelegate_->projectStore() : nullptr;
     return own ? *own : QuelboProjectStore::shared();
 }
 
-void KelFSAceEditorJSConnector::presentError(const QString &message) const
+void QuelboStandaloneEditorBridge::presentError(const QString &message) const
 {
-    if (editor_controller)
-        editor_controller->presentError(message);
+    if (editorController)
+        editorController->presentError(message);
 }
 
 // ---- page calls ----------------------------------------------------------------
 
-QFuture<Reply> KelFSAceEditorJSConnector::run(const QString &script)
+QFuture<Reply> QuelboStandaloneEditorBridge::run(const QString &script)
 {
-    if (!web_view) {
-        ALog().xwarning(QStringLiteral("run_editor_js missing wk"));
+    if (!webView) {
+        ALog().warning(QStringLiteral("run_editor_js missing wk"));
         return ready(std::nullopt);
     }
-    return wk_run_editor_js(web_view, script);
+    return runPageScript(webView, script);
 }
 
-QFuture<Reply> KelFSAceEditorJSConnector::toggle_comment() { return run(QStringLiteral("main.toggle_comment()")); }
-QFuture<Reply> KelFSAceEditorJSConnector::duplicate_line() { return run(QStringLiteral("main.duplicate_line()")); }
-QFuture<Reply> KelFSAceEditorJSConnector::move_lines_up() { return run(QStringLiteral("main.move_lines_up()")); }
-QFuture<Reply> KelFSAceEditorJSConnector::move_lines_down() { return run(QStringLiteral("main.move_lines_down()")); }
+QFuture<Reply> QuelboStandaloneEditorBridge::toggleComment() { return run(QStringLiteral("main.toggle_comment()")); }
+QFuture<Reply> QuelboStandaloneEditorBridge::duplicateLine() { return run(QStringLiteral("main.duplicate_line()")); }
+QFuture<Reply> QuelboStandaloneEditorBridge::moveLinesUp() { return run(QStringLiteral("main.move_lines_up()")); }
+QFuture<Reply> QuelboStandaloneEditorBridge::moveLinesDown() { return run(QStringLiteral("main.move_lines_down()")); }
 
-QFuture<Reply> KelFSAceEditorJSConnector::run_command(const QString &name)
+QFuture<Reply> QuelboStandaloneEditorBridge::runCommand(const QString &name)
 {
     return run(QStringLiteral("main.run_commandx('") + name + QStringLiteral("')"));
 }
 
-void KelFSAceEditorJSConnector::run_commandx(const QString &name) { run_command(name); }
+void QuelboStandaloneEditorBridge::sendCommand(const QString &name) { runCommand(name); }
 
 namespace {
 // The settings the page gets: a copy whose theme is the settings' own
 // preference for the appearance; the shared settings stay as they are.
 QString pageSettings(bool dark)
 {
-    const DOVPrefDataModel &shared = DOVPreferenceWrapper::shared().settings();
-    const QString theme = dark ? shared.theme_pref.theme_css_dark : shared.theme_pref.theme_css_light;
+    const QuelboEditorSettings &shared = QuelboEditorSettingsStore::shared().settings();
+    const QString theme = dark ? shared.themePref.themeCssDark : shared.themePref.themeCssLight;
     return QString::fromLatin1(QuelboACEAppearance::settingsForPage(shared, dark, theme).toOrderedJson().toBase64());
 }
 } // namespace
 
-QFuture<Reply> KelFSAceEditorJSConnector::new_aces_editor_session(const KelACEContentModel &content)
+QFuture<Reply> QuelboStandaloneEditorBridge::newAcesEditorSession(const QuelboAceDocumentPayload &content)
 {
-    if (!editor_controller)
+    if (!editorController)
         return ready(std::nullopt);
     return run(QStringLiteral("main.new_aces_editor_session('") + QuelboACEPageText::recordArgument(content.toJson())
-               + QStringLiteral("','") + pageSettings(editor_controller->isDarkAppearance()) + QStringLiteral("')"));
+               + QStringLiteral("','") + pageSettings(editorController->isDarkAppearance()) + QStringLiteral("')"));
 }
 
-QFuture<Reply> KelFSAceEditorJSConnector::update_editorx()
+QFuture<Reply> QuelboStandaloneEditorBridge::updateEditor()
 {
-    if (!editor_controller)
+    if (!editorController)
         return ready(std::nullopt);
-    return run(QStringLiteral("main.update_editorx('") + pageSettings(editor_controller->isDarkAppearance()) + QStringLiteral("')"))
+    return run(QStringLiteral("main.update_editorx('") + pageSettings(editorController->isDarkAppearance()) + QStringLiteral("')"))
         .then(this, [this](const Reply &reply) {
             // A page error stops here; a missing view goes on (and logs again).
-            return reply ? set_project_language_intelligence() : ready(reply);
+            return reply ? setProjectLanguageIntelligence() : ready(reply);
         })
         .unwrap();
 }
 
-QFuture<Reply> KelFSAceEditorJSConnector::set_project_language_intelligence()
+QFuture<Reply> QuelboStandaloneEditorBridge::setProjectLanguageIntelligence()
 {
     QuelboProjectStore &projectStore = store();
     const std::optional<QString> root = projectStore.projectRootURL();
     // This host counts only the project's own language server.
-    return KelACEProjectLanguageIntelligencePayload::gather(QuelboExternalHelperClient::shared(), projectStore,
+    return QuelboAceLanguageFeaturesPayload::gather(QuelboHelperClient::shared(), projectStore,
                                                             root ? std::optional(QUrl::fromLocalFile(*root)) : std::nullopt,
                                                             false, this)
-        .then(this, [this](const std::optional<KelACEProjectLanguageIntelligencePayload> &payload) {
+        .then(this, [this](const std::optional<QuelboAceLanguageFeaturesPayload> &payload) {
             if (!payload)
                 return ready(std::nullopt);
             return run(QStringLiteral("main.set_project_language_intelligence('") + QuelboACEPageText::recordArgument(payload->toJson())
@@ -154,20 +154,20 @@ QFuture<Reply> KelFSAceEditorJSConnector::set_project_language_intelligence()
         .unwrap();
 }
 
-QFuture<Reply> KelFSAceEditorJSConnector::set_project_diagnostics(const QList<QuelboProjectDiagnostic> &diagnostics)
+QFuture<Reply> QuelboStandaloneEditorBridge::setProjectDiagnostics(const QList<QuelboProjectDiagnostic> &diagnostics)
 {
-    const KelACEProjectDiagnosticsPayload payload{diagnostics};
+    const QuelboAceDiagnosticsPayload payload{diagnostics};
     return run(QStringLiteral("main.set_project_diagnostics('") + QuelboACEPageText::recordArgument(payload.toJson())
                + QStringLiteral("')"));
 }
 
-QFuture<void> KelFSAceEditorJSConnector::load_file_contents()
+QFuture<void> QuelboStandaloneEditorBridge::loadFileContents()
 {
     const std::optional<QUrl> url = guiDelegate_ ? guiDelegate_->fileURLToShow() : std::nullopt;
     if (!url)
         return QtFuture::makeReadyFuture();
     auto fail = [this](const QString &description) {
-        ALog().xerror(QStringLiteral("load_file_contents ") + description);
+        ALog().error(QStringLiteral("load_file_contents ") + description);
         presentError(description);
     };
     QFile file(url->toLocalFile());
@@ -178,7 +178,7 @@ QFuture<void> KelFSAceEditorJSConnector::load_file_contents()
     const auto contents = QuelboACEPageText::decodeFile(file.readAll());
     if (!contents)
         return QtFuture::makeReadyFuture();
-    const KelACEContentModel content = KelACEContentModel::forFile(*url, *contents);
+    const QuelboAceDocumentPayload content = QuelboAceDocumentPayload::forFile(*url, *contents);
     const auto lastResult = store().project.lastTaskResult;
     const QList<QuelboProjectDiagnostic> diagnostics =
         lastResult && lastResult->diagnostics ? *lastResult->diagnostics : QList<QuelboProjectDiagnostic>();
@@ -193,15 +193,15 @@ QFuture<void> KelFSAceEditorJSConnector::load_file_contents()
             return next();
         };
     };
-    return new_aces_editor_session(content)
+    return newAcesEditorSession(content)
         .then(this, [this](const Reply &reply) {
             if (reply)
-                js_ace_loaded = true;
+                jsAceLoaded = true;
             return reply;
         })
-        .then(this, step([this] { return set_project_language_intelligence(); }))
+        .then(this, step([this] { return setProjectLanguageIntelligence(); }))
         .unwrap()
-        .then(this, step([this, diagnostics] { return set_project_diagnostics(diagnostics); }))
+        .then(this, step([this, diagnostics] { return setProjectDiagnostics(diagnostics); }))
         .unwrap()
         .then(this, [this, fail](const Reply &reply) {
             if (!reply) {
@@ -217,24 +217,24 @@ QFuture<void> KelFSAceEditorJSConnector::load_file_contents()
 
 // ---- messages ----------------------------------------------------------------------
 
-void KelFSAceEditorJSConnector::handleScriptMessage(const QString &name, const QVariant &body)
+void QuelboStandaloneEditorBridge::handleScriptMessage(const QString &name, const QVariant &body)
 {
-    const QPointer<KelFSAceEditorJSConnector> self(this);
+    const QPointer<QuelboStandaloneEditorBridge> self(this);
     if (name == QLatin1String("msg") && isMap(body)) {
         const QVariantMap events = body.toMap();
         if (events.contains(QStringLiteral("doc_ready"))) {
-            ALog().xbase(QStringLiteral("ready"));
+            ALog().base(QStringLiteral("ready"));
             QTimer::singleShot(0, this, [self] {
                 if (self)
-                    self->load_file_contents();
+                    self->loadFileContents();
             });
         } else if (isMap(events.value(QStringLiteral("long_press_menu")))
                    || isMap(events.value(QStringLiteral("double_tap_menu")))) {
             // Menus of touch screens: nothing to show here.
         } else if (isMap(events.value(QStringLiteral("editor_status")))) {
-            const auto status = KelACEEditorStatus::fromJson(QJsonObject::fromVariantMap(events.value(QStringLiteral("editor_status")).toMap()));
-            if (status && editor_controller && editor_controller->editorStatusDidChange)
-                editor_controller->editorStatusDidChange(*status);
+            const auto status = QuelboEditorCaretStatus::fromJson(QJsonObject::fromVariantMap(events.value(QStringLiteral("editor_status")).toMap()));
+            if (status && editorController && editorController->editorStatusDidChange)
+                editorController->editorStatusDidChange(*status);
         } else if (isMap(events.value(QStringLiteral("project_language_request")))) {
             const QVariantMap request = events.value(QStringLiteral("project_language_request")).toMap();
             const QString feature = text(request, QStringLiteral("feature")).value_or(QString());
@@ -252,11 +252,11 @@ void KelFSAceEditorJSConnector::handleScriptMessage(const QString &name, const Q
     if (name == QLatin1String("msg") && isMap(body) && body.toMap().contains(QStringLiteral("requestPreferences")))
         return;
     if (name == QLatin1String("log") && body.typeId() == QMetaType::QString) {
-        ALog().xdebug(QStringLiteral("WKLOG ") + body.toString());
+        ALog().debug(QStringLiteral("WKLOG ") + body.toString());
         return;
     }
     if (name == QLatin1String("err") && body.typeId() == QMetaType::QString) {
-        ALog().xerror(QStringLiteral("WKERR ") + body.toString());
+        ALog().error(QStringLiteral("WKERR ") + body.toString());
         return;
     }
     if (!isMap(body))

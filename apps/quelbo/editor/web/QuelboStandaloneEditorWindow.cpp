@@ -11,21 +11,21 @@
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 
-KelFSAceEditorViewController::KelFSAceEditorViewController(QObject *parent)
-    : KelNSViewController(parent)
-    , connector_(new KelFSAceEditorJSConnector(this))
+QuelboStandaloneEditorWindow::QuelboStandaloneEditorWindow(QObject *parent)
+    : QuelboViewHost(parent)
+    , connector_(new QuelboStandaloneEditorBridge(this))
 {
 }
 
-KelFSAceEditorViewController::~KelFSAceEditorViewController()
+QuelboStandaloneEditorWindow::~QuelboStandaloneEditorWindow()
 {
-    disconnect(&DOVPreferenceWrapper::shared(), nullptr, this, nullptr);
+    disconnect(&QuelboEditorSettingsStore::shared(), nullptr, this, nullptr);
 }
 
-KelFSAceEditorWKWebView *KelFSAceEditorViewController::editorWebView()
+QuelboAceWebViewBase *QuelboStandaloneEditorWindow::editorWebView()
 {
     if (!editorWebView_) {
-        editorWebView_ = new KelFSAceEditorWKWebView(view());
+        editorWebView_ = new QuelboAceWebViewBase(view());
         editorWebView_->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
         editorWebView_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
         editorWebView_->page()->setBackgroundColor(Qt::transparent);
@@ -34,37 +34,37 @@ KelFSAceEditorWKWebView *KelFSAceEditorViewController::editorWebView()
     return editorWebView_;
 }
 
-void KelFSAceEditorViewController::viewDidLoad()
+void QuelboStandaloneEditorWindow::viewDidLoad()
 {
     buildView();
-    connect(&DOVPreferenceWrapper::shared(), &DOVPreferenceWrapper::changed, this, &KelFSAceEditorViewController::pref_updated);
+    connect(&QuelboEditorSettingsStore::shared(), &QuelboEditorSettingsStore::changed, this, &QuelboStandaloneEditorWindow::prefUpdated);
 }
 
-void KelFSAceEditorViewController::buildView()
+void QuelboStandaloneEditorWindow::buildView()
 {
     if (loaded)
         return;
     loaded = true;
-    KelFSAceEditorWKWebView *webView = editorWebView();
+    QuelboAceWebViewBase *webView = editorWebView();
     auto *layout = new QVBoxLayout(view());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(webView);
 
-    connector_->editor_controller = this;
-    connector_->set_gui_delegatex(gui_delegatex());
-    webView->editor_wv_delegatex = connector_;
-    webView->gui_delegatex = gui_delegatex();
+    connector_->editorController = this;
+    connector_->setEditorHost(editorHost());
+    webView->editorPageDelegate = connector_;
+    webView->editorHost = editorHost();
     connector_->connectWebView(webView);
 
-    if (!KelUrlUtility::aceFolderURL)
+    if (!QuelboAppFolders::aceFolderURL)
         return;
-    const QUrl index = QUrl::fromLocalFile(QDir(KelUrlUtility::aceFolderURL->toLocalFile()).filePath(QStringLiteral("index.html")));
-    ALog().xdebug(QStringLiteral("load_ace_index"));
-    QTimer::singleShot(0, webView, [webView, index] { wk_load_local_file(webView, index); });
+    const QUrl index = QUrl::fromLocalFile(QDir(QuelboAppFolders::aceFolderURL->toLocalFile()).filePath(QStringLiteral("index.html")));
+    ALog().debug(QStringLiteral("load_ace_index"));
+    QTimer::singleShot(0, webView, [webView, index] { loadLocalPage(webView, index); });
 }
 
-void KelFSAceEditorViewController::presentError(const QString &message)
+void QuelboStandaloneEditorWindow::presentError(const QString &message)
 {
     Q_EMIT errorPresented(message);
     auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Editor"), message, QMessageBox::Ok, view());
@@ -73,20 +73,20 @@ void KelFSAceEditorViewController::presentError(const QString &message)
     box->open();
 }
 
-void KelFSAceEditorViewController::runAction(QFuture<KelFSAceEditorJSConnector::Reply> (KelFSAceEditorJSConnector::*action)())
+void QuelboStandaloneEditorWindow::runAction(QFuture<QuelboStandaloneEditorBridge::Reply> (QuelboStandaloneEditorBridge::*action)())
 {
     // The task keeps the controller (its parent keeps it alive) and reports a page error to the user.
     QTimer::singleShot(0, this, [this, action] {
-        (connector_->*action)().then(this, [this](const KelFSAceEditorJSConnector::Reply &reply) {
+        (connector_->*action)().then(this, [this](const QuelboStandaloneEditorBridge::Reply &reply) {
             if (!reply)
                 presentError(reply.error().description);
         });
     });
 }
 
-void KelFSAceEditorViewController::toggleComment() { runAction(&KelFSAceEditorJSConnector::toggle_comment); }
-void KelFSAceEditorViewController::duplicateLine() { runAction(&KelFSAceEditorJSConnector::duplicate_line); }
-void KelFSAceEditorViewController::moveLinesUp() { runAction(&KelFSAceEditorJSConnector::move_lines_up); }
-void KelFSAceEditorViewController::moveLinesDown() { runAction(&KelFSAceEditorJSConnector::move_lines_down); }
-void KelFSAceEditorViewController::pref_updated() { runAction(&KelFSAceEditorJSConnector::update_editorx); }
-void KelFSAceEditorViewController::appearance_changed() { runAction(&KelFSAceEditorJSConnector::update_editorx); }
+void QuelboStandaloneEditorWindow::toggleComment() { runAction(&QuelboStandaloneEditorBridge::toggleComment); }
+void QuelboStandaloneEditorWindow::duplicateLine() { runAction(&QuelboStandaloneEditorBridge::duplicateLine); }
+void QuelboStandaloneEditorWindow::moveLinesUp() { runAction(&QuelboStandaloneEditorBridge::moveLinesUp); }
+void QuelboStandaloneEditorWindow::moveLinesDown() { runAction(&QuelboStandaloneEditorBridge::moveLinesDown); }
+void QuelboStandaloneEditorWindow::prefUpdated() { runAction(&QuelboStandaloneEditorBridge::updateEditor); }
+void QuelboStandaloneEditorWindow::appearanceChanged() { runAction(&QuelboStandaloneEditorBridge::updateEditor); }

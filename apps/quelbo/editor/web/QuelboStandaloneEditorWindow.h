@@ -13,16 +13,16 @@
 // A stand-alone host of the editor page: its view (a plain top-level window
 // unless embedded) is filled by the editor's web view, and its window
 // manager supplies the file to show and hears of the page's changes.
-class KelFSAceEditorViewController : public KelNSViewController {
+class QuelboStandaloneEditorWindow : public QuelboViewHost {
     Q_OBJECT
 public:
-    explicit KelFSAceEditorViewController(QObject *parent = nullptr);
-    ~KelFSAceEditorViewController() override;
+    explicit QuelboStandaloneEditorWindow(QObject *parent = nullptr);
+    ~QuelboStandaloneEditorWindow() override;
 
     bool loaded = false;
-    KelFSAceEditorJSConnector *fs_jsc() const { return connector_; }
-    std::function<void(const KelACEEditorStatus &)> editorStatusDidChange;
-    KelFSAceEditorWKWebView *editorWebView();
+    QuelboStandaloneEditorBridge *bridge() const { return connector_; }
+    std::function<void(const QuelboEditorCaretStatus &)> editorStatusDidChange;
+    QuelboAceWebViewBase *editorWebView();
 
     // Shows an error of the page or the file to the user, over the view's window.
     void presentError(const QString &message);
@@ -33,8 +33,8 @@ public Q_SLOTS:
     void moveLinesUp();
     void moveLinesDown();
     // Re-sends the editor settings and the language intelligence.
-    void pref_updated();
-    void appearance_changed();
+    void prefUpdated();
+    void appearanceChanged();
 
 Q_SIGNALS:
     void errorPresented(const QString &message);
@@ -44,8 +44,8 @@ protected:
 
 private:
     void buildView();
-    void runAction(QFuture<KelFSAceEditorJSConnector::Reply> (KelFSAceEditorJSConnector::*action)());
+    void runAction(QFuture<QuelboStandaloneEditorBridge::Reply> (QuelboStandaloneEditorBridge::*action)());
 
-    KelFSAceEditorJSConnector *connector_;
-    QPointer<KelFSAceEditorWKWebView> editorWebView_;
+    QuelboStandaloneEditorBridge *connector_;
+    QPointer<QuelboAceWebViewBase> editorWebView_;
 };

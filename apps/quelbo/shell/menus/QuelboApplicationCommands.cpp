@@ -43,12 +43,12 @@ QString ellipsis(const char *title) { return QString::fromUtf8(title) + QChar(0x
 
 // The project view showing `model`: the window's own, or, for a panel in a
 // window of its own, the project window's.
-QuelboNativeWorkspaceView *workspaceView(QWidget *window, const QuelboNativeWorkspaceModel &model)
+QuelboWorkspaceView *workspaceView(QWidget *window, const QuelboWorkspaceModel &model)
 {
-    if (auto *own = window->findChild<QuelboNativeWorkspaceView *>())
+    if (auto *own = window->findChild<QuelboWorkspaceView *>())
         return own;
     for (QWidget *topLevel : QApplication::topLevelWidgets())
-        for (auto *view : topLevel->findChildren<QuelboNativeWorkspaceView *>())
+        for (auto *view : topLevel->findChildren<QuelboWorkspaceView *>())
             if (&view->model() == &model)
                 return view;
     return nullptr;
@@ -78,7 +78,7 @@ QWebEnginePage::WebAction webAction(const char *slot)
 
 } // namespace
 
-QuelboApplicationCommands *QuelboApplicationCommands::install(QWidget *window, QuelboNativeWorkspaceModel *model, AppDelegate *delegate)
+QuelboApplicationCommands *QuelboApplicationCommands::install(QWidget *window, QuelboWorkspaceModel *model, QuelboApplicationController *delegate)
 {
     auto *commands = new QuelboApplicationCommands(model, delegate, window);
     if (auto *main = qobject_cast<QMainWindow *>(window))
@@ -88,7 +88,7 @@ QuelboApplicationCommands *QuelboApplicationCommands::install(QWidget *window, Q
     return commands;
 }
 
-QuelboApplicationCommands::QuelboApplicationCommands(QuelboNativeWorkspaceModel *model, AppDelegate *delegate, QWidget *window)
+QuelboApplicationCommands::QuelboApplicationCommands(QuelboWorkspaceModel *model, QuelboApplicationController *delegate, QWidget *window)
     : QObject(window)
     , model_(model)
     , delegate_(delegate)
@@ -122,9 +122,9 @@ QuelboApplicationCommands::QuelboApplicationCommands(QuelboNativeWorkspaceModel 
     buildHelpMenu();
 
     if (model_)
-        connect(model_, &QuelboNativeWorkspaceModel::changed, this, &QuelboApplicationCommands::refresh);
+        connect(model_, &QuelboWorkspaceModel::changed, this, &QuelboApplicationCommands::refresh);
     if (delegate_)
-        connect(delegate_, &AppDelegate::canCheckForUpdatesChanged, this, &QuelboApplicationCommands::refresh);
+        connect(delegate_, &QuelboApplicationController::canCheckForUpdatesChanged, this, &QuelboApplicationCommands::refresh);
     // What no signal announces (the editor engine, the application's hooks)
     // is read again whenever a menu opens.
     for (QAction *top : menuBar_->actions())
@@ -135,7 +135,7 @@ QuelboApplicationCommands::QuelboApplicationCommands(QuelboNativeWorkspaceModel 
 
 QuelboApplicationCommands::~QuelboApplicationCommands() = default;
 
-QuelboNativeWorkspaceModel *QuelboApplicationCommands::workspace() const { return model_; }
+QuelboWorkspaceModel *QuelboApplicationCommands::workspace() const { return model_; }
 
 // ---- Building ------------------------------------------------------------------
 
@@ -182,7 +182,7 @@ QAction *QuelboApplicationCommands::add(QMenu *menu, const QString &title, const
 }
 
 QAction *QuelboApplicationCommands::addOnModel(QMenu *menu, const QString &title, const QString &symbol, std::optional<QuelboShortcutID> key,
-                                               QuelboMenuRule rule, std::function<void(QuelboNativeWorkspaceModel &)> action)
+                                               QuelboMenuRule rule, std::function<void(QuelboWorkspaceModel &)> action)
 {
     // Every item checks the model again when chosen: the window may be
     // closing between the last refresh and the choice.
@@ -197,38 +197,38 @@ void QuelboApplicationCommands::buildFileMenu()
     using I = QuelboShortcutID;
     using R = QuelboMenuRule;
     QMenu *file = addMenu(QStringLiteral("File"));
-    add(file, ellipsis("New File"), QuelboSymbol("doc.badge.plus"), I::newFile, R::always, [this] { newFile(); });
-    add(file, ellipsis("New Folder"), QuelboSymbol("folder.badge.plus"), std::nullopt, R::workspaceFocused, [this] { newFolder(); });
-    add(file, ellipsis("Open Project"), QuelboSymbol("folder"), I::openProject, R::always, [this] {
+    add(file, ellipsis("New File"), QuelboIcon("doc.badge.plus"), I::newFile, R::always, [this] { newFile(); });
+    add(file, ellipsis("New Folder"), QuelboIcon("folder.badge.plus"), std::nullopt, R::workspaceFocused, [this] { newFolder(); });
+    add(file, ellipsis("Open Project"), QuelboIcon("folder"), I::openProject, R::always, [this] {
         if (delegate_)
             delegate_->openProjectPanel();
     });
-    add(file, QStringLiteral("Show Project Launcher"), QuelboSymbol("square.grid.2x2"), I::showProjectLauncher, R::always,
-        [] { QuelboSceneRouter::shared().showLauncher(); });
-    recentProjects_ = addSubmenu(file, QStringLiteral("Recent Projects"), QuelboSymbol("clock.arrow.circlepath"), R::always);
+    add(file, QStringLiteral("Show Project Launcher"), QuelboIcon("square.grid.2x2"), I::showProjectLauncher, R::always,
+        [] { QuelboWindowRouter::shared().showLauncher(); });
+    recentProjects_ = addSubmenu(file, QStringLiteral("Recent Projects"), QuelboIcon("clock.arrow.circlepath"), R::always);
     connect(recentProjects_, &QMenu::aboutToShow, this, &QuelboApplicationCommands::fillRecentProjects);
     file->addSeparator();
-    addOnModel(file, QStringLiteral("Close Tab"), QuelboSymbol("xmark"), I::closeTab, R::fileSelected, [](QuelboNativeWorkspaceModel &m) {
+    addOnModel(file, QStringLiteral("Close Tab"), QuelboIcon("xmark"), I::closeTab, R::fileSelected, [](QuelboWorkspaceModel &m) {
         if (const auto selected = m.documents().selectedFileURL)
             m.closeFile(*selected);
     });
-    add(file, QStringLiteral("Save"), QuelboSymbol("square.and.arrow.down"), I::save, R::fileSelected,
-        [this] { startWorkspaceTask([](QuelboNativeWorkspaceModel &m) { m.saveSelectedFile(false); }); });
-    add(file, ellipsis("Save As"), QuelboSymbol("square.and.arrow.down.on.square"), I::saveAs, R::fileSelected, [this] { saveAs(); });
-    addOnModel(file, QStringLiteral("Reload From Disk"), QuelboSymbol("arrow.clockwise"), std::nullopt, R::fileSelected,
-               [](QuelboNativeWorkspaceModel &m) { m.fileOperations().requestReloadFromDisk(); });
-    add(file, ellipsis("Rename File"), QuelboSymbol("pencil"), std::nullopt, R::fileSelected, [this] { renameFile(); });
+    add(file, QStringLiteral("Save"), QuelboIcon("square.and.arrow.down"), I::save, R::fileSelected,
+        [this] { startWorkspaceTask([](QuelboWorkspaceModel &m) { m.saveSelectedFile(false); }); });
+    add(file, ellipsis("Save As"), QuelboIcon("square.and.arrow.down.on.square"), I::saveAs, R::fileSelected, [this] { saveAs(); });
+    addOnModel(file, QStringLiteral("Reload From Disk"), QuelboIcon("arrow.clockwise"), std::nullopt, R::fileSelected,
+               [](QuelboWorkspaceModel &m) { m.fileOperations().requestReloadFromDisk(); });
+    add(file, ellipsis("Rename File"), QuelboIcon("pencil"), std::nullopt, R::fileSelected, [this] { renameFile(); });
     file->addSeparator();
-    addOnModel(file, ellipsis("Project Settings"), QuelboSymbol("gearshape"), I::projectSettings, R::workspaceFocused,
-               [](QuelboNativeWorkspaceModel &m) { QuelboWorkspaceOperations::showProjectSettings(m); });
-    addOnModel(file, QStringLiteral("Prepare Project Environment"), QuelboSymbol("shippingbox"), std::nullopt, R::workspaceFocused,
-               [](QuelboNativeWorkspaceModel &m) { QuelboWorkspaceOperations::prepareProjectEnvironment(m); });
-    add(file, QStringLiteral("Refresh Project Environment"), QuelboSymbol("arrow.triangle.2.circlepath"), std::nullopt, R::workspaceFocused, [this] {
-        startWorkspaceTask([](QuelboNativeWorkspaceModel &m) { QuelboNativeWorkspaceExecution::attach(m).refreshPackages(); });
+    addOnModel(file, ellipsis("Project Settings"), QuelboIcon("gearshape"), I::projectSettings, R::workspaceFocused,
+               [](QuelboWorkspaceModel &m) { QuelboWorkspaceOperations::showProjectSettings(m); });
+    addOnModel(file, QStringLiteral("Prepare Project Environment"), QuelboIcon("shippingbox"), std::nullopt, R::workspaceFocused,
+               [](QuelboWorkspaceModel &m) { QuelboWorkspaceOperations::prepareProjectEnvironment(m); });
+    add(file, QStringLiteral("Refresh Project Environment"), QuelboIcon("arrow.triangle.2.circlepath"), std::nullopt, R::workspaceFocused, [this] {
+        startWorkspaceTask([](QuelboWorkspaceModel &m) { QuelboExecutionController::attach(m).refreshPackages(); });
     });
     // Linux keeps the application's settings and quitting in the File menu.
     file->addSeparator();
-    add(file, ellipsis("Settings"), QuelboSymbol("gearshape"), I::settings, R::settingsAvailable, [this] {
+    add(file, ellipsis("Settings"), QuelboIcon("gearshape"), I::settings, R::settingsAvailable, [this] {
         if (delegate_)
             delegate_->showSettings();
     });
@@ -258,21 +258,21 @@ void QuelboApplicationCommands::buildEditMenu()
     const auto command = [this](QMenu *menu, const QString &title, const QString &symbol, std::optional<QuelboShortcutID> key,
                                 QuelboMenuRule rule, const char *name) {
         addOnModel(menu, title, symbol, key, rule,
-                   [name = QString::fromLatin1(name)](QuelboNativeWorkspaceModel &m) { m.editorBridge().performCommand(name); });
+                   [name = QString::fromLatin1(name)](QuelboWorkspaceModel &m) { m.editorBridge().performCommand(name); });
     };
     edit->addSeparator();
-    command(edit, QStringLiteral("Join Lines"), QuelboSymbol("arrow.triangle.merge"), I::joinLines, R::fileSelected, "joinlines");
-    command(edit, QStringLiteral("Toggle Case"), QuelboSymbol("textformat"), std::nullopt, R::fileSelected, "togglecase");
-    command(edit, QStringLiteral("Extend Selection"), QuelboSymbol("selection.pin.in.out"), std::nullopt, R::fileSelected, "extendSelection");
-    command(edit, QStringLiteral("Shrink Selection"), QuelboSymbol("arrow.down.right.and.arrow.up.left"), std::nullopt, R::fileSelected,
+    command(edit, QStringLiteral("Join Lines"), QuelboIcon("arrow.triangle.merge"), I::joinLines, R::fileSelected, "joinlines");
+    command(edit, QStringLiteral("Toggle Case"), QuelboIcon("textformat"), std::nullopt, R::fileSelected, "togglecase");
+    command(edit, QStringLiteral("Extend Selection"), QuelboIcon("selection.pin.in.out"), std::nullopt, R::fileSelected, "extendSelection");
+    command(edit, QStringLiteral("Shrink Selection"), QuelboIcon("arrow.down.right.and.arrow.up.left"), std::nullopt, R::fileSelected,
             "shrinkSelection");
-    command(edit, QStringLiteral("Toggle Column Selection"), QuelboSymbol("rectangle.split.3x1"), std::nullopt, R::webEditorFileSelected,
+    command(edit, QStringLiteral("Toggle Column Selection"), QuelboIcon("rectangle.split.3x1"), std::nullopt, R::webEditorFileSelected,
             "toggleBlockSelection");
     edit->addSeparator();
-    command(edit, ellipsis("Find"), QuelboSymbol("magnifyingglass"), I::find, R::fileSelected, "find");
-    command(edit, QStringLiteral("Find Next"), QuelboSymbol("chevron.down"), I::findNext, R::fileSelected, "findnext");
-    command(edit, QStringLiteral("Find Previous"), QuelboSymbol("chevron.up"), I::findPrevious, R::fileSelected, "findprevious");
-    command(edit, ellipsis("Replace"), QuelboSymbol("arrow.left.arrow.right"), I::replace, R::fileSelected, "replace");
+    command(edit, ellipsis("Find"), QuelboIcon("magnifyingglass"), I::find, R::fileSelected, "find");
+    command(edit, QStringLiteral("Find Next"), QuelboIcon("chevron.down"), I::findNext, R::fileSelected, "findnext");
+    command(edit, QStringLiteral("Find Previous"), QuelboIcon("chevron.up"), I::findPrevious, R::fileSelected, "findprevious");
+    command(edit, ellipsis("Replace"), QuelboIcon("arrow.left.arrow.right"), I::replace, R::fileSelected, "replace");
 }
 
 void QuelboApplicationCommands::buildViewMenu()
@@ -282,24 +282,24 @@ void QuelboApplicationCommands::buildViewMenu()
     using P = QuelboWorkspacePanelID;
     using S = QuelboResultsSurface;
     QMenu *view = addMenu(QStringLiteral("View"));
-    QMenu *tools = addSubmenu(view, QStringLiteral("Tool Windows"), QuelboSymbol("macwindow"), R::workspaceFocused);
-    addOnModel(view, QStringLiteral("Toggle Sidebar"), QuelboSymbol("sidebar.left"), I::toggleSidebar, R::workspaceFocused,
-               [](QuelboNativeWorkspaceModel &m) { m.toggleSidebar(); });
+    QMenu *tools = addSubmenu(view, QStringLiteral("Tool Windows"), QuelboIcon("macwindow"), R::workspaceFocused);
+    addOnModel(view, QStringLiteral("Toggle Sidebar"), QuelboIcon("sidebar.left"), I::toggleSidebar, R::workspaceFocused,
+               [](QuelboWorkspaceModel &m) { m.toggleSidebar(); });
 
     const auto panel = [this](QMenu *menu, const QString &title, const QString &symbol, std::optional<QuelboShortcutID> key, P id) {
-        addOnModel(menu, title, symbol, key, R::always, [id](QuelboNativeWorkspaceModel &m) { m.revealPanel(id); });
+        addOnModel(menu, title, symbol, key, R::always, [id](QuelboWorkspaceModel &m) { m.revealPanel(id); });
     };
     const auto surface = [this](QMenu *menu, const QString &title, const QString &symbol, S id) {
-        addOnModel(menu, title, symbol, std::nullopt, R::always, [id](QuelboNativeWorkspaceModel &m) { m.showResultsSurface(id); });
+        addOnModel(menu, title, symbol, std::nullopt, R::always, [id](QuelboWorkspaceModel &m) { m.showResultsSurface(id); });
     };
     const auto column = [this](QMenu *menu, const QString &title, const QString &symbol, std::optional<QuelboShortcutID> key,
                                QuelboRightColumnSurface id) {
-        addOnModel(menu, title, symbol, key, R::always, [id](QuelboNativeWorkspaceModel &m) { m.showRightColumn(id); });
+        addOnModel(menu, title, symbol, key, R::always, [id](QuelboWorkspaceModel &m) { m.showRightColumn(id); });
     };
 
-    QMenu *browse = addSubmenu(tools, QStringLiteral("Browse"), QuelboSymbol("sidebar.left"), R::always);
-    addOnModel(browse, QStringLiteral("Search Workspace"), QuelboSymbol("magnifyingglass"), I::searchWorkspace, R::always,
-               [window = QPointer<QWidget>(window_)](QuelboNativeWorkspaceModel &m) {
+    QMenu *browse = addSubmenu(tools, QStringLiteral("Browse"), QuelboIcon("sidebar.left"), R::always);
+    addOnModel(browse, QStringLiteral("Search Workspace"), QuelboIcon("magnifyingglass"), I::searchWorkspace, R::always,
+               [window = QPointer<QWidget>(window_)](QuelboWorkspaceModel &m) {
                    m.revealPanel(P::search);
                    // The key is the panel's "Find in Project": what is typed next is the
                    // query. The panel may come only with the window's next refresh.
@@ -308,30 +308,30 @@ void QuelboApplicationCommands::buildViewMenu()
                            find->focusSearchField();
                    });
                });
-    panel(browse, QStringLiteral("Project Files"), QuelboSymbol("folder"), std::nullopt, P::project);
-    panel(browse, QStringLiteral("Code Structure"), QuelboSymbol("list.bullet.indent"), std::nullopt, P::structure);
-    panel(browse, QStringLiteral("Bookmarks"), QuelboSymbol("bookmark"), std::nullopt, P::bookmarks);
+    panel(browse, QStringLiteral("Project Files"), QuelboIcon("folder"), std::nullopt, P::project);
+    panel(browse, QStringLiteral("Code Structure"), QuelboIcon("list.bullet.indent"), std::nullopt, P::structure);
+    panel(browse, QStringLiteral("Bookmarks"), QuelboIcon("bookmark"), std::nullopt, P::bookmarks);
     browse->addSeparator();
     // Shows the preview; choosing it again leaves the file in preview.
-    addOnModel(browse, QStringLiteral("HTML / Markdown Preview"), QuelboSymbol("eye"), std::nullopt, R::previewableFileSelected,
-               [](QuelboNativeWorkspaceModel &m) { m.setEditorViewMode(QuelboEditorViewMode::preview, m.documents().selectedFileURL); });
+    addOnModel(browse, QStringLiteral("HTML / Markdown Preview"), QuelboIcon("eye"), std::nullopt, R::previewableFileSelected,
+               [](QuelboWorkspaceModel &m) { m.setEditorViewMode(QuelboEditorViewMode::preview, m.documents().selectedFileURL); });
 
-    QMenu *execute = addSubmenu(tools, QStringLiteral("Execute"), QuelboSymbol("play.rectangle"), R::always);
-    surface(execute, QStringLiteral("Run Output"), QuelboSymbol("text.alignleft"), S::run);
-    surface(execute, QStringLiteral("Tests"), QuelboSymbol("checkmark.diamond"), S::tests);
-    surface(execute, QStringLiteral("Coverage"), QuelboSymbol("chart.pie"), S::coverage);
-    surface(execute, QStringLiteral("Diagnostics"), QuelboSymbol("exclamationmark.triangle"), S::problems);
-    surface(execute, QStringLiteral("Python Console"), QuelboSymbol("terminal"), S::console);
-    surface(execute, QStringLiteral("Terminal"), QuelboSymbol("terminal"), S::terminal);
+    QMenu *execute = addSubmenu(tools, QStringLiteral("Execute"), QuelboIcon("play.rectangle"), R::always);
+    surface(execute, QStringLiteral("Run Output"), QuelboIcon("text.alignleft"), S::run);
+    surface(execute, QStringLiteral("Tests"), QuelboIcon("checkmark.diamond"), S::tests);
+    surface(execute, QStringLiteral("Coverage"), QuelboIcon("chart.pie"), S::coverage);
+    surface(execute, QStringLiteral("Diagnostics"), QuelboIcon("exclamationmark.triangle"), S::problems);
+    surface(execute, QStringLiteral("Python Console"), QuelboIcon("terminal"), S::console);
+    surface(execute, QStringLiteral("Terminal"), QuelboIcon("terminal"), S::terminal);
 
-    QMenu *systems = addSubmenu(tools, QStringLiteral("Project Systems"), QuelboSymbol("square.stack.3d.up"), R::always);
-    column(systems, QStringLiteral("AI Assistant"), QuelboSymbol("sparkles"), I::aiAssistant, QuelboRightColumnSurface::assistant);
-    panel(systems, QStringLiteral("Commit"), QuelboSymbol("checkmark.seal"), std::nullopt, P::commit);
-    surface(systems, QStringLiteral("Packages"), QuelboSymbol("shippingbox"), S::packages);
-    column(systems, QStringLiteral("Services"), QuelboSymbol("server.rack"), std::nullopt, QuelboRightColumnSurface::services);
-    column(systems, QStringLiteral("Ollama"), QuelboSymbol("cpu"), std::nullopt, QuelboRightColumnSurface::ollama);
-    surface(systems, QStringLiteral("Git Log"), QuelboSymbol("clock.arrow.circlepath"), S::gitLog);
-    panel(systems, QStringLiteral("Learn"), QuelboSymbol("book"), std::nullopt, P::learn);
+    QMenu *systems = addSubmenu(tools, QStringLiteral("Project Systems"), QuelboIcon("square.stack.3d.up"), R::always);
+    column(systems, QStringLiteral("AI Assistant"), QuelboIcon("sparkles"), I::aiAssistant, QuelboRightColumnSurface::assistant);
+    panel(systems, QStringLiteral("Commit"), QuelboIcon("checkmark.seal"), std::nullopt, P::commit);
+    surface(systems, QStringLiteral("Packages"), QuelboIcon("shippingbox"), S::packages);
+    column(systems, QStringLiteral("Services"), QuelboIcon("server.rack"), std::nullopt, QuelboRightColumnSurface::services);
+    column(systems, QStringLiteral("Ollama"), QuelboIcon("cpu"), std::nullopt, QuelboRightColumnSurface::ollama);
+    surface(systems, QStringLiteral("Git Log"), QuelboIcon("clock.arrow.circlepath"), S::gitLog);
+    panel(systems, QStringLiteral("Learn"), QuelboIcon("book"), std::nullopt, P::learn);
 }
 
 void QuelboApplicationCommands::buildNavigateMenu()
@@ -341,30 +341,30 @@ void QuelboApplicationCommands::buildNavigateMenu()
     using Mode = QuelboNavigationPaletteMode;
     QMenu *navigate = addMenu(QStringLiteral("Navigate"));
     const auto palette = [this, navigate](const QString &title, const QString &symbol, QuelboShortcutID key, QuelboMenuRule rule, Mode mode) {
-        addOnModel(navigate, title, symbol, key, rule, [mode](QuelboNativeWorkspaceModel &m) { m.setNavigationPaletteMode(mode); });
+        addOnModel(navigate, title, symbol, key, rule, [mode](QuelboWorkspaceModel &m) { m.setNavigationPaletteMode(mode); });
     };
-    palette(ellipsis("Go to File"), QuelboSymbol("doc.text.magnifyingglass"), I::goToFile, R::workspaceFocused, Mode::file);
-    palette(ellipsis("Go to Symbol"), QuelboSymbol("number.square"), I::goToSymbol, R::fileSelected, Mode::symbol);
-    palette(ellipsis("Recent Files"), QuelboSymbol("clock"), I::recentFiles, R::recentFiles, Mode::recent);
+    palette(ellipsis("Go to File"), QuelboIcon("doc.text.magnifyingglass"), I::goToFile, R::workspaceFocused, Mode::file);
+    palette(ellipsis("Go to Symbol"), QuelboIcon("number.square"), I::goToSymbol, R::fileSelected, Mode::symbol);
+    palette(ellipsis("Recent Files"), QuelboIcon("clock"), I::recentFiles, R::recentFiles, Mode::recent);
     navigate->addSeparator();
-    addOnModel(navigate, QStringLiteral("Back"), QuelboSymbol("chevron.backward"), I::navigateBack, R::backHistory,
-               [](QuelboNativeWorkspaceModel &m) { m.navigateBack(); });
-    addOnModel(navigate, QStringLiteral("Forward"), QuelboSymbol("chevron.forward"), I::navigateForward, R::forwardHistory,
-               [](QuelboNativeWorkspaceModel &m) { m.navigateForward(); });
+    addOnModel(navigate, QStringLiteral("Back"), QuelboIcon("chevron.backward"), I::navigateBack, R::backHistory,
+               [](QuelboWorkspaceModel &m) { m.navigateBack(); });
+    addOnModel(navigate, QStringLiteral("Forward"), QuelboIcon("chevron.forward"), I::navigateForward, R::forwardHistory,
+               [](QuelboWorkspaceModel &m) { m.navigateForward(); });
     navigate->addSeparator();
-    addOnModel(navigate, QStringLiteral("Go to Definition"), QuelboSymbol("arrow.right.to.line"), std::nullopt, R::fileSelected,
-               [](QuelboNativeWorkspaceModel &m) { m.editorBridge().performCommand(QStringLiteral("projectGoToDefinition")); });
-    addOnModel(navigate, QStringLiteral("Find References"), QuelboSymbol("link"), std::nullopt, R::fileSelected, [](QuelboNativeWorkspaceModel &m) {
+    addOnModel(navigate, QStringLiteral("Go to Definition"), QuelboIcon("arrow.right.to.line"), std::nullopt, R::fileSelected,
+               [](QuelboWorkspaceModel &m) { m.editorBridge().performCommand(QStringLiteral("projectGoToDefinition")); });
+    addOnModel(navigate, QStringLiteral("Find References"), QuelboIcon("link"), std::nullopt, R::fileSelected, [](QuelboWorkspaceModel &m) {
         if (m.isSelectedFilePython())
             m.editorBridge().performCommand(QStringLiteral("projectFindReferences"));
         else
             m.setErrorMessage(QStringLiteral("Select a Python file and place the cursor on a symbol first."));
     });
     navigate->addSeparator();
-    addOnModel(navigate, QStringLiteral("Next Problem"), QuelboSymbol("arrow.down.circle"), I::nextProblem, R::diagnostics,
-               [](QuelboNativeWorkspaceModel &m) { m.goToAdjacentDiagnostic(true); });
-    addOnModel(navigate, QStringLiteral("Previous Problem"), QuelboSymbol("arrow.up.circle"), I::previousProblem, R::diagnostics,
-               [](QuelboNativeWorkspaceModel &m) { m.goToAdjacentDiagnostic(false); });
+    addOnModel(navigate, QStringLiteral("Next Problem"), QuelboIcon("arrow.down.circle"), I::nextProblem, R::diagnostics,
+               [](QuelboWorkspaceModel &m) { m.goToAdjacentDiagnostic(true); });
+    addOnModel(navigate, QStringLiteral("Previous Problem"), QuelboIcon("arrow.up.circle"), I::previousProblem, R::diagnostics,
+               [](QuelboWorkspaceModel &m) { m.goToAdjacentDiagnostic(false); });
 }
 
 void QuelboApplicationCommands::buildCodeMenu()
@@ -374,115 +374,115 @@ void QuelboApplicationCommands::buildCodeMenu()
     QMenu *code = addMenu(QStringLiteral("Code"));
     const auto command = [this, code](const QString &title, const QString &symbol, std::optional<QuelboShortcutID> key, const char *name) {
         addOnModel(code, title, symbol, key, R::fileSelected,
-                   [name = QString::fromLatin1(name)](QuelboNativeWorkspaceModel &m) { m.editorBridge().performCommand(name); });
+                   [name = QString::fromLatin1(name)](QuelboWorkspaceModel &m) { m.editorBridge().performCommand(name); });
     };
-    addOnModel(code, QStringLiteral("Reformat Code"), QuelboSymbol("wand.and.stars"), I::reformatCode, R::canTransform,
-               [](QuelboNativeWorkspaceModel &m) { m.optimizeImports(false); });
-    addOnModel(code, QStringLiteral("Optimize Imports"), QuelboSymbol("list.number"), I::optimizeImports, R::canTransform,
-               [](QuelboNativeWorkspaceModel &m) { m.optimizeImports(true); });
+    addOnModel(code, QStringLiteral("Reformat Code"), QuelboIcon("wand.and.stars"), I::reformatCode, R::canTransform,
+               [](QuelboWorkspaceModel &m) { m.optimizeImports(false); });
+    addOnModel(code, QStringLiteral("Optimize Imports"), QuelboIcon("list.number"), I::optimizeImports, R::canTransform,
+               [](QuelboWorkspaceModel &m) { m.optimizeImports(true); });
     code->addSeparator();
-    command(QStringLiteral("Complete Symbol"), QuelboSymbol("sparkle"), I::completeSymbol, "startAutocomplete");
-    command(QStringLiteral("Add Selection for Next Occurrence"), QuelboSymbol("plus.rectangle.on.rectangle"), I::addSelectionForNextOccurrence,
+    command(QStringLiteral("Complete Symbol"), QuelboIcon("sparkle"), I::completeSymbol, "startAutocomplete");
+    command(QStringLiteral("Add Selection for Next Occurrence"), QuelboIcon("plus.rectangle.on.rectangle"), I::addSelectionForNextOccurrence,
             "selectNextOccurrence");
-    command(QStringLiteral("Select All Occurrences"), QuelboSymbol("rectangle.on.rectangle"), std::nullopt, "selectAllOccurrences");
+    command(QStringLiteral("Select All Occurrences"), QuelboIcon("rectangle.on.rectangle"), std::nullopt, "selectAllOccurrences");
     code->addSeparator();
-    command(QStringLiteral("Quick Documentation"), QuelboSymbol("questionmark.circle"), std::nullopt, "projectQuickDocumentation");
+    command(QStringLiteral("Quick Documentation"), QuelboIcon("questionmark.circle"), std::nullopt, "projectQuickDocumentation");
     code->addSeparator();
-    command(QStringLiteral("Toggle Fold"), QuelboSymbol("chevron.up.chevron.down"), std::nullopt, "toggleFold");
-    command(QStringLiteral("Unfold All"), QuelboSymbol("arrow.up.left.and.arrow.down.right"), std::nullopt, "unfoldAll");
+    command(QStringLiteral("Toggle Fold"), QuelboIcon("chevron.up.chevron.down"), std::nullopt, "toggleFold");
+    command(QStringLiteral("Unfold All"), QuelboIcon("arrow.up.left.and.arrow.down.right"), std::nullopt, "unfoldAll");
     code->addSeparator();
-    command(QStringLiteral("Toggle Line Comment"), QuelboSymbol("text.bubble"), I::toggleLineComment, "togglecomment");
-    command(QStringLiteral("Duplicate Line or Selection"), QuelboSymbol("plus.square.on.square"), I::duplicateLineOrSelection, "duplicateSelection");
-    command(QStringLiteral("Move Line Up"), QuelboSymbol("arrow.up"), std::nullopt, "movelinesup");
-    command(QStringLiteral("Move Line Down"), QuelboSymbol("arrow.down"), std::nullopt, "movelinesdown");
+    command(QStringLiteral("Toggle Line Comment"), QuelboIcon("text.bubble"), I::toggleLineComment, "togglecomment");
+    command(QStringLiteral("Duplicate Line or Selection"), QuelboIcon("plus.square.on.square"), I::duplicateLineOrSelection, "duplicateSelection");
+    command(QStringLiteral("Move Line Up"), QuelboIcon("arrow.up"), std::nullopt, "movelinesup");
+    command(QStringLiteral("Move Line Down"), QuelboIcon("arrow.down"), std::nullopt, "movelinesdown");
 }
 
 void QuelboApplicationCommands::buildRefactorMenu()
 {
     using R = QuelboMenuRule;
     QMenu *refactor = addMenu(QStringLiteral("Refactor"));
-    addOnModel(refactor, ellipsis("Rename Symbol"), QuelboSymbol("pencil"), std::nullopt, R::fileSelected,
-               [](QuelboNativeWorkspaceModel &m) { m.editorBridge().performCommand(QStringLiteral("projectRenameSymbol")); });
+    addOnModel(refactor, ellipsis("Rename Symbol"), QuelboIcon("pencil"), std::nullopt, R::fileSelected,
+               [](QuelboWorkspaceModel &m) { m.editorBridge().performCommand(QStringLiteral("projectRenameSymbol")); });
     refactor->addSeparator();
-    add(refactor, ellipsis("Extract Variable"), QuelboSymbol("arrow.up.right.square"), std::nullopt, R::canTransform,
+    add(refactor, ellipsis("Extract Variable"), QuelboIcon("arrow.up.right.square"), std::nullopt, R::canTransform,
         [this] { extract(false); });
-    add(refactor, ellipsis("Extract Method"), QuelboSymbol("function"), std::nullopt, R::canTransform, [this] { extract(true); });
+    add(refactor, ellipsis("Extract Method"), QuelboIcon("function"), std::nullopt, R::canTransform, [this] { extract(true); });
 }
 
 void QuelboApplicationCommands::buildRunMenu()
 {
     using I = QuelboShortcutID;
     using R = QuelboMenuRule;
-    const auto exec = [](QuelboNativeWorkspaceModel &m) -> QuelboNativeWorkspaceExecution & {
-        return QuelboNativeWorkspaceExecution::attach(m);
+    const auto exec = [](QuelboWorkspaceModel &m) -> QuelboExecutionController & {
+        return QuelboExecutionController::attach(m);
     };
     QMenu *run = addMenu(QStringLiteral("Run"));
-    add(run, QStringLiteral("Run Current File"), QuelboSymbol("play.fill"), I::runCurrentFile, R::pythonFile,
-        [this, exec] { startWorkspaceTask([exec](QuelboNativeWorkspaceModel &m) { exec(m).runCurrentFile(); }); });
-    addOnModel(run, QStringLiteral("Debug Current File"), QuelboSymbol("ladybug"), I::debugCurrentFile, R::pythonFileWithHelper,
-               [this](QuelboNativeWorkspaceModel &m) { debug(m); });
-    addOnModel(run, QStringLiteral("Run Current File with Coverage"), QuelboSymbol("shield.lefthalf.filled"), std::nullopt, R::pythonFile,
-               [exec](QuelboNativeWorkspaceModel &m) { exec(m).runCoverage(); });
-    addOnModel(run, QStringLiteral("Profile Active Configuration"), QuelboSymbol("speedometer"), std::nullopt, R::pythonFileWithHelper,
-               [exec](QuelboNativeWorkspaceModel &m) { exec(m).runProfiler(); });
-    addOnModel(run, QStringLiteral("Run File in Python Console"), QuelboSymbol("terminal"), std::nullopt, R::pythonFileWithHelper,
-               [exec](QuelboNativeWorkspaceModel &m) { exec(m).runSelectedFileInConsole(); });
+    add(run, QStringLiteral("Run Current File"), QuelboIcon("play.fill"), I::runCurrentFile, R::pythonFile,
+        [this, exec] { startWorkspaceTask([exec](QuelboWorkspaceModel &m) { exec(m).runCurrentFile(); }); });
+    addOnModel(run, QStringLiteral("Debug Current File"), QuelboIcon("ladybug"), I::debugCurrentFile, R::pythonFileWithHelper,
+               [this](QuelboWorkspaceModel &m) { debug(m); });
+    addOnModel(run, QStringLiteral("Run Current File with Coverage"), QuelboIcon("shield.lefthalf.filled"), std::nullopt, R::pythonFile,
+               [exec](QuelboWorkspaceModel &m) { exec(m).runCoverage(); });
+    addOnModel(run, QStringLiteral("Profile Active Configuration"), QuelboIcon("speedometer"), std::nullopt, R::pythonFileWithHelper,
+               [exec](QuelboWorkspaceModel &m) { exec(m).runProfiler(); });
+    addOnModel(run, QStringLiteral("Run File in Python Console"), QuelboIcon("terminal"), std::nullopt, R::pythonFileWithHelper,
+               [exec](QuelboWorkspaceModel &m) { exec(m).runSelectedFileInConsole(); });
     run->addSeparator();
-    runConfiguration_ = add(run, QString(), QuelboSymbol("play.fill"), I::runActiveConfiguration, R::canRunConfiguration,
-                            [this, exec] { startWorkspaceTask([exec](QuelboNativeWorkspaceModel &m) { exec(m).runActiveConfiguration(); }); });
-    debugConfiguration_ = addOnModel(run, QString(), QuelboSymbol("ladybug"), I::debugActiveConfiguration, R::canRunConfigurationWithHelper,
-                                     [this](QuelboNativeWorkspaceModel &m) { debug(m); });
-    addOnModel(run, ellipsis("Edit Configurations"), QuelboSymbol("slider.horizontal.3"), std::nullopt, R::workspaceFocused,
-               [](QuelboNativeWorkspaceModel &m) { QuelboWorkspaceOperations::editRunConfigurations(m); });
+    runConfiguration_ = add(run, QString(), QuelboIcon("play.fill"), I::runActiveConfiguration, R::canRunConfiguration,
+                            [this, exec] { startWorkspaceTask([exec](QuelboWorkspaceModel &m) { exec(m).runActiveConfiguration(); }); });
+    debugConfiguration_ = addOnModel(run, QString(), QuelboIcon("ladybug"), I::debugActiveConfiguration, R::canRunConfigurationWithHelper,
+                                     [this](QuelboWorkspaceModel &m) { debug(m); });
+    addOnModel(run, ellipsis("Edit Configurations"), QuelboIcon("slider.horizontal.3"), std::nullopt, R::workspaceFocused,
+               [](QuelboWorkspaceModel &m) { QuelboWorkspaceOperations::editRunConfigurations(m); });
     run->addSeparator();
-    addOnModel(run, QStringLiteral("Stop"), QuelboSymbol("stop.fill"), I::stop, R::activeExecution,
-               [exec](QuelboNativeWorkspaceModel &m) { exec(m).stopExecution(); });
-    addOnModel(run, QStringLiteral("Show Run Panel"), QuelboSymbol("list.bullet.rectangle"), std::nullopt, R::workspaceFocused,
-               [](QuelboNativeWorkspaceModel &m) { m.showToolWindow(QuelboToolWindowID::run); });
+    addOnModel(run, QStringLiteral("Stop"), QuelboIcon("stop.fill"), I::stop, R::activeExecution,
+               [exec](QuelboWorkspaceModel &m) { exec(m).stopExecution(); });
+    addOnModel(run, QStringLiteral("Show Run Panel"), QuelboIcon("list.bullet.rectangle"), std::nullopt, R::workspaceFocused,
+               [](QuelboWorkspaceModel &m) { m.showToolWindow(QuelboToolWindowID::run); });
     run->addSeparator();
 
-    QMenu *debugging = addSubmenu(run, QStringLiteral("Debugging Actions"), QuelboSymbol("ladybug"), R::workspaceFocused);
+    QMenu *debugging = addSubmenu(run, QStringLiteral("Debugging Actions"), QuelboIcon("ladybug"), R::workspaceFocused);
     const auto step = [&](const QString &title, const QString &symbol, QuelboShortcutID key, const char *command) {
         addOnModel(debugging, title, symbol, key, R::debuggerPaused,
-                   [exec, command = QString::fromLatin1(command)](QuelboNativeWorkspaceModel &m) { exec(m).sendDebuggerCommand(command); });
+                   [exec, command = QString::fromLatin1(command)](QuelboWorkspaceModel &m) { exec(m).sendDebuggerCommand(command); });
     };
-    step(QStringLiteral("Step Over"), QuelboSymbol("arrow.turn.up.right"), I::stepOver, "next");
-    step(QStringLiteral("Step Into"), QuelboSymbol("arrow.down.to.line"), I::stepInto, "step");
-    step(QStringLiteral("Step Out"), QuelboSymbol("arrow.up.to.line"), I::stepOut, "return");
+    step(QStringLiteral("Step Over"), QuelboIcon("arrow.turn.up.right"), I::stepOver, "next");
+    step(QStringLiteral("Step Into"), QuelboIcon("arrow.down.to.line"), I::stepInto, "step");
+    step(QStringLiteral("Step Out"), QuelboIcon("arrow.up.to.line"), I::stepOut, "return");
     // In the visual debugger a temporary breakpoint and continue; pdb's "until N" otherwise.
-    addOnModel(debugging, QStringLiteral("Run to Cursor"), QuelboSymbol("arrow.right.to.line"), I::runToCursor, R::pausedInSelectedFile,
-               [exec](QuelboNativeWorkspaceModel &m) { exec(m).runToCursor(); });
+    addOnModel(debugging, QStringLiteral("Run to Cursor"), QuelboIcon("arrow.right.to.line"), I::runToCursor, R::pausedInSelectedFile,
+               [exec](QuelboWorkspaceModel &m) { exec(m).runToCursor(); });
     debugging->addSeparator();
-    step(QStringLiteral("Resume Program"), QuelboSymbol("playpause"), I::resumeProgram, "continue");
-    addOnModel(debugging, ellipsis("Evaluate Expression"), QuelboSymbol("equal.square"), I::evaluateExpression, R::debuggerPaused,
-               [this](QuelboNativeWorkspaceModel &m) { evaluateExpression(m); });
+    step(QStringLiteral("Resume Program"), QuelboIcon("playpause"), I::resumeProgram, "continue");
+    addOnModel(debugging, ellipsis("Evaluate Expression"), QuelboIcon("equal.square"), I::evaluateExpression, R::debuggerPaused,
+               [this](QuelboWorkspaceModel &m) { evaluateExpression(m); });
     debugging->addSeparator();
-    addOnModel(debugging, QStringLiteral("Restart Debugger"), QuelboSymbol("arrow.clockwise"), std::nullopt, R::pythonFileWithHelper,
-               [this](QuelboNativeWorkspaceModel &m) { debug(m); });
+    addOnModel(debugging, QStringLiteral("Restart Debugger"), QuelboIcon("arrow.clockwise"), std::nullopt, R::pythonFileWithHelper,
+               [this](QuelboWorkspaceModel &m) { debug(m); });
 
-    QMenu *breakpoint = addSubmenu(run, QStringLiteral("Toggle Breakpoint"), QuelboSymbol("stop.circle"), R::always);
-    addOnModel(breakpoint, QStringLiteral("Toggle Line Breakpoint"), QuelboSymbol("circle.fill"), std::nullopt, R::fileSelected,
-               [](QuelboNativeWorkspaceModel &m) { m.toggleBreakpointAtCursor(); });
-    addOnModel(run, ellipsis("View Breakpoints"), QuelboSymbol("list.bullet.circle"), I::viewBreakpoints, R::workspaceFocused,
-               [](QuelboNativeWorkspaceModel &m) { m.showBookmarksPanel(); });
+    QMenu *breakpoint = addSubmenu(run, QStringLiteral("Toggle Breakpoint"), QuelboIcon("stop.circle"), R::always);
+    addOnModel(breakpoint, QStringLiteral("Toggle Line Breakpoint"), QuelboIcon("circle.fill"), std::nullopt, R::fileSelected,
+               [](QuelboWorkspaceModel &m) { m.toggleBreakpointAtCursor(); });
+    addOnModel(run, ellipsis("View Breakpoints"), QuelboIcon("list.bullet.circle"), I::viewBreakpoints, R::workspaceFocused,
+               [](QuelboWorkspaceModel &m) { m.showBookmarksPanel(); });
     run->addSeparator();
 
-    QMenu *tests = addSubmenu(run, QStringLiteral("Tests"), QuelboSymbol("checkmark.diamond"), R::workspaceFocused);
-    addOnModel(tests, QStringLiteral("Run Project Tests"), QuelboSymbol("checkmark.diamond"), std::nullopt, R::always, [exec](QuelboNativeWorkspaceModel &m) {
+    QMenu *tests = addSubmenu(run, QStringLiteral("Tests"), QuelboIcon("checkmark.diamond"), R::workspaceFocused);
+    addOnModel(tests, QStringLiteral("Run Project Tests"), QuelboIcon("checkmark.diamond"), std::nullopt, R::always, [exec](QuelboWorkspaceModel &m) {
         exec(m).runTests({QStringLiteral("-vv"), QStringLiteral("--tb=short"), QStringLiteral("--durations=10")});
     });
-    addOnModel(tests, QStringLiteral("Open Tests"), QuelboSymbol("list.bullet.clipboard"), std::nullopt, R::always,
-               [](QuelboNativeWorkspaceModel &m) { m.showResultsSurface(QuelboResultsSurface::tests); });
-    addOnModel(run, QStringLiteral("Show Coverage"), QuelboSymbol("chart.pie"), I::showCoverage, R::workspaceFocused,
-               [](QuelboNativeWorkspaceModel &m) { m.showResultsSurface(QuelboResultsSurface::coverage); });
+    addOnModel(tests, QStringLiteral("Open Tests"), QuelboIcon("list.bullet.clipboard"), std::nullopt, R::always,
+               [](QuelboWorkspaceModel &m) { m.showResultsSurface(QuelboResultsSurface::tests); });
+    addOnModel(run, QStringLiteral("Show Coverage"), QuelboIcon("chart.pie"), I::showCoverage, R::workspaceFocused,
+               [](QuelboWorkspaceModel &m) { m.showResultsSurface(QuelboResultsSurface::coverage); });
     run->addSeparator();
-    addOnModel(run, QStringLiteral("Clear Run Output"), QuelboSymbol("trash"), std::nullopt, R::workspaceFocused,
-               [exec](QuelboNativeWorkspaceModel &m) { exec(m).clearOutput(); });
-    QMenu *actions = addSubmenu(run, QStringLiteral("Project Actions"), QuelboSymbol("hammer"), R::workspaceFocused);
+    addOnModel(run, QStringLiteral("Clear Run Output"), QuelboIcon("trash"), std::nullopt, R::workspaceFocused,
+               [exec](QuelboWorkspaceModel &m) { exec(m).clearOutput(); });
+    QMenu *actions = addSubmenu(run, QStringLiteral("Project Actions"), QuelboIcon("hammer"), R::workspaceFocused);
     for (QuelboProjectTask task : {QuelboProjectTask::compile, QuelboProjectTask::test, QuelboProjectTask::ruff, QuelboProjectTask::mypy,
                                    QuelboProjectTask::analyze})
-        addOnModel(actions, quelboProjectTaskTitle(task), QuelboSymbol("hammer"), std::nullopt, R::always,
-                   [exec, task](QuelboNativeWorkspaceModel &m) { exec(m).runProjectTask(task); });
+        addOnModel(actions, quelboProjectTaskTitle(task), QuelboIcon("hammer"), std::nullopt, R::always,
+                   [exec, task](QuelboWorkspaceModel &m) { exec(m).runProjectTask(task); });
 }
 
 void QuelboApplicationCommands::buildGitMenu()
@@ -490,35 +490,35 @@ void QuelboApplicationCommands::buildGitMenu()
     using I = QuelboShortcutID;
     using R = QuelboMenuRule;
     QMenu *git = addMenu(QStringLiteral("Git"));
-    const auto reveal = [](QuelboNativeWorkspaceModel &m) { m.revealPanel(QuelboWorkspacePanelID::commit); };
-    addOnModel(git, ellipsis("Commit"), QuelboSymbol("checkmark.seal"), I::gitCommit, R::repository, reveal);
-    addOnModel(git, QStringLiteral("Pull"), QuelboSymbol("arrow.down.circle"), I::gitPull, R::repositoryWithBranchesIdle,
-               [this](QuelboNativeWorkspaceModel &m) { gitActions(m).pull(false); });
-    addOnModel(git, QStringLiteral("Pull with Rebase"), QuelboSymbol("arrow.triangle.branch"), std::nullopt, R::repositoryWithBranchesIdle,
-               [this](QuelboNativeWorkspaceModel &m) { gitActions(m).pull(true); });
-    addOnModel(git, QStringLiteral("Fetch"), QuelboSymbol("arrow.down.to.line"), I::gitFetch, R::repositoryWithBranchesIdle,
-               [this](QuelboNativeWorkspaceModel &m) { gitActions(m).fetch(); });
-    addOnModel(git, ellipsis("Push"), QuelboSymbol("arrow.up.circle"), I::gitPush, R::repositoryWithHelperIdle,
-               [this](QuelboNativeWorkspaceModel &m) { gitActions(m).push(); });
-    switchBranch_ = addSubmenu(git, QStringLiteral("Switch Branch"), QuelboSymbol("arrow.triangle.branch"), R::repositoryWithBranches);
-    mergeBranch_ = addSubmenu(git, QStringLiteral("Merge Branch"), QuelboSymbol("arrow.triangle.merge"), R::repositoryWithBranches);
+    const auto reveal = [](QuelboWorkspaceModel &m) { m.revealPanel(QuelboWorkspacePanelID::commit); };
+    addOnModel(git, ellipsis("Commit"), QuelboIcon("checkmark.seal"), I::gitCommit, R::repository, reveal);
+    addOnModel(git, QStringLiteral("Pull"), QuelboIcon("arrow.down.circle"), I::gitPull, R::repositoryWithBranchesIdle,
+               [this](QuelboWorkspaceModel &m) { gitActions(m).pull(false); });
+    addOnModel(git, QStringLiteral("Pull with Rebase"), QuelboIcon("arrow.triangle.branch"), std::nullopt, R::repositoryWithBranchesIdle,
+               [this](QuelboWorkspaceModel &m) { gitActions(m).pull(true); });
+    addOnModel(git, QStringLiteral("Fetch"), QuelboIcon("arrow.down.to.line"), I::gitFetch, R::repositoryWithBranchesIdle,
+               [this](QuelboWorkspaceModel &m) { gitActions(m).fetch(); });
+    addOnModel(git, ellipsis("Push"), QuelboIcon("arrow.up.circle"), I::gitPush, R::repositoryWithHelperIdle,
+               [this](QuelboWorkspaceModel &m) { gitActions(m).push(); });
+    switchBranch_ = addSubmenu(git, QStringLiteral("Switch Branch"), QuelboIcon("arrow.triangle.branch"), R::repositoryWithBranches);
+    mergeBranch_ = addSubmenu(git, QStringLiteral("Merge Branch"), QuelboIcon("arrow.triangle.merge"), R::repositoryWithBranches);
     connect(switchBranch_, &QMenu::aboutToShow, this, &QuelboApplicationCommands::fillBranches);
     connect(mergeBranch_, &QMenu::aboutToShow, this, &QuelboApplicationCommands::fillBranches);
-    addOnModel(git, ellipsis("New Branch"), QuelboSymbol("plus.circle"), std::nullopt, R::repositoryWithBranchesIdle,
-               [this](QuelboNativeWorkspaceModel &m) { gitActions(m).newBranch(); });
-    abort_ = addOnModel(git, QStringLiteral("Abort Merge"), QuelboSymbol("xmark.circle"), std::nullopt, R::conflictIdle,
-                        [this](QuelboNativeWorkspaceModel &m) { gitActions(m).abortConflict(); });
-    addOnModel(git, QStringLiteral("Refresh Git Status"), QuelboSymbol("arrow.clockwise"), std::nullopt, R::repository,
-               [this](QuelboNativeWorkspaceModel &m) { gitActions(m).refreshStatus(); });
+    addOnModel(git, ellipsis("New Branch"), QuelboIcon("plus.circle"), std::nullopt, R::repositoryWithBranchesIdle,
+               [this](QuelboWorkspaceModel &m) { gitActions(m).newBranch(); });
+    abort_ = addOnModel(git, QStringLiteral("Abort Merge"), QuelboIcon("xmark.circle"), std::nullopt, R::conflictIdle,
+                        [this](QuelboWorkspaceModel &m) { gitActions(m).abortConflict(); });
+    addOnModel(git, QStringLiteral("Refresh Git Status"), QuelboIcon("arrow.clockwise"), std::nullopt, R::repository,
+               [this](QuelboWorkspaceModel &m) { gitActions(m).refreshStatus(); });
     git->addSeparator();
-    addOnModel(git, QStringLiteral("Working Tree"), QuelboSymbol("list.bullet.indent"), std::nullopt, R::repository, reveal);
-    addOnModel(git, QStringLiteral("Show Git Log"), QuelboSymbol("clock.arrow.circlepath"), std::nullopt, R::repository,
-               [this](QuelboNativeWorkspaceModel &m) { gitActions(m).showGitLog(); });
+    addOnModel(git, QStringLiteral("Working Tree"), QuelboIcon("list.bullet.indent"), std::nullopt, R::repository, reveal);
+    addOnModel(git, QStringLiteral("Show Git Log"), QuelboIcon("clock.arrow.circlepath"), std::nullopt, R::repository,
+               [this](QuelboWorkspaceModel &m) { gitActions(m).showGitLog(); });
     git->addSeparator();
-    addOnModel(git, ellipsis("Clone"), QuelboSymbol("square.and.arrow.down.on.square"), std::nullopt, R::workspaceFocused,
-               [](QuelboNativeWorkspaceModel &m) { QuelboWorkspaceOperations::presentCloneRepository(m); });
-    addOnModel(git, ellipsis("Initialize Git Repository"), QuelboSymbol("plus.square.on.square"), std::nullopt, R::noRepositoryWithHelperIdle,
-               [this](QuelboNativeWorkspaceModel &m) { gitActions(m).createRepository(); });
+    addOnModel(git, ellipsis("Clone"), QuelboIcon("square.and.arrow.down.on.square"), std::nullopt, R::workspaceFocused,
+               [](QuelboWorkspaceModel &m) { QuelboWorkspaceOperations::presentCloneRepository(m); });
+    addOnModel(git, ellipsis("Initialize Git Repository"), QuelboIcon("plus.square.on.square"), std::nullopt, R::noRepositoryWithHelperIdle,
+               [this](QuelboWorkspaceModel &m) { gitActions(m).createRepository(); });
 }
 
 void QuelboApplicationCommands::buildWindowMenu()
@@ -526,8 +526,8 @@ void QuelboApplicationCommands::buildWindowMenu()
     using I = QuelboShortcutID;
     using R = QuelboMenuRule;
     QMenu *window = addMenu(QStringLiteral("Window"));
-    add(window, QStringLiteral("Show Next Tab"), QuelboSymbol("arrow.forward"), I::showNextTab, R::twoOrMoreTabs, [this] { selectAdjacentTab(1); });
-    add(window, QStringLiteral("Show Previous Tab"), QuelboSymbol("arrow.backward"), I::showPreviousTab, R::twoOrMoreTabs,
+    add(window, QStringLiteral("Show Next Tab"), QuelboIcon("arrow.forward"), I::showNextTab, R::twoOrMoreTabs, [this] { selectAdjacentTab(1); });
+    add(window, QStringLiteral("Show Previous Tab"), QuelboIcon("arrow.backward"), I::showPreviousTab, R::twoOrMoreTabs,
         [this] { selectAdjacentTab(-1); });
     // The open windows follow, listed afresh each time the menu opens.
     windowMenu_ = window;
@@ -586,17 +586,17 @@ void QuelboApplicationCommands::buildHelpMenu()
     using I = QuelboShortcutID;
     using R = QuelboMenuRule;
     QMenu *help = addMenu(QStringLiteral("Help"));
-    add(help, QStringLiteral("Quelbo Help"), QuelboSymbol("questionmark.circle"), I::help, R::always, [this] {
+    add(help, QStringLiteral("Quelbo Help"), QuelboIcon("questionmark.circle"), I::help, R::always, [this] {
         if (const QUrl url = manualURL(); url.isValid() && openURL)
             openURL(url);
     });
     help->addSeparator();
-    add(help, ellipsis("Send Product Feedback"), QuelboSymbol("envelope"), std::nullopt, R::feedbackAvailable, [this] {
+    add(help, ellipsis("Send Product Feedback"), QuelboIcon("envelope"), std::nullopt, R::feedbackAvailable, [this] {
         if (delegate_)
             delegate_->showProductFeedback();
     });
     // Shown only where the application updates itself.
-    checkForUpdates_ = add(help, ellipsis("Check for Updates"), QuelboSymbol("arrow.triangle.2.circlepath"), std::nullopt, R::updateCheckPossible, [this] {
+    checkForUpdates_ = add(help, ellipsis("Check for Updates"), QuelboIcon("arrow.triangle.2.circlepath"), std::nullopt, R::updateCheckPossible, [this] {
         if (delegate_)
             delegate_->checkForUpdates();
     });
@@ -647,7 +647,7 @@ void QuelboApplicationCommands::fillRecentProjects()
         // The folder's own name, never an accelerator.
         QString label = QFileInfo(QDir::cleanPath(path)).fileName();
         label.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction *item = recentProjects_->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("folder"), menuBar_), label);
+        QAction *item = recentProjects_->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("folder"), menuBar_), label);
         item->setData(project.bookmarkID);
         connect(item, &QAction::triggered, this, [this, path] {
             if (delegate_)
@@ -665,7 +665,7 @@ void QuelboApplicationCommands::fillBranches()
         return;
     const bool busy = model_->git().gitOperationInProgress;
     const auto branches = services->gitBranches();
-    const QIcon icon = QuelboWindowIconButton::menuIcon(QuelboSymbol("arrow.triangle.branch"), menuBar_);
+    const QIcon icon = QuelboWindowIconButton::menuIcon(QuelboIcon("arrow.triangle.branch"), menuBar_);
     const auto row = [&](QMenu *menu, const QuelboWorkspaceServicesModel::GitBranch &branch, const QString &title, bool merge) {
         QAction *item = menu->addAction(icon, QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
         connect(item, &QAction::triggered, this, [this, branch, merge] {
@@ -736,12 +736,12 @@ std::optional<QString> QuelboApplicationCommands::promptForName(const QString &t
     return typed ? QuelboMenuRules::trimmedName(*typed) : std::nullopt;
 }
 
-void QuelboApplicationCommands::startWorkspaceTask(const std::function<void(QuelboNativeWorkspaceModel &)> &operation)
+void QuelboApplicationCommands::startWorkspaceTask(const std::function<void(QuelboWorkspaceModel &)> &operation)
 {
     if (!model_)
         return;
     // The operation starts now and reports in the model; the menu keeps no handle.
-    QPointer<QuelboNativeWorkspaceModel> model = model_;
+    QPointer<QuelboWorkspaceModel> model = model_;
     QMetaObject::invokeMethod(model, [model, operation] {
         if (model)
             operation(*model);
@@ -759,7 +759,7 @@ void QuelboApplicationCommands::selectAdjacentTab(int offset)
 
 QUrl QuelboApplicationCommands::manualURL()
 {
-    const QString host = QuelboUserDefaults::standard().string(QStringLiteral("Quelbo.Help.ManualHost"), QStringLiteral("quelbo.app"));
+    const QString host = QuelboSettingsStore::standard().string(QStringLiteral("Quelbo.Help.ManualHost"), QStringLiteral("quelbo.app"));
     QUrl url;
     url.setScheme(QStringLiteral("https"));
     url.setHost(host, QUrl::StrictMode);
@@ -778,11 +778,11 @@ void QuelboApplicationCommands::newFile()
             model_->fileOperations().createProjectItem(project, *name, false);
         return;
     }
-    if (QuelboNativeWorkspaceModel *active = QuelboWorkspaceRegistry::shared().activeWorkspace()) {
+    if (QuelboWorkspaceModel *active = QuelboWorkspaceRegistry::shared().activeWorkspace()) {
         QuelboWorkspaceOperations::createPythonFile(*active);
         return;
     }
-    QuelboSceneRouter::shared().showLauncher();
+    QuelboWindowRouter::shared().showLauncher();
 }
 
 void QuelboApplicationCommands::newFolder()
@@ -824,7 +824,7 @@ void QuelboApplicationCommands::sendToFocusWidget(const char *slot)
         }
 }
 
-QuelboGitActionsController &QuelboApplicationCommands::gitActions(QuelboNativeWorkspaceModel &model)
+QuelboGitActionsController &QuelboApplicationCommands::gitActions(QuelboWorkspaceModel &model)
 {
     if (auto *controller = window_->findChild<QuelboGitActionsController *>())
         return *controller;
@@ -832,13 +832,13 @@ QuelboGitActionsController &QuelboApplicationCommands::gitActions(QuelboNativeWo
     return *new QuelboGitActionsController(model, window_);
 }
 
-void QuelboApplicationCommands::debug(QuelboNativeWorkspaceModel &model)
+void QuelboApplicationCommands::debug(QuelboWorkspaceModel &model)
 {
     model.showToolWindow(QuelboToolWindowID::debug);
-    QuelboNativeWorkspaceExecution::attach(model).startDebugging();
+    QuelboExecutionController::attach(model).startDebugging();
 }
 
-void QuelboApplicationCommands::evaluateExpression(QuelboNativeWorkspaceModel &model)
+void QuelboApplicationCommands::evaluateExpression(QuelboWorkspaceModel &model)
 {
     // The project window's own dialog, which stays open for further expressions.
     if (auto *view = workspaceView(window_, model))
@@ -852,7 +852,7 @@ void QuelboApplicationCommands::saveAs()
     const QUrl selected = *model_->documents().selectedFileURL;
     const std::optional<QUrl> destination = savePanel ? savePanel(selected) : std::nullopt;
     if (destination && model_)
-        startWorkspaceTask([destination = *destination](QuelboNativeWorkspaceModel &m) { m.saveFileTo(destination); });
+        startWorkspaceTask([destination = *destination](QuelboWorkspaceModel &m) { m.saveFileTo(destination); });
 }
 
 void QuelboApplicationCommands::extract(bool method)

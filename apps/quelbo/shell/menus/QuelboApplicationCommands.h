@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-class AppDelegate;
+class QuelboApplicationController;
 enum class QuelboShortcutID;
 class QAction;
 class QMenu;
@@ -20,7 +20,7 @@ class QMenuBar;
 class QuelboGitActionsController;
 class QWidget;
 class QWindow;
-class QuelboNativeWorkspaceModel;
+class QuelboWorkspaceModel;
 
 // The menu bar of one top-level window: File, Edit, View, Navigate, Code,
 // Refactor, Run, Git, Window and Help. A project window's menus, and those
@@ -32,13 +32,13 @@ class QuelboApplicationCommands : public QObject {
     Q_OBJECT
 public:
     // Gives `window` (a QMainWindow, or a widget with a layout) its menu bar.
-    static QuelboApplicationCommands *install(QWidget *window, QuelboNativeWorkspaceModel *model, AppDelegate *delegate);
+    static QuelboApplicationCommands *install(QWidget *window, QuelboWorkspaceModel *model, QuelboApplicationController *delegate);
 
-    QuelboApplicationCommands(QuelboNativeWorkspaceModel *model, AppDelegate *delegate, QWidget *window);
+    QuelboApplicationCommands(QuelboWorkspaceModel *model, QuelboApplicationController *delegate, QWidget *window);
     ~QuelboApplicationCommands() override;
 
     QMenuBar *menuBar() const { return menuBar_; }
-    QuelboNativeWorkspaceModel *workspace() const;
+    QuelboWorkspaceModel *workspace() const;
 
     // Reads the model again and applies what it found.
     void refresh();
@@ -65,7 +65,7 @@ public:
     // none when cancelled or blank.
     std::optional<QString> promptForName(const QString &title, const QString &message, const QString &defaultName);
     // Runs an operation on the window's model, when it has one.
-    void startWorkspaceTask(const std::function<void(QuelboNativeWorkspaceModel &)> &operation);
+    void startWorkspaceTask(const std::function<void(QuelboWorkspaceModel &)> &operation);
     void selectAdjacentTab(int offset);
 
     // What the items ask of the user; tests answer in their place.
@@ -91,7 +91,7 @@ private:
                  std::function<void()> action);
     // The same with the window's model, when there is one.
     QAction *addOnModel(QMenu *menu, const QString &title, const QString &symbol, std::optional<QuelboShortcutID> key,
-                        QuelboMenuRule rule, std::function<void(QuelboNativeWorkspaceModel &)> action);
+                        QuelboMenuRule rule, std::function<void(QuelboWorkspaceModel &)> action);
     int entryIndex(QMenu *menu) const;
     void scheduleRefresh();
 
@@ -117,16 +117,16 @@ private:
     // Edit: the standard items act on the widget with the keyboard focus.
     static void sendToFocusWidget(const char *slot);
     // Run
-    void debug(QuelboNativeWorkspaceModel &model);
-    void evaluateExpression(QuelboNativeWorkspaceModel &model);
+    void debug(QuelboWorkspaceModel &model);
+    void evaluateExpression(QuelboWorkspaceModel &model);
     // Refactor
     void extract(bool method);
     void saveAs();
     // The window's Git actions, which its toolbar's Git menu uses too.
-    QuelboGitActionsController &gitActions(QuelboNativeWorkspaceModel &model);
+    QuelboGitActionsController &gitActions(QuelboWorkspaceModel &model);
 
-    QPointer<QuelboNativeWorkspaceModel> model_;
-    QPointer<AppDelegate> delegate_;
+    QPointer<QuelboWorkspaceModel> model_;
+    QPointer<QuelboApplicationController> delegate_;
     QWidget *window_;
     QMenuBar *menuBar_;
     QList<Entry> entries_;

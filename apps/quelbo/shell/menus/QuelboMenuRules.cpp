@@ -9,7 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 
-QuelboMenuFacts QuelboMenuFacts::of(QuelboNativeWorkspaceModel *model)
+QuelboMenuFacts QuelboMenuFacts::of(QuelboWorkspaceModel *model)
 {
     QuelboMenuFacts facts;
     if (!model)
@@ -19,7 +19,7 @@ QuelboMenuFacts QuelboMenuFacts::of(QuelboNativeWorkspaceModel *model)
     facts.selectedFileURL = documents.selectedFileURL;
     facts.openFileCount = int(documents.openFiles.size());
     facts.selectedFileIsPython = model->isSelectedFilePython();
-    facts.selectedFilePreviewable = documents.selectedFileURL && QuelboNativeWorkspaceModel::isPreviewable(*documents.selectedFileURL);
+    facts.selectedFilePreviewable = documents.selectedFileURL && QuelboWorkspaceModel::isPreviewable(*documents.selectedFileURL);
     facts.webEditorActive = model->editorBridge().activeEngine == QuelboEditorEngine::ace;
     facts.helperAvailable = model->helper().helperAvailable;
     facts.branchSupport = model->helperSupportsBranchOperations();
@@ -28,11 +28,11 @@ QuelboMenuFacts QuelboMenuFacts::of(QuelboNativeWorkspaceModel *model)
     facts.gitOperationInProgress = model->git().gitOperationInProgress;
     // Reading never attaches the window's services or run orchestration:
     // the window does that when it is built.
-    if (auto *services = QuelboNativeWorkspaceServices::of(*model))
+    if (auto *services = QuelboServicesController::of(*model))
         facts.gitConflictOperation = services->gitConflictOperation();
     facts.canRunActiveConfiguration = model->canRunActiveConfiguration();
     facts.activeRunConfigurationName = model->activeRunConfigurationName();
-    if (auto *execution = QuelboNativeWorkspaceExecution::of(*model)) {
+    if (auto *execution = QuelboExecutionController::of(*model)) {
         facts.hasActiveExecution = execution->hasActiveExecution();
         facts.debuggerPaused = execution->isDebuggerPaused();
         facts.pausedInSelectedFile = execution->isPausedInSelectedFile();

@@ -70,7 +70,7 @@ void setTextColour(QWidget *widget, const QColor &colour)
 }
 } // namespace
 
-QuelboActionEmptyState::QuelboActionEmptyState(const QuelboInk &ink, const QString &message, const QList<Action> &actions,
+QuelboActionEmptyState::QuelboActionEmptyState(const QuelboChromeColors &ink, const QString &message, const QList<Action> &actions,
                                                const std::optional<QString> &footnote, QWidget *parent)
     : QWidget(parent)
     , ink_(ink)
@@ -112,7 +112,7 @@ QuelboActionEmptyState::QuelboActionEmptyState(const QuelboInk &ink, const QStri
     applyInk();
 }
 
-void QuelboActionEmptyState::setInk(const QuelboInk &ink)
+void QuelboActionEmptyState::setInk(const QuelboChromeColors &ink)
 {
     ink_ = ink;
     applyInk();

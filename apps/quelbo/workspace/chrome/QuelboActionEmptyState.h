@@ -29,10 +29,10 @@ public:
         std::function<void()> run;       // none: shown dimmed, not clickable
     };
 
-    QuelboActionEmptyState(const QuelboInk &ink, const QString &message, const QList<Action> &actions,
+    QuelboActionEmptyState(const QuelboChromeColors &ink, const QString &message, const QList<Action> &actions,
                            const std::optional<QString> &footnote, QWidget *parent = nullptr);
 
-    void setInk(const QuelboInk &ink);
+    void setInk(const QuelboChromeColors &ink);
     QList<Action> actions() const { return actions_; }
     // The clickable title of each action, in order.
     QList<QWidget *> actionButtons() const { return buttons_; }
@@ -43,7 +43,7 @@ public:
 private:
     void applyInk();
 
-    QuelboInk ink_;
+    QuelboChromeColors ink_;
     QList<Action> actions_;
     QLabel *message_;
     QLabel *footnote_ = nullptr;

@@ -1,6 +1,6 @@
 #include "QuelboChromeButton.h"
 
-QuelboChromeButton::QuelboChromeButton(const QuelboInk &ink, std::function<void()> action, QWidget *parent)
+QuelboChromeButton::QuelboChromeButton(const QuelboChromeColors &ink, std::function<void()> action, QWidget *parent)
     : QAbstractButton(parent)
     , ink_(ink)
 {
@@ -8,7 +8,7 @@ QuelboChromeButton::QuelboChromeButton(const QuelboInk &ink, std::function<void(
         connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
 }
 
-void QuelboChromeButton::setInk(const QuelboInk &ink)
+void QuelboChromeButton::setInk(const QuelboChromeColors &ink)
 {
     ink_ = ink;
     update();

@@ -11,10 +11,10 @@
 class QuelboChromeButton : public QAbstractButton {
     Q_OBJECT
 public:
-    QuelboChromeButton(const QuelboInk &ink, std::function<void()> action, QWidget *parent = nullptr);
+    QuelboChromeButton(const QuelboChromeColors &ink, std::function<void()> action, QWidget *parent = nullptr);
 
-    void setInk(const QuelboInk &ink);
-    const QuelboInk &ink() const { return ink_; }
+    void setInk(const QuelboChromeColors &ink);
+    const QuelboChromeColors &ink() const { return ink_; }
     bool hovering() const { return hovering_; }
 
 protected:
@@ -22,6 +22,6 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    QuelboInk ink_;
+    QuelboChromeColors ink_;
     bool hovering_ = false;
 };

@@ -3,17 +3,17 @@
 #include <QPalette>
 #include <QWidget>
 
-QuelboInk QuelboInk::fromPalette(const QuelboPalette &palette, bool isDark)
+QuelboChromeColors QuelboChromeColors::fromPalette(const QuelboPalette &palette, bool isDark)
 {
-    QuelboInk ink;
+    QuelboChromeColors ink;
     ink.palette = palette;
     ink.isDark = isDark;
     return ink;
 }
 
-bool QuelboInk::isDarkAppearance(const QPalette &appearance) { return appearance.color(QPalette::Window).lightness() < 128; }
+bool QuelboChromeColors::isDarkAppearance(const QPalette &appearance) { return appearance.color(QPalette::Window).lightness() < 128; }
 
-QuelboInk QuelboInk::make(const QuelboPalette &palette, const QPalette &appearance)
+QuelboChromeColors QuelboChromeColors::make(const QuelboPalette &palette, const QPalette &appearance)
 {
     const bool dark = isDarkAppearance(appearance);
     QuelboPalette colours = palette;
@@ -26,18 +26,18 @@ QuelboInk QuelboInk::make(const QuelboPalette &palette, const QPalette &appearan
     return fromPalette(colours, dark);
 }
 
-QuelboInk QuelboInk::current(const QWidget *context)
+QuelboChromeColors QuelboChromeColors::current(const QWidget *context)
 {
     return make(QuelboThemeManager::shared().palette(), context ? context->palette() : QPalette());
 }
 
-QColor QuelboInk::withOpacity(QColor color, qreal opacity)
+QColor QuelboChromeColors::withOpacity(QColor color, qreal opacity)
 {
     color.setAlphaF(float(color.alphaF() * opacity));
     return color;
 }
 
-QColor QuelboInk::tone(qreal opacity) const
+QColor QuelboChromeColors::tone(qreal opacity) const
 {
     return isDark ? QColor::fromRgbF(1, 1, 1, float(opacity)) : QColor::fromRgbF(0, 0, 0, float(opacity));
 }

@@ -15,15 +15,15 @@ class QWidget;
 // window palette), the tones are black at the same opacities, the panel and
 // canvas follow the window's own colours and the gold is a shade deeper, so
 // the chrome stays legible.
-struct QuelboInk {
+struct QuelboChromeColors {
     QuelboPalette palette;
     bool isDark = true;
 
-    static QuelboInk fromPalette(const QuelboPalette &palette, bool isDark = true);
+    static QuelboChromeColors fromPalette(const QuelboPalette &palette, bool isDark = true);
     // The selected theme in the appearance of `appearance`.
-    static QuelboInk make(const QuelboPalette &palette, const QPalette &appearance);
+    static QuelboChromeColors make(const QuelboPalette &palette, const QPalette &appearance);
     // The process-wide theme in the appearance of `context`.
-    static QuelboInk current(const QWidget *context);
+    static QuelboChromeColors current(const QWidget *context);
     static bool isDarkAppearance(const QPalette &appearance);
 
     QColor primaryText() const { return tone(0.88); }
@@ -36,7 +36,7 @@ struct QuelboInk {
     // A palette colour with an opacity applied where it is drawn.
     static QColor withOpacity(QColor color, qreal opacity);
 
-    bool operator==(const QuelboInk &) const = default;
+    bool operator==(const QuelboChromeColors &) const = default;
 
 private:
     QColor tone(qreal opacity) const;

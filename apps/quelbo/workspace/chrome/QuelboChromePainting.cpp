@@ -16,7 +16,7 @@
 
 namespace QuelboChromePainting {
 
-void useSheetColours(QWidget *sheet, const QuelboInk &ink)
+void useSheetColours(QWidget *sheet, const QuelboChromeColors &ink)
 {
     QPalette colours = sheet->palette();
     colours.setColor(QPalette::Window, ink.palette.canvas);
@@ -40,7 +40,7 @@ void drawSymbol(QPainter &painter, const QWidget *device, const QRectF &frame, c
     const qreal ratio = device ? device->devicePixelRatioF() : 1.0;
     // Line icons fill their square; a glyph set at `points` is about that tall.
     const qreal side = std::min(points, std::min(frame.width(), frame.height()));
-    QImage image = QuelboSymbols::render(symbol, color, int(std::round(side * ratio)), heavy);
+    QImage image = QuelboIcons::render(symbol, color, int(std::round(side * ratio)), heavy);
     if (image.isNull())
         return;
     image.setDevicePixelRatio(ratio);

@@ -7,7 +7,7 @@
 
 class QPainter;
 class QWidget;
-struct QuelboInk;
+struct QuelboChromeColors;
 
 // Drawing helpers the chrome controls share. Sizes are points, drawn one
 // point to one device-independent pixel.
@@ -27,6 +27,6 @@ void fillRounded(QPainter &painter, const QRectF &rect, qreal radius, const QCol
 void drawBottomRule(QPainter &painter, const QRectF &bounds, const QColor &color);
 
 // A sheet's background and text in the chrome's colours.
-void useSheetColours(QWidget *sheet, const QuelboInk &ink);
+void useSheetColours(QWidget *sheet, const QuelboChromeColors &ink);
 
 } // namespace QuelboChromePainting

@@ -5,7 +5,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-QuelboLocalBar::QuelboLocalBar(const QuelboInk &ink, QWidget *parent)
+QuelboLocalBar::QuelboLocalBar(const QuelboChromeColors &ink, QWidget *parent)
     : QWidget(parent)
     , ink_(ink)
 {
@@ -23,7 +23,7 @@ void QuelboLocalBar::addWidget(QWidget *control)
     row_->insertWidget(row_->count() - 1, control, 0, Qt::AlignVCenter);
 }
 
-void QuelboLocalBar::setInk(const QuelboInk &ink)
+void QuelboLocalBar::setInk(const QuelboChromeColors &ink)
 {
     ink_ = ink;
     update();

@@ -11,15 +11,15 @@ class QHBoxLayout;
 class QuelboLocalBar : public QWidget {
     Q_OBJECT
 public:
-    explicit QuelboLocalBar(const QuelboInk &ink, QWidget *parent = nullptr);
+    explicit QuelboLocalBar(const QuelboChromeColors &ink, QWidget *parent = nullptr);
 
     void addWidget(QWidget *control);
-    void setInk(const QuelboInk &ink);
+    void setInk(const QuelboChromeColors &ink);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QuelboInk ink_;
+    QuelboChromeColors ink_;
     QHBoxLayout *row_;
 };

@@ -17,14 +17,14 @@ constexpr qreal kGap = 5;
 QFont titleFont() { return QuelboChromePainting::font(10.5, QFont::Medium); }
 } // namespace
 
-QColor QuelboLocalCommand::labelColour(const QuelboInk &ink, bool enabled, const std::optional<QColor> &tint)
+QColor QuelboLocalCommand::labelColour(const QuelboChromeColors &ink, bool enabled, const std::optional<QColor> &tint)
 {
     if (!enabled)
         return ink.tertiaryText();
     return tint.value_or(ink.primaryText());
 }
 
-QuelboLocalCommand::QuelboLocalCommand(const QString &title, const QString &symbol, const QuelboInk &ink, bool enabled,
+QuelboLocalCommand::QuelboLocalCommand(const QString &title, const QString &symbol, const QuelboChromeColors &ink, bool enabled,
                                        const std::optional<QColor> &tint, std::function<void()> action, QWidget *parent)
     : QuelboChromeButton(ink, std::move(action), parent)
     , symbol_(symbol)
@@ -65,7 +65,7 @@ void QuelboLocalCommand::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(rect());
     if (hovering() && isEnabled())
-        QuelboChromePainting::fillRounded(painter, bounds, 6, QuelboInk::withOpacity(ink().palette.blue, 0.16));
+        QuelboChromePainting::fillRounded(painter, bounds, 6, QuelboChromeColors::withOpacity(ink().palette.blue, 0.16));
     const QColor colour = labelColour(ink(), isEnabled(), tint_);
     const QRectF icon(kHorizontalPadding, (bounds.height() - kIcon) / 2, kIcon, kIcon);
     QuelboChromePainting::drawSymbol(painter, this, icon, symbol_, colour, 13, true);

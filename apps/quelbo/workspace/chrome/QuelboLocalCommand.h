@@ -9,11 +9,11 @@
 class QuelboLocalCommand : public QuelboChromeButton {
     Q_OBJECT
 public:
-    QuelboLocalCommand(const QString &title, const QString &symbol, const QuelboInk &ink, bool enabled,
+    QuelboLocalCommand(const QString &title, const QString &symbol, const QuelboChromeColors &ink, bool enabled,
                        const std::optional<QColor> &tint, std::function<void()> action, QWidget *parent = nullptr);
 
     // Enabled: the tint, else the primary tone; disabled: the tertiary tone.
-    static QColor labelColour(const QuelboInk &ink, bool enabled, const std::optional<QColor> &tint);
+    static QColor labelColour(const QuelboChromeColors &ink, bool enabled, const std::optional<QColor> &tint);
 
     void setTint(const std::optional<QColor> &tint);
     QString symbol() const { return symbol_; }

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 
-QuelboPanelHeader::QuelboPanelHeader(const QString &title, const QuelboInk &ink, bool showsTitle, QWidget *parent)
+QuelboPanelHeader::QuelboPanelHeader(const QString &title, const QuelboChromeColors &ink, bool showsTitle, QWidget *parent)
     : QWidget(parent)
     , title_(title)
     , ink_(ink)
@@ -41,7 +41,7 @@ void QuelboPanelHeader::addAction(QWidget *control)
     applyInk();
 }
 
-void QuelboPanelHeader::setInk(const QuelboInk &ink)
+void QuelboPanelHeader::setInk(const QuelboChromeColors &ink)
 {
     ink_ = ink;
     applyInk();

@@ -12,12 +12,12 @@ class QLabel;
 class QuelboPanelHeader : public QWidget {
     Q_OBJECT
 public:
-    QuelboPanelHeader(const QString &title, const QuelboInk &ink, bool showsTitle, QWidget *parent = nullptr);
+    QuelboPanelHeader(const QString &title, const QuelboChromeColors &ink, bool showsTitle, QWidget *parent = nullptr);
 
     // Actions are laid out right of the spacer, 8 points apart, and take the
     // tertiary tone unless they set a colour of their own.
     void addAction(QWidget *control);
-    void setInk(const QuelboInk &ink);
+    void setInk(const QuelboChromeColors &ink);
     void setTitle(const QString &title);
     QString title() const { return title_; }
     QLabel *titleLabel() const { return titleLabel_; }
@@ -31,7 +31,7 @@ private:
     void elideTitle();
 
     QString title_;
-    QuelboInk ink_;
+    QuelboChromeColors ink_;
     QLabel *titleLabel_;
     QWidget *actions_;
     QHBoxLayout *actionsLayout_;

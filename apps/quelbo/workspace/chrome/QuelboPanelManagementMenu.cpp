@@ -6,7 +6,7 @@
 #include <QMenu>
 #include <QPainter>
 
-QuelboPanelManagementMenu::QuelboPanelManagementMenu(const QuelboInk &ink, QMenu *items, QWidget *parent)
+QuelboPanelManagementMenu::QuelboPanelManagementMenu(const QuelboChromeColors &ink, QMenu *items, QWidget *parent)
     : QuelboChromeButton(ink, {}, parent)
     , items_(items)
 {
@@ -31,5 +31,5 @@ void QuelboPanelManagementMenu::paintEvent(QPaintEvent *)
     const QRectF square(0, 0, 18, 18);
     if (hovering())
         QuelboChromePainting::fillRounded(painter, square, 5, ink().hoverFill());
-    QuelboChromePainting::drawSymbol(painter, this, square, QuelboSymbol("slider.horizontal.3"), ink().tertiaryText(), 12, true);
+    QuelboChromePainting::drawSymbol(painter, this, square, QuelboIcon("slider.horizontal.3"), ink().tertiaryText(), 12, true);
 }

@@ -9,7 +9,7 @@ class QMenu;
 class QuelboPanelManagementMenu : public QuelboChromeButton {
     Q_OBJECT
 public:
-    QuelboPanelManagementMenu(const QuelboInk &ink, QMenu *items, QWidget *parent = nullptr);
+    QuelboPanelManagementMenu(const QuelboChromeColors &ink, QMenu *items, QWidget *parent = nullptr);
 
     QMenu *items() const { return items_; }
     QSize sizeHint() const override { return {18, 18}; }

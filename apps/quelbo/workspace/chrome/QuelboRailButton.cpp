@@ -28,7 +28,7 @@ QuelboRailButton::Look QuelboRailButton::look(bool alwaysBlue, bool isActive, bo
     return {glyph, background};
 }
 
-QuelboRailButton::QuelboRailButton(const QString &symbol, const QString &title, const QuelboInk &ink, bool isOpen,
+QuelboRailButton::QuelboRailButton(const QString &symbol, const QString &title, const QuelboChromeColors &ink, bool isOpen,
                                    bool isActive, bool alwaysBlue, std::function<void()> action, QWidget *parent)
     : QuelboChromeButton(ink, std::move(action), parent)
     , symbol_(symbol)
@@ -79,11 +79,11 @@ void QuelboRailButton::paintEvent(QPaintEvent *)
         fillRounded(painter, square, radius, p.gold);
         const QRectF tile(3, 0, 29, 32);
         fillRounded(painter, tile, radius, p.panel);
-        fillRounded(painter, tile, radius, QuelboInk::withOpacity(p.gold, 0.22));
+        fillRounded(painter, tile, radius, QuelboChromeColors::withOpacity(p.gold, 0.22));
         break;
     }
     case Background::blue: fillRounded(painter, square, radius, p.blue); break;
-    case Background::blueTint: fillRounded(painter, square, radius, QuelboInk::withOpacity(p.blue, 0.2)); break;
+    case Background::blueTint: fillRounded(painter, square, radius, QuelboChromeColors::withOpacity(p.blue, 0.2)); break;
     case Background::hoverFill: fillRounded(painter, square, radius, ink().hoverFill()); break;
     case Background::clear: break;
     }

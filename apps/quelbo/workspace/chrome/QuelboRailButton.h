@@ -19,7 +19,7 @@ public:
     // an active button always has the active look behind it.
     static Look look(bool alwaysBlue, bool isActive, bool isOpen, bool hovered);
 
-    QuelboRailButton(const QString &symbol, const QString &title, const QuelboInk &ink, bool isOpen, bool isActive,
+    QuelboRailButton(const QString &symbol, const QString &title, const QuelboChromeColors &ink, bool isOpen, bool isActive,
                      bool alwaysBlue, std::function<void()> action, QWidget *parent = nullptr);
 
     void setOpen(bool open);

@@ -13,7 +13,7 @@ QAccessibleInterface *dividerAccessible(const QString &className, QObject *objec
 }
 } // namespace
 
-QuelboRailDivider::QuelboRailDivider(const QuelboInk &ink, QWidget *parent)
+QuelboRailDivider::QuelboRailDivider(const QuelboChromeColors &ink, QWidget *parent)
     : QWidget(parent)
     , ink_(ink)
 {
@@ -26,7 +26,7 @@ QuelboRailDivider::QuelboRailDivider(const QuelboInk &ink, QWidget *parent)
     Q_UNUSED(installed);
 }
 
-void QuelboRailDivider::setInk(const QuelboInk &ink)
+void QuelboRailDivider::setInk(const QuelboChromeColors &ink)
 {
     ink_ = ink;
     update();

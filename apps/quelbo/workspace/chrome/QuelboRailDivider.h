@@ -9,13 +9,13 @@
 class QuelboRailDivider : public QWidget {
     Q_OBJECT
 public:
-    explicit QuelboRailDivider(const QuelboInk &ink, QWidget *parent = nullptr);
-    void setInk(const QuelboInk &ink);
+    explicit QuelboRailDivider(const QuelboChromeColors &ink, QWidget *parent = nullptr);
+    void setInk(const QuelboChromeColors &ink);
     QSize sizeHint() const override { return {24, 13}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QuelboInk ink_;
+    QuelboChromeColors ink_;
 };

@@ -89,14 +89,14 @@ QString colourText(const QColor &c) { return QStringLiteral("rgba(%1,%2,%3,%4)")
 QuelboRecoveryCard::Presentation QuelboRecoveryCard::presentation(const QuelboProjectNeed &need)
 {
     if (std::holds_alternative<QuelboProjectNeed::Helper>(need.value))
-        return {QuelboSymbol("wand.and.stars"), QStringLiteral("Set Up Helper…"), std::nullopt, QStringLiteral("Check Again")};
+        return {QuelboIcon("wand.and.stars"), QStringLiteral("Set Up Helper…"), std::nullopt, QStringLiteral("Check Again")};
     if (std::holds_alternative<QuelboProjectNeed::Dependencies>(need.value))
-        return {QuelboSymbol("shippingbox"), QStringLiteral("Install Dependencies"), QStringLiteral("Installing…"),
+        return {QuelboIcon("shippingbox"), QStringLiteral("Install Dependencies"), QStringLiteral("Installing…"),
                 QStringLiteral("Open Packages")};
     if (const auto *tool = std::get_if<QuelboProjectNeed::Tool>(&need.value))
-        return {QuelboSymbol("wrench.and.screwdriver"), QStringLiteral("Install ") + tool->displayName, QStringLiteral("Installing…"),
+        return {QuelboIcon("wrench.and.screwdriver"), QStringLiteral("Install ") + tool->displayName, QStringLiteral("Installing…"),
                 QStringLiteral("Open Packages")};
-    return {QuelboSymbol("folder.badge.gearshape"), QStringLiteral("Prepare Environment"), QStringLiteral("Preparing…"),
+    return {QuelboIcon("folder.badge.gearshape"), QStringLiteral("Prepare Environment"), QStringLiteral("Preparing…"),
             QStringLiteral("Project Settings…")};
 }
 
@@ -105,7 +105,7 @@ bool QuelboRecoveryCard::fitsWide(qreal innerWidth, qreal headerIdealWidth, qrea
     return headerIdealWidth + 10 + 12 + 10 + buttonsWidth <= innerWidth;
 }
 
-QuelboRecoveryCard::QuelboRecoveryCard(QuelboRecoveryCardModel *model, const QuelboInk &ink, const QuelboProjectNeed &requirement,
+QuelboRecoveryCard::QuelboRecoveryCard(QuelboRecoveryCardModel *model, const QuelboChromeColors &ink, const QuelboProjectNeed &requirement,
                                        const std::optional<QString> &retryTitle, std::function<void()> retry, QWidget *parent)
     : QWidget(parent)
     , model_(model)
@@ -169,7 +169,7 @@ QuelboRecoveryCard::QuelboRecoveryCard(QuelboRecoveryCardModel *model, const Que
     refresh();
 }
 
-void QuelboRecoveryCard::setInk(const QuelboInk &ink)
+void QuelboRecoveryCard::setInk(const QuelboChromeColors &ink)
 {
     ink_ = ink;
     applyInk();
@@ -194,7 +194,7 @@ void QuelboRecoveryCard::applyInk()
         "QPushButton:hover { background: %2; } QPushButton:pressed { background: %3; }"
         "QPushButton:disabled { background: %4; color: %5; border-color: %4; }")
         .arg(colourText(ink_.palette.blue), colourText(ink_.palette.blue.lighter(112)), colourText(ink_.palette.blue.darker(115)),
-             colourText(QuelboInk::withOpacity(ink_.palette.blue, 0.45)), colourText(QuelboInk::withOpacity(QColor(Qt::white), 0.75))));
+             colourText(QuelboChromeColors::withOpacity(ink_.palette.blue, 0.45)), colourText(QuelboChromeColors::withOpacity(QColor(Qt::white), 0.75))));
     const QString bordered = common + QStringLiteral(
         "QPushButton { background: %1; color: %2; border: 1px solid %3; }"
         "QPushButton:hover { background: %4; } QPushButton:pressed { background: %3; }")
@@ -311,8 +311,8 @@ void QuelboRecoveryCard::paintEvent(QPaintEvent *)
     const QRectF bounds = QRectF(rect());
     QPainterPath card;
     card.addRoundedRect(bounds, 8, 8);
-    painter.fillPath(card, QuelboInk::withOpacity(ink_.palette.gold, 0.08));
+    painter.fillPath(card, QuelboChromeColors::withOpacity(ink_.palette.gold, 0.08));
     // The border lies just inside the card's edge.
-    painter.setPen(QPen(QuelboInk::withOpacity(ink_.palette.gold, 0.22), 1));
+    painter.setPen(QPen(QuelboChromeColors::withOpacity(ink_.palette.gold, 0.22), 1));
     painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 7.5, 7.5);
 }

@@ -34,11 +34,11 @@ public:
     // the buttons fit the card's inner width; else the buttons go below.
     static bool fitsWide(qreal innerWidth, qreal headerIdealWidth, qreal buttonsWidth);
 
-    QuelboRecoveryCard(QuelboRecoveryCardModel *model, const QuelboInk &ink, const QuelboProjectNeed &requirement,
+    QuelboRecoveryCard(QuelboRecoveryCardModel *model, const QuelboChromeColors &ink, const QuelboProjectNeed &requirement,
                        const std::optional<QString> &retryTitle = std::nullopt, std::function<void()> retry = {},
                        QWidget *parent = nullptr);
 
-    void setInk(const QuelboInk &ink);
+    void setInk(const QuelboChromeColors &ink);
     bool isWide() const { return wide_; }
     QPushButton *retryButton() const { return retryButton_; }
     QPushButton *primaryButton() const { return primaryButton_; }
@@ -64,7 +64,7 @@ private:
     qreal buttonsWidth() const;
 
     QuelboRecoveryCardModel *model_;
-    QuelboInk ink_;
+    QuelboChromeColors ink_;
     QuelboProjectNeed requirement_;
     std::function<void()> retry_;
     QWidget *symbol_;

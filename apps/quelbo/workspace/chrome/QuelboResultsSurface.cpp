@@ -14,18 +14,18 @@ using S = QuelboResultsSurface;
 const std::array<Row, 12> &rows()
 {
     static const std::array<Row, 12> table{{
-        {S::run, "run", "Run", QuelboSymbol("play")},
-        {S::debug, "debug", "Debug", QuelboSymbol("ant")},
-        {S::tests, "tests", "Tests", QuelboSymbol("checkmark.diamond")},
-        {S::coverage, "coverage", "Coverage", QuelboSymbol("shield.lefthalf.filled")},
-        {S::profiler, "profiler", "Profiler", QuelboSymbol("gauge.with.dots.needle.67percent")},
-        {S::terminal, "terminal", "Terminal", QuelboSymbol("apple.terminal")},
-        {S::console, "console", "Python Console", QuelboSymbol("chevron.left.forwardslash.chevron.right")},
-        {S::problems, "problems", "Diagnostics", QuelboSymbol("exclamationmark.circle")},
-        {S::packages, "packages", "Packages", QuelboSymbol("shippingbox")},
-        {S::services, "services", "Services", QuelboSymbol("switch.2")},
-        {S::ollama, "ollama", "Ollama", QuelboSymbol("cpu")},
-        {S::gitLog, "gitLog", "Git Log", QuelboSymbol("arrow.triangle.branch")},
+        {S::run, "run", "Run", QuelboIcon("play")},
+        {S::debug, "debug", "Debug", QuelboIcon("ant")},
+        {S::tests, "tests", "Tests", QuelboIcon("checkmark.diamond")},
+        {S::coverage, "coverage", "Coverage", QuelboIcon("shield.lefthalf.filled")},
+        {S::profiler, "profiler", "Profiler", QuelboIcon("gauge.with.dots.needle.67percent")},
+        {S::terminal, "terminal", "Terminal", QuelboIcon("apple.terminal")},
+        {S::console, "console", "Python Console", QuelboIcon("chevron.left.forwardslash.chevron.right")},
+        {S::problems, "problems", "Diagnostics", QuelboIcon("exclamationmark.circle")},
+        {S::packages, "packages", "Packages", QuelboIcon("shippingbox")},
+        {S::services, "services", "Services", QuelboIcon("switch.2")},
+        {S::ollama, "ollama", "Ollama", QuelboIcon("cpu")},
+        {S::gitLog, "gitLog", "Git Log", QuelboIcon("arrow.triangle.branch")},
     }};
     return table;
 }

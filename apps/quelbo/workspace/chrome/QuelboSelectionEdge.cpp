@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-QuelboSelectionEdge::QuelboSelectionEdge(const QuelboInk &ink, qreal width, qreal cornerRadius, QWidget *parent)
+QuelboSelectionEdge::QuelboSelectionEdge(const QuelboChromeColors &ink, qreal width, qreal cornerRadius, QWidget *parent)
     : QWidget(parent)
     , ink_(ink)
     , width_(width)
@@ -14,7 +14,7 @@ QuelboSelectionEdge::QuelboSelectionEdge(const QuelboInk &ink, qreal width, qrea
     setFocusPolicy(Qt::NoFocus);
 }
 
-void QuelboSelectionEdge::setInk(const QuelboInk &ink)
+void QuelboSelectionEdge::setInk(const QuelboChromeColors &ink)
 {
     ink_ = ink;
     update();

@@ -12,8 +12,8 @@ class QPainter;
 class QuelboSelectionEdge : public QWidget {
     Q_OBJECT
 public:
-    QuelboSelectionEdge(const QuelboInk &ink, qreal width, qreal cornerRadius, QWidget *parent = nullptr);
-    void setInk(const QuelboInk &ink);
+    QuelboSelectionEdge(const QuelboChromeColors &ink, qreal width, qreal cornerRadius, QWidget *parent = nullptr);
+    void setInk(const QuelboChromeColors &ink);
     // The edge of a row drawn straight onto a painter (list rows have no widgets of their own).
     static void paint(QPainter &painter, const QRectF &row, const QColor &colour, qreal width, qreal cornerRadius,
                       bool rightToLeft = false);
@@ -22,7 +22,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QuelboInk ink_;
+    QuelboChromeColors ink_;
     qreal width_;
     qreal cornerRadius_;
 };

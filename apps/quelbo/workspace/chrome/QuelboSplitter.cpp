@@ -32,7 +32,7 @@ std::optional<double> QuelboSplitter::resetStep(std::optional<double> reset, Ran
     return clamp(*reset, range);
 }
 
-QuelboSplitter::QuelboSplitter(Axis axis, const QuelboInk &ink, double value, Range range, bool inverted,
+QuelboSplitter::QuelboSplitter(Axis axis, const QuelboChromeColors &ink, double value, Range range, bool inverted,
                                std::optional<double> reset, std::function<void()> onCommit, QWidget *parent)
     : QWidget(parent)
     , axis_(axis)
@@ -56,7 +56,7 @@ QuelboSplitter::QuelboSplitter(Axis axis, const QuelboInk &ink, double value, Ra
 
 QSize QuelboSplitter::sizeHint() const { return axis_ == Axis::columns ? QSize(kThickness, 40) : QSize(40, kThickness); }
 
-void QuelboSplitter::setInk(const QuelboInk &ink)
+void QuelboSplitter::setInk(const QuelboChromeColors &ink)
 {
     ink_ = ink;
     update();
@@ -151,6 +151,6 @@ void QuelboSplitter::paintEvent(QPaintEvent *)
         grip = QRectF(centre.x() - 14, centre.y() - 1.5, 28, 3);
     }
     painter.fillRect(line, ink_.dividerLine());
-    const QColor gripColour = hovering_ ? ink_.palette.gold : QuelboInk::withOpacity(ink_.secondaryText(), 0.72);
+    const QColor gripColour = hovering_ ? ink_.palette.gold : QuelboChromeColors::withOpacity(ink_.secondaryText(), 0.72);
     QuelboChromePainting::fillRounded(painter, grip, 1.5, gripColour);
 }

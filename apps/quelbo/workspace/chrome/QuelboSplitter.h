@@ -32,7 +32,7 @@ public:
     // The value a double click writes, or nothing without a reset length.
     static std::optional<double> resetStep(std::optional<double> reset, Range range);
 
-    QuelboSplitter(Axis axis, const QuelboInk &ink, double value, Range range, bool inverted, std::optional<double> reset,
+    QuelboSplitter(Axis axis, const QuelboChromeColors &ink, double value, Range range, bool inverted, std::optional<double> reset,
                    std::function<void()> onCommit, QWidget *parent = nullptr);
 
     Axis axis() const { return axis_; }
@@ -41,8 +41,8 @@ public:
     void setValue(double value) { value_ = value; }
     void setRange(Range range) { range_ = range; }
     void setReset(std::optional<double> reset) { reset_ = reset; }
-    void setInk(const QuelboInk &ink);
-    const QuelboInk &ink() const { return ink_; }
+    void setInk(const QuelboChromeColors &ink);
+    const QuelboChromeColors &ink() const { return ink_; }
     bool hovering() const { return hovering_; }
     bool dragging() const { return dragOrigin_.has_value(); }
 
@@ -65,7 +65,7 @@ private:
     void write(double value);
 
     Axis axis_;
-    QuelboInk ink_;
+    QuelboChromeColors ink_;
     double value_;
     Range range_;
     bool inverted_;

@@ -31,7 +31,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor colour = QuelboInk::withOpacity(QuelboInk::current(view_).secondaryText(), 0.72);
+        const QColor colour = QuelboChromeColors::withOpacity(QuelboChromeColors::current(view_).secondaryText(), 0.72);
         if (const auto v = view_->verticalIndicator()) {
             const QRectF thumb(width() - kEdgeInset - kThickness, v->offset, kThickness, v->length);
             QuelboChromePainting::fillRounded(painter, thumb, kThickness / 2, colour);

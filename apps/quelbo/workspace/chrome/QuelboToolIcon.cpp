@@ -4,7 +4,7 @@
 
 #include <QPainter>
 
-QuelboToolGlyph::QuelboToolGlyph(const QString &symbol, QWidget *parent)
+QuelboToolIcon::QuelboToolIcon(const QString &symbol, QWidget *parent)
     : QWidget(parent)
     , symbol_(symbol)
 {
@@ -12,13 +12,13 @@ QuelboToolGlyph::QuelboToolGlyph(const QString &symbol, QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void QuelboToolGlyph::setSymbol(const QString &symbol)
+void QuelboToolIcon::setSymbol(const QString &symbol)
 {
     symbol_ = symbol;
     update();
 }
 
-void QuelboToolGlyph::paintEvent(QPaintEvent *)
+void QuelboToolIcon::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     QuelboChromePainting::drawSymbol(painter, this, QRectF(0, 0, 16, 16), symbol_, palette().color(foregroundRole()), 14);

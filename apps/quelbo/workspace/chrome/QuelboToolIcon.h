@@ -4,10 +4,10 @@
 
 // A tool's symbol, 14 points in a 16-point frame, in the colour of its
 // surroundings (the widget's foreground role).
-class QuelboToolGlyph : public QWidget {
+class QuelboToolIcon : public QWidget {
     Q_OBJECT
 public:
-    explicit QuelboToolGlyph(const QString &symbol, QWidget *parent = nullptr);
+    explicit QuelboToolIcon(const QString &symbol, QWidget *parent = nullptr);
 
     QString symbol() const { return symbol_; }
     void setSymbol(const QString &symbol);

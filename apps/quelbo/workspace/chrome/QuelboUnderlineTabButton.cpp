@@ -14,7 +14,7 @@ QFont badgeFont() { return QuelboChromePainting::font(9.5, QFont::Normal, true);
 } // namespace
 
 QuelboUnderlineTabButton::QuelboUnderlineTabButton(const QString &title, const std::optional<QString> &badge, bool isSelected,
-                                                   const QuelboInk &ink, std::function<void()> action, QWidget *parent)
+                                                   const QuelboChromeColors &ink, std::function<void()> action, QWidget *parent)
     : QuelboChromeButton(ink, std::move(action), parent)
     , badge_(badge)
 {

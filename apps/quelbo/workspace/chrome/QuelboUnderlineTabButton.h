@@ -10,7 +10,7 @@
 class QuelboUnderlineTabButton : public QuelboChromeButton {
     Q_OBJECT
 public:
-    QuelboUnderlineTabButton(const QString &title, const std::optional<QString> &badge, bool isSelected, const QuelboInk &ink,
+    QuelboUnderlineTabButton(const QString &title, const std::optional<QString> &badge, bool isSelected, const QuelboChromeColors &ink,
                              std::function<void()> action, QWidget *parent = nullptr);
 
     void setSelected(bool selected);

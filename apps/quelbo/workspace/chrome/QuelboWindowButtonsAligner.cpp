@@ -1,6 +1,6 @@
 #include "QuelboWindowButtonsAligner.h"
 
-QuelboTrafficLightAligner::QuelboTrafficLightAligner(qreal barHeight, qreal leading, QWidget *parent)
+QuelboWindowButtonsAligner::QuelboWindowButtonsAligner(qreal barHeight, qreal leading, QWidget *parent)
     : QWidget(parent)
     , barHeight_(barHeight)
     , leading_(leading)

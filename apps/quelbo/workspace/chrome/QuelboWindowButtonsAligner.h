@@ -7,10 +7,10 @@
 // to the window manager, so this lays out nothing: it only keeps the bar's
 // height and leading offset for the views that place it, takes no room and
 // draws nothing.
-class QuelboTrafficLightAligner : public QWidget {
+class QuelboWindowButtonsAligner : public QWidget {
     Q_OBJECT
 public:
-    explicit QuelboTrafficLightAligner(qreal barHeight = 46, qreal leading = 20, QWidget *parent = nullptr);
+    explicit QuelboWindowButtonsAligner(qreal barHeight = 46, qreal leading = 20, QWidget *parent = nullptr);
 
     qreal barHeight() const { return barHeight_; }
     qreal leading() const { return leading_; }
@@ -18,7 +18,7 @@ public:
     void setLeading(qreal leading) { leading_ = leading; }
 
     // Nothing to place: the window manager owns the buttons.
-    void alignTrafficLights() {}
+    void alignWindowButtons() {}
 
     QSize sizeHint() const override { return {0, 0}; }
 

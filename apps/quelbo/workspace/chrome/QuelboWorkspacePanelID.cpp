@@ -69,7 +69,7 @@ QString systemImageName(QuelboWorkspacePanelID panel)
     if (const auto tool = toolWindowID(panel))
         return QuelboToolWindowIDs::systemImageName(*tool);
     if (panel == P::execution)
-        return QuelboSymbol("play");
+        return QuelboIcon("play");
     return QuelboResultsSurfaces::systemImageName(*resultsSurface(panel));
 }
 

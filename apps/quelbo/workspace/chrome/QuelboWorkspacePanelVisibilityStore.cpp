@@ -26,11 +26,11 @@ QStringList storedStrings(const QJsonValue &value)
 
 QuelboWorkspacePanelVisibilityStore &QuelboWorkspacePanelVisibilityStore::shared()
 {
-    static QuelboWorkspacePanelVisibilityStore *instance = new QuelboWorkspacePanelVisibilityStore(QuelboUserDefaults::standard());
+    static QuelboWorkspacePanelVisibilityStore *instance = new QuelboWorkspacePanelVisibilityStore(QuelboSettingsStore::standard());
     return *instance;
 }
 
-QuelboWorkspacePanelVisibilityStore::QuelboWorkspacePanelVisibilityStore(QuelboUserDefaults &defaults, QObject *parent)
+QuelboWorkspacePanelVisibilityStore::QuelboWorkspacePanelVisibilityStore(QuelboSettingsStore &defaults, QObject *parent)
     : QObject(parent)
     , defaults_(defaults)
 {

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QSet>
 
-class QuelboUserDefaults;
+class QuelboSettingsStore;
 
 // The panels hidden in every project window, one application-wide setting in
 // the user defaults. Loading migrates the retired run/debug/console entries
@@ -17,7 +17,7 @@ public:
     static QuelboWorkspacePanelVisibilityStore &shared();
 
     // Loads from `defaults` at once; the process-wide one uses the standard defaults.
-    explicit QuelboWorkspacePanelVisibilityStore(QuelboUserDefaults &defaults, QObject *parent = nullptr);
+    explicit QuelboWorkspacePanelVisibilityStore(QuelboSettingsStore &defaults, QObject *parent = nullptr);
 
     static QString defaultsKey();
 
@@ -34,6 +34,6 @@ Q_SIGNALS:
 private:
     void load();
 
-    QuelboUserDefaults &defaults_;
+    QuelboSettingsStore &defaults_;
     QSet<QuelboWorkspacePanelID> hiddenPanels_;
 };

@@ -72,7 +72,7 @@ std::optional<QString> resolveStateFile(const std::optional<QString> &path)
         return std::nullopt;
     std::optional<QString> instanceID;
     {
-        KelBookmark &bookmarks = KelBookmark::shared();
+        QuelboFolderBookmarks &bookmarks = QuelboFolderBookmarks::shared();
         QMutexLocker locker(&bookmarks.lock());
         const auto bookmarkID = bookmarks.bookmarkID(QUrl::fromLocalFile(*path));
         if (!bookmarkID)
@@ -81,7 +81,7 @@ std::optional<QString> resolveStateFile(const std::optional<QString> &path)
     }
     if (!instanceID)
         return std::nullopt;
-    const auto folder = QuelboProjectFoundationAccess::workspaceDirectory(*instanceID);
+    const auto folder = QuelboProjectStorage::workspaceDirectory(*instanceID);
     if (!folder)
         return std::nullopt;
     return QDir(*folder).filePath(QStringLiteral("window-state.json"));
@@ -114,7 +114,7 @@ QJsonObject QuelboWorkspaceWindowStateStore::StateDocument::toJson() const
 }
 
 QuelboWorkspaceWindowStateStore::QuelboWorkspaceWindowStateStore(const std::optional<QUrl> &projectURL,
-                                                                 QuelboUserDefaults &defaults)
+                                                                 QuelboSettingsStore &defaults)
     : defaults_(defaults)
     , keyPrefix_(keyPrefix(projectURL))
     , stateFilePath_(resolveStateFile(standardizedPath(projectURL)))
@@ -225,5 +225,5 @@ void QuelboWorkspaceWindowStateStore::save()
     if (!stateFilePath_)
         return;
     ++writeCount_;
-    (void)KelFileWriter::writeAtomically(*stateFilePath_, QJsonDocument(state_.toJson()).toJson(QJsonDocument::Indented));
+    (void)QuelboAtomicFile::writeAtomically(*stateFilePath_, QJsonDocument(state_.toJson()).toJson(QJsonDocument::Indented));
 }

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-class QuelboUserDefaults;
+class QuelboSettingsStore;
 
 // One project window's layout: a small document in the project instance's
 // `window-state.json`, mirrored into the user defaults under a prefix derived
@@ -54,7 +54,7 @@ public:
     // Finds the state file through the bookmark store and the project's
     // storage folder; without a folder, a bookmark or an instance there is
     // none and the values live in memory and the defaults only.
-    QuelboWorkspaceWindowStateStore(const std::optional<QUrl> &projectURL, QuelboUserDefaults &defaults);
+    QuelboWorkspaceWindowStateStore(const std::optional<QUrl> &projectURL, QuelboSettingsStore &defaults);
 
     static QString rawValue(Key key);
     // "Quelbo.Workspace.Window." + the path's FNV-1a 64 in hex + "."
@@ -88,7 +88,7 @@ private:
     std::optional<QJsonValue> stored(const QJsonObject &map, Key key) const;
     void storeString(const std::optional<QString> &value, Key key);
 
-    QuelboUserDefaults &defaults_;
+    QuelboSettingsStore &defaults_;
     QString keyPrefix_;
     std::optional<QString> stateFilePath_;
     StateDocument state_;

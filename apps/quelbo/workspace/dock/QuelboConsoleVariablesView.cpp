@@ -155,7 +155,7 @@ QString QuelboConsoleVariablesView::emptyMessage(VariableFilter filter, const QS
     return QStringLiteral("No ") + label(filter).toLower() + QStringLiteral(" to show.");
 }
 
-QuelboConsoleVariablesView::QuelboConsoleVariablesView(QuelboNativeWorkspaceModel &model, QWidget *parent)
+QuelboConsoleVariablesView::QuelboConsoleVariablesView(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
 {
     setAccessibleName(QStringLiteral("Variables"));
@@ -172,8 +172,8 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(QuelboNativeWorkspaceMode
     symbol->setFixedSize(14, 14);
     symbol->setObjectName(QStringLiteral("symbol"));
     title_ = textLabel(QStringLiteral("Variables"), QuelboChromePainting::font(11, QFont::DemiBold), ink().primaryText(), header_);
-    refresh_ = new QuelboDockButton(QString(), QuelboSymbol("arrow.clockwise"), ink().secondaryText(), ink(), [this] {
-        QuelboNativeWorkspaceExecution::attach(this->model()).refreshConsoleVariables();
+    refresh_ = new QuelboDockButton(QString(), QuelboIcon("arrow.clockwise"), ink().secondaryText(), ink(), [this] {
+        QuelboExecutionController::attach(this->model()).refreshConsoleVariables();
     }, header_);
     refresh_->setFixedSize(20, 20);
     headerRow->addWidget(symbol);
@@ -222,7 +222,7 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(QuelboNativeWorkspaceMode
     searchField_->setPlaceholderText(QStringLiteral("Search variables"));
     searchField_->setClearButtonEnabled(true);
     searchField_->setFixedHeight(25);
-    searchField_->addAction(QIcon(QPixmap::fromImage(QuelboSymbols::render(QuelboSymbol("magnifyingglass"), ink().secondaryText(), 28))),
+    searchField_->addAction(QIcon(QPixmap::fromImage(QuelboIcons::render(QuelboIcon("magnifyingglass"), ink().secondaryText(), 28))),
                             QLineEdit::LeadingPosition);
     connect(searchField_, &QLineEdit::textChanged, this, &QuelboConsoleVariablesView::setSearchText);
     controls->addWidget(searchField_);
@@ -279,7 +279,7 @@ void QuelboConsoleVariablesView::commitEditing(const QuelboConsoleVariable &vari
     const QString trimmed = expression_.trimmed();
     if (trimmed.isEmpty())
         return;
-    QuelboNativeWorkspaceExecution::attach(model()).setConsoleVariable(variable, trimmed);
+    QuelboExecutionController::attach(model()).setConsoleVariable(variable, trimmed);
     endEditing();
 }
 
@@ -341,7 +341,7 @@ QWidget *QuelboConsoleVariablesView::makeRow(const QuelboConsoleVariable &variab
     shown->setMaximumHeight(shown->fontMetrics().lineSpacing() * 3 + 2);
     second->addWidget(shown, 1, Qt::AlignTop);
     if (editable) {
-        auto *pencil = new QuelboDockButton(QString(), QuelboSymbol("pencil"), ink().secondaryText(), ink(),
+        auto *pencil = new QuelboDockButton(QString(), QuelboIcon("pencil"), ink().secondaryText(), ink(),
                                             [this, variable] { beginEditing(variable); }, row);
         pencil->setToolTip(QStringLiteral("Edit global value"));
         pencil->setFixedSize(18, 18);
@@ -380,7 +380,7 @@ void QuelboConsoleVariablesView::refresh()
     refresh_->setToolTip(running ? QStringLiteral("Variables update automatically before interactive input")
                                  : QStringLiteral("Refresh variables"));
     auto *symbol = header_->findChild<QLabel *>(QStringLiteral("symbol"));
-    symbol->setPixmap(QPixmap::fromImage(QuelboSymbols::render(QuelboSymbol("list.bullet.rectangle"), ink().palette.gold,
+    symbol->setPixmap(QPixmap::fromImage(QuelboIcons::render(QuelboIcon("list.bullet.rectangle"), ink().palette.gold,
                                                                int(14 * devicePixelRatioF()))));
     symbol->pixmap().setDevicePixelRatio(devicePixelRatioF());
     const bool any = !state->variables.isEmpty();
@@ -405,7 +405,7 @@ void QuelboConsoleVariablesView::refresh()
         button->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:0;padding:0 4px;}"
                                              "QPushButton:checked{background:%4;color:%5;}")
                                   .arg(rgba(ink().palette.canvas), rgba(ink().secondaryText()), rgba(ink().hairline()),
-                                       rgba(QuelboInk::withOpacity(ink().palette.gold, 0.22)), rgba(ink().primaryText())));
+                                       rgba(QuelboChromeColors::withOpacity(ink().palette.gold, 0.22)), rgba(ink().primaryText())));
     update();
 }
 

@@ -31,7 +31,7 @@ public:
     static bool isEditable(const QuelboConsoleVariable &variable, bool executionRunning);
     static QString emptyMessage(VariableFilter filter, const QString &searchText);
 
-    explicit QuelboConsoleVariablesView(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboConsoleVariablesView(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
 
     VariableFilter filter() const { return filter_; }
     void setFilter(VariableFilter filter);

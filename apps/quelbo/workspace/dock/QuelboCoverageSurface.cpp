@@ -66,7 +66,7 @@ QuelboCoverageSurface::Band QuelboCoverageSurface::band(qint64 percent)
     return percent >= 50 ? Band::middle : Band::low;
 }
 
-QColor QuelboCoverageSurface::percentColour(qint64 percent, const QuelboInk &ink)
+QColor QuelboCoverageSurface::percentColour(qint64 percent, const QuelboChromeColors &ink)
 {
     switch (band(percent)) {
     case Band::high: return QuelboDockStyle::passColour();
@@ -120,12 +120,12 @@ QUrl QuelboCoverageSurface::location(const QUrl &projectURL, const QString &name
     return QUrl::fromLocalFile(projectURL.toLocalFile() + u'/' + name);
 }
 
-QuelboCoverageSurface::QuelboCoverageSurface(QuelboNativeWorkspaceModel &model, QWidget *parent)
+QuelboCoverageSurface::QuelboCoverageSurface(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboCoverageSurface(model, QuelboEditorEngineManager::shared(), parent)
 {
 }
 
-QuelboCoverageSurface::QuelboCoverageSurface(QuelboNativeWorkspaceModel &model, QuelboEditorEngineManager &engines,
+QuelboCoverageSurface::QuelboCoverageSurface(QuelboWorkspaceModel &model, QuelboEditorEngineManager &engines,
                                              QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
     , engines_(engines)
@@ -138,7 +138,7 @@ QuelboCoverageSurface::QuelboCoverageSurface(QuelboNativeWorkspaceModel &model, 
     bar_ = new QuelboResultsHeader(ink(), QStringLiteral("Report"), [this](bool show) { setShowOutput(show); }, this);
     summary_ = bar_->addSummary();
     run_ = bar_->addButton(QStringLiteral("Run"), true);
-    connect(run_, &QPushButton::clicked, this, [this] { QuelboNativeWorkspaceExecution::attach(this->model()).runCoverage(); });
+    connect(run_, &QPushButton::clicked, this, [this] { QuelboExecutionController::attach(this->model()).runCoverage(); });
     column->addWidget(bar_);
 
     auto *editorBar = new QuelboDockBar(27, 9, 8, QuelboDockBar::Rule::bottom, this);
@@ -200,7 +200,7 @@ void QuelboCoverageSurface::applyInk()
     bar_->applyInk(ink());
     pages_->applyInk(ink());
     QuelboDockStyle::styleTextArea(report_, ink());
-    static_cast<QuelboDockBar *>(editorBar_)->setColours(Qt::transparent, QuelboInk::withOpacity(ink().palette.panel, 0.45));
+    static_cast<QuelboDockBar *>(editorBar_)->setColours(Qt::transparent, QuelboChromeColors::withOpacity(ink().palette.panel, 0.45));
     QuelboDockStyle::setTextColour(summary_, ink().secondaryText());
     QuelboDockStyle::setTextColour(hint_, ink().tertiaryText());
     QuelboDockStyle::styleCheckBox(editorSwitch_, ink(), QuelboChromePainting::font(10.5));
@@ -219,7 +219,7 @@ void QuelboCoverageSurface::paintRow(QPainter &painter, const QRect &rect, int i
     const RowColumns columns = rowColumns(QRectF(rect), QFontMetricsF(missedFont).horizontalAdvance(missed));
     painter.setRenderHint(QPainter::Antialiasing);
     QuelboChromePainting::drawSymbol(painter, report_, columns.symbol,
-                                     total ? QuelboSymbol("sum") : QuelboSymbol("doc.text"), colour, 12);
+                                     total ? QuelboIcon("sum") : QuelboIcon("doc.text"), colour, 12);
     drawText(painter, columns.name, entry.name, QuelboChromePainting::font(11.5, total ? QFont::DemiBold : QFont::Normal),
              ink().primaryText());
     drawText(painter, columns.missed, missed, missedFont, ink().tertiaryText());
@@ -238,7 +238,7 @@ void QuelboCoverageSurface::refresh()
     if (!(builtInk_ == ink()))
         applyInk();
     const auto &results = model().results();
-    const auto need = QuelboNativeWorkspaceExecution::attach(model()).projectNeed(QuelboProjectNeedAction::coverage(),
+    const auto need = QuelboExecutionController::attach(model()).projectNeed(QuelboProjectNeedAction::coverage(),
                                                                                  results.coverageOutput);
     const bool native = engines_.selectedEngine() == QuelboEditorEngine::native;
 
@@ -278,7 +278,7 @@ void QuelboCoverageSurface::refresh()
     } else if (!need) {
         content_ = Content::empty;
         pages_->showEmpty(results.coverageOutput.isEmpty() ? QStringLiteral("No coverage report yet.") : results.coverageOutput,
-                          QStringLiteral("Run coverage"), [this] { QuelboNativeWorkspaceExecution::attach(model()).runCoverage(); });
+                          QStringLiteral("Run coverage"), [this] { QuelboExecutionController::attach(model()).runCoverage(); });
     } else {
         content_ = Content::need;
         pages_->showNeed(*need);

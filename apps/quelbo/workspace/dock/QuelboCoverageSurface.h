@@ -26,7 +26,7 @@ class QuelboCoverageSurface : public QuelboWorkspaceViewBase {
 public:
     enum class Band { high, middle, low };
     static Band band(qint64 percent);
-    static QColor percentColour(qint64 percent, const QuelboInk &ink);
+    static QColor percentColour(qint64 percent, const QuelboChromeColors &ink);
     static bool isTotal(const QuelboCoverageEntry &entry);
     static QString coverageSummary(const QList<QuelboCoverageEntry> &entries);
     // The first line of a report's missed-lines text ("12-15, 20" gives 12), 1 when none can be read.
@@ -35,8 +35,8 @@ public:
     static QUrl location(const QUrl &projectURL, const QString &name);
     enum class Content { running, output, report, empty, need };
 
-    explicit QuelboCoverageSurface(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
-    QuelboCoverageSurface(QuelboNativeWorkspaceModel &model, QuelboEditorEngineManager &engines, QWidget *parent = nullptr);
+    explicit QuelboCoverageSurface(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
+    QuelboCoverageSurface(QuelboWorkspaceModel &model, QuelboEditorEngineManager &engines, QWidget *parent = nullptr);
 
     Content content() const { return content_; }
     bool showOutput() const { return showOutput_; }
@@ -72,5 +72,5 @@ private:
     QuelboPaintedRowList *report_;
     // The entries the report's rows paint.
     QList<QuelboCoverageEntry> shown_;
-    QuelboInk builtInk_;
+    QuelboChromeColors builtInk_;
 };

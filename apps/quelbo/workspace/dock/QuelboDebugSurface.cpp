@@ -53,7 +53,7 @@ QLabel *iconLabel(QWidget *parent)
 void setIcon(QLabel *label, const QString &symbol, const QColor &colour)
 {
     const qreal ratio = label->devicePixelRatioF();
-    QPixmap pixmap = QPixmap::fromImage(QuelboSymbols::render(symbol, colour, int(kIconSize * ratio)));
+    QPixmap pixmap = QPixmap::fromImage(QuelboIcons::render(symbol, colour, int(kIconSize * ratio)));
     pixmap.setDevicePixelRatio(ratio);
     label->setPixmap(pixmap);
 }
@@ -82,7 +82,7 @@ QuelboDebugSurface::StateLabel QuelboDebugSurface::stateLabel(bool hasVisualSess
                                                               const std::optional<QuelboDebugLocation> &location)
 {
     StateLabel label;
-    label.symbol = location ? QuelboSymbol("pause.circle.fill") : QuelboSymbol("ant");
+    label.symbol = location ? QuelboIcon("pause.circle.fill") : QuelboIcon("ant");
     label.symbolTone = location ? Tone::gold : Tone::muted;
     if (hasVisualSession) {
         label.text = statusMessage;
@@ -118,7 +118,7 @@ std::optional<QString> QuelboDebugSurface::evaluationCommand(const QString &expr
     return QStringLiteral("p ") + trimmed;
 }
 
-QuelboDebugSurface::QuelboDebugSurface(QuelboNativeWorkspaceModel &model, QWidget *parent)
+QuelboDebugSurface::QuelboDebugSurface(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
     , debugger_(&model.debugger())
 {
@@ -211,10 +211,10 @@ void QuelboDebugSurface::perform(ActionKind kind)
         model().showBookmarksPanel();
         return;
     case ActionKind::callStack:
-        QuelboNativeWorkspaceExecution::attach(model()).sendDebuggerCommand(QStringLiteral("where"));
+        QuelboExecutionController::attach(model()).sendDebuggerCommand(QStringLiteral("where"));
         return;
     case ActionKind::locals:
-        QuelboNativeWorkspaceExecution::attach(model()).sendDebuggerCommand(QStringLiteral("p locals()"));
+        QuelboExecutionController::attach(model()).sendDebuggerCommand(QStringLiteral("p locals()"));
         return;
     }
 }
@@ -224,7 +224,7 @@ void QuelboDebugSurface::evaluate()
     const auto command = evaluationCommand(field_->text());
     if (!command)
         return;
-    QuelboNativeWorkspaceExecution::attach(model()).sendDebuggerCommand(*command);
+    QuelboExecutionController::attach(model()).sendDebuggerCommand(*command);
     field_->clear();
 }
 
@@ -250,7 +250,7 @@ QWidget *QuelboDebugSurface::shownBody() const { return body_->currentWidget(); 
 
 void QuelboDebugSurface::refresh()
 {
-    const QuelboInk &ink = this->ink();
+    const QuelboChromeColors &ink = this->ink();
     const bool visual = debugger_->hasVisualSession();
     const StateLabel label = stateLabel(visual, debugger_->state(), debugger_->statusMessage(), model().run().debugLocation);
     const auto colour = [&ink](Tone tone) { return tone == Tone::gold ? ink.palette.gold : ink.secondaryText(); };
@@ -272,7 +272,7 @@ void QuelboDebugSurface::refresh()
     evaluateButton_->setColour(ink.palette.blue);
     evaluateButton_->setEnabled(!field_->text().isEmpty());
     QuelboDockStyle::styleField(field_, ink, QuelboDockStyle::surfaceFont());
-    QPixmap menuIcon = QPixmap::fromImage(QuelboSymbols::render(QuelboSymbol("ellipsis.circle"), ink.palette.blue,
+    QPixmap menuIcon = QPixmap::fromImage(QuelboIcons::render(QuelboIcon("ellipsis.circle"), ink.palette.blue,
                                                                 int(14 * devicePixelRatioF())));
     menuIcon.setDevicePixelRatio(devicePixelRatioF());
     menuButton_->setIcon(QIcon(menuIcon));

@@ -54,7 +54,7 @@ public:
     // The wide header when its ideal width fits, else the compact one.
     static bool fitsWideHeader(qreal availableWidth, qreal wideIdealWidth) { return availableWidth >= wideIdealWidth; }
 
-    explicit QuelboDebugSurface(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboDebugSurface(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
 
     // Runs an action as its button or menu item does.
     void perform(ActionKind kind);

@@ -15,7 +15,7 @@ QFont titleFont() { return QuelboChromePainting::font(11); }
 } // namespace
 
 QuelboDockButton::QuelboDockButton(const QString &title, const std::optional<QString> &symbol, const QColor &colour,
-                                   const QuelboInk &ink, std::function<void()> action, QWidget *parent)
+                                   const QuelboChromeColors &ink, std::function<void()> action, QWidget *parent)
     : QuelboChromeButton(ink, std::move(action), parent)
     , symbol_(symbol)
     , colour_(colour)

@@ -9,7 +9,7 @@
 class QuelboDockButton : public QuelboChromeButton {
     Q_OBJECT
 public:
-    QuelboDockButton(const QString &title, const std::optional<QString> &symbol, const QColor &colour, const QuelboInk &ink,
+    QuelboDockButton(const QString &title, const std::optional<QString> &symbol, const QColor &colour, const QuelboChromeColors &ink,
                      std::function<void()> action, QWidget *parent = nullptr);
 
     void setColour(const QColor &colour);

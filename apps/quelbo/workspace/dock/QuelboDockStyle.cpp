@@ -37,7 +37,7 @@ void setTextColour(QLabel *label, const QColor &colour)
     label->setPalette(palette);
 }
 
-QColor runningColour(const QuelboInk &ink)
+QColor runningColour(const QuelboChromeColors &ink)
 {
     return ink.isDark ? QColor(0x4A, 0xDE, 0x80) : QColor(0x16, 0xA3, 0x4A);
 }
@@ -49,7 +49,7 @@ QString rgba(const QColor &colour)
 }
 } // namespace
 
-void styleTextArea(QAbstractScrollArea *area, const QuelboInk &ink)
+void styleTextArea(QAbstractScrollArea *area, const QuelboChromeColors &ink)
 {
     area->setFrameShape(QFrame::NoFrame);
     area->viewport()->setAutoFillBackground(false);
@@ -57,7 +57,7 @@ void styleTextArea(QAbstractScrollArea *area, const QuelboInk &ink)
     QPalette palette = area->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, ink.primaryText());
-    palette.setColor(QPalette::Highlight, QuelboInk::withOpacity(ink.palette.gold, 0.3));
+    palette.setColor(QPalette::Highlight, QuelboChromeColors::withOpacity(ink.palette.gold, 0.3));
     palette.setColor(QPalette::HighlightedText, ink.primaryText());
     area->setPalette(palette);
     // Thin capsule indicators in the theme's tones instead of the system's bars.
@@ -73,7 +73,7 @@ void styleTextArea(QAbstractScrollArea *area, const QuelboInk &ink)
     area->horizontalScrollBar()->setStyleSheet(bar);
 }
 
-void styleCheckBox(QCheckBox *box, const QuelboInk &ink, const QFont &font)
+void styleCheckBox(QCheckBox *box, const QuelboChromeColors &ink, const QFont &font)
 {
     box->setFont(font);
     box->setStyleSheet(
@@ -84,17 +84,17 @@ void styleCheckBox(QCheckBox *box, const QuelboInk &ink, const QFont &font)
                        "QCheckBox::indicator:checked{background:%6;border-color:%6;image:url(%7);}"
                        "QCheckBox::indicator:checked:disabled{background:%5;border-color:%5;}")
             .arg(rgba(ink.primaryText()), rgba(ink.tertiaryText()), rgba(ink.secondaryText()), rgba(ink.palette.panel),
-                 rgba(ink.dividerLine()), rgba(ink.palette.gold), QuelboSymbols::imagePath(QuelboSymbol("checkmark"))));
+                 rgba(ink.dividerLine()), rgba(ink.palette.gold), QuelboIcons::imagePath(QuelboIcon("checkmark"))));
 }
 
-void styleField(QLineEdit *field, const QuelboInk &ink, const QFont &font, bool bordered)
+void styleField(QLineEdit *field, const QuelboChromeColors &ink, const QFont &font, bool bordered)
 {
     field->setFont(font);
     field->setFixedHeight(22);
     field->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:%4;border-radius:5px;padding:0 7px;"
                                         "selection-background-color:%3;}")
                              .arg(rgba(ink.palette.panel), rgba(ink.primaryText()),
-                                  rgba(QuelboInk::withOpacity(ink.palette.gold, 0.35)),
+                                  rgba(QuelboChromeColors::withOpacity(ink.palette.gold, 0.35)),
                                   bordered ? QStringLiteral("1px solid ") + rgba(ink.dividerLine()) : QStringLiteral("none")));
     QPalette palette = field->palette();
     palette.setColor(QPalette::PlaceholderText, ink.tertiaryText());

@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QFont>
 
-struct QuelboInk;
+struct QuelboChromeColors;
 class QAbstractScrollArea;
 class QCheckBox;
 class QLabel;
@@ -24,16 +24,16 @@ QColor stopColour();
 QColor passColour();
 QColor failureColour();
 // The running green.
-QColor runningColour(const QuelboInk &ink);
+QColor runningColour(const QuelboChromeColors &ink);
 // A one-line plain-text label in a font and colour.
 QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWidget *parent);
 void setTextColour(QLabel *label, const QColor &colour);
 // A frameless text area on no background of its own, with a thin scroll indicator.
-void styleTextArea(QAbstractScrollArea *area, const QuelboInk &ink);
+void styleTextArea(QAbstractScrollArea *area, const QuelboChromeColors &ink);
 // A checkbox whose box is drawn in the theme's tones (the platform's box vanishes on a dark panel).
-void styleCheckBox(QCheckBox *box, const QuelboInk &ink, const QFont &font);
+void styleCheckBox(QCheckBox *box, const QuelboChromeColors &ink, const QFont &font);
 // A plain field on the ink's panel colour, rounded with radius 5 and padded 7 points.
 // `bordered` adds a hairline border, for a field on the panel's own colour.
-void styleField(QLineEdit *field, const QuelboInk &ink, const QFont &font, bool bordered = false);
+void styleField(QLineEdit *field, const QuelboChromeColors &ink, const QFont &font, bool bordered = false);
 
 } // namespace QuelboDockStyle

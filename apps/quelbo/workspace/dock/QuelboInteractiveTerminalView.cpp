@@ -20,8 +20,8 @@ QuelboInteractiveTerminalView::Size QuelboInteractiveTerminalView::terminalSize(
             int(std::max(height - 16, 60.0) / std::max(lineHeight, 12.0))};
 }
 
-QuelboInteractiveTerminalView::QuelboInteractiveTerminalView(QuelboNativeWorkspaceModel &model, QuelboResultsSurface surface,
-                                                             const QuelboInk &ink, QWidget *parent)
+QuelboInteractiveTerminalView::QuelboInteractiveTerminalView(QuelboWorkspaceModel &model, QuelboResultsSurface surface,
+                                                             const QuelboChromeColors &ink, QWidget *parent)
     : QWidget(parent)
     , model_(&model)
     , surface_(surface)
@@ -39,7 +39,7 @@ QuelboInteractiveTerminalView::QuelboInteractiveTerminalView(QuelboNativeWorkspa
     const QPointer<QuelboInteractiveTerminalView> self(this);
     text_->onInput = [self](const QByteArray &bytes) {
         if (self && self->model_)
-            QuelboNativeWorkspaceExecution::attach(*self->model_).sendTerminalInput(bytes, self->surface_);
+            QuelboExecutionController::attach(*self->model_).sendTerminalInput(bytes, self->surface_);
     };
     resizeTimer_.setSingleShot(true);
     resizeTimer_.setInterval(resizeDelayMilliseconds);
@@ -51,8 +51,8 @@ QuelboInteractiveTerminalView::QuelboInteractiveTerminalView(QuelboNativeWorkspa
     refreshTimer_.setSingleShot(true);
     refreshTimer_.setInterval(0);
     connect(&refreshTimer_, &QTimer::timeout, this, &QuelboInteractiveTerminalView::refresh);
-    connect(&model, &QuelboNativeWorkspaceModel::terminalRevisionChanged, &refreshTimer_, qOverload<>(&QTimer::start));
-    connect(&model, &QuelboNativeWorkspaceModel::changed, &refreshTimer_, qOverload<>(&QTimer::start));
+    connect(&model, &QuelboWorkspaceModel::terminalRevisionChanged, &refreshTimer_, qOverload<>(&QTimer::start));
+    connect(&model, &QuelboWorkspaceModel::changed, &refreshTimer_, qOverload<>(&QTimer::start));
     lastScrollToken_ = 0;
     refresh();
 }
@@ -67,7 +67,7 @@ void QuelboInteractiveTerminalView::refresh()
     // surface never take turns resizing it.
     if (lastSize_.columns > 0 && !pendingSize_ && state->session && state->session->id != sizedSessionID_) {
         sizedSessionID_ = state->session->id;
-        QuelboNativeWorkspaceExecution::attach(*model_).resizeTerminal(lastSize_.columns, lastSize_.rows, surface_);
+        QuelboExecutionController::attach(*model_).resizeTerminal(lastSize_.columns, lastSize_.rows, surface_);
     }
     // Programs wrap their lines where the session's terminal does.
     if (transcript_.columns() != state->size.columns)
@@ -172,7 +172,7 @@ void QuelboInteractiveTerminalView::commitSize(Size size)
         return;
     const auto session = model_->terminalSession(surface_);
     sizedSessionID_ = session ? session->id : QString();
-    QuelboNativeWorkspaceExecution::attach(*model_).resizeTerminal(size.columns, size.rows, surface_);
+    QuelboExecutionController::attach(*model_).resizeTerminal(size.columns, size.rows, surface_);
     refresh(); // what the program writes from now on wraps at the new width
 }
 

@@ -12,7 +12,7 @@
 
 #include <optional>
 
-class QuelboNativeWorkspaceModel;
+class QuelboWorkspaceModel;
 class QuelboTerminalTextView;
 
 // The terminal the Terminal, Python Console and debug surfaces embed: it
@@ -34,7 +34,7 @@ public:
     // How long a size must stay unchanged before it is sent.
     static constexpr int resizeDelayMilliseconds = 75;
 
-    QuelboInteractiveTerminalView(QuelboNativeWorkspaceModel &model, QuelboResultsSurface surface, const QuelboInk &ink,
+    QuelboInteractiveTerminalView(QuelboWorkspaceModel &model, QuelboResultsSurface surface, const QuelboChromeColors &ink,
                                   QWidget *parent = nullptr);
 
     // Takes the surface's output, the wrap setting and the scroll token in.
@@ -62,9 +62,9 @@ private:
     void scrollToEnd();
     void commitSize(Size size);
 
-    QPointer<QuelboNativeWorkspaceModel> model_;
+    QPointer<QuelboWorkspaceModel> model_;
     QuelboResultsSurface surface_;
-    QuelboInk ink_;
+    QuelboChromeColors ink_;
     QuelboTerminalTextView *text_;
     QuelboTerminalTranscript transcript_;
     QuelboOutputMirror mirror_;

@@ -64,7 +64,7 @@ void drawText(QPainter &painter, const QRectF &rect, const QString &text, const 
 class ColumnHeader : public QWidget {
 public:
     explicit ColumnHeader(QWidget *parent) : QWidget(parent) { setFixedHeight(24); }
-    QuelboInk ink;
+    QuelboChromeColors ink;
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -191,7 +191,7 @@ QString QuelboProfilerSurface::rawOutputText(const QString &output, std::optiona
     return QStringLiteral("The profiled program produced no output.");
 }
 
-QuelboProfilerSurface::QuelboProfilerSurface(QuelboNativeWorkspaceModel &model, QWidget *parent)
+QuelboProfilerSurface::QuelboProfilerSurface(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
     , prefix_(projectPrefix(model.projectURL()))
     , builtInk_(ink())
@@ -203,7 +203,7 @@ QuelboProfilerSurface::QuelboProfilerSurface(QuelboNativeWorkspaceModel &model, 
     bar_ = new QuelboResultsHeader(ink(), QStringLiteral("Call statistics"), [this](bool show) { setShowOutput(show); }, this);
     summary_ = bar_->addSummary();
     run_ = bar_->addButton(QStringLiteral("Run"), true);
-    connect(run_, &QPushButton::clicked, this, [this] { QuelboNativeWorkspaceExecution::attach(this->model()).runProfiler(); });
+    connect(run_, &QPushButton::clicked, this, [this] { QuelboExecutionController::attach(this->model()).runProfiler(); });
     column->addWidget(bar_);
 
     pages_ = new QuelboResultsPages(model, ink(), QStringLiteral("Profiling the active run configuration\u2026"), QString(), this);
@@ -360,7 +360,7 @@ void QuelboProfilerSurface::refresh()
         content_ = Content::empty;
         pages_->showEmpty(results.profilerOutput.isEmpty() ? QStringLiteral("No profiling session yet.") : results.profilerOutput,
                           QStringLiteral("Profile active configuration"),
-                          [this] { QuelboNativeWorkspaceExecution::attach(model()).runProfiler(); },
+                          [this] { QuelboExecutionController::attach(model()).runProfiler(); },
                           QStringLiteral("Profiler uses Python cProfile and does not modify your project."));
     } else {
         content_ = Content::table;

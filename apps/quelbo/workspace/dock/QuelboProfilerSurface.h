@@ -48,7 +48,7 @@ public:
     static QString rawOutputText(const QString &output, std::optional<double> duration, bool hasEntries);
     enum class Content { running, output, empty, table };
 
-    explicit QuelboProfilerSurface(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboProfilerSurface(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
 
     Content content() const { return content_; }
     bool showOutput() const { return showOutput_; }
@@ -103,5 +103,5 @@ private:
     QList<QuelboProfilerEntry> filtered_;
     QList<QuelboProfilerEntry> kept_; // holds the model's list the key points at
     QString prefix_;
-    QuelboInk builtInk_;
+    QuelboChromeColors builtInk_;
 };

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-QuelboResultsHeader::QuelboResultsHeader(const QuelboInk &ink, const QString &resultsTitle,
+QuelboResultsHeader::QuelboResultsHeader(const QuelboChromeColors &ink, const QString &resultsTitle,
                                          std::function<void(bool showOutput)> select, QWidget *parent)
     : QuelboLocalBar(ink, parent)
     , ink_(ink)
@@ -38,7 +38,7 @@ void QuelboResultsHeader::setShowOutput(bool showOutput)
 
 void QuelboResultsHeader::setBadge(const QString &badge) { resultsTab_->setBadge(badge); }
 
-void QuelboResultsHeader::applyInk(const QuelboInk &ink)
+void QuelboResultsHeader::applyInk(const QuelboChromeColors &ink)
 {
     ink_ = ink;
     setInk(ink);

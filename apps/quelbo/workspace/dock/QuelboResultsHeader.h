@@ -16,12 +16,12 @@ class QuelboResultsHeader : public QuelboLocalBar {
     Q_OBJECT
 public:
     // `select` is called with true for the raw output tab, false for the results tab.
-    QuelboResultsHeader(const QuelboInk &ink, const QString &resultsTitle, std::function<void(bool showOutput)> select,
+    QuelboResultsHeader(const QuelboChromeColors &ink, const QString &resultsTitle, std::function<void(bool showOutput)> select,
                         QWidget *parent = nullptr);
 
     void setShowOutput(bool showOutput);
     void setBadge(const QString &badge);
-    void applyInk(const QuelboInk &ink);
+    void applyInk(const QuelboChromeColors &ink);
     // A summary text at 10.5 points in the secondary tone, after what the bar holds.
     QLabel *addSummary();
     // A small button at the bar's end; the prominent one is the default button.
@@ -30,7 +30,7 @@ public:
     QuelboUnderlineTabButton *outputTab() const { return outputTab_; }
 
 private:
-    QuelboInk ink_;
+    QuelboChromeColors ink_;
     QuelboUnderlineTabButton *resultsTab_;
     QuelboUnderlineTabButton *outputTab_;
 };

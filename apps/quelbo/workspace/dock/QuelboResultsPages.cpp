@@ -14,7 +14,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-QuelboResultsPages::QuelboResultsPages(QuelboNativeWorkspaceModel &model, const QuelboInk &ink, const QString &runningText,
+QuelboResultsPages::QuelboResultsPages(QuelboWorkspaceModel &model, const QuelboChromeColors &ink, const QString &runningText,
                                        const QString &needTitle, QWidget *parent)
     : QWidget(parent)
     , model_(model)
@@ -109,7 +109,7 @@ void QuelboResultsPages::showNeed(const QuelboProjectNeed &need)
     stack_->setCurrentWidget(needPage_);
 }
 
-void QuelboResultsPages::applyInk(const QuelboInk &ink)
+void QuelboResultsPages::applyInk(const QuelboChromeColors &ink)
 {
     ink_ = ink;
     QuelboDockStyle::styleTextArea(output_, ink);

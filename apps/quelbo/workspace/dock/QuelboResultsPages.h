@@ -14,7 +14,7 @@ class QPlainTextEdit;
 class QStackedLayout;
 class QVBoxLayout;
 class QuelboActionEmptyState;
-class QuelboNativeWorkspaceModel;
+class QuelboWorkspaceModel;
 class QuelboRecoveryCard;
 class QuelboWorkspaceRecoveryModel;
 
@@ -26,7 +26,7 @@ class QuelboWorkspaceRecoveryModel;
 class QuelboResultsPages : public QWidget {
     Q_OBJECT
 public:
-    QuelboResultsPages(QuelboNativeWorkspaceModel &model, const QuelboInk &ink, const QString &runningText,
+    QuelboResultsPages(QuelboWorkspaceModel &model, const QuelboChromeColors &ink, const QString &runningText,
                        const QString &needTitle, QWidget *parent = nullptr);
     ~QuelboResultsPages() override;
 
@@ -39,7 +39,7 @@ public:
     void showEmpty(const QString &message, const QString &actionTitle, std::function<void()> action,
                    const std::optional<QString> &footnote = std::nullopt);
     void showNeed(const QuelboProjectNeed &need);
-    void applyInk(const QuelboInk &ink);
+    void applyInk(const QuelboChromeColors &ink);
 
     QWidget *currentPage() const;
     QWidget *runningPage() const { return runningPage_; }
@@ -49,8 +49,8 @@ public:
     QuelboRecoveryCard *recoveryCard() const { return card_; }
 
 private:
-    QuelboNativeWorkspaceModel &model_;
-    QuelboInk ink_;
+    QuelboWorkspaceModel &model_;
+    QuelboChromeColors ink_;
     QStackedLayout *stack_;
     QWidget *runningPage_;
     QLabel *runningLabel_;

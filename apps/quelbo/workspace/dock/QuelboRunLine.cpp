@@ -63,7 +63,7 @@ QString QuelboRunLine::formattedDuration(double seconds)
     return QString::asprintf("%.1fs", seconds);
 }
 
-QColor QuelboRunLine::colour(Kind kind, const QuelboInk &ink)
+QColor QuelboRunLine::colour(Kind kind, const QuelboChromeColors &ink)
 {
     switch (kind) {
     case Kind::prompt:

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-struct QuelboInk;
+struct QuelboChromeColors;
 
 // One line of the run surface, classified for its colour. `id` is the index
 // of the segment or output line it came from.
@@ -39,7 +39,7 @@ struct QuelboRunLine {
     // "1.2s" for 1.24.
     static QString formattedDuration(double seconds);
 
-    static QColor colour(Kind kind, const QuelboInk &ink);
+    static QColor colour(Kind kind, const QuelboChromeColors &ink);
 };
 
 struct QuelboRunLine::FinishLine {

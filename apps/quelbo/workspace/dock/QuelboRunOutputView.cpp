@@ -26,7 +26,7 @@ constexpr std::size_t keptLayouts = 1024;
 constexpr int autoScrollMilliseconds = 50;
 } // namespace
 
-QuelboRunOutputView::QuelboRunOutputView(QuelboNativeWorkspaceModel &model, const QuelboInk &ink, QWidget *parent)
+QuelboRunOutputView::QuelboRunOutputView(QuelboWorkspaceModel &model, const QuelboChromeColors &ink, QWidget *parent)
     : QAbstractScrollArea(parent)
     , model_(&model)
     , ink_(ink)
@@ -41,14 +41,14 @@ QuelboRunOutputView::QuelboRunOutputView(QuelboNativeWorkspaceModel &model, cons
     QuelboDockStyle::styleTextArea(this, ink_);
     topLine_ = tailLine_ = store_.firstLine();
     scrollToken_ = model.run().scrollOutputToken;
-    connect(&model, &QuelboNativeWorkspaceModel::runOutputAppended, this, &QuelboRunOutputView::scheduleSync);
-    connect(&model, &QuelboNativeWorkspaceModel::changed, this, &QuelboRunOutputView::scheduleSync);
+    connect(&model, &QuelboWorkspaceModel::runOutputAppended, this, &QuelboRunOutputView::scheduleSync);
+    connect(&model, &QuelboWorkspaceModel::changed, this, &QuelboRunOutputView::scheduleSync);
     sync();
 }
 
 QuelboRunOutputView::~QuelboRunOutputView() = default;
 
-void QuelboRunOutputView::setInk(const QuelboInk &ink)
+void QuelboRunOutputView::setInk(const QuelboChromeColors &ink)
 {
     if (ink == ink_)
         return;
@@ -117,7 +117,7 @@ void QuelboRunOutputView::sync()
             const qsizetype from = output.indexOf(u'\n', output.size() - floodCharacters / 4);
             startRebuild();
             skippedAhead_ = true;
-            appendOutput(QuelboExternalHelperClient::outputDroppedNotice);
+            appendOutput(QuelboHelperClient::outputDroppedNotice);
             mirror_.remember(output, from < 0 ? output.size() : from + 1);
         }
             if (mirror_.size() < output.size()) {
@@ -200,7 +200,7 @@ bool QuelboRunOutputView::alignFront(const QString &output, bool cut)
     // `output` is the text shown so far less a front, behind the byte cap's
     // notice when `cut`. Its front leaves the text; the notice, if it has
     // one, goes where the kept text begins.
-    const QString &notice = QuelboExternalHelperClient::outputDroppedNotice;
+    const QString &notice = QuelboHelperClient::outputDroppedNotice;
     const QString &tail = mirror_.tail();
     const qsizetype shown = mirror_.size();
     const qsizetype prefix = output.startsWith(notice) ? notice.size() : 0;

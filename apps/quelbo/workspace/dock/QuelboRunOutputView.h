@@ -17,7 +17,7 @@
 #include <unordered_map>
 
 class QTextLayout;
-class QuelboNativeWorkspaceModel;
+class QuelboWorkspaceModel;
 
 // The run output as one selectable, read-only text, kept in step with the
 // model's run state without ever rebuilding it on each chunk: appended text
@@ -32,10 +32,10 @@ class QuelboRunOutputView : public QAbstractScrollArea {
 public:
     using Position = QuelboRunLineStore::Position;
 
-    QuelboRunOutputView(QuelboNativeWorkspaceModel &model, const QuelboInk &ink, QWidget *parent = nullptr);
+    QuelboRunOutputView(QuelboWorkspaceModel &model, const QuelboChromeColors &ink, QWidget *parent = nullptr);
     ~QuelboRunOutputView() override;
 
-    void setInk(const QuelboInk &ink);
+    void setInk(const QuelboChromeColors &ink);
     // Brings the text up to date with the model now (a long rebuild goes on in slices).
     void sync();
     // Lines taken in at a time; a turn takes slices until its budget is spent,
@@ -114,8 +114,8 @@ private:
     void setTop(qint64 line, int row);
     void selectTo(Position position);
 
-    QPointer<QuelboNativeWorkspaceModel> model_;
-    QuelboInk ink_;
+    QPointer<QuelboWorkspaceModel> model_;
+    QuelboChromeColors ink_;
     QuelboRunLineStore store_;
     bool syncScheduled_ = false;
     // What of the model's output the text mirrors, and whether a final line

@@ -34,7 +34,7 @@ QuelboRunSurface::EmptyState QuelboRunSurface::emptyState(bool selectedFileIsPyt
             hasSelectedFile ? std::optional<QString>(displayName + QStringLiteral(" is not a Python file.")) : std::nullopt};
 }
 
-QuelboRunSurface::QuelboRunSurface(QuelboNativeWorkspaceModel &model, QWidget *parent)
+QuelboRunSurface::QuelboRunSurface(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
     , stack_(new QStackedLayout(this))
     , emptyPage_(new QWidget(this))
@@ -59,9 +59,9 @@ QuelboRunSurface::QuelboRunSurface(QuelboNativeWorkspaceModel &model, QWidget *p
 
 QuelboRunSurface::~QuelboRunSurface() = default;
 
-QuelboNativeWorkspaceExecution &QuelboRunSurface::execution() const
+QuelboExecutionController &QuelboRunSurface::execution() const
 {
-    return QuelboNativeWorkspaceExecution::attach(model());
+    return QuelboExecutionController::attach(model());
 }
 
 void QuelboRunSurface::buildBars()
@@ -74,13 +74,13 @@ void QuelboRunSurface::buildBars()
 
     auto *running = new QuelboDockBar(21, 11, 6, QuelboDockBar::Rule::top, outputPage_);
     runningBar_ = running;
-    mivra_ = new QuelboRunMivra(QuelboDockStyle::runningColour(ink()), running);
+    analyticsDetail = new QuelboRunningIndicator(QuelboDockStyle::runningColour(ink()), running);
     runningLabel_ = new QuelboElidedLabel(Qt::ElideRight, running);
     runningLabel_->setFont(font);
-    runningStop_ = new QuelboDockButton(QStringLiteral("Stop"), QuelboSymbol("stop.fill"), QuelboDockStyle::stopColour(), ink(),
+    runningStop_ = new QuelboDockButton(QStringLiteral("Stop"), QuelboIcon("stop.fill"), QuelboDockStyle::stopColour(), ink(),
                                         stop, running);
     runningStop_->setToolTip(QStringLiteral("Stop the running Python process"));
-    running->row()->addWidget(mivra_, 0, Qt::AlignVCenter);
+    running->row()->addWidget(analyticsDetail, 0, Qt::AlignVCenter);
     running->row()->addWidget(runningLabel_, 1);
     running->row()->addWidget(runningStop_, 0, Qt::AlignVCenter);
     outputLayout_->addWidget(running);
@@ -95,7 +95,7 @@ void QuelboRunSurface::buildBars()
     inputField_->setMinimumWidth(100);
     inputField_->setAccessibleName(QStringLiteral("Program input"));
     send_ = new QuelboDockButton(QStringLiteral("Send"), std::nullopt, ink().palette.blue, ink(), [this] { submit(); }, input);
-    inputStop_ = new QuelboDockButton(QStringLiteral("Stop"), QuelboSymbol("stop.fill"), QuelboDockStyle::stopColour(), ink(),
+    inputStop_ = new QuelboDockButton(QStringLiteral("Stop"), QuelboIcon("stop.fill"), QuelboDockStyle::stopColour(), ink(),
                                       stop, input);
     inputStop_->setToolTip(QStringLiteral("Stop the running Python process"));
     input->row()->addWidget(promptLabel_);
@@ -116,7 +116,7 @@ void QuelboRunSurface::applyInk()
     const QColor rule = ink().hairline();
     static_cast<QuelboDockBar *>(runningBar_)->setColours(rule);
     static_cast<QuelboDockBar *>(inputBar_)->setColours(rule);
-    mivra_->setColour(QuelboDockStyle::runningColour(ink()));
+    analyticsDetail->setColour(QuelboDockStyle::runningColour(ink()));
     runningLabel_->setColour(ink().secondaryText());
     promptLabel_->setColour(ink().palette.gold);
     QuelboDockStyle::styleField(inputField_, ink(), QuelboDockStyle::surfaceFont());

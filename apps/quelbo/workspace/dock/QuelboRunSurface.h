@@ -12,9 +12,9 @@ class QStackedLayout;
 class QVBoxLayout;
 class QuelboActionEmptyState;
 class QuelboDockButton;
-class QuelboNativeWorkspaceExecution;
+class QuelboExecutionController;
 class QuelboRecoveryCard;
-class QuelboRunMivra;
+class QuelboRunningIndicator;
 class QuelboRunOutputView;
 class QuelboWorkspaceRecoveryModel;
 
@@ -40,7 +40,7 @@ public:
     };
     static EmptyState emptyState(bool selectedFileIsPython, bool hasSelectedFile, const QString &displayName);
 
-    explicit QuelboRunSurface(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboRunSurface(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
     ~QuelboRunSurface() override;
 
     Content content() const { return content_; }
@@ -59,7 +59,7 @@ protected:
     void refresh() override;
 
 private:
-    QuelboNativeWorkspaceExecution &execution() const;
+    QuelboExecutionController &execution() const;
     void buildBars();
     void applyInk();
     void showEmptyState(const EmptyState &state);
@@ -91,7 +91,7 @@ private:
     std::unique_ptr<QuelboWorkspaceRecoveryModel> recoveryModel_;
 
     QWidget *runningBar_;
-    QuelboRunMivra *mivra_;
+    QuelboRunningIndicator *analyticsDetail;
     QuelboElidedLabel *runningLabel_;
     QuelboDockButton *runningStop_;
     QWidget *inputBar_;
@@ -103,5 +103,5 @@ private:
     Content content_ = Content::empty;
     Bar bar_ = Bar::none;
     bool inputFocused_ = false;
-    QuelboInk builtInk_;
+    QuelboChromeColors builtInk_;
 };

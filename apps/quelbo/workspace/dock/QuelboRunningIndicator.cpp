@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
-QuelboRunMivra::QuelboRunMivra(const QColor &colour, QWidget *parent)
+QuelboRunningIndicator::QuelboRunningIndicator(const QColor &colour, QWidget *parent)
     : QWidget(parent)
     , colour_(colour)
     , animation_(new QVariantAnimation(this))
@@ -27,13 +27,13 @@ QuelboRunMivra::QuelboRunMivra(const QColor &colour, QWidget *parent)
     });
 }
 
-void QuelboRunMivra::setColour(const QColor &colour)
+void QuelboRunningIndicator::setColour(const QColor &colour)
 {
     colour_ = colour;
     update();
 }
 
-void QuelboRunMivra::showEvent(QShowEvent *event)
+void QuelboRunningIndicator::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     faded_ = true;
@@ -41,13 +41,13 @@ void QuelboRunMivra::showEvent(QShowEvent *event)
         animation_->start();
 }
 
-void QuelboRunMivra::hideEvent(QHideEvent *event)
+void QuelboRunningIndicator::hideEvent(QHideEvent *event)
 {
     animation_->stop();
     QWidget::hideEvent(event);
 }
 
-void QuelboRunMivra::paintEvent(QPaintEvent *)
+void QuelboRunningIndicator::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -7,10 +7,10 @@ class QVariantAnimation;
 
 // The running indicator: a 6-point dot that fades between full and quarter
 // opacity, 0.7 seconds each way, for as long as it is on screen.
-class QuelboRunMivra : public QWidget {
+class QuelboRunningIndicator : public QWidget {
     Q_OBJECT
 public:
-    explicit QuelboRunMivra(const QColor &colour, QWidget *parent = nullptr);
+    explicit QuelboRunningIndicator(const QColor &colour, QWidget *parent = nullptr);
 
     void setColour(const QColor &colour);
     bool faded() const { return faded_; }

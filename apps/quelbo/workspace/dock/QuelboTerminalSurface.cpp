@@ -67,7 +67,7 @@ QuelboTerminalSurface::ConsoleState QuelboTerminalSurface::consoleState(bool exe
     return hasLoadedFile ? ConsoleState::loaded : ConsoleState::notLoaded;
 }
 
-QuelboTerminalSurface::QuelboTerminalSurface(QuelboNativeWorkspaceModel &model, QuelboResultsSurface surface,
+QuelboTerminalSurface::QuelboTerminalSurface(QuelboWorkspaceModel &model, QuelboResultsSurface surface,
                                              qreal consoleVariablesWidth, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
     , surface_(surface)
@@ -176,7 +176,7 @@ void QuelboTerminalSurface::refresh()
     dot->update();
     static_cast<QuelboDockBar *>(header_)->setColours(ink().hairline(), ink().palette.panel);
     auto *symbol = header_->findChild<QLabel *>(QStringLiteral("symbol"));
-    QPixmap pixmap = QPixmap::fromImage(QuelboSymbols::render(QuelboSymbol("doc.text"), ink().secondaryText(),
+    QPixmap pixmap = QPixmap::fromImage(QuelboIcons::render(QuelboIcon("doc.text"), ink().secondaryText(),
                                                               int(12 * devicePixelRatioF())));
     pixmap.setDevicePixelRatio(devicePixelRatioF());
     symbol->setPixmap(pixmap);
@@ -194,7 +194,7 @@ void QuelboTerminalSurface::paintEvent(QPaintEvent *) {}
 
 // ---- Gutter -------------------------------------------------------------
 
-QuelboConsoleGutter::QuelboConsoleGutter(const QuelboInk &ink, QWidget *parent)
+QuelboConsoleGutter::QuelboConsoleGutter(const QuelboChromeColors &ink, QWidget *parent)
     : QuelboSplitter(Axis::columns, ink, QuelboTerminalSurface::initialPanelWidth, {240, 520}, true,
                      QuelboTerminalSurface::initialPanelWidth, {}, parent)
 {

@@ -34,7 +34,7 @@ public:
     static ConsoleState consoleState(bool executionRunning, bool hasLoadedFile);
     static constexpr qreal initialPanelWidth = 420;
 
-    QuelboTerminalSurface(QuelboNativeWorkspaceModel &model, QuelboResultsSurface surface, qreal consoleVariablesWidth,
+    QuelboTerminalSurface(QuelboWorkspaceModel &model, QuelboResultsSurface surface, qreal consoleVariablesWidth,
                           QWidget *parent = nullptr);
 
     QuelboResultsSurface surface() const { return surface_; }
@@ -72,7 +72,7 @@ private:
 class QuelboConsoleGutter : public QuelboSplitter {
     Q_OBJECT
 public:
-    explicit QuelboConsoleGutter(const QuelboInk &ink, QWidget *parent = nullptr);
+    explicit QuelboConsoleGutter(const QuelboChromeColors &ink, QWidget *parent = nullptr);
 
     void setRange(qreal lower, qreal upper, qreal reset);
 

@@ -74,14 +74,14 @@ QuelboTestsSurface::StatusClass QuelboTestsSurface::statusClass(const QString &s
 QString QuelboTestsSurface::statusSymbol(const QString &status)
 {
     switch (statusClass(status)) {
-    case StatusClass::pass: return QuelboSymbol("checkmark.circle.fill");
-    case StatusClass::failure: return QuelboSymbol("xmark.circle.fill");
+    case StatusClass::pass: return QuelboIcon("checkmark.circle.fill");
+    case StatusClass::failure: return QuelboIcon("xmark.circle.fill");
     case StatusClass::other: break;
     }
-    return QuelboSymbol("minus.circle.fill");
+    return QuelboIcon("minus.circle.fill");
 }
 
-QColor QuelboTestsSurface::statusColour(const QString &status, const QuelboInk &ink)
+QColor QuelboTestsSurface::statusColour(const QString &status, const QuelboChromeColors &ink)
 {
     switch (statusClass(status)) {
     case StatusClass::pass: return passColour();
@@ -108,7 +108,7 @@ QuelboTestsSurface::Counts QuelboTestsSurface::counts(const QList<QuelboTestCase
     return counts;
 }
 
-QuelboTestsSurface::QuelboTestsSurface(QuelboNativeWorkspaceModel &model, QWidget *parent)
+QuelboTestsSurface::QuelboTestsSurface(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
     , builtInk_(ink())
 {
@@ -122,9 +122,9 @@ QuelboTestsSurface::QuelboTestsSurface(QuelboNativeWorkspaceModel &model, QWidge
     rerun_ = bar_->addButton(QStringLiteral("Rerun Failed"), false);
     rerun_->setToolTip(QStringLiteral("Run pytest --last-failed"));
     run_ = bar_->addButton(QStringLiteral("Run"), true);
-    connect(rerun_, &QPushButton::clicked, this, [this] { QuelboNativeWorkspaceExecution::attach(this->model()).rerunFailedTests(); });
+    connect(rerun_, &QPushButton::clicked, this, [this] { QuelboExecutionController::attach(this->model()).rerunFailedTests(); });
     connect(run_, &QPushButton::clicked, this,
-            [this] { QuelboNativeWorkspaceExecution::attach(this->model()).runTests(defaultTestArguments); });
+            [this] { QuelboExecutionController::attach(this->model()).runTests(defaultTestArguments); });
     column->addWidget(bar_);
 
     pages_ = new QuelboResultsPages(model, ink(), QStringLiteral("Running tests\u2026"), QStringLiteral("Tests need project setup"),
@@ -210,7 +210,7 @@ void QuelboTestsSurface::rebuildRows(const QList<QuelboTestCaseResult> &results)
     QWidget *parent = static_cast<QScrollArea *>(listPage_)->widget();
     for (const QuelboTestCaseResult &result : results) {
         auto *row = new ResultRow([this, result] { open(result); }, QStringLiteral("Run ") + result.name,
-                                  [this, result] { QuelboNativeWorkspaceExecution::attach(model()).runTest(result.id); }, parent);
+                                  [this, result] { QuelboExecutionController::attach(model()).runTest(result.id); }, parent);
         row->setAccessibleName(result.name);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(9, 0, 9, 0);
@@ -218,7 +218,7 @@ void QuelboTestsSurface::rebuildRows(const QList<QuelboTestCaseResult> &results)
         const QColor colour = statusColour(result.status, ink());
         auto *symbol = new QLabel(row);
         symbol->setFixedWidth(14);
-        QPixmap pixmap = QPixmap::fromImage(QuelboSymbols::render(statusSymbol(result.status), colour, int(13 * devicePixelRatioF())));
+        QPixmap pixmap = QPixmap::fromImage(QuelboIcons::render(statusSymbol(result.status), colour, int(13 * devicePixelRatioF())));
         pixmap.setDevicePixelRatio(devicePixelRatioF());
         symbol->setPixmap(pixmap);
         line->addWidget(symbol);
@@ -247,7 +247,7 @@ void QuelboTestsSurface::refresh()
 {
     if (!(builtInk_ == ink()))
         applyInk();
-    auto &execution = QuelboNativeWorkspaceExecution::attach(model());
+    auto &execution = QuelboExecutionController::attach(model());
     const auto &results = model().results();
     const auto need = execution.projectNeed(QuelboProjectNeedAction::tests(), results.testOutput);
     const Counts counted = memoisedCounts();
@@ -282,7 +282,7 @@ void QuelboTestsSurface::refresh()
         content_ = Content::empty;
         pages_->showEmpty(results.testOutput.isEmpty() ? QStringLiteral("No test run yet.") : results.testOutput,
                           QStringLiteral("Run project tests"),
-                          [this] { QuelboNativeWorkspaceExecution::attach(model()).runTests(defaultTestArguments); });
+                          [this] { QuelboExecutionController::attach(model()).runTests(defaultTestArguments); });
     } else {
         content_ = Content::need;
         pages_->showNeed(*need);

@@ -25,7 +25,7 @@ public:
     enum class StatusClass { pass, failure, other };
     static StatusClass statusClass(const QString &status);
     static QString statusSymbol(const QString &status);
-    static QColor statusColour(const QString &status, const QuelboInk &ink);
+    static QColor statusColour(const QString &status, const QuelboChromeColors &ink);
     static QString durationText(double seconds);
     struct Counts {
         qsizetype passed = 0;
@@ -36,7 +36,7 @@ public:
     static const QStringList defaultTestArguments;
     enum class Content { running, output, results, empty, need };
 
-    explicit QuelboTestsSurface(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboTestsSurface(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
     ~QuelboTestsSurface() override;
 
     Content content() const { return content_; }
@@ -74,5 +74,5 @@ private:
     // The counts of the results list last counted, kept while the list is the same.
     QList<QuelboTestCaseResult> countedResults_;
     Counts counts_;
-    QuelboInk builtInk_;
+    QuelboChromeColors builtInk_;
 };

@@ -78,7 +78,7 @@ void drawSymbol(QPainter &painter, const QWidget *device, QRectF frame, const QS
 // One frame: its selection mark, its name and, below, its file and line.
 class FrameDelegate : public QStyledItemDelegate {
 public:
-    FrameDelegate(const QuelboInk *ink, QObject *parent) : QStyledItemDelegate(parent), ink_(ink) {}
+    FrameDelegate(const QuelboChromeColors *ink, QObject *parent) : QStyledItemDelegate(parent), ink_(ink) {}
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
@@ -94,7 +94,7 @@ public:
         const bool selected = index.data(selectedRole).toBool();
         const QRectF mark(row.left() + kRowInset, row.center().y() - 5.5, 12, 12);
         drawSymbol(*painter, option.widget, mark,
-                   selected ? QuelboSymbol("arrow.right.circle.fill") : QuelboSymbol("circle"),
+                   selected ? QuelboIcon("arrow.right.circle.fill") : QuelboIcon("circle"),
                    selected ? ink_->palette.gold : ink_->tertiaryText());
         const int x = int(mark.right()) + kGap;
         const int width = std::max(0, row.right() - kRowInset - 2 - x);
@@ -114,13 +114,13 @@ public:
     }
 
 private:
-    const QuelboInk *ink_;
+    const QuelboChromeColors *ink_;
 };
 
 // One variable: scope, name, "=" and value (at most two lines) on one baseline.
 class VariableDelegate : public QStyledItemDelegate {
 public:
-    VariableDelegate(const QuelboInk *ink, const QListWidget *list)
+    VariableDelegate(const QuelboChromeColors *ink, const QListWidget *list)
         : QStyledItemDelegate(const_cast<QListWidget *>(list))
         , ink_(ink)
         , list_(list)
@@ -178,7 +178,7 @@ public:
     }
 
 private:
-    const QuelboInk *ink_;
+    const QuelboChromeColors *ink_;
     const QListWidget *list_;
 };
 
@@ -220,7 +220,7 @@ QStringList QuelboVisualDebuggerBody::valueLines(const QString &value, int colum
     return {text.left(columns), rest.left(columns - 1) + QChar(0x2026)};
 }
 
-QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboNativeWorkspaceModel &model, QWidget *parent)
+QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
     , debugger_(&model.debugger())
 {
@@ -300,7 +300,7 @@ QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboNativeWorkspaceModel &m
 
 void QuelboVisualDebuggerBody::applyInk()
 {
-    const QuelboInk &colours = ink();
+    const QuelboChromeColors &colours = ink();
     if (appliedInk_ == colours)
         return;
     appliedInk_ = colours;

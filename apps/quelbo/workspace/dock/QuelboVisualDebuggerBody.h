@@ -31,7 +31,7 @@ public:
     // with an ellipsis; line breaks inside it become blanks.
     static QStringList valueLines(const QString &value, int columns);
 
-    explicit QuelboVisualDebuggerBody(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboVisualDebuggerBody(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
 
     // Selects a frame as a click on its row does; ignored unless paused.
     void selectFrame(const QuelboDebugFrame &frame);
@@ -53,7 +53,7 @@ private:
     void applyInk();
 
     QPointer<QuelboDebugSessionModel> debugger_;
-    std::optional<QuelboInk> appliedInk_;
+    std::optional<QuelboChromeColors> appliedInk_;
     QSplitter *splitter_;
     QList<QuelboDockBar *> headers_;
     QLabel *framesCount_;

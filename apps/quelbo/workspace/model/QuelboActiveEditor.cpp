@@ -17,35 +17,35 @@ QFuture<QuelboEditorResult<T>> unavailable()
 
 } // namespace
 
-QuelboACEBridgeModel::QuelboACEBridgeModel(QObject *parent) : QObject(parent) {}
+QuelboActiveEditor::QuelboActiveEditor(QObject *parent) : QObject(parent) {}
 
-void QuelboACEBridgeModel::attach(QuelboACEWebViewCoordinator *coordinator) { coordinator_ = coordinator; }
+void QuelboActiveEditor::attach(QuelboWebEditorHooks *coordinator) { coordinator_ = coordinator; }
 
-void QuelboACEBridgeModel::detach(QuelboACEWebViewCoordinator *coordinator)
+void QuelboActiveEditor::detach(QuelboWebEditorHooks *coordinator)
 {
     if (coordinator_ == coordinator)
         coordinator_ = nullptr;
 }
 
-void QuelboACEBridgeModel::attach(QuelboNativeTextEditorCoordinator *coordinator) { nativeCoordinator_ = coordinator; }
+void QuelboActiveEditor::attach(QuelboCodeEditorHooks *coordinator) { nativeCoordinator_ = coordinator; }
 
-void QuelboACEBridgeModel::detach(QuelboNativeTextEditorCoordinator *coordinator)
+void QuelboActiveEditor::detach(QuelboCodeEditorHooks *coordinator)
 {
     if (nativeCoordinator_ == coordinator)
         nativeCoordinator_ = nullptr;
 }
 
-QuelboNativeTextEditorCoordinator *QuelboACEBridgeModel::activeNative() const
+QuelboCodeEditorHooks *QuelboActiveEditor::activeNative() const
 {
     return activeEngine == QuelboEditorEngine::native ? nativeCoordinator_.data() : nullptr;
 }
 
-QuelboACEWebViewCoordinator *QuelboACEBridgeModel::activeWeb() const
+QuelboWebEditorHooks *QuelboActiveEditor::activeWeb() const
 {
     return activeEngine == QuelboEditorEngine::ace ? coordinator_.data() : nullptr;
 }
 
-QFuture<QuelboEditorResult<QString>> QuelboACEBridgeModel::currentText()
+QFuture<QuelboEditorResult<QString>> QuelboActiveEditor::currentText()
 {
     if (auto *native = activeNative()) {
         if (!native->hasTextView())
@@ -57,7 +57,7 @@ QFuture<QuelboEditorResult<QString>> QuelboACEBridgeModel::currentText()
     return unavailable<QString>();
 }
 
-QFuture<QuelboEditorResult<void>> QuelboACEBridgeModel::replaceContentUndoable(const QString &text)
+QFuture<QuelboEditorResult<void>> QuelboActiveEditor::replaceContentUndoable(const QString &text)
 {
     if (auto *native = activeNative()) {
         if (!native->hasTextView())
@@ -69,7 +69,7 @@ QFuture<QuelboEditorResult<void>> QuelboACEBridgeModel::replaceContentUndoable(c
     return unavailable<void>();
 }
 
-QFuture<QuelboEditorResult<QuelboEditorSelection>> QuelboACEBridgeModel::selectionRange()
+QFuture<QuelboEditorResult<QuelboEditorSelection>> QuelboActiveEditor::selectionRange()
 {
     if (auto *native = activeNative()) {
         if (!native->hasTextView())
@@ -81,7 +81,7 @@ QFuture<QuelboEditorResult<QuelboEditorSelection>> QuelboACEBridgeModel::selecti
     return unavailable<QuelboEditorSelection>();
 }
 
-QString QuelboACEBridgeModel::commandScript(const QString &name)
+QString QuelboActiveEditor::commandScript(const QString &name)
 {
     QString escaped = name;
     escaped.replace(u'\\', QStringLiteral("\\\\"));
@@ -89,7 +89,7 @@ QString QuelboACEBridgeModel::commandScript(const QString &name)
     return QStringLiteral("main.run_commandx('") + escaped + QStringLiteral("')");
 }
 
-void QuelboACEBridgeModel::performCommand(const QString &name)
+void QuelboActiveEditor::performCommand(const QString &name)
 {
     if (activeEngine == QuelboEditorEngine::native) {
         if (nativeCoordinator_)
@@ -105,7 +105,7 @@ void QuelboACEBridgeModel::performCommand(const QString &name)
     });
 }
 
-void QuelboACEBridgeModel::reveal(const QUrl &fileURL, qint64 line, qint64 column)
+void QuelboActiveEditor::reveal(const QUrl &fileURL, qint64 line, qint64 column)
 {
     if (auto *native = activeNative())
         native->reveal(fileURL, line, column);
@@ -113,7 +113,7 @@ void QuelboACEBridgeModel::reveal(const QUrl &fileURL, qint64 line, qint64 colum
         web->reveal(fileURL, line, column);
 }
 
-void QuelboACEBridgeModel::reloadDocumentFromDisk()
+void QuelboActiveEditor::reloadDocumentFromDisk()
 {
     Q_EMIT reloadingFromDisk();
     if (auto *native = activeNative()) {
@@ -129,8 +129,8 @@ void QuelboACEBridgeModel::reloadDocumentFromDisk()
     }
 }
 
-void QuelboACEBridgeModel::documentDidMove(const QUrl &from, const QUrl &to)
+void QuelboActiveEditor::documentDidMove(const QUrl &from, const QUrl &to)
 {
     if (auto *native = activeNative(); native && native->hasTextView())
-        native->documentDidMove(KelTextOps::standardizedFileUrl(from), KelTextOps::standardizedFileUrl(to));
+        native->documentDidMove(QuelboTextUtil::standardizedFileUrl(from), QuelboTextUtil::standardizedFileUrl(to));
 }

@@ -17,23 +17,23 @@ enum class QuelboEditorEngine { ace, native };
 // the other engine: without an editor of the active kind the asynchronous
 // operations fail with editorUnavailable and the others do nothing.
 // Main thread only.
-class QuelboACEBridgeModel : public QObject {
+class QuelboActiveEditor : public QObject {
     Q_OBJECT
 public:
     using BridgeError = QuelboEditorError::BridgeError;
 
-    explicit QuelboACEBridgeModel(QObject *parent = nullptr);
+    explicit QuelboActiveEditor(QObject *parent = nullptr);
 
     QuelboEditorEngine activeEngine = QuelboEditorEngine::ace;
 
-    QuelboACEWebViewCoordinator *coordinator() const { return coordinator_; }
-    QuelboNativeTextEditorCoordinator *nativeCoordinator() const { return nativeCoordinator_; }
+    QuelboWebEditorHooks *coordinator() const { return coordinator_; }
+    QuelboCodeEditorHooks *nativeCoordinator() const { return nativeCoordinator_; }
     // Coordinators attach themselves when their view is created and detach
     // when it goes; a detach of one that is no longer attached does nothing.
-    void attach(QuelboACEWebViewCoordinator *coordinator);
-    void detach(QuelboACEWebViewCoordinator *coordinator);
-    void attach(QuelboNativeTextEditorCoordinator *coordinator);
-    void detach(QuelboNativeTextEditorCoordinator *coordinator);
+    void attach(QuelboWebEditorHooks *coordinator);
+    void detach(QuelboWebEditorHooks *coordinator);
+    void attach(QuelboCodeEditorHooks *coordinator);
+    void detach(QuelboCodeEditorHooks *coordinator);
 
     QFuture<QuelboEditorResult<QString>> currentText();
     QFuture<QuelboEditorResult<void>> replaceContentUndoable(const QString &text);
@@ -53,9 +53,9 @@ Q_SIGNALS:
     void reloadingFromDisk();
 
 private:
-    QuelboNativeTextEditorCoordinator *activeNative() const;
-    QuelboACEWebViewCoordinator *activeWeb() const;
+    QuelboCodeEditorHooks *activeNative() const;
+    QuelboWebEditorHooks *activeWeb() const;
 
-    QPointer<QuelboACEWebViewCoordinator> coordinator_;
-    QPointer<QuelboNativeTextEditorCoordinator> nativeCoordinator_;
+    QPointer<QuelboWebEditorHooks> coordinator_;
+    QPointer<QuelboCodeEditorHooks> nativeCoordinator_;
 };

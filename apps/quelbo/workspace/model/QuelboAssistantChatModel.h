@@ -7,10 +7,10 @@
 // window, made with no arguments the first time the window asks for it. The
 // assistant's own library gives it its conversation; the window only reads
 // and sets the connection status line.
-class QuelboNativeAssistantModel : public QObject {
+class QuelboAssistantChatModel : public QObject {
     Q_OBJECT
 public:
-    QuelboNativeAssistantModel() = default;
+    QuelboAssistantChatModel() = default;
 
     QString status() const { return status_; }
     void setStatus(const QString &status)

@@ -9,11 +9,11 @@
 #include <QJsonDocument>
 
 QuelboBookmarkStore::QuelboBookmarkStore(const QUrl &projectURL)
-    : QuelboBookmarkStore(projectURL, QuelboUserDefaults::standard())
+    : QuelboBookmarkStore(projectURL, QuelboSettingsStore::standard())
 {
 }
 
-QuelboBookmarkStore::QuelboBookmarkStore(const QUrl &projectURL, QuelboUserDefaults &defaults)
+QuelboBookmarkStore::QuelboBookmarkStore(const QUrl &projectURL, QuelboSettingsStore &defaults)
     : key_(bookmarksStorageKey(projectURL)), defaults_(defaults)
 {
 }
@@ -21,7 +21,7 @@ QuelboBookmarkStore::QuelboBookmarkStore(const QUrl &projectURL, QuelboUserDefau
 QString QuelboBookmarkStore::bookmarksStorageKey(const QUrl &projectURL)
 {
     return QStringLiteral("Quelbo.Workspace.Bookmarks.")
-        + KelTextOps::base64EncodedUTF8(KelTextOps::standardizedPath(projectURL));
+        + QuelboTextUtil::base64EncodedUTF8(QuelboTextUtil::standardizedPath(projectURL));
 }
 
 QList<QuelboBookmark> QuelboBookmarkStore::restoreBookmarks() const

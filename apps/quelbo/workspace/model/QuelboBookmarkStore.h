@@ -8,7 +8,7 @@
 
 #include <optional>
 
-class QuelboUserDefaults;
+class QuelboSettingsStore;
 
 // A project's bookmarks and breakpoints in the user defaults: one entry per
 // project folder, keyed by the folder's standardized path, holding the
@@ -17,7 +17,7 @@ class QuelboUserDefaults;
 class QuelboBookmarkStore {
 public:
     explicit QuelboBookmarkStore(const QUrl &projectURL);
-    QuelboBookmarkStore(const QUrl &projectURL, QuelboUserDefaults &defaults);
+    QuelboBookmarkStore(const QUrl &projectURL, QuelboSettingsStore &defaults);
 
     // "Quelbo.Workspace.Bookmarks." and the Base64 of the UTF-8 bytes of the
     // standardized project path (no trailing "/").
@@ -48,5 +48,5 @@ public:
 
 private:
     QString key_;
-    QuelboUserDefaults &defaults_;
+    QuelboSettingsStore &defaults_;
 };

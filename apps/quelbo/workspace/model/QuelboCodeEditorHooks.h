@@ -9,11 +9,11 @@
 
 // What the editor bridge needs of the native code editor's coordinator. The
 // native editor implements it and attaches itself to its window's bridge.
-class QuelboNativeTextEditorCoordinator : public QObject {
+class QuelboCodeEditorHooks : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    ~QuelboNativeTextEditorCoordinator() override = default;
+    ~QuelboCodeEditorHooks() override = default;
 
     // Raised by the bridge so completion and language-feature answers still
     // in flight are dropped.

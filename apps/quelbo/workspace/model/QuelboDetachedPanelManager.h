@@ -7,7 +7,7 @@
 #include <QUuid>
 
 class QObject;
-class QuelboNativeWorkspaceModel;
+class QuelboWorkspaceModel;
 
 // The panels shown in windows of their own, one entry per (workspace, panel).
 // The window code adds entries; the workspace model removes one and closes
@@ -22,7 +22,7 @@ public:
     struct Entry {
         // The panel's window; closed through its "close" slot.
         QPointer<QObject> controller;
-        QPointer<QuelboNativeWorkspaceModel> model;
+        QPointer<QuelboWorkspaceModel> model;
     };
 
     static QuelboDetachedPanelManager &shared();

@@ -5,7 +5,7 @@
 
 // The native editor's selections (UTF-16 ranges) and scroll origin of one
 // file, so a file shown again gets them back. Kept in memory only.
-struct QuelboNativeDocumentViewState {
+struct QuelboDocumentViewState {
     struct Range {
         qint64 location = 0;
         qint64 length = 0;

@@ -16,7 +16,7 @@ std::optional<qint64> wholeNumber(const QJsonValue &value)
 }
 } // namespace
 
-std::optional<KelACEEditorStatus> KelACEEditorStatus::fromJson(const QJsonObject &object)
+std::optional<QuelboEditorCaretStatus> QuelboEditorCaretStatus::fromJson(const QJsonObject &object)
 {
     const auto line = wholeNumber(object.value(QStringLiteral("line")));
     const auto column = wholeNumber(object.value(QStringLiteral("column")));
@@ -25,5 +25,5 @@ std::optional<KelACEEditorStatus> KelACEEditorStatus::fromJson(const QJsonObject
     const QJsonValue usesSpaces = object.value(QStringLiteral("usesSpaces"));
     if (!line || !column || !tabSize || !lineEnding.isString() || !usesSpaces.isBool())
         return std::nullopt;
-    return KelACEEditorStatus{*line, *column, lineEnding.toString(), usesSpaces.toBool(), *tabSize};
+    return QuelboEditorCaretStatus{*line, *column, lineEnding.toString(), usesSpaces.toBool(), *tabSize};
 }

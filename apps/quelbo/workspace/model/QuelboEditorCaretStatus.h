@@ -6,7 +6,7 @@
 #include <optional>
 
 // The caret and indentation status the active editor reports.
-struct KelACEEditorStatus {
+struct QuelboEditorCaretStatus {
     qint64 line = 1;
     qint64 column = 1;
     QString lineEnding = QStringLiteral("LF");
@@ -16,7 +16,7 @@ struct KelACEEditorStatus {
     // The page's report: all five keys with their exact JSON types (whole
     // numbers, a text, a boolean); anything else is no status. Other keys
     // are ignored.
-    static std::optional<KelACEEditorStatus> fromJson(const QJsonObject &object);
+    static std::optional<QuelboEditorCaretStatus> fromJson(const QJsonObject &object);
 
-    bool operator==(const KelACEEditorStatus &) const = default;
+    bool operator==(const QuelboEditorCaretStatus &) const = default;
 };

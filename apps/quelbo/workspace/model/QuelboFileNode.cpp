@@ -6,7 +6,7 @@
 
 QString QuelboFileNode::id() const
 {
-    return KelTextOps::standardizedPath(url);
+    return QuelboTextUtil::standardizedPath(url);
 }
 
 bool QuelboFileNode::operator==(const QuelboFileNode &other) const

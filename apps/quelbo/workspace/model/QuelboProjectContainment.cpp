@@ -35,20 +35,20 @@ QString resolvedPath(const QString &path)
 
 bool QuelboProjectContainment::isURLWithin(const QUrl &url, const QUrl &folder)
 {
-    return pathWithin(KelTextOps::standardizedPath(url), KelTextOps::standardizedPath(folder));
+    return pathWithin(QuelboTextUtil::standardizedPath(url), QuelboTextUtil::standardizedPath(folder));
 }
 
 bool QuelboProjectContainment::isInside(const QUrl &url, const QUrl &folder)
 {
-    const QString path = KelTextOps::standardizedPath(url);
-    const QString root = KelTextOps::standardizedPath(folder);
+    const QString path = QuelboTextUtil::standardizedPath(url);
+    const QString root = QuelboTextUtil::standardizedPath(folder);
     return pathWithin(path, root) && pathWithin(resolvedPath(path), resolvedPath(root));
 }
 
 std::optional<QString> QuelboProjectContainment::relativePath(const QUrl &url, const QUrl &folder)
 {
-    const QString path = KelTextOps::standardizedPath(url);
-    const QString root = KelTextOps::standardizedPath(folder);
+    const QString path = QuelboTextUtil::standardizedPath(url);
+    const QString root = QuelboTextUtil::standardizedPath(folder);
     if (path == root)
         return QStringLiteral(".");
     if (!pathWithin(path, root))

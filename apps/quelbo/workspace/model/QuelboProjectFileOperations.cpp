@@ -31,7 +31,7 @@ QString systemError(int error)
 
 QString pathOf(const QUrl &url)
 {
-    return KelTextOps::standardizedPath(url);
+    return QuelboTextUtil::standardizedPath(url);
 }
 
 // An item that exists, a dangling link included.
@@ -67,7 +67,7 @@ std::expected<void, QString> moveItem(const QString &from, const QString &to)
     }
     if (error != EXDEV)
         return std::unexpected(systemError(error));
-    if (auto copied = KelUrlUtility::copyItem(from, to); !copied) {
+    if (auto copied = QuelboAppFolders::copyItem(from, to); !copied) {
         removeItem(to);
         return std::unexpected(copied.error().reason);
     }
@@ -78,7 +78,7 @@ std::expected<void, QString> moveItem(const QString &from, const QString &to)
 
 std::expected<void, QString> copyItem(const QString &from, const QString &to)
 {
-    if (auto copied = KelUrlUtility::copyItem(from, to); !copied) {
+    if (auto copied = QuelboAppFolders::copyItem(from, to); !copied) {
         // Leave no half copy behind.
         if (itemExists(to))
             removeItem(to);
@@ -119,7 +119,7 @@ std::optional<QString> QuelboProjectFileOperations::validatedItemName(const QStr
 
 QUrl QuelboProjectFileOperations::uniqueItemURL(const QUrl &url)
 {
-    return KelFSUtility::unique_file_url(url).value_or(url);
+    return QuelboFreeFileName::uniqueFileUrl(url).value_or(url);
 }
 
 bool QuelboProjectFileOperations::selectedDocumentBlocksMove(const QUrl &item) const
@@ -154,7 +154,7 @@ std::expected<QUrl, QuelboProjectFileError> QuelboProjectFileOperations::createP
     if (!accepted || !accepted->toLower().endsWith(QStringLiteral(".py")))
         return std::unexpected(QuelboProjectFileError{QuelboProjectFileError::Kind::invalidFileName, {}});
     const QUrl file = uniqueItemURL(QUrl::fromLocalFile(QDir(pathOf(host_.projectURL())).filePath(*accepted)));
-    if (auto written = KelFileWriter::writeAtomically(file.toLocalFile(), QByteArrayLiteral("# New Python file\n"));
+    if (auto written = QuelboAtomicFile::writeAtomically(file.toLocalFile(), QByteArrayLiteral("# New Python file\n"));
         !written)
         return std::unexpected(QuelboProjectFileError{QuelboProjectFileError::Kind::writeFailed, written.error()});
     host_.refreshProjectTree();
@@ -234,7 +234,7 @@ void QuelboProjectFileOperations::copyProjectItem(const QUrl &item, bool cutting
 {
     if (!isSubject(item))
         return;
-    const QUrl standardized = KelTextOps::standardizedFileUrl(item);
+    const QUrl standardized = QuelboTextUtil::standardizedFileUrl(item);
     auto *data = new QMimeData;
     data->setUrls({standardized});
     putOnPasteboard(data);
@@ -353,7 +353,7 @@ void QuelboProjectFileOperations::reloadDiscardingChanges()
         if (!decoder.hasError())
             text = decoded;
     }
-    const QUrl url = KelTextOps::standardizedFileUrl(*confirmed);
+    const QUrl url = QuelboTextUtil::standardizedFileUrl(*confirmed);
     host_.recordReloadedText(url, text);
     host_.setIsDirty(false);
     host_.incrementEditorRevision();
@@ -365,10 +365,10 @@ QUrl QuelboProjectFileOperations::mappedURL(const QUrl &url, const QUrl &from, c
     const QString path = pathOf(url);
     const QString old = pathOf(from);
     if (path == old)
-        return KelTextOps::standardizedFileUrl(to);
+        return QuelboTextUtil::standardizedFileUrl(to);
     if (QuelboProjectContainment::isURLWithin(url, from))
-        return KelTextOps::standardizedFileUrl(QUrl::fromLocalFile(pathOf(to) + path.mid(old.size())));
-    return KelTextOps::standardizedFileUrl(url);
+        return QuelboTextUtil::standardizedFileUrl(QUrl::fromLocalFile(pathOf(to) + path.mid(old.size())));
+    return QuelboTextUtil::standardizedFileUrl(url);
 }
 
 void QuelboProjectFileOperations::remapReferences(const QUrl &from, const QUrl &to)

@@ -41,7 +41,7 @@ void restore(const QuelboProjectReplace::FileChange &change)
 {
     const QString path = change.fileURL.toLocalFile();
     if (change.existedOnDisk)
-        (void)KelFileWriter::writeAtomically(path, change.diskBytes);
+        (void)QuelboAtomicFile::writeAtomically(path, change.diskBytes);
     else
         QFile::remove(path);
 }
@@ -69,9 +69,9 @@ QuelboProjectReplace::plan(const QuelboProjectReplaceContext &context, const QSt
     if (query.isEmpty())
         return std::unexpected(Failure{QuelboFindReplaceError::invalidQuery()});
     const QRegularExpression expression = QuelboReplaceEngine::literalExpression(query);
-    const QUrl project = KelTextOps::standardizedFileUrl(context.projectURL);
+    const QUrl project = QuelboTextUtil::standardizedFileUrl(context.projectURL);
     const std::optional<QString> editorPath = context.editorFileURL
-        ? std::optional(KelTextOps::standardizedPath(*context.editorFileURL))
+        ? std::optional(QuelboTextUtil::standardizedPath(*context.editorFileURL))
         : std::nullopt;
 
     Plan plan;
@@ -79,8 +79,8 @@ QuelboProjectReplace::plan(const QuelboProjectReplaceContext &context, const QSt
     for (const QuelboReplaceTarget &target : targets) {
         if (target.fileURL.path().endsWith(u'/') || !target.fileURL.isLocalFile())
             return std::unexpected(Failure{QuelboFindReplaceError::invalidTarget()});
-        const QUrl file = KelTextOps::standardizedFileUrl(target.fileURL);
-        const QString path = KelTextOps::standardizedPath(file);
+        const QUrl file = QuelboTextUtil::standardizedFileUrl(target.fileURL);
+        const QString path = QuelboTextUtil::standardizedPath(file);
         if (seen.contains(path))
             continue;
         seen.insert(path);
@@ -137,7 +137,7 @@ std::expected<qint64, QuelboProjectReplace::Failure> QuelboProjectReplace::apply
                 return std::unexpected(Failure{QuelboFindReplaceError::changedOnDisk(name)});
             }
         }
-        if (auto ok = KelFileWriter::writeAtomically(path, change.newText.toUtf8()); !ok) {
+        if (auto ok = QuelboAtomicFile::writeAtomically(path, change.newText.toUtf8()); !ok) {
             rollBack();
             return std::unexpected(Failure{name + QStringLiteral(": ") + ok.error()});
         }

@@ -81,7 +81,7 @@ void QuelboProjectTree::publish(QList<QuelboFileNode> roots)
 
 std::optional<QList<QuelboFileNode>> QuelboProjectTree::loadedChildren(const QUrl &folder) const
 {
-    const auto it = loadedChildren_.constFind(KelTextOps::standardizedPath(folder));
+    const auto it = loadedChildren_.constFind(QuelboTextUtil::standardizedPath(folder));
     if (it == loadedChildren_.cend())
         return std::nullopt;
     return *it;
@@ -89,7 +89,7 @@ std::optional<QList<QuelboFileNode>> QuelboProjectTree::loadedChildren(const QUr
 
 std::optional<QList<QuelboFileNode>> QuelboProjectTree::loadChildren(const QUrl &folder)
 {
-    const QString key = KelTextOps::standardizedPath(folder);
+    const QString key = QuelboTextUtil::standardizedPath(folder);
     if (auto loaded = loadedChildren(folder))
         return loaded;
     if (childrenRequested_.contains(key))

@@ -144,7 +144,7 @@ private:
 
 bool QuelboProjectTreeBuilder::isSkippedTreeFolder(const QUrl &url)
 {
-    return isSkippedName(QFileInfo(KelTextOps::standardizedPath(url)).fileName());
+    return isSkippedName(QFileInfo(QuelboTextUtil::standardizedPath(url)).fileName());
 }
 
 QuelboFileNode QuelboProjectTreeBuilder::buildFileNode(const QUrl &url, int depth)

@@ -39,7 +39,7 @@ bool QuelboTerminalStates::appendOutput(const QString &text, QuelboResultsSurfac
 }
 
 QFuture<void> QuelboTerminalStates::closeLeftoverTerminalSessions(const QSet<QString> &sessionIDs,
-                                                                  const QuelboExternalHelperClient &client)
+                                                                  const QuelboHelperClient &client)
 {
     return client.async([sessionIDs, &client] {
         for (const QString &id : sessionIDs)

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-class QuelboExternalHelperClient;
+class QuelboHelperClient;
 
 // The workspace model's terminal states: one per results surface, created on
 // first use, and the Helper terminal sessions the window opened and has not
@@ -39,7 +39,7 @@ public:
     // of one is ignored and the next follows. Holds only the copy of the
     // identifiers and the client, which must outlive the returned future.
     static QFuture<void> closeLeftoverTerminalSessions(const QSet<QString> &sessionIDs,
-                                                       const QuelboExternalHelperClient &client);
+                                                       const QuelboHelperClient &client);
 
 private:
     QHash<QuelboResultsSurface, std::shared_ptr<QuelboTerminalModeState>> states_;

@@ -13,11 +13,11 @@
 // page's text and selection, whole-text replacement, script evaluation and
 // revealing a position. The web editor implements it and attaches itself to
 // its window's bridge when its view is created.
-class QuelboACEWebViewCoordinator : public QObject {
+class QuelboWebEditorHooks : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    ~QuelboACEWebViewCoordinator() override = default;
+    ~QuelboWebEditorHooks() override = default;
 
     // Raised by the bridge to drop content answers still in flight.
     qint64 contentChangeGeneration = 0;

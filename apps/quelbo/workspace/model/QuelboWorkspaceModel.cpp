@@ -34,20 +34,20 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrent>
 
-const QList<QuelboResultsSurface> QuelboNativeWorkspaceModel::terminalSessionSurfaces = {
+const QList<QuelboResultsSurface> QuelboWorkspaceModel::terminalSessionSurfaces = {
     QuelboResultsSurface::terminal, QuelboResultsSurface::console, QuelboResultsSurface::debug};
 
-QuelboNativeWorkspaceModel::QuelboNativeWorkspaceModel(const QUrl &projectURL, Services services, QObject *parent)
+QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services services, QObject *parent)
     : QObject(parent), services_(std::move(services))
 {
     // 1. Owned objects and plain initial values, nothing announced yet.
-    defaults_ = services_.defaults ? services_.defaults : &QuelboUserDefaults::standard();
-    helperClient_ = services_.helperClient ? services_.helperClient : &QuelboExternalHelperClient::shared();
+    defaults_ = services_.defaults ? services_.defaults : &QuelboSettingsStore::standard();
+    helperClient_ = services_.helperClient ? services_.helperClient : &QuelboHelperClient::shared();
     registry_ = services_.registry ? services_.registry : &QuelboWorkspaceRegistry::shared();
-    editorBridge_ = std::make_unique<QuelboACEBridgeModel>();
+    editorBridge_ = std::make_unique<QuelboActiveEditor>();
     // New bytes on disk (a revert, another program's save, a git operation)
     // are checked like a save's, so the problems shown are those of the text shown.
-    connect(editorBridge_.get(), &QuelboACEBridgeModel::reloadingFromDisk, this, [this] {
+    connect(editorBridge_.get(), &QuelboActiveEditor::reloadingFromDisk, this, [this] {
         if (documents_.selectedFileURL)
             scheduleSavedFileAnalysis(*documents_.selectedFileURL);
     });
@@ -62,7 +62,7 @@ QuelboNativeWorkspaceModel::QuelboNativeWorkspaceModel(const QUrl &projectURL, S
     });
 
     // 2. The folder, standardized.
-    projectURL_ = QUrl::fromLocalFile(KelTextOps::standardizedPath(projectURL));
+    projectURL_ = QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(projectURL));
     bookmarkStore_ = std::make_unique<QuelboBookmarkStore>(projectURL_, *defaults_);
 
     // 3-4. The window's own project store and the run mode it implies.
@@ -87,7 +87,7 @@ QuelboNativeWorkspaceModel::QuelboNativeWorkspaceModel(const QUrl &projectURL, S
     openDefaultFile();
 
     // 15. The debugger's callbacks hold the model weakly.
-    const QPointer<QuelboNativeWorkspaceModel> self(this);
+    const QPointer<QuelboWorkspaceModel> self(this);
     debugger_->onLocationChange = [self](const std::optional<QuelboDebugLocation> &location) {
         if (self)
             self->debuggerLocationDidChange(location);
@@ -97,7 +97,7 @@ QuelboNativeWorkspaceModel::QuelboNativeWorkspaceModel(const QUrl &projectURL, S
             self->debuggerSessionDidEnd(message);
     };
     // The window's debug controls follow the debugger's state.
-    connect(debugger_.get(), &QuelboDebugSessionModel::stateChanged, this, &QuelboNativeWorkspaceModel::changed);
+    connect(debugger_.get(), &QuelboDebugSessionModel::stateChanged, this, &QuelboWorkspaceModel::changed);
 
     fileOperationsHost_ = std::make_unique<FileOperationsHost>(*this);
     fileOperations_ = std::make_unique<QuelboProjectFileOperations>(*fileOperationsHost_);
@@ -115,55 +115,55 @@ QuelboNativeWorkspaceModel::QuelboNativeWorkspaceModel(const QUrl &projectURL, S
         startTerminalSession(*layout_.resultsSurface);
 }
 
-QuelboNativeWorkspaceModel::~QuelboNativeWorkspaceModel()
+QuelboWorkspaceModel::~QuelboWorkspaceModel()
 {
     helperClient_->transport().removeConnectionObserver(helperConnectionObserver_);
     closeLeftoverTerminalSessions();
 }
 
-void QuelboNativeWorkspaceModel::closeLeftoverTerminalSessions()
+void QuelboWorkspaceModel::closeLeftoverTerminalSessions()
 {
     // Holds only the identifiers and the process-lived client, never the model.
     if (!terminalStates_->teardownTerminalSessionIDs.isEmpty())
         (void)QuelboTerminalStates::closeLeftoverTerminalSessions(terminalStates_->teardownTerminalSessionIDs, *helperClient_);
 }
 
-QuelboNativeAssistantModel &QuelboNativeWorkspaceModel::assistantModel()
+QuelboAssistantChatModel &QuelboWorkspaceModel::assistantModel()
 {
     if (!assistantModel_)
-        assistantModel_ = std::make_unique<QuelboNativeAssistantModel>();
+        assistantModel_ = std::make_unique<QuelboAssistantChatModel>();
     return *assistantModel_;
 }
 
 // ---- Terminal states ------------------------------------------------------------
 
-std::shared_ptr<QuelboTerminalModeState> QuelboNativeWorkspaceModel::terminalState(QuelboResultsSurface surface)
+std::shared_ptr<QuelboTerminalModeState> QuelboWorkspaceModel::terminalState(QuelboResultsSurface surface)
 {
     return terminalStates_->state(surface);
 }
 
-std::optional<QuelboHelperWire::TerminalSession> QuelboNativeWorkspaceModel::terminalSession(QuelboResultsSurface surface) const
+std::optional<QuelboHelperWire::TerminalSession> QuelboWorkspaceModel::terminalSession(QuelboResultsSurface surface) const
 {
     return terminalStates_->session(surface);
 }
 
-QString QuelboNativeWorkspaceModel::terminalOutput(QuelboResultsSurface surface) const
+QString QuelboWorkspaceModel::terminalOutput(QuelboResultsSurface surface) const
 {
     return terminalStates_->output(surface);
 }
 
-bool QuelboNativeWorkspaceModel::isTerminalRunning(QuelboResultsSurface surface) const
+bool QuelboWorkspaceModel::isTerminalRunning(QuelboResultsSurface surface) const
 {
     return terminalStates_->isRunning(surface);
 }
 
-void QuelboNativeWorkspaceModel::appendTerminalOutput(const QString &text, QuelboResultsSurface surface)
+void QuelboWorkspaceModel::appendTerminalOutput(const QString &text, QuelboResultsSurface surface)
 {
     if (terminalStates_->appendOutput(text, surface))
         bumpTerminalRevision();
 }
 
-void QuelboNativeWorkspaceModel::applyLastAnalysisResult()
+void QuelboWorkspaceModel::applyLastAnalysisResult()
 {
     const auto &last = projectStore_->project.lastTaskResult;
     if (!last || last->task != QuelboProjectTask::analyze)
@@ -174,7 +174,7 @@ void QuelboNativeWorkspaceModel::applyLastAnalysisResult()
             analysisFailureMessage(last->stdoutPreview.value_or(QString()), last->stderrPreview.value_or(QString()));
 }
 
-QString QuelboNativeWorkspaceModel::analysisFailureMessage(const QString &standardOutput, const QString &standardError)
+QString QuelboWorkspaceModel::analysisFailureMessage(const QString &standardOutput, const QString &standardError)
 {
     const auto firstLine = [](const QString &text) {
         for (const QString &line : text.trimmed().split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
@@ -193,37 +193,37 @@ QString QuelboNativeWorkspaceModel::analysisFailureMessage(const QString &standa
 
 // ---- Small setters ------------------------------------------------------------
 
-void QuelboNativeWorkspaceModel::setErrorMessage(const std::optional<QString> &message)
+void QuelboWorkspaceModel::setErrorMessage(const std::optional<QString> &message)
 {
     project_.errorMessage = message;
     Q_EMIT changed();
 }
 
-void QuelboNativeWorkspaceModel::setSearchText(const QString &text)
+void QuelboWorkspaceModel::setSearchText(const QString &text)
 {
     tree_.searchText = text;
     Q_EMIT changed();
 }
 
-void QuelboNativeWorkspaceModel::setNavigationPaletteMode(const std::optional<QuelboNavigationPaletteMode> &mode)
+void QuelboWorkspaceModel::setNavigationPaletteMode(const std::optional<QuelboNavigationPaletteMode> &mode)
 {
     documents_.navigationPaletteMode = mode;
     Q_EMIT changed();
 }
 
-void QuelboNativeWorkspaceModel::setEditorStatus(const KelACEEditorStatus &status)
+void QuelboWorkspaceModel::setEditorStatus(const QuelboEditorCaretStatus &status)
 {
     editor_.editorStatus = status;
     Q_EMIT changed();
 }
 
-void QuelboNativeWorkspaceModel::setUsesCurrentSelectedFileRunConfiguration(bool uses)
+void QuelboWorkspaceModel::setUsesCurrentSelectedFileRunConfiguration(bool uses)
 {
     run_.usesCurrentSelectedFileRunConfiguration = uses;
     Q_EMIT changed();
 }
 
-void QuelboNativeWorkspaceModel::setDirty(bool dirty)
+void QuelboWorkspaceModel::setDirty(bool dirty)
 {
     if (documents_.isDirty == dirty)
         return;
@@ -231,14 +231,14 @@ void QuelboNativeWorkspaceModel::setDirty(bool dirty)
     Q_EMIT changed();
 }
 
-void QuelboNativeWorkspaceModel::bumpEditorRevision()
+void QuelboWorkspaceModel::bumpEditorRevision()
 {
     ++editor_.editorRevision;
     Q_EMIT editorRevisionChanged(editor_.editorRevision);
     Q_EMIT changed();
 }
 
-void QuelboNativeWorkspaceModel::bumpTerminalRevision()
+void QuelboWorkspaceModel::bumpTerminalRevision()
 {
     ++run_.terminalRevision;
     Q_EMIT terminalRevisionChanged(run_.terminalRevision);
@@ -247,7 +247,7 @@ void QuelboNativeWorkspaceModel::bumpTerminalRevision()
 
 // ---- Lifecycle ----------------------------------------------------------------
 
-void QuelboNativeWorkspaceModel::teardown()
+void QuelboWorkspaceModel::teardown()
 {
     registry_->unregister(this);
     if (activationConnection_) {
@@ -257,7 +257,7 @@ void QuelboNativeWorkspaceModel::teardown()
     stopTerminalSessions();
 }
 
-void QuelboNativeWorkspaceModel::installApplicationActivationObserver()
+void QuelboWorkspaceModel::installApplicationActivationObserver()
 {
     if (activationConnection_ || !qGuiApp)
         return;
@@ -268,7 +268,7 @@ void QuelboNativeWorkspaceModel::installApplicationActivationObserver()
                                     });
 }
 
-void QuelboNativeWorkspaceModel::applicationDidBecomeActive()
+void QuelboWorkspaceModel::applicationDidBecomeActive()
 {
     if (registry_->activeWorkspace() == this)
         refreshProjectTree();
@@ -276,17 +276,17 @@ void QuelboNativeWorkspaceModel::applicationDidBecomeActive()
 
 // ---- Helper ---------------------------------------------------------------------
 
-void QuelboNativeWorkspaceModel::refreshHelperDependentState()
+void QuelboWorkspaceModel::refreshHelperDependentState()
 {
-    QuelboExternalHelperClient *client = helperClient_;
+    QuelboHelperClient *client = helperClient_;
     QuelboFuture::then(helperClient_->async([client] { return client->status(); }),
-        this, [this](const std::optional<QuelboExternalHelperClient::HelperStatus> &status) {
+        this, [this](const std::optional<QuelboHelperClient::HelperStatus> &status) {
             helper_.helperAvailable = status && status->isConnected();
             helper_.helperVersion = status ? status->version : std::nullopt;
             helper_.helperStatusChecked = true;
             Q_EMIT changed();
             if (!helper_.helperAvailable) {
-                helper_.projectNeedSnapshot = projectStore_->snapshot(status, std::nullopt, VYNExe::projectStoreRuntime());
+                helper_.projectNeedSnapshot = projectStore_->snapshot(status, std::nullopt, QuelboEmbeddedPython::projectStoreRuntime());
                 Q_EMIT changed();
                 stopTerminalSessions();
                 return;
@@ -307,7 +307,7 @@ void QuelboNativeWorkspaceModel::refreshHelperDependentState()
         });
 }
 
-void QuelboNativeWorkspaceModel::helperConnectionChanged(bool connected)
+void QuelboWorkspaceModel::helperConnectionChanged(bool connected)
 {
     if (!connected) {
         if (!helper_.helperAvailable)
@@ -315,7 +315,7 @@ void QuelboNativeWorkspaceModel::helperConnectionChanged(bool connected)
         // Nothing is asked of the Helper here: a request would start it again
         // on demand. Its terminal sessions end with it; their read loops say so.
         helper_.helperAvailable = false;
-        helper_.projectNeedSnapshot = projectStore_->snapshot(std::nullopt, std::nullopt, VYNExe::projectStoreRuntime());
+        helper_.projectNeedSnapshot = projectStore_->snapshot(std::nullopt, std::nullopt, QuelboEmbeddedPython::projectStoreRuntime());
         Q_EMIT changed();
         return;
     }
@@ -325,7 +325,7 @@ void QuelboNativeWorkspaceModel::helperConnectionChanged(bool connected)
         refreshHelperDependentState();
 }
 
-bool QuelboNativeWorkspaceModel::helperSupportsBranchOperations() const
+bool QuelboWorkspaceModel::helperSupportsBranchOperations() const
 {
     if (!helper_.helperAvailable || !helper_.helperVersion)
         return false;
@@ -333,7 +333,7 @@ bool QuelboNativeWorkspaceModel::helperSupportsBranchOperations() const
     return quelboCompareNumericStrings(*helper_.helperVersion, QStringLiteral("0.5.0")) >= 0;
 }
 
-void QuelboNativeWorkspaceModel::startTerminalSession(QuelboResultsSurface surface)
+void QuelboWorkspaceModel::startTerminalSession(QuelboResultsSurface surface)
 {
     if (!terminalSessionSurfaces.contains(surface))
         return;
@@ -341,7 +341,7 @@ void QuelboNativeWorkspaceModel::startTerminalSession(QuelboResultsSurface surfa
         services_.terminalSessions->startTerminalSession(surface);
 }
 
-void QuelboNativeWorkspaceModel::stopTerminalSession(QuelboResultsSurface surface)
+void QuelboWorkspaceModel::stopTerminalSession(QuelboResultsSurface surface)
 {
     if (services_.terminalSessions)
         services_.terminalSessions->stopTerminalSession(surface);
@@ -351,13 +351,13 @@ void QuelboNativeWorkspaceModel::stopTerminalSession(QuelboResultsSurface surfac
     }
 }
 
-void QuelboNativeWorkspaceModel::stopTerminalSessions()
+void QuelboWorkspaceModel::stopTerminalSessions()
 {
     for (QuelboResultsSurface surface : terminalSessionSurfaces)
         stopTerminalSession(surface);
 }
 
-void QuelboNativeWorkspaceModel::debuggerLocationDidChange(const std::optional<QuelboDebugLocation> &location)
+void QuelboWorkspaceModel::debuggerLocationDidChange(const std::optional<QuelboDebugLocation> &location)
 {
     run_.debugLocation = location;
     Q_EMIT changed();
@@ -365,7 +365,7 @@ void QuelboNativeWorkspaceModel::debuggerLocationDidChange(const std::optional<Q
         openFile(location->url, location->line);
 }
 
-void QuelboNativeWorkspaceModel::debuggerSessionDidEnd(const std::optional<QString> &message)
+void QuelboWorkspaceModel::debuggerSessionDidEnd(const std::optional<QString> &message)
 {
     // The pdb fallback in the debug surface's terminal reports its own end.
     if (terminalSession(QuelboResultsSurface::debug))
@@ -378,7 +378,7 @@ void QuelboNativeWorkspaceModel::debuggerSessionDidEnd(const std::optional<QStri
 
 // ---- Git ------------------------------------------------------------------------
 
-void QuelboNativeWorkspaceModel::refreshGitStatus()
+void QuelboWorkspaceModel::refreshGitStatus()
 {
     if (git_.gitStatusRefreshing) {
         // Requests during a load collapse into one further load.
@@ -390,7 +390,7 @@ void QuelboNativeWorkspaceModel::refreshGitStatus()
     readGitHeadInfo();
     Q_EMIT changed();
     QTimer::singleShot(0, this, [this, generation] {
-        const QPointer<QuelboNativeWorkspaceModel> self(this);
+        const QPointer<QuelboWorkspaceModel> self(this);
         auto finished = [self, generation] {
             if (self)
                 self->finishGitStatusRefresh(generation);
@@ -409,7 +409,7 @@ void QuelboNativeWorkspaceModel::refreshGitStatus()
     });
 }
 
-void QuelboNativeWorkspaceModel::finishGitStatusRefresh(qint64 generation)
+void QuelboWorkspaceModel::finishGitStatusRefresh(qint64 generation)
 {
     git_.gitStatusRefreshing = false;
     if (git_.gitStatusGeneration == generation)
@@ -421,7 +421,7 @@ void QuelboNativeWorkspaceModel::finishGitStatusRefresh(qint64 generation)
     }
 }
 
-void QuelboNativeWorkspaceModel::readGitHeadInfo()
+void QuelboWorkspaceModel::readGitHeadInfo()
 {
     const QString folder = projectURL_.toLocalFile();
     git_.gitRemoteURL = QuelboGitRepositoryFiles::originRemoteURL(folder);

@@ -51,11 +51,11 @@
 #include <memory>
 #include <optional>
 
-class QuelboACEBridgeModel;
+class QuelboActiveEditor;
 class QuelboDebugSessionModel;
-class QuelboExternalHelperClient;
+class QuelboHelperClient;
 class QuelboLocalHistoryStore;
-class QuelboNativeAssistantModel;
+class QuelboAssistantChatModel;
 class QuelboBookmarkStore;
 class QuelboProjectFileOperations;
 class QuelboProjectStore;
@@ -63,18 +63,18 @@ class QuelboProjectTree;
 class QuelboTerminalModeState;
 class QuelboTerminalStates;
 class QuelboTerminalSessionDriver;
-class QuelboUserDefaults;
+class QuelboSettingsStore;
 class QuelboWorkspaceEnvironmentOperations;
 class QuelboWorkspaceRegistry;
 class QuelboWorkspaceWindowStateStore;
-class QuelboNativeWorkspaceModel;
+class QuelboWorkspaceModel;
 
 // What the model reaches outside itself. Every member may be left empty:
 // the process-wide instances (or no one, for the run orchestration's
 // terminal sessions and the environment model's operations) are used.
 struct QuelboWorkspaceServices {
-    QuelboExternalHelperClient *helperClient = nullptr;
-    QuelboUserDefaults *defaults = nullptr;
+    QuelboHelperClient *helperClient = nullptr;
+    QuelboSettingsStore *defaults = nullptr;
     QuelboWorkspaceRegistry *registry = nullptr;
     std::function<std::unique_ptr<QuelboDebugSessionModel>()> makeDebugger;
     QuelboTerminalSessionDriver *terminalSessions = nullptr;
@@ -92,7 +92,7 @@ struct QuelboWorkspaceServices {
 // the main thread and is followed by changed() (and a finer signal where a
 // view redraws often). Work that outlives a call holds the model through a
 // QPointer and does nothing once it is gone.
-class QuelboNativeWorkspaceModel : public QObject {
+class QuelboWorkspaceModel : public QObject {
     Q_OBJECT
 public:
     using Services = QuelboWorkspaceServices;
@@ -117,7 +117,7 @@ public:
         QHash<QString, QuelboDocumentKind> documentKinds;
         QHash<QString, FileStamp> knownModificationDates;
         QHash<QString, QuelboEditorViewMode> viewModes;
-        QHash<QString, QuelboNativeDocumentViewState> nativeDocumentViewStates;
+        QHash<QString, QuelboDocumentViewState> nativeDocumentViewStates;
         QHash<QString, QSet<QString>> nativeFoldKeysByFile;
         std::optional<QUrl> unsavedChangesConfirmationURL;
         std::optional<QUrl> externalChangeConfirmationURL;
@@ -151,7 +151,7 @@ public:
     struct EditorState {
         qint64 editGeneration = 0;
         qint64 editorRevision = 0;
-        KelACEEditorStatus editorStatus;
+        QuelboEditorCaretStatus editorStatus;
         std::optional<QString> editorActionStatus;
         QUuid editorActionStatusGeneration = QUuid::createUuid();
         bool editorTransformRunning = false;
@@ -257,25 +257,25 @@ public:
     // The surfaces that can own a Helper terminal session, in stopping order.
     static const QList<QuelboResultsSurface> terminalSessionSurfaces;
 
-    explicit QuelboNativeWorkspaceModel(const QUrl &projectURL, Services services = {}, QObject *parent = nullptr);
+    explicit QuelboWorkspaceModel(const QUrl &projectURL, Services services = {}, QObject *parent = nullptr);
     // Closes the Helper terminal sessions left open, off the main thread,
     // without waiting; nothing is saved.
-    ~QuelboNativeWorkspaceModel() override;
+    ~QuelboWorkspaceModel() override;
 
     QUuid id() const { return id_; }
     QUrl projectURL() const { return projectURL_; }
     QuelboProjectStore &projectStore() const { return *projectStore_; }
-    QuelboACEBridgeModel &editorBridge() const { return *editorBridge_; }
+    QuelboActiveEditor &editorBridge() const { return *editorBridge_; }
     QuelboDebugSessionModel &debugger() const { return *debugger_; }
     QuelboLocalHistoryStore &localHistoryStore() const { return *localHistoryStore_; }
     QuelboWorkspaceWindowStateStore &workspaceState() const { return *workspaceState_; }
-    QuelboUserDefaults &defaults() const { return *defaults_; }
+    QuelboSettingsStore &defaults() const { return *defaults_; }
     QuelboProjectTree &projectTree() const { return *projectTree_; }
     QuelboProjectFileOperations &fileOperations() const { return *fileOperations_; }
     // The terminal states of the results surfaces, with the Helper terminal
     // sessions this window opened and has not closed yet.
     QuelboTerminalStates &terminalStates() const { return *terminalStates_; }
-    QuelboExternalHelperClient &helperClient() const { return *helperClient_; }
+    QuelboHelperClient &helperClient() const { return *helperClient_; }
     QuelboWorkspaceRegistry &registry() const { return *registry_; }
 
     const DocumentState &documents() const { return documents_; }
@@ -307,7 +307,7 @@ public:
     void setErrorMessage(const std::optional<QString> &message);
     void setSearchText(const QString &text);
     void setNavigationPaletteMode(const std::optional<QuelboNavigationPaletteMode> &mode);
-    void setEditorStatus(const KelACEEditorStatus &status);
+    void setEditorStatus(const QuelboEditorCaretStatus &status);
     void setUsesCurrentSelectedFileRunConfiguration(bool uses);
     // The run orchestration, which starts and stops the results surfaces'
     // Helper terminal sessions; it attaches itself after the model is made.
@@ -423,7 +423,7 @@ public:
 
     // ---- Assistant ----------------------------------------------------------------
     // The window's assistant chat model, made on first use and kept.
-    QuelboNativeAssistantModel &assistantModel();
+    QuelboAssistantChatModel &assistantModel();
     // Writes a reviewed batch of 1 to 4 whole-file proposals all or none,
     // each checked first against the project and the file as it is now (the
     // open file with its unsaved edits); then the editor shows what was
@@ -536,12 +536,12 @@ private:
     Services services_;
     QUuid id_ = QUuid::createUuid();
     QUrl projectURL_;
-    QuelboUserDefaults *defaults_ = nullptr;
-    QuelboExternalHelperClient *helperClient_ = nullptr;
+    QuelboSettingsStore *defaults_ = nullptr;
+    QuelboHelperClient *helperClient_ = nullptr;
     quint64 helperConnectionObserver_ = 0;
     QuelboWorkspaceRegistry *registry_ = nullptr;
     std::unique_ptr<QuelboProjectStore> projectStore_;
-    std::unique_ptr<QuelboACEBridgeModel> editorBridge_;
+    std::unique_ptr<QuelboActiveEditor> editorBridge_;
     std::unique_ptr<QuelboDebugSessionModel> debugger_;
     std::unique_ptr<QuelboLocalHistoryStore> localHistoryStore_;
     std::unique_ptr<QuelboWorkspaceWindowStateStore> workspaceState_;
@@ -551,7 +551,7 @@ private:
     class FileOperationsHost;
     std::unique_ptr<FileOperationsHost> fileOperationsHost_;
     std::unique_ptr<QuelboProjectFileOperations> fileOperations_;
-    std::unique_ptr<QuelboNativeAssistantModel> assistantModel_;
+    std::unique_ptr<QuelboAssistantChatModel> assistantModel_;
 
     DocumentState documents_;
     NavigationState navigation_;

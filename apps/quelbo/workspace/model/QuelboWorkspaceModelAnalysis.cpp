@@ -36,16 +36,16 @@ std::expected<QString, QString> readSavedFile(const QString &path)
 
 bool belongsTo(const QuelboProjectDiagnostic &diagnostic, const QString &path)
 {
-    return KelTextOps::standardizedPath(QUrl::fromLocalFile(diagnostic.filePath)) == path;
+    return QuelboTextUtil::standardizedPath(QUrl::fromLocalFile(diagnostic.filePath)) == path;
 }
 
 } // namespace
 
-void QuelboNativeWorkspaceModel::scheduleSavedFileAnalysis(const QUrl &fileURL)
+void QuelboWorkspaceModel::scheduleSavedFileAnalysis(const QUrl &fileURL)
 {
     if (QFileInfo(fileURL.path()).suffix().toLower() != QLatin1String("py") || !projectStore_->project.languageServerEnabled)
         return;
-    const QString key = KelTextOps::standardizedPath(fileURL);
+    const QString key = QuelboTextUtil::standardizedPath(fileURL);
     // A newer save replaces the one still waiting.
     if (const QPointer<QTimer> pending = savedFileAnalysisTasks_.take(key)) {
         pending->stop();
@@ -63,14 +63,14 @@ void QuelboNativeWorkspaceModel::scheduleSavedFileAnalysis(const QUrl &fileURL)
     timer->start(1000);
 }
 
-bool QuelboNativeWorkspaceModel::hasPendingSavedFileAnalysis(const QUrl &fileURL) const
+bool QuelboWorkspaceModel::hasPendingSavedFileAnalysis(const QUrl &fileURL) const
 {
-    return savedFileAnalysisGenerations_.contains(KelTextOps::standardizedPath(fileURL));
+    return savedFileAnalysisGenerations_.contains(QuelboTextUtil::standardizedPath(fileURL));
 }
 
-void QuelboNativeWorkspaceModel::analyzeSavedFile(const QUrl &fileURL, const QUuid &generation)
+void QuelboWorkspaceModel::analyzeSavedFile(const QUrl &fileURL, const QUuid &generation)
 {
-    const QString path = KelTextOps::standardizedPath(fileURL);
+    const QString path = QuelboTextUtil::standardizedPath(fileURL);
     const bool helperRoute = helper_.helperAvailable && helper_.projectNeedSnapshot
                              && helper_.projectNeedSnapshot->projectToolStatus.pyrightAvailable;
     const auto content = readSavedFile(path);
@@ -79,14 +79,14 @@ void QuelboNativeWorkspaceModel::analyzeSavedFile(const QUrl &fileURL, const QUu
     if (!helperRoute)
         return analyzeWithLanguageServer(path, generation, *content, false);
 
-    QuelboExternalHelperClient *client = helperClient_;
+    QuelboHelperClient *client = helperClient_;
     const QUrl project = projectURL_;
     const auto customPath = projectStore_->validatedCustomInterpreterPath();
     // Not the client's active run: stopping a program does not stop the check.
     const auto task = client->async([client, project, path, customPath] {
         return client->runProjectTask(QStringLiteral("analyze"), project, {path}, false, customPath);
     });
-    QuelboFuture::then(task, this, [=, this](const QuelboExternalHelperClient::Result<QuelboExternalHelperClient::ProjectTaskResult> &reply) {
+    QuelboFuture::then(task, this, [=, this](const QuelboHelperClient::Result<QuelboHelperClient::ProjectTaskResult> &reply) {
         if (!reply)
             return analyzeWithLanguageServer(path, generation, *content, false);
         QList<QuelboProjectDiagnostic> decoded =
@@ -102,11 +102,11 @@ void QuelboNativeWorkspaceModel::analyzeSavedFile(const QUrl &fileURL, const QUu
     });
 }
 
-void QuelboNativeWorkspaceModel::analyzeWithLanguageServer(const QString &path, const QUuid &generation,
+void QuelboWorkspaceModel::analyzeWithLanguageServer(const QString &path, const QUuid &generation,
                                                            const QString &content, bool retryOnFailure)
 {
-    const auto request = QuelboBundledLanguageServerClient::diagnostics(projectURL_.toLocalFile(), path, content);
-    QuelboFuture::then(request, this, [=, this](const QuelboBundledLanguageServerClient::Result<QList<QuelboProjectDiagnostic>> &list) {
+    const auto request = QuelboLanguageServerClient::diagnostics(projectURL_.toLocalFile(), path, content);
+    QuelboFuture::then(request, this, [=, this](const QuelboLanguageServerClient::Result<QList<QuelboProjectDiagnostic>> &list) {
         if (list) {
             mergeSavedFileDiagnostics(path, generation, *list);
             return finishSavedFileAnalysis(QUrl::fromLocalFile(path), generation);
@@ -117,7 +117,7 @@ void QuelboNativeWorkspaceModel::analyzeWithLanguageServer(const QString &path, 
     });
 }
 
-void QuelboNativeWorkspaceModel::mergeSavedFileDiagnostics(const QString &path, const QUuid &generation,
+void QuelboWorkspaceModel::mergeSavedFileDiagnostics(const QString &path, const QUuid &generation,
                                                            QList<QuelboProjectDiagnostic> list)
 {
     // A newer save's analysis owns the file now.
@@ -131,7 +131,7 @@ void QuelboNativeWorkspaceModel::mergeSavedFileDiagnostics(const QString &path, 
     Q_EMIT changed();
 }
 
-void QuelboNativeWorkspaceModel::failSavedFileAnalysis(const QString &path, const QUuid &generation, const QString &message)
+void QuelboWorkspaceModel::failSavedFileAnalysis(const QString &path, const QUuid &generation, const QString &message)
 {
     if (savedFileAnalysisGenerations_.value(path) == generation) {
         results_.analysisError = message;
@@ -140,9 +140,9 @@ void QuelboNativeWorkspaceModel::failSavedFileAnalysis(const QString &path, cons
     finishSavedFileAnalysis(QUrl::fromLocalFile(path), generation);
 }
 
-void QuelboNativeWorkspaceModel::finishSavedFileAnalysis(const QUrl &fileURL, const QUuid &generation)
+void QuelboWorkspaceModel::finishSavedFileAnalysis(const QUrl &fileURL, const QUuid &generation)
 {
-    const QString path = KelTextOps::standardizedPath(fileURL);
+    const QString path = QuelboTextUtil::standardizedPath(fileURL);
     if (savedFileAnalysisGenerations_.value(path) != generation)
         return;
     savedFileAnalysisGenerations_.remove(path);

@@ -31,7 +31,7 @@ constexpr qsizetype largestBatch = 4;
 // a link to it) meet, and the write replaces the file, never the link.
 QString canonicalPath(const QUrl &url)
 {
-    return QuelboPathContainment::canonicalPath(KelTextOps::standardizedPath(url));
+    return QuelboPathContainment::canonicalPath(QuelboTextUtil::standardizedPath(url));
 }
 
 // One batch on its way through the checks; the editor's text is awaited in
@@ -119,7 +119,7 @@ std::optional<Error> acceptCurrentText(Batch &batch, const QuelboAssistantEditPr
 }
 
 // Phases 2 and 3: the writes, then the editor, the log and the tree.
-QuelboAssistantEditOutcome writeAssistantEdits(QuelboNativeWorkspaceModel &model,
+QuelboAssistantEditOutcome writeAssistantEdits(QuelboWorkspaceModel &model,
                                                const QList<QuelboAssistantEditProposal> &proposals,
                                                const QuelboProjectReplace::Plan &plan)
 {
@@ -153,7 +153,7 @@ QuelboAssistantEditOutcome writeAssistantEdits(QuelboNativeWorkspaceModel &model
 } // namespace
 
 QFuture<QuelboAssistantEditOutcome>
-QuelboNativeWorkspaceModel::applyAssistantEditProposals(const QList<QuelboAssistantEditProposal> &proposals)
+QuelboWorkspaceModel::applyAssistantEditProposals(const QList<QuelboAssistantEditProposal> &proposals)
 {
     auto batch = std::make_shared<Batch>();
     batch->promise = std::make_shared<QPromise<QuelboAssistantEditOutcome>>();
@@ -170,7 +170,7 @@ QuelboNativeWorkspaceModel::applyAssistantEditProposals(const QList<QuelboAssist
 
     // Walks the proposals in order and returns when it must wait for the
     // editor; the wait's continuation keeps the walk alive, nothing else does.
-    const QPointer<QuelboNativeWorkspaceModel> self(this);
+    const QPointer<QuelboWorkspaceModel> self(this);
     auto walk = std::make_shared<std::function<void()>>();
     *walk = [self, batch, weakWalk = std::weak_ptr(walk)] {
         if (!self)

@@ -9,34 +9,34 @@
 
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
 
-QList<QuelboBookmark> QuelboNativeWorkspaceModel::breakpoints() const
+QList<QuelboBookmark> QuelboWorkspaceModel::breakpoints() const
 {
     return QuelboBookmarkStore::breakpoints(project_.bookmarks);
 }
 
-QString QuelboNativeWorkspaceModel::bookmarksStorageKey() const
+QString QuelboWorkspaceModel::bookmarksStorageKey() const
 {
     return bookmarkStore_->bookmarksStorageKey();
 }
 
-void QuelboNativeWorkspaceModel::persistBookmarks()
+void QuelboWorkspaceModel::persistBookmarks()
 {
     bookmarkStore_->persistBookmarks(project_.bookmarks);
 }
 
-void QuelboNativeWorkspaceModel::restoreBookmarks()
+void QuelboWorkspaceModel::restoreBookmarks()
 {
     project_.bookmarks = bookmarkStore_->restoreBookmarks();
     Q_EMIT changed();
 }
 
-void QuelboNativeWorkspaceModel::setBookmarks(const QList<QuelboBookmark> &bookmarks)
+void QuelboWorkspaceModel::setBookmarks(const QList<QuelboBookmark> &bookmarks)
 {
     project_.bookmarks = bookmarks;
     Q_EMIT changed();
 }
 
-void QuelboNativeWorkspaceModel::bookmarksDidChange(const std::optional<QUrl> &breakpointFileURL)
+void QuelboWorkspaceModel::bookmarksDidChange(const std::optional<QUrl> &breakpointFileURL)
 {
     QuelboWorkspaceOrder::sortBookmarks(project_.bookmarks);
     Q_EMIT changed();
@@ -46,12 +46,12 @@ void QuelboNativeWorkspaceModel::bookmarksDidChange(const std::optional<QUrl> &b
         debugger_->updateBreakpoints(breakpoints(), *breakpointFileURL);
 }
 
-QUrl QuelboNativeWorkspaceModel::bookmarkFileURL(const QuelboBookmark &bookmark) const
+QUrl QuelboWorkspaceModel::bookmarkFileURL(const QuelboBookmark &bookmark) const
 {
     return QUrl::fromLocalFile(projectURL_.toLocalFile() + u'/' + bookmark.relativePath);
 }
 
-void QuelboNativeWorkspaceModel::moveBookmarks(const QUrl &from, const QUrl &to)
+void QuelboWorkspaceModel::moveBookmarks(const QUrl &from, const QUrl &to)
 {
     QList<QuelboBookmark> moved;
     QList<QuelboBookmark> stayed;
@@ -90,7 +90,7 @@ void QuelboNativeWorkspaceModel::moveBookmarks(const QUrl &from, const QUrl &to)
         debugger_->updateBreakpoints(breakpoints(), file);
 }
 
-void QuelboNativeWorkspaceModel::addBookmarkAtCursor()
+void QuelboWorkspaceModel::addBookmarkAtCursor()
 {
     if (!documents_.selectedFileURL)
         return;
@@ -104,7 +104,7 @@ void QuelboNativeWorkspaceModel::addBookmarkAtCursor()
     bookmarksDidChange(std::nullopt);
 }
 
-void QuelboNativeWorkspaceModel::removeBookmark(const QuelboBookmark &given)
+void QuelboWorkspaceModel::removeBookmark(const QuelboBookmark &given)
 {
     // A copy: the caller may hand in an element of the list being changed.
     const QuelboBookmark bookmark = given;
@@ -113,14 +113,14 @@ void QuelboNativeWorkspaceModel::removeBookmark(const QuelboBookmark &given)
                                                                          : std::nullopt);
 }
 
-void QuelboNativeWorkspaceModel::toggleBreakpointAtCursor()
+void QuelboWorkspaceModel::toggleBreakpointAtCursor()
 {
     if (!documents_.selectedFileURL)
         return;
     toggleBreakpoint(*documents_.selectedFileURL, std::max<qint64>(editor_.editorStatus.line, 1));
 }
 
-void QuelboNativeWorkspaceModel::applyBreakpointCondition(const std::optional<QString> &condition,
+void QuelboWorkspaceModel::applyBreakpointCondition(const std::optional<QString> &condition,
                                                           const QuelboBookmark &given)
 {
     const QuelboBookmark breakpoint = given;
@@ -129,7 +129,7 @@ void QuelboNativeWorkspaceModel::applyBreakpointCondition(const std::optional<QS
     bookmarksDidChange(bookmarkFileURL(breakpoint));
 }
 
-void QuelboNativeWorkspaceModel::showBookmarksPanel()
+void QuelboWorkspaceModel::showBookmarksPanel()
 {
     using Key = QuelboWorkspaceWindowStateStore::Key;
     layout_.leftBottomTool = QuelboToolWindowID::bookmarks;

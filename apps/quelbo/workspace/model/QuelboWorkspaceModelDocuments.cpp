@@ -24,7 +24,7 @@ namespace {
 constexpr qsizetype maximumRecentFiles = 20;
 constexpr qsizetype maximumNavigationEntries = 50;
 
-QString keyOf(const QUrl &url) { return KelTextOps::standardizedPath(url); }
+QString keyOf(const QUrl &url) { return QuelboTextUtil::standardizedPath(url); }
 
 bool sameFile(const std::optional<QUrl> &a, const QUrl &b) { return a && keyOf(*a) == keyOf(b); }
 
@@ -36,14 +36,14 @@ void keepNewest(QList<QuelboNavigationLocation> &stack)
 
 } // namespace
 
-bool QuelboNativeWorkspaceModel::autoSaveEnabled() const
+bool QuelboWorkspaceModel::autoSaveEnabled() const
 {
-    return services_.autoSave ? services_.autoSave() : DOVPreferenceWrapper::shared().settings().autoSave;
+    return services_.autoSave ? services_.autoSave() : QuelboEditorSettingsStore::shared().settings().autoSave;
 }
 
 // ---- Relative paths and kinds ------------------------------------------------------
 
-QString QuelboNativeWorkspaceModel::relativePath(const QUrl &fileURL) const
+QString QuelboWorkspaceModel::relativePath(const QUrl &fileURL) const
 {
     const QString root = keyOf(projectURL_);
     const QString path = keyOf(fileURL);
@@ -56,19 +56,19 @@ QString QuelboNativeWorkspaceModel::relativePath(const QUrl &fileURL) const
     return QFileInfo(path).fileName();
 }
 
-QuelboDocumentKind QuelboNativeWorkspaceModel::documentKind(const std::optional<QUrl> &fileURL) const
+QuelboDocumentKind QuelboWorkspaceModel::documentKind(const std::optional<QUrl> &fileURL) const
 {
     if (!fileURL)
         return QuelboDocumentKind::text;
     return documents_.documentKinds.value(keyOf(*fileURL), QuelboDocumentKind::text);
 }
 
-void QuelboNativeWorkspaceModel::recordDocumentKind(const QUrl &fileURL)
+void QuelboWorkspaceModel::recordDocumentKind(const QUrl &fileURL)
 {
     const QString key = keyOf(fileURL);
     if (documents_.documentKinds.contains(key))
         return;
-    if (KelTextOps::isImage(fileURL)) {
+    if (QuelboTextUtil::isImage(fileURL)) {
         documents_.documentKinds.insert(key, QuelboDocumentKind::image);
         return;
     }
@@ -83,7 +83,7 @@ void QuelboNativeWorkspaceModel::recordDocumentKind(const QUrl &fileURL)
     documents_.documentKinds.insert(key, decoder.hasError() ? QuelboDocumentKind::binary : QuelboDocumentKind::text);
 }
 
-void QuelboNativeWorkspaceModel::noteRecentFile(const QUrl &fileURL)
+void QuelboWorkspaceModel::noteRecentFile(const QUrl &fileURL)
 {
     const QString key = keyOf(fileURL);
     documents_.recentFiles.removeIf([&key](const QUrl &url) { return keyOf(url) == key; });
@@ -92,7 +92,7 @@ void QuelboNativeWorkspaceModel::noteRecentFile(const QUrl &fileURL)
         documents_.recentFiles.resize(maximumRecentFiles);
 }
 
-std::optional<QuelboNativeWorkspaceModel::FileStamp> QuelboNativeWorkspaceModel::FileStamp::of(const QString &path)
+std::optional<QuelboWorkspaceModel::FileStamp> QuelboWorkspaceModel::FileStamp::of(const QString &path)
 {
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
@@ -100,7 +100,7 @@ std::optional<QuelboNativeWorkspaceModel::FileStamp> QuelboNativeWorkspaceModel:
     return FileStamp{qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec, qint64(info.st_size)};
 }
 
-bool QuelboNativeWorkspaceModel::fileChangedOnDisk(const QUrl &fileURL) const
+bool QuelboWorkspaceModel::fileChangedOnDisk(const QUrl &fileURL) const
 {
     const QString key = keyOf(fileURL);
     const auto known = documents_.knownModificationDates.constFind(key);
@@ -111,7 +111,7 @@ bool QuelboNativeWorkspaceModel::fileChangedOnDisk(const QUrl &fileURL) const
     return current && *current != *known;
 }
 
-void QuelboNativeWorkspaceModel::recordModificationDate(const QUrl &fileURL)
+void QuelboWorkspaceModel::recordModificationDate(const QUrl &fileURL)
 {
     const QString key = keyOf(fileURL);
     if (auto stamp = FileStamp::of(key))
@@ -122,7 +122,7 @@ void QuelboNativeWorkspaceModel::recordModificationDate(const QUrl &fileURL)
 
 // ---- Navigation ------------------------------------------------------------------
 
-std::optional<QuelboNavigationLocation> QuelboNativeWorkspaceModel::currentNavigationLocation() const
+std::optional<QuelboNavigationLocation> QuelboWorkspaceModel::currentNavigationLocation() const
 {
     if (!documents_.selectedFileURL)
         return std::nullopt;
@@ -130,7 +130,7 @@ std::optional<QuelboNavigationLocation> QuelboNativeWorkspaceModel::currentNavig
                                     std::max<qint64>(editor_.editorStatus.column, 1)};
 }
 
-QList<QuelboNavigationLocation> QuelboNativeWorkspaceModel::navigationLocations(const std::optional<QString> &json) const
+QList<QuelboNavigationLocation> QuelboWorkspaceModel::navigationLocations(const std::optional<QString> &json) const
 {
     if (!json)
         return {};
@@ -148,11 +148,11 @@ QList<QuelboNavigationLocation> QuelboNativeWorkspaceModel::navigationLocations(
     return kept;
 }
 
-void QuelboNativeWorkspaceModel::restoreNavigationState()
+void QuelboWorkspaceModel::restoreNavigationState()
 {
     documents_.recentFiles.clear();
     for (const QuelboNavigationLocation &location : navigationLocations(workspaceState_->string(Key::recentFiles))) {
-        const QUrl url = KelTextOps::standardizedFileUrl(QUrl::fromLocalFile(projectURL_.toLocalFile() + u'/' + location.relativePath));
+        const QUrl url = QuelboTextUtil::standardizedFileUrl(QUrl::fromLocalFile(projectURL_.toLocalFile() + u'/' + location.relativePath));
         if (QFileInfo::exists(url.toLocalFile()))
             documents_.recentFiles.append(url);
     }
@@ -160,7 +160,7 @@ void QuelboNativeWorkspaceModel::restoreNavigationState()
     navigation_.forwardStack = navigationLocations(workspaceState_->string(Key::navigationForward));
 }
 
-void QuelboNativeWorkspaceModel::persistNavigationState()
+void QuelboWorkspaceModel::persistNavigationState()
 {
     QList<QuelboNavigationLocation> recent;
     for (const QUrl &url : std::as_const(documents_.recentFiles))
@@ -174,7 +174,7 @@ void QuelboNativeWorkspaceModel::persistNavigationState()
                                  {Key::navigationForward, text(navigation_.forwardStack)}});
 }
 
-void QuelboNativeWorkspaceModel::navigateBack()
+void QuelboWorkspaceModel::navigateBack()
 {
     if (navigation_.backStack.isEmpty())
         return;
@@ -187,7 +187,7 @@ void QuelboNativeWorkspaceModel::navigateBack()
     openNavigationLocation(target);
 }
 
-void QuelboNativeWorkspaceModel::navigateForward()
+void QuelboWorkspaceModel::navigateForward()
 {
     if (navigation_.forwardStack.isEmpty())
         return;
@@ -200,13 +200,13 @@ void QuelboNativeWorkspaceModel::navigateForward()
     openNavigationLocation(target);
 }
 
-void QuelboNativeWorkspaceModel::openNavigationLocation(const QuelboNavigationLocation &location)
+void QuelboWorkspaceModel::openNavigationLocation(const QuelboNavigationLocation &location)
 {
-    const QUrl url = KelTextOps::standardizedFileUrl(QUrl::fromLocalFile(projectURL_.toLocalFile() + u'/' + location.relativePath));
+    const QUrl url = QuelboTextUtil::standardizedFileUrl(QUrl::fromLocalFile(projectURL_.toLocalFile() + u'/' + location.relativePath));
     if (!QFileInfo::exists(url.toLocalFile()))
         return;
     const qint64 generation = ++documents_.fileSelectionGeneration;
-    const QPointer<QuelboNativeWorkspaceModel> self(this);
+    const QPointer<QuelboWorkspaceModel> self(this);
     Continuation continuation = [self, generation, url, location] {
         if (self)
             self->openStep(generation, url, location.line, location.column, false, {});
@@ -220,7 +220,7 @@ void QuelboNativeWorkspaceModel::openNavigationLocation(const QuelboNavigationLo
 
 // ---- The open step ---------------------------------------------------------------
 
-void QuelboNativeWorkspaceModel::openStep(qint64 generation, const QUrl &fileURL, std::optional<qint64> line,
+void QuelboWorkspaceModel::openStep(qint64 generation, const QUrl &fileURL, std::optional<qint64> line,
                                           qint64 column, bool recordHistory, Continuation completion)
 {
     // Of several quick requests only the newest opens.
@@ -250,7 +250,7 @@ void QuelboNativeWorkspaceModel::openStep(qint64 generation, const QUrl &fileURL
     Q_EMIT changed();
     if (selectionChanged)
         Q_EMIT selectedFileChanged();
-    KelUrlUtility::writeMCPState(projectURL_, fileURL);
+    QuelboAppFolders::writeMCPState(projectURL_, fileURL);
     if (line)
         editorBridge_->reveal(fileURL, *line, std::max<qint64>(column, 1));
     persistNavigationState();
@@ -258,14 +258,14 @@ void QuelboNativeWorkspaceModel::openStep(qint64 generation, const QUrl &fileURL
         completion();
 }
 
-void QuelboNativeWorkspaceModel::openFileRequest(const QUrl &fileURL, std::optional<qint64> line)
+void QuelboWorkspaceModel::openFileRequest(const QUrl &fileURL, std::optional<qint64> line)
 {
     ++git_.gitWorkingTreeDiffGeneration;
     git_.gitWorkingTreeDiffState = QuelboGitWorkingTreeDiffState::hidden();
     git_.localHistoryState = QuelboLocalHistoryState::hidden();
     Q_EMIT changed();
     const qint64 generation = ++documents_.fileSelectionGeneration;
-    const QPointer<QuelboNativeWorkspaceModel> self(this);
+    const QPointer<QuelboWorkspaceModel> self(this);
     Continuation continuation = [self, generation, fileURL, line] {
         if (self)
             self->openStep(generation, fileURL, line, 1, true, {});
@@ -278,19 +278,19 @@ void QuelboNativeWorkspaceModel::openFileRequest(const QUrl &fileURL, std::optio
     resolveUnsavedChanges(fileURL, std::move(continuation));
 }
 
-void QuelboNativeWorkspaceModel::openFile(const QUrl &fileURL, qint64 line)
+void QuelboWorkspaceModel::openFile(const QUrl &fileURL, qint64 line)
 {
     openFileRequest(fileURL, std::max<qint64>(line, 1));
 }
 
-void QuelboNativeWorkspaceModel::openFile(const QUrl &fileURL)
+void QuelboWorkspaceModel::openFile(const QUrl &fileURL)
 {
     if (fileURL.path().endsWith(u'/'))
         return;
     openFileRequest(fileURL, std::nullopt);
 }
 
-void QuelboNativeWorkspaceModel::openDefaultFile()
+void QuelboWorkspaceModel::openDefaultFile()
 {
     for (const QString &name : {QStringLiteral("main.py"), QStringLiteral("README.md")}) {
         const QString path = projectURL_.toLocalFile() + u'/' + name;
@@ -303,14 +303,14 @@ void QuelboNativeWorkspaceModel::openDefaultFile()
 
 // ---- Unsaved changes ----------------------------------------------------------------
 
-void QuelboNativeWorkspaceModel::resolveUnsavedChanges(const std::optional<QUrl> &target, Continuation continuation)
+void QuelboWorkspaceModel::resolveUnsavedChanges(const std::optional<QUrl> &target, Continuation continuation)
 {
     if (!documents_.isDirty || !documents_.selectedFileURL) {
         continuation();
         return;
     }
     if (autoSaveEnabled()) {
-        const QPointer<QuelboNativeWorkspaceModel> self(this);
+        const QPointer<QuelboWorkspaceModel> self(this);
         QTimer::singleShot(0, this, [self, continuation] {
             if (self)
                 self->saveThenContinue(continuation);
@@ -318,7 +318,7 @@ void QuelboNativeWorkspaceModel::resolveUnsavedChanges(const std::optional<QUrl>
         return;
     }
     const QUrl current = *documents_.selectedFileURL;
-    const QPointer<QuelboNativeWorkspaceModel> self(this);
+    const QPointer<QuelboWorkspaceModel> self(this);
     // A newer question replaces (and drops) a pending one.
     unsavedChangesContinuation_ = [self, target, current, continuation] {
         if (!self)
@@ -332,7 +332,7 @@ void QuelboNativeWorkspaceModel::resolveUnsavedChanges(const std::optional<QUrl>
     Q_EMIT changed();
 }
 
-QuelboNativeWorkspaceModel::Continuation QuelboNativeWorkspaceModel::takeUnsavedChangesContinuation()
+QuelboWorkspaceModel::Continuation QuelboWorkspaceModel::takeUnsavedChangesContinuation()
 {
     const auto url = documents_.unsavedChangesConfirmationURL;
     Continuation action = std::move(unsavedChangesContinuation_);
@@ -344,7 +344,7 @@ QuelboNativeWorkspaceModel::Continuation QuelboNativeWorkspaceModel::takeUnsaved
     return action;
 }
 
-void QuelboNativeWorkspaceModel::discardUnsavedChangesAndContinue()
+void QuelboWorkspaceModel::discardUnsavedChangesAndContinue()
 {
     Continuation action = takeUnsavedChangesContinuation();
     if (!action)
@@ -353,9 +353,9 @@ void QuelboNativeWorkspaceModel::discardUnsavedChangesAndContinue()
     action();
 }
 
-void QuelboNativeWorkspaceModel::saveThenContinue(Continuation action)
+void QuelboWorkspaceModel::saveThenContinue(Continuation action)
 {
-    const QPointer<QuelboNativeWorkspaceModel> self(this);
+    const QPointer<QuelboWorkspaceModel> self(this);
     saveSelectedFile(false, [self, action] {
         if (self && !self->documents_.isDirty && action)
             action();
@@ -364,10 +364,10 @@ void QuelboNativeWorkspaceModel::saveThenContinue(Continuation action)
 
 // ---- Closing tabs --------------------------------------------------------------------
 
-void QuelboNativeWorkspaceModel::closeFile(const QUrl &fileURL)
+void QuelboWorkspaceModel::closeFile(const QUrl &fileURL)
 {
     if (sameFile(documents_.selectedFileURL, fileURL) && documents_.isDirty) {
-        const QPointer<QuelboNativeWorkspaceModel> self(this);
+        const QPointer<QuelboWorkspaceModel> self(this);
         resolveUnsavedChanges(std::nullopt, [self, fileURL] {
             if (self)
                 self->closeFileWithoutSaving(fileURL);
@@ -377,7 +377,7 @@ void QuelboNativeWorkspaceModel::closeFile(const QUrl &fileURL)
     closeFileWithoutSaving(fileURL);
 }
 
-void QuelboNativeWorkspaceModel::closeFileWithoutSaving(const QUrl &fileURL)
+void QuelboWorkspaceModel::closeFileWithoutSaving(const QUrl &fileURL)
 {
     const QString key = keyOf(fileURL);
     documents_.openFiles.removeIf([&key](const QUrl &url) { return keyOf(url) == key; });

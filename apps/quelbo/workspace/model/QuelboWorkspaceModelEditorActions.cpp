@@ -46,7 +46,7 @@ QString editorFailure(const QuelboEditorError &error)
 QFuture<Transform> runTransform(const QString &text, const QString &filePath, const QString &projectPath,
                                 bool organizesImports, const std::optional<QString> &customInterpreterPath)
 {
-    if (QuelboBundledToolchain::executablePath(QStringLiteral("ruff")))
+    if (QuelboToolchain::executablePath(QStringLiteral("ruff")))
         return QuelboProjectToolExecutor::transformWithRuff(text, filePath, projectPath, organizesImports,
                                                             customInterpreterPath);
     return QuelboProjectToolExecutor::formatWithToolchain(text, filePath, projectPath, organizesImports);
@@ -58,7 +58,7 @@ QString toolName(const QString &label) { return label.section(u' ', -1); }
 
 } // namespace
 
-void QuelboNativeWorkspaceModel::goToAdjacentDiagnostic(bool forward)
+void QuelboWorkspaceModel::goToAdjacentDiagnostic(bool forward)
 {
     QList<QuelboProjectDiagnostic> sorted = results_.diagnostics;
     if (sorted.isEmpty()) {
@@ -67,7 +67,7 @@ void QuelboNativeWorkspaceModel::goToAdjacentDiagnostic(bool forward)
     }
     std::stable_sort(sorted.begin(), sorted.end(), QuelboWorkspaceOrder::diagnosticNavigationBefore);
     QuelboProjectDiagnostic caret;
-    caret.filePath = documents_.selectedFileURL ? KelTextOps::standardizedPath(*documents_.selectedFileURL) : QString();
+    caret.filePath = documents_.selectedFileURL ? QuelboTextUtil::standardizedPath(*documents_.selectedFileURL) : QString();
     caret.line = std::max<qint64>(editor_.editorStatus.line, 1);
     caret.column = std::max<qint64>(editor_.editorStatus.column, 1);
 
@@ -94,18 +94,18 @@ void QuelboNativeWorkspaceModel::goToAdjacentDiagnostic(bool forward)
     openFile(QUrl::fromLocalFile(chosen->filePath), chosen->line);
 }
 
-bool QuelboNativeWorkspaceModel::canTransformSelectedFile() const
+bool QuelboWorkspaceModel::canTransformSelectedFile() const
 {
     return documents_.selectedFileURL && isPythonFile(*documents_.selectedFileURL) && !editor_.editorTransformRunning;
 }
 
-void QuelboNativeWorkspaceModel::finishEditorTransform(const QString &status)
+void QuelboWorkspaceModel::finishEditorTransform(const QString &status)
 {
     editor_.editorTransformRunning = false;
     setEditorActionStatus(status);
 }
 
-std::optional<QString> QuelboNativeWorkspaceModel::beginEditorTransform(const QString &title)
+std::optional<QString> QuelboWorkspaceModel::beginEditorTransform(const QString &title)
 {
     if (!documents_.selectedFileURL || !isPythonFile(*documents_.selectedFileURL)) {
         setEditorActionStatus(title + QStringLiteral(" is available for Python files."));
@@ -115,14 +115,14 @@ std::optional<QString> QuelboNativeWorkspaceModel::beginEditorTransform(const QS
         return std::nullopt;
     editor_.editorTransformRunning = true;
     setEditorActionStatus(title + u'\u2026');
-    return KelTextOps::standardizedPath(*documents_.selectedFileURL);
+    return QuelboTextUtil::standardizedPath(*documents_.selectedFileURL);
 }
 
-void QuelboNativeWorkspaceModel::applyEditorTransform(const QString &title, const QString &path, const QString &startText,
+void QuelboWorkspaceModel::applyEditorTransform(const QString &title, const QString &path, const QString &startText,
                                                       const QString &busyWords, const QString &newText,
                                                       const QString &toolLabel, const std::optional<QString> &unchangedStatus)
 {
-    if (!documents_.selectedFileURL || KelTextOps::standardizedPath(*documents_.selectedFileURL) != path)
+    if (!documents_.selectedFileURL || QuelboTextUtil::standardizedPath(*documents_.selectedFileURL) != path)
         return finishEditorTransform(title + QStringLiteral(" cancelled because the active file changed."));
     QuelboFuture::then(editorBridge_->currentText(), this, [=, this](const QuelboEditorResult<QString> &now) {
         if (!now)
@@ -141,7 +141,7 @@ void QuelboNativeWorkspaceModel::applyEditorTransform(const QString &title, cons
     });
 }
 
-void QuelboNativeWorkspaceModel::optimizeImports(bool organizesImports)
+void QuelboWorkspaceModel::optimizeImports(bool organizesImports)
 {
     const QString title = transformTitle(organizesImports);
     const std::optional<QString> path = beginEditorTransform(title);
@@ -165,7 +165,7 @@ void QuelboNativeWorkspaceModel::optimizeImports(bool organizesImports)
     });
 }
 
-void QuelboNativeWorkspaceModel::extractVariable(bool extractsMethod, const QString &name)
+void QuelboWorkspaceModel::extractVariable(bool extractsMethod, const QString &name)
 {
     const QString title = extractTitle(extractsMethod);
     const std::optional<QString> path = beginEditorTransform(title);
@@ -193,7 +193,7 @@ void QuelboNativeWorkspaceModel::extractVariable(bool extractsMethod, const QStr
     });
 }
 
-void QuelboNativeWorkspaceModel::toggleSidebar()
+void QuelboWorkspaceModel::toggleSidebar()
 {
     layout_.sidebarVisible = !layout_.sidebarVisible;
     workspaceState_->setBool(layout_.sidebarVisible, QuelboWorkspaceWindowStateStore::Key::leftContentVisible);

@@ -10,11 +10,11 @@
 
 namespace {
 
-QString keyOf(const QUrl &url) { return KelTextOps::standardizedPath(url); }
+QString keyOf(const QUrl &url) { return QuelboTextUtil::standardizedPath(url); }
 
 } // namespace
 
-void QuelboNativeWorkspaceModel::documentDidLoad(const QString &text, const QUrl &fileURL)
+void QuelboWorkspaceModel::documentDidLoad(const QString &text, const QUrl &fileURL)
 {
     editor_.dirtyTracker.persistedContents.insert(keyOf(fileURL), text);
     recordModificationDate(fileURL);
@@ -22,7 +22,7 @@ void QuelboNativeWorkspaceModel::documentDidLoad(const QString &text, const QUrl
         setDirty(false);
 }
 
-void QuelboNativeWorkspaceModel::documentTextDidChange(const std::optional<QString> &text,
+void QuelboWorkspaceModel::documentTextDidChange(const std::optional<QString> &text,
                                                        const std::optional<QUrl> &fileURL,
                                                        const std::optional<QuelboDocumentTextChange> &change)
 {
@@ -41,14 +41,14 @@ void QuelboNativeWorkspaceModel::documentTextDidChange(const std::optional<QStri
     setDirty(editor_.dirtyTracker.isDirty(*text, *file, change));
 }
 
-QuelboEditorViewMode QuelboNativeWorkspaceModel::viewMode(const std::optional<QUrl> &fileURL) const
+QuelboEditorViewMode QuelboWorkspaceModel::viewMode(const std::optional<QUrl> &fileURL) const
 {
     if (!fileURL)
         return QuelboEditorViewMode::editor;
     return documents_.viewModes.value(keyOf(*fileURL), QuelboEditorViewMode::editor);
 }
 
-QList<qint64> QuelboNativeWorkspaceModel::breakpointLines(const std::optional<QUrl> &fileURL) const
+QList<qint64> QuelboWorkspaceModel::breakpointLines(const std::optional<QUrl> &fileURL) const
 {
     if (!fileURL)
         return {};
@@ -62,7 +62,7 @@ QList<qint64> QuelboNativeWorkspaceModel::breakpointLines(const std::optional<QU
     return lines;
 }
 
-QHash<qint64, QString> QuelboNativeWorkspaceModel::breakpointConditions(const std::optional<QUrl> &fileURL) const
+QHash<qint64, QString> QuelboWorkspaceModel::breakpointConditions(const std::optional<QUrl> &fileURL) const
 {
     if (!fileURL)
         return {};
@@ -75,7 +75,7 @@ QHash<qint64, QString> QuelboNativeWorkspaceModel::breakpointConditions(const st
     return conditions;
 }
 
-void QuelboNativeWorkspaceModel::toggleBreakpoint(const QUrl &fileURL, qint64 line)
+void QuelboWorkspaceModel::toggleBreakpoint(const QUrl &fileURL, qint64 line)
 {
     const QString path = relativePath(fileURL);
     const qint64 target = std::max<qint64>(line, 1);
@@ -90,7 +90,7 @@ void QuelboNativeWorkspaceModel::toggleBreakpoint(const QUrl &fileURL, qint64 li
     bookmarksDidChange(fileURL);
 }
 
-void QuelboNativeWorkspaceModel::setBreakpointCondition(const QUrl &fileURL, qint64 line,
+void QuelboWorkspaceModel::setBreakpointCondition(const QUrl &fileURL, qint64 line,
                                                         const std::optional<QString> &condition)
 {
     const QString path = relativePath(fileURL);
@@ -105,7 +105,7 @@ void QuelboNativeWorkspaceModel::setBreakpointCondition(const QUrl &fileURL, qin
     bookmarksDidChange(fileURL);
 }
 
-QuelboCoverageLineData QuelboNativeWorkspaceModel::coverageLines(const QUrl &fileURL) const
+QuelboCoverageLineData QuelboWorkspaceModel::coverageLines(const QUrl &fileURL) const
 {
     // The marks show only while the text is the one the coverage was taken on.
     if (!results_.showCoverageInEditor || results_.coverageEditorRevision != editor_.editorRevision)
@@ -117,12 +117,12 @@ QuelboCoverageLineData QuelboNativeWorkspaceModel::coverageLines(const QUrl &fil
     return results_.coverageLineData.value(path.mid(root.size()));
 }
 
-bool QuelboNativeWorkspaceModel::isSelectedFilePython() const
+bool QuelboWorkspaceModel::isSelectedFilePython() const
 {
     return documents_.selectedFileURL && QFileInfo(documents_.selectedFileURL->path()).suffix().toLower() == u"py";
 }
 
-QString QuelboNativeWorkspaceModel::selectedFileDisplayName() const
+QString QuelboWorkspaceModel::selectedFileDisplayName() const
 {
     if (!documents_.selectedFileURL)
         return QStringLiteral("Current File");

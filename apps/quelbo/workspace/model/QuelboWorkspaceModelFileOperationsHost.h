@@ -10,9 +10,9 @@
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 
-class QuelboNativeWorkspaceModel::FileOperationsHost final : public QuelboProjectFileOperations::Host {
+class QuelboWorkspaceModel::FileOperationsHost final : public QuelboProjectFileOperations::Host {
 public:
-    explicit FileOperationsHost(QuelboNativeWorkspaceModel &model) : model_(model) {}
+    explicit FileOperationsHost(QuelboWorkspaceModel &model) : model_(model) {}
 
     QUrl projectURL() const override { return model_.projectURL_; }
     std::optional<QUrl> selectedFileURL() const override { return model_.documents_.selectedFileURL; }
@@ -51,7 +51,7 @@ public:
         Q_EMIT model_.changed();
     }
     void moveBookmarks(const QUrl &from, const QUrl &to) override { model_.moveBookmarks(from, to); }
-    void writeMCPState() override { KelUrlUtility::writeMCPState(model_.projectURL_, model_.documents_.selectedFileURL); }
+    void writeMCPState() override { QuelboAppFolders::writeMCPState(model_.projectURL_, model_.documents_.selectedFileURL); }
     std::optional<QUrl> reloadDiscardConfirmationURL() const override { return model_.documents_.reloadDiscardConfirmationURL; }
     void setReloadDiscardConfirmationURL(const std::optional<QUrl> &url) override
     {
@@ -60,7 +60,7 @@ public:
     }
     void recordReloadedText(const QUrl &url, const QString &text) override
     {
-        model_.editor_.dirtyTracker.persistedContents.insert(KelTextOps::standardizedPath(url), text);
+        model_.editor_.dirtyTracker.persistedContents.insert(QuelboTextUtil::standardizedPath(url), text);
         model_.recordModificationDate(url);
     }
     void incrementEditorRevision() override { model_.bumpEditorRevision(); }
@@ -73,10 +73,10 @@ private:
         QHash<QString, V> moved;
         for (auto it = hash.cbegin(); it != hash.cend(); ++it) {
             if (auto to = map(QUrl::fromLocalFile(it.key())))
-                moved.insert(KelTextOps::standardizedPath(*to), it.value());
+                moved.insert(QuelboTextUtil::standardizedPath(*to), it.value());
         }
         hash = std::move(moved);
     }
 
-    QuelboNativeWorkspaceModel &model_;
+    QuelboWorkspaceModel &model_;
 };

@@ -39,7 +39,7 @@ std::optional<QuelboRightColumnSurface> rightColumnPanelSurface(QuelboWorkspaceP
 
 } // namespace
 
-void QuelboNativeWorkspaceModel::restoreWindowLayout()
+void QuelboWorkspaceModel::restoreWindowLayout()
 {
     const auto &state = *workspaceState_;
     layout_.sidebarVisible = state.boolValue(Key::leftContentVisible, true);
@@ -87,27 +87,27 @@ void QuelboNativeWorkspaceModel::restoreWindowLayout()
     layout_.aiColumnWidth = clamped(state.doubleValue(Key::aiWidth, 206), 180, 420);
 }
 
-bool QuelboNativeWorkspaceModel::isPreviewable(const QUrl &fileURL)
+bool QuelboWorkspaceModel::isPreviewable(const QUrl &fileURL)
 {
     static const QStringList extensions = {QStringLiteral("md"),  QStringLiteral("markdown"), QStringLiteral("html"),
                                            QStringLiteral("htm"), QStringLiteral("svg"),      QStringLiteral("ipynb")};
     return extensions.contains(QFileInfo(fileURL.path()).suffix().toLower());
 }
 
-void QuelboNativeWorkspaceModel::redock(QuelboWorkspacePanelID panel)
+void QuelboWorkspaceModel::redock(QuelboWorkspacePanelID panel)
 {
     layout_.detachedPanels.remove(panel);
     QuelboDetachedPanelManager::shared().removeAndClose({id_, panel});
     Q_EMIT changed();
 }
 
-void QuelboNativeWorkspaceModel::persistResultsSurface()
+void QuelboWorkspaceModel::persistResultsSurface()
 {
     workspaceState_->setBool(!layout_.resultsSurface.has_value(), Key::resultsCollapsed);
     workspaceState_->setString(QuelboResultsSurfaces::rawValue(layout_.lastResultsSurface), Key::resultsSurface);
 }
 
-void QuelboNativeWorkspaceModel::closePanel(QuelboWorkspacePanelID panel)
+void QuelboWorkspaceModel::closePanel(QuelboWorkspacePanelID panel)
 {
     if (auto tool = QuelboWorkspacePanelIDs::toolWindowID(panel)) {
         if (isTopSlotTool(*tool) && layout_.leftTopTool == *tool) {
@@ -137,7 +137,7 @@ void QuelboNativeWorkspaceModel::closePanel(QuelboWorkspacePanelID panel)
     }
 }
 
-void QuelboNativeWorkspaceModel::detachPanel(QuelboWorkspacePanelID panel)
+void QuelboWorkspaceModel::detachPanel(QuelboWorkspacePanelID panel)
 {
     layout_.detachedPanels.insert(panel);
     if (layout_.resultsSurface && QuelboWorkspacePanelIDs::hostsResultsSurface(panel, *layout_.resultsSurface)) {
@@ -150,7 +150,7 @@ void QuelboNativeWorkspaceModel::detachPanel(QuelboWorkspacePanelID panel)
     closePanel(panel);
 }
 
-void QuelboNativeWorkspaceModel::panelWindowDidClose(QuelboWorkspacePanelID panel)
+void QuelboWorkspaceModel::panelWindowDidClose(QuelboWorkspacePanelID panel)
 {
     layout_.detachedPanels.remove(panel);
     Q_EMIT changed();
@@ -160,7 +160,7 @@ void QuelboNativeWorkspaceModel::panelWindowDidClose(QuelboWorkspacePanelID pane
     }
 }
 
-void QuelboNativeWorkspaceModel::bringPanelBack(QuelboWorkspacePanelID panel)
+void QuelboWorkspaceModel::bringPanelBack(QuelboWorkspacePanelID panel)
 {
     // Hidden from the toolbar is a choice of every window; detached is this window's.
     auto &visibility = QuelboWorkspacePanelVisibilityStore::shared();
@@ -173,7 +173,7 @@ void QuelboNativeWorkspaceModel::bringPanelBack(QuelboWorkspacePanelID panel)
     redock(panel);
 }
 
-void QuelboNativeWorkspaceModel::revealPanel(QuelboWorkspacePanelID panel)
+void QuelboWorkspaceModel::revealPanel(QuelboWorkspacePanelID panel)
 {
     bringPanelBack(panel);
     if (auto tool = QuelboWorkspacePanelIDs::toolWindowID(panel))
@@ -182,7 +182,7 @@ void QuelboNativeWorkspaceModel::revealPanel(QuelboWorkspacePanelID panel)
         showResultsSurface(*surface);
 }
 
-void QuelboNativeWorkspaceModel::removePanelFromToolbar(QuelboWorkspacePanelID panel)
+void QuelboWorkspaceModel::removePanelFromToolbar(QuelboWorkspacePanelID panel)
 {
     if (panel == QuelboWorkspacePanelID::project)
         return;
@@ -196,7 +196,7 @@ void QuelboNativeWorkspaceModel::removePanelFromToolbar(QuelboWorkspacePanelID p
     closePanel(panel);
 }
 
-void QuelboNativeWorkspaceModel::selectToolWindow(QuelboToolWindowID tool)
+void QuelboWorkspaceModel::selectToolWindow(QuelboToolWindowID tool)
 {
     if (tool == QuelboToolWindowID::commit)
         refreshGitStatus();
@@ -231,7 +231,7 @@ void QuelboNativeWorkspaceModel::selectToolWindow(QuelboToolWindowID tool)
     routeToolWindow(tool, false);
 }
 
-void QuelboNativeWorkspaceModel::showToolWindow(QuelboToolWindowID tool)
+void QuelboWorkspaceModel::showToolWindow(QuelboToolWindowID tool)
 {
     if (tool == QuelboToolWindowID::commit)
         refreshGitStatus();
@@ -257,7 +257,7 @@ void QuelboNativeWorkspaceModel::showToolWindow(QuelboToolWindowID tool)
     }
 }
 
-void QuelboNativeWorkspaceModel::routeToolWindow(QuelboToolWindowID tool, bool revealing)
+void QuelboWorkspaceModel::routeToolWindow(QuelboToolWindowID tool, bool revealing)
 {
     std::optional<QuelboResultsSurface> surface;
     switch (tool) {
@@ -306,7 +306,7 @@ void QuelboNativeWorkspaceModel::routeToolWindow(QuelboToolWindowID tool, bool r
     dockPanel(*surface);
 }
 
-void QuelboNativeWorkspaceModel::showResultsSurface(QuelboResultsSurface surface)
+void QuelboWorkspaceModel::showResultsSurface(QuelboResultsSurface surface)
 {
     if (surface == QuelboResultsSurface::services) {
         showRightColumn(QuelboRightColumnSurface::services);
@@ -325,7 +325,7 @@ void QuelboNativeWorkspaceModel::showResultsSurface(QuelboResultsSurface surface
         startTerminalSession(surface);
 }
 
-void QuelboNativeWorkspaceModel::showRightColumn(QuelboRightColumnSurface surface)
+void QuelboWorkspaceModel::showRightColumn(QuelboRightColumnSurface surface)
 {
     layout_.rightColumnSurface = surface;
     layout_.aiVisible = true;
@@ -336,7 +336,7 @@ void QuelboNativeWorkspaceModel::showRightColumn(QuelboRightColumnSurface surfac
         services_.environment->refreshDocker();
 }
 
-void QuelboNativeWorkspaceModel::toggleRightColumn(QuelboRightColumnSurface surface)
+void QuelboWorkspaceModel::toggleRightColumn(QuelboRightColumnSurface surface)
 {
     if (layout_.aiVisible && layout_.rightColumnSurface == surface) {
         layout_.aiVisible = false;
@@ -347,17 +347,17 @@ void QuelboNativeWorkspaceModel::toggleRightColumn(QuelboRightColumnSurface surf
     showRightColumn(surface);
 }
 
-void QuelboNativeWorkspaceModel::setEditorViewMode(QuelboEditorViewMode mode, const std::optional<QUrl> &fileURL)
+void QuelboWorkspaceModel::setEditorViewMode(QuelboEditorViewMode mode, const std::optional<QUrl> &fileURL)
 {
     if (!fileURL)
         return;
     if (mode != QuelboEditorViewMode::editor && !isPreviewable(*fileURL))
         return;
-    const QString key = KelTextOps::standardizedPath(*fileURL);
-    const bool selected = documents_.selectedFileURL && KelTextOps::standardizedPath(*documents_.selectedFileURL) == key;
+    const QString key = QuelboTextUtil::standardizedPath(*fileURL);
+    const bool selected = documents_.selectedFileURL && QuelboTextUtil::standardizedPath(*documents_.selectedFileURL) == key;
     if (mode == QuelboEditorViewMode::preview && selected && documents_.isDirty) {
         // The preview shows the file on disk: save first, switch only when clean.
-        const QPointer<QuelboNativeWorkspaceModel> self(this);
+        const QPointer<QuelboWorkspaceModel> self(this);
         saveSelectedFile(false, [self, key] {
             if (!self || self->documents_.isDirty)
                 return;
@@ -370,13 +370,13 @@ void QuelboNativeWorkspaceModel::setEditorViewMode(QuelboEditorViewMode mode, co
     Q_EMIT changed();
 }
 
-void QuelboNativeWorkspaceModel::dockPanel(QuelboResultsSurface surface)
+void QuelboWorkspaceModel::dockPanel(QuelboResultsSurface surface)
 {
     redock(QuelboWorkspacePanelIDs::fromResultsSurface(surface));
     showResultsSurface(surface);
 }
 
-void QuelboNativeWorkspaceModel::setPanelSizes(double leftColumnWidth, double leftSlotSplit, double dockHeight,
+void QuelboWorkspaceModel::setPanelSizes(double leftColumnWidth, double leftSlotSplit, double dockHeight,
                                                double aiColumnWidth)
 {
     layout_.leftColumnWidth = leftColumnWidth;
@@ -386,7 +386,7 @@ void QuelboNativeWorkspaceModel::setPanelSizes(double leftColumnWidth, double le
     Q_EMIT changed();
 }
 
-void QuelboNativeWorkspaceModel::savePanelSizes()
+void QuelboWorkspaceModel::savePanelSizes()
 {
     workspaceState_->setDouble(layout_.leftColumnWidth, Key::leftContentWidth);
     workspaceState_->setDouble(layout_.leftSlotSplit, Key::leftSlotSplit);

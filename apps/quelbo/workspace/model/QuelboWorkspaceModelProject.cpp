@@ -9,7 +9,7 @@
 
 #include <QFileInfo>
 
-void QuelboNativeWorkspaceModel::refreshProjectTree()
+void QuelboWorkspaceModel::refreshProjectTree()
 {
     // 1. The tree is listed off the main thread; `roots` follows when it is published.
     projectTree_->refresh(projectURL_);
@@ -24,7 +24,7 @@ void QuelboNativeWorkspaceModel::refreshProjectTree()
         refreshGitStatus();
 }
 
-QString QuelboNativeWorkspaceModel::activeRunConfigurationName() const
+QString QuelboWorkspaceModel::activeRunConfigurationName() const
 {
     if (run_.usesCurrentSelectedFileRunConfiguration)
         return QStringLiteral("Current Selected File");
@@ -49,7 +49,7 @@ std::optional<QString> scriptOf(const std::optional<QuelboRunConfiguration> &con
 
 } // namespace
 
-QString QuelboNativeWorkspaceModel::runTargetName() const
+QString QuelboWorkspaceModel::runTargetName() const
 {
     if (!run_.usesCurrentSelectedFileRunConfiguration) {
         if (auto script = scriptOf(projectStore_->selectedRunConfiguration()))
@@ -60,14 +60,14 @@ QString QuelboNativeWorkspaceModel::runTargetName() const
     return QStringLiteral("No Python target");
 }
 
-bool QuelboNativeWorkspaceModel::canRunActiveConfiguration() const
+bool QuelboWorkspaceModel::canRunActiveConfiguration() const
 {
     if (!run_.usesCurrentSelectedFileRunConfiguration && scriptOf(projectStore_->selectedRunConfiguration()))
         return true;
     return isSelectedFilePython();
 }
 
-void QuelboNativeWorkspaceModel::selectRunConfiguration(const QString &id)
+void QuelboWorkspaceModel::selectRunConfiguration(const QString &id)
 {
     if (projectStore_->selectRunConfiguration(id)) {
         run_.usesCurrentSelectedFileRunConfiguration = false;
@@ -87,7 +87,7 @@ void QuelboNativeWorkspaceModel::selectRunConfiguration(const QString &id)
     Q_EMIT changed();
 }
 
-void QuelboNativeWorkspaceModel::refreshToolbarRunConfigurations()
+void QuelboWorkspaceModel::refreshToolbarRunConfigurations()
 {
     QList<QuelboRunConfiguration> configurations = projectStore_->availableRunConfigurations();
     configurations.removeIf([](const QuelboRunConfiguration &c) { return c.id == QuelboProjectStore::currentEditorID; });
@@ -95,12 +95,12 @@ void QuelboNativeWorkspaceModel::refreshToolbarRunConfigurations()
     Q_EMIT changed();
 }
 
-QList<QuelboFileNode> QuelboNativeWorkspaceModel::filteredRoots() const
+QList<QuelboFileNode> QuelboWorkspaceModel::filteredRoots() const
 {
     return projectTree_->filteredRoots(tree_.searchText);
 }
 
-std::optional<QList<QuelboFileNode>> QuelboNativeWorkspaceModel::loadChildren(const QUrl &folder)
+std::optional<QList<QuelboFileNode>> QuelboWorkspaceModel::loadChildren(const QUrl &folder)
 {
     return projectTree_->loadChildren(folder);
 }

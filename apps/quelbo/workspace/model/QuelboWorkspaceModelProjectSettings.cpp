@@ -13,7 +13,7 @@
 
 namespace {
 
-using Client = QuelboExternalHelperClient;
+using Client = QuelboHelperClient;
 
 std::optional<QString> trimmedOrNone(const QString &text)
 {
@@ -23,7 +23,7 @@ std::optional<QString> trimmedOrNone(const QString &text)
 
 } // namespace
 
-void QuelboNativeWorkspaceModel::presentProjectSettings(QuelboProjectSettingsSection section)
+void QuelboWorkspaceModel::presentProjectSettings(QuelboProjectSettingsSection section)
 {
     project_.projectSettingsInitialSection = section;
     helper_.projectSettingsSnapshot.reset();
@@ -31,9 +31,9 @@ void QuelboNativeWorkspaceModel::presentProjectSettings(QuelboProjectSettingsSec
     Q_EMIT changed();
 }
 
-void QuelboNativeWorkspaceModel::editRunConfigurations() { presentProjectSettings(QuelboProjectSettingsSection::run); }
+void QuelboWorkspaceModel::editRunConfigurations() { presentProjectSettings(QuelboProjectSettingsSection::run); }
 
-QuelboProjectSettingsHelperStatus QuelboNativeWorkspaceModel::settingsStatus(const QuelboProjectSnapshot &snapshot) const
+QuelboProjectSettingsHelperStatus QuelboWorkspaceModel::settingsStatus(const QuelboProjectSnapshot &snapshot) const
 {
     QuelboProjectSettingsHelperStatus status;
     status.available = snapshot.helperAvailable;
@@ -47,7 +47,7 @@ QuelboProjectSettingsHelperStatus QuelboNativeWorkspaceModel::settingsStatus(con
     return status;
 }
 
-QFuture<QuelboProjectSettingsHelperStatus> QuelboNativeWorkspaceModel::refreshHelperStatus()
+QFuture<QuelboProjectSettingsHelperStatus> QuelboWorkspaceModel::refreshHelperStatus()
 {
     using Answer = std::pair<std::optional<Client::HelperStatus>, std::optional<Client::ProjectEnvironment>>;
     Client *client = helperClient_;
@@ -64,7 +64,7 @@ QFuture<QuelboProjectSettingsHelperStatus> QuelboNativeWorkspaceModel::refreshHe
     return QuelboFuture::then(answer, this, [this](const Answer &answer) {
         helper_.helperAvailable = answer.first && answer.first->isConnected();
         helper_.helperStatusChecked = true;
-        const QuelboProjectSnapshot snapshot = projectStore_->snapshot(answer.first, answer.second, VYNExe::projectStoreRuntime());
+        const QuelboProjectSnapshot snapshot = projectStore_->snapshot(answer.first, answer.second, QuelboEmbeddedPython::projectStoreRuntime());
         helper_.projectSettingsSnapshot = snapshot;
         helper_.projectNeedSnapshot = snapshot;
         Q_EMIT changed();
@@ -72,8 +72,8 @@ QFuture<QuelboProjectSettingsHelperStatus> QuelboNativeWorkspaceModel::refreshHe
     });
 }
 
-QFuture<QuelboNativeWorkspaceModel::ProjectSettingsOutcome>
-QuelboNativeWorkspaceModel::loadProjectEnvironment(QuelboInterpreterMode mode, const QString &customInterpreterPath)
+QFuture<QuelboWorkspaceModel::ProjectSettingsOutcome>
+QuelboWorkspaceModel::loadProjectEnvironment(QuelboInterpreterMode mode, const QString &customInterpreterPath)
 {
     using Prepared = std::expected<std::pair<Client::HelperStatus, Client::ProjectEnvironment>, QuelboProjectSettingsError>;
     Client *client = helperClient_;
@@ -95,7 +95,7 @@ QuelboNativeWorkspaceModel::loadProjectEnvironment(QuelboInterpreterMode mode, c
         const auto &[status, environment] = *prepared;
         helper_.helperAvailable = true;
         helper_.helperStatusChecked = true;
-        const QuelboProjectSnapshot snapshot = projectStore_->snapshot(status, environment, VYNExe::projectStoreRuntime());
+        const QuelboProjectSnapshot snapshot = projectStore_->snapshot(status, environment, QuelboEmbeddedPython::projectStoreRuntime());
         helper_.projectSettingsSnapshot = snapshot;
         helper_.projectNeedSnapshot = snapshot;
         helper_.installedPackages = environment.installedPackages.value_or(QStringList{});
@@ -108,7 +108,7 @@ QuelboNativeWorkspaceModel::loadProjectEnvironment(QuelboInterpreterMode mode, c
     });
 }
 
-void QuelboNativeWorkspaceModel::applyProjectSettings(const QuelboProjectSettingsResult &result)
+void QuelboWorkspaceModel::applyProjectSettings(const QuelboProjectSettingsResult &result)
 {
     // Each change is saved at once, as the store does for its own setters.
     projectStore_->project.interpreterMode = result.interpreterMode;

@@ -16,8 +16,8 @@ using Failure = QuelboProjectReplace::Failure;
 
 } // namespace
 
-QFuture<QuelboNativeWorkspaceModel::ReplaceOutcome>
-QuelboNativeWorkspaceModel::replaceAllInProject(const QString &query, const QString &replacement,
+QFuture<QuelboWorkspaceModel::ReplaceOutcome>
+QuelboWorkspaceModel::replaceAllInProject(const QString &query, const QString &replacement,
                                                 const QList<QuelboReplaceTarget> &targets)
 {
     auto promise = std::make_shared<QPromise<ReplaceOutcome>>();
@@ -45,10 +45,10 @@ QuelboNativeWorkspaceModel::replaceAllInProject(const QString &query, const QStr
             if (!file.isEditorFile)
                 continue;
             // What was written is now the document's saved state.
-            const QString key = KelTextOps::standardizedPath(file.fileURL);
+            const QString key = QuelboTextUtil::standardizedPath(file.fileURL);
             editor_.dirtyTracker.persistedContents.insert(key, file.newText);
             recordModificationDate(file.fileURL);
-            if (documents_.selectedFileURL && KelTextOps::standardizedPath(*documents_.selectedFileURL) == key) {
+            if (documents_.selectedFileURL && QuelboTextUtil::standardizedPath(*documents_.selectedFileURL) == key) {
                 documents_.isDirty = false;
                 Q_EMIT changed();
                 editorBridge_->reloadDocumentFromDisk();

@@ -12,18 +12,18 @@
 
 #include <QFileInfo>
 
-void QuelboNativeWorkspaceModel::saveFileTo(const QUrl &destination)
+void QuelboWorkspaceModel::saveFileTo(const QUrl &destination)
 {
     // In line with the window's other saves, so two writes never interleave.
     enqueueSave([this, destination](Continuation finished) { performSaveAs(destination, std::move(finished)); });
 }
 
-void QuelboNativeWorkspaceModel::performSaveAs(const QUrl &destination, Continuation done)
+void QuelboWorkspaceModel::performSaveAs(const QUrl &destination, Continuation done)
 {
     if (!documents_.selectedFileURL)
         return done();
-    const QUrl oldURL = KelTextOps::standardizedFileUrl(*documents_.selectedFileURL);
-    const QUrl newURL = KelTextOps::standardizedFileUrl(destination);
+    const QUrl oldURL = QuelboTextUtil::standardizedFileUrl(*documents_.selectedFileURL);
+    const QUrl newURL = QuelboTextUtil::standardizedFileUrl(destination);
     if (oldURL == newURL)
         return performSave(false, std::move(done));
     // Image and binary tabs have no text of their own to write elsewhere.
@@ -40,7 +40,7 @@ void QuelboNativeWorkspaceModel::performSaveAs(const QUrl &destination, Continua
                                                      : text.error().description);
             return done();
         }
-        if (auto written = KelFileWriter::writeAtomically(newPath, text->toUtf8()); !written) {
+        if (auto written = QuelboAtomicFile::writeAtomically(newPath, text->toUtf8()); !written) {
             setErrorMessage(QStringLiteral("The file \u201c%1\u201d couldn\u2019t be saved: %2")
                                 .arg(QFileInfo(newPath).fileName(), written.error()));
             return done();
@@ -72,15 +72,15 @@ void QuelboNativeWorkspaceModel::performSaveAs(const QUrl &destination, Continua
             QSet<QString> seen;
             bool hasNew = false;
             for (const QUrl &tab : std::as_const(documents_.openFiles)) {
-                const QUrl url = KelTextOps::standardizedPath(tab) == oldKey ? newURL : tab;
-                hasNew = hasNew || KelTextOps::standardizedPath(url) == newPath;
+                const QUrl url = QuelboTextUtil::standardizedPath(tab) == oldKey ? newURL : tab;
+                hasNew = hasNew || QuelboTextUtil::standardizedPath(url) == newPath;
                 tabs.append(url);
             }
             if (!hasNew)
                 tabs.append(newURL);
             QList<QUrl> unique;
             for (const QUrl &tab : std::as_const(tabs)) {
-                const QString key = KelTextOps::standardizedPath(tab);
+                const QString key = QuelboTextUtil::standardizedPath(tab);
                 if (seen.contains(key))
                     continue;
                 seen.insert(key);
@@ -93,7 +93,7 @@ void QuelboNativeWorkspaceModel::performSaveAs(const QUrl &destination, Continua
             documents_.isDirty = false;
             Q_EMIT selectedFileChanged();
             Q_EMIT changed();
-            KelUrlUtility::writeMCPState(projectURL_, newURL);
+            QuelboAppFolders::writeMCPState(projectURL_, newURL);
             scheduleSavedFileAnalysis(newURL);
             refreshProjectTree();
             done();

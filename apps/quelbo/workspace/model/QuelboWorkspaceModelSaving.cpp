@@ -16,7 +16,7 @@
 
 namespace {
 
-QString keyOf(const QUrl &url) { return KelTextOps::standardizedPath(url); }
+QString keyOf(const QUrl &url) { return QuelboTextUtil::standardizedPath(url); }
 
 // Replaces the file through a temporary file beside it, keeping its mode.
 // The text is written as the editor holds it: no line-ending conversion.
@@ -41,7 +41,7 @@ std::optional<QString> writeAtomically(const QString &path, const QString &text)
 
 } // namespace
 
-void QuelboNativeWorkspaceModel::setEditorActionStatus(const QString &status)
+void QuelboWorkspaceModel::setEditorActionStatus(const QString &status)
 {
     const QUuid generation = QUuid::createUuid();
     editor_.editorActionStatus = status;
@@ -55,7 +55,7 @@ void QuelboNativeWorkspaceModel::setEditorActionStatus(const QString &status)
     });
 }
 
-void QuelboNativeWorkspaceModel::saveSelectedFile(bool overwrite, Continuation done)
+void QuelboWorkspaceModel::saveSelectedFile(bool overwrite, Continuation done)
 {
     // One save at a time per window: a later save waits for the earlier one,
     // so two writes of the same file never interleave.
@@ -68,14 +68,14 @@ void QuelboNativeWorkspaceModel::saveSelectedFile(bool overwrite, Continuation d
     });
 }
 
-void QuelboNativeWorkspaceModel::enqueueSave(std::function<void(Continuation)> save)
+void QuelboWorkspaceModel::enqueueSave(std::function<void(Continuation)> save)
 {
     pendingSaves_.append(std::move(save));
     if (!saveRunning_)
         runNextSave();
 }
 
-void QuelboNativeWorkspaceModel::runNextSave()
+void QuelboWorkspaceModel::runNextSave()
 {
     if (pendingSaves_.isEmpty()) {
         saveRunning_ = false;
@@ -86,13 +86,13 @@ void QuelboNativeWorkspaceModel::runNextSave()
     next([this] { runNextSave(); });
 }
 
-void QuelboNativeWorkspaceModel::finishSave(Continuation done)
+void QuelboWorkspaceModel::finishSave(Continuation done)
 {
     if (done)
         done();
 }
 
-void QuelboNativeWorkspaceModel::performSave(bool overwrite, Continuation done)
+void QuelboWorkspaceModel::performSave(bool overwrite, Continuation done)
 {
     if (!documents_.selectedFileURL) {
         finishSave(std::move(done));
@@ -119,7 +119,7 @@ void QuelboNativeWorkspaceModel::performSave(bool overwrite, Continuation done)
     }
 
     const QuelboDocumentSaveSnapshot snapshot{fileURL, editor_.editGeneration};
-    const QPointer<QuelboNativeWorkspaceModel> self(this);
+    const QPointer<QuelboWorkspaceModel> self(this);
     QuelboFuture::then(editorBridge_->currentText(), this, [this, snapshot, done](const QuelboEditorResult<QString> &text) mutable {
         if (!text) {
             setErrorMessage(text.error().description);
@@ -154,7 +154,7 @@ void QuelboNativeWorkspaceModel::performSave(bool overwrite, Continuation done)
     });
 }
 
-std::optional<QUrl> QuelboNativeWorkspaceModel::externalChangePromptURL()
+std::optional<QUrl> QuelboWorkspaceModel::externalChangePromptURL()
 {
     const auto url = documents_.externalChangeConfirmationURL;
     documents_.externalChangeConfirmationURL.reset();
@@ -164,12 +164,12 @@ std::optional<QUrl> QuelboNativeWorkspaceModel::externalChangePromptURL()
     return url;
 }
 
-void QuelboNativeWorkspaceModel::overwriteExternalChange()
+void QuelboWorkspaceModel::overwriteExternalChange()
 {
     const auto url = externalChangePromptURL();
     if (!url)
         return;
-    const QPointer<QuelboNativeWorkspaceModel> self(this);
+    const QPointer<QuelboWorkspaceModel> self(this);
     const QString key = keyOf(*url);
     QTimer::singleShot(0, this, [self, key] {
         if (!self || !self->documents_.selectedFileURL || keyOf(*self->documents_.selectedFileURL) != key)
@@ -178,7 +178,7 @@ void QuelboNativeWorkspaceModel::overwriteExternalChange()
     });
 }
 
-void QuelboNativeWorkspaceModel::reloadExternalChange()
+void QuelboWorkspaceModel::reloadExternalChange()
 {
     const auto url = externalChangePromptURL();
     if (!url)

@@ -10,10 +10,10 @@ QuelboWorkspaceRegistry &QuelboWorkspaceRegistry::shared()
 
 void QuelboWorkspaceRegistry::prune()
 {
-    workspaces_.removeIf([](const QPointer<QuelboNativeWorkspaceModel> &entry) { return entry.isNull(); });
+    workspaces_.removeIf([](const QPointer<QuelboWorkspaceModel> &entry) { return entry.isNull(); });
 }
 
-void QuelboWorkspaceRegistry::activate(QuelboNativeWorkspaceModel *model)
+void QuelboWorkspaceRegistry::activate(QuelboWorkspaceModel *model)
 {
     activeWorkspace_ = model;
     prune();
@@ -24,19 +24,19 @@ void QuelboWorkspaceRegistry::activate(QuelboNativeWorkspaceModel *model)
     workspaces_.append(model);
 }
 
-void QuelboWorkspaceRegistry::unregister(QuelboNativeWorkspaceModel *model)
+void QuelboWorkspaceRegistry::unregister(QuelboWorkspaceModel *model)
 {
     if (activeWorkspace_ == model)
         activeWorkspace_ = nullptr;
-    workspaces_.removeIf([model](const QPointer<QuelboNativeWorkspaceModel> &entry) {
+    workspaces_.removeIf([model](const QPointer<QuelboWorkspaceModel> &entry) {
         return entry.isNull() || entry == model;
     });
 }
 
-QList<QuelboNativeWorkspaceModel *> QuelboWorkspaceRegistry::liveWorkspaces()
+QList<QuelboWorkspaceModel *> QuelboWorkspaceRegistry::liveWorkspaces()
 {
     prune();
-    QList<QuelboNativeWorkspaceModel *> models;
+    QList<QuelboWorkspaceModel *> models;
     for (const auto &entry : std::as_const(workspaces_))
         models.append(entry.data());
     return models;

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QPointer>
 
-class QuelboNativeWorkspaceModel;
+class QuelboWorkspaceModel;
 
 // The open project windows' models, held weakly, and the active one.
 // Application-level code reaches the windows only through it. Models are
@@ -12,19 +12,19 @@ class QuelboWorkspaceRegistry {
 public:
     static QuelboWorkspaceRegistry &shared();
 
-    QuelboNativeWorkspaceModel *activeWorkspace() const { return activeWorkspace_; }
+    QuelboWorkspaceModel *activeWorkspace() const { return activeWorkspace_; }
 
     // Makes the model active and lists it once, in order of first activation.
-    void activate(QuelboNativeWorkspaceModel *model);
-    void unregister(QuelboNativeWorkspaceModel *model);
+    void activate(QuelboWorkspaceModel *model);
+    void unregister(QuelboWorkspaceModel *model);
     // The live models in list order; dead entries are dropped.
-    QList<QuelboNativeWorkspaceModel *> liveWorkspaces();
+    QList<QuelboWorkspaceModel *> liveWorkspaces();
     // Entries held, dead ones included (until the next prune).
     qsizetype entryCount() const { return workspaces_.size(); }
 
 private:
     void prune();
 
-    QPointer<QuelboNativeWorkspaceModel> activeWorkspace_;
-    QList<QPointer<QuelboNativeWorkspaceModel>> workspaces_;
+    QPointer<QuelboWorkspaceModel> activeWorkspace_;
+    QList<QPointer<QuelboWorkspaceModel>> workspaces_;
 };

@@ -33,20 +33,20 @@ QString QuelboBookmarksPanel::breakpointLabel(const QuelboBookmark &entry)
     return entry.condition ? QStringLiteral("if ") + *entry.condition : QStringLiteral("Breakpoint");
 }
 
-QuelboBookmarksPanel::QuelboBookmarksPanel(QuelboNativeWorkspaceModel &model, QWidget *parent)
+QuelboBookmarksPanel::QuelboBookmarksPanel(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *bar = new QuelboLocalBar(ink(), this);
-    const QPointer<QuelboNativeWorkspaceModel> weak(&model);
-    add_ = new QuelboLocalCommand(QStringLiteral("Add bookmark"), QuelboSymbol("plus"), ink(), false, std::nullopt, [weak] {
+    const QPointer<QuelboWorkspaceModel> weak(&model);
+    add_ = new QuelboLocalCommand(QStringLiteral("Add bookmark"), QuelboIcon("plus"), ink(), false, std::nullopt, [weak] {
         if (weak)
             weak->addBookmarkAtCursor();
     }, bar);
     add_->setToolTip(tooltipWithKey(QStringLiteral("Add bookmark at the current cursor"), QuelboShortcutID::hintAddBookmark));
-    breakpoint_ = new QuelboLocalCommand(QStringLiteral("Breakpoint"), QuelboSymbol("circle.fill"), ink(), false, breakpointColour(), [weak] {
+    breakpoint_ = new QuelboLocalCommand(QStringLiteral("Breakpoint"), QuelboIcon("circle.fill"), ink(), false, breakpointColour(), [weak] {
         if (weak)
             weak->toggleBreakpointAtCursor();
     }, bar);
@@ -120,7 +120,7 @@ void QuelboBookmarksPanel::paintRow(QPainter &painter, const QRect &rect, int ro
     if (row < 0 || row >= entries.size())
         return;
     using namespace QuelboPanelRowPainting;
-    const QuelboInk &ink = this->ink();
+    const QuelboChromeColors &ink = this->ink();
     const QuelboBookmark &entry = entries[row];
     const QRectF box = QRectF(rect).adjusted(8, 0, -8, -1);
     if (hovered)
@@ -128,11 +128,11 @@ void QuelboBookmarksPanel::paintRow(QPainter &painter, const QRect &rect, int ro
     const qreal cy = box.center().y();
     const bool breakpoint = entry.kind == QuelboBookmark::Kind::breakpoint;
     qreal x = box.left();
-    paintSymbol(painter, list_->viewport(), QRectF(x, cy - 5, 10, 10), breakpoint ? QuelboSymbol("circle.fill") : QuelboSymbol("bookmark.fill"),
+    paintSymbol(painter, list_->viewport(), QRectF(x, cy - 5, 10, 10), breakpoint ? QuelboIcon("circle.fill") : QuelboIcon("bookmark.fill"),
                 breakpoint ? breakpointColour() : ink.palette.gold, 10);
     x += 15;
     const QRectF remove = removeRect(row);
-    paintSymbol(painter, list_->viewport(), remove, QuelboSymbol("xmark"), ink.tertiaryText(), 9, true);
+    paintSymbol(painter, list_->viewport(), remove, QuelboIcon("xmark"), ink.tertiaryText(), 9, true);
     const qreal openRight = remove.left() - 5;
     const QFont mono = QuelboChromePainting::font(10, QFont::Normal, true);
     const QString location = QString::number(entry.line) + u':' + QString::number(entry.column);

@@ -19,7 +19,7 @@ public:
     // What the row shows after the path: "if CONDITION" or "Breakpoint"; nothing for a bookmark.
     static QString breakpointLabel(const QuelboBookmark &entry);
 
-    explicit QuelboBookmarksPanel(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboBookmarksPanel(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
 
     QuelboLocalCommand *addCommand() const { return add_; }
     QuelboLocalCommand *breakpointCommand() const { return breakpoint_; }

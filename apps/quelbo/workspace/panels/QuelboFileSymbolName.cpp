@@ -8,13 +8,13 @@ QString fileSymbolName(const QUrl &fileURL)
 {
     const QString extension = QFileInfo(fileURL.path()).suffix().toLower();
     if (extension == QStringLiteral("py"))
-        return QuelboSymbol("chevron.left.forwardslash.chevron.right");
+        return QuelboIcon("chevron.left.forwardslash.chevron.right");
     if (extension == QStringLiteral("md"))
-        return QuelboSymbol("doc.richtext");
+        return QuelboIcon("doc.richtext");
     if (extension == QStringLiteral("html") || extension == QStringLiteral("htm"))
-        return QuelboSymbol("globe");
+        return QuelboIcon("globe");
     if (extension == QStringLiteral("json") || extension == QStringLiteral("toml") || extension == QStringLiteral("yaml")
         || extension == QStringLiteral("yml"))
-        return QuelboSymbol("curlybraces");
-    return QuelboSymbol("doc.text");
+        return QuelboIcon("curlybraces");
+    return QuelboIcon("doc.text");
 }

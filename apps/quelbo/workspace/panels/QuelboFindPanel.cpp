@@ -69,7 +69,7 @@ private:
 class FieldBackground : public QWidget {
 public:
     explicit FieldBackground(QWidget *parent) : QWidget(parent) { setFixedHeight(22); }
-    QuelboInk ink;
+    QuelboChromeColors ink;
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -86,7 +86,7 @@ protected:
 // One of the idle state's action cards: symbol, title over description, shortcut.
 class ActionCard : public QuelboChromeButton {
 public:
-    ActionCard(const QuelboInk &ink, const QString &title, const QString &description, const QString &symbol, const QString &shortcut,
+    ActionCard(const QuelboChromeColors &ink, const QString &title, const QString &description, const QString &symbol, const QString &shortcut,
                std::function<void()> action, QWidget *parent)
         : QuelboChromeButton(ink, std::move(action), parent), title_(title), description_(description), symbol_(symbol), shortcut_(shortcut)
     {
@@ -113,7 +113,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QuelboInk &ink = this->ink();
+        const QuelboChromeColors &ink = this->ink();
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QuelboChromePainting::fillRounded(painter, box, 6, hovering() && isEnabled() ? ink.dividerLine() : ink.hoverFill());
         painter.setPen(QPen(ink.hairline(), 1));
@@ -194,7 +194,7 @@ QString shortcutText(QuelboShortcutID id) { return QuelboKeymap::text(id); }
 
 } // namespace
 
-QuelboFindPanel::QuelboFindPanel(QuelboNativeWorkspaceModel &model, QWidget *parent)
+QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
     , lastSearchText_(model.tree().searchText)
 {
@@ -232,22 +232,22 @@ QuelboFindPanel::QuelboFindPanel(QuelboNativeWorkspaceModel &model, QWidget *par
     auto *fieldRow = new QHBoxLayout(field);
     fieldRow->setContentsMargins(7, 0, 4, 0);
     fieldRow->setSpacing(5);
-    auto *glass = new SymbolLabel(QuelboSymbol("magnifyingglass"), 11, QSize(12, 12), field);
+    auto *glass = new SymbolLabel(QuelboIcon("magnifyingglass"), 11, QSize(12, 12), field);
     glass->setColour(ink().tertiaryText());
     fieldRow->addWidget(glass);
     searchField_ = plainField(QStringLiteral("Find in project"), field);
     setTextColour(searchField_, ink().primaryText());
     searchField_->setText(model.tree().searchText);
     fieldRow->addWidget(searchField_, 1);
-    const QPointer<QuelboNativeWorkspaceModel> weak(&model);
-    clearButton_ = new QuelboWindowIconButton(QuelboSymbol("xmark.circle.fill"), QSize(16, 16), 10, ink(), [weak] {
+    const QPointer<QuelboWorkspaceModel> weak(&model);
+    clearButton_ = new QuelboWindowIconButton(QuelboIcon("xmark.circle.fill"), QSize(16, 16), 10, ink(), [weak] {
         if (weak)
             weak->setSearchText(QString());
     }, field);
     clearButton_->setColour(ink().tertiaryText());
     clearButton_->setHelp(QStringLiteral("Clear"));
     fieldRow->addWidget(clearButton_);
-    replaceToggle_ = new QuelboWindowIconButton(QuelboSymbol("arrow.left.arrow.right"), QSize(16, 16), 10, ink(), [this] { toggleReplace(); },
+    replaceToggle_ = new QuelboWindowIconButton(QuelboIcon("arrow.left.arrow.right"), QSize(16, 16), 10, ink(), [this] { toggleReplace(); },
                                                 field);
     fieldRow->addWidget(replaceToggle_);
     searchBar->addWidget(field);
@@ -260,7 +260,7 @@ QuelboFindPanel::QuelboFindPanel(QuelboNativeWorkspaceModel &model, QWidget *par
     // 2. The replace row.
     auto *replaceBar = new QuelboLocalBar(ink(), this);
     replaceBar_ = replaceBar;
-    auto *swap = new SymbolLabel(QuelboSymbol("arrow.left.arrow.right"), 10, QSize(12, 12), replaceBar);
+    auto *swap = new SymbolLabel(QuelboIcon("arrow.left.arrow.right"), 10, QSize(12, 12), replaceBar);
     swap->setColour(ink().tertiaryText());
     replaceBar->addWidget(swap);
     replacementField_ = plainField(QStringLiteral("Replace with"), replaceBar);
@@ -296,7 +296,7 @@ QuelboFindPanel::QuelboFindPanel(QuelboNativeWorkspaceModel &model, QWidget *par
     auto *statusLine = new QHBoxLayout(statusRow_);
     statusLine->setContentsMargins(9, 5, 9, 5);
     statusLine->setSpacing(5);
-    auto *info = new SymbolLabel(QuelboSymbol("info.circle"), 10, QSize(12, 12), statusRow_);
+    auto *info = new SymbolLabel(QuelboIcon("info.circle"), 10, QSize(12, 12), statusRow_);
     info->setColour(ink().secondaryText());
     statusLine->addWidget(info, 0, Qt::AlignTop);
     statusText_ = textLabel(QuelboChromePainting::font(10), statusRow_);
@@ -313,7 +313,7 @@ QuelboFindPanel::QuelboFindPanel(QuelboNativeWorkspaceModel &model, QWidget *par
     auto *searchingLine = new QHBoxLayout(searchingRow_);
     searchingLine->setContentsMargins(11, 4, 9, 4);
     searchingLine->setSpacing(5);
-    auto *searchingGlass = new SymbolLabel(QuelboSymbol("magnifyingglass"), 10, QSize(12, 12), searchingRow_);
+    auto *searchingGlass = new SymbolLabel(QuelboIcon("magnifyingglass"), 10, QSize(12, 12), searchingRow_);
     searchingGlass->setColour(ink().secondaryText());
     searchingLine->addWidget(searchingGlass);
     searchingText_ = textLabel(QuelboChromePainting::font(11), searchingRow_);
@@ -355,12 +355,12 @@ void QuelboFindPanel::buildCards()
     column->addSpacing(2);
     const QPointer<QuelboFindPanel> self(this);
     cards_ << new ActionCard(ink(), QStringLiteral("Find in Project"), QStringLiteral("Search matching text in every project file."),
-                             QuelboSymbol("text.magnifyingglass"), shortcutText(QuelboShortcutID::hintFindInProject), [self] {
+                             QuelboIcon("text.magnifyingglass"), shortcutText(QuelboShortcutID::hintFindInProject), [self] {
                                  if (self)
                                      self->focusSearchField();
                              }, idle_);
     cards_ << new ActionCard(ink(), QStringLiteral("Replace in Project"), QStringLiteral("Replace one selected match or every result."),
-                             QuelboSymbol("arrow.left.arrow.right"), shortcutText(QuelboShortcutID::hintReplaceInProject), [self] {
+                             QuelboIcon("arrow.left.arrow.right"), shortcutText(QuelboShortcutID::hintReplaceInProject), [self] {
                                  if (!self)
                                      return;
                                  self->replaceVisible_ = true;
@@ -369,7 +369,7 @@ void QuelboFindPanel::buildCards()
                              }, idle_);
     cards_ << new ActionCard(ink(), QStringLiteral("Find Usages"),
                              QStringLiteral("Find references to the Python symbol under the editor cursor."),
-                             QuelboSymbol("point.3.filled.connected.trianglepath.dotted"), shortcutText(QuelboShortcutID::hintFindUsages),
+                             QuelboIcon("point.3.filled.connected.trianglepath.dotted"), shortcutText(QuelboShortcutID::hintFindUsages),
                              [self] {
                                  if (self)
                                      self->findUsages();
@@ -506,7 +506,7 @@ void QuelboFindPanel::showState()
                 results_->removeWidget(noMatches_);
                 noMatches_->deleteLater();
             }
-            const QPointer<QuelboNativeWorkspaceModel> weak(&model());
+            const QPointer<QuelboWorkspaceModel> weak(&model());
             noMatches_ = new QuelboActionEmptyState(
                 ink(), QStringLiteral("No matches for \u201C") + query + QStringLiteral("\u201D."),
                 {QuelboActionEmptyState::Action(QStringLiteral("Clear search"), std::nullopt,
@@ -599,7 +599,7 @@ void QuelboFindPanel::replaceSelectedMatch()
     replacing_ = true;
     replaceStatus_.reset();
     refreshNow();
-    const QList<QuelboReplaceTarget> targets{{KelTextOps::standardizedFileUrl(pair->first.url), std::max<qint64>(pair->second.line, 1)}};
+    const QList<QuelboReplaceTarget> targets{{QuelboTextUtil::standardizedFileUrl(pair->first.url), std::max<qint64>(pair->second.line, 1)}};
     const QPointer<QuelboFindPanel> self(this);
     QuelboFuture::then(QuelboWorkspaceReplace::replaceAllInProject(model(), trimmedQuery(), replacement_, targets), this,
                        [self](const QuelboWorkspaceReplace::Outcome &outcome) {
@@ -689,11 +689,11 @@ void QuelboFindPanel::paintRow(QPainter &painter, const QRect &rect, int row, bo
         return;
     using namespace QuelboPanelRowPainting;
     const Row &item = rows_[row];
-    const QuelboInk &ink = this->ink();
+    const QuelboChromeColors &ink = this->ink();
     const QRectF box = QRectF(rect).adjusted(5, 0, -5, 0);
     const qreal cy = box.center().y();
     if (item.kind == Row::Kind::summary || item.kind == Row::Kind::truncated) {
-        paintSymbol(painter, list_->viewport(), QRectF(box.left() + 6, cy - 6, 12, 12), QuelboSymbol("magnifyingglass"), ink.secondaryText(), 10);
+        paintSymbol(painter, list_->viewport(), QRectF(box.left() + 6, cy - 6, 12, 12), QuelboIcon("magnifyingglass"), ink.secondaryText(), 10);
         const QString text = item.kind == Row::Kind::summary
                                  ? report_.summary()
                                  : QStringLiteral("Stopped at the first ") + QString::number(300) + QStringLiteral(" matches.");
@@ -707,12 +707,12 @@ void QuelboFindPanel::paintRow(QPainter &painter, const QRect &rect, int row, bo
             QuelboChromePainting::fillRounded(painter, box, 5, ink.hoverFill());
         qreal x = box.left() + 6;
         const bool open = !collapsed_.contains(file.url.path());
-        paintSymbol(painter, list_->viewport(), QRectF(x, cy - 5, 10, 10), open ? QuelboSymbol("chevron.down") : QuelboSymbol("chevron.right"),
+        paintSymbol(painter, list_->viewport(), QRectF(x, cy - 5, 10, 10), open ? QuelboIcon("chevron.down") : QuelboIcon("chevron.right"),
                     ink.tertiaryText(), 8, true);
         x += 15;
         const bool python = QFileInfo(file.url.path()).suffix().toLower() == QStringLiteral("py");
         paintSymbol(painter, list_->viewport(), QRectF(x, cy - 6.5, 13, 13), fileSymbolName(file.url),
-                    python ? QuelboInk::withOpacity(ink.palette.gold, 0.8) : ink.secondaryText(), 11);
+                    python ? QuelboChromeColors::withOpacity(ink.palette.gold, 0.8) : ink.secondaryText(), 11);
         x += 18;
         const QString count = QString::number(file.matches.size());
         const QFont countFont = QuelboChromePainting::font(10, QFont::Normal, true);

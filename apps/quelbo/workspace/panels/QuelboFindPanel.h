@@ -31,7 +31,7 @@ public:
     enum class State { idle, searching, results, noMatches };
     static constexpr int debounceMilliseconds = 220;
 
-    explicit QuelboFindPanel(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboFindPanel(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
     ~QuelboFindPanel() override;
 
     QString trimmedQuery() const;

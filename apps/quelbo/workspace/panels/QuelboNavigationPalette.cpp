@@ -30,11 +30,11 @@ constexpr int rowHeight = 40; // 39 and the 1-point gap
 QString modeSymbol(QuelboNavigationPaletteMode mode)
 {
     switch (mode) {
-    case QuelboNavigationPaletteMode::file: return QuelboSymbol("doc.text.magnifyingglass");
-    case QuelboNavigationPaletteMode::symbol: return QuelboSymbol("function");
-    case QuelboNavigationPaletteMode::recent: return QuelboSymbol("clock.arrow.circlepath");
+    case QuelboNavigationPaletteMode::file: return QuelboIcon("doc.text.magnifyingglass");
+    case QuelboNavigationPaletteMode::symbol: return QuelboIcon("function");
+    case QuelboNavigationPaletteMode::recent: return QuelboIcon("clock.arrow.circlepath");
     }
-    return QuelboSymbol("doc.text.magnifyingglass");
+    return QuelboIcon("doc.text.magnifyingglass");
 }
 
 QString placeholder(QuelboNavigationPaletteMode mode)
@@ -66,7 +66,7 @@ private:
     QColor colour_;
 };
 
-QWidget *rule(const QuelboInk &ink, QWidget *parent)
+QWidget *rule(const QuelboChromeColors &ink, QWidget *parent)
 {
     auto *line = new QWidget(parent);
     line->setFixedHeight(1);
@@ -87,7 +87,7 @@ void colour(QWidget *widget, const QColor &text)
 
 } // namespace
 
-QuelboNavigationPalette::QuelboNavigationPalette(QuelboNativeWorkspaceModel &model, QuelboNavigationPaletteMode mode, const QuelboInk &ink,
+QuelboNavigationPalette::QuelboNavigationPalette(QuelboWorkspaceModel &model, QuelboNavigationPaletteMode mode, const QuelboChromeColors &ink,
                                                  QWidget *parent)
     : QWidget(parent)
     , model_(&model)
@@ -233,7 +233,7 @@ void QuelboNavigationPalette::loadItems()
                                        }
                                        QList<QuelboNavigationPaletteItem> items;
                                        for (const auto &symbol :
-                                            QuelboNativeOutlineSymbol::symbols(text, QuelboNativeLanguage::fromFileUrl(file)))
+                                            QuelboOutlineSymbol::symbols(text, QuelboEditorLanguage::fromFileUrl(file)))
                                            items.append(QuelboNavigationPaletteItem::symbol(file, symbol));
                                        itemsLoaded(std::move(items));
                                    });
@@ -290,7 +290,7 @@ void QuelboNavigationPalette::open(const QuelboNavigationPaletteItem &item)
 {
     if (!model_)
         return;
-    const QPointer<QuelboNativeWorkspaceModel> model = model_;
+    const QPointer<QuelboWorkspaceModel> model = model_;
     if (item.line)
         model->openFile(item.url, *item.line);
     else
@@ -343,9 +343,9 @@ void QuelboNavigationPalette::paintRow(QPainter &painter, const QRect &rect, int
     const QRectF box = QRectF(rect).adjusted(0, 0, 0, -1);
     painter.setRenderHint(QPainter::Antialiasing);
     if (selected)
-        QuelboChromePainting::fillRounded(painter, box, 6, QuelboInk::withOpacity(ink_.palette.blue, 0.72));
+        QuelboChromePainting::fillRounded(painter, box, 6, QuelboChromeColors::withOpacity(ink_.palette.blue, 0.72));
     const QColor text = selected ? strongText(ink_) : ink_.primaryText();
-    const QColor dim = selected ? QuelboInk::withOpacity(strongText(ink_), 0.7) : ink_.secondaryText();
+    const QColor dim = selected ? QuelboChromeColors::withOpacity(strongText(ink_), 0.7) : ink_.secondaryText();
     paintSymbol(painter, list_->viewport(), QRectF(box.left() + 10, box.center().y() - 8, 16, 16), item.symbolName,
                 selected ? ink_.palette.gold : ink_.secondaryText(), 12);
     qreal right = box.right() - 10;

@@ -11,7 +11,7 @@
 class QLabel;
 class QLineEdit;
 class QProgressBar;
-class QuelboNativeWorkspaceModel;
+class QuelboWorkspaceModel;
 class QuelboPanelListView;
 
 // The floating search box over a project window: go to a project file, a
@@ -21,7 +21,7 @@ class QuelboPanelListView;
 class QuelboNavigationPalette : public QWidget {
     Q_OBJECT
 public:
-    QuelboNavigationPalette(QuelboNativeWorkspaceModel &model, QuelboNavigationPaletteMode mode, const QuelboInk &ink,
+    QuelboNavigationPalette(QuelboWorkspaceModel &model, QuelboNavigationPaletteMode mode, const QuelboChromeColors &ink,
                             QWidget *parent = nullptr);
     ~QuelboNavigationPalette() override;
 
@@ -52,9 +52,9 @@ private:
     void showRows();
     void paintRow(QPainter &painter, const QRect &rect, int row) const;
 
-    QPointer<QuelboNativeWorkspaceModel> model_;
+    QPointer<QuelboWorkspaceModel> model_;
     QuelboNavigationPaletteMode mode_;
-    QuelboInk ink_;
+    QuelboChromeColors ink_;
     QList<QuelboNavigationPaletteItem> items_;
     QList<QuelboNavigationPaletteItem> filteredItems_;
     bool loading_ = false;

@@ -88,8 +88,8 @@ QString QuelboNavigationPaletteItem::id() const
 
 QString QuelboNavigationPaletteItem::relativePath(const QUrl &fileURL, const QUrl &projectURL)
 {
-    const QString root = KelTextOps::standardizedPath(projectURL);
-    const QString path = KelTextOps::standardizedPath(fileURL);
+    const QString root = QuelboTextUtil::standardizedPath(projectURL);
+    const QString path = QuelboTextUtil::standardizedPath(fileURL);
     if (path.startsWith(root + u'/'))
         return path.mid(root.size() + 1);
     return path;
@@ -99,26 +99,26 @@ QString QuelboNavigationPaletteItem::paletteFileSymbolName(const QUrl &fileURL)
 {
     const QString extension = QFileInfo(fileURL.path()).suffix().toLower();
     if (extension == QStringLiteral("py") || extension == QStringLiteral("pyw") || extension == QStringLiteral("pyi"))
-        return QuelboSymbol("chevron.left.forwardslash.chevron.right");
+        return QuelboIcon("chevron.left.forwardslash.chevron.right");
     if (extension == QStringLiteral("md") || extension == QStringLiteral("markdown"))
-        return QuelboSymbol("doc.richtext");
+        return QuelboIcon("doc.richtext");
     if (extension == QStringLiteral("json"))
-        return QuelboSymbol("curlybraces");
-    return QuelboSymbol("doc");
+        return QuelboIcon("curlybraces");
+    return QuelboIcon("doc");
 }
 
-QString QuelboNavigationPaletteItem::outlineSymbolName(QuelboNativeOutlineSymbol::Kind kind)
+QString QuelboNavigationPaletteItem::outlineSymbolName(QuelboOutlineSymbol::Kind kind)
 {
-    using Kind = QuelboNativeOutlineSymbol::Kind;
+    using Kind = QuelboOutlineSymbol::Kind;
     switch (kind) {
-    case Kind::type: return QuelboSymbol("cube");
-    case Kind::function: return QuelboSymbol("function");
-    case Kind::tag: return QuelboSymbol("chevron.left.forwardslash.chevron.right");
-    case Kind::selector: return QuelboSymbol("paintbrush");
-    case Kind::key: return QuelboSymbol("key");
-    case Kind::heading: return QuelboSymbol("textformat.size");
+    case Kind::type: return QuelboIcon("cube");
+    case Kind::function: return QuelboIcon("function");
+    case Kind::tag: return QuelboIcon("chevron.left.forwardslash.chevron.right");
+    case Kind::selector: return QuelboIcon("paintbrush");
+    case Kind::key: return QuelboIcon("key");
+    case Kind::heading: return QuelboIcon("textformat.size");
     }
-    return QuelboSymbol("function");
+    return QuelboIcon("function");
 }
 
 QuelboNavigationPaletteItem QuelboNavigationPaletteItem::file(const QUrl &fileURL, const QUrl &projectURL)
@@ -133,7 +133,7 @@ QuelboNavigationPaletteItem QuelboNavigationPaletteItem::file(const QUrl &fileUR
     return item;
 }
 
-QuelboNavigationPaletteItem QuelboNavigationPaletteItem::symbol(const QUrl &fileURL, const QuelboNativeOutlineSymbol &symbol)
+QuelboNavigationPaletteItem QuelboNavigationPaletteItem::symbol(const QUrl &fileURL, const QuelboOutlineSymbol &symbol)
 {
     QuelboNavigationPaletteItem item;
     item.url = fileURL;

@@ -27,13 +27,13 @@ struct QuelboNavigationPaletteItem {
     QString id() const;
 
     static QuelboNavigationPaletteItem file(const QUrl &fileURL, const QUrl &projectURL);
-    static QuelboNavigationPaletteItem symbol(const QUrl &fileURL, const QuelboNativeOutlineSymbol &symbol);
+    static QuelboNavigationPaletteItem symbol(const QUrl &fileURL, const QuelboOutlineSymbol &symbol);
 
     // The file's path below the project folder, or its whole path outside it.
     static QString relativePath(const QUrl &fileURL, const QUrl &projectURL);
     static QString paletteFileSymbolName(const QUrl &fileURL);
     // The icon of an outline symbol kind (the structure panel shares it).
-    static QString outlineSymbolName(QuelboNativeOutlineSymbol::Kind kind);
+    static QString outlineSymbolName(QuelboOutlineSymbol::Kind kind);
 
     // Smaller is better; none drops the row. `key` is trimmed and lowercased.
     static std::optional<qint64> matchScore(const QuelboNavigationPaletteItem &item, const QString &key);

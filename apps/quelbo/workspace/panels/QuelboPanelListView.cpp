@@ -73,7 +73,7 @@ protected:
             return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor colour = QuelboInk::withOpacity(QuelboInk::current(view_).secondaryText(), 0.72);
+        const QColor colour = QuelboChromeColors::withOpacity(QuelboChromeColors::current(view_).secondaryText(), 0.72);
         QuelboChromePainting::fillRounded(painter, QRectF(width() - 7, thumb->offset, 4, thumb->length), 2, colour);
     }
 

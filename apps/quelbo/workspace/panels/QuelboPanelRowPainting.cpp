@@ -8,13 +8,13 @@
 
 namespace QuelboPanelRowPainting {
 
-QColor strongText(const QuelboInk &ink) { return ink.isDark ? QColor(Qt::white) : QColor(Qt::black); }
+QColor strongText(const QuelboChromeColors &ink) { return ink.isDark ? QColor(Qt::white) : QColor(Qt::black); }
 
-void paintSelection(QPainter &painter, const QRectF &row, const QuelboInk &ink, qreal cornerRadius)
+void paintSelection(QPainter &painter, const QRectF &row, const QuelboChromeColors &ink, qreal cornerRadius)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QuelboChromePainting::fillRounded(painter, row, cornerRadius, QuelboInk::withOpacity(ink.palette.gold, 0.22));
+    QuelboChromePainting::fillRounded(painter, row, cornerRadius, QuelboChromeColors::withOpacity(ink.palette.gold, 0.22));
     QuelboSelectionEdge::paint(painter, row, ink.palette.gold, 2, cornerRadius);
     painter.restore();
 }

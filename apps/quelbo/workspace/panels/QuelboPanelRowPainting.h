@@ -15,9 +15,9 @@ class QWidget;
 namespace QuelboPanelRowPainting {
 
 // Full white on the dark chrome (black on a light one): the text of a selected row.
-QColor strongText(const QuelboInk &ink);
+QColor strongText(const QuelboChromeColors &ink);
 // Gold at 22 % on a rounded rectangle with a 2-point gold edge along the leading side.
-void paintSelection(QPainter &painter, const QRectF &row, const QuelboInk &ink, qreal cornerRadius = 5);
+void paintSelection(QPainter &painter, const QRectF &row, const QuelboChromeColors &ink, qreal cornerRadius = 5);
 // The text on one line, vertically centred, cut with an ellipsis where `elide` says; returns its width.
 qreal paintText(QPainter &painter, const QRectF &box, const QString &text, const QFont &font, const QColor &colour,
                 Qt::TextElideMode elide = Qt::ElideRight, Qt::Alignment alignment = Qt::AlignLeft);

@@ -31,7 +31,7 @@ constexpr int rowHeight = 22; // 21 and the 1-point gap
 
 QColor errorColour() { return QColor(229, 115, 90); }
 
-QColor severityColour(const QString &severity, const QuelboInk &ink)
+QColor severityColour(const QString &severity, const QuelboChromeColors &ink)
 {
     const QString level = severity.toLower();
     if (level == QStringLiteral("error"))
@@ -53,9 +53,9 @@ QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWid
     return l;
 }
 
-std::optional<QuelboProjectNeed> analysisNeed(QuelboNativeWorkspaceModel &model, const std::optional<QString> &failure)
+std::optional<QuelboProjectNeed> analysisNeed(QuelboWorkspaceModel &model, const std::optional<QString> &failure)
 {
-    const auto *execution = QuelboNativeWorkspaceExecution::of(model);
+    const auto *execution = QuelboExecutionController::of(model);
     if (!execution)
         return std::nullopt;
     return execution->projectNeed(QuelboProjectNeedAction::projectTask(QuelboProjectTask::analyze), failure);
@@ -116,7 +116,7 @@ QString QuelboProblemsSurface::severityLabel(const QString &severity)
     return QStringLiteral("Info");
 }
 
-QuelboProblemsSurface::QuelboProblemsSurface(QuelboNativeWorkspaceModel &model, QWidget *parent)
+QuelboProblemsSurface::QuelboProblemsSurface(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
     , recovery_(std::make_unique<QuelboWorkspaceRecoveryModel>(model))
 {
@@ -212,7 +212,7 @@ void QuelboProblemsSurface::refresh()
             auto *again = new QPushButton(QStringLiteral("Try Again"), view);
             auto *openRun = new QPushButton(QStringLiteral("Open Run"), view);
             connect(again, &QPushButton::clicked, this, retry);
-            const QPointer<QuelboNativeWorkspaceModel> weak(&model);
+            const QPointer<QuelboWorkspaceModel> weak(&model);
             connect(openRun, &QPushButton::clicked, this, [weak] {
                 if (weak)
                     weak->dockPanel(QuelboResultsSurface::run);
@@ -323,7 +323,7 @@ void QuelboProblemsSurface::paintRow(QPainter &painter, const QRect &rect, int r
     if (row < 0 || row >= rows_.size())
         return;
     using namespace QuelboPanelRowPainting;
-    const QuelboInk &ink = this->ink();
+    const QuelboChromeColors &ink = this->ink();
     const ProblemFile &file = files_[rows_[row].file];
     const QRectF box = QRectF(rect).adjusted(5, 0, -5, -1);
     const qreal cy = box.center().y();
@@ -333,11 +333,11 @@ void QuelboProblemsSurface::paintRow(QPainter &painter, const QRect &rect, int r
             QuelboChromePainting::fillRounded(painter, box, 5, ink.hoverFill());
         qreal x = box.left() + 6;
         paintSymbol(painter, list_->viewport(), QRectF(x, cy - 5, 10, 10),
-                    collapsed_.contains(file.id) ? QuelboSymbol("chevron.right") : QuelboSymbol("chevron.down"), ink.tertiaryText(), 8, true);
+                    collapsed_.contains(file.id) ? QuelboIcon("chevron.right") : QuelboIcon("chevron.down"), ink.tertiaryText(), 8, true);
         x += 15;
         const bool python = QFileInfo(file.url.path()).suffix().toLower() == QStringLiteral("py");
         paintSymbol(painter, list_->viewport(), QRectF(x, cy - 6.5, 13, 13), fileSymbolName(file.url),
-                    python ? QuelboInk::withOpacity(ink.palette.gold, 0.8) : ink.secondaryText(), 11);
+                    python ? QuelboChromeColors::withOpacity(ink.palette.gold, 0.8) : ink.secondaryText(), 11);
         x += 18;
         const QString count = QString::number(file.items.size());
         const qreal countWidth = textWidth(count, mono) + 1;
@@ -354,7 +354,7 @@ void QuelboProblemsSurface::paintRow(QPainter &painter, const QRect &rect, int r
     else if (hovered)
         QuelboChromePainting::fillRounded(painter, box, 5, ink.hoverFill());
     qreal x = box.left() + 24;
-    paintSymbol(painter, list_->viewport(), QRectF(x, cy - 6, 12, 12), QuelboSymbol("exclamationmark.circle"), severityColour(item.severity, ink),
+    paintSymbol(painter, list_->viewport(), QRectF(x, cy - 6, 12, 12), QuelboIcon("exclamationmark.circle"), severityColour(item.severity, ink),
                 11);
     x += 17;
     const QString location = QString::number(item.line) + u':' + QString::number(item.column);

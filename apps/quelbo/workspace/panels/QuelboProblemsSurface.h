@@ -37,7 +37,7 @@ public:
     static QString fileHelp(const ProblemFile &file);
     static QString severityLabel(const QString &severity);
 
-    explicit QuelboProblemsSurface(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboProblemsSurface(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
     ~QuelboProblemsSurface() override;
 
     Content content() const { return content_; }

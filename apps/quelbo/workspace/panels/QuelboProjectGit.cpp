@@ -24,7 +24,7 @@ std::optional<GitChange> change(const QList<GitChange> &changes, const QUrl &pro
     return std::nullopt;
 }
 
-QList<GitChange> changes(QuelboNativeWorkspaceModel &model)
+QList<GitChange> changes(QuelboWorkspaceModel &model)
 {
     if (auto *services = QuelboWorkspaceOperations::services(model))
         return services->gitChanges();

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-class QuelboNativeWorkspaceModel;
+class QuelboWorkspaceModel;
 
 using GitChange = QuelboWorkspaceServicesModel::GitChange;
 
@@ -20,6 +20,6 @@ bool isConflicted(const GitChange &change);
 // file's project-relative path exactly, else the first equal ignoring case.
 std::optional<GitChange> change(const QList<GitChange> &changes, const QUrl &projectURL, const QUrl &fileURL);
 // The window's last Git status (none while the environment model is not there).
-QList<GitChange> changes(QuelboNativeWorkspaceModel &model);
+QList<GitChange> changes(QuelboWorkspaceModel &model);
 
 } // namespace QuelboProjectGit

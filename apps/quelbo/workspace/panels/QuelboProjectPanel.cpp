@@ -15,7 +15,7 @@
 #include <QPainter>
 #include <QStackedLayout>
 
-QuelboProjectPanel::QuelboProjectPanel(QuelboNativeWorkspaceModel &model, QWidget *parent)
+QuelboProjectPanel::QuelboProjectPanel(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
     , collapseToken_(model.layout().treeCollapseToken)
 {
@@ -59,7 +59,7 @@ bool QuelboProjectPanel::isSelected(const QuelboFileNode &node) const
     if (node.isDirectory)
         return false;
     const auto &selected = model().documents().selectedFileURL;
-    return selected && KelTextOps::standardizedPath(*selected) == node.id();
+    return selected && QuelboTextUtil::standardizedPath(*selected) == node.id();
 }
 
 void QuelboProjectPanel::refresh()
@@ -77,7 +77,7 @@ void QuelboProjectPanel::refresh()
     rows_ = flattening.rows(model.filteredRoots());
     gitChanges_ = QuelboProjectGit::changes(model);
     const auto &selected = model.documents().selectedFileURL;
-    selectedKey_ = selected ? KelTextOps::standardizedPath(*selected) : QString();
+    selectedKey_ = selected ? QuelboTextUtil::standardizedPath(*selected) : QString();
     dirty_ = model.documents().isDirty;
     if (rows_.isEmpty()) {
         showEmptyState(searching);
@@ -101,7 +101,7 @@ void QuelboProjectPanel::showEmptyState(bool searching)
         stack_->removeWidget(emptyState_);
         emptyState_->deleteLater();
     }
-    const QPointer<QuelboNativeWorkspaceModel> weak(&model());
+    const QPointer<QuelboWorkspaceModel> weak(&model());
     const auto reload = QuelboActionEmptyState::Action(QStringLiteral("Reload the tree"), std::nullopt, [weak] {
         if (weak)
             weak->refreshProjectTree();
@@ -166,7 +166,7 @@ void QuelboProjectPanel::rootsDidChange()
 
 void QuelboProjectPanel::childrenDidLoad(const QUrl &folder)
 {
-    const QString key = KelTextOps::standardizedPath(folder);
+    const QString key = QuelboTextUtil::standardizedPath(folder);
     if (!lazyRequested_.contains(key))
         return;
     if (auto children = model().projectTree().loadedChildren(folder))

@@ -39,7 +39,7 @@ public:
         std::optional<GitChange> change; // discardGit
     };
 
-    explicit QuelboProjectPanel(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboProjectPanel(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
     ~QuelboProjectPanel() override;
 
     const QList<QuelboProjectTreeRow> &rows() const { return rows_; }

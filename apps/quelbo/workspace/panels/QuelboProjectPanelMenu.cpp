@@ -50,9 +50,9 @@ QMenu *addSubmenu(QMenu *menu, const QString &title, const char *symbol)
 QMenu *QuelboProjectPanel::contextMenu(const QuelboFileNode &node, QWidget *parent)
 {
     auto *menu = new QMenu(parent);
-    const QPointer<QuelboNativeWorkspaceModel> weak(&model());
+    const QPointer<QuelboWorkspaceModel> weak(&model());
     const QPointer<QuelboProjectPanel> panel(this);
-    auto onModel = [weak](std::function<void(QuelboNativeWorkspaceModel &)> run) {
+    auto onModel = [weak](std::function<void(QuelboWorkspaceModel &)> run) {
         return [weak, run = std::move(run)] {
             if (weak)
                 run(*weak);
@@ -66,7 +66,7 @@ QMenu *QuelboProjectPanel::contextMenu(const QuelboFileNode &node, QWidget *pare
     };
     const QUrl url = node.url;
     const QUrl folder = targetFolder(node);
-    const bool isProjectFolder = node.id() == KelTextOps::standardizedPath(model().projectURL());
+    const bool isProjectFolder = node.id() == QuelboTextUtil::standardizedPath(model().projectURL());
     const QString name = url.fileName();
     using Kind = ProjectDialog::Kind;
 
@@ -81,7 +81,7 @@ QMenu *QuelboProjectPanel::contextMenu(const QuelboFileNode &node, QWidget *pare
         addItem(menu, QStringLiteral("Copy"), "doc.on.doc", onModel([url](auto &m) { m.fileOperations().copyProjectItem(url, false); }));
     }
     QMenu *paths = addSubmenu(menu, QStringLiteral("Copy Path/Reference\u2026"), "link");
-    const QString absolute = KelTextOps::standardizedPath(url);
+    const QString absolute = QuelboTextUtil::standardizedPath(url);
     addItem(paths, QStringLiteral("Absolute Path"), nullptr, onModel([absolute](auto &m) { m.fileOperations().copyProjectItemPath(absolute); }));
     addItem(paths, QStringLiteral("Path From Project Root"), nullptr,
             onModel([url](auto &m) { m.fileOperations().copyRelativeProjectItemPath(url); }));
@@ -112,7 +112,7 @@ void QuelboProjectPanel::addGitMenu(QMenu *menu, const QuelboFileNode &node)
 {
     QMenu *git = addSubmenu(menu, QStringLiteral("Git"), "arrow.triangle.branch");
     auto &model = this->model();
-    const QPointer<QuelboNativeWorkspaceModel> weak(&model);
+    const QPointer<QuelboWorkspaceModel> weak(&model);
     const QPointer<QuelboProjectPanel> panel(this);
     const auto change = QuelboProjectGit::change(QuelboProjectGit::changes(model), model.projectURL(), node.url);
     if (change) {
@@ -150,7 +150,7 @@ void QuelboProjectPanel::addGitMenu(QMenu *menu, const QuelboFileNode &node)
                 weak->saveSelectedFile();
         });
     } else {
-        QAction *clean = git->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("checkmark.circle"), git),
+        QAction *clean = git->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("checkmark.circle"), git),
                                         QStringLiteral("No Uncommitted Changes"));
         clean->setEnabled(false);
     }
@@ -166,7 +166,7 @@ void QuelboProjectPanel::revealInFileManager(const QUrl &url)
 {
     // The desktop's file manager shows the item selected; when none answers
     // on the session bus, the folder holding it opens.
-    const QUrl item = KelTextOps::standardizedFileUrl(url);
+    const QUrl item = QuelboTextUtil::standardizedFileUrl(url);
     const QUrl folder = QUrl::fromLocalFile(QFileInfo(item.toLocalFile()).path());
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
                                                        QStringLiteral("/org/freedesktop/FileManager1"),

@@ -91,17 +91,17 @@ QString QuelboProjectRow::fileSymbol(const QUrl &url)
 {
     const QString extension = QFileInfo(url.path()).suffix().toLower();
     if (extension == QStringLiteral("py"))
-        return QuelboSymbol("chevron.left.chevron.right");
+        return QuelboIcon("chevron.left.chevron.right");
     if (extension == QStringLiteral("md") || extension == QStringLiteral("markdown"))
-        return QuelboSymbol("doc.richtext");
+        return QuelboIcon("doc.richtext");
     static const QStringList web{QStringLiteral("html"), QStringLiteral("htm"), QStringLiteral("svg")};
     if (web.contains(extension))
-        return QuelboSymbol("globe");
+        return QuelboIcon("globe");
     static const QStringList data{QStringLiteral("json"), QStringLiteral("toml"), QStringLiteral("yaml"),
                                   QStringLiteral("yml"), QStringLiteral("cfg"), QStringLiteral("ini")};
     if (data.contains(extension))
-        return QuelboSymbol("curlybraces");
-    return QuelboSymbol("doc");
+        return QuelboIcon("curlybraces");
+    return QuelboIcon("doc");
 }
 
 QString QuelboProjectRow::fileSymbol() const { return fileSymbol(node.url); }
@@ -117,10 +117,10 @@ void QuelboProjectRow::paint(QPainter &painter, const QRectF &rect, const QWidge
     const qreal cy = content.center().y();
     const QColor icon = iconColour();
     if (node.isDirectory) {
-        paintSymbol(painter, device, QRectF(x, cy - 6.5, 10, 13), isOpen ? QuelboSymbol("chevron.down") : QuelboSymbol("chevron.right"),
+        paintSymbol(painter, device, QRectF(x, cy - 6.5, 10, 13), isOpen ? QuelboIcon("chevron.down") : QuelboIcon("chevron.right"),
                     icon, 9, true);
         x += 13;
-        paintSymbol(painter, device, QRectF(x, cy - 6.5, 13, 13), QuelboSymbol("folder"), icon, 11);
+        paintSymbol(painter, device, QRectF(x, cy - 6.5, 13, 13), QuelboIcon("folder"), icon, 11);
     } else {
         paintSymbol(painter, device, QRectF(x, cy - 6.5, 13, 13), fileSymbol(), icon, 11);
     }

@@ -19,7 +19,7 @@ class QWidget;
 struct QuelboProjectRow {
     QuelboFileNode node;
     int depth = 0;
-    QuelboInk ink;
+    QuelboChromeColors ink;
     bool isSelected = false;
     bool isOpen = false;
     std::optional<GitChange> gitChange;
@@ -54,7 +54,7 @@ struct QuelboProjectRow {
 // The placeholder under an open folder without entries.
 struct QuelboProjectEmptyFolderRow {
     int depth = 0; // one deeper than the folder
-    QuelboInk ink;
+    QuelboChromeColors ink;
 
     static QString text() { return QStringLiteral("Empty"); }
     static QString accessibilityLabel() { return QStringLiteral("Empty folder"); }

@@ -256,7 +256,7 @@ QuelboFindReport QuelboProjectSearch::search(const QString &query, const QUrl &r
 {
     if (query.isEmpty())
         return QuelboFindReport::empty();
-    const QString rootPath = KelTextOps::standardizedPath(root);
+    const QString rootPath = QuelboTextUtil::standardizedPath(root);
     const Matcher matcher(query);
     QuelboFindReport report;
     report.query = query;

@@ -19,21 +19,21 @@ namespace {
 constexpr int rowHeight = 22; // 21 and the 1-point gap
 }
 
-QString QuelboStructurePanel::languageDisplayName(QuelboNativeLanguage language)
+QString QuelboStructurePanel::languageDisplayName(QuelboEditorLanguage language)
 {
     switch (language) {
-    case QuelboNativeLanguage::python: return QStringLiteral("Python");
-    case QuelboNativeLanguage::html: return QStringLiteral("HTML");
-    case QuelboNativeLanguage::css: return QStringLiteral("CSS");
-    case QuelboNativeLanguage::javascript: return QStringLiteral("JavaScript");
-    case QuelboNativeLanguage::json: return QStringLiteral("JSON");
-    case QuelboNativeLanguage::markdown: return QStringLiteral("Markdown");
-    case QuelboNativeLanguage::plainText: break;
+    case QuelboEditorLanguage::python: return QStringLiteral("Python");
+    case QuelboEditorLanguage::html: return QStringLiteral("HTML");
+    case QuelboEditorLanguage::css: return QStringLiteral("CSS");
+    case QuelboEditorLanguage::javascript: return QStringLiteral("JavaScript");
+    case QuelboEditorLanguage::json: return QStringLiteral("JSON");
+    case QuelboEditorLanguage::markdown: return QStringLiteral("Markdown");
+    case QuelboEditorLanguage::plainText: break;
     }
     return QStringLiteral("Text");
 }
 
-QuelboStructurePanel::QuelboStructurePanel(QuelboNativeWorkspaceModel &model, QWidget *parent)
+QuelboStructurePanel::QuelboStructurePanel(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
 {
     stack_ = new QStackedLayout(this);
@@ -95,10 +95,10 @@ void QuelboStructurePanel::refresh()
 
 void QuelboStructurePanel::outline(const QUrl &file)
 {
-    const QString path = KelTextOps::standardizedPath(file);
+    const QString path = QuelboTextUtil::standardizedPath(file);
     const QString name = file.fileName();
-    const Stamp stamp{path, QuelboNativeWorkspaceModel::FileStamp::of(path)};
-    const QuelboNativeLanguage language = QuelboNativeLanguage::fromFileUrl(file);
+    const Stamp stamp{path, QuelboWorkspaceModel::FileStamp::of(path)};
+    const QuelboEditorLanguage language = QuelboEditorLanguage::fromFileUrl(file);
     if (stamp_ != stamp) {
         stamp_ = stamp;
         symbols_.clear();
@@ -112,7 +112,7 @@ void QuelboStructurePanel::outline(const QUrl &file)
                 text = decoder.decode(source.readAll());
             readFailed_ = !source.isOpen() || decoder.hasError();
             if (!readFailed_)
-                symbols_ = QuelboNativeOutlineSymbol::symbols(text, language);
+                symbols_ = QuelboOutlineSymbol::symbols(text, language);
             ++outlinesRead_;
         }
     }
@@ -121,12 +121,12 @@ void QuelboStructurePanel::outline(const QUrl &file)
     else if (readFailed_)
         message_ = QStringLiteral("Unable to read ") + name + u'.';
     else if (symbols_.isEmpty())
-        message_ = language == QuelboNativeLanguage::plainText
+        message_ = language == QuelboEditorLanguage::plainText
                        ? QStringLiteral("Structure is unavailable for ") + name + u'.'
                        : QStringLiteral("No ") + languageDisplayName(language) + QStringLiteral(" symbols in ") + name + u'.';
 }
 
-void QuelboStructurePanel::select(const QuelboNativeOutlineSymbol &symbol)
+void QuelboStructurePanel::select(const QuelboOutlineSymbol &symbol)
 {
     selected_ = symbol.id;
     list_->viewport()->update();
@@ -139,8 +139,8 @@ void QuelboStructurePanel::paintRow(QPainter &painter, const QRect &rect, int ro
     if (row < 0 || row >= symbols_.size())
         return;
     using namespace QuelboPanelRowPainting;
-    const QuelboInk &ink = this->ink();
-    const QuelboNativeOutlineSymbol &symbol = symbols_[row];
+    const QuelboChromeColors &ink = this->ink();
+    const QuelboOutlineSymbol &symbol = symbols_[row];
     const bool selected = selected_ == symbol.id;
     const QRectF box = QRectF(rect).adjusted(5, 0, -5, -1);
     if (selected)
@@ -150,7 +150,7 @@ void QuelboStructurePanel::paintRow(QPainter &painter, const QRect &rect, int ro
     const qreal x = box.left() + symbol.depth * 18 + 6;
     paintSymbol(painter, list_->viewport(), QRectF(x, box.center().y() - 6.5, 13, 13),
                 QuelboNavigationPaletteItem::outlineSymbolName(symbol.kind),
-                selected ? ink.palette.gold : QuelboInk::withOpacity(ink.palette.gold, 0.8), 11);
+                selected ? ink.palette.gold : QuelboChromeColors::withOpacity(ink.palette.gold, 0.8), 11);
     paintText(painter, QRectF(x + 18, box.top(), box.right() - 6 - x - 18, box.height()), symbol.detail, QuelboChromePainting::font(11.5),
               selected ? strongText(ink) : ink.primaryText());
 }

@@ -21,17 +21,17 @@ class QuelboStructurePanel : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
     static constexpr qint64 sizeLimit = 4 * 1024 * 1024;
-    static QString languageDisplayName(QuelboNativeLanguage language);
+    static QString languageDisplayName(QuelboEditorLanguage language);
 
-    explicit QuelboStructurePanel(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboStructurePanel(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
 
     // The sentence shown instead of an outline, or none when symbols are listed.
     std::optional<QString> structureMessage() const { return message_; }
-    const QList<QuelboNativeOutlineSymbol> &symbols() const { return symbols_; }
+    const QList<QuelboOutlineSymbol> &symbols() const { return symbols_; }
     std::optional<QString> selected() const { return selected_; }
     int outlinesRead() const { return outlinesRead_; }
     QuelboPanelListView *list() const { return list_; }
-    void select(const QuelboNativeOutlineSymbol &symbol);
+    void select(const QuelboOutlineSymbol &symbol);
 
 protected:
     void refresh() override;
@@ -42,14 +42,14 @@ private:
 
     struct Stamp {
         QString path;
-        std::optional<QuelboNativeWorkspaceModel::FileStamp> file;
+        std::optional<QuelboWorkspaceModel::FileStamp> file;
         bool operator==(const Stamp &) const = default;
     };
     std::optional<Stamp> stamp_;
     bool tooLarge_ = false;
     bool readFailed_ = false;
     std::optional<QString> message_;
-    QList<QuelboNativeOutlineSymbol> symbols_;
+    QList<QuelboOutlineSymbol> symbols_;
     std::optional<QString> selected_;
     std::optional<QUrl> shownFile_;
     int outlinesRead_ = 0;

@@ -11,22 +11,22 @@
 
 void registerWorkspacePanels(QuelboWorkspaceSurfaceFactories &factories)
 {
-    factories.leftPanels[QuelboToolWindowID::project] = [](QuelboNativeWorkspaceModel &model, const QuelboInk &, QWidget *parent) -> QWidget * {
+    factories.leftPanels[QuelboToolWindowID::project] = [](QuelboWorkspaceModel &model, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
         return new QuelboProjectPanel(model, parent);
     };
-    factories.leftPanels[QuelboToolWindowID::search] = [](QuelboNativeWorkspaceModel &model, const QuelboInk &, QWidget *parent) -> QWidget * {
+    factories.leftPanels[QuelboToolWindowID::search] = [](QuelboWorkspaceModel &model, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
         return new QuelboFindPanel(model, parent);
     };
-    factories.leftPanels[QuelboToolWindowID::structure] = [](QuelboNativeWorkspaceModel &model, const QuelboInk &, QWidget *parent) -> QWidget * {
+    factories.leftPanels[QuelboToolWindowID::structure] = [](QuelboWorkspaceModel &model, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
         return new QuelboStructurePanel(model, parent);
     };
-    factories.leftPanels[QuelboToolWindowID::bookmarks] = [](QuelboNativeWorkspaceModel &model, const QuelboInk &, QWidget *parent) -> QWidget * {
+    factories.leftPanels[QuelboToolWindowID::bookmarks] = [](QuelboWorkspaceModel &model, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
         return new QuelboBookmarksPanel(model, parent);
     };
-    factories.resultsSurfaces[QuelboResultsSurface::problems] = [](QuelboNativeWorkspaceModel &model, const QuelboInk &,
+    factories.resultsSurfaces[QuelboResultsSurface::problems] = [](QuelboWorkspaceModel &model, const QuelboChromeColors &,
                                                                    QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {
         return new QuelboProblemsSurface(model, parent);
     };
-    factories.navigationPalette = [](QuelboNativeWorkspaceModel &model, const QuelboInk &ink, QuelboNavigationPaletteMode mode,
+    factories.navigationPalette = [](QuelboWorkspaceModel &model, const QuelboChromeColors &ink, QuelboNavigationPaletteMode mode,
                                      QWidget *parent) -> QWidget * { return new QuelboNavigationPalette(model, mode, ink, parent); };
 }

@@ -6,23 +6,23 @@
 
 namespace QuelboWorkspaceReplace {
 
-QFuture<Outcome> replaceAllInProject(QuelboNativeWorkspaceModel &model, const QString &query, const QString &replacement,
+QFuture<Outcome> replaceAllInProject(QuelboWorkspaceModel &model, const QString &query, const QString &replacement,
                                      const QList<QuelboReplaceTarget> &targets)
 {
     return QuelboFuture::then(model.replaceAllInProject(query, replacement, targets),
-                              [](const QuelboNativeWorkspaceModel::ReplaceOutcome &outcome) -> Outcome {
+                              [](const QuelboWorkspaceModel::ReplaceOutcome &outcome) -> Outcome {
                                   if (!outcome)
                                       return std::unexpected(outcome.error().description());
                                   return *outcome;
                               });
 }
 
-QFuture<Outcome> replaceAllInFiles(QuelboNativeWorkspaceModel &model, const QString &query, const QString &replacement,
+QFuture<Outcome> replaceAllInFiles(QuelboWorkspaceModel &model, const QString &query, const QString &replacement,
                                    const QList<QUrl> &files)
 {
     QList<QuelboReplaceTarget> targets;
     for (const QUrl &file : files)
-        targets.append({KelTextOps::standardizedFileUrl(file), std::nullopt});
+        targets.append({QuelboTextUtil::standardizedFileUrl(file), std::nullopt});
     return replaceAllInProject(model, query, replacement, targets);
 }
 

@@ -9,7 +9,7 @@
 
 #include <expected>
 
-class QuelboNativeWorkspaceModel;
+class QuelboWorkspaceModel;
 
 // The window's project-wide replace: the file open in the editor is taken
 // with its unsaved edits, every other file from disk; all files are written
@@ -20,10 +20,10 @@ namespace QuelboWorkspaceReplace {
 
 using Outcome = std::expected<qint64, QString>;
 
-QFuture<Outcome> replaceAllInProject(QuelboNativeWorkspaceModel &model, const QString &query, const QString &replacement,
+QFuture<Outcome> replaceAllInProject(QuelboWorkspaceModel &model, const QString &query, const QString &replacement,
                                      const QList<QuelboReplaceTarget> &targets);
 // Each file (standardized) becomes a whole-file target, in order.
-QFuture<Outcome> replaceAllInFiles(QuelboNativeWorkspaceModel &model, const QString &query, const QString &replacement,
+QFuture<Outcome> replaceAllInFiles(QuelboWorkspaceModel &model, const QString &query, const QString &replacement,
                                    const QList<QUrl> &files);
 
 } // namespace QuelboWorkspaceReplace

@@ -39,10 +39,10 @@ namespace QuelboCoverageReport {
 
 std::optional<QString> normalizedCoveragePath(const QString &name, const QUrl &projectURL)
 {
-    const QString root = KelTextOps::standardizedPath(projectURL);
+    const QString root = QuelboTextUtil::standardizedPath(projectURL);
     QString relative = name;
     if (name.startsWith(u'/')) {
-        const QString path = KelTextOps::standardizedPath(QUrl::fromLocalFile(name));
+        const QString path = QuelboTextUtil::standardizedPath(QUrl::fromLocalFile(name));
         if (!path.startsWith(root + u'/'))
             return std::nullopt;
         relative = path.mid(root.size() + 1);

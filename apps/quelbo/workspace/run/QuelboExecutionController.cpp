@@ -31,7 +31,7 @@ QString onNewLine(const QString &before, const QString &text)
 
 bool sameFile(const std::optional<QUrl> &a, const QUrl &b)
 {
-    return a && KelTextOps::standardizedPath(*a) == KelTextOps::standardizedPath(b);
+    return a && QuelboTextUtil::standardizedPath(*a) == QuelboTextUtil::standardizedPath(b);
 }
 
 bool isPythonPath(const QString &path)
@@ -56,20 +56,20 @@ std::expected<QString, QString> readSource(const QUrl &fileURL)
 
 } // namespace
 
-const QStringList QuelboNativeWorkspaceExecution::testArguments = {QStringLiteral("-vv"), QStringLiteral("--tb=short"),
+const QStringList QuelboExecutionController::testArguments = {QStringLiteral("-vv"), QStringLiteral("--tb=short"),
                                                                    QStringLiteral("--durations=10")};
 
-QuelboNativeWorkspaceExecution::QuelboNativeWorkspaceExecution(QuelboNativeWorkspaceModel &model, Services services)
+QuelboExecutionController::QuelboExecutionController(QuelboWorkspaceModel &model, Services services)
     : QObject(&model), model_(model), services_(std::move(services))
 {
-    setObjectName(QStringLiteral("QuelboNativeWorkspaceExecution"));
+    setObjectName(QStringLiteral("QuelboExecutionController"));
     // Queued: the session publishes its end in steps (panes gone, then the
     // state and its text); the transcript is kept once all have arrived.
     connect(&model.debugger(), &QuelboDebugSessionModel::stateChanged, this,
-            &QuelboNativeWorkspaceExecution::keepEndedVisualSessionTranscript, Qt::QueuedConnection);
+            &QuelboExecutionController::keepEndedVisualSessionTranscript, Qt::QueuedConnection);
 }
 
-void QuelboNativeWorkspaceExecution::keepEndedVisualSessionTranscript()
+void QuelboExecutionController::keepEndedVisualSessionTranscript()
 {
     const QuelboDebugSessionModel &debugger = model_.debugger();
     if (debugger.hasVisualSession()) {
@@ -90,16 +90,16 @@ void QuelboNativeWorkspaceExecution::keepEndedVisualSessionTranscript()
     model_.appendTerminalOutput(text, QuelboResultsSurface::debug);
 }
 
-QuelboNativeWorkspaceExecution &QuelboNativeWorkspaceExecution::attach(QuelboNativeWorkspaceModel &model)
+QuelboExecutionController &QuelboExecutionController::attach(QuelboWorkspaceModel &model)
 {
     return attach(model, Services{});
 }
 
-QuelboNativeWorkspaceExecution &QuelboNativeWorkspaceExecution::attach(QuelboNativeWorkspaceModel &model, Services services)
+QuelboExecutionController &QuelboExecutionController::attach(QuelboWorkspaceModel &model, Services services)
 {
     if (auto *existing = of(model))
         return *existing;
-    auto *execution = new QuelboNativeWorkspaceExecution(model, std::move(services));
+    auto *execution = new QuelboExecutionController(model, std::move(services));
     model.setTerminalSessionDriver(execution);
     // A surface restored before the driver was there gets its session now.
     const auto shown = model.layout().resultsSurface;
@@ -108,40 +108,40 @@ QuelboNativeWorkspaceExecution &QuelboNativeWorkspaceExecution::attach(QuelboNat
     return *execution;
 }
 
-QuelboNativeWorkspaceExecution *QuelboNativeWorkspaceExecution::of(const QuelboNativeWorkspaceModel &model)
+QuelboExecutionController *QuelboExecutionController::of(const QuelboWorkspaceModel &model)
 {
-    return model.findChild<QuelboNativeWorkspaceExecution *>(QStringLiteral("QuelboNativeWorkspaceExecution"),
+    return model.findChild<QuelboExecutionController *>(QStringLiteral("QuelboExecutionController"),
                                                               Qt::FindDirectChildrenOnly);
 }
 
-QuelboExternalHelperClient &QuelboNativeWorkspaceExecution::client() const
+QuelboHelperClient &QuelboExecutionController::client() const
 {
     return model_.helperClient();
 }
 
-VYNExe &QuelboNativeWorkspaceExecution::runner() const
+QuelboEmbeddedPython &QuelboExecutionController::runner() const
 {
-    return services_.runner ? *services_.runner : VYNExe::shared();
+    return services_.runner ? *services_.runner : QuelboEmbeddedPython::shared();
 }
 
-void QuelboNativeWorkspaceExecution::publish()
+void QuelboExecutionController::publish()
 {
     model_.publish();
 }
 
-std::optional<QString> QuelboNativeWorkspaceExecution::customInterpreterPath() const
+std::optional<QString> QuelboExecutionController::customInterpreterPath() const
 {
     return model_.projectStore().validatedCustomInterpreterPath();
 }
 
 // ---- Configured execution and project needs ------------------------------------
 
-std::optional<QuelboConfiguredExecution> QuelboNativeWorkspaceExecution::selectedFileExecution() const
+std::optional<QuelboConfiguredExecution> QuelboExecutionController::selectedFileExecution() const
 {
     const auto selected = model_.documents().selectedFileURL;
     if (!selected || !isPythonPath(selected->toLocalFile()))
         return std::nullopt;
-    const QString target = KelTextOps::standardizedPath(*selected);
+    const QString target = QuelboTextUtil::standardizedPath(*selected);
     const QString root = model_.projectURL().toLocalFile();
     QuelboRunConfiguration configuration;
     configuration.id = QStringLiteral("current-selected-file");
@@ -152,7 +152,7 @@ std::optional<QuelboConfiguredExecution> QuelboNativeWorkspaceExecution::selecte
     return QuelboConfiguredExecution{configuration, QUrl::fromLocalFile(target), model_.projectURL()};
 }
 
-std::optional<QuelboConfiguredExecution> QuelboNativeWorkspaceExecution::configuredExecution()
+std::optional<QuelboConfiguredExecution> QuelboExecutionController::configuredExecution()
 {
     if (model_.run().usesCurrentSelectedFileRunConfiguration)
         return selectedFileExecution();
@@ -171,17 +171,17 @@ std::optional<QuelboConfiguredExecution> QuelboNativeWorkspaceExecution::configu
         const QString directory = configuration->workingDirectoryPath && !configuration->workingDirectoryPath->isEmpty()
             ? *configuration->workingDirectoryPath
             : root;
-        return QuelboConfiguredExecution{*configuration, QUrl::fromLocalFile(KelTextOps::standardizedPath(QUrl::fromLocalFile(*target))),
-                                         QUrl::fromLocalFile(KelTextOps::standardizedPath(QUrl::fromLocalFile(directory)))};
+        return QuelboConfiguredExecution{*configuration, QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(QUrl::fromLocalFile(*target))),
+                                         QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(QUrl::fromLocalFile(directory)))};
     }
     if (!selected || !isPythonPath(selected->toLocalFile()))
         return std::nullopt;
-    const QString target = KelTextOps::standardizedPath(*selected);
+    const QString target = QuelboTextUtil::standardizedPath(*selected);
     auto configuration = model_.projectStore().currentEditorRunConfiguration(target, selected->fileName());
     return QuelboConfiguredExecution{configuration, QUrl::fromLocalFile(target), model_.projectURL()};
 }
 
-QuelboProjectNeedCheck QuelboNativeWorkspaceExecution::projectNeedCheck() const
+QuelboProjectNeedCheck QuelboExecutionController::projectNeedCheck() const
 {
     QuelboProjectNeedCheck check;
     check.helperAvailable = model_.helper().helperAvailable;
@@ -190,11 +190,11 @@ QuelboProjectNeedCheck QuelboNativeWorkspaceExecution::projectNeedCheck() const
     check.projectTestFileCount = model_.tree().projectTestFileCount;
     check.interpreterMode = model_.projectStore().project.interpreterMode;
     check.toolchainHas = services_.toolchainHas ? services_.toolchainHas
-                                                : std::function<bool(QuelboToolchainCapability)>(&QuelboBundledToolchain::isAvailable);
+                                                : std::function<bool(QuelboToolchainCapability)>(&QuelboToolchain::isAvailable);
     return check;
 }
 
-std::optional<QuelboProjectNeed> QuelboNativeWorkspaceExecution::projectNeed(const QuelboProjectNeedAction &action,
+std::optional<QuelboProjectNeed> QuelboExecutionController::projectNeed(const QuelboProjectNeedAction &action,
                                                                              const std::optional<QString> &output) const
 {
     return projectNeedCheck().projectNeed(action, output);
@@ -202,12 +202,12 @@ std::optional<QuelboProjectNeed> QuelboNativeWorkspaceExecution::projectNeed(con
 
 // ---- Run current file and run configurations --------------------------------------
 
-void QuelboNativeWorkspaceExecution::runCurrentFile()
+void QuelboExecutionController::runCurrentFile()
 {
     const auto selected = model_.documents().selectedFileURL;
     if (selected && model_.isSelectedFilePython()) {
         const auto configuration = model_.projectStore().currentEditorRunConfiguration(
-            KelTextOps::standardizedPath(*selected), selected->fileName());
+            QuelboTextUtil::standardizedPath(*selected), selected->fileName());
         run(*selected, configuration);
         return;
     }
@@ -219,7 +219,7 @@ void QuelboNativeWorkspaceExecution::runCurrentFile()
                               : QStringLiteral("Select a Python file in the Project tree before running.\n"));
 }
 
-void QuelboNativeWorkspaceExecution::runActiveConfiguration()
+void QuelboExecutionController::runActiveConfiguration()
 {
     const auto execution = configuredExecution();
     if (!execution) {
@@ -229,7 +229,7 @@ void QuelboNativeWorkspaceExecution::runActiveConfiguration()
     run(execution->targetURL, execution->configuration);
 }
 
-void QuelboNativeWorkspaceExecution::run(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
+void QuelboExecutionController::run(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
 {
     model_.showResultsSurface(QuelboResultsSurface::run);
     // One program at a time: a second run would take over the first one's
@@ -243,7 +243,7 @@ void QuelboNativeWorkspaceExecution::run(const QUrl &fileURL, const QuelboRunCon
         return;
     }
     if (sameFile(model_.documents().selectedFileURL, fileURL) && model_.documents().isDirty) {
-        const QPointer<QuelboNativeWorkspaceExecution> self(this);
+        const QPointer<QuelboExecutionController> self(this);
         // The run goes on whatever the save did.
         model_.saveSelectedFile(false, [self, fileURL, configuration] {
             if (self)
@@ -254,7 +254,7 @@ void QuelboNativeWorkspaceExecution::run(const QUrl &fileURL, const QuelboRunCon
     startRun(fileURL, configuration);
 }
 
-void QuelboNativeWorkspaceExecution::startRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
+void QuelboExecutionController::startRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
 {
     if (model_.run().isRunning) {
         model_.setEditorActionStatus(QStringLiteral("A program is already running. Stop it before running again."));
@@ -283,7 +283,7 @@ void QuelboNativeWorkspaceExecution::startRun(const QUrl &fileURL, const QuelboR
         executeRun(fileURL, configuration, *source, token, startedAt);
         return;
     }
-    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    const QPointer<QuelboExecutionController> self(this);
     QuelboFuture::then(model_.editorBridge().currentText(), this, [self, fileURL, configuration, token, startedAt](
                                                         const QuelboEditorResult<QString> &text) {
         if (!self)
@@ -307,10 +307,10 @@ void QuelboNativeWorkspaceExecution::startRun(const QUrl &fileURL, const QuelboR
     });
 }
 
-void QuelboNativeWorkspaceExecution::executeRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration,
+void QuelboExecutionController::executeRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration,
                                                 const QString &source, const QUuid &token, qint64 startedAt)
 {
-    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    const QPointer<QuelboExecutionController> self(this);
     const auto current = [self, token] { return self && self->model_.run().runGeneration == token; };
     const auto onOutput = [self, current](const QString &text) {
         if (current())
@@ -328,10 +328,10 @@ void QuelboNativeWorkspaceExecution::executeRun(const QUrl &fileURL, const Quelb
         self->appendRunOutput(written.isEmpty() ? label : written);
     };
     const QString root = model_.projectURL().toLocalFile();
-    const auto context = VYNExeRouting::projectContext(model_.projectStore().project, root, std::nullopt);
+    const auto context = QuelboRunRouting::projectContext(model_.projectStore().project, root, std::nullopt);
     QuelboFuture::then(
-        runner().vyn_execute_script(source, fileURL.fileName(), configuration, true, context, onOutput, onPrompt),
-        this, [self, current, token, startedAt](const VYNExe::ScriptResult &result) {
+        runner().runUserCode(source, fileURL.fileName(), configuration, true, context, onOutput, onPrompt),
+        this, [self, current, token, startedAt](const QuelboEmbeddedPython::ScriptResult &result) {
             if (!self)
                 return;
             if (!result) {
@@ -371,20 +371,20 @@ void QuelboNativeWorkspaceExecution::executeRun(const QUrl &fileURL, const Quelb
         });
 }
 
-bool QuelboNativeWorkspaceExecution::appendBounded(const QString &text)
+bool QuelboExecutionController::appendBounded(const QString &text)
 {
     // The text moves in and out of the buffer, so a long transcript is never
     // copied to take one more chunk.
     auto &output = model_.mutableRun().output;
     const qsizetype before = output.size();
     runOutputBuffer_.text = std::move(output);
-    QuelboExternalHelperClient::appendTrimmedOutput(text, runOutputBuffer_);
+    QuelboHelperClient::appendTrimmedOutput(text, runOutputBuffer_);
     output = std::move(runOutputBuffer_.text);
     runOutputBuffer_.text = QString();
     return output.size() == before + text.size();
 }
 
-void QuelboNativeWorkspaceExecution::appendRunOutput(const QString &text)
+void QuelboExecutionController::appendRunOutput(const QString &text)
 {
     if (text.isEmpty())
         return;
@@ -394,7 +394,7 @@ void QuelboNativeWorkspaceExecution::appendRunOutput(const QString &text)
     publish();
 }
 
-void QuelboNativeWorkspaceExecution::replaceRunOutput(const QString &text)
+void QuelboExecutionController::replaceRunOutput(const QString &text)
 {
     model_.mutableRun().output.clear();
     model_.mutableRun().standardErrorFrom.reset();
@@ -403,7 +403,7 @@ void QuelboNativeWorkspaceExecution::replaceRunOutput(const QString &text)
     publish();
 }
 
-void QuelboNativeWorkspaceExecution::failRun(const QUuid &token, qint64 startedAt, const QString &message)
+void QuelboExecutionController::failRun(const QUuid &token, qint64 startedAt, const QString &message)
 {
     if (model_.run().runGeneration == token) {
         appendRunOutput(u'\n' + message + u'\n');
@@ -412,19 +412,19 @@ void QuelboNativeWorkspaceExecution::failRun(const QUuid &token, qint64 startedA
     finishRun(token, startedAt);
 }
 
-void QuelboNativeWorkspaceExecution::refreshHelperAfterRun()
+void QuelboExecutionController::refreshHelperAfterRun()
 {
     // A run may have changed the project environment.
     model_.mutableHelper().helperStatusChecked = false;
     publish();
-    const QPointer<QuelboNativeWorkspaceModel> model(&model_);
+    const QPointer<QuelboWorkspaceModel> model(&model_);
     QTimer::singleShot(0, &model_, [model] {
         if (model)
             model->refreshHelperDependentState();
     });
 }
 
-void QuelboNativeWorkspaceExecution::finishRun(const QUuid &token, qint64 startedAt)
+void QuelboExecutionController::finishRun(const QUuid &token, qint64 startedAt)
 {
     auto &state = model_.mutableRun();
     if (state.runGeneration != token)
@@ -435,13 +435,13 @@ void QuelboNativeWorkspaceExecution::finishRun(const QUuid &token, qint64 starte
     publish();
 }
 
-void QuelboNativeWorkspaceExecution::setRunInput(const QString &text)
+void QuelboExecutionController::setRunInput(const QString &text)
 {
     model_.mutableRun().runInput = text;
     publish();
 }
 
-void QuelboNativeWorkspaceExecution::submitRunInput()
+void QuelboExecutionController::submitRunInput()
 {
     auto &state = model_.mutableRun();
     if (!state.isRunning || !state.runInputPrompt)
@@ -455,7 +455,7 @@ void QuelboNativeWorkspaceExecution::submitRunInput()
     runner().submitInput(text);
 }
 
-void QuelboNativeWorkspaceExecution::markStopped()
+void QuelboExecutionController::markStopped()
 {
     auto &state = model_.mutableRun();
     state.isRunning = false;
@@ -464,7 +464,7 @@ void QuelboNativeWorkspaceExecution::markStopped()
     publish();
 }
 
-void QuelboNativeWorkspaceExecution::stopRun()
+void QuelboExecutionController::stopRun()
 {
     if (!model_.run().isRunning)
         return;
@@ -474,12 +474,12 @@ void QuelboNativeWorkspaceExecution::stopRun()
     appendStopped();
 }
 
-void QuelboNativeWorkspaceExecution::appendStopped()
+void QuelboExecutionController::appendStopped()
 {
     appendRunOutput(onNewLine(model_.run().output, QStringLiteral("Process stopped.\n")));
 }
 
-void QuelboNativeWorkspaceExecution::stopExecution()
+void QuelboExecutionController::stopExecution()
 {
     const bool wasRunning = model_.run().isRunning;
     if (wasRunning)
@@ -492,7 +492,7 @@ void QuelboNativeWorkspaceExecution::stopExecution()
         stopTerminalSession(QuelboResultsSurface::debug);
 }
 
-void QuelboNativeWorkspaceExecution::clearOutput()
+void QuelboExecutionController::clearOutput()
 {
     auto &state = model_.mutableRun();
     state.runSegments = {};
@@ -500,7 +500,7 @@ void QuelboNativeWorkspaceExecution::clearOutput()
     replaceRunOutput(QString());
 }
 
-bool QuelboNativeWorkspaceExecution::hasActiveExecution() const
+bool QuelboExecutionController::hasActiveExecution() const
 {
     if (model_.run().isRunning)
         return true;

@@ -28,7 +28,7 @@
 
 class QuelboTerminalModeState;
 class QuelboVisualDebugSession;
-class VYNExe;
+class QuelboEmbeddedPython;
 
 // The execution side of one project window: running the current file or the
 // active run configuration, the Python Console, the results surfaces'
@@ -37,11 +37,11 @@ class VYNExe;
 // child of it), writes only into the model's state and announces through
 // the model's signals. Main thread only; long work runs as tasks that
 // resume on the main thread and do nothing once the model is gone.
-class QuelboNativeWorkspaceExecution : public QObject, public QuelboTerminalSessionDriver {
+class QuelboExecutionController : public QObject, public QuelboTerminalSessionDriver {
     Q_OBJECT
 public:
     struct Services {
-        VYNExe *runner = nullptr; // none: the process-wide runner
+        QuelboEmbeddedPython *runner = nullptr; // none: the process-wide runner
         // Whether the toolchain among the application's resources has a
         // capability; none: the bundled toolchain's manifest.
         std::function<bool(QuelboToolchainCapability)> toolchainHas;
@@ -52,11 +52,11 @@ public:
 
     // Made once per model and kept as its child; the model's terminal
     // sessions are started and stopped through it from then on.
-    static QuelboNativeWorkspaceExecution &attach(QuelboNativeWorkspaceModel &model);
-    static QuelboNativeWorkspaceExecution &attach(QuelboNativeWorkspaceModel &model, Services services);
-    static QuelboNativeWorkspaceExecution *of(const QuelboNativeWorkspaceModel &model);
+    static QuelboExecutionController &attach(QuelboWorkspaceModel &model);
+    static QuelboExecutionController &attach(QuelboWorkspaceModel &model, Services services);
+    static QuelboExecutionController *of(const QuelboWorkspaceModel &model);
 
-    QuelboNativeWorkspaceModel &model() const { return model_; }
+    QuelboWorkspaceModel &model() const { return model_; }
 
     // ---- Configured execution and project needs ---------------------------
     std::optional<QuelboConfiguredExecution> configuredExecution();
@@ -137,10 +137,10 @@ public:
     static const QStringList testArguments;
 
 private:
-    QuelboNativeWorkspaceExecution(QuelboNativeWorkspaceModel &model, Services services);
+    QuelboExecutionController(QuelboWorkspaceModel &model, Services services);
 
-    QuelboExternalHelperClient &client() const;
-    VYNExe &runner() const;
+    QuelboHelperClient &client() const;
+    QuelboEmbeddedPython &runner() const;
     void run(const QUrl &fileURL, const QuelboRunConfiguration &configuration);
     void startRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration);
     void executeRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration, const QString &source,
@@ -193,15 +193,15 @@ private:
     void bumpTerminalRevision();
 
     // Asks the Helper to stop its active run for coverage or the profiler.
-    void stopHelperRun(bool QuelboNativeWorkspaceModel::ResultsState::*running,
-                       QString QuelboNativeWorkspaceModel::ResultsState::*output, const QString &stopping,
+    void stopHelperRun(bool QuelboWorkspaceModel::ResultsState::*running,
+                       QString QuelboWorkspaceModel::ResultsState::*output, const QString &stopping,
                        const QString &failed);
     std::optional<QString> customInterpreterPath() const;
     void publish();
     void refuseTests(const QuelboProjectNeed &need);
     void startTests(const QStringList &arguments, const std::optional<QSet<QString>> &selection);
 
-    QuelboNativeWorkspaceModel &model_;
+    QuelboWorkspaceModel &model_;
     Services services_;
     // The run output keeps the runtime's byte cap: its size and chunk starts
     // (its text lives in the model and is moved in only to append).

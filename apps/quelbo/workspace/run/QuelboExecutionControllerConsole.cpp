@@ -16,23 +16,23 @@ namespace {
 constexpr int readinessPauses = 160;
 } // namespace
 
-void QuelboNativeWorkspaceExecution::setConsoleStatus(const QString &status)
+void QuelboExecutionController::setConsoleStatus(const QString &status)
 {
     model_.terminalState(QuelboResultsSurface::console)->variablesStatus = status;
     bumpTerminalRevision();
 }
 
-void QuelboNativeWorkspaceExecution::runSelectedFileInConsole()
+void QuelboExecutionController::runSelectedFileInConsole()
 {
     const auto selected = model_.documents().selectedFileURL;
     if (!selected || !model_.isSelectedFilePython())
         return;
     const auto configuration =
-        model_.projectStore().currentEditorRunConfiguration(KelTextOps::standardizedPath(*selected), selected->fileName());
+        model_.projectStore().currentEditorRunConfiguration(QuelboTextUtil::standardizedPath(*selected), selected->fileName());
     runInConsole(*selected, configuration);
 }
 
-void QuelboNativeWorkspaceExecution::runActiveConfigurationInConsole()
+void QuelboExecutionController::runActiveConfigurationInConsole()
 {
     const auto execution = configuredExecution();
     if (!execution) {
@@ -42,7 +42,7 @@ void QuelboNativeWorkspaceExecution::runActiveConfigurationInConsole()
     runInConsole(execution->targetURL, execution->configuration);
 }
 
-void QuelboNativeWorkspaceExecution::runInConsole(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
+void QuelboExecutionController::runInConsole(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
 {
     if (!model_.helper().helperAvailable) {
         model_.setErrorMessage(QStringLiteral("Start Quelbo Helper before using the project Python Console."));
@@ -52,7 +52,7 @@ void QuelboNativeWorkspaceExecution::runInConsole(const QUrl &fileURL, const Que
         setConsoleStatus(QStringLiteral("Finish or interrupt the current console run before starting another."));
         return;
     }
-    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    const QPointer<QuelboExecutionController> self(this);
     const auto perform = [self, fileURL, configuration] {
         if (self)
             self->performConsoleRun(fileURL, configuration);
@@ -64,7 +64,7 @@ void QuelboNativeWorkspaceExecution::runInConsole(const QUrl &fileURL, const Que
         QTimer::singleShot(0, this, perform);
 }
 
-void QuelboNativeWorkspaceExecution::waitForStartTask(QuelboResultsSurface surface, std::function<void()> next)
+void QuelboExecutionController::waitForStartTask(QuelboResultsSurface surface, std::function<void()> next)
 {
     waitUntil(
         [this, surface]() -> std::optional<bool> {
@@ -76,7 +76,7 @@ void QuelboNativeWorkspaceExecution::waitForStartTask(QuelboResultsSurface surfa
         -1, [next = std::move(next)](bool) { next(); });
 }
 
-void QuelboNativeWorkspaceExecution::waitForConsoleReady(const QString &sessionID, std::function<void(bool)> done)
+void QuelboExecutionController::waitForConsoleReady(const QString &sessionID, std::function<void(bool)> done)
 {
     waitUntil(
         [this, sessionID]() -> std::optional<bool> {
@@ -89,10 +89,10 @@ void QuelboNativeWorkspaceExecution::waitForConsoleReady(const QString &sessionI
         readinessPauses, std::move(done));
 }
 
-void QuelboNativeWorkspaceExecution::performConsoleRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
+void QuelboExecutionController::performConsoleRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
 {
     model_.showResultsSurface(QuelboResultsSurface::console);
-    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    const QPointer<QuelboExecutionController> self(this);
     waitForStartTask(QuelboResultsSurface::console, [self, fileURL, configuration] {
         if (!self)
             return;
@@ -140,7 +140,7 @@ void QuelboNativeWorkspaceExecution::performConsoleRun(const QUrl &fileURL, cons
     });
 }
 
-void QuelboNativeWorkspaceExecution::writeConsoleCommand(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
+void QuelboExecutionController::writeConsoleCommand(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
 {
     const auto session = model_.terminalSession(QuelboResultsSurface::console);
     if (!session)
@@ -148,7 +148,7 @@ void QuelboNativeWorkspaceExecution::writeConsoleCommand(const QUrl &fileURL, co
     const QByteArray command =
         QuelboConsoleProtocol::runCommand(QuelboConsoleProtocol::runRequest(fileURL, configuration, model_.projectURL()));
     const auto state = model_.terminalState(QuelboResultsSurface::console);
-    state->pendingFileURL = QUrl::fromLocalFile(KelTextOps::standardizedPath(fileURL));
+    state->pendingFileURL = QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(fileURL));
     state->executionRunning = true;
     bumpTerminalRevision();
     state->suppressesCommandEcho = true;
@@ -157,12 +157,12 @@ void QuelboNativeWorkspaceExecution::writeConsoleCommand(const QUrl &fileURL, co
     enqueueTerminalWrite(command, session->id, QuelboResultsSurface::console);
 }
 
-bool QuelboNativeWorkspaceExecution::isPythonConsoleRunning() const
+bool QuelboExecutionController::isPythonConsoleRunning() const
 {
     return model_.isTerminalRunning(QuelboResultsSurface::console);
 }
 
-void QuelboNativeWorkspaceExecution::stopPythonConsole()
+void QuelboExecutionController::stopPythonConsole()
 {
     if (!model_.terminalSession(QuelboResultsSurface::console) && !model_.isTerminalRunning(QuelboResultsSurface::console))
         return;
@@ -173,7 +173,7 @@ void QuelboNativeWorkspaceExecution::stopPythonConsole()
     setConsoleStatus(QStringLiteral("Start a new Python Console to inspect variables."));
 }
 
-void QuelboNativeWorkspaceExecution::refreshConsoleVariables()
+void QuelboExecutionController::refreshConsoleVariables()
 {
     const auto state = model_.terminalState(QuelboResultsSurface::console);
     if (!state->session) {
@@ -189,7 +189,7 @@ void QuelboNativeWorkspaceExecution::refreshConsoleVariables()
     enqueueTerminalWrite(QuelboConsoleProtocol::variablesCommand(), state->session->id, QuelboResultsSurface::console);
 }
 
-void QuelboNativeWorkspaceExecution::setConsoleVariable(const QuelboConsoleVariable &variable, const QString &expression)
+void QuelboExecutionController::setConsoleVariable(const QuelboConsoleVariable &variable, const QString &expression)
 {
     static const QStringList callableTypes = {QStringLiteral("function"), QStringLiteral("builtin_function_or_method"),
                                               QStringLiteral("method")};

@@ -19,7 +19,7 @@ namespace {
 
 bool sameFile(const std::optional<QUrl> &a, const QUrl &b)
 {
-    return a && KelTextOps::standardizedPath(*a) == KelTextOps::standardizedPath(b);
+    return a && QuelboTextUtil::standardizedPath(*a) == QuelboTextUtil::standardizedPath(b);
 }
 
 // The commands that move or end the program.
@@ -32,23 +32,23 @@ bool movesProgram(const QString &command)
 
 } // namespace
 
-QuelboVisualDebugSession *QuelboNativeWorkspaceExecution::visualDebugger() const
+QuelboVisualDebugSession *QuelboExecutionController::visualDebugger() const
 {
     return qobject_cast<QuelboVisualDebugSession *>(&model_.debugger());
 }
 
-std::optional<QString> QuelboNativeWorkspaceExecution::debuggerPackagesPath() const
+std::optional<QString> QuelboExecutionController::debuggerPackagesPath() const
 {
     const bool hasDebugger = services_.toolchainHas ? services_.toolchainHas(QuelboToolchainCapability::debug)
-                                                    : QuelboBundledToolchain::isAvailable(QuelboToolchainCapability::debug);
+                                                    : QuelboToolchain::isAvailable(QuelboToolchainCapability::debug);
     if (!hasDebugger || !visualDebugger())
         return std::nullopt;
-    return services_.pythonPackagesPath ? services_.pythonPackagesPath() : QuelboBundledToolchain::pythonPackagesPath();
+    return services_.pythonPackagesPath ? services_.pythonPackagesPath() : QuelboToolchain::pythonPackagesPath();
 }
 
 // ---- Starting ----------------------------------------------------------------------
 
-void QuelboNativeWorkspaceExecution::startDebugging()
+void QuelboExecutionController::startDebugging()
 {
     const auto execution = selectedFileExecution();
     if (!execution) {
@@ -61,7 +61,7 @@ void QuelboNativeWorkspaceExecution::startDebugging()
     startDebugging(*execution);
 }
 
-void QuelboNativeWorkspaceExecution::startDebugging(const QuelboConfiguredExecution &execution)
+void QuelboExecutionController::startDebugging(const QuelboConfiguredExecution &execution)
 {
     const auto state = model_.terminalState(QuelboResultsSurface::debug);
     if (!model_.helper().helperAvailable) {
@@ -100,11 +100,11 @@ void QuelboNativeWorkspaceExecution::startDebugging(const QuelboConfiguredExecut
     runVisualDebugger(execution, token, state, *packages, task);
 }
 
-void QuelboNativeWorkspaceExecution::runVisualDebugger(QuelboConfiguredExecution execution, QUuid token,
+void QuelboExecutionController::runVisualDebugger(QuelboConfiguredExecution execution, QUuid token,
                                                        std::shared_ptr<QuelboTerminalModeState> state, QString packagesPath,
                                                        std::shared_ptr<QFutureInterface<void>> task)
 {
-    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    const QPointer<QuelboExecutionController> self(this);
     const auto launch = [self, execution, token, state, packagesPath, task] {
         if (!self || !self->visualDebugger()) {
             task->reportFinished();
@@ -148,11 +148,11 @@ void QuelboNativeWorkspaceExecution::runVisualDebugger(QuelboConfiguredExecution
         launch();
 }
 
-void QuelboNativeWorkspaceExecution::launchPdb(std::shared_ptr<QuelboTerminalModeState> state, QString sessionID, QUuid token,
+void QuelboExecutionController::launchPdb(std::shared_ptr<QuelboTerminalModeState> state, QString sessionID, QUuid token,
                                                QuelboConfiguredExecution execution,
                                                std::shared_ptr<QFutureInterface<void>> task)
 {
-    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    const QPointer<QuelboExecutionController> self(this);
     const auto write = [self, state, sessionID, token, execution, task] {
         if (!self) {
             task->reportFinished();
@@ -177,12 +177,12 @@ void QuelboNativeWorkspaceExecution::launchPdb(std::shared_ptr<QuelboTerminalMod
 
 // ---- Commands ------------------------------------------------------------------------
 
-bool QuelboNativeWorkspaceExecution::usesVisualDebugger() const
+bool QuelboExecutionController::usesVisualDebugger() const
 {
     return model_.debugger().isSessionActive();
 }
 
-void QuelboNativeWorkspaceExecution::sendDebuggerCommand(const QString &command)
+void QuelboExecutionController::sendDebuggerCommand(const QString &command)
 {
     if (usesVisualDebugger()) {
         QuelboVisualDebugSession *debugger = visualDebugger();
@@ -218,7 +218,7 @@ void QuelboNativeWorkspaceExecution::sendDebuggerCommand(const QString &command)
     enqueueTerminalWrite(command.toUtf8() + '\r', session->id, QuelboResultsSurface::debug);
 }
 
-QFuture<QuelboDebugEvaluation> QuelboNativeWorkspaceExecution::evaluateExpression(const QString &text)
+QFuture<QuelboDebugEvaluation> QuelboExecutionController::evaluateExpression(const QString &text)
 {
     const auto ready = [](const QuelboDebugEvaluation &evaluation) { return QtFuture::makeReadyFuture(evaluation); };
     if (!isDebuggerPaused())
@@ -240,7 +240,7 @@ QFuture<QuelboDebugEvaluation> QuelboNativeWorkspaceExecution::evaluateExpressio
     return ready(QuelboDebugEvaluation::typedIntoPdb());
 }
 
-void QuelboNativeWorkspaceExecution::runToCursor()
+void QuelboExecutionController::runToCursor()
 {
     if (!isPausedInSelectedFile())
         return;
@@ -253,7 +253,7 @@ void QuelboNativeWorkspaceExecution::runToCursor()
     sendDebuggerCommand(QStringLiteral("until ") + QString::number(line));
 }
 
-bool QuelboNativeWorkspaceExecution::isDebuggerPaused() const
+bool QuelboExecutionController::isDebuggerPaused() const
 {
     const auto &debugger = model_.debugger();
     if (debugger.isPaused())
@@ -264,7 +264,7 @@ bool QuelboNativeWorkspaceExecution::isDebuggerPaused() const
     return model_.isTerminalRunning(QuelboResultsSurface::debug) && located;
 }
 
-bool QuelboNativeWorkspaceExecution::isPausedInSelectedFile() const
+bool QuelboExecutionController::isPausedInSelectedFile() const
 {
     if (!isDebuggerPaused())
         return false;

@@ -44,7 +44,7 @@ constexpr int resizeSettleMilliseconds = 100;
 
 } // namespace
 
-void QuelboNativeWorkspaceExecution::bumpTerminalRevision()
+void QuelboExecutionController::bumpTerminalRevision()
 {
     // Appending nothing still counts as a change of the states.
     auto &run = model_.mutableRun();
@@ -53,24 +53,24 @@ void QuelboNativeWorkspaceExecution::bumpTerminalRevision()
     publish();
 }
 
-bool QuelboNativeWorkspaceExecution::isCurrentSession(QuelboResultsSurface surface, const QString &sessionID) const
+bool QuelboExecutionController::isCurrentSession(QuelboResultsSurface surface, const QString &sessionID) const
 {
     const auto session = model_.terminalSession(surface);
     return session && session->id == sessionID;
 }
 
-void QuelboNativeWorkspaceExecution::closeSessionInBackground(const QString &sessionID)
+void QuelboExecutionController::closeSessionInBackground(const QString &sessionID)
 {
-    QuelboExternalHelperClient *helper = &client();
+    QuelboHelperClient *helper = &client();
     (void)helper->async([helper, sessionID] { helper->closeTerminal(sessionID); });
 }
 
-void QuelboNativeWorkspaceExecution::startTerminalSession(QuelboResultsSurface surface)
+void QuelboExecutionController::startTerminalSession(QuelboResultsSurface surface)
 {
     startTerminalSession(surface, false, std::nullopt, std::nullopt);
 }
 
-void QuelboNativeWorkspaceExecution::startTerminalSession(QuelboResultsSurface surface, bool restart,
+void QuelboExecutionController::startTerminalSession(QuelboResultsSurface surface, bool restart,
                                                           const std::optional<QuelboConfiguredExecution> &given,
                                                           const std::optional<QString> &prefix)
 {
@@ -129,13 +129,13 @@ void QuelboNativeWorkspaceExecution::startTerminalSession(QuelboResultsSurface s
     const QUrl project = model_.projectURL();
     const std::optional<QUrl> directory = execution ? std::optional(execution->workingDirectoryURL) : std::optional(project);
     const bool loginShell = surface == QuelboResultsSurface::terminal;
-    QuelboExternalHelperClient *helper = &client();
-    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    QuelboHelperClient *helper = &client();
+    const QPointer<QuelboExecutionController> self(this);
     QuelboFuture::then(
         helper->async([helper, project, directory, loginShell] { return helper->startTerminal(project, directory, QuelboTerminalModeState::initialSize.columns,
                                                                                 QuelboTerminalModeState::initialSize.rows, loginShell); }),
         this, [self, surface, state, token, task, execution, prefix, helper](
-                        const QuelboExternalHelperClient::Result<QuelboExternalHelperClient::TerminalSession> &started) {
+                        const QuelboHelperClient::Result<QuelboHelperClient::TerminalSession> &started) {
             if (!self) {
                 if (started)
                     (void)helper->async([helper, id = started->id] { helper->closeTerminal(id); });
@@ -177,7 +177,7 @@ void QuelboNativeWorkspaceExecution::startTerminalSession(QuelboResultsSurface s
         });
 }
 
-void QuelboNativeWorkspaceExecution::failStart(QuelboResultsSurface surface, const std::shared_ptr<QuelboTerminalModeState> &state,
+void QuelboExecutionController::failStart(QuelboResultsSurface surface, const std::shared_ptr<QuelboTerminalModeState> &state,
                                                const QUuid &token, const QString &message)
 {
     state->isRunning = false;
@@ -187,17 +187,17 @@ void QuelboNativeWorkspaceExecution::failStart(QuelboResultsSurface surface, con
         state->startTask.reset();
 }
 
-void QuelboNativeWorkspaceExecution::finishStart(const std::shared_ptr<QuelboTerminalModeState> &state, const QUuid &token)
+void QuelboExecutionController::finishStart(const std::shared_ptr<QuelboTerminalModeState> &state, const QUuid &token)
 {
     if (state->startGeneration == token)
         state->startTask.reset();
 }
 
-void QuelboNativeWorkspaceExecution::launchConsole(std::shared_ptr<QuelboTerminalModeState> state, QString sessionID,
+void QuelboExecutionController::launchConsole(std::shared_ptr<QuelboTerminalModeState> state, QString sessionID,
                                                    QUuid token, std::optional<QuelboConfiguredExecution> execution,
                                                    std::shared_ptr<QFutureInterface<void>> task)
 {
-    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    const QPointer<QuelboExecutionController> self(this);
     waitForConsoleShell(sessionID, [self, state, sessionID, token, execution, task](bool ready) {
         if (!self) {
             task->reportFinished();
@@ -220,25 +220,25 @@ void QuelboNativeWorkspaceExecution::launchConsole(std::shared_ptr<QuelboTermina
     });
 }
 
-void QuelboNativeWorkspaceExecution::noteSkippedNames(const QStringList &names, QuelboResultsSurface surface)
+void QuelboExecutionController::noteSkippedNames(const QStringList &names, QuelboResultsSurface surface)
 {
     for (const QString &name : names)
         model_.appendTerminalOutput(
             QStringLiteral("Skipped the environment variable \u201C%1\u201D: it is not a valid variable name.\n").arg(name), surface);
 }
 
-void QuelboNativeWorkspaceExecution::launchInShell(QuelboResultsSurface surface, std::shared_ptr<QuelboTerminalModeState> state,
+void QuelboExecutionController::launchInShell(QuelboResultsSurface surface, std::shared_ptr<QuelboTerminalModeState> state,
                                                    QString sessionID, QUuid token, std::shared_ptr<QFutureInterface<void>> task,
                                                    std::function<std::expected<QByteArray, QString>(const QString &)> launchBytes)
 {
-    QuelboExternalHelperClient *helper = &client();
+    QuelboHelperClient *helper = &client();
     const QUrl project = model_.projectURL();
     const auto custom = customInterpreterPath();
-    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    const QPointer<QuelboExecutionController> self(this);
     QuelboFuture::then(
         helper->async([helper, project, custom] { return helper->projectEnvironment(project, false, custom); }), this,
         [self, surface, state, sessionID, token, task, helper, launchBytes](
-            const QuelboExternalHelperClient::Result<QuelboExternalHelperClient::ProjectEnvironment> &environment) {
+            const QuelboHelperClient::Result<QuelboHelperClient::ProjectEnvironment> &environment) {
             if (!environment) {
                 self->failStart(surface, state, token, quelboExternalHelperErrorMessage(environment.error()));
                 task->reportFinished();
@@ -255,7 +255,7 @@ void QuelboNativeWorkspaceExecution::launchInShell(QuelboResultsSurface surface,
                 helper->async([helper, sessionID, bytes = *bytes] {
                     return helper->terminalRequest(QStringLiteral("v1/terminal/write"), writeBody(sessionID, bytes));
                 }),
-                self.get(), [self, surface, state, token, task](const QuelboExternalHelperClient::Result<QJsonObject> &written) {
+                self.get(), [self, surface, state, token, task](const QuelboHelperClient::Result<QJsonObject> &written) {
                     if (!written)
                         self->failStart(surface, state, token, quelboExternalHelperErrorMessage(written.error()));
                     else
@@ -265,7 +265,7 @@ void QuelboNativeWorkspaceExecution::launchInShell(QuelboResultsSurface surface,
         });
 }
 
-void QuelboNativeWorkspaceExecution::waitUntil(std::function<std::optional<bool>()> check, int pausesLeft,
+void QuelboExecutionController::waitUntil(std::function<std::optional<bool>()> check, int pausesLeft,
                                                std::function<void(bool)> done)
 {
     if (const auto answer = check()) {
@@ -281,7 +281,7 @@ void QuelboNativeWorkspaceExecution::waitUntil(std::function<std::optional<bool>
     });
 }
 
-void QuelboNativeWorkspaceExecution::waitForConsoleShell(const QString &sessionID, std::function<void(bool)> done)
+void QuelboExecutionController::waitForConsoleShell(const QString &sessionID, std::function<void(bool)> done)
 {
     waitUntil(
         [this, sessionID]() -> std::optional<bool> {
@@ -297,14 +297,14 @@ void QuelboNativeWorkspaceExecution::waitForConsoleShell(const QString &sessionI
 
 // ---- The read loop ------------------------------------------------------------------
 
-void QuelboNativeWorkspaceExecution::startTerminalReadLoop(const QString &sessionID, QuelboResultsSurface surface)
+void QuelboExecutionController::startTerminalReadLoop(const QString &sessionID, QuelboResultsSurface surface)
 {
     const Task task = newTask();
     model_.terminalState(surface)->readTask = task->future();
     readNext(sessionID, surface, task);
 }
 
-void QuelboNativeWorkspaceExecution::readNext(const QString &sessionID, QuelboResultsSurface surface, Task task)
+void QuelboExecutionController::readNext(const QString &sessionID, QuelboResultsSurface surface, Task task)
 {
     if (task->isCanceled()) {
         task->reportFinished();
@@ -316,11 +316,11 @@ void QuelboNativeWorkspaceExecution::readNext(const QString &sessionID, QuelboRe
         return;
     }
     const qint64 cursor = model_.terminalState(surface)->cursor;
-    QuelboExternalHelperClient *helper = &client();
-    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    QuelboHelperClient *helper = &client();
+    const QPointer<QuelboExecutionController> self(this);
     QuelboFuture::then(
         helper->async([helper, sessionID, cursor] { return helper->readTerminal(sessionID, cursor); }),
-        this, [self, sessionID, surface, task, helper](const QuelboExternalHelperClient::Result<QuelboExternalHelperClient::TerminalOutput> &reply) {
+        this, [self, sessionID, surface, task, helper](const QuelboHelperClient::Result<QuelboHelperClient::TerminalOutput> &reply) {
             if (!self) {
                 (void)helper->async([helper, sessionID] { helper->closeTerminal(sessionID); });
                 task->reportFinished();
@@ -353,7 +353,7 @@ void QuelboNativeWorkspaceExecution::readNext(const QString &sessionID, QuelboRe
         });
 }
 
-void QuelboNativeWorkspaceExecution::handleTerminalChunk(const QuelboHelperWire::TerminalOutput &reply, QuelboResultsSurface surface)
+void QuelboExecutionController::handleTerminalChunk(const QuelboHelperWire::TerminalOutput &reply, QuelboResultsSurface surface)
 {
     if (reply.data.isEmpty())
         return;
@@ -377,13 +377,13 @@ void QuelboNativeWorkspaceExecution::handleTerminalChunk(const QuelboHelperWire:
 
 // ---- Writing, resizing, interrupting --------------------------------------------------
 
-void QuelboNativeWorkspaceExecution::sendTerminalInput(const QByteArray &data, QuelboResultsSurface surface)
+void QuelboExecutionController::sendTerminalInput(const QByteArray &data, QuelboResultsSurface surface)
 {
     if (const auto session = model_.terminalSession(surface))
         enqueueTerminalWrite(data, session->id, surface);
 }
 
-void QuelboNativeWorkspaceExecution::enqueueTerminalWrite(const QByteArray &data, const QString &sessionID,
+void QuelboExecutionController::enqueueTerminalWrite(const QByteArray &data, const QString &sessionID,
                                                           QuelboResultsSurface surface)
 {
     const auto state = model_.terminalState(surface);
@@ -397,7 +397,7 @@ void QuelboNativeWorkspaceExecution::enqueueTerminalWrite(const QByteArray &data
     writeNext(state, sessionID, surface, task);
 }
 
-void QuelboNativeWorkspaceExecution::writeNext(std::shared_ptr<QuelboTerminalModeState> state, QString sessionID,
+void QuelboExecutionController::writeNext(std::shared_ptr<QuelboTerminalModeState> state, QString sessionID,
                                                QuelboResultsSurface surface, Task task)
 {
     const auto end = [&state, &task] {
@@ -415,11 +415,11 @@ void QuelboNativeWorkspaceExecution::writeNext(std::shared_ptr<QuelboTerminalMod
     }
     // Everything queued so far travels in one request.
     const QByteArray chunk = std::exchange(state->pendingInput, {});
-    QuelboExternalHelperClient *helper = &client();
-    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    QuelboHelperClient *helper = &client();
+    const QPointer<QuelboExecutionController> self(this);
     QuelboFuture::then(
         helper->async([helper, sessionID, chunk] { return helper->terminalRequest(QStringLiteral("v1/terminal/write"), writeBody(sessionID, chunk)); }),
-        this, [self, state, sessionID, surface, task](const QuelboExternalHelperClient::Result<QJsonObject> &written) {
+        this, [self, state, sessionID, surface, task](const QuelboHelperClient::Result<QJsonObject> &written) {
             if (!self) {
                 task->reportFinished();
                 return;
@@ -438,7 +438,7 @@ void QuelboNativeWorkspaceExecution::writeNext(std::shared_ptr<QuelboTerminalMod
         });
 }
 
-void QuelboNativeWorkspaceExecution::resizeTerminal(int columns, int rows, QuelboResultsSurface surface)
+void QuelboExecutionController::resizeTerminal(int columns, int rows, QuelboResultsSurface surface)
 {
     const auto state = model_.terminalState(surface);
     const QuelboTerminalModeState::Size size{std::clamp(columns, 20, 400), std::clamp(rows, 5, 200)};
@@ -451,7 +451,7 @@ void QuelboNativeWorkspaceExecution::resizeTerminal(int columns, int rows, Quelb
     state->resizeTask = task->future();
     const QString sessionID = state->session->id;
     const std::weak_ptr<QuelboTerminalModeState> weakState = state;
-    QuelboExternalHelperClient *helper = &client();
+    QuelboHelperClient *helper = &client();
     // Of a burst of size changes only the last one is sent.
     QTimer::singleShot(resizeSettleMilliseconds, this, [weakState, task, sessionID, size, helper] {
         const auto state = weakState.lock();
@@ -466,19 +466,19 @@ void QuelboNativeWorkspaceExecution::resizeTerminal(int columns, int rows, Quelb
     });
 }
 
-void QuelboNativeWorkspaceExecution::interruptTerminal(QuelboResultsSurface surface)
+void QuelboExecutionController::interruptTerminal(QuelboResultsSurface surface)
 {
     const auto session = model_.terminalSession(surface);
     if (!session)
         return;
-    QuelboExternalHelperClient *helper = &client();
+    QuelboHelperClient *helper = &client();
     const QString id = session->id;
     (void)helper->async([helper, id] { (void)helper->interruptTerminal(id); });
 }
 
 // ---- Stopping ----------------------------------------------------------------------------
 
-void QuelboNativeWorkspaceExecution::stopTerminalSession(QuelboResultsSurface surface)
+void QuelboExecutionController::stopTerminalSession(QuelboResultsSurface surface)
 {
     if (!model_.terminalStates().contains(surface))
         return;
@@ -502,7 +502,7 @@ void QuelboNativeWorkspaceExecution::stopTerminalSession(QuelboResultsSurface su
     bumpTerminalRevision();
 
     // The debugger ends first, then the shell it ran in closes.
-    QuelboExternalHelperClient *helper = &client();
+    QuelboHelperClient *helper = &client();
     const auto close = [helper, sessionID] {
         if (sessionID)
             (void)helper->async([helper, id = *sessionID] { helper->closeTerminal(id); });

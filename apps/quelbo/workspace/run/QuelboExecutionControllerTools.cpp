@@ -63,18 +63,18 @@ QString toolErrorMessage(const QuelboProjectToolError &error)
 
 // ---- Package environment ---------------------------------------------------------
 
-void QuelboNativeWorkspaceExecution::refreshPackages()
+void QuelboExecutionController::refreshPackages()
 {
     (void)refreshPackageEnvironment();
 }
 
-QFuture<void> QuelboNativeWorkspaceExecution::refreshPackageEnvironment()
+QFuture<void> QuelboExecutionController::refreshPackageEnvironment()
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     const QFuture<void> done = promise->future();
-    const QPointer<QuelboNativeWorkspaceExecution> self(this);
-    QuelboExternalHelperClient *helper = &client();
+    const QPointer<QuelboExecutionController> self(this);
+    QuelboHelperClient *helper = &client();
     const QUrl project = model_.projectURL();
     const auto custom = customInterpreterPath();
     const qint64 generation = ++packageRefreshGeneration_;
@@ -88,8 +88,8 @@ QFuture<void> QuelboNativeWorkspaceExecution::refreshPackageEnvironment()
     };
 
     // Publishes the snapshot built for this answer, then the refresh is over.
-    const auto publishSnapshot = [self, promise, current](const std::optional<QuelboExternalHelperClient::HelperStatus> &status,
-                                                 const std::optional<QuelboExternalHelperClient::ProjectEnvironment> &environment) {
+    const auto publishSnapshot = [self, promise, current](const std::optional<QuelboHelperClient::HelperStatus> &status,
+                                                 const std::optional<QuelboHelperClient::ProjectEnvironment> &environment) {
         auto &store = self->model_.projectStore();
         const auto connection = std::make_shared<QMetaObject::Connection>();
         *connection = connect(&store, &QuelboProjectStore::snapshotReady, self.get(),
@@ -104,13 +104,13 @@ QFuture<void> QuelboNativeWorkspaceExecution::refreshPackageEnvironment()
                                   self->publish();
                                   promise->finish();
                               });
-        store.refreshSnapshot(status, environment, VYNExe::projectStoreRuntime());
+        store.refreshSnapshot(status, environment, QuelboEmbeddedPython::projectStoreRuntime());
     };
 
     QuelboFuture::then(
         helper->async([helper] { return helper->status(); }),
         this, [self, helper, project, custom, publishSnapshot, current](
-                        const std::optional<QuelboExternalHelperClient::HelperStatus> &status) {
+                        const std::optional<QuelboHelperClient::HelperStatus> &status) {
             if (!current())
                 return;
             auto &state = self->model_.mutableHelper();
@@ -128,7 +128,7 @@ QFuture<void> QuelboNativeWorkspaceExecution::refreshPackageEnvironment()
             QuelboFuture::then(
                 helper->async([helper, project, custom] { return helper->projectEnvironment(project, false, custom); }),
                 self.get(), [self, helper, project, custom, status, publishSnapshot, current](
-                                      const QuelboExternalHelperClient::Result<QuelboExternalHelperClient::ProjectEnvironment> &environment) {
+                                      const QuelboHelperClient::Result<QuelboHelperClient::ProjectEnvironment> &environment) {
                     if (!current())
                         return;
                     auto &state = self->model_.mutableHelper();
@@ -156,7 +156,7 @@ QFuture<void> QuelboNativeWorkspaceExecution::refreshPackageEnvironment()
                     QuelboFuture::then(
                         helper->async([helper, project, custom] { return helper->listInstalledPackages(project, true, custom); }),
                         self.get(), [self, status, reply, publishSnapshot, current](
-                                              const QuelboExternalHelperClient::Result<QList<QuelboExternalHelperClient::PythonPackage>> &packages) {
+                                              const QuelboHelperClient::Result<QList<QuelboHelperClient::PythonPackage>> &packages) {
                             if (!current())
                                 return;
                             auto &state = self->model_.mutableHelper();
@@ -180,7 +180,7 @@ QFuture<void> QuelboNativeWorkspaceExecution::refreshPackageEnvironment()
 
 // ---- Project tasks ----------------------------------------------------------------------
 
-void QuelboNativeWorkspaceExecution::runProjectTask(QuelboProjectTask task)
+void QuelboExecutionController::runProjectTask(QuelboProjectTask task)
 {
     auto &results = model_.mutableResults();
     if (results.runningProjectTask)
@@ -204,7 +204,7 @@ void QuelboNativeWorkspaceExecution::runProjectTask(QuelboProjectTask task)
     results.runningProjectTask = task;
     publish();
 
-    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    const QPointer<QuelboExecutionController> self(this);
     const auto finish = [self, startedAt] {
         self->model_.mutableResults().runningProjectTask.reset();
         self->model_.mutableRun().lastRunDuration = QuelboRunTiming::secondsSince(startedAt);
@@ -234,14 +234,14 @@ void QuelboNativeWorkspaceExecution::runProjectTask(QuelboProjectTask task)
             const QString output = joinedOutput(result->stdoutText, result->stderrText);
             self->replaceRunOutput(output.isEmpty() ? title + QStringLiteral(" completed without output.\n") : output);
             if (analyze && !result->ok && results.diagnostics.isEmpty())
-                results.analysisError = QuelboNativeWorkspaceModel::analysisFailureMessage(result->stdoutText, result->stderrText);
+                results.analysisError = QuelboWorkspaceModel::analysisFailureMessage(result->stdoutText, result->stderrText);
             self->refreshPackages();
             self->model_.refreshGitStatus();
             finish();
         });
 }
 
-void QuelboNativeWorkspaceExecution::presentCloneRepository()
+void QuelboExecutionController::presentCloneRepository()
 {
     if (model_.helper().helperAvailable)
         model_.mutableProject().cloneRepositoryPresented = true;
@@ -252,17 +252,17 @@ void QuelboNativeWorkspaceExecution::presentCloneRepository()
 
 // ---- Tests ----------------------------------------------------------------------------------
 
-void QuelboNativeWorkspaceExecution::runAllTests()
+void QuelboExecutionController::runAllTests()
 {
     runTests(testArguments);
 }
 
-void QuelboNativeWorkspaceExecution::runTest(const QString &nodeID)
+void QuelboExecutionController::runTest(const QString &nodeID)
 {
     runTests(testArguments + QStringList{nodeID}, QSet<QString>{nodeID});
 }
 
-bool QuelboNativeWorkspaceExecution::hasFailedTests() const
+bool QuelboExecutionController::hasFailedTests() const
 {
     for (const auto &result : model_.results().testResults) {
         if (result.status == u"FAILED" || result.status == u"ERROR")
@@ -271,7 +271,7 @@ bool QuelboNativeWorkspaceExecution::hasFailedTests() const
     return false;
 }
 
-void QuelboNativeWorkspaceExecution::rerunFailedTests()
+void QuelboExecutionController::rerunFailedTests()
 {
     QSet<QString> failed;
     for (const auto &result : model_.results().testResults) {
@@ -283,7 +283,7 @@ void QuelboNativeWorkspaceExecution::rerunFailedTests()
     runTests(QStringList{QStringLiteral("--last-failed")} + testArguments, failed);
 }
 
-void QuelboNativeWorkspaceExecution::runTests(const QStringList &arguments, const std::optional<QSet<QString>> &selection)
+void QuelboExecutionController::runTests(const QStringList &arguments, const std::optional<QSet<QString>> &selection)
 {
     auto &results = model_.mutableResults();
     if (results.testsRunning)
@@ -303,7 +303,7 @@ void QuelboNativeWorkspaceExecution::runTests(const QStringList &arguments, cons
     model_.showResultsSurface(QuelboResultsSurface::tests);
     results.testsRunning = true;
     publish();
-    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    const QPointer<QuelboExecutionController> self(this);
     QuelboFuture::whenFinished(refreshPackageEnvironment(), this, [self, arguments, selection](const QFuture<void> &) {
         if (!self)
             return;
@@ -315,14 +315,14 @@ void QuelboNativeWorkspaceExecution::runTests(const QStringList &arguments, cons
     });
 }
 
-void QuelboNativeWorkspaceExecution::refuseTests(const QuelboProjectNeed &need)
+void QuelboExecutionController::refuseTests(const QuelboProjectNeed &need)
 {
     model_.showResultsSurface(QuelboResultsSurface::tests);
     model_.mutableResults().testOutput = need.message();
     publish();
 }
 
-void QuelboNativeWorkspaceExecution::startTests(const QStringList &arguments, const std::optional<QSet<QString>> &selection)
+void QuelboExecutionController::startTests(const QStringList &arguments, const std::optional<QSet<QString>> &selection)
 {
     auto &results = model_.mutableResults();
     model_.showResultsSurface(QuelboResultsSurface::tests);
@@ -336,7 +336,7 @@ void QuelboNativeWorkspaceExecution::startTests(const QStringList &arguments, co
     results.testExitCode.reset();
     publish();
     const qint64 startedAt = QuelboRunTiming::now();
-    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    const QPointer<QuelboExecutionController> self(this);
     QuelboFuture::then(
         QuelboProjectToolExecutor::runProjectTask(QuelboProjectTask::test, model_.projectURL().toLocalFile(), arguments, true,
                                                   customInterpreterPath()),
@@ -381,7 +381,7 @@ void QuelboNativeWorkspaceExecution::startTests(const QStringList &arguments, co
 
 // ---- Coverage --------------------------------------------------------------------------------
 
-void QuelboNativeWorkspaceExecution::runCoverage()
+void QuelboExecutionController::runCoverage()
 {
     auto &results = model_.mutableResults();
     if (results.coverageRunning)
@@ -405,7 +405,7 @@ void QuelboNativeWorkspaceExecution::runCoverage()
     const auto selected = model_.documents().selectedFileURL;
     const std::optional<QString> currentFile = selected ? std::optional(selected->toLocalFile()) : std::nullopt;
     const QUrl project = model_.projectURL();
-    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    const QPointer<QuelboExecutionController> self(this);
     QuelboFuture::then(
         QuelboProjectToolExecutor::runCoverage(project.toLocalFile(), currentFile, model_.tree().projectTestFileCount > 0,
                                                customInterpreterPath()),
@@ -447,15 +447,15 @@ void QuelboNativeWorkspaceExecution::runCoverage()
         });
 }
 
-void QuelboNativeWorkspaceExecution::stopCoverage()
+void QuelboExecutionController::stopCoverage()
 {
-    stopHelperRun(&QuelboNativeWorkspaceModel::ResultsState::coverageRunning,
-                  &QuelboNativeWorkspaceModel::ResultsState::coverageOutput, QStringLiteral("Stopping coverage\u2026"),
+    stopHelperRun(&QuelboWorkspaceModel::ResultsState::coverageRunning,
+                  &QuelboWorkspaceModel::ResultsState::coverageOutput, QStringLiteral("Stopping coverage\u2026"),
                   QStringLiteral("Coverage could not be stopped."));
 }
 
-void QuelboNativeWorkspaceExecution::stopHelperRun(bool QuelboNativeWorkspaceModel::ResultsState::*running,
-                                                   QString QuelboNativeWorkspaceModel::ResultsState::*output,
+void QuelboExecutionController::stopHelperRun(bool QuelboWorkspaceModel::ResultsState::*running,
+                                                   QString QuelboWorkspaceModel::ResultsState::*output,
                                                    const QString &stopping, const QString &failed)
 {
     // The run itself ends when the tool executor returns.
@@ -463,8 +463,8 @@ void QuelboNativeWorkspaceExecution::stopHelperRun(bool QuelboNativeWorkspaceMod
         return;
     model_.mutableResults().*output = stopping;
     publish();
-    QuelboExternalHelperClient *helper = &client();
-    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    QuelboHelperClient *helper = &client();
+    const QPointer<QuelboExecutionController> self(this);
     QuelboFuture::then(helper->async([helper] { return helper->stopActiveRun(); }), this, [self, output, failed](bool stopped) {
         if (!self || stopped)
             return;
@@ -475,7 +475,7 @@ void QuelboNativeWorkspaceExecution::stopHelperRun(bool QuelboNativeWorkspaceMod
 
 // ---- Profiler ---------------------------------------------------------------------------------
 
-void QuelboNativeWorkspaceExecution::runProfiler()
+void QuelboExecutionController::runProfiler()
 {
     auto &results = model_.mutableResults();
     if (results.profilerRunning)
@@ -501,7 +501,7 @@ void QuelboNativeWorkspaceExecution::runProfiler()
     results.profilerPrimitiveCalls = 0;
     publish();
 
-    const QPointer<QuelboNativeWorkspaceExecution> self(this);
+    const QPointer<QuelboExecutionController> self(this);
     const auto profile = [self, execution = *execution] {
         if (!self)
             return;
@@ -528,21 +528,21 @@ void QuelboNativeWorkspaceExecution::runProfiler()
             });
     };
     const auto selected = model_.documents().selectedFileURL;
-    if (selected && KelTextOps::standardizedPath(*selected) == KelTextOps::standardizedPath(execution->targetURL)
+    if (selected && QuelboTextUtil::standardizedPath(*selected) == QuelboTextUtil::standardizedPath(execution->targetURL)
         && model_.documents().isDirty)
         model_.saveSelectedFile(false, profile);
     else
         profile();
 }
 
-void QuelboNativeWorkspaceExecution::stopProfiler()
+void QuelboExecutionController::stopProfiler()
 {
-    stopHelperRun(&QuelboNativeWorkspaceModel::ResultsState::profilerRunning,
-                  &QuelboNativeWorkspaceModel::ResultsState::profilerOutput, QStringLiteral("Stopping profiler\u2026"),
+    stopHelperRun(&QuelboWorkspaceModel::ResultsState::profilerRunning,
+                  &QuelboWorkspaceModel::ResultsState::profilerOutput, QStringLiteral("Stopping profiler\u2026"),
                   QStringLiteral("The profiler could not be stopped."));
 }
 
-void QuelboNativeWorkspaceExecution::clearProfilerResults()
+void QuelboExecutionController::clearProfilerResults()
 {
     auto &results = model_.mutableResults();
     results.profilerEntries.clear();

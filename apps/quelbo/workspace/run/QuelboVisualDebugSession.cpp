@@ -30,8 +30,8 @@ QString quelboDebugSessionErrorMessage(const QuelboDebugSessionError &error)
     return {};
 }
 
-QuelboVisualDebugSession::QuelboVisualDebugSession(QuelboExternalHelperClient *client, QObject *parent)
-    : QuelboDebugSessionModel(parent), client_(client ? client : &QuelboExternalHelperClient::shared())
+QuelboVisualDebugSession::QuelboVisualDebugSession(QuelboHelperClient *client, QObject *parent)
+    : QuelboDebugSessionModel(parent), client_(client ? client : &QuelboHelperClient::shared())
 {
 }
 
@@ -42,7 +42,7 @@ QuelboVisualDebugSession::~QuelboVisualDebugSession()
         closeInBackground(*teardownSessionID_);
 }
 
-std::function<std::unique_ptr<QuelboDebugSessionModel>()> QuelboVisualDebugSession::factory(QuelboExternalHelperClient *client)
+std::function<std::unique_ptr<QuelboDebugSessionModel>()> QuelboVisualDebugSession::factory(QuelboHelperClient *client)
 {
     return [client]() -> std::unique_ptr<QuelboDebugSessionModel> { return std::make_unique<QuelboVisualDebugSession>(client); };
 }
@@ -55,7 +55,7 @@ void QuelboVisualDebugSession::setInitializedWait(int pauses, int pauseMilliseco
 
 void QuelboVisualDebugSession::closeInBackground(const QString &sessionID) const
 {
-    QuelboExternalHelperClient *client = client_;
+    QuelboHelperClient *client = client_;
     (void)client->async([client, sessionID] { client->closeDebugSession(sessionID); });
 }
 
@@ -95,11 +95,11 @@ QuelboVisualDebugSession::request(const QString &command, const QJsonObject &arg
     pending.timeout->start(timeoutMilliseconds);
     pendingResponses_.emplace(sequence, pending);
 
-    QuelboExternalHelperClient *client = client_;
-    const QJsonObject body = QuelboExternalHelperClient::debugWriteBody(sessionID, *encoded);
+    QuelboHelperClient *client = client_;
+    const QJsonObject body = QuelboHelperClient::debugWriteBody(sessionID, *encoded);
     QuelboFuture::then(
         client->async([client, body] { return client->debugRequest(QStringLiteral("v1/debug/write"), body); }), this,
-        [this, sequence](const QuelboExternalHelperClient::Result<QJsonObject> &written) {
+        [this, sequence](const QuelboHelperClient::Result<QJsonObject> &written) {
             // A written request is answered through the read loop.
             if (written)
                 return;
@@ -119,11 +119,11 @@ QFuture<QuelboVisualDebugSession::Result<void>> QuelboVisualDebugSession::send(c
     const auto encoded = encodeRequest(sequence, command, arguments);
     if (!encoded)
         return QtFuture::makeReadyFuture(Result<void>(std::unexpected(encoded.error())));
-    QuelboExternalHelperClient *client = client_;
-    const QJsonObject body = QuelboExternalHelperClient::debugWriteBody(sessionID, *encoded);
+    QuelboHelperClient *client = client_;
+    const QJsonObject body = QuelboHelperClient::debugWriteBody(sessionID, *encoded);
     return QuelboFuture::then(
         client->async([client, body] { return client->debugRequest(QStringLiteral("v1/debug/write"), body); }), this,
-        [](const QuelboExternalHelperClient::Result<QJsonObject> &written) -> Result<void> {
+        [](const QuelboHelperClient::Result<QJsonObject> &written) -> Result<void> {
             if (!written)
                 return std::unexpected(QuelboDebugSessionError::helper(written.error()));
             return {};
@@ -179,7 +179,7 @@ void QuelboVisualDebugSession::readNext(const QString &sessionID, ReaderToken to
         closeInBackground(sessionID);
         return;
     }
-    QuelboExternalHelperClient *client = client_;
+    QuelboHelperClient *client = client_;
     const qint64 cursor = cursor_;
     const qint64 stderrCursor = stderrCursor_;
     // No pause of its own: each read asks the Helper to wait for output.
@@ -187,7 +187,7 @@ void QuelboVisualDebugSession::readNext(const QString &sessionID, ReaderToken to
         client->async([client, sessionID, cursor, stderrCursor] {
             return client->readDebugOutput(sessionID, cursor, stderrCursor);
         }),
-        this, [this, sessionID, token](const QuelboExternalHelperClient::Result<QuelboHelperWire::DebugOutput> &reply) {
+        this, [this, sessionID, token](const QuelboHelperClient::Result<QuelboHelperWire::DebugOutput> &reply) {
             if (*token)
                 return;
             if (!reply) {
@@ -283,7 +283,7 @@ QFuture<void> QuelboVisualDebugSession::tearDownSession()
     teardownSessionID_.reset();
     if (!sessionID)
         return QtFuture::makeReadyFuture();
-    QuelboExternalHelperClient *client = client_;
+    QuelboHelperClient *client = client_;
     const QString id = *sessionID;
     return QuelboFuture::whenFinished(client->async([client, id] { client->closeDebugSession(id); }), this,
                                       [](const QFuture<void> &) {});

@@ -19,7 +19,7 @@
 #include <optional>
 
 class QTimer;
-class QuelboExternalHelperClient;
+class QuelboHelperClient;
 namespace QuelboHelperWire {
 struct DebugOutput;
 }
@@ -52,12 +52,12 @@ public:
     static constexpr int requestTimeoutMilliseconds = 10000;
 
     // With no client, the process-wide Helper client.
-    explicit QuelboVisualDebugSession(QuelboExternalHelperClient *client = nullptr, QObject *parent = nullptr);
+    explicit QuelboVisualDebugSession(QuelboHelperClient *client = nullptr, QObject *parent = nullptr);
     // Closes the session still attached, off the main thread.
     ~QuelboVisualDebugSession() override;
 
     // A maker for the workspace model's services.
-    static std::function<std::unique_ptr<QuelboDebugSessionModel>()> factory(QuelboExternalHelperClient *client = nullptr);
+    static std::function<std::unique_ptr<QuelboDebugSessionModel>()> factory(QuelboHelperClient *client = nullptr);
 
     // ---- Sessions ------------------------------------------------------------
     // Stops what is attached, then opens a Helper debug session and goes
@@ -140,7 +140,7 @@ private:
     void setBreakpointFiles(QStringList paths, QList<QuelboBookmark> breakpoints,
                             std::shared_ptr<QPromise<Result<void>>> done);
 
-    QuelboExternalHelperClient *client_ = nullptr;
+    QuelboHelperClient *client_ = nullptr;
     std::optional<QString> sessionID_;
     std::optional<QString> teardownSessionID_;
     qint64 cursor_ = 0;

@@ -235,8 +235,8 @@ void QuelboVisualDebugSession::restoreTemporaryBreakpoint()
 
 QString QuelboVisualDebugSession::relativePath(const QUrl &fileURL) const
 {
-    const QString projectPath = projectURL_ ? KelTextOps::standardizedPath(*projectURL_) : QString();
-    const QString filePath = KelTextOps::standardizedPath(fileURL);
+    const QString projectPath = projectURL_ ? QuelboTextUtil::standardizedPath(*projectURL_) : QString();
+    const QString filePath = QuelboTextUtil::standardizedPath(fileURL);
     if (!projectPath.isEmpty() && filePath.startsWith(projectPath + u'/'))
         return filePath.mid(projectPath.size() + 1);
     return QFileInfo(filePath).fileName();
@@ -287,7 +287,7 @@ QFuture<QuelboVisualDebugSession::Result<void>> QuelboVisualDebugSession::setBre
 {
     if (!projectURL_)
         return QtFuture::makeReadyFuture(Result<void>());
-    const QString filePath = KelTextOps::standardizedPath(fileURL);
+    const QString filePath = QuelboTextUtil::standardizedPath(fileURL);
     const QString fileName = QFileInfo(filePath).fileName();
     const QString relative = relativePath(fileURL);
 

@@ -35,7 +35,7 @@ QFuture<QuelboVisualDebugSession::Result<void>> QuelboVisualDebugSession::start(
         temporaryBreakpointFile_.reset();
         prepareLaunch(launch.projectURL);
 
-        QuelboExternalHelperClient *client = client_;
+        QuelboHelperClient *client = client_;
         const QPointer<QuelboVisualDebugSession> self(this);
         QuelboFuture::whenFinished(
             client->async([client, launch] {
@@ -44,7 +44,7 @@ QFuture<QuelboVisualDebugSession::Result<void>> QuelboVisualDebugSession::start(
             }),
             QCoreApplication::instance(),
             [self, client, launch, generation, promise](
-                const QFuture<QuelboExternalHelperClient::Result<QuelboHelperWire::DebugSessionStart>> &finished) {
+                const QFuture<QuelboHelperClient::Result<QuelboHelperWire::DebugSessionStart>> &finished) {
                 const auto started = finished.result();
                 if (!self || self->sessionGeneration_ != generation) {
                     // Overtaken (or the window went): the session is not ours to keep.

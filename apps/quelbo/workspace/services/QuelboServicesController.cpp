@@ -13,38 +13,38 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-QuelboNativeWorkspaceServices &QuelboNativeWorkspaceServices::attach(QuelboNativeWorkspaceModel &model)
+QuelboServicesController &QuelboServicesController::attach(QuelboWorkspaceModel &model)
 {
     if (auto *existing = of(model))
         return *existing;
-    return *new QuelboNativeWorkspaceServices(model);
+    return *new QuelboServicesController(model);
 }
 
-QuelboNativeWorkspaceServices *QuelboNativeWorkspaceServices::of(const QuelboNativeWorkspaceModel &model)
+QuelboServicesController *QuelboServicesController::of(const QuelboWorkspaceModel &model)
 {
-    return model.findChild<QuelboNativeWorkspaceServices *>(QString(), Qt::FindDirectChildrenOnly);
+    return model.findChild<QuelboServicesController *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-QuelboNativeWorkspaceServices::QuelboNativeWorkspaceServices(QuelboNativeWorkspaceModel &model)
+QuelboServicesController::QuelboServicesController(QuelboWorkspaceModel &model)
     : QObject(&model)
     , model_(model)
 {
     model_.setEnvironmentOperations(this);
 }
 
-QuelboExternalHelperClient &QuelboNativeWorkspaceServices::client() const { return model_.helperClient(); }
-QUrl QuelboNativeWorkspaceServices::projectURL() const { return model_.projectURL(); }
+QuelboHelperClient &QuelboServicesController::client() const { return model_.helperClient(); }
+QUrl QuelboServicesController::projectURL() const { return model_.projectURL(); }
 
-std::optional<QString> QuelboNativeWorkspaceServices::customInterpreterPath() const
+std::optional<QString> QuelboServicesController::customInterpreterPath() const
 {
     return model_.projectStore().validatedCustomInterpreterPath();
 }
 
-void QuelboNativeWorkspaceServices::publish() { model_.publish(); }
+void QuelboServicesController::publish() { model_.publish(); }
 
-QuelboExternalHelperClient::ProgressHandler QuelboNativeWorkspaceServices::environmentProgress()
+QuelboHelperClient::ProgressHandler QuelboServicesController::environmentProgress()
 {
-    const QPointer<QuelboNativeWorkspaceServices> self(this);
+    const QPointer<QuelboServicesController> self(this);
     return [self](const QString &text) {
         QMetaObject::invokeMethod(
             qApp, [self, text] {
@@ -55,7 +55,7 @@ QuelboExternalHelperClient::ProgressHandler QuelboNativeWorkspaceServices::envir
     };
 }
 
-void QuelboNativeWorkspaceServices::setEnvironmentStatus(const QString &status)
+void QuelboServicesController::setEnvironmentStatus(const QString &status)
 {
     model_.mutableHelper().environmentStatus = status;
     publish();
@@ -63,17 +63,17 @@ void QuelboNativeWorkspaceServices::setEnvironmentStatus(const QString &status)
 
 // ---- Package environment -----------------------------------------------------------
 
-QString QuelboNativeWorkspaceServices::environmentStatus() const { return model_.helper().environmentStatus; }
+QString QuelboServicesController::environmentStatus() const { return model_.helper().environmentStatus; }
 
-void QuelboNativeWorkspaceServices::refreshPackages() { (void)refreshPackageEnvironment(); }
+void QuelboServicesController::refreshPackages() { (void)refreshPackageEnvironment(); }
 
-QFuture<void> QuelboNativeWorkspaceServices::refreshPackageEnvironment()
+QFuture<void> QuelboServicesController::refreshPackageEnvironment()
 {
     // One refresh serves the run orchestration and this side.
-    return QuelboNativeWorkspaceExecution::attach(model_).refreshPackageEnvironment();
+    return QuelboExecutionController::attach(model_).refreshPackageEnvironment();
 }
 
-void QuelboNativeWorkspaceServices::updatePackage(const PythonPackage &package)
+void QuelboServicesController::updatePackage(const PythonPackage &package)
 {
     if (!package.latestVersion || *package.latestVersion == package.version || packages_.updatingPackage)
         return;
@@ -82,9 +82,9 @@ void QuelboNativeWorkspaceServices::updatePackage(const PythonPackage &package)
     model_.mutableHelper().environmentStatus = QStringLiteral("Updating ") + name + QStringLiteral("\u2026");
     publish();
     request([name, project = projectURL(), custom = customInterpreterPath(),
-             indexes = model_.project().packageRepositoryURLs](QuelboExternalHelperClient &helper) {
+             indexes = model_.project().packageRepositoryURLs](QuelboHelperClient &helper) {
         return helper.upgradePackage(name, project, custom, indexes);
-    }, [this, name](const QuelboExternalHelperClient::Result<QString> &result) {
+    }, [this, name](const QuelboHelperClient::Result<QString> &result) {
         auto &status = model_.mutableHelper().environmentStatus;
         status = result ? name + QStringLiteral(" updated. Refreshing packages\u2026") : describe(result.error());
         packages_.updatingPackage.reset();
@@ -96,13 +96,13 @@ void QuelboNativeWorkspaceServices::updatePackage(const PythonPackage &package)
 
 // ---- Search and details ---------------------------------------------------------------
 
-void QuelboNativeWorkspaceServices::setPackageSearchText(const QString &text)
+void QuelboServicesController::setPackageSearchText(const QString &text)
 {
     packages_.packageSearchText = text;
     publish();
 }
 
-void QuelboNativeWorkspaceServices::searchPackages()
+void QuelboServicesController::searchPackages()
 {
     const QString query = packages_.packageSearchText.trimmed();
     if (query.isEmpty() || packages_.searchingPackages)
@@ -116,8 +116,8 @@ void QuelboNativeWorkspaceServices::searchPackages()
     publish();
     const bool lookUp = model_.helper().helperAvailable;
     request([query, lookUp, project = projectURL(), custom = customInterpreterPath(),
-             indexes = model_.project().packageRepositoryURLs](QuelboExternalHelperClient &helper)
-                -> QuelboExternalHelperClient::Result<QList<PythonPackageSearchResult>> {
+             indexes = model_.project().packageRepositoryURLs](QuelboHelperClient &helper)
+                -> QuelboHelperClient::Result<QList<PythonPackageSearchResult>> {
         auto found = helper.searchPythonPackages(query, 30);
         if (found && found->isEmpty() && lookUp) {
             // The prefix index may lack a name the package index has.
@@ -125,7 +125,7 @@ void QuelboNativeWorkspaceServices::searchPackages()
                 found->append(*exact);
         }
         return found;
-    }, [this, query](const QuelboExternalHelperClient::Result<QList<PythonPackageSearchResult>> &found) {
+    }, [this, query](const QuelboHelperClient::Result<QList<PythonPackageSearchResult>> &found) {
         if (!found) {
             packages_.packageSearchStatus = describe(found.error());
             packages_.packageDetailsStatus = packages_.packageSearchStatus;
@@ -147,7 +147,7 @@ void QuelboNativeWorkspaceServices::searchPackages()
     });
 }
 
-void QuelboNativeWorkspaceServices::selectPackage(const QString &name, bool preferInstalled)
+void QuelboServicesController::selectPackage(const QString &name, bool preferInstalled)
 {
     const bool sameSelection = packages_.selectedPackageName
         && packages_.selectedPackageName->compare(name, Qt::CaseInsensitive) == 0;
@@ -171,7 +171,7 @@ void QuelboNativeWorkspaceServices::selectPackage(const QString &name, bool pref
     loadPackageDetails(token, name, preferInstalled, false);
 }
 
-void QuelboNativeWorkspaceServices::loadPackageDetails(quint64 token, const QString &name, bool preferInstalled, bool retried)
+void QuelboServicesController::loadPackageDetails(quint64 token, const QString &name, bool preferInstalled, bool retried)
 {
     std::optional<PythonPackage> installed;
     for (const auto &package : model_.helper().pythonPackages) {
@@ -183,13 +183,13 @@ void QuelboNativeWorkspaceServices::loadPackageDetails(quint64 token, const QStr
     const bool helperAvailable = model_.helper().helperAvailable;
     const std::optional<QString> installedLatest = installed ? installed->latestVersion : std::nullopt;
     if (helperAvailable && (preferInstalled || installed)) {
-        request([name, project = projectURL(), custom = customInterpreterPath()](QuelboExternalHelperClient &helper) {
+        request([name, project = projectURL(), custom = customInterpreterPath()](QuelboHelperClient &helper) {
             return helper.installedPackageDetails(name, project, custom);
         }, [this, token, name, preferInstalled, retried, installedLatest](
-               const QuelboExternalHelperClient::Result<PythonPackageSearchResult> &result) {
+               const QuelboHelperClient::Result<PythonPackageSearchResult> &result) {
             if (!result && !retried && isTransientHelperError(result.error())) {
                 // A Helper that was just starting gets one more try.
-                const QPointer<QuelboNativeWorkspaceServices> self(this);
+                const QPointer<QuelboServicesController> self(this);
                 QTimer::singleShot(250, this, [self, token, name, preferInstalled] {
                     if (self)
                         self->loadPackageDetails(token, name, preferInstalled, true);
@@ -200,21 +200,21 @@ void QuelboNativeWorkspaceServices::loadPackageDetails(quint64 token, const QStr
         });
         return;
     }
-    const auto finish = [this, token](const QuelboExternalHelperClient::Result<PythonPackageSearchResult> &result) {
+    const auto finish = [this, token](const QuelboHelperClient::Result<PythonPackageSearchResult> &result) {
         finishPackageDetails(token, result, std::nullopt);
     };
     if (helperAvailable) {
         request([name, project = projectURL(), custom = customInterpreterPath(),
-                 indexes = model_.project().packageRepositoryURLs](QuelboExternalHelperClient &helper) {
+                 indexes = model_.project().packageRepositoryURLs](QuelboHelperClient &helper) {
             return helper.lookUpPyPIPackage(name, project, custom, indexes);
         }, finish);
     } else {
-        request([name](QuelboExternalHelperClient &helper) { return helper.fetchPyPIMetadata(name); }, finish);
+        request([name](QuelboHelperClient &helper) { return helper.fetchPyPIMetadata(name); }, finish);
     }
 }
 
-void QuelboNativeWorkspaceServices::finishPackageDetails(quint64 token,
-                                                         const QuelboExternalHelperClient::Result<PythonPackageSearchResult> &result,
+void QuelboServicesController::finishPackageDetails(quint64 token,
+                                                         const QuelboHelperClient::Result<PythonPackageSearchResult> &result,
                                                          const std::optional<QString> &installedLatest)
 {
     // The answer to a selection that has been replaced is dropped whole: it
@@ -244,7 +244,7 @@ void QuelboNativeWorkspaceServices::finishPackageDetails(quint64 token,
 
 // ---- Installs -------------------------------------------------------------------------------
 
-void QuelboNativeWorkspaceServices::runPackageInstall(const QString &displayName, PackageInstall install,
+void QuelboServicesController::runPackageInstall(const QString &displayName, PackageInstall install,
                                                       std::function<void()> succeeded)
 {
     // One install or update at a time; its outcome is the search side's line.
@@ -254,9 +254,9 @@ void QuelboNativeWorkspaceServices::runPackageInstall(const QString &displayName
     packages_.packageSearchStatus = QStringLiteral("Installing ") + displayName + QStringLiteral("\u2026");
     publish();
     request([install, project = projectURL(), custom = customInterpreterPath(),
-             indexes = model_.project().packageRepositoryURLs](QuelboExternalHelperClient &helper) {
+             indexes = model_.project().packageRepositoryURLs](QuelboHelperClient &helper) {
         return install(helper, project, custom, indexes);
-    }, [this, displayName, succeeded](const QuelboExternalHelperClient::Result<QString> &result) {
+    }, [this, displayName, succeeded](const QuelboHelperClient::Result<QString> &result) {
         if (result) {
             packages_.packageSearchStatus = displayName + QStringLiteral(" installed.");
             if (succeeded)
@@ -271,26 +271,26 @@ void QuelboNativeWorkspaceServices::runPackageInstall(const QString &displayName
     });
 }
 
-void QuelboNativeWorkspaceServices::installPackage(const QString &name)
+void QuelboServicesController::installPackage(const QString &name)
 {
-    runPackageInstall(name, [name](QuelboExternalHelperClient &helper, const QUrl &project,
+    runPackageInstall(name, [name](QuelboHelperClient &helper, const QUrl &project,
                                    const std::optional<QString> &custom, const QStringList &indexes) {
         return helper.upgradePackage(name, project, custom, indexes);
     }, {});
 }
 
-void QuelboNativeWorkspaceServices::installSelectedPackage()
+void QuelboServicesController::installSelectedPackage()
 {
     const auto &chosen = packages_.packageDetails ? packages_.packageDetails : packages_.packageSearchResult;
     if (chosen)
         installPackage(chosen->name);
 }
 
-void QuelboNativeWorkspaceServices::installPackageSource(const QString &source, const QString &displayName,
+void QuelboServicesController::installPackageSource(const QString &source, const QString &displayName,
                                                          const std::optional<QUrl> &)
 {
     // A local file needs no access grant here: folder access is bookkeeping only.
-    runPackageInstall(displayName, [source](QuelboExternalHelperClient &helper, const QUrl &project,
+    runPackageInstall(displayName, [source](QuelboHelperClient &helper, const QUrl &project,
                                             const std::optional<QString> &custom, const QStringList &indexes) {
         return helper.installPackageSource(source, project, custom, indexes);
     }, [this, displayName] {
@@ -303,7 +303,7 @@ void QuelboNativeWorkspaceServices::installPackageSource(const QString &source, 
     });
 }
 
-std::optional<QString> QuelboNativeWorkspaceServices::installPackageFromVersionControl(const QString &repositoryURL,
+std::optional<QString> QuelboServicesController::installPackageFromVersionControl(const QString &repositoryURL,
                                                                                       const QString &revision)
 {
     const auto install = QuelboServicesRules::versionControlInstall(repositoryURL, revision);
@@ -315,7 +315,7 @@ std::optional<QString> QuelboNativeWorkspaceServices::installPackageFromVersionC
 
 // ---- Environment set-up ------------------------------------------------------------------
 
-bool QuelboNativeWorkspaceServices::beginEnvironmentOperation(const QString &status)
+bool QuelboServicesController::beginEnvironmentOperation(const QString &status)
 {
     if (!model_.helper().helperAvailable) {
         model_.mutableHelper().helperSetupPresented = true;
@@ -330,7 +330,7 @@ bool QuelboNativeWorkspaceServices::beginEnvironmentOperation(const QString &sta
     return true;
 }
 
-void QuelboNativeWorkspaceServices::setInterpreterModeToHelperEnvironment()
+void QuelboServicesController::setInterpreterModeToHelperEnvironment()
 {
     auto &store = model_.projectStore();
     store.project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
@@ -338,13 +338,13 @@ void QuelboNativeWorkspaceServices::setInterpreterModeToHelperEnvironment()
     store.save();
 }
 
-void QuelboNativeWorkspaceServices::prepareProjectEnvironment()
+void QuelboServicesController::prepareProjectEnvironment()
 {
     if (!beginEnvironmentOperation(QStringLiteral("Creating the project .venv and installing editor tools\u2026")))
         return;
-    request([project = projectURL(), progress = environmentProgress()](QuelboExternalHelperClient &helper) {
+    request([project = projectURL(), progress = environmentProgress()](QuelboHelperClient &helper) {
         return helper.prepareProjectEnvironment(project, std::nullopt, progress);
-    }, [this](const QuelboExternalHelperClient::Result<QuelboExternalHelperClient::ProjectEnvironment> &result) {
+    }, [this](const QuelboHelperClient::Result<QuelboHelperClient::ProjectEnvironment> &result) {
         if (!result) {
             model_.mutableHelper().environmentStatus = describe(result.error());
             packages_.environmentPreparing = false;
@@ -359,18 +359,18 @@ void QuelboNativeWorkspaceServices::prepareProjectEnvironment()
     });
 }
 
-void QuelboNativeWorkspaceServices::installProjectDependencies()
+void QuelboServicesController::installProjectDependencies()
 {
     if (!beginEnvironmentOperation(QStringLiteral("Installing declared project dependencies\u2026")))
         return;
     request([project = projectURL(), custom = customInterpreterPath(), progress = environmentProgress()](
-                QuelboExternalHelperClient &helper) -> QuelboExternalHelperClient::Result<void> {
+                QuelboHelperClient &helper) -> QuelboHelperClient::Result<void> {
         if (auto installed = helper.installProjectDependencies(project, custom, progress); !installed)
             return std::unexpected(installed.error());
         if (auto prepared = helper.prepareProjectEnvironment(project, custom, progress); !prepared)
             return std::unexpected(prepared.error());
         return {};
-    }, [this](const QuelboExternalHelperClient::Result<void> &result) {
+    }, [this](const QuelboHelperClient::Result<void> &result) {
         if (!result) {
             model_.mutableHelper().environmentStatus = describe(result.error());
             packages_.environmentPreparing = false;
@@ -394,13 +394,13 @@ void QuelboNativeWorkspaceServices::installProjectDependencies()
     });
 }
 
-void QuelboNativeWorkspaceServices::installProjectTool(const QString &package, const QString &displayName)
+void QuelboServicesController::installProjectTool(const QString &package, const QString &displayName)
 {
     if (!beginEnvironmentOperation(QStringLiteral("Installing ") + displayName + QStringLiteral("\u2026")))
         return;
     request([package, project = projectURL(), custom = customInterpreterPath(), progress = environmentProgress()](
-                QuelboExternalHelperClient &helper) { return helper.installPackage(package, project, custom, progress); },
-            [this](const QuelboExternalHelperClient::Result<std::pair<QString, QString>> &result) {
+                QuelboHelperClient &helper) { return helper.installPackage(package, project, custom, progress); },
+            [this](const QuelboHelperClient::Result<std::pair<QString, QString>> &result) {
                 if (!result) {
                     model_.mutableHelper().environmentStatus = describe(result.error());
                     packages_.environmentPreparing = false;
@@ -416,7 +416,7 @@ void QuelboNativeWorkspaceServices::installProjectTool(const QString &package, c
 
 // ---- Package sources ------------------------------------------------------------------------
 
-std::optional<QString> QuelboNativeWorkspaceServices::addPackageRepository(const QString &text)
+std::optional<QString> QuelboServicesController::addPackageRepository(const QString &text)
 {
     auto &urls = model_.mutableProject().packageRepositoryURLs;
     const auto normalized = QuelboServicesRules::normalizedPackageRepository(text, urls);
@@ -430,7 +430,7 @@ std::optional<QString> QuelboNativeWorkspaceServices::addPackageRepository(const
     return std::nullopt;
 }
 
-void QuelboNativeWorkspaceServices::removePackageRepository(const QString &url)
+void QuelboServicesController::removePackageRepository(const QString &url)
 {
     auto &urls = model_.mutableProject().packageRepositoryURLs;
     urls.removeAll(url);

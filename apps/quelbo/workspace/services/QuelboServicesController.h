@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-class QuelboNativeWorkspaceModel;
+class QuelboWorkspaceModel;
 
 // The environment and services model of one project window. It is made
 // once per workspace model, kept as its child and attached to it as the
@@ -20,16 +20,16 @@ class QuelboNativeWorkspaceModel;
 // Docker, the package refresh). Everything runs on the main thread; Helper
 // requests run on the Helper client's pool and their answers come back to
 // the main thread, where nothing happens once the model is gone.
-class QuelboNativeWorkspaceServices : public QObject,
+class QuelboServicesController : public QObject,
                                       public QuelboWorkspaceEnvironmentOperations,
                                       public QuelboWorkspaceServicesModel {
     Q_OBJECT
 public:
     // Made on first use and kept as the model's child.
-    static QuelboNativeWorkspaceServices &attach(QuelboNativeWorkspaceModel &model);
-    static QuelboNativeWorkspaceServices *of(const QuelboNativeWorkspaceModel &model);
+    static QuelboServicesController &attach(QuelboWorkspaceModel &model);
+    static QuelboServicesController *of(const QuelboWorkspaceModel &model);
 
-    QuelboNativeWorkspaceModel &model() const { return model_; }
+    QuelboWorkspaceModel &model() const { return model_; }
 
     // ---- Packages and the project environment --------------------------------
     const PackageState &packages() const override { return packages_; }
@@ -130,9 +130,9 @@ public:
     void unlinkCloudService(const QString &linkID) override;
 
 private:
-    explicit QuelboNativeWorkspaceServices(QuelboNativeWorkspaceModel &model);
+    explicit QuelboServicesController(QuelboWorkspaceModel &model);
 
-    QuelboExternalHelperClient &client() const;
+    QuelboHelperClient &client() const;
     QUrl projectURL() const;
     std::optional<QString> customInterpreterPath() const;
     void publish();
@@ -142,13 +142,13 @@ private:
     void request(Work work, Done done);
     // A progress handler for long Helper work: each text becomes the
     // environment line on the main thread.
-    QuelboExternalHelperClient::ProgressHandler environmentProgress();
+    QuelboHelperClient::ProgressHandler environmentProgress();
     void setEnvironmentStatus(const QString &status);
     void loadPackageDetails(quint64 token, const QString &name, bool preferInstalled, bool retried);
-    void finishPackageDetails(quint64 token, const QuelboExternalHelperClient::Result<PythonPackageSearchResult> &result,
+    void finishPackageDetails(quint64 token, const QuelboHelperClient::Result<PythonPackageSearchResult> &result,
                               const std::optional<QString> &installedLatest);
-    using PackageInstall = std::function<QuelboExternalHelperClient::Result<QString>(
-        QuelboExternalHelperClient &, const QUrl &project, const std::optional<QString> &customInterpreter,
+    using PackageInstall = std::function<QuelboHelperClient::Result<QString>(
+        QuelboHelperClient &, const QUrl &project, const std::optional<QString> &customInterpreter,
         const QStringList &extraIndexes)>;
     void runPackageInstall(const QString &displayName, PackageInstall install, std::function<void()> succeeded);
     // Starts an environment operation unless the Helper is missing (its
@@ -156,7 +156,7 @@ private:
     bool beginEnvironmentOperation(const QString &status);
     void setInterpreterModeToHelperEnvironment();
     void reloadAfterGitOperation(std::function<void()> done);
-    using GitTextRequest = std::function<QuelboExternalHelperClient::Result<QString>(QuelboExternalHelperClient &, const QUrl &project)>;
+    using GitTextRequest = std::function<QuelboHelperClient::Result<QString>(QuelboHelperClient &, const QUrl &project)>;
     // An operation of one request that answers with text: on success its
     // trimmed output, or the fallback, is the status line and `after` runs.
     void runGitTextOperation(const QString &progress, bool refreshAfter, GitTextRequest send, const QString &fallback,
@@ -173,7 +173,7 @@ private:
     void loadCloudLists(bool aws, std::function<void()> done);
     void signInOrOutOfCloud(bool google, bool signIn);
 
-    QuelboNativeWorkspaceModel &model_;
+    QuelboWorkspaceModel &model_;
     PackageState packages_;
     GitRepositoryState git_;
     DockerState docker_;

@@ -19,7 +19,7 @@ using QuelboServicesRules::trimmedOrFallback;
 
 namespace {
 
-QString keyOf(const QUrl &url) { return KelTextOps::standardizedPath(url); }
+QString keyOf(const QUrl &url) { return QuelboTextUtil::standardizedPath(url); }
 
 const QString unsavedRefusal = QStringLiteral("Save the active file before changing the Git working tree.");
 
@@ -27,7 +27,7 @@ const QString unsavedRefusal = QStringLiteral("Save the active file before chang
 
 // ---- The runner ------------------------------------------------------------------------
 
-void QuelboNativeWorkspaceServices::runGitOperation(const QString &progress, bool refreshAfter, OperationBody body)
+void QuelboServicesController::runGitOperation(const QString &progress, bool refreshAfter, OperationBody body)
 {
     auto &git = model_.mutableGit();
     if (git.gitOperationInProgress)
@@ -35,7 +35,7 @@ void QuelboNativeWorkspaceServices::runGitOperation(const QString &progress, boo
     git.gitOperationInProgress = true;
     git.gitStatus = progress;
     publish();
-    const QPointer<QuelboNativeWorkspaceServices> self(this);
+    const QPointer<QuelboServicesController> self(this);
     const auto finish = [self] {
         if (!self)
             return;
@@ -62,7 +62,7 @@ void QuelboNativeWorkspaceServices::runGitOperation(const QString &progress, boo
     });
 }
 
-void QuelboNativeWorkspaceServices::reloadAfterGitOperation(std::function<void()> done)
+void QuelboServicesController::reloadAfterGitOperation(std::function<void()> done)
 {
     auto &git = model_.mutableGit();
     ++git.gitWorkingTreeDiffGeneration;
@@ -81,8 +81,8 @@ void QuelboNativeWorkspaceServices::reloadAfterGitOperation(std::function<void()
             model_.closeFileWithoutSaving(*selected);
         }
     }
-    request([project = projectURL()](QuelboExternalHelperClient &helper) { return helper.gitStatus(project); },
-            [this, done](const QuelboExternalHelperClient::Result<QList<GitChange>> &changes) {
+    request([project = projectURL()](QuelboHelperClient &helper) { return helper.gitStatus(project); },
+            [this, done](const QuelboHelperClient::Result<QList<GitChange>> &changes) {
                 if (changes) {
                     applyGitStatus(*changes);
                     if (!model_.git().gitConflictPaths.isEmpty())
@@ -95,7 +95,7 @@ void QuelboNativeWorkspaceServices::reloadAfterGitOperation(std::function<void()
             });
 }
 
-bool QuelboNativeWorkspaceServices::ensureHelperSupportsBranchOperations()
+bool QuelboServicesController::ensureHelperSupportsBranchOperations()
 {
     if (model_.helperSupportsBranchOperations())
         return true;
@@ -107,7 +107,7 @@ bool QuelboNativeWorkspaceServices::ensureHelperSupportsBranchOperations()
     return false;
 }
 
-bool QuelboNativeWorkspaceServices::refusedForUnsavedDocument()
+bool QuelboServicesController::refusedForUnsavedDocument()
 {
     if (!model_.documents().isDirty)
         return false;
@@ -115,7 +115,7 @@ bool QuelboNativeWorkspaceServices::refusedForUnsavedDocument()
     return true;
 }
 
-void QuelboNativeWorkspaceServices::runGitOperation(GitOperation operation)
+void QuelboServicesController::runGitOperation(GitOperation operation)
 {
     switch (operation) {
     case GitOperation::initialize:
@@ -142,7 +142,7 @@ void QuelboNativeWorkspaceServices::runGitOperation(GitOperation operation)
 
 // ---- Commit, push, fetch, pull ---------------------------------------------------------------
 
-void QuelboNativeWorkspaceServices::commitGitChanges()
+void QuelboServicesController::commitGitChanges()
 {
     auto &git = model_.mutableGit();
     if (!git.gitConflictPaths.isEmpty()) {
@@ -160,13 +160,13 @@ void QuelboNativeWorkspaceServices::commitGitChanges()
             return;
         }
         const auto plan = QuelboServicesRules::gitCommitPlan(git_.gitChanges, model_.git().selectedGitPaths);
-        request([project = projectURL(), plan, message, amend](QuelboExternalHelperClient &helper) -> QuelboExternalHelperClient::Result<QString> {
+        request([project = projectURL(), plan, message, amend](QuelboHelperClient &helper) -> QuelboHelperClient::Result<QString> {
             if (auto staged = helper.gitStage(project, plan.stage, true); !staged)
                 return std::unexpected(staged.error());
             if (auto unstaged = helper.gitStage(project, plan.unstage, false); !unstaged)
                 return std::unexpected(unstaged.error());
             return helper.gitCommit(project, message, amend);
-        }, [this, done](const QuelboExternalHelperClient::Result<QString> &output) {
+        }, [this, done](const QuelboHelperClient::Result<QString> &output) {
             if (!output) {
                 done(describe(output.error()));
                 return;
@@ -183,12 +183,12 @@ void QuelboNativeWorkspaceServices::commitGitChanges()
     });
 }
 
-void QuelboNativeWorkspaceServices::runGitTextOperation(const QString &progress, bool refreshAfter, GitTextRequest send,
+void QuelboServicesController::runGitTextOperation(const QString &progress, bool refreshAfter, GitTextRequest send,
                                                         const QString &fallback, std::function<void()> after)
 {
     runGitOperation(progress, refreshAfter, [this, send, fallback, after](auto done) {
-        request([send, project = projectURL()](QuelboExternalHelperClient &helper) { return send(helper, project); },
-                [this, done, fallback, after](const QuelboExternalHelperClient::Result<QString> &output) {
+        request([send, project = projectURL()](QuelboHelperClient &helper) { return send(helper, project); },
+                [this, done, fallback, after](const QuelboHelperClient::Result<QString> &output) {
             if (!output) {
                 done(describe(output.error()));
                 return;
@@ -202,37 +202,37 @@ void QuelboNativeWorkspaceServices::runGitTextOperation(const QString &progress,
     });
 }
 
-void QuelboNativeWorkspaceServices::pushGit()
+void QuelboServicesController::pushGit()
 {
     runGitTextOperation(QStringLiteral("Pushing\u2026"), false,
-                        [](QuelboExternalHelperClient &helper, const QUrl &project) { return helper.gitPush(project); },
+                        [](QuelboHelperClient &helper, const QUrl &project) { return helper.gitPush(project); },
                         QStringLiteral("Push completed"), [this] { loadGitHistory(); });
 }
 
-void QuelboNativeWorkspaceServices::fetchGit()
+void QuelboServicesController::fetchGit()
 {
     if (!ensureHelperSupportsBranchOperations())
         return;
     runGitTextOperation(QStringLiteral("Fetching\u2026"), false,
-                        [](QuelboExternalHelperClient &helper, const QUrl &project) { return helper.gitFetch(project); },
+                        [](QuelboHelperClient &helper, const QUrl &project) { return helper.gitFetch(project); },
                         QStringLiteral("Fetch completed"), [this] {
                             refreshGitBranches();
                             model_.refreshGitStatus();
                         });
 }
 
-void QuelboNativeWorkspaceServices::pullGit(bool rebase)
+void QuelboServicesController::pullGit(bool rebase)
 {
     if (!ensureHelperSupportsBranchOperations() || refusedForUnsavedDocument())
         return;
     runGitTextOperation(rebase ? QStringLiteral("Pulling with rebase\u2026") : QStringLiteral("Pulling\u2026"), true,
-                        [rebase](QuelboExternalHelperClient &helper, const QUrl &project) { return helper.gitPull(project, rebase); },
+                        [rebase](QuelboHelperClient &helper, const QUrl &project) { return helper.gitPull(project, rebase); },
                         rebase ? QStringLiteral("Pull with rebase completed") : QStringLiteral("Pull completed"), {});
 }
 
 // ---- Branches, merges, conflicts ----------------------------------------------------------
 
-void QuelboNativeWorkspaceServices::presentGitBranchCreation()
+void QuelboServicesController::presentGitBranchCreation()
 {
     if (!ensureHelperSupportsBranchOperations())
         return;
@@ -241,19 +241,19 @@ void QuelboNativeWorkspaceServices::presentGitBranchCreation()
     publish();
 }
 
-void QuelboNativeWorkspaceServices::setNewGitBranchName(const QString &name)
+void QuelboServicesController::setNewGitBranchName(const QString &name)
 {
     git_.newGitBranchName = name;
     publish();
 }
 
-void QuelboNativeWorkspaceServices::setGitBranchCreationPresented(bool presented)
+void QuelboServicesController::setGitBranchCreationPresented(bool presented)
 {
     git_.gitBranchCreationPresented = presented;
     publish();
 }
 
-void QuelboNativeWorkspaceServices::createGitBranch()
+void QuelboServicesController::createGitBranch()
 {
     const QString name = git_.newGitBranchName.trimmed();
     if (name.isEmpty() || !ensureHelperSupportsBranchOperations() || refusedForUnsavedDocument())
@@ -268,26 +268,26 @@ void QuelboNativeWorkspaceServices::createGitBranch()
     }
     git_.gitBranchCreationPresented = false;
     runGitTextOperation(QStringLiteral("Creating ") + name + QStringLiteral("\u2026"), true,
-                        [name](QuelboExternalHelperClient &helper, const QUrl &project) { return helper.gitCreateBranch(project, name); },
+                        [name](QuelboHelperClient &helper, const QUrl &project) { return helper.gitCreateBranch(project, name); },
                         QStringLiteral("Created branch ") + name, {});
 }
 
-void QuelboNativeWorkspaceServices::switchGitBranch(const GitBranch &branch)
+void QuelboServicesController::switchGitBranch(const GitBranch &branch)
 {
     if (branch.isCurrent || !ensureHelperSupportsBranchOperations() || refusedForUnsavedDocument())
         return;
     runGitTextOperation(QStringLiteral("Switching to ") + branch.name + QStringLiteral("\u2026"), true,
-                        [branch](QuelboExternalHelperClient &helper, const QUrl &project) { return helper.gitCheckout(project, branch); },
+                        [branch](QuelboHelperClient &helper, const QUrl &project) { return helper.gitCheckout(project, branch); },
                         QStringLiteral("Switched to ") + branch.name, [this] { forgetConflicts(); });
 }
 
-void QuelboNativeWorkspaceServices::mergeGitBranch(const GitBranch &branch)
+void QuelboServicesController::mergeGitBranch(const GitBranch &branch)
 {
     if (branch.isCurrent || !ensureHelperSupportsBranchOperations() || refusedForUnsavedDocument())
         return;
     runGitOperation(QStringLiteral("Merging ") + branch.name + QStringLiteral("\u2026"), true, [this, branch](auto done) {
-        request([project = projectURL(), branch](QuelboExternalHelperClient &helper) { return helper.gitMerge(project, branch); },
-                [this, done](const QuelboExternalHelperClient::Result<QuelboExternalHelperClient::GitMergePayload> &merge) {
+        request([project = projectURL(), branch](QuelboHelperClient &helper) { return helper.gitMerge(project, branch); },
+                [this, done](const QuelboHelperClient::Result<QuelboHelperClient::GitMergePayload> &merge) {
             if (!merge) {
                 done(describe(merge.error()));
                 return;
@@ -307,38 +307,38 @@ void QuelboNativeWorkspaceServices::mergeGitBranch(const GitBranch &branch)
     });
 }
 
-void QuelboNativeWorkspaceServices::abortGitMergeOrRebase()
+void QuelboServicesController::abortGitMergeOrRebase()
 {
     if (!ensureHelperSupportsBranchOperations() || !git_.gitConflictOperation)
         return;
     const bool rebase = *git_.gitConflictOperation == QuelboGitConflictOperation::rebase;
     runGitTextOperation(rebase ? QStringLiteral("Aborting rebase\u2026") : QStringLiteral("Aborting merge\u2026"), true,
-                        [rebase](QuelboExternalHelperClient &helper, const QUrl &project) {
+                        [rebase](QuelboHelperClient &helper, const QUrl &project) {
                             return rebase ? helper.gitRebaseAbort(project) : helper.gitMergeAbort(project);
                         },
                         rebase ? QStringLiteral("Rebase aborted") : QStringLiteral("Merge aborted"), [this] { forgetConflicts(); });
 }
 
-void QuelboNativeWorkspaceServices::forgetConflicts()
+void QuelboServicesController::forgetConflicts()
 {
     model_.mutableGit().gitConflictPaths.clear();
     git_.gitConflictOperation.reset();
     publish();
 }
 
-void QuelboNativeWorkspaceServices::markGitConflictResolved(const QString &path)
+void QuelboServicesController::markGitConflictResolved(const QString &path)
 {
     if (!model_.git().gitConflictPaths.contains(path))
         return;
     const QString name = lastPathComponent(path);
     runGitOperation(QStringLiteral("Marking ") + name + QStringLiteral(" resolved\u2026"), false, [this, path, name](auto done) {
         const auto mark = [this, path, name, done] {
-            request([project = projectURL(), path](QuelboExternalHelperClient &helper)
-                        -> QuelboExternalHelperClient::Result<QList<GitChange>> {
+            request([project = projectURL(), path](QuelboHelperClient &helper)
+                        -> QuelboHelperClient::Result<QList<GitChange>> {
                 if (auto marked = helper.gitMarkConflictResolved(project, path); !marked)
                     return std::unexpected(marked.error());
                 return helper.gitStatus(project);
-            }, [this, path, name, done](const QuelboExternalHelperClient::Result<QList<GitChange>> &changes) {
+            }, [this, path, name, done](const QuelboHelperClient::Result<QList<GitChange>> &changes) {
                 if (!changes) {
                     done(describe(changes.error()));
                     return;
@@ -358,7 +358,7 @@ void QuelboNativeWorkspaceServices::markGitConflictResolved(const QString &path)
             return;
         }
         // The resolution the user typed is what gets marked.
-        const QPointer<QuelboNativeWorkspaceServices> self(this);
+        const QPointer<QuelboServicesController> self(this);
         model_.saveSelectedFile(false, [self, mark, done] {
             if (!self)
                 return;
@@ -370,12 +370,12 @@ void QuelboNativeWorkspaceServices::markGitConflictResolved(const QString &path)
     });
 }
 
-void QuelboNativeWorkspaceServices::discardGitChanges(const GitChange &change)
+void QuelboServicesController::discardGitChanges(const GitChange &change)
 {
     discardGitChanges(change.path, change.originalPath);
 }
 
-void QuelboNativeWorkspaceServices::discardGitChanges(const QString &path, const std::optional<QString> &originalPath)
+void QuelboServicesController::discardGitChanges(const QString &path, const std::optional<QString> &originalPath)
 {
     QStringList paths{path};
     if (originalPath && *originalPath != path)
@@ -387,8 +387,8 @@ void QuelboNativeWorkspaceServices::discardGitChanges(const QString &path, const
     }
     runGitOperation(QStringLiteral("Discarding changes to ") + lastPathComponent(path) + QStringLiteral("\u2026"), false,
                     [this, paths, open](auto done) {
-        request([project = projectURL(), paths](QuelboExternalHelperClient &helper) { return helper.gitDiscard(project, paths); },
-                [this, paths, open, done](const QuelboExternalHelperClient::Result<void> &discarded) {
+        request([project = projectURL(), paths](QuelboHelperClient &helper) { return helper.gitDiscard(project, paths); },
+                [this, paths, open, done](const QuelboHelperClient::Result<void> &discarded) {
             if (!discarded) {
                 done(describe(discarded.error()));
                 return;
@@ -422,11 +422,11 @@ void QuelboNativeWorkspaceServices::discardGitChanges(const QString &path, const
     });
 }
 
-void QuelboNativeWorkspaceServices::initializeGitRepository()
+void QuelboServicesController::initializeGitRepository()
 {
     runGitOperation(QStringLiteral("Initializing repository\u2026"), false, [this](auto done) {
-        request([project = projectURL()](QuelboExternalHelperClient &helper) { return helper.gitInitialize(project); },
-                [this, done](const QuelboExternalHelperClient::Result<void> &result) {
+        request([project = projectURL()](QuelboHelperClient &helper) { return helper.gitInitialize(project); },
+                [this, done](const QuelboHelperClient::Result<void> &result) {
             if (!result) {
                 done(describe(result.error()));
                 return;
@@ -440,10 +440,10 @@ void QuelboNativeWorkspaceServices::initializeGitRepository()
 
 // ---- History ---------------------------------------------------------------------------------
 
-void QuelboNativeWorkspaceServices::loadGitHistory()
+void QuelboServicesController::loadGitHistory()
 {
-    request([project = projectURL()](QuelboExternalHelperClient &helper) { return helper.gitHistory(project, 100); },
-            [this](const QuelboExternalHelperClient::Result<QList<GitCommit>> &commits) {
+    request([project = projectURL()](QuelboHelperClient &helper) { return helper.gitHistory(project, 100); },
+            [this](const QuelboHelperClient::Result<QList<GitCommit>> &commits) {
                 git_.gitCommits = commits ? *commits : QList<GitCommit>();
                 if (!commits && git_.gitChanges.isEmpty())
                     model_.mutableGit().gitStatus = describe(commits.error());
@@ -451,14 +451,14 @@ void QuelboNativeWorkspaceServices::loadGitHistory()
             });
 }
 
-void QuelboNativeWorkspaceServices::selectGitCommit(const GitCommit &commit)
+void QuelboServicesController::selectGitCommit(const GitCommit &commit)
 {
     git_.selectedGitCommit = commit;
     git_.selectedGitCommitDiff = QStringLiteral("Loading ") + commit.shortHash + QStringLiteral("\u2026");
     publish();
-    request([project = projectURL(), hash = commit.hash](QuelboExternalHelperClient &helper) {
+    request([project = projectURL(), hash = commit.hash](QuelboHelperClient &helper) {
         return helper.gitCommitDiff(project, hash);
-    }, [this, hash = commit.hash](const QuelboExternalHelperClient::Result<QString> &diff) {
+    }, [this, hash = commit.hash](const QuelboHelperClient::Result<QString> &diff) {
         // A diff that arrives after another commit was chosen is dropped.
         if (!git_.selectedGitCommit || git_.selectedGitCommit->hash != hash)
             return;

@@ -21,7 +21,7 @@ namespace {
 
 bool holdsGitEntry(const QUrl &project) { return QFileInfo::exists(project.toLocalFile() + QStringLiteral("/.git")); }
 
-QString keyOf(const QUrl &url) { return KelTextOps::standardizedPath(url); }
+QString keyOf(const QUrl &url) { return QuelboTextUtil::standardizedPath(url); }
 
 bool sameFile(const std::optional<QUrl> &a, const QUrl &b) { return a && keyOf(*a) == keyOf(b); }
 
@@ -55,13 +55,13 @@ QString snapshotLabel(const QDateTime &savedAt)
 
 // ---- Status ------------------------------------------------------------------------------
 
-void QuelboNativeWorkspaceServices::readGitHeadAndRemote()
+void QuelboServicesController::readGitHeadAndRemote()
 {
     model_.readGitHeadInfo();
     publish();
 }
 
-void QuelboNativeWorkspaceServices::reloadGitStatus(qint64, std::function<void()> finished)
+void QuelboServicesController::reloadGitStatus(qint64, std::function<void()> finished)
 {
     auto &git = model_.mutableGit();
     if (!holdsGitEntry(projectURL())) {
@@ -73,8 +73,8 @@ void QuelboNativeWorkspaceServices::reloadGitStatus(qint64, std::function<void()
         finished();
         return;
     }
-    request([project = projectURL()](QuelboExternalHelperClient &helper) { return helper.gitStatus(project); },
-            [this, finished](const QuelboExternalHelperClient::Result<QList<GitChange>> &changes) {
+    request([project = projectURL()](QuelboHelperClient &helper) { return helper.gitStatus(project); },
+            [this, finished](const QuelboHelperClient::Result<QList<GitChange>> &changes) {
                 if (changes) {
                     applyGitStatus(*changes);
                     loadGitHistory();
@@ -89,7 +89,7 @@ void QuelboNativeWorkspaceServices::reloadGitStatus(qint64, std::function<void()
             });
 }
 
-void QuelboNativeWorkspaceServices::clearGitChanges()
+void QuelboServicesController::clearGitChanges()
 {
     auto &git = model_.mutableGit();
     git.gitChangedPaths.clear();
@@ -99,7 +99,7 @@ void QuelboNativeWorkspaceServices::clearGitChanges()
     git_.gitConflictOperation.reset();
 }
 
-void QuelboNativeWorkspaceServices::applyGitStatus(const QList<GitChange> &changes)
+void QuelboServicesController::applyGitStatus(const QList<GitChange> &changes)
 {
     auto &git = model_.mutableGit();
     const auto publication = QuelboServicesRules::gitStatusPublication(changes, git.selectedGitPaths);
@@ -112,20 +112,20 @@ void QuelboNativeWorkspaceServices::applyGitStatus(const QList<GitChange> &chang
     publish();
 }
 
-std::optional<QuelboWorkspaceServicesModel::GitChange> QuelboNativeWorkspaceServices::gitChange(const QUrl &fileURL) const
+std::optional<QuelboWorkspaceServicesModel::GitChange> QuelboServicesController::gitChange(const QUrl &fileURL) const
 {
     return QuelboServicesRules::gitChangeForPath(git_.gitChanges, model_.relativePath(fileURL));
 }
 
-void QuelboNativeWorkspaceServices::refreshGitBranches()
+void QuelboServicesController::refreshGitBranches()
 {
     if (!holdsGitEntry(projectURL()) || !model_.helperSupportsBranchOperations()) {
         git_.gitBranches.clear();
         publish();
         return;
     }
-    request([project = projectURL()](QuelboExternalHelperClient &helper) { return helper.gitBranches(project); },
-            [this](const QuelboExternalHelperClient::Result<QList<GitBranch>> &branches) {
+    request([project = projectURL()](QuelboHelperClient &helper) { return helper.gitBranches(project); },
+            [this](const QuelboHelperClient::Result<QList<GitBranch>> &branches) {
                 git_.gitBranches = branches ? *branches : QList<GitBranch>();
                 if (branches)
                     model_.readGitHeadInfo();
@@ -133,7 +133,7 @@ void QuelboNativeWorkspaceServices::refreshGitBranches()
             });
 }
 
-void QuelboNativeWorkspaceServices::setGitPathSelected(const QString &path, bool selected)
+void QuelboServicesController::setGitPathSelected(const QString &path, bool selected)
 {
     auto &paths = model_.mutableGit().selectedGitPaths;
     if (selected)
@@ -143,20 +143,20 @@ void QuelboNativeWorkspaceServices::setGitPathSelected(const QString &path, bool
     publish();
 }
 
-void QuelboNativeWorkspaceServices::selectAllGitChanges(bool on)
+void QuelboServicesController::selectAllGitChanges(bool on)
 {
     // A conflict is never ticked this way: it is committed only once marked resolved.
     model_.mutableGit().selectedGitPaths = on ? QuelboServicesRules::selectableGitPaths(git_.gitChanges) : QSet<QString>();
     publish();
 }
 
-void QuelboNativeWorkspaceServices::setGitCommitMessage(const QString &message)
+void QuelboServicesController::setGitCommitMessage(const QString &message)
 {
     model_.mutableGit().gitCommitMessage = message;
     publish();
 }
 
-void QuelboNativeWorkspaceServices::setGitAmend(bool amend)
+void QuelboServicesController::setGitAmend(bool amend)
 {
     model_.mutableGit().gitAmend = amend;
     publish();
@@ -164,15 +164,15 @@ void QuelboNativeWorkspaceServices::setGitAmend(bool amend)
 
 // ---- Working-tree diff --------------------------------------------------------------------
 
-void QuelboNativeWorkspaceServices::showWorkingTreeDiff(const GitChange &change)
+void QuelboServicesController::showWorkingTreeDiff(const GitChange &change)
 {
-    const QUrl fileURL = QUrl::fromLocalFile(KelTextOps::standardizedPath(
+    const QUrl fileURL = QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(
         QUrl::fromLocalFile(projectURL().toLocalFile() + u'/' + change.path)));
     if (change.path.endsWith(u'/') || !QFileInfo(fileURL.toLocalFile()).isFile())
         return;
     const bool isNewFile = change.status.contains(u'?') || change.status.contains(u'A');
     const QString originalPath = change.originalPath.value_or(change.path);
-    const QPointer<QuelboNativeWorkspaceServices> self(this);
+    const QPointer<QuelboServicesController> self(this);
     model_.resolveUnsavedChanges(fileURL, [self, fileURL, change, isNewFile, originalPath] {
         if (!self)
             return;
@@ -181,7 +181,7 @@ void QuelboNativeWorkspaceServices::showWorkingTreeDiff(const GitChange &change)
     });
 }
 
-void QuelboNativeWorkspaceServices::loadWorkingTreeDiff(const QUrl &fileURL, const QString &path, bool isNewFile,
+void QuelboServicesController::loadWorkingTreeDiff(const QUrl &fileURL, const QString &path, bool isNewFile,
                                                         const QString &originalPath)
 {
     auto &git = model_.mutableGit();
@@ -192,7 +192,7 @@ void QuelboNativeWorkspaceServices::loadWorkingTreeDiff(const QUrl &fileURL, con
     // The committed text, the saved file and the diff itself are all made
     // off the main thread; a long file never stalls the window.
     request([project = projectURL(), fileURL, path, isNewFile, originalPath](
-                QuelboExternalHelperClient &helper) -> std::expected<QuelboGitWorkingTreeDiff, QString> {
+                QuelboHelperClient &helper) -> std::expected<QuelboGitWorkingTreeDiff, QString> {
         QString original;
         if (!isNewFile) {
             auto committed = helper.gitFileAtHead(project, originalPath);
@@ -221,7 +221,7 @@ void QuelboNativeWorkspaceServices::loadWorkingTreeDiff(const QUrl &fileURL, con
 
 // ---- Local history -----------------------------------------------------------------------
 
-void QuelboNativeWorkspaceServices::showLocalHistory(const QUrl &fileURL)
+void QuelboServicesController::showLocalHistory(const QUrl &fileURL)
 {
     auto &git = model_.mutableGit();
     ++git.gitWorkingTreeDiffGeneration;
@@ -230,7 +230,7 @@ void QuelboNativeWorkspaceServices::showLocalHistory(const QUrl &fileURL)
     loadLocalHistory(fileURL, model_.relativePath(fileURL));
 }
 
-void QuelboNativeWorkspaceServices::loadLocalHistory(const QUrl &fileURL, const QString &path)
+void QuelboServicesController::loadLocalHistory(const QUrl &fileURL, const QString &path)
 {
     const auto failIfShown = [this, fileURL, path](const QString &message) {
         auto &git = model_.mutableGit();
@@ -275,7 +275,7 @@ void QuelboNativeWorkspaceServices::loadLocalHistory(const QUrl &fileURL, const 
     });
 }
 
-void QuelboNativeWorkspaceServices::selectLocalHistorySnapshot(const QString &contentHash)
+void QuelboServicesController::selectLocalHistorySnapshot(const QString &contentHash)
 {
     auto &state = model_.mutableGit().localHistoryState;
     const auto *loaded = state.as<QuelboLocalHistoryListing>();
@@ -290,7 +290,7 @@ void QuelboNativeWorkspaceServices::selectLocalHistorySnapshot(const QString &co
     compareLocalHistorySnapshot(contentHash);
 }
 
-void QuelboNativeWorkspaceServices::compareLocalHistorySnapshot(const QString &contentHash)
+void QuelboServicesController::compareLocalHistorySnapshot(const QString &contentHash)
 {
     const auto *loaded = model_.git().localHistoryState.as<QuelboLocalHistoryListing>();
     if (!loaded || loaded->selectedID != contentHash)
@@ -333,21 +333,21 @@ void QuelboNativeWorkspaceServices::compareLocalHistorySnapshot(const QString &c
 
 // ---- Files that Git changed ----------------------------------------------------------------
 
-QString QuelboNativeWorkspaceServices::takeDiskTextAsSaved(const QUrl &fileURL)
+QString QuelboServicesController::takeDiskTextAsSaved(const QUrl &fileURL)
 {
     // An unreadable file counts as empty; an unreadable date is forgotten.
     const QString key = keyOf(fileURL);
     const QString text = readUTF8(key).value_or(QString());
     model_.mutableEditor().dirtyTracker.recordPersistedContents(text, QUrl::fromLocalFile(key));
     auto &dates = model_.mutableDocuments().knownModificationDates;
-    if (const auto stamp = QuelboNativeWorkspaceModel::FileStamp::of(key))
+    if (const auto stamp = QuelboWorkspaceModel::FileStamp::of(key))
         dates.insert(key, *stamp);
     else
         dates.remove(key);
     return text;
 }
 
-void QuelboNativeWorkspaceServices::reloadSelectedFileFromDisk(const QUrl &fileURL)
+void QuelboServicesController::reloadSelectedFileFromDisk(const QUrl &fileURL)
 {
     takeDiskTextAsSaved(fileURL);
     if (sameFile(model_.documents().selectedFileURL, fileURL)) {
@@ -360,7 +360,7 @@ void QuelboNativeWorkspaceServices::reloadSelectedFileFromDisk(const QUrl &fileU
     publish();
 }
 
-void QuelboNativeWorkspaceServices::keepEditorChangesAfterGitChange()
+void QuelboServicesController::keepEditorChangesAfterGitChange()
 {
     const auto conflict = model_.git().gitFileReloadConflictURL;
     if (!conflict)

@@ -11,7 +11,7 @@
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
 using QuelboServiceProviderRules::takeList;
-using Client = QuelboExternalHelperClient;
+using Client = QuelboHelperClient;
 
 namespace {
 
@@ -118,7 +118,7 @@ void publishSelection(State &state, const Answer &answer, TakeLists takeLists)
 
 // ---- Docker ------------------------------------------------------------------------------------
 
-void QuelboNativeWorkspaceServices::refreshDocker()
+void QuelboServicesController::refreshDocker()
 {
     const QString helperRequired = QStringLiteral("Quelbo Helper is required to connect to Docker outside the App Sandbox.");
     if (!model_.helper().helperAvailable) {
@@ -152,13 +152,13 @@ void QuelboNativeWorkspaceServices::refreshDocker()
             });
 }
 
-void QuelboNativeWorkspaceServices::selectDockerContainer(const std::optional<QString> &containerID)
+void QuelboServicesController::selectDockerContainer(const std::optional<QString> &containerID)
 {
     docker_.extra.selectedContainerID = containerID;
     publish();
 }
 
-void QuelboNativeWorkspaceServices::performDockerContainerAction(QuelboHelperWire::DockerContainerOperation action,
+void QuelboServicesController::performDockerContainerAction(QuelboHelperWire::DockerContainerOperation action,
                                                                  const QuelboHelperWire::DockerContainer &container)
 {
     if (docker_.extra.operationContainerID || docker_.refreshing)
@@ -188,7 +188,7 @@ void QuelboNativeWorkspaceServices::performDockerContainerAction(QuelboHelperWir
 
 // ---- Google Cloud --------------------------------------------------------------------------------
 
-void QuelboNativeWorkspaceServices::refreshGoogleCloud()
+void QuelboServicesController::refreshGoogleCloud()
 {
     if (gcloud_.busy())
         return;
@@ -214,7 +214,7 @@ void QuelboNativeWorkspaceServices::refreshGoogleCloud()
     });
 }
 
-void QuelboNativeWorkspaceServices::signInOrOutOfCloud(bool google, bool signIn)
+void QuelboServicesController::signInOrOutOfCloud(bool google, bool signIn)
 {
     auto &busy = google ? gcloud_.authInProgress : azure_.authInProgress;
     auto &error = google ? gcloud_.error : azure_.error;
@@ -270,10 +270,10 @@ void QuelboNativeWorkspaceServices::signInOrOutOfCloud(bool google, bool signIn)
     });
 }
 
-void QuelboNativeWorkspaceServices::signInToGoogleCloud() { signInOrOutOfCloud(true, true); }
-void QuelboNativeWorkspaceServices::signOutOfGoogleCloud() { signInOrOutOfCloud(true, false); }
+void QuelboServicesController::signInToGoogleCloud() { signInOrOutOfCloud(true, true); }
+void QuelboServicesController::signOutOfGoogleCloud() { signInOrOutOfCloud(true, false); }
 
-void QuelboNativeWorkspaceServices::selectGoogleCloudProject(const QString &projectID)
+void QuelboServicesController::selectGoogleCloudProject(const QString &projectID)
 {
     if (!model_.helper().helperAvailable || gcloud_.selectionInProgress
         || (gcloud_.status && gcloud_.status->activeProject == projectID))
@@ -304,7 +304,7 @@ void QuelboNativeWorkspaceServices::selectGoogleCloudProject(const QString &proj
 
 // ---- AWS and Azure ---------------------------------------------------------------------------------
 
-void QuelboNativeWorkspaceServices::refreshAWS()
+void QuelboServicesController::refreshAWS()
 {
     const bool started = beginProviderRefresh(aws_, model_.helper().helperAvailable,
         QStringLiteral("Quelbo Helper is required to connect to AWS outside the App Sandbox."));
@@ -328,7 +328,7 @@ void QuelboNativeWorkspaceServices::refreshAWS()
     });
 }
 
-void QuelboNativeWorkspaceServices::selectAWSProfile(const QString &profile)
+void QuelboServicesController::selectAWSProfile(const QString &profile)
 {
     if (aws_.extra.profile == profile || aws_.refreshing)
         return;
@@ -338,7 +338,7 @@ void QuelboNativeWorkspaceServices::selectAWSProfile(const QString &profile)
     refreshAWS();
 }
 
-void QuelboNativeWorkspaceServices::refreshAzure()
+void QuelboServicesController::refreshAzure()
 {
     if (azure_.busy())
         return;
@@ -359,10 +359,10 @@ void QuelboNativeWorkspaceServices::refreshAzure()
     });
 }
 
-void QuelboNativeWorkspaceServices::signInToAzure() { signInOrOutOfCloud(false, true); }
-void QuelboNativeWorkspaceServices::signOutOfAzure() { signInOrOutOfCloud(false, false); }
+void QuelboServicesController::signInToAzure() { signInOrOutOfCloud(false, true); }
+void QuelboServicesController::signOutOfAzure() { signInOrOutOfCloud(false, false); }
 
-void QuelboNativeWorkspaceServices::selectAzureSubscription(const QString &subscriptionID)
+void QuelboServicesController::selectAzureSubscription(const QString &subscriptionID)
 {
     // No Helper check: without it the request fails and says so.
     if (azure_.selectionInProgress || (azure_.status && azure_.status->activeSubscriptionID == subscriptionID))
@@ -388,19 +388,19 @@ void QuelboNativeWorkspaceServices::selectAzureSubscription(const QString &subsc
 
 // ---- Links to deployed services ----------------------------------------------------------------
 
-QList<QuelboCloudServiceLink> QuelboNativeWorkspaceServices::cloudServiceLinks() const
+QList<QuelboCloudServiceLink> QuelboServicesController::cloudServiceLinks() const
 {
     return model_.project().cloudServiceLinks;
 }
 
-bool QuelboNativeWorkspaceServices::isCloudServiceLinked(const QuelboCloudServiceLink &link) const
+bool QuelboServicesController::isCloudServiceLinked(const QuelboCloudServiceLink &link) const
 {
     const QString id = link.id();
     const auto &links = model_.project().cloudServiceLinks;
     return std::any_of(links.cbegin(), links.cend(), [&id](const auto &stored) { return stored.id() == id; });
 }
 
-void QuelboNativeWorkspaceServices::linkCloudService(const QuelboCloudServiceLink &link)
+void QuelboServicesController::linkCloudService(const QuelboCloudServiceLink &link)
 {
     auto &store = model_.projectStore();
     store.linkCloudService(link);
@@ -408,7 +408,7 @@ void QuelboNativeWorkspaceServices::linkCloudService(const QuelboCloudServiceLin
     publish();
 }
 
-void QuelboNativeWorkspaceServices::unlinkCloudService(const QString &linkID)
+void QuelboServicesController::unlinkCloudService(const QString &linkID)
 {
     auto &store = model_.projectStore();
     store.removeCloudServiceLink(linkID);

@@ -10,10 +10,10 @@
 // comes back to the main thread through this side, which is the model's
 // child: once the window's model is gone, `done` never runs.
 template <class Work, class Done>
-void QuelboNativeWorkspaceServices::request(Work work, Done done)
+void QuelboServicesController::request(Work work, Done done)
 {
-    QuelboExternalHelperClient *helper = &client();
-    const QPointer<QuelboNativeWorkspaceServices> self(this);
+    QuelboHelperClient *helper = &client();
+    const QPointer<QuelboServicesController> self(this);
     QuelboFuture::then(helper->async([helper, work = std::move(work)] { return work(*helper); }), this,
                        [self, done = std::move(done)](const auto &result) {
                            // Always from the event loop, never inside the call that

@@ -22,7 +22,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
-std::optional<QString> QuelboCloneRepositorySheet::repositoryName(const QString &remoteURL)
+std::optional<QString> QuelboCloneRepositoryDialog::repositoryName(const QString &remoteURL)
 {
     const QString trimmed = remoteURL.trimmed();
     if (trimmed.isEmpty())
@@ -36,20 +36,20 @@ std::optional<QString> QuelboCloneRepositorySheet::repositoryName(const QString 
     return name;
 }
 
-bool QuelboCloneRepositorySheet::isAllowedAddress(const QString &remoteURL)
+bool QuelboCloneRepositoryDialog::isAllowedAddress(const QString &remoteURL)
 {
     return QuelboHelperGitRefs::isCloneableAddress(remoteURL);
 }
 
-QuelboCloneRepositorySheet::QuelboCloneRepositorySheet(const std::optional<QUrl> &contextProjectURL, const QUrl &destinationParentURL,
-                                                       const QuelboInk &ink, std::function<void(const QUrl &)> openProject,
-                                                       QWidget *parent, QuelboExternalHelperClient *client)
+QuelboCloneRepositoryDialog::QuelboCloneRepositoryDialog(const std::optional<QUrl> &contextProjectURL, const QUrl &destinationParentURL,
+                                                       const QuelboChromeColors &ink, std::function<void(const QUrl &)> openProject,
+                                                       QWidget *parent, QuelboHelperClient *client)
     : QDialog(parent)
     , contextProjectURL_(contextProjectURL)
     , destinationParentURL_(destinationParentURL)
     , ink_(ink)
     , openProject_(std::move(openProject))
-    , client_(client ? client : &QuelboExternalHelperClient::shared())
+    , client_(client ? client : &QuelboHelperClient::shared())
 {
     setWindowTitle(QStringLiteral("Clone Repository"));
     setFixedSize(560, 330);
@@ -58,7 +58,7 @@ QuelboCloneRepositorySheet::QuelboCloneRepositorySheet(const std::optional<QUrl>
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(16);
 
-    column->addLayout(QuelboSheetHeader::make(this, "square.and.arrow.down", QStringLiteral("Clone Repository"),
+    column->addLayout(QuelboDialogHeader::make(this, "square.and.arrow.down", QStringLiteral("Clone Repository"),
                                               QStringLiteral("Clone with Quelbo Helper, then open the new project."), ink));
     QPalette dim = palette();
     dim.setColor(QPalette::WindowText, ink.secondaryText());
@@ -123,14 +123,14 @@ QuelboCloneRepositorySheet::QuelboCloneRepositorySheet(const std::optional<QUrl>
     buttons->addWidget(clone_);
     column->addLayout(buttons);
 
-    connect(address_, &QLineEdit::textChanged, this, &QuelboCloneRepositorySheet::updateState);
-    connect(choose_, &QPushButton::clicked, this, &QuelboCloneRepositorySheet::chooseLocation);
+    connect(address_, &QLineEdit::textChanged, this, &QuelboCloneRepositoryDialog::updateState);
+    connect(choose_, &QPushButton::clicked, this, &QuelboCloneRepositoryDialog::chooseLocation);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(clone_, &QPushButton::clicked, this, &QuelboCloneRepositorySheet::startClone);
+    connect(clone_, &QPushButton::clicked, this, &QuelboCloneRepositoryDialog::startClone);
     setDestinationParentURL(destinationParentURL);
 }
 
-void QuelboCloneRepositorySheet::setDestinationParentURL(const QUrl &url)
+void QuelboCloneRepositoryDialog::setDestinationParentURL(const QUrl &url)
 {
     destinationParentURL_ = QUrl::fromLocalFile(QDir::cleanPath(url.toLocalFile()));
     location_->setText(destinationParentURL_.toLocalFile());
@@ -138,7 +138,7 @@ void QuelboCloneRepositorySheet::setDestinationParentURL(const QUrl &url)
     updateState();
 }
 
-void QuelboCloneRepositorySheet::updateState()
+void QuelboCloneRepositoryDialog::updateState()
 {
     address_->setEnabled(!cloning_);
     choose_->setEnabled(!cloning_);
@@ -149,7 +149,7 @@ void QuelboCloneRepositorySheet::updateState()
     error_->setText(errorMessage_.value_or(QString()));
 }
 
-void QuelboCloneRepositorySheet::chooseLocation()
+void QuelboCloneRepositoryDialog::chooseLocation()
 {
     const QString chosen = QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Choose Clone Location"),
                                                              destinationParentURL_.toLocalFile());
@@ -157,7 +157,7 @@ void QuelboCloneRepositorySheet::chooseLocation()
         setDestinationParentURL(QUrl::fromLocalFile(chosen));
 }
 
-void QuelboCloneRepositorySheet::startClone()
+void QuelboCloneRepositoryDialog::startClone()
 {
     const auto name = repositoryName(address_->text());
     if (!name || cloning_)
@@ -174,7 +174,7 @@ void QuelboCloneRepositorySheet::startClone()
     updateState();
     const QUrl context = contextProjectURL_.value_or(destinationParentURL_);
     const QString address = address_->text();
-    QuelboExternalHelperClient *client = client_;
+    QuelboHelperClient *client = client_;
     auto *watcher = new QFutureWatcher<std::optional<QString>>(this);
     connect(watcher, &QFutureWatcher<std::optional<QString>>::finished, this, [this, watcher, destination] {
         const std::optional<QString> failure = watcher->result();
@@ -203,7 +203,7 @@ void QuelboCloneRepositorySheet::startClone()
     }));
 }
 
-void QuelboCloneRepositorySheet::paintEvent(QPaintEvent *event)
+void QuelboCloneRepositoryDialog::paintEvent(QPaintEvent *event)
 {
     QDialog::paintEvent(event);
     QPainter painter(this);

@@ -11,11 +11,11 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QuelboExternalHelperClient;
+class QuelboHelperClient;
 
 // Asks for a repository address and a folder, has Quelbo Helper clone the
 // repository into a new folder there, and opens the clone as a project.
-class QuelboCloneRepositorySheet : public QDialog {
+class QuelboCloneRepositoryDialog : public QDialog {
     Q_OBJECT
 public:
     // The clone's folder name: the address's last non-empty piece between
@@ -26,9 +26,9 @@ public:
     // transport that runs commands ("ext::", "fd::").
     static bool isAllowedAddress(const QString &remoteURL);
 
-    QuelboCloneRepositorySheet(const std::optional<QUrl> &contextProjectURL, const QUrl &destinationParentURL, const QuelboInk &ink,
+    QuelboCloneRepositoryDialog(const std::optional<QUrl> &contextProjectURL, const QUrl &destinationParentURL, const QuelboChromeColors &ink,
                                std::function<void(const QUrl &)> openProject, QWidget *parent = nullptr,
-                               QuelboExternalHelperClient *client = nullptr);
+                               QuelboHelperClient *client = nullptr);
 
     QLineEdit *addressField() const { return address_; }
     QPushButton *cloneButton() const { return clone_; }
@@ -52,9 +52,9 @@ private:
 
     std::optional<QUrl> contextProjectURL_;
     QUrl destinationParentURL_;
-    QuelboInk ink_;
+    QuelboChromeColors ink_;
     std::function<void(const QUrl &)> openProject_;
-    QuelboExternalHelperClient *client_;
+    QuelboHelperClient *client_;
     bool cloning_ = false;
     std::optional<QString> errorMessage_;
     QLineEdit *address_;

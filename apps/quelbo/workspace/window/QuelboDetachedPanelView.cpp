@@ -20,9 +20,9 @@
 
 namespace {
 
-std::map<const QuelboNativeWorkspaceModel *, std::weak_ptr<QuelboNativeWorkspaceModel>> &owners()
+std::map<const QuelboWorkspaceModel *, std::weak_ptr<QuelboWorkspaceModel>> &owners()
 {
-    static std::map<const QuelboNativeWorkspaceModel *, std::weak_ptr<QuelboNativeWorkspaceModel>> table;
+    static std::map<const QuelboWorkspaceModel *, std::weak_ptr<QuelboWorkspaceModel>> table;
     return table;
 }
 
@@ -45,21 +45,21 @@ QString QuelboDetachedPanelView::frameKey(QuelboWorkspacePanelID panel)
     return QStringLiteral("Quelbo.DetachedPanel.") + QuelboWorkspacePanelIDs::rawValue(panel);
 }
 
-void QuelboDetachedPanelView::registerOwner(const std::shared_ptr<QuelboNativeWorkspaceModel> &model)
+void QuelboDetachedPanelView::registerOwner(const std::shared_ptr<QuelboWorkspaceModel> &model)
 {
     for (auto it = owners().begin(); it != owners().end();)
         it = it->second.expired() ? owners().erase(it) : std::next(it);
     owners()[model.get()] = model;
 }
 
-QuelboDetachedPanelView *QuelboDetachedPanelView::find(QuelboWorkspacePanelID panel, const QuelboNativeWorkspaceModel &model)
+QuelboDetachedPanelView *QuelboDetachedPanelView::find(QuelboWorkspacePanelID panel, const QuelboWorkspaceModel &model)
 {
     const auto &entries = QuelboDetachedPanelManager::shared().entries;
     const auto it = entries.constFind({model.id(), panel});
     return it == entries.constEnd() ? nullptr : qobject_cast<QuelboDetachedPanelView *>(it->controller.data());
 }
 
-QuelboDetachedPanelView *QuelboDetachedPanelView::openFor(QuelboWorkspacePanelID panel, QuelboNativeWorkspaceModel &model)
+QuelboDetachedPanelView *QuelboDetachedPanelView::openFor(QuelboWorkspacePanelID panel, QuelboWorkspaceModel &model)
 {
     if (auto *existing = find(panel, model)) {
         existing->show();
@@ -75,12 +75,12 @@ QuelboDetachedPanelView *QuelboDetachedPanelView::openFor(QuelboWorkspacePanelID
     return window;
 }
 
-void QuelboDetachedPanelView::closeFor(QuelboWorkspacePanelID panel, QuelboNativeWorkspaceModel &model)
+void QuelboDetachedPanelView::closeFor(QuelboWorkspacePanelID panel, QuelboWorkspaceModel &model)
 {
     QuelboDetachedPanelManager::shared().removeAndClose({model.id(), panel});
 }
 
-QuelboDetachedPanelView::QuelboDetachedPanelView(QuelboWorkspacePanelID panel, QuelboNativeWorkspaceModel &model)
+QuelboDetachedPanelView::QuelboDetachedPanelView(QuelboWorkspacePanelID panel, QuelboWorkspaceModel &model)
     : QWidget(nullptr, Qt::Window)
     , panel_(panel)
     , model_(&model)
@@ -91,7 +91,7 @@ QuelboDetachedPanelView::QuelboDetachedPanelView(QuelboWorkspacePanelID panel, Q
     setWindowTitle(QuelboWorkspacePanelIDs::title(panel));
     setMinimumSize(minimumSize(panel));
     resize(defaultSize(panel));
-    const QJsonArray frame = QuelboUserDefaults::standard().value(frameKey(panel)).toArray();
+    const QJsonArray frame = QuelboSettingsStore::standard().value(frameKey(panel)).toArray();
     if (frame.size() == 4) {
         const QRect saved(frame[0].toInt(), frame[1].toInt(), frame[2].toInt(), frame[3].toInt());
         resize(saved.size().expandedTo(minimumSize(panel)));
@@ -114,10 +114,10 @@ QuelboDetachedPanelView::QuelboDetachedPanelView(QuelboWorkspacePanelID panel, Q
         const QuelboLeftSlot slot = (*tool == QuelboToolWindowID::structure || *tool == QuelboToolWindowID::bookmarks)
                                         ? QuelboLeftSlot::bottom
                                         : QuelboLeftSlot::top;
-        content_ = new QuelboNativeLeftPanel(model, slot, tool, QuelboPanelDisplayMode::detached, closeDetached, this);
+        content_ = new QuelboLeftColumn(model, slot, tool, QuelboPanelDisplayMode::detached, closeDetached, this);
     } else {
         const QuelboResultsSurface surface = QuelboWorkspacePanelIDs::resultsSurface(panel).value_or(QuelboResultsSurface::run);
-        content_ = new QuelboNativeResultsDock(model, surface, QuelboPanelDisplayMode::detached, closeDetached, this);
+        content_ = new QuelboResultsDock(model, surface, QuelboPanelDisplayMode::detached, closeDetached, this);
     }
     layout->addWidget(content_);
     // Every window of the application has its menu bar.
@@ -132,12 +132,12 @@ QuelboDetachedPanelView::QuelboDetachedPanelView(QuelboWorkspacePanelID panel, Q
     });
 }
 
-QuelboNativeWorkspaceModel *QuelboDetachedPanelView::model() const { return model_; }
+QuelboWorkspaceModel *QuelboDetachedPanelView::model() const { return model_; }
 
 void QuelboDetachedPanelView::saveFrame()
 {
     const QRect frame(pos(), size());
-    QuelboUserDefaults::standard().setValue(frameKey(panel_),
+    QuelboSettingsStore::standard().setValue(frameKey(panel_),
                                             QJsonArray{frame.x(), frame.y(), frame.width(), frame.height()});
 }
 
@@ -162,5 +162,5 @@ void QuelboDetachedPanelView::closeEvent(QCloseEvent *event)
 void QuelboDetachedPanelView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QuelboInk::current(this).palette.canvas);
+    painter.fillRect(rect(), QuelboChromeColors::current(this).palette.canvas);
 }

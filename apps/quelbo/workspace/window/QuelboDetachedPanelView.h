@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-class QuelboNativeWorkspaceModel;
+class QuelboWorkspaceModel;
 
 // A panel in a window of its own: a left-side panel with its tool window
 // fixed, or a results dock on the panel's surface, on the window's canvas.
@@ -26,18 +26,18 @@ public:
 
     // Shows the panel's window for the model, creating it when needed; a
     // second call brings the same window forward.
-    static QuelboDetachedPanelView *openFor(QuelboWorkspacePanelID panel, QuelboNativeWorkspaceModel &model);
+    static QuelboDetachedPanelView *openFor(QuelboWorkspacePanelID panel, QuelboWorkspaceModel &model);
     // Closes the panel's window without telling the model.
-    static void closeFor(QuelboWorkspacePanelID panel, QuelboNativeWorkspaceModel &model);
+    static void closeFor(QuelboWorkspacePanelID panel, QuelboWorkspaceModel &model);
     // The open window of a panel, if any.
-    static QuelboDetachedPanelView *find(QuelboWorkspacePanelID panel, const QuelboNativeWorkspaceModel &model);
+    static QuelboDetachedPanelView *find(QuelboWorkspacePanelID panel, const QuelboWorkspaceModel &model);
 
     // Project windows hand out their model's owner, so a detached window can
     // keep the model alive.
-    static void registerOwner(const std::shared_ptr<QuelboNativeWorkspaceModel> &model);
+    static void registerOwner(const std::shared_ptr<QuelboWorkspaceModel> &model);
 
     QuelboWorkspacePanelID panel() const { return panel_; }
-    QuelboNativeWorkspaceModel *model() const;
+    QuelboWorkspaceModel *model() const;
     QWidget *content() const { return content_; }
 
 protected:
@@ -45,11 +45,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QuelboDetachedPanelView(QuelboWorkspacePanelID panel, QuelboNativeWorkspaceModel &model);
+    QuelboDetachedPanelView(QuelboWorkspacePanelID panel, QuelboWorkspaceModel &model);
     void saveFrame();
 
     QuelboWorkspacePanelID panel_;
-    QPointer<QuelboNativeWorkspaceModel> model_;
-    std::shared_ptr<QuelboNativeWorkspaceModel> owner_;
+    QPointer<QuelboWorkspaceModel> model_;
+    std::shared_ptr<QuelboWorkspaceModel> owner_;
     QWidget *content_ = nullptr;
 };

@@ -8,16 +8,16 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace QuelboSheetHeader {
+namespace QuelboDialogHeader {
 
 QHBoxLayout *make(QWidget *owner, const char *symbolName, const QString &titleText, const QString &subtitleText,
-                  const QuelboInk &ink)
+                  const QuelboChromeColors &ink)
 {
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
     auto *symbol = new QLabel(owner);
     const qreal ratio = owner->devicePixelRatioF();
-    QPixmap pixmap = QPixmap::fromImage(QuelboSymbols::render(QuelboSymbol(symbolName), ink.palette.gold, int(symbolSize * ratio)));
+    QPixmap pixmap = QPixmap::fromImage(QuelboIcons::render(QuelboIcon(symbolName), ink.palette.gold, int(symbolSize * ratio)));
     pixmap.setDevicePixelRatio(ratio);
     symbol->setPixmap(pixmap);
     header->addWidget(symbol, 0, Qt::AlignTop);
@@ -35,4 +35,4 @@ QHBoxLayout *make(QWidget *owner, const char *symbolName, const QString &titleTe
     return header;
 }
 
-} // namespace QuelboSheetHeader
+} // namespace QuelboDialogHeader

@@ -6,7 +6,7 @@
 
 bool QuelboEditorAreaContent::sameFile(const std::optional<QUrl> &a, const std::optional<QUrl> &b)
 {
-    return a && b && KelTextOps::standardizedPath(*a) == KelTextOps::standardizedPath(*b);
+    return a && b && QuelboTextUtil::standardizedPath(*a) == QuelboTextUtil::standardizedPath(*b);
 }
 
 QuelboEditorAreaContent::PreviewPane QuelboEditorAreaContent::previewFor(const std::optional<QUrl> &fileURL)

@@ -20,7 +20,7 @@
 namespace {
 
 // A centred symbol, headline and explanation.
-QWidget *notice(const QString &symbol, const QString &headline, const QString &detail, const QuelboInk &ink, QWidget *parent)
+QWidget *notice(const QString &symbol, const QString &headline, const QString &detail, const QuelboChromeColors &ink, QWidget *parent)
 {
     auto *box = new QWidget(parent);
     auto *column = new QVBoxLayout(box);
@@ -29,7 +29,7 @@ QWidget *notice(const QString &symbol, const QString &headline, const QString &d
     column->addStretch(1);
     auto *image = new QLabel(box);
     const qreal ratio = box->devicePixelRatioF();
-    QPixmap pixmap = QPixmap::fromImage(QuelboSymbols::render(symbol, ink.secondaryText(), int(32 * ratio)));
+    QPixmap pixmap = QPixmap::fromImage(QuelboIcons::render(symbol, ink.secondaryText(), int(32 * ratio)));
     pixmap.setDevicePixelRatio(ratio);
     image->setPixmap(pixmap);
     image->setAlignment(Qt::AlignCenter);
@@ -55,28 +55,28 @@ QWidget *notice(const QString &symbol, const QString &headline, const QString &d
 
 } // namespace
 
-QWidget *QuelboEditorCard::binaryNotice(const QUrl &fileURL, const QuelboInk &ink, QWidget *parent)
+QWidget *QuelboEditorCard::binaryNotice(const QUrl &fileURL, const QuelboChromeColors &ink, QWidget *parent)
 {
     QString name = QFileInfo(fileURL.path()).fileName();
     if (name.isEmpty())
         name = QStringLiteral("This file");
-    return notice(QuelboSymbol("doc.badge.gearshape"), QStringLiteral("Not a text file"),
+    return notice(QuelboIcon("doc.badge.gearshape"), QStringLiteral("Not a text file"),
                   name + QStringLiteral(" is not UTF-8 text, so Quelbo opens it read-only."), ink, parent);
 }
 
-QWidget *QuelboEditorCard::previewUnavailable(const QuelboInk &ink, QWidget *parent)
+QWidget *QuelboEditorCard::previewUnavailable(const QuelboChromeColors &ink, QWidget *parent)
 {
-    return notice(QuelboSymbol("doc.richtext"), QStringLiteral("Preview unavailable"),
+    return notice(QuelboIcon("doc.richtext"), QStringLiteral("Preview unavailable"),
                   QStringLiteral("Open a Markdown, HTML, SVG, or Jupyter notebook file."), ink, parent);
 }
 
-QuelboEditorCard::QuelboEditorCard(QuelboNativeWorkspaceModel &model, QWidget *parent)
+QuelboEditorCard::QuelboEditorCard(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
 {
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(1, 1, 1, 1);
     column_->setSpacing(0);
-    tabBar_ = new QuelboNativeTabBar(model, this);
+    tabBar_ = new QuelboEditorTabBar(model, this);
     column_->addWidget(tabBar_);
     refreshNow();
 }
@@ -132,7 +132,7 @@ QWidget *QuelboEditorCard::build(const QuelboEditorAreaContent &content)
     QWidget *made = nullptr;
     switch (content.kind) {
     case Kind::welcome: {
-        const QPointer<QuelboNativeWorkspaceModel> model(&this->model());
+        const QPointer<QuelboWorkspaceModel> model(&this->model());
         made = new QuelboWelcomeView(
             [model] {
                 if (model)

@@ -6,7 +6,7 @@
 #include <QPointer>
 
 class QVBoxLayout;
-class QuelboNativeTabBar;
+class QuelboEditorTabBar;
 
 // The card in the middle of the window: the tab bar over what the selected
 // tab shows (the welcome view, a comparison pane, the editor, the preview
@@ -16,16 +16,16 @@ class QuelboNativeTabBar;
 class QuelboEditorCard : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
-    explicit QuelboEditorCard(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboEditorCard(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
 
-    QuelboNativeTabBar *tabBar() const { return tabBar_; }
+    QuelboEditorTabBar *tabBar() const { return tabBar_; }
     const QuelboEditorAreaContent &content() const { return content_; }
     QWidget *contentWidget() const { return contentWidget_; }
 
     QuelboEditorAreaContent::Inputs inputs() const;
     // The notices shown when a pane has nothing to show.
-    static QWidget *binaryNotice(const QUrl &fileURL, const QuelboInk &ink, QWidget *parent);
-    static QWidget *previewUnavailable(const QuelboInk &ink, QWidget *parent);
+    static QWidget *binaryNotice(const QUrl &fileURL, const QuelboChromeColors &ink, QWidget *parent);
+    static QWidget *previewUnavailable(const QuelboChromeColors &ink, QWidget *parent);
 
 Q_SIGNALS:
     void contentReplaced();
@@ -40,7 +40,7 @@ private:
     QWidget *previewPane(const QuelboEditorAreaContent &content);
     bool keepsView(const QuelboEditorAreaContent &next) const;
 
-    QuelboNativeTabBar *tabBar_;
+    QuelboEditorTabBar *tabBar_;
     QVBoxLayout *column_;
     QuelboEditorAreaContent content_;
     bool built_ = false;

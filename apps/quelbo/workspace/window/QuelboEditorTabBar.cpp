@@ -31,7 +31,7 @@ QFont titleFont() { return QuelboChromePainting::font(11.5); }
 // selected tab, and the close button.
 class EditorTab : public QWidget {
 public:
-    EditorTab(QuelboNativeTabBar *bar, const QUrl &url)
+    EditorTab(QuelboEditorTabBar *bar, const QUrl &url)
         : QWidget(bar)
         , bar_(bar)
         , url_(url)
@@ -47,7 +47,7 @@ public:
         setToolTip(url.toLocalFile());
     }
 
-    void setState(bool selected, bool dirty, const QuelboInk &ink)
+    void setState(bool selected, bool dirty, const QuelboChromeColors &ink)
     {
         selected_ = selected;
         dirty_ = dirty;
@@ -76,12 +76,12 @@ protected:
         shape.addRoundedRect(QRectF(rect()), 6, 6);
         p.setClipPath(shape);
         if (selected_) {
-            p.fillPath(shape, QuelboInk::withOpacity(ink_.palette.gold, 0.14));
+            p.fillPath(shape, QuelboChromeColors::withOpacity(ink_.palette.gold, 0.14));
             p.fillRect(QRectF(0, height() - 2, width(), 2), ink_.palette.gold);
         }
         const QColor content = selected_ ? ink_.primaryText() : ink_.secondaryText();
         QuelboChromePainting::drawSymbol(p, this, QRectF(9, 0, 12, height()),
-                                         QuelboSymbol("chevron.left.forwardslash.chevron.right"), content, 10);
+                                         QuelboIcon("chevron.left.forwardslash.chevron.right"), content, 10);
         p.setFont(titleFont());
         p.setPen(content);
         const int titleX = 9 + 12 + 5;
@@ -93,7 +93,7 @@ protected:
             p.drawEllipse(QRectF(titleX + titleWidth + 5, height() / 2.0 - 2.5, 5, 5));
         }
         const QColor close = closeHover_ ? ink_.secondaryText() : ink_.tertiaryText();
-        QuelboChromePainting::drawSymbol(p, this, closeRect(), QuelboSymbol("xmark"), close, 8);
+        QuelboChromePainting::drawSymbol(p, this, closeRect(), QuelboIcon("xmark"), close, 8);
     }
 
     void mouseMoveEvent(QMouseEvent *event) override
@@ -126,7 +126,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override
     {
         QMenu menu(this);
-        const QPointer<QuelboNativeTabBar> bar(bar_);
+        const QPointer<QuelboEditorTabBar> bar(bar_);
         const QUrl url = url_;
         // The history pane is offered only once a view is there to show it;
         // otherwise the item would leave an empty editor area behind.
@@ -135,22 +135,22 @@ protected:
                 if (bar)
                     bar->showLocalHistory(url);
             });
-            history->setIcon(QuelboWindowIconButton::menuIcon(QuelboSymbol("clock.arrow.circlepath"), &menu));
+            history->setIcon(QuelboWindowIconButton::menuIcon(QuelboIcon("clock.arrow.circlepath"), &menu));
             menu.addSeparator();
         }
         QAction *close = menu.addAction(QStringLiteral("Close Tab"), this, [bar, url] {
             if (bar)
                 bar->closeTab(url);
         });
-        close->setIcon(QuelboWindowIconButton::menuIcon(QuelboSymbol("xmark"), &menu));
+        close->setIcon(QuelboWindowIconButton::menuIcon(QuelboIcon("xmark"), &menu));
         menu.exec(event->globalPos());
     }
 
 private:
-    QuelboNativeTabBar *bar_;
+    QuelboEditorTabBar *bar_;
     QUrl url_;
     QString title_;
-    QuelboInk ink_;
+    QuelboChromeColors ink_;
     bool selected_ = false;
     bool dirty_ = false;
     bool closeHover_ = false;
@@ -171,17 +171,17 @@ QuelboShortcutID shortcutOf(QuelboEditorViewMode mode)
 
 } // namespace
 
-bool QuelboNativeTabBar::hasPreview(const std::optional<QUrl> &selectedFileURL)
+bool QuelboEditorTabBar::hasPreview(const std::optional<QUrl> &selectedFileURL)
 {
-    return selectedFileURL && QuelboNativeWorkspaceModel::isPreviewable(*selectedFileURL);
+    return selectedFileURL && QuelboWorkspaceModel::isPreviewable(*selectedFileURL);
 }
 
-bool QuelboNativeTabBar::viewModeEnabled(QuelboEditorViewMode mode, const std::optional<QUrl> &selectedFileURL)
+bool QuelboEditorTabBar::viewModeEnabled(QuelboEditorViewMode mode, const std::optional<QUrl> &selectedFileURL)
 {
     return mode == QuelboEditorViewMode::editor || hasPreview(selectedFileURL);
 }
 
-QString QuelboNativeTabBar::viewModeTitle(QuelboEditorViewMode mode)
+QString QuelboEditorTabBar::viewModeTitle(QuelboEditorViewMode mode)
 {
     switch (mode) {
     case QuelboEditorViewMode::editor:
@@ -194,25 +194,25 @@ QString QuelboNativeTabBar::viewModeTitle(QuelboEditorViewMode mode)
     return QStringLiteral("Preview only");
 }
 
-QString QuelboNativeTabBar::viewModeSymbol(QuelboEditorViewMode mode)
+QString QuelboEditorTabBar::viewModeSymbol(QuelboEditorViewMode mode)
 {
     switch (mode) {
     case QuelboEditorViewMode::editor:
-        return QuelboSymbol("doc.plaintext");
+        return QuelboIcon("doc.plaintext");
     case QuelboEditorViewMode::split:
-        return QuelboSymbol("rectangle.split.2x1");
+        return QuelboIcon("rectangle.split.2x1");
     case QuelboEditorViewMode::preview:
         break;
     }
-    return QuelboSymbol("doc.richtext");
+    return QuelboIcon("doc.richtext");
 }
 
-QString QuelboNativeTabBar::viewModeHelp(QuelboEditorViewMode mode)
+QString QuelboEditorTabBar::viewModeHelp(QuelboEditorViewMode mode)
 {
     return viewModeTitle(mode) + QStringLiteral("  ") + QuelboKeymap::text(shortcutOf(mode));
 }
 
-QuelboNativeTabBar::QuelboNativeTabBar(QuelboNativeWorkspaceModel &model, QWidget *parent)
+QuelboEditorTabBar::QuelboEditorTabBar(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
 {
     setFixedHeight(28);
@@ -253,7 +253,7 @@ QuelboNativeTabBar::QuelboNativeTabBar(QuelboNativeWorkspaceModel &model, QWidge
         addAction(action);
         modeActions_ << action;
     }
-    compare_ = new QuelboWindowIconButton(QuelboSymbol("arrow.left.arrow.right"), QSize(22, 20), 11, ink(), [this] {
+    compare_ = new QuelboWindowIconButton(QuelboIcon("arrow.left.arrow.right"), QSize(22, 20), 11, ink(), [this] {
         if (auto change = selectedChange())
             if (auto *services = QuelboWorkspaceOperations::services(this->model()))
                 services->showWorkingTreeDiff(*change);
@@ -268,7 +268,7 @@ QuelboNativeTabBar::QuelboNativeTabBar(QuelboNativeWorkspaceModel &model, QWidge
     trailing->addSpacing(3);
     options_->addSeparator();
     options_->addAction(QStringLiteral("Close All Tabs"), this, [this] { closeAllTabs(); });
-    optionsButton_ = new QuelboWindowIconButton(QuelboSymbol("ellipsis"), QSize(22, 20), 11, ink(), {}, this);
+    optionsButton_ = new QuelboWindowIconButton(QuelboIcon("ellipsis"), QSize(22, 20), 11, ink(), {}, this);
     optionsButton_->setMenu(options_);
     optionsButton_->setHelp(QStringLiteral("Tab options"));
     trailing->addWidget(optionsButton_);
@@ -276,16 +276,16 @@ QuelboNativeTabBar::QuelboNativeTabBar(QuelboNativeWorkspaceModel &model, QWidge
     refreshNow();
 }
 
-QList<QUrl> QuelboNativeTabBar::tabURLs() const { return shownURLs_; }
+QList<QUrl> QuelboEditorTabBar::tabURLs() const { return shownURLs_; }
 
-QWidget *QuelboNativeTabBar::tabWidget(int index) const { return tabs_.value(index); }
+QWidget *QuelboEditorTabBar::tabWidget(int index) const { return tabs_.value(index); }
 
-QuelboWindowIconButton *QuelboNativeTabBar::viewModeButton(QuelboEditorViewMode mode) const
+QuelboWindowIconButton *QuelboEditorTabBar::viewModeButton(QuelboEditorViewMode mode) const
 {
     return modeButtons_.value(int(mode));
 }
 
-std::optional<QuelboWorkspaceServicesModel::GitChange> QuelboNativeTabBar::selectedChange() const
+std::optional<QuelboWorkspaceServicesModel::GitChange> QuelboEditorTabBar::selectedChange() const
 {
     const auto &selected = model().documents().selectedFileURL;
     auto *services = QuelboWorkspaceOperations::services(model());
@@ -298,7 +298,7 @@ std::optional<QuelboWorkspaceServicesModel::GitChange> QuelboNativeTabBar::selec
     return std::nullopt;
 }
 
-void QuelboNativeTabBar::refresh()
+void QuelboEditorTabBar::refresh()
 {
     const auto &documents = model().documents();
     QList<QUrl> urls = documents.openFiles;
@@ -335,7 +335,7 @@ void QuelboNativeTabBar::refresh()
         button->setInk(ink());
         const bool active = mode == current;
         button->setColour(active ? ink().palette.gold : ink().secondaryText());
-        button->setFill(active ? std::optional(QuelboInk::withOpacity(ink().palette.gold, 0.16)) : std::nullopt);
+        button->setFill(active ? std::optional(QuelboChromeColors::withOpacity(ink().palette.gold, 0.16)) : std::nullopt);
         const bool enabled = viewModeEnabled(mode, documents.selectedFileURL);
         button->setEnabled(enabled);
         modeActions_[int(mode)]->setEnabled(enabled);
@@ -348,7 +348,7 @@ void QuelboNativeTabBar::refresh()
                                                                  documents.selectedFileURL);
         compare_->setInk(ink());
         compare_->setColour(comparing ? ink().palette.gold : ink().secondaryText());
-        compare_->setFill(comparing ? std::optional(QuelboInk::withOpacity(ink().palette.gold, 0.16)) : std::nullopt);
+        compare_->setFill(comparing ? std::optional(QuelboChromeColors::withOpacity(ink().palette.gold, 0.16)) : std::nullopt);
         compare_->setAccessibleName(QStringLiteral("Compare ") + QFileInfo(documents.selectedFileURL->path()).fileName() +
                                     QStringLiteral(" with HEAD"));
     }
@@ -363,7 +363,7 @@ void QuelboNativeTabBar::refresh()
     update();
 }
 
-bool QuelboNativeTabBar::eventFilter(QObject *watched, QEvent *event)
+bool QuelboEditorTabBar::eventFilter(QObject *watched, QEvent *event)
 {
     // The strip has no scroll bar; an ordinary mouse wheel turns vertically,
     // so either direction moves the tabs sideways.
@@ -378,25 +378,25 @@ bool QuelboNativeTabBar::eventFilter(QObject *watched, QEvent *event)
     return QuelboWorkspaceViewBase::eventFilter(watched, event);
 }
 
-void QuelboNativeTabBar::paintEvent(QPaintEvent *)
+void QuelboEditorTabBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(QRectF(0, height() - 1, width(), 1), ink().hairline());
 }
 
-void QuelboNativeTabBar::selectTab(const QUrl &fileURL)
+void QuelboEditorTabBar::selectTab(const QUrl &fileURL)
 {
     // Opening goes through the model: it closes the comparison panes, takes
     // a fresh selection generation and asks about unsaved changes first.
     model().openFile(fileURL);
 }
 
-void QuelboNativeTabBar::closeTab(const QUrl &fileURL) { model().closeFile(fileURL); }
+void QuelboEditorTabBar::closeTab(const QUrl &fileURL) { model().closeFile(fileURL); }
 
-void QuelboNativeTabBar::showLocalHistory(const QUrl &fileURL)
+void QuelboEditorTabBar::showLocalHistory(const QUrl &fileURL)
 {
-    const QUrl url = QUrl::fromLocalFile(KelTextOps::standardizedPath(fileURL));
-    const QPointer<QuelboNativeWorkspaceModel> model(&this->model());
+    const QUrl url = QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(fileURL));
+    const QPointer<QuelboWorkspaceModel> model(&this->model());
     this->model().resolveUnsavedChanges(url, [model, url] {
         if (!model)
             return;
@@ -406,14 +406,14 @@ void QuelboNativeTabBar::showLocalHistory(const QUrl &fileURL)
     });
 }
 
-void QuelboNativeTabBar::closeAllTabs()
+void QuelboEditorTabBar::closeAllTabs()
 {
     const QList<QUrl> urls = model().documents().openFiles;
     for (const QUrl &url : urls)
         model().closeFile(url);
 }
 
-void QuelboNativeTabBar::setViewMode(QuelboEditorViewMode mode)
+void QuelboEditorTabBar::setViewMode(QuelboEditorViewMode mode)
 {
     const auto &selected = model().documents().selectedFileURL;
     if (!viewModeEnabled(mode, selected))

@@ -18,7 +18,7 @@ class QuelboWindowIconButton;
 // The strip above the editor: one tab per open document and the controls
 // that act on the selected one (editor, split and preview layouts, the
 // comparison with HEAD, and the tab options).
-class QuelboNativeTabBar : public QuelboWorkspaceViewBase {
+class QuelboEditorTabBar : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
     static bool hasPreview(const std::optional<QUrl> &selectedFileURL);
@@ -29,7 +29,7 @@ public:
     // "Editor only  Ctrl+Alt+1": the title, two spaces and the key.
     static QString viewModeHelp(QuelboEditorViewMode mode);
 
-    explicit QuelboNativeTabBar(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboEditorTabBar(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
 
     // The tabs' files in order, as shown.
     QList<QUrl> tabURLs() const;

@@ -24,11 +24,11 @@ QPalette withText(QPalette palette, const QColor &color)
 }
 
 // The colour of a failed evaluation, readable on both appearances.
-QColor errorColor(const QuelboInk &ink) { return ink.isDark ? QColor(255, 105, 97) : QColor(196, 43, 28); }
+QColor errorColor(const QuelboChromeColors &ink) { return ink.isDark ? QColor(255, 105, 97) : QColor(196, 43, 28); }
 
 } // namespace
 
-QuelboEvaluateExpressionDialog::QuelboEvaluateExpressionDialog(QuelboWorkspaceExecution &execution, const QuelboInk &ink,
+QuelboEvaluateExpressionDialog::QuelboEvaluateExpressionDialog(QuelboWorkspaceExecution &execution, const QuelboChromeColors &ink,
                                                                QWidget *parent)
     : QDialog(parent)
     , execution_(execution)
@@ -42,13 +42,13 @@ QuelboEvaluateExpressionDialog::QuelboEvaluateExpressionDialog(QuelboWorkspaceEx
     column->setSpacing(14);
     column->setSizeConstraint(QLayout::SetFixedSize);
 
-    QHBoxLayout *header = QuelboSheetHeader::make(this, "function", QStringLiteral("Evaluate Expression"),
+    QHBoxLayout *header = QuelboDialogHeader::make(this, "function", QStringLiteral("Evaluate Expression"),
                                                   QStringLiteral("Evaluate a Python expression in the current stack frame."), ink);
     column->addLayout(header);
 
     // The field and the answer line up with the titles, past the symbol.
     auto *body = new QVBoxLayout;
-    body->setContentsMargins(QuelboSheetHeader::symbolSize + header->spacing(), 0, 0, 0);
+    body->setContentsMargins(QuelboDialogHeader::symbolSize + header->spacing(), 0, 0, 0);
     body->setSpacing(8);
     field_ = new QLineEdit(this);
     field_->setPlaceholderText(QStringLiteral("Python expression"));

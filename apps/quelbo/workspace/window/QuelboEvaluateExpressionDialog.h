@@ -21,7 +21,7 @@ class QuelboWorkspaceExecution;
 class QuelboEvaluateExpressionDialog : public QDialog {
     Q_OBJECT
 public:
-    QuelboEvaluateExpressionDialog(QuelboWorkspaceExecution &execution, const QuelboInk &ink, QWidget *parent = nullptr);
+    QuelboEvaluateExpressionDialog(QuelboWorkspaceExecution &execution, const QuelboChromeColors &ink, QWidget *parent = nullptr);
 
     QLineEdit *expressionField() const { return field_; }
     QPushButton *evaluateButton() const { return evaluate_; }
@@ -45,7 +45,7 @@ private:
     void updateState();
 
     QuelboWorkspaceExecution &execution_;
-    QuelboInk ink_;
+    QuelboChromeColors ink_;
     QLineEdit *field_;
     QLabel *resultCaption_;
     QPlainTextEdit *result_;

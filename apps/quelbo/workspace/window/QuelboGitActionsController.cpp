@@ -21,7 +21,7 @@ const QString kSaveFirst = QStringLiteral("Save the active file before changing 
 
 } // namespace
 
-QuelboGitActionsController::QuelboGitActionsController(QuelboNativeWorkspaceModel &model, QObject *parent)
+QuelboGitActionsController::QuelboGitActionsController(QuelboWorkspaceModel &model, QObject *parent)
     : QObject(parent)
     , model_(&model)
 {
@@ -63,7 +63,7 @@ void QuelboGitActionsController::fill(QMenu *menu)
     const auto &git = model_->git();
     const bool busy = git.gitOperationInProgress;
     if (!hasRepository()) {
-        menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("plus.circle"), menu), QStringLiteral("Create Local Git Repository\u2026"), this,
+        menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("plus.circle"), menu), QStringLiteral("Create Local Git Repository\u2026"), this,
                         [this] { createRepository(); })
             ->setEnabled(!busy);
         return;
@@ -71,7 +71,7 @@ void QuelboGitActionsController::fill(QMenu *menu)
     auto *s = services();
     if (supportsBranchOperations(model_->helper().helperAvailable, model_->helper().helperVersion)) {
         const auto branches = s ? s->gitBranches() : QList<QuelboWorkspaceServicesModel::GitBranch>();
-        QMenu *switching = menu->addMenu(QuelboWindowIconButton::menuIcon(QuelboSymbol("arrow.left.arrow.right"), menu), QStringLiteral("Switch Branch"));
+        QMenu *switching = menu->addMenu(QuelboWindowIconButton::menuIcon(QuelboIcon("arrow.left.arrow.right"), menu), QStringLiteral("Switch Branch"));
         bool anyRemote = false;
         for (const auto &branch : branches) {
             if (branch.isRemote) {
@@ -79,7 +79,7 @@ void QuelboGitActionsController::fill(QMenu *menu)
                 continue;
             }
             QAction *item = switching->addAction(
-                QuelboWindowIconButton::menuIcon(branch.isCurrent ? QuelboSymbol("checkmark") : QuelboSymbol("arrow.triangle.branch"), menu), branch.name,
+                QuelboWindowIconButton::menuIcon(branch.isCurrent ? QuelboIcon("checkmark") : QuelboIcon("arrow.triangle.branch"), menu), branch.name,
                 this, [this, branch] {
                     if (auto *sv = services())
                         sv->switchGitBranch(branch);
@@ -95,42 +95,42 @@ void QuelboGitActionsController::fill(QMenu *menu)
                             sv->switchGitBranch(branch);
                     })->setEnabled(!busy);
         }
-        QMenu *merging = menu->addMenu(QuelboWindowIconButton::menuIcon(QuelboSymbol("arrow.triangle.merge"), menu), QStringLiteral("Merge Branch"));
+        QMenu *merging = menu->addMenu(QuelboWindowIconButton::menuIcon(QuelboIcon("arrow.triangle.merge"), menu), QStringLiteral("Merge Branch"));
         for (const auto &branch : branches)
             if (!branch.isCurrent)
                 merging->addAction(branch.name, this, [this, branch] {
                     if (auto *sv = services())
                         sv->mergeGitBranch(branch);
                 })->setEnabled(!busy);
-        menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("plus"), menu), QStringLiteral("New Branch\u2026"), this, [this] { newBranch(); })
+        menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("plus"), menu), QStringLiteral("New Branch\u2026"), this, [this] { newBranch(); })
             ->setEnabled(!busy);
         menu->addSeparator();
-        menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("arrow.down.circle"), menu), QStringLiteral("Fetch"), this, [this] { fetch(); });
-        menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("arrow.down"), menu), QStringLiteral("Pull"), this, [this] { pull(false); });
-        menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("arrow.triangle.swap"), menu), QStringLiteral("Pull with Rebase"), this,
+        menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("arrow.down.circle"), menu), QStringLiteral("Fetch"), this, [this] { fetch(); });
+        menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("arrow.down"), menu), QStringLiteral("Pull"), this, [this] { pull(false); });
+        menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("arrow.triangle.swap"), menu), QStringLiteral("Pull with Rebase"), this,
                         [this] { pull(true); });
         if (const auto conflict = s ? s->gitConflictOperation() : std::nullopt)
-            menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("xmark.circle"), menu),
+            menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("xmark.circle"), menu),
                             *conflict == QuelboGitConflictOperation::merge ? QStringLiteral("Abort Merge") : QStringLiteral("Abort Rebase"),
                             this, [this] { abortConflict(); });
         menu->addSeparator();
     } else {
-        menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("arrow.down.app"), menu), QStringLiteral("Update Helper for Branches and Pull\u2026"), this,
+        menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("arrow.down.app"), menu), QStringLiteral("Update Helper for Branches and Pull\u2026"), this,
                         [this] { updateHelperForBranches(); });
         menu->addSeparator();
     }
-    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("arrow.triangle.branch"), menu), QStringLiteral("Working Tree\u2026"), this,
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("arrow.triangle.branch"), menu), QStringLiteral("Working Tree\u2026"), this,
                     [this] { showWorkingTree(); });
-    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("checkmark.circle"), menu), QStringLiteral("Commit\u2026"), this,
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("checkmark.circle"), menu), QStringLiteral("Commit\u2026"), this,
                     [this] { showWorkingTree(); });
-    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("clock.arrow.circlepath"), menu), QStringLiteral("Git Log"), this, [this] { showGitLog(); });
-    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("doc.on.doc"), menu), QStringLiteral("Copy Repository URL"), this,
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("clock.arrow.circlepath"), menu), QStringLiteral("Git Log"), this, [this] { showGitLog(); });
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("doc.on.doc"), menu), QStringLiteral("Copy Repository URL"), this,
                     [this] { copyRepositoryURL(); })
         ->setEnabled(git.gitRemoteURL.has_value());
     menu->addSeparator();
-    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("arrow.up"), menu), QStringLiteral("Push\u2026"), this, [this] { push(); })
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("arrow.up"), menu), QStringLiteral("Push\u2026"), this, [this] { push(); })
         ->setEnabled(!busy);
-    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("arrow.clockwise"), menu), QStringLiteral("Refresh Git Status"), this,
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("arrow.clockwise"), menu), QStringLiteral("Refresh Git Status"), this,
                     [this] { refreshStatus(); });
 }
 

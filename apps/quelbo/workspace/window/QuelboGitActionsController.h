@@ -6,7 +6,7 @@
 #include <QPointer>
 
 class QMenu;
-class QuelboNativeWorkspaceModel;
+class QuelboWorkspaceModel;
 
 // The Git actions of a project window, one controller for the toolbar's Git
 // menu and the menu bar's: which items a repository offers for the Helper
@@ -15,7 +15,7 @@ class QuelboNativeWorkspaceModel;
 class QuelboGitActionsController : public QObject {
     Q_OBJECT
 public:
-    explicit QuelboGitActionsController(QuelboNativeWorkspaceModel &model, QObject *parent = nullptr);
+    explicit QuelboGitActionsController(QuelboWorkspaceModel &model, QObject *parent = nullptr);
 
     // Whether the project folder holds a ".git" folder, tested each time.
     bool hasRepository() const;
@@ -46,5 +46,5 @@ private:
     bool saveFirst();
     QuelboWorkspaceServicesModel *services() const;
 
-    QPointer<QuelboNativeWorkspaceModel> model_;
+    QPointer<QuelboWorkspaceModel> model_;
 };

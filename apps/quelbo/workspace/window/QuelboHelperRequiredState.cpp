@@ -11,7 +11,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-QuelboHelperRequiredState::QuelboHelperRequiredState(QuelboNativeWorkspaceModel &model, const QString &feature, QWidget *parent)
+QuelboHelperRequiredState::QuelboHelperRequiredState(QuelboWorkspaceModel &model, const QString &feature, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
     , feature_(feature)
     , recovery_(std::make_unique<QuelboWorkspaceRecoveryModel>(model))

@@ -13,7 +13,7 @@ class QuelboWorkspaceRecoveryModel;
 class QuelboHelperRequiredState : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
-    QuelboHelperRequiredState(QuelboNativeWorkspaceModel &model, const QString &feature, QWidget *parent = nullptr);
+    QuelboHelperRequiredState(QuelboWorkspaceModel &model, const QString &feature, QWidget *parent = nullptr);
     ~QuelboHelperRequiredState() override;
 
     static QString explanation(const QString &feature);
@@ -30,5 +30,5 @@ private:
     QWidget *content_ = nullptr;
     bool checking_ = false;
     bool built_ = false;
-    QuelboInk builtInk_;
+    QuelboChromeColors builtInk_;
 };

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
-QuelboImageView::QuelboImageView(const QUrl &fileURL, const QuelboInk &ink, QWidget *parent)
+QuelboImageView::QuelboImageView(const QUrl &fileURL, const QuelboChromeColors &ink, QWidget *parent)
     : QWidget(parent)
     , fileURL_(fileURL)
     , ink_(ink)

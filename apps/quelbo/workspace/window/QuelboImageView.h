@@ -17,7 +17,7 @@ class QScrollArea;
 class QuelboImageView : public QWidget {
     Q_OBJECT
 public:
-    QuelboImageView(const QUrl &fileURL, const QuelboInk &ink, QWidget *parent = nullptr);
+    QuelboImageView(const QUrl &fileURL, const QuelboChromeColors &ink, QWidget *parent = nullptr);
 
     QUrl fileURL() const { return fileURL_; }
     bool loaded() const { return loaded_; }
@@ -40,7 +40,7 @@ private:
     void layoutImage();
 
     QUrl fileURL_;
-    QuelboInk ink_;
+    QuelboChromeColors ink_;
     std::optional<QImage> image_;
     bool loaded_ = false;
     QScrollArea *scroll_;

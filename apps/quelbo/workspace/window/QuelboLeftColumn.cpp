@@ -20,7 +20,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-QuelboNativeLeftPanel::QuelboNativeLeftPanel(QuelboNativeWorkspaceModel &model, QuelboLeftSlot slot,
+QuelboLeftColumn::QuelboLeftColumn(QuelboWorkspaceModel &model, QuelboLeftSlot slot,
                                              std::optional<QuelboToolWindowID> fixedTool, QuelboPanelDisplayMode displayMode,
                                              std::function<void()> closeDetached, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
@@ -35,7 +35,7 @@ QuelboNativeLeftPanel::QuelboNativeLeftPanel(QuelboNativeWorkspaceModel &model, 
     refreshNow();
 }
 
-std::optional<QuelboToolWindowID> QuelboNativeLeftPanel::displayedTool() const
+std::optional<QuelboToolWindowID> QuelboLeftColumn::displayedTool() const
 {
     if (fixedTool_)
         return fixedTool_;
@@ -45,7 +45,7 @@ std::optional<QuelboToolWindowID> QuelboNativeLeftPanel::displayedTool() const
     return layout.leftBottomTool;
 }
 
-void QuelboNativeLeftPanel::refresh()
+void QuelboLeftColumn::refresh()
 {
     const auto tool = displayedTool();
     const bool helper = model().helper().helperAvailable;
@@ -60,7 +60,7 @@ void QuelboNativeLeftPanel::refresh()
     update();
 }
 
-void QuelboNativeLeftPanel::rebuild(std::optional<QuelboToolWindowID> tool)
+void QuelboLeftColumn::rebuild(std::optional<QuelboToolWindowID> tool)
 {
     for (QWidget *old : {header_ ? static_cast<QWidget *>(header_) : nullptr, bar_, content_})
         if (old) {
@@ -79,11 +79,11 @@ void QuelboNativeLeftPanel::rebuild(std::optional<QuelboToolWindowID> tool)
         return;
     }
     auto &model = this->model();
-    const QPointer<QuelboNativeWorkspaceModel> weak(&model);
+    const QPointer<QuelboWorkspaceModel> weak(&model);
 
     header_ = new QuelboPanelHeader(QuelboToolWindowIDs::title(*tool), ink(), displayMode_ == QuelboPanelDisplayMode::docked, this);
     if (*tool == QuelboToolWindowID::learn) {
-        auto *book = new QuelboWindowIconButton(QuelboSymbol("book.closed"), QSize(18, 18), 12, ink(), [] {
+        auto *book = new QuelboWindowIconButton(QuelboIcon("book.closed"), QSize(18, 18), 12, ink(), [] {
             if (const auto &guide = QuelboWorkspaceSurfaceFactories::shared().showGuide)
                 guide();
         }, header_);
@@ -115,19 +115,19 @@ void QuelboNativeLeftPanel::rebuild(std::optional<QuelboToolWindowID> tool)
     if (*tool == QuelboToolWindowID::project || *tool == QuelboToolWindowID::commit) {
         auto *bar = new QuelboLocalBar(ink(), this);
         if (*tool == QuelboToolWindowID::project)
-            bar->addWidget(new QuelboLocalCommand(QStringLiteral("New"), QuelboSymbol("plus"), ink(), true, std::nullopt, [weak] {
+            bar->addWidget(new QuelboLocalCommand(QStringLiteral("New"), QuelboIcon("plus"), ink(), true, std::nullopt, [weak] {
                 if (weak)
                     QuelboWorkspaceOperations::createPythonFile(*weak);
             }, bar));
         else if (helper)
-            bar->addWidget(new QuelboLocalCommand(QStringLiteral("Refresh"), QuelboSymbol("arrow.clockwise"), ink(), true, std::nullopt,
+            bar->addWidget(new QuelboLocalCommand(QStringLiteral("Refresh"), QuelboIcon("arrow.clockwise"), ink(), true, std::nullopt,
                                                   [weak] {
                                                       if (weak)
                                                           weak->refreshGitStatus();
                                                   },
                                                   bar));
         else
-            bar->addWidget(new QuelboLocalCommand(QStringLiteral("Set up Helper"), QuelboSymbol("shippingbox.and.arrow.backward"), ink(),
+            bar->addWidget(new QuelboLocalCommand(QStringLiteral("Set up Helper"), QuelboIcon("shippingbox.and.arrow.backward"), ink(),
                                                   true, std::nullopt,
                                                   [weak] {
                                                       if (weak)
@@ -151,7 +151,7 @@ void QuelboNativeLeftPanel::rebuild(std::optional<QuelboToolWindowID> tool)
     column_->addWidget(content_, 1);
 }
 
-void QuelboNativeLeftPanel::focusSlot()
+void QuelboLeftColumn::focusSlot()
 {
     if (displayMode_ != QuelboPanelDisplayMode::docked || model().layout().focusedLeftSlot == slot_)
         return;
@@ -159,27 +159,27 @@ void QuelboNativeLeftPanel::focusSlot()
     model().publish();
 }
 
-void QuelboNativeLeftPanel::mousePressEvent(QMouseEvent *event)
+void QuelboLeftColumn::mousePressEvent(QMouseEvent *event)
 {
     focusSlot();
     QWidget::mousePressEvent(event);
 }
 
-void QuelboNativeLeftPanel::move(QuelboWorkspacePanelID panel)
+void QuelboLeftColumn::move(QuelboWorkspacePanelID panel)
 {
     if (displayMode_ == QuelboPanelDisplayMode::docked) {
         QuelboDetachedPanelView::openFor(panel, model());
         model().closePanel(panel);
         return;
     }
-    const QPointer<QuelboNativeWorkspaceModel> model(&this->model());
+    const QPointer<QuelboWorkspaceModel> model(&this->model());
     if (closeDetached_)
         closeDetached_();
     if (model)
         model->revealPanel(panel);
 }
 
-void QuelboNativeLeftPanel::minimize(QuelboWorkspacePanelID panel)
+void QuelboLeftColumn::minimize(QuelboWorkspacePanelID panel)
 {
     if (displayMode_ == QuelboPanelDisplayMode::detached) {
         QuelboPanelOptionsMenu::minimizeKeyWindow();
@@ -188,14 +188,14 @@ void QuelboNativeLeftPanel::minimize(QuelboWorkspacePanelID panel)
     model().closePanel(panel);
 }
 
-void QuelboNativeLeftPanel::remove(QuelboWorkspacePanelID panel)
+void QuelboLeftColumn::remove(QuelboWorkspacePanelID panel)
 {
     model().removePanelFromToolbar(panel);
     if (displayMode_ == QuelboPanelDisplayMode::detached && closeDetached_)
         closeDetached_();
 }
 
-void QuelboNativeLeftPanel::paintEvent(QPaintEvent *)
+void QuelboLeftColumn::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     QuelboWorkspaceCard::paintCard(painter, rect(), ink());

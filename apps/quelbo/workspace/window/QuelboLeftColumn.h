@@ -17,10 +17,10 @@ class QuelboPanelOptionsMenu;
 // One panel of the left column (or of a detached window): the header with
 // the tool window's title and options, the tool window's command bar, and
 // its view.
-class QuelboNativeLeftPanel : public QuelboWorkspaceViewBase {
+class QuelboLeftColumn : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
-    QuelboNativeLeftPanel(QuelboNativeWorkspaceModel &model, QuelboLeftSlot slot, std::optional<QuelboToolWindowID> fixedTool,
+    QuelboLeftColumn(QuelboWorkspaceModel &model, QuelboLeftSlot slot, std::optional<QuelboToolWindowID> fixedTool,
                           QuelboPanelDisplayMode displayMode, std::function<void()> closeDetached, QWidget *parent = nullptr);
 
     std::optional<QuelboToolWindowID> displayedTool() const;
@@ -54,5 +54,5 @@ private:
     bool built_ = false;
     std::optional<QuelboToolWindowID> builtTool_;
     bool builtHelper_ = false;
-    QuelboInk builtInk_;
+    QuelboChromeColors builtInk_;
 };

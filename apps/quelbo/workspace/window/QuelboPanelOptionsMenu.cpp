@@ -12,18 +12,18 @@ namespace {
 
 } // namespace
 
-QuelboPanelOptionsMenu::QuelboPanelOptionsMenu(const QuelboInk &ink, QuelboPanelDisplayMode displayMode, Actions actions,
+QuelboPanelOptionsMenu::QuelboPanelOptionsMenu(const QuelboChromeColors &ink, QuelboPanelDisplayMode displayMode, Actions actions,
                                                QWidget *parent)
     : QuelboPanelManagementMenu(ink, new QMenu, parent)
 {
     QMenu *menu = items();
     if (actions.collapseAll) {
-        menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("chevron.down"), this), QStringLiteral("Collapse All"), this, actions.collapseAll);
+        menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("chevron.down"), this), QStringLiteral("Collapse All"), this, actions.collapseAll);
         menu->addSeparator();
     }
     menu->addAction(displayMode == QuelboPanelDisplayMode::docked ? QStringLiteral("Open in Window") : QStringLiteral("Dock in Workspace"),
                     this, actions.move);
-    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("minus"), this), QStringLiteral("Minimize"), this, actions.minimize);
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("minus"), this), QStringLiteral("Minimize"), this, actions.minimize);
     if (actions.canRemove) {
         menu->addSeparator();
         menu->addAction(QStringLiteral("Remove from Toolbar"), this, actions.remove);

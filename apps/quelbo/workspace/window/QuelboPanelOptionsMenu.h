@@ -19,7 +19,7 @@ public:
         bool canRemove = true;
     };
 
-    QuelboPanelOptionsMenu(const QuelboInk &ink, QuelboPanelDisplayMode displayMode, Actions actions, QWidget *parent = nullptr);
+    QuelboPanelOptionsMenu(const QuelboChromeColors &ink, QuelboPanelDisplayMode displayMode, Actions actions, QWidget *parent = nullptr);
 
     // "Minimize" in a detached window: the application's key window, if any.
     static void minimizeKeyWindow();

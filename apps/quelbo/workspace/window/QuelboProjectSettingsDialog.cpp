@@ -16,7 +16,7 @@ namespace {
 
 // Closes the sheet through the model and forgets its snapshot, so the next
 // opening reads the environment again.
-void closeForgettingSnapshot(QuelboNativeWorkspaceModel &model)
+void closeForgettingSnapshot(QuelboWorkspaceModel &model)
 {
     model.mutableProject().projectSettingsPresented = false;
     model.mutableHelper().projectSettingsSnapshot.reset();
@@ -25,7 +25,7 @@ void closeForgettingSnapshot(QuelboNativeWorkspaceModel &model)
 
 } // namespace
 
-QuelboProjectSettingsSheet::QuelboProjectSettingsSheet(QuelboNativeWorkspaceModel &model, const QuelboInk &ink, QWidget *parent)
+QuelboProjectSettingsDialog::QuelboProjectSettingsDialog(QuelboWorkspaceModel &model, const QuelboChromeColors &ink, QWidget *parent)
     : QDialog(parent)
     , model_(&model)
     , ink_(ink)
@@ -54,19 +54,19 @@ QuelboProjectSettingsSheet::QuelboProjectSettingsSheet(QuelboNativeWorkspaceMode
     column->addStretch(1);
     stack_->addWidget(waiting_);
 
-    connect(&model, &QuelboNativeWorkspaceModel::changed, this, &QuelboProjectSettingsSheet::sync);
+    connect(&model, &QuelboWorkspaceModel::changed, this, &QuelboProjectSettingsDialog::sync);
     sync();
 }
 
-QuelboProjectSettingsSection QuelboProjectSettingsSheet::initialSection(const QuelboNativeWorkspaceModel &model)
+QuelboProjectSettingsSection QuelboProjectSettingsDialog::initialSection(const QuelboWorkspaceModel &model)
 {
     return model.project().projectSettingsInitialSection;
 }
 
-QuelboProjectSettingsSheetActions QuelboProjectSettingsSheet::actions(QuelboNativeWorkspaceModel &model)
+QuelboProjectSettingsDialogActions QuelboProjectSettingsDialog::actions(QuelboWorkspaceModel &model)
 {
-    const QPointer<QuelboNativeWorkspaceModel> weak(&model);
-    QuelboProjectSettingsSheetActions actions;
+    const QPointer<QuelboWorkspaceModel> weak(&model);
+    QuelboProjectSettingsDialogActions actions;
     actions.cancel = [weak] {
         if (weak)
             closeForgettingSnapshot(*weak);
@@ -87,13 +87,13 @@ QuelboProjectSettingsSheetActions QuelboProjectSettingsSheet::actions(QuelboNati
     return actions;
 }
 
-void QuelboProjectSettingsSheet::showEvent(QShowEvent *event)
+void QuelboProjectSettingsDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     readSnapshot();
 }
 
-void QuelboProjectSettingsSheet::readSnapshot()
+void QuelboProjectSettingsDialog::readSnapshot()
 {
     // One read per showing; the snapshot arrives through the model.
     if (!model_ || reading_ || model_->helper().projectSettingsSnapshot)
@@ -103,7 +103,7 @@ void QuelboProjectSettingsSheet::readSnapshot()
         execution->refreshPackages();
 }
 
-void QuelboProjectSettingsSheet::sync()
+void QuelboProjectSettingsDialog::sync()
 {
     if (!model_ || settings_)
         return;

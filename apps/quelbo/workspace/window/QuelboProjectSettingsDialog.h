@@ -7,8 +7,8 @@
 #include <QPointer>
 
 class QStackedLayout;
-class QuelboNativeWorkspaceModel;
-struct QuelboProjectSettingsSheetActions;
+class QuelboWorkspaceModel;
+struct QuelboProjectSettingsDialogActions;
 
 // The project settings sheet of a project window. While the model holds no
 // settings snapshot it shows a waiting view and has the snapshot read; once
@@ -16,16 +16,16 @@ struct QuelboProjectSettingsSheetActions;
 // (built once, so edits survive later model changes). Closing goes through
 // the model: the window closes the sheet when `projectSettingsPresented`
 // turns false.
-class QuelboProjectSettingsSheet : public QDialog {
+class QuelboProjectSettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    QuelboProjectSettingsSheet(QuelboNativeWorkspaceModel &model, const QuelboInk &ink, QWidget *parent = nullptr);
+    QuelboProjectSettingsDialog(QuelboWorkspaceModel &model, const QuelboChromeColors &ink, QWidget *parent = nullptr);
 
     static QString waitingText() { return QStringLiteral("Reading project interpreter and environment\u2026"); }
     // The section the sheet opens at, as the window's last request chose it.
-    static QuelboProjectSettingsSection initialSection(const QuelboNativeWorkspaceModel &model);
+    static QuelboProjectSettingsSection initialSection(const QuelboWorkspaceModel &model);
     // What the sheet's view can ask of the window.
-    static QuelboProjectSettingsSheetActions actions(QuelboNativeWorkspaceModel &model);
+    static QuelboProjectSettingsDialogActions actions(QuelboWorkspaceModel &model);
 
     QWidget *waitingView() const { return waiting_; }
     QWidget *settingsView() const { return settings_; }
@@ -37,8 +37,8 @@ private:
     void sync();
     void readSnapshot();
 
-    QPointer<QuelboNativeWorkspaceModel> model_;
-    QuelboInk ink_;
+    QPointer<QuelboWorkspaceModel> model_;
+    QuelboChromeColors ink_;
     QStackedLayout *stack_;
     QWidget *waiting_;
     QWidget *settings_ = nullptr;

@@ -29,7 +29,7 @@ constexpr int editorReportWaitMs = 1000;
 // A continuation for the model that reports once, on the window's thread
 // and outside the model's own call: true when the model runs it, false when
 // it drops it unrun (Cancel, a failed save, a newer question, the model gone).
-QuelboNativeWorkspaceModel::Continuation reportingContinuation(QObject *context, std::function<void(bool)> report)
+QuelboWorkspaceModel::Continuation reportingContinuation(QObject *context, std::function<void(bool)> report)
 {
     struct Once {
         QPointer<QObject> context;
@@ -54,7 +54,7 @@ namespace {
 const QSize designedMinimumSize(640, 600);
 } // namespace
 
-QuelboProjectWindow::QuelboProjectWindow(std::shared_ptr<QuelboNativeWorkspaceModel> model, QWidget *parent)
+QuelboProjectWindow::QuelboProjectWindow(std::shared_ptr<QuelboWorkspaceModel> model, QWidget *parent)
     : QMainWindow(parent)
     , model_(std::move(model))
 {
@@ -65,7 +65,7 @@ QuelboProjectWindow::QuelboProjectWindow(std::shared_ptr<QuelboNativeWorkspaceMo
     // The window comes back where and as large as the user left it; Qt's
     // geometry record also keeps the maximised state and moves a frame from
     // a screen that is gone onto one that is there.
-    const QString saved = QuelboUserDefaults::standard().value(frameKey(model_->projectURL())).toString();
+    const QString saved = QuelboSettingsStore::standard().value(frameKey(model_->projectURL())).toString();
     if (!saved.isEmpty())
         restoreGeometry(QByteArray::fromBase64(saved.toLatin1()));
     // Either way it starts on the screen, small screens included.
@@ -80,9 +80,9 @@ QuelboProjectWindow::QuelboProjectWindow(std::shared_ptr<QuelboNativeWorkspaceMo
     // The environment and services side attaches before the model's first
     // Git and package refreshes run.
     QuelboWorkspaceOperations::services(*model_);
-    view_ = new QuelboNativeWorkspaceView(*model_, this);
+    view_ = new QuelboWorkspaceView(*model_, this);
     setCentralWidget(view_);
-    QuelboBundledLanguageServerClient::prepareProject(model_->projectURL().toLocalFile());
+    QuelboLanguageServerClient::prepareProject(model_->projectURL().toLocalFile());
 }
 
 QuelboProjectWindow::~QuelboProjectWindow()
@@ -118,7 +118,7 @@ void QuelboProjectWindow::saveFrame()
     // Before the first show the frame is only the default, not the user's.
     if (!shown_)
         return;
-    QuelboUserDefaults::standard().setValue(frameKey(model_->projectURL()), QString::fromLatin1(saveGeometry().toBase64()));
+    QuelboSettingsStore::standard().setValue(frameKey(model_->projectURL()), QString::fromLatin1(saveGeometry().toBase64()));
 }
 
 void QuelboProjectWindow::moveEvent(QMoveEvent *event)
@@ -148,7 +148,7 @@ void QuelboProjectWindow::settleUnsavedEdits(UnsavedEdits how, std::function<voi
     auto decide = [self, how, done = how == UnsavedEdits::ask ? nullptr : std::move(done)]() mutable {
         if (!self)
             return;
-        QuelboNativeWorkspaceModel &m = self->model();
+        QuelboWorkspaceModel &m = self->model();
         if (how == UnsavedEdits::ask) {
             m.resolveUnsavedChanges(std::nullopt, reportingContinuation(self, [self](bool settled) {
                 if (self)
@@ -166,14 +166,14 @@ void QuelboProjectWindow::settleUnsavedEdits(UnsavedEdits how, std::function<voi
         }
         const QString name = QFileInfo(file->path()).fileName();
         if (!m.autoSaveEnabled()) {
-            ALog().xwarning(QStringLiteral("[Quit] The unsaved changes of ") + name
+            ALog().warning(QStringLiteral("[Quit] The unsaved changes of ") + name
                             + QStringLiteral(" were not saved: autoSave is off and the session ended without a chance to ask."));
             done(true);
             return;
         }
         m.saveSelectedFile(false, [self, name, done = std::move(done)] {
             if (!self || self->model().documents().isDirty)
-                ALog().xwarning(QStringLiteral("[Quit] The unsaved changes of ") + name
+                ALog().warning(QStringLiteral("[Quit] The unsaved changes of ") + name
                                 + QStringLiteral(" could not be saved before the session ended."));
             done(true);
         });
@@ -181,7 +181,7 @@ void QuelboProjectWindow::settleUnsavedEdits(UnsavedEdits how, std::function<voi
 
     // The web editor reports typing a moment after it happens: the page's
     // own text tells whether the last keystrokes are still unsaved.
-    QuelboNativeWorkspaceModel &m = model();
+    QuelboWorkspaceModel &m = model();
     const auto file = m.documents().selectedFileURL;
     if (!file || m.documents().isDirty || m.documentKind(file) != QuelboDocumentKind::text) {
         decide();
@@ -201,9 +201,9 @@ void QuelboProjectWindow::settleUnsavedEdits(UnsavedEdits how, std::function<voi
         // The page's own report of this typing is on its way; saving before
         // it lands would see it as typing during the save. Wait for it, and
         // tell the model ourselves only when it does not come.
-        QuelboNativeWorkspaceModel *model = &self->model();
+        QuelboWorkspaceModel *model = &self->model();
         auto heard = std::make_shared<QMetaObject::Connection>();
-        *heard = connect(model, &QuelboNativeWorkspaceModel::changed, self, [model, heard, proceed] {
+        *heard = connect(model, &QuelboWorkspaceModel::changed, self, [model, heard, proceed] {
             if (model->documents().isDirty) {
                 disconnect(*heard);
                 proceed();
@@ -258,7 +258,7 @@ void QuelboProjectWindow::closeEvent(QCloseEvent *event)
         closing_ = true;
         saveFrame();
         view_->windowWillClose();
-        QuelboBundledLanguageServerClient::closeProject(model_->projectURL().toLocalFile());
+        QuelboLanguageServerClient::closeProject(model_->projectURL().toLocalFile());
         Q_EMIT closed();
     }
     event->accept();

@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-class QuelboNativeWorkspaceModel;
-class QuelboNativeWorkspaceView;
+class QuelboWorkspaceModel;
+class QuelboWorkspaceView;
 
 // The top-level window of one project folder: it owns the folder's
 // workspace model (shared with the panels detached from it) and shows the
@@ -16,11 +16,11 @@ class QuelboNativeWorkspaceView;
 class QuelboProjectWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit QuelboProjectWindow(std::shared_ptr<QuelboNativeWorkspaceModel> model, QWidget *parent = nullptr);
+    explicit QuelboProjectWindow(std::shared_ptr<QuelboWorkspaceModel> model, QWidget *parent = nullptr);
     ~QuelboProjectWindow() override;
 
-    QuelboNativeWorkspaceModel &model() const { return *model_; }
-    QuelboNativeWorkspaceView *workspaceView() const { return view_; }
+    QuelboWorkspaceModel &model() const { return *model_; }
+    QuelboWorkspaceView *workspaceView() const { return view_; }
     // The user-defaults key under which the window's frame is kept per project.
     static QString frameKey(const QUrl &projectURL);
 
@@ -62,8 +62,8 @@ private:
     bool settling_ = false;
     bool settled_ = false; // the next close goes through without asking
 
-    std::shared_ptr<QuelboNativeWorkspaceModel> model_;
-    QuelboNativeWorkspaceView *view_;
+    std::shared_ptr<QuelboWorkspaceModel> model_;
+    QuelboWorkspaceView *view_;
     bool closing_ = false;
     bool shown_ = false;
     QTimer frameSave_; // moves and resizes come in bursts: the frame is written once they settle

@@ -29,7 +29,7 @@ const QColor kRed(255, 95, 87);
 // The title of a hovered tab or gutter button, floating over its neighbours.
 class HoverLabel : public QLabel {
 public:
-    HoverLabel(const QString &text, const QuelboInk &ink, QWidget *parent)
+    HoverLabel(const QString &text, const QuelboChromeColors &ink, QWidget *parent)
         : QLabel(text, parent)
         , ink_(ink)
     {
@@ -54,14 +54,14 @@ protected:
     }
 
 private:
-    QuelboInk ink_;
+    QuelboChromeColors ink_;
 };
 
 // Shows a floating label beside a control while the pointer is over it.
 class HoverTitle : public QObject {
 public:
     enum class Side { below, right };
-    HoverTitle(QWidget *control, const QString &title, const QuelboInk &ink, Side side)
+    HoverTitle(QWidget *control, const QString &title, const QuelboChromeColors &ink, Side side)
         : QObject(control)
         , control_(control)
         , title_(title)
@@ -102,7 +102,7 @@ private:
 
     QWidget *control_;
     QString title_;
-    QuelboInk ink_;
+    QuelboChromeColors ink_;
     Side side_;
     QPointer<QLabel> label_;
 };
@@ -110,7 +110,7 @@ private:
 // A results tab of the dock's header: icon, the title when selected, a badge.
 class DockTab : public QuelboChromeButton {
 public:
-    DockTab(QuelboResultsSurface surface, bool selected, std::optional<QString> badge, const QuelboInk &ink,
+    DockTab(QuelboResultsSurface surface, bool selected, std::optional<QString> badge, const QuelboChromeColors &ink,
             std::function<void()> action, QWidget *parent)
         : QuelboChromeButton(ink, std::move(action), parent)
         , surface_(surface)
@@ -155,7 +155,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         if (hovering())
             QuelboChromePainting::fillRounded(p, rect(), 5,
-                                              selected_ ? QuelboInk::withOpacity(ink().palette.gold, 0.12) : ink().hoverFill());
+                                              selected_ ? QuelboChromeColors::withOpacity(ink().palette.gold, 0.12) : ink().hoverFill());
         const QColor colour = selected_ ? ink().palette.gold : ink().secondaryText();
         int x = selected_ ? 8 : 5;
         QuelboChromePainting::drawSymbol(p, this, QRectF(x, 6, 16, 16), QuelboResultsSurfaces::systemImageName(surface_), colour, 13);
@@ -187,7 +187,7 @@ private:
 };
 
 // A rule of the hairline tone; a zero length stretches along its axis.
-QWidget *hairline(QSize size, const QuelboInk &ink, QWidget *parent)
+QWidget *hairline(QSize size, const QuelboChromeColors &ink, QWidget *parent)
 {
     auto *line = new QWidget(parent);
     if (size.width() > 0)
@@ -201,7 +201,7 @@ QWidget *hairline(QSize size, const QuelboInk &ink, QWidget *parent)
     return line;
 }
 
-QColor tintColour(QuelboResultsGutter::Tint tint, const QuelboInk &ink)
+QColor tintColour(QuelboResultsGutter::Tint tint, const QuelboChromeColors &ink)
 {
     switch (tint) {
     case QuelboResultsGutter::Tint::green:
@@ -222,7 +222,7 @@ QColor tintColour(QuelboResultsGutter::Tint tint, const QuelboInk &ink)
 
 // ---- Rules ---------------------------------------------------------------------------
 
-QList<QuelboResultsSurface> QuelboNativeResultsDock::visibleSurfaces(const QSet<QuelboWorkspacePanelID> &hidden,
+QList<QuelboResultsSurface> QuelboResultsDock::visibleSurfaces(const QSet<QuelboWorkspacePanelID> &hidden,
                                                                      const QSet<QuelboWorkspacePanelID> &detached)
 {
     QList<QuelboResultsSurface> visible;
@@ -234,7 +234,7 @@ QList<QuelboResultsSurface> QuelboNativeResultsDock::visibleSurfaces(const QSet<
     return visible;
 }
 
-QuelboNativeResultsDock::TabGroups QuelboNativeResultsDock::tabSurfaces(const QList<QuelboResultsSurface> &visible)
+QuelboResultsDock::TabGroups QuelboResultsDock::tabSurfaces(const QList<QuelboResultsSurface> &visible)
 {
     TabGroups groups;
     for (QuelboResultsSurface surface : visible) {
@@ -254,21 +254,21 @@ QuelboNativeResultsDock::TabGroups QuelboNativeResultsDock::tabSurfaces(const QL
     return groups;
 }
 
-bool QuelboNativeResultsDock::isHelperSurface(QuelboResultsSurface surface)
+bool QuelboResultsDock::isHelperSurface(QuelboResultsSurface surface)
 {
     using S = QuelboResultsSurface;
     return surface == S::debug || surface == S::profiler || surface == S::terminal || surface == S::console ||
            surface == S::packages || surface == S::services || surface == S::gitLog;
 }
 
-bool QuelboNativeResultsDock::isTabSelected(QuelboResultsSurface tab, QuelboResultsSurface shown)
+bool QuelboResultsDock::isTabSelected(QuelboResultsSurface tab, QuelboResultsSurface shown)
 {
     if (tab == QuelboResultsSurface::run)
         return QuelboResultsSurfaces::isExecutionSurface(shown);
     return tab == shown;
 }
 
-std::optional<QString> QuelboNativeResultsDock::tabBadge(QuelboResultsSurface surface, qsizetype diagnosticsCount)
+std::optional<QString> QuelboResultsDock::tabBadge(QuelboResultsSurface surface, qsizetype diagnosticsCount)
 {
     if (surface != QuelboResultsSurface::problems || diagnosticsCount == 0)
         return std::nullopt;
@@ -277,7 +277,7 @@ std::optional<QString> QuelboNativeResultsDock::tabBadge(QuelboResultsSurface su
 
 // ---- The dock ------------------------------------------------------------------------
 
-QuelboNativeResultsDock::QuelboNativeResultsDock(QuelboNativeWorkspaceModel &model, QuelboResultsSurface surface,
+QuelboResultsDock::QuelboResultsDock(QuelboWorkspaceModel &model, QuelboResultsSurface surface,
                                                  QuelboPanelDisplayMode displayMode, std::function<void()> closeDetached,
                                                  QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
@@ -317,7 +317,7 @@ QuelboNativeResultsDock::QuelboNativeResultsDock(QuelboNativeWorkspaceModel &mod
     refreshNow();
 }
 
-void QuelboNativeResultsDock::setSurface(QuelboResultsSurface surface)
+void QuelboResultsDock::setSurface(QuelboResultsSurface surface)
 {
     if (surface_ == surface)
         return;
@@ -325,12 +325,12 @@ void QuelboNativeResultsDock::setSurface(QuelboResultsSurface surface)
     refreshNow();
 }
 
-bool QuelboNativeResultsDock::helperMissing() const
+bool QuelboResultsDock::helperMissing() const
 {
     return isHelperSurface(surface_) && !model().helper().helperAvailable;
 }
 
-QuelboResultsGutter::State QuelboNativeResultsDock::gutterState() const
+QuelboResultsGutter::State QuelboResultsDock::gutterState() const
 {
     QuelboResultsGutter::State state;
     state.helperMissing = helperMissing();
@@ -348,7 +348,7 @@ QuelboResultsGutter::State QuelboNativeResultsDock::gutterState() const
     return state;
 }
 
-void QuelboNativeResultsDock::refresh()
+void QuelboResultsDock::refresh()
 {
     // Docked, the dock shows the model's surface; detached, its own.
     if (displayMode_ == QuelboPanelDisplayMode::docked && model().layout().resultsSurface)
@@ -361,7 +361,7 @@ void QuelboNativeResultsDock::refresh()
     update();
 }
 
-void QuelboNativeResultsDock::rebuildHeader()
+void QuelboResultsDock::rebuildHeader()
 {
     const auto hidden = QuelboWorkspacePanelVisibilityStore::shared().hiddenPanels();
     const TabGroups groups = tabSurfaces(visibleSurfaces(hidden, model().layout().detachedPanels));
@@ -412,7 +412,7 @@ void QuelboNativeResultsDock::rebuildHeader()
     fitHeader();
 }
 
-int QuelboNativeResultsDock::headerWidth(const HeaderMetrics &metrics, HeaderFit fit)
+int QuelboResultsDock::headerWidth(const HeaderMetrics &metrics, HeaderFit fit)
 {
     const int margins = 2 * 10;
     int width = margins + metrics.items + std::max(metrics.count - 1, 0) * fit.spacing;
@@ -423,7 +423,7 @@ int QuelboNativeResultsDock::headerWidth(const HeaderMetrics &metrics, HeaderFit
     return width;
 }
 
-QuelboNativeResultsDock::HeaderFit QuelboNativeResultsDock::headerFit(int available, const HeaderMetrics &metrics)
+QuelboResultsDock::HeaderFit QuelboResultsDock::headerFit(int available, const HeaderMetrics &metrics)
 {
     const HeaderFit steps[] = {{true, true, 7}, {false, true, 7}, {false, false, 7}, {false, false, 2}};
     for (const HeaderFit &fit : steps)
@@ -432,7 +432,7 @@ QuelboNativeResultsDock::HeaderFit QuelboNativeResultsDock::headerFit(int availa
     return steps[std::size(steps) - 1];
 }
 
-void QuelboNativeResultsDock::fitHeader()
+void QuelboResultsDock::fitHeader()
 {
     auto *selected = static_cast<DockTab *>(selectedTab_);
     HeaderMetrics metrics;
@@ -462,13 +462,13 @@ void QuelboNativeResultsDock::fitHeader()
     headerRow_->activate();
 }
 
-void QuelboNativeResultsDock::resizeEvent(QResizeEvent *event)
+void QuelboResultsDock::resizeEvent(QResizeEvent *event)
 {
     QuelboWorkspaceViewBase::resizeEvent(event);
     fitHeader();
 }
 
-void QuelboNativeResultsDock::rebuildExecutionRow()
+void QuelboResultsDock::rebuildExecutionRow()
 {
     const bool shown = QuelboResultsSurfaces::isExecutionSurface(surface_);
     executionRow_->setVisible(shown);
@@ -481,7 +481,7 @@ void QuelboNativeResultsDock::rebuildExecutionRow()
     clearLayout(executionLayout_);
     if (!shown)
         return;
-    const QPointer<QuelboNativeWorkspaceModel> model(&this->model());
+    const QPointer<QuelboWorkspaceModel> model(&this->model());
     for (QuelboResultsSurface tab : {QuelboResultsSurface::run, QuelboResultsSurface::debug, QuelboResultsSurface::console}) {
         executionLayout_->addWidget(new QuelboUnderlineTabButton(QuelboResultsSurfaces::title(tab), std::nullopt, tab == surface_, ink(),
                                                                  [model, tab] {
@@ -493,14 +493,14 @@ void QuelboNativeResultsDock::rebuildExecutionRow()
     executionLayout_->addStretch(1);
 }
 
-void QuelboNativeResultsDock::rebuildGutter()
+void QuelboResultsDock::rebuildGutter()
 {
     const auto buttons = QuelboResultsGutter::buttons(surface_, gutterState());
     if (buttons == gutter_ && builtInk_ == ink() && gutterLayout_->count())
         return;
     gutter_ = buttons;
     clearLayout(gutterLayout_);
-    const QPointer<QuelboNativeWorkspaceModel> model(&this->model());
+    const QPointer<QuelboWorkspaceModel> model(&this->model());
     const QuelboResultsSurface surface = surface_;
     for (const auto &spec : buttons) {
         if (spec.isDivider()) {
@@ -523,7 +523,7 @@ void QuelboNativeResultsDock::rebuildGutter()
     }
 }
 
-void QuelboNativeResultsDock::rebuildContent()
+void QuelboResultsDock::rebuildContent()
 {
     const Shown shown{surface_, helperMissing()};
     if (shownContent_ == shown && content_ && builtInk_ == ink())
@@ -544,14 +544,14 @@ void QuelboNativeResultsDock::rebuildContent()
     contentHolder_->addWidget(content_);
 }
 
-void QuelboNativeResultsDock::selectTab(QuelboResultsSurface surface)
+void QuelboResultsDock::selectTab(QuelboResultsSurface surface)
 {
     if (surface == QuelboResultsSurface::run && QuelboResultsSurfaces::isExecutionSurface(surface_))
         return;
     model().dockPanel(surface);
 }
 
-void QuelboNativeResultsDock::movePanel()
+void QuelboResultsDock::movePanel()
 {
     const QuelboWorkspacePanelID panel = QuelboWorkspacePanelIDs::fromResultsSurface(surface_);
     if (displayMode_ == QuelboPanelDisplayMode::docked) {
@@ -559,14 +559,14 @@ void QuelboNativeResultsDock::movePanel()
         model().detachPanel(panel);
         return;
     }
-    const QPointer<QuelboNativeWorkspaceModel> model(&this->model());
+    const QPointer<QuelboWorkspaceModel> model(&this->model());
     if (closeDetached_)
         closeDetached_();
     if (model)
         model->revealPanel(panel);
 }
 
-void QuelboNativeResultsDock::minimizePanel()
+void QuelboResultsDock::minimizePanel()
 {
     if (displayMode_ == QuelboPanelDisplayMode::detached) {
         QuelboPanelOptionsMenu::minimizeKeyWindow();
@@ -577,10 +577,10 @@ void QuelboNativeResultsDock::minimizePanel()
     model().persistResultsSurface();
 }
 
-void QuelboNativeResultsDock::removePanel()
+void QuelboResultsDock::removePanel()
 {
     const QuelboWorkspacePanelID panel = QuelboWorkspacePanelIDs::fromResultsSurface(surface_);
-    const QPointer<QuelboNativeWorkspaceModel> model(&this->model());
+    const QPointer<QuelboWorkspaceModel> model(&this->model());
     model->removePanelFromToolbar(panel);
     if (displayMode_ == QuelboPanelDisplayMode::detached) {
         if (model)
@@ -590,7 +590,7 @@ void QuelboNativeResultsDock::removePanel()
     }
 }
 
-void QuelboNativeResultsDock::paintEvent(QPaintEvent *)
+void QuelboResultsDock::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     QuelboWorkspaceCard::paintCard(painter, rect(), ink());

@@ -20,7 +20,7 @@ class QuelboPanelOptionsMenu;
 // visible results panel and the panel options, the row of execution tabs
 // (Run, Debug, Python Console), the action gutter and the surface itself,
 // or the Helper-required state for a surface that needs the Helper.
-class QuelboNativeResultsDock : public QuelboWorkspaceViewBase {
+class QuelboResultsDock : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
     // Surfaces whose panels are neither hidden nor detached, in declaration order.
@@ -54,7 +54,7 @@ public:
     static int headerWidth(const HeaderMetrics &metrics, HeaderFit fit);
     static HeaderFit headerFit(int available, const HeaderMetrics &metrics);
 
-    QuelboNativeResultsDock(QuelboNativeWorkspaceModel &model, QuelboResultsSurface surface, QuelboPanelDisplayMode displayMode,
+    QuelboResultsDock(QuelboWorkspaceModel &model, QuelboResultsSurface surface, QuelboPanelDisplayMode displayMode,
                             std::function<void()> closeDetached, QWidget *parent = nullptr);
 
     QuelboResultsSurface surface() const { return surface_; }
@@ -111,5 +111,5 @@ private:
     QWidget *selectedTab_ = nullptr;
     HeaderFit headerFit_;
     std::optional<QuelboResultsSurface> executionRowSurface_;
-    QuelboInk builtInk_;
+    QuelboChromeColors builtInk_;
 };

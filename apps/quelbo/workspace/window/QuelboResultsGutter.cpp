@@ -15,67 +15,67 @@ namespace {
 Button divider() { return {}; }
 Button softWrap(const State &state)
 {
-    return {state.softWrapOutput ? QuelboSymbol("text.alignleft") : QuelboSymbol("text.append"), QStringLiteral("Soft wrap"),
+    return {state.softWrapOutput ? QuelboIcon("text.alignleft") : QuelboIcon("text.append"), QStringLiteral("Soft wrap"),
             state.softWrapOutput ? Tint::gold : Tint::grey, false, Action::softWrap};
 }
-Button scrollToEnd() { return {QuelboSymbol("arrow.down.to.line"), QStringLiteral("Scroll to end"), Tint::grey, false, Action::scrollToEnd}; }
-Button stop(Action action, bool disabled = false) { return {QuelboSymbol("stop.fill"), QStringLiteral("Stop"), Tint::red, disabled, action}; }
-Button refresh(const QString &title, Action action) { return {QuelboSymbol("arrow.clockwise"), title, Tint::grey, false, action}; }
+Button scrollToEnd() { return {QuelboIcon("arrow.down.to.line"), QStringLiteral("Scroll to end"), Tint::grey, false, Action::scrollToEnd}; }
+Button stop(Action action, bool disabled = false) { return {QuelboIcon("stop.fill"), QStringLiteral("Stop"), Tint::red, disabled, action}; }
+Button refresh(const QString &title, Action action) { return {QuelboIcon("arrow.clockwise"), title, Tint::grey, false, action}; }
 
 } // namespace
 
 QList<Button> buttons(QuelboResultsSurface surface, const State &state)
 {
     if (state.helperMissing)
-        return {{QuelboSymbol("shippingbox.and.arrow.backward"), QStringLiteral("Install or configure Quelbo Helper"), Tint::blue, false,
+        return {{QuelboIcon("shippingbox.and.arrow.backward"), QStringLiteral("Install or configure Quelbo Helper"), Tint::blue, false,
                  Action::helperSetup}};
     using S = QuelboResultsSurface;
     const bool notPaused = !state.debuggerPaused;
     const bool noDebugger = !state.debuggerAvailable;
     switch (surface) {
     case S::run:
-        return {{QuelboSymbol("play"), QStringLiteral("Run active configuration"), Tint::green, false, Action::runActiveConfiguration},
+        return {{QuelboIcon("play"), QStringLiteral("Run active configuration"), Tint::green, false, Action::runActiveConfiguration},
                 stop(Action::stopRun),
-                {QuelboSymbol("trash"), QStringLiteral("Clear output"), Tint::grey, false, Action::clearOutput},
+                {QuelboIcon("trash"), QStringLiteral("Clear output"), Tint::grey, false, Action::clearOutput},
                 divider(),
                 softWrap(state),
                 scrollToEnd()};
     case S::debug:
-        return {{QuelboSymbol("arrow.clockwise"), QStringLiteral("Start or restart debugger"), Tint::grey, noDebugger, Action::startDebugging},
-                {QuelboSymbol("circle.fill"), QStringLiteral("Toggle breakpoint at cursor"), Tint::red, false, Action::toggleBreakpoint},
-                {QuelboSymbol("list.bullet.rectangle"), QStringLiteral("Show breakpoints"), Tint::grey, false, Action::showBreakpoints},
+        return {{QuelboIcon("arrow.clockwise"), QStringLiteral("Start or restart debugger"), Tint::grey, noDebugger, Action::startDebugging},
+                {QuelboIcon("circle.fill"), QStringLiteral("Toggle breakpoint at cursor"), Tint::red, false, Action::toggleBreakpoint},
+                {QuelboIcon("list.bullet.rectangle"), QStringLiteral("Show breakpoints"), Tint::grey, false, Action::showBreakpoints},
                 divider(),
-                {QuelboSymbol("play"), QStringLiteral("Continue"), Tint::green, notPaused, Action::debugContinue},
-                {QuelboSymbol("arrow.down"), QStringLiteral("Step into"), Tint::grey, notPaused, Action::debugStepInto},
-                {QuelboSymbol("arrow.right"), QStringLiteral("Step over"), Tint::grey, notPaused, Action::debugStepOver},
-                {QuelboSymbol("arrow.uturn.up"), QStringLiteral("Step out"), Tint::grey, notPaused, Action::debugStepOut},
+                {QuelboIcon("play"), QStringLiteral("Continue"), Tint::green, notPaused, Action::debugContinue},
+                {QuelboIcon("arrow.down"), QStringLiteral("Step into"), Tint::grey, notPaused, Action::debugStepInto},
+                {QuelboIcon("arrow.right"), QStringLiteral("Step over"), Tint::grey, notPaused, Action::debugStepOver},
+                {QuelboIcon("arrow.uturn.up"), QStringLiteral("Step out"), Tint::grey, notPaused, Action::debugStepOut},
                 divider(),
-                {QuelboSymbol("stop.fill"), QStringLiteral("Quit debugger"), Tint::red,
+                {QuelboIcon("stop.fill"), QStringLiteral("Quit debugger"), Tint::red,
                  !(state.debuggerActive || state.debugConsoleRunning), Action::quitDebugger},
-                {QuelboSymbol("trash"), QStringLiteral("Clear debugger output"), Tint::grey, false, Action::clearDebuggerOutput}};
+                {QuelboIcon("trash"), QStringLiteral("Clear debugger output"), Tint::grey, false, Action::clearDebuggerOutput}};
     case S::tests:
-        return {{QuelboSymbol("play"), QStringLiteral("Run tests"), Tint::green, false, Action::runTests}, stop(Action::stopRun)};
+        return {{QuelboIcon("play"), QStringLiteral("Run tests"), Tint::green, false, Action::runTests}, stop(Action::stopRun)};
     case S::coverage:
-        return {{QuelboSymbol("play"), QStringLiteral("Run coverage"), Tint::green, false, Action::runCoverage}, stop(Action::stopCoverage)};
+        return {{QuelboIcon("play"), QStringLiteral("Run coverage"), Tint::green, false, Action::runCoverage}, stop(Action::stopCoverage)};
     case S::profiler:
-        return {{QuelboSymbol("play"), QStringLiteral("Profile active configuration"), Tint::green, false, Action::runProfiler},
+        return {{QuelboIcon("play"), QStringLiteral("Profile active configuration"), Tint::green, false, Action::runProfiler},
                 stop(Action::stopProfiler, !state.profilerRunning),
-                {QuelboSymbol("trash"), QStringLiteral("Clear profiler results"), Tint::grey, false, Action::clearProfilerResults}};
+                {QuelboIcon("trash"), QStringLiteral("Clear profiler results"), Tint::grey, false, Action::clearProfilerResults}};
     case S::terminal:
-        return {{QuelboSymbol("plus"), QStringLiteral("New session"), Tint::grey, false, Action::newSession},
-                {QuelboSymbol("bolt.slash"), QStringLiteral("Interrupt"), Tint::grey, false, Action::interrupt},
+        return {{QuelboIcon("plus"), QStringLiteral("New session"), Tint::grey, false, Action::newSession},
+                {QuelboIcon("bolt.slash"), QStringLiteral("Interrupt"), Tint::grey, false, Action::interrupt},
                 divider(),
                 softWrap(state),
                 scrollToEnd()};
     case S::console:
-        return {{QuelboSymbol("play"), QStringLiteral("Run active configuration in Python Console"), Tint::green, false,
+        return {{QuelboIcon("play"), QStringLiteral("Run active configuration in Python Console"), Tint::green, false,
                  Action::runInConsole},
                 refresh(QStringLiteral("Refresh variables"), Action::refreshVariables),
-                {QuelboSymbol("plus"), QStringLiteral("New Python Console"), Tint::grey, false, Action::newSession},
-                {QuelboSymbol("bolt.slash"), QStringLiteral("Interrupt"), Tint::grey, false, Action::interrupt},
-                {QuelboSymbol("stop.fill"), QStringLiteral("Stop Python Console"), Tint::red, !state.pythonConsoleRunning,
+                {QuelboIcon("plus"), QStringLiteral("New Python Console"), Tint::grey, false, Action::newSession},
+                {QuelboIcon("bolt.slash"), QStringLiteral("Interrupt"), Tint::grey, false, Action::interrupt},
+                {QuelboIcon("stop.fill"), QStringLiteral("Stop Python Console"), Tint::red, !state.pythonConsoleRunning,
                  Action::stopConsole},
-                {QuelboSymbol("trash"), QStringLiteral("Clear console output"), Tint::grey, false, Action::clearConsoleOutput},
+                {QuelboIcon("trash"), QStringLiteral("Clear console output"), Tint::grey, false, Action::clearConsoleOutput},
                 divider(),
                 softWrap(state),
                 scrollToEnd()};
@@ -93,7 +93,7 @@ QList<Button> buttons(QuelboResultsSurface surface, const State &state)
     return {};
 }
 
-void perform(Action action, QuelboNativeWorkspaceModel &model, QuelboResultsSurface surface)
+void perform(Action action, QuelboWorkspaceModel &model, QuelboResultsSurface surface)
 {
     QuelboWorkspaceExecution *execution = QuelboWorkspaceOperations::execution(model);
     QuelboWorkspaceServicesModel *services = QuelboWorkspaceOperations::services(model);

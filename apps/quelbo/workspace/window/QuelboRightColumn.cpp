@@ -14,7 +14,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-QString QuelboNativeRightColumn::title(QuelboRightColumnSurface surface)
+QString QuelboRightColumn::title(QuelboRightColumnSurface surface)
 {
     switch (surface) {
     case QuelboRightColumnSurface::assistant:
@@ -27,7 +27,7 @@ QString QuelboNativeRightColumn::title(QuelboRightColumnSurface surface)
     return QStringLiteral("Ollama");
 }
 
-QuelboNativeRightColumn::QuelboNativeRightColumn(QuelboNativeWorkspaceModel &model, QWidget *parent)
+QuelboRightColumn::QuelboRightColumn(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
 {
     column_ = new QVBoxLayout(this);
@@ -36,9 +36,9 @@ QuelboNativeRightColumn::QuelboNativeRightColumn(QuelboNativeWorkspaceModel &mod
     refreshNow();
 }
 
-void QuelboNativeRightColumn::minimize() { model().toggleRightColumn(model().layout().rightColumnSurface); }
+void QuelboRightColumn::minimize() { model().toggleRightColumn(model().layout().rightColumnSurface); }
 
-void QuelboNativeRightColumn::refresh()
+void QuelboRightColumn::refresh()
 {
     const QuelboRightColumnSurface surface = model().layout().rightColumnSurface;
     const bool helper = model().helper().helperAvailable;
@@ -54,7 +54,7 @@ void QuelboNativeRightColumn::refresh()
         }
     header_ = new QuelboPanelHeader(title(surface), ink(), true, this);
     auto *menu = new QMenu;
-    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("minus"), this),
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("minus"), this),
                     QStringLiteral("Minimize"), this, [this] { minimize(); });
     header_->addAction(new QuelboPanelManagementMenu(ink(), menu, header_));
     column_->addWidget(header_);
@@ -84,7 +84,7 @@ void QuelboNativeRightColumn::refresh()
     column_->addWidget(surface_, 1);
 }
 
-void QuelboNativeRightColumn::paintEvent(QPaintEvent *)
+void QuelboRightColumn::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     QuelboWorkspaceCard::paintCard(painter, rect(), ink());

@@ -11,12 +11,12 @@ class QuelboPanelHeader;
 
 // The right column: the assistant chat, the services surface or the local
 // model manager, under a header whose menu minimizes the column.
-class QuelboNativeRightColumn : public QuelboWorkspaceViewBase {
+class QuelboRightColumn : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
     static QString title(QuelboRightColumnSurface surface);
 
-    explicit QuelboNativeRightColumn(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboRightColumn(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
 
     QuelboPanelHeader *header() const { return header_; }
     QWidget *surfaceView() const { return surface_; }
@@ -36,5 +36,5 @@ private:
         bool operator==(const Shown &) const = default;
     };
     std::optional<Shown> shown_;
-    QuelboInk builtInk_;
+    QuelboChromeColors builtInk_;
 };

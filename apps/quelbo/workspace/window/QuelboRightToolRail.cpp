@@ -17,7 +17,7 @@ bool QuelboRightToolRail::isPanelAvailable(QuelboWorkspacePanelID panel, const Q
     return !hidden.contains(panel) && !detached.contains(panel);
 }
 
-QuelboRightToolRail::QuelboRightToolRail(QuelboNativeWorkspaceModel &model, QWidget *parent)
+QuelboRightToolRail::QuelboRightToolRail(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
 {
     auto *column = new QVBoxLayout(this);
@@ -26,13 +26,13 @@ QuelboRightToolRail::QuelboRightToolRail(QuelboNativeWorkspaceModel &model, QWid
     auto toggle = [this](QuelboRightColumnSurface surface) {
         return [this, surface] { this->model().toggleRightColumn(surface); };
     };
-    assistant_ = new QuelboRailButton(QuelboSymbol("wand.and.stars"), QStringLiteral("AI Assistant"), ink(), false, false, false,
+    assistant_ = new QuelboRailButton(QuelboIcon("wand.and.stars"), QStringLiteral("AI Assistant"), ink(), false, false, false,
                                       toggle(QuelboRightColumnSurface::assistant), this);
-    services_ = new QuelboRailButton(QuelboSymbol("switch.2"), QStringLiteral("Services"), ink(), false, false, false,
+    services_ = new QuelboRailButton(QuelboIcon("switch.2"), QStringLiteral("Services"), ink(), false, false, false,
                                      toggle(QuelboRightColumnSurface::services), this);
-    ollama_ = new QuelboRailButton(QuelboSymbol("cpu"), QStringLiteral("Ollama"), ink(), false, false, false,
+    ollama_ = new QuelboRailButton(QuelboIcon("cpu"), QStringLiteral("Ollama"), ink(), false, false, false,
                                    toggle(QuelboRightColumnSurface::ollama), this);
-    feedback_ = new QuelboRailButton(QuelboSymbol("bubble.left.and.bubble.right"), QStringLiteral("Product Feedback"), ink(), false,
+    feedback_ = new QuelboRailButton(QuelboIcon("bubble.left.and.bubble.right"), QStringLiteral("Product Feedback"), ink(), false,
                                      false, true, [] {
                                          if (const auto &show = QuelboWorkspaceSurfaceFactories::shared().showFeedback)
                                              show();

@@ -17,7 +17,7 @@ public:
     static bool isPanelAvailable(QuelboWorkspacePanelID panel, const QSet<QuelboWorkspacePanelID> &hidden,
                                  const QSet<QuelboWorkspacePanelID> &detached);
 
-    explicit QuelboRightToolRail(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboRightToolRail(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
 
     bool isShowing(QuelboRightColumnSurface surface) const;
     QuelboRailButton *button(QuelboRightColumnSurface surface) const;

@@ -24,7 +24,7 @@ class BarButton : public QuelboChromeButton {
 public:
     using Painter = std::function<void(QPainter &, const QRect &, const BarButton &)>;
     using Measure = std::function<QSize(const BarButton &)>;
-    BarButton(const QuelboInk &ink, std::function<void()> action, Painter paint, Measure measure, QWidget *parent)
+    BarButton(const QuelboChromeColors &ink, std::function<void()> action, Painter paint, Measure measure, QWidget *parent)
         : QuelboChromeButton(ink, std::move(action), parent)
         , paint_(std::move(paint))
         , measure_(std::move(measure))
@@ -55,7 +55,7 @@ constexpr int environmentMaximumWidth = 360;
 
 // ---- Texts ---------------------------------------------------------------------------
 
-QString QuelboNativeStatusBar::statusText(const State &state)
+QString QuelboStatusBar::statusText(const State &state)
 {
     if (state.editorActionStatus)
         return *state.editorActionStatus;
@@ -66,26 +66,26 @@ QString QuelboNativeStatusBar::statusText(const State &state)
     return state.helperAvailable ? QStringLiteral("Quelbo Helper is running") : QStringLiteral("Quelbo Helper is not running");
 }
 
-QString QuelboNativeStatusBar::statusHelp(const State &state)
+QString QuelboStatusBar::statusHelp(const State &state)
 {
     if (state.editorActionStatus)
         return *state.editorActionStatus;
     return state.isRunning ? QStringLiteral("Open Run results") : QStringLiteral("Open Quelbo Helper");
 }
 
-QuelboNativeStatusBar::StatusTarget QuelboNativeStatusBar::statusTarget(const State &state)
+QuelboStatusBar::StatusTarget QuelboStatusBar::statusTarget(const State &state)
 {
     if (state.editorActionStatus)
         return StatusTarget::nothing;
     return state.isRunning ? StatusTarget::runResults : StatusTarget::helperSetup;
 }
 
-bool QuelboNativeStatusBar::environmentMissing(const QString &environmentStatus)
+bool QuelboStatusBar::environmentMissing(const QString &environmentStatus)
 {
     return environmentStatus.contains(QStringLiteral("not created"), Qt::CaseInsensitive);
 }
 
-QString QuelboNativeStatusBar::environmentText(const QString &environmentStatus)
+QString QuelboStatusBar::environmentText(const QString &environmentStatus)
 {
     const QStringList parts = environmentStatus.split(QStringLiteral(" \u00b7 "));
     if (parts.size() != 2) {
@@ -99,7 +99,7 @@ QString QuelboNativeStatusBar::environmentText(const QString &environmentStatus)
     return QFileInfo(parts.last()).fileName() + QStringLiteral(" [") + version + u']';
 }
 
-QString QuelboNativeStatusBar::environmentHelp(const State &state)
+QString QuelboStatusBar::environmentHelp(const State &state)
 {
     if (state.environmentPreparing)
         return QStringLiteral("Preparing the project .venv");
@@ -109,7 +109,7 @@ QString QuelboNativeStatusBar::environmentHelp(const State &state)
     return QStringLiteral("Open project Interpreter settings");
 }
 
-QuelboNativeStatusBar::EnvironmentTarget QuelboNativeStatusBar::environmentTarget(const State &state)
+QuelboStatusBar::EnvironmentTarget QuelboStatusBar::environmentTarget(const State &state)
 {
     if (state.environmentPreparing)
         return EnvironmentTarget::nothing;
@@ -118,34 +118,34 @@ QuelboNativeStatusBar::EnvironmentTarget QuelboNativeStatusBar::environmentTarge
     return EnvironmentTarget::projectSettings;
 }
 
-QString QuelboNativeStatusBar::caretTitle(const KelACEEditorStatus &status)
+QString QuelboStatusBar::caretTitle(const QuelboEditorCaretStatus &status)
 {
     return QString::number(status.line) + u':' + QString::number(status.column);
 }
 
-QString QuelboNativeStatusBar::caretDetail(const KelACEEditorStatus &status)
+QString QuelboStatusBar::caretDetail(const QuelboEditorCaretStatus &status)
 {
     return QStringLiteral("Cursor position \u00b7 line %1, column %2").arg(status.line).arg(status.column);
 }
 
-QString QuelboNativeStatusBar::indentationTitle(const KelACEEditorStatus &status)
+QString QuelboStatusBar::indentationTitle(const QuelboEditorCaretStatus &status)
 {
     return QString::number(status.tabSize) + (status.usesSpaces ? QStringLiteral(" spaces") : QStringLiteral(" tabs"));
 }
 
-QString QuelboNativeStatusBar::indentationDetail(const KelACEEditorStatus &status)
+QString QuelboStatusBar::indentationDetail(const QuelboEditorCaretStatus &status)
 {
     return status.usesSpaces ? QStringLiteral("Indentation \u00b7 %1 spaces").arg(status.tabSize)
                              : QStringLiteral("Indentation \u00b7 tab width %1").arg(status.tabSize);
 }
 
-QString QuelboNativeStatusBar::appVersion() { return ZoBundle::main().releaseVersionNumber().value_or(QStringLiteral("\u2014")); }
+QString QuelboStatusBar::appVersion() { return QuelboAppInfo::main().releaseVersionNumber().value_or(QStringLiteral("\u2014")); }
 
-QString QuelboNativeStatusBar::appBuild() { return ZoBundle::main().buildVersionNumber().value_or(QStringLiteral("\u2014")); }
+QString QuelboStatusBar::appBuild() { return QuelboAppInfo::main().buildVersionNumber().value_or(QStringLiteral("\u2014")); }
 
 // ---- The bar -------------------------------------------------------------------------
 
-QuelboNativeStatusBar::QuelboNativeStatusBar(QuelboNativeWorkspaceModel &model, QWidget *parent)
+QuelboStatusBar::QuelboStatusBar(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
 {
     setFixedHeight(26);
@@ -172,7 +172,7 @@ QuelboNativeStatusBar::QuelboNativeStatusBar(QuelboNativeWorkspaceModel &model, 
         ink(), [this] { this->model().showResultsSurface(this->model().layout().lastResultsSurface); },
         [](QPainter &p, const QRect &r, const BarButton &b) {
             const QColor blue = b.ink().palette.blue;
-            QuelboChromePainting::drawSymbol(p, &b, QRectF(0, r.center().y() - 6, 12, 12), QuelboSymbol("chevron.up"), blue, 9);
+            QuelboChromePainting::drawSymbol(p, &b, QRectF(0, r.center().y() - 6, 12, 12), QuelboIcon("chevron.up"), blue, 9);
             p.setFont(barFont());
             p.setPen(blue);
             p.drawText(r.adjusted(16, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Results"));
@@ -219,7 +219,7 @@ QuelboNativeStatusBar::QuelboNativeStatusBar(QuelboNativeWorkspaceModel &model, 
         [](QPainter &p, const QRect &r, const BarButton &b) {
             const bool missing = environmentMissing(b.property("status").toString());
             if (missing)
-                QuelboChromePainting::fillRounded(p, r, 5, QuelboInk::withOpacity(b.ink().palette.gold, 0.16));
+                QuelboChromePainting::fillRounded(p, r, 5, QuelboChromeColors::withOpacity(b.ink().palette.gold, 0.16));
             p.setFont(barFont());
             p.setPen(missing ? b.ink().palette.gold : b.ink().secondaryText());
             const QRect inner = missing ? r.adjusted(6, 0, -6, 0) : r;
@@ -243,7 +243,7 @@ QuelboNativeStatusBar::QuelboNativeStatusBar(QuelboNativeWorkspaceModel &model, 
     refreshNow();
 }
 
-QuelboNativeStatusBar::State QuelboNativeStatusBar::state() const
+QuelboStatusBar::State QuelboStatusBar::state() const
 {
     const auto &m = model();
     State state;
@@ -254,19 +254,19 @@ QuelboNativeStatusBar::State QuelboNativeStatusBar::state() const
     state.selectedFileDisplayName = m.selectedFileDisplayName();
     state.resultsCollapsed = !m.layout().resultsSurface.has_value();
     state.editorStatus = m.editor().editorStatus;
-    const auto environment = QuelboWorkspaceOperations::environment(const_cast<QuelboNativeWorkspaceModel &>(m));
+    const auto environment = QuelboWorkspaceOperations::environment(const_cast<QuelboWorkspaceModel &>(m));
     state.environmentPreparing = environment.preparing;
     state.environmentStatus = environment.status;
     return state;
 }
 
-QString QuelboNativeStatusBar::shownStatusText() const { return statusButton_->text(); }
+QString QuelboStatusBar::shownStatusText() const { return statusButton_->text(); }
 
-QRect QuelboNativeStatusBar::statusTextGeometry() const { return statusButton_->geometry(); }
+QRect QuelboStatusBar::statusTextGeometry() const { return statusButton_->geometry(); }
 
-bool QuelboNativeStatusBar::resultsButtonShown() const { return !resultsButton_->isHidden(); }
+bool QuelboStatusBar::resultsButtonShown() const { return !resultsButton_->isHidden(); }
 
-void QuelboNativeStatusBar::refresh()
+void QuelboStatusBar::refresh()
 {
     const State s = state();
     for (QuelboChromeButton *button : {statusButton_, resultsButton_, helperButton_, environmentButton_})
@@ -296,13 +296,13 @@ void QuelboNativeStatusBar::refresh()
     update();
 }
 
-void QuelboNativeStatusBar::paintEvent(QPaintEvent *)
+void QuelboStatusBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     QuelboWorkspaceCard::paintCard(painter, rect(), ink());
 }
 
-void QuelboNativeStatusBar::openStatusTarget()
+void QuelboStatusBar::openStatusTarget()
 {
     switch (statusTarget(state())) {
     case StatusTarget::nothing:
@@ -316,7 +316,7 @@ void QuelboNativeStatusBar::openStatusTarget()
     }
 }
 
-void QuelboNativeStatusBar::environmentAction()
+void QuelboStatusBar::environmentAction()
 {
     const State s = state();
     switch (environmentTarget(s)) {

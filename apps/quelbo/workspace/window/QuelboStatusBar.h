@@ -15,7 +15,7 @@ class QuelboChromeButton;
 // doing, the way back to a collapsed results dock, the version, the
 // Helper's state, the document's caret, line endings, encoding and
 // indentation, and the project environment.
-class QuelboNativeStatusBar : public QuelboWorkspaceViewBase {
+class QuelboStatusBar : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
     // What the bar shows, read from the model.
@@ -26,7 +26,7 @@ public:
         bool helperAvailable = false;
         QString selectedFileDisplayName = QStringLiteral("Current File");
         bool resultsCollapsed = false;
-        KelACEEditorStatus editorStatus;
+        QuelboEditorCaretStatus editorStatus;
         bool environmentPreparing = false;
         QString environmentStatus;
     };
@@ -40,14 +40,14 @@ public:
     static QString environmentText(const QString &environmentStatus);
     static QString environmentHelp(const State &state);
     static EnvironmentTarget environmentTarget(const State &state);
-    static QString caretTitle(const KelACEEditorStatus &status);
-    static QString caretDetail(const KelACEEditorStatus &status);
-    static QString indentationTitle(const KelACEEditorStatus &status);
-    static QString indentationDetail(const KelACEEditorStatus &status);
+    static QString caretTitle(const QuelboEditorCaretStatus &status);
+    static QString caretDetail(const QuelboEditorCaretStatus &status);
+    static QString indentationTitle(const QuelboEditorCaretStatus &status);
+    static QString indentationDetail(const QuelboEditorCaretStatus &status);
     static QString appVersion();
     static QString appBuild();
 
-    QuelboNativeStatusBar(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+    QuelboStatusBar(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
 
     State state() const;
     QString shownStatusText() const;

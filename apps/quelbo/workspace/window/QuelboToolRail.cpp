@@ -19,20 +19,20 @@ namespace {
 
 } // namespace
 
-const QList<QuelboToolWindowID> &QuelboNativeToolRail::topGroup()
+const QList<QuelboToolWindowID> &QuelboToolRail::topGroup()
 {
     static const QList<QuelboToolWindowID> group = {QuelboToolWindowID::project, QuelboToolWindowID::search,
                                                     QuelboToolWindowID::commit, QuelboToolWindowID::learn};
     return group;
 }
 
-const QList<QuelboToolWindowID> &QuelboNativeToolRail::bottomGroup()
+const QList<QuelboToolWindowID> &QuelboToolRail::bottomGroup()
 {
     static const QList<QuelboToolWindowID> group = {QuelboToolWindowID::structure, QuelboToolWindowID::bookmarks};
     return group;
 }
 
-QList<QuelboToolWindowID> QuelboNativeToolRail::visibleToolWindows(const QList<QuelboToolWindowID> &group,
+QList<QuelboToolWindowID> QuelboToolRail::visibleToolWindows(const QList<QuelboToolWindowID> &group,
                                                                    const QSet<QuelboWorkspacePanelID> &hidden,
                                                                    const QSet<QuelboWorkspacePanelID> &detached)
 {
@@ -45,7 +45,7 @@ QList<QuelboToolWindowID> QuelboNativeToolRail::visibleToolWindows(const QList<Q
     return visible;
 }
 
-QuelboNativeToolRail::ButtonState QuelboNativeToolRail::buttonState(QuelboToolWindowID tool, QuelboLeftSlot slot,
+QuelboToolRail::ButtonState QuelboToolRail::buttonState(QuelboToolWindowID tool, QuelboLeftSlot slot,
                                                                     QuelboToolWindowID leftTopTool,
                                                                     std::optional<QuelboToolWindowID> leftBottomTool,
                                                                     QuelboLeftSlot focusedSlot)
@@ -54,7 +54,7 @@ QuelboNativeToolRail::ButtonState QuelboNativeToolRail::buttonState(QuelboToolWi
     return {open, open && focusedSlot == slot};
 }
 
-QuelboNativeToolRail::QuelboNativeToolRail(QuelboNativeWorkspaceModel &model, QWidget *parent)
+QuelboToolRail::QuelboToolRail(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
 {
     column_ = new QVBoxLayout(this);
@@ -68,22 +68,22 @@ QuelboNativeToolRail::QuelboNativeToolRail(QuelboNativeWorkspaceModel &model, QW
     }
     divider_ = new QuelboRailDivider(ink(), this);
     more_ = new QMenu(this);
-    auto *more = new QuelboWindowIconButton(QuelboSymbol("ellipsis"), QSize(32, 32), 14, ink(), {}, this);
+    auto *more = new QuelboWindowIconButton(QuelboIcon("ellipsis"), QSize(32, 32), 14, ink(), {}, this);
     more->setMenu(more_);
     more->setHelp(QStringLiteral("More Tool Windows"));
     moreButton_ = more;
-    settings_ = new QuelboRailButton(QuelboSymbol("wrench.and.screwdriver"), QStringLiteral("Project Settings"), ink(), false, false,
+    settings_ = new QuelboRailButton(QuelboIcon("wrench.and.screwdriver"), QStringLiteral("Project Settings"), ink(), false, false,
                                      false, [this] { QuelboWorkspaceOperations::showProjectSettings(this->model()); }, this);
-    connect(more_, &QMenu::aboutToShow, this, &QuelboNativeToolRail::rebuildMenu);
+    connect(more_, &QMenu::aboutToShow, this, &QuelboToolRail::rebuildMenu);
     refreshNow();
 }
 
-QuelboRailButton *QuelboNativeToolRail::button(QuelboToolWindowID tool) const
+QuelboRailButton *QuelboToolRail::button(QuelboToolWindowID tool) const
 {
     return shown_.contains(tool) ? buttons_.value(tool) : nullptr;
 }
 
-void QuelboNativeToolRail::refresh()
+void QuelboToolRail::refresh()
 {
     const auto &layout = model().layout();
     const auto hidden = QuelboWorkspacePanelVisibilityStore::shared().hiddenPanels();
@@ -137,10 +137,10 @@ void QuelboNativeToolRail::refresh()
     update();
 }
 
-void QuelboNativeToolRail::rebuildMenu()
+void QuelboToolRail::rebuildMenu()
 {
     more_->clear();
-    const QPointer<QuelboNativeWorkspaceModel> model(&this->model());
+    const QPointer<QuelboWorkspaceModel> model(&this->model());
     auto reveal = [model](QuelboWorkspacePanelID panel) {
         return [model, panel] {
             if (model)
@@ -157,7 +157,7 @@ void QuelboNativeToolRail::rebuildMenu()
     addPanels(more_->addMenu(QStringLiteral("Results Panels")),
               {P::execution, P::tests, P::coverage, P::profiler, P::terminal, P::problems, P::packages, P::gitLog});
     QMenu *right = more_->addMenu(QStringLiteral("Right Panels"));
-    right->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("wand.and.stars"), this), QStringLiteral("AI Assistant"), this, [model] {
+    right->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("wand.and.stars"), this), QStringLiteral("AI Assistant"), this, [model] {
         if (model)
             model->showRightColumn(QuelboRightColumnSurface::assistant);
     });
@@ -168,7 +168,7 @@ void QuelboNativeToolRail::rebuildMenu()
     for (QuelboWorkspacePanelID panel : QuelboWorkspacePanelIDs::allCases()) {
         const bool isHidden = hidden.contains(panel);
         QAction *action = configure->addAction(
-            QuelboWindowIconButton::menuIcon(isHidden ? QuelboWorkspacePanelIDs::systemImageName(panel) : QuelboSymbol("checkmark"), this),
+            QuelboWindowIconButton::menuIcon(isHidden ? QuelboWorkspacePanelIDs::systemImageName(panel) : QuelboIcon("checkmark"), this),
             QuelboWorkspacePanelIDs::title(panel), this, [this, panel] { toggleVisibility(panel); });
         action->setEnabled(panel != QuelboWorkspacePanelID::project);
     }
@@ -177,7 +177,7 @@ void QuelboNativeToolRail::rebuildMenu()
                          [this] { restoreAllPanels(); });
 }
 
-void QuelboNativeToolRail::toggleVisibility(QuelboWorkspacePanelID panel)
+void QuelboToolRail::toggleVisibility(QuelboWorkspacePanelID panel)
 {
     auto &store = QuelboWorkspacePanelVisibilityStore::shared();
     if (!store.isHidden(panel)) {
@@ -190,14 +190,14 @@ void QuelboNativeToolRail::toggleVisibility(QuelboWorkspacePanelID panel)
     store.save();
 }
 
-void QuelboNativeToolRail::restoreAllPanels()
+void QuelboToolRail::restoreAllPanels()
 {
     auto &store = QuelboWorkspacePanelVisibilityStore::shared();
     store.setHiddenPanels({});
     store.save();
 }
 
-void QuelboNativeToolRail::paintEvent(QPaintEvent *)
+void QuelboToolRail::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     QuelboWorkspaceCard::paintCard(painter, rect(), ink());

@@ -16,7 +16,7 @@ class QuelboRailButton;
 // The column of tool buttons at the window's left edge: the left-side tool
 // windows in two groups (top slot, bottom slot), the menu of every panel
 // with the hiding and restoring of panels, and the project settings.
-class QuelboNativeToolRail : public QuelboWorkspaceViewBase {
+class QuelboToolRail : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
     static const QList<QuelboToolWindowID> &topGroup();
@@ -33,7 +33,7 @@ public:
     static ButtonState buttonState(QuelboToolWindowID tool, QuelboLeftSlot slot, QuelboToolWindowID leftTopTool,
                                    std::optional<QuelboToolWindowID> leftBottomTool, QuelboLeftSlot focusedSlot);
 
-    explicit QuelboNativeToolRail(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboToolRail(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
 
     QList<QuelboToolWindowID> shownToolWindows() const { return shown_; }
     QuelboRailButton *button(QuelboToolWindowID tool) const;
@@ -58,5 +58,5 @@ private:
     QMenu *more_;
     QuelboRailButton *settings_;
     QString builtKey_; // what the column shows, so a refresh that changes nothing leaves it alone
-    QuelboInk builtInk_;
+    QuelboChromeColors builtInk_;
 };

@@ -69,7 +69,7 @@ QuelboWelcomeView::QuelboWelcomeView(std::function<void()> createFile, std::func
     auto row = [&](const QString &label, const QString &symbol, std::function<void()> run, const QString &hint) {
         auto *line = new QHBoxLayout;
         line->setSpacing(12);
-        auto *button = new QPushButton(QIcon(QPixmap::fromImage(QuelboSymbols::render(symbol, palette().color(QPalette::ButtonText), 32))), label, this);
+        auto *button = new QPushButton(QIcon(QPixmap::fromImage(QuelboIcons::render(symbol, palette().color(QPalette::ButtonText), 32))), label, this);
         button->setFixedWidth(190);
         button->setMinimumHeight(30);
         button->setCursor(Qt::PointingHandCursor);
@@ -85,9 +85,9 @@ QuelboWelcomeView::QuelboWelcomeView(std::function<void()> createFile, std::func
         actions->addLayout(line);
         return button;
     };
-    createFile_ = row(QStringLiteral("Create New File"), QuelboSymbol("doc.badge.plus"), std::move(createFile),
+    createFile_ = row(QStringLiteral("Create New File"), QuelboIcon("doc.badge.plus"), std::move(createFile),
                       QuelboKeymap::text(QuelboShortcutID::hintWelcomeNewFile));
-    selectFolder_ = row(QStringLiteral("Select Folder"), QuelboSymbol("folder.badge.plus"), std::move(selectFolder),
+    selectFolder_ = row(QStringLiteral("Select Folder"), QuelboIcon("folder.badge.plus"), std::move(selectFolder),
                         QStringLiteral("Import project"));
     auto *actionsHolder = new QWidget(this);
     actionsHolder->setLayout(actions);

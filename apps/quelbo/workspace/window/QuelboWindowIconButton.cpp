@@ -5,7 +5,7 @@
 
 #include <QPainter>
 
-QuelboWindowIconButton::QuelboWindowIconButton(const QString &symbol, QSize frame, qreal points, const QuelboInk &ink,
+QuelboWindowIconButton::QuelboWindowIconButton(const QString &symbol, QSize frame, qreal points, const QuelboChromeColors &ink,
                                                std::function<void()> action, QWidget *parent)
     : QuelboChromeButton(ink, {}, parent)
     , symbol_(symbol)
@@ -27,7 +27,7 @@ QuelboWindowIconButton::QuelboWindowIconButton(const QString &symbol, QSize fram
 
 QIcon QuelboWindowIconButton::menuIcon(const QString &symbol, const QWidget *context)
 {
-    return QIcon(QPixmap::fromImage(QuelboSymbols::render(symbol, context->palette().color(QPalette::Text), 32)));
+    return QIcon(QPixmap::fromImage(QuelboIcons::render(symbol, context->palette().color(QPalette::Text), 32)));
 }
 
 void QuelboWindowIconButton::setSymbol(const QString &symbol)

@@ -15,7 +15,7 @@
 class QuelboWindowIconButton : public QuelboChromeButton {
     Q_OBJECT
 public:
-    QuelboWindowIconButton(const QString &symbol, QSize frame, qreal points, const QuelboInk &ink, std::function<void()> action,
+    QuelboWindowIconButton(const QString &symbol, QSize frame, qreal points, const QuelboChromeColors &ink, std::function<void()> action,
                            QWidget *parent = nullptr);
 
     void setSymbol(const QString &symbol);

@@ -3,14 +3,14 @@
 #include <QPainter>
 #include <QPainterPath>
 
-QuelboWorkspaceCard::QuelboWorkspaceCard(const QuelboInk &ink, QWidget *parent)
+QuelboWorkspaceCard::QuelboWorkspaceCard(const QuelboChromeColors &ink, QWidget *parent)
     : QWidget(parent)
     , ink_(ink)
 {
     setAttribute(Qt::WA_StyledBackground, false);
 }
 
-void QuelboWorkspaceCard::setInk(const QuelboInk &ink)
+void QuelboWorkspaceCard::setInk(const QuelboChromeColors &ink)
 {
     if (ink_ == ink)
         return;
@@ -18,7 +18,7 @@ void QuelboWorkspaceCard::setInk(const QuelboInk &ink)
     update();
 }
 
-void QuelboWorkspaceCard::paintCard(QPainter &painter, const QRectF &bounds, const QuelboInk &ink)
+void QuelboWorkspaceCard::paintCard(QPainter &painter, const QRectF &bounds, const QuelboChromeColors &ink)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;

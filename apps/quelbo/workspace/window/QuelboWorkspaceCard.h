@@ -11,17 +11,17 @@ class QPainter;
 class QuelboWorkspaceCard : public QWidget {
     Q_OBJECT
 public:
-    explicit QuelboWorkspaceCard(const QuelboInk &ink, QWidget *parent = nullptr);
+    explicit QuelboWorkspaceCard(const QuelboChromeColors &ink, QWidget *parent = nullptr);
 
-    void setInk(const QuelboInk &ink);
-    const QuelboInk &ink() const { return ink_; }
+    void setInk(const QuelboChromeColors &ink);
+    const QuelboChromeColors &ink() const { return ink_; }
 
-    static void paintCard(QPainter &painter, const QRectF &bounds, const QuelboInk &ink);
+    static void paintCard(QPainter &painter, const QRectF &bounds, const QuelboChromeColors &ink);
     static constexpr qreal kCornerRadius = 9;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QuelboInk ink_;
+    QuelboChromeColors ink_;
 };

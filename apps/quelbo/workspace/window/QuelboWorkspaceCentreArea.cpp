@@ -12,15 +12,15 @@
 
 using namespace QuelboWorkspaceLayoutRules;
 
-QuelboWorkspaceCentreArea::QuelboWorkspaceCentreArea(QuelboNativeWorkspaceModel &model, QuelboLiveSizes &sizes,
+QuelboWorkspaceCentreArea::QuelboWorkspaceCentreArea(QuelboWorkspaceModel &model, QuelboLiveSizes &sizes,
                                                      std::function<void()> commitPanelSizes, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
     , sizes_(sizes)
 {
-    top_ = new QuelboNativeLeftPanel(model, QuelboLeftSlot::top, std::nullopt, QuelboPanelDisplayMode::docked, {}, this);
-    bottom_ = new QuelboNativeLeftPanel(model, QuelboLeftSlot::bottom, std::nullopt, QuelboPanelDisplayMode::docked, {}, this);
+    top_ = new QuelboLeftColumn(model, QuelboLeftSlot::top, std::nullopt, QuelboPanelDisplayMode::docked, {}, this);
+    bottom_ = new QuelboLeftColumn(model, QuelboLeftSlot::bottom, std::nullopt, QuelboPanelDisplayMode::docked, {}, this);
     card_ = new QuelboEditorCard(model, this);
-    dock_ = new QuelboNativeResultsDock(model, model.layout().resultsSurface.value_or(model.layout().lastResultsSurface),
+    dock_ = new QuelboResultsDock(model, model.layout().resultsSurface.value_or(model.layout().lastResultsSurface),
                                         QuelboPanelDisplayMode::docked, {}, this);
     leftSplitter_ = new QuelboSplitter(QuelboSplitter::Axis::columns, ink(), sizes.leftColumnWidth, {kLeftColumnLower, kLeftColumnUpper},
                                        false, kLeftColumnReset, commitPanelSizes, this);

@@ -5,8 +5,8 @@
 #include <functional>
 
 class QuelboEditorCard;
-class QuelboNativeLeftPanel;
-class QuelboNativeResultsDock;
+class QuelboLeftColumn;
+class QuelboResultsDock;
 class QuelboSplitter;
 
 // The live sizes of the window's four resizable regions: the only source
@@ -25,13 +25,13 @@ struct QuelboLiveSizes {
 class QuelboWorkspaceCentreArea : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
-    QuelboWorkspaceCentreArea(QuelboNativeWorkspaceModel &model, QuelboLiveSizes &sizes, std::function<void()> commitPanelSizes,
+    QuelboWorkspaceCentreArea(QuelboWorkspaceModel &model, QuelboLiveSizes &sizes, std::function<void()> commitPanelSizes,
                               QWidget *parent = nullptr);
 
     QuelboEditorCard *editorCard() const { return card_; }
-    QuelboNativeLeftPanel *topPanel() const { return top_; }
-    QuelboNativeLeftPanel *bottomPanel() const { return bottom_; }
-    QuelboNativeResultsDock *dock() const { return dock_; }
+    QuelboLeftColumn *topPanel() const { return top_; }
+    QuelboLeftColumn *bottomPanel() const { return bottom_; }
+    QuelboResultsDock *dock() const { return dock_; }
     QuelboSplitter *leftSplitter() const { return leftSplitter_; }
     QuelboSplitter *slotSplitter() const { return slotSplitter_; }
     QuelboSplitter *dockSplitter() const { return dockSplitter_; }
@@ -45,10 +45,10 @@ private:
     void arrange();
 
     QuelboLiveSizes &sizes_;
-    QuelboNativeLeftPanel *top_;
-    QuelboNativeLeftPanel *bottom_;
+    QuelboLeftColumn *top_;
+    QuelboLeftColumn *bottom_;
     QuelboEditorCard *card_;
-    QuelboNativeResultsDock *dock_;
+    QuelboResultsDock *dock_;
     QuelboSplitter *leftSplitter_;
     QuelboSplitter *slotSplitter_;
     QuelboSplitter *dockSplitter_;

@@ -63,12 +63,12 @@ public:
 
 } // namespace
 
-QuelboWorkspaceConfirmations::QuelboWorkspaceConfirmations(QuelboNativeWorkspaceModel &model, QWidget *window)
+QuelboWorkspaceConfirmations::QuelboWorkspaceConfirmations(QuelboWorkspaceModel &model, QWidget *window)
     : QObject(window)
     , model_(&model)
     , window_(window)
 {
-    connect(&model, &QuelboNativeWorkspaceModel::changed, this, [this] {
+    connect(&model, &QuelboWorkspaceModel::changed, this, [this] {
         // After the model's change has settled, never inside its emission.
         QTimer::singleShot(0, this, &QuelboWorkspaceConfirmations::sync);
     });
@@ -120,7 +120,7 @@ bool QuelboWorkspaceConfirmations::wants(Alert alert) const
     const auto &m = *model_;
     switch (alert) {
     case Alert::createBranch: {
-        auto *services = QuelboWorkspaceOperations::services(const_cast<QuelboNativeWorkspaceModel &>(m));
+        auto *services = QuelboWorkspaceOperations::services(const_cast<QuelboWorkspaceModel &>(m));
         return services && services->gitBranchCreationPresented();
     }
     case Alert::fileChangedByGit:
@@ -339,7 +339,7 @@ QDialog *QuelboWorkspaceConfirmations::makeSheet(Sheet sheet)
 {
     auto &m = *model_;
     auto &factories = QuelboWorkspaceSurfaceFactories::shared();
-    const QuelboInk ink = QuelboInk::current(window_);
+    const QuelboChromeColors ink = QuelboChromeColors::current(window_);
     QDialog *dialog = nullptr;
     switch (sheet) {
     case Sheet::helperOnboarding:
@@ -349,11 +349,11 @@ QDialog *QuelboWorkspaceConfirmations::makeSheet(Sheet sheet)
     case Sheet::projectSettings:
         // The sheet shows once the settings view it hosts exists.
         if (factories.projectSettingsView)
-            dialog = new QuelboProjectSettingsSheet(m, ink, window_);
+            dialog = new QuelboProjectSettingsDialog(m, ink, window_);
         break;
     case Sheet::cloneRepository: {
         QUrl parent = QUrl::fromLocalFile(QFileInfo(m.projectURL().toLocalFile()).absolutePath());
-        dialog = new QuelboCloneRepositorySheet(m.projectURL(), parent, ink, [](const QUrl &folder) {
+        dialog = new QuelboCloneRepositoryDialog(m.projectURL(), parent, ink, [](const QUrl &folder) {
             if (const auto &open = QuelboWorkspaceSurfaceFactories::shared().openProject)
                 open(folder);
         }, window_);

@@ -10,7 +10,7 @@
 class QDialog;
 class QMessageBox;
 class QWidget;
-class QuelboNativeWorkspaceModel;
+class QuelboWorkspaceModel;
 
 // The project window's alerts and sheets, driven only by the model: while a
 // field asks for a decision the matching dialog is shown, and each button
@@ -22,7 +22,7 @@ public:
     enum class Alert { createBranch, fileChangedByGit, discardUnsavedChanges, fileChangedOnDisk, saveChanges, error };
     enum class Sheet { helperOnboarding, projectSettings, cloneRepository };
 
-    QuelboWorkspaceConfirmations(QuelboNativeWorkspaceModel &model, QWidget *window);
+    QuelboWorkspaceConfirmations(QuelboWorkspaceModel &model, QWidget *window);
 
     // The message of a file alert; "The open file" (or "the open file")
     // stands in when the URL is gone.
@@ -46,7 +46,7 @@ private:
     void answer(Alert alert, const QString &button);
     void sheetClosed(Sheet sheet);
 
-    QPointer<QuelboNativeWorkspaceModel> model_;
+    QPointer<QuelboWorkspaceModel> model_;
     QPointer<QWidget> window_;
     QHash<int, QPointer<QDialog>> alerts_;
     QHash<int, QPointer<QDialog>> sheets_;

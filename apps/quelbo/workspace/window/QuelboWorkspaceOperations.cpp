@@ -9,40 +9,40 @@
 
 namespace QuelboWorkspaceOperations {
 
-QuelboWorkspaceExecution *execution(QuelboNativeWorkspaceModel &model)
+QuelboWorkspaceExecution *execution(QuelboWorkspaceModel &model)
 {
     const auto &factory = QuelboWorkspaceSurfaceFactories::shared().execution;
     return factory ? factory(model) : nullptr;
 }
 
-QuelboWorkspaceServicesModel *services(QuelboNativeWorkspaceModel &model)
+QuelboWorkspaceServicesModel *services(QuelboWorkspaceModel &model)
 {
     const auto &factory = QuelboWorkspaceSurfaceFactories::shared().services;
     return factory ? factory(model) : nullptr;
 }
 
-Environment environment(QuelboNativeWorkspaceModel &model)
+Environment environment(QuelboWorkspaceModel &model)
 {
     if (auto *s = services(model))
         return {s->environmentStatus(), s->environmentPreparing()};
     return {};
 }
 
-QString projectSettingsSection(const QuelboNativeWorkspaceModel &model)
+QString projectSettingsSection(const QuelboWorkspaceModel &model)
 {
     return model.project().projectSettingsInitialSection == QuelboProjectSettingsSection::run
                ? QStringLiteral("run")
                : QStringLiteral("interpreter");
 }
 
-void showProjectSettings(QuelboNativeWorkspaceModel &model)
+void showProjectSettings(QuelboWorkspaceModel &model)
 {
     model.presentProjectSettings(QuelboProjectSettingsSection::interpreter);
 }
 
-void editRunConfigurations(QuelboNativeWorkspaceModel &model) { model.editRunConfigurations(); }
+void editRunConfigurations(QuelboWorkspaceModel &model) { model.editRunConfigurations(); }
 
-void presentHelperSetup(QuelboNativeWorkspaceModel &model, const QString &requiredVersion)
+void presentHelperSetup(QuelboWorkspaceModel &model, const QString &requiredVersion)
 {
     if (!requiredVersion.isEmpty())
         model.mutableHelper().helperRequiredVersion = requiredVersion;
@@ -50,7 +50,7 @@ void presentHelperSetup(QuelboNativeWorkspaceModel &model, const QString &requir
     model.publish();
 }
 
-void presentCloneRepository(QuelboNativeWorkspaceModel &model)
+void presentCloneRepository(QuelboWorkspaceModel &model)
 {
     if (!model.helper().helperAvailable) {
         presentHelperSetup(model);
@@ -60,7 +60,7 @@ void presentCloneRepository(QuelboNativeWorkspaceModel &model)
     model.publish();
 }
 
-void prepareProjectEnvironment(QuelboNativeWorkspaceModel &model)
+void prepareProjectEnvironment(QuelboWorkspaceModel &model)
 {
     auto *s = services(model);
     if (!model.helper().helperAvailable || !s) {
@@ -71,14 +71,14 @@ void prepareProjectEnvironment(QuelboNativeWorkspaceModel &model)
         s->prepareProjectEnvironment();
 }
 
-void createPythonFile(QuelboNativeWorkspaceModel &model) { model.fileOperations().createPythonFile(); }
+void createPythonFile(QuelboWorkspaceModel &model) { model.fileOperations().createPythonFile(); }
 
-bool canRunActiveConfiguration(QuelboNativeWorkspaceModel &model)
+bool canRunActiveConfiguration(QuelboWorkspaceModel &model)
 {
     return execution(model) && model.canRunActiveConfiguration();
 }
 
-bool hasActiveExecution(QuelboNativeWorkspaceModel &model)
+bool hasActiveExecution(QuelboWorkspaceModel &model)
 {
     auto *e = execution(model);
     return e && e->hasActiveExecution();

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class QuelboNativeWorkspaceModel;
+class QuelboWorkspaceModel;
 class QuelboWorkspaceExecution;
 class QuelboWorkspaceServicesModel;
 
@@ -12,30 +12,30 @@ class QuelboWorkspaceServicesModel;
 // nothing when the part behind it is not there.
 namespace QuelboWorkspaceOperations {
 
-QuelboWorkspaceExecution *execution(QuelboNativeWorkspaceModel &model);
-QuelboWorkspaceServicesModel *services(QuelboNativeWorkspaceModel &model);
+QuelboWorkspaceExecution *execution(QuelboWorkspaceModel &model);
+QuelboWorkspaceServicesModel *services(QuelboWorkspaceModel &model);
 
 struct Environment {
     QString status;
     bool preparing = false;
 };
-Environment environment(QuelboNativeWorkspaceModel &model);
+Environment environment(QuelboWorkspaceModel &model);
 
 // The project settings sheet, on its interpreter section (or its run section).
-void showProjectSettings(QuelboNativeWorkspaceModel &model);
-void editRunConfigurations(QuelboNativeWorkspaceModel &model);
+void showProjectSettings(QuelboWorkspaceModel &model);
+void editRunConfigurations(QuelboWorkspaceModel &model);
 // The section the settings sheet opens at: "interpreter" or "run".
-QString projectSettingsSection(const QuelboNativeWorkspaceModel &model);
+QString projectSettingsSection(const QuelboWorkspaceModel &model);
 // The clone sheet with the Helper, the Helper set-up without it.
-void presentCloneRepository(QuelboNativeWorkspaceModel &model);
+void presentCloneRepository(QuelboWorkspaceModel &model);
 // Creates the .venv with the Helper; without it, the Helper set-up.
-void prepareProjectEnvironment(QuelboNativeWorkspaceModel &model);
-void presentHelperSetup(QuelboNativeWorkspaceModel &model, const QString &requiredVersion = QString());
-void createPythonFile(QuelboNativeWorkspaceModel &model);
+void prepareProjectEnvironment(QuelboWorkspaceModel &model);
+void presentHelperSetup(QuelboWorkspaceModel &model, const QString &requiredVersion = QString());
+void createPythonFile(QuelboWorkspaceModel &model);
 
 // Whether the run controls can run (the orchestration is there and the
 // model has something runnable), and whether something runs.
-bool canRunActiveConfiguration(QuelboNativeWorkspaceModel &model);
-bool hasActiveExecution(QuelboNativeWorkspaceModel &model);
+bool canRunActiveConfiguration(QuelboWorkspaceModel &model);
+bool hasActiveExecution(QuelboWorkspaceModel &model);
 
 } // namespace QuelboWorkspaceOperations

@@ -5,7 +5,7 @@
 
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
-QuelboWorkspaceRecoveryModel::QuelboWorkspaceRecoveryModel(QuelboNativeWorkspaceModel &model)
+QuelboWorkspaceRecoveryModel::QuelboWorkspaceRecoveryModel(QuelboWorkspaceModel &model)
     : model_(&model)
 {
 }
@@ -73,5 +73,5 @@ QMetaObject::Connection QuelboWorkspaceRecoveryModel::observeChanges(QObject *re
 {
     if (!model_)
         return {};
-    return QObject::connect(model_, &QuelboNativeWorkspaceModel::changed, receiver, std::move(onChange));
+    return QObject::connect(model_, &QuelboWorkspaceModel::changed, receiver, std::move(onChange));
 }

@@ -4,13 +4,13 @@
 
 #include <QPointer>
 
-class QuelboNativeWorkspaceModel;
+class QuelboWorkspaceModel;
 
 // The recovery cards of a project window speak to its workspace model
 // through this.
 class QuelboWorkspaceRecoveryModel : public QuelboRecoveryCardModel {
 public:
-    explicit QuelboWorkspaceRecoveryModel(QuelboNativeWorkspaceModel &model);
+    explicit QuelboWorkspaceRecoveryModel(QuelboWorkspaceModel &model);
 
     bool environmentPreparing() const override;
     void setHelperSetupPresented(bool presented) override;
@@ -25,5 +25,5 @@ public:
     QMetaObject::Connection observeChanges(QObject *receiver, std::function<void()> onChange) override;
 
 private:
-    QPointer<QuelboNativeWorkspaceModel> model_;
+    QPointer<QuelboWorkspaceModel> model_;
 };

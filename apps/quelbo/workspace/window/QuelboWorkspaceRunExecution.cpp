@@ -4,21 +4,21 @@
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 
-QuelboWorkspaceRunExecution &QuelboWorkspaceRunExecution::of(QuelboNativeWorkspaceModel &model)
+QuelboWorkspaceRunExecution &QuelboWorkspaceRunExecution::of(QuelboWorkspaceModel &model)
 {
     if (auto *existing = model.findChild<QuelboWorkspaceRunExecution *>(QString(), Qt::FindDirectChildrenOnly))
         return *existing;
     return *new QuelboWorkspaceRunExecution(model);
 }
 
-QuelboWorkspaceRunExecution::QuelboWorkspaceRunExecution(QuelboNativeWorkspaceModel &model)
+QuelboWorkspaceRunExecution::QuelboWorkspaceRunExecution(QuelboWorkspaceModel &model)
     : QObject(&model)
     , model_(model)
 {
-    QuelboNativeWorkspaceExecution::attach(model);
+    QuelboExecutionController::attach(model);
 }
 
-QuelboNativeWorkspaceExecution &QuelboWorkspaceRunExecution::run() const { return QuelboNativeWorkspaceExecution::attach(model_); }
+QuelboExecutionController &QuelboWorkspaceRunExecution::run() const { return QuelboExecutionController::attach(model_); }
 
 bool QuelboWorkspaceRunExecution::hasActiveExecution() const { return run().hasActiveExecution(); }
 void QuelboWorkspaceRunExecution::runActiveConfiguration() { run().runActiveConfiguration(); }

@@ -5,8 +5,8 @@
 #include <QObject>
 #include <QPointer>
 
-class QuelboNativeWorkspaceExecution;
-class QuelboNativeWorkspaceModel;
+class QuelboExecutionController;
+class QuelboWorkspaceModel;
 
 // The window's controls over the run orchestration of a model: running,
 // debugging, the consoles, tests, coverage and the profiler.
@@ -14,7 +14,7 @@ class QuelboWorkspaceRunExecution : public QObject, public QuelboWorkspaceExecut
     Q_OBJECT
 public:
     // The one for a model, made on first use and kept as the model's child.
-    static QuelboWorkspaceRunExecution &of(QuelboNativeWorkspaceModel &model);
+    static QuelboWorkspaceRunExecution &of(QuelboWorkspaceModel &model);
 
     bool hasActiveExecution() const override;
     void runActiveConfiguration() override;
@@ -45,8 +45,8 @@ public:
     void refreshPackages() override;
 
 private:
-    explicit QuelboWorkspaceRunExecution(QuelboNativeWorkspaceModel &model);
-    QuelboNativeWorkspaceExecution &run() const;
+    explicit QuelboWorkspaceRunExecution(QuelboWorkspaceModel &model);
+    QuelboExecutionController &run() const;
 
-    QuelboNativeWorkspaceModel &model_;
+    QuelboWorkspaceModel &model_;
 };

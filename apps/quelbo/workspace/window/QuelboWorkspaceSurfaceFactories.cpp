@@ -11,20 +11,20 @@
 QuelboWorkspaceSurfaceFactories::QuelboWorkspaceSurfaceFactories()
 {
     // The parts that are built already fill their places from the start.
-    webEditor = [](QuelboNativeWorkspaceModel &model, const QuelboInk &, QWidget *parent) -> QWidget * {
+    webEditor = [](QuelboWorkspaceModel &model, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
         return new QuelboACEWebView(&model, parent);
     };
-    htmlPreview = [](QuelboNativeWorkspaceModel &model, const QuelboInk &, const QUrl &fileURL, QWidget *parent) -> QWidget * {
+    htmlPreview = [](QuelboWorkspaceModel &model, const QuelboChromeColors &, const QUrl &fileURL, QWidget *parent) -> QWidget * {
         return new QuelboHTMLPreviewWebView(&model, fileURL, parent);
     };
-    nativeEditor = [](QuelboNativeWorkspaceModel &model, const QuelboInk &, QWidget *parent) -> QWidget * {
-        return new QuelboNativeTextEditor(&model, parent);
+    nativeEditor = [](QuelboWorkspaceModel &model, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
+        return new QuelboCodeEditorWidget(&model, parent);
     };
-    notebookPreview = [](QuelboNativeWorkspaceModel &, const QuelboInk &ink, const QUrl &fileURL, QWidget *parent) -> QWidget * {
-        return new QuelboJupyterPreviewView(fileURL, ink, parent);
+    notebookPreview = [](QuelboWorkspaceModel &, const QuelboChromeColors &ink, const QUrl &fileURL, QWidget *parent) -> QWidget * {
+        return new QuelboNotebookPreviewView(fileURL, ink, parent);
     };
-    execution = [](QuelboNativeWorkspaceModel &model) -> QuelboWorkspaceExecution * { return &QuelboWorkspaceRunExecution::of(model); };
-    services = [](QuelboNativeWorkspaceModel &model) -> QuelboWorkspaceServicesModel * { return &QuelboNativeWorkspaceServices::attach(model); };
+    execution = [](QuelboWorkspaceModel &model) -> QuelboWorkspaceExecution * { return &QuelboWorkspaceRunExecution::of(model); };
+    services = [](QuelboWorkspaceModel &model) -> QuelboWorkspaceServicesModel * { return &QuelboServicesController::attach(model); };
 }
 
 QuelboWorkspaceSurfaceFactories &QuelboWorkspaceSurfaceFactories::shared()
@@ -33,8 +33,8 @@ QuelboWorkspaceSurfaceFactories &QuelboWorkspaceSurfaceFactories::shared()
     return factories;
 }
 
-QWidget *QuelboWorkspaceSurfaceFactories::make(const Factory &factory, QuelboNativeWorkspaceModel &model,
-                                               const QuelboInk &ink, QWidget *parent)
+QWidget *QuelboWorkspaceSurfaceFactories::make(const Factory &factory, QuelboWorkspaceModel &model,
+                                               const QuelboChromeColors &ink, QWidget *parent)
 {
     return factory ? factory(model, ink, parent) : nullptr;
 }

@@ -14,7 +14,7 @@
 
 class QDialog;
 class QWidget;
-class QuelboNativeWorkspaceModel;
+class QuelboWorkspaceModel;
 class QuelboWorkspaceExecution;
 class QuelboWorkspaceServicesModel;
 struct QuelboProjectSnapshot;
@@ -22,7 +22,7 @@ struct QuelboProjectSnapshot;
 // What the project settings view asks of the window it is shown in. Reading
 // the Helper status, preparing the environment and saving are the model's
 // own operations, which the view calls on the model it is given.
-struct QuelboProjectSettingsSheetActions {
+struct QuelboProjectSettingsDialogActions {
     std::function<void()> openProject;        // closes the sheet, forgets the snapshot, shows the launcher
     std::function<void()> openHelperDownload; // starts the Helper installer download; the sheet stays
     std::function<void()> cancel;             // closes the sheet and forgets the snapshot
@@ -35,16 +35,16 @@ struct QuelboProjectSettingsSheetActions {
 // empty and a command without one is not offered. Main thread only.
 class QuelboWorkspaceSurfaceFactories {
 public:
-    using Factory = std::function<QWidget *(QuelboNativeWorkspaceModel &, const QuelboInk &, QWidget *parent)>;
-    using FileFactory = std::function<QWidget *(QuelboNativeWorkspaceModel &, const QuelboInk &, const QUrl &, QWidget *parent)>;
+    using Factory = std::function<QWidget *(QuelboWorkspaceModel &, const QuelboChromeColors &, QWidget *parent)>;
+    using FileFactory = std::function<QWidget *(QuelboWorkspaceModel &, const QuelboChromeColors &, const QUrl &, QWidget *parent)>;
     using SurfaceFactory =
-        std::function<QWidget *(QuelboNativeWorkspaceModel &, const QuelboInk &, QuelboToolSurfaceLayout, QWidget *parent)>;
+        std::function<QWidget *(QuelboWorkspaceModel &, const QuelboChromeColors &, QuelboToolSurfaceLayout, QWidget *parent)>;
     using PaletteFactory =
-        std::function<QWidget *(QuelboNativeWorkspaceModel &, const QuelboInk &, QuelboNavigationPaletteMode, QWidget *parent)>;
-    using SheetFactory = std::function<QDialog *(QuelboNativeWorkspaceModel &, const QuelboInk &, QWidget *parent)>;
+        std::function<QWidget *(QuelboWorkspaceModel &, const QuelboChromeColors &, QuelboNavigationPaletteMode, QWidget *parent)>;
+    using SheetFactory = std::function<QDialog *(QuelboWorkspaceModel &, const QuelboChromeColors &, QWidget *parent)>;
     using ProjectSettingsViewFactory =
-        std::function<QWidget *(QuelboNativeWorkspaceModel &, const QuelboInk &, const QuelboProjectSnapshot &,
-                                QuelboProjectSettingsSection, const QuelboProjectSettingsSheetActions &, QWidget *parent)>;
+        std::function<QWidget *(QuelboWorkspaceModel &, const QuelboChromeColors &, const QuelboProjectSnapshot &,
+                                QuelboProjectSettingsSection, const QuelboProjectSettingsDialogActions &, QWidget *parent)>;
 
     static QuelboWorkspaceSurfaceFactories &shared();
     // With the parts that exist already in their places.
@@ -71,8 +71,8 @@ public:
     ProjectSettingsViewFactory projectSettingsView;
 
     // The run orchestration and the environment and services side of a window's model.
-    std::function<QuelboWorkspaceExecution *(QuelboNativeWorkspaceModel &)> execution;
-    std::function<QuelboWorkspaceServicesModel *(QuelboNativeWorkspaceModel &)> services;
+    std::function<QuelboWorkspaceExecution *(QuelboWorkspaceModel &)> execution;
+    std::function<QuelboWorkspaceServicesModel *(QuelboWorkspaceModel &)> services;
 
     // Application-wide commands.
     std::function<void()> showLauncher;
@@ -84,8 +84,8 @@ public:
     std::function<void()> startHelperInstallerDownload;
     // Gives a window of the workspace other than the project window (a
     // detached panel) the application's menu bar, acting on the model.
-    std::function<void(QWidget *window, QuelboNativeWorkspaceModel &)> installMenuBar;
+    std::function<void(QWidget *window, QuelboWorkspaceModel &)> installMenuBar;
 
     // The registered view, or none.
-    static QWidget *make(const Factory &factory, QuelboNativeWorkspaceModel &model, const QuelboInk &ink, QWidget *parent);
+    static QWidget *make(const Factory &factory, QuelboWorkspaceModel &model, const QuelboChromeColors &ink, QWidget *parent);
 };

@@ -34,7 +34,7 @@ constexpr int kShrunkTitleWidth = 48;
 // A menu chip: an optional symbol, the title, a small chevron, on a fill.
 class MenuChip : public QuelboChromeButton {
 public:
-    MenuChip(const QuelboInk &ink, QWidget *parent)
+    MenuChip(const QuelboChromeColors &ink, QWidget *parent)
         : QuelboChromeButton(ink, {}, parent)
     {
         setFocusPolicy(Qt::NoFocus);
@@ -109,7 +109,7 @@ protected:
         p.drawText(QRect(x, 0, width, height()), Qt::AlignVCenter | Qt::AlignLeft,
                    QFontMetrics(font).elidedText(text(), Qt::ElideMiddle, width));
         x += width + 5;
-        QuelboChromePainting::drawSymbol(p, this, QRectF(x, 0, 8, height()), QuelboSymbol("chevron.down"), ink().tertiaryText(), 8);
+        QuelboChromePainting::drawSymbol(p, this, QRectF(x, 0, 8, height()), QuelboIcon("chevron.down"), ink().tertiaryText(), 8);
         if (dot) {
             p.setPen(Qt::NoPen);
             p.setBrush(*dot);
@@ -118,7 +118,7 @@ protected:
     }
 };
 
-QWidget *toolbarDivider(const QuelboInk &ink, QWidget *parent)
+QWidget *toolbarDivider(const QuelboChromeColors &ink, QWidget *parent)
 {
     auto *holder = new QWidget(parent);
     holder->setFixedSize(7, 16);
@@ -134,12 +134,12 @@ QWidget *toolbarDivider(const QuelboInk &ink, QWidget *parent)
 
 } // namespace
 
-QList<QUrl> QuelboNativeWorkspaceToolbar::recentProjects(const QList<QUrl> &recent, const QUrl &projectURL)
+QList<QUrl> QuelboWorkspaceToolbar::recentProjects(const QList<QUrl> &recent, const QUrl &projectURL)
 {
     QList<QUrl> shown;
-    const QString own = KelTextOps::standardizedPath(projectURL);
+    const QString own = QuelboTextUtil::standardizedPath(projectURL);
     for (const QUrl &url : recent) {
-        if (KelTextOps::standardizedPath(url) == own)
+        if (QuelboTextUtil::standardizedPath(url) == own)
             continue;
         shown << url;
         if (shown.size() == 6)
@@ -148,7 +148,7 @@ QList<QUrl> QuelboNativeWorkspaceToolbar::recentProjects(const QList<QUrl> &rece
     return shown;
 }
 
-QuelboNativeWorkspaceToolbar::QuelboNativeWorkspaceToolbar(QuelboNativeWorkspaceModel &model, QuelboGitActionsController &git,
+QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(QuelboWorkspaceModel &model, QuelboGitActionsController &git,
                                                            QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
     , git_(git)
@@ -159,7 +159,7 @@ QuelboNativeWorkspaceToolbar::QuelboNativeWorkspaceToolbar(QuelboNativeWorkspace
     row->setSpacing(9);
 
     auto *project = new MenuChip(ink(), this);
-    project->symbol = QuelboSymbol("folder");
+    project->symbol = QuelboIcon("folder");
     project->setText(QFileInfo(model.projectURL().toLocalFile()).fileName());
     project->setToolTip(QStringLiteral("Project actions"));
     project->setAccessibleName(QStringLiteral("Project actions for ") + project->text());
@@ -167,12 +167,12 @@ QuelboNativeWorkspaceToolbar::QuelboNativeWorkspaceToolbar(QuelboNativeWorkspace
     project->shrinks = true;
     projectMenu_ = new QMenu(this);
     project->menu = projectMenu_;
-    connect(projectMenu_, &QMenu::aboutToShow, this, &QuelboNativeWorkspaceToolbar::fillProjectMenu);
+    connect(projectMenu_, &QMenu::aboutToShow, this, &QuelboWorkspaceToolbar::fillProjectMenu);
     projectChip_ = project;
     row->addWidget(project);
 
     auto *gitChip = new MenuChip(ink(), this);
-    gitChip->symbol = QuelboSymbol("arrow.triangle.branch");
+    gitChip->symbol = QuelboIcon("arrow.triangle.branch");
     gitMenu_ = new QMenu(this);
     gitChip->menu = gitMenu_;
     connect(gitMenu_, &QMenu::aboutToShow, this, [this] { git_.fill(gitMenu_); });
@@ -185,7 +185,7 @@ QuelboNativeWorkspaceToolbar::QuelboNativeWorkspaceToolbar(QuelboNativeWorkspace
     auto *runControls = new QHBoxLayout;
     runControls->setSpacing(4);
     auto *runChip = new MenuChip(ink(), this);
-    runChip->symbol = QuelboSymbol("chevron.left.forwardslash.chevron.right");
+    runChip->symbol = QuelboIcon("chevron.left.forwardslash.chevron.right");
     runChip->maximumTitleWidth = 180 - 7 - 13 - 5 - 5 - 8 - 7;
     runChip->setToolTip(QStringLiteral("Select run configuration"));
     runMenu_ = new QMenu(this);
@@ -194,15 +194,15 @@ QuelboNativeWorkspaceToolbar::QuelboNativeWorkspaceToolbar(QuelboNativeWorkspace
     runChip_ = runChip;
     runControls->addWidget(runChip);
     runControls->addWidget(toolbarDivider(ink(), this));
-    runButton_ = new QuelboWindowIconButton(QuelboSymbol("play.fill"), QSize(25, 24), 13, ink(), [this] { runOrStop(); }, this);
+    runButton_ = new QuelboWindowIconButton(QuelboIcon("play.fill"), QSize(25, 24), 13, ink(), [this] { runOrStop(); }, this);
     runControls->addWidget(runButton_);
-    debugButton_ = new QuelboWindowIconButton(QuelboSymbol("ladybug.fill"), QSize(25, 24), 13, ink(), [this] { debug(); }, this);
+    debugButton_ = new QuelboWindowIconButton(QuelboIcon("ladybug.fill"), QSize(25, 24), 13, ink(), [this] { debug(); }, this);
     debugButton_->setColour(kRunGreen);
     debugButton_->setHelp(QStringLiteral("Debug active configuration"));
     runControls->addWidget(debugButton_);
     row->addLayout(runControls);
     row->addWidget(toolbarDivider(ink(), this));
-    settingsButton_ = new QuelboWindowIconButton(QuelboSymbol("gearshape"), QSize(25, 24), 13, ink(), [] {
+    settingsButton_ = new QuelboWindowIconButton(QuelboIcon("gearshape"), QSize(25, 24), 13, ink(), [] {
         if (const auto &show = QuelboWorkspaceSurfaceFactories::shared().showApplicationSettings)
             show();
     }, this);
@@ -211,12 +211,12 @@ QuelboNativeWorkspaceToolbar::QuelboNativeWorkspaceToolbar(QuelboNativeWorkspace
     refreshNow();
 }
 
-void QuelboNativeWorkspaceToolbar::refresh()
+void QuelboWorkspaceToolbar::refresh()
 {
     auto &m = model();
     auto *project = static_cast<MenuChip *>(projectChip_);
     project->setInk(ink());
-    project->fill = QuelboInk::withOpacity(ink().palette.blue, 0.2);
+    project->fill = QuelboChromeColors::withOpacity(ink().palette.blue, 0.2);
     project->apply();
 
     auto *gitChip = static_cast<MenuChip *>(gitChip_);
@@ -248,7 +248,7 @@ void QuelboNativeWorkspaceToolbar::refresh()
     const bool active = QuelboWorkspaceOperations::hasActiveExecution(m);
     const bool canRun = QuelboWorkspaceOperations::canRunActiveConfiguration(m);
     runButton_->setInk(ink());
-    runButton_->setSymbol(active ? QuelboSymbol("stop.fill") : QuelboSymbol("play.fill"));
+    runButton_->setSymbol(active ? QuelboIcon("stop.fill") : QuelboIcon("play.fill"));
     runButton_->setColour(active ? kStopRed : kRunGreen);
     runButton_->setEnabled(active || canRun);
     runButton_->setHelp(active ? QStringLiteral("Stop active execution") : QStringLiteral("Run active configuration"));
@@ -266,14 +266,14 @@ void QuelboNativeWorkspaceToolbar::refresh()
     update();
 }
 
-void QuelboNativeWorkspaceToolbar::paintEvent(QPaintEvent *)
+void QuelboWorkspaceToolbar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), ink().palette.panel);
     painter.fillRect(QRectF(0, height() - 1, width(), 1), ink().hairline());
 }
 
-void QuelboNativeWorkspaceToolbar::runOrStop()
+void QuelboWorkspaceToolbar::runOrStop()
 {
     auto *execution = QuelboWorkspaceOperations::execution(model());
     if (!execution)
@@ -284,7 +284,7 @@ void QuelboNativeWorkspaceToolbar::runOrStop()
         execution->runActiveConfiguration();
 }
 
-void QuelboNativeWorkspaceToolbar::debug()
+void QuelboWorkspaceToolbar::debug()
 {
     auto *execution = QuelboWorkspaceOperations::execution(model());
     if (!execution)
@@ -293,11 +293,11 @@ void QuelboNativeWorkspaceToolbar::debug()
     execution->startDebugging();
 }
 
-void QuelboNativeWorkspaceToolbar::fillRunMenu(QMenu *menu) const
+void QuelboWorkspaceToolbar::fillRunMenu(QMenu *menu) const
 {
     menu->clear();
-    auto &m = const_cast<QuelboNativeWorkspaceModel &>(model());
-    const QPointer<QuelboNativeWorkspaceModel> weak(&m);
+    auto &m = const_cast<QuelboWorkspaceModel &>(model());
+    const QPointer<QuelboWorkspaceModel> weak(&m);
     const bool currentFile = m.run().usesCurrentSelectedFileRunConfiguration;
     QAction *current = menu->addAction(QStringLiteral("Current Selected File"), menu, [weak] {
         if (weak)
@@ -305,7 +305,7 @@ void QuelboNativeWorkspaceToolbar::fillRunMenu(QMenu *menu) const
     });
     current->setEnabled(m.isSelectedFilePython());
     if (currentFile)
-        current->setIcon(QuelboWindowIconButton::menuIcon(QuelboSymbol("checkmark"), menu));
+        current->setIcon(QuelboWindowIconButton::menuIcon(QuelboIcon("checkmark"), menu));
     const auto &configurations = m.run().toolbarRunConfigurations;
     if (!configurations.isEmpty())
         menu->addSeparator();
@@ -317,7 +317,7 @@ void QuelboNativeWorkspaceToolbar::fillRunMenu(QMenu *menu) const
                 weak->selectRunConfiguration(id);
         });
         if (!currentFile && last == configuration.id)
-            item->setIcon(QuelboWindowIconButton::menuIcon(QuelboSymbol("checkmark"), menu));
+            item->setIcon(QuelboWindowIconButton::menuIcon(QuelboIcon("checkmark"), menu));
     }
     menu->addSeparator();
     auto *execution = QuelboWorkspaceOperations::execution(m);
@@ -338,7 +338,7 @@ void QuelboNativeWorkspaceToolbar::fillRunMenu(QMenu *menu) const
     }
 }
 
-QStringList QuelboNativeWorkspaceToolbar::runMenuTitles() const
+QStringList QuelboWorkspaceToolbar::runMenuTitles() const
 {
     QMenu menu;
     fillRunMenu(&menu);
@@ -348,36 +348,36 @@ QStringList QuelboNativeWorkspaceToolbar::runMenuTitles() const
     return titles;
 }
 
-void QuelboNativeWorkspaceToolbar::fillProjectMenu()
+void QuelboWorkspaceToolbar::fillProjectMenu()
 {
     QMenu *menu = projectMenu_;
     menu->clear();
-    const QPointer<QuelboNativeWorkspaceModel> weak(&model());
+    const QPointer<QuelboWorkspaceModel> weak(&model());
     auto &factories = QuelboWorkspaceSurfaceFactories::shared();
-    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("wrench.and.screwdriver"), menu), QStringLiteral("Project Settings\u2026"), this, [weak] {
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("wrench.and.screwdriver"), menu), QStringLiteral("Project Settings\u2026"), this, [weak] {
         if (weak)
             QuelboWorkspaceOperations::showProjectSettings(*weak);
     });
-    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("sidebar.left"), menu), QStringLiteral("Show Project Tool Window"), this, [weak] {
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("sidebar.left"), menu), QStringLiteral("Show Project Tool Window"), this, [weak] {
         if (weak)
             weak->selectToolWindow(QuelboToolWindowID::project);
     });
     menu->addSeparator();
-    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("folder"), menu), QStringLiteral("Open Project\u2026"), this, [] {
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("folder"), menu), QStringLiteral("Open Project\u2026"), this, [] {
         if (const auto &open = QuelboWorkspaceSurfaceFactories::shared().openProjectPanel)
             open();
     })->setEnabled(bool(factories.openProjectPanel));
-    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("square.and.arrow.down"), menu), QStringLiteral("Clone Repository\u2026"), this, [weak] {
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("square.and.arrow.down"), menu), QStringLiteral("Clone Repository\u2026"), this, [weak] {
         if (weak)
             QuelboWorkspaceOperations::presentCloneRepository(*weak);
     });
-    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("plus"), menu), QStringLiteral("New Python Project\u2026"), this, [] {
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("plus"), menu), QStringLiteral("New Python Project\u2026"), this, [] {
         if (const auto &launcher = QuelboWorkspaceSurfaceFactories::shared().showLauncher)
             launcher();
     })->setEnabled(bool(factories.showLauncher));
     menu->addSeparator();
     const QUrl projectURL = model().projectURL();
-    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboSymbol("finder"), menu), QStringLiteral("Reveal in Finder"), this,
+    menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("finder"), menu), QStringLiteral("Reveal in Finder"), this,
                     [projectURL] { QDesktopServices::openUrl(projectURL); });
     QList<QUrl> recent;
     for (const auto &entry : QuelboRecentProjectStore::shared().recentProjects())

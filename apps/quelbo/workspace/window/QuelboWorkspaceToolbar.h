@@ -13,10 +13,10 @@ class QuelboWindowIconButton;
 // The bar across the top of a project window, below the system title bar:
 // the project and Git menus, the run configuration menu with the run, stop
 // and debug buttons, and the application settings.
-class QuelboNativeWorkspaceToolbar : public QuelboWorkspaceViewBase {
+class QuelboWorkspaceToolbar : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
-    QuelboNativeWorkspaceToolbar(QuelboNativeWorkspaceModel &model, QuelboGitActionsController &git, QWidget *parent = nullptr);
+    QuelboWorkspaceToolbar(QuelboWorkspaceModel &model, QuelboGitActionsController &git, QWidget *parent = nullptr);
 
     // The recent projects the project menu lists: not this window's, at most six.
     static QList<QUrl> recentProjects(const QList<QUrl> &recent, const QUrl &projectURL);

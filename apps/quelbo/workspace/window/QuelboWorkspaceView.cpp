@@ -59,7 +59,7 @@ private:
 
 } // namespace
 
-QuelboNativeWorkspaceView::QuelboNativeWorkspaceView(QuelboNativeWorkspaceModel &model, QWidget *parent)
+QuelboWorkspaceView::QuelboWorkspaceView(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
 {
     const auto &layout = model.layout();
@@ -69,13 +69,13 @@ QuelboNativeWorkspaceView::QuelboNativeWorkspaceView(QuelboNativeWorkspaceModel 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    toolbar_ = new QuelboNativeWorkspaceToolbar(model, *git_, this);
+    toolbar_ = new QuelboWorkspaceToolbar(model, *git_, this);
     outer->addWidget(toolbar_);
 
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    rail_ = new QuelboNativeToolRail(model, this);
+    rail_ = new QuelboToolRail(model, this);
     rail_->setFixedWidth(int(kRailWidth - kGap));
     auto *railHolder = new QVBoxLayout;
     railHolder->setContentsMargins(int(kGap), int(kGap), 0, int(kGap));
@@ -98,14 +98,14 @@ QuelboNativeWorkspaceView::QuelboNativeWorkspaceView(QuelboNativeWorkspaceModel 
         arrangeRightColumn();
     });
     workRow_->addWidget(rightSplitter_);
-    rightColumn_ = new QuelboNativeRightColumn(model, this);
+    rightColumn_ = new QuelboRightColumn(model, this);
     workRow_->addWidget(rightColumn_);
     rightRail_ = new QuelboRightToolRail(model, this);
     rightRail_->setFixedWidth(int(kRailWidth - kGap));
     workRow_->addSpacing(int(kGap));
     workRow_->addWidget(rightRail_);
     mainColumn->addLayout(workRow_, 1);
-    statusBar_ = new QuelboNativeStatusBar(model, this);
+    statusBar_ = new QuelboStatusBar(model, this);
     auto *statusHolder = new QVBoxLayout;
     statusHolder->setContentsMargins(0, int(kGap), 0, int(kGap));
     statusHolder->addWidget(statusBar_);
@@ -124,7 +124,7 @@ QuelboNativeWorkspaceView::QuelboNativeWorkspaceView(QuelboNativeWorkspaceModel 
     });
 
     auto &notifications = QuelboNotificationCenter::shared();
-    const QPointer<QuelboNativeWorkspaceModel> weak(&model);
+    const QPointer<QuelboWorkspaceModel> weak(&model);
     // Every open project window answers these, not only the key window.
     connect(&notifications, &QuelboNotificationCenter::posted, this, [weak](const QString &name, const QVariantMap &) {
         if (!weak)
@@ -140,20 +140,20 @@ QuelboNativeWorkspaceView::QuelboNativeWorkspaceView(QuelboNativeWorkspaceModel 
     refreshNow();
 }
 
-QuelboNativeWorkspaceView::~QuelboNativeWorkspaceView()
+QuelboWorkspaceView::~QuelboWorkspaceView()
 {
     if (window())
         window()->removeEventFilter(this);
 }
 
-void QuelboNativeWorkspaceView::commitPanelSizes()
+void QuelboWorkspaceView::commitPanelSizes()
 {
     // The live sizes as they are, not the clamped heights the centre shows.
     model().setPanelSizes(sizes_.leftColumnWidth, sizes_.leftSlotSplit, sizes_.dockHeight, sizes_.aiColumnWidth);
     model().savePanelSizes();
 }
 
-void QuelboNativeWorkspaceView::refresh()
+void QuelboWorkspaceView::refresh()
 {
     rightSplitter_->setInk(ink());
     arrangeRightColumn();
@@ -162,7 +162,7 @@ void QuelboNativeWorkspaceView::refresh()
     update();
 }
 
-void QuelboNativeWorkspaceView::arrangeRightColumn()
+void QuelboWorkspaceView::arrangeRightColumn()
 {
     // In a narrow window the right column narrows first and then gives way,
     // so the editor keeps a usable width; the live width is kept for later.
@@ -180,7 +180,7 @@ void QuelboNativeWorkspaceView::arrangeRightColumn()
     rightColumn_->setFixedWidth(int(*columns.right));
 }
 
-void QuelboNativeWorkspaceView::updatePalette()
+void QuelboWorkspaceView::updatePalette()
 {
     const auto mode = model().documents().navigationPaletteMode;
     const std::optional<int> key = mode ? std::optional(int(*mode)) : std::nullopt;
@@ -193,7 +193,7 @@ void QuelboNativeWorkspaceView::updatePalette()
     dimmer_ = nullptr;
     if (!mode)
         return;
-    const QPointer<QuelboNativeWorkspaceModel> weak(&model());
+    const QPointer<QuelboWorkspaceModel> weak(&model());
     dimmer_ = new Dimmer([weak] {
         if (weak)
             weak->setNavigationPaletteMode(std::nullopt);
@@ -213,7 +213,7 @@ void QuelboNativeWorkspaceView::updatePalette()
     }
 }
 
-void QuelboNativeWorkspaceView::resizeEvent(QResizeEvent *event)
+void QuelboWorkspaceView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     arrangeRightColumn();
@@ -223,20 +223,20 @@ void QuelboNativeWorkspaceView::resizeEvent(QResizeEvent *event)
         palette_->move((width() - palette_->width()) / 2, 82);
 }
 
-void QuelboNativeWorkspaceView::paintEvent(QPaintEvent *)
+void QuelboWorkspaceView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), ink().palette.canvas);
 }
 
-void QuelboNativeWorkspaceView::registerActive()
+void QuelboWorkspaceView::registerActive()
 {
     model().registry().activate(&model());
-    KelUrlUtility::writeMCPState(model().projectURL(), model().documents().selectedFileURL);
+    QuelboAppFolders::writeMCPState(model().projectURL(), model().documents().selectedFileURL);
     model().installApplicationActivationObserver();
 }
 
-QuelboEvaluateExpressionDialog *QuelboNativeWorkspaceView::presentEvaluateExpression()
+QuelboEvaluateExpressionDialog *QuelboWorkspaceView::presentEvaluateExpression()
 {
     QuelboWorkspaceExecution *execution = QuelboWorkspaceOperations::execution(model());
     if (!execution || !execution->isDebuggerPaused())
@@ -255,12 +255,12 @@ QuelboEvaluateExpressionDialog *QuelboNativeWorkspaceView::presentEvaluateExpres
     return dialog;
 }
 
-QuelboEvaluateExpressionDialog *QuelboNativeWorkspaceView::evaluateExpressionDialog() const
+QuelboEvaluateExpressionDialog *QuelboWorkspaceView::evaluateExpressionDialog() const
 {
     return static_cast<QuelboEvaluateExpressionDialog *>(evaluateDialog_.data());
 }
 
-void QuelboNativeWorkspaceView::windowDidAppear()
+void QuelboWorkspaceView::windowDidAppear()
 {
     if (appeared_)
         return;
@@ -274,13 +274,13 @@ void QuelboNativeWorkspaceView::windowDidAppear()
     model().refreshHelperDependentState();
 }
 
-void QuelboNativeWorkspaceView::windowDidBecomeKey()
+void QuelboWorkspaceView::windowDidBecomeKey()
 {
     if (appeared_ && !closed_)
         registerActive();
 }
 
-void QuelboNativeWorkspaceView::windowWillClose()
+void QuelboWorkspaceView::windowWillClose()
 {
     if (closed_)
         return;
@@ -288,7 +288,7 @@ void QuelboNativeWorkspaceView::windowWillClose()
     model().teardown();
 }
 
-bool QuelboNativeWorkspaceView::eventFilter(QObject *watched, QEvent *event)
+bool QuelboWorkspaceView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == window() && event->type() == QEvent::WindowActivate)
         windowDidBecomeKey();

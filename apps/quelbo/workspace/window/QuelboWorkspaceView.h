@@ -7,10 +7,10 @@ class QDialog;
 class QHBoxLayout;
 class QuelboEvaluateExpressionDialog;
 class QuelboGitActionsController;
-class QuelboNativeRightColumn;
-class QuelboNativeStatusBar;
-class QuelboNativeToolRail;
-class QuelboNativeWorkspaceToolbar;
+class QuelboRightColumn;
+class QuelboStatusBar;
+class QuelboToolRail;
+class QuelboWorkspaceToolbar;
 class QuelboRightToolRail;
 class QuelboSplitter;
 class QuelboWorkspaceConfirmations;
@@ -19,24 +19,24 @@ class QuelboWorkspaceConfirmations;
 // centre area, the right column and the status bar over one workspace
 // model, with the window's alerts and sheets, the navigation palette, and
 // the model's hooks on showing, activating and closing the window.
-class QuelboNativeWorkspaceView : public QuelboWorkspaceViewBase {
+class QuelboWorkspaceView : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
-    explicit QuelboNativeWorkspaceView(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
-    ~QuelboNativeWorkspaceView() override;
+    explicit QuelboWorkspaceView(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
+    ~QuelboWorkspaceView() override;
 
     const QuelboLiveSizes &liveSizes() const { return sizes_; }
     QuelboLiveSizes &mutableLiveSizes() { return sizes_; }
     // Writes the four live sizes into the model and persists them.
     void commitPanelSizes();
 
-    QuelboNativeWorkspaceToolbar *toolbar() const { return toolbar_; }
-    QuelboNativeToolRail *toolRail() const { return rail_; }
+    QuelboWorkspaceToolbar *toolbar() const { return toolbar_; }
+    QuelboToolRail *toolRail() const { return rail_; }
     QuelboWorkspaceCentreArea *centreArea() const { return centre_; }
-    QuelboNativeRightColumn *rightColumn() const { return rightColumn_; }
+    QuelboRightColumn *rightColumn() const { return rightColumn_; }
     QuelboSplitter *rightSplitter() const { return rightSplitter_; }
     QuelboRightToolRail *rightRail() const { return rightRail_; }
-    QuelboNativeStatusBar *statusBar() const { return statusBar_; }
+    QuelboStatusBar *statusBar() const { return statusBar_; }
     QuelboWorkspaceConfirmations *confirmations() const { return confirmations_; }
     QuelboGitActionsController *gitActions() const { return git_; }
     QWidget *navigationPalette() const { return palette_; }
@@ -67,13 +67,13 @@ private:
 
     QuelboLiveSizes sizes_;
     QuelboGitActionsController *git_;
-    QuelboNativeWorkspaceToolbar *toolbar_;
-    QuelboNativeToolRail *rail_;
+    QuelboWorkspaceToolbar *toolbar_;
+    QuelboToolRail *rail_;
     QuelboWorkspaceCentreArea *centre_;
     QuelboSplitter *rightSplitter_;
-    QuelboNativeRightColumn *rightColumn_;
+    QuelboRightColumn *rightColumn_;
     QuelboRightToolRail *rightRail_;
-    QuelboNativeStatusBar *statusBar_;
+    QuelboStatusBar *statusBar_;
     QHBoxLayout *workRow_;
     QuelboWorkspaceConfirmations *confirmations_;
     QPointer<QDialog> evaluateDialog_; // a QuelboEvaluateExpressionDialog

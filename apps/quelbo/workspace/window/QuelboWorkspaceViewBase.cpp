@@ -8,21 +8,21 @@
 #include <QLayout>
 #include <QTimer>
 
-QuelboWorkspaceViewBase::QuelboWorkspaceViewBase(QuelboNativeWorkspaceModel &model, QWidget *parent)
+QuelboWorkspaceViewBase::QuelboWorkspaceViewBase(QuelboWorkspaceModel &model, QWidget *parent)
     : QWidget(parent)
     , model_(&model)
-    , ink_(QuelboInk::current(this))
+    , ink_(QuelboChromeColors::current(this))
 {
-    connect(&model, &QuelboNativeWorkspaceModel::changed, this, &QuelboWorkspaceViewBase::scheduleRefresh);
+    connect(&model, &QuelboWorkspaceModel::changed, this, &QuelboWorkspaceViewBase::scheduleRefresh);
     connect(&QuelboWorkspacePanelVisibilityStore::shared(), &QuelboWorkspacePanelVisibilityStore::changed, this,
             &QuelboWorkspaceViewBase::scheduleRefresh);
     connect(&QuelboThemeManager::shared(), &QuelboThemeManager::changed, this, [this] {
-        ink_ = QuelboInk::current(this);
+        ink_ = QuelboChromeColors::current(this);
         scheduleRefresh();
     });
 }
 
-QuelboNativeWorkspaceModel &QuelboWorkspaceViewBase::model() const { return *model_; }
+QuelboWorkspaceModel &QuelboWorkspaceViewBase::model() const { return *model_; }
 
 void QuelboWorkspaceViewBase::scheduleRefresh()
 {
@@ -56,7 +56,7 @@ void QuelboWorkspaceViewBase::clearLayout(QLayout *layout)
 void QuelboWorkspaceViewBase::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange) {
-        const QuelboInk ink = QuelboInk::current(this);
+        const QuelboChromeColors ink = QuelboChromeColors::current(this);
         if (!(ink == ink_)) {
             ink_ = ink;
             scheduleRefresh();

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 class QLayout;
-class QuelboNativeWorkspaceModel;
+class QuelboWorkspaceModel;
 
 // The base of the project window's views: the window's model, the ink of
 // the selected theme in this widget's appearance, and one coalesced
@@ -15,10 +15,10 @@ class QuelboNativeWorkspaceModel;
 class QuelboWorkspaceViewBase : public QWidget {
     Q_OBJECT
 public:
-    explicit QuelboWorkspaceViewBase(QuelboNativeWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboWorkspaceViewBase(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
 
-    QuelboNativeWorkspaceModel &model() const;
-    const QuelboInk &ink() const { return ink_; }
+    QuelboWorkspaceModel &model() const;
+    const QuelboChromeColors &ink() const { return ink_; }
     // Runs refresh() now instead of at the next turn; tests and the first
     // layout call it.
     void refreshNow();
@@ -32,7 +32,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QPointer<QuelboNativeWorkspaceModel> model_;
-    QuelboInk ink_;
+    QPointer<QuelboWorkspaceModel> model_;
+    QuelboChromeColors ink_;
     bool pending_ = false;
 };

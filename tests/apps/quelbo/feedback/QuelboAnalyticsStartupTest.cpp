@@ -15,14 +15,14 @@ class LogCapture {
 public:
     LogCapture()
     {
-        ALog().setObserver([this](const ZoLogEntry &entry) {
+        ALog().setObserver([this](const QuelboLogEntry &entry) {
             QMutexLocker l(&lock_);
             if (entry.message.startsWith(QLatin1String("[MivraLite]")))
                 lines_.append({entry.level, entry.message});
         });
     }
     ~LogCapture() { ALog().setObserver(std::nullopt); }
-    QList<QPair<zolog_level, QString>> lines() const
+    QList<QPair<QuelboLogLevel, QString>> lines() const
     {
         QMutexLocker l(&lock_);
         return lines_;
@@ -30,7 +30,7 @@ public:
 
 private:
     mutable QMutex lock_;
-    QList<QPair<zolog_level, QString>> lines_;
+    QList<QPair<QuelboLogLevel, QString>> lines_;
 };
 
 class QuelboAnalyticsStartupTest : public TempHomeTest, public LoopbackAnalytics {};
@@ -44,16 +44,16 @@ TEST_F(QuelboAnalyticsStartupTest, WithoutAKeyTheLibraryStaysUnconfiguredAndSays
     EXPECT_FALSE(library->isConfigured());
     // The library's own refusal, and the application's one line.
     EXPECT_TRUE(eventually([&] {
-        return log.lines().contains({zolog_level::error, QStringLiteral("[MivraLite] Configuration rejected: invalid endpoint or key")});
+        return log.lines().contains({QuelboLogLevel::error, QStringLiteral("[MivraLite] Configuration rejected: invalid endpoint or key")});
     }));
     QStringList failures;
     for (const auto &[level, line] : log.lines())
         if (line.startsWith(QLatin1String("[MivraLite] configuration failed: ")))
             failures.append(line);
     EXPECT_EQ(failures, QStringList{QStringLiteral("[MivraLite] configuration failed: apiKey cannot be empty")});
-    EXPECT_TRUE(log.lines().contains({zolog_level::error, failures.value(0)}));
+    EXPECT_TRUE(log.lines().contains({QuelboLogLevel::error, failures.value(0)}));
     // Nothing is recorded and the feedback operations refuse.
-    EXPECT_EQ(library->track(MivraEventName::screenView(), {}).error(), MivraFailure(MivraError::notConfigured()));
+    EXPECT_EQ(library->track(QuelboAnalyticsEventName::screenView(), {}).error(), QuelboAnalyticsFailure(QuelboAnalyticsError::notConfigured()));
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -67,10 +67,10 @@ TEST_F(QuelboAnalyticsStartupTest, ConfiguredLibraryLogsThroughTheApplication)
     configureAnalytics(*library, service);
     ASSERT_TRUE(library->isConfigured());
     EXPECT_TRUE(eventually([&] {
-        return log.lines().contains({zolog_level::base, QStringLiteral("[MivraLite] SDK configured; analytics=enabled")});
+        return log.lines().contains({QuelboLogLevel::base, QStringLiteral("[MivraLite] SDK configured; analytics=enabled")});
     }));
-    EXPECT_TRUE(log.lines().contains({zolog_level::base, QStringLiteral("[MivraLite] configured distribution_channel=developer_id")}));
-    EXPECT_TRUE(log.lines().contains({zolog_level::debug, QStringLiteral("[MivraLite] Installation identity ready")}));
+    EXPECT_TRUE(log.lines().contains({QuelboLogLevel::base, QStringLiteral("[MivraLite] configured distribution_channel=developer_id")}));
+    EXPECT_TRUE(log.lines().contains({QuelboLogLevel::debug, QStringLiteral("[MivraLite] Installation identity ready")}));
     for (const auto &line : log.lines())
         EXPECT_FALSE(line.second.contains(service.apiKey));
 
@@ -84,8 +84,8 @@ TEST_F(QuelboAnalyticsStartupTest, ConfiguredLibraryLogsThroughTheApplication)
 
 TEST_F(QuelboAnalyticsStartupTest, ServiceComesFromTheUserDefaults)
 {
-    QuelboUserDefaults::standard().setValue(QuelboAnalyticsService::apiKeyKey, QStringLiteral("write-key"));
+    QuelboSettingsStore::standard().setValue(QuelboAnalyticsService::apiKeyKey, QStringLiteral("write-key"));
     EXPECT_EQ(QuelboAnalyticsService::current().apiKey, QStringLiteral("write-key"));
-    QuelboUserDefaults::standard().remove(QuelboAnalyticsService::apiKeyKey);
+    QuelboSettingsStore::standard().remove(QuelboAnalyticsService::apiKeyKey);
     EXPECT_EQ(QuelboAnalyticsService::current().apiKey, QString()); // this build names none
 }

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-namespace Rules = MivraFeedbackViewRules;
-using State = MivraFeedbackComposerState;
+namespace Rules = QuelboFeedbackViewRules;
+using State = QuelboFeedbackComposerState;
 
-TEST(MivraFeedbackViewRulesTest, SymbolsAndSizes)
+TEST(QuelboFeedbackViewRulesTest, SymbolsAndSizes)
 {
     const QList<QPair<QString, QString>> symbols{
         {"image/png", "photo"}, {"image/heic", "photo"}, {"application/pdf", "doc.richtext"},
@@ -20,7 +20,7 @@ TEST(MivraFeedbackViewRulesTest, SymbolsAndSizes)
     EXPECT_EQ(Rules::chipDetail("image/png", 18432), QStringLiteral("image/png \u00B7 18 KB"));
 }
 
-TEST(MivraFeedbackViewRulesTest, TextsOfTheScreen)
+TEST(QuelboFeedbackViewRulesTest, TextsOfTheScreen)
 {
     EXPECT_EQ(Rules::trimmedAccountName(std::nullopt), std::nullopt);
     EXPECT_EQ(Rules::trimmedAccountName(QStringLiteral(" \n ")), std::nullopt);

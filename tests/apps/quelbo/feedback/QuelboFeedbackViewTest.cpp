@@ -24,12 +24,12 @@
 #include <gtest/gtest.h>
 
 namespace {
-using State = MivraFeedbackComposerState;
+using State = QuelboFeedbackComposerState;
 
-MivraFeedbackAttachment attachment(const QString &name, const QString &type = QStringLiteral("text/plain"),
+QuelboFeedbackAttachment attachment(const QString &name, const QString &type = QStringLiteral("text/plain"),
                                    const QByteArray &data = "hello")
 {
-    return *MivraFeedbackAttachment::make(name, type, data);
+    return *QuelboFeedbackAttachment::make(name, type, data);
 }
 
 QByteArray pngBytes()
@@ -43,9 +43,9 @@ QByteArray pngBytes()
     return bytes;
 }
 
-class MivraFeedbackViewTest : public TempHomeTest, public LoopbackAnalytics {
+class QuelboFeedbackViewTest : public TempHomeTest, public LoopbackAnalytics {
 protected:
-    MivraFeedbackViewTest()
+    QuelboFeedbackViewTest()
     {
         server.route("POST", "/f", [this](const TestHttpServer::Request &r) {
             const QString id = QJsonDocument::fromJson(r.body).object().value(QStringLiteral("request_id")).toString();
@@ -54,15 +54,15 @@ protected:
             return TestHttpServer::Response{feedbackStatus.load(), {}, QJsonDocument(receipt).toJson(), {}, 0, feedbackDelayMs.load()};
         });
         lite = make();
-        MivraConfiguration c = configuration();
-        c.diagnosticLogProvider = []() -> MivraResult<std::optional<QString>> { return QStringLiteral("log\n"); };
+        QuelboAnalyticsConfiguration c = configuration();
+        c.diagnosticLogProvider = []() -> QuelboAnalyticsResult<std::optional<QString>> { return QStringLiteral("log\n"); };
         EXPECT_TRUE(lite->configure(c));
     }
-    std::unique_ptr<MivraFeedbackView> view(const QList<MivraFeedbackAttachment> &attachments = {},
+    std::unique_ptr<QuelboFeedbackView> view(const QList<QuelboFeedbackAttachment> &attachments = {},
                                             const std::optional<QString> &account = std::nullopt,
                                             std::function<void()> onDismiss = {})
     {
-        auto v = std::make_unique<MivraFeedbackView>(*lite, QString(), attachments, false, account, std::nullopt,
+        auto v = std::make_unique<QuelboFeedbackView>(*lite, QString(), attachments, false, account, std::nullopt,
                                                      std::move(onDismiss));
         v->resize(780, 620);
         v->show();
@@ -72,7 +72,7 @@ protected:
 
     std::atomic<int> feedbackStatus = 201;
     std::atomic<int> feedbackDelayMs = 0;
-    std::unique_ptr<ZoMivraLite> lite;
+    std::unique_ptr<QuelboAnalytics> lite;
 };
 
 void waitUntil(const std::function<bool()> &condition)
@@ -81,7 +81,7 @@ void waitUntil(const std::function<bool()> &condition)
 }
 } // namespace
 
-TEST_F(MivraFeedbackViewTest, AccountRowPlaceholderAndCounter)
+TEST_F(QuelboFeedbackViewTest, AccountRowPlaceholderAndCounter)
 {
     EXPECT_TRUE(view({}, QStringLiteral(" \n "))->accountRow()->isHidden());
     auto v = view({}, QStringLiteral("  Ada Lovelace "));
@@ -114,9 +114,9 @@ TEST_F(MivraFeedbackViewTest, AccountRowPlaceholderAndCounter)
     EXPECT_FALSE(v->sendButton()->isEnabled());
 }
 
-TEST_F(MivraFeedbackViewTest, AttachmentLimitsLogsSwitchAndRemoval)
+TEST_F(QuelboFeedbackViewTest, AttachmentLimitsLogsSwitchAndRemoval)
 {
-    const QList<MivraFeedbackAttachment> four{attachment("a.txt"), attachment("b.txt"), attachment("c.txt"), attachment("d.txt")};
+    const QList<QuelboFeedbackAttachment> four{attachment("a.txt"), attachment("b.txt"), attachment("c.txt"), attachment("d.txt")};
     auto v = view(four);
     v->editor()->setPlainText(QStringLiteral("Four things"));
     EXPECT_EQ(v->attachmentChips().size(), 4);
@@ -124,7 +124,7 @@ TEST_F(MivraFeedbackViewTest, AttachmentLimitsLogsSwitchAndRemoval)
     EXPECT_FALSE(v->sendButton()->isEnabled());
     EXPECT_FALSE(v->addAttachmentButton()->isEnabled());
     EXPECT_FALSE(v->logsToggle()->isEnabled());
-    auto *chip = qobject_cast<MivraFeedbackAttachmentChip *>(v->attachmentChips().first());
+    auto *chip = qobject_cast<QuelboFeedbackAttachmentChip *>(v->attachmentChips().first());
     ASSERT_TRUE(chip);
     EXPECT_EQ(chip->removeButton()->accessibleName(), QStringLiteral("Remove a.txt"));
     EXPECT_EQ(chip->previewButton()->accessibleName(), QStringLiteral("Preview a.txt"));
@@ -135,7 +135,7 @@ TEST_F(MivraFeedbackViewTest, AttachmentLimitsLogsSwitchAndRemoval)
     EXPECT_TRUE(v->sendButton()->isEnabled());
     EXPECT_FALSE(v->logsToggle()->isEnabled()); // off, and three attachments
 
-    QTest::mouseClick(qobject_cast<MivraFeedbackAttachmentChip *>(v->attachmentChips().first())->removeButton(), Qt::LeftButton);
+    QTest::mouseClick(qobject_cast<QuelboFeedbackAttachmentChip *>(v->attachmentChips().first())->removeButton(), Qt::LeftButton);
     waitUntil([&] { return v->attachmentChips().size() == 2; });
     EXPECT_TRUE(v->logsToggle()->isEnabled());
     QTest::mouseClick(v->logsToggle(), Qt::LeftButton, {}, QPoint(8, v->logsToggle()->height() / 2));
@@ -144,11 +144,11 @@ TEST_F(MivraFeedbackViewTest, AttachmentLimitsLogsSwitchAndRemoval)
     EXPECT_TRUE(v->logsToggle()->isEnabled());           // but the logs can go again
 }
 
-TEST_F(MivraFeedbackViewTest, FailedSendOffersRetryAndSentDismissesOnce)
+TEST_F(QuelboFeedbackViewTest, FailedSendOffersRetryAndSentDismissesOnce)
 {
     QStringList calls;
     auto v = view({}, std::nullopt, [&calls] { calls.append(QStringLiteral("onDismiss")); });
-    QObject::connect(v.get(), &MivraFeedbackView::dismissRequested, [&calls] { calls.append(QStringLiteral("dismiss")); });
+    QObject::connect(v.get(), &QuelboFeedbackView::dismissRequested, [&calls] { calls.append(QStringLiteral("dismiss")); });
     QTest::keyClicks(v->editor(), QStringLiteral("The run button does nothing"));
     feedbackStatus = 503;
     QTest::mouseClick(v->sendButton(), Qt::LeftButton);
@@ -176,7 +176,7 @@ TEST_F(MivraFeedbackViewTest, FailedSendOffersRetryAndSentDismissesOnce)
     EXPECT_FALSE(v->editor()->isEnabled());
 }
 
-TEST_F(MivraFeedbackViewTest, PastingInTheMessageAddsAttachmentsAndTextStaysText)
+TEST_F(QuelboFeedbackViewTest, PastingInTheMessageAddsAttachmentsAndTextStaysText)
 {
     auto v = view();
     v->editor()->setFocus();
@@ -201,7 +201,7 @@ TEST_F(MivraFeedbackViewTest, PastingInTheMessageAddsAttachmentsAndTextStaysText
     QGuiApplication::clipboard()->clear();
 }
 
-TEST_F(MivraFeedbackViewTest, ChoosingFilesAndPreviews)
+TEST_F(QuelboFeedbackViewTest, ChoosingFilesAndPreviews)
 {
     QTemporaryDir dir;
     QFile png(dir.filePath(QStringLiteral("screen.png")));
@@ -209,7 +209,7 @@ TEST_F(MivraFeedbackViewTest, ChoosingFilesAndPreviews)
     png.write(pngBytes());
     png.close();
     auto v = view({attachment(QStringLiteral("report.final.pdf"), QStringLiteral("application/pdf"), "%PDF-1.4")});
-    v->setFileChooser([&](QWidget *) -> MivraFeedbackComposerModel::ChooserResult { return QStringList{png.fileName()}; });
+    v->setFileChooser([&](QWidget *) -> QuelboFeedbackComposerModel::ChooserResult { return QStringList{png.fileName()}; });
     QStringList opened;
     v->setExternalViewer([&opened](const QString &path) {
         opened.append(path);
@@ -221,14 +221,14 @@ TEST_F(MivraFeedbackViewTest, ChoosingFilesAndPreviews)
     EXPECT_EQ(v->model().attachments()[1].mimeType(), QStringLiteral("image/png"));
 
     // A PDF goes to the desktop's viewer as a private copy.
-    QTest::mouseClick(qobject_cast<MivraFeedbackAttachmentChip *>(v->attachmentChips()[0])->previewButton(), Qt::LeftButton);
+    QTest::mouseClick(qobject_cast<QuelboFeedbackAttachmentChip *>(v->attachmentChips()[0])->previewButton(), Qt::LeftButton);
     waitUntil([&] { return opened.size() == 1; });
     EXPECT_EQ(QFileInfo(opened[0]).fileName(), QStringLiteral("report.final.pdf"));
     EXPECT_TRUE(QFileInfo::exists(opened[0]));
 
     // An image is shown in the application; closing it removes its copy,
     // and the PDF copy went when the image copy replaced it.
-    QTest::mouseClick(qobject_cast<MivraFeedbackAttachmentChip *>(v->attachmentChips()[1])->previewButton(), Qt::LeftButton);
+    QTest::mouseClick(qobject_cast<QuelboFeedbackAttachmentChip *>(v->attachmentChips()[1])->previewButton(), Qt::LeftButton);
     waitUntil([&] { return v->imagePreview() != nullptr; });
     EXPECT_FALSE(QFileInfo::exists(opened[0]));
     const QString imageCopy = *v->model().previewPath();
@@ -239,10 +239,10 @@ TEST_F(MivraFeedbackViewTest, ChoosingFilesAndPreviews)
     EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("previews"))).isEmpty());
 }
 
-TEST_F(MivraFeedbackViewTest, UnconfiguredLibrarySaysSoAtOnce)
+TEST_F(QuelboFeedbackViewTest, UnconfiguredLibrarySaysSoAtOnce)
 {
     auto unconfigured = make();
-    MivraFeedbackView v(*unconfigured, QString(), {}, false, std::nullopt, std::nullopt, {});
+    QuelboFeedbackView v(*unconfigured, QString(), {}, false, std::nullopt, std::nullopt, {});
     v.show();
     EXPECT_TRUE(v.notConfiguredNotice()->isVisible());
     EXPECT_FALSE(v.logsToggle()->isVisible());
@@ -252,7 +252,7 @@ TEST_F(MivraFeedbackViewTest, UnconfiguredLibrarySaysSoAtOnce)
 
 // Renders the screen's states, light and dark; QUELBO_SCREENSHOT_DIR keeps
 // the pictures for a look.
-TEST_F(MivraFeedbackViewTest, RendersItsStatesLightAndDark)
+TEST_F(QuelboFeedbackViewTest, RendersItsStatesLightAndDark)
 {
     QTemporaryDir scratch;
     const QString folder = qEnvironmentVariableIsEmpty("QUELBO_SCREENSHOT_DIR") ? scratch.path()

@@ -13,7 +13,7 @@ class LogCapture {
 public:
     LogCapture()
     {
-        ALog().setObserver([lines = lines_, lock = lock_](const ZoLogEntry &entry) {
+        ALog().setObserver([lines = lines_, lock = lock_](const QuelboLogEntry &entry) {
             std::lock_guard guard(*lock);
             lines->append(entry.message);
         });

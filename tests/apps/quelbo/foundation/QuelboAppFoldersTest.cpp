@@ -38,19 +38,19 @@ protected:
         resources = home.path() + "/resources";
         const QString shipped = QStringLiteral(QUELBO_BINARY_DIR) + "/share/quelbo/Examples";
         ASSERT_TRUE(QFileInfo(shipped).isDir()) << "build the example resources first";
-        ASSERT_TRUE(KelUrlUtility::copyItem(shipped, resources + "/Examples").has_value());
+        ASSERT_TRUE(QuelboAppFolders::copyItem(shipped, resources + "/Examples").has_value());
         write(resources + "/ace/index.html", "<html>page v1</html>");
         write(resources + "/Examples/.hidden_note", "not for users");
         qputenv("QUELBO_RESOURCES", resources.toUtf8());
-        QuelboUserDefaults::standard().reload();
-        KelUrlUtility::resetState();
+        QuelboSettingsStore::standard().reload();
+        QuelboAppFolders::resetState();
         base = home.appSupport() + "/ZeveroRode";
         projects = home.path() + "/Documents/Quelbo Projects";
     }
     void TearDown() override
     {
         qputenv("QUELBO_RESOURCES", oldResources);
-        KelUrlUtility::resetState();
+        QuelboAppFolders::resetState();
     }
 
     QByteArray oldResources;
@@ -60,18 +60,18 @@ protected:
 
 TEST_F(LayoutTest, FirstLaunchBuildsEveryFolderAndRecordsIt)
 {
-    ASSERT_TRUE(KelUrlUtility::setupAppSupportFolders().has_value());
+    ASSERT_TRUE(QuelboAppFolders::setupAppSupportFolders().has_value());
     for (const char *name : {"Sessions", "EditorPref", "ace", "Bookmark", "Projects", "Sidebar", "site-packages", "Examples"})
         EXPECT_TRUE(QFileInfo(base + "/" + name).isDir()) << name;
     EXPECT_FALSE(QFileInfo::exists(base + "/mcp-state.json"));
-    EXPECT_EQ(KelUrlUtility::appSupportFolderURL->toLocalFile(), base);
-    EXPECT_EQ(KelUrlUtility::bookmarkFolderURL->toLocalFile(), base + "/Bookmark");
-    EXPECT_EQ(KelUrlUtility::projectsFolderURL->toLocalFile(), base + "/Projects/");
-    EXPECT_EQ(KelUrlUtility::mcpStateFileURL->toLocalFile(), base + "/mcp-state.json");
-    EXPECT_EQ(KelUrlUtility::userSitePackagesURL->toLocalFile(), base + "/site-packages");
-    EXPECT_EQ(KelUrlUtility::examplesFolderURL->toLocalFile(), base + "/Examples");
-    EXPECT_EQ(KelUrlUtility::aceFolderURL->toLocalFile(), base + "/ace");
-    EXPECT_EQ(KelUrlUtility::appSupportFileURL("x")->toLocalFile(), home.appSupport() + "/x");
+    EXPECT_EQ(QuelboAppFolders::appSupportFolderURL->toLocalFile(), base);
+    EXPECT_EQ(QuelboAppFolders::bookmarkFolderURL->toLocalFile(), base + "/Bookmark");
+    EXPECT_EQ(QuelboAppFolders::projectsFolderURL->toLocalFile(), base + "/Projects/");
+    EXPECT_EQ(QuelboAppFolders::mcpStateFileURL->toLocalFile(), base + "/mcp-state.json");
+    EXPECT_EQ(QuelboAppFolders::userSitePackagesURL->toLocalFile(), base + "/site-packages");
+    EXPECT_EQ(QuelboAppFolders::examplesFolderURL->toLocalFile(), base + "/Examples");
+    EXPECT_EQ(QuelboAppFolders::aceFolderURL->toLocalFile(), base + "/ace");
+    EXPECT_EQ(QuelboAppFolders::appSupportFileURL("x")->toLocalFile(), home.appSupport() + "/x");
 
     EXPECT_TRUE(QFileInfo::exists(base + "/Examples/hello_world.py"));
     EXPECT_TRUE(QFileInfo::exists(base + "/Examples/.hidden_note")) << "a first copy takes the folder whole";
@@ -83,7 +83,7 @@ TEST_F(LayoutTest, FirstLaunchBuildsEveryFolderAndRecordsIt)
 
 TEST_F(LayoutTest, SecondLaunchKeepsUserWorkAndRefreshesWhatIsUnchanged)
 {
-    ASSERT_TRUE(KelUrlUtility::setupAppSupportFolders().has_value());
+    ASSERT_TRUE(QuelboAppFolders::setupAppSupportFolders().has_value());
 
     // What the user did between the launches.
     write(base + "/Examples/fibonacci.py", "# my own version\n");
@@ -100,9 +100,9 @@ TEST_F(LayoutTest, SecondLaunchKeepsUserWorkAndRefreshesWhatIsUnchanged)
     write(projects + "/01_Hello_Quelbo/pyproject.toml", olderHello);
     // The fixed older manifest of the network project, with blank lines around it.
     write(projects + "/06_AI_Neural_Network/pyproject.toml",
-          "\n" + KelUrlUtility::neuralNetworkReferenceManifest().toUtf8() + "\n\n");
+          "\n" + QuelboAppFolders::neuralNetworkReferenceManifest().toUtf8() + "\n\n");
 
-    ASSERT_TRUE(KelUrlUtility::setupAppSupportFolders().has_value());
+    ASSERT_TRUE(QuelboAppFolders::setupAppSupportFolders().has_value());
 
     EXPECT_EQ(read(base + "/Examples/fibonacci.py"), "# my own version\n") << "an edited example is kept";
     EXPECT_TRUE(QFileInfo::exists(base + "/Examples/hello_world.py")) << "a deleted example returns";
@@ -123,23 +123,23 @@ TEST_F(LayoutTest, SecondLaunchKeepsUserWorkAndRefreshesWhatIsUnchanged)
 
 TEST_F(LayoutTest, AnUnchangedEditorPageIsKeptAndAnAlteredCopyReplaced)
 {
-    ASSERT_TRUE(KelUrlUtility::setupAppSupportFolders().has_value());
+    ASSERT_TRUE(QuelboAppFolders::setupAppSupportFolders().has_value());
     const QDateTime copied = QFileInfo(base + "/ace/index.html").lastModified();
-    ASSERT_TRUE(KelUrlUtility::setupAppSupportFolders().has_value());
+    ASSERT_TRUE(QuelboAppFolders::setupAppSupportFolders().has_value());
     EXPECT_EQ(QFileInfo(base + "/ace/index.html").lastModified(), copied) << "the same page is not copied again";
 
     // A file added to the copy, or one changed in size, makes it stale.
     write(base + "/ace/stale.js", "old");
-    ASSERT_TRUE(KelUrlUtility::setupAppSupportFolders().has_value());
+    ASSERT_TRUE(QuelboAppFolders::setupAppSupportFolders().has_value());
     EXPECT_FALSE(QFileInfo::exists(base + "/ace/stale.js"));
     write(base + "/ace/index.html", "<html>edited by hand</html>");
-    ASSERT_TRUE(KelUrlUtility::setupAppSupportFolders().has_value());
+    ASSERT_TRUE(QuelboAppFolders::setupAppSupportFolders().has_value());
     EXPECT_EQ(read(base + "/ace/index.html"), "<html>page v1</html>");
 }
 
 TEST_F(LayoutTest, ManifestRefreshOnlyReplacesUnchangedManifests)
 {
-    ASSERT_TRUE(KelUrlUtility::setupAppSupportFolders().has_value());
+    ASSERT_TRUE(QuelboAppFolders::setupAppSupportFolders().has_value());
     const QString source = resources + "/Examples/StarterProjects";
     const QByteArray freshHello = read(source + "/01_Hello_Quelbo/pyproject.toml");
     const QByteArray olderHello = freshHello.left(freshHello.indexOf("\n[tool.setuptools]\n"));
@@ -154,7 +154,7 @@ TEST_F(LayoutTest, ManifestRefreshOnlyReplacesUnchangedManifests)
         {"user added a dependency", "01_Hello_Quelbo", {}, olderHello + "\n# mine\n", false},
         {"resource has no setuptools section", "02_Word_Counter", "[project]\nname = \"w\"\n", "[project]\nname = \"w\"\n", false},
         {"network project edited by the user", "06_AI_Neural_Network", {},
-         KelUrlUtility::neuralNetworkReferenceManifest().toUtf8().replace("torch>=2.2", "torch>=2.0"), false},
+         QuelboAppFolders::neuralNetworkReferenceManifest().toUtf8().replace("torch>=2.2", "torch>=2.0"), false},
         {"unchanged manifest", "01_Hello_Quelbo", {}, olderHello, true},
     };
     for (const Case &c : cases) {
@@ -162,7 +162,7 @@ TEST_F(LayoutTest, ManifestRefreshOnlyReplacesUnchangedManifests)
         if (!c.resourceManifest.isEmpty())
             write(source + "/" + c.project + "/pyproject.toml", c.resourceManifest);
         write(projects + "/" + c.project + "/pyproject.toml", c.userManifest);
-        ASSERT_TRUE(KelUrlUtility::installStarterProjects().has_value());
+        ASSERT_TRUE(QuelboAppFolders::installStarterProjects().has_value());
         const QByteArray now = read(projects + "/" + c.project + "/pyproject.toml");
         EXPECT_EQ(now, c.replaced ? read(source + "/" + c.project + "/pyproject.toml") : c.userManifest);
     }
@@ -170,21 +170,21 @@ TEST_F(LayoutTest, ManifestRefreshOnlyReplacesUnchangedManifests)
 
 TEST_F(LayoutTest, StarterTestsFolderCases)
 {
-    ASSERT_TRUE(KelUrlUtility::setupAppSupportFolders().has_value());
+    ASSERT_TRUE(QuelboAppFolders::setupAppSupportFolders().has_value());
     const QString hello = projects + "/01_Hello_Quelbo";
     // No tests folder: it is made and filled.
     QDir(hello + "/tests").removeRecursively();
     write(hello + "/tests_keep.txt", "x");
-    ASSERT_TRUE(KelUrlUtility::installStarterProjects().has_value());
+    ASSERT_TRUE(QuelboAppFolders::installStarterProjects().has_value());
     EXPECT_TRUE(QFileInfo::exists(hello + "/tests/test_main.py"));
     // A user's edited test is never overwritten.
     write(hello + "/tests/test_main.py", "# edited\n");
-    ASSERT_TRUE(KelUrlUtility::installStarterProjects().has_value());
+    ASSERT_TRUE(QuelboAppFolders::installStarterProjects().has_value());
     EXPECT_EQ(read(hello + "/tests/test_main.py"), "# edited\n");
     // "tests" taken by a file: a warning, and nothing is copied.
     QDir(hello + "/tests").removeRecursively();
     write(hello + "/tests", "a file");
-    ASSERT_TRUE(KelUrlUtility::installStarterProjects().has_value());
+    ASSERT_TRUE(QuelboAppFolders::installStarterProjects().has_value());
     EXPECT_EQ(read(hello + "/tests"), "a file");
     EXPECT_EQ(log.count("Skipped starter tests because tests is not a directory: " + hello), 1);
 }
@@ -192,14 +192,14 @@ TEST_F(LayoutTest, StarterTestsFolderCases)
 TEST_F(LayoutTest, ExampleCopyFailureIsLoggedAndTheLaunchGoesOn)
 {
     write(resources + "/Examples/topic/lesson.py", "print(1)\n");
-    ASSERT_TRUE(KelUrlUtility::setupAppSupportFolders().has_value());
+    ASSERT_TRUE(QuelboAppFolders::setupAppSupportFolders().has_value());
     // The user's plain file takes the name of a resource example folder.
     QDir(base + "/Examples/topic").removeRecursively();
     write(base + "/Examples/topic", "mine");
     write(resources + "/Examples/topic/lesson2.py", "print(2)\n");
     QDir(projects + "/02_Word_Counter").removeRecursively();
 
-    const auto result = KelUrlUtility::setupAppSupportFolders();
+    const auto result = QuelboAppFolders::setupAppSupportFolders();
     EXPECT_TRUE(result.has_value());
     EXPECT_EQ(read(base + "/Examples/topic"), "mine");
     EXPECT_EQ(log.count("Could not add the bundled examples"), 1);
@@ -210,27 +210,27 @@ TEST_F(LayoutTest, MissingResourcesAreSkipped)
 {
     qputenv("QUELBO_RESOURCES", (home.path() + "/empty-resources").toUtf8());
     QDir().mkpath(base + "/ace");
-    ASSERT_TRUE(KelUrlUtility::setupAppSupportFolders().has_value());
+    ASSERT_TRUE(QuelboAppFolders::setupAppSupportFolders().has_value());
     EXPECT_FALSE(QFileInfo::exists(base + "/ace"));
-    EXPECT_TRUE(KelUrlUtility::aceFolderURL.has_value());
+    EXPECT_TRUE(QuelboAppFolders::aceFolderURL.has_value());
     EXPECT_FALSE(QFileInfo::exists(base + "/Examples"));
     EXPECT_TRUE(QFileInfo(projects).isDir());
     EXPECT_EQ(log.count("Starter projects were not found in the app bundle"), 1);
-    EXPECT_FALSE(KelUrlUtility::newDocumentResourceURL().has_value());
-    EXPECT_EQ(KelUrlUtility::sampleFileURL()->toLocalFile(), home.path() + "/Documents/sample.py");
+    EXPECT_FALSE(QuelboAppFolders::newDocumentResourceURL().has_value());
+    EXPECT_EQ(QuelboAppFolders::sampleFileURL()->toLocalFile(), home.path() + "/Documents/sample.py");
 }
 
 TEST_F(LayoutTest, FolderInTheWayEndsSetUpWithItsError)
 {
     QDir().mkpath(base);
     write(base + "/Bookmark", "a file where a folder belongs");
-    const auto result = KelUrlUtility::setupAppSupportFolders();
+    const auto result = QuelboAppFolders::setupAppSupportFolders();
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().kind, KelLayoutErrorKind::createFolderFailed);
+    EXPECT_EQ(result.error().kind, QuelboAppFoldersErrorKind::createFolderFailed);
     EXPECT_EQ(result.error().path, base + "/Bookmark");
-    EXPECT_TRUE(KelUrlUtility::aceFolderURL.has_value());
-    EXPECT_FALSE(KelUrlUtility::bookmarkFolderURL.has_value());
-    EXPECT_FALSE(KelUrlUtility::projectsFolderURL.has_value());
+    EXPECT_TRUE(QuelboAppFolders::aceFolderURL.has_value());
+    EXPECT_FALSE(QuelboAppFolders::bookmarkFolderURL.has_value());
+    EXPECT_FALSE(QuelboAppFolders::projectsFolderURL.has_value());
     EXPECT_FALSE(QFileInfo::exists(base + "/Projects"));
 }
 
@@ -241,8 +241,8 @@ protected:
     void SetUp() override
     {
         LayoutTest::SetUp();
-        ASSERT_TRUE(KelUrlUtility::setupAppSupportFolders().has_value());
-        KelBookmark::shared().loadArchive(*KelUrlUtility::bookmarkFolderURL);
+        ASSERT_TRUE(QuelboAppFolders::setupAppSupportFolders().has_value());
+        QuelboFolderBookmarks::shared().loadArchive(*QuelboAppFolders::bookmarkFolderURL);
         project = home.path() + "/work/demo";
         QDir().mkpath(project);
     }
@@ -251,80 +251,80 @@ protected:
 
 TEST_F(PackageFolderTest, ActivationIsRememberedAcrossLaunches)
 {
-    const auto site = KelUrlUtility::setProjectPackageFolder(QUrl::fromLocalFile(project));
+    const auto site = QuelboAppFolders::setProjectPackageFolder(QUrl::fromLocalFile(project));
     ASSERT_TRUE(site.has_value());
     EXPECT_EQ(site->toLocalFile(), project + "/.quelbo-packages/site-packages/");
     EXPECT_TRUE(QFileInfo(project + "/.quelbo-packages/site-packages").isDir());
     EXPECT_EQ(log.count("[PROJECT-PACKAGES] Active package folder: " + project + "/.quelbo-packages/site-packages"), 1);
-    EXPECT_EQ(KelUrlUtility::sitePackagesURL(false), site);
+    EXPECT_EQ(QuelboAppFolders::sitePackagesURL(false), site);
 
     // A relaunch: fields start absent and are restored from the remembered bookmark.
-    KelUrlUtility::resetState();
-    ASSERT_TRUE(KelUrlUtility::setupAppSupportFolders().has_value());
-    KelBookmark::shared().loadArchive(*KelUrlUtility::bookmarkFolderURL);
-    KelUrlUtility::configureProjectPackageFolder();
-    ASSERT_TRUE(KelUrlUtility::projectPackageFolderURL.has_value());
-    EXPECT_EQ(KelUrlUtility::projectPackageFolderURL->toLocalFile(), project + "/");
-    EXPECT_EQ(KelUrlUtility::projectSitePackagesURL, site);
+    QuelboAppFolders::resetState();
+    ASSERT_TRUE(QuelboAppFolders::setupAppSupportFolders().has_value());
+    QuelboFolderBookmarks::shared().loadArchive(*QuelboAppFolders::bookmarkFolderURL);
+    QuelboAppFolders::configureProjectPackageFolder();
+    ASSERT_TRUE(QuelboAppFolders::projectPackageFolderURL.has_value());
+    EXPECT_EQ(QuelboAppFolders::projectPackageFolderURL->toLocalFile(), project + "/");
+    EXPECT_EQ(QuelboAppFolders::projectSitePackagesURL, site);
 
     // The package folder's site-packages removed: the user folder is used.
     QDir(project + "/.quelbo-packages").removeRecursively();
-    EXPECT_EQ(KelUrlUtility::sitePackagesURL(false), KelUrlUtility::userSitePackagesURL);
+    EXPECT_EQ(QuelboAppFolders::sitePackagesURL(false), QuelboAppFolders::userSitePackagesURL);
 }
 
 TEST_F(PackageFolderTest, DeletedProjectFallsBackToTheUserFolder)
 {
-    ASSERT_TRUE(KelUrlUtility::setProjectPackageFolder(QUrl::fromLocalFile(project)).has_value());
+    ASSERT_TRUE(QuelboAppFolders::setProjectPackageFolder(QUrl::fromLocalFile(project)).has_value());
     QDir(project).removeRecursively();
-    KelUrlUtility::resetState();
-    ASSERT_TRUE(KelUrlUtility::setupAppSupportFolders().has_value());
-    KelBookmark::shared().loadArchive(*KelUrlUtility::bookmarkFolderURL);
-    KelUrlUtility::configureProjectPackageFolder();
+    QuelboAppFolders::resetState();
+    ASSERT_TRUE(QuelboAppFolders::setupAppSupportFolders().has_value());
+    QuelboFolderBookmarks::shared().loadArchive(*QuelboAppFolders::bookmarkFolderURL);
+    QuelboAppFolders::configureProjectPackageFolder();
     EXPECT_EQ(log.count("[PROJECT-PACKAGES] Saved project bookmark not found"), 1);
-    EXPECT_FALSE(KelUrlUtility::projectPackageFolderURL.has_value());
-    EXPECT_FALSE(KelUrlUtility::projectSitePackagesURL.has_value());
-    EXPECT_EQ(KelUrlUtility::sitePackagesURL(false), KelUrlUtility::userSitePackagesURL);
-    EXPECT_TRUE(QuelboUserDefaults::standard().contains("Quelbo.ProjectPackageFolderBookmarkID"));
+    EXPECT_FALSE(QuelboAppFolders::projectPackageFolderURL.has_value());
+    EXPECT_FALSE(QuelboAppFolders::projectSitePackagesURL.has_value());
+    EXPECT_EQ(QuelboAppFolders::sitePackagesURL(false), QuelboAppFolders::userSitePackagesURL);
+    EXPECT_TRUE(QuelboSettingsStore::standard().contains("Quelbo.ProjectPackageFolderBookmarkID"));
 }
 
 TEST_F(PackageFolderTest, VirtualEnvironmentSitePackagesPicksTheFirstByName)
 {
-    ASSERT_TRUE(KelUrlUtility::activateProjectPackageFolder(QUrl::fromLocalFile(project + "/")).has_value());
-    EXPECT_FALSE(KelUrlUtility::projectVenvSitePackagesURL().has_value()) << "no .venv";
+    ASSERT_TRUE(QuelboAppFolders::activateProjectPackageFolder(QUrl::fromLocalFile(project + "/")).has_value());
+    EXPECT_FALSE(QuelboAppFolders::projectVenvSitePackagesURL().has_value()) << "no .venv";
     QDir().mkpath(project + "/.venv/lib/python3.12/site-packages");
     QDir().mkpath(project + "/.venv/lib/python3.9/site-packages");
     QDir().mkpath(project + "/.venv/lib/python3.10/site-packages");
     QDir().mkpath(project + "/.venv/lib/python3.1");       // without site-packages
     write(project + "/.venv/lib/python3.0/site-packages", "a file");
     QDir().mkpath(project + "/.venv/lib/other/site-packages");
-    const auto venv = KelUrlUtility::projectVenvSitePackagesURL();
+    const auto venv = QuelboAppFolders::projectVenvSitePackagesURL();
     ASSERT_TRUE(venv.has_value());
     EXPECT_EQ(venv->toLocalFile(), project + "/.venv/lib/python3.10/site-packages/");
-    EXPECT_EQ(KelUrlUtility::sitePackagesURL(true), venv);
-    EXPECT_NE(KelUrlUtility::sitePackagesURL(false), venv);
+    EXPECT_EQ(QuelboAppFolders::sitePackagesURL(true), venv);
+    EXPECT_NE(QuelboAppFolders::sitePackagesURL(false), venv);
 }
 
 TEST_F(PackageFolderTest, UncreatablePackageFolderKeepsThePreviousOne)
 {
-    ASSERT_TRUE(KelUrlUtility::activateProjectPackageFolder(QUrl::fromLocalFile(project)).has_value());
+    ASSERT_TRUE(QuelboAppFolders::activateProjectPackageFolder(QUrl::fromLocalFile(project)).has_value());
     const QString blocked = home.path() + "/blocked";
     QDir().mkpath(blocked);
     write(blocked + "/.quelbo-packages", "file in the way");
-    const auto result = KelUrlUtility::activateProjectPackageFolder(QUrl::fromLocalFile(blocked));
+    const auto result = QuelboAppFolders::activateProjectPackageFolder(QUrl::fromLocalFile(blocked));
     EXPECT_FALSE(result.has_value());
-    EXPECT_EQ(KelUrlUtility::projectPackageFolderURL->toLocalFile(), project);
+    EXPECT_EQ(QuelboAppFolders::projectPackageFolderURL->toLocalFile(), project);
 }
 
 // ---- MCP state file
 
 TEST_F(LayoutTest, McpStateNamesTheProjectAndFileWithEscapedSlashes)
 {
-    KelUrlUtility::writeMCPState(QUrl::fromLocalFile("/p"), std::nullopt);
+    QuelboAppFolders::writeMCPState(QUrl::fromLocalFile("/p"), std::nullopt);
     EXPECT_FALSE(QFileInfo::exists(base + "/mcp-state.json")) << "nothing before the layout exists";
 
-    ASSERT_TRUE(KelUrlUtility::setupAppSupportFolders().has_value());
+    ASSERT_TRUE(QuelboAppFolders::setupAppSupportFolders().has_value());
     const QString file = base + "/mcp-state.json";
-    KelUrlUtility::writeMCPState(QUrl::fromLocalFile("/home/ann/src/../demo"), QUrl::fromLocalFile("/home/ann/demo/./main.py"));
+    QuelboAppFolders::writeMCPState(QUrl::fromLocalFile("/home/ann/src/../demo"), QUrl::fromLocalFile("/home/ann/demo/./main.py"));
     const QByteArray bytes = read(file);
     EXPECT_TRUE(bytes.contains(R"("projectPath": "\/home\/ann\/demo")")) << bytes.toStdString();
     const QJsonObject state = QJsonDocument::fromJson(bytes).object();
@@ -335,9 +335,9 @@ TEST_F(LayoutTest, McpStateNamesTheProjectAndFileWithEscapedSlashes)
     EXPECT_TRUE(state.value("updatedAt").toString().endsWith('Z'));
     EXPECT_LE(qAbs(when.secsTo(QDateTime::currentDateTimeUtc())), 600);
 
-    KelUrlUtility::writeMCPState(QUrl::fromLocalFile("/home/ann/demo"), std::nullopt);
+    QuelboAppFolders::writeMCPState(QUrl::fromLocalFile("/home/ann/demo"), std::nullopt);
     EXPECT_EQ(QJsonDocument::fromJson(read(file)).object().keys(), (QStringList{"projectPath", "updatedAt"}));
-    KelUrlUtility::writeMCPState(std::nullopt, std::nullopt);
+    QuelboAppFolders::writeMCPState(std::nullopt, std::nullopt);
     EXPECT_EQ(QJsonDocument::fromJson(read(file)).object().keys(), QStringList{"updatedAt"});
 }
 

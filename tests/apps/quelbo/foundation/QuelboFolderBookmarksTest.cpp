@@ -53,7 +53,7 @@ protected:
     // An archive holding one valid record for `folder`, made by a first store.
     QByteArray archiveFor(const QString &folder, QString *id = nullptr)
     {
-        KelBookmark first;
+        QuelboFolderBookmarks first;
         first.loadArchive(QUrl::fromLocalFile(archiveDir));
         const auto made = first.createBookmark(QUrl::fromLocalFile(folder));
         EXPECT_TRUE(made.has_value());
@@ -74,7 +74,7 @@ unsigned mode(const QString &path)
 
 TEST_F(BookmarkTest, EmptyLoadWritesBothFilesOwnerOnly)
 {
-    KelBookmark store;
+    QuelboFolderBookmarks store;
     store.loadArchive(QUrl::fromLocalFile(archiveDir));
     for (const QString &file : {primary, backup}) {
         const QJsonObject object = readJson(file);
@@ -117,7 +117,7 @@ TEST_F(BookmarkTest, RecoveryPathsKeepTheUsersFolders)
             write(backup, *c.backupBytes);
         const int before = log.count(c.logged);
 
-        KelBookmark store;
+        QuelboFolderBookmarks store;
         store.loadArchive(QUrl::fromLocalFile(archiveDir));
 
         EXPECT_EQ(store.bookmarks().size(), c.records);
@@ -164,7 +164,7 @@ TEST_F(BookmarkTest, ArchiveNormalisationOnLoad)
                                              {"bookmarks", QJsonArray{withoutInstance, duplicate, badData, emptyData}}})
                        .toJson());
 
-    KelBookmark store;
+    QuelboFolderBookmarks store;
     store.loadArchive(QUrl::fromLocalFile(archiveDir));
 
     const QJsonObject written = readJson(primary);
@@ -195,7 +195,7 @@ TEST_F(BookmarkTest, ArchiveNormalisationOnLoad)
 
     // Strict Base64: data without its padding does not resolve.
     write(primary, QJsonDocument(QJsonObject{{"bookmarks", QJsonArray{unpadded}}}).toJson());
-    KelBookmark strict;
+    QuelboFolderBookmarks strict;
     strict.loadArchive(QUrl::fromLocalFile(archiveDir));
     EXPECT_FALSE(strict.bookmarkModel("unpadded")->resolvedUrl.has_value());
 }
@@ -203,7 +203,7 @@ TEST_F(BookmarkTest, ArchiveNormalisationOnLoad)
 TEST_F(BookmarkTest, RefreshKeepsIdentifiersAndSurvivesARelaunch)
 {
     const QString folder = makeFolder("My Project");
-    KelBookmark store;
+    QuelboFolderBookmarks store;
     store.loadArchive(QUrl::fromLocalFile(archiveDir));
     const auto id = store.createBookmark(QUrl::fromLocalFile(folder));
     ASSERT_TRUE(id.has_value());
@@ -218,7 +218,7 @@ TEST_F(BookmarkTest, RefreshKeepsIdentifiersAndSurvivesARelaunch)
     const auto adopted = store.createBookmark(QUrl::fromLocalFile(makeFolder("other")), QString("given-id"));
     EXPECT_EQ(adopted, QString("given-id"));
 
-    KelBookmark relaunched;
+    QuelboFolderBookmarks relaunched;
     relaunched.loadArchive(QUrl::fromLocalFile(archiveDir));
     EXPECT_EQ(relaunched.bookmarkID(QUrl::fromLocalFile(folder)), id);
     EXPECT_EQ(relaunched.projectInstanceID(*id), instance);
@@ -227,13 +227,13 @@ TEST_F(BookmarkTest, RefreshKeepsIdentifiersAndSurvivesARelaunch)
 
 TEST_F(BookmarkTest, MissingTargetAndMissingArchiveStoreNothing)
 {
-    KelBookmark unloaded;
+    QuelboFolderBookmarks unloaded;
     EXPECT_FALSE(unloaded.createBookmark(QUrl::fromLocalFile(makeFolder("x"))).has_value());
     EXPECT_EQ(log.count("[BOOKMARK] Failed to persist bookmark for " + home.path() + "/x: The bookmark archive location is unavailable."), 1);
     EXPECT_TRUE(unloaded.bookmarks().isEmpty());
     EXPECT_TRUE(unloaded.activeScopePaths().isEmpty()) << "no access is started when the write fails";
 
-    KelBookmark store;
+    QuelboFolderBookmarks store;
     store.loadArchive(QUrl::fromLocalFile(archiveDir));
     const QByteArray before = read(primary);
     EXPECT_FALSE(store.createBookmark(QUrl::fromLocalFile(home.path() + "/gone")).has_value());
@@ -243,7 +243,7 @@ TEST_F(BookmarkTest, MissingTargetAndMissingArchiveStoreNothing)
 
 TEST_F(BookmarkTest, FailedWriteRollsBack)
 {
-    KelBookmark store;
+    QuelboFolderBookmarks store;
     store.loadArchive(QUrl::fromLocalFile(archiveDir));
     const auto kept = store.createBookmark(QUrl::fromLocalFile(makeFolder("kept")));
     ASSERT_TRUE(kept.has_value());
@@ -263,7 +263,7 @@ TEST_F(BookmarkTest, AccessIsSharedPerFolderAndMovesWithItsBookmark)
     const QString real = makeFolder("real");
     const QString link = home.path() + "/link";
     ASSERT_TRUE(QFile::link(real, link));
-    KelBookmark store;
+    QuelboFolderBookmarks store;
     store.loadArchive(QUrl::fromLocalFile(archiveDir));
 
     const auto viaReal = store.createBookmark(QUrl::fromLocalFile(real));
@@ -300,7 +300,7 @@ TEST_F(BookmarkTest, StaleDataIsRenewedAtLoad)
     makeFolder("moving");
     ASSERT_TRUE(QDir(folder + "-old").removeRecursively());
 
-    KelBookmark store;
+    QuelboFolderBookmarks store;
     store.loadArchive(QUrl::fromLocalFile(archiveDir));
     const QString newData = readJson(primary).value("bookmarks").toArray()[0].toObject().value("data").toString();
     EXPECT_NE(newData, oldData);
@@ -310,7 +310,7 @@ TEST_F(BookmarkTest, StaleDataIsRenewedAtLoad)
 
 TEST_F(BookmarkTest, ConcurrentCallersSeeOneConsistentArchive)
 {
-    KelBookmark store;
+    QuelboFolderBookmarks store;
     store.loadArchive(QUrl::fromLocalFile(archiveDir));
     QStringList folders;
     for (int i = 0; i < 16; ++i)

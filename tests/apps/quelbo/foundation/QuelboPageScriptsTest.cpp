@@ -23,9 +23,9 @@ T await(QFuture<T> future)
 }
 
 // Runs a script through the helper and waits for its answer.
-std::expected<std::optional<QVariant>, KelWebScriptError> run(QWebEngineView *view, const QString &script)
+std::expected<std::optional<QVariant>, QuelboPageScriptError> run(QWebEngineView *view, const QString &script)
 {
-    return await(wk_run_editor_js(view, script));
+    return await(runPageScript(view, script));
 }
 
 class WebViewOpsTest : public ::testing::Test {
@@ -106,8 +106,8 @@ TEST_F(WebViewOpsTest, PageForbiddingEvalStillRunsScriptsAndReportsTheirErrors)
 TEST_F(WebViewOpsTest, ReleasedViewGivesNoValueAndOneWarning)
 {
     // Asked from a worker; the view goes away before the main thread gets to it.
-    QFuture<std::expected<std::optional<QVariant>, KelWebScriptError>> future;
-    std::thread worker([&] { future = wk_run_editor_js(view.get(), "1"); });
+    QFuture<std::expected<std::optional<QVariant>, QuelboPageScriptError>> future;
+    std::thread worker([&] { future = runPageScript(view.get(), "1"); });
     worker.join();
     view.reset();
     auto result = await(future);
@@ -118,8 +118,8 @@ TEST_F(WebViewOpsTest, ReleasedViewGivesNoValueAndOneWarning)
 
 TEST_F(WebViewOpsTest, CalledFromAWorkerThreadRunsOnTheMainThread)
 {
-    QFuture<std::expected<std::optional<QVariant>, KelWebScriptError>> future;
-    std::thread worker([&] { future = wk_run_editor_js(view.get(), "6 * 7"); });
+    QFuture<std::expected<std::optional<QVariant>, QuelboPageScriptError>> future;
+    std::thread worker([&] { future = runPageScript(view.get(), "6 * 7"); });
     worker.join();
     auto result = await(future);
     ASSERT_TRUE(result && *result);
@@ -128,7 +128,7 @@ TEST_F(WebViewOpsTest, CalledFromAWorkerThreadRunsOnTheMainThread)
 
 TEST_F(WebViewOpsTest, LocalPageReadsOnlyItsOwnFolder)
 {
-    EXPECT_FALSE(await(wk_load_local_file(view.get(), std::nullopt)));
+    EXPECT_FALSE(await(loadLocalPage(view.get(), std::nullopt)));
     EXPECT_EQ((*run(view.get(), "document.body.textContent"))->toString(), "start") << "the current page stays";
 
     QTemporaryDir dir;
@@ -147,7 +147,7 @@ TEST_F(WebViewOpsTest, LocalPageReadsOnlyItsOwnFolder)
     page.close();
 
     QSignalSpy loaded(view.get(), &QWebEngineView::loadFinished);
-    EXPECT_TRUE(await(wk_load_local_file(view.get(), QUrl::fromLocalFile(dir.path() + "/page/index.html"))));
+    EXPECT_TRUE(await(loadLocalPage(view.get(), QUrl::fromLocalFile(dir.path() + "/page/index.html"))));
     ASSERT_TRUE(loaded.wait(30000));
     QString same, other;
     EXPECT_TRUE(QTest::qWaitFor([&] {

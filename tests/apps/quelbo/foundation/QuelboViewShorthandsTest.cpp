@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace KelView;
+using namespace QuelboViewShorthands;
 
 class ViewShorthandTest : public ::testing::Test {
 protected:
@@ -32,12 +32,12 @@ protected:
 
 TEST_F(ViewShorthandTest, EdgesAgainstTheSuperview)
 {
-    auto *bottom = util_align_bottom_anchor(child, 8);
+    auto *bottom = alignBottomAnchor(child, 8);
     ASSERT_NE(bottom, nullptr);
     EXPECT_TRUE(bottom->isActive());
     EXPECT_EQ(bottom->constant(), -8);
     EXPECT_EQ(child->geometry().bottom() + 1, 100 - 8) << "bottom 8 points above the superview's bottom";
-    util_align_right_anchor(child, 10);
+    alignRightAnchor(child, 10);
     EXPECT_EQ(child->x() + child->width(), 190);
     // The superview grows: the view follows.
     super.resize(300, 150);
@@ -50,19 +50,19 @@ TEST_F(ViewShorthandTest, EdgesAgainstTheSuperview)
 TEST_F(ViewShorthandTest, NoSuperviewMeansNoConstraintAndAWarning)
 {
     QWidget loose;
-    EXPECT_EQ(util_align_bottom_anchor(&loose, 8), nullptr);
-    EXPECT_EQ(util_center_x_anchor(&loose), nullptr);
-    EXPECT_EQ(util_align_top_anchor_adv(&loose, 1, 10, QString("t")), nullptr);
-    util_fill_superview(&loose);
+    EXPECT_EQ(alignBottomAnchor(&loose, 8), nullptr);
+    EXPECT_EQ(centerXAnchor(&loose), nullptr);
+    EXPECT_EQ(alignTopAnchorAdv(&loose, 1, 10, QString("t")), nullptr);
+    fillParent(&loose);
     EXPECT_EQ(log.count("missing superview"), 4);
     // Relative to another view, a constraint is always made.
-    EXPECT_NE(util_align_right_anchor_to_left_of_view(&loose, other, 4), nullptr);
+    EXPECT_NE(alignRightAnchorToLeftOfView(&loose, other, 4), nullptr);
 }
 
 TEST_F(ViewShorthandTest, RelativeToAnotherView)
 {
-    util_align_right_anchor_to_left_of_view(child, other, 4);
-    util_align_top_anchor_to_top_of_view(child, other, 0);
+    alignRightAnchorToLeftOfView(child, other, 4);
+    alignTopAnchorToTopOfView(child, other, 0);
     EXPECT_EQ(child->x() + child->width(), 100 - 4) << "right edge 4 points left of the other's left edge";
     EXPECT_EQ(child->y(), 30);
     other->move(120, 10);
@@ -73,19 +73,19 @@ TEST_F(ViewShorthandTest, RelativeToAnotherView)
 
 TEST_F(ViewShorthandTest, FillAndCentre)
 {
-    util_fill_superview(child);
+    fillParent(child);
     EXPECT_EQ(child->geometry(), QRect(0, 0, 200, 100));
     QWidget *centred = new QWidget(&super);
     centred->resize(20, 10);
-    util_center_x_anchor(centred);
-    util_center_y_anchor(centred);
+    centerXAnchor(centred);
+    centerYAnchor(centred);
     EXPECT_EQ(centred->geometry(), QRect(90, 45, 20, 10));
 
-    auto *top = util_align_top_anchor_adv(other, 5, 250, QString("header-top"));
+    auto *top = alignTopAnchorAdv(other, 5, 250, QString("header-top"));
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(constraintPriority(top), 250);
     EXPECT_EQ(constraintIdentifier(top), "header-top");
-    EXPECT_EQ(constraintPriority(util_align_left_anchor(other, 0)), 1000);
+    EXPECT_EQ(constraintPriority(alignLeftAnchor(other, 0)), 1000);
     EXPECT_EQ(other->y(), 5);
     top->setActive(false);
     other->move(0, 60);
@@ -110,11 +110,11 @@ TEST(ViewHelpersTest, HideAndShowOnlyWhenDifferent)
     } counter;
     counter.n = &changes;
     view->installEventFilter(&counter);
-    hide_nsview(view, true);
+    setWidgetHidden(view, true);
     EXPECT_EQ(changes, 0) << "a hidden view is not touched";
-    show_nsview(view, true);
+    setWidgetShown(view, true);
     EXPECT_FALSE(view->isHidden());
-    show_nsview(view, false);
+    setWidgetShown(view, false);
     EXPECT_TRUE(view->isHidden());
     EXPECT_EQ(changes, 2);
 }
@@ -127,7 +127,7 @@ TEST(ViewHelpersTest, TintKeepsTheIconsAlpha)
     painter.fillRect(0, 0, 4, 8, QColor(0, 0, 0, 255));
     painter.fillRect(4, 0, 2, 8, QColor(0, 0, 0, 128));
     painter.end();
-    const QImage red = xzv_tintWithColor(icon, Qt::red);
+    const QImage red = tintedImage(icon, Qt::red);
     EXPECT_EQ(red.size(), icon.size());
     EXPECT_EQ(red.pixelColor(1, 1), QColor(Qt::red));
     EXPECT_NEAR(red.pixelColor(4, 1).alpha(), 128, 2);
@@ -135,25 +135,25 @@ TEST(ViewHelpersTest, TintKeepsTheIconsAlpha)
     EXPECT_EQ(red.pixelColor(7, 1).alpha(), 0);
 }
 
-class Child : public KelNSViewController {
+class Child : public QuelboViewHost {
 public:
-    using KelNSViewController::KelNSViewController;
+    using QuelboViewHost::QuelboViewHost;
 };
 
-TEST(KelNSViewControllerTest, ChildrenInheritTheManagerReference)
+TEST(QuelboViewHostTest, ChildrenInheritTheManagerReference)
 {
-    KelNSViewController parent;
+    QuelboViewHost parent;
     auto *first = new Child;
-    first->set_gui_delegatex(new KelFSGuiManagerProtocol(first)); // must be cleared by the empty parent value
+    first->setEditorHost(new QuelboEditorHost(first)); // must be cleared by the empty parent value
     parent.addChildViewController(first);
-    EXPECT_EQ(first->gui_delegatex(), nullptr);
+    EXPECT_EQ(first->editorHost(), nullptr);
     EXPECT_EQ(first->parent(), &parent);
 
-    KelFSGuiManagerProtocol manager;
-    parent.set_gui_delegatex(&manager);
+    QuelboEditorHost manager;
+    parent.setEditorHost(&manager);
     auto *second = new Child;
     parent.addChildViewController(second);
-    EXPECT_EQ(second->gui_delegatex(), &manager);
+    EXPECT_EQ(second->editorHost(), &manager);
     EXPECT_EQ(parent.childViewControllers().size(), 2);
 
     QObject plain;
@@ -161,7 +161,7 @@ TEST(KelNSViewControllerTest, ChildrenInheritTheManagerReference)
     plain.setParent(nullptr);
 
     EXPECT_FALSE(parent.isViewLoaded());
-    DOVView *root = parent.view();
+    QuelboViewHostWidget *root = parent.view();
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(root->isFlipped());
     EXPECT_EQ(parent.view(), root) << "made once";

@@ -40,7 +40,7 @@ TEST(TextOpsTest, Base64OfUtf8Bytes)
         {QString::fromUtf8("\xF0\x9F\x90\x8D"), "8J+QjQ=="},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(KelTextOps::base64EncodedUTF8(c.text), c.encoded) << c.text.toStdString();
+        EXPECT_EQ(QuelboTextUtil::base64EncodedUTF8(c.text), c.encoded) << c.text.toStdString();
 }
 
 TEST(TextOpsTest, EncodingDetection)
@@ -59,7 +59,7 @@ TEST(TextOpsTest, EncodingDetection)
         {"binary", QByteArray("\x89PNG\0\0\x01\xff", 8), std::nullopt},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(KelTextOps::stringEncoding(c.data), c.encoding) << c.name;
+        EXPECT_EQ(QuelboTextUtil::stringEncoding(c.data), c.encoding) << c.name;
 }
 
 TEST(TextOpsTest, ImageTest)
@@ -72,9 +72,9 @@ TEST(TextOpsTest, ImageTest)
         {"/p/images/", false},       {"/p/data.qqzzunknown", false}, {"/p/main.py", false}, {"/p/anim.gif", true},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(KelTextOps::isImage(QUrl::fromLocalFile(c.path)), c.image) << c.path;
-    EXPECT_EQ(KelTextOps::uniformType(QUrl::fromLocalFile("/p/images"))->name(), "inode/directory");
-    EXPECT_FALSE(KelTextOps::uniformType(QUrl::fromLocalFile("/p/x.qqzzunknown")).has_value());
+        EXPECT_EQ(QuelboTextUtil::isImage(QUrl::fromLocalFile(c.path)), c.image) << c.path;
+    EXPECT_EQ(QuelboTextUtil::uniformType(QUrl::fromLocalFile("/p/images"))->name(), "inode/directory");
+    EXPECT_FALSE(QuelboTextUtil::uniformType(QUrl::fromLocalFile("/p/x.qqzzunknown")).has_value());
 }
 
 TEST(UniqueFileUrlTest, FirstFreeName)
@@ -95,7 +95,7 @@ TEST(UniqueFileUrlTest, FirstFreeName)
         {".env", ".env_1"},
     };
     for (const auto &c : cases) {
-        const auto url = KelFSUtility::unique_file_url(QUrl::fromLocalFile(d + "/" + c.wanted));
+        const auto url = QuelboFreeFileName::uniqueFileUrl(QUrl::fromLocalFile(d + "/" + c.wanted));
         ASSERT_TRUE(url.has_value());
         EXPECT_EQ(url->toLocalFile(), d + "/" + c.result) << c.wanted;
     }
@@ -108,59 +108,59 @@ struct PlainModel {
     QJsonValue toJson() const { return QJsonObject{{"b", 1}, {"a", QJsonArray{"x/y"}}}; }
 };
 
-TEST(JsonableTest, DescriptionIsTheJsonOrNotConvertible)
+TEST(QuelboJsonTextTest, DescriptionIsTheJsonOrNotConvertible)
 {
     EXPECT_EQ(description(BrokenModel{}), "not convertible");
-    EXPECT_FALSE(to_json_pretty(BrokenModel{}).has_value());
+    EXPECT_FALSE(prettyJsonText(BrokenModel{}).has_value());
     const QString text = description(PlainModel{});
     EXPECT_TRUE(text.contains("\n")) << "pretty-printed";
     EXPECT_EQ(QJsonDocument::fromJson(text.toUtf8()).object(), PlainModel{}.toJson().toObject());
     // Scalars describe as their bare JSON.
-    EXPECT_EQ(description(EnumManager::app_appearance{EnumManager::app_appearance::LightMode}), "2");
-    EXPECT_EQ(description(*EnumManager::ace_editor_theme::fromRaw(39)), "39");
+    EXPECT_EQ(description(QuelboEditorPageEnums::AppAppearance{QuelboEditorPageEnums::AppAppearance::LightMode}), "2");
+    EXPECT_EQ(description(*QuelboEditorPageEnums::AceTheme::fromRaw(39)), "39");
 }
 
-TEST(EnumManagerTest, RawValuesAreTheStoredFormat)
+TEST(QuelboEditorPageEnumsTest, RawValuesAreTheStoredFormat)
 {
-    using namespace EnumManager;
-    EXPECT_EQ(ace_editor_theme::fromRaw(1)->value, ace_editor_theme::chrome);
-    EXPECT_EQ(ace_editor_theme::fromRaw(39)->value, ace_editor_theme::vibrant_ink);
-    EXPECT_FALSE(ace_editor_theme::fromRaw(0));
-    EXPECT_FALSE(ace_editor_theme::fromRaw(40));
-    EXPECT_EQ(ace_editor_theme{ace_editor_theme::matrix}.theme_path(), "ace/theme/gob");
-    EXPECT_EQ(ace_editor_theme{ace_editor_theme::tomorrow_night_80s}.theme_path(), "ace/theme/tomorrow_night_eighties");
-    EXPECT_EQ(ace_editor_theme{ace_editor_theme::vibrant_ink}.display_name(), "Vibrant InK");
-    const auto all = ace_editor_theme::allCases();
+    using namespace QuelboEditorPageEnums;
+    EXPECT_EQ(AceTheme::fromRaw(1)->value, AceTheme::chrome);
+    EXPECT_EQ(AceTheme::fromRaw(39)->value, AceTheme::vibrantInk);
+    EXPECT_FALSE(AceTheme::fromRaw(0));
+    EXPECT_FALSE(AceTheme::fromRaw(40));
+    EXPECT_EQ(AceTheme{AceTheme::matrix}.themePath(), "ace/theme/gob");
+    EXPECT_EQ(AceTheme{AceTheme::tomorrowNight80s}.themePath(), "ace/theme/tomorrow_night_eighties");
+    EXPECT_EQ(AceTheme{AceTheme::vibrantInk}.displayName(), "Vibrant InK");
+    const auto all = AceTheme::allCases();
     ASSERT_EQ(all.size(), 39);
     QSet<QString> paths;
     for (const auto &theme : all)
-        paths.insert(theme.theme_path());
+        paths.insert(theme.themePath());
     EXPECT_EQ(paths.size(), 39) << "every theme loads its own module";
 
-    EXPECT_EQ(app_appearance::fromJson(QJsonValue(2))->value, app_appearance::LightMode);
-    EXPECT_FALSE(app_appearance::fromJson(QJsonValue(3)));
-    EXPECT_FALSE(app_appearance::fromJson(QJsonValue(1.5)));
-    EXPECT_FALSE(app_appearance::fromJson(QJsonValue("1")));
+    EXPECT_EQ(AppAppearance::fromJson(QJsonValue(2))->value, AppAppearance::LightMode);
+    EXPECT_FALSE(AppAppearance::fromJson(QJsonValue(3)));
+    EXPECT_FALSE(AppAppearance::fromJson(QJsonValue(1.5)));
+    EXPECT_FALSE(AppAppearance::fromJson(QJsonValue("1")));
 
-    EXPECT_EQ(editor_file_types::fromRaw("js")->value, editor_file_types::js);
-    EXPECT_FALSE(editor_file_types::fromRaw("JS"));
-    EXPECT_FALSE(editor_file_types::fromRaw("jsx"));
-    EXPECT_EQ(editor_file_types::forPath("/p/INDEX.HTML").value, editor_file_types::txt);
-    EXPECT_EQ(editor_file_types::forPath("/p/main.py").value, editor_file_types::txt);
-    EXPECT_EQ(editor_file_types::forPath("/p/site.scss").value, editor_file_types::scss);
+    EXPECT_EQ(EditorFileType::fromRaw("js")->value, EditorFileType::js);
+    EXPECT_FALSE(EditorFileType::fromRaw("JS"));
+    EXPECT_FALSE(EditorFileType::fromRaw("jsx"));
+    EXPECT_EQ(EditorFileType::forPath("/p/INDEX.HTML").value, EditorFileType::txt);
+    EXPECT_EQ(EditorFileType::forPath("/p/main.py").value, EditorFileType::txt);
+    EXPECT_EQ(EditorFileType::forPath("/p/site.scss").value, EditorFileType::scss);
 
-    EXPECT_FALSE(WEMKeyBinding::fromRaw("vim"));
-    EXPECT_EQ(WEMKeyBinding::fromRaw("Vim")->id(), "ace/keyboard/vim");
-    EXPECT_EQ(WEMKeyBinding{WEMKeyBinding::Ace}.id(), "");
-    EXPECT_EQ(WEMKeyBinding::allCases().last().rawValue(), "VSCode");
+    EXPECT_FALSE(QuelboKeyBinding::fromRaw("vim"));
+    EXPECT_EQ(QuelboKeyBinding::fromRaw("Vim")->id(), "ace/keyboard/vim");
+    EXPECT_EQ(QuelboKeyBinding{QuelboKeyBinding::Ace}.id(), "");
+    EXPECT_EQ(QuelboKeyBinding::allCases().last().rawValue(), "VSCode");
 }
 
-TEST(EnumManagerTest, ErrorDescriptions)
+TEST(QuelboEditorPageEnumsTest, ErrorDescriptions)
 {
-    using E = EnumManager::kel_error_throws;
+    using E = QuelboEditorPageEnums::EditorLayerError;
     EXPECT_EQ((E{E::invalidCharacterFound, '#'}).errorDescription(), "Your username can't contain the character '#'");
-    EXPECT_EQ(E{E::no_multiple_session}.errorDescription(), "We cannot save the no_multiple_session.");
-    for (int i = E::invalidCharacterFound; i <= E::no_compact_editor; ++i)
+    EXPECT_EQ(E{E::noMultipleSession}.errorDescription(), "We cannot save the no_multiple_session.");
+    for (int i = E::invalidCharacterFound; i <= E::noCompactEditor; ++i)
         EXPECT_FALSE((E{E::Value(i), 'x'}).errorDescription().isEmpty()) << i;
 }
 

@@ -28,13 +28,13 @@ class ThemeTest : public TempHomeTest {
 protected:
     void SetUp() override
     {
-        QuelboUserDefaults::standard().reload();
+        QuelboSettingsStore::standard().reload();
         oldPalette = QApplication::palette();
     }
     void TearDown() override
     {
         QApplication::setPalette(oldPalette);
-        DOVPreferenceWrapper::shared().setSettings({});
+        QuelboEditorSettingsStore::shared().setSettings({});
     }
     QPalette oldPalette;
 };
@@ -54,15 +54,15 @@ TEST_F(ThemeTest, StoredChoiceIsReadExactly)
     };
     for (const auto &c : cases) {
         if (c.stored)
-            QuelboUserDefaults::standard().setValue("Quelbo.AppTheme", *c.stored);
+            QuelboSettingsStore::standard().setValue("Quelbo.AppTheme", *c.stored);
         else
-            QuelboUserDefaults::standard().remove("Quelbo.AppTheme");
+            QuelboSettingsStore::standard().remove("Quelbo.AppTheme");
         QuelboThemeManager manager;
         EXPECT_EQ(manager.selectedTheme(), c.theme) << (c.stored ? c.stored->toStdString() : "absent");
     }
-    QuelboUserDefaults::standard().remove("Quelbo.AppTheme");
+    QuelboSettingsStore::standard().remove("Quelbo.AppTheme");
     QuelboThemeManager manager;
-    EXPECT_FALSE(QuelboUserDefaults::standard().contains("Quelbo.AppTheme")) << "creation writes nothing";
+    EXPECT_FALSE(QuelboSettingsStore::standard().contains("Quelbo.AppTheme")) << "creation writes nothing";
 }
 
 TEST_F(ThemeTest, ApplyingPersistsAndGoesDark)
@@ -75,12 +75,12 @@ TEST_F(ThemeTest, ApplyingPersistsAndGoesDark)
 
     manager.applyTheme(QuelboAppTheme::midnight);
     EXPECT_EQ(changed.count(), 0);
-    EXPECT_FALSE(QuelboUserDefaults::standard().contains("Quelbo.AppTheme"));
+    EXPECT_FALSE(QuelboSettingsStore::standard().contains("Quelbo.AppTheme"));
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(Qt::white)) << "appearance untouched";
 
     manager.applyTheme(QuelboAppTheme::obsidian);
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(QuelboUserDefaults::standard().string("Quelbo.AppTheme"), "obsidian");
+    EXPECT_EQ(QuelboSettingsStore::standard().string("Quelbo.AppTheme"), "obsidian");
     EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 80) << "every theme is dark";
     QuelboThemeManager relaunched;
     EXPECT_EQ(relaunched.selectedTheme(), QuelboAppTheme::obsidian);
@@ -134,10 +134,10 @@ TEST_F(ThemeTest, EditorThemeFollowsThemeAndSettings)
         EXPECT_EQ(manager.aceThemeName(true), c.dark);
         EXPECT_EQ(manager.aceThemeName(false), "ace/theme/chrome");
     }
-    DOVPrefDataModel settings;
-    settings.theme_pref.theme_css_dark = "ace/theme/nord_dark";
-    settings.theme_pref.theme_css_light = "ace/theme/github";
-    DOVPreferenceWrapper::shared().setSettings(settings);
+    QuelboEditorSettings settings;
+    settings.themePref.themeCssDark = "ace/theme/nord_dark";
+    settings.themePref.themeCssLight = "ace/theme/github";
+    QuelboEditorSettingsStore::shared().setSettings(settings);
     EXPECT_EQ(manager.aceThemeName(true), "ace/theme/nord_dark") << "midnight follows the user's dark theme";
     manager.applyTheme(QuelboAppTheme::obsidian);
     EXPECT_EQ(manager.aceThemeName(false), "ace/theme/github");
@@ -162,22 +162,22 @@ TEST(SymbolTest, EverySymbolNamedInTheSourcesHasAnImage)
     }
     EXPECT_TRUE(used.contains("folder")) << "the reveal button's symbol is found by the scan";
     for (const QString &symbol : used)
-        EXPECT_TRUE(QuelboSymbols::imageName(symbol).has_value()) << "no image for " << symbol.toStdString();
+        EXPECT_TRUE(QuelboIcons::imageName(symbol).has_value()) << "no image for " << symbol.toStdString();
     const QString icons = QStringLiteral(QUELBO_BINARY_DIR) + "/share/quelbo/icons/";
-    for (const QString &symbol : QuelboSymbols::knownSymbols())
-        EXPECT_TRUE(QFile::exists(icons + *QuelboSymbols::imageName(symbol) + ".svg")) << symbol.toStdString();
+    for (const QString &symbol : QuelboIcons::knownSymbols())
+        EXPECT_TRUE(QFile::exists(icons + *QuelboIcons::imageName(symbol) + ".svg")) << symbol.toStdString();
 }
 
 TEST(SymbolTest, RenderedInTheWantedColour)
 {
     qputenv("QUELBO_RESOURCES", QByteArray(QUELBO_BINARY_DIR) + "/share/quelbo");
-    const QImage image = QuelboSymbols::render("xmark", Qt::red, 48);
+    const QImage image = QuelboIcons::render("xmark", Qt::red, 48);
     ASSERT_FALSE(image.isNull());
     // The cross passes through the centre; the corners stay clear.
     EXPECT_EQ(image.pixelColor(24, 24).red(), 255);
     EXPECT_EQ(image.pixelColor(24, 24).green(), 0);
     EXPECT_EQ(image.pixelColor(1, 47).alpha(), 0);
-    EXPECT_TRUE(QuelboSymbols::render("no.such.symbol", Qt::red, 48).isNull());
+    EXPECT_TRUE(QuelboIcons::render("no.such.symbol", Qt::red, 48).isNull());
 }
 
 class GlyphTest : public ThemeTest {};
@@ -188,7 +188,7 @@ TEST_F(GlyphTest, ActiveHoveredAndIdleFaces)
     QuelboThemeManager manager; // midnight
     const QuelboPalette palette = manager.palette();
 
-    QuelboGlyph both(&manager, QuelboSymbol("chevron.up"), true, true, 40);
+    QuelboIconTile both(&manager, QuelboIcon("chevron.up"), true, true, 40);
     EXPECT_EQ(both.targetScale(), 1.0) << "an active glyph is not scaled up";
     const QImage active = both.grab().toImage();
     // The gold dot sits over the bottom-trailing corner.
@@ -199,7 +199,7 @@ TEST_F(GlyphTest, ActiveHoveredAndIdleFaces)
     const QColor start = active.pixelColor(8, 8);
     EXPECT_NEAR(start.blue(), palette.blue.blue(), 20);
 
-    QuelboGlyph idle(&manager, QuelboSymbol("chevron.up"), false, false, 40);
+    QuelboIconTile idle(&manager, QuelboIcon("chevron.up"), false, false, 40);
     EXPECT_EQ(idle.targetScale(), 1.0);
     const QImage idleImage = idle.grab().toImage();
     EXPECT_LT(idleImage.pixelColor(39, 39).alpha(), 40) << "no dot when not active";

@@ -6,7 +6,7 @@
 
 namespace {
 
-using Client = QuelboExternalHelperClient;
+using Client = QuelboHelperClient;
 using Code = QuelboExternalHelperErrorCode;
 using GitChange = Client::GitChange;
 

@@ -9,7 +9,7 @@
 
 using Code = QuelboExternalHelperErrorCode;
 using Error = QuelboExternalHelperError;
-using Client = QuelboExternalHelperClient;
+using Client = QuelboHelperClient;
 
 inline QJsonObject json(const QByteArray &bytes)
 {
@@ -37,5 +37,5 @@ protected:
     }
 
     FakeHelper fake;
-    std::unique_ptr<QuelboExternalHelperClient> client;
+    std::unique_ptr<QuelboHelperClient> client;
 };

@@ -10,15 +10,15 @@ namespace {
 
 TEST_F(TempHomeTest, InstalledHelperIsFoundWhereTheSettingSays)
 {
-    QuelboUserDefaults::standard().reload();
-    auto endpoint = QuelboHelperXPCTransport::defaultEndpoint();
+    QuelboSettingsStore::standard().reload();
+    auto endpoint = QuelboHelperSocketTransport::defaultEndpoint();
     EXPECT_EQ(endpoint.socketPath, QDir(home.runtimeDir()).filePath("com.quelbo.macOS.helper"));
     EXPECT_EQ(endpoint.executablePath, QDir(home.dataHome()).filePath("QuelboHelper/bin/quelbo-helper"));
     EXPECT_TRUE(endpoint.startOnDemand);
 
-    QuelboUserDefaults::standard().setValue("Quelbo.Helper.ExecutablePath", "/opt/helper/quelbo-helper");
-    EXPECT_EQ(QuelboHelperXPCTransport::defaultEndpoint().executablePath, "/opt/helper/quelbo-helper");
-    QuelboUserDefaults::standard().remove("Quelbo.Helper.ExecutablePath");
+    QuelboSettingsStore::standard().setValue("Quelbo.Helper.ExecutablePath", "/opt/helper/quelbo-helper");
+    EXPECT_EQ(QuelboHelperSocketTransport::defaultEndpoint().executablePath, "/opt/helper/quelbo-helper");
+    QuelboSettingsStore::standard().remove("Quelbo.Helper.ExecutablePath");
 }
 
 } // namespace

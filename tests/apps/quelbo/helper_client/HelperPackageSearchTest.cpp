@@ -53,7 +53,7 @@ TEST(PackageNameIndex, LoadsOnceThroughItsLoaderAndFailsWithoutOne)
 TEST(PackageSearch, ValidatesTheQueryAndLinksEachResult)
 {
     Index::shared().setNames({"django", "django-environ", "djangorestframework"});
-    const QuelboExternalHelperClient &client = QuelboExternalHelperClient::shared();
+    const QuelboHelperClient &client = QuelboHelperClient::shared();
 
     for (const char *bad : {"", ".django", "_x", "-x", "dj ango", "dj/ango", "dj\u00e4ngo"}) {
         auto refused = client.searchPythonPackages(QString::fromUtf8(bad), 30);

@@ -8,7 +8,7 @@
 
 namespace {
 
-using Client = QuelboExternalHelperClient;
+using Client = QuelboHelperClient;
 
 const QString feedPath = "/quelbo-helper-releases/channels/stable.json";
 

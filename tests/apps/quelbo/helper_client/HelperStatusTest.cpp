@@ -36,7 +36,7 @@ TEST_F(HelperClientTest, StatusProbeNeverFails)
             EXPECT_EQ(status->isConnected(), c.connected) << c.body;
         }
     }
-    const auto onlyOk = QuelboExternalHelperClient::HelperStatus::fromJson(QJsonDocument::fromJson(R"({"ok":true})").object());
+    const auto onlyOk = QuelboHelperClient::HelperStatus::fromJson(QJsonDocument::fromJson(R"({"ok":true})").object());
     ASSERT_TRUE(onlyOk.has_value());
     EXPECT_FALSE(onlyOk->version.has_value());
     EXPECT_FALSE(onlyOk->authenticated.has_value());

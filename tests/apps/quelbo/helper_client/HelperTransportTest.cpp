@@ -56,11 +56,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(fake.start());
-        transport = std::make_unique<QuelboHelperXPCTransport>([this] { return endpointFor(fake); });
+        transport = std::make_unique<QuelboHelperSocketTransport>([this] { return endpointFor(fake); });
     }
 
     FakeHelper fake;
-    std::unique_ptr<QuelboHelperXPCTransport> transport;
+    std::unique_ptr<QuelboHelperSocketTransport> transport;
 };
 
 TEST_F(HelperTransportTest, SendsEnvelopeAndReturnsStatusAndBody)
@@ -263,14 +263,14 @@ TEST_F(HelperTransportTest, DroppedConnectionAfterRequestFailsItAndReconnects)
 TEST_F(HelperTransportTest, PeerRunningAnotherProgramIsRefused)
 {
     fake.route("GET", "/v1/status", FakeHelper::Response{200, "ok"});
-    QuelboHelperXPCTransport strict([this] { return endpointFor(fake, QStringLiteral("/usr/bin/env")); });
+    QuelboHelperSocketTransport strict([this] { return endpointFor(fake, QStringLiteral("/usr/bin/env")); });
     auto reply = strict.data(request("v1/status"));
     ASSERT_FALSE(reply.has_value());
     EXPECT_EQ(reply.error().code, Code::unavailable);
     EXPECT_FALSE(strict.hasActiveConnection());
     EXPECT_TRUE(fake.requests().isEmpty()); // nothing was sent to it
 
-    QuelboHelperXPCTransport missing([this] { return endpointFor(fake, QStringLiteral("/nonexistent/quelbo-helper")); });
+    QuelboHelperSocketTransport missing([this] { return endpointFor(fake, QStringLiteral("/nonexistent/quelbo-helper")); });
     EXPECT_FALSE(missing.data(request("v1/status")).has_value());
 }
 
@@ -377,7 +377,7 @@ TEST(HelperTransportStart, StartsTheInstalledHelperWhenNothingListens)
     QTemporaryDir runtime;
     const QString socket = runtime.filePath("com.quelbo.macOS.helper");
     qputenv("QUELBO_TEST_HELPER_SOCKET", QFile::encodeName(socket));
-    QuelboHelperXPCTransport transport([&] {
+    QuelboHelperSocketTransport transport([&] {
         QuelboHelperEndpoint endpoint;
         endpoint.socketPath = socket;
         endpoint.executablePath = QStringLiteral(QUELBO_TEST_HELPER_DAEMON);
@@ -392,7 +392,7 @@ TEST(HelperTransportStart, StartsTheInstalledHelperWhenNothingListens)
 TEST(HelperTransportStart, NothingListeningAndNothingInstalledIsUnavailable)
 {
     QTemporaryDir runtime;
-    QuelboHelperXPCTransport transport([&] {
+    QuelboHelperSocketTransport transport([&] {
         QuelboHelperEndpoint endpoint;
         endpoint.socketPath = runtime.filePath("com.quelbo.macOS.helper");
         endpoint.executablePath = runtime.filePath("bin/quelbo-helper");
@@ -441,7 +441,7 @@ TEST(HelperTransportDeadlines, ConnectingToAStalledHelperEndsAtEachRequestsOwnTi
 {
     StalledListener stalled;
     ASSERT_GE(stalled.fd, 0);
-    QuelboHelperXPCTransport transport([&] {
+    QuelboHelperSocketTransport transport([&] {
         QuelboHelperEndpoint endpoint;
         endpoint.socketPath = stalled.path;
         endpoint.startOnDemand = false;
@@ -466,7 +466,7 @@ TEST(HelperTransportDeadlines, AHelperThatStopsReadingFailsTheWriteAtTheTimeOut)
     ASSERT_TRUE(listening.has_value());
     std::atomic<int> accepted{-1};
     std::thread acceptor([&] { accepted = ::accept(*listening, nullptr, nullptr); });
-    QuelboHelperXPCTransport transport([&] {
+    QuelboHelperSocketTransport transport([&] {
         QuelboHelperEndpoint endpoint;
         endpoint.socketPath = path;
         endpoint.startOnDemand = false;

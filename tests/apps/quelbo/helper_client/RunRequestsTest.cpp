@@ -330,9 +330,9 @@ TEST_F(RunRequestsTest, MissingStreamingFallsBackToTheBufferedRun)
                FakeHelper::Response{200, R"({"ok":true,"exitCode":0,"stdout":"1\n","stderr":"","pythonExecutable":"/v/bin/python"})"});
     QList<QString> logged;
     std::mutex logLock;
-    ALog().setObserver([&](const ZoLogEntry &entry) {
+    ALog().setObserver([&](const QuelboLogEntry &entry) {
         std::lock_guard guard(logLock);
-        if (entry.level == zolog_level::base)
+        if (entry.level == QuelboLogLevel::base)
             logged.append(entry.message);
     });
 
@@ -387,7 +387,7 @@ TEST_F(RunRequestsTest, CloseTaskAfterTheClientIsGoneSendsNothing)
     client.reset();
     const int closes = int(requestsTo("/v1/python/run/close").size());
     // Once every background task has run, a close not sent yet never will be.
-    QuelboExternalHelperClient::requestPool()->waitForDone();
+    QuelboHelperClient::requestPool()->waitForDone();
     EXPECT_EQ(int(requestsTo("/v1/python/run/close").size()), closes);
 }
 

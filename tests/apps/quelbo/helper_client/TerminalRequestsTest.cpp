@@ -14,7 +14,7 @@ TEST_F(HelperClientTest, TerminalStartSendsTheSessionShape)
 
     auto session = client->startTerminal(QUrl::fromLocalFile("/work/my project"), std::nullopt, 120, 40, true);
     ASSERT_TRUE(session.has_value()) << qPrintable(session.error().errorDescription());
-    EXPECT_EQ(*session, (QuelboExternalHelperClient::TerminalSession{"T1", "/bin/bash", "/work/p"}));
+    EXPECT_EQ(*session, (QuelboHelperClient::TerminalSession{"T1", "/bin/bash", "/work/p"}));
     const auto first = fake.requests().last();
     EXPECT_EQ(first.method, "POST");
     EXPECT_EQ(first.headers.value("Content-Type"), "application/json");
@@ -68,7 +68,7 @@ TEST_F(HelperClientTest, TerminalReadsFollowTheCursor)
 
     QByteArray collected;
     qint64 cursor = 0;
-    std::optional<QuelboExternalHelperClient::TerminalOutput> last;
+    std::optional<QuelboHelperClient::TerminalOutput> last;
     for (int reads = 0; reads < 5; ++reads) {
         auto output = client->readTerminal("T1", cursor);
         ASSERT_TRUE(output.has_value()) << qPrintable(output.error().errorDescription());
@@ -94,7 +94,7 @@ TEST_F(HelperClientTest, TerminalReadReplyShapes)
 {
     struct Case {
         const char *reply;
-        std::optional<QuelboExternalHelperClient::TerminalOutput> expected; // nothing: invalidResponse
+        std::optional<QuelboHelperClient::TerminalOutput> expected; // nothing: invalidResponse
     };
     const Case cases[] = {
         {R"({"ok":true,"output":"","cursor":9,"running":true})", {{{}, 9, true, std::nullopt, false}}},
@@ -161,7 +161,7 @@ TEST_F(HelperClientTest, TerminalWriteAndClose)
 {
     fake.route("POST", "/v1/terminal/write", FakeHelper::Response{200, R"({"ok":true})"});
     ASSERT_TRUE(client->terminalRequest("v1/terminal/write",
-                                        QuelboExternalHelperClient::terminalWriteBody("T1", "print('é')\n")));
+                                        QuelboHelperClient::terminalWriteBody("T1", "print('é')\n")));
     const QJsonObject written = json(fake.requests().last().body);
     EXPECT_EQ(written.value("sessionID"), "T1");
     EXPECT_EQ(QByteArray::fromBase64(written.value("input").toString().toLatin1()), QByteArray("print('\xc3\xa9')\n"));

@@ -13,30 +13,30 @@ using FoundationAccessTest = TempHomeTest;
 
 TEST_F(FoundationAccessTest, CatalogUsesTheRealBookmarkStoreAndProjectsFolder)
 {
-    KelUrlUtility::projectsFolderURL.reset();
-    EXPECT_FALSE(QuelboProjectFoundationAccess::workspaceDirectory("x").has_value());
-    ASSERT_TRUE(KelUrlUtility::setupAppSupportFolders().has_value());
-    const auto projects = QuelboProjectFoundationAccess::projectsFolder();
+    QuelboAppFolders::projectsFolderURL.reset();
+    EXPECT_FALSE(QuelboProjectStorage::workspaceDirectory("x").has_value());
+    ASSERT_TRUE(QuelboAppFolders::setupAppSupportFolders().has_value());
+    const auto projects = QuelboProjectStorage::projectsFolder();
     ASSERT_TRUE(projects.has_value());
 
     QDir().mkpath(home.path() + "/Bookmark");
-    KelBookmark::shared().loadArchive(QUrl::fromLocalFile(home.path() + "/Bookmark"));
+    QuelboFolderBookmarks::shared().loadArchive(QUrl::fromLocalFile(home.path() + "/Bookmark"));
     const QString folder = home.path() + "/code/demo";
     QDir().mkpath(folder);
-    const auto bookmarkID = KelBookmark::shared().createBookmark(QUrl::fromLocalFile(folder));
+    const auto bookmarkID = QuelboFolderBookmarks::shared().createBookmark(QUrl::fromLocalFile(folder));
     ASSERT_TRUE(bookmarkID.has_value());
 
-    QuelboProjectCatalogStore catalog(projects, QuelboProjectFoundationAccess::bookmarkAccess());
+    QuelboProjectCatalogStore catalog(projects, QuelboProjectStorage::bookmarkAccess());
     catalog.recordOpenedProject(*bookmarkID, folder, QDateTime::currentDateTimeUtc());
     ASSERT_EQ(catalog.document().projects.size(), 1);
-    const auto instanceID = KelBookmark::shared().projectInstanceID(*bookmarkID);
+    const auto instanceID = QuelboFolderBookmarks::shared().projectInstanceID(*bookmarkID);
     ASSERT_TRUE(instanceID.has_value());
     EXPECT_EQ(catalog.document().projects[0].projectInstanceID, *instanceID);
     EXPECT_EQ(catalog.document().projects[0].displayName, "demo");
     EXPECT_TRUE(QFile::exists(*projects + "/catalog.json"));
 
-    const auto directory = QuelboProjectFoundationAccess::workspaceDirectory(*instanceID);
+    const auto directory = QuelboProjectStorage::workspaceDirectory(*instanceID);
     ASSERT_TRUE(directory.has_value());
     EXPECT_EQ(QDir::cleanPath(*directory), QDir::cleanPath(*projects + "/" + *instanceID));
-    KelUrlUtility::projectsFolderURL.reset();
+    QuelboAppFolders::projectsFolderURL.reset();
 }

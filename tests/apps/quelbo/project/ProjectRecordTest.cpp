@@ -66,7 +66,7 @@ TEST(ProjectRecord, ValuesThatDoNotFitFailTheWholeRecord)
 TEST(ProjectRecord, LinkWithAnUnknownProviderIsDroppedAloneWithALogLine)
 {
     QStringList logged;
-    ALog().setObserver([&](const ZoLogEntry &e) { logged << e.message; });
+    ALog().setObserver([&](const QuelboLogEntry &e) { logged << e.message; });
     const auto p = QuelboProject::fromJson(object(R"({"cloudServiceLinks": [
         {"provider": "digitalOcean", "service": "cloudRun", "resourceID": "x", "displayName": "X"},
         {"provider": "googleCloud", "service": "cloudRun", "resourceID": "svc", "displayName": "Service"}]})"));

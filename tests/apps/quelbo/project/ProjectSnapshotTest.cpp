@@ -42,7 +42,7 @@ protected:
     }
 
     FakeHelper fake;
-    std::unique_ptr<QuelboExternalHelperClient> client;
+    std::unique_ptr<QuelboHelperClient> client;
 };
 
 } // namespace

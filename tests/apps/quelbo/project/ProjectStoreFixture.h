@@ -19,13 +19,13 @@ class ProjectStoreTest : public TempHomeTest {
 protected:
     void SetUp() override
     {
-        QuelboUserDefaults::standard().reload();
-        KelUrlUtility::resetState();
-        ASSERT_TRUE(KelUrlUtility::setupAppSupportFolders().has_value());
+        QuelboSettingsStore::standard().reload();
+        QuelboAppFolders::resetState();
+        ASSERT_TRUE(QuelboAppFolders::setupAppSupportFolders().has_value());
         QDir().mkpath(home.path() + "/Bookmark");
-        KelBookmark::shared().loadArchive(QUrl::fromLocalFile(home.path() + "/Bookmark"));
+        QuelboFolderBookmarks::shared().loadArchive(QUrl::fromLocalFile(home.path() + "/Bookmark"));
     }
-    void TearDown() override { KelUrlUtility::resetState(); }
+    void TearDown() override { QuelboAppFolders::resetState(); }
 
     QString makeFolder(const QString &relative)
     {

@@ -21,7 +21,7 @@ TEST_F(ProjectStoreTest, ActivationWritesWorkspaceDocumentThatANewStoreReadsBack
     {
         QuelboProjectStore store(root, false);
         ASSERT_TRUE(store.activeWorkspaceURL().has_value());
-        EXPECT_TRUE(store.activeWorkspaceURL()->startsWith(QDir::cleanPath(KelUrlUtility::projectsFolderURL->toLocalFile())));
+        EXPECT_TRUE(store.activeWorkspaceURL()->startsWith(QDir::cleanPath(QuelboAppFolders::projectsFolderURL->toLocalFile())));
         EXPECT_EQ(store.project.rootPath, root);
         EXPECT_EQ(store.project.virtualEnvironmentPath, root + "/.venv");
         EXPECT_EQ(store.project.terminalWorkingDirectoryPath, root);
@@ -38,7 +38,7 @@ TEST_F(ProjectStoreTest, ActivationWritesWorkspaceDocumentThatANewStoreReadsBack
         EXPECT_EQ(probe.project.customInterpreterPath, QString("/opt/py/bin/python"));
         EXPECT_EQ(probe.project.projectTaskArguments, (QMap<QString, QStringList>{{"test", {"-k", "fast"}}}));
     }
-    EXPECT_FALSE(QuelboUserDefaults::standard().contains(QuelboProjectStore::defaultsKey));
+    EXPECT_FALSE(QuelboSettingsStore::standard().contains(QuelboProjectStore::defaultsKey));
 }
 
 TEST_F(ProjectStoreTest, NewerSchemaFallsBackToPerRootCopyAndIsKeptAsBackup)
@@ -55,7 +55,7 @@ TEST_F(ProjectStoreTest, NewerSchemaFallsBackToPerRootCopyAndIsKeptAsBackup)
     writeFile(documentPath, newer);
     QuelboProject legacy;
     legacy.customInterpreterPath = "/from/defaults";
-    QuelboUserDefaults::standard().setValue(QuelboProjectStore::projectDefaultsKeyPrefix + bookmarkID,
+    QuelboSettingsStore::standard().setValue(QuelboProjectStore::projectDefaultsKeyPrefix + bookmarkID,
                                             QString::fromUtf8(QJsonDocument(legacy.toJson()).toJson()));
 
     QuelboProjectStore store(root, false);
@@ -140,21 +140,21 @@ TEST_F(ProjectStoreTest, LegacyRecordMigratesToEmbeddedUnlessTheChoiceWasExplici
     legacy.customInterpreterPath = "/usr/bin/python3";
     const QString text = QString::fromUtf8(QJsonDocument(legacy.toJson()).toJson(QJsonDocument::Compact));
 
-    QuelboUserDefaults::standard().setValue(QuelboProjectStore::defaultsKey, text);
+    QuelboSettingsStore::standard().setValue(QuelboProjectStore::defaultsKey, text);
     QuelboProjectStore migrated(std::nullopt, true);
     EXPECT_EQ(migrated.project.interpreterMode, QuelboInterpreterMode::embedded);
-    const auto stored = QJsonDocument::fromJson(QuelboUserDefaults::standard().string(QuelboProjectStore::defaultsKey).toUtf8());
+    const auto stored = QJsonDocument::fromJson(QuelboSettingsStore::standard().string(QuelboProjectStore::defaultsKey).toUtf8());
     EXPECT_EQ(stored.object()["interpreterMode"].toString(), "embedded");
 
-    QuelboUserDefaults::standard().setValue(QuelboProjectStore::defaultsKey, text);
-    QuelboUserDefaults::standard().setValue(QuelboProjectStore::interpreterModeExplicitDefaultsKey, true);
+    QuelboSettingsStore::standard().setValue(QuelboProjectStore::defaultsKey, text);
+    QuelboSettingsStore::standard().setValue(QuelboProjectStore::interpreterModeExplicitDefaultsKey, true);
     QuelboProjectStore explicitChoice(std::nullopt, true);
     EXPECT_EQ(explicitChoice.project.interpreterMode, QuelboInterpreterMode::custom);
 
     // The process-wide kind writes both legacy copies after an activation.
     const QString root = makeFolder("code/legacy");
     explicitChoice.setActiveProject(root);
-    EXPECT_TRUE(QuelboUserDefaults::standard().contains(QuelboProjectStore::projectDefaultsKeyPrefix +
+    EXPECT_TRUE(QuelboSettingsStore::standard().contains(QuelboProjectStore::projectDefaultsKeyPrefix +
                                                         *explicitChoice.project.rootBookmarkID));
 }
 
@@ -259,7 +259,7 @@ TEST_F(ProjectStoreTest, ProjectConfigurationFileTable)
          "[Project Configuration] The project configuration contains an invalid relative path: ./"},
     };
     QStringList logged;
-    ALog().setObserver([&](const ZoLogEntry &e) {
+    ALog().setObserver([&](const QuelboLogEntry &e) {
         if (e.message.startsWith("[Project Configuration]"))
             logged << e.message;
     });
@@ -278,7 +278,7 @@ TEST_F(ProjectStoreTest, ProjectConfigurationFileTable)
         QuelboProjectStore seed(std::nullopt, false);
         seed.setActiveProject(root); // creates the instance
         seed.project = stored;
-        seed.project.rootBookmarkID = KelBookmark::shared().bookmarkID(QUrl::fromLocalFile(root));
+        seed.project.rootBookmarkID = QuelboFolderBookmarks::shared().bookmarkID(QUrl::fromLocalFile(root));
         seed.save();
         logged.clear();
 
@@ -426,7 +426,7 @@ TEST_F(ProjectStoreTest, FirstStartWritesOnlyTheLegacyRecord)
     EXPECT_EQ(store.project, QuelboProject::defaultProject());
     store.setActiveProject(std::nullopt);
     EXPECT_FALSE(store.activeWorkspaceURL().has_value());
-    const QJsonObject all = QuelboUserDefaults::standard().all();
+    const QJsonObject all = QuelboSettingsStore::standard().all();
     QStringList projectKeys;
     for (auto it = all.begin(); it != all.end(); ++it)
         if (it.key().startsWith("Quelbo.ProjectModel"))
@@ -442,7 +442,7 @@ TEST_F(ProjectStoreTest, DeletedBookmarkedFolderNeedsFreshAccess)
     QuelboProjectStore store(root, false);
     QDir(root).removeRecursively();
     // A new process resolves the archive again and finds nothing there.
-    KelBookmark::shared().loadArchive(QUrl::fromLocalFile(home.path() + "/Bookmark"));
+    QuelboFolderBookmarks::shared().loadArchive(QUrl::fromLocalFile(home.path() + "/Bookmark"));
     EXPECT_EQ(store.projectAccessStatus(), QuelboProjectAccessStatus::bookmarkMissing);
     EXPECT_EQ(store.projectRootURL(), root);
 }

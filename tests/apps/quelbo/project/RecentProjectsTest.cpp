@@ -18,8 +18,8 @@ protected:
     // A fresh catalog over this test's Projects folder, as a new process sees it.
     std::unique_ptr<QuelboProjectCatalogStore> newCatalog()
     {
-        return std::make_unique<QuelboProjectCatalogStore>(QuelboProjectFoundationAccess::projectsFolder(),
-                                                           QuelboProjectFoundationAccess::bookmarkAccess());
+        return std::make_unique<QuelboProjectCatalogStore>(QuelboProjectStorage::projectsFolder(),
+                                                           QuelboProjectStorage::bookmarkAccess());
     }
     static QStringList paths(const QList<QuelboRecentProject> &projects)
     {
@@ -31,7 +31,7 @@ protected:
     static QStringList storedIDs()
     {
         QStringList list;
-        for (const QJsonValue v : QuelboUserDefaults::standard().value(QuelboRecentProjectStore::defaultsKey).toArray())
+        for (const QJsonValue v : QuelboSettingsStore::standard().value(QuelboRecentProjectStore::defaultsKey).toArray())
             list << v.toString();
         return list;
     }
@@ -76,16 +76,16 @@ TEST_F(RecentProjectsTest, CatalogWinsOverADifferentDefaultsList)
         QuelboRecentProjectStore store(*catalog);
         store.noteOpened(a);
     }
-    const QString idB = KelBookmark::shared().createBookmark(QUrl::fromLocalFile(b)).value();
+    const QString idB = QuelboFolderBookmarks::shared().createBookmark(QUrl::fromLocalFile(b)).value();
     // The defaults list now names only B; the catalog imports it as older than A.
-    QuelboUserDefaults::standard().setValue(QuelboRecentProjectStore::defaultsKey, QJsonArray{idB, idB});
+    QuelboSettingsStore::standard().setValue(QuelboRecentProjectStore::defaultsKey, QJsonArray{idB, idB});
     auto catalog = newCatalog();
     QuelboRecentProjectStore store(*catalog);
     EXPECT_EQ(paths(store.recentProjects()), (QStringList{b, a}));
 
     // Without a usable catalog the defaults list is used alone, de-duplicated.
-    KelUrlUtility::projectsFolderURL.reset();
-    QuelboProjectCatalogStore noCatalog(std::nullopt, QuelboProjectFoundationAccess::bookmarkAccess());
+    QuelboAppFolders::projectsFolderURL.reset();
+    QuelboProjectCatalogStore noCatalog(std::nullopt, QuelboProjectStorage::bookmarkAccess());
     QuelboRecentProjectStore alone(noCatalog);
     EXPECT_EQ(alone.bookmarkIDs(), QStringList{idB});
 }
@@ -126,7 +126,7 @@ TEST_F(RecentProjectsTest, ContainingProjectIsTheInnermost)
 TEST_F(RecentProjectsTest, UnbookmarkableFolderResolvesFromItsIdentifier)
 {
     const QString folder = makeFolder("code/plain");
-    const QString id = KelBookmark::derivedIdentifier(QUrl::fromLocalFile(folder));
+    const QString id = QuelboFolderBookmarks::derivedIdentifier(QUrl::fromLocalFile(folder));
     auto catalog = newCatalog();
     QuelboRecentProjectStore store(*catalog);
     EXPECT_EQ(store.resolvedURL(id), folder);
@@ -147,7 +147,7 @@ TEST_F(RecentProjectsTest, StarterProjectsRegisterOnceAndRetiredOnesGo)
     store.registerStarterProjects({first, second});
     EXPECT_EQ(paths(store.recentProjects()), (QStringList{first, second, keptSameName}));
     EXPECT_FALSE(store.bookmarkIDs().contains(idRetired));
-    EXPECT_EQ(QuelboUserDefaults::standard().number(QuelboRecentProjectStore::starterProjectsVersionKey), 5);
+    EXPECT_EQ(QuelboSettingsStore::standard().number(QuelboRecentProjectStore::starterProjectsVersionKey), 5);
 
     store.remove(store.bookmarkIDs()[0]);
     store.registerStarterProjects({first, second});
@@ -157,18 +157,18 @@ TEST_F(RecentProjectsTest, StarterProjectsRegisterOnceAndRetiredOnesGo)
 TEST_F(RecentProjectsTest, LegacyImportRunsOnlyOnAnEmptyList)
 {
     const QString a = makeFolder("code/A");
-    const QString idA = KelBookmark::shared().createBookmark(QUrl::fromLocalFile(a)).value();
+    const QString idA = QuelboFolderBookmarks::shared().createBookmark(QUrl::fromLocalFile(a)).value();
     const QString sidebar = makeFolder("Sidebar");
-    KelFSItem item;
+    QuelboOutlineItem item;
     item.id = idA;
     item.name = "A";
-    item.type = kel_fs_item_type::mt_folder;
+    item.type = QuelboOutlineItemType::mtFolder;
     item.url = QUrl::fromLocalFile(a);
     // An item whose bookmark the store does not know is skipped.
-    KelFSItem stranger;
+    QuelboOutlineItem stranger;
     stranger.id = "unknown-id";
     stranger.name = "gone";
-    stranger.type = kel_fs_item_type::mt_folder;
+    stranger.type = QuelboOutlineItemType::mtFolder;
     writeFile(sidebar + "/folders3.json", QJsonDocument(QJsonArray{item.toJson(), stranger.toJson()}).toJson());
     auto catalog = newCatalog();
     QuelboRecentProjectStore store(*catalog);

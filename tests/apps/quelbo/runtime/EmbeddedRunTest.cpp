@@ -15,12 +15,12 @@ struct Captured {
     QStringList prompts;
 };
 
-VYNExe::RunResult runCode(const QString &code, Captured *captured = nullptr,
+QuelboEmbeddedPython::RunResult runCode(const QString &code, Captured *captured = nullptr,
                           std::optional<QuelboRunConfiguration> target = std::nullopt,
                           std::optional<QString> scriptPath = std::nullopt, bool interactive = true,
                           std::function<void(const QString &)> onPrompt = {})
 {
-    VYNExe &runner = startedRuntime();
+    QuelboEmbeddedPython &runner = startedRuntime();
     auto onOutput = [captured](const QString &text) {
         if (captured)
             captured->output += text;
@@ -31,7 +31,7 @@ VYNExe::RunResult runCode(const QString &code, Captured *captured = nullptr,
         if (onPrompt)
             onPrompt(prompt);
     };
-    return awaitResult(runner.repl_execute(code, interactive, scriptPath, target, false, onOutput, promptHandler));
+    return awaitResult(runner.runCode(code, interactive, scriptPath, target, false, onOutput, promptHandler));
 }
 
 } // namespace
@@ -40,7 +40,7 @@ TEST(EmbeddedRun, ExpressionsPrintAndTheNamespacePersists)
 {
     Captured captured;
     auto sum = runCode(QStringLiteral("1 + 2"), &captured);
-    ASSERT_TRUE(sum) << qPrintable(vynExeErrorMessage(sum.error()));
+    ASSERT_TRUE(sum) << qPrintable(embeddedPythonErrorMessage(sum.error()));
     EXPECT_EQ(sum->stdoutText, QStringLiteral("3\n"));
     EXPECT_EQ(captured.output, QStringLiteral("3\n"));
     EXPECT_TRUE(sum->hadOutput);
@@ -58,7 +58,7 @@ TEST(EmbeddedRun, ExpressionsPrintAndTheNamespacePersists)
 
 TEST(EmbeddedRun, InputShowsThePromptAndReturnsTheTypedLine)
 {
-    VYNExe &runner = startedRuntime();
+    QuelboEmbeddedPython &runner = startedRuntime();
     struct Case {
         const char *code;
         QString answer;
@@ -93,9 +93,9 @@ TEST(EmbeddedRun, StopDuringInputEndsCleanly)
 {
     // Output printed before the prompt arrives first; a stop then wakes the
     // blocked input() by closing its pipe.
-    VYNExe &runner = startedRuntime();
+    QuelboEmbeddedPython &runner = startedRuntime();
     Captured captured;
-    auto future = runner.repl_execute(QStringLiteral("print('before', flush=True)\nvalue = input('> ')\nprint(repr(value))"),
+    auto future = runner.runCode(QStringLiteral("print('before', flush=True)\nvalue = input('> ')\nprint(repr(value))"),
                                       true, std::nullopt, std::nullopt, false,
                                       [&](const QString &t) { captured.output += t; },
                                       [&](const QString &p) { captured.prompts.append(p); });
@@ -222,9 +222,9 @@ TEST(EmbeddedRun, NonInteractiveRunReadsItsOutputFromFilesAtTheEnd)
 
 TEST(EmbeddedRun, StopWithoutARunOnlyLogs)
 {
-    VYNExe &runner = startedRuntime();
+    QuelboEmbeddedPython &runner = startedRuntime();
     QStringList lines;
-    ALog().setObserver([&lines](const ZoLogEntry &entry) { lines.append(entry.message); });
+    ALog().setObserver([&lines](const QuelboLogEntry &entry) { lines.append(entry.message); });
     runner.forceStop();
     ALog().setObserver(std::nullopt);
     EXPECT_TRUE(lines.contains(QStringLiteral("   - Stopped file: unknown"))) << qPrintable(lines.join('\n'));
@@ -234,7 +234,7 @@ TEST(EmbeddedRun, StopWithoutARunOnlyLogs)
 
 TEST(EmbeddedRun, InterpreterIsTheSystemPythonWithOurSearchPathOnly)
 {
-    VYNExe &runner = startedRuntime();
+    QuelboEmbeddedPython &runner = startedRuntime();
     EXPECT_TRUE(runner.pythonVersionText().startsWith(QStringLiteral("Python 3.11."))) << qPrintable(runner.pythonVersionText());
     auto result = runCode(QStringLiteral("import sys, site, os\n"
                                          "print(sys.executable)\n"
@@ -254,7 +254,7 @@ TEST(EmbeddedRun, InterpreterIsTheSystemPythonWithOurSearchPathOnly)
 
 TEST(EmbeddedRun, PromptSplitBetweenWritesOrSpanningLinesIsRecognisedOnce)
 {
-    VYNExe &runner = startedRuntime();
+    QuelboEmbeddedPython &runner = startedRuntime();
     const struct {
         const char *name;
         const char *code;
@@ -296,7 +296,7 @@ struct ScriptFolder {
         return path;
     }
 
-    VYNExe::RunResult run(const QString &name, Captured *captured = nullptr)
+    QuelboEmbeddedPython::RunResult run(const QString &name, Captured *captured = nullptr)
     {
         const QString path = QDir(dir.path()).canonicalPath() + QLatin1Char('/') + name;
         QFile file(path);
@@ -406,11 +406,11 @@ TEST(EmbeddedRun, ChildProcessesWriteToTheRunAndDoNotSeeTheInterpretersHome)
 
 TEST(EmbeddedRun, OutputAfterATypedAheadAnswerFollowsItsPrompt)
 {
-    VYNExe &runner = startedRuntime();
+    QuelboEmbeddedPython &runner = startedRuntime();
     for (int attempt = 0; attempt < 20; ++attempt) {
         SCOPED_TRACE(attempt);
         QStringList events;
-        auto future = runner.repl_execute(QStringLiteral("print('before')\nname = input('Name: ')\nprint('after', name)\n"),
+        auto future = runner.runCode(QStringLiteral("print('before')\nname = input('Name: ')\nprint('after', name)\n"),
                                           true, std::nullopt, std::nullopt, false,
                                           [&](const QString &text) { events.append(QStringLiteral("out:") + text); },
                                           [&](const QString &prompt) { events.append(QStringLiteral("prompt:") + prompt); });

@@ -16,20 +16,20 @@ namespace {
 
 struct Started {
     QString output;
-    QFuture<VYNExe::RunResult> future;
+    QFuture<QuelboEmbeddedPython::RunResult> future;
 };
 
 // Starts a program that prints "ready" once it is about to block, and waits
 // for that line.
 void startUntilReady(Started &started, const QString &code, const std::optional<QString> &scriptPath = std::nullopt)
 {
-    VYNExe &runner = startedRuntime();
+    QuelboEmbeddedPython &runner = startedRuntime();
     std::optional<QuelboRunConfiguration> target;
     if (scriptPath) {
         target = QuelboRunConfiguration{};
         target->scriptPath = scriptPath;
     }
-    started.future = runner.repl_execute(code, true, scriptPath, target, false,
+    started.future = runner.runCode(code, true, scriptPath, target, false,
                                          [&started](const QString &text) { started.output += text; }, {});
     ASSERT_TRUE(spinUntil([&] { return started.output.contains(QStringLiteral("ready")); }, 60000))
         << qPrintable(started.output);
@@ -37,10 +37,10 @@ void startUntilReady(Started &started, const QString &code, const std::optional<
 
 void expectNextRunWorks()
 {
-    VYNExe &runner = startedRuntime();
-    auto next = awaitResult(runner.repl_execute(QStringLiteral("print(6 * 7)"), true, std::nullopt, std::nullopt,
+    QuelboEmbeddedPython &runner = startedRuntime();
+    auto next = awaitResult(runner.runCode(QStringLiteral("print(6 * 7)"), true, std::nullopt, std::nullopt,
                                                 false, {}, {}));
-    ASSERT_TRUE(next) << qPrintable(vynExeErrorMessage(next.error()));
+    ASSERT_TRUE(next) << qPrintable(embeddedPythonErrorMessage(next.error()));
     EXPECT_EQ(next->stdoutText, QStringLiteral("42\n"));
     EXPECT_EQ(next->exitStatus, 0);
 }
@@ -80,14 +80,14 @@ TEST(EmbeddedStop, EveryKindOfProgramEndsAndTheNextRunStarts)
                                   "print('ready', flush=True)\n"},
         {"output flood", "print('ready', flush=True)\nwhile True:\n    print('x' * 80)\n"},
     };
-    VYNExe &runner = startedRuntime();
+    QuelboEmbeddedPython &runner = startedRuntime();
     for (const auto &program : programs) {
         SCOPED_TRACE(program.name);
         Started started;
         startUntilReady(started, QString::fromUtf8(program.code));
         runner.forceStop();
         auto result = awaitResult(started.future);
-        ASSERT_TRUE(result) << qPrintable(vynExeErrorMessage(result.error()));
+        ASSERT_TRUE(result) << qPrintable(embeddedPythonErrorMessage(result.error()));
         EXPECT_TRUE(result->stopped);
         EXPECT_EQ(result->exitStatus, std::nullopt);
         EXPECT_EQ(result->stdoutText, QString());
@@ -130,12 +130,12 @@ TEST(EmbeddedStop, ALongCallHoldingTheInterpreterMakesTheNextRunWaitWithAMessage
                                             "out = '/proc/%d/fd/%d' % (os.getpid(), sys.stdout.fileno())\n"
                                             "libc.system(('echo ready > %s; sleep 4' % out).encode())\n"
                                             "while True:\n    pass\n"));
-    VYNExe &runner = startedRuntime();
+    QuelboEmbeddedPython &runner = startedRuntime();
     runner.forceStop();
     QString waiting;
-    auto next = runner.repl_execute(QStringLiteral("print('after the call')"), true, std::nullopt, std::nullopt, false,
+    auto next = runner.runCode(QStringLiteral("print('after the call')"), true, std::nullopt, std::nullopt, false,
                                     [&](const QString &text) { waiting += text; }, {});
-    ASSERT_TRUE(spinUntil([&] { return waiting.contains(VYNExe::stuckStopMessage()); }, 60000)) << qPrintable(waiting);
+    ASSERT_TRUE(spinUntil([&] { return waiting.contains(QuelboEmbeddedPython::stuckStopMessage()); }, 60000)) << qPrintable(waiting);
     EXPECT_FALSE(started.future.isFinished());
 
     // When the call returns, the stop takes effect and the next run starts.
@@ -145,7 +145,7 @@ TEST(EmbeddedStop, ALongCallHoldingTheInterpreterMakesTheNextRunWaitWithAMessage
     auto result = awaitResult(next);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->stdoutText, QStringLiteral("after the call\n"));
-    EXPECT_EQ(waiting, VYNExe::stuckStopMessage() + QStringLiteral("after the call\n"));
+    EXPECT_EQ(waiting, QuelboEmbeddedPython::stuckStopMessage() + QStringLiteral("after the call\n"));
 }
 
 TEST(EmbeddedStop, ATraceFunctionStillWorksAfterRunsAndStops)
@@ -157,13 +157,13 @@ TEST(EmbeddedStop, ATraceFunctionStillWorksAfterRunsAndStops)
                                           "def answer():\n    return 41\n"
                                           "sys.settrace(tracer)\nvalue = answer() + 1\nsys.settrace(None)\n"
                                           "print(value)\n");
-    VYNExe &runner = startedRuntime();
+    QuelboEmbeddedPython &runner = startedRuntime();
     const auto expectTracedRunWorks = [&] {
-        auto result = awaitResult(runner.repl_execute(traced, true, std::nullopt, std::nullopt, false, {}, {}));
-        ASSERT_TRUE(result) << qPrintable(vynExeErrorMessage(result.error()));
+        auto result = awaitResult(runner.runCode(traced, true, std::nullopt, std::nullopt, false, {}, {}));
+        ASSERT_TRUE(result) << qPrintable(embeddedPythonErrorMessage(result.error()));
         EXPECT_EQ(result->stdoutText, QStringLiteral("42\n"));
     };
-    ASSERT_TRUE(awaitResult(runner.repl_execute(QStringLiteral("x = 1"), true, std::nullopt, std::nullopt, false, {}, {})));
+    ASSERT_TRUE(awaitResult(runner.runCode(QStringLiteral("x = 1"), true, std::nullopt, std::nullopt, false, {}, {})));
     expectTracedRunWorks();
 
     // A program left behind in a blocking call keeps its interrupt pending.
@@ -185,13 +185,13 @@ TEST(EmbeddedStop, OutputOfALeftBehindProgramNeverReachesALaterRun)
                                             "import builtins\nbuiltins.quelbo_wake_left_behind = b\n"
                                             "print('ready', flush=True)\n"
                                             "try:\n    a.recv(1)\nfinally:\n    print('late output', flush=True)\n"));
-    VYNExe &runner = startedRuntime();
+    QuelboEmbeddedPython &runner = startedRuntime();
     runner.forceStop();
     ASSERT_TRUE(awaitResult(started.future));
     EXPECT_FALSE(runner.hasLiveWorker());
 
     // The next run wakes the left-behind thread and gives it time to print.
-    auto next = awaitResult(runner.repl_execute(
+    auto next = awaitResult(runner.runCode(
         QStringLiteral("import builtins, time\nbuiltins.quelbo_wake_left_behind.send(b'x')\n"
                        "del builtins.quelbo_wake_left_behind\ntime.sleep(0.5)\nprint('mine')"),
         true, std::nullopt, std::nullopt, false, {}, {}));
@@ -202,11 +202,11 @@ TEST(EmbeddedStop, OutputOfALeftBehindProgramNeverReachesALaterRun)
 
 TEST(EmbeddedStop, CancellingTheFutureStopsTheRunOrDropsItWhileItWaits)
 {
-    VYNExe &runner = startedRuntime();
+    QuelboEmbeddedPython &runner = startedRuntime();
     Started started;
     startUntilReady(started, QStringLiteral("print('ready', flush=True)\nwhile True:\n    pass\n"));
     bool queuedRan = false;
-    auto queued = runner.repl_execute(QStringLiteral("print('queued')"), true, std::nullopt, std::nullopt, false,
+    auto queued = runner.runCode(QStringLiteral("print('queued')"), true, std::nullopt, std::nullopt, false,
                                       [&](const QString &) { queuedRan = true; }, {});
     queued.cancel();
     started.future.cancel();
@@ -220,9 +220,9 @@ TEST(EmbeddedStop, CancellingTheFutureStopsTheRunOrDropsItWhileItWaits)
 TEST(EmbeddedStop, ToolRunsShareTheInterpreterWithoutDisturbingTheProgram)
 {
     namespace Tools = QuelboProjectToolExecutor;
-    VYNExe &runner = startedRuntime();
+    QuelboEmbeddedPython &runner = startedRuntime();
     int helperStops = 0;
-    VYNExeHelperBridge bridge;
+    QuelboRunHelperBridge bridge;
     bridge.stopActiveRun = [&helperStops] { ++helperStops; };
     runner.setHelperBridge(bridge);
     const auto offMain = [](auto function) {
@@ -232,12 +232,12 @@ TEST(EmbeddedStop, ToolRunsShareTheInterpreterWithoutDisturbingTheProgram)
 
     // While the user's program waits for input, a tool says why it cannot run.
     QStringList prompts;
-    auto program = runner.repl_execute(QStringLiteral("print(repr(input('name? ')))"), true, std::nullopt,
+    auto program = runner.runCode(QStringLiteral("print(repr(input('name? ')))"), true, std::nullopt,
                                        std::nullopt, false, {}, [&](const QString &p) { prompts.append(p); });
     ASSERT_TRUE(spinUntil([&] { return !prompts.isEmpty(); }));
     auto refused = offMain([] { return Tools::runScript(QStringLiteral("print('tool')"), 60); });
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().message, vynExeErrorMessage(VYNExeFailure{VYNExeError::busyWithProgram, {}}));
+    EXPECT_EQ(refused.error().message, embeddedPythonErrorMessage(QuelboEmbeddedPythonFailure{QuelboEmbeddedPythonError::busyWithProgram, {}}));
     runner.submitInput(QStringLiteral("Ada"));
     auto answered = awaitResult(program);
     ASSERT_TRUE(answered);
@@ -253,12 +253,12 @@ TEST(EmbeddedStop, ToolRunsShareTheInterpreterWithoutDisturbingTheProgram)
     // A user run asked for while a tool runs waits for it.
     auto tool = QtConcurrent::run([] { return Tools::runScript(QStringLiteral("import time\ntime.sleep(0.3)\nprint('tool')"), 60); });
     ASSERT_TRUE(spinUntil([&] { return runner.hasLiveWorker(); }));
-    auto user = awaitResult(runner.repl_execute(QStringLiteral("print('user')"), true, std::nullopt, std::nullopt,
+    auto user = awaitResult(runner.runCode(QStringLiteral("print('user')"), true, std::nullopt, std::nullopt,
                                                 false, {}, {}));
     ASSERT_TRUE(user);
     EXPECT_EQ(user->stdoutText, QStringLiteral("user\n"));
     auto toolResult = awaitResult(tool);
     ASSERT_TRUE(toolResult);
     EXPECT_EQ(toolResult->stdoutText, QStringLiteral("tool"));
-    runner.setHelperBridge(VYNExeHelperBridge{});
+    runner.setHelperBridge(QuelboRunHelperBridge{});
 }

@@ -26,15 +26,15 @@ QJsonObject parsed(const QByteArray &body) { return QJsonDocument::fromJson(body
 
 TEST(HelperBridge, RoutedRunStreamsThroughTheHelperClientWithInput)
 {
-    VYNExe &runner = startedRuntime();
+    QuelboEmbeddedPython &runner = startedRuntime();
     TempHome home;
     FakeHelper fake;
     ASSERT_TRUE(fake.start());
     // The client finds the Helper where the runtime folder says and trusts
     // only the configured executable: here, this test program.
     qputenv("XDG_RUNTIME_DIR", fake.runtimeDir().toUtf8());
-    QuelboUserDefaults::standard().reload();
-    QuelboUserDefaults::standard().setValue(QStringLiteral("Quelbo.Helper.ExecutablePath"),
+    QuelboSettingsStore::standard().reload();
+    QuelboSettingsStore::standard().setValue(QStringLiteral("Quelbo.Helper.ExecutablePath"),
                                             QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
 
     fake.route("GET", "/v1/status", FakeHelper::Response{200, R"({"ok":true,"authenticated":true,"version":"0.6.0"})"});
@@ -64,12 +64,12 @@ TEST(HelperBridge, RoutedRunStreamsThroughTheHelperClientWithInput)
     requirements.write("rich\n"); // declared dependencies send the run to the Helper
     requirements.close();
 
-    runner.setHelperBridge(VYNExe::defaultHelperBridge());
+    runner.setHelperBridge(QuelboEmbeddedPython::defaultHelperBridge());
     QString output;
     int prompts = 0;
-    auto future = runner.vyn_execute_script(
+    auto future = runner.runUserCode(
         QStringLiteral("name = input('Name? ')\nprint('Hi', name)"), project.path() + "/app.py", std::nullopt, true,
-        VYNExeRouting::projectContext(QuelboProject{}, project.path(), std::nullopt),
+        QuelboRunRouting::projectContext(QuelboProject{}, project.path(), std::nullopt),
         [&](const QString &text) { output += text; },
         [&](const QString &) {
             if (prompts++ == 0)
@@ -105,7 +105,7 @@ TEST(HelperBridge, RoutedRunStreamsThroughTheHelperClientWithInput)
                 return true;
         return false;
     }));
-    QuelboUserDefaults::standard().setValue(QStringLiteral("Quelbo.Helper.ExecutablePath"),
+    QuelboSettingsStore::standard().setValue(QStringLiteral("Quelbo.Helper.ExecutablePath"),
                                             home.path() + QStringLiteral("/no-helper-here"));
-    runner.setHelperBridge(VYNExeHelperBridge{});
+    runner.setHelperBridge(QuelboRunHelperBridge{});
 }

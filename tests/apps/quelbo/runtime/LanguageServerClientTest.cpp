@@ -17,7 +17,7 @@
 #include <functional>
 #include <thread>
 
-namespace Client = QuelboBundledLanguageServerClient;
+namespace Client = QuelboLanguageServerClient;
 
 namespace {
 
@@ -116,7 +116,7 @@ TEST(LanguageServerClient, DiagnosticsRepliesAndTheirErrors)
                                                QStringLiteral("x = 1\n")));
         if (c.error) {
             ASSERT_FALSE(result) << c.name;
-            EXPECT_EQ(result.error().code, QuelboBundledLanguageServerErrorCode::invalidResponse) << c.name;
+            EXPECT_EQ(result.error().code, QuelboLanguageServerErrorCode::invalidResponse) << c.name;
             EXPECT_EQ(result.error().errorDescription(), *c.error) << c.name;
         } else {
             ASSERT_TRUE(result) << c.name << ": " << result.error().errorDescription().toStdString();

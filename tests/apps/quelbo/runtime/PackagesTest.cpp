@@ -22,7 +22,7 @@ void writeFile(const QString &path, const QByteArray &bytes = "x")
 // Collects log lines while alive.
 class LogLines {
 public:
-    LogLines() { ALog().setObserver([this](const ZoLogEntry &e) { lines.append(e.message); }); }
+    LogLines() { ALog().setObserver([this](const QuelboLogEntry &e) { lines.append(e.message); }); }
     ~LogLines() { ALog().setObserver(std::nullopt); }
     QStringList lines;
 };
@@ -32,18 +32,18 @@ class FoldersOverride {
 public:
     FoldersOverride(std::optional<QString> user, std::optional<QString> project = std::nullopt,
                     std::optional<QString> venv = std::nullopt)
-        : saved_(VYNExe::shared().folders())
+        : saved_(QuelboEmbeddedPython::shared().folders())
     {
-        VYNExeFolders folders;
+        QuelboEmbeddedPythonFolders folders;
         folders.userSitePackages = [user] { return user; };
         folders.projectSitePackages = [project] { return project; };
         folders.projectVenvSitePackages = [venv] { return venv; };
-        VYNExe::shared().setFolders(folders);
+        QuelboEmbeddedPython::shared().setFolders(folders);
     }
-    ~FoldersOverride() { VYNExe::shared().setFolders(saved_); }
+    ~FoldersOverride() { QuelboEmbeddedPython::shared().setFolders(saved_); }
 
 private:
-    VYNExeFolders saved_;
+    QuelboEmbeddedPythonFolders saved_;
 };
 
 } // namespace
@@ -64,11 +64,11 @@ TEST(Packages, ListingNamesEachPackageOnce)
     writeFile(root + "/attrs-22.egg-info");
     QDir().mkpath(root + "/alpha");
 
-    auto listed = VYNExe::listInstalledPackages(root);
+    auto listed = QuelboEmbeddedPython::listInstalledPackages(root);
     ASSERT_TRUE(listed);
     EXPECT_EQ(*listed, (QStringList{"alpha", "attrs-22", "blank-1.0", "requests", "six", "Zebra-1.0"}));
 
-    EXPECT_FALSE(VYNExe::listInstalledPackages(root + "/missing"));
+    EXPECT_FALSE(QuelboEmbeddedPython::listInstalledPackages(root + "/missing"));
 }
 
 TEST(Packages, InstalledPackagesPicksTheFolderAndSwallowsErrors)
@@ -79,19 +79,19 @@ TEST(Packages, InstalledPackagesPicksTheFolderAndSwallowsErrors)
     writeFile(dir.path() + "/venv/venv_pkg.py");
     {
         FoldersOverride folders(dir.path() + "/user", dir.path() + "/project", dir.path() + "/venv");
-        EXPECT_EQ(VYNExe::shared().installedPackages(false), QStringList{"project_pkg"});
-        EXPECT_EQ(VYNExe::shared().installedPackages(true), QStringList{"venv_pkg"});
+        EXPECT_EQ(QuelboEmbeddedPython::shared().installedPackages(false), QStringList{"project_pkg"});
+        EXPECT_EQ(QuelboEmbeddedPython::shared().installedPackages(true), QStringList{"venv_pkg"});
     }
     {
         // A project folder that is configured but missing falls back to the user folder.
         FoldersOverride folders(dir.path() + "/user", dir.path() + "/gone");
-        EXPECT_EQ(VYNExe::shared().installedPackages(false), QStringList{"user_pkg"});
-        EXPECT_EQ(VYNExe::shared().installedPackages(true), QStringList{});
+        EXPECT_EQ(QuelboEmbeddedPython::shared().installedPackages(false), QStringList{"user_pkg"});
+        EXPECT_EQ(QuelboEmbeddedPython::shared().installedPackages(true), QStringList{});
     }
     {
         FoldersOverride folders(dir.path() + "/unreadable");
         LogLines log;
-        EXPECT_EQ(VYNExe::shared().installedPackages(false), QStringList{});
+        EXPECT_EQ(QuelboEmbeddedPython::shared().installedPackages(false), QStringList{});
         ASSERT_FALSE(log.lines.isEmpty());
         EXPECT_TRUE(log.lines.last().startsWith("Failed to load packages: "));
     }
@@ -116,8 +116,8 @@ TEST(Packages, PipBootstrapCopiesTheBundleOnceAndReplacesPartialLeftovers)
     FoldersOverride folders(site);
     {
         LogLines log;
-        auto result = awaitResult(VYNExe::shared().ensurePipInstalled());
-        ASSERT_TRUE(result) << qPrintable(vynExePipErrorMessage(result.error()));
+        auto result = awaitResult(QuelboEmbeddedPython::shared().ensurePipInstalled());
+        ASSERT_TRUE(result) << qPrintable(pipErrorMessage(result.error()));
         EXPECT_TRUE(QFileInfo(site + "/pip/__init__.py").isFile());
         EXPECT_TRUE(QFileInfo(site + "/" + metadata + "/METADATA").isFile());
         EXPECT_FALSE(QFileInfo::exists(site + "/" + metadata + "/LEFTOVER"));
@@ -128,12 +128,12 @@ TEST(Packages, PipBootstrapCopiesTheBundleOnceAndReplacesPartialLeftovers)
     }
     {
         LogLines log;
-        ASSERT_TRUE(awaitResult(VYNExe::shared().ensurePipInstalled()));
+        ASSERT_TRUE(awaitResult(QuelboEmbeddedPython::shared().ensurePipInstalled()));
         EXPECT_TRUE(log.lines.contains("✓ pip already installed in user site-packages"));
         EXPECT_FALSE(log.lines.join('\n').contains("pip installed to"));
     }
     // The copied pip is importable by the embedded interpreter's Python.
-    auto listed = VYNExe::listInstalledPackages(site);
+    auto listed = QuelboEmbeddedPython::listInstalledPackages(site);
     ASSERT_TRUE(listed);
     EXPECT_TRUE(listed->contains("pip"));
 }
@@ -141,9 +141,9 @@ TEST(Packages, PipBootstrapCopiesTheBundleOnceAndReplacesPartialLeftovers)
 TEST(Packages, PipBootstrapWithoutUserFolderFails)
 {
     FoldersOverride folders(std::nullopt);
-    auto result = awaitResult(VYNExe::shared().ensurePipInstalled());
+    auto result = awaitResult(QuelboEmbeddedPython::shared().ensurePipInstalled());
     ASSERT_FALSE(result);
-    EXPECT_EQ(vynExePipErrorMessage(result.error()), "User site-packages not found");
+    EXPECT_EQ(pipErrorMessage(result.error()), "User site-packages not found");
 }
 
 TEST(SearchPath, OrderAndOmissions)
@@ -158,7 +158,7 @@ TEST(SearchPath, OrderAndOmissions)
 
     {
         LogLines log;
-        auto path = VYNExe::moduleSearchPath(res, dir.path() + "/toolchain-python",
+        auto path = QuelboEmbeddedPython::moduleSearchPath(res, dir.path() + "/toolchain-python",
                                              dir.path() + "/pkgfolder/.quelbo-packages/site-packages", dir.path() + "/user-site");
         ASSERT_TRUE(path);
         EXPECT_EQ(path->paths, (QStringList{res + "/python-stdlib", res + "/python-stdlib/lib-dynload", dir.path() + "/toolchain-python",
@@ -171,14 +171,14 @@ TEST(SearchPath, OrderAndOmissions)
         QDir(res + "/python-stdlib/lib-dynload").removeRecursively();
         QDir(res + "/site-packages").removeRecursively();
         LogLines log;
-        auto path = VYNExe::moduleSearchPath(res, std::nullopt, std::nullopt, dir.path() + "/nowhere");
+        auto path = QuelboEmbeddedPython::moduleSearchPath(res, std::nullopt, std::nullopt, dir.path() + "/nowhere");
         ASSERT_TRUE(path);
         EXPECT_EQ(path->paths, QStringList{res + "/python-stdlib"});
         EXPECT_EQ(log.lines, (QStringList{"Bundled Python dynamic modules are missing", "Bundled Python site-packages are missing"}));
     }
     {
         LogLines log;
-        EXPECT_FALSE(VYNExe::moduleSearchPath(dir.path() + "/empty", std::nullopt, std::nullopt, std::nullopt));
+        EXPECT_FALSE(QuelboEmbeddedPython::moduleSearchPath(dir.path() + "/empty", std::nullopt, std::nullopt, std::nullopt));
         EXPECT_EQ(log.lines, QStringList{"Bundled Python standard library is missing"});
     }
 }

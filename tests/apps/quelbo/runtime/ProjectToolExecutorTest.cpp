@@ -107,7 +107,7 @@ protected:
     }
 
     FakeHelper fake;
-    std::unique_ptr<QuelboExternalHelperClient> client;
+    std::unique_ptr<QuelboHelperClient> client;
     QTemporaryDir dir;
     QString project;
 };
@@ -213,7 +213,7 @@ TEST_F(ToolExecutorTest, OverrunIsInterruptedAndReported)
     EXPECT_EQ(output.error().domainCode, 2);
     EXPECT_EQ(output.error().message, QStringLiteral("The embedded Python interpreter did not answer within 1s."));
     // The loop was interrupted: the interpreter takes the next run.
-    ASSERT_TRUE(spinUntil([] { return !VYNExe::shared().hasLiveWorker(); }, 30000));
+    ASSERT_TRUE(spinUntil([] { return !QuelboEmbeddedPython::shared().hasLiveWorker(); }, 30000));
     auto next = offMain([] { return Tools::runScript(QStringLiteral("print('free')\n"), 60); });
     ASSERT_TRUE(next) << next.error().message.toStdString();
     EXPECT_EQ(next->stdoutText, QStringLiteral("free"));
@@ -223,7 +223,7 @@ TEST_F(ToolExecutorTest, OverrunIsInterruptedAndReported)
 
 TEST_F(ToolExecutorTest, LocalTestTaskSeesTheEditedTest)
 {
-    if (!QuelboBundledToolchain::isAvailable(QuelboToolchainCapability::test))
+    if (!QuelboToolchain::isAvailable(QuelboToolchainCapability::test))
         GTEST_FAIL() << "the set-up installs this, yet: no pytest in the toolchain";
     helperUsable(false);
     file(QStringLiteral("calc.py"), "def add(a, b):\n    return a + b\n");
@@ -269,7 +269,7 @@ TEST_F(ToolExecutorTest, LocalCompileAndAnalyzeTasks)
     EXPECT_TRUE(compileOutput.contains(QStringLiteral("bad.py"))) << compileOutput.toStdString();
     EXPECT_FALSE(compileOutput.contains(QStringLiteral("skipped.py"))) << compileOutput.toStdString();
 
-    if (!QuelboBundledToolchain::isAvailable(QuelboToolchainCapability::analyze))
+    if (!QuelboToolchain::isAvailable(QuelboToolchainCapability::analyze))
         GTEST_FAIL() << "the set-up installs this, yet: no node or Pyright in the toolchain";
     QFile::remove(project + QStringLiteral("/bad.py"));
     QDir(project + QStringLiteral("/.venv")).removeRecursively();
@@ -299,11 +299,11 @@ TEST_F(ToolExecutorTest, LocalRuffTaskNeedsTheRuffExecutable)
     helperUsable(false);
     auto result = await(Tools::runProjectTask(QuelboProjectTask::ruff, project, {}, true, std::nullopt));
     ASSERT_FALSE(result);
-    if (QuelboBundledToolchain::isAvailable(QuelboToolchainCapability::lint))
+    if (QuelboToolchain::isAvailable(QuelboToolchainCapability::lint))
         GTEST_SKIP() << "this toolchain has ruff";
     EXPECT_EQ(result.error().domain(), QStringLiteral("QuelboBundledToolchain"));
     EXPECT_EQ(result.error().domainCode, 1);
-    EXPECT_EQ(result.error().message, QuelboBundledToolchain::unavailableMessage(QuelboToolchainCapability::lint));
+    EXPECT_EQ(result.error().message, QuelboToolchain::unavailableMessage(QuelboToolchainCapability::lint));
 }
 
 TEST_F(ToolExecutorTest, HelperTasksGetOnlyTheUsersArgumentsAndAnalyzeIsPrimedOnce)
@@ -348,7 +348,7 @@ TEST_F(ToolExecutorTest, HelperTasksGetOnlyTheUsersArgumentsAndAnalyzeIsPrimedOn
 
 TEST_F(ToolExecutorTest, CoverageHonoursTheOmitSettings)
 {
-    if (!QuelboBundledToolchain::isAvailable(QuelboToolchainCapability::coverage))
+    if (!QuelboToolchain::isAvailable(QuelboToolchainCapability::coverage))
         GTEST_FAIL() << "the set-up installs this, yet: no coverage in the toolchain";
     helperUsable(false);
     file(QStringLiteral("shapes.py"), "def area(w, h):\n    return w * h\n\ndef unused():\n    return 0\n");
@@ -380,7 +380,7 @@ TEST_F(ToolExecutorTest, CoverageHonoursTheOmitSettings)
 TEST_F(ToolExecutorTest, CoverageOfNothingAsksForAFileFirst)
 {
     helperUsable(false);
-    if (!QuelboBundledToolchain::isAvailable(QuelboToolchainCapability::coverage))
+    if (!QuelboToolchain::isAvailable(QuelboToolchainCapability::coverage))
         GTEST_FAIL() << "the set-up installs this, yet: no coverage in the toolchain";
     auto result = await(Tools::runCoverage(project, std::nullopt, false, std::nullopt));
     ASSERT_FALSE(result);
@@ -403,7 +403,7 @@ TEST_F(ToolExecutorTest, CoverageGoesToAUsableHelperWithoutLocalFallback)
 
 TEST_F(ToolExecutorTest, ExtractVariableReturnsNewTextAndLeavesTheFileAlone)
 {
-    if (!QuelboBundledToolchain::isAvailable(QuelboToolchainCapability::refactor))
+    if (!QuelboToolchain::isAvailable(QuelboToolchainCapability::refactor))
         GTEST_FAIL() << "the set-up installs this, yet: no rope in the toolchain";
     const QByteArray onDisk = "def f():\n    return 0\n";
     const QString path = file(QStringLiteral("shapes.py"), onDisk);
@@ -430,14 +430,14 @@ TEST_F(ToolExecutorTest, ExtractVariableReturnsNewTextAndLeavesTheFileAlone)
 
 TEST_F(ToolExecutorTest, RuffModesAreUnavailableEvenWithAUsableHelper)
 {
-    if (QuelboBundledToolchain::executablePath(QStringLiteral("ruff")))
+    if (QuelboToolchain::executablePath(QStringLiteral("ruff")))
         GTEST_SKIP() << "this toolchain has ruff";
     helperUsable(true);
     for (bool imports : {false, true}) {
         auto result = await(Tools::transformWithRuff(QStringLiteral("x=1\n"), project + QStringLiteral("/a.py"), project, imports, std::nullopt));
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().domain(), QStringLiteral("QuelboBundledToolchain"));
-        EXPECT_EQ(result.error().message, QuelboBundledToolchain::unavailableMessage(
+        EXPECT_EQ(result.error().message, QuelboToolchain::unavailableMessage(
                                               imports ? QuelboToolchainCapability::imports : QuelboToolchainCapability::format));
     }
     EXPECT_TRUE(sent(QStringLiteral("/v1/project/task")).isEmpty());
@@ -445,8 +445,8 @@ TEST_F(ToolExecutorTest, RuffModesAreUnavailableEvenWithAUsableHelper)
 
 TEST_F(ToolExecutorTest, ReformatAndOptimizeImportsWithTheToolchain)
 {
-    if (!QuelboBundledToolchain::isAvailable(QuelboToolchainCapability::format)
-        || !QuelboBundledToolchain::isAvailable(QuelboToolchainCapability::imports))
+    if (!QuelboToolchain::isAvailable(QuelboToolchainCapability::format)
+        || !QuelboToolchain::isAvailable(QuelboToolchainCapability::imports))
         GTEST_FAIL() << "the set-up installs this, yet: no black or isort in the toolchain";
     const QByteArray onDisk = "original = True\n";
     const QString path = file(QStringLiteral("messy.py"), onDisk);

@@ -16,26 +16,26 @@
 
 namespace {
 
-using VYNExeRouting::Place;
+using QuelboRunRouting::Place;
 
 struct Decision {
     std::optional<Place> place;
-    std::optional<VYNExeScriptFailure> failure;
+    std::optional<QuelboUserCodeFailure> failure;
     bool helperAsked = false;
     bool console = false;
 };
 
-Decision decide(const QString &code, const VYNExeProjectContext &project, bool helperUsable)
+Decision decide(const QString &code, const QuelboRunProjectContext &project, bool helperUsable)
 {
     Decision d;
-    auto plan = VYNExeRouting::plan(code, project).result();
+    auto plan = QuelboRunRouting::plan(code, project).result();
     if (!plan) {
         d.failure = plan.error();
         return d;
     }
-    d.console = plan->step == VYNExeRouting::Step::embeddedConsole;
-    d.helperAsked = plan->step == VYNExeRouting::Step::askHelper;
-    auto place = VYNExeRouting::settle(*plan, helperUsable);
+    d.console = plan->step == QuelboRunRouting::Step::embeddedConsole;
+    d.helperAsked = plan->step == QuelboRunRouting::Step::askHelper;
+    auto place = QuelboRunRouting::settle(*plan, helperUsable);
     if (place)
         d.place = *place;
     else
@@ -84,7 +84,7 @@ TEST(RunRouting, DecisionTable)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        VYNExeProjectContext project;
+        QuelboRunProjectContext project;
         project.customInterpreterMode = c.custom;
         project.customInterpreterPath = python;
         if (c.hasRoot)
@@ -96,7 +96,7 @@ TEST(RunRouting, DecisionTable)
         EXPECT_EQ(d.place, c.place);
         if (!c.place) {
             ASSERT_TRUE(d.failure);
-            EXPECT_EQ(d.failure->error, VYNExeScriptError::unavailable);
+            EXPECT_EQ(d.failure->error, QuelboUserCodeError::unavailable);
             EXPECT_EQ(d.failure->message, "Quelbo Helper is not running");
         }
         EXPECT_EQ(d.helperAsked, c.helperAsked);
@@ -118,13 +118,13 @@ TEST(RunRouting, CustomInterpreterPathMessages)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(qPrintable(c.path));
-        VYNExeProjectContext project;
+        QuelboRunProjectContext project;
         project.customInterpreterMode = true;
         project.customInterpreterPath = c.path;
         project.projectRoot = dir.path();
         const Decision d = decide("print(1)", project, true);
         ASSERT_TRUE(d.failure);
-        EXPECT_EQ(d.failure->error, VYNExeScriptError::installFailed);
+        EXPECT_EQ(d.failure->error, QuelboUserCodeError::installFailed);
         EXPECT_EQ(d.failure->message, c.message);
         EXPECT_FALSE(d.helperAsked);
     }
@@ -139,7 +139,7 @@ TEST(RunRouting, ProjectContextReadsTheFolder)
     QuelboProject project;
     const QString code = "name = input ('Name')";
     auto place = [&](const QString &root, bool helperUsable) {
-        return decide(code, VYNExeRouting::projectContext(project, root, std::nullopt), helperUsable);
+        return decide(code, QuelboRunRouting::projectContext(project, root, std::nullopt), helperUsable);
     };
     EXPECT_TRUE(place(plain.path(), true).console);
     EXPECT_EQ(place(withDeps.path(), true).place, Place::helper);
@@ -147,7 +147,7 @@ TEST(RunRouting, ProjectContextReadsTheFolder)
     EXPECT_EQ(place(helperOnly.path(), true).place, Place::helper);
 
     // Without a project folder the package folder stands in.
-    const auto context = VYNExeRouting::projectContext(project, std::nullopt, withDeps.path());
+    const auto context = QuelboRunRouting::projectContext(project, std::nullopt, withDeps.path());
     EXPECT_EQ(context.projectRoot, withDeps.path());
 }
 
@@ -161,14 +161,14 @@ TEST(RunRouting, DeclaredDependenciesComeFromTheLastScanWhenTheCallerHasOne)
     // The last scan answers without reading the folder: it still says no
     // dependencies although requirements.txt now declares one.
     QuelboProjectStructure scanned;
-    EXPECT_TRUE(decide(code, VYNExeRouting::projectContext(project, dir.path(), std::nullopt, &scanned), true).console);
+    EXPECT_TRUE(decide(code, QuelboRunRouting::projectContext(project, dir.path(), std::nullopt, &scanned), true).console);
     scanned.declaredDependencies = QStringList{"requests==2.31"};
-    EXPECT_EQ(decide(code, VYNExeRouting::projectContext(project, dir.path(), std::nullopt, &scanned), true).place,
+    EXPECT_EQ(decide(code, QuelboRunRouting::projectContext(project, dir.path(), std::nullopt, &scanned), true).place,
               Place::helper);
 
     // Without one the manifests are read; a scan of the package folder
     // stand-in is never taken for the project's.
-    EXPECT_EQ(decide(code, VYNExeRouting::projectContext(project, std::nullopt, dir.path(), &scanned), true).place,
+    EXPECT_EQ(decide(code, QuelboRunRouting::projectContext(project, std::nullopt, dir.path(), &scanned), true).place,
               Place::helper);
 }
 
@@ -182,17 +182,17 @@ TEST(RunRouting, ManifestsThatAreNotRegularFilesDoNotHangTheDecision)
     ASSERT_TRUE(QFile::link("/dev/zero", zero.path() + "/requirements.txt"));
     for (const QString &root : {fifo.path(), zero.path()}) {
         SCOPED_TRACE(qPrintable(root));
-        EXPECT_TRUE(decide("x = input()", VYNExeRouting::projectContext(QuelboProject{}, root, std::nullopt), true).console);
+        EXPECT_TRUE(decide("x = input()", QuelboRunRouting::projectContext(QuelboProject{}, root, std::nullopt), true).console);
         EXPECT_FALSE(QuelboProjectStore::projectRequiresHelper(root));
     }
 }
 
 TEST(RunRouting, ScriptRunsEmbeddedWhenTheHelperIsNotRunningAndClearsTheRunningState)
 {
-    VYNExe &runner = startedRuntime();
+    QuelboEmbeddedPython &runner = startedRuntime();
     QTemporaryDir dir;
     int statusAsked = 0;
-    VYNExeHelperBridge bridge;
+    QuelboRunHelperBridge bridge;
     bridge.statusUsable = [&] {
         ++statusAsked;
         QPromise<bool> promise;
@@ -203,11 +203,11 @@ TEST(RunRouting, ScriptRunsEmbeddedWhenTheHelperIsNotRunningAndClearsTheRunningS
     };
     runner.setHelperBridge(bridge);
 
-    VYNExeProjectContext project = VYNExeRouting::projectContext(QuelboProject{}, dir.path(), std::nullopt);
+    QuelboRunProjectContext project = QuelboRunRouting::projectContext(QuelboProject{}, dir.path(), std::nullopt);
     QString forwarded;
     bool executingDuring = false;
     std::optional<QString> fileDuring;
-    auto future = runner.vyn_execute_script("print('routed')", dir.path() + "/main.py", std::nullopt, true, project,
+    auto future = runner.runUserCode("print('routed')", dir.path() + "/main.py", std::nullopt, true, project,
                                             [&](const QString &text) {
                                                 forwarded += text;
                                                 executingDuring = runner.isExecuting();
@@ -228,22 +228,22 @@ TEST(RunRouting, ScriptRunsEmbeddedWhenTheHelperIsNotRunningAndClearsTheRunningS
     QuelboProject custom;
     custom.interpreterMode = QuelboInterpreterMode::custom;
     custom.customInterpreterPath = "relative/python";
-    auto refused = awaitResult(runner.vyn_execute_script("print(1)", std::nullopt, std::nullopt, true,
-                                                         VYNExeRouting::projectContext(custom, dir.path(), std::nullopt), {}, {}));
+    auto refused = awaitResult(runner.runUserCode("print(1)", std::nullopt, std::nullopt, true,
+                                                         QuelboRunRouting::projectContext(custom, dir.path(), std::nullopt), {}, {}));
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().error, VYNExeScriptError::installFailed);
+    EXPECT_EQ(refused.error().error, QuelboUserCodeError::installFailed);
     EXPECT_FALSE(runner.isExecuting());
-    runner.setHelperBridge(VYNExe::defaultHelperBridge());
+    runner.setHelperBridge(QuelboEmbeddedPython::defaultHelperBridge());
 }
 
 TEST(RunRouting, HelperRunForwardsOutputAndAsksForInputOncePerQuietPeriod)
 {
-    VYNExe &runner = startedRuntime();
+    QuelboEmbeddedPython &runner = startedRuntime();
     QTemporaryDir dir;
     // Declared dependencies keep an input() script away from the embedded console.
     writeFile(dir.path() + "/requirements.txt", "rich\n");
-    VYNExeHelperRunRequest seen;
-    VYNExeHelperBridge bridge;
+    QuelboHelperRunRequest seen;
+    QuelboRunHelperBridge bridge;
     bridge.statusUsable = [] {
         QPromise<bool> promise;
         promise.start();
@@ -251,7 +251,7 @@ TEST(RunRouting, HelperRunForwardsOutputAndAsksForInputOncePerQuietPeriod)
         promise.finish();
         return promise.future();
     };
-    bridge.runPythonStreaming = [&](const VYNExeHelperRunRequest &request) {
+    bridge.runPythonStreaming = [&](const QuelboHelperRunRequest &request) {
         seen = request;
         // The Helper's program: output, two quiet polls, output, a quiet poll.
         request.onOutput("Name? ");
@@ -270,14 +270,14 @@ TEST(RunRouting, HelperRunForwardsOutputAndAsksForInputOncePerQuietPeriod)
     QString output;
     int prompts = 0;
     QuelboProject project;
-    auto result = awaitResult(runner.vyn_execute_script(
+    auto result = awaitResult(runner.runUserCode(
         "n = input('Name? ')\nprint('Hi')", dir.path() + "/app.py", std::nullopt, true,
-        VYNExeRouting::projectContext(project, dir.path(), std::nullopt), [&](const QString &t) { output += t; },
+        QuelboRunRouting::projectContext(project, dir.path(), std::nullopt), [&](const QString &t) { output += t; },
         [&](const QString &p) {
             EXPECT_EQ(p, QString());
             ++prompts;
         }));
-    runner.setHelperBridge(VYNExe::defaultHelperBridge());
+    runner.setHelperBridge(QuelboEmbeddedPython::defaultHelperBridge());
     ASSERT_TRUE(result);
     EXPECT_EQ(*result, std::make_pair(QString("Name? Hi\n"), QString("warn\n")));
     EXPECT_EQ(output, "Name? Hi\n");
@@ -289,12 +289,12 @@ TEST(RunRouting, HelperRunForwardsOutputAndAsksForInputOncePerQuietPeriod)
 
 TEST(RunRouting, WithNoHelperInstalledTheRealStatusRequestFallsBackToEmbedded)
 {
-    VYNExe &runner = startedRuntime();
+    QuelboEmbeddedPython &runner = startedRuntime();
     TempHome home;  // an empty runtime folder: no Helper listens, none is installed
-    runner.setHelperBridge(VYNExe::defaultHelperBridge());
+    runner.setHelperBridge(QuelboEmbeddedPython::defaultHelperBridge());
     QTemporaryDir dir;
-    auto result = awaitResult(runner.vyn_execute_script("print('embedded after all')", dir.path() + "/main.py", std::nullopt,
-                                                        true, VYNExeRouting::projectContext(QuelboProject{}, dir.path(), std::nullopt),
+    auto result = awaitResult(runner.runUserCode("print('embedded after all')", dir.path() + "/main.py", std::nullopt,
+                                                        true, QuelboRunRouting::projectContext(QuelboProject{}, dir.path(), std::nullopt),
                                                         {}, {}));
     ASSERT_TRUE(result) << qPrintable(result.error().message);
     EXPECT_EQ(result->first, "embedded after all\n");
@@ -303,8 +303,8 @@ TEST(RunRouting, WithNoHelperInstalledTheRealStatusRequestFallsBackToEmbedded)
     QuelboProject custom;
     custom.interpreterMode = QuelboInterpreterMode::custom;
     custom.customInterpreterPath = "/usr/bin/python3.11";
-    auto refused = awaitResult(runner.vyn_execute_script("print(1)", std::nullopt, std::nullopt, true,
-                                                         VYNExeRouting::projectContext(custom, dir.path(), std::nullopt), {}, {}));
+    auto refused = awaitResult(runner.runUserCode("print(1)", std::nullopt, std::nullopt, true,
+                                                         QuelboRunRouting::projectContext(custom, dir.path(), std::nullopt), {}, {}));
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message, "Quelbo Helper is not running");
 }

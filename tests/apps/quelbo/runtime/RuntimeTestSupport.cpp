@@ -1,8 +1,8 @@
 #include "RuntimeTestSupport.h"
 
-VYNExe &startedRuntime()
+QuelboEmbeddedPython &startedRuntime()
 {
-    VYNExe &runner = VYNExe::shared();
+    QuelboEmbeddedPython &runner = QuelboEmbeddedPython::shared();
     if (!runner.isInitialized()) {
         if (qEnvironmentVariableIsEmpty("QUELBO_RESOURCES"))
             qputenv("QUELBO_RESOURCES", QByteArray(QUELBO_BINARY_DIR) + "/share/quelbo");

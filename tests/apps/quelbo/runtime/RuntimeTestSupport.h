@@ -34,4 +34,4 @@ bool spinUntil(F condition, int timeoutMs = 30000)
 }
 
 // The interpreter starts once per process; every test of the process shares it.
-VYNExe &startedRuntime();
+QuelboEmbeddedPython &startedRuntime();

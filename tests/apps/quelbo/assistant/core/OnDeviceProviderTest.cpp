@@ -9,7 +9,7 @@
 #include <QTimer>
 
 using Role = QuelboAssistantMessage::Role;
-using Provider = QuelboAppleIntelligenceAssistantProvider;
+using Provider = QuelboOnDeviceAssistantProvider;
 using A = QuelboOnDeviceLanguageModel::Availability;
 
 namespace {

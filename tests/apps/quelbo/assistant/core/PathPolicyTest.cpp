@@ -163,13 +163,13 @@ class ActionLogTest : public TempHomeTest {
 protected:
     void SetUp() override
     {
-        KelUrlUtility::appSupportFolderURL.reset();
+        QuelboAppFolders::appSupportFolderURL.reset();
         capturedSystemLog.clear();
         QuelboAssistantActionLog::setSystemLogWriter(captureSystemLog);
     }
     void TearDown() override
     {
-        KelUrlUtility::appSupportFolderURL.reset();
+        QuelboAppFolders::appSupportFolderURL.reset();
         QuelboAssistantActionLog::setSystemLogWriter(nullptr);
     }
     QString logPath() const { return home.appSupport() + QStringLiteral("/ZeveroRode/AssistantActions.jsonl"); }
@@ -213,7 +213,7 @@ TEST_F(ActionLogTest, AnUnwritableFolderOnlyLogs)
     // A file where the folder should be: the folder cannot be made.
     const QString blocker = home.path() + QStringLiteral("/not-a-folder");
     touch(blocker);
-    KelUrlUtility::appSupportFolderURL = fileURL(blocker);
+    QuelboAppFolders::appSupportFolderURL = fileURL(blocker);
     const QuelboAssistantEditProposal proposal{fileURL(QStringLiteral("/p")), fileURL(QStringLiteral("/p/a.py")), QString(),
                                                QStringLiteral("x")};
     QuelboAssistantActionLog::recordApprovedEdit(proposal);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using L = QuelboNativeLanguage;
+using L = QuelboEditorLanguage;
 
 TEST(NativeLanguage, IsChosenFromTheFileExtension)
 {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-using L = QuelboNativeLanguage;
-using Region = QuelboNativeFoldRegion;
+using L = QuelboEditorLanguage;
+using Region = QuelboFoldRegion;
 
 namespace {
 
@@ -19,12 +19,12 @@ std::string describe(const QList<Region> &regions)
 
 TEST(NativeFolding, LineRecords)
 {
-    using Record = QuelboNativeFolding::LineRecord;
-    EXPECT_EQ(QuelboNativeFolding::lineRecords(""), (QList<Record>{{1, {0, 0}, "", 0}}));
-    EXPECT_EQ(QuelboNativeFolding::lineRecords("\tif a:\r\n  b\n"),
+    using Record = QuelboFolding::LineRecord;
+    EXPECT_EQ(QuelboFolding::lineRecords(""), (QList<Record>{{1, {0, 0}, "", 0}}));
+    EXPECT_EQ(QuelboFolding::lineRecords("\tif a:\r\n  b\n"),
               (QList<Record>{{1, {0, 8}, "\tif a:", 4}, {2, {8, 4}, "  b", 2}, {3, {12, 0}, "", 0}}));
     // A text ending with CR gets no extra empty record; LINE SEPARATOR ends a line.
-    EXPECT_EQ(QuelboNativeFolding::lineRecords(QString::fromUtf16(u"a\u2028b\r")),
+    EXPECT_EQ(QuelboFolding::lineRecords(QString::fromUtf16(u"a\u2028b\r")),
               (QList<Record>{{1, {0, 2}, "a", 0}, {2, {2, 2}, "b", 0}}));
 }
 
@@ -71,7 +71,7 @@ TEST(NativeFolding, RegionsPerLanguage)
         {L::plainText, "def f():\n    pass", {}},
     };
     for (const Case &c : cases) {
-        const QList<Region> actual = QuelboNativeFolding::regions(c.language, c.text);
+        const QList<Region> actual = QuelboFolding::regions(c.language, c.text);
         EXPECT_EQ(actual, c.expected) << c.text.toStdString() << "\n got: " << describe(actual);
     }
 }
@@ -88,7 +88,7 @@ TEST(NativeFolding, MasksPythonStringsAndCommentsKeepingLineBreaks)
         {"r'' \"", "r" + blank(4)},
     };
     for (const auto &[text, masked] : cases) {
-        const QString actual = QuelboNativeFolding::maskedPythonText(text);
+        const QString actual = QuelboFolding::maskedPythonText(text);
         EXPECT_EQ(actual, masked) << text.toStdString() << " -> " << actual.toStdString();
         EXPECT_EQ(actual.size(), text.size());
     }
@@ -96,13 +96,13 @@ TEST(NativeFolding, MasksPythonStringsAndCommentsKeepingLineBreaks)
 
 TEST(NativeFolding, InnermostRegionForAChevronClick)
 {
-    const QList<Region> regions = QuelboNativeFolding::regions(L::markdown, "# A\ntext\n## B\ntext\n# C\ntext");
+    const QList<Region> regions = QuelboFolding::regions(L::markdown, "# A\ntext\n## B\ntext\n# C\ntext");
     const QList<std::pair<int, int>> cases = {{1, 1}, {2, 1}, {3, 3}, {4, 3}, {5, 5}, {6, 5}};
     for (const auto &[line, start] : cases) {
-        const auto region = QuelboNativeFolding::innermostRegion(regions, line);
+        const auto region = QuelboFolding::innermostRegion(regions, line);
         ASSERT_TRUE(region) << line;
         EXPECT_EQ(region->startLine, start) << line;
     }
-    EXPECT_FALSE(QuelboNativeFolding::innermostRegion(regions, 7));
+    EXPECT_FALSE(QuelboFolding::innermostRegion(regions, 7));
     EXPECT_EQ((Region{3, 7, {41, 96}}).key(), "3:7:41:96");
 }

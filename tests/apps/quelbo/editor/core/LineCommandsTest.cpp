@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using L = QuelboNativeLanguage;
+using L = QuelboEditorLanguage;
 
 namespace {
 
@@ -13,7 +13,7 @@ namespace {
 QString run(const QString &command, const QString &marked, L language = L::python)
 {
     const MarkedText before = MarkedText::parse(marked);
-    const auto outcome = QuelboNativeLineCommands::perform(command, before.text, before.selections.first(), language);
+    const auto outcome = QuelboLineCommands::perform(command, before.text, before.selections.first(), language);
     if (!outcome)
         return "unknown";
     if (outcome->beep)

@@ -10,7 +10,7 @@
 struct MarkedText
 {
     QString text;
-    QList<QuelboNativeTextRange> selections;
+    QList<QuelboTextRange> selections;
 
     static MarkedText parse(const QString &marked)
     {
@@ -33,7 +33,7 @@ struct MarkedText
     QString render() const
     {
         QString out = text;
-        QList<QuelboNativeTextRange> sorted = selections;
+        QList<QuelboTextRange> sorted = selections;
         std::ranges::sort(sorted, [](const auto &a, const auto &b) { return a.location > b.location; });
         for (const auto &range : sorted) {
             if (range.isEmpty()) {

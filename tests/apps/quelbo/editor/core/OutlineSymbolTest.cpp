@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-using L = QuelboNativeLanguage;
-using Symbol = QuelboNativeOutlineSymbol;
+using L = QuelboEditorLanguage;
+using Symbol = QuelboOutlineSymbol;
 using Kind = Symbol::Kind;
 
 namespace {
@@ -95,7 +95,7 @@ TEST(NativeOutline, CrLfAndLfGiveTheSameLines)
 
 TEST(NativeOutline, SymbolSpans)
 {
-    using R = QuelboNativeTextRange;
+    using R = QuelboTextRange;
     const QString python = "class A:\n    def f(self):\n        pass\ndef g():\n    pass";
     EXPECT_EQ(Symbol::symbolRanges(python, L::python), (QList<R>{{0, 39}, {9, 30}, {39, 17}}));
     const QString markdown = "# A\nx\n## B\ny\n";

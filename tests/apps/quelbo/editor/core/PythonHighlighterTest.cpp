@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-using L = QuelboNativeLanguage;
-using R = QuelboNativeSyntaxRole;
+using L = QuelboEditorLanguage;
+using R = QuelboSyntaxRole;
 
 namespace {
 
@@ -13,7 +13,7 @@ using Span = std::pair<R, QString>;
 QList<Span> spans(L language, const QString &text)
 {
     QList<Span> result;
-    for (const auto &match : QuelboNativeSyntaxHighlighter::highlights(language, text, {0, text.size()}))
+    for (const auto &match : QuelboPythonHighlighter::highlights(language, text, {0, text.size()}))
         result.append({match.role, text.mid(match.range.location, match.range.length)});
     return result;
 }
@@ -74,7 +74,7 @@ TEST(NativeSyntaxHighlighter, SpansPerLanguage)
 TEST(NativeSyntaxHighlighter, CountsUtf16UnitsThroughSurrogatesMarksAndCrLf)
 {
     const QString text = QString::fromUtf16(u"x = 1  # \U0001F600 e\u0301\r\ny = 'u\u0308' if cafe\u0301if else 2\r\n");
-    const auto matches = QuelboNativeSyntaxHighlighter::highlights(L::python, text, {0, text.size()});
+    const auto matches = QuelboPythonHighlighter::highlights(L::python, text, {0, text.size()});
     QList<Span> actual;
     for (const auto &match : matches)
         actual.append({match.role, text.mid(match.range.location, match.range.length)});
@@ -97,41 +97,41 @@ TEST(NativeSyntaxHighlighter, RangeEndsActAsTextEnds)
 {
     // Inside the range only "if x" is seen: the anchors and look-behind stop at its ends.
     const QString text = "# if x\nfor";
-    const auto matches = QuelboNativeSyntaxHighlighter::highlights(L::python, text, {2, 4});
+    const auto matches = QuelboPythonHighlighter::highlights(L::python, text, {2, 4});
     ASSERT_EQ(matches.size(), 1);
     EXPECT_EQ(matches[0].role, R::keyword);
-    EXPECT_EQ(matches[0].range, (QuelboNativeTextRange{2, 2}));
+    EXPECT_EQ(matches[0].range, (QuelboTextRange{2, 2}));
 
     const QString json = "[\"a\", \"b\"]";
     // From the second string on, "^" sits at the range start, so the string is a list element.
-    const auto inner = QuelboNativeSyntaxHighlighter::highlights(L::json, json, {6, 4});
+    const auto inner = QuelboPythonHighlighter::highlights(L::json, json, {6, 4});
     ASSERT_EQ(inner.size(), 1);
     EXPECT_EQ(inner[0].role, R::string);
-    EXPECT_EQ(inner[0].range, (QuelboNativeTextRange{6, 3}));
+    EXPECT_EQ(inner[0].range, (QuelboTextRange{6, 3}));
 }
 
 TEST(NativeSyntaxHighlighter, LargeTextsAreRecolouredAroundWhatIsVisible)
 {
     const QString small = "a\nb\n";
-    EXPECT_EQ(QuelboNativeSyntaxHighlighter::rangeToHighlight(small, {2, 0}), (QuelboNativeTextRange{0, 4}));
+    EXPECT_EQ(QuelboPythonHighlighter::rangeToHighlight(small, {2, 0}), (QuelboTextRange{0, 4}));
 
     QString large;
-    while (large.size() <= QuelboNativeSyntaxHighlighter::fullHighlightLimit)
+    while (large.size() <= QuelboPythonHighlighter::fullHighlightLimit)
         large += "value = compute(1, 2)  # line\n";
     const qsizetype lineLength = 30;
-    const QuelboNativeTextRange visible{lineLength * 100 + 5, lineLength * 3};
-    EXPECT_EQ(QuelboNativeSyntaxHighlighter::rangeToHighlight(large, visible),
-              (QuelboNativeTextRange{lineLength * 100, lineLength * 4}));
+    const QuelboTextRange visible{lineLength * 100 + 5, lineLength * 3};
+    EXPECT_EQ(QuelboPythonHighlighter::rangeToHighlight(large, visible),
+              (QuelboTextRange{lineLength * 100, lineLength * 4}));
 }
 
 TEST(NativeSyntaxHighlighter, RoleColoursFollowTheTable)
 {
-    using C = QuelboNativeSyntaxColor;
+    using C = QuelboSyntaxColor;
     const QList<std::pair<R, C>> cases = {
         {R::keyword, C::keyword}, {R::type, C::type},         {R::function, C::function}, {R::string, C::string},
         {R::number, C::number},   {R::comment, C::comment},   {R::tag, C::type},          {R::attribute, C::attribute},
         {R::constant, C::number}, {R::heading, C::function},  {R::link, C::keyword},
     };
     for (const auto &[role, colour] : cases)
-        EXPECT_EQ(QuelboNativeSyntaxRoles::color(role), colour) << int(role);
+        EXPECT_EQ(QuelboSyntaxRoles::color(role), colour) << int(role);
 }

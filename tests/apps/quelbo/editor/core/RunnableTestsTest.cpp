@@ -6,7 +6,7 @@ namespace {
 
 QMap<int, QString> find(const QString &text, const QString &file = "/p/tests/test_math.py", const QString &root = "/p")
 {
-    return QuelboNativeRunnableTests::runnableTestIDs(text, QUrl::fromLocalFile(file), QUrl::fromLocalFile(root));
+    return QuelboRunnableTests::runnableTestIDs(text, QUrl::fromLocalFile(file), QUrl::fromLocalFile(root));
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-using L = QuelboNativeLanguage;
-using Action = QuelboNativeTypingAction;
+using L = QuelboEditorLanguage;
+using Action = QuelboTypingAction;
 
 namespace {
 
@@ -16,7 +16,7 @@ enum class Key { returnKey, tab, backtab, backspace, type };
 QString press(L language, const QString &marked, Key key, const QString &typed = {})
 {
     const MarkedText before = MarkedText::parse(marked);
-    const QuelboNativeTypingRules rules(language);
+    const QuelboTypingRules rules(language);
     Action action;
     switch (key) {
     case Key::returnKey: action = rules.insertNewline(before.text, before.selections); break;
@@ -32,7 +32,7 @@ QString press(L language, const QString &marked, Key key, const QString &typed =
         return MarkedText{action.change.applied(before.text), {action.change.selection}}.render();
     case Action::Kind::moveSelections: return MarkedText{before.text, action.selections}.render();
     case Action::Kind::replacements: {
-        const auto result = QuelboNativeEditEngine::applySelectionReplacements(before.text, action.replacements);
+        const auto result = QuelboEditEngine::applySelectionReplacements(before.text, action.replacements);
         return MarkedText{result.text, result.selections}.render();
     }
     }
@@ -108,33 +108,33 @@ TEST(NativeTypingRules, Table)
 
 TEST(NativeTypingRules, ClosingTagAndTagPairHelpers)
 {
-    const QuelboNativeTypingRules html(L::html);
+    const QuelboTypingRules html(L::html);
     EXPECT_EQ(html.htmlClosingTag("<div><span class='x'", 20), QString("></span>"));
     EXPECT_FALSE(html.htmlClosingTag("<div>", 5));
     EXPECT_FALSE(html.htmlClosingTag("<BR", 3));
     EXPECT_TRUE(html.isBetweenHTMLTags("  <ul>", u"</UL>\n"));
     EXPECT_FALSE(html.isBetweenHTMLTags("<ul>", u"</ol>"));
-    EXPECT_FALSE(QuelboNativeTypingRules(L::markdown).isBetweenHTMLTags("<ul>", u"</ul>"));
+    EXPECT_FALSE(QuelboTypingRules(L::markdown).isBetweenHTMLTags("<ul>", u"</ul>"));
 }
 
 TEST(NativeTypingRules, SeveralCursorEditsUndoAsOneStep)
 {
     const MarkedText before = MarkedText::parse("‸a‸b‸");
-    const Action action = QuelboNativeTypingRules(L::python).insertText(before.text, before.selections, "(");
+    const Action action = QuelboTypingRules(L::python).insertText(before.text, before.selections, "(");
     ASSERT_EQ(action.kind, Action::Kind::replacements);
-    const auto result = QuelboNativeEditEngine::applySelectionReplacements(before.text, action.replacements);
+    const auto result = QuelboEditEngine::applySelectionReplacements(before.text, action.replacements);
 
-    QList<QuelboNativeUndoEdit> edits;
+    QList<QuelboUndoEdit> edits;
     for (const auto &piece : action.replacements)
         edits.append({piece.range, piece.text});
-    const QList<QuelboNativeUndoEdit> undo = QuelboNativeEditEngine::inverseEdits(edits, before.text);
+    const QList<QuelboUndoEdit> undo = QuelboEditEngine::inverseEdits(edits, before.text);
     QString undone = result.text;
     for (qsizetype i = undo.size() - 1; i >= 0; --i)
         undone.replace(undo[i].range.location, undo[i].range.length, undo[i].replacement);
     EXPECT_EQ(undone, before.text);
 
     // Redo is the inverse of the undo, taken against the restored text.
-    const QList<QuelboNativeUndoEdit> redo = QuelboNativeEditEngine::inverseEdits(undo, result.text);
+    const QList<QuelboUndoEdit> redo = QuelboEditEngine::inverseEdits(undo, result.text);
     QString redone = undone;
     for (qsizetype i = redo.size() - 1; i >= 0; --i)
         redone.replace(redo[i].range.location, redo[i].range.length, redo[i].replacement);
@@ -143,7 +143,7 @@ TEST(NativeTypingRules, SeveralCursorEditsUndoAsOneStep)
 
 TEST(NativeTypingRules, SelectionsAreSortedAndMerged)
 {
-    using Range = QuelboNativeTextRange;
+    using Range = QuelboTextRange;
     const QList<std::pair<QList<Range>, QList<Range>>> cases = {
         {{{5, 0}, {1, 0}, {5, 0}}, {{1, 0}, {5, 0}}},
         {{{2, 4}, {3, 0}}, {{2, 4}}},
@@ -152,12 +152,12 @@ TEST(NativeTypingRules, SelectionsAreSortedAndMerged)
         {{{0, 4}, {2, 4}}, {{0, 6}}},
     };
     for (const auto &[input, merged] : cases)
-        EXPECT_EQ(QuelboNativeEditEngine::sortedMergedSelections(input), merged);
+        EXPECT_EQ(QuelboEditEngine::sortedMergedSelections(input), merged);
 }
 
 TEST(NativeTypingRules, IdentifierRange)
 {
-    const QList<std::tuple<QString, qsizetype, QuelboNativeTextRange>> cases = {
+    const QList<std::tuple<QString, qsizetype, QuelboTextRange>> cases = {
         {"x = $foo_1 + y", 7, {4, 6}},
         {"a  b", 2, {2, 0}},
         {"", 0, {0, 0}},
@@ -165,5 +165,5 @@ TEST(NativeTypingRules, IdentifierRange)
         {"abc", 99, {0, 3}},
     };
     for (const auto &[text, position, range] : cases)
-        EXPECT_EQ(QuelboNativeEditEngine::identifierRange(position, text), range) << text.toStdString();
+        EXPECT_EQ(QuelboEditEngine::identifierRange(position, text), range) << text.toStdString();
 }

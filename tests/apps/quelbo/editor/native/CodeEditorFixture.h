@@ -30,9 +30,9 @@ protected:
         model.reset();
         WorkspaceModelTest::TearDown();
     }
-    QuelboNativeTextEditor &makeEditor(std::shared_ptr<QuelboNativeLanguageService> service = {})
+    QuelboCodeEditorWidget &makeEditor(std::shared_ptr<QuelboLanguageService> service = {})
     {
-        editor = std::make_unique<QuelboNativeTextEditor>(model.get(), nullptr, std::move(service));
+        editor = std::make_unique<QuelboCodeEditorWidget>(model.get(), nullptr, std::move(service));
         editor->resize(700, 400);
         editor->show();
         return *editor;
@@ -49,9 +49,9 @@ protected:
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
     }
-    QuelboNativeCodeTextView &view() const { return *editor->textView(); }
-    QuelboNativeEditorCoordinator &coordinator() const { return editor->coordinator(); }
+    QuelboCodeEditorView &view() const { return *editor->textView(); }
+    QuelboCodeEditorController &coordinator() const { return editor->coordinator(); }
 
-    std::unique_ptr<QuelboNativeWorkspaceModel> model;
-    std::unique_ptr<QuelboNativeTextEditor> editor;
+    std::unique_ptr<QuelboWorkspaceModel> model;
+    std::unique_ptr<QuelboCodeEditorWidget> editor;
 };

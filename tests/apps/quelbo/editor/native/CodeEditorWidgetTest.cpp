@@ -11,7 +11,7 @@
 
 namespace {
 
-using Range = QuelboNativeTextRange;
+using Range = QuelboTextRange;
 
 QString numberedLines(int count, const QString &prefix = QStringLiteral("line"))
 {
@@ -124,7 +124,7 @@ TEST_F(NativeEditorTest, AnUnchangedDecorationUpdateAppliesNothing)
     model->publish();
     settle();
     const int applied = coordinator().decorationApplications;
-    const auto selections = view().layerSelections(QuelboNativeCodeTextView::Layer::decorations);
+    const auto selections = view().layerSelections(QuelboCodeEditorView::Layer::decorations);
     ASSERT_EQ(selections.size(), 2);
     EXPECT_EQ(selections[1].cursor.selectionStart(), 9); // column 200 marks the line's last character
     EXPECT_EQ(editor->gutterView()->diagnosticLines.value(1), QuelboProjectDiagnosticSeverity::error);
@@ -297,12 +297,12 @@ TEST_F(NativeEditorTest, BridgeReplacementIsUndoableAndClampsTheCaret)
 TEST_F(NativeEditorTest, LongTextsFoldOffTheMainThreadAndDropStaleResults)
 {
     QString text;
-    while (text.size() <= QuelboNativeEditorCoordinator::sizeLimit)
+    while (text.size() <= QuelboCodeEditorController::sizeLimit)
         text += QStringLiteral("def f():\n    return 1\n");
     write(QStringLiteral("big.py"), text.toUtf8());
     makeEditor();
     select(QStringLiteral("big.py"));
-    QSignalSpy applied(&coordinator(), &QuelboNativeEditorCoordinator::foldRegionsApplied);
+    QSignalSpy applied(&coordinator(), &QuelboCodeEditorController::foldRegionsApplied);
     // The regions come from the background.
     QTRY_VERIFY(!coordinator().foldRegions.isEmpty());
     const auto regions = coordinator().foldRegions;
@@ -339,13 +339,13 @@ namespace {
 TEST_F(NativeEditorTest, ALargeFileIsBuiltOffTheMainThreadAndCannotBeSavedMeanwhile)
 {
     QString text;
-    while (text.size() <= QuelboNativeEditorCoordinator::backgroundLoadBytes)
+    while (text.size() <= QuelboCodeEditorController::backgroundLoadBytes)
         text += QStringLiteral("value = 'x' * 10\n");
     write(QStringLiteral("large.py"), text.toUtf8());
     write(QStringLiteral("small.py"), QByteArray("small = 1\n"));
     makeEditor();
     select(QStringLiteral("small.py"));
-    QSignalSpy loaded(&coordinator(), &QuelboNativeEditorCoordinator::documentLoaded);
+    QSignalSpy loaded(&coordinator(), &QuelboCodeEditorController::documentLoaded);
     model->mutableDocuments().selectedFileURL = url(QStringLiteral("large.py"));
     model->publish();
     QTRY_COMPARE(coordinator().loadedURL, std::optional(url(QStringLiteral("large.py"))));
@@ -377,7 +377,7 @@ TEST_F(NativeEditorTest, OpeningALongFileNeverResizesTheTextWhileItHoldsIt)
     makeEditor();
     select(QStringLiteral("short.py"));
     struct ResizeWatch : QObject {
-        QuelboNativeCodeTextView *view;
+        QuelboCodeEditorView *view;
         int withText = 0;
         bool eventFilter(QObject *, QEvent *event) override
         {
@@ -436,7 +436,7 @@ TEST_F(NativeEditorTest, TheTextFollowsEveryKindOfEdit)
 
 TEST(NativeEditorLoadTest, LargeLoadPiecesAimAtAboutAFrame)
 {
-    using C = QuelboNativeEditorCoordinator;
+    using C = QuelboCodeEditorController;
     const qsizetype k = 1024;
     struct Case {
         qsizetype size;

@@ -15,7 +15,7 @@
 
 namespace {
 
-using Range = QuelboNativeTextRange;
+using Range = QuelboTextRange;
 
 class CodeTextViewTest : public ::testing::Test {
 protected:
@@ -28,13 +28,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
         view.setFocus();
     }
-    void load(const QString &text, QuelboNativeLanguage language = QuelboNativeLanguage::python)
+    void load(const QString &text, QuelboEditorLanguage language = QuelboEditorLanguage::python)
     {
         view.setPlainText(text);
         view.clearUndoHistory();
         view.language = language;
     }
-    QuelboNativeCodeTextView view;
+    QuelboCodeEditorView view;
 };
 
 TEST_F(CodeTextViewTest, AThreeCaretEditIsUndoneByOneUndoWithTheThreeCaretsBack)
@@ -216,7 +216,7 @@ TEST_F(CodeTextViewTest, ExtendAndShrinkWalkIdentifierLineBlockAndText)
 
 TEST_F(CodeTextViewTest, CompletionCandidatesMixSourcesWithTheExactWordFirst)
 {
-    load(QStringLiteral("value values v valid"), QuelboNativeLanguage::plainText);
+    load(QStringLiteral("value values v valid"), QuelboEditorLanguage::plainText);
     view.languageCompletionWords = {QStringLiteral("Vault"), QStringLiteral("x")};
     EXPECT_EQ(view.completionCandidates({0, 5}), (QStringList{QStringLiteral("value"), QStringLiteral("values")}));
     EXPECT_EQ(view.completionCandidates({0, 1}),
@@ -224,7 +224,7 @@ TEST_F(CodeTextViewTest, CompletionCandidatesMixSourcesWithTheExactWordFirst)
     // One-character words of the document are never offered; service words are.
     EXPECT_FALSE(view.completionCandidates({0, 0}).contains(QStringLiteral("v")));
     EXPECT_TRUE(view.completionCandidates({0, 0}).contains(QStringLiteral("x")));
-    view.language = QuelboNativeLanguage::python;
+    view.language = QuelboEditorLanguage::python;
     EXPECT_TRUE(view.completionCandidates({0, 0}).contains(QStringLiteral("return")));
 }
 
@@ -251,7 +251,7 @@ QWidget *completionList()
 TEST_F(CodeTextViewTest, MovingThroughTheListPutsEachEntryIntoTheTextAsOneUndoStep)
 {
     const QString line = QStringLiteral("value valid values\n");
-    load(line + QStringLiteral("va"), QuelboNativeLanguage::plainText);
+    load(line + QStringLiteral("va"), QuelboEditorLanguage::plainText);
     view.setSelectedRange({21, 0});
     view.complete();
     ASSERT_TRUE(view.isCompletionVisible());
@@ -297,7 +297,7 @@ TEST_F(CodeTextViewTest, TypingWhileTheListIsOpenReplacesTheProposalOrKeepsIt)
         {"no partial word left closes", {Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace}, QString(), false, {}},
     };
     for (const Case &c : cases) {
-        load(line + QStringLiteral("va"), QuelboNativeLanguage::plainText);
+        load(line + QStringLiteral("va"), QuelboEditorLanguage::plainText);
         view.setSelectedRange({21, 0});
         view.complete();
         ASSERT_TRUE(completionList()) << c.name;

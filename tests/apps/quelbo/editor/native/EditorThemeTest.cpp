@@ -18,12 +18,12 @@ TEST(NativeThemeTest, EveryShippedThemeParses)
     // The default theme's script carries no CSS: its rules live in the
     // editor's own script, so no colours can be read from its file.
     const QStringList exclusions{QStringLiteral("textmate")};
-    const QDir folder(QuelboNativeTheme::themeFolder());
+    const QDir folder(QuelboEditorTheme::themeFolder());
     const QStringList files = folder.entryList({QStringLiteral("theme-*.js")}, QDir::Files);
     ASSERT_GE(files.size(), 40) << qPrintable(folder.path());
     for (const QString &file : files) {
         const QString name = file.mid(6, file.size() - 9);
-        const auto theme = QuelboNativeTheme::load(QStringLiteral("ace/theme/") + name);
+        const auto theme = QuelboEditorTheme::load(QStringLiteral("ace/theme/") + name);
         if (exclusions.contains(name)) {
             EXPECT_FALSE(theme) << qPrintable(name);
             continue;
@@ -31,13 +31,13 @@ TEST(NativeThemeTest, EveryShippedThemeParses)
         ASSERT_TRUE(theme) << qPrintable(name);
         EXPECT_NE(theme->background, theme->foreground) << qPrintable(name);
         // Loading the same file twice gives equal themes.
-        EXPECT_EQ(*theme, *QuelboNativeTheme::load(QStringLiteral("ace/theme/") + name));
+        EXPECT_EQ(*theme, *QuelboEditorTheme::load(QStringLiteral("ace/theme/") + name));
     }
 }
 
 TEST(NativeThemeTest, MonokaiColoursComeFromItsRules)
 {
-    const auto monokai = QuelboNativeTheme::load(QStringLiteral("ace/theme/monokai"));
+    const auto monokai = QuelboEditorTheme::load(QStringLiteral("ace/theme/monokai"));
     ASSERT_TRUE(monokai);
     EXPECT_EQ(monokai->background, rgba(0x27, 0x28, 0x22));
     EXPECT_EQ(monokai->foreground, rgba(0xF8, 0xF8, 0xF2));
@@ -47,8 +47,8 @@ TEST(NativeThemeTest, MonokaiColoursComeFromItsRules)
     EXPECT_EQ(monokai->selection, rgba(0x49, 0x48, 0x3E));
     EXPECT_EQ(monokai->keyword, rgba(0xF9, 0x26, 0x72));
     EXPECT_EQ(monokai->number, rgba(0xAE, 0x81, 0xFF));
-    EXPECT_FALSE(QuelboNativeTheme::load(QStringLiteral("ace/theme/no_such_theme")));
-    EXPECT_FALSE(QuelboNativeTheme::load(QStringLiteral("/")));
+    EXPECT_FALSE(QuelboEditorTheme::load(QStringLiteral("ace/theme/no_such_theme")));
+    EXPECT_FALSE(QuelboEditorTheme::load(QStringLiteral("/")));
 }
 
 TEST(NativeThemeTest, ColourSyntax)
@@ -71,7 +71,7 @@ TEST(NativeThemeTest, ColourSyntax)
         {QStringLiteral("red"), std::nullopt},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(QuelboNativeTheme::color(c.css), c.colour) << qPrintable(c.css);
+        EXPECT_EQ(QuelboEditorTheme::color(c.css), c.colour) << qPrintable(c.css);
 }
 
 QString themeSource(const QString &css)
@@ -83,7 +83,7 @@ QString themeSource(const QString &css)
 TEST(NativeThemeTest, SlotRulesAndFallbacks)
 {
     // Only the main rule: every other slot from the fallbacks.
-    const auto bare = QuelboNativeTheme::fromAceThemeSource(themeSource(QStringLiteral(".x {\\n  background-color: #101010;\\n  color: #f0f0f0\\n}")));
+    const auto bare = QuelboEditorTheme::fromAceThemeSource(themeSource(QStringLiteral(".x {\\n  background-color: #101010;\\n  color: #f0f0f0\\n}")));
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->keyword, QColor(0x0a, 0x84, 0xff));
     EXPECT_EQ(bare->gutterBackground, bare->background);
@@ -94,7 +94,7 @@ TEST(NativeThemeTest, SlotRulesAndFallbacks)
     EXPECT_EQ(bare->type, bare->function);
     EXPECT_EQ(bare->attribute, bare->keyword);
 
-    const auto theme = QuelboNativeTheme::fromAceThemeSource(themeSource(QStringLiteral(
+    const auto theme = QuelboEditorTheme::fromAceThemeSource(themeSource(QStringLiteral(
         ".x {background: #000000; color: #ffffff}\\n"
         ".x .ace_keyword.ace_operator {color: #111111}\\n"
         ".x .ace_keyword {color: #222222}\\n"
@@ -111,18 +111,18 @@ TEST(NativeThemeTest, SlotRulesAndFallbacks)
     EXPECT_EQ(theme->number, QColor(0x77, 0x77, 0x77));
     EXPECT_EQ(theme->attribute, QColor(0x77, 0x77, 0x77));
 
-    EXPECT_FALSE(QuelboNativeTheme::fromAceThemeSource(QStringLiteral(".x {background: #000; color: #fff}")));
-    EXPECT_FALSE(QuelboNativeTheme::fromAceThemeSource(themeSource(QStringLiteral(".x .y {background: #000; color: #fff}"))));
+    EXPECT_FALSE(QuelboEditorTheme::fromAceThemeSource(QStringLiteral(".x {background: #000; color: #fff}")));
+    EXPECT_FALSE(QuelboEditorTheme::fromAceThemeSource(themeSource(QStringLiteral(".x .y {background: #000; color: #fff}"))));
 }
 
 TEST(NativeThemeTest, MidnightKeepsThreeColoursOfItsTheme)
 {
-    const QuelboNativeTheme plain = QuelboNativeTheme::midnight(std::nullopt);
+    const QuelboEditorTheme plain = QuelboEditorTheme::midnight(std::nullopt);
     EXPECT_EQ(plain.string, QColor(0xE6, 0xED, 0xF3));
     EXPECT_EQ(plain.type, QColor(0xE6, 0xED, 0xF3));
     EXPECT_EQ(plain.attribute, QColor(0xD9, 0xA4, 0x41));
-    const auto monokai = QuelboNativeTheme::load(QStringLiteral("ace/theme/monokai"));
-    const QuelboNativeTheme based = QuelboNativeTheme::midnight(monokai);
+    const auto monokai = QuelboEditorTheme::load(QStringLiteral("ace/theme/monokai"));
+    const QuelboEditorTheme based = QuelboEditorTheme::midnight(monokai);
     EXPECT_EQ(based.string, monokai->string);
     EXPECT_EQ(based.type, monokai->type);
     EXPECT_EQ(based.attribute, monokai->attribute);
@@ -132,30 +132,30 @@ TEST(NativeThemeTest, MidnightKeepsThreeColoursOfItsTheme)
 // Sets the user's editor themes for one test and restores them after.
 class EditorThemes {
 public:
-    EditorThemes(const QString &light, const QString &dark) : saved_(DOVPreferenceWrapper::shared().settings())
+    EditorThemes(const QString &light, const QString &dark) : saved_(QuelboEditorSettingsStore::shared().settings())
     {
-        DOVPrefDataModel settings = saved_;
-        settings.theme_pref.theme_css_light = light;
-        settings.theme_pref.theme_css_dark = dark;
-        DOVPreferenceWrapper::shared().setSettings(settings);
+        QuelboEditorSettings settings = saved_;
+        settings.themePref.themeCssLight = light;
+        settings.themePref.themeCssDark = dark;
+        QuelboEditorSettingsStore::shared().setSettings(settings);
     }
-    ~EditorThemes() { DOVPreferenceWrapper::shared().setSettings(saved_); }
+    ~EditorThemes() { QuelboEditorSettingsStore::shared().setSettings(saved_); }
 
 private:
-    DOVPrefDataModel saved_;
+    QuelboEditorSettings saved_;
 };
 
 TEST(NativeThemeTest, ResolvesTheAppThemeAndTheEditorPreferences)
 {
-    const auto load = [](const char *name) { return QuelboNativeTheme::load(QStringLiteral("ace/theme/") + QLatin1String(name)); };
-    const auto midnight = QuelboNativeTheme::midnight;
+    const auto load = [](const char *name) { return QuelboEditorTheme::load(QStringLiteral("ace/theme/") + QLatin1String(name)); };
+    const auto midnight = QuelboEditorTheme::midnight;
     struct Case {
         const char *name;
         QString light;
         QString dark;
         QuelboAppTheme appTheme;
         bool isDark;
-        std::optional<QuelboNativeTheme> expected;
+        std::optional<QuelboEditorTheme> expected;
     };
     const QString chrome = QStringLiteral("ace/theme/chrome");
     const QString monokai = QStringLiteral("ace/theme/monokai");
@@ -175,36 +175,36 @@ TEST(NativeThemeTest, ResolvesTheAppThemeAndTheEditorPreferences)
     ASSERT_TRUE(load("dracula") && load("cobalt") && load("gruvbox") && load("chrome") && load("monokai"));
     for (const Case &c : cases) {
         const EditorThemes themes(c.light, c.dark);
-        EXPECT_EQ(QuelboNativeTheme::resolve(c.appTheme, c.isDark), c.expected) << c.name;
+        EXPECT_EQ(QuelboEditorTheme::resolve(c.appTheme, c.isDark), c.expected) << c.name;
     }
 }
 
 TEST(NativeThemeTest, SyntaxColoursWithAndWithoutATheme)
 {
-    namespace System = QuelboNativeSystemColors;
-    const QuelboNativeTheme midnight = QuelboNativeTheme::midnight(std::nullopt);
+    namespace System = QuelboMarkerColors;
+    const QuelboEditorTheme midnight = QuelboEditorTheme::midnight(std::nullopt);
     struct Case {
-        QuelboNativeSyntaxRole role;
+        QuelboSyntaxRole role;
         QColor withoutTheme;
         QColor withMidnight;
     };
     const QColor foreground(0xE6, 0xED, 0xF3), amber(0xD9, 0xA4, 0x41), blue(0x6F, 0xB6, 0xFF);
     const Case cases[] = {
-        {QuelboNativeSyntaxRole::keyword, System::blue, blue},
-        {QuelboNativeSyntaxRole::link, System::blue, blue},
-        {QuelboNativeSyntaxRole::function, System::blue, foreground},
-        {QuelboNativeSyntaxRole::heading, System::blue, foreground},
-        {QuelboNativeSyntaxRole::type, System::teal, foreground},
-        {QuelboNativeSyntaxRole::tag, System::teal, foreground},
-        {QuelboNativeSyntaxRole::number, System::orange, amber},
-        {QuelboNativeSyntaxRole::constant, System::orange, amber},
-        {QuelboNativeSyntaxRole::string, System::green, foreground},
-        {QuelboNativeSyntaxRole::comment, System::secondaryLabel(), midnight.comment},
-        {QuelboNativeSyntaxRole::attribute, System::purple, amber},
+        {QuelboSyntaxRole::keyword, System::blue, blue},
+        {QuelboSyntaxRole::link, System::blue, blue},
+        {QuelboSyntaxRole::function, System::blue, foreground},
+        {QuelboSyntaxRole::heading, System::blue, foreground},
+        {QuelboSyntaxRole::type, System::teal, foreground},
+        {QuelboSyntaxRole::tag, System::teal, foreground},
+        {QuelboSyntaxRole::number, System::orange, amber},
+        {QuelboSyntaxRole::constant, System::orange, amber},
+        {QuelboSyntaxRole::string, System::green, foreground},
+        {QuelboSyntaxRole::comment, System::secondaryLabel(), midnight.comment},
+        {QuelboSyntaxRole::attribute, System::purple, amber},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(QuelboNativeTheme::syntaxColor(c.role, std::nullopt), c.withoutTheme) << int(c.role);
-        EXPECT_EQ(QuelboNativeTheme::syntaxColor(c.role, midnight), c.withMidnight) << int(c.role);
+        EXPECT_EQ(QuelboEditorTheme::syntaxColor(c.role, std::nullopt), c.withoutTheme) << int(c.role);
+        EXPECT_EQ(QuelboEditorTheme::syntaxColor(c.role, midnight), c.withMidnight) << int(c.role);
     }
 }
 
@@ -218,21 +218,21 @@ TEST(NativeThemeTest, AThemeFileIsParsedOnceUntilItChanges)
         file.write(themeSource(css).toUtf8());
     };
     write(QStringLiteral(".x {background: #000000; color: #ffffff}"));
-    const qint64 before = QuelboNativeTheme::themeFileParses();
-    const auto first = QuelboNativeTheme::load(QStringLiteral("ace/theme/mine"), folder.path());
+    const qint64 before = QuelboEditorTheme::themeFileParses();
+    const auto first = QuelboEditorTheme::load(QStringLiteral("ace/theme/mine"), folder.path());
     ASSERT_TRUE(first);
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(QuelboNativeTheme::load(QStringLiteral("mine"), folder.path()), first);
-    EXPECT_EQ(QuelboNativeTheme::themeFileParses(), before + 1);
+        EXPECT_EQ(QuelboEditorTheme::load(QStringLiteral("mine"), folder.path()), first);
+    EXPECT_EQ(QuelboEditorTheme::themeFileParses(), before + 1);
 
     // An edited file is read again; a removed one gives none.
     write(QStringLiteral(".x {background: #102030; color: #ffffff}"));
-    const auto edited = QuelboNativeTheme::load(QStringLiteral("ace/theme/mine"), folder.path());
+    const auto edited = QuelboEditorTheme::load(QStringLiteral("ace/theme/mine"), folder.path());
     ASSERT_TRUE(edited);
     EXPECT_EQ(edited->background, QColor(0x10, 0x20, 0x30));
-    EXPECT_EQ(QuelboNativeTheme::themeFileParses(), before + 2);
+    EXPECT_EQ(QuelboEditorTheme::themeFileParses(), before + 2);
     ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("theme-mine.js"))));
-    EXPECT_FALSE(QuelboNativeTheme::load(QStringLiteral("ace/theme/mine"), folder.path()));
+    EXPECT_FALSE(QuelboEditorTheme::load(QStringLiteral("ace/theme/mine"), folder.path()));
 }
 
 } // namespace

@@ -90,7 +90,7 @@ TEST_F(NativeEditorTest, GutterClicksRouteByAreaAndShowTheConditionEditor)
     select(QStringLiteral("test_g.py"));
     QuelboLineNumberRulerView &gutter = *editor->gutterView();
     QStringList runs;
-    QObject::connect(editor.get(), &QuelboNativeTextEditor::testRunRequested, [&](const QString &id) { runs << id; });
+    QObject::connect(editor.get(), &QuelboCodeEditorWidget::testRunRequested, [&](const QString &id) { runs << id; });
     gutter.recomputeHitRects();
     const double mid = gutter.visibleBreakpointHitRects.value(1).center().y();
     gutter.click({35, mid});
@@ -119,7 +119,7 @@ namespace {
 
 // The rows a line's text occupies on screen, in the gutter's coordinates:
 // from the top of its first row to the bottom of that row.
-std::pair<int, int> textRowOf(QuelboNativeCodeTextView &view, QWidget &gutter, int line)
+std::pair<int, int> textRowOf(QuelboCodeEditorView &view, QWidget &gutter, int line)
 {
     const QRect caret = view.cursorRect(QTextCursor(view.document()->findBlockByNumber(line - 1)));
     const int top = view.viewport()->mapTo(view.window(), caret.topLeft()).y() - gutter.mapTo(view.window(), QPoint(0, 0)).y();
@@ -172,16 +172,16 @@ TEST_F(NativeEditorTest, AGutterClickTogglesAndDrawsTheBreakpointOfTheLineBeside
     for (int i = 7; i <= 60; ++i)
         text += QStringLiteral("value_%1 = %1\n").arg(i);
     write(QStringLiteral("g.py"), text.toUtf8());
-    const DOVPrefDataModel before = DOVPreferenceWrapper::shared().settings();
+    const QuelboEditorSettings before = QuelboEditorSettingsStore::shared().settings();
     makeEditor();
     select(QStringLiteral("g.py"));
     QuelboLineNumberRulerView &gutter = *editor->gutterView();
 
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        DOVPrefDataModel settings = before;
+        QuelboEditorSettings settings = before;
         settings.fontSize = c.fontSize;
-        DOVPreferenceWrapper::shared().setSettings(settings);
+        QuelboEditorSettingsStore::shared().setSettings(settings);
         settle();
         if (c.foldAbove != gutter.foldedLines.contains(1))
             coordinator().toggleFold(1);
@@ -214,5 +214,5 @@ TEST_F(NativeEditorTest, AGutterClickTogglesAndDrawsTheBreakpointOfTheLineBeside
             ASSERT_TRUE(model->breakpointLines(url(QStringLiteral("g.py"))).isEmpty());
         }
     }
-    DOVPreferenceWrapper::shared().setSettings(before);
+    QuelboEditorSettingsStore::shared().setSettings(before);
 }

@@ -121,17 +121,17 @@ def test_area():
         QApplication::setPalette(dark ? QApplication::palette() : lightPalette());
         if (dark)
             QuelboThemeManager::applyDarkAppearance();
-        QuelboJupyterPreviewView preview(url(QStringLiteral("n.ipynb")),
-                                         QuelboInk::make(QuelboThemeManager::shared().palette(), QApplication::palette()));
+        QuelboNotebookPreviewView preview(url(QStringLiteral("n.ipynb")),
+                                         QuelboChromeColors::make(QuelboThemeManager::shared().palette(), QApplication::palette()));
         preview.resize(820, 520);
         preview.show();
-        QTRY_COMPARE(preview.state(), QuelboJupyterPreviewView::State::shown);
+        QTRY_COMPARE(preview.state(), QuelboNotebookPreviewView::State::shown);
         shoot(preview, QStringLiteral("notebook") + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
     }
-    QuelboJupyterPreviewView failed(url(QStringLiteral("missing.ipynb")), QuelboInk::fromPalette(QuelboThemeManager::shared().palette()));
+    QuelboNotebookPreviewView failed(url(QStringLiteral("missing.ipynb")), QuelboChromeColors::fromPalette(QuelboThemeManager::shared().palette()));
     failed.resize(620, 360);
     failed.show();
-    QTRY_COMPARE(failed.state(), QuelboJupyterPreviewView::State::failed);
+    QTRY_COMPARE(failed.state(), QuelboNotebookPreviewView::State::failed);
     shoot(failed, QStringLiteral("notebook-failed"));
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-using Result = QuelboNativeLanguageService::Result;
+using Result = QuelboLanguageService::Result;
 using Reply = QuelboHelperWire::LanguageFeatureResult;
 
 Reply hoverReply(const QString &text, bool ok = true)
@@ -33,7 +33,7 @@ Reply completionReply(const QList<std::pair<QString, QString>> &items)
 }
 
 // Answers from scripted lists, in order; a held answer waits for release().
-class ScriptedLanguageService : public QuelboNativeLanguageService {
+class ScriptedLanguageService : public QuelboLanguageService {
 public:
     QList<Result> helper, toolchain;
     QStringList calls;
@@ -91,7 +91,7 @@ protected:
     }
     void runAndWait(const std::function<void()> &start)
     {
-        QSignalSpy finished(&coordinator(), &QuelboNativeEditorCoordinator::languageRequestFinished);
+        QSignalSpy finished(&coordinator(), &QuelboCodeEditorController::languageRequestFinished);
         start();
         QTRY_COMPARE(finished.count(), 1);
     }
@@ -149,7 +149,7 @@ TEST_F(NativeEditorTest, HelperRequestCarriesTheEditorStateThroughTheWindowsClie
     select(QStringLiteral("m.py"));
     model->mutableHelper().helperAvailable = true;
     view().setSelectedRange({13, 0});
-    QSignalSpy finished(&coordinator(), &QuelboNativeEditorCoordinator::languageRequestFinished);
+    QSignalSpy finished(&coordinator(), &QuelboCodeEditorController::languageRequestFinished);
     model->editorBridge().performCommand(QStringLiteral("projectQuickDocumentation"));
     QTRY_COMPARE(finished.count(), 1);
     EXPECT_EQ(coordinator().lastLanguageMessage, QStringLiteral("path docs"));
@@ -211,7 +211,7 @@ TEST_F(LanguageFeaturesTest, RepliesToAnOlderTextOrRequestAreDropped)
     useHelper(false);
     service->hold = true;
     service->toolchain = {completionReply({{QStringLiteral("late"), QString()}})};
-    QSignalSpy finished(&coordinator(), &QuelboNativeEditorCoordinator::languageRequestFinished);
+    QSignalSpy finished(&coordinator(), &QuelboCodeEditorController::languageRequestFinished);
     QTest::keyClick(&view(), Qt::Key_Space, Qt::ControlModifier);
     QTest::keyClicks(&view(), QStringLiteral("x")); // typing after the request
     service->release();
@@ -269,7 +269,7 @@ TEST_F(LanguageFeaturesTest, TheRenamePromptAcceptsOnlyIdentifiers)
 
 TEST_F(NativeEditorTest, RenameAcrossTwoFilesThroughTheToolchain)
 {
-    if (!QuelboBundledLanguageServerClient::isAvailable())
+    if (!QuelboLanguageServerClient::isAvailable())
         GTEST_SKIP() << "the toolchain's language server is not in the resources";
     write(QStringLiteral("a.py"), QByteArray("def greet():\n    return 'hi'\n"));
     write(QStringLiteral("b.py"), QByteArray("from a import greet\n\nprint(greet())\n"));
@@ -280,7 +280,7 @@ TEST_F(NativeEditorTest, RenameAcrossTwoFilesThroughTheToolchain)
     QTest::keyClicks(&view(), QStringLiteral(" ")); // unsaved typing is saved before the rename
     view().deleteBackward();
     coordinator().renamePrompt = [](const QString &) { return std::optional<QString>(QStringLiteral("welcome")); };
-    QSignalSpy finished(&coordinator(), &QuelboNativeEditorCoordinator::languageRequestFinished);
+    QSignalSpy finished(&coordinator(), &QuelboCodeEditorController::languageRequestFinished);
     model->editorBridge().performCommand(QStringLiteral("projectRenameSymbol"));
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
     EXPECT_EQ(read(QStringLiteral("a.py")), QByteArray("def welcome():\n    return 'hi'\n"));

@@ -74,7 +74,7 @@ TEST(NotebookDocumentTest, DecodesSourcesCountsOutputsAndRichData)
     EXPECT_EQ(outputs[1].displayText(), QStringLiteral("\u001b[0;31mTraceback\u001b[0m\nValueError: no"));
     EXPECT_EQ(outputs[2].displayText(), QStringLiteral("KeyError"));
     EXPECT_EQ(outputs[3].displayText(), QStringLiteral("<Figure>"));
-    const auto image = QuelboJupyterPreviewView::decodeImage(outputs[3]);
+    const auto image = QuelboNotebookPreviewView::decodeImage(outputs[3]);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size(), QSize(4, 3));
     // A JSON object under "data" is kept as its JSON text, not a failure.
@@ -103,7 +103,7 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    QuelboInk ink = QuelboInk::fromPalette(QuelboAppThemes::palette(QuelboAppTheme::midnight));
+    QuelboChromeColors ink = QuelboChromeColors::fromPalette(QuelboAppThemes::palette(QuelboAppTheme::midnight));
 };
 
 TEST_F(NotebookPreviewTest, TheSizeCapIsExactly20MiB)
@@ -121,10 +121,10 @@ TEST_F(NotebookPreviewTest, TheSizeCapIsExactly20MiB)
 TEST_F(NotebookPreviewTest, ShowsCellsAndReloadsWhenTheFileChanges)
 {
     write(sampleWithImage());
-    QuelboJupyterPreviewView view(QUrl::fromLocalFile(path()), ink);
+    QuelboNotebookPreviewView view(QUrl::fromLocalFile(path()), ink);
     view.resize(900, 700);
     view.show();
-    QTRY_COMPARE(view.state(), QuelboJupyterPreviewView::State::shown);
+    QTRY_COMPARE(view.state(), QuelboNotebookPreviewView::State::shown);
     QStringList texts;
     for (const QLabel *label : view.findChildren<QLabel *>())
         texts << label->text();
@@ -144,7 +144,7 @@ TEST_F(NotebookPreviewTest, ShowsCellsAndReloadsWhenTheFileChanges)
     EXPECT_TRUE(view.renderCache().images.isEmpty());
 
     QFile::remove(path());
-    QTRY_COMPARE_WITH_TIMEOUT(view.state(), QuelboJupyterPreviewView::State::failed, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(view.state(), QuelboNotebookPreviewView::State::failed, 5000);
     EXPECT_TRUE(view.errorMessage()->contains(QStringLiteral("n.ipynb")));
 }
 
@@ -155,10 +155,10 @@ TEST_F(NotebookPreviewTest, CellsAreMadeAsScrollingComesNearThem)
         cells.append(QJsonObject{{"cell_type", "code"}, {"execution_count", i}, {"source", QStringLiteral("x = %1").arg(i)},
                                  {"outputs", QJsonArray{}}});
     write(QJsonDocument(QJsonObject{{"nbformat", 4}, {"cells", cells}}).toJson());
-    QuelboJupyterPreviewView view(QUrl::fromLocalFile(path()), ink);
+    QuelboNotebookPreviewView view(QUrl::fromLocalFile(path()), ink);
     view.resize(900, 700);
     view.show();
-    QTRY_COMPARE(view.state(), QuelboJupyterPreviewView::State::shown);
+    QTRY_COMPARE(view.state(), QuelboNotebookPreviewView::State::shown);
     const int first = view.builtCellCount();
     EXPECT_GT(first, 0);
     EXPECT_LT(first, 150);
@@ -190,12 +190,12 @@ TEST_F(NotebookPreviewTest, CellsAreMadeAsScrollingComesNearThem)
 TEST_F(NotebookPreviewTest, CodeIsHighlightedPerAppearance)
 {
     write(R"({"nbformat": 4, "cells": [{"cell_type": "code", "source": "def f(): return 'x'"}]})");
-    QuelboJupyterPreviewView view(QUrl::fromLocalFile(path()), ink);
-    QTRY_COMPARE(view.state(), QuelboJupyterPreviewView::State::shown);
+    QuelboNotebookPreviewView view(QUrl::fromLocalFile(path()), ink);
+    QTRY_COMPARE(view.state(), QuelboNotebookPreviewView::State::shown);
     const QString dark = view.highlightedCode(QStringLiteral("def f(): return 'x'"), 0);
     EXPECT_TRUE(dark.contains(QStringLiteral("<span")));
     EXPECT_TRUE(dark.contains(QStringLiteral("&#x27;x&#x27;")) || dark.contains(QStringLiteral("'x'")));
-    view.setInk(QuelboInk::fromPalette(ink.palette, false));
+    view.setInk(QuelboChromeColors::fromPalette(ink.palette, false));
     EXPECT_EQ(view.renderCache().highlightedPython.size(), 2); // the light key is a new entry
 }
 

@@ -136,7 +136,7 @@ int main(int argc, char **argv)
           "  <script>document.getElementById('updated').textContent = 'Rendered by the page itself.';</script>\n"
           "</body>\n</html>\n");
 
-    auto model = std::make_shared<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(project));
+    auto model = std::make_shared<QuelboWorkspaceModel>(QUrl::fromLocalFile(project));
     QuelboProjectWindow window(model);
     window.resize(1200, 780);
     window.show();
@@ -160,14 +160,14 @@ int main(int argc, char **argv)
     model->toggleBreakpoint(report, 14);
     model->mutableRun().debugLocation = QuelboDebugLocation{report, 13};
     model->publish();
-    KelACEProjectDiagnosticsPayload diagnostics;
+    QuelboAceDiagnosticsPayload diagnostics;
     diagnostics.diagnostics = {
         diagnostic(report.toLocalFile(), 25, 19, "error", "\"wek\" is not defined", "reportUndefinedVariable"),
         diagnostic(report.toLocalFile(), 19, 5, "warning", "Return type could be narrowed", "reportReturnType"),
     };
     QuelboACEEditorCoordinator *coordinator = editorCoordinator(window);
     coordinator->evaluate(QStringLiteral("main.set_project_diagnostics('")
-                          + KelTextOps::base64EncodedUTF8(QString::fromUtf8(QJsonDocument(diagnostics.toJson()).toJson(QJsonDocument::Compact)))
+                          + QuelboTextUtil::base64EncodedUTF8(QString::fromUtf8(QJsonDocument(diagnostics.toJson()).toJson(QJsonDocument::Compact)))
                           + QStringLiteral("')"));
     settle(1200);
     save(window, "editor-diagnostics");
@@ -192,8 +192,8 @@ int main(int argc, char **argv)
     });
     settle(800);
     save(window, "editor-references", false);
-    if (coordinator->referencesPopover)
-        coordinator->referencesPopover->close();
+    if (coordinator->referencesPopup)
+        coordinator->referencesPopup->close();
     settle(200);
 
     const QUrl readme = QUrl::fromLocalFile(project + "/README.md");

@@ -67,11 +67,11 @@ protected:
 // dark palette, which later tests would otherwise take for the default one.
 struct AppearanceRestorer {
     QuelboAppTheme theme = QuelboThemeManager::shared().selectedTheme();
-    DOVPrefDataModel settings = DOVPreferenceWrapper::shared().settings();
+    QuelboEditorSettings settings = QuelboEditorSettingsStore::shared().settings();
     QPalette palette = QApplication::palette();
     ~AppearanceRestorer()
     {
-        DOVPreferenceWrapper::shared().setSettings(settings);
+        QuelboEditorSettingsStore::shared().setSettings(settings);
         QuelboThemeManager::shared().applyTheme(theme);
         QApplication::setPalette(palette);
     }
@@ -256,7 +256,7 @@ TEST_F(ACEWebViewTest, ABurstOfTypingGivesOneChangeNotification)
 {
     open(put(QStringLiteral("typing.py"), "x = 1\n"));
     QSignalSpy reported(view->coordinator(), &QuelboACEEditorCoordinator::contentReported);
-    QSignalSpy revisions(model.get(), &QuelboNativeWorkspaceModel::editorRevisionChanged);
+    QSignalSpy revisions(model.get(), &QuelboWorkspaceModel::editorRevisionChanged);
     page(QStringLiteral("var e = ace.edit('editor'); e.navigateFileEnd(); for (var i = 0; i < 12; i++) e.insert('y');"));
     ASSERT_TRUE(reported.wait(10000));
     QTest::qWait(400); // a second report would come within the page's short gathering time
@@ -365,27 +365,27 @@ TEST_F(ACEWebViewTest, AnUnreadableFileLeavesAnEmptyEditorThatCannotBeSaved)
 
 TEST_F(ACEWebViewTest, AppearancePushesACopyOfTheSettings)
 {
-    DOVPrefDataModel settings = DOVPreferenceWrapper::shared().settings();
-    settings.theme_pref.theme_css_light = QStringLiteral("ace/theme/github");
-    settings.is_dark = false;
-    settings.theme_css.clear();
-    DOVPreferenceWrapper::shared().setSettings(settings);
+    QuelboEditorSettings settings = QuelboEditorSettingsStore::shared().settings();
+    settings.themePref.themeCssLight = QStringLiteral("ace/theme/github");
+    settings.isDark = false;
+    settings.themeCss.clear();
+    QuelboEditorSettingsStore::shared().setSettings(settings);
     QPalette dark;
     dark.setColor(QPalette::Window, QColor(20, 20, 24));
     open(put(QStringLiteral("look.py"), "x = 1\n"));
     view->setPalette(dark);
     EXPECT_TRUE(QTest::qWaitFor([&] { return page(QStringLiteral("ace.edit('editor').getTheme()")).toString() != "ace/theme/github"; }, 10000));
-    EXPECT_FALSE(DOVPreferenceWrapper::shared().settings().is_dark) << "the shared settings are never written";
-    EXPECT_TRUE(DOVPreferenceWrapper::shared().settings().theme_css.isEmpty());
+    EXPECT_FALSE(QuelboEditorSettingsStore::shared().settings().isDark) << "the shared settings are never written";
+    EXPECT_TRUE(QuelboEditorSettingsStore::shared().settings().themeCss.isEmpty());
 }
 
 TEST_F(ACEWebViewTest, TheLightAppearanceShowsALightPageAndTheDarkOneTheMidnightOverlay)
 {
     const AppearanceRestorer restorer;
     QuelboThemeManager::shared().applyTheme(QuelboAppTheme::midnight);
-    DOVPrefDataModel settings = DOVPreferenceWrapper::shared().settings();
-    settings.theme_pref.theme_css_light = QStringLiteral("ace/theme/chrome");
-    DOVPreferenceWrapper::shared().setSettings(settings);
+    QuelboEditorSettings settings = QuelboEditorSettingsStore::shared().settings();
+    settings.themePref.themeCssLight = QStringLiteral("ace/theme/chrome");
+    QuelboEditorSettingsStore::shared().setSettings(settings);
     open(put(QStringLiteral("light.py"), "print('light')\n"));
     ASSERT_FALSE(view->isDarkAppearance());
     const QString background = QStringLiteral("getComputedStyle(document.querySelector('.ace_scroller')).backgroundColor");
@@ -481,9 +481,9 @@ TEST_F(ACEWebViewTest, AThemeThatNeverLoadsStillShowsTheEditor)
 {
     const AppearanceRestorer restorer;
     QuelboThemeManager::shared().applyTheme(QuelboAppTheme::midnight);
-    DOVPrefDataModel settings = DOVPreferenceWrapper::shared().settings();
-    settings.theme_pref.theme_css_dark = QStringLiteral("ace/theme/no_such_theme");
-    DOVPreferenceWrapper::shared().setSettings(settings);
+    QuelboEditorSettings settings = QuelboEditorSettingsStore::shared().settings();
+    settings.themePref.themeCssDark = QStringLiteral("ace/theme/no_such_theme");
+    QuelboEditorSettingsStore::shared().setSettings(settings);
     openInModel(put(QStringLiteral("lost.py"), "x = 1\n"));
     QWidget window;
     QPalette dark;
@@ -531,14 +531,14 @@ TEST_F(EditorModelTest, PageMessagesReachTheModel)
 
     const QVariantMap status{{"line", 4}, {"column", 2}, {"lineEnding", "LF"}, {"usesSpaces", true}, {"tabSize", 4}};
     coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"editor_status", status}});
-    EXPECT_EQ(model->editor().editorStatus, (KelACEEditorStatus{4, 2, "LF", true, 4}));
+    EXPECT_EQ(model->editor().editorStatus, (QuelboEditorCaretStatus{4, 2, "LF", true, 4}));
     QVariantMap partial = status;
     partial.remove("tabSize");
     partial["line"] = 9;
     coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"editor_status", partial}});
     EXPECT_EQ(model->editor().editorStatus.line, 4) << "a status without tabSize keeps the previous one";
 
-    QSignalSpy changed(model.get(), &QuelboNativeWorkspaceModel::changed);
+    QSignalSpy changed(model.get(), &QuelboWorkspaceModel::changed);
     coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"send_content_to_preview", true}});
     EXPECT_EQ(changed.size(), 0) << "editor-only view mode: no preview to refresh";
     model->setEditorViewMode(QuelboEditorViewMode::split, fileURL); // a Markdown file shows its preview beside
@@ -672,7 +672,7 @@ TEST(ACEWebViewContextMenu, KeepsEditingCommandsOnly)
             else
                 menu.addAction(view.pageAction(a));
         }
-        KelFSAceEditorWKWebView::keepEditingActions(menu, view);
+        QuelboAceWebViewBase::keepEditingActions(menu, view);
         QList<A> kept;
         for (QAction *item : menu.actions()) {
             A found = separator;

@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         WorkspaceModelTest::SetUp();
-        KelUrlUtility::aceFolderURL = QUrl::fromLocalFile(QuelboResources::path(QStringLiteral("ace")));
+        QuelboAppFolders::aceFolderURL = QUrl::fromLocalFile(QuelboResources::path(QStringLiteral("ace")));
         ASSERT_TRUE(QFileInfo::exists(QuelboResources::path(QStringLiteral("ace/index.html"))));
         model = makeModel();
     }
@@ -48,5 +48,5 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().selectedFileURL == fileURL; }, 10000));
     }
 
-    std::unique_ptr<QuelboNativeWorkspaceModel> model;
+    std::unique_ptr<QuelboWorkspaceModel> model;
 };

@@ -142,7 +142,7 @@ TEST_F(EditorModelTest, ARenameWhoseSaveFailsAsksNothing)
     request.fileURL = fileURL;
     request.newName = "sum";
     QSignalSpy finished(&coordinator, &Coordinator::languageRequestFinished);
-    QSignalSpy revisions(model.get(), &QuelboNativeWorkspaceModel::editorRevisionChanged);
+    QSignalSpy revisions(model.get(), &QuelboWorkspaceModel::editorRevisionChanged);
     coordinator.runProjectLanguageRequest(request);
     EXPECT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, 10000));
     EXPECT_TRUE(model->project().errorMessage.has_value()) << "the failed save is reported";
@@ -173,26 +173,26 @@ TEST_F(EditorModelTest, DefinitionsOpenAtLineOneOrMore)
     EXPECT_EQ(model->documents().selectedFileURL, first) << "is dropped";
 }
 
-TEST(ReferencesPopover, SizesTitlesAndClicks)
+TEST(ReferencesPopup, SizesTitlesAndClicks)
 {
     const struct {
         qsizetype count;
         int height;
     } sizes[] = {{0, 150}, {1, 150}, {2, 162}, {7, 402}, {8, 420}, {20, 420}};
     for (const auto &c : sizes)
-        EXPECT_EQ(QuelboNativeReferencesPopover::popoverSize(c.count), QSize(470, c.height)) << c.count;
+        EXPECT_EQ(QuelboReferencesPopup::popoverSize(c.count), QSize(470, c.height)) << c.count;
 
     const QuelboHelperWire::LanguageDefinition bare{"/home/u/proj/pkg/mod.py", std::nullopt, 0, 0};
-    EXPECT_EQ(QuelboNativeReferencesPopover::rowTitle(bare), "mod.py");
-    EXPECT_EQ(QuelboNativeReferencesPopover::rowLocation(bare), "Line 1, column 1");
-    EXPECT_EQ(QuelboNativeReferencesPopover::rowAccessibleName(bare), "Open /home/u/proj/pkg/mod.py, line 1");
+    EXPECT_EQ(QuelboReferencesPopup::rowTitle(bare), "mod.py");
+    EXPECT_EQ(QuelboReferencesPopup::rowLocation(bare), "Line 1, column 1");
+    EXPECT_EQ(QuelboReferencesPopup::rowAccessibleName(bare), "Open /home/u/proj/pkg/mod.py, line 1");
     const QuelboHelperWire::LanguageDefinition relative{"/home/u/proj/pkg/mod.py", QString("pkg/mod.py"), 12, 5};
-    EXPECT_EQ(QuelboNativeReferencesPopover::rowTitle(relative), "pkg/mod.py");
-    EXPECT_EQ(QuelboNativeReferencesPopover::rowAccessibleName(relative), "Open pkg/mod.py, line 12");
+    EXPECT_EQ(QuelboReferencesPopup::rowTitle(relative), "pkg/mod.py");
+    EXPECT_EQ(QuelboReferencesPopup::rowAccessibleName(relative), "Open pkg/mod.py, line 12");
 
     QList<std::pair<QUrl, qint64>> revealed;
-    QuelboNativeReferencesPopover popover({bare, relative}, [&](const QUrl &url, qint64 line) { revealed.append({url, line}); },
-                                          QuelboInk::fromPalette(QuelboAppThemes::palette(QuelboAppTheme::midnight)));
+    QuelboReferencesPopup popover({bare, relative}, [&](const QUrl &url, qint64 line) { revealed.append({url, line}); },
+                                          QuelboChromeColors::fromPalette(QuelboAppThemes::palette(QuelboAppTheme::midnight)));
     popover.show();
     popover.activate(0);
     ASSERT_EQ(revealed.size(), 1);
@@ -207,7 +207,7 @@ TEST_F(EditorModelTest, AReferenceClickAfterTheEditorWentAwayOpensNothing)
     anchor.resize(300, 200);
     anchor.show();
     QPointer<Coordinator> weak(coordinator);
-    auto *popover = QuelboNativeReferencesPopover::present(&anchor, QRect(10, 10, 1, 16),
+    auto *popover = QuelboReferencesPopup::present(&anchor, QRect(10, 10, 1, 16),
                                                            {{"/p/a.py", std::nullopt, 3, 1}}, [weak, this](const QUrl &url, qint64 line) {
                                                                if (weak)
                                                                    model->openFile(url, line);

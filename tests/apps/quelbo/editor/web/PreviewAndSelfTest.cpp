@@ -197,13 +197,13 @@ TEST(PreviewPages, PageChoiceAndStyle)
 
 TEST(ACESelfTest, ThePageLogsItsMarker)
 {
-    KelUrlUtility::aceFolderURL = QUrl::fromLocalFile(QuelboResources::path("ace"));
+    QuelboAppFolders::aceFolderURL = QUrl::fromLocalFile(QuelboResources::path("ace"));
     QStringList lines;
-    const zoapp_env before = ALog().env();
-    ALog().configure(zoapp_env::dev); // debug lines pass
-    ALog().setObserver([&](const ZoLogEntry &entry) { lines.append(entry.message); });
-    KelFSAceTestBackendViewController controller;
-    QSignalSpy ready(&controller, &KelFSAceTestBackendViewController::testPageReady);
+    const QuelboAppEnvironment before = ALog().env();
+    ALog().configure(QuelboAppEnvironment::dev); // debug lines pass
+    ALog().setObserver([&](const QuelboLogEntry &entry) { lines.append(entry.message); });
+    QuelboAceSelfTestPage controller;
+    QSignalSpy ready(&controller, &QuelboAceSelfTestPage::testPageReady);
     controller.view()->resize(400, 300);
     controller.view()->show();
     EXPECT_TRUE(ready.wait(60000));
@@ -211,7 +211,7 @@ TEST(ACESelfTest, ThePageLogsItsMarker)
     ALog().configure(before);
     EXPECT_TRUE(lines.filter("WKTESTERR").isEmpty()) << lines.join('\n').toStdString();
     EXPECT_EQ(lines.filter("WKTESTLOG ACE_SELF_TEST passed").size(), 1) << lines.join('\n').toStdString();
-    EXPECT_EQ(run(controller.test_wk()->page(), "ace.edit('editor').getValue()").toString(), "print(\"ace self-test\")\n");
+    EXPECT_EQ(run(controller.testWebView()->page(), "ace.edit('editor').getValue()").toString(), "print(\"ace self-test\")\n");
 
     controller.handleScriptMessage("log", QVariant(5));
     controller.handleScriptMessage("msg", QVariantMap{});

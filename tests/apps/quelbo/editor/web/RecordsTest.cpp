@@ -32,23 +32,23 @@ TEST(ACERecords, ContentModelKindsAndIdentifiers)
         const char *kind;
     } cases[] = {{"/p/notes.HTML", "txt"}, {"/p/style.scss", "scss"}, {"/p/Makefile", "txt"}, {"/p/app.js", "js"}, {"/p/a.py", "txt"}};
     for (const auto &c : cases) {
-        const auto model = KelACEContentModel::forFile(QUrl::fromLocalFile(c.path), "x");
-        EXPECT_EQ(model.file_type.rawValue(), c.kind) << c.path;
+        const auto model = QuelboAceDocumentPayload::forFile(QUrl::fromLocalFile(c.path), "x");
+        EXPECT_EQ(model.fileType.rawValue(), c.kind) << c.path;
         EXPECT_EQ(model.path, c.path);
     }
     const QUrl url = QUrl::fromLocalFile("/p/Main.py");
-    EXPECT_EQ(KelACEContentModel::forFile(url, "a").id, KelACEContentModel::forFile(url, "b").id);
-    EXPECT_NE(KelACEContentModel::forFile(url, "a").id, KelACEContentModel::forFile(QUrl::fromLocalFile("/p/main.py"), "a").id);
-    EXPECT_EQ(QByteArray::fromBase64(KelACEContentModel::forFile(url, "a").id.toLatin1()), "file:///p/Main.py");
+    EXPECT_EQ(QuelboAceDocumentPayload::forFile(url, "a").id, QuelboAceDocumentPayload::forFile(url, "b").id);
+    EXPECT_NE(QuelboAceDocumentPayload::forFile(url, "a").id, QuelboAceDocumentPayload::forFile(QUrl::fromLocalFile("/p/main.py"), "a").id);
+    EXPECT_EQ(QByteArray::fromBase64(QuelboAceDocumentPayload::forFile(url, "a").id.toLatin1()), "file:///p/Main.py");
 
-    const KelACEContentModel fresh;
+    const QuelboAceDocumentPayload fresh;
     EXPECT_EQ(fresh.id.size(), 36) << "a fresh model holds a UUID";
-    EXPECT_EQ(fresh.file_type.rawValue(), "txt");
-    EXPECT_FALSE(KelACEContentModel::fromJson(object(R"({"id":"a","path":"b","contents":"c"})")).has_value());
-    EXPECT_FALSE(KelACEContentModel::fromJson(object(R"({"id":"a","path":"b","contents":"c","file_type":"py"})")).has_value());
-    const auto decoded = KelACEContentModel::fromJson(object(R"({"id":"a","path":"b","contents":"c","file_type":"css","x":1})"));
+    EXPECT_EQ(fresh.fileType.rawValue(), "txt");
+    EXPECT_FALSE(QuelboAceDocumentPayload::fromJson(object(R"({"id":"a","path":"b","contents":"c"})")).has_value());
+    EXPECT_FALSE(QuelboAceDocumentPayload::fromJson(object(R"({"id":"a","path":"b","contents":"c","file_type":"py"})")).has_value());
+    const auto decoded = QuelboAceDocumentPayload::fromJson(object(R"({"id":"a","path":"b","contents":"c","file_type":"css","x":1})"));
     ASSERT_TRUE(decoded.has_value());
-    EXPECT_EQ(decoded->file_type.rawValue(), "css");
+    EXPECT_EQ(decoded->fileType.rawValue(), "css");
 }
 
 TEST(ACERecords, EditorStatusNeedsEveryKeyWithItsType)
@@ -65,7 +65,7 @@ TEST(ACERecords, EditorStatusNeedsEveryKeyWithItsType)
         {R"({"line":"3","column":4,"lineEnding":"LF","usesSpaces":true,"tabSize":4})", false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(KelACEEditorStatus::fromJson(object(c.json)).has_value(), c.accepted) << c.json;
+        EXPECT_EQ(QuelboEditorCaretStatus::fromJson(object(c.json)).has_value(), c.accepted) << c.json;
 }
 
 TEST(ACERecords, PayloadsWriteOnlyPresentOptionals)
@@ -77,22 +77,22 @@ TEST(ACERecords, PayloadsWriteOnlyPresentOptionals)
     diagnostic.column = 1;
     diagnostic.severity = "error";
     diagnostic.message = "bad";
-    const QJsonObject diagnostics = KelACEProjectDiagnosticsPayload{{diagnostic}}.toJson();
+    const QJsonObject diagnostics = QuelboAceDiagnosticsPayload{{diagnostic}}.toJson();
     EXPECT_EQ(diagnostics.value("diagnostics").toArray().at(0).toObject().keys().size(), 6);
 
-    const KelACEProjectLanguageCompletionsPayload empty{"r1", {}};
+    const QuelboAceCompletionsPayload empty{"r1", {}};
     EXPECT_EQ(QJsonDocument(empty.toJson()).toJson(QJsonDocument::Compact), R"({"completions":[],"requestID":"r1"})");
     QuelboHelperWire::LanguageCompletion label;
     label.label = "print";
-    const QJsonObject one = KelACEProjectLanguageCompletionsPayload{"r2", {label}}.toJson();
+    const QJsonObject one = QuelboAceCompletionsPayload{"r2", {label}}.toJson();
     EXPECT_EQ(one.value("completions").toArray().at(0).toObject().keys(), QStringList{"label"});
 
-    const KelPreviewContentBucket bucket;
+    const QuelboPreviewContent bucket;
     EXPECT_TRUE(bucket.toJson().isEmpty());
-    EXPECT_EQ(KelPreviewContentBucket::fromJson(object(R"({"file_ext":"md"})")).file_ext, "md");
+    EXPECT_EQ(QuelboPreviewContent::fromJson(object(R"({"file_ext":"md"})")).fileExt, "md");
 
-    const KelACEProjectLanguageIntelligencePayload payload{true, "/usr/bin/python3", false, {"alpha"}};
-    const auto pretty = to_json_pretty(payload);
+    const QuelboAceLanguageFeaturesPayload payload{true, "/usr/bin/python3", false, {"alpha"}};
+    const auto pretty = prettyJsonText(payload);
     ASSERT_TRUE(pretty.has_value());
     EXPECT_TRUE(pretty->contains('\n')) << "indented, multi-line JSON";
     EXPECT_EQ(description(payload), *pretty);
@@ -106,12 +106,12 @@ TEST(ACERecords, IntelligenceWithoutTheHelperNamesTheBundledPython)
     snapshot.interpreterPath = "/opt/python/bin/python3";
     snapshot.helperAvailable = false;
     snapshot.languageCompletionWords = {"np"};
-    const auto payload = KelACEProjectLanguageIntelligencePayload::fromSnapshot(snapshot, true, false);
+    const auto payload = QuelboAceLanguageFeaturesPayload::fromSnapshot(snapshot, true, false);
     EXPECT_EQ(payload.interpreterPath, "Bundled Python 3.11");
     EXPECT_FALSE(payload.pyrightReady) << "a custom interpreter needs the Helper";
     EXPECT_EQ(payload.completionWords, QStringList{"np"});
     snapshot.helperAvailable = true;
-    EXPECT_EQ(KelACEProjectLanguageIntelligencePayload::fromSnapshot(snapshot, true, false).interpreterPath, "/opt/python/bin/python3");
+    EXPECT_EQ(QuelboAceLanguageFeaturesPayload::fromSnapshot(snapshot, true, false).interpreterPath, "/opt/python/bin/python3");
 }
 
 TEST(ACEModeCatalogue, ParseTable)
@@ -122,7 +122,7 @@ TEST(ACEModeCatalogue, ParseTable)
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(json);
         file.close();
-        KelFSAceBackend backend;
+        QuelboAceModeCatalog backend;
         auto result = backend.loadModes(QUrl::fromLocalFile(folder.path()));
         return std::pair{result.has_value(), backend};
     };
@@ -147,22 +147,22 @@ TEST(ACEModeCatalogue, ParseTable)
     for (const auto &c : cases) {
         const auto [ok, backend] = load(c.json);
         EXPECT_EQ(ok, c.ok) << c.json;
-        EXPECT_EQ(backend.supported_extension, c.extensions) << c.json;
+        EXPECT_EQ(backend.supportedExtension, c.extensions) << c.json;
         EXPECT_EQ(backend.modes.size(), c.modes) << c.json;
     }
-    KelFSAceBackend unset;
+    QuelboAceModeCatalog unset;
     EXPECT_TRUE(unset.loadModes(std::nullopt).has_value()) << "no folder: nothing to do";
     EXPECT_FALSE(unset.loadModes(QUrl::fromLocalFile(folder.filePath("nowhere"))).has_value());
 }
 
 TEST(ACEModeCatalogue, TheShippedCatalogueComesFromTheEditorsModeList)
 {
-    KelFSAceBackend backend;
+    QuelboAceModeCatalog backend;
     ASSERT_TRUE(backend.loadModes(QUrl::fromLocalFile(QuelboResources::path("ace"))).has_value());
     EXPECT_GT(backend.modes.size(), 100);
-    EXPECT_TRUE(backend.supported_extension.contains("py"));
-    EXPECT_TRUE(backend.supported_extension.contains("Dockerfile"));
-    EXPECT_TRUE(backend.supported_extension.contains("^Dockerfile"));
+    EXPECT_TRUE(backend.supportedExtension.contains("py"));
+    EXPECT_TRUE(backend.supportedExtension.contains("Dockerfile"));
+    EXPECT_TRUE(backend.supportedExtension.contains("^Dockerfile"));
 }
 
 TEST(ACEAppearance, FontMetricsTable)
@@ -181,7 +181,7 @@ TEST(ACEAppearance, FontMetricsTable)
         {16, " \" \" ", 16, 26, QuelboACEAppearance::fallbackFamilies()},
     };
     for (const auto &c : cases) {
-        DOVPrefDataModel settings;
+        QuelboEditorSettings settings;
         settings.fontSize = c.size;
         settings.fontFamily = c.family;
         const auto metrics = QuelboACEAppearance::fontMetrics(settings);
@@ -208,23 +208,23 @@ TEST(ACEAppearance, ThemeKeysAndOverlay)
         EXPECT_EQ(QuelboACEAppearance::themeKey("ace/theme/chrome", c.theme, c.dark), c.key);
         const bool overlay = QString::fromLatin1(c.key).endsWith("|overlay");
         EXPECT_EQ(QuelboACEAppearance::overlayThemeCSS(c.theme, c.dark).isEmpty(), !overlay) << c.key;
-        EXPECT_EQ(QuelboACEAppearance::styleSheet(DOVPrefDataModel{}, c.theme, c.dark).contains("#171D1F"), overlay) << c.key;
+        EXPECT_EQ(QuelboACEAppearance::styleSheet(QuelboEditorSettings{}, c.theme, c.dark).contains("#171D1F"), overlay) << c.key;
     }
     const QString overlay = QuelboACEAppearance::overlayThemeCSS(QuelboAppTheme::midnight, true);
     EXPECT_TRUE(overlay.startsWith("html, body, .ace_editor, .ace_scroller, .ace_content {\n    background: #171D1F !important;\n}"));
-    const QString sheet = QuelboACEAppearance::styleSheet(DOVPrefDataModel{}, QuelboAppTheme::obsidian, true);
+    const QString sheet = QuelboACEAppearance::styleSheet(QuelboEditorSettings{}, QuelboAppTheme::obsidian, true);
     EXPECT_TRUE(sheet.startsWith("\n.ace_editor {\n")) << "the sheet begins with a line break after the (empty) overlay";
     EXPECT_TRUE(sheet.contains(".ace_line,\n.ace_gutter-cell {\n    height: 23px !important;"));
     EXPECT_TRUE(sheet.contains("background: rgba(255, 255, 255, .22)")) << "light scrollbar thumbs on a dark page";
-    EXPECT_TRUE(QuelboACEAppearance::styleSheet(DOVPrefDataModel{}, QuelboAppTheme::obsidian, false)
+    EXPECT_TRUE(QuelboACEAppearance::styleSheet(QuelboEditorSettings{}, QuelboAppTheme::obsidian, false)
                     .contains("background: rgba(0, 0, 0, .22)"))
         << "dark scrollbar thumbs on a light page";
 
-    DOVPrefDataModel shared;
-    const DOVPrefDataModel copy = QuelboACEAppearance::settingsForPage(shared, true, "ace/theme/dracula");
-    EXPECT_TRUE(copy.is_dark);
-    EXPECT_EQ(copy.theme_css, "ace/theme/dracula");
-    EXPECT_FALSE(shared.is_dark);
+    QuelboEditorSettings shared;
+    const QuelboEditorSettings copy = QuelboACEAppearance::settingsForPage(shared, true, "ace/theme/dracula");
+    EXPECT_TRUE(copy.isDark);
+    EXPECT_EQ(copy.themeCss, "ace/theme/dracula");
+    EXPECT_FALSE(shared.isDark);
     const QJsonObject sent = QJsonDocument::fromJson(copy.toOrderedJson()).object();
     for (const char *key : {"gutter_visible", "auto_suggest_enabled", "fontSize", "fontFamily", "lineNumbersx", "autoSave", "links",
                             "showInvisibles", "is_dark", "keybinding_path", "theme_pref", "theme_css", "soft_wrapx",

@@ -10,7 +10,7 @@
 namespace {
 
 // A window manager that shows one file and records what the host tells it.
-class RecordingManager : public KelFSGuiManagerProtocol {
+class RecordingManager : public QuelboEditorHost {
 public:
     std::optional<QUrl> file;
     int previews = 0, changes = 0, loads = 0;
@@ -28,9 +28,9 @@ public:
 
 class StandaloneHostTest : public EditorModelTest {
 protected:
-    QVariant page(KelFSAceEditorViewController &controller, const QString &script)
+    QVariant page(QuelboStandaloneEditorWindow &controller, const QString &script)
     {
-        auto result = await(wk_run_editor_js(controller.editorWebView(), script));
+        auto result = await(runPageScript(controller.editorWebView(), script));
         return result && *result ? **result : QVariant();
     }
 };
@@ -39,15 +39,15 @@ TEST_F(StandaloneHostTest, ShowsTheManagersFileAndReportsToIt)
 {
     RecordingManager manager;
     manager.file = put("shown.py", "one = 1\ntwo = 2\n");
-    KelFSAceEditorViewController controller;
-    controller.set_gui_delegatex(&manager);
-    std::optional<KelACEEditorStatus> status;
-    controller.editorStatusDidChange = [&](const KelACEEditorStatus &value) { status = value; };
+    QuelboStandaloneEditorWindow controller;
+    controller.setEditorHost(&manager);
+    std::optional<QuelboEditorCaretStatus> status;
+    controller.editorStatusDidChange = [&](const QuelboEditorCaretStatus &value) { status = value; };
     controller.view()->resize(600, 300);
     controller.view()->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.loads == 1; }, 60000)) << "the file loaded";
     EXPECT_EQ(manager.previews, 1);
-    EXPECT_TRUE(controller.fs_jsc()->js_ace_loaded);
+    EXPECT_TRUE(controller.bridge()->jsAceLoaded);
     EXPECT_EQ(page(controller, "ace.edit('editor').getValue()").toString(), "one = 1\ntwo = 2\n");
     EXPECT_TRUE(QTest::qWaitFor([&] { return status.has_value(); }, 10000)) << "the page's caret reaches the callback";
 
@@ -60,35 +60,35 @@ TEST_F(StandaloneHostTest, ShowsTheManagersFileAndReportsToIt)
     page(controller, "ace.edit('editor').insert('x')");
     EXPECT_TRUE(QTest::qWaitFor([&] { return manager.changes >= 1; }, 10000)) << "typing tells the manager";
 
-    controller.fs_jsc()->handleScriptMessage("msg", QVariantMap{{"project_language_request",
+    controller.bridge()->handleScriptMessage("msg", QVariantMap{{"project_language_request",
         QVariantMap{{"feature", "hover"}, {"line", 12.9}, {"content", QString::fromLatin1(QByteArray("é").toBase64())}}}});
-    controller.fs_jsc()->handleScriptMessage("msg", QVariantMap{{"project_language_request", QVariantMap{{"feature", "hover"}, {"line", "12"}, {"content", "%%"}}}});
+    controller.bridge()->handleScriptMessage("msg", QVariantMap{{"project_language_request", QVariantMap{{"feature", "hover"}, {"line", "12"}, {"content", "%%"}}}});
     EXPECT_TRUE(QTest::qWaitFor([&] { return manager.requests.size() == 2; }, 5000));
     EXPECT_EQ(manager.requests, (QStringList{"hover 12 é", "hover 0 -"}));
 
     const int previews = manager.previews;
-    controller.fs_jsc()->handleScriptMessage("scriptlog", QVariantMap{{"send_content_to_preview", QVariantMap{{"a", "b"}}}});
-    controller.fs_jsc()->handleScriptMessage("log", QVariant(5));
+    controller.bridge()->handleScriptMessage("scriptlog", QVariantMap{{"send_content_to_preview", QVariantMap{{"a", "b"}}}});
+    controller.bridge()->handleScriptMessage("log", QVariant(5));
     EXPECT_TRUE(QTest::qWaitFor([&] { return manager.previews == previews + 1; }, 5000));
 
     status.reset();
-    controller.fs_jsc()->handleScriptMessage("msg", QVariantMap{{"long_press_menu", QVariantMap{}},
+    controller.bridge()->handleScriptMessage("msg", QVariantMap{{"long_press_menu", QVariantMap{}},
         {"editor_status", QVariantMap{{"line", 1}, {"column", 1}, {"lineEnding", "LF"}, {"usesSpaces", true}, {"tabSize", 4}}}});
     EXPECT_FALSE(status.has_value()) << "the menu entry comes first and ends the message";
 }
 
 TEST_F(StandaloneHostTest, TheAppearanceChoosesTheSettingsOwnLightOrDarkTheme)
 {
-    DOVPrefDataModel settings = DOVPreferenceWrapper::shared().settings();
-    settings.theme_pref.theme_css_light = QStringLiteral("ace/theme/github");
-    settings.theme_pref.theme_css_dark = QStringLiteral("ace/theme/twilight");
-    settings.is_dark = false;
-    settings.theme_css.clear();
-    DOVPreferenceWrapper::shared().setSettings(settings);
+    QuelboEditorSettings settings = QuelboEditorSettingsStore::shared().settings();
+    settings.themePref.themeCssLight = QStringLiteral("ace/theme/github");
+    settings.themePref.themeCssDark = QStringLiteral("ace/theme/twilight");
+    settings.isDark = false;
+    settings.themeCss.clear();
+    QuelboEditorSettingsStore::shared().setSettings(settings);
     RecordingManager manager;
     manager.file = put("look.py", "x = 1\n");
-    KelFSAceEditorViewController controller;
-    controller.set_gui_delegatex(&manager);
+    QuelboStandaloneEditorWindow controller;
+    controller.setEditorHost(&manager);
     controller.view()->resize(500, 300);
     controller.view()->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.loads == 1; }, 60000));
@@ -103,7 +103,7 @@ TEST_F(StandaloneHostTest, TheAppearanceChoosesTheSettingsOwnLightOrDarkTheme)
     QPalette dark;
     dark.setColor(QPalette::Window, QColor(20, 20, 24));
     controller.view()->setPalette(dark);
-    controller.appearance_changed();
+    controller.appearanceChanged();
     ASSERT_TRUE(QTest::qWaitFor([&] { return page(controller, "__sent.length").toInt() == 1; }, 10000));
     EXPECT_TRUE(page(controller, "__sent[0].is_dark").toBool());
     EXPECT_EQ(page(controller, "__sent[0].theme_css").toString(), "ace/theme/twilight");
@@ -111,36 +111,36 @@ TEST_F(StandaloneHostTest, TheAppearanceChoosesTheSettingsOwnLightOrDarkTheme)
     EXPECT_TRUE(page(controller, darkClass).toBool());
 
     controller.view()->setPalette(QPalette());
-    controller.appearance_changed();
+    controller.appearanceChanged();
     ASSERT_TRUE(QTest::qWaitFor([&] { return page(controller, "__sent.length").toInt() == 2; }, 10000));
     EXPECT_FALSE(page(controller, "__sent[1].is_dark").toBool());
     EXPECT_EQ(page(controller, "__sent[1].theme_css").toString(), "ace/theme/github");
     EXPECT_FALSE(page(controller, darkClass).toBool());
 
-    EXPECT_FALSE(DOVPreferenceWrapper::shared().settings().is_dark) << "the page gets a copy; the shared settings stay";
-    EXPECT_TRUE(DOVPreferenceWrapper::shared().settings().theme_css.isEmpty());
+    EXPECT_FALSE(QuelboEditorSettingsStore::shared().settings().isDark) << "the page gets a copy; the shared settings stay";
+    EXPECT_TRUE(QuelboEditorSettingsStore::shared().settings().themeCss.isEmpty());
 }
 
 TEST_F(StandaloneHostTest, AFileThatCannotBeReadIsPresented)
 {
     RecordingManager manager;
     manager.file = url("missing.py");
-    KelFSAceEditorViewController controller;
-    controller.set_gui_delegatex(&manager);
-    QSignalSpy presented(&controller, &KelFSAceEditorViewController::errorPresented);
+    QuelboStandaloneEditorWindow controller;
+    controller.setEditorHost(&manager);
+    QSignalSpy presented(&controller, &QuelboStandaloneEditorWindow::errorPresented);
     controller.view()->show();
     ASSERT_TRUE(presented.wait(60000));
     EXPECT_EQ(manager.loads, 0);
-    EXPECT_FALSE(controller.fs_jsc()->js_ace_loaded);
+    EXPECT_FALSE(controller.bridge()->jsAceLoaded);
 }
 
 TEST_F(StandaloneHostTest, WithoutAManagerThePageLoadsButHearsNothing)
 {
     QStringList lines;
-    const zoapp_env before = ALog().env();
-    ALog().configure(zoapp_env::dev);
-    ALog().setObserver([&](const ZoLogEntry &entry) { lines.append(entry.message); });
-    KelFSAceEditorViewController controller;
+    const QuelboAppEnvironment before = ALog().env();
+    ALog().configure(QuelboAppEnvironment::dev);
+    ALog().setObserver([&](const QuelboLogEntry &entry) { lines.append(entry.message); });
+    QuelboStandaloneEditorWindow controller;
     controller.view()->show();
     QSignalSpy loaded(controller.editorWebView(), &QWebEngineView::loadFinished);
     EXPECT_TRUE(QTest::qWaitFor([&] { return controller.editorWebView()->url().fileName() == "index.html"; }, 30000));
@@ -155,13 +155,13 @@ TEST_F(StandaloneHostTest, ClosingWhilePageCallsAreUnderwayIsSafe)
 {
     RecordingManager manager;
     manager.file = put("closing.py", "x = 1\n");
-    auto controller = std::make_unique<KelFSAceEditorViewController>();
-    controller->set_gui_delegatex(&manager);
+    auto controller = std::make_unique<QuelboStandaloneEditorWindow>();
+    controller->setEditorHost(&manager);
     controller->view()->resize(500, 300);
     controller->view()->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.loads == 1; }, 60000));
     QPointer<QWebEngineView> inner = controller->editorWebView();
-    controller->pref_updated();
+    controller->prefUpdated();
     controller->duplicateLine();
     QCoreApplication::processEvents(); // the calls leave for the page
     controller.reset();

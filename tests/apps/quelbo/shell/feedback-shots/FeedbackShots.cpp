@@ -11,19 +11,19 @@ int main(int argc, char **argv)
     const ShotSupport::Program program(argc, argv);
     const QString prefix = program.options.prefix();
 
-    QuelboUserFeedbackWindowController::show(nullptr);
-    QuelboUserFeedbackWindowController &window = QuelboUserFeedbackWindowController::shared();
+    QuelboFeedbackWindow::show(nullptr);
+    QuelboFeedbackWindow &window = QuelboFeedbackWindow::shared();
     ShotSupport::settle(500);
     ShotSupport::shot(window).save(prefix + "feedback.png");
 
-    MivraFeedbackTextEditor *editor = window.feedbackView().editor();
+    QuelboFeedbackTextEdit *editor = window.feedbackView().editor();
     editor->setFocus();
     editor->insertPlainText(QStringLiteral("The run output loses its colours after a second run of the same file."));
     ShotSupport::settle();
     ShotSupport::shot(window).save(prefix + "feedback-message.png");
 
     // At its smallest, with the application's menu bar above the composer.
-    window.resize(QuelboUserFeedbackWindowController::minimumContentSize);
+    window.resize(QuelboFeedbackWindow::minimumContentSize);
     ShotSupport::settle();
     ShotSupport::shot(window).save(prefix + "feedback-minimum.png");
     return 0;

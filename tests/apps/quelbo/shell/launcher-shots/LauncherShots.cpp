@@ -31,8 +31,8 @@ int main(int argc, char **argv)
         QuelboRecentProjectStore::shared().noteOpened(code + "/" + name);
     }
 
-    AppDelegate delegate;
-    QuelboProjectLauncherScene launcher(delegate);
+    QuelboApplicationController delegate;
+    QuelboProjectLauncherWindow launcher(delegate);
     launcher.show();
     settle(600);
     const QString prefix = program.options.prefix();

@@ -75,7 +75,7 @@ int main(int argc, char **argv)
     QDir().mkpath(project + "/.git");
 
     registerWorkspaceSurfaces();
-    AppDelegate delegate;
+    QuelboApplicationController delegate;
     ProjectWindowManager windows(delegate);
     windows.install(false);
     delegate.openProject(project);
@@ -98,7 +98,7 @@ int main(int argc, char **argv)
     }
 
     // A panel in a window of its own has the same menu bar.
-    if (auto *panel = window->findChild<QuelboNativeLeftPanel *>(); panel && panel->options()
+    if (auto *panel = window->findChild<QuelboLeftColumn *>(); panel && panel->options()
         && panel->options()->trigger(QStringLiteral("Open in Window"))) {
         if (auto *detached = QuelboDetachedPanelView::find(QuelboWorkspacePanelID::project, window->model())) {
             detached->move(40, 40);
@@ -118,7 +118,7 @@ int main(int argc, char **argv)
 
     // The launcher's menus: the project items are off.
     window->hide();
-    QuelboProjectLauncherScene *launcher = windows.ensureLauncher();
+    QuelboProjectLauncherWindow *launcher = windows.ensureLauncher();
     launcher->move(0, 0);
     launcher->show();
     launcher->raise();

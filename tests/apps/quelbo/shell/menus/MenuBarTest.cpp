@@ -53,16 +53,16 @@ protected:
     void SetUp() override
     {
         WorkspaceModelTest::SetUp();
-        router = QuelboSceneRouter();
+        router = QuelboWindowRouter();
         router.openLauncherAction = [this] { ++launcherShown; };
-        std::swap(router, QuelboSceneRouter::shared());
+        std::swap(router, QuelboWindowRouter::shared());
     }
     void TearDown() override
     {
         commands = nullptr;
         window.reset();
         model.reset();
-        std::swap(router, QuelboSceneRouter::shared());
+        std::swap(router, QuelboWindowRouter::shared());
         WorkspaceModelTest::TearDown();
     }
     QuelboApplicationCommands &open()
@@ -88,14 +88,14 @@ protected:
     }
     // The launcher's menu bar over a real delegate whose folder panel notes
     // each title it was asked with and is cancelled.
-    std::unique_ptr<AppDelegate> openLauncherWithDelegate(QStringList &asked)
+    std::unique_ptr<QuelboApplicationController> openLauncherWithDelegate(QStringList &asked)
     {
-        AppDelegateServices services;
+        QuelboApplicationServices services;
         services.chooseFolder = [&asked](const QString &title, const QString &, const QString &) {
             asked << title;
             return QString();
         };
-        auto delegate = std::make_unique<AppDelegate>(services);
+        auto delegate = std::make_unique<QuelboApplicationController>(services);
         window = std::make_unique<QMainWindow>();
         commands = QuelboApplicationCommands::install(window.get(), nullptr, delegate.get());
         return delegate;
@@ -127,9 +127,9 @@ protected:
         model->publish();
     }
 
-    QuelboSceneRouter router;
+    QuelboWindowRouter router;
     int launcherShown = 0;
-    std::unique_ptr<QuelboNativeWorkspaceModel> model;
+    std::unique_ptr<QuelboWorkspaceModel> model;
     std::unique_ptr<QMainWindow> window;
     QuelboApplicationCommands *commands = nullptr;
     std::optional<QString> answer;
@@ -329,7 +329,7 @@ TEST_F(MenuBarTest, TheFeedbackWindowHasTheLaunchersMenuBar)
 {
     QStringList asked;
     auto delegate = openLauncherWithDelegate(asked);
-    auto feedback = std::make_unique<QuelboUserFeedbackWindowController>(ZoMivraLite::shared(), delegate.get());
+    auto feedback = std::make_unique<QuelboFeedbackWindow>(QuelboAnalytics::shared(), delegate.get());
 
     QMenuBar *bar = feedback->findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_TRUE(bar);

@@ -50,7 +50,7 @@ protected:
         ShellTest::SetUp();
         if (qEnvironmentVariableIsEmpty("QUELBO_RESOURCES"))
             qputenv("QUELBO_RESOURCES", QByteArray(QUELBO_BINARY_DIR) + "/share/quelbo");
-        VYNExe &runner = VYNExe::shared();
+        QuelboEmbeddedPython &runner = QuelboEmbeddedPython::shared();
         if (!runner.isInitialized())
             runner.initializePython();
         ASSERT_TRUE(runner.isInitialized());
@@ -65,12 +65,12 @@ TEST_F(MenuEndToEndChild, CtrlNCreatesTheTypedFileAndTheRunMenuRunsHelloPy)
     writeFile(project + "/hello.py", "print('Hello from hello.py')\n");
     // The native editor engine: the web engine's pages take minutes to come
     // up on a loaded machine without a GPU, and the menus are the same.
-    QuelboUserDefaults::standard().setValue(QStringLiteral("Quelbo.EditorEngine"), QStringLiteral("native"));
+    QuelboSettingsStore::standard().setValue(QStringLiteral("Quelbo.EditorEngine"), QStringLiteral("native"));
     registerWorkspaceSurfaces();
-    AppDelegateServices services;
+    QuelboApplicationServices services;
     services.recentProjects = recent.get();
     services.activateProject = [](const QString &) -> std::expected<void, QString> { return {}; };
-    AppDelegate delegate(services);
+    QuelboApplicationController delegate(services);
     ProjectWindowManager windows(delegate);
     windows.install(false);
     delegate.openProject(project);

@@ -21,7 +21,7 @@ void PrintTo(const QuelboAppIntentResult &result, std::ostream *out)
 
 namespace {
 
-using Kind = QuelboAppIntentError::Kind;
+using Kind = QuelboIntentError::Kind;
 
 // Intents against real workspace models of temporary projects; the window
 // manager is played by the router's open action, which makes a model for
@@ -41,12 +41,12 @@ protected:
                 return;
             QTimer::singleShot(windowDelayMs, [this, folder] { open(folder); });
         };
-        AppDelegateServices services;
+        QuelboApplicationServices services;
         services.recentProjects = recent.get();
         services.router = &router;
         services.registry = &registry;
         services.activateProject = [](const QString &) -> std::expected<void, QString> { return {}; };
-        delegate = std::make_unique<AppDelegate>(services);
+        delegate = std::make_unique<QuelboApplicationController>(services);
 
         environment.entities = {recent.get(), catalog.get(), nullptr};
         environment.registry = &registry;
@@ -64,14 +64,14 @@ protected:
         ShellTest::TearDown();
     }
     // A project window's model, registered as a shown window registers it.
-    QuelboNativeWorkspaceModel &open(const QString &folder, bool toolchainHasEverything = true)
+    QuelboWorkspaceModel &open(const QString &folder, bool toolchainHasEverything = true)
     {
-        QuelboNativeWorkspaceModel::Services services;
+        QuelboWorkspaceModel::Services services;
         services.registry = &registry;
-        auto model = std::make_unique<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(folder), services);
-        QuelboNativeWorkspaceExecution::Services execution;
+        auto model = std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(folder), services);
+        QuelboExecutionController::Services execution;
         execution.toolchainHas = [toolchainHasEverything](QuelboToolchainCapability) { return toolchainHasEverything; };
-        QuelboNativeWorkspaceExecution::attach(*model, execution);
+        QuelboExecutionController::attach(*model, execution);
         registry.activate(model.get());
         models.push_back(std::move(model));
         return *models.back();
@@ -89,32 +89,32 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&future] { return future.isFinished(); }, 60000));
         return future.result();
     }
-    static void select(QuelboNativeWorkspaceModel &model, const std::optional<QString> &path)
+    static void select(QuelboWorkspaceModel &model, const std::optional<QString> &path)
     {
         model.mutableDocuments().selectedFileURL = path ? std::optional(QUrl::fromLocalFile(*path)) : std::nullopt;
         model.publish();
     }
 
     QString alpha, beta;
-    QuelboSceneRouter router;
+    QuelboWindowRouter router;
     QuelboWorkspaceRegistry registry;
-    std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<QuelboApplicationController> delegate;
     QuelboAppIntentEnvironment environment;
-    std::vector<std::unique_ptr<QuelboNativeWorkspaceModel>> models;
+    std::vector<std::unique_ptr<QuelboWorkspaceModel>> models;
     QStringList opened;
     int windowDelayMs = 0;
     int activations = 0;
     QList<std::pair<QUrl, std::optional<QUrl>>> mcpStates;
 };
 
-QuelboAppIntentFailure own(Kind kind) { return QuelboAppIntentError::of(kind); }
+QuelboAppIntentFailure own(Kind kind) { return QuelboIntentError::of(kind); }
 
 } // namespace
 
 TEST_F(AppIntentsTest, AnOpenProjectIsMadeCurrentWithoutAnOpenRequest)
 {
     // The window's folder differs only in what standardizing removes.
-    QuelboNativeWorkspaceModel &window = open(alpha + "/./");
+    QuelboWorkspaceModel &window = open(alpha + "/./");
     open(beta);
     select(window, alpha + "/main.py");
     EXPECT_EQ(resultOf(QuelboOpenProjectIntent{entity("alpha")}.perform(environment)),
@@ -154,7 +154,7 @@ TEST_F(AppIntentsTest, MissingProjectsAndAMissingDelegateFail)
               std::unexpected(own(Kind::projectUnavailable)));
 
     QuelboAppIntentEnvironment noDelegate = environment;
-    noDelegate.delegate = [] { return static_cast<AppDelegate *>(nullptr); };
+    noDelegate.delegate = [] { return static_cast<QuelboApplicationController *>(nullptr); };
     EXPECT_EQ(resultOf(QuelboOpenProjectIntent{entity("alpha")}.perform(noDelegate)),
               std::unexpected(own(Kind::appUnavailable)));
     EXPECT_TRUE(opened.isEmpty());
@@ -200,7 +200,7 @@ TEST_F(AppIntentsTest, CreatingAPythonFileTrimsAddsTheExtensionAndNumbersATakenN
 
 TEST_F(AppIntentsTest, RunningTheCurrentFileNeedsAPythonFileSelected)
 {
-    QuelboNativeWorkspaceModel &window = open(alpha);
+    QuelboWorkspaceModel &window = open(alpha);
     for (const std::optional<QString> &selected : {std::optional<QString>(), std::optional(alpha + "/notes.txt")}) {
         select(window, selected);
         EXPECT_EQ(resultOf(QuelboRunCurrentFileIntent{entity("alpha")}.perform(environment)),
@@ -212,19 +212,19 @@ TEST_F(AppIntentsTest, RunningTheCurrentFileNeedsAPythonFileSelected)
 TEST_F(AppIntentsTest, TestsAndAnalysisReportWhatTheProjectNeedsOrWhatAlreadyRuns)
 {
     // Without the toolchain's test and analysis tools, the Helper is needed.
-    QuelboNativeWorkspaceModel &bare = open(alpha, false);
+    QuelboWorkspaceModel &bare = open(alpha, false);
     const QString helperNeeded = QuelboProjectNeed::helper(QuelboProjectNeedAction::tests().displayName()).message();
     EXPECT_EQ(resultOf(QuelboRunTestsIntent{entity("alpha")}.perform(environment)),
-              std::unexpected(QuelboAppIntentFailure(QuelboAppIntentError::actionUnavailable(helperNeeded))));
+              std::unexpected(QuelboAppIntentFailure(QuelboIntentError::actionUnavailable(helperNeeded))));
     EXPECT_FALSE(bare.results().testsRunning);
     const auto analysis = resultOf(QuelboAnalyzeProjectIntent{entity("alpha")}.perform(environment));
     ASSERT_FALSE(analysis);
-    EXPECT_EQ(std::get<QuelboAppIntentError>(analysis.error()).kind, Kind::actionUnavailable);
+    EXPECT_EQ(std::get<QuelboIntentError>(analysis.error()).kind, Kind::actionUnavailable);
     EXPECT_TRUE(quelboAppIntentFailureDescription(analysis.error()).startsWith("Set up the optional Quelbo Helper"));
     EXPECT_FALSE(bare.results().runningProjectTask);
 
     // What already runs is answered, and nothing second is started.
-    QuelboNativeWorkspaceModel &busy = open(beta);
+    QuelboWorkspaceModel &busy = open(beta);
     busy.mutableResults().testsRunning = true;
     busy.mutableResults().runningProjectTask = QuelboProjectTask::compile;
     EXPECT_EQ(resultOf(QuelboRunTestsIntent{entity("beta")}.perform(environment)),
@@ -234,7 +234,7 @@ TEST_F(AppIntentsTest, TestsAndAnalysisReportWhatTheProjectNeedsOrWhatAlreadyRun
     EXPECT_EQ(busy.results().runningProjectTask, QuelboProjectTask::compile);
 
     // With nothing needed and nothing running, both start and answer at once.
-    QuelboNativeWorkspaceModel &idle = open(beta);
+    QuelboWorkspaceModel &idle = open(beta);
     busy.teardown();
     EXPECT_EQ(resultOf(QuelboAnalyzeProjectIntent{entity("beta")}.perform(environment)),
               QuelboAppIntentResult("Started analyzing beta."));

@@ -34,11 +34,11 @@ public:
 
 using ApplicationCommandsTest = ShellTest;
 
-QList<QuelboUserFeedbackWindowController *> feedbackWindows()
+QList<QuelboFeedbackWindow *> feedbackWindows()
 {
-    QList<QuelboUserFeedbackWindowController *> windows;
+    QList<QuelboFeedbackWindow *> windows;
     for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *window = qobject_cast<QuelboUserFeedbackWindowController *>(widget))
+        if (auto *window = qobject_cast<QuelboFeedbackWindow *>(widget))
             windows.append(window);
     return windows;
 }
@@ -84,17 +84,17 @@ TEST_F(ApplicationCommandsTest, TheDelegateOffersTheUpdaterAndTheFeedbackWindowT
     auto owned = std::make_unique<ScriptedUpdater>();
     ScriptedUpdater *updater = owned.get();
     QuelboUpdaterController controller(std::move(owned));
-    QuelboSceneRouter router;
+    QuelboWindowRouter router;
     QuelboWorkspaceRegistry registry;
     int feedbackShown = 0;
-    AppDelegateServices services;
+    QuelboApplicationServices services;
     services.recentProjects = recent.get();
     services.router = &router;
     services.registry = &registry;
     services.updater = &controller;
     services.showProductFeedback = [&feedbackShown] { ++feedbackShown; };
-    AppDelegate delegate(services);
-    QSignalSpy changes(&delegate, &AppDelegate::canCheckForUpdatesChanged);
+    QuelboApplicationController delegate(services);
+    QSignalSpy changes(&delegate, &QuelboApplicationController::canCheckForUpdatesChanged);
 
     EXPECT_FALSE(delegate.canCheckForUpdates());
     QTRY_VERIFY(delegate.canCheckForUpdates());
@@ -107,23 +107,23 @@ TEST_F(ApplicationCommandsTest, TheDelegateOffersTheUpdaterAndTheFeedbackWindowT
 
 TEST_F(ApplicationCommandsTest, SendProductFeedbackTwiceShowsOneWindowWithOneComposer)
 {
-    QuelboSceneRouter router;
+    QuelboWindowRouter router;
     QuelboWorkspaceRegistry registry;
-    AppDelegateServices services;
+    QuelboApplicationServices services;
     services.recentProjects = recent.get();
     services.router = &router;
     services.registry = &registry;
-    AppDelegate delegate(services);
+    QuelboApplicationController delegate(services);
 
     delegate.showProductFeedback();
     ASSERT_EQ(feedbackWindows().size(), 1);
-    QuelboUserFeedbackWindowController *window = feedbackWindows().constFirst();
-    MivraFeedbackView *composer = &window->feedbackView();
+    QuelboFeedbackWindow *window = feedbackWindows().constFirst();
+    QuelboFeedbackView *composer = &window->feedbackView();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_EQ(window->windowTitle(), "Product Feedback");
     EXPECT_EQ(window->minimumSize(), QSize(680, 500));
     // The composer is bound to the process-wide facade, which no test configures.
-    EXPECT_FALSE(ZoMivraLite::shared().isConfigured());
+    EXPECT_FALSE(QuelboAnalytics::shared().isConfigured());
     EXPECT_TRUE(composer->notConfiguredNotice()->isVisibleTo(window));
 
     delegate.showProductFeedback();
@@ -133,7 +133,7 @@ TEST_F(ApplicationCommandsTest, SendProductFeedbackTwiceShowsOneWindowWithOneCom
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(window->isVisible());
     delegate.showProductFeedback();
-    EXPECT_EQ(feedbackWindows(), QList<QuelboUserFeedbackWindowController *>{window});
+    EXPECT_EQ(feedbackWindows(), QList<QuelboFeedbackWindow *>{window});
     EXPECT_EQ(&window->feedbackView(), composer);
     EXPECT_TRUE(window->isVisible());
     window->hide();
@@ -142,7 +142,7 @@ TEST_F(ApplicationCommandsTest, SendProductFeedbackTwiceShowsOneWindowWithOneCom
 TEST_F(ApplicationCommandsTest, TheFeedbackWindowKeepsItsFrameAndItsMinimumSize)
 {
     {
-        QuelboUserFeedbackWindowController first(ZoMivraLite::shared());
+        QuelboFeedbackWindow first(QuelboAnalytics::shared());
         // Without a saved frame it opens at its first size.
         EXPECT_EQ(first.size(), QSize(780, 620));
         first.showWindow();
@@ -153,12 +153,12 @@ TEST_F(ApplicationCommandsTest, TheFeedbackWindowKeepsItsFrameAndItsMinimumSize)
         first.resize(900, 700);
         EXPECT_TRUE(first.close());
     }
-    const QJsonArray frame = QuelboUserDefaults::standard()
-                                 .value(QuelboUserFeedbackWindowController::frameKey())
+    const QJsonArray frame = QuelboSettingsStore::standard()
+                                 .value(QuelboFeedbackWindow::frameKey())
                                  .toArray();
     ASSERT_EQ(frame.size(), 4);
     EXPECT_EQ(frame[2].toInt(), 900);
     EXPECT_EQ(frame[3].toInt(), 700);
-    QuelboUserFeedbackWindowController second(ZoMivraLite::shared());
+    QuelboFeedbackWindow second(QuelboAnalytics::shared());
     EXPECT_EQ(second.size(), QSize(900, 700));
 }

@@ -12,16 +12,16 @@
 
 namespace {
 
-class AppDelegateTest : public ShellTest {
+class QuelboApplicationControllerTest : public ShellTest {
 protected:
     void SetUp() override
     {
         ShellTest::SetUp();
         router.openProjectAction = [this](const QString &folder) { windowsOpened.append(folder); };
     }
-    std::unique_ptr<AppDelegate> makeDelegate()
+    std::unique_ptr<QuelboApplicationController> makeDelegate()
     {
-        AppDelegateServices services;
+        QuelboApplicationServices services;
         services.recentProjects = recent.get();
         services.router = &router;
         services.registry = &registry;
@@ -38,17 +38,17 @@ protected:
         services.showSettings = [this](const std::optional<QString> &section) {
             settingsShown.append(section.value_or(QStringLiteral("<none>")));
         };
-        return std::make_unique<AppDelegate>(services);
+        return std::make_unique<QuelboApplicationController>(services);
     }
     QString idOf(const QString &folder) { return recent->noteOpened(folder); }
-    std::unique_ptr<QuelboNativeWorkspaceModel> modelFor(const QString &folder)
+    std::unique_ptr<QuelboWorkspaceModel> modelFor(const QString &folder)
     {
-        QuelboNativeWorkspaceModel::Services services;
+        QuelboWorkspaceModel::Services services;
         services.registry = &registry;
-        return std::make_unique<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(folder), services);
+        return std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(folder), services);
     }
 
-    QuelboSceneRouter router;
+    QuelboWindowRouter router;
     QuelboWorkspaceRegistry registry;
     QStringList windowsOpened, activated, questions, alerts, settingsShown;
     QString chosenFolder;
@@ -57,7 +57,7 @@ protected:
 
 } // namespace
 
-TEST_F(AppDelegateTest, OpeningMovesTheProjectToTheEndOfTheOpenList)
+TEST_F(QuelboApplicationControllerTest, OpeningMovesTheProjectToTheEndOfTheOpenList)
 {
     const QString a = makeFolder("A"), b = makeFolder("B");
     auto delegate = makeDelegate();
@@ -76,7 +76,7 @@ TEST_F(AppDelegateTest, OpeningMovesTheProjectToTheEndOfTheOpenList)
     EXPECT_FALSE(router.shouldHideLauncherWhenAvailable);
 }
 
-TEST_F(AppDelegateTest, ClosingRemovesAProjectUnlessTheApplicationQuits)
+TEST_F(QuelboApplicationControllerTest, ClosingRemovesAProjectUnlessTheApplicationQuits)
 {
     const QString a = makeFolder("A"), b = makeFolder("B");
     auto delegate = makeDelegate();
@@ -91,7 +91,7 @@ TEST_F(AppDelegateTest, ClosingRemovesAProjectUnlessTheApplicationQuits)
     EXPECT_EQ(delegate->openProjectBookmarkIDs(), (QStringList{idOf(a), idOf(b)}));
 }
 
-TEST_F(AppDelegateTest, RelaunchReopensTheProjectsInTheirOrderOnce)
+TEST_F(QuelboApplicationControllerTest, RelaunchReopensTheProjectsInTheirOrderOnce)
 {
     const QString a = makeFolder("A"), b = makeFolder("B");
     {
@@ -111,7 +111,7 @@ TEST_F(AppDelegateTest, RelaunchReopensTheProjectsInTheirOrderOnce)
     EXPECT_EQ(windowsOpened.size(), 2);
 }
 
-TEST_F(AppDelegateTest, ADeletedFolderIsDroppedAndNothingReopens)
+TEST_F(QuelboApplicationControllerTest, ADeletedFolderIsDroppedAndNothingReopens)
 {
     const QString gone = makeFolder("gone");
     makeDelegate()->openProject(gone);
@@ -122,14 +122,14 @@ TEST_F(AppDelegateTest, ADeletedFolderIsDroppedAndNothingReopens)
     EXPECT_FALSE(relaunched->restoreOpenProjectsIfNeeded());
     EXPECT_TRUE(windowsOpened.isEmpty());
     EXPECT_TRUE(relaunched->openProjectBookmarkIDs().isEmpty());
-    EXPECT_TRUE(QuelboUserDefaults::standard().value(AppDelegate::openProjectBookmarkIDsKey).isArray());
+    EXPECT_TRUE(QuelboSettingsStore::standard().value(QuelboApplicationController::openProjectBookmarkIDsKey).isArray());
 }
 
-TEST_F(AppDelegateTest, TheOlderSingleProjectIsCarriedOver)
+TEST_F(QuelboApplicationControllerTest, TheOlderSingleProjectIsCarriedOver)
 {
     const QString legacy = makeFolder("legacy");
-    QuelboUserDefaults::standard().setValue(AppDelegate::projectPackageFolderBookmarkIDKey, QStringLiteral("some-id"));
-    KelUrlUtility::projectPackageFolderURL = QUrl::fromLocalFile(legacy);
+    QuelboSettingsStore::standard().setValue(QuelboApplicationController::projectPackageFolderBookmarkIDKey, QStringLiteral("some-id"));
+    QuelboAppFolders::projectPackageFolderURL = QUrl::fromLocalFile(legacy);
     auto delegate = makeDelegate();
     EXPECT_TRUE(delegate->hasProjectsToRestore());
     EXPECT_TRUE(delegate->restoreOpenProjectsIfNeeded());
@@ -137,7 +137,7 @@ TEST_F(AppDelegateTest, TheOlderSingleProjectIsCarriedOver)
     EXPECT_EQ(delegate->openProjectBookmarkIDs(), QStringList{idOf(legacy)});
 }
 
-TEST_F(AppDelegateTest, LaunchStepsRunInOrderAndAFailureSkipsNothing)
+TEST_F(QuelboApplicationControllerTest, LaunchStepsRunInOrderAndAFailureSkipsNothing)
 {
     QStringList order;
     const auto step = [&order](const QString &name, bool fails = false) {
@@ -159,21 +159,21 @@ TEST_F(AppDelegateTest, LaunchStepsRunInOrderAndAFailureSkipsNothing)
                                   "recentProjects"}));
 }
 
-TEST_F(AppDelegateTest, TheStandardLaunchNamesEveryStepInItsPlace)
+TEST_F(QuelboApplicationControllerTest, TheStandardLaunchNamesEveryStepInItsPlace)
 {
     QStringList willFinish, didFinish;
-    for (const auto &step : AppDelegate::standardLaunchSteps().willFinish)
+    for (const auto &step : QuelboApplicationController::standardLaunchSteps().willFinish)
         willFinish.append(step.name);
-    for (const auto &step : AppDelegate::standardLaunchSteps().didFinish)
+    for (const auto &step : QuelboApplicationController::standardLaunchSteps().didFinish)
         didFinish.append(step.name);
     EXPECT_EQ(willFinish, (QStringList{"theme", "appearance", "logger", "applicationSupport", "bookmarks",
                                        "projectPackageFolder", "projectStore", "editorModes", "interpreter", "sampleFile"}));
     EXPECT_EQ(didFinish, (QStringList{"analytics", "recentProjects", "spotlight", "desktopEntry", "updater", "pip"}));
 }
 
-TEST_F(AppDelegateTest, ArgumentsBecomeFolderFileAndLinkURLs)
+TEST_F(QuelboApplicationControllerTest, ArgumentsBecomeFolderFileAndLinkURLs)
 {
-    const auto parsed = AppDelegate::parseArguments(
+    const auto parsed = QuelboApplicationController::parseArguments(
         {"code/app", "/abs/file.py", "quelbo://settings?section=helper", "--verbose", "--intent", "RunCurrentFile", "x"},
         "/home/ann");
     ASSERT_EQ(parsed.urls.size(), 3);
@@ -184,7 +184,7 @@ TEST_F(AppDelegateTest, ArgumentsBecomeFolderFileAndLinkURLs)
     EXPECT_EQ(parsed.intentArguments, QStringList{"x"});
 }
 
-TEST_F(AppDelegateTest, AFileOpensInTheInnermostRecentProjectOnceItsWindowIsUp)
+TEST_F(QuelboApplicationControllerTest, AFileOpensInTheInnermostRecentProjectOnceItsWindowIsUp)
 {
     const QString outer = makeFolder("outer"), inner = makeFolder("outer/inner");
     writeFile(inner + "/main.py", "print(1)\n");
@@ -201,7 +201,7 @@ TEST_F(AppDelegateTest, AFileOpensInTheInnermostRecentProjectOnceItsWindowIsUp)
                               30000);
 }
 
-TEST_F(AppDelegateTest, AFolderAlwaysOpensAsItsOwnProject)
+TEST_F(QuelboApplicationControllerTest, AFolderAlwaysOpensAsItsOwnProject)
 {
     const QString outer = makeFolder("outer"), inner = makeFolder("outer/inner");
     recent->noteOpened(outer);
@@ -209,7 +209,7 @@ TEST_F(AppDelegateTest, AFolderAlwaysOpensAsItsOwnProject)
     EXPECT_EQ(windowsOpened, QStringList{inner});
 }
 
-TEST_F(AppDelegateTest, AnUnreadableFolderAsksForOneAndCancellingShowsTheAlert)
+TEST_F(QuelboApplicationControllerTest, AnUnreadableFolderAsksForOneAndCancellingShowsTheAlert)
 {
     auto delegate = makeDelegate();
     // Nothing at that path: its parent decides, and it cannot be listed.
@@ -222,7 +222,7 @@ TEST_F(AppDelegateTest, AnUnreadableFolderAsksForOneAndCancellingShowsTheAlert)
     EXPECT_EQ(windowsOpened, QStringList{chosenFolder});
 }
 
-TEST_F(AppDelegateTest, SettingsLinksShowTheSectionTheyName)
+TEST_F(QuelboApplicationControllerTest, SettingsLinksShowTheSectionTheyName)
 {
     auto delegate = makeDelegate();
     delegate->handleSchemeURL(QUrl("quelbo://settings"));
@@ -231,11 +231,11 @@ TEST_F(AppDelegateTest, SettingsLinksShowTheSectionTheyName)
     EXPECT_EQ(settingsShown, (QStringList{"<none>", "helper", "<none>"}));
 }
 
-TEST_F(AppDelegateTest, ALinkToAProjectNeverOpenedAsksFirst)
+TEST_F(QuelboApplicationControllerTest, ALinkToAProjectNeverOpenedAsksFirst)
 {
     const QString stranger = makeFolder("stranger");
     auto delegate = makeDelegate();
-    QSignalSpy activations(delegate.get(), &AppDelegate::activationRequested);
+    QSignalSpy activations(delegate.get(), &QuelboApplicationController::activationRequested);
     answer = false;
     delegate->handleSchemeURL(QUrl("quelbo://workspace/panel?name=terminal&projectPath=" + stranger));
     EXPECT_EQ(questions, QStringList{"stranger"});
@@ -253,7 +253,7 @@ TEST_F(AppDelegateTest, ALinkToAProjectNeverOpenedAsksFirst)
     EXPECT_EQ(questions.size(), 2);
 }
 
-TEST_F(AppDelegateTest, ALinkNamingAProjectWaitsForThatProjectsWindow)
+TEST_F(QuelboApplicationControllerTest, ALinkNamingAProjectWaitsForThatProjectsWindow)
 {
     const QString first = makeFolder("first"), second = makeFolder("second");
     recent->noteOpened(second);
@@ -269,7 +269,7 @@ TEST_F(AppDelegateTest, ALinkNamingAProjectWaitsForThatProjectsWindow)
     EXPECT_NE(active->layout().resultsSurface, std::optional(QuelboResultsSurface::terminal));
 }
 
-TEST_F(AppDelegateTest, PanelLinksShowToolWindowsOrSurfacesOfTheActiveWindow)
+TEST_F(QuelboApplicationControllerTest, PanelLinksShowToolWindowsOrSurfacesOfTheActiveWindow)
 {
     const QString folder = makeFolder("p");
     auto delegate = makeDelegate();

@@ -89,7 +89,7 @@ protected:
     {
         const QString path = home.configHome() + "/Quelbo/defaults.json";
         QJsonObject defaults = QJsonDocument::fromJson(readFile(path)).object();
-        defaults.remove(AppDelegate::openProjectBookmarkIDsKey);
+        defaults.remove(QuelboApplicationController::openProjectBookmarkIDsKey);
         writeFile(path, QJsonDocument(defaults).toJson());
     }
     void quitFirst()
@@ -106,7 +106,7 @@ protected:
             return {};
         QStringList ids;
         for (const QJsonValue value :
-             QJsonDocument::fromJson(file.readAll()).object().value(AppDelegate::openProjectBookmarkIDsKey).toArray())
+             QJsonDocument::fromJson(file.readAll()).object().value(QuelboApplicationController::openProjectBookmarkIDsKey).toArray())
             ids.append(value.toString());
         return ids;
     }
@@ -121,8 +121,8 @@ protected:
     void startHelper()
     {
         const QString executable = QFileInfo(QStringLiteral(QUELBO_BINARY_DIR "/bin/quelbo-helper")).canonicalFilePath();
-        QuelboUserDefaults::standard().setValue(QStringLiteral("Quelbo.Helper.ExecutablePath"), executable);
-        ASSERT_TRUE(QuelboUserDefaults::standard().flush());
+        QuelboSettingsStore::standard().setValue(QStringLiteral("Quelbo.Helper.ExecutablePath"), executable);
+        ASSERT_TRUE(QuelboSettingsStore::standard().flush());
         helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         helper.start(executable, {"--socket", home.runtimeDir() + "/com.quelbo.macOS.helper"});
         ASSERT_TRUE(helper.waitForStarted());

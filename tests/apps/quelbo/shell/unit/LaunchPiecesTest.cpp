@@ -35,12 +35,12 @@ TEST_F(LaunchPiecesTest, WidgetStateIsCompactWithSecondsSince2001)
 
 TEST_F(LaunchPiecesTest, EachActivationRewritesTheWidgetStateInOrder)
 {
-    const auto file = QuelboWidgetStateWriter::stateFileURL();
+    const auto file = QuelboDesktopWidgetState::stateFileURL();
     ASSERT_TRUE(file);
     EXPECT_TRUE(file->endsWith("/Quelbo/iCloud/Documents/widget-state.json"));
     for (const QString &name : {"first", "Été project", "last one"})
-        QuelboWidgetStateWriter::publish(name);
-    QuelboWidgetStateWriter::waitForWrites();
+        QuelboDesktopWidgetState::publish(name);
+    QuelboDesktopWidgetState::waitForWrites();
     const auto state = QuelboWidgetCloudState::decode(readFile(*file));
     ASSERT_TRUE(state);
     EXPECT_EQ(state->projectName, "last one");
@@ -64,9 +64,9 @@ TEST_F(LaunchPiecesTest, TheDesktopEntryRegistersTheLinkSchemeAndIsRewrittenOnly
 TEST_F(LaunchPiecesTest, AppLaunchedSurvivesTheProductionThreshold)
 {
     QStringList lines;
-    ALog().setObserver([&lines](const ZoLogEntry &entry) { lines.append(entry.message); });
-    stepNamed(AppDelegate::standardLaunchSteps().willFinish, "logger").run();
+    ALog().setObserver([&lines](const QuelboLogEntry &entry) { lines.append(entry.message); });
+    stepNamed(QuelboApplicationController::standardLaunchSteps().willFinish, "logger").run();
     ALog().setObserver(std::nullopt);
-    ALog().configure(zoapp_env::dev);
+    ALog().configure(QuelboAppEnvironment::dev);
     EXPECT_TRUE(lines.contains("App launched"));
 }

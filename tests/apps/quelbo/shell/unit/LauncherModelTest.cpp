@@ -147,13 +147,13 @@ TEST_F(LauncherModelTest, NewProjectWritesTheTemplatesAndOpensTheFolder)
 {
     auto model = makeModel();
     std::optional<QString> offered;
-    const QString target = KelUrlUtility::projectsFolderURL->toLocalFile() + QuelboProjectLauncherModel::defaultNewProjectName;
+    const QString target = QuelboAppFolders::projectsFolderURL->toLocalFile() + QuelboProjectLauncherModel::defaultNewProjectName;
     model->newProjectPanel = [&](const std::optional<QString> &initialFolder) {
         offered = initialFolder;
         return target;
     };
     model->createNewPythonProject();
-    EXPECT_EQ(offered, KelUrlUtility::projectsFolderURL->toLocalFile());
+    EXPECT_EQ(offered, QuelboAppFolders::projectsFolderURL->toLocalFile());
     EXPECT_EQ(readFile(target + "/main.py"), readFile(QUELBO_TEST_DATA_DIR "/new-project/main.py"));
     EXPECT_EQ(readFile(target + "/pyproject.toml"), readFile(QUELBO_TEST_DATA_DIR "/new-project/pyproject.toml"));
     EXPECT_EQ(opened, QStringList{target});

@@ -71,7 +71,7 @@ TEST_F(ProjectEntityTest, AProjectTheCatalogHasNoDateForIsDatedTheDistantPast)
 {
     const QString alpha = makeFolder("code/alpha");
     recent->noteOpened(alpha);
-    QuelboProjectCatalogStore empty(std::nullopt, QuelboProjectFoundationAccess::bookmarkAccess());
+    QuelboProjectCatalogStore empty(std::nullopt, QuelboProjectStorage::bookmarkAccess());
     const auto entities = QuelboProjectEntity::allEntities({recent.get(), &empty, nullptr});
     ASSERT_EQ(entities.size(), 1);
     EXPECT_EQ(entities.constFirst().lastOpenedAt, QuelboProjectEntity::distantPast());

@@ -38,32 +38,32 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        KelUrlUtility::aceFolderURL = QUrl::fromLocalFile(QuelboResources::path(QStringLiteral("ace")));
+        QuelboAppFolders::aceFolderURL = QUrl::fromLocalFile(QuelboResources::path(QStringLiteral("ace")));
         ASSERT_TRUE(QFileInfo::exists(QuelboResources::path(QStringLiteral("ace/index.html"))));
-        savedSettings = DOVPreferenceWrapper::shared().settings();
-        QuelboSceneRouter::shared().launcherWindow = nullptr;
+        savedSettings = QuelboEditorSettingsStore::shared().settings();
+        QuelboWindowRouter::shared().launcherWindow = nullptr;
     }
     void TearDown() override
     {
         manager.reset();
         delegate.reset();
-        QuelboSceneRouter::shared() = QuelboSceneRouter();
-        DOVPreferenceWrapper::shared().setSettings(savedSettings);
+        QuelboWindowRouter::shared() = QuelboWindowRouter();
+        QuelboEditorSettingsStore::shared().setSettings(savedSettings);
         ShellTest::TearDown();
     }
     void setAutoSave(bool on)
     {
-        DOVPrefDataModel settings = DOVPreferenceWrapper::shared().settings();
+        QuelboEditorSettings settings = QuelboEditorSettingsStore::shared().settings();
         settings.autoSave = on;
-        DOVPreferenceWrapper::shared().setSettings(settings);
+        QuelboEditorSettingsStore::shared().setSettings(settings);
     }
     void start()
     {
-        AppDelegateServices services;
+        QuelboApplicationServices services;
         services.recentProjects = recent.get();
         services.activateProject = [](const QString &) -> std::expected<void, QString> { return {}; };
         services.endEventLoop = [this] { ++quits; };
-        delegate = std::make_unique<AppDelegate>(services);
+        delegate = std::make_unique<QuelboApplicationController>(services);
         manager = std::make_unique<ProjectWindowManager>(*delegate);
         manager->install(true);
     }
@@ -109,8 +109,8 @@ protected:
     }
     static QString mainFile(QuelboProjectWindow &window) { return window.model().projectURL().toLocalFile() + "/main.py"; }
 
-    DOVPrefDataModel savedSettings;
-    std::unique_ptr<AppDelegate> delegate;
+    QuelboEditorSettings savedSettings;
+    std::unique_ptr<QuelboApplicationController> delegate;
     std::unique_ptr<ProjectWindowManager> manager;
     int quits = 0;
 };
@@ -254,8 +254,8 @@ TEST_F(QuitTest, TheNativeEditorsTextIsSavedOnQuit)
     ASSERT_TRUE(window);
     const QString file = mainFile(*window);
     auto *card = window->workspaceView()->centreArea()->editorCard();
-    QTRY_VERIFY(qobject_cast<QuelboNativeTextEditor *>(card->contentWidget()));
-    auto *editor = qobject_cast<QuelboNativeTextEditor *>(card->contentWidget());
+    QTRY_VERIFY(qobject_cast<QuelboCodeEditorWidget *>(card->contentWidget()));
+    auto *editor = qobject_cast<QuelboCodeEditorWidget *>(card->contentWidget());
     QTRY_COMPARE(editor->textView()->toPlainText(), QString::fromUtf8(original));
     editor->textView()->moveCursor(QTextCursor::End);
     QTest::keyClicks(editor->textView(), "x = 3");

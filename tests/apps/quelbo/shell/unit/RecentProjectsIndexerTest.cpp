@@ -15,10 +15,10 @@
 namespace {
 
 // An index whose answers the test gives, one call at a time.
-class ScriptedIndex : public QuelboSearchableIndex {
+class ScriptedIndex : public QuelboRecentProjectsIndex {
 public:
     ScriptedIndex()
-        : QuelboSearchableIndex(QStringLiteral("QuelboProjects"))
+        : QuelboRecentProjectsIndex(QStringLiteral("QuelboProjects"))
     {
     }
     QFuture<Outcome> deleteItems(const QString &type) override
@@ -55,19 +55,19 @@ private:
     }
 };
 
-class SpotlightTest : public ShellTest {
+class RecentProjectsIndexerTest : public ShellTest {
 protected:
-    std::unique_ptr<QuelboSpotlightCoordinator> coordinator(QList<QuelboProjectEntity> entities = {})
+    std::unique_ptr<QuelboRecentProjectsIndexer> coordinator(QList<QuelboProjectEntity> entities = {})
     {
         auto owned = std::make_unique<ScriptedIndex>();
         index = owned.get();
-        QuelboSpotlightCoordinator::Services services;
+        QuelboRecentProjectsIndexer::Services services;
         services.index = std::move(owned);
         services.entities = [this] { return projects; };
         services.updateAppShortcutParameters = [this] { ++shortcutRefreshes; };
         projects = std::move(entities);
-        auto made = std::make_unique<QuelboSpotlightCoordinator>(std::move(services));
-        spy = std::make_unique<QSignalSpy>(made.get(), &QuelboSpotlightCoordinator::passFinished);
+        auto made = std::make_unique<QuelboRecentProjectsIndexer>(std::move(services));
+        spy = std::make_unique<QSignalSpy>(made.get(), &QuelboRecentProjectsIndexer::passFinished);
         return made;
     }
     static void notifyRecentProjectsChanged()
@@ -86,7 +86,7 @@ QuelboProjectEntity project(const QString &name) { return {name + "-id", name, Q
 
 } // namespace
 
-TEST_F(SpotlightTest, StartingWithoutProjectsOnlyEmptiesTheIndex)
+TEST_F(RecentProjectsIndexerTest, StartingWithoutProjectsOnlyEmptiesTheIndex)
 {
     auto spotlight = coordinator();
     spotlight->start();
@@ -99,7 +99,7 @@ TEST_F(SpotlightTest, StartingWithoutProjectsOnlyEmptiesTheIndex)
     EXPECT_FALSE(spotlight->isRefreshing());
 }
 
-TEST_F(SpotlightTest, RequestsDuringAPassFoldIntoOneMorePass)
+TEST_F(RecentProjectsIndexerTest, RequestsDuringAPassFoldIntoOneMorePass)
 {
     auto spotlight = coordinator({project("alpha")});
     spotlight->start();
@@ -124,7 +124,7 @@ TEST_F(SpotlightTest, RequestsDuringAPassFoldIntoOneMorePass)
     EXPECT_FALSE(spotlight->isRefreshing());
 }
 
-TEST_F(SpotlightTest, ASecondStartAddsNoObserverAndNoRequest)
+TEST_F(RecentProjectsIndexerTest, ASecondStartAddsNoObserverAndNoRequest)
 {
     auto spotlight = coordinator();
     spotlight->start();
@@ -141,7 +141,7 @@ TEST_F(SpotlightTest, ASecondStartAddsNoObserverAndNoRequest)
     EXPECT_EQ(index->calls.size(), 2);
 }
 
-TEST_F(SpotlightTest, StoppingLetsThePassFinishAndIgnoresLaterChanges)
+TEST_F(RecentProjectsIndexerTest, StoppingLetsThePassFinishAndIgnoresLaterChanges)
 {
     auto spotlight = coordinator({project("alpha")});
     spotlight->start();
@@ -158,7 +158,7 @@ TEST_F(SpotlightTest, StoppingLetsThePassFinishAndIgnoresLaterChanges)
     EXPECT_EQ(index->calls.size(), 2);
 }
 
-TEST_F(SpotlightTest, ARejectedRemovalSkipsTheIndexingAndTheNextChangeTriesAgain)
+TEST_F(RecentProjectsIndexerTest, ARejectedRemovalSkipsTheIndexingAndTheNextChangeTriesAgain)
 {
     auto spotlight = coordinator({project("alpha")});
     spotlight->start();
@@ -176,18 +176,18 @@ TEST_F(SpotlightTest, ARejectedRemovalSkipsTheIndexingAndTheNextChangeTriesAgain
     EXPECT_EQ(spy->at(1).at(0).toBool(), true);
 }
 
-TEST_F(SpotlightTest, TheStandardIndexHoldsTheRecentProjects)
+TEST_F(RecentProjectsIndexerTest, TheStandardIndexHoldsTheRecentProjects)
 {
     const QString alpha = makeFolder("code/alpha"), beta = makeFolder("code/beta");
     recent->noteOpened(alpha);
     recent->noteOpened(beta);
-    QuelboSpotlightCoordinator::Services services;
+    QuelboRecentProjectsIndexer::Services services;
     services.entities = [this] { return QuelboProjectEntity::allEntities({recent.get(), catalog.get(), nullptr}); };
     services.updateAppShortcutParameters = [this] {
-        QuelboAppShortcuts::updateAppShortcutParameters({recent.get(), catalog.get(), nullptr});
+        QuelboIntentShortcuts::updateAppShortcutParameters({recent.get(), catalog.get(), nullptr});
     };
-    QuelboSpotlightCoordinator spotlight(std::move(services));
-    QSignalSpy passes(&spotlight, &QuelboSpotlightCoordinator::passFinished);
+    QuelboRecentProjectsIndexer spotlight(std::move(services));
+    QSignalSpy passes(&spotlight, &QuelboRecentProjectsIndexer::passFinished);
     spotlight.start();
     QTRY_COMPARE(passes.count(), 1);
     const QList<QuelboSearchableItem> items = spotlight.index().items();
@@ -197,30 +197,30 @@ TEST_F(SpotlightTest, TheStandardIndexHoldsTheRecentProjects)
     EXPECT_EQ(items.at(0).contentDescription, "Python project");
     EXPECT_EQ(items.at(0).contentModificationDate,
               QuelboProjectEntity::allEntities({recent.get(), catalog.get(), nullptr}).at(0).lastOpenedAt);
-    EXPECT_EQ(QuelboAppShortcuts::projectParameterValues().size(), 2);
+    EXPECT_EQ(QuelboIntentShortcuts::projectParameterValues().size(), 2);
 
     // The store announces its changes; a project that left the list leaves the index.
     recent->remove(recent->project(alpha + "/main.py")->bookmarkID);
     QTRY_COMPARE(passes.count(), 2);
     ASSERT_EQ(spotlight.index().items().size(), 1);
     EXPECT_EQ(spotlight.index().items().at(0).title, "beta");
-    EXPECT_EQ(QuelboAppShortcuts::projectParameterValues().size(), 1);
+    EXPECT_EQ(QuelboIntentShortcuts::projectParameterValues().size(), 1);
     spotlight.stop();
 }
 
-TEST_F(SpotlightTest, EveryIntentHasOneShortcutWithTheApplicationNameLast)
+TEST_F(RecentProjectsIndexerTest, EveryIntentHasOneShortcutWithTheApplicationNameLast)
 {
-    const QList<QuelboAppShortcut> shortcuts = QuelboAppShortcuts::appShortcuts();
+    const QList<QuelboAppShortcut> shortcuts = QuelboIntentShortcuts::appShortcuts();
     ASSERT_EQ(shortcuts.size(), QuelboIntentCommand::commands().size());
     for (qsizetype i = 0; i < shortcuts.size(); ++i) {
         const QuelboAppShortcut &shortcut = shortcuts.at(i);
         // In the order of the intents, each performed by its command.
         EXPECT_EQ(shortcut.intent, QuelboIntentCommand::commands().at(i).name);
-        EXPECT_EQ(shortcut.phrase.count(QuelboAppShortcuts::applicationNameToken), 1);
-        EXPECT_TRUE(shortcut.phrase.endsWith(QuelboAppShortcuts::applicationNameToken));
-        EXPECT_EQ(shortcut.phrase.contains(QuelboAppShortcuts::projectToken), i == 0) << shortcut.phrase.toStdString();
+        EXPECT_EQ(shortcut.phrase.count(QuelboIntentShortcuts::applicationNameToken), 1);
+        EXPECT_TRUE(shortcut.phrase.endsWith(QuelboIntentShortcuts::applicationNameToken));
+        EXPECT_EQ(shortcut.phrase.contains(QuelboIntentShortcuts::projectToken), i == 0) << shortcut.phrase.toStdString();
     }
     // With no recent projects the project phrase is still there, offering nothing.
-    QuelboAppShortcuts::updateAppShortcutParameters({recent.get(), catalog.get(), nullptr});
-    EXPECT_TRUE(QuelboAppShortcuts::projectParameterValues().isEmpty());
+    QuelboIntentShortcuts::updateAppShortcutParameters({recent.get(), catalog.get(), nullptr});
+    EXPECT_TRUE(QuelboIntentShortcuts::projectParameterValues().isEmpty());
 }

@@ -23,26 +23,26 @@ class ShellTest : public TempHomeTest {
 protected:
     void SetUp() override
     {
-        QuelboUserDefaults::standard().reload();
-        KelUrlUtility::resetState();
+        QuelboSettingsStore::standard().reload();
+        QuelboAppFolders::resetState();
         // Only the folders the project stores use; the whole layout copies
         // every shipped example and takes seconds.
         const QString support = home.path() + "/support";
         QDir().mkpath(support + "/Bookmark");
         QDir().mkpath(support + "/Projects");
-        KelUrlUtility::appSupportFolderURL = QUrl::fromLocalFile(support + "/");
-        KelUrlUtility::bookmarkFolderURL = QUrl::fromLocalFile(support + "/Bookmark/");
-        KelUrlUtility::projectsFolderURL = QUrl::fromLocalFile(support + "/Projects/");
-        KelBookmark::shared().loadArchive(*KelUrlUtility::bookmarkFolderURL);
-        catalog = std::make_unique<QuelboProjectCatalogStore>(QuelboProjectFoundationAccess::projectsFolder(),
-                                                              QuelboProjectFoundationAccess::bookmarkAccess());
+        QuelboAppFolders::appSupportFolderURL = QUrl::fromLocalFile(support + "/");
+        QuelboAppFolders::bookmarkFolderURL = QUrl::fromLocalFile(support + "/Bookmark/");
+        QuelboAppFolders::projectsFolderURL = QUrl::fromLocalFile(support + "/Projects/");
+        QuelboFolderBookmarks::shared().loadArchive(*QuelboAppFolders::bookmarkFolderURL);
+        catalog = std::make_unique<QuelboProjectCatalogStore>(QuelboProjectStorage::projectsFolder(),
+                                                              QuelboProjectStorage::bookmarkAccess());
         recent = std::make_unique<QuelboRecentProjectStore>(*catalog);
     }
     void TearDown() override
     {
         recent.reset();
         catalog.reset();
-        KelUrlUtility::resetState();
+        QuelboAppFolders::resetState();
     }
 
     QString makeFolder(const QString &relative)

@@ -39,16 +39,16 @@ protected:
     {
         manager.reset();
         delegate.reset();
-        router() = QuelboSceneRouter();
+        router() = QuelboWindowRouter();
         ShellTest::TearDown();
     }
-    static QuelboSceneRouter &router() { return QuelboSceneRouter::shared(); }
+    static QuelboWindowRouter &router() { return QuelboWindowRouter::shared(); }
     void start()
     {
-        AppDelegateServices services;
+        QuelboApplicationServices services;
         services.recentProjects = recent.get();
         services.activateProject = [](const QString &) -> std::expected<void, QString> { return {}; };
-        delegate = std::make_unique<AppDelegate>(services);
+        delegate = std::make_unique<QuelboApplicationController>(services);
         manager = std::make_unique<ProjectWindowManager>(*delegate);
         manager->install(true);
     }
@@ -64,7 +64,7 @@ protected:
     // The left column's panel opened in a window of its own, as its options menu does.
     static QuelboDetachedPanelView *detachPanel(QuelboProjectWindow &window)
     {
-        auto *panel = window.findChild<QuelboNativeLeftPanel *>();
+        auto *panel = window.findChild<QuelboLeftColumn *>();
         if (!panel || !panel->options() || !panel->displayedTool()
             || !panel->options()->trigger(QStringLiteral("Open in Window")))
             return nullptr;
@@ -78,7 +78,7 @@ protected:
         delegate.reset();
     }
 
-    std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<QuelboApplicationController> delegate;
     std::unique_ptr<ProjectWindowManager> manager;
 };
 
@@ -216,7 +216,7 @@ TEST_F(WindowManagerTest, EvaluateExpressionFromADetachedPanelOpensTheProjectWin
     QuelboDetachedPanelView *detached = detachPanel(*window);
     ASSERT_TRUE(detached);
     // pdb stopped at a line of the debug shell: the program is paused.
-    QuelboNativeWorkspaceModel &model = window->model();
+    QuelboWorkspaceModel &model = window->model();
     model.terminalState(QuelboResultsSurface::debug)->isRunning = true;
     model.mutableRun().debugLocation = QuelboDebugLocation{QUrl::fromLocalFile(model.projectURL().toLocalFile() + "/main.py"), 1};
     model.publish();
@@ -226,7 +226,7 @@ TEST_F(WindowManagerTest, EvaluateExpressionFromADetachedPanelOpensTheProjectWin
     ASSERT_TRUE(evaluate);
     ASSERT_TRUE(QTest::qWaitFor([&] { return evaluate->isEnabled(); }));
     evaluate->trigger();
-    auto *view = window->findChild<QuelboNativeWorkspaceView *>();
+    auto *view = window->findChild<QuelboWorkspaceView *>();
     ASSERT_TRUE(view);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->evaluateExpressionDialog() && view->evaluateExpressionDialog()->isVisible(); }));
     view->evaluateExpressionDialog()->close();

@@ -67,7 +67,7 @@ void hover(QWidget *widget)
 // A rounded tile in the palette's panel colour, as panels sit on the canvas.
 class Tile : public QWidget {
 public:
-    Tile(const QuelboInk &ink, const QString &caption, QWidget *parent = nullptr)
+    Tile(const QuelboChromeColors &ink, const QString &caption, QWidget *parent = nullptr)
         : QWidget(parent)
         , ink_(ink)
     {
@@ -103,10 +103,10 @@ protected:
     }
 
 private:
-    QuelboInk ink_;
+    QuelboChromeColors ink_;
 };
 
-QLabel *caption(const QuelboInk &ink, const QString &text)
+QLabel *caption(const QuelboChromeColors &ink, const QString &text)
 {
     auto *label = new QLabel(text);
     QFont font = label->font();
@@ -118,7 +118,7 @@ QLabel *caption(const QuelboInk &ink, const QString &text)
     return label;
 }
 
-QWidget *railColumn(const QuelboInk &ink)
+QWidget *railColumn(const QuelboChromeColors &ink)
 {
     auto *rail = new QWidget;
     auto *grid = new QGridLayout(rail);
@@ -155,7 +155,7 @@ QWidget *railColumn(const QuelboInk &ink)
     return rail;
 }
 
-QWidget *headers(const QuelboInk &ink, QWidget *owner)
+QWidget *headers(const QuelboChromeColors &ink, QWidget *owner)
 {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
@@ -163,7 +163,7 @@ QWidget *headers(const QuelboInk &ink, QWidget *owner)
     column->setSpacing(6);
     auto makeActions = [&](QuelboPanelHeader *header) {
         for (const char *symbol : {"arrow.clockwise", "plus"}) {
-            auto *glyph = new QuelboToolGlyph(QuelboSymbol(symbol));
+            auto *glyph = new QuelboToolIcon(QuelboIcon(symbol));
             glyph->setForegroundRole(QPalette::WindowText);
             header->addAction(glyph);
         }
@@ -186,19 +186,19 @@ QWidget *headers(const QuelboInk &ink, QWidget *owner)
     return box;
 }
 
-QWidget *localBar(const QuelboInk &ink)
+QWidget *localBar(const QuelboChromeColors &ink)
 {
     auto *bar = new QuelboLocalBar(ink);
-    bar->addWidget(new QuelboLocalCommand("Add bookmark", QuelboSymbol("plus"), ink, true, std::nullopt, [] {}));
-    auto *hovered = new QuelboLocalCommand("Refresh", QuelboSymbol("arrow.clockwise"), ink, true, std::nullopt, [] {});
+    bar->addWidget(new QuelboLocalCommand("Add bookmark", QuelboIcon("plus"), ink, true, std::nullopt, [] {}));
+    auto *hovered = new QuelboLocalCommand("Refresh", QuelboIcon("arrow.clockwise"), ink, true, std::nullopt, [] {});
     hover(hovered);
     bar->addWidget(hovered);
-    bar->addWidget(new QuelboLocalCommand("Breakpoint", QuelboSymbol("stop.fill"), ink, true, QColor(235, 87, 87), [] {}));
-    bar->addWidget(new QuelboLocalCommand("Breakpoint", QuelboSymbol("stop.fill"), ink, false, QColor(235, 87, 87), [] {}));
+    bar->addWidget(new QuelboLocalCommand("Breakpoint", QuelboIcon("stop.fill"), ink, true, QColor(235, 87, 87), [] {}));
+    bar->addWidget(new QuelboLocalCommand("Breakpoint", QuelboIcon("stop.fill"), ink, false, QColor(235, 87, 87), [] {}));
     return bar;
 }
 
-QWidget *tabs(const QuelboInk &ink)
+QWidget *tabs(const QuelboChromeColors &ink)
 {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
@@ -216,7 +216,7 @@ QWidget *tabs(const QuelboInk &ink)
     return row;
 }
 
-QWidget *splitters(const QuelboInk &ink)
+QWidget *splitters(const QuelboChromeColors &ink)
 {
     auto *box = new QWidget;
     box->setFixedHeight(90);
@@ -246,7 +246,7 @@ QWidget *splitters(const QuelboInk &ink)
 }
 
 // A list of rows in a themed scroll view, the second row selected with its gold edge.
-QWidget *scrollList(const QuelboInk &ink)
+QWidget *scrollList(const QuelboChromeColors &ink)
 {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
@@ -261,7 +261,7 @@ QWidget *scrollList(const QuelboInk &ink)
         row->setPalette(palette);
         if (i == 1) {
             row->setAutoFillBackground(true);
-            palette.setColor(QPalette::Window, QuelboInk::withOpacity(ink.palette.gold, 0.1));
+            palette.setColor(QPalette::Window, QuelboChromeColors::withOpacity(ink.palette.gold, 0.1));
             row->setPalette(palette);
             auto *edge = new QuelboSelectionEdge(ink, 2, 5, row);
             edge->resize(300, 24);
@@ -274,7 +274,7 @@ QWidget *scrollList(const QuelboInk &ink)
     return view;
 }
 
-QWidget *emptyStates(const QuelboInk &ink)
+QWidget *emptyStates(const QuelboChromeColors &ink)
 {
     auto *box = new QWidget;
     auto *layout = new QHBoxLayout(box);
@@ -291,7 +291,7 @@ QWidget *emptyStates(const QuelboInk &ink)
     return box;
 }
 
-QWidget *recoveryCards(const QuelboInk &ink, QList<GalleryModel *> &models)
+QWidget *recoveryCards(const QuelboChromeColors &ink, QList<GalleryModel *> &models)
 {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
@@ -320,7 +320,7 @@ QWidget *recoveryCards(const QuelboInk &ink, QList<GalleryModel *> &models)
 
 class Gallery : public QWidget {
 public:
-    explicit Gallery(const QuelboInk &ink)
+    explicit Gallery(const QuelboChromeColors &ink)
         : ink_(ink)
     {
         setWindowTitle(QStringLiteral("Quelbo chrome gallery"));
@@ -352,7 +352,7 @@ protected:
     }
 
 private:
-    QuelboInk ink_;
+    QuelboChromeColors ink_;
     QList<GalleryModel *> models_;
 };
 
@@ -391,7 +391,7 @@ int main(int argc, char **argv)
     if (parser.value("appearance") == QLatin1String("light"))
         QApplication::setPalette(lightPalette()); // applying a theme makes the application dark again
 
-    Gallery gallery(QuelboInk::make(QuelboThemeManager::shared().palette(), QApplication::palette()));
+    Gallery gallery(QuelboChromeColors::make(QuelboThemeManager::shared().palette(), QApplication::palette()));
     gallery.resize(980, 1100);
     gallery.show();
     if (parser.isSet("screenshot")) {

@@ -23,7 +23,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QuelboInk kInk = QuelboInk::fromPalette(QuelboAppThemes::palette(QuelboAppTheme::midnight));
+const QuelboChromeColors kInk = QuelboChromeColors::fromPalette(QuelboAppThemes::palette(QuelboAppTheme::midnight));
 
 void sendMouse(QWidget *widget, QEvent::Type type, QPointF local, Qt::MouseButtons buttons)
 {
@@ -144,7 +144,7 @@ TEST(RailButtonTest, StatePrecedence)
 TEST(RailButtonTest, ClickCallsTheActionAndHoverFollowsThePointer)
 {
     int calls = 0;
-    QuelboRailButton button(QuelboSymbol("folder"), "Project", kInk, false, false, false, [&] { ++calls; });
+    QuelboRailButton button(QuelboIcon("folder"), "Project", kInk, false, false, false, [&] { ++calls; });
     EXPECT_EQ(button.size(), QSize(32, 32));
     EXPECT_EQ(button.toolTip(), "Project");
     QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
@@ -259,11 +259,11 @@ TEST(LocalCommandTest, ColoursAndDisabledClicks)
     EXPECT_EQ(QuelboLocalCommand::labelColour(kInk, true, std::nullopt), kInk.primaryText());
     EXPECT_EQ(QuelboLocalCommand::labelColour(kInk, false, tint), kInk.tertiaryText());
     int calls = 0;
-    QuelboLocalCommand disabled("Add", QuelboSymbol("plus"), kInk, false, tint, [&] { ++calls; });
+    QuelboLocalCommand disabled("Add", QuelboIcon("plus"), kInk, false, tint, [&] { ++calls; });
     disabled.resize(disabled.sizeHint());
     QTest::mouseClick(&disabled, Qt::LeftButton);
     EXPECT_EQ(calls, 0);
-    QuelboLocalCommand enabled("Add", QuelboSymbol("plus"), kInk, true, std::nullopt, [&] { ++calls; });
+    QuelboLocalCommand enabled("Add", QuelboIcon("plus"), kInk, true, std::nullopt, [&] { ++calls; });
     enabled.resize(enabled.sizeHint());
     QTest::mouseClick(&enabled, Qt::LeftButton);
     EXPECT_EQ(calls, 1);
@@ -320,12 +320,12 @@ TEST(InkTest, TonesFollowTheAppearance)
     dark.setColor(QPalette::Window, QColor(30, 30, 30));
     QPalette light;
     light.setColor(QPalette::Window, QColor(236, 236, 236));
-    const QuelboInk darkInk = QuelboInk::make(palette, dark);
+    const QuelboChromeColors darkInk = QuelboChromeColors::make(palette, dark);
     EXPECT_TRUE(darkInk.isDark);
     EXPECT_EQ(darkInk.palette, palette);
     EXPECT_EQ(darkInk.primaryText(), QColor::fromRgbF(1, 1, 1, 0.88f));
     EXPECT_EQ(darkInk.hairline(), QColor::fromRgbF(1, 1, 1, 0.085f));
-    const QuelboInk lightInk = QuelboInk::make(palette, light);
+    const QuelboChromeColors lightInk = QuelboChromeColors::make(palette, light);
     EXPECT_FALSE(lightInk.isDark);
     EXPECT_EQ(lightInk.primaryText(), QColor::fromRgbF(0, 0, 0, 0.88f));
     EXPECT_EQ(lightInk.palette.blue, palette.blue);
@@ -372,7 +372,7 @@ TEST(AlertLayoutTest, AShortQuestionOverASentenceKeepsAReadableWidth)
 // ellipsis instead of being cut through a letter; with room it is whole.
 TEST(LocalCommandTest, ATitleWithoutRoomIsElided)
 {
-    QuelboLocalCommand command(QStringLiteral("Add bookmark"), QuelboSymbol("plus"), kInk, true, std::nullopt, [] {});
+    QuelboLocalCommand command(QStringLiteral("Add bookmark"), QuelboIcon("plus"), kInk, true, std::nullopt, [] {});
     command.resize(command.sizeHint());
     EXPECT_EQ(command.shownTitle(), QStringLiteral("Add bookmark"));
     command.resize(command.sizeHint().width() - 20, command.sizeHint().height());

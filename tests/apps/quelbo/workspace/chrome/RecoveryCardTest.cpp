@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QuelboInk kInk = QuelboInk::fromPalette(QuelboAppThemes::palette(QuelboAppTheme::midnight));
+const QuelboChromeColors kInk = QuelboChromeColors::fromPalette(QuelboAppThemes::palette(QuelboAppTheme::midnight));
 
 } // namespace
 

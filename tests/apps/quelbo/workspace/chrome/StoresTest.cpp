@@ -21,7 +21,7 @@ using Key = QuelboWorkspaceWindowStateStore::Key;
 
 class VisibilityStoreTest : public TempHomeTest {
 protected:
-    QuelboUserDefaults defaults{home.path() + "/defaults.json"};
+    QuelboSettingsStore defaults{home.path() + "/defaults.json"};
     const QString key = QuelboWorkspacePanelVisibilityStore::defaultsKey();
 };
 
@@ -75,17 +75,17 @@ protected:
     {
         QDir().mkpath(home.path() + "/Bookmark");
         QDir().mkpath(home.path() + "/Projects");
-        KelBookmark::shared().loadArchive(QUrl::fromLocalFile(home.path() + "/Bookmark"));
-        KelUrlUtility::projectsFolderURL = QUrl::fromLocalFile(home.path() + "/Projects");
+        QuelboFolderBookmarks::shared().loadArchive(QUrl::fromLocalFile(home.path() + "/Bookmark"));
+        QuelboAppFolders::projectsFolderURL = QUrl::fromLocalFile(home.path() + "/Projects");
         QDir().mkpath(project);
     }
-    void TearDown() override { KelUrlUtility::projectsFolderURL.reset(); }
+    void TearDown() override { QuelboAppFolders::projectsFolderURL.reset(); }
 
     QString bookmarkProject()
     {
-        KelBookmark::shared().createBookmark(QUrl::fromLocalFile(project));
-        const auto id = KelBookmark::shared().bookmarkID(QUrl::fromLocalFile(project));
-        return home.path() + "/Projects/" + KelBookmark::shared().projectInstanceID(*id).value() + "/window-state.json";
+        QuelboFolderBookmarks::shared().createBookmark(QUrl::fromLocalFile(project));
+        const auto id = QuelboFolderBookmarks::shared().bookmarkID(QUrl::fromLocalFile(project));
+        return home.path() + "/Projects/" + QuelboFolderBookmarks::shared().projectInstanceID(*id).value() + "/window-state.json";
     }
     void writeState(const QString &path, const QByteArray &json)
     {
@@ -101,7 +101,7 @@ protected:
         return QJsonDocument::fromJson(file.readAll()).object();
     }
 
-    QuelboUserDefaults defaults{home.path() + "/defaults.json"};
+    QuelboSettingsStore defaults{home.path() + "/defaults.json"};
     QString project = home.path() + "/code/demo";
 };
 

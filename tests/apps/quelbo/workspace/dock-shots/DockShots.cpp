@@ -48,7 +48,7 @@ int main(int argc, char **argv)
     StandInHelper helper;
     const TempHome &home = helper.home;
     const ShotSupport::Options options = ShotSupport::prepare(app);
-    VYNExe::shared().initializePython();
+    QuelboEmbeddedPython::shared().initializePython();
     registerDockSurfaces(QuelboWorkspaceSurfaceFactories::shared());
 
     const QString project = home.path() + QStringLiteral("/Projects/weather-report");
@@ -65,9 +65,9 @@ int main(int argc, char **argv)
         // Coverage and the profiler reach the Helper through the project tools.
         QuelboProjectToolExecutor::setHelperClient(&helper.client());
     }
-    auto model = std::make_shared<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(project), services);
+    auto model = std::make_shared<QuelboWorkspaceModel>(QUrl::fromLocalFile(project), services);
     waitFor([&] { return model->helper().helperStatusChecked; });
-    auto &execution = QuelboNativeWorkspaceExecution::attach(*model);
+    auto &execution = QuelboExecutionController::attach(*model);
     QuelboRunConfiguration configuration;
     configuration.id = QStringLiteral("main");
     configuration.name = QStringLiteral("main.py");

@@ -51,7 +51,7 @@ void drag(QWidget &widget, double translation)
 
 TEST(ConsoleSurface, GutterDragsLeftToWidenWithinItsRange)
 {
-    QuelboConsoleGutter gutter(QuelboInk{});
+    QuelboConsoleGutter gutter(QuelboChromeColors{});
     gutter.setRange(400, 520, 420);
     QList<double> written;
     QObject::connect(&gutter, &QuelboSplitter::valueChanged, [&](double value) { written << value; });

@@ -36,7 +36,7 @@ TEST(CoverageSurfaceRules, BandsSummaryAndLocations)
                                              {50, Band::middle}, {49, Band::low},   {0, Band::low}};
     for (const auto &[percent, band] : bands)
         EXPECT_EQ(QuelboCoverageSurface::band(percent), band) << percent;
-    const QuelboInk ink = QuelboInk::fromPalette(QuelboPalette{});
+    const QuelboChromeColors ink = QuelboChromeColors::fromPalette(QuelboPalette{});
     EXPECT_EQ(QuelboCoverageSurface::percentColour(80, ink), QColor(74, 222, 128));
     EXPECT_EQ(QuelboCoverageSurface::percentColour(50, ink), ink.palette.gold);
     EXPECT_EQ(QuelboCoverageSurface::percentColour(49, ink), QColor(229, 115, 90));
@@ -60,7 +60,7 @@ class CoverageSurfaceTest : public ExecutionTest {};
 TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
 {
     open(false);
-    QuelboUserDefaults engineDefaults(helper.home.path() + QStringLiteral("/engine.json"));
+    QuelboSettingsStore engineDefaults(helper.home.path() + QStringLiteral("/engine.json"));
     QuelboWorkspaceRegistry engineRegistry;
     QuelboEditorEngineManager engines(&engineDefaults, &engineRegistry);
     QuelboCoverageSurface surface(*model, engines);

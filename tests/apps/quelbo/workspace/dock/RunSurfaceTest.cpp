@@ -39,7 +39,7 @@ using Kind = QuelboRunLine::Kind;
 
 class RunSurfaceTest : public ExecutionTest {
 protected:
-    QuelboNativeWorkspaceExecution &openWithScript(const QString &name, const QByteArray &code)
+    QuelboExecutionController &openWithScript(const QString &name, const QByteArray &code)
     {
         write(name, code);
         auto &execution = open(false);
@@ -212,7 +212,7 @@ TEST_F(RunSurfaceTest, AFinishedRunKeepsTheShownLinesWhenItPrintedOnlyToStandard
     open(false);
     QuelboRunSurface surface(*model);
     auto *view = surface.outputView();
-    const QString &notice = QuelboExternalHelperClient::outputDroppedNotice;
+    const QString &notice = QuelboHelperClient::outputDroppedNotice;
     QString printed;
     for (int i = 0; i < 300; ++i)
         printed += QStringLiteral(">>> line %1\n").arg(i);
@@ -434,7 +434,7 @@ TEST_F(RunSurfaceTest, ASelectionFollowsTheFrontTheOutputCapCut)
     const qint64 rebuilds = view->rebuildCount();
 
     // Lines 0 and 1 and three characters of line 2 leave.
-    const QString &notice = QuelboExternalHelperClient::outputDroppedNotice;
+    const QString &notice = QuelboHelperClient::outputDroppedNotice;
     const qsizetype cut = printed.indexOf(QStringLiteral("line 002")) + 3;
     setOutput(notice + printed.mid(cut), true);
     view->sync();

@@ -31,7 +31,7 @@ QByteArray taskReply(bool ok, const QJsonArray &entries)
     return QJsonDocument(reply.toJson()).toJson();
 }
 
-void waitForSaves(QuelboNativeWorkspaceModel &model) { QTRY_VERIFY(!model.isSaving()); }
+void waitForSaves(QuelboWorkspaceModel &model) { QTRY_VERIFY(!model.isSaving()); }
 
 } // namespace
 

@@ -27,7 +27,7 @@ TEST_F(ModelActionsTest, ReformatCodeIsOneUndoStepInTheNativeEditor)
     write("main.py", messy);
     auto model = makeModel();
     model->editorBridge().activeEngine = QuelboEditorEngine::native;
-    QuelboNativeTextEditor editor(model.get(), nullptr, {});
+    QuelboCodeEditorWidget editor(model.get(), nullptr, {});
     editor.resize(600, 300);
     editor.show();
     model->openFile(url("main.py"));
@@ -155,7 +155,7 @@ TEST_F(ModelActionsTest, ProblemNavigationStepsAcrossFilesAndWraps)
             model->mutableDocuments().selectedFileURL = QUrl::fromLocalFile(*c.selected);
         else
             model->mutableDocuments().selectedFileURL.reset();
-        KelACEEditorStatus status;
+        QuelboEditorCaretStatus status;
         status.line = c.line;
         status.column = c.column;
         model->setEditorStatus(status);

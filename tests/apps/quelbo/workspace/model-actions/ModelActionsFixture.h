@@ -27,13 +27,13 @@ protected:
     }
     static void startInterpreter()
     {
-        VYNExe &runner = VYNExe::shared();
+        QuelboEmbeddedPython &runner = QuelboEmbeddedPython::shared();
         if (!runner.isInitialized())
             runner.initializePython();
         ASSERT_TRUE(runner.isInitialized()) << "the embedded interpreter did not start";
     }
     // A model with `relative` open and the in-memory web editor holding `text`.
-    std::unique_ptr<QuelboNativeWorkspaceModel> openWith(const QString &relative, const QString &text)
+    std::unique_ptr<QuelboWorkspaceModel> openWith(const QString &relative, const QString &text)
     {
         auto model = makeModel();
         model->openFile(url(relative));
@@ -42,7 +42,7 @@ protected:
         return model;
     }
     // The status an action ends with (the progress text "…" is not one).
-    static QString finalStatus(QuelboNativeWorkspaceModel &model)
+    static QString finalStatus(QuelboWorkspaceModel &model)
     {
         EXPECT_TRUE(spin([&] { return !model.editor().editorTransformRunning; }));
         return model.editor().editorActionStatus.value_or(QString());

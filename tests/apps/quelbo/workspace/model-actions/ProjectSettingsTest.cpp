@@ -123,7 +123,7 @@ TEST_F(ModelActionsTest, PreparingTheEnvironmentCreatesARealVirtualEnvironment)
     ASSERT_TRUE(helper.start());
     auto s = services();
     s.helperClient = &helper.client();
-    auto model = std::make_unique<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(projectPath), s);
+    auto model = std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(projectPath), s);
     ASSERT_TRUE(spin([&] { return model->helper().helperStatusChecked; }, 30000));
 
     // The project uses its .venv; spaces for a custom path with the custom

@@ -42,7 +42,7 @@ private:
     bool immutable_ = false;
 };
 
-void waitForSaves(QuelboNativeWorkspaceModel &model) { QTRY_VERIFY(!model.isSaving()); }
+void waitForSaves(QuelboWorkspaceModel &model) { QTRY_VERIFY(!model.isSaving()); }
 
 } // namespace
 

@@ -16,7 +16,7 @@ protected:
     {
         return {QUrl::fromLocalFile(projectPath), url(relative), original, replacement};
     }
-    QuelboAssistantEditOutcome apply(QuelboNativeWorkspaceModel &model, const QList<Proposal> &batch)
+    QuelboAssistantEditOutcome apply(QuelboWorkspaceModel &model, const QList<Proposal> &batch)
     {
         auto future = model.applyAssistantEditProposals(batch);
         for (int i = 0; i < 3000 && !future.isFinished(); ++i)

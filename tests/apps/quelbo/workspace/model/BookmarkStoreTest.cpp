@@ -20,12 +20,12 @@ QuelboBookmark mark(const QString &path, qint64 line, qint64 column = 1, Kind ki
 
 class BookmarkStoreTest : public TempHomeTest {
 protected:
-    void SetUp() override { defaults = std::make_unique<QuelboUserDefaults>(home.configHome() + "/defaults.json"); }
+    void SetUp() override { defaults = std::make_unique<QuelboSettingsStore>(home.configHome() + "/defaults.json"); }
 
     QuelboBookmarkStore store(const QString &path = "/Users/u/p") { return {QUrl::fromLocalFile(path), *defaults}; }
     void storeRaw(const QString &json) { defaults->setValue(store().bookmarksStorageKey(), json); }
 
-    std::unique_ptr<QuelboUserDefaults> defaults;
+    std::unique_ptr<QuelboSettingsStore> defaults;
 };
 
 TEST_F(BookmarkStoreTest, KeyIsTheBase64OfTheStandardizedPath)
@@ -49,7 +49,7 @@ TEST_F(BookmarkStoreTest, RoundTripsTheListAndWritesAnEmptyOneAsEmptyArray)
     EXPECT_EQ(defaults->string(store().bookmarksStorageKey()), "[]");
     // Survives the file being read again once the coalesced write is done.
     ASSERT_TRUE(defaults->flush());
-    QuelboUserDefaults reread(home.configHome() + "/defaults.json");
+    QuelboSettingsStore reread(home.configHome() + "/defaults.json");
     EXPECT_EQ(reread.string(store().bookmarksStorageKey()), "[]");
 }
 

@@ -38,17 +38,17 @@ protected:
         write("main.py", "a = 1\nb = 2\nc = 3\n");
         write("pkg/b.py", "");
     }
-    std::unique_ptr<QuelboNativeWorkspaceModel> modelAt(qint64 line, qint64 column)
+    std::unique_ptr<QuelboWorkspaceModel> modelAt(qint64 line, qint64 column)
     {
         auto model = makeModel();
         model->openFile(url("main.py"));
-        KelACEEditorStatus status;
+        QuelboEditorCaretStatus status;
         status.line = line;
         status.column = column;
         model->setEditorStatus(status);
         return model;
     }
-    QString stored(const QuelboNativeWorkspaceModel &model) const
+    QString stored(const QuelboWorkspaceModel &model) const
     {
         return defaults.value(model.bookmarksStorageKey()).toString();
     }
@@ -76,14 +76,14 @@ TEST_F(BookmarksTest, AddingAtTheCaretKeepsOrderSkipsEqualsAndSitsBesideABreakpo
     // The same place again changes nothing and writes nothing.
     const QString before = stored(*model);
     defaults.setValue(model->bookmarksStorageKey(), QStringLiteral("sentinel"));
-    QSignalSpy changed(model.get(), &QuelboNativeWorkspaceModel::changed);
+    QSignalSpy changed(model.get(), &QuelboWorkspaceModel::changed);
     model->addBookmarkAtCursor();
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(stored(*model), QStringLiteral("sentinel"));
     defaults.setValue(model->bookmarksStorageKey(), before);
 
     // A caret reported at 0 counts as the first line and column.
-    KelACEEditorStatus origin;
+    QuelboEditorCaretStatus origin;
     origin.line = 0;
     origin.column = 0;
     model->setEditorStatus(origin);
@@ -178,7 +178,7 @@ TEST_F(BookmarksTest, RecordsFollowTheirFileThroughRenamesAndMovesButNotToTheTra
                                            {"main.py", 3, 5, K::bookmark, std::nullopt},
                                            {"pkg/b.py", 7, 1, K::breakpoint, std::nullopt},
                                            {"pkg2/c.py", 1, 1, K::breakpoint, std::nullopt}};
-    using Action = std::function<void(QuelboNativeWorkspaceModel &)>;
+    using Action = std::function<void(QuelboWorkspaceModel &)>;
     struct Case {
         const char *name;
         Action act;
@@ -188,19 +188,19 @@ TEST_F(BookmarksTest, RecordsFollowTheirFileThroughRenamesAndMovesButNotToTheTra
     };
     const QList<Case> cases = {
         {"rename a file",
-         [this](QuelboNativeWorkspaceModel &m) { m.fileOperations().renameProjectItem(url("main.py"), "app.py"); },
+         [this](QuelboWorkspaceModel &m) { m.fileOperations().renameProjectItem(url("main.py"), "app.py"); },
          {"breakpoint:app.py:2:1", "bookmark:app.py:3:5", "breakpoint:gone.py:2:1", "breakpoint:pkg/b.py:7:1",
           "breakpoint:pkg2/c.py:1:1"},
          {"main.py", "app.py"},
          "breakpoint:app.py:2:1"},
         {"rename a folder; its sibling with a longer name stays",
-         [this](QuelboNativeWorkspaceModel &m) { m.fileOperations().renameProjectItem(url("pkg"), "lib"); },
+         [this](QuelboWorkspaceModel &m) { m.fileOperations().renameProjectItem(url("pkg"), "lib"); },
          {"breakpoint:gone.py:2:1", "breakpoint:lib/b.py:7:1", "breakpoint:main.py:2:1", "bookmark:main.py:3:5",
           "breakpoint:pkg2/c.py:1:1"},
          {"pkg/b.py", "lib/b.py"},
          "breakpoint:main.py:2:1"},
         {"cut and paste into a folder",
-         [this](QuelboNativeWorkspaceModel &m) {
+         [this](QuelboWorkspaceModel &m) {
              m.fileOperations().copyProjectItem(url("main.py"), true);
              m.fileOperations().pasteProjectItem(url("pkg"));
          },
@@ -209,12 +209,12 @@ TEST_F(BookmarksTest, RecordsFollowTheirFileThroughRenamesAndMovesButNotToTheTra
          {"main.py", "pkg/main.py"},
          "breakpoint:pkg/main.py:2:1"},
         {"rename onto the place of a deleted file: the moved breakpoint wins",
-         [this](QuelboNativeWorkspaceModel &m) { m.fileOperations().renameProjectItem(url("main.py"), "gone.py"); },
+         [this](QuelboWorkspaceModel &m) { m.fileOperations().renameProjectItem(url("main.py"), "gone.py"); },
          {"breakpoint:gone.py:2:1", "bookmark:gone.py:3:5", "breakpoint:pkg/b.py:7:1", "breakpoint:pkg2/c.py:1:1"},
          {"main.py", "gone.py"},
          "breakpoint:gone.py:2:1"},
         {"move to the Trash keeps the records",
-         [this](QuelboNativeWorkspaceModel &m) { m.fileOperations().moveProjectItemToTrash(url("pkg2")); },
+         [this](QuelboWorkspaceModel &m) { m.fileOperations().moveProjectItemToTrash(url("pkg2")); },
          {"breakpoint:gone.py:2:1", "breakpoint:main.py:2:1", "bookmark:main.py:3:5", "breakpoint:pkg/b.py:7:1",
           "breakpoint:pkg2/c.py:1:1"},
          {},
@@ -270,7 +270,7 @@ TEST_F(BookmarksTest, ShowingTheBookmarksPanelUsesTheLowerSlotAndIsRemembered)
 TEST_F(BookmarksTest, TheAssistantModelIsMadeOnceOnFirstUse)
 {
     auto model = makeModel();
-    QuelboNativeAssistantModel *first = &model->assistantModel();
+    QuelboAssistantChatModel *first = &model->assistantModel();
     first->setStatus(QStringLiteral("Connected"));
     EXPECT_EQ(&model->assistantModel(), first);
     EXPECT_EQ(model->assistantModel().status(), QStringLiteral("Connected"));

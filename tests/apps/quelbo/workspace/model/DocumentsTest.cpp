@@ -137,7 +137,7 @@ TEST_F(WorkspaceModelTest, BackAndForwardSurviveRecreatingTheModel)
     {
         auto model = makeModel();
         model->openFile(url("a.py"));
-        model->setEditorStatus(KelACEEditorStatus{3, 2});
+        model->setEditorStatus(QuelboEditorCaretStatus{3, 2});
         model->openFile(url("b.py"), 1);
         EXPECT_EQ(model->navigation().backStack.size(), 1);
     }
@@ -148,7 +148,7 @@ TEST_F(WorkspaceModelTest, BackAndForwardSurviveRecreatingTheModel)
 
     attachEditor(*model, QStringLiteral("b\n"));
     model->openFile(url("b.py"));
-    model->setEditorStatus(KelACEEditorStatus{1, 1});
+    model->setEditorStatus(QuelboEditorCaretStatus{1, 1});
     editor.calls.clear();
     model->navigateBack();
     EXPECT_EQ(model->documents().selectedFileURL, url("a.py"));
@@ -169,7 +169,7 @@ TEST_F(WorkspaceModelTest, BackStackKeepsTheNewestFifty)
     write("f.py", QByteArray(200, '\n'));
     model->openFile(url("f.py"));
     for (int i = 1; i <= 60; ++i) {
-        model->setEditorStatus(KelACEEditorStatus{i, 1});
+        model->setEditorStatus(QuelboEditorCaretStatus{i, 1});
         model->openFile(url("f.py"), i + 100);
     }
     EXPECT_EQ(model->navigation().backStack.size(), 50);

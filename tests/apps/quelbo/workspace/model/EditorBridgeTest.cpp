@@ -9,7 +9,7 @@
 
 TEST(EditorBridge, NeverFallsBackToTheOtherEngine)
 {
-    QuelboACEBridgeModel bridge;
+    QuelboActiveEditor bridge;
     FakeWebCoordinator web;
     web.content = QStringLiteral("page text");
     bridge.attach(&web);
@@ -25,7 +25,7 @@ TEST(EditorBridge, NeverFallsBackToTheOtherEngine)
 
 TEST(EditorBridge, NativeTextViewGoneIsUnavailable)
 {
-    QuelboACEBridgeModel bridge;
+    QuelboActiveEditor bridge;
     bridge.activeEngine = QuelboEditorEngine::native;
     FakeNativeCoordinator native;
     native.content = QStringLiteral("abc");
@@ -38,7 +38,7 @@ TEST(EditorBridge, NativeTextViewGoneIsUnavailable)
 
 TEST(EditorBridge, DetachOnlyClearsItself)
 {
-    QuelboACEBridgeModel bridge;
+    QuelboActiveEditor bridge;
     FakeWebCoordinator first, second;
     bridge.attach(&first);
     bridge.attach(&second);
@@ -54,10 +54,10 @@ TEST(EditorBridge, DetachOnlyClearsItself)
 
 TEST(EditorBridge, WebCommandsAreEscapedAndSentLater)
 {
-    EXPECT_EQ(QuelboACEBridgeModel::commandScript(QStringLiteral("it's")), QStringLiteral("main.run_commandx('it\\'s')"));
-    EXPECT_EQ(QuelboACEBridgeModel::commandScript(QStringLiteral("a\\'b")), QStringLiteral("main.run_commandx('a\\\\\\'b')"));
+    EXPECT_EQ(QuelboActiveEditor::commandScript(QStringLiteral("it's")), QStringLiteral("main.run_commandx('it\\'s')"));
+    EXPECT_EQ(QuelboActiveEditor::commandScript(QStringLiteral("a\\'b")), QStringLiteral("main.run_commandx('a\\\\\\'b')"));
 
-    QuelboACEBridgeModel bridge;
+    QuelboActiveEditor bridge;
     FakeWebCoordinator web;
     bridge.attach(&web);
     bridge.performCommand(QStringLiteral("togglecomment"));
@@ -67,7 +67,7 @@ TEST(EditorBridge, WebCommandsAreEscapedAndSentLater)
 
 TEST(EditorBridge, ReloadFromDiskDropsAnswersInFlight)
 {
-    QuelboACEBridgeModel bridge;
+    QuelboActiveEditor bridge;
     bridge.activeEngine = QuelboEditorEngine::native;
     FakeNativeCoordinator native;
     bridge.attach(&native);
@@ -88,7 +88,7 @@ TEST(EditorBridge, ReloadFromDiskDropsAnswersInFlight)
 
 TEST(EditorBridge, MovesReachOnlyTheNativeEditor)
 {
-    QuelboACEBridgeModel bridge;
+    QuelboActiveEditor bridge;
     FakeNativeCoordinator native;
     bridge.attach(&native);
     bridge.documentDidMove(QUrl::fromLocalFile(QStringLiteral("/p/x/../a.py")), QUrl::fromLocalFile(QStringLiteral("/p/b.py")));

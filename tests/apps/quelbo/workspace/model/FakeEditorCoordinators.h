@@ -9,7 +9,7 @@
 
 // A web editor page played in memory: holds a text, records the scripts it
 // was asked to run and the calls the bridge made.
-class FakeWebCoordinator : public QuelboACEWebViewCoordinator {
+class FakeWebCoordinator : public QuelboWebEditorHooks {
 public:
     QString content;
     std::optional<QString> contentError;          // currentContent fails with this
@@ -56,7 +56,7 @@ public:
 };
 
 // A native text view played in memory.
-class FakeNativeCoordinator : public QuelboNativeTextEditorCoordinator {
+class FakeNativeCoordinator : public QuelboCodeEditorHooks {
 public:
     bool textViewAlive = true;
     QString content;

@@ -38,10 +38,10 @@ TEST_F(WorkspaceModelTest, WindowLayoutRestoresWithinBounds)
 {
     struct Case {
         QHash<Key, QJsonValue> stored;
-        std::function<void(const QuelboNativeWorkspaceModel::LayoutState &)> check;
+        std::function<void(const QuelboWorkspaceModel::LayoutState &)> check;
         const char *name;
     };
-    using L = QuelboNativeWorkspaceModel::LayoutState;
+    using L = QuelboWorkspaceModel::LayoutState;
     const Case cases[] = {
         {{}, [](const L &l) {
              EXPECT_EQ(l.leftColumnWidth, 216);
@@ -90,7 +90,7 @@ TEST_F(WorkspaceModelTest, WindowLayoutRestoresWithinBounds)
         for (auto it = c.stored.begin(); it != c.stored.end(); ++it)
             defaults.setValue(prefix + QuelboWorkspaceWindowStateStore::rawValue(it.key()), it.value());
         QDir(home.appSupport()).removeRecursively();
-        ASSERT_TRUE(KelUrlUtility::setupAppSupportFolders().has_value());
+        ASSERT_TRUE(QuelboAppFolders::setupAppSupportFolders().has_value());
         auto model = makeModel();
         c.check(model->layout());
     }
@@ -129,7 +129,7 @@ TEST_F(WorkspaceModelTest, RunModeAndLastAnalysisComeFromTheRecord)
     auto model = makeModel();
     EXPECT_FALSE(model->run().usesCurrentSelectedFileRunConfiguration);
     EXPECT_EQ(model->results().analysisError, QStringLiteral("first"));
-    EXPECT_EQ(QuelboNativeWorkspaceModel::analysisFailureMessage(QStringLiteral(" "), QStringLiteral("\n")),
+    EXPECT_EQ(QuelboWorkspaceModel::analysisFailureMessage(QStringLiteral(" "), QStringLiteral("\n")),
               QStringLiteral("Analysis failed. Open Run to see the complete output."));
 }
 
@@ -256,7 +256,7 @@ TEST_F(WorkspaceModelTest, ActivationRefreshesOnlyTheActiveModel)
     registry.activate(b.get());
     registry.activate(a.get());
     registry.activate(b.get());
-    EXPECT_EQ(registry.liveWorkspaces(), (QList<QuelboNativeWorkspaceModel *>{a.get(), b.get()}));
+    EXPECT_EQ(registry.liveWorkspaces(), (QList<QuelboWorkspaceModel *>{a.get(), b.get()}));
     a->installApplicationActivationObserver();
     b->installApplicationActivationObserver();
     b->installApplicationActivationObserver();
@@ -264,8 +264,8 @@ TEST_F(WorkspaceModelTest, ActivationRefreshesOnlyTheActiveModel)
     QTRY_VERIFY(!a->projectTree().isListing() && !b->projectTree().isListing());
     ASSERT_EQ(b->tree().roots.size(), 1);
 
-    QSignalSpy aRoots(a.get(), &QuelboNativeWorkspaceModel::rootsChanged);
-    QSignalSpy bRoots(b.get(), &QuelboNativeWorkspaceModel::rootsChanged);
+    QSignalSpy aRoots(a.get(), &QuelboWorkspaceModel::rootsChanged);
+    QSignalSpy bRoots(b.get(), &QuelboWorkspaceModel::rootsChanged);
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_TRUE(b->projectTree().isListing());
     EXPECT_FALSE(a->projectTree().isListing());

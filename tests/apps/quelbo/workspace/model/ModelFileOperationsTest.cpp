@@ -8,7 +8,7 @@ namespace {
 
 class ModelFileOperationsTest : public WorkspaceModelTest {
 protected:
-    static QStringList childNames(const QuelboNativeWorkspaceModel &model)
+    static QStringList childNames(const QuelboWorkspaceModel &model)
     {
         QStringList names;
         if (!model.tree().roots.isEmpty() && model.tree().roots.first().children) {

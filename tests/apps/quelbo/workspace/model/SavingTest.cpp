@@ -8,7 +8,7 @@
 namespace {
 
 // Waits until the window has no save running or queued.
-void waitForSaves(QuelboNativeWorkspaceModel &model) { QTRY_VERIFY(!model.isSaving()); }
+void waitForSaves(QuelboWorkspaceModel &model) { QTRY_VERIFY(!model.isSaving()); }
 
 } // namespace
 
@@ -121,7 +121,7 @@ TEST_F(WorkspaceModelTest, FailingLocalHistoryStillSaves)
     blocker.close();
     auto s = services();
     s.localHistoryRoot = QUrl::fromLocalFile(blocked + QStringLiteral("/inside"));
-    QuelboNativeWorkspaceModel model(QUrl::fromLocalFile(projectPath), s);
+    QuelboWorkspaceModel model(QUrl::fromLocalFile(projectPath), s);
     QTRY_VERIFY(model.helper().helperStatusChecked);
     model.openFile(url("a.py"));
     attachEditor(model, QStringLiteral("saved\n"));

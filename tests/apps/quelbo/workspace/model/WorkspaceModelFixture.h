@@ -42,11 +42,11 @@ class WorkspaceModelTest : public TempHomeTest {
 protected:
     void SetUp() override
     {
-        QuelboUserDefaults::standard().reload();
-        KelUrlUtility::resetState();
-        ASSERT_TRUE(KelUrlUtility::setupAppSupportFolders().has_value());
+        QuelboSettingsStore::standard().reload();
+        QuelboAppFolders::resetState();
+        ASSERT_TRUE(QuelboAppFolders::setupAppSupportFolders().has_value());
         QDir().mkpath(home.path() + QStringLiteral("/Bookmark"));
-        KelBookmark::shared().loadArchive(QUrl::fromLocalFile(home.path() + QStringLiteral("/Bookmark")));
+        QuelboFolderBookmarks::shared().loadArchive(QUrl::fromLocalFile(home.path() + QStringLiteral("/Bookmark")));
         ASSERT_TRUE(QDir().mkpath(projectPath));
         ASSERT_TRUE(fake.start());
         client = makeFakeHelperClient(fake);
@@ -56,9 +56,9 @@ protected:
         // Requests still out on the client's workers (a language push, a
         // status read) use the client and the fake Helper: let them end
         // before either goes.
-        QuelboExternalHelperClient::requestPool()->waitForDone();
+        QuelboHelperClient::requestPool()->waitForDone();
         QThreadPool::globalInstance()->waitForDone();
-        KelUrlUtility::resetState();
+        QuelboAppFolders::resetState();
     }
 
     QString file(const QString &relative) const { return projectPath + u'/' + relative; }
@@ -76,9 +76,9 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    QuelboNativeWorkspaceModel::Services services()
+    QuelboWorkspaceModel::Services services()
     {
-        QuelboNativeWorkspaceModel::Services s;
+        QuelboWorkspaceModel::Services s;
         s.helperClient = client.get();
         s.defaults = &defaults;
         s.registry = &registry;
@@ -87,9 +87,9 @@ protected:
         s.makeDebugger = makeDebugger;
         return s;
     }
-    std::unique_ptr<QuelboNativeWorkspaceModel> makeModel()
+    std::unique_ptr<QuelboWorkspaceModel> makeModel()
     {
-        auto model = std::make_unique<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(projectPath), services());
+        auto model = std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(projectPath), services());
         // The status request runs on the client's workers: let it finish
         // while the client and the fake Helper still exist.
         for (int i = 0; i < 1000 && !model->helper().helperStatusChecked; ++i)
@@ -98,7 +98,7 @@ protected:
         return model;
     }
     // The web editor of the window, holding `text` for the selected file.
-    void attachEditor(QuelboNativeWorkspaceModel &model, const QString &text)
+    void attachEditor(QuelboWorkspaceModel &model, const QString &text)
     {
         editor.content = text;
         model.editorBridge().attach(&editor);
@@ -106,8 +106,8 @@ protected:
 
     const QString projectPath = home.path() + QStringLiteral("/project");
     FakeHelper fake;
-    std::unique_ptr<QuelboExternalHelperClient> client;
-    QuelboUserDefaults defaults{home.path() + QStringLiteral("/defaults.json")};
+    std::unique_ptr<QuelboHelperClient> client;
+    QuelboSettingsStore defaults{home.path() + QStringLiteral("/defaults.json")};
     QuelboWorkspaceRegistry registry;
     RecordingTerminalSessions terminals;
     FakeWebCoordinator editor;

@@ -45,7 +45,7 @@ int main(int argc, char **argv)
     write(project + "/pyproject.toml", "[project]\nname = \"weather-report\"\n");
     QDir().mkpath(project + "/docs");
 
-    auto model = std::make_shared<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(project));
+    auto model = std::make_shared<QuelboWorkspaceModel>(QUrl::fromLocalFile(project));
     QuelboProjectWindow window(model);
     window.resize(1200, 780);
     window.show();

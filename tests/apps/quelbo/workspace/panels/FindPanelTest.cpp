@@ -17,7 +17,7 @@ namespace {
 
 class FindPanelTest : public PanelsTest {
 protected:
-    std::unique_ptr<QuelboFindPanel> makePanel(QuelboNativeWorkspaceModel &model)
+    std::unique_ptr<QuelboFindPanel> makePanel(QuelboWorkspaceModel &model)
     {
         auto panel = std::make_unique<QuelboFindPanel>(model);
         panel->resize(280, 500);

@@ -66,7 +66,7 @@ TEST_F(NavigationPaletteTest, GoToFileInAFiveThousandFileProjectOpensTheChosenFi
     window.resize(900, 600);
     window.show();
     model->setNavigationPaletteMode(QuelboNavigationPaletteMode::file);
-    auto *palette = new QuelboNavigationPalette(*model, QuelboNavigationPaletteMode::file, QuelboInk::current(&window), &window);
+    auto *palette = new QuelboNavigationPalette(*model, QuelboNavigationPaletteMode::file, QuelboChromeColors::current(&window), &window);
     palette->show();
     EXPECT_TRUE(palette->loading());
     EXPECT_EQ(palette->emptyMessage(), QStringLiteral("No items available."));
@@ -97,7 +97,7 @@ TEST_F(NavigationPaletteTest, SymbolsComeFromTheOpenFileAndOpenAtTheirLine)
     model->openFile(url("app.py"));
     QCoreApplication::processEvents();
     QWidget window;
-    auto *palette = new QuelboNavigationPalette(*model, QuelboNavigationPaletteMode::symbol, QuelboInk::current(&window), &window);
+    auto *palette = new QuelboNavigationPalette(*model, QuelboNavigationPaletteMode::symbol, QuelboChromeColors::current(&window), &window);
     window.show();
     for (int i = 0; i < 1000 && palette->loading(); ++i)
         QTest::qWait(5);

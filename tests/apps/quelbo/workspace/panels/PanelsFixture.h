@@ -9,14 +9,14 @@
 // A workspace model over a temporary project whose tree has been listed.
 class PanelsTest : public WorkspaceModelTest {
 protected:
-    std::unique_ptr<QuelboNativeWorkspaceModel> makeListedModel()
+    std::unique_ptr<QuelboWorkspaceModel> makeListedModel()
     {
         auto model = makeModel();
         waitForTree(*model);
         return model;
     }
     // The tree lists off the main thread; wait for the listing in flight.
-    static void waitForTree(QuelboNativeWorkspaceModel &model)
+    static void waitForTree(QuelboWorkspaceModel &model)
     {
         for (int i = 0; i < 1000 && (model.projectTree().isListing() || model.projectTree().roots().isEmpty()); ++i)
             QTest::qWait(5);

@@ -46,7 +46,7 @@ protected:
         panel.list()->centreRow(row);
         QTest::mouseClick(panel.list()->viewport(), Qt::LeftButton, {}, panel.list()->rowRect(row).center());
     }
-    std::unique_ptr<QuelboProjectPanel> makePanel(QuelboNativeWorkspaceModel &model)
+    std::unique_ptr<QuelboProjectPanel> makePanel(QuelboWorkspaceModel &model)
     {
         auto panel = std::make_unique<QuelboProjectPanel>(model);
         panel->resize(260, 500);
@@ -212,7 +212,7 @@ TEST_F(ProjectTreeTest, ClickingAnotherFileWhileTheShownOneIsUnsavedAsksFirst)
 
 TEST(ProjectRowTest, StatusBadgeAndColoursFollowTheFirstRuleThatApplies)
 {
-    const QuelboInk ink = QuelboInk::fromPalette(QuelboAppThemes::palette(QuelboAppTheme::obsidian));
+    const QuelboChromeColors ink = QuelboChromeColors::fromPalette(QuelboAppThemes::palette(QuelboAppTheme::obsidian));
     struct Case {
         std::optional<QString> status;
         bool unsaved;

@@ -11,7 +11,7 @@ namespace {
 
 class StructureAndBookmarksTest : public PanelsTest {
 protected:
-    void select(QuelboNativeWorkspaceModel &model, const QString &relative)
+    void select(QuelboWorkspaceModel &model, const QString &relative)
     {
         model.openFile(url(relative));
         QCoreApplication::processEvents();

@@ -226,7 +226,7 @@ protected:
 
     ScriptedAdapter adapter;
     FakeHelper fake;
-    QuelboExternalHelperClient *client = nullptr;
+    QuelboHelperClient *client = nullptr;
     std::unique_ptr<QuelboVisualDebugSession> debugger;
     QList<std::optional<QuelboDebugLocation>> locations;
     QList<std::optional<QString>> ends;

@@ -28,7 +28,7 @@ const QByteArray program = "numbers = [1, 2, 3]\n"         // 1
 
 class DebuggerTest : public ExecutionTest {
 protected:
-    QuelboNativeWorkspaceExecution &openProject(const QString &name = QStringLiteral("calc.py"),
+    QuelboExecutionController &openProject(const QString &name = QStringLiteral("calc.py"),
                                                 const QByteArray &source = program)
     {
         write(name, source);
@@ -126,7 +126,7 @@ TEST_F(DebuggerTest, EvaluateExpressionDialogAnswersInTheSelectedFrame)
     ASSERT_TRUE(spinUntil([&] { return pausedAt(3); })) << transcript();
     ASSERT_GE(debugger().frames().size(), 2);
 
-    QuelboEvaluateExpressionDialog dialog(QuelboWorkspaceRunExecution::of(*model), QuelboInk::current(nullptr));
+    QuelboEvaluateExpressionDialog dialog(QuelboWorkspaceRunExecution::of(*model), QuelboChromeColors::current(nullptr));
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Evaluate Expression"));
     EXPECT_EQ(dialog.expressionField()->placeholderText(), QStringLiteral("Python expression"));
@@ -266,7 +266,7 @@ TEST_F(DebuggerTest, WithoutTheAdapterPdbStopsAtTheBreakpoint)
     ASSERT_TRUE(spinUntil([&] { return model->terminalOutput(QuelboResultsSurface::debug).contains(QStringLiteral("\n60")); }))
         << transcript();
     // Evaluate Expression types into pdb and closes: pdb prints the answer.
-    QuelboEvaluateExpressionDialog dialog(QuelboWorkspaceRunExecution::of(*model), QuelboInk::current(nullptr));
+    QuelboEvaluateExpressionDialog dialog(QuelboWorkspaceRunExecution::of(*model), QuelboChromeColors::current(nullptr));
     dialog.show();
     EXPECT_EQ(evaluateIn(dialog, QStringLiteral("total + 1")), QuelboDebugEvaluation::typedIntoPdb());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);

@@ -39,8 +39,8 @@ bool spinUntil(F condition, int milliseconds = 60000)
 // reaches the Helper of the test that runs now, or nothing.
 class TestHelperClients {
 public:
-    static QuelboExternalHelperClient &standIn() { return *instance().standIn_; }
-    static QuelboExternalHelperClient &offline() { return *instance().offline_; }
+    static QuelboHelperClient &standIn() { return *instance().standIn_; }
+    static QuelboHelperClient &offline() { return *instance().offline_; }
     static void setSocket(const QString &path)
     {
         std::lock_guard lock(instance().mutex_);
@@ -51,7 +51,7 @@ private:
     TestHelperClients()
     {
         const auto client = [this](bool reachable) {
-            auto transport = std::make_shared<QuelboHelperXPCTransport>([this, reachable] {
+            auto transport = std::make_shared<QuelboHelperSocketTransport>([this, reachable] {
                 QuelboHelperEndpoint endpoint;
                 std::lock_guard lock(mutex_);
                 endpoint.socketPath = reachable ? socket_ : socket_ + QStringLiteral(".nobody");
@@ -59,7 +59,7 @@ private:
                 endpoint.startOnDemand = false;
                 return endpoint;
             });
-            return new QuelboExternalHelperClient(std::move(transport));
+            return new QuelboHelperClient(std::move(transport));
         };
         standIn_ = client(true);
         offline_ = client(false);
@@ -72,8 +72,8 @@ private:
 
     std::mutex mutex_;
     QString socket_;
-    QuelboExternalHelperClient *standIn_ = nullptr;
-    QuelboExternalHelperClient *offline_ = nullptr;
+    QuelboHelperClient *standIn_ = nullptr;
+    QuelboHelperClient *offline_ = nullptr;
 };
 
 // A temporary home with a project folder, the real stand-in Helper (started
@@ -85,14 +85,14 @@ protected:
     {
         if (qEnvironmentVariableIsEmpty("QUELBO_RESOURCES"))
             qputenv("QUELBO_RESOURCES", QByteArray(QUELBO_BINARY_DIR) + "/share/quelbo");
-        QuelboUserDefaults::standard().reload();
-        KelUrlUtility::resetState();
-        ASSERT_TRUE(KelUrlUtility::setupAppSupportFolders().has_value());
+        QuelboSettingsStore::standard().reload();
+        QuelboAppFolders::resetState();
+        ASSERT_TRUE(QuelboAppFolders::setupAppSupportFolders().has_value());
         QDir().mkpath(helper.home.path() + QStringLiteral("/Bookmark"));
-        KelBookmark::shared().loadArchive(QUrl::fromLocalFile(helper.home.path() + QStringLiteral("/Bookmark")));
+        QuelboFolderBookmarks::shared().loadArchive(QUrl::fromLocalFile(helper.home.path() + QStringLiteral("/Bookmark")));
         ASSERT_TRUE(QDir().mkpath(projectPath));
         TestHelperClients::setSocket(helper.socketPath());
-        VYNExe &runner = VYNExe::shared();
+        QuelboEmbeddedPython &runner = QuelboEmbeddedPython::shared();
         if (!runner.isInitialized())
             runner.initializePython();
         ASSERT_TRUE(runner.isInitialized()) << "the embedded interpreter did not start";
@@ -101,7 +101,7 @@ protected:
     {
         model.reset();
         QuelboProjectToolExecutor::setHelperClient(nullptr);
-        KelUrlUtility::resetState();
+        QuelboAppFolders::resetState();
     }
 
     QString file(const QString &relative) const { return projectPath + u'/' + relative; }
@@ -121,7 +121,7 @@ protected:
 
     // The window model and its execution side; with the Helper, the model
     // and the project tools talk to the started stand-in.
-    QuelboNativeWorkspaceExecution &open(bool withHelper)
+    QuelboExecutionController &open(bool withHelper)
     {
         if (withHelper) {
             if (!helperStarted) {
@@ -130,25 +130,25 @@ protected:
             }
             QuelboProjectToolExecutor::setHelperClient(&TestHelperClients::standIn());
         }
-        QuelboNativeWorkspaceModel::Services services;
+        QuelboWorkspaceModel::Services services;
         services.helperClient = withHelper ? &TestHelperClients::standIn() : &TestHelperClients::offline();
         services.defaults = &defaults;
         services.registry = &registry;
         services.autoSave = [] { return false; };
         services.makeDebugger = makeDebugger;
-        model = std::make_unique<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(projectPath), services);
+        model = std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(projectPath), services);
         EXPECT_TRUE(spinUntil([this] { return model->helper().helperStatusChecked; }));
         EXPECT_EQ(model->helper().helperAvailable, withHelper);
-        return QuelboNativeWorkspaceExecution::attach(*model, executionServices);
+        return QuelboExecutionController::attach(*model, executionServices);
     }
 
     StandInHelper helper;
     bool helperStarted = false;
     const QString projectPath = helper.home.path() + QStringLiteral("/project");
-    QuelboUserDefaults defaults{helper.home.path() + QStringLiteral("/defaults.json")};
+    QuelboSettingsStore defaults{helper.home.path() + QStringLiteral("/defaults.json")};
     QuelboWorkspaceRegistry registry;
     // The window's debugger and the execution side's toolchain; none: the defaults.
     std::function<std::unique_ptr<QuelboDebugSessionModel>()> makeDebugger;
-    QuelboNativeWorkspaceExecution::Services executionServices;
-    std::unique_ptr<QuelboNativeWorkspaceModel> model;
+    QuelboExecutionController::Services executionServices;
+    std::unique_ptr<QuelboWorkspaceModel> model;
 };

@@ -10,7 +10,7 @@ namespace {
 class RunTest : public ExecutionTest {
 protected:
     // The selected file open in an editor that holds what is on disk.
-    QuelboNativeWorkspaceExecution &openSelecting(const QString &relative)
+    QuelboExecutionController &openSelecting(const QString &relative)
     {
         auto &execution = open(false);
         model->openFile(url(relative));
@@ -36,7 +36,7 @@ TEST_F(RunTest, OutputArrivesWhileRunningAndTheTranscriptIsWhatThePrinted)
     write("hello.py", "import time\nprint('hello', flush=True)\ntime.sleep(0.3)\nprint('world')\n");
     auto &execution = openSelecting("hello.py");
     QStringList appended;
-    QObject::connect(model.get(), &QuelboNativeWorkspaceModel::runOutputAppended,
+    QObject::connect(model.get(), &QuelboWorkspaceModel::runOutputAppended,
                      [&appended](const QString &text) { appended << text; });
 
     execution.runCurrentFile();
@@ -205,7 +205,7 @@ TEST_F(RunTest, AnEndlessLoopStopsAndTheNextRunWorks)
     EXPECT_EQ(model->run().output.count(QStringLiteral("Process stopped.")), 1);
 
     // The stopped program lets go of the interpreter.
-    ASSERT_TRUE(spinUntil([] { return !VYNExe::shared().hasLiveWorker(); }));
+    ASSERT_TRUE(spinUntil([] { return !QuelboEmbeddedPython::shared().hasLiveWorker(); }));
     model->openFile(url("hello.py"));
     ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("hello.py"); }));
     editor.content = QString::fromUtf8(read("hello.py"));

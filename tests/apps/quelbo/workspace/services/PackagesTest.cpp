@@ -130,7 +130,7 @@ TEST_F(PackagesServicesTest, AVersionControlInstallIsCheckedBeforeAnythingRuns)
     // Every distinct published state, since the offline client may answer at once; other parts of
     // the window may publish again meanwhile without changing what the install shows.
     QStringList installing;
-    QObject::connect(model.get(), &QuelboNativeWorkspaceModel::changed, [&] {
+    QObject::connect(model.get(), &QuelboWorkspaceModel::changed, [&] {
         if (!services.packages().updatingPackage)
             return;
         const QString state = *services.packages().updatingPackage + u'|' + services.packages().packageSearchStatus;

@@ -10,7 +10,7 @@ using Operation = QuelboHelperWire::DockerContainerOperation;
 // PATH (or an empty folder: nothing installed), and flags they read.
 class ProvidersServicesTest : public ServicesTest {
 protected:
-    QuelboNativeWorkspaceServices &openWithTools(QMap<QString, QString> variables = {}, bool installed = true)
+    QuelboServicesController &openWithTools(QMap<QString, QString> variables = {}, bool installed = true)
     {
         variables.insert(QStringLiteral("PATH"), installed ? QStringLiteral(QUELBO_HELPER_TOOLS_DIR) : empty.path());
         setHelperEnvironment(variables);

@@ -12,7 +12,7 @@
 // PATH and environment a test may set before opening) or no Helper at all.
 class ServicesTest : public ExecutionTest {
 protected:
-    QuelboNativeWorkspaceServices &openServices(bool withHelper)
+    QuelboServicesController &openServices(bool withHelper)
     {
         if (withHelper && !helperStarted) {
             EXPECT_TRUE(helper.start());
@@ -20,13 +20,13 @@ protected:
         }
         if (withHelper)
             QuelboProjectToolExecutor::setHelperClient(&TestHelperClients::standIn());
-        QuelboNativeWorkspaceModel::Services s;
+        QuelboWorkspaceModel::Services s;
         s.helperClient = withHelper ? &TestHelperClients::standIn() : &TestHelperClients::offline();
         s.defaults = &defaults;
         s.registry = &registry;
         s.autoSave = [] { return false; };
-        model = std::make_unique<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(projectPath), s);
-        auto &services = QuelboNativeWorkspaceServices::attach(*model);
+        model = std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(projectPath), s);
+        auto &services = QuelboServicesController::attach(*model);
         EXPECT_TRUE(spinUntil([this] { return model->helper().helperStatusChecked && !model->git().gitStatusRefreshing; }));
         EXPECT_EQ(model->helper().helperAvailable, withHelper);
         return services;

@@ -40,7 +40,7 @@ int main(int argc, char **argv)
     write(project + "/report.py", "def summary(values):\n    return f\"mean {sum(values) / len(values):.1f}\"\n");
     write(project + "/README.md", "# Weather report\n\nA small example.\n");
 
-    auto model = std::make_shared<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(project));
+    auto model = std::make_shared<QuelboWorkspaceModel>(QUrl::fromLocalFile(project));
     QuelboProjectWindow window(model);
     window.resize(1200, 780);
     window.show();
@@ -109,8 +109,8 @@ int main(int argc, char **argv)
     // view belongs to the project views and is left out here, so the sheet
     // stays on its waiting view.
     QuelboWorkspaceSurfaceFactories::shared().projectSettingsView =
-        [](QuelboNativeWorkspaceModel &, const QuelboInk &, const QuelboProjectSnapshot &, QuelboProjectSettingsSection,
-           const QuelboProjectSettingsSheetActions &, QWidget *) -> QWidget * { return nullptr; };
+        [](QuelboWorkspaceModel &, const QuelboChromeColors &, const QuelboProjectSnapshot &, QuelboProjectSettingsSection,
+           const QuelboProjectSettingsDialogActions &, QWidget *) -> QWidget * { return nullptr; };
     model->mutableProject().projectSettingsPresented = true;
     model->publish();
     settle(800);
@@ -123,9 +123,9 @@ int main(int argc, char **argv)
 
     // Closing the window with unsaved edits and autoSave off: the question
     // before anything closes. Cancel keeps the window.
-    DOVPrefDataModel settings = DOVPreferenceWrapper::shared().settings();
+    QuelboEditorSettings settings = QuelboEditorSettingsStore::shared().settings();
     settings.autoSave = false;
-    DOVPreferenceWrapper::shared().setSettings(settings);
+    QuelboEditorSettingsStore::shared().setSettings(settings);
     model->mutableLayout().aiVisible = false;
     model->mutableLayout().resultsSurface.reset();
     model->publish();

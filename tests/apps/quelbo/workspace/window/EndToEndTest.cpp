@@ -23,9 +23,9 @@ protected:
     void SetUp() override
     {
         WorkspaceModelTest::SetUp();
-        KelUrlUtility::aceFolderURL = QUrl::fromLocalFile(QuelboResources::path(QStringLiteral("ace")));
+        QuelboAppFolders::aceFolderURL = QUrl::fromLocalFile(QuelboResources::path(QStringLiteral("ace")));
         ASSERT_TRUE(QFileInfo::exists(QuelboResources::path(QStringLiteral("ace/index.html"))));
-        VYNExe &runner = VYNExe::shared();
+        QuelboEmbeddedPython &runner = QuelboEmbeddedPython::shared();
         if (!runner.isInitialized())
             runner.initializePython();
         ASSERT_TRUE(runner.isInitialized());
@@ -43,7 +43,7 @@ TEST_F(WindowEndToEndTest, OpenEditSaveAndRunFromTheToolbar)
 {
     write("greet.py", "print('old')\n");
     auto model = makeModel();
-    QuelboNativeWorkspaceView view(*model);
+    QuelboWorkspaceView view(*model);
     view.resize(1200, 780);
     view.show();
 
@@ -78,7 +78,7 @@ TEST_F(WindowEndToEndTest, OpenEditSaveAndRunFromTheToolbar)
     view.toolbar()->refreshNow();
     EXPECT_EQ(run->toolTip(), QStringLiteral("Stop active execution"));
 
-    auto *execution = QuelboNativeWorkspaceExecution::of(*model);
+    auto *execution = QuelboExecutionController::of(*model);
     ASSERT_TRUE(execution);
     execution->setRunInput(QStringLiteral("Ada"));
     execution->submitRunInput();

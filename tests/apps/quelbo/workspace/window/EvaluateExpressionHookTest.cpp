@@ -14,7 +14,7 @@ TEST_F(WorkspaceModelTest, EvaluateExpressionOpensOneDialogOnlyWhilePaused)
 {
     write("app.py", "x = 1\n");
     auto model = makeModel();
-    QuelboNativeWorkspaceView view(*model);
+    QuelboWorkspaceView view(*model);
     view.resize(1000, 700);
     view.show();
     EXPECT_EQ(view.presentEvaluateExpression(), nullptr);

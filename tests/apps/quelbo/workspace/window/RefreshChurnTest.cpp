@@ -43,8 +43,8 @@ TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingKeepsTheRailAndTheExecution
 {
     auto model = makeModel();
     model->showResultsSurface(QuelboResultsSurface::run);
-    QuelboNativeToolRail rail(*model);
-    QuelboNativeResultsDock dock(*model, QuelboResultsSurface::run, QuelboPanelDisplayMode::docked, {});
+    QuelboToolRail rail(*model);
+    QuelboResultsDock dock(*model, QuelboResultsSurface::run, QuelboPanelDisplayMode::docked, {});
     rail.show();
     dock.resize(800, 300);
     dock.show();

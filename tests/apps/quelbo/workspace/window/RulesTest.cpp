@@ -144,45 +144,45 @@ TEST(EditorAreaContent, DecisionTable)
 
 TEST(StatusBarTexts, StatusAndEnvironment)
 {
-    QuelboNativeStatusBar::State state;
-    EXPECT_EQ(QuelboNativeStatusBar::statusText(state), "Quelbo Helper is not running");
+    QuelboStatusBar::State state;
+    EXPECT_EQ(QuelboStatusBar::statusText(state), "Quelbo Helper is not running");
     state.helperAvailable = true;
-    EXPECT_EQ(QuelboNativeStatusBar::statusText(state), "Quelbo Helper is running");
+    EXPECT_EQ(QuelboStatusBar::statusText(state), "Quelbo Helper is running");
     state.isDirty = true;
     state.selectedFileDisplayName = "x.py";
-    EXPECT_EQ(QuelboNativeStatusBar::statusText(state), "x.py \u2014 modified");
-    EXPECT_EQ(QuelboNativeStatusBar::statusTarget(state), QuelboNativeStatusBar::StatusTarget::helperSetup);
+    EXPECT_EQ(QuelboStatusBar::statusText(state), "x.py \u2014 modified");
+    EXPECT_EQ(QuelboStatusBar::statusTarget(state), QuelboStatusBar::StatusTarget::helperSetup);
     state.isRunning = true;
-    EXPECT_EQ(QuelboNativeStatusBar::statusText(state), "Running x.py\u2026");
-    EXPECT_EQ(QuelboNativeStatusBar::statusHelp(state), "Open Run results");
-    EXPECT_EQ(QuelboNativeStatusBar::statusTarget(state), QuelboNativeStatusBar::StatusTarget::runResults);
+    EXPECT_EQ(QuelboStatusBar::statusText(state), "Running x.py\u2026");
+    EXPECT_EQ(QuelboStatusBar::statusHelp(state), "Open Run results");
+    EXPECT_EQ(QuelboStatusBar::statusTarget(state), QuelboStatusBar::StatusTarget::runResults);
     state.editorActionStatus = "Formatted";
-    EXPECT_EQ(QuelboNativeStatusBar::statusText(state), "Formatted");
-    EXPECT_EQ(QuelboNativeStatusBar::statusHelp(state), "Formatted");
-    EXPECT_EQ(QuelboNativeStatusBar::statusTarget(state), QuelboNativeStatusBar::StatusTarget::nothing);
+    EXPECT_EQ(QuelboStatusBar::statusText(state), "Formatted");
+    EXPECT_EQ(QuelboStatusBar::statusHelp(state), "Formatted");
+    EXPECT_EQ(QuelboStatusBar::statusTarget(state), QuelboStatusBar::StatusTarget::nothing);
 
-    EXPECT_EQ(QuelboNativeStatusBar::environmentText("Python 3.11 \u00b7 /p/.venv"), ".venv [3.11]");
-    EXPECT_EQ(QuelboNativeStatusBar::environmentText("a \u00b7 b \u00b7 c"), "a \u00b7 b \u00b7 c");
+    EXPECT_EQ(QuelboStatusBar::environmentText("Python 3.11 \u00b7 /p/.venv"), ".venv [3.11]");
+    EXPECT_EQ(QuelboStatusBar::environmentText("a \u00b7 b \u00b7 c"), "a \u00b7 b \u00b7 c");
     // A tool's multi-line failure appended to the status stays on the bar's one line.
-    EXPECT_EQ(QuelboNativeStatusBar::environmentText(
+    EXPECT_EQ(QuelboStatusBar::environmentText(
                   "3.11.7 \u00b7 /p/.venv \u00b7 Package versions unavailable: Traceback:\n  /p/.venv/bin/python: No module named pip\r\n"),
               "3.11.7 \u00b7 /p/.venv \u00b7 Package versions unavailable: Traceback: /p/.venv/bin/python: No module named pip ");
-    EXPECT_TRUE(QuelboNativeStatusBar::environmentMissing("Project .venv NOT CREATED"));
-    QuelboNativeStatusBar::State env;
+    EXPECT_TRUE(QuelboStatusBar::environmentMissing("Project .venv NOT CREATED"));
+    QuelboStatusBar::State env;
     env.environmentStatus = "Project .venv not created";
-    EXPECT_EQ(QuelboNativeStatusBar::environmentTarget(env), QuelboNativeStatusBar::EnvironmentTarget::helperSetup);
+    EXPECT_EQ(QuelboStatusBar::environmentTarget(env), QuelboStatusBar::EnvironmentTarget::helperSetup);
     env.helperAvailable = true;
-    EXPECT_EQ(QuelboNativeStatusBar::environmentTarget(env), QuelboNativeStatusBar::EnvironmentTarget::prepareEnvironment);
+    EXPECT_EQ(QuelboStatusBar::environmentTarget(env), QuelboStatusBar::EnvironmentTarget::prepareEnvironment);
     env.environmentPreparing = true;
-    EXPECT_EQ(QuelboNativeStatusBar::environmentHelp(env), "Preparing the project .venv");
-    EXPECT_EQ(QuelboNativeStatusBar::environmentTarget(env), QuelboNativeStatusBar::EnvironmentTarget::nothing);
+    EXPECT_EQ(QuelboStatusBar::environmentHelp(env), "Preparing the project .venv");
+    EXPECT_EQ(QuelboStatusBar::environmentTarget(env), QuelboStatusBar::EnvironmentTarget::nothing);
 
-    KelACEEditorStatus caret{12, 5, "LF", false, 4};
-    EXPECT_EQ(QuelboNativeStatusBar::caretTitle(caret), "12:5");
-    EXPECT_EQ(QuelboNativeStatusBar::indentationTitle(caret), "4 tabs");
-    EXPECT_EQ(QuelboNativeStatusBar::indentationDetail(caret), "Indentation \u00b7 tab width 4");
+    QuelboEditorCaretStatus caret{12, 5, "LF", false, 4};
+    EXPECT_EQ(QuelboStatusBar::caretTitle(caret), "12:5");
+    EXPECT_EQ(QuelboStatusBar::indentationTitle(caret), "4 tabs");
+    EXPECT_EQ(QuelboStatusBar::indentationDetail(caret), "Indentation \u00b7 tab width 4");
     caret.usesSpaces = true;
-    EXPECT_EQ(QuelboNativeStatusBar::indentationDetail(caret), "Indentation \u00b7 4 spaces");
+    EXPECT_EQ(QuelboStatusBar::indentationDetail(caret), "Indentation \u00b7 4 spaces");
 }
 
 TEST(ResultsGutter, ButtonsFollowTheSurfaceAndState)
@@ -230,16 +230,16 @@ TEST(ToolRails, VisibilityAndButtonStates)
 {
     using T = QuelboToolWindowID;
     using P = QuelboWorkspacePanelID;
-    EXPECT_EQ(QuelboNativeToolRail::visibleToolWindows(QuelboNativeToolRail::topGroup(), {P::search}, {P::learn}),
+    EXPECT_EQ(QuelboToolRail::visibleToolWindows(QuelboToolRail::topGroup(), {P::search}, {P::learn}),
               (QList<T>{T::project, T::commit}));
     const auto hiddenAll = QSet<P>{P::search, P::commit, P::learn, P::structure, P::bookmarks};
-    EXPECT_TRUE(QuelboNativeToolRail::visibleToolWindows(QuelboNativeToolRail::bottomGroup(), hiddenAll, {}).isEmpty());
-    using S = QuelboNativeToolRail::ButtonState;
-    EXPECT_EQ(QuelboNativeToolRail::buttonState(T::project, QuelboLeftSlot::top, T::project, T::structure, QuelboLeftSlot::bottom),
+    EXPECT_TRUE(QuelboToolRail::visibleToolWindows(QuelboToolRail::bottomGroup(), hiddenAll, {}).isEmpty());
+    using S = QuelboToolRail::ButtonState;
+    EXPECT_EQ(QuelboToolRail::buttonState(T::project, QuelboLeftSlot::top, T::project, T::structure, QuelboLeftSlot::bottom),
               (S{true, false}));
-    EXPECT_EQ(QuelboNativeToolRail::buttonState(T::structure, QuelboLeftSlot::bottom, T::project, T::structure, QuelboLeftSlot::bottom),
+    EXPECT_EQ(QuelboToolRail::buttonState(T::structure, QuelboLeftSlot::bottom, T::project, T::structure, QuelboLeftSlot::bottom),
               (S{true, true}));
-    EXPECT_EQ(QuelboNativeToolRail::buttonState(T::bookmarks, QuelboLeftSlot::bottom, T::project, std::nullopt, QuelboLeftSlot::bottom),
+    EXPECT_EQ(QuelboToolRail::buttonState(T::bookmarks, QuelboLeftSlot::bottom, T::project, std::nullopt, QuelboLeftSlot::bottom),
               (S{false, false}));
 }
 
@@ -247,27 +247,27 @@ TEST(ResultsDock, TabsBadgesAndSelection)
 {
     using R = QuelboResultsSurface;
     using P = QuelboWorkspacePanelID;
-    const auto visible = QuelboNativeResultsDock::visibleSurfaces({P::execution, P::profiler}, {P::terminal});
-    const auto groups = QuelboNativeResultsDock::tabSurfaces(visible);
+    const auto visible = QuelboResultsDock::visibleSurfaces({P::execution, P::profiler}, {P::terminal});
+    const auto groups = QuelboResultsDock::tabSurfaces(visible);
     EXPECT_TRUE(groups.execution.isEmpty());
     EXPECT_EQ(groups.others, (QList<R>{R::tests, R::coverage, R::problems, R::packages, R::gitLog}));
-    EXPECT_EQ(QuelboNativeResultsDock::tabSurfaces(QuelboNativeResultsDock::visibleSurfaces({}, {})).execution, QList<R>{R::run});
-    EXPECT_TRUE(QuelboNativeResultsDock::isTabSelected(R::run, R::debug));
-    EXPECT_FALSE(QuelboNativeResultsDock::isTabSelected(R::tests, R::debug));
-    EXPECT_EQ(QuelboNativeResultsDock::tabBadge(R::problems, 12), QString("12"));
-    EXPECT_FALSE(QuelboNativeResultsDock::tabBadge(R::problems, 0));
-    EXPECT_FALSE(QuelboNativeResultsDock::tabBadge(R::tests, 3));
-    EXPECT_TRUE(QuelboNativeResultsDock::isHelperSurface(R::console));
-    EXPECT_FALSE(QuelboNativeResultsDock::isHelperSurface(R::tests));
+    EXPECT_EQ(QuelboResultsDock::tabSurfaces(QuelboResultsDock::visibleSurfaces({}, {})).execution, QList<R>{R::run});
+    EXPECT_TRUE(QuelboResultsDock::isTabSelected(R::run, R::debug));
+    EXPECT_FALSE(QuelboResultsDock::isTabSelected(R::tests, R::debug));
+    EXPECT_EQ(QuelboResultsDock::tabBadge(R::problems, 12), QString("12"));
+    EXPECT_FALSE(QuelboResultsDock::tabBadge(R::problems, 0));
+    EXPECT_FALSE(QuelboResultsDock::tabBadge(R::tests, 3));
+    EXPECT_TRUE(QuelboResultsDock::isHelperSurface(R::console));
+    EXPECT_FALSE(QuelboResultsDock::isHelperSurface(R::tests));
 }
 
 TEST(ResultsDock, ANarrowHeaderLeavesOutTheTitleThenTheTabNameThenRoom)
 {
-    using Fit = QuelboNativeResultsDock::HeaderFit;
+    using Fit = QuelboResultsDock::HeaderFit;
     // Title 50, the selected tab's name 27, nine tabs of 26 and 32, a
     // hairline and the options button: eleven items, 264 points together.
-    const QuelboNativeResultsDock::HeaderMetrics metrics{50, 27, 8 * 26 + 32 + 1 + 23, 11};
-    EXPECT_EQ(QuelboNativeResultsDock::headerWidth(metrics, Fit{}), 20 + 264 + 27 + 50 + 7 + 10 * 7);
+    const QuelboResultsDock::HeaderMetrics metrics{50, 27, 8 * 26 + 32 + 1 + 23, 11};
+    EXPECT_EQ(QuelboResultsDock::headerWidth(metrics, Fit{}), 20 + 264 + 27 + 50 + 7 + 10 * 7);
     const struct {
         int available;
         Fit fit;
@@ -282,18 +282,18 @@ TEST(ResultsDock, ANarrowHeaderLeavesOutTheTitleThenTheTabNameThenRoom)
         {100, {false, false, 2}}, // nothing left to give
     };
     for (const auto &row : rows)
-        EXPECT_EQ(QuelboNativeResultsDock::headerFit(row.available, metrics), row.fit) << row.available;
+        EXPECT_EQ(QuelboResultsDock::headerFit(row.available, metrics), row.fit) << row.available;
 }
 
 TEST(TabBar, ViewModesNeedAPreviewableFile)
 {
     const auto py = std::optional(QUrl::fromLocalFile("/p/a.py"));
     const auto md = std::optional(QUrl::fromLocalFile("/p/README.MD"));
-    EXPECT_TRUE(QuelboNativeTabBar::viewModeEnabled(QuelboEditorViewMode::editor, std::nullopt));
-    EXPECT_FALSE(QuelboNativeTabBar::viewModeEnabled(QuelboEditorViewMode::split, py));
-    EXPECT_FALSE(QuelboNativeTabBar::viewModeEnabled(QuelboEditorViewMode::preview, std::nullopt));
-    EXPECT_TRUE(QuelboNativeTabBar::viewModeEnabled(QuelboEditorViewMode::preview, md));
-    EXPECT_EQ(QuelboNativeTabBar::viewModeHelp(QuelboEditorViewMode::editor), "Editor only  Ctrl+Alt+1");
+    EXPECT_TRUE(QuelboEditorTabBar::viewModeEnabled(QuelboEditorViewMode::editor, std::nullopt));
+    EXPECT_FALSE(QuelboEditorTabBar::viewModeEnabled(QuelboEditorViewMode::split, py));
+    EXPECT_FALSE(QuelboEditorTabBar::viewModeEnabled(QuelboEditorViewMode::preview, std::nullopt));
+    EXPECT_TRUE(QuelboEditorTabBar::viewModeEnabled(QuelboEditorViewMode::preview, md));
+    EXPECT_EQ(QuelboEditorTabBar::viewModeHelp(QuelboEditorViewMode::editor), "Editor only  Ctrl+Alt+1");
 }
 
 TEST(CloneRepository, RepositoryNames)
@@ -311,7 +311,7 @@ TEST(CloneRepository, RepositoryNames)
         {"   ", std::nullopt},
     };
     for (const auto &[address, name] : rows)
-        EXPECT_EQ(QuelboCloneRepositorySheet::repositoryName(address), name) << address;
+        EXPECT_EQ(QuelboCloneRepositoryDialog::repositoryName(address), name) << address;
 }
 
 TEST(CloneRepository, AddressesGitMayBeHanded)
@@ -332,7 +332,7 @@ TEST(CloneRepository, AddressesGitMayBeHanded)
         {"", false},
     };
     for (const auto &[address, allowed] : rows)
-        EXPECT_EQ(QuelboCloneRepositorySheet::isAllowedAddress(address), allowed) << address;
+        EXPECT_EQ(QuelboCloneRepositoryDialog::isAllowedAddress(address), allowed) << address;
 }
 
 TEST(GitMenu, BranchSupportByHelperVersion)
@@ -351,7 +351,7 @@ TEST(ProjectMenu, RecentProjectsSkipThisWindowAndStopAtSix)
     for (int i = 0; i < 8; ++i)
         recent << QUrl::fromLocalFile(QStringLiteral("/p/%1").arg(i));
     recent.insert(1, QUrl::fromLocalFile("/me/"));
-    const auto shown = QuelboNativeWorkspaceToolbar::recentProjects(recent, QUrl::fromLocalFile("/me"));
+    const auto shown = QuelboWorkspaceToolbar::recentProjects(recent, QUrl::fromLocalFile("/me"));
     ASSERT_EQ(shown.size(), 6);
     EXPECT_EQ(shown.first(), QUrl::fromLocalFile("/p/0"));
     EXPECT_EQ(shown.last(), QUrl::fromLocalFile("/p/5"));

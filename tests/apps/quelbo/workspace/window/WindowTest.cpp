@@ -51,13 +51,13 @@ using Sheet = QuelboWorkspaceConfirmations::Sheet;
 struct SettingsViewDouble {
     QuelboWorkspaceSurfaceFactories saved = QuelboWorkspaceSurfaceFactories::shared();
     QList<QuelboProjectSettingsSection> sections;
-    QuelboProjectSettingsSheetActions actions;
+    QuelboProjectSettingsDialogActions actions;
 
     SettingsViewDouble()
     {
         QuelboWorkspaceSurfaceFactories::shared().projectSettingsView =
-            [this](QuelboNativeWorkspaceModel &, const QuelboInk &, const QuelboProjectSnapshot &, QuelboProjectSettingsSection section,
-                   const QuelboProjectSettingsSheetActions &given, QWidget *parent) -> QWidget * {
+            [this](QuelboWorkspaceModel &, const QuelboChromeColors &, const QuelboProjectSnapshot &, QuelboProjectSettingsSection section,
+                   const QuelboProjectSettingsDialogActions &given, QWidget *parent) -> QWidget * {
             sections.append(section);
             actions = given;
             return new QLabel(QStringLiteral("settings"), parent);
@@ -74,7 +74,7 @@ struct WebEditorDouble {
 
     explicit WebEditorDouble(FakeWebCoordinator &editor)
     {
-        QuelboWorkspaceSurfaceFactories::shared().webEditor = [&editor](QuelboNativeWorkspaceModel &model, const QuelboInk &,
+        QuelboWorkspaceSurfaceFactories::shared().webEditor = [&editor](QuelboWorkspaceModel &model, const QuelboChromeColors &,
                                                                          QWidget *parent) -> QWidget * {
             model.editorBridge().attach(&editor);
             return new QLabel(QStringLiteral("editor"), parent);
@@ -98,16 +98,16 @@ protected:
         QuelboWorkspacePanelVisibilityStore::shared().setHiddenPanels({});
         WorkspaceModelTest::TearDown();
     }
-    std::unique_ptr<QuelboNativeWorkspaceView> makeView(QuelboNativeWorkspaceModel &model)
+    std::unique_ptr<QuelboWorkspaceView> makeView(QuelboWorkspaceModel &model)
     {
-        auto view = std::make_unique<QuelboNativeWorkspaceView>(model);
+        auto view = std::make_unique<QuelboWorkspaceView>(model);
         view->resize(1200, 780);
         view->show();
         QCoreApplication::processEvents();
         return view;
     }
     // Types into the selected document: the editor holds `text` and the model hears of it.
-    void type(QuelboNativeWorkspaceModel &model, const QString &relative, const QString &text)
+    void type(QuelboWorkspaceModel &model, const QString &relative, const QString &text)
     {
         model.documentDidLoad(QString::fromUtf8(read(relative)), url(relative));
         attachEditor(model, text);
@@ -195,7 +195,7 @@ TEST_F(WorkspaceWindowTest, TabMenuOffersLocalHistoryOnlyWithAViewForIt)
     const QuelboWorkspaceSurfaceFactories saved = QuelboWorkspaceSurfaceFactories::shared();
     QuelboWorkspaceSurfaceFactories::shared().localHistory = {};
     EXPECT_EQ(menuItems(), QStringList{QStringLiteral("Close Tab")});
-    QuelboWorkspaceSurfaceFactories::shared().localHistory = [](QuelboNativeWorkspaceModel &, const QuelboInk &, QWidget *parent) {
+    QuelboWorkspaceSurfaceFactories::shared().localHistory = [](QuelboWorkspaceModel &, const QuelboChromeColors &, QWidget *parent) {
         return new QWidget(parent);
     };
     EXPECT_EQ(menuItems(), (QStringList{QStringLiteral("Show Local History"), QString(), QStringLiteral("Close Tab")}));
@@ -313,7 +313,7 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsSheetWaitsForItsSnapshotThenHostsTheS
     auto view = makeView(*model);
     QuelboWorkspaceOperations::editRunConfigurations(*model);
     QTRY_VERIFY(view->confirmations()->shown(Sheet::projectSettings));
-    auto *sheet = qobject_cast<QuelboProjectSettingsSheet *>(view->confirmations()->shown(Sheet::projectSettings));
+    auto *sheet = qobject_cast<QuelboProjectSettingsDialog *>(view->confirmations()->shown(Sheet::projectSettings));
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->waitingView()->isVisible());
     EXPECT_TRUE(sheet->waitingView()->findChild<QLabel *>());
@@ -341,7 +341,7 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsSheetWaitsForItsSnapshotThenHostsTheS
     // Every opening reads afresh: the sheet waits again until a snapshot comes.
     QuelboWorkspaceOperations::showProjectSettings(*model);
     QTRY_VERIFY(view->confirmations()->shown(Sheet::projectSettings));
-    sheet = qobject_cast<QuelboProjectSettingsSheet *>(view->confirmations()->shown(Sheet::projectSettings));
+    sheet = qobject_cast<QuelboProjectSettingsDialog *>(view->confirmations()->shown(Sheet::projectSettings));
     ASSERT_TRUE(sheet);
     EXPECT_FALSE(model->helper().projectSettingsSnapshot);
     EXPECT_TRUE(sheet->waitingView()->isVisible());
@@ -367,7 +367,7 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsSheetReadsTheSnapshotThroughTheModelW
     QuelboWorkspaceOperations::showProjectSettings(*model);
     QTRY_VERIFY_WITH_TIMEOUT(!settingsView.sections.isEmpty(), 30000);
     EXPECT_TRUE(model->helper().projectSettingsSnapshot);
-    auto *sheet = qobject_cast<QuelboProjectSettingsSheet *>(view->confirmations()->shown(Sheet::projectSettings));
+    auto *sheet = qobject_cast<QuelboProjectSettingsDialog *>(view->confirmations()->shown(Sheet::projectSettings));
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->settingsView()->isVisible());
 }
@@ -389,7 +389,7 @@ TEST_F(WorkspaceWindowTest, HidingAToolWindowHidesItInEveryWindow)
     auto first = makeModel();
     const QString secondPath = home.path() + QStringLiteral("/second");
     QDir().mkpath(secondPath);
-    auto second = std::make_unique<QuelboNativeWorkspaceModel>(QUrl::fromLocalFile(secondPath), services());
+    auto second = std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(secondPath), services());
     auto one = makeView(*first);
     auto two = makeView(*second);
     ASSERT_TRUE(two->toolRail()->button(QuelboToolWindowID::search));
@@ -426,7 +426,7 @@ TEST_F(WorkspaceWindowTest, DetachedTerminalOpenedTwiceIsOneWindow)
     QTRY_VERIFY(!QuelboDetachedPanelView::find(QuelboWorkspacePanelID::terminal, *model));
     EXPECT_FALSE(model->layout().detachedPanels.contains(QuelboWorkspacePanelID::terminal));
     EXPECT_TRUE(terminals.calls.contains(QStringLiteral("stop terminal")));
-    EXPECT_TRUE(QuelboUserDefaults::standard().contains(QuelboDetachedPanelView::frameKey(QuelboWorkspacePanelID::terminal)));
+    EXPECT_TRUE(QuelboSettingsStore::standard().contains(QuelboDetachedPanelView::frameKey(QuelboWorkspacePanelID::terminal)));
 }
 
 TEST_F(WorkspaceWindowTest, DockingADetachedPanelClosesItsWindowAndShowsItDocked)
@@ -438,7 +438,7 @@ TEST_F(WorkspaceWindowTest, DockingADetachedPanelClosesItsWindowAndShowsItDocked
     view->centreArea()->dock()->movePanel();
     auto *window = QuelboDetachedPanelView::find(QuelboWorkspacePanelID::tests, *model);
     ASSERT_TRUE(window);
-    auto *detachedDock = qobject_cast<QuelboNativeResultsDock *>(window->content());
+    auto *detachedDock = qobject_cast<QuelboResultsDock *>(window->content());
     ASSERT_TRUE(detachedDock);
     EXPECT_TRUE(detachedDock->headerTabs().isEmpty());
     EXPECT_EQ(detachedDock->options()->itemTitles(),
@@ -647,13 +647,13 @@ TEST_F(WorkspaceWindowTest, ALongProjectNameGivesWayToTheRunControls)
     const QString longName = QStringLiteral("A very long project name that keeps going and going \u00dc\u00f1\u00ed \u9879\u76ee");
     const QString folder = home.path() + u'/' + longName;
     QDir().mkpath(folder);
-    QuelboNativeWorkspaceModel model(QUrl::fromLocalFile(folder), services());
+    QuelboWorkspaceModel model(QUrl::fromLocalFile(folder), services());
     QTRY_VERIFY(model.helper().helperStatusChecked);
     QuelboGitActionsController git(model);
     // Placed by the window as a child, so narrower than its ideal width.
     QWidget window;
     window.resize(1400, 100);
-    auto &toolbar = *new QuelboNativeWorkspaceToolbar(model, git, &window);
+    auto &toolbar = *new QuelboWorkspaceToolbar(model, git, &window);
     window.show();
     for (const int width : {1400, 700, 640}) {
         toolbar.setGeometry(0, 0, width, toolbar.height());
