@@ -165,8 +165,8 @@ QString QuelboProjectLauncherModel::pyprojectName(const QString &folderName)
     QString replaced;
     for (const char32_t scalar : folderName.toUcs4()) {
         const QChar::Category category = QChar::category(scalar);
-        const bool kept = (category >= QChar::Mark_NonSpacing && category <= QChar::NumberOther)
-            || (category >= QChar::LetterUppercase && category <= QChar::LetterOther) || scalar == U'-' || scalar == U'_';
+        const bool kept = (category >= QChar::Mark_NonSpacing && category <= QChar::Number_Other)
+            || (category >= QChar::Letter_Uppercase && category <= QChar::Letter_Other) || scalar == U'-' || scalar == U'_';
         if (kept)
             replaced.append(QString::fromUcs4(&scalar, 1));
         else

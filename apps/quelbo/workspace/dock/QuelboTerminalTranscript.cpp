@@ -172,7 +172,7 @@ void QuelboTerminalTranscript::trimScrollback()
     if (lines_.size() <= size_t(maximumLines))
         return;
     const size_t excess = lines_.size() - size_t(maximumLines);
-    lines_.erase(lines_.begin(), lines_.begin() + std::ptrdiffT(excess));
+    lines_.erase(lines_.begin(), lines_.begin() + std::ptrdiff_t(excess));
     cursorRow_ = std::max(0, cursorRow_ - int(excess));
 }
 
@@ -197,7 +197,7 @@ void QuelboTerminalTranscript::handleControlSequence(char32_t final)
     const size_t column = size_t(cursorColumn_);
     const auto blankBefore = [&](std::u32string &text) {
         const size_t end = std::min(text.size(), column);
-        std::fill(text.begin(), text.begin() + std::ptrdiffT(end), U' ');
+        std::fill(text.begin(), text.begin() + std::ptrdiff_t(end), U' ');
     };
     switch (final) {
     case U'A':
@@ -251,7 +251,7 @@ void QuelboTerminalTranscript::handleControlSequence(char32_t final)
             n = std::min(n, std::max(columns_ - cursorColumn_, 0));
         if (current.size() < column + size_t(n))
             current.append(column + size_t(n) - current.size(), U' ');
-        std::fill(current.begin() + std::ptrdiffT(column), current.begin() + std::ptrdiffT(column + size_t(n)), U' ');
+        std::fill(current.begin() + std::ptrdiff_t(column), current.begin() + std::ptrdiff_t(column + size_t(n)), U' ');
         break;
     default:
         break; // styles, absolute positioning and the rest leave no trace
