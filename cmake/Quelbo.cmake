@@ -21,11 +21,14 @@ function(quelbo_add_library target)
 endfunction()
 
 # quelbo_add_test(<target> [LIBS <libs>...] [ENVIRONMENT <k=v>...])
-# One GoogleTest executable from every .cpp in the calling directory, linked
+# One GoogleTest executable from every .cpp in the calling directory (but a
+# probe/ folder), linked
 # with the test-support library, each test registered with CTest.
 function(quelbo_add_test target)
   cmake_parse_arguments(ARG "" "" "LIBS;ENVIRONMENT" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  # A probe/ folder holds small programs of its own that the tests look at.
+  list(FILTER srcs EXCLUDE REGEX "/probe/")
   add_executable(${target} ${srcs})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${target} PRIVATE quelbo_test_support ${ARG_LIBS})

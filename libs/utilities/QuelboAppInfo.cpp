@@ -2,8 +2,8 @@
 
 #include "libs/platform/QuelboResources.h"
 
+#include <QCoreApplication>
 #include <QFile>
-#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -22,8 +22,11 @@ std::optional<QVariantMap> readMainInfo()
     QVariantMap info;
     if (!QCoreApplication::applicationName().isEmpty())
         info.insert(QStringLiteral("CFBundleName"), QCoreApplication::applicationName());
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && !QGuiApplication::applicationDisplayName().isEmpty())
-        info.insert(QStringLiteral("CFBundleDisplayName"), QGuiApplication::applicationDisplayName());
+    // A GUI application's display name, read as a property so this library
+    // needs Qt Core only; a plain QCoreApplication has none.
+    const QString displayName = QCoreApplication::instance()->property("applicationDisplayName").toString();
+    if (!displayName.isEmpty())
+        info.insert(QStringLiteral("CFBundleDisplayName"), displayName);
     if (!QCoreApplication::applicationVersion().isEmpty())
         info.insert(QStringLiteral("CFBundleShortVersionString"), QCoreApplication::applicationVersion());
     return info;

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 QString md5Hash(const QString &text)
 {
@@ -57,22 +56,10 @@ std::optional<QStringConverter::Encoding> stringEncoding(const QByteArray &data)
     return QStringConverter::Latin1;
 }
 
-bool is_directory(const QUrl &url)
+bool isDirectory(const QUrl &url)
 {
     if (!url.isLocalFile())
         return false;
     return QFileInfo(url.toLocalFile()).isDir();
 }
 
-QColor randomColor()
-{
-    constexpr quint64 kSteps = quint64(1) << 53;
-    const auto component = [] {
-        // bounded() excludes its limit, so ask for one more to reach 2^53 itself.
-        return double(QRandomGenerator::system()->bounded(kSteps + 1)) / double(kSteps);
-    };
-    const double red = component();
-    const double green = component();
-    const double blue = component();
-    return QColor::fromRgbF(float(red), float(green), float(blue), 1.0f);
-}

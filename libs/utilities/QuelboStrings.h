@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QColor>
 #include <QString>
 #include <QStringConverter>
 #include <QUrl>
@@ -29,8 +28,5 @@ QString localized(const QString &key, const std::optional<QString> &tableName = 
 std::optional<QStringConverter::Encoding> stringEncoding(const QByteArray &data);
 
 // True only when the URL names an existing folder.
-bool is_directory(const QUrl &url);
+bool isDirectory(const QUrl &url);
 
-// An opaque colour whose red, green and blue are each uniform in [0, 1],
-// drawn from the system's cryptographic random source.
-QColor randomColor();

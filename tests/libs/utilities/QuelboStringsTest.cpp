@@ -90,26 +90,11 @@ TEST(QuelboUrls, IsDirectoryOnlyForExistingFolders)
     QTemporaryDir dir;
     QFile file(dir.filePath("file.txt"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    EXPECT_TRUE(is_directory(QUrl::fromLocalFile(dir.path())));
-    EXPECT_FALSE(is_directory(QUrl::fromLocalFile(file.fileName())));
-    EXPECT_FALSE(is_directory(QUrl::fromLocalFile(dir.filePath("missing"))));
-    EXPECT_FALSE(is_directory(QUrl("https://example.com/")));
+    EXPECT_TRUE(isDirectory(QUrl::fromLocalFile(dir.path())));
+    EXPECT_FALSE(isDirectory(QUrl::fromLocalFile(file.fileName())));
+    EXPECT_FALSE(isDirectory(QUrl::fromLocalFile(dir.filePath("missing"))));
+    EXPECT_FALSE(isDirectory(QUrl("https://example.com/")));
 }
 
-TEST(QuelboColorUtil, RandomColoursAreOpaqueAndVary)
-{
-    QSet<QRgb> seen;
-    for (int i = 0; i < 20; ++i) {
-        const QColor color = randomColor();
-        EXPECT_TRUE(color.isValid());
-        EXPECT_EQ(color.alphaF(), 1.0f);
-        for (const float component : {color.redF(), color.greenF(), color.blueF()}) {
-            EXPECT_GE(component, 0.0f);
-            EXPECT_LE(component, 1.0f);
-        }
-        seen.insert(color.rgba());
-    }
-    EXPECT_GT(seen.size(), 10);
-}
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/foundation/QuelboViewHost.h"
+#include "libs/view_helpers/QuelboViewHost.h"
 
 #include <QPointer>
 #include <QVariant>

@@ -1,6 +1,6 @@
 #include "QuelboAceWebViewBase.h"
 
-#include "apps/quelbo/foundation/QuelboViewHost.h"
+#include "libs/view_helpers/QuelboViewHost.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

@@ -2,7 +2,7 @@
 
 #include "QuelboAceWebViewBase.h"
 
-#include "apps/quelbo/foundation/QuelboViewHost.h"
+#include "libs/view_helpers/QuelboViewHost.h"
 #include "apps/quelbo/foundation/QuelboPageScripts.h"
 #include "apps/quelbo/project/QuelboProjectDiagnostic.h"
 

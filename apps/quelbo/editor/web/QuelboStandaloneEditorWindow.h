@@ -2,7 +2,7 @@
 
 #include "QuelboStandaloneEditorBridge.h"
 
-#include "apps/quelbo/foundation/QuelboViewHost.h"
+#include "libs/view_helpers/QuelboViewHost.h"
 #include "apps/quelbo/workspace/model/QuelboEditorCaretStatus.h"
 
 #include <QPointer>

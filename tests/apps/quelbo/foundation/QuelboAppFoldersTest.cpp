@@ -1,6 +1,6 @@
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "support/TempHome.h"
 

@@ -1,5 +1,5 @@
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 #include "support/TempHome.h"
 
 #include <QDir>

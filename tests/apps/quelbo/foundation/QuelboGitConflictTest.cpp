@@ -1,5 +1,5 @@
 #include "apps/quelbo/foundation/QuelboGitConflictOperation.h"
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 #include <QDir>
 #include <QFile>

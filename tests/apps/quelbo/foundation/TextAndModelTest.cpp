@@ -3,7 +3,7 @@
 #include "apps/quelbo/foundation/QuelboFreeFileName.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/foundation/QuelboDocumentDirtyTracker.h"
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "apps/quelbo/foundation/QuelboIconTile.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "support/TempHome.h"
 
@@ -148,7 +148,7 @@ TEST_F(ThemeTest, EditorThemeFollowsThemeAndSettings)
 
 TEST(SymbolTest, EverySymbolNamedInTheSourcesHasAnImage)
 {
-    const QRegularExpression use(QStringLiteral("QuelboSymbol\\(\"([^\"]+)\"\\)"));
+    const QRegularExpression use(QStringLiteral("QuelboIcon\\(\"([^\"]+)\"\\)"));
     QSet<QString> used;
     for (const char *root : {"apps", "libs"}) {
         QDirIterator it(QStringLiteral(QUELBO_SOURCE_DIR) + "/" + root, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);

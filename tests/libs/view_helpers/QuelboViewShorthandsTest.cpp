@@ -1,6 +1,6 @@
-#include "apps/quelbo/foundation/QuelboViewHost.h"
-#include "apps/quelbo/foundation/QuelboViewShorthands.h"
-#include "LogCapture.h"
+#include "libs/view_helpers/QuelboViewHost.h"
+#include "libs/view_helpers/QuelboViewShorthands.h"
+#include "support/LogCapture.h"
 
 #include <QApplication>
 #include <QPainter>

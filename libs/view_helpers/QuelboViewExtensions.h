@@ -1,7 +1,8 @@
 #pragma once
 
-#include "libs/utilities/QuelboLayoutConstraint.h"
+#include "libs/view_helpers/QuelboLayoutConstraint.h"
 
+#include <QColor>
 #include <QList>
 #include <QWidget>
 
@@ -43,3 +44,7 @@ QuelboLayoutConstraint *alignRightAnchorToRightOfView(QWidget *view, QWidget *ot
 QuelboLayoutConstraint *alignLeftAnchorToRightOfView(QWidget *view, QWidget *other, qreal pixel = 0);
 QuelboLayoutConstraint *alignCenterXAnchorToCenterXOfView(QWidget *view, QWidget *other, qreal pixel = 0);
 QuelboLayoutConstraint *alignCenterYAnchorToCenterYOfView(QWidget *view, QWidget *other, qreal pixel = 0);
+
+// An opaque colour whose red, green and blue are each uniform in [0, 1],
+// drawn from the system's cryptographic random source.
+QColor randomColor();

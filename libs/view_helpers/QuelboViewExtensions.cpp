@@ -1,8 +1,9 @@
 #include "QuelboViewExtensions.h"
 
-#include "libs/utilities/QuelboViewActions.h"
+#include "libs/view_helpers/QuelboViewActions.h"
 
 #include <QAbstractAnimation>
+#include <QRandomGenerator>
 
 namespace {
 
@@ -93,8 +94,8 @@ void fillParentToEdges(QWidget *view)
 {
     // Each edge goes through its invokable name, as a call by message would.
     QuelboViewActions runtime(view);
-    for (const char *name : {"util_align_left_anchorWithPixel", "util_align_right_anchorWithPixel",
-                             "util_align_top_anchorWithPixel", "util_align_bottom_anchorWithPixel"}) {
+    for (const char *name : {"alignLeftAnchorWithPixel", "alignRightAnchorWithPixel",
+                             "alignTopAnchorWithPixel", "alignBottomAnchorWithPixel"}) {
         QuelboLayoutConstraint *made = nullptr;
         QMetaObject::invokeMethod(&runtime, name, Qt::DirectConnection, Q_RETURN_ARG(QuelboLayoutConstraint *, made),
                                   Q_ARG(qreal, 0));
@@ -171,4 +172,17 @@ QuelboLayoutConstraint *alignCenterXAnchorToCenterXOfView(QWidget *view, QWidget
 QuelboLayoutConstraint *alignCenterYAnchorToCenterYOfView(QWidget *view, QWidget *other, qreal pixel)
 {
     return activate(view, A::centerY, R::equal, other, A::centerY, pixel, true);
+}
+
+QColor randomColor()
+{
+    constexpr quint64 kSteps = quint64(1) << 53;
+    const auto component = [] {
+        // bounded() excludes its limit, so ask for one more to reach 2^53 itself.
+        return double(QRandomGenerator::system()->bounded(kSteps + 1)) / double(kSteps);
+    };
+    const double red = component();
+    const double green = component();
+    const double blue = component();
+    return QColor::fromRgbF(float(red), float(green), float(blue), 1.0f);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "libs/utilities/QuelboLayoutConstraint.h"
+#include "libs/view_helpers/QuelboLayoutConstraint.h"
 
 #include <QList>
 #include <QObject>

@@ -1,10 +1,11 @@
 #include "libs/utilities/QuelboMainThread.h"
-#include "libs/utilities/QuelboViewBase.h"
-#include "libs/utilities/QuelboViewExtensions.h"
-#include "libs/utilities/QuelboViewActions.h"
+#include "libs/view_helpers/QuelboViewBase.h"
+#include "libs/view_helpers/QuelboViewExtensions.h"
+#include "libs/view_helpers/QuelboViewActions.h"
 
 #include <QCoreApplication>
 #include <QPropertyAnimation>
+#include <QSet>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -144,16 +145,16 @@ TEST_F(QuelboViewExtensionsTest, OperationsAreCallableByName)
 {
     QuelboViewActions runtime(view);
     QuelboLayoutConstraint *made = nullptr;
-    ASSERT_TRUE(QMetaObject::invokeMethod(&runtime, "util_align_left_anchorWithPixel", Q_RETURN_ARG(QuelboLayoutConstraint *, made),
+    ASSERT_TRUE(QMetaObject::invokeMethod(&runtime, "alignLeftAnchorWithPixel", Q_RETURN_ARG(QuelboLayoutConstraint *, made),
                                           Q_ARG(qreal, 12)));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(view->x(), 12);
     auto *other = new QWidget(&root);
     other->setGeometry(0, 100, 10, 10);
-    ASSERT_TRUE(QMetaObject::invokeMethod(&runtime, "util_align_top_anchor_to_bottom_of_viewWithView",
+    ASSERT_TRUE(QMetaObject::invokeMethod(&runtime, "alignTopAnchorToBottomOfViewWithView",
                                           Q_RETURN_ARG(QuelboLayoutConstraint *, made), Q_ARG(QWidget *, other), Q_ARG(qreal, 2)));
     EXPECT_EQ(view->y(), 112);
-    ASSERT_TRUE(QMetaObject::invokeMethod(&runtime, "util_fill_height_anchor", Q_RETURN_ARG(QuelboLayoutConstraint *, made)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(&runtime, "fillHeightAnchor", Q_RETURN_ARG(QuelboLayoutConstraint *, made)));
     EXPECT_EQ(view->height(), 300);
 }
 
@@ -217,6 +218,22 @@ TEST(QuelboMainThread, RunsAtOnceOnTheMainThreadAndInOrderFromOthers)
     QCoreApplication::processEvents();
     EXPECT_EQ(order, (QList<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ(onMain, QList<bool>(5, true));
+}
+
+TEST(QuelboColorUtil, RandomColoursAreOpaqueAndVary)
+{
+    QSet<QRgb> seen;
+    for (int i = 0; i < 20; ++i) {
+        const QColor color = randomColor();
+        EXPECT_TRUE(color.isValid());
+        EXPECT_EQ(color.alphaF(), 1.0f);
+        for (const float component : {color.redF(), color.greenF(), color.blueF()}) {
+            EXPECT_GE(component, 0.0f);
+            EXPECT_LE(component, 1.0f);
+        }
+        seen.insert(color.rgba());
+    }
+    EXPECT_GT(seen.size(), 10);
 }
 
 } // namespace

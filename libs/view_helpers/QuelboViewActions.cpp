@@ -1,6 +1,6 @@
 #include "QuelboViewActions.h"
 
-#include "libs/utilities/QuelboViewExtensions.h"
+#include "libs/view_helpers/QuelboViewExtensions.h"
 
 QuelboViewActions::QuelboViewActions(QWidget *view, QObject *parent) : QObject(parent), view_(view) {}
 

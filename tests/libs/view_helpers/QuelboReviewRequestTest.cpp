@@ -1,8 +1,8 @@
 #include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboLog.h"
 #include "libs/utilities/QuelboManagedSettings.h"
-#include "libs/utilities/QuelboReviewRequest.h"
-#include "libs/utilities/QuelboReviewPrompt.h"
+#include "libs/view_helpers/QuelboReviewRequest.h"
+#include "libs/view_helpers/QuelboReviewPrompt.h"
 
 #include "support/TempHome.h"
 

@@ -2,7 +2,7 @@
 
 #include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboLog.h"
-#include "libs/utilities/QuelboReviewPrompt.h"
+#include "libs/view_helpers/QuelboReviewPrompt.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
