@@ -149,7 +149,7 @@ QuelboAnalyticsResult<void> QuelboAnalytics::admit(const QuelboAnalyticsConfigur
         configurationInProgress_ = true;
     }
     if (auto vault = std::dynamic_pointer_cast<SecretStoreAnalyticsIdentityVault>(c_.identityVault))
-        vault->setKeychainService(configuration.keychainService);
+        vault->setSecretService(configuration.keychainService);
     QuelboAnalyticsUserIdentity identity(*c_.keyValueStore, *c_.identityVault, c_.uuid);
     auto user = awaiting ? identity.resolveAwaitingCloud(userID) : identity.resolve(userID);
     QuelboAnalyticsResult<void> finished = user ? finish(configuration, *user, log) : QuelboAnalyticsResult<void>(std::unexpected(user.error()));

@@ -39,7 +39,7 @@ QString SecretStoreAnalyticsIdentityVault::keychainService() const
     return service_;
 }
 
-void SecretStoreAnalyticsIdentityVault::setKeychainService(const QString &service)
+void SecretStoreAnalyticsIdentityVault::setSecretService(const QString &service)
 {
     QMutexLocker locker(&lock_);
     service_ = service;
@@ -57,7 +57,7 @@ std::optional<QString> SecretStoreAnalyticsIdentityVault::keychainString(const Q
     return text;
 }
 
-bool SecretStoreAnalyticsIdentityVault::setKeychainString(const QString &value, const QString &account)
+bool SecretStoreAnalyticsIdentityVault::setSecretString(const QString &value, const QString &account)
 {
     // Without a Secret Service there is nowhere to keep it; the preferences
     // and the identity file still hold the identifier.
@@ -111,14 +111,14 @@ std::optional<QString> QuelboAnalyticsUserIdentity::localValue() const
 
 void QuelboAnalyticsUserIdentity::writeLocal(const QString &identifier)
 {
-    vault_.setKeychainString(identifier, key);
+    vault_.setSecretString(identifier, key);
     preferences_.setString(identifier, key);
 }
 
 void QuelboAnalyticsUserIdentity::persist(const QString &identifier)
 {
     vault_.setCloudString(identifier, key);
-    vault_.setKeychainString(identifier, key);
+    vault_.setSecretString(identifier, key);
     preferences_.setString(identifier, key);
 }
 
@@ -217,7 +217,7 @@ QuelboAnalyticsResult<QString> QuelboAnalyticsInstallationIdentity::decodeInstal
 QuelboAnalyticsResult<QString> QuelboAnalyticsInstallationIdentity::resolve()
 {
     auto publish = [this](const QString &id) {
-        vault_.setKeychainString(id, key);
+        vault_.setSecretString(id, key);
         preferences_.setString(id, key);
         return id;
     };
@@ -255,7 +255,7 @@ QuelboAnalyticsResult<QString> QuelboAnalyticsInstallationIdentity::rotate()
         return std::unexpected(QuelboAnalyticsError::persistenceFailed());
     if (auto w = storage_->write(encodeRecord(generated)); !w)
         return std::unexpected(w.error());
-    if (!vault_.setKeychainString(generated, key))
+    if (!vault_.setSecretString(generated, key))
         return std::unexpected(QuelboAnalyticsError::persistenceFailed());
     preferences_.setString(generated, key);
     return generated;

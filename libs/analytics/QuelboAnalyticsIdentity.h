@@ -19,7 +19,7 @@ public:
     virtual bool waitForCloudSynchronization(const QString &key, double timeoutSeconds) = 0;
     virtual std::optional<QString> keychainString(const QString &account) const = 0;
     virtual void setCloudString(const QString &value, const QString &key) = 0;
-    virtual bool setKeychainString(const QString &value, const QString &account) = 0;
+    virtual bool setSecretString(const QString &value, const QString &account) = 0;
 };
 
 // The Secret Service through QtKeychain; no cloud store exists on Linux, so
@@ -29,14 +29,14 @@ class SecretStoreAnalyticsIdentityVault : public QuelboAnalyticsIdentityVault {
 public:
     explicit SecretStoreAnalyticsIdentityVault(QString keychainService = QStringLiteral("com.mivra.analytics"));
     QString keychainService() const;
-    void setKeychainService(const QString &service);
+    void setSecretService(const QString &service);
 
     bool isCloudAvailable() const override { return false; }
     std::optional<QString> cloudString(const QString &) const override { return std::nullopt; }
     bool waitForCloudSynchronization(const QString &, double) override { return false; }
     std::optional<QString> keychainString(const QString &account) const override;
     void setCloudString(const QString &, const QString &) override {}
-    bool setKeychainString(const QString &value, const QString &account) override;
+    bool setSecretString(const QString &value, const QString &account) override;
 
 private:
     mutable QMutex lock_;
@@ -50,7 +50,7 @@ public:
     bool waitForCloudSynchronization(const QString &, double) override { return false; }
     std::optional<QString> keychainString(const QString &) const override { return std::nullopt; }
     void setCloudString(const QString &, const QString &) override {}
-    bool setKeychainString(const QString &, const QString &) override { return true; }
+    bool setSecretString(const QString &, const QString &) override { return true; }
 };
 
 class QuelboAnalyticsIdentityStorage {

@@ -33,7 +33,7 @@ public:
     using State = QuelboFeedbackComposerState;
     using Attachments = QList<QuelboFeedbackAttachment>;
     // Reads the clipboard into attachments (the system clipboard by default).
-    using PasteboardReader = std::function<QFuture<QuelboAnalyticsResult<Attachments>>()>;
+    using ClipboardReader = std::function<QFuture<QuelboAnalyticsResult<Attachments>>()>;
     // Either the chosen files or the chooser's failure message.
     using ChooserResult = std::expected<QStringList, QString>;
 
@@ -75,7 +75,7 @@ public:
     QFuture<void> preview(const QuelboFeedbackAttachment &attachment);
     void clearPreview();
 
-    void setPasteboardReader(PasteboardReader reader) { pasteboardReader_ = std::move(reader); }
+    void setClipboardReader(ClipboardReader reader) { pasteboardReader_ = std::move(reader); }
     // Where preview folders are made (the system temporary folder by default).
     void setPreviewRoot(const QString &root) { previewRoot_ = root; }
 
@@ -100,6 +100,6 @@ private:
     std::optional<QuelboFeedbackContext> context_;
     std::optional<QuelboFeedbackSubmission> submission_;
     std::shared_ptr<QuelboFeedbackAttachmentFile> previewFile_;
-    PasteboardReader pasteboardReader_;
+    ClipboardReader pasteboardReader_;
     QString previewRoot_;
 };

@@ -30,7 +30,7 @@ void QuelboViewHost::loadView() { setView(new QuelboViewHostWidget); }
 
 void QuelboViewHost::setView(QuelboViewHostWidget *view) { view_ = view; }
 
-void QuelboViewHost::addChildViewController(QObject *child)
+void QuelboViewHost::addChildView(QObject *child)
 {
     if (!child)
         return;

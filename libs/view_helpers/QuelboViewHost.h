@@ -60,8 +60,8 @@ public:
     QuelboViewHostWidget *view();
     bool isViewLoaded() const { return view_ != nullptr; }
     // Hands the child this controller's manager reference, then adopts it.
-    void addChildViewController(QObject *child);
-    QList<QObject *> childViewControllers() const { return children_; }
+    void addChildView(QObject *child);
+    QList<QObject *> childViews() const { return children_; }
     // True when the root view is drawn in a dark appearance.
     bool isDarkAppearance();
 

@@ -1128,7 +1128,7 @@ void QuelboEmbeddedPython::handleStdoutData(const std::shared_ptr<Run> &run, con
     QuelboHelperClient::appendTrimmedOutput(text, run->stdoutBuffer);
     if (run->onOutput)
         run->onOutput(text);
-    if (auto presenter = consoleViewController_.lock())
+    if (auto presenter = consolePresenter_.lock())
         presenter->appendOutput(text, run->presentationFlag);
 }
 
@@ -1161,7 +1161,7 @@ void QuelboEmbeddedPython::handleStderrData(const std::shared_ptr<Run> &run, con
             run->onPrompt(prompt);
             promptAsWritten_.clear();
         }
-        if (auto presenter = consoleViewController_.lock())
+        if (auto presenter = consolePresenter_.lock())
             presenter->promptForInput(prompt, run->presentationFlag);
         if (run->stopped || run->completed)
             return;
@@ -1225,7 +1225,7 @@ void QuelboEmbeddedPython::finishIfDone(const std::shared_ptr<Run> &run)
         return;
     }
     QuelboEmbeddedRunOutput output;
-    output.stdoutText = (consoleViewController_.expired() || run->onOutput) ? run->stdoutBuffer.text : QString();
+    output.stdoutText = (consolePresenter_.expired() || run->onOutput) ? run->stdoutBuffer.text : QString();
     static const QRegularExpression markers(QStringLiteral("__TARNO_INPUT_PROMPT__.*?__END__\\n"),
                                             QRegularExpression::DotMatchesEverythingOption);
     output.stderrText = run->stderrBuffer.text;

@@ -75,7 +75,7 @@ public:
     // one long call the interpreter cannot interrupt.
     static QString stuckStopMessage();
 
-    void setConsolePresenter(std::weak_ptr<QuelboConsolePresenting> presenter) { consoleViewController_ = std::move(presenter); }
+    void setConsolePresenter(std::weak_ptr<QuelboConsolePresenting> presenter) { consolePresenter_ = std::move(presenter); }
     void setFolders(QuelboEmbeddedPythonFolders folders) { folders_ = std::move(folders); }
     const QuelboEmbeddedPythonFolders &folders() const { return folders_; }
     void setHelperBridge(QuelboRunHelperBridge bridge) { helper_ = std::move(bridge); }
@@ -140,7 +140,7 @@ private:
     QString promptAsWritten_;
     bool isExecuting_ = false;
     std::optional<QString> currentExecutingFile_;
-    std::weak_ptr<QuelboConsolePresenting> consoleViewController_;
+    std::weak_ptr<QuelboConsolePresenting> consolePresenter_;
     QuelboEmbeddedPythonFolders folders_;
     QuelboRunHelperBridge helper_;
 };

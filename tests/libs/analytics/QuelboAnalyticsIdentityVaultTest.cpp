@@ -31,7 +31,7 @@ protected:
 TEST_F(QuelboAnalyticsIdentityVaultTest, IdentifiersLiveInTheSecretServiceUnderTheConfiguredService)
 {
     SecretStoreAnalyticsIdentityVault vault(QStringLiteral("com.mivra.analytics"));
-    vault.setKeychainService(service);
+    vault.setSecretService(service);
     MemoryAnalyticsStore preferences;
     QuelboAnalyticsUserIdentity user(preferences, vault, [] { return QUuid::createUuid(); });
     auto resolved = user.resolve(std::nullopt);
@@ -77,7 +77,7 @@ TEST(QuelboAnalyticsIdentityVaultNoServiceTest, WritesAreQuietNoOpsSoRotationSuc
     if (qEnvironmentVariableIsSet("QUELBO_TEST_NO_SECRET_SERVICE")) {
         TempHome home;
         SecretStoreAnalyticsIdentityVault vault(QStringLiteral("com.mivra.analytics.test"));
-        EXPECT_TRUE(vault.setKeychainString(QStringLiteral("value"), QuelboAnalyticsUserIdentity::key));
+        EXPECT_TRUE(vault.setSecretString(QStringLiteral("value"), QuelboAnalyticsUserIdentity::key));
         EXPECT_FALSE(vault.keychainString(QuelboAnalyticsUserIdentity::key));
         MemoryAnalyticsStore preferences;
         QuelboAnalyticsInstallationIdentity installation(preferences, *FileAnalyticsIdentityStorage::make(QStringLiteral("com.quelbo.macOS")),

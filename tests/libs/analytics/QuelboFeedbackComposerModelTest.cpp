@@ -198,7 +198,7 @@ TEST_F(QuelboFeedbackComposerModelTest, ImportingChosenFilesWithinTheSlotsAndThe
     QuelboFeedbackComposerModel big(client, QStringLiteral("hi"), {file("held.txt", 10485760)}, false, std::nullopt);
     waitFor(big.importAttachments(QStringList{write("six.txt", 6 * 1048576)}));
     EXPECT_EQ(big.state(), State::failed(describe(Kind::attachmentsTooLarge)));
-    big.setPasteboardReader([] {
+    big.setClipboardReader([] {
         return QtFuture::makeReadyFuture(QuelboAnalyticsResult<QList<QuelboFeedbackAttachment>>(QList{file("six.png", 6 * 1048576)}));
     });
     big.contentDidChange();

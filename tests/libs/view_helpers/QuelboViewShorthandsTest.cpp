@@ -145,19 +145,19 @@ TEST(QuelboViewHostTest, ChildrenInheritTheManagerReference)
     QuelboViewHost parent;
     auto *first = new Child;
     first->setEditorHost(new QuelboEditorHost(first)); // must be cleared by the empty parent value
-    parent.addChildViewController(first);
+    parent.addChildView(first);
     EXPECT_EQ(first->editorHost(), nullptr);
     EXPECT_EQ(first->parent(), &parent);
 
     QuelboEditorHost manager;
     parent.setEditorHost(&manager);
     auto *second = new Child;
-    parent.addChildViewController(second);
+    parent.addChildView(second);
     EXPECT_EQ(second->editorHost(), &manager);
-    EXPECT_EQ(parent.childViewControllers().size(), 2);
+    EXPECT_EQ(parent.childViews().size(), 2);
 
     QObject plain;
-    parent.addChildViewController(&plain); // not a controller of this layer: only adopted
+    parent.addChildView(&plain); // not a controller of this layer: only adopted
     plain.setParent(nullptr);
 
     EXPECT_FALSE(parent.isViewLoaded());

@@ -394,8 +394,8 @@ void QuelboCodeEditorController::showLanguageMessage(const QString &message)
     if (!textView || message.isEmpty())
         return;
     lastLanguageMessage = message;
-    if (languagePopover)
-        languagePopover->close();
+    if (languagePopup)
+        languagePopup->close();
     auto *popover = new QFrame(textView, Qt::Popup);
     popover->setObjectName(QStringLiteral("Quelbo.LanguagePopover"));
     popover->setAttribute(Qt::WA_DeleteOnClose);
@@ -411,7 +411,7 @@ void QuelboCodeEditorController::showLanguageMessage(const QString &message)
     body->document()->setDocumentMargin(10);
     body->setBackgroundRole(QPalette::Window);
     layout->addWidget(body);
-    languagePopover = popover;
+    languagePopup = popover;
     const QRect anchor = caretAnchor();
     popover->move(textView->mapToGlobal(QPoint(anchor.left(), anchor.bottom() + 2)));
     popover->show();

@@ -251,9 +251,9 @@ void QuelboCodeEditorController::teardown()
     highlightTimer_->stop();
     foldTimer_->stop();
     ++foldGeneration;
-    if (languagePopover)
-        languagePopover->close();
-    languagePopover = nullptr;
+    if (languagePopup)
+        languagePopup->close();
+    languagePopup = nullptr;
     if (bridge && bridge->nativeCoordinator() == this)
         bridge->detach(this);
     tornDown_ = true;

@@ -161,7 +161,7 @@ public:
     QList<Range> delimiterRanges;
     QList<QuelboFoldRegion> foldRegions;
     QSet<QString> foldedRegionKeys;
-    QPointer<QWidget> languagePopover;
+    QPointer<QWidget> languagePopup;
     std::optional<AppearanceState> appearanceState;
     // How many times decorations and the appearance were really applied.
     int decorationApplications = 0;

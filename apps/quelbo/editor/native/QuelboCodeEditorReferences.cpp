@@ -14,8 +14,8 @@ void QuelboCodeEditorController::showReferences(const QList<QuelboHelperWire::La
     }
     if (!textView)
         return;
-    if (languagePopover)
-        languagePopover->close();
+    if (languagePopup)
+        languagePopup->close();
     lastLanguageMessage.clear();
     const QPointer<QuelboCodeEditorController> self(this);
     auto popover = std::make_shared<QPointer<QWidget>>();
@@ -28,5 +28,5 @@ void QuelboCodeEditorController::showReferences(const QList<QuelboHelperWire::La
                 self->workspace->openFile(fileURL, std::max<qint64>(1, line));
         });
     *popover = shown;
-    languagePopover = shown;
+    languagePopup = shown;
 }

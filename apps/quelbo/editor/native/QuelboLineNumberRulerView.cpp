@@ -39,8 +39,8 @@ QuelboLineNumberRulerView::QuelboLineNumberRulerView(QuelboCodeEditorView *view,
 
 QuelboLineNumberRulerView::~QuelboLineNumberRulerView()
 {
-    if (breakpointPopover)
-        breakpointPopover->close();
+    if (breakpointPopup)
+        breakpointPopup->close();
 }
 
 double QuelboLineNumberRulerView::thickness(qsizetype lines)
@@ -238,14 +238,14 @@ void QuelboLineNumberRulerView::secondaryClick(const QPointF &point)
     const std::optional<QString> condition = breakpointConditions.contains(n)
                                                  ? std::optional<QString>(breakpointConditions.value(n))
                                                  : std::nullopt;
-    if (breakpointPopover)
-        breakpointPopover->close();
+    if (breakpointPopup)
+        breakpointPopup->close();
     const QPointer<QuelboLineNumberRulerView> self(this);
     auto *popover = new QuelboBreakpointConditionController(n, condition, [self, n](const std::optional<QString> &value) {
         if (self && self->onSetBreakpointCondition)
             self->onSetBreakpointCondition(n, value);
     }, this);
-    breakpointPopover = popover;
+    breakpointPopup = popover;
     const QRectF anchor = visibleBreakpointHitRects.value(n);
     popover->move(mapToGlobal(QPoint(int(anchor.right()) + 2, int(anchor.top()) - 8)));
     popover->show();

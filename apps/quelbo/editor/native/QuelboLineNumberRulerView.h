@@ -45,7 +45,7 @@ public:
     QSet<qint64> foldStartLines, foldedLines;
     std::function<void(qint64)> onToggleFold;
     QHash<qint64, QRectF> visibleBreakpointHitRects, visibleFoldHitRects, visibleRunnableHitRects;
-    QPointer<QuelboBreakpointConditionController> breakpointPopover;
+    QPointer<QuelboBreakpointConditionController> breakpointPopup;
     QColor backgroundColor = QColor::fromRgbF(0.075f, 0.075f, 0.075f, 1.0f);
     QColor labelColor;
     bool isDark = true;

@@ -134,7 +134,7 @@ QuelboNotebookPreviewView::QuelboNotebookPreviewView(const QUrl &fileURL, const 
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this](int value) { buildCellsThrough(value + height()); });
 
-    setInk(ink);
+    setColors(ink);
     stack_->setCurrentWidget(loadingPage_);
 
     pollTimer_ = new QTimer(this);
@@ -157,7 +157,7 @@ QuelboNotebookPreviewView::State QuelboNotebookPreviewView::state() const
 
 bool QuelboNotebookPreviewView::isDark() const { return ink_.isDark; }
 
-void QuelboNotebookPreviewView::setInk(const QuelboChromeColors &ink)
+void QuelboNotebookPreviewView::setColors(const QuelboChromeColors &ink)
 {
     ink_ = ink;
     QPalette p = palette();
@@ -182,7 +182,7 @@ void QuelboNotebookPreviewView::changeEvent(QEvent *event)
     if (event->type() == QEvent::ThemeChange) {
         const QuelboChromeColors ink = QuelboChromeColors::make(ink_.palette, QApplication::palette());
         if (ink.isDark != ink_.isDark)
-            setInk(ink);
+            setColors(ink);
     }
 }
 

@@ -54,7 +54,7 @@ public:
     std::optional<QImage> outputImage(const QuelboNotebookOutput &output, int cellIndex, int outputIndex);
     static std::optional<QImage> decodeImage(const QuelboNotebookOutput &output);
 
-    void setInk(const QuelboChromeColors &ink);
+    void setColors(const QuelboChromeColors &ink);
 
 Q_SIGNALS:
     void loadFinished();

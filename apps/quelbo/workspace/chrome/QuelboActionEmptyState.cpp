@@ -109,16 +109,16 @@ QuelboActionEmptyState::QuelboActionEmptyState(const QuelboChromeColors &ink, co
     }
     column->addStretch(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    applyInk();
+    applyColors();
 }
 
-void QuelboActionEmptyState::setInk(const QuelboChromeColors &ink)
+void QuelboActionEmptyState::setColors(const QuelboChromeColors &ink)
 {
     ink_ = ink;
-    applyInk();
+    applyColors();
 }
 
-void QuelboActionEmptyState::applyInk()
+void QuelboActionEmptyState::applyColors()
 {
     setTextColour(message_, ink_.secondaryText());
     if (footnote_)

@@ -32,7 +32,7 @@ public:
     QuelboActionEmptyState(const QuelboChromeColors &ink, const QString &message, const QList<Action> &actions,
                            const std::optional<QString> &footnote, QWidget *parent = nullptr);
 
-    void setInk(const QuelboChromeColors &ink);
+    void setColors(const QuelboChromeColors &ink);
     QList<Action> actions() const { return actions_; }
     // The clickable title of each action, in order.
     QList<QWidget *> actionButtons() const { return buttons_; }
@@ -41,7 +41,7 @@ public:
     QLabel *footnoteLabel() const { return footnote_; }
 
 private:
-    void applyInk();
+    void applyColors();
 
     QuelboChromeColors ink_;
     QList<Action> actions_;

@@ -8,7 +8,7 @@ QuelboChromeButton::QuelboChromeButton(const QuelboChromeColors &ink, std::funct
         connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
 }
 
-void QuelboChromeButton::setInk(const QuelboChromeColors &ink)
+void QuelboChromeButton::setColors(const QuelboChromeColors &ink)
 {
     ink_ = ink;
     update();

@@ -13,7 +13,7 @@ class QuelboChromeButton : public QAbstractButton {
 public:
     QuelboChromeButton(const QuelboChromeColors &ink, std::function<void()> action, QWidget *parent = nullptr);
 
-    void setInk(const QuelboChromeColors &ink);
+    void setColors(const QuelboChromeColors &ink);
     const QuelboChromeColors &ink() const { return ink_; }
     bool hovering() const { return hovering_; }
 

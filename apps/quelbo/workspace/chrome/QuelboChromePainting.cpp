@@ -16,7 +16,7 @@
 
 namespace QuelboChromePainting {
 
-void useSheetColours(QWidget *sheet, const QuelboChromeColors &ink)
+void useDialogColours(QWidget *sheet, const QuelboChromeColors &ink)
 {
     QPalette colours = sheet->palette();
     colours.setColor(QPalette::Window, ink.palette.canvas);

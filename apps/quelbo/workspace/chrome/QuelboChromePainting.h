@@ -27,6 +27,6 @@ void fillRounded(QPainter &painter, const QRectF &rect, qreal radius, const QCol
 void drawBottomRule(QPainter &painter, const QRectF &bounds, const QColor &color);
 
 // A sheet's background and text in the chrome's colours.
-void useSheetColours(QWidget *sheet, const QuelboChromeColors &ink);
+void useDialogColours(QWidget *sheet, const QuelboChromeColors &ink);
 
 } // namespace QuelboChromePainting

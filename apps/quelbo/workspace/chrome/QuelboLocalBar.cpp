@@ -23,7 +23,7 @@ void QuelboLocalBar::addWidget(QWidget *control)
     row_->insertWidget(row_->count() - 1, control, 0, Qt::AlignVCenter);
 }
 
-void QuelboLocalBar::setInk(const QuelboChromeColors &ink)
+void QuelboLocalBar::setColors(const QuelboChromeColors &ink)
 {
     ink_ = ink;
     update();

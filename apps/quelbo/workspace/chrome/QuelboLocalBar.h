@@ -14,7 +14,7 @@ public:
     explicit QuelboLocalBar(const QuelboChromeColors &ink, QWidget *parent = nullptr);
 
     void addWidget(QWidget *control);
-    void setInk(const QuelboChromeColors &ink);
+    void setColors(const QuelboChromeColors &ink);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -31,20 +31,20 @@ QuelboPanelHeader::QuelboPanelHeader(const QString &title, const QuelboChromeCol
     actionsLayout_->setSpacing(8);
     row->addWidget(actions_, 0, Qt::AlignVCenter);
     setAccessibleName(title);
-    applyInk();
+    applyColors();
     elideTitle();
 }
 
 void QuelboPanelHeader::addAction(QWidget *control)
 {
     actionsLayout_->addWidget(control, 0, Qt::AlignVCenter);
-    applyInk();
+    applyColors();
 }
 
-void QuelboPanelHeader::setInk(const QuelboChromeColors &ink)
+void QuelboPanelHeader::setColors(const QuelboChromeColors &ink)
 {
     ink_ = ink;
-    applyInk();
+    applyColors();
     update();
 }
 
@@ -55,7 +55,7 @@ void QuelboPanelHeader::setTitle(const QString &title)
     elideTitle();
 }
 
-void QuelboPanelHeader::applyInk()
+void QuelboPanelHeader::applyColors()
 {
     QPalette titlePalette = titleLabel_->palette();
     titlePalette.setColor(QPalette::WindowText, ink_.primaryText());

@@ -17,7 +17,7 @@ public:
     // Actions are laid out right of the spacer, 8 points apart, and take the
     // tertiary tone unless they set a colour of their own.
     void addAction(QWidget *control);
-    void setInk(const QuelboChromeColors &ink);
+    void setColors(const QuelboChromeColors &ink);
     void setTitle(const QString &title);
     QString title() const { return title_; }
     QLabel *titleLabel() const { return titleLabel_; }
@@ -27,7 +27,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void applyInk();
+    void applyColors();
     void elideTitle();
 
     QString title_;

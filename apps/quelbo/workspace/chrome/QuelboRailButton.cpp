@@ -6,15 +6,15 @@
 
 QuelboRailButton::Look QuelboRailButton::look(bool alwaysBlue, bool isActive, bool isOpen, bool hovered)
 {
-    GlyphColour glyph = GlyphColour::secondaryText;
+    IconColour glyph = IconColour::secondaryText;
     if (alwaysBlue)
-        glyph = GlyphColour::white;
+        glyph = IconColour::white;
     else if (isActive)
-        glyph = GlyphColour::gold;
+        glyph = IconColour::gold;
     else if (isOpen)
-        glyph = GlyphColour::blue;
+        glyph = IconColour::blue;
     else if (hovered)
-        glyph = GlyphColour::primaryText;
+        glyph = IconColour::primaryText;
 
     Background background = Background::clear;
     if (isActive)
@@ -91,13 +91,13 @@ void QuelboRailButton::paintEvent(QPaintEvent *)
     switch (current.glyph) {
     // White reads on the blue and on the dark active tile; a light active
     // tile takes the active gold instead.
-    case GlyphColour::white:
+    case IconColour::white:
         glyph = current.background == Background::activeLook && !ink().isDark ? p.gold : QColor(Qt::white);
         break;
-    case GlyphColour::gold: glyph = p.gold; break;
-    case GlyphColour::blue: glyph = p.blue; break;
-    case GlyphColour::primaryText: glyph = ink().primaryText(); break;
-    case GlyphColour::secondaryText: glyph = ink().secondaryText(); break;
+    case IconColour::gold: glyph = p.gold; break;
+    case IconColour::blue: glyph = p.blue; break;
+    case IconColour::primaryText: glyph = ink().primaryText(); break;
+    case IconColour::secondaryText: glyph = ink().secondaryText(); break;
     }
     // The tool glyph: 14 points in a 16-point frame, centred in the square.
     drawSymbol(painter, this, QRectF(8, 8, 16, 16), symbol_, glyph, 14);

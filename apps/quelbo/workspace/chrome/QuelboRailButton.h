@@ -8,10 +8,10 @@
 class QuelboRailButton : public QuelboChromeButton {
     Q_OBJECT
 public:
-    enum class GlyphColour { white, gold, blue, primaryText, secondaryText };
+    enum class IconColour { white, gold, blue, primaryText, secondaryText };
     enum class Background { activeLook, blue, blueTint, hoverFill, clear };
     struct Look {
-        GlyphColour glyph;
+        IconColour glyph;
         Background background;
         bool operator==(const Look &) const = default;
     };

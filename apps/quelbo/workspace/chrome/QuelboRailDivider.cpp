@@ -26,7 +26,7 @@ QuelboRailDivider::QuelboRailDivider(const QuelboChromeColors &ink, QWidget *par
     Q_UNUSED(installed);
 }
 
-void QuelboRailDivider::setInk(const QuelboChromeColors &ink)
+void QuelboRailDivider::setColors(const QuelboChromeColors &ink)
 {
     ink_ = ink;
     update();

@@ -10,7 +10,7 @@ class QuelboRailDivider : public QWidget {
     Q_OBJECT
 public:
     explicit QuelboRailDivider(const QuelboChromeColors &ink, QWidget *parent = nullptr);
-    void setInk(const QuelboChromeColors &ink);
+    void setColors(const QuelboChromeColors &ink);
     QSize sizeHint() const override { return {24, 13}; }
 
 protected:

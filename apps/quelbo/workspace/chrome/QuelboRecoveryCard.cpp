@@ -165,18 +165,18 @@ QuelboRecoveryCard::QuelboRecoveryCard(QuelboRecoveryCardModel *model, const Que
     setAccessibleName(requirement_.title());
     if (model_)
         model_->observeChanges(this, [this] { refresh(); });
-    applyInk();
+    applyColors();
     refresh();
 }
 
-void QuelboRecoveryCard::setInk(const QuelboChromeColors &ink)
+void QuelboRecoveryCard::setColors(const QuelboChromeColors &ink)
 {
     ink_ = ink;
-    applyInk();
+    applyColors();
     update();
 }
 
-void QuelboRecoveryCard::applyInk()
+void QuelboRecoveryCard::applyColors()
 {
     static_cast<NeedSymbol *>(symbol_)->setColour(ink_.palette.gold);
     QPalette titlePalette = title_->palette();

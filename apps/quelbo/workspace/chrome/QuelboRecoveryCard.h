@@ -38,7 +38,7 @@ public:
                        const std::optional<QString> &retryTitle = std::nullopt, std::function<void()> retry = {},
                        QWidget *parent = nullptr);
 
-    void setInk(const QuelboChromeColors &ink);
+    void setColors(const QuelboChromeColors &ink);
     bool isWide() const { return wide_; }
     QPushButton *retryButton() const { return retryButton_; }
     QPushButton *primaryButton() const { return primaryButton_; }
@@ -59,7 +59,7 @@ private:
     void runPrimary();
     void runSecondary();
     void arrange(bool wide);
-    void applyInk();
+    void applyColors();
     qreal headerIdealWidth() const;
     qreal buttonsWidth() const;
 

@@ -14,7 +14,7 @@ QuelboSelectionEdge::QuelboSelectionEdge(const QuelboChromeColors &ink, qreal wi
     setFocusPolicy(Qt::NoFocus);
 }
 
-void QuelboSelectionEdge::setInk(const QuelboChromeColors &ink)
+void QuelboSelectionEdge::setColors(const QuelboChromeColors &ink)
 {
     ink_ = ink;
     update();

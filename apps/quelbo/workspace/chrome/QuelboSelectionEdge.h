@@ -13,7 +13,7 @@ class QuelboSelectionEdge : public QWidget {
     Q_OBJECT
 public:
     QuelboSelectionEdge(const QuelboChromeColors &ink, qreal width, qreal cornerRadius, QWidget *parent = nullptr);
-    void setInk(const QuelboChromeColors &ink);
+    void setColors(const QuelboChromeColors &ink);
     // The edge of a row drawn straight onto a painter (list rows have no widgets of their own).
     static void paint(QPainter &painter, const QRectF &row, const QColor &colour, qreal width, qreal cornerRadius,
                       bool rightToLeft = false);

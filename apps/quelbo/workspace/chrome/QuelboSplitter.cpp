@@ -56,7 +56,7 @@ QuelboSplitter::QuelboSplitter(Axis axis, const QuelboChromeColors &ink, double 
 
 QSize QuelboSplitter::sizeHint() const { return axis_ == Axis::columns ? QSize(kThickness, 40) : QSize(40, kThickness); }
 
-void QuelboSplitter::setInk(const QuelboChromeColors &ink)
+void QuelboSplitter::setColors(const QuelboChromeColors &ink)
 {
     ink_ = ink;
     update();

@@ -41,7 +41,7 @@ public:
     void setValue(double value) { value_ = value; }
     void setRange(Range range) { range_ = range; }
     void setReset(std::optional<double> reset) { reset_ = reset; }
-    void setInk(const QuelboChromeColors &ink);
+    void setColors(const QuelboChromeColors &ink);
     const QuelboChromeColors &ink() const { return ink_; }
     bool hovering() const { return hovering_; }
     bool dragging() const { return dragOrigin_.has_value(); }

@@ -169,7 +169,7 @@ QuelboCoverageSurface::QuelboCoverageSurface(QuelboWorkspaceModel &model, Quelbo
     });
     pages_->addPage(report_);
     connect(&engines_, &QuelboEditorEngineManager::changed, this, &QuelboCoverageSurface::scheduleRefresh);
-    applyInk();
+    applyColors();
     refreshNow();
 }
 
@@ -194,11 +194,11 @@ void QuelboCoverageSurface::open(const QuelboCoverageEntry &entry)
     model().openFile(location(model().projectURL(), entry.name), firstMissingLine(entry.missingLines));
 }
 
-void QuelboCoverageSurface::applyInk()
+void QuelboCoverageSurface::applyColors()
 {
     builtInk_ = ink();
-    bar_->applyInk(ink());
-    pages_->applyInk(ink());
+    bar_->applyColors(ink());
+    pages_->applyColors(ink());
     QuelboDockStyle::styleTextArea(report_, ink());
     static_cast<QuelboDockBar *>(editorBar_)->setColours(Qt::transparent, QuelboChromeColors::withOpacity(ink().palette.panel, 0.45));
     QuelboDockStyle::setTextColour(summary_, ink().secondaryText());
@@ -236,7 +236,7 @@ void QuelboCoverageSurface::paintRow(QPainter &painter, const QRect &rect, int i
 void QuelboCoverageSurface::refresh()
 {
     if (!(builtInk_ == ink()))
-        applyInk();
+        applyColors();
     const auto &results = model().results();
     const auto need = QuelboExecutionController::attach(model()).projectNeed(QuelboProjectNeedAction::coverage(),
                                                                                  results.coverageOutput);

@@ -57,7 +57,7 @@ protected:
 
 private:
     void paintRow(QPainter &painter, const QRect &rect, int index) const;
-    void applyInk();
+    void applyColors();
 
     QuelboEditorEngineManager &engines_;
     bool showOutput_ = false;

@@ -265,10 +265,10 @@ void QuelboDebugSurface::refresh()
     if (list != shownActions_)
         rebuildActions(list);
     for (auto *button : wideActions_->findChildren<QuelboDockButton *>(Qt::FindDirectChildrenOnly)) {
-        button->setInk(ink);
+        button->setColors(ink);
         button->setColour(ink.palette.blue);
     }
-    evaluateButton_->setInk(ink);
+    evaluateButton_->setColors(ink);
     evaluateButton_->setColour(ink.palette.blue);
     evaluateButton_->setEnabled(!field_->text().isEmpty());
     QuelboDockStyle::styleField(field_, ink, QuelboDockStyle::surfaceFont());

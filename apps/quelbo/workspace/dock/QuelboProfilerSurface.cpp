@@ -256,7 +256,7 @@ QuelboProfilerSurface::QuelboProfilerSurface(QuelboWorkspaceModel &model, QWidge
     });
     table->addWidget(rows_, 1);
     pages_->addPage(tablePage_);
-    applyInk();
+    applyColors();
     refreshNow();
 }
 
@@ -300,11 +300,11 @@ const QList<QuelboProfilerEntry> &QuelboProfilerSurface::memoisedEntries()
     return filtered_;
 }
 
-void QuelboProfilerSurface::applyInk()
+void QuelboProfilerSurface::applyColors()
 {
     builtInk_ = ink();
-    bar_->applyInk(ink());
-    pages_->applyInk(ink());
+    bar_->applyColors(ink());
+    pages_->applyColors(ink());
     QuelboDockStyle::styleTextArea(rows_, ink());
     QuelboDockStyle::styleField(search_, ink(), QuelboChromePainting::font(11), true);
     filterBar_->setColours(ink().hairline());
@@ -342,7 +342,7 @@ void QuelboProfilerSurface::paintRow(QPainter &painter, const QRect &rect, int i
 void QuelboProfilerSurface::refresh()
 {
     if (!(builtInk_ == ink()))
-        applyInk();
+        applyColors();
     const auto &results = model().results();
     const auto &filtered = memoisedEntries();
     bar_->setShowOutput(showOutput_);

@@ -72,7 +72,7 @@ private:
     // The table's rows, recomputed only when the model's list or a filter changed.
     const QList<QuelboProfilerEntry> &memoisedEntries();
     void paintRow(QPainter &painter, const QRect &rect, int index) const;
-    void applyInk();
+    void applyColors();
 
     bool showOutput_ = false;
     QString searchText_;

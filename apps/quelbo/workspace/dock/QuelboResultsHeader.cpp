@@ -38,12 +38,12 @@ void QuelboResultsHeader::setShowOutput(bool showOutput)
 
 void QuelboResultsHeader::setBadge(const QString &badge) { resultsTab_->setBadge(badge); }
 
-void QuelboResultsHeader::applyInk(const QuelboChromeColors &ink)
+void QuelboResultsHeader::applyColors(const QuelboChromeColors &ink)
 {
     ink_ = ink;
-    setInk(ink);
-    resultsTab_->setInk(ink);
-    outputTab_->setInk(ink);
+    setColors(ink);
+    resultsTab_->setColors(ink);
+    outputTab_->setColors(ink);
 }
 
 QLabel *QuelboResultsHeader::addSummary()

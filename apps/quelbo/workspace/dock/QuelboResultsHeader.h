@@ -21,7 +21,7 @@ public:
 
     void setShowOutput(bool showOutput);
     void setBadge(const QString &badge);
-    void applyInk(const QuelboChromeColors &ink);
+    void applyColors(const QuelboChromeColors &ink);
     // A summary text at 10.5 points in the secondary tone, after what the bar holds.
     QLabel *addSummary();
     // A small button at the bar's end; the prominent one is the default button.

@@ -58,7 +58,7 @@ QuelboResultsPages::QuelboResultsPages(QuelboWorkspaceModel &model, const Quelbo
     needLayout_->addWidget(needTitle_);
     needLayout_->addStretch(1);
     stack_->addWidget(needPage_);
-    applyInk(ink);
+    applyColors(ink);
 }
 
 QuelboResultsPages::~QuelboResultsPages() = default;
@@ -109,14 +109,14 @@ void QuelboResultsPages::showNeed(const QuelboProjectNeed &need)
     stack_->setCurrentWidget(needPage_);
 }
 
-void QuelboResultsPages::applyInk(const QuelboChromeColors &ink)
+void QuelboResultsPages::applyColors(const QuelboChromeColors &ink)
 {
     ink_ = ink;
     QuelboDockStyle::styleTextArea(output_, ink);
     QuelboDockStyle::setTextColour(runningLabel_, ink.secondaryText());
     QuelboDockStyle::setTextColour(needTitle_, ink.primaryText());
     if (empty_)
-        empty_->setInk(ink);
+        empty_->setColors(ink);
     if (card_)
-        card_->setInk(ink);
+        card_->setColors(ink);
 }

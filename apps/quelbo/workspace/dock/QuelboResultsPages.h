@@ -39,7 +39,7 @@ public:
     void showEmpty(const QString &message, const QString &actionTitle, std::function<void()> action,
                    const std::optional<QString> &footnote = std::nullopt);
     void showNeed(const QuelboProjectNeed &need);
-    void applyInk(const QuelboChromeColors &ink);
+    void applyColors(const QuelboChromeColors &ink);
 
     QWidget *currentPage() const;
     QWidget *runningPage() const { return runningPage_; }

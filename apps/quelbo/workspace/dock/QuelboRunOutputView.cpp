@@ -48,7 +48,7 @@ QuelboRunOutputView::QuelboRunOutputView(QuelboWorkspaceModel &model, const Quel
 
 QuelboRunOutputView::~QuelboRunOutputView() = default;
 
-void QuelboRunOutputView::setInk(const QuelboChromeColors &ink)
+void QuelboRunOutputView::setColors(const QuelboChromeColors &ink)
 {
     if (ink == ink_)
         return;

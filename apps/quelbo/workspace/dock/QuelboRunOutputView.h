@@ -35,7 +35,7 @@ public:
     QuelboRunOutputView(QuelboWorkspaceModel &model, const QuelboChromeColors &ink, QWidget *parent = nullptr);
     ~QuelboRunOutputView() override;
 
-    void setInk(const QuelboChromeColors &ink);
+    void setColors(const QuelboChromeColors &ink);
     // Brings the text up to date with the model now (a long rebuild goes on in slices).
     void sync();
     // Lines taken in at a time; a turn takes slices until its budget is spent,

@@ -53,7 +53,7 @@ QuelboRunSurface::QuelboRunSurface(QuelboWorkspaceModel &model, QWidget *parent)
     buildBars();
     stack_->addWidget(emptyPage_);
     stack_->addWidget(outputPage_);
-    applyInk();
+    applyColors();
     refreshNow();
 }
 
@@ -110,7 +110,7 @@ void QuelboRunSurface::buildBars()
     input->hide();
 }
 
-void QuelboRunSurface::applyInk()
+void QuelboRunSurface::applyColors()
 {
     builtInk_ = ink();
     const QColor rule = ink().hairline();
@@ -121,13 +121,13 @@ void QuelboRunSurface::applyInk()
     promptLabel_->setColour(ink().palette.gold);
     QuelboDockStyle::styleField(inputField_, ink(), QuelboDockStyle::surfaceFont());
     for (QuelboDockButton *button : {runningStop_, send_, inputStop_})
-        button->setInk(ink());
+        button->setColors(ink());
     send_->setColour(ink().palette.blue);
-    output_->setInk(ink());
+    output_->setColors(ink());
     if (empty_)
-        empty_->setInk(ink());
+        empty_->setColors(ink());
     if (card_)
-        card_->setInk(ink());
+        card_->setColors(ink());
 }
 
 void QuelboRunSurface::submit()
@@ -209,7 +209,7 @@ void QuelboRunSurface::checkOutputForNeed(const QString &output)
 void QuelboRunSurface::refresh()
 {
     if (!(builtInk_ == ink()))
-        applyInk();
+        applyColors();
     const auto &run = model().run();
     const bool empty = run.output.isEmpty() && !run.isRunning;
     content_ = empty ? Content::empty : Content::output;

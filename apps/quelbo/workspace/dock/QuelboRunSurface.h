@@ -61,7 +61,7 @@ protected:
 private:
     QuelboExecutionController &execution() const;
     void buildBars();
-    void applyInk();
+    void applyColors();
     void showEmptyState(const EmptyState &state);
     void refreshRecoveryCard();
     void checkOutputForNeed(const QString &output);

@@ -187,7 +187,7 @@ void QuelboTerminalSurface::refresh()
     QPalette target_ = targetLabel_->palette();
     target_.setColor(QPalette::WindowText, ink().primaryText());
     targetLabel_->setPalette(target_);
-    gutter_->setInk(ink());
+    gutter_->setColors(ink());
 }
 
 void QuelboTerminalSurface::paintEvent(QPaintEvent *) {}

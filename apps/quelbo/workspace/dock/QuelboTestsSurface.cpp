@@ -141,7 +141,7 @@ QuelboTestsSurface::QuelboTestsSurface(QuelboWorkspaceModel &model, QWidget *par
     rowsLayout_->setSpacing(1);
     scroll->setWidget(rows);
     pages_->addPage(listPage_);
-    applyInk();
+    applyColors();
     refreshNow();
 }
 
@@ -190,11 +190,11 @@ QuelboTestsSurface::Counts QuelboTestsSurface::memoisedCounts()
     return counts_;
 }
 
-void QuelboTestsSurface::applyInk()
+void QuelboTestsSurface::applyColors()
 {
     builtInk_ = ink();
-    bar_->applyInk(ink());
-    pages_->applyInk(ink());
+    bar_->applyColors(ink());
+    pages_->applyColors(ink());
     QuelboDockStyle::styleTextArea(static_cast<QScrollArea *>(listPage_), ink());
     static_cast<QScrollArea *>(listPage_)->widget()->setAutoFillBackground(false);
     shownResults_.clear(); // rows take the new colours
@@ -246,7 +246,7 @@ void QuelboTestsSurface::rebuildRows(const QList<QuelboTestCaseResult> &results)
 void QuelboTestsSurface::refresh()
 {
     if (!(builtInk_ == ink()))
-        applyInk();
+        applyColors();
     auto &execution = QuelboExecutionController::attach(model());
     const auto &results = model().results();
     const auto need = execution.projectNeed(QuelboProjectNeedAction::tests(), results.testOutput);

@@ -58,7 +58,7 @@ protected:
 private:
     Counts memoisedCounts();
     void rebuildRows(const QList<QuelboTestCaseResult> &results);
-    void applyInk();
+    void applyColors();
 
     bool showOutput_ = false;
     Content content_ = Content::empty;

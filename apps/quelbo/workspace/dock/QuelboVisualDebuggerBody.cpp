@@ -298,7 +298,7 @@ QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboWorkspaceModel &model, 
     refreshNow();
 }
 
-void QuelboVisualDebuggerBody::applyInk()
+void QuelboVisualDebuggerBody::applyColors()
 {
     const QuelboChromeColors &colours = ink();
     if (appliedInk_ == colours)
@@ -372,7 +372,7 @@ void QuelboVisualDebuggerBody::refresh()
 {
     if (!debugger_)
         return;
-    applyInk();
+    applyColors();
     const QList<QuelboDebugFrame> &frames = debugger_->frames();
     const std::optional<qint64> selection = debugger_->selectedFrameID();
     if (frames != shownFrames_ || selection != shownSelection_) {

@@ -50,7 +50,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void applyInk();
+    void applyColors();
 
     QPointer<QuelboDebugSessionModel> debugger_;
     std::optional<QuelboChromeColors> appliedInk_;

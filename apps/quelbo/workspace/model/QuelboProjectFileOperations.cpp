@@ -87,7 +87,7 @@ std::expected<void, QString> copyItem(const QString &from, const QString &to)
     return {};
 }
 
-void putOnPasteboard(QMimeData *data)
+void putOnClipboard(QMimeData *data)
 {
     if (QClipboard *clipboard = QGuiApplication::clipboard()) {
         clipboard->clear();
@@ -237,7 +237,7 @@ void QuelboProjectFileOperations::copyProjectItem(const QUrl &item, bool cutting
     const QUrl standardized = QuelboTextUtil::standardizedFileUrl(item);
     auto *data = new QMimeData;
     data->setUrls({standardized});
-    putOnPasteboard(data);
+    putOnClipboard(data);
     clipboard_ = Clipboard{standardized, cutting};
     host_.setCanPasteProjectItem(true);
 }
@@ -304,7 +304,7 @@ void QuelboProjectFileOperations::copyProjectItemPath(const QString &text)
 {
     auto *data = new QMimeData;
     data->setText(text);
-    putOnPasteboard(data);
+    putOnClipboard(data);
     clearClipboard();
 }
 

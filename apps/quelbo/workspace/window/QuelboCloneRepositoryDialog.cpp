@@ -53,7 +53,7 @@ QuelboCloneRepositoryDialog::QuelboCloneRepositoryDialog(const std::optional<QUr
 {
     setWindowTitle(QStringLiteral("Clone Repository"));
     setFixedSize(560, 330);
-    QuelboChromePainting::useSheetColours(this, ink);
+    QuelboChromePainting::useDialogColours(this, ink);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(16);

@@ -332,7 +332,7 @@ void QuelboEditorTabBar::refresh()
     const QuelboEditorViewMode current = model().viewMode(documents.selectedFileURL);
     for (QuelboEditorViewMode mode : QuelboEditorViewModes::allCases()) {
         auto *button = modeButtons_[int(mode)];
-        button->setInk(ink());
+        button->setColors(ink());
         const bool active = mode == current;
         button->setColour(active ? ink().palette.gold : ink().secondaryText());
         button->setFill(active ? std::optional(QuelboChromeColors::withOpacity(ink().palette.gold, 0.16)) : std::nullopt);
@@ -346,13 +346,13 @@ void QuelboEditorTabBar::refresh()
     if (change) {
         const bool comparing = QuelboEditorAreaContent::sameFile(model().git().gitWorkingTreeDiffState.fileURL(),
                                                                  documents.selectedFileURL);
-        compare_->setInk(ink());
+        compare_->setColors(ink());
         compare_->setColour(comparing ? ink().palette.gold : ink().secondaryText());
         compare_->setFill(comparing ? std::optional(QuelboChromeColors::withOpacity(ink().palette.gold, 0.16)) : std::nullopt);
         compare_->setAccessibleName(QStringLiteral("Compare ") + QFileInfo(documents.selectedFileURL->path()).fileName() +
                                     QStringLiteral(" with HEAD"));
     }
-    optionsButton_->setInk(ink());
+    optionsButton_->setColors(ink());
     optionsButton_->setColour(ink().secondaryText());
     if (auto *separator = findChild<QWidget *>(QStringLiteral("tabBarSeparator"))) {
         QPalette colours = separator->palette();

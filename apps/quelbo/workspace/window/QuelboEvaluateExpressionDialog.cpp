@@ -35,7 +35,7 @@ QuelboEvaluateExpressionDialog::QuelboEvaluateExpressionDialog(QuelboWorkspaceEx
     , ink_(ink)
 {
     setWindowTitle(QStringLiteral("Evaluate Expression"));
-    QuelboChromePainting::useSheetColours(this, ink);
+    QuelboChromePainting::useDialogColours(this, ink);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(22, 22, 22, 18);

@@ -32,7 +32,7 @@ QuelboProjectSettingsDialog::QuelboProjectSettingsDialog(QuelboWorkspaceModel &m
 {
     setWindowTitle(QStringLiteral("Project Settings"));
     setMinimumSize(560, 460);
-    QuelboChromePainting::useSheetColours(this, ink);
+    QuelboChromePainting::useDialogColours(this, ink);
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
 

@@ -74,11 +74,11 @@ void QuelboRightToolRail::refresh()
         {services_, QuelboRightColumnSurface::services},
         {ollama_, QuelboRightColumnSurface::ollama}};
     for (const auto &[button, surface] : buttons) {
-        button->setInk(ink());
+        button->setColors(ink());
         button->setOpen(isShowing(surface));
         button->setActive(isShowing(surface));
     }
-    feedback_->setInk(ink());
+    feedback_->setColors(ink());
     feedback_->setEnabled(bool(QuelboWorkspaceSurfaceFactories::shared().showFeedback));
     update();
 }

@@ -270,7 +270,7 @@ void QuelboStatusBar::refresh()
 {
     const State s = state();
     for (QuelboChromeButton *button : {statusButton_, resultsButton_, helperButton_, environmentButton_})
-        button->setInk(ink());
+        button->setColors(ink());
     for (QWidget *item : {static_cast<QWidget *>(version_), static_cast<QWidget *>(caret_), static_cast<QWidget *>(lineEndings_),
                           static_cast<QWidget *>(encoding_), static_cast<QWidget *>(indentation_)}) {
         QPalette colours = item->palette();

@@ -113,7 +113,7 @@ void QuelboToolRail::refresh()
     auto place = [&](QuelboToolWindowID tool, QuelboLeftSlot slot) {
         auto *button = buttons_.value(tool);
         const ButtonState state = buttonState(tool, slot, layout.leftTopTool, layout.leftBottomTool, layout.focusedLeftSlot);
-        button->setInk(ink());
+        button->setColors(ink());
         button->setOpen(state.isOpen);
         button->setActive(state.isActive);
         column_->addWidget(button, 0, Qt::AlignHCenter);
@@ -121,16 +121,16 @@ void QuelboToolRail::refresh()
     };
     for (QuelboToolWindowID tool : top)
         place(tool, QuelboLeftSlot::top);
-    static_cast<QuelboRailDivider *>(divider_)->setInk(ink());
+    static_cast<QuelboRailDivider *>(divider_)->setColors(ink());
     column_->addWidget(divider_, 0, Qt::AlignHCenter);
     for (QuelboToolWindowID tool : bottom)
         place(tool, QuelboLeftSlot::bottom);
-    static_cast<QuelboWindowIconButton *>(moreButton_)->setInk(ink());
+    static_cast<QuelboWindowIconButton *>(moreButton_)->setColors(ink());
     static_cast<QuelboWindowIconButton *>(moreButton_)->setColour(ink().secondaryText());
     column_->addWidget(moreButton_, 0, Qt::AlignHCenter);
     column_->addStretch(1);
     column_->addSpacing(8);
-    settings_->setInk(ink());
+    settings_->setColors(ink());
     settings_->setOpen(settingsShown);
     settings_->setActive(settingsShown);
     column_->addWidget(settings_, 0, Qt::AlignHCenter);

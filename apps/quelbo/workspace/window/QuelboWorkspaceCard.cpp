@@ -10,7 +10,7 @@ QuelboWorkspaceCard::QuelboWorkspaceCard(const QuelboChromeColors &ink, QWidget 
     setAttribute(Qt::WA_StyledBackground, false);
 }
 
-void QuelboWorkspaceCard::setInk(const QuelboChromeColors &ink)
+void QuelboWorkspaceCard::setColors(const QuelboChromeColors &ink)
 {
     if (ink_ == ink)
         return;

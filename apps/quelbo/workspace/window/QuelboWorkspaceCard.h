@@ -13,7 +13,7 @@ class QuelboWorkspaceCard : public QWidget {
 public:
     explicit QuelboWorkspaceCard(const QuelboChromeColors &ink, QWidget *parent = nullptr);
 
-    void setInk(const QuelboChromeColors &ink);
+    void setColors(const QuelboChromeColors &ink);
     const QuelboChromeColors &ink() const { return ink_; }
 
     static void paintCard(QPainter &painter, const QRectF &bounds, const QuelboChromeColors &ink);

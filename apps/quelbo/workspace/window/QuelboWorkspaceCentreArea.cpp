@@ -47,7 +47,7 @@ void QuelboWorkspaceCentreArea::refresh()
     if (layout.resultsSurface)
         dock_->setSurface(*layout.resultsSurface);
     for (QuelboSplitter *splitter : {leftSplitter_, slotSplitter_, dockSplitter_})
-        splitter->setInk(ink());
+        splitter->setColors(ink());
     arrange();
 }
 

@@ -137,14 +137,14 @@ bool QuelboWorkspaceConfirmations::wants(Alert alert) const
     return false;
 }
 
-bool QuelboWorkspaceConfirmations::wants(Sheet sheet) const
+bool QuelboWorkspaceConfirmations::wants(Dialog sheet) const
 {
     switch (sheet) {
-    case Sheet::helperOnboarding:
+    case Dialog::helperOnboarding:
         return model_->helper().helperSetupPresented;
-    case Sheet::projectSettings:
+    case Dialog::projectSettings:
         return model_->project().projectSettingsPresented;
-    case Sheet::cloneRepository:
+    case Dialog::cloneRepository:
         return model_->project().cloneRepositoryPresented;
     }
     return false;
@@ -152,7 +152,7 @@ bool QuelboWorkspaceConfirmations::wants(Sheet sheet) const
 
 QDialog *QuelboWorkspaceConfirmations::shown(Alert alert) const { return alerts_.value(int(alert)); }
 
-QDialog *QuelboWorkspaceConfirmations::shown(Sheet sheet) const { return sheets_.value(int(sheet)); }
+QDialog *QuelboWorkspaceConfirmations::shown(Dialog sheet) const { return sheets_.value(int(sheet)); }
 
 void QuelboWorkspaceConfirmations::sync()
 {
@@ -173,11 +173,11 @@ void QuelboWorkspaceConfirmations::sync()
             closing->deleteLater();
         }
     }
-    for (Sheet sheet : {Sheet::helperOnboarding, Sheet::projectSettings, Sheet::cloneRepository}) {
+    for (Dialog sheet : {Dialog::helperOnboarding, Dialog::projectSettings, Dialog::cloneRepository}) {
         QPointer<QDialog> &dialog = sheets_[int(sheet)];
         const bool want = wants(sheet);
         if (want && !dialog) {
-            dialog = makeSheet(sheet);
+            dialog = makeDialog(sheet);
             if (dialog)
                 dialog->open();
         } else if (!want && dialog) {
@@ -335,23 +335,23 @@ void QuelboWorkspaceConfirmations::answer(Alert alert, const QString &button)
     QTimer::singleShot(0, this, &QuelboWorkspaceConfirmations::sync);
 }
 
-QDialog *QuelboWorkspaceConfirmations::makeSheet(Sheet sheet)
+QDialog *QuelboWorkspaceConfirmations::makeDialog(Dialog sheet)
 {
     auto &m = *model_;
     auto &factories = QuelboWorkspaceSurfaceFactories::shared();
     const QuelboChromeColors ink = QuelboChromeColors::current(window_);
     QDialog *dialog = nullptr;
     switch (sheet) {
-    case Sheet::helperOnboarding:
+    case Dialog::helperOnboarding:
         if (factories.helperOnboarding)
             dialog = factories.helperOnboarding(m, ink, window_);
         break;
-    case Sheet::projectSettings:
+    case Dialog::projectSettings:
         // The sheet shows once the settings view it hosts exists.
         if (factories.projectSettingsView)
             dialog = new QuelboProjectSettingsDialog(m, ink, window_);
         break;
-    case Sheet::cloneRepository: {
+    case Dialog::cloneRepository: {
         QUrl parent = QUrl::fromLocalFile(QFileInfo(m.projectURL().toLocalFile()).absolutePath());
         dialog = new QuelboCloneRepositoryDialog(m.projectURL(), parent, ink, [](const QUrl &folder) {
             if (const auto &open = QuelboWorkspaceSurfaceFactories::shared().openProject)
@@ -363,27 +363,27 @@ QDialog *QuelboWorkspaceConfirmations::makeSheet(Sheet sheet)
     if (!dialog) {
         // Nothing can be shown yet for this sheet: the request is dropped
         // instead of leaving the window waiting for it.
-        QTimer::singleShot(0, this, [this, sheet] { sheetClosed(sheet); });
+        QTimer::singleShot(0, this, [this, sheet] { dialogClosed(sheet); });
         return nullptr;
     }
     dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &QDialog::finished, this, [this, sheet, dialog] {
         if (sheets_.value(int(sheet)) == dialog) {
             sheets_.remove(int(sheet));
-            sheetClosed(sheet);
+            dialogClosed(sheet);
         }
         dialog->deleteLater();
     });
     return dialog;
 }
 
-void QuelboWorkspaceConfirmations::sheetClosed(Sheet sheet)
+void QuelboWorkspaceConfirmations::dialogClosed(Dialog sheet)
 {
     if (!model_)
         return;
     auto &m = *model_;
     switch (sheet) {
-    case Sheet::helperOnboarding:
+    case Dialog::helperOnboarding:
         if (!m.helper().helperSetupPresented)
             return;
         m.mutableHelper().helperSetupPresented = false;
@@ -393,13 +393,13 @@ void QuelboWorkspaceConfirmations::sheetClosed(Sheet sheet)
         m.refreshHelperDependentState();
         m.refreshGitStatus();
         return;
-    case Sheet::projectSettings:
+    case Dialog::projectSettings:
         if (!m.project().projectSettingsPresented)
             return;
         m.mutableProject().projectSettingsPresented = false;
         m.publish();
         return;
-    case Sheet::cloneRepository:
+    case Dialog::cloneRepository:
         if (!m.project().cloneRepositoryPresented)
             return;
         m.mutableProject().cloneRepositoryPresented = false;

@@ -20,7 +20,7 @@ class QuelboWorkspaceConfirmations : public QObject {
     Q_OBJECT
 public:
     enum class Alert { createBranch, fileChangedByGit, discardUnsavedChanges, fileChangedOnDisk, saveChanges, error };
-    enum class Sheet { helperOnboarding, projectSettings, cloneRepository };
+    enum class Dialog { helperOnboarding, projectSettings, cloneRepository };
 
     QuelboWorkspaceConfirmations(QuelboWorkspaceModel &model, QWidget *window);
 
@@ -31,7 +31,7 @@ public:
 
     // The dialog shown for an alert or sheet, if any.
     QDialog *shown(Alert alert) const;
-    QDialog *shown(Sheet sheet) const;
+    QDialog *shown(Dialog sheet) const;
     // Presses a button of a shown alert by its text.
     bool press(Alert alert, const QString &button);
 
@@ -40,11 +40,11 @@ public:
 
 private:
     bool wants(Alert alert) const;
-    bool wants(Sheet sheet) const;
+    bool wants(Dialog sheet) const;
     QDialog *makeAlert(Alert alert);
-    QDialog *makeSheet(Sheet sheet);
+    QDialog *makeDialog(Dialog sheet);
     void answer(Alert alert, const QString &button);
-    void sheetClosed(Sheet sheet);
+    void dialogClosed(Dialog sheet);
 
     QPointer<QuelboWorkspaceModel> model_;
     QPointer<QWidget> window_;

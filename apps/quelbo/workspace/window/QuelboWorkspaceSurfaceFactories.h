@@ -41,7 +41,7 @@ public:
         std::function<QWidget *(QuelboWorkspaceModel &, const QuelboChromeColors &, QuelboToolSurfaceLayout, QWidget *parent)>;
     using PaletteFactory =
         std::function<QWidget *(QuelboWorkspaceModel &, const QuelboChromeColors &, QuelboNavigationPaletteMode, QWidget *parent)>;
-    using SheetFactory = std::function<QDialog *(QuelboWorkspaceModel &, const QuelboChromeColors &, QWidget *parent)>;
+    using DialogFactory = std::function<QDialog *(QuelboWorkspaceModel &, const QuelboChromeColors &, QWidget *parent)>;
     using ProjectSettingsViewFactory =
         std::function<QWidget *(QuelboWorkspaceModel &, const QuelboChromeColors &, const QuelboProjectSnapshot &,
                                 QuelboProjectSettingsSection, const QuelboProjectSettingsDialogActions &, QWidget *parent)>;
@@ -67,7 +67,7 @@ public:
     PaletteFactory navigationPalette;
     // The Helper set-up sheet, and the settings view inside the project
     // settings sheet, built from the snapshot the sheet has read.
-    SheetFactory helperOnboarding;
+    DialogFactory helperOnboarding;
     ProjectSettingsViewFactory projectSettingsView;
 
     // The run orchestration and the environment and services side of a window's model.

@@ -215,12 +215,12 @@ void QuelboWorkspaceToolbar::refresh()
 {
     auto &m = model();
     auto *project = static_cast<MenuChip *>(projectChip_);
-    project->setInk(ink());
+    project->setColors(ink());
     project->fill = QuelboChromeColors::withOpacity(ink().palette.blue, 0.2);
     project->apply();
 
     auto *gitChip = static_cast<MenuChip *>(gitChip_);
-    gitChip->setInk(ink());
+    gitChip->setColors(ink());
     const QString branch = m.git().gitBranch;
     if (git_.hasRepository()) {
         gitChip->bareSymbol = false;
@@ -240,22 +240,22 @@ void QuelboWorkspaceToolbar::refresh()
     gitChip->apply();
 
     auto *runChip = static_cast<MenuChip *>(runChip_);
-    runChip->setInk(ink());
+    runChip->setColors(ink());
     runChip->setText(m.activeRunConfigurationName());
     runChip->fill = ink().isDark ? QColor(255, 255, 255, 10) : QColor(0, 0, 0, 10);
     runChip->apply();
 
     const bool active = QuelboWorkspaceOperations::hasActiveExecution(m);
     const bool canRun = QuelboWorkspaceOperations::canRunActiveConfiguration(m);
-    runButton_->setInk(ink());
+    runButton_->setColors(ink());
     runButton_->setSymbol(active ? QuelboIcon("stop.fill") : QuelboIcon("play.fill"));
     runButton_->setColour(active ? kStopRed : kRunGreen);
     runButton_->setEnabled(active || canRun);
     runButton_->setHelp(active ? QStringLiteral("Stop active execution") : QStringLiteral("Run active configuration"));
-    debugButton_->setInk(ink());
+    debugButton_->setColors(ink());
     auto *execution = QuelboWorkspaceOperations::execution(m);
     debugButton_->setEnabled(canRun && m.helper().helperAvailable && !active && execution && execution->canDebug());
-    settingsButton_->setInk(ink());
+    settingsButton_->setColors(ink());
     settingsButton_->setColour(ink().primaryText());
     settingsButton_->setEnabled(bool(QuelboWorkspaceSurfaceFactories::shared().showApplicationSettings));
     for (QWidget *line : findChildren<QWidget *>(QStringLiteral("toolbarDividerLine"))) {

@@ -155,7 +155,7 @@ void QuelboWorkspaceView::commitPanelSizes()
 
 void QuelboWorkspaceView::refresh()
 {
-    rightSplitter_->setInk(ink());
+    rightSplitter_->setColors(ink());
     arrangeRightColumn();
     updatePalette();
     confirmations_->sync();

@@ -82,7 +82,7 @@ TEST_F(QuelboAnalyticsStartupTest, ConfiguredLibraryLogsThroughTheApplication)
     EXPECT_EQ(refusals, 1);
 }
 
-TEST_F(QuelboAnalyticsStartupTest, ServiceComesFromTheUserDefaults)
+TEST_F(QuelboAnalyticsStartupTest, ServiceComesFromTheSettingsStore)
 {
     QuelboSettingsStore::standard().setValue(QuelboAnalyticsService::apiKeyKey, QStringLiteral("write-key"));
     EXPECT_EQ(QuelboAnalyticsService::current().apiKey, QStringLiteral("write-key"));

@@ -180,9 +180,9 @@ TEST(SymbolTest, RenderedInTheWantedColour)
     EXPECT_TRUE(QuelboIcons::render("no.such.symbol", Qt::red, 48).isNull());
 }
 
-class GlyphTest : public ThemeTest {};
+class IconTileTest : public ThemeTest {};
 
-TEST_F(GlyphTest, ActiveHoveredAndIdleFaces)
+TEST_F(IconTileTest, ActiveHoveredAndIdleFaces)
 {
     qputenv("QUELBO_RESOURCES", QByteArray(QUELBO_BINARY_DIR) + "/share/quelbo");
     QuelboThemeManager manager; // midnight

@@ -4,7 +4,7 @@
 
 using L = QuelboEditorLanguage;
 
-TEST(NativeLanguage, IsChosenFromTheFileExtension)
+TEST(EditorLanguage, IsChosenFromTheFileExtension)
 {
     const QList<std::pair<QString, L>> cases = {
         {"/p/Notes.MD", L::markdown},       {"/p/types.d.ts", L::javascript}, {"/p/App.tsx", L::javascript},
@@ -17,7 +17,7 @@ TEST(NativeLanguage, IsChosenFromTheFileExtension)
     EXPECT_EQ(L::fromFileUrl(std::nullopt), L::plainText);
 }
 
-TEST(NativeLanguage, RawValuesRoundTripAndUnknownGivesNone)
+TEST(EditorLanguage, RawValuesRoundTripAndUnknownGivesNone)
 {
     for (L language : L::allCases())
         EXPECT_EQ(L::fromRawValue(language.rawValue()), language);
@@ -25,7 +25,7 @@ TEST(NativeLanguage, RawValuesRoundTripAndUnknownGivesNone)
     EXPECT_FALSE(L::fromRawValue("Python").has_value());
 }
 
-TEST(NativeLanguage, CompletionWordsPerLanguage)
+TEST(EditorLanguage, CompletionWordsPerLanguage)
 {
     EXPECT_EQ(L(L::python).completionWords().size(), 80);
     EXPECT_EQ(L(L::html).completionWords().size(), 65);
@@ -35,7 +35,7 @@ TEST(NativeLanguage, CompletionWordsPerLanguage)
     EXPECT_TRUE(L(L::plainText).completionWords().isEmpty());
 }
 
-TEST(NativeLanguage, MarkdownListItems)
+TEST(EditorLanguage, MarkdownListItems)
 {
     const auto bullet = L::markdownListItem("  - [ ] task");
     ASSERT_TRUE(bullet);
@@ -54,7 +54,7 @@ TEST(NativeLanguage, MarkdownListItems)
     EXPECT_FALSE(L::markdownListItem("-item"));
 }
 
-TEST(NativeLanguage, ListEndAndContinuation)
+TEST(EditorLanguage, ListEndAndContinuation)
 {
     struct Case
     {
@@ -82,7 +82,7 @@ TEST(NativeLanguage, ListEndAndContinuation)
     }
 }
 
-TEST(NativeLanguage, ExtraIndentationAfterBlockOpeners)
+TEST(EditorLanguage, ExtraIndentationAfterBlockOpeners)
 {
     const QList<std::tuple<L, QString, bool>> cases = {
         {L::python, "    if ready:", true},
@@ -107,7 +107,7 @@ TEST(NativeLanguage, ExtraIndentationAfterBlockOpeners)
         EXPECT_EQ(L(language).shouldIndentAfter(prefix), expected) << prefix.toStdString();
 }
 
-TEST(NativeLanguage, UnclosedBrackets)
+TEST(EditorLanguage, UnclosedBrackets)
 {
     const QList<std::pair<QString, bool>> cases = {
         {"a\\(b", false},
@@ -124,7 +124,7 @@ TEST(NativeLanguage, UnclosedBrackets)
         EXPECT_EQ(L::hasUnclosedBracket(text), expected) << text.toStdString();
 }
 
-TEST(NativeLanguage, HtmlVoidElements)
+TEST(EditorLanguage, HtmlVoidElements)
 {
     EXPECT_EQ(L::htmlVoidElements().size(), 14);
     EXPECT_TRUE(L::htmlVoidElements().contains("wbr"));

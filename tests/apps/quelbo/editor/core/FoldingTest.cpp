@@ -17,7 +17,7 @@ std::string describe(const QList<Region> &regions)
 
 } // namespace
 
-TEST(NativeFolding, LineRecords)
+TEST(Folding, LineRecords)
 {
     using Record = QuelboFolding::LineRecord;
     EXPECT_EQ(QuelboFolding::lineRecords(""), (QList<Record>{{1, {0, 0}, "", 0}}));
@@ -28,7 +28,7 @@ TEST(NativeFolding, LineRecords)
               (QList<Record>{{1, {0, 2}, "a", 0}, {2, {2, 2}, "b", 0}}));
 }
 
-TEST(NativeFolding, RegionsPerLanguage)
+TEST(Folding, RegionsPerLanguage)
 {
     struct Case
     {
@@ -76,7 +76,7 @@ TEST(NativeFolding, RegionsPerLanguage)
     }
 }
 
-TEST(NativeFolding, MasksPythonStringsAndCommentsKeepingLineBreaks)
+TEST(Folding, MasksPythonStringsAndCommentsKeepingLineBreaks)
 {
     auto blank = [](int n) { return QString(n, u' '); };
     const QList<std::pair<QString, QString>> cases = {
@@ -94,7 +94,7 @@ TEST(NativeFolding, MasksPythonStringsAndCommentsKeepingLineBreaks)
     }
 }
 
-TEST(NativeFolding, InnermostRegionForAChevronClick)
+TEST(Folding, InnermostRegionForAChevronClick)
 {
     const QList<Region> regions = QuelboFolding::regions(L::markdown, "# A\ntext\n## B\ntext\n# C\ntext");
     const QList<std::pair<int, int>> cases = {{1, 1}, {2, 1}, {3, 3}, {4, 3}, {5, 5}, {6, 5}};

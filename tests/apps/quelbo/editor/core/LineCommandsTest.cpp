@@ -33,7 +33,7 @@ struct Case
 
 } // namespace
 
-TEST(NativeLineCommands, Table)
+TEST(LineCommands, Table)
 {
     const QList<Case> cases = {
         // Comments by line marker: the direction is decided by the lines with content.
@@ -85,7 +85,7 @@ TEST(NativeLineCommands, Table)
         EXPECT_EQ(run(c.command, c.before, c.language), c.after) << c.command.toStdString() << ": " << c.before.toStdString();
 }
 
-TEST(NativeLineCommands, ToggleCommentTwiceRestoresPythonLines)
+TEST(LineCommands, ToggleCommentTwiceRestoresPythonLines)
 {
     const QString original = "if a:\n\n  # note\n    b = 1\n";
     const MarkedText first = MarkedText::parse(run("togglecomment", "⟦" + original + "⟧"));

@@ -19,7 +19,7 @@ QStringList rows(const QList<Symbol> &symbols)
 
 } // namespace
 
-TEST(NativeOutline, PythonSymbols)
+TEST(OutlineSymbols, PythonSymbols)
 {
     const QString text = "class Shape:\n"
                          "    def area(self):\n"
@@ -46,7 +46,7 @@ TEST(NativeOutline, PythonSymbols)
         EXPECT_EQ(rows(Symbol::pythonSymbols(source)), expected) << source.toStdString();
 }
 
-TEST(NativeOutline, OtherLanguages)
+TEST(OutlineSymbols, OtherLanguages)
 {
     struct Case
     {
@@ -80,7 +80,7 @@ TEST(NativeOutline, OtherLanguages)
         EXPECT_EQ(rows(Symbol::symbols(c.text, c.language)), c.expected) << c.text.toStdString();
 }
 
-TEST(NativeOutline, CrLfAndLfGiveTheSameLines)
+TEST(OutlineSymbols, CrLfAndLfGiveTheSameLines)
 {
     const QString lf = "class A:\n    def f(self):\n        pass\n<div>\n\"k\": 1\n# H\na {\n";
     QString crlf = lf;
@@ -93,7 +93,7 @@ TEST(NativeOutline, CrLfAndLfGiveTheSameLines)
     EXPECT_EQ(rows(Symbol::htmlSymbols(separated)), QStringList({"1:1:tag:a <a> 0", "2:1:tag:b <b> 1"}));
 }
 
-TEST(NativeOutline, SymbolSpans)
+TEST(OutlineSymbols, SymbolSpans)
 {
     using R = QuelboTextRange;
     const QString python = "class A:\n    def f(self):\n        pass\ndef g():\n    pass";
@@ -104,7 +104,7 @@ TEST(NativeOutline, SymbolSpans)
     EXPECT_TRUE(Symbol::symbolRanges("def f(): pass", L::plainText).isEmpty());
 }
 
-TEST(NativeOutline, Helpers)
+TEST(OutlineSymbols, Helpers)
 {
     EXPECT_EQ(Symbol::splitTopLevelCommas(u"a, (b, c), , d ,  "), QStringList({"a", " (b, c)", " ", " d "}));
     EXPECT_EQ(Symbol::splitTopLevelCommas(u")a,b"), QStringList({")a,b"}));

@@ -35,7 +35,7 @@ std::string describe(const QList<Span> &list)
 
 } // namespace
 
-TEST(NativeSyntaxHighlighter, SpansPerLanguage)
+TEST(PythonHighlighter, SpansPerLanguage)
 {
     const QList<Case> cases = {
         {L::python, "return 'if'", {{R::keyword, "return"}, {R::string, "'if'"}}},
@@ -71,7 +71,7 @@ TEST(NativeSyntaxHighlighter, SpansPerLanguage)
     }
 }
 
-TEST(NativeSyntaxHighlighter, CountsUtf16UnitsThroughSurrogatesMarksAndCrLf)
+TEST(PythonHighlighter, CountsUtf16UnitsThroughSurrogatesMarksAndCrLf)
 {
     const QString text = QString::fromUtf16(u"x = 1  # \U0001F600 e\u0301\r\ny = 'u\u0308' if cafe\u0301if else 2\r\n");
     const auto matches = QuelboPythonHighlighter::highlights(L::python, text, {0, text.size()});
@@ -93,7 +93,7 @@ TEST(NativeSyntaxHighlighter, CountsUtf16UnitsThroughSurrogatesMarksAndCrLf)
     EXPECT_EQ(matches[4].range.length, 7);  // two units for the emoji, one for the mark
 }
 
-TEST(NativeSyntaxHighlighter, RangeEndsActAsTextEnds)
+TEST(PythonHighlighter, RangeEndsActAsTextEnds)
 {
     // Inside the range only "if x" is seen: the anchors and look-behind stop at its ends.
     const QString text = "# if x\nfor";
@@ -110,7 +110,7 @@ TEST(NativeSyntaxHighlighter, RangeEndsActAsTextEnds)
     EXPECT_EQ(inner[0].range, (QuelboTextRange{6, 3}));
 }
 
-TEST(NativeSyntaxHighlighter, LargeTextsAreRecolouredAroundWhatIsVisible)
+TEST(PythonHighlighter, LargeTextsAreRecolouredAroundWhatIsVisible)
 {
     const QString small = "a\nb\n";
     EXPECT_EQ(QuelboPythonHighlighter::rangeToHighlight(small, {2, 0}), (QuelboTextRange{0, 4}));
@@ -124,7 +124,7 @@ TEST(NativeSyntaxHighlighter, LargeTextsAreRecolouredAroundWhatIsVisible)
               (QuelboTextRange{lineLength * 100, lineLength * 4}));
 }
 
-TEST(NativeSyntaxHighlighter, RoleColoursFollowTheTable)
+TEST(PythonHighlighter, RoleColoursFollowTheTable)
 {
     using C = QuelboSyntaxColor;
     const QList<std::pair<R, C>> cases = {

@@ -11,7 +11,7 @@ QMap<int, QString> find(const QString &text, const QString &file = "/p/tests/tes
 
 } // namespace
 
-TEST(NativeRunnableTests, Table)
+TEST(RunnableTests, Table)
 {
     using Ids = QMap<int, QString>;
     const QString path = "tests/test_math.py";
@@ -40,7 +40,7 @@ TEST(NativeRunnableTests, Table)
         EXPECT_EQ(find(text), expected) << text.toStdString();
 }
 
-TEST(NativeRunnableTests, PathPartAndExtension)
+TEST(RunnableTests, PathPartAndExtension)
 {
     const QString text = "def test_a(): pass";
     EXPECT_EQ(find(text, "/elsewhere/test_x.py"), (QMap<int, QString>{{1, "test_x.py::test_a"}}));

@@ -50,7 +50,7 @@ struct Case
 
 } // namespace
 
-TEST(NativeTypingRules, Table)
+TEST(TypingRules, Table)
 {
     const QList<Case> cases = {
         // Return: keep the indentation, add a level after a block opener, split pairs.
@@ -106,7 +106,7 @@ TEST(NativeTypingRules, Table)
     }
 }
 
-TEST(NativeTypingRules, ClosingTagAndTagPairHelpers)
+TEST(TypingRules, ClosingTagAndTagPairHelpers)
 {
     const QuelboTypingRules html(L::html);
     EXPECT_EQ(html.htmlClosingTag("<div><span class='x'", 20), QString("></span>"));
@@ -117,7 +117,7 @@ TEST(NativeTypingRules, ClosingTagAndTagPairHelpers)
     EXPECT_FALSE(QuelboTypingRules(L::markdown).isBetweenHTMLTags("<ul>", u"</ul>"));
 }
 
-TEST(NativeTypingRules, SeveralCursorEditsUndoAsOneStep)
+TEST(TypingRules, SeveralCursorEditsUndoAsOneStep)
 {
     const MarkedText before = MarkedText::parse("‸a‸b‸");
     const Action action = QuelboTypingRules(L::python).insertText(before.text, before.selections, "(");
@@ -141,7 +141,7 @@ TEST(NativeTypingRules, SeveralCursorEditsUndoAsOneStep)
     EXPECT_EQ(redone, result.text);
 }
 
-TEST(NativeTypingRules, SelectionsAreSortedAndMerged)
+TEST(TypingRules, SelectionsAreSortedAndMerged)
 {
     using Range = QuelboTextRange;
     const QList<std::pair<QList<Range>, QList<Range>>> cases = {
@@ -155,7 +155,7 @@ TEST(NativeTypingRules, SelectionsAreSortedAndMerged)
         EXPECT_EQ(QuelboEditEngine::sortedMergedSelections(input), merged);
 }
 
-TEST(NativeTypingRules, IdentifierRange)
+TEST(TypingRules, IdentifierRange)
 {
     const QList<std::tuple<QString, qsizetype, QuelboTextRange>> cases = {
         {"x = $foo_1 + y", 7, {4, 6}},

@@ -13,7 +13,7 @@ namespace {
 
 QColor rgba(int r, int g, int b, int a = 255) { return QColor(r, g, b, a); }
 
-TEST(NativeThemeTest, EveryShippedThemeParses)
+TEST(EditorThemeTest, EveryShippedThemeParses)
 {
     // The default theme's script carries no CSS: its rules live in the
     // editor's own script, so no colours can be read from its file.
@@ -35,7 +35,7 @@ TEST(NativeThemeTest, EveryShippedThemeParses)
     }
 }
 
-TEST(NativeThemeTest, MonokaiColoursComeFromItsRules)
+TEST(EditorThemeTest, MonokaiColoursComeFromItsRules)
 {
     const auto monokai = QuelboEditorTheme::load(QStringLiteral("ace/theme/monokai"));
     ASSERT_TRUE(monokai);
@@ -51,7 +51,7 @@ TEST(NativeThemeTest, MonokaiColoursComeFromItsRules)
     EXPECT_FALSE(QuelboEditorTheme::load(QStringLiteral("/")));
 }
 
-TEST(NativeThemeTest, ColourSyntax)
+TEST(EditorThemeTest, ColourSyntax)
 {
     struct Case {
         QString css;
@@ -80,7 +80,7 @@ QString themeSource(const QString &css)
                           "exports.cssText = \"") + css + QStringLiteral("\";\n});\n");
 }
 
-TEST(NativeThemeTest, SlotRulesAndFallbacks)
+TEST(EditorThemeTest, SlotRulesAndFallbacks)
 {
     // Only the main rule: every other slot from the fallbacks.
     const auto bare = QuelboEditorTheme::fromAceThemeSource(themeSource(QStringLiteral(".x {\\n  background-color: #101010;\\n  color: #f0f0f0\\n}")));
@@ -115,7 +115,7 @@ TEST(NativeThemeTest, SlotRulesAndFallbacks)
     EXPECT_FALSE(QuelboEditorTheme::fromAceThemeSource(themeSource(QStringLiteral(".x .y {background: #000; color: #fff}"))));
 }
 
-TEST(NativeThemeTest, MidnightKeepsThreeColoursOfItsTheme)
+TEST(EditorThemeTest, MidnightKeepsThreeColoursOfItsTheme)
 {
     const QuelboEditorTheme plain = QuelboEditorTheme::midnight(std::nullopt);
     EXPECT_EQ(plain.string, QColor(0xE6, 0xED, 0xF3));
@@ -145,7 +145,7 @@ private:
     QuelboEditorSettings saved_;
 };
 
-TEST(NativeThemeTest, ResolvesTheAppThemeAndTheEditorPreferences)
+TEST(EditorThemeTest, ResolvesTheAppThemeAndTheEditorPreferences)
 {
     const auto load = [](const char *name) { return QuelboEditorTheme::load(QStringLiteral("ace/theme/") + QLatin1String(name)); };
     const auto midnight = QuelboEditorTheme::midnight;
@@ -179,7 +179,7 @@ TEST(NativeThemeTest, ResolvesTheAppThemeAndTheEditorPreferences)
     }
 }
 
-TEST(NativeThemeTest, SyntaxColoursWithAndWithoutATheme)
+TEST(EditorThemeTest, SyntaxColoursWithAndWithoutATheme)
 {
     namespace System = QuelboMarkerColors;
     const QuelboEditorTheme midnight = QuelboEditorTheme::midnight(std::nullopt);
@@ -208,7 +208,7 @@ TEST(NativeThemeTest, SyntaxColoursWithAndWithoutATheme)
     }
 }
 
-TEST(NativeThemeTest, AThemeFileIsParsedOnceUntilItChanges)
+TEST(EditorThemeTest, AThemeFileIsParsedOnceUntilItChanges)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());

@@ -102,14 +102,14 @@ TEST_F(NativeEditorTest, GutterClicksRouteByAreaAndShowTheConditionEditor)
 
     gutter.secondaryClick({8, mid});
     EXPECT_EQ(model->breakpointLines(url(QStringLiteral("test_g.py"))), (QList<qint64>{1}));
-    ASSERT_TRUE(gutter.breakpointPopover);
-    auto *popover = gutter.breakpointPopover.data();
+    ASSERT_TRUE(gutter.breakpointPopup);
+    auto *popover = gutter.breakpointPopup.data();
     popover->conditionField()->setText(QStringLiteral("   "));
     popover->saveCondition();
     EXPECT_TRUE(model->breakpointConditions(url(QStringLiteral("test_g.py"))).isEmpty());
     gutter.secondaryClick({8, mid});
-    gutter.breakpointPopover->conditionField()->setText(QStringLiteral(" x > 1 "));
-    gutter.breakpointPopover->saveCondition();
+    gutter.breakpointPopup->conditionField()->setText(QStringLiteral(" x > 1 "));
+    gutter.breakpointPopup->saveCondition();
     EXPECT_EQ(model->breakpointConditions(url(QStringLiteral("test_g.py"))).value(1), QStringLiteral("x > 1"));
 }
 

@@ -195,7 +195,7 @@ TEST_F(NotebookPreviewTest, CodeIsHighlightedPerAppearance)
     const QString dark = view.highlightedCode(QStringLiteral("def f(): return 'x'"), 0);
     EXPECT_TRUE(dark.contains(QStringLiteral("<span")));
     EXPECT_TRUE(dark.contains(QStringLiteral("&#x27;x&#x27;")) || dark.contains(QStringLiteral("'x'")));
-    view.setInk(QuelboChromeColors::fromPalette(ink.palette, false));
+    view.setColors(QuelboChromeColors::fromPalette(ink.palette, false));
     EXPECT_EQ(view.renderCache().highlightedPython.size(), 2); // the light key is a new entry
 }
 

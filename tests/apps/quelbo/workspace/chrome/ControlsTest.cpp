@@ -23,7 +23,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QuelboChromeColors kInk = QuelboChromeColors::fromPalette(QuelboAppThemes::palette(QuelboAppTheme::midnight));
+const QuelboChromeColors kColors = QuelboChromeColors::fromPalette(QuelboAppThemes::palette(QuelboAppTheme::midnight));
 
 void sendMouse(QWidget *widget, QEvent::Type type, QPointF local, Qt::MouseButtons buttons)
 {
@@ -75,7 +75,7 @@ TEST(SplitterTest, DragStepsRoundClampAndSkipSmallChanges)
 TEST(SplitterTest, DraggingWritesLiveAndCommitsOnceAtTheEnd)
 {
     int commits = 0;
-    QuelboSplitter splitter(QuelboSplitter::Axis::columns, kInk, 300, {180, 520}, false, 240, [&] { ++commits; });
+    QuelboSplitter splitter(QuelboSplitter::Axis::columns, kColors, 300, {180, 520}, false, 240, [&] { ++commits; });
     splitter.resize(7, 400);
     QList<double> written;
     QObject::connect(&splitter, &QuelboSplitter::valueChanged, [&](double value) { written << value; });
@@ -93,7 +93,7 @@ TEST(SplitterTest, DraggingWritesLiveAndCommitsOnceAtTheEnd)
     drag(&splitter, {3, 100}, {{303, 100}});
     EXPECT_EQ(written, QList<double>({520}));
 
-    QuelboSplitter rows(QuelboSplitter::Axis::rows, kInk, 200, {100, 400}, true, std::nullopt, [&] { ++commits; });
+    QuelboSplitter rows(QuelboSplitter::Axis::rows, kColors, 200, {100, 400}, true, std::nullopt, [&] { ++commits; });
     rows.resize(400, 7);
     QList<double> rowValues;
     QObject::connect(&rows, &QuelboSplitter::valueChanged, [&](double value) { rowValues << value; });
@@ -105,11 +105,11 @@ TEST(SplitterTest, DraggingWritesLiveAndCommitsOnceAtTheEnd)
 TEST(SplitterTest, DoubleClickResetsWhenThereIsAResetLength)
 {
     int commits = 0;
-    QuelboSplitter splitter(QuelboSplitter::Axis::columns, kInk, 400, {250, 600}, false, 240, [&] { ++commits; });
+    QuelboSplitter splitter(QuelboSplitter::Axis::columns, kColors, 400, {250, 600}, false, 240, [&] { ++commits; });
     QTest::mouseDClick(&splitter, Qt::LeftButton, Qt::NoModifier, QPoint(3, 10));
     EXPECT_EQ(splitter.value(), 250);
     EXPECT_EQ(commits, 1);
-    QuelboSplitter noReset(QuelboSplitter::Axis::columns, kInk, 400, {250, 600}, false, std::nullopt, [&] { ++commits; });
+    QuelboSplitter noReset(QuelboSplitter::Axis::columns, kColors, 400, {250, 600}, false, std::nullopt, [&] { ++commits; });
     QTest::mouseDClick(&noReset, Qt::LeftButton, Qt::NoModifier, QPoint(3, 10));
     EXPECT_EQ(noReset.value(), 400);
     EXPECT_EQ(commits, 1);
@@ -120,7 +120,7 @@ TEST(SplitterTest, DoubleClickResetsWhenThereIsAResetLength)
 TEST(RailButtonTest, StatePrecedence)
 {
     using B = QuelboRailButton;
-    using G = B::GlyphColour;
+    using G = B::IconColour;
     using Bg = B::Background;
     struct Case {
         bool alwaysBlue, active, open, hovered;
@@ -144,14 +144,14 @@ TEST(RailButtonTest, StatePrecedence)
 TEST(RailButtonTest, ClickCallsTheActionAndHoverFollowsThePointer)
 {
     int calls = 0;
-    QuelboRailButton button(QuelboIcon("folder"), "Project", kInk, false, false, false, [&] { ++calls; });
+    QuelboRailButton button(QuelboIcon("folder"), "Project", kColors, false, false, false, [&] { ++calls; });
     EXPECT_EQ(button.size(), QSize(32, 32));
     EXPECT_EQ(button.toolTip(), "Project");
     QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
     EXPECT_EQ(calls, 1) << "the whole square takes clicks";
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(&button, &enter);
-    EXPECT_EQ(button.currentLook().glyph, QuelboRailButton::GlyphColour::primaryText);
+    EXPECT_EQ(button.currentLook().glyph, QuelboRailButton::IconColour::primaryText);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&button, &leave);
     EXPECT_EQ(button.currentLook().background, QuelboRailButton::Background::clear);
@@ -213,7 +213,7 @@ TEST(ThemedScrollViewTest, FollowsItsOwnContentOnItsOwnAxes)
 
 TEST(PanelHeaderTest, LongTitlesAreCutAndTheRowKeepsItsHeight)
 {
-    QuelboPanelHeader header(QString(200, 'x'), kInk, true);
+    QuelboPanelHeader header(QString(200, 'x'), kColors, true);
     auto *action = new QLabel("A");
     header.addAction(action);
     header.resize(240, 50);
@@ -225,7 +225,7 @@ TEST(PanelHeaderTest, LongTitlesAreCutAndTheRowKeepsItsHeight)
     EXPECT_LE(header.titleLabel()->geometry().right(), actionRect.left());
     EXPECT_GE(actionRect.right(), 240 - 9 - 2) << "actions keep their place on the right";
 
-    QuelboPanelHeader untitled("Hidden", kInk, false);
+    QuelboPanelHeader untitled("Hidden", kColors, false);
     auto *other = new QLabel("B");
     untitled.addAction(other);
     untitled.resize(240, 32);
@@ -238,7 +238,7 @@ TEST(PanelHeaderTest, LongTitlesAreCutAndTheRowKeepsItsHeight)
 TEST(UnderlineTabTest, ClickCallsTheActionAndSelectionStaysWithTheOwner)
 {
     int calls = 0;
-    QuelboUnderlineTabButton tab("Output", std::nullopt, false, kInk, [&] { ++calls; });
+    QuelboUnderlineTabButton tab("Output", std::nullopt, false, kColors, [&] { ++calls; });
     const int plainWidth = tab.sizeHint().width();
     EXPECT_EQ(tab.sizeHint().height(), 28);
     QTest::mouseClick(&tab, Qt::LeftButton);
@@ -255,15 +255,15 @@ TEST(UnderlineTabTest, ClickCallsTheActionAndSelectionStaysWithTheOwner)
 TEST(LocalCommandTest, ColoursAndDisabledClicks)
 {
     const QColor tint = Qt::red;
-    EXPECT_EQ(QuelboLocalCommand::labelColour(kInk, true, tint), tint);
-    EXPECT_EQ(QuelboLocalCommand::labelColour(kInk, true, std::nullopt), kInk.primaryText());
-    EXPECT_EQ(QuelboLocalCommand::labelColour(kInk, false, tint), kInk.tertiaryText());
+    EXPECT_EQ(QuelboLocalCommand::labelColour(kColors, true, tint), tint);
+    EXPECT_EQ(QuelboLocalCommand::labelColour(kColors, true, std::nullopt), kColors.primaryText());
+    EXPECT_EQ(QuelboLocalCommand::labelColour(kColors, false, tint), kColors.tertiaryText());
     int calls = 0;
-    QuelboLocalCommand disabled("Add", QuelboIcon("plus"), kInk, false, tint, [&] { ++calls; });
+    QuelboLocalCommand disabled("Add", QuelboIcon("plus"), kColors, false, tint, [&] { ++calls; });
     disabled.resize(disabled.sizeHint());
     QTest::mouseClick(&disabled, Qt::LeftButton);
     EXPECT_EQ(calls, 0);
-    QuelboLocalCommand enabled("Add", QuelboIcon("plus"), kInk, true, std::nullopt, [&] { ++calls; });
+    QuelboLocalCommand enabled("Add", QuelboIcon("plus"), kColors, true, std::nullopt, [&] { ++calls; });
     enabled.resize(enabled.sizeHint());
     QTest::mouseClick(&enabled, Qt::LeftButton);
     EXPECT_EQ(calls, 1);
@@ -274,7 +274,7 @@ TEST(LocalCommandTest, ColoursAndDisabledClicks)
 TEST(ActionEmptyStateTest, RunnableAndDimmedActions)
 {
     int runs = 0;
-    QuelboActionEmptyState state(kInk, "Nothing here yet.",
+    QuelboActionEmptyState state(kColors, "Nothing here yet.",
                                  {{"New Python file", QStringLiteral("Ctrl+N"), [&] { ++runs; }},
                                   {"Reload", std::nullopt, {}},
                                   {"Reload", std::nullopt, {}}},
@@ -305,11 +305,11 @@ TEST(ActionEmptyStateTest, RunnableAndDimmedActions)
 
 TEST(SelectionEdgeTest, PassesClicksThrough)
 {
-    QuelboSelectionEdge edge(kInk, 2, 5);
+    QuelboSelectionEdge edge(kColors, 2, 5);
     EXPECT_TRUE(edge.testAttribute(Qt::WA_TransparentForMouseEvents));
     edge.resize(100, 24);
     const QImage image = edge.grab().toImage();
-    EXPECT_EQ(image.pixelColor(1, 12).rgb(), kInk.palette.gold.rgb()) << "the leading strip is gold";
+    EXPECT_EQ(image.pixelColor(1, 12).rgb(), kColors.palette.gold.rgb()) << "the leading strip is gold";
     EXPECT_EQ(image.pixelColor(50, 12).alpha(), 0) << "the rest is clear";
 }
 
@@ -320,22 +320,22 @@ TEST(InkTest, TonesFollowTheAppearance)
     dark.setColor(QPalette::Window, QColor(30, 30, 30));
     QPalette light;
     light.setColor(QPalette::Window, QColor(236, 236, 236));
-    const QuelboChromeColors darkInk = QuelboChromeColors::make(palette, dark);
-    EXPECT_TRUE(darkInk.isDark);
-    EXPECT_EQ(darkInk.palette, palette);
-    EXPECT_EQ(darkInk.primaryText(), QColor::fromRgbF(1, 1, 1, 0.88f));
-    EXPECT_EQ(darkInk.hairline(), QColor::fromRgbF(1, 1, 1, 0.085f));
-    const QuelboChromeColors lightInk = QuelboChromeColors::make(palette, light);
-    EXPECT_FALSE(lightInk.isDark);
-    EXPECT_EQ(lightInk.primaryText(), QColor::fromRgbF(0, 0, 0, 0.88f));
-    EXPECT_EQ(lightInk.palette.blue, palette.blue);
-    EXPECT_LT(lightInk.palette.gold.lightness(), palette.gold.lightness());
-    EXPECT_EQ(lightInk.palette.panel, QColor(236, 236, 236));
+    const QuelboChromeColors darkColors = QuelboChromeColors::make(palette, dark);
+    EXPECT_TRUE(darkColors.isDark);
+    EXPECT_EQ(darkColors.palette, palette);
+    EXPECT_EQ(darkColors.primaryText(), QColor::fromRgbF(1, 1, 1, 0.88f));
+    EXPECT_EQ(darkColors.hairline(), QColor::fromRgbF(1, 1, 1, 0.085f));
+    const QuelboChromeColors lightColors = QuelboChromeColors::make(palette, light);
+    EXPECT_FALSE(lightColors.isDark);
+    EXPECT_EQ(lightColors.primaryText(), QColor::fromRgbF(0, 0, 0, 0.88f));
+    EXPECT_EQ(lightColors.palette.blue, palette.blue);
+    EXPECT_LT(lightColors.palette.gold.lightness(), palette.gold.lightness());
+    EXPECT_EQ(lightColors.palette.panel, QColor(236, 236, 236));
 }
 
 TEST(RailDividerTest, IsASeparatorToAssistiveTechnologies)
 {
-    QuelboRailDivider divider(kInk);
+    QuelboRailDivider divider(kColors);
     EXPECT_EQ(divider.size(), QSize(24, 13));
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&divider);
     ASSERT_NE(accessible, nullptr);
@@ -372,7 +372,7 @@ TEST(AlertLayoutTest, AShortQuestionOverASentenceKeepsAReadableWidth)
 // ellipsis instead of being cut through a letter; with room it is whole.
 TEST(LocalCommandTest, ATitleWithoutRoomIsElided)
 {
-    QuelboLocalCommand command(QStringLiteral("Add bookmark"), QuelboIcon("plus"), kInk, true, std::nullopt, [] {});
+    QuelboLocalCommand command(QStringLiteral("Add bookmark"), QuelboIcon("plus"), kColors, true, std::nullopt, [] {});
     command.resize(command.sizeHint());
     EXPECT_EQ(command.shownTitle(), QStringLiteral("Add bookmark"));
     command.resize(command.sizeHint().width() - 20, command.sizeHint().height());

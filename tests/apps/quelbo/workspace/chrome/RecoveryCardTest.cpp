@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QuelboChromeColors kInk = QuelboChromeColors::fromPalette(QuelboAppThemes::palette(QuelboAppTheme::midnight));
+const QuelboChromeColors kColors = QuelboChromeColors::fromPalette(QuelboAppThemes::palette(QuelboAppTheme::midnight));
 
 } // namespace
 
@@ -73,7 +73,7 @@ TEST_F(RecoveryCardTest, ButtonsDispatchOnTheNeed)
     for (const Case &c : cases) {
         ModelDouble model;
         model.store.project.interpreterMode = c.mode;
-        QuelboRecoveryCard card(&model, kInk, c.need);
+        QuelboRecoveryCard card(&model, kColors, c.need);
         EXPECT_EQ(card.primaryButton()->text(), c.primaryTitle);
         EXPECT_EQ(card.secondaryButton()->text(), c.secondaryTitle);
         EXPECT_EQ(card.titleLabel()->text(), c.need.title());
@@ -88,10 +88,10 @@ TEST_F(RecoveryCardTest, ButtonsDispatchOnTheNeed)
 TEST_F(RecoveryCardTest, PreparingDisablesOnlyTheEnvironmentPrimaries)
 {
     ModelDouble model;
-    QuelboRecoveryCard dependencies(&model, kInk, QuelboProjectNeed::dependencies({"numpy"}));
-    QuelboRecoveryCard tool(&model, kInk, QuelboProjectNeed::tool("mypy", "mypy"));
-    QuelboRecoveryCard environment(&model, kInk, QuelboProjectNeed::environment());
-    QuelboRecoveryCard helper(&model, kInk, QuelboProjectNeed::helper("tests"));
+    QuelboRecoveryCard dependencies(&model, kColors, QuelboProjectNeed::dependencies({"numpy"}));
+    QuelboRecoveryCard tool(&model, kColors, QuelboProjectNeed::tool("mypy", "mypy"));
+    QuelboRecoveryCard environment(&model, kColors, QuelboProjectNeed::environment());
+    QuelboRecoveryCard helper(&model, kColors, QuelboProjectNeed::helper("tests"));
     model.setPreparing(true);
     EXPECT_FALSE(dependencies.primaryButton()->isEnabled());
     EXPECT_EQ(dependencies.primaryButton()->text().trimmed(), "Installing…");
@@ -111,11 +111,11 @@ TEST_F(RecoveryCardTest, RetryNeedsBothATitleAndAnAction)
 {
     ModelDouble model;
     int retries = 0;
-    QuelboRecoveryCard titleOnly(&model, kInk, QuelboProjectNeed::environment(), QStringLiteral("Run Again"));
+    QuelboRecoveryCard titleOnly(&model, kColors, QuelboProjectNeed::environment(), QStringLiteral("Run Again"));
     EXPECT_EQ(titleOnly.retryButton(), nullptr);
-    QuelboRecoveryCard actionOnly(&model, kInk, QuelboProjectNeed::environment(), std::nullopt, [&] { ++retries; });
+    QuelboRecoveryCard actionOnly(&model, kColors, QuelboProjectNeed::environment(), std::nullopt, [&] { ++retries; });
     EXPECT_EQ(actionOnly.retryButton(), nullptr);
-    QuelboRecoveryCard both(&model, kInk, QuelboProjectNeed::environment(), QStringLiteral("Run Again"), [&] { ++retries; });
+    QuelboRecoveryCard both(&model, kColors, QuelboProjectNeed::environment(), QStringLiteral("Run Again"), [&] { ++retries; });
     ASSERT_NE(both.retryButton(), nullptr);
     EXPECT_EQ(both.retryButton()->text(), "Run Again");
     QTest::mouseClick(both.retryButton(), Qt::LeftButton);
@@ -130,7 +130,7 @@ TEST_F(RecoveryCardTest, NarrowCardsPutTheButtonsBelow)
     EXPECT_FALSE(QuelboRecoveryCard::fitsWide(431, 200, 200));
 
     ModelDouble model;
-    QuelboRecoveryCard card(&model, kInk, QuelboProjectNeed::helper("the debugger"));
+    QuelboRecoveryCard card(&model, kColors, QuelboProjectNeed::helper("the debugger"));
     card.resize(1400, 60);
     card.show();
     QApplication::processEvents();

@@ -52,7 +52,7 @@ QuelboRunConfiguration configuration(const QString &id)
 
 } // namespace
 
-TEST_F(ModelActionsTest, TheSheetOpensOnItsSectionWithoutASnapshot)
+TEST_F(ModelActionsTest, TheDialogOpensOnItsSectionWithoutASnapshot)
 {
     auto model = makeModel();
     model->mutableHelper().projectSettingsSnapshot = QuelboProjectSnapshot{};
@@ -83,7 +83,7 @@ TEST_F(ModelActionsTest, AHelperWithoutAuthenticationIsNotReady)
         EXPECT_FALSE(request.path.startsWith(QStringLiteral("/v1/project/"))) << request.path.toStdString();
 }
 
-TEST_F(ModelActionsTest, ApplyingSavesEveryChoiceAndClosesTheSheet)
+TEST_F(ModelActionsTest, ApplyingSavesEveryChoiceAndClosesTheDialog)
 {
     write("first.py", "");
     auto model = makeModel();

@@ -44,7 +44,7 @@
 namespace {
 
 using Alert = QuelboWorkspaceConfirmations::Alert;
-using Sheet = QuelboWorkspaceConfirmations::Sheet;
+using Dialog = QuelboWorkspaceConfirmations::Dialog;
 
 // Stands in for the project settings view: records what the sheet built it
 // from, and restores the window's factories when done.
@@ -304,7 +304,7 @@ TEST_F(WorkspaceWindowTest, ErrorAlertShowsTheMessageAndOkClearsIt)
               QStringLiteral("The open file has unsaved changes. If you don't save, your changes will be lost."));
 }
 
-TEST_F(WorkspaceWindowTest, ProjectSettingsSheetWaitsForItsSnapshotThenHostsTheSettingsView)
+TEST_F(WorkspaceWindowTest, ProjectSettingsDialogWaitsForItsSnapshotThenHostsTheSettingsView)
 {
     SettingsViewDouble settingsView;
     // No reader: the sheet waits until the test hands the model a snapshot.
@@ -312,8 +312,8 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsSheetWaitsForItsSnapshotThenHostsTheS
     auto model = makeModel();
     auto view = makeView(*model);
     QuelboWorkspaceOperations::editRunConfigurations(*model);
-    QTRY_VERIFY(view->confirmations()->shown(Sheet::projectSettings));
-    auto *sheet = qobject_cast<QuelboProjectSettingsDialog *>(view->confirmations()->shown(Sheet::projectSettings));
+    QTRY_VERIFY(view->confirmations()->shown(Dialog::projectSettings));
+    auto *sheet = qobject_cast<QuelboProjectSettingsDialog *>(view->confirmations()->shown(Dialog::projectSettings));
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->waitingView()->isVisible());
     EXPECT_TRUE(sheet->waitingView()->findChild<QLabel *>());
@@ -334,14 +334,14 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsSheetWaitsForItsSnapshotThenHostsTheS
 
     // The sheet's own close keeps the snapshot.
     sheet->reject();
-    QTRY_VERIFY(!view->confirmations()->shown(Sheet::projectSettings));
+    QTRY_VERIFY(!view->confirmations()->shown(Dialog::projectSettings));
     EXPECT_FALSE(model->project().projectSettingsPresented);
     EXPECT_TRUE(model->helper().projectSettingsSnapshot);
 
     // Every opening reads afresh: the sheet waits again until a snapshot comes.
     QuelboWorkspaceOperations::showProjectSettings(*model);
-    QTRY_VERIFY(view->confirmations()->shown(Sheet::projectSettings));
-    sheet = qobject_cast<QuelboProjectSettingsDialog *>(view->confirmations()->shown(Sheet::projectSettings));
+    QTRY_VERIFY(view->confirmations()->shown(Dialog::projectSettings));
+    sheet = qobject_cast<QuelboProjectSettingsDialog *>(view->confirmations()->shown(Dialog::projectSettings));
     ASSERT_TRUE(sheet);
     EXPECT_FALSE(model->helper().projectSettingsSnapshot);
     EXPECT_TRUE(sheet->waitingView()->isVisible());
@@ -353,13 +353,13 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsSheetWaitsForItsSnapshotThenHostsTheS
 
     // Cancel closes it and forgets the snapshot.
     settingsView.actions.cancel();
-    QTRY_VERIFY(!view->confirmations()->shown(Sheet::projectSettings));
+    QTRY_VERIFY(!view->confirmations()->shown(Dialog::projectSettings));
     EXPECT_FALSE(model->project().projectSettingsPresented);
     EXPECT_FALSE(model->helper().projectSettingsSnapshot);
     EXPECT_FALSE(settingsView.actions.openHelperDownload) << "no installer download to offer here";
 }
 
-TEST_F(WorkspaceWindowTest, ProjectSettingsSheetReadsTheSnapshotThroughTheModelWhenShown)
+TEST_F(WorkspaceWindowTest, ProjectSettingsDialogReadsTheSnapshotThroughTheModelWhenShown)
 {
     SettingsViewDouble settingsView;
     auto model = makeModel();
@@ -367,7 +367,7 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsSheetReadsTheSnapshotThroughTheModelW
     QuelboWorkspaceOperations::showProjectSettings(*model);
     QTRY_VERIFY_WITH_TIMEOUT(!settingsView.sections.isEmpty(), 30000);
     EXPECT_TRUE(model->helper().projectSettingsSnapshot);
-    auto *sheet = qobject_cast<QuelboProjectSettingsDialog *>(view->confirmations()->shown(Sheet::projectSettings));
+    auto *sheet = qobject_cast<QuelboProjectSettingsDialog *>(view->confirmations()->shown(Dialog::projectSettings));
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->settingsView()->isVisible());
 }
@@ -380,7 +380,7 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsRequestWithoutASettingsViewShowsNothi
     auto view = makeView(*model);
     QuelboWorkspaceOperations::showProjectSettings(*model);
     QTRY_VERIFY(!model->project().projectSettingsPresented);
-    EXPECT_FALSE(view->confirmations()->shown(Sheet::projectSettings));
+    EXPECT_FALSE(view->confirmations()->shown(Dialog::projectSettings));
     QuelboWorkspaceSurfaceFactories::shared() = saved;
 }
 
