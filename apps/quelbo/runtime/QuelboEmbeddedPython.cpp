@@ -391,7 +391,7 @@ void QuelboEmbeddedPython::initializePython()
         status = Py_InitializeFromConfig(&config);
     PyConfig_Clear(&config);
     if (PyStatus_Exception(status)) {
-        logError(QStringLiteral("Python failed to start: ") + QString::fromUtf8(status.errMsg ? status.errMsg : "unknown error"));
+        logError(QStringLiteral("Python failed to start: ") + QString::fromUtf8(status.err_msg ? status.err_msg : "unknown error"));
         return;
     }
 
