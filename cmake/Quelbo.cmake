@@ -67,3 +67,10 @@ function(quelbo_add_needed_check name target regex)
     "readelf -d \"$0\" | grep -q NEEDED && ! readelf -d \"$0\" | grep -E 'NEEDED.*(${regex})'"
     $<TARGET_FILE:${target}>)
 endfunction()
+
+# quelbo_add_pyflakes_check(<name> <folder>)
+# A test that fails on any message of Debian's pyflakes about the .py files
+# in <folder>.
+function(quelbo_add_pyflakes_check name folder)
+  add_test(NAME ${name} COMMAND ${Python_EXECUTABLE} -m pyflakes ${folder})
+endfunction()

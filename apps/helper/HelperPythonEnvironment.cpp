@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QSet>
@@ -18,17 +19,6 @@
 #include <mutex>
 #include <pthread.h>
 #include <thread>
-
-namespace {
-
-// One quick look at the interpreter: its version, site-packages and import path.
-const char *probeScript = R"PY(
-import json, os, sys, sysconfig
-paths = [p for p in sys.path if p and os.path.isdir(p)]
-print(json.dumps({"version": "%d.%d.%d" % sys.version_info[:3], "purelib": sysconfig.get_paths()["purelib"], "paths": paths}))
-)PY";
-
-} // namespace
 
 QString HelperPythonEnvironment::systemPython()
 {
@@ -82,6 +72,17 @@ struct CachedFacts {
 std::mutex factsLock;
 std::map<QString, CachedFacts> factsCache;
 std::map<QString, std::weak_ptr<QuelboChildProcess>> probing;
+
+// One quick look at the interpreter: its version, site-packages and import
+// path. Compiled into the program from python/interpreter_probe.py.
+const QString &probeScript()
+{
+    static const QString script = [] {
+        QFile file(QStringLiteral(":/helper/interpreter_probe.py"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }();
+    return script;
+}
 
 QDateTime modified(const QString &path)
 {
@@ -170,7 +171,7 @@ std::optional<QJsonObject> helperInterpreterFacts(const QString &python, const Q
     if (!process) {
         QuelboChildProcess::Spec spec;
         spec.program = python;
-        spec.arguments = {QStringLiteral("-c"), QString::fromUtf8(probeScript)};
+        spec.arguments = {QStringLiteral("-c"), probeScript()};
         spec.workingDirectory = QStringLiteral("/"); // nothing of a project on the import path
         spec.environment = environment;
         auto started = QuelboChildProcess::start(spec);

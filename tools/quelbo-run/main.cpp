@@ -85,7 +85,8 @@ int main(int argc, char **argv)
                 }
                 status = result->exitStatus.value_or(0) & 0xFF;
             }
-            QCoreApplication::exit(status);
+            // Queued: a run refused at once answers before the event loop runs.
+            QTimer::singleShot(0, [status] { QCoreApplication::exit(status); });
         });
     app.exec();
     std::fflush(stdout);

@@ -5,7 +5,7 @@
 
 #include "QuelboToolchain.h"
 #include "QuelboUtf8Chunker.h"
-#include "QuelboEmbeddedPythonSource.h"
+#include "QuelboPythonScripts.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "libs/platform/QuelboResources.h"
@@ -79,6 +79,7 @@ QString embeddedPythonErrorMessage(const QuelboEmbeddedPythonFailure &failure)
     case QuelboEmbeddedPythonError::outputFileFailed: return QStringLiteral("The run's output file could not be used: ") + failure.detail;
     case QuelboEmbeddedPythonError::pipeFailed: return QStringLiteral("The program's output could not be captured: ") + failure.detail;
     case QuelboEmbeddedPythonError::pythonFailed: return QStringLiteral("Python could not start the run: ") + failure.detail;
+    case QuelboEmbeddedPythonError::supportMissing: return QStringLiteral("Python cannot run programs: ") + failure.detail;
     }
     return failure.detail;
 }
@@ -99,6 +100,11 @@ struct QuelboEmbeddedPython::Python {
     py::object replGlobals;
     py::object replLocals;
     std::unique_ptr<QTemporaryDir> outputFolder;  // non-interactive runs' files
+    // Run before each run in its namespace; read once at set-up.
+    std::string inputPrelude;
+    std::string workerScript;
+    // Why runs are refused: a file of the run support could not be read.
+    QString supportMissing;
 };
 
 namespace {
@@ -458,16 +464,59 @@ QuelboProjectStore::EmbeddedRuntime QuelboEmbeddedPython::projectStoreRuntime()
 }
 
 
+namespace {
+
+struct SupportSources {
+    std::string exitStatus;
+    std::string runtime;
+    std::string inputPrelude;
+    std::string workerScript;
+};
+
+// All of them, before anything is installed.
+std::expected<SupportSources, QString> readSupportSources()
+{
+    SupportSources sources;
+    const std::pair<const char *, std::string *> files[] = {{"quelbo_exit_status.py", &sources.exitStatus},
+                                                            {"quelbo_runtime.py", &sources.runtime},
+                                                            {"quelbo_input.py", &sources.inputPrelude},
+                                                            {"quelbo_worker.py", &sources.workerScript}};
+    for (const auto &[name, text] : files) {
+        const auto read = QuelboPythonScripts::source(QString::fromLatin1(name));
+        if (!read)
+            return std::unexpected(read.error());
+        *text = read->toStdString();
+    }
+    return sources;
+}
+
+// A module made from one of the support files and registered under `name`.
+py::object installModule(const char *name, const std::string &source)
+{
+    py::object module = py::module_::import("types").attr("ModuleType")(name);
+    py::module_::import("sys").attr("modules")[name] = module;
+    py::exec(py::str(source), module.attr("__dict__"));
+    return module;
+}
+
+} // namespace
+
 void QuelboEmbeddedPython::installRuntimeSupport()
 {
     if (!py_->replGlobals)
         return;
+    auto sources = readSupportSources();
+    // Without its files the interpreter stays up, and every run is refused
+    // with the reason.
+    if (!sources)
+        py_->supportMissing = sources.error();
     try {
-        py::module_ sys = py::module_::import("sys");
-        py::object module = py::module_::import("types").attr("ModuleType")("_quelbo_runtime");
-        sys.attr("modules")["_quelbo_runtime"] = module;
-        py::exec(QuelboEmbeddedPythonSource::runtimeSupport, module.attr("__dict__"));
-        module.attr("install")(QUELBO_SYSTEM_PYTHON);
+        if (sources) {
+            installModule("_quelbo_exit_status", sources->exitStatus);
+            installModule("_quelbo_runtime", sources->runtime).attr("install")(QUELBO_SYSTEM_PYTHON);
+            py_->inputPrelude = std::move(sources->inputPrelude);
+            py_->workerScript = std::move(sources->workerScript);
+        }
         // The interpreter is configured; its home and path are ours and must
         // not reach the programs that runs and tools start.
         py::object environ = py::module_::import("os").attr("environ");
@@ -680,6 +729,8 @@ QFuture<QuelboEmbeddedPython::RunResult> QuelboEmbeddedPython::runCode(const QSt
     };
     if (!isInitialized())
         return failed(QuelboEmbeddedPythonError::replNotInitialized);
+    if (!py_->supportMissing.isEmpty())
+        return failed(QuelboEmbeddedPythonError::supportMissing, py_->supportMissing);
     // A tool cannot share the interpreter with the user's program: it would
     // change the program's directory, arguments and modules under it.
     if (!interactive && run_ && run_->interactive && !run_->stopped)
@@ -846,7 +897,8 @@ void QuelboEmbeddedPython::startWorker(const std::shared_ptr<Run> &run)
         }).detach();
     }
     // Only the pointer is taken here: copying the handle would need the lock.
-    std::thread([this, run, globalsPtr = py_->replGlobals.ptr()] {
+    std::thread([this, run, globalsPtr = py_->replGlobals.ptr(), inputPrelude = &py_->inputPrelude,
+                 workerScript = &py_->workerScript] {
         PyGILState_STATE gil = PyGILState_Ensure();
         settleInterruptFlag();
         WorkerSetUp setUp;
@@ -885,7 +937,7 @@ void QuelboEmbeddedPython::startWorker(const std::shared_ptr<Run> &run)
             run->state = state.release().ptr();
             run->ownStdout = streams[0].inc_ref().ptr();
             if (run->interactive)
-                py::exec(QuelboEmbeddedPythonSource::inputPrelude, globalsObject, globalsObject);
+                py::exec(py::str(*inputPrelude), globalsObject, globalsObject);
             py::dict globals = globalsObject.cast<py::dict>();
             globals["__user_code_to_execute"] = run->code.toStdString();
             globals["__quelbo_run_argv_json"] = run->argvJson.toStdString();
@@ -893,7 +945,7 @@ void QuelboEmbeddedPython::startWorker(const std::shared_ptr<Run> &run)
             globals["__quelbo_run_working_directory"] = run->workingDirectory.toStdString();
             globals["__quelbo_run_script_path"] = run->scriptPath.toStdString();
             globals["__quelbo_run_leading_lines"] = run->leadingLines;
-            py::exec(QuelboEmbeddedPythonSource::workerScript, globalsObject, globalsObject);
+            py::exec(py::str(*workerScript), globalsObject, globalsObject);
             setUp.function = globals["__thread_exec_func"];
         } catch (const py::error_already_set &error) {
             setUp.error = QString::fromUtf8(error.what());

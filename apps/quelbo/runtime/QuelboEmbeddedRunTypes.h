@@ -17,6 +17,7 @@ enum class QuelboEmbeddedPythonError {
     outputFileFailed,    // a non-interactive run's output file could not be replaced or read
     pipeFailed,          // the capture pipes could not be made
     pythonFailed,        // the interpreter refused a set-up step of the run
+    supportMissing,      // a Python file of the run support could not be read
 };
 
 struct QuelboEmbeddedPythonFailure {

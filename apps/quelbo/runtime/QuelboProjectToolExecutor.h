@@ -76,9 +76,9 @@ QuelboProjectToolError unavailableError(QuelboToolchainCapability capability);
 // 60-second limit; the modules it imported are dropped afterwards.
 Result<ProcessOutput> runModule(const QString &module, const QStringList &arguments, const QString &projectPath,
                                 bool addsProjectToImportPath);
-// The script built for runModule.
-QString moduleRunnerScript(const QString &module, const QStringList &arguments, const QString &projectPath,
-                           bool addsProjectToImportPath);
+// The script built for runModule, or why it cannot be.
+std::expected<QString, QString> moduleRunnerScript(const QString &module, const QStringList &arguments,
+                                                   const QString &projectPath, bool addsProjectToImportPath);
 // Runs the script, interrupting it when it overruns the limit.
 Result<ProcessOutput> runScript(const QString &script, double timeoutSeconds);
 // The captured texts made into an output: the last exit-code marker line
@@ -109,7 +109,7 @@ extern const QString coverageOmitOption;
 QFuture<Result<CoverageRunResult>> runCoverage(const QString &projectPath, const std::optional<QString> &currentFilePath,
                                                bool usePytest, const std::optional<QString> &customInterpreterPath);
 
-// The script sent to the Helper for one profiled run.
+// The script sent to the Helper for one profiled run, or why it cannot be.
 std::expected<QString, QString> profilerScript(const QString &targetPath, const QString &workingDirectory,
                                                const QStringList &arguments);
 // Reads the report out of the run's output.

@@ -1,6 +1,7 @@
 #include "QuelboProjectToolExecutor.h"
 
 #include "QuelboEmbeddedPython.h"
+#include "QuelboPythonScripts.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QCoreApplication>
@@ -18,59 +19,7 @@ namespace QuelboProjectToolExecutor {
 
 namespace {
 
-// The module-runner script; the base64 request stands between the two pieces.
-// Its globals start with "_quelbo_". Modules first imported by the run are
-// dropped afterwards (extension modules stay: they cannot be loaded twice),
-// so a second run after an edit imports the edited code. Tools that replace
-// __main__ (coverage's runner does) get the console's own back.
-const char *kModuleScriptHead = R"PY(import base64, json, os, runpy, sys, traceback
-_quelbo_request = json.loads(base64.b64decode(')PY";
-
-const char *kModuleScriptTail = R"PY(').decode('utf-8'))
-_quelbo_previous_cwd = os.getcwd()
-_quelbo_previous_argv = list(sys.argv)
-_quelbo_previous_path = list(sys.path)
-_quelbo_previous_modules = set(sys.modules)
-_quelbo_previous_main = sys.modules.get('__main__')
-_quelbo_exit_code = 0
-try:
-    os.chdir(_quelbo_request['projectPath'])
-    if _quelbo_request['addsProjectToImportPath']:
-        sys.path.insert(0, _quelbo_request['projectPath'])
-    else:
-        sys.path[:] = [_quelbo_entry for _quelbo_entry in sys.path
-                       if _quelbo_entry not in ('', _quelbo_request['projectPath'])]
-    sys.argv = [_quelbo_request['module']] + list(_quelbo_request['arguments'])
-    runpy.run_module(_quelbo_request['module'], run_name='__main__', alter_sys=True)
-except SystemExit as _quelbo_exit:
-    if isinstance(_quelbo_exit.code, int):
-        _quelbo_exit_code = _quelbo_exit.code
-    elif _quelbo_exit.code:
-        _quelbo_exit_code = 1
-        print(_quelbo_exit.code, file=sys.stderr)
-except BaseException:
-    _quelbo_exit_code = 1
-    traceback.print_exc()
-finally:
-    try:
-        os.chdir(_quelbo_previous_cwd)
-    except OSError:
-        pass
-    sys.argv = _quelbo_previous_argv
-    sys.path[:] = _quelbo_previous_path
-    if _quelbo_previous_main is not None:
-        sys.modules['__main__'] = _quelbo_previous_main
-    for _quelbo_name in [_quelbo_key for _quelbo_key in list(sys.modules) if _quelbo_key not in _quelbo_previous_modules]:
-        _quelbo_origin = getattr(getattr(sys.modules.get(_quelbo_name), '__spec__', None), 'origin', None) or ''
-        if not _quelbo_origin.endswith('.so'):
-            sys.modules.pop(_quelbo_name, None)
-    sys.stderr.flush()
-    # On a line of its own even after output without a final newline
-    # (coverage's JSON report ends without one).
-    print('\n__QUELBO_EXIT_CODE__=' + str(_quelbo_exit_code))
-    sys.stdout.flush()
-)PY";
-
+// The line quelbo_module_runner.py ends with.
 const QRegularExpression &markerExpression()
 {
     static const QRegularExpression expression(QStringLiteral("^__QUELBO_EXIT_CODE__=(-?\\d+)[ \\t\\r]*$"),
@@ -88,15 +37,18 @@ struct PendingRun {
 
 } // namespace
 
-QString moduleRunnerScript(const QString &module, const QStringList &arguments, const QString &projectPath,
-                           bool addsProjectToImportPath)
+std::expected<QString, QString> moduleRunnerScript(const QString &module, const QStringList &arguments,
+                                                   const QString &projectPath, bool addsProjectToImportPath)
 {
+    const auto runner = QuelboPythonScripts::source(QStringLiteral("quelbo_module_runner.py"));
+    if (!runner)
+        return std::unexpected(runner.error());
     const QJsonObject request{{QStringLiteral("module"), module},
                               {QStringLiteral("arguments"), QJsonArray::fromStringList(arguments)},
                               {QStringLiteral("projectPath"), projectPath},
                               {QStringLiteral("addsProjectToImportPath"), addsProjectToImportPath}};
     const QByteArray encoded = QJsonDocument(request).toJson(QJsonDocument::Compact).toBase64();
-    return QString::fromUtf8(kModuleScriptHead) + QString::fromLatin1(encoded) + QString::fromUtf8(kModuleScriptTail);
+    return *runner + QStringLiteral("\n_quelbo_run_module('") + QString::fromLatin1(encoded) + QStringLiteral("')\n");
 }
 
 ProcessOutput processOutputFromCapture(const QString &stdoutText, const QString &stderrText)
@@ -180,7 +132,11 @@ Result<ProcessOutput> runScript(const QString &script, double timeoutSeconds)
 Result<ProcessOutput> runModule(const QString &module, const QStringList &arguments, const QString &projectPath,
                                 bool addsProjectToImportPath)
 {
-    return runScript(moduleRunnerScript(module, arguments, projectPath, addsProjectToImportPath), 60);
+    const auto script = moduleRunnerScript(module, arguments, projectPath, addsProjectToImportPath);
+    if (!script)
+        return std::unexpected(
+            QuelboProjectToolError{QuelboProjectToolErrorCode::embeddedRunFailed, 1, script.error(), {}, {}, {}});
+    return runScript(*script, 60);
 }
 
 } // namespace QuelboProjectToolExecutor

@@ -1,5 +1,6 @@
 #include "QuelboProjectToolExecutor.h"
 
+#include "QuelboPythonScripts.h"
 #include "QuelboToolThreadPool.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
@@ -16,56 +17,9 @@ namespace QuelboProjectToolExecutor {
 
 namespace {
 
+// What quelbo_profiler.py prints around its report.
 const QString kBeginMarker = QStringLiteral("__QUELBO_PROFILE_BEGIN__");
 const QString kEndMarker = QStringLiteral("__QUELBO_PROFILE_END__");
-
-// The profiler script around the base64 request; its globals start with
-// "_quelbo_". The report goes out between the markers on one line, after the
-// program's own output.
-const char *kProfilerHead = R"PY(import base64, cProfile, json, os, pstats, runpy, sys, traceback
-_quelbo_request = json.loads(base64.b64decode(')PY";
-
-const char *kProfilerMiddle = R"PY(').decode('utf-8'))
-_quelbo_profiler = cProfile.Profile()
-_quelbo_exit_code = 0
-_quelbo_previous_cwd = os.getcwd()
-_quelbo_previous_argv = list(sys.argv)
-try:
-    os.chdir(_quelbo_request['workingDirectory'])
-    sys.path.insert(0, _quelbo_request['workingDirectory'])
-    sys.argv = [_quelbo_request['path']] + list(_quelbo_request['arguments'])
-    _quelbo_profiler.enable()
-    try:
-        runpy.run_path(_quelbo_request['path'], run_name='__main__')
-    except SystemExit as _quelbo_exit:
-        if isinstance(_quelbo_exit.code, int):
-            _quelbo_exit_code = _quelbo_exit.code
-        elif _quelbo_exit.code:
-            _quelbo_exit_code = 1
-            print(_quelbo_exit.code, file=sys.stderr)
-    except BaseException:
-        _quelbo_exit_code = 1
-        traceback.print_exc()
-finally:
-    _quelbo_profiler.disable()
-    _quelbo_stats = pstats.Stats(_quelbo_profiler)
-    _quelbo_rows = []
-    for (_file, _line, _function), (_primitive, _calls, _total, _cumulative, _callers) in _quelbo_stats.stats.items():
-        _quelbo_rows.append({'file': _file, 'line': _line, 'function': _function, 'calls': _calls,
-                             'primitiveCalls': _primitive, 'totalTime': _total, 'cumulativeTime': _cumulative})
-    _quelbo_payload = {'duration': _quelbo_stats.total_tt, 'totalCalls': _quelbo_stats.total_calls,
-                       'primitiveCalls': _quelbo_stats.prim_calls, 'exitCode': _quelbo_exit_code,
-                       'entries': _quelbo_rows}
-    sys.stderr.flush()
-    print(')PY";
-
-const char *kProfilerJoin = R"PY(' + json.dumps(_quelbo_payload, ensure_ascii=False) + ')PY";
-
-const char *kProfilerTail = R"PY(')
-    sys.stdout.flush()
-    os.chdir(_quelbo_previous_cwd)
-    sys.argv = _quelbo_previous_argv
-)PY";
 
 std::optional<qint64> wholeNumber(const QJsonValue &value)
 {
@@ -94,12 +48,20 @@ QString trimmedJoin(const QStringList &texts)
 std::expected<QString, QString> profilerScript(const QString &targetPath, const QString &workingDirectory,
                                                const QStringList &arguments)
 {
+    const auto exitStatus = QuelboPythonScripts::source(QStringLiteral("quelbo_exit_status.py"));
+    if (!exitStatus)
+        return std::unexpected(exitStatus.error());
+    const auto profiler = QuelboPythonScripts::source(QStringLiteral("quelbo_profiler.py"));
+    if (!profiler)
+        return std::unexpected(profiler.error());
     const QJsonObject request{{QStringLiteral("path"), targetPath},
                               {QStringLiteral("workingDirectory"), workingDirectory},
                               {QStringLiteral("arguments"), QJsonArray::fromStringList(arguments)}};
     const QByteArray encoded = QJsonDocument(request).toJson(QJsonDocument::Compact).toBase64();
-    return QString::fromUtf8(kProfilerHead) + QString::fromLatin1(encoded) + QString::fromUtf8(kProfilerMiddle)
-        + kBeginMarker + QString::fromUtf8(kProfilerJoin) + kEndMarker + QString::fromUtf8(kProfilerTail);
+    // One file for the Helper to run: the exit-status function, the profiler
+    // and the call that hands the request to it.
+    return *exitStatus + u'\n' + *profiler + QStringLiteral("\n_quelbo_profile('") + QString::fromLatin1(encoded)
+        + QStringLiteral("', exit_status)\n");
 }
 
 Result<ProfilerRunResult> profilerResult(const QString &stdoutText, const QString &stderrText)
@@ -157,7 +119,7 @@ QFuture<Result<ProfilerRunResult>> runProfiler(const QString &projectPath, const
         const QString workingDirectory = configured.isEmpty() ? projectPath : configured;
         auto script = profilerScript(targetPath, workingDirectory, configuration.arguments);
         if (!script)
-            return std::unexpected(decodingError(script.error()));
+            return std::unexpected(QuelboProjectToolError::file(script.error()));
         QuelboRunRequestConfiguration request;
         request.arguments = configuration.arguments;
         request.workingDirectoryPath = configuration.workingDirectoryPath;

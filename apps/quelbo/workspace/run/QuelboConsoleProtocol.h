@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <expected>
 #include <optional>
 
 // What the application types into the Python Console's shell and what the
@@ -24,9 +25,11 @@ inline const QString variablesEndMarker = QStringLiteral("__QUELBO_VARIABLES_END
 inline const QString bracketedPasteOn = QStringLiteral("\x1b[?2004h");
 
 // The Python program that defines __quelbo_safe_repr, __quelbo_vars,
-// __quelbo_set_var and __quelbo_run and then prints the ready marker.
-QString bootstrapProgram();
-// exec(__import__('base64').b64decode('…')) carrying the bootstrap.
+// __quelbo_set_var and __quelbo_run and then prints the ready marker; or,
+// when its file cannot be read, the message to show.
+std::expected<QString, QString> bootstrapProgram();
+// exec(__import__('base64').b64decode('…')) carrying the bootstrap; empty
+// when bootstrapProgram() fails.
 QString consoleBootstrapCommand();
 // ESC [200~ text ESC [201~ CR, as UTF-8: the shell takes it as one input.
 QByteArray bracketedPasteData(const QString &text);

@@ -212,6 +212,8 @@ void QuelboExecutionController::launchConsole(std::shared_ptr<QuelboTerminalMode
         }
         self->launchInShell(QuelboResultsSurface::console, state, sessionID, token, task,
                             [self, state, execution](const QString &interpreterPath) -> std::expected<QByteArray, QString> {
+                                if (const auto program = QuelboConsoleProtocol::bootstrapProgram(); !program)
+                                    return std::unexpected(program.error());
                                 const auto launch = QuelboConsoleProtocol::consoleLaunchLine(execution, interpreterPath);
                                 self->noteSkippedNames(launch.skippedNames, QuelboResultsSurface::console);
                                 state->suppressesCommandEcho = true;

@@ -509,6 +509,38 @@ TEST_F(ToolExecutorTest, ProfilerReportsRowsOutputAndExitCode)
     EXPECT_EQ(exited->exitCode, 2);
 }
 
+TEST_F(ToolExecutorTest, SystemExitEndsWithTheInterpretersOwnStatusEverywhere)
+{
+    // A run, a module run and a profiled run share one reading of SystemExit:
+    // each gives the status python3.11 itself exits with.
+    fake.route(QStringLiteral("POST"), QStringLiteral("/v1/python/run"), runWithSystemPython);
+    const char *const codes[] = {"", "3", "'bad input'", "''", "0"};
+    for (const char *code : codes) {
+        SCOPED_TRACE(code);
+        const QString target = file(QStringLiteral("ends.py"), QByteArray("raise SystemExit(") + code + ")\n");
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3.11"), {target});
+        ASSERT_TRUE(python.waitForFinished(60000));
+        const QString message = QString::fromUtf8(python.readAllStandardError());
+
+        auto run = await(QuelboEmbeddedPython::shared().runCode(QString::fromUtf8(readFile(target)), false, target,
+                                                                 std::nullopt, false, {}, {}));
+        ASSERT_TRUE(run);
+        EXPECT_EQ(run->exitStatus, python.exitCode());
+        EXPECT_EQ(run->stderrText, message);
+
+        auto module = offMain([&] { return Tools::runModule(QStringLiteral("ends"), {}, project, true); });
+        ASSERT_TRUE(module) << module.error().message.toStdString();
+        EXPECT_EQ(module->exitCode, python.exitCode());
+        EXPECT_EQ(module->stderrText, message);
+
+        auto profiled = await(Tools::runProfiler(project, target, {}, std::nullopt));
+        ASSERT_TRUE(profiled) << profiled.error().message.toStdString();
+        EXPECT_EQ(profiled->exitCode, python.exitCode());
+        EXPECT_EQ(profiled->output, message.trimmed());
+    }
+}
+
 TEST(ProfilerReport, WithoutAReport)
 {
     struct Case {

@@ -1,5 +1,7 @@
 // The developer tool quelbo-run, end to end as a separate process.
+#include <QDir>
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -64,6 +66,40 @@ TEST(QuelboRunTool, MissingFileIsAUsageError)
     ASSERT_TRUE(tool.waitForFinished(30000));
     EXPECT_EQ(tool.exitCode(), 2);
     EXPECT_TRUE(QString::fromUtf8(tool.readAllStandardError()).contains("cannot read"));
+}
+
+TEST(QuelboRunTool, WithoutItsPythonFilesTheRunIsRefused)
+{
+    // A resource folder with everything but python/: the interpreter starts,
+    // and the run is refused with the missing file's name, not a crash.
+    const QDir resources(QString(QUELBO_BINARY_DIR) + "/share/quelbo");
+    QTemporaryDir broken;
+    for (const QString &entry : resources.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (entry == "python")
+            continue;
+        ASSERT_TRUE(QFile::link(resources.filePath(entry), broken.filePath(entry)));
+    }
+    QTemporaryDir dir;
+    const QString script = dir.filePath("hello.py");
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("print('hello')\n");
+    file.close();
+
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QUELBO_RESOURCES", broken.path());
+    tool.setProcessEnvironment(environment);
+    tool.start(QString(QUELBO_BINARY_DIR) + "/bin/quelbo-run", {script});
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    const QString err = QString::fromUtf8(tool.readAllStandardError());
+    EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tool.exitCode(), 1);
+    EXPECT_TRUE(err.contains(QString("quelbo-run: Python cannot run programs: Quelbo's Python file %1/python/")
+                                 .arg(broken.path())))
+        << qPrintable(err);
+    EXPECT_FALSE(tool.readAllStandardOutput().contains("hello"));
 }
 
 // The tool needs the runtime only: nothing of the web engine may be loaded

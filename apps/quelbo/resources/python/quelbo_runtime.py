@@ -1,132 +1,9 @@
-#include "QuelboEmbeddedPythonSource.h"
-
-namespace QuelboEmbeddedPythonSource {
-
-const char *const inputPrelude = R"PY(
-import sys
-import builtins
-_original_input = builtins.input
-
-def input(prompt=""):
-    sys.stdout.flush()
-    sys.stderr.write("__TARNO_INPUT_PROMPT__" + str(prompt) + "__END__\n")
-    sys.stderr.flush()
-    # Output printed after an answer typed ahead must not overtake the prompt.
-    __import__("_quelbo_runtime").prompt_written()
-    line = sys.stdin.readline()
-    return line.rstrip("\r\n")
-
-builtins.input = input
-)PY";
-
-const char *const workerScript = R"PY(
-def __thread_exec_func():
-    import builtins, json, os, traceback, sys, types
-    import _quelbo_runtime
-    g = globals()
-    state = _quelbo_runtime.current()
-    code = g["__user_code_to_execute"]
-    argv = json.loads(g["__quelbo_run_argv_json"]) or []
-    env = json.loads(g["__quelbo_run_env_json"]) or {}
-    workdir = g["__quelbo_run_working_directory"]
-    script_path = g["__quelbo_run_script_path"]
-    # Blank lines stripped from the top come back as line breaks, so that
-    # tracebacks name the lines of the file as the editor shows them.
-    source = "\n" * g.get("__quelbo_run_leading_lines", 0) + code
-
-    saved_argv = list(sys.argv)
-    saved_cwd = os.getcwd()
-    saved_env = {str(key): os.environ.get(str(key)) for key in env}
-    saved_main = sys.modules.get("__main__")
-    added_paths = []
-
-    try:
-        compiled = compile(source, script_path, "eval")
-    except SyntaxError:
-        compiled = None
-
-    # A script runs in a module of its own, registered as __main__ while it
-    # runs: what it defines can be pickled (multiprocessing), and nothing of
-    # it is left for the next run. Console lines share the lasting namespace.
-    if script_path != "<repl>":
-        main = types.ModuleType("__main__")
-        namespace = main.__dict__
-        namespace["__builtins__"] = builtins
-        namespace["__file__"] = script_path
-        namespace["__cached__"] = None
-    else:
-        main = None
-        namespace = g
-
-    def restore():
-        sys.argv = saved_argv
-        for entry in added_paths:
-            try:
-                sys.path.remove(entry)
-            except ValueError:
-                pass
-        if main is not None:
-            if saved_main is not None:
-                sys.modules["__main__"] = saved_main
-            else:
-                sys.modules.pop("__main__", None)
-        try:
-            os.chdir(saved_cwd)
-        except Exception:
-            pass
-        for key, value in saved_env.items():
-            if value is None:
-                os.environ.pop(key, None)
-            else:
-                os.environ[key] = value
-
-    # Run by the runtime when the run ends, or at once when a stopped run is
-    # left behind, so a late return of this thread never undoes a later run.
-    state.on_restore(restore)
-
-    status = 0
-    try:
-        if argv:
-            sys.argv = argv
-        if workdir:
-            os.chdir(workdir)
-            if workdir not in sys.path:
-                sys.path.insert(0, workdir)
-                added_paths.append(workdir)
-        if main is not None:
-            folder = os.path.dirname(os.path.abspath(script_path))
-            if folder not in sys.path:
-                sys.path.insert(0, folder)
-                added_paths.append(folder)
-            sys.modules["__main__"] = main
-        for key, value in env.items():
-            os.environ[str(key)] = str(value)
-        if compiled is not None:
-            result = eval(compiled, namespace, namespace)
-            if result is not None:
-                print(result)
-        else:
-            exec(compile(source, script_path, "exec"), namespace, namespace)
-    except SystemExit as exit:
-        status = _quelbo_runtime.exit_status(exit)
-    except BaseException as error:
-        status = 1
-        if not state.stopping:
-            # The first frame is this function's own; the user sees only theirs.
-            tb = error.__traceback__
-            traceback.print_exception(type(error), error, tb.tb_next if tb is not None else None)
-    try:
-        _quelbo_runtime.join_threads(state)
-    except BaseException:
-        pass
-    if state.hard_exit is not None:
-        status = state.hard_exit
-    return None if state.stopping else status
-)PY";
-
-const char *const runtimeSupport = R"PY(
-import _posixsubprocess, _thread, builtins, io, os, sys, threading, time
+# The module "_quelbo_runtime", installed once when the interpreter is set
+# up: the streams that route each thread's output to its run, the thread,
+# child-process and sleep wrappers, and what a run restores when it ends.
+import _posixsubprocess, _thread, io, os, sys, threading, time
 import _quelbo_native
+from _quelbo_exit_status import exit_status as _system_exit_status
 
 _get_ident = _thread.get_ident
 _runs = {}
@@ -311,19 +188,11 @@ def leave():
 
 
 def exit_status(exit):
+    # After os._exit or os.abort the status is theirs, whatever ended the thread.
     state = _runs.get(_get_ident())
     if state is not None and state.hard_exit is not None:
         return state.hard_exit
-    code = exit.code
-    if code is None:
-        return 0
-    if isinstance(code, int):
-        return code
-    try:
-        print(code, file=sys.stderr)
-    except Exception:
-        pass
-    return 1
+    return _system_exit_status(exit)
 
 
 def join_threads(state):
@@ -573,9 +442,9 @@ def install(system_python):
     _routers = (_Stream('out'), _Stream('err'), _Stream('inp'))
     _protected = tuple(os.path.realpath(entry) for entry in sys.path if entry)
     _install_wrappers()
-    import multiprocessing, multiprocessing.spawn
+    # Loaded now, so that spawn is the start method before any program
+    # imports multiprocessing.
+    import importlib
+    importlib.import_module('multiprocessing.spawn')
     _reset_multiprocessing()
     _install_routers()
-)PY";
-
-} // namespace QuelboEmbeddedPythonSource
