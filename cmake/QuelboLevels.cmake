@@ -1,0 +1,110 @@
+# Dependencies point down: every library folder has a level, and a source
+# file may include headers of its own level or below, never above. Libraries
+# under libs/ never include the application, and quelbo-helper includes only
+# libs/. Run as a script:
+#   cmake -DSOURCE_DIR=<root> [-DSTAMP=<file>] -P cmake/QuelboLevels.cmake
+# It prints every upward include and fails when there is one.
+
+# From the bottom: platform and utilities (Qt Core) -> protocol, analytics and
+# the foundation -> project, vcs, Helper client, language server -> runtime ->
+# the per-concern models -> editor engines and view helpers -> window, panels,
+# dock and the other views -> shell. The longest matching folder decides.
+set(QUELBO_LEVELS
+  libs/platform=0
+  libs/utilities=1
+  libs/helper_protocol=2
+  libs/analytics=2
+  apps/quelbo/foundation=2
+  libs/language_server=3
+  apps/quelbo/project=3
+  apps/quelbo/vcs=3
+  apps/quelbo/helper_client=3
+  apps/quelbo/runtime=4
+  apps/helper=4
+  apps/quelbo/assistant/core=5
+  apps/quelbo/editor/core=5
+  apps/quelbo/workspace/model=5
+  apps/quelbo/workspace/run=5
+  apps/quelbo/workspace/services=5
+  apps/quelbo/workspace/chrome=5
+  libs/view_helpers=6
+  apps/quelbo/editor/native=6
+  apps/quelbo/editor/web=6
+  apps/quelbo/environment=7
+  apps/quelbo/vcs/views=7
+  apps/quelbo/assistant=7
+  apps/quelbo/project/views=7
+  apps/quelbo/project/status=7
+  apps/quelbo/helper_setup=7
+  apps/quelbo/preferences=7
+  apps/quelbo/learn=7
+  apps/quelbo/feedback=7
+  apps/quelbo/workspace/window=7
+  apps/quelbo/workspace/panels=7
+  apps/quelbo/workspace/dock=7
+  apps/quelbo/shell=8
+  apps/widgets=8
+)
+
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "QuelboLevels: SOURCE_DIR is not set")
+endif()
+
+# The level of a path (a source file's folder or an included header's), or
+# an empty result when no listed folder holds it.
+function(quelbo_level_of path out_level out_folder)
+  set(best_length -1)
+  set(best_level "")
+  set(best_folder "")
+  foreach(entry IN LISTS QUELBO_LEVELS)
+    string(REPLACE "=" ";" pair "${entry}")
+    list(GET pair 0 folder)
+    list(GET pair 1 level)
+    string(LENGTH "${folder}" length)
+    if((path STREQUAL folder OR path MATCHES "^${folder}/") AND length GREATER best_length)
+      set(best_length ${length})
+      set(best_level ${level})
+      set(best_folder ${folder})
+    endif()
+  endforeach()
+  set(${out_level} "${best_level}" PARENT_SCOPE)
+  set(${out_folder} "${best_folder}" PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
+  ${SOURCE_DIR}/apps/*.h ${SOURCE_DIR}/apps/*.cpp ${SOURCE_DIR}/libs/*.h ${SOURCE_DIR}/libs/*.cpp)
+
+set(violations "")
+foreach(source IN LISTS sources)
+  get_filename_component(source_dir "${source}" DIRECTORY)
+  quelbo_level_of("${source_dir}" source_level source_folder)
+  if(source_level STREQUAL "")
+    list(APPEND violations "${source}: its folder has no level in cmake/QuelboLevels.cmake")
+    continue()
+  endif()
+  file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"(apps|libs)/")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" header "${line}")
+    get_filename_component(header_dir "${header}" DIRECTORY)
+    quelbo_level_of("${header_dir}" header_level header_folder)
+    if(header_level STREQUAL "")
+      list(APPEND violations "${source}: includes ${header}, whose folder has no level")
+    elseif(source MATCHES "^libs/" AND header MATCHES "^apps/")
+      list(APPEND violations "${source}: a library under libs/ includes the application (${header})")
+    elseif(source MATCHES "^apps/helper/" AND NOT header MATCHES "^(libs|apps/helper)/")
+      list(APPEND violations "${source}: quelbo-helper includes the application (${header})")
+    elseif(header_level GREATER source_level)
+      list(APPEND violations
+        "${source}: includes ${header} (${header_folder}, level ${header_level}) from ${source_folder} (level ${source_level})")
+    endif()
+  endforeach()
+endforeach()
+
+if(violations)
+  list(LENGTH violations count)
+  list(JOIN violations "\n  " text)
+  message(FATAL_ERROR "Upward includes (${count}); dependencies must point down:\n  ${text}")
+endif()
+if(STAMP)
+  file(TOUCH ${STAMP})
+endif()
