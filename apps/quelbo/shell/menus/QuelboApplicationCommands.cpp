@@ -18,7 +18,6 @@
 #include "apps/quelbo/workspace/window/QuelboWorkspaceView.h"
 #include "apps/quelbo/workspace/window/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceOperations.h"
-#include "apps/quelbo/workspace/window/QuelboWorkspaceRunExecution.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceServicesModel.h"
 #include "libs/platform/QuelboSettingsStore.h"
 

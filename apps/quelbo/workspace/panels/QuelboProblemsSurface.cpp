@@ -12,7 +12,6 @@
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceOrder.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
-#include "apps/quelbo/workspace/window/QuelboWorkspaceExecution.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceRecoveryModel.h"
 

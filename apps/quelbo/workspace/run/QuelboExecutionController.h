@@ -95,6 +95,9 @@ public:
     void enqueueTerminalWrite(const QByteArray &data, const QString &sessionID, QuelboResultsSurface surface);
     void resizeTerminal(int columns, int rows, QuelboResultsSurface surface);
     void interruptTerminal(QuelboResultsSurface surface);
+    // Starts the surface's Helper terminal session again, replacing a
+    // running one; on the debug surface that is a new Debug.
+    void restartTerminalSession(QuelboResultsSurface surface);
 
     // ---- Debugging --------------------------------------------------------------
     // Debugs the selected Python file: the visual debugger when the toolchain

@@ -514,3 +514,11 @@ void QuelboExecutionController::stopTerminalSession(QuelboResultsSurface surface
     else
         close();
 }
+
+void QuelboExecutionController::restartTerminalSession(QuelboResultsSurface surface)
+{
+    if (surface == QuelboResultsSurface::debug)
+        startDebugging();
+    else
+        startTerminalSession(surface, true, std::nullopt, std::nullopt);
+}

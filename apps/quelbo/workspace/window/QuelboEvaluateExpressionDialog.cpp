@@ -1,7 +1,7 @@
 #include "QuelboEvaluateExpressionDialog.h"
 
 #include "QuelboDialogHeader.h"
-#include "QuelboWorkspaceExecution.h"
+#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/run/QuelboDebugSessionError.h"
@@ -28,7 +28,7 @@ QColor errorColor(const QuelboChromeColors &ink) { return ink.isDark ? QColor(25
 
 } // namespace
 
-QuelboEvaluateExpressionDialog::QuelboEvaluateExpressionDialog(QuelboWorkspaceExecution &execution, const QuelboChromeColors &ink,
+QuelboEvaluateExpressionDialog::QuelboEvaluateExpressionDialog(QuelboExecutionController &execution, const QuelboChromeColors &ink,
                                                                QWidget *parent)
     : QDialog(parent)
     , execution_(execution)

@@ -1,11 +1,11 @@
 #include "QuelboProjectSettingsDialog.h"
 
-#include "QuelboWorkspaceExecution.h"
 #include "QuelboWorkspaceOperations.h"
 #include "QuelboWorkspaceSurfaceFactories.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 
 #include <QLabel>
 #include <QProgressBar>

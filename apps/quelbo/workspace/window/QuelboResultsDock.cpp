@@ -5,14 +5,15 @@
 #include "QuelboPanelOptionsMenu.h"
 #include "QuelboWindowIconButton.h"
 #include "QuelboWorkspaceCard.h"
-#include "QuelboWorkspaceExecution.h"
 #include "QuelboWorkspaceOperations.h"
 #include "QuelboWorkspaceSurfaceFactories.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
+#include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -338,12 +339,12 @@ QuelboResultsGutter::State QuelboResultsDock::gutterState() const
     state.profilerRunning = model().results().profilerRunning;
     state.debugConsoleRunning = model().isTerminalRunning(QuelboResultsSurface::debug);
     if (auto *execution = QuelboWorkspaceOperations::execution(model())) {
-        using D = QuelboWorkspaceExecution::DebuggerState;
-        const D debugger = execution->debuggerState();
-        state.debuggerActive = debugger == D::starting || debugger == D::running || debugger == D::paused;
+        using Kind = QuelboDebugSessionModel::State::Kind;
+        const Kind debugger = model().debugger().state().kind;
+        state.debuggerActive = debugger == Kind::starting || debugger == Kind::running || debugger == Kind::paused;
         state.debuggerPaused = execution->isDebuggerPaused();
         state.pythonConsoleRunning = execution->isPythonConsoleRunning();
-        state.debuggerAvailable = execution->canDebug();
+        state.debuggerAvailable = true;
     }
     return state;
 }

@@ -1,12 +1,12 @@
 #include "QuelboResultsGutter.h"
 
-#include "QuelboWorkspaceExecution.h"
 #include "QuelboWorkspaceOperations.h"
 #include "QuelboWorkspaceServicesModel.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 
 namespace QuelboResultsGutter {
 
@@ -95,7 +95,7 @@ QList<Button> buttons(QuelboResultsSurface surface, const State &state)
 
 void perform(Action action, QuelboWorkspaceModel &model, QuelboResultsSurface surface)
 {
-    QuelboWorkspaceExecution *execution = QuelboWorkspaceOperations::execution(model);
+    QuelboExecutionController *execution = QuelboWorkspaceOperations::execution(model);
     QuelboWorkspaceServicesModel *services = QuelboWorkspaceOperations::services(model);
     auto clearTranscript = [&] {
         model.terminalState(surface)->output.clear();

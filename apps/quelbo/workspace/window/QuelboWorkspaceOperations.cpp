@@ -1,15 +1,15 @@
 #include "QuelboWorkspaceOperations.h"
 
-#include "QuelboWorkspaceExecution.h"
 #include "QuelboWorkspaceServicesModel.h"
 #include "QuelboWorkspaceSurfaceFactories.h"
 
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 
 namespace QuelboWorkspaceOperations {
 
-QuelboWorkspaceExecution *execution(QuelboWorkspaceModel &model)
+QuelboExecutionController *execution(QuelboWorkspaceModel &model)
 {
     const auto &factory = QuelboWorkspaceSurfaceFactories::shared().execution;
     return factory ? factory(model) : nullptr;

@@ -3,7 +3,7 @@
 #include <QString>
 
 class QuelboWorkspaceModel;
-class QuelboWorkspaceExecution;
+class QuelboExecutionController;
 class QuelboWorkspaceServicesModel;
 
 // The model operations the window's controls call that live beyond the
@@ -12,7 +12,7 @@ class QuelboWorkspaceServicesModel;
 // nothing when the part behind it is not there.
 namespace QuelboWorkspaceOperations {
 
-QuelboWorkspaceExecution *execution(QuelboWorkspaceModel &model);
+QuelboExecutionController *execution(QuelboWorkspaceModel &model);
 QuelboWorkspaceServicesModel *services(QuelboWorkspaceModel &model);
 
 struct Environment {

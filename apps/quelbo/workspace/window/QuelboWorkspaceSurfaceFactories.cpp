@@ -1,11 +1,11 @@
 #include "QuelboWorkspaceSurfaceFactories.h"
 
-#include "QuelboWorkspaceRunExecution.h"
 
-#include "apps/quelbo/editor/web/QuelboACEWebView.h"
-#include "apps/quelbo/editor/native/QuelboNotebookPreviewView.h"
 #include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
+#include "apps/quelbo/editor/native/QuelboNotebookPreviewView.h"
+#include "apps/quelbo/editor/web/QuelboACEWebView.h"
 #include "apps/quelbo/editor/web/QuelboHTMLPreviewWebView.h"
+#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
 
 QuelboWorkspaceSurfaceFactories::QuelboWorkspaceSurfaceFactories()
@@ -23,7 +23,7 @@ QuelboWorkspaceSurfaceFactories::QuelboWorkspaceSurfaceFactories()
     notebookPreview = [](QuelboWorkspaceModel &, const QuelboChromeColors &ink, const QUrl &fileURL, QWidget *parent) -> QWidget * {
         return new QuelboNotebookPreviewView(fileURL, ink, parent);
     };
-    execution = [](QuelboWorkspaceModel &model) -> QuelboWorkspaceExecution * { return &QuelboWorkspaceRunExecution::of(model); };
+    execution = [](QuelboWorkspaceModel &model) -> QuelboExecutionController * { return &QuelboExecutionController::attach(model); };
     services = [](QuelboWorkspaceModel &model) -> QuelboWorkspaceServicesModel * { return &QuelboServicesController::attach(model); };
 }
 

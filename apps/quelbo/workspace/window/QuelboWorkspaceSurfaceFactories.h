@@ -15,7 +15,7 @@
 class QDialog;
 class QWidget;
 class QuelboWorkspaceModel;
-class QuelboWorkspaceExecution;
+class QuelboExecutionController;
 class QuelboWorkspaceServicesModel;
 struct QuelboProjectSnapshot;
 
@@ -71,7 +71,7 @@ public:
     ProjectSettingsViewFactory projectSettingsView;
 
     // The run orchestration and the environment and services side of a window's model.
-    std::function<QuelboWorkspaceExecution *(QuelboWorkspaceModel &)> execution;
+    std::function<QuelboExecutionController *(QuelboWorkspaceModel &)> execution;
     std::function<QuelboWorkspaceServicesModel *(QuelboWorkspaceModel &)> services;
 
     // Application-wide commands.

@@ -2,18 +2,18 @@
 
 #include "QuelboGitActionsController.h"
 #include "QuelboWindowIconButton.h"
-#include "QuelboWorkspaceExecution.h"
 #include "QuelboWorkspaceOperations.h"
 #include "QuelboWorkspaceServicesModel.h"
 #include "QuelboWorkspaceSurfaceFactories.h"
 
-#include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/project/QuelboRecentProjectStore.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboToolWindowID.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -254,7 +254,7 @@ void QuelboWorkspaceToolbar::refresh()
     runButton_->setHelp(active ? QStringLiteral("Stop active execution") : QStringLiteral("Run active configuration"));
     debugButton_->setColors(ink());
     auto *execution = QuelboWorkspaceOperations::execution(m);
-    debugButton_->setEnabled(canRun && m.helper().helperAvailable && !active && execution && execution->canDebug());
+    debugButton_->setEnabled(canRun && m.helper().helperAvailable && !active && execution);
     settingsButton_->setColors(ink());
     settingsButton_->setColour(ink().primaryText());
     settingsButton_->setEnabled(bool(QuelboWorkspaceSurfaceFactories::shared().showApplicationSettings));

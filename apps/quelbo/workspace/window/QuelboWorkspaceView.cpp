@@ -8,17 +8,17 @@
 #include "QuelboWorkspaceToolbar.h"
 #include "QuelboRightToolRail.h"
 #include "QuelboWorkspaceConfirmations.h"
-#include "QuelboWorkspaceExecution.h"
 #include "QuelboWorkspaceLayoutRules.h"
 #include "QuelboWorkspaceOperations.h"
 #include "QuelboWorkspaceSurfaceFactories.h"
 
 #include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
-#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
+#include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
+#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 #include "libs/platform/QuelboNotificationCenter.h"
 
 #include <QEvent>
@@ -238,7 +238,7 @@ void QuelboWorkspaceView::registerActive()
 
 QuelboEvaluateExpressionDialog *QuelboWorkspaceView::presentEvaluateExpression()
 {
-    QuelboWorkspaceExecution *execution = QuelboWorkspaceOperations::execution(model());
+    QuelboExecutionController *execution = QuelboWorkspaceOperations::execution(model());
     if (!execution || !execution->isDebuggerPaused())
         return nullptr;
     auto *dialog = evaluateExpressionDialog();
