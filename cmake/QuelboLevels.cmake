@@ -23,6 +23,7 @@ set(QUELBO_LEVELS
   apps/helper=4
   apps/quelbo/assistant/core=5
   apps/quelbo/editor/core=5
+  apps/quelbo/editor/language=5
   apps/quelbo/workspace/model=5
   apps/quelbo/workspace/run=5
   apps/quelbo/workspace/services=5

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuelboLanguageService.h"
+#include "apps/quelbo/editor/language/QuelboLanguageService.h"
 
 #include "apps/quelbo/editor/core/QuelboFoldRegion.h"
 #include "apps/quelbo/editor/core/QuelboSyntaxRole.h"

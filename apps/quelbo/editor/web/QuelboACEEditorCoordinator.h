@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/editor/native/QuelboLanguageService.h"
+#include "apps/quelbo/editor/language/QuelboLanguageService.h"
 #include "libs/helper_protocol/QuelboHelperLanguageTypes.h"
 #include "apps/quelbo/workspace/model/QuelboWebEditorHooks.h"
 #include "apps/quelbo/workspace/model/QuelboDebugLocation.h"
