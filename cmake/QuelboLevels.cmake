@@ -29,6 +29,7 @@ set(QUELBO_LEVELS
   apps/quelbo/workspace/services=5
   apps/quelbo/workspace/chrome=5
   libs/view_helpers=6
+  apps/quelbo/editor/common=6
   apps/quelbo/editor/native=6
   apps/quelbo/editor/web=6
   apps/quelbo/environment=7

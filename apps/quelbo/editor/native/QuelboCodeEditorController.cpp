@@ -4,7 +4,7 @@
 
 #include "QuelboLineNumberRulerView.h"
 #include "QuelboCodeEditorView.h"
-#include "QuelboMarkerColors.h"
+#include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"

@@ -4,12 +4,12 @@
 
 #include "QuelboLineNumberRulerView.h"
 #include "QuelboCodeEditorView.h"
-#include "QuelboMarkerColors.h"
-#include "QuelboEditorTheme.h"
+#include "apps/quelbo/editor/common/QuelboEditorTheme.h"
+#include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 
 #include "apps/quelbo/editor/core/QuelboFolding.h"
-#include "apps/quelbo/editor/core/QuelboRunnableTests.h"
 #include "apps/quelbo/editor/core/QuelboPythonHighlighter.h"
+#include "apps/quelbo/editor/core/QuelboRunnableTests.h"
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"

@@ -2,7 +2,7 @@
 #include "QuelboCodeEditorController.h"
 
 #include "QuelboCodeEditorView.h"
-#include "QuelboReferencesPopup.h"
+#include "apps/quelbo/editor/common/QuelboReferencesPopup.h"
 
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 

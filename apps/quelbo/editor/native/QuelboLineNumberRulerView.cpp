@@ -2,7 +2,7 @@
 
 #include "QuelboBreakpointConditionController.h"
 #include "QuelboCodeEditorView.h"
-#include "QuelboMarkerColors.h"
+#include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 

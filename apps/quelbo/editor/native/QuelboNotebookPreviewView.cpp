@@ -1,6 +1,6 @@
 #include "QuelboNotebookPreviewView.h"
 
-#include "QuelboEditorTheme.h"
+#include "apps/quelbo/editor/common/QuelboEditorTheme.h"
 
 #include "apps/quelbo/editor/core/QuelboPythonHighlighter.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"

@@ -1,6 +1,6 @@
 #include "QuelboACEAppearance.h"
 
-#include "apps/quelbo/editor/native/QuelboEditorTheme.h"
+#include "apps/quelbo/editor/common/QuelboEditorTheme.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The editor colours read from the theme scripts that ace-builds ships.
-#include "apps/quelbo/editor/native/QuelboMarkerColors.h"
-#include "apps/quelbo/editor/native/QuelboEditorTheme.h"
+#include "apps/quelbo/editor/common/QuelboEditorTheme.h"
+#include "apps/quelbo/editor/common/QuelboMarkerColors.h"
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
 
 #include <QDir>

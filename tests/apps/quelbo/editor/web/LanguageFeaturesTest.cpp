@@ -1,7 +1,7 @@
 // How the web editor words and routes language answers, and the references popover.
 #include "EditorModelFixture.h"
 
-#include "apps/quelbo/editor/native/QuelboReferencesPopup.h"
+#include "apps/quelbo/editor/common/QuelboReferencesPopup.h"
 
 #include <QSignalSpy>
 #include <QTest>

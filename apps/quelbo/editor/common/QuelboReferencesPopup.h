@@ -1,7 +1,7 @@
 #pragma once
 
-#include "libs/helper_protocol/QuelboHelperLanguageTypes.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
+#include "libs/helper_protocol/QuelboHelperLanguageTypes.h"
 
 #include <QFrame>
 #include <QList>
