@@ -32,6 +32,7 @@ set(QUELBO_LEVELS
   apps/quelbo/editor/common=6
   apps/quelbo/editor/native=6
   apps/quelbo/editor/web=6
+  apps/quelbo/workspace/viewkit=6
   apps/quelbo/environment=7
   apps/quelbo/vcs/views=7
   apps/quelbo/assistant=7

@@ -7,8 +7,8 @@
 
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
-#include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
 #include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
-#include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 void registerWorkspaceSurfaces()
 {

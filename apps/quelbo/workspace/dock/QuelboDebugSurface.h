@@ -2,7 +2,7 @@
 
 #include "apps/quelbo/workspace/model/QuelboDebugLocation.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
-#include "apps/quelbo/workspace/window/QuelboWorkspaceViewBase.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <QList>
 #include <QString>

@@ -7,7 +7,7 @@
 #include "QuelboTerminalSurface.h"
 #include "QuelboTestsSurface.h"
 
-#include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 void registerDockSurfaces(QuelboWorkspaceSurfaceFactories &factories)
 {

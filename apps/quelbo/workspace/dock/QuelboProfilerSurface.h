@@ -1,7 +1,7 @@
 #pragma once
 
 #include "apps/quelbo/runtime/QuelboProfilerEntry.h"
-#include "apps/quelbo/workspace/window/QuelboWorkspaceViewBase.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <QUrl>
 

@@ -12,7 +12,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboRecoveryCard.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
-#include "apps/quelbo/workspace/window/QuelboWorkspaceRecoveryModel.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
 
 #include "libs/utilities/QuelboFuture.h"
 

@@ -2,7 +2,7 @@
 
 #include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
-#include "apps/quelbo/workspace/window/QuelboWorkspaceViewBase.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 
 #include "apps/quelbo/workspace/chrome/QuelboProjectNeed.h"
 #include "apps/quelbo/workspace/model/QuelboTestCaseResult.h"
-#include "apps/quelbo/workspace/window/QuelboWorkspaceViewBase.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <optional>
 

@@ -4,7 +4,7 @@
 
 #include "apps/quelbo/workspace/model/QuelboDebugFrame.h"
 #include "apps/quelbo/workspace/model/QuelboDebugVariable.h"
-#include "apps/quelbo/workspace/window/QuelboWorkspaceViewBase.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "apps/quelbo/workspace/model/QuelboBookmark.h"
-#include "apps/quelbo/workspace/window/QuelboWorkspaceViewBase.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <QColor>
 

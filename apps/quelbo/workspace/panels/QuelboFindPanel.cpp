@@ -6,18 +6,18 @@
 #include "QuelboProjectSearch.h"
 #include "QuelboWorkspaceReplace.h"
 
-#include "apps/quelbo/workspace/chrome/QuelboAlertLayout.h"
-#include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
-#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
+#include "apps/quelbo/workspace/chrome/QuelboAlertLayout.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
 #include "apps/quelbo/workspace/chrome/QuelboLocalBar.h"
+#include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/window/QuelboWindowIconButton.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QFileInfo>

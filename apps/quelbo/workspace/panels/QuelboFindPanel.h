@@ -2,7 +2,7 @@
 
 #include "QuelboFindReport.h"
 
-#include "apps/quelbo/workspace/window/QuelboWorkspaceViewBase.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <QFutureWatcher>
 #include <QMessageBox>

@@ -12,8 +12,8 @@
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceOrder.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
-#include "apps/quelbo/workspace/window/QuelboWorkspaceOperations.h"
-#include "apps/quelbo/workspace/window/QuelboWorkspaceRecoveryModel.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

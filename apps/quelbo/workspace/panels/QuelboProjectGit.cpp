@@ -1,8 +1,8 @@
 #include "QuelboProjectGit.h"
 
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboProjectContainment.h"
-#include "apps/quelbo/workspace/window/QuelboWorkspaceOperations.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
 namespace QuelboProjectGit {
 

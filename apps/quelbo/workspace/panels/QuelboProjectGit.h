@@ -1,6 +1,6 @@
 #pragma once
 
-#include "apps/quelbo/workspace/window/QuelboWorkspaceServicesModel.h"
+#include "apps/quelbo/workspace/services/QuelboWorkspaceServicesModel.h"
 
 #include <QList>
 #include <QUrl>

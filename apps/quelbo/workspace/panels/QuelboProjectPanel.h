@@ -3,7 +3,7 @@
 #include "QuelboProjectGit.h"
 #include "QuelboProjectTreeRows.h"
 
-#include "apps/quelbo/workspace/window/QuelboWorkspaceViewBase.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <QDialog>
 #include <QHash>

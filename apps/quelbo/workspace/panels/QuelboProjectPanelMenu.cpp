@@ -1,12 +1,12 @@
 // The project tree's context menu, its Git submenu and the dialogs they raise.
 #include "QuelboProjectPanel.h"
 
-#include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
-#include "apps/quelbo/workspace/window/QuelboWindowIconButton.h"
-#include "apps/quelbo/workspace/window/QuelboWorkspaceOperations.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

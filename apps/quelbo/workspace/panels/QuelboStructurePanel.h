@@ -2,7 +2,7 @@
 
 #include "apps/quelbo/editor/core/QuelboOutlineSymbol.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/window/QuelboWorkspaceViewBase.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <QList>
 #include <QUrl>

@@ -7,7 +7,7 @@
 #include "QuelboProjectPanel.h"
 #include "QuelboStructurePanel.h"
 
-#include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 void registerWorkspacePanels(QuelboWorkspaceSurfaceFactories &factories)
 {

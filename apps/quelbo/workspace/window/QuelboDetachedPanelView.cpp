@@ -2,7 +2,7 @@
 
 #include "QuelboLeftColumn.h"
 #include "QuelboResultsDock.h"
-#include "QuelboWorkspaceSurfaceFactories.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/model/QuelboDetachedPanelManager.h"

@@ -4,8 +4,8 @@
 #include "QuelboEditorTabBar.h"
 #include "QuelboWelcomeView.h"
 #include "QuelboWorkspaceCard.h"
-#include "QuelboWorkspaceOperations.h"
-#include "QuelboWorkspaceSurfaceFactories.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"

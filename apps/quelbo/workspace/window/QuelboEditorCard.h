@@ -1,7 +1,7 @@
 #pragma once
 
 #include "QuelboEditorAreaContent.h"
-#include "QuelboWorkspaceViewBase.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include <QPointer>
 

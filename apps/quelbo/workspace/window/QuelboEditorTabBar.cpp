@@ -1,12 +1,12 @@
 #include "QuelboEditorTabBar.h"
 
 #include "QuelboEditorAreaContent.h"
-#include "QuelboWindowIconButton.h"
-#include "QuelboWorkspaceOperations.h"
-#include "QuelboWorkspaceSurfaceFactories.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
-#include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"

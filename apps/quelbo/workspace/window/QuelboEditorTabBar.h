@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QuelboWorkspaceViewBase.h"
-#include "QuelboWorkspaceServicesModel.h"
+#include "apps/quelbo/workspace/services/QuelboWorkspaceServicesModel.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
 

@@ -1,8 +1,8 @@
 #include "QuelboGitActionsController.h"
 
-#include "QuelboWindowIconButton.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 
-#include "QuelboWorkspaceOperations.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuelboWorkspaceServicesModel.h"
+#include "apps/quelbo/workspace/services/QuelboWorkspaceServicesModel.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "QuelboHelperRequiredState.h"
 
-#include "QuelboWorkspaceRecoveryModel.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboRecoveryCard.h"

@@ -3,10 +3,10 @@
 #include "QuelboDetachedPanelView.h"
 #include "QuelboHelperRequiredState.h"
 #include "QuelboPanelOptionsMenu.h"
-#include "QuelboWindowIconButton.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "QuelboWorkspaceCard.h"
-#include "QuelboWorkspaceOperations.h"
-#include "QuelboWorkspaceSurfaceFactories.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "QuelboPanelDisplayMode.h"
-#include "QuelboWorkspaceViewBase.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboToolWindowID.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"

@@ -1,6 +1,6 @@
 #include "QuelboPanelOptionsMenu.h"
 
-#include "QuelboWindowIconButton.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 

@@ -3,7 +3,7 @@
 #include "QuelboDetachedPanelView.h"
 #include "QuelboWorkspaceView.h"
 #include "QuelboWindowFrameFit.h"
-#include "QuelboWorkspaceOperations.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"

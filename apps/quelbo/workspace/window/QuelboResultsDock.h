@@ -2,7 +2,7 @@
 
 #include "QuelboPanelDisplayMode.h"
 #include "QuelboResultsGutter.h"
-#include "QuelboWorkspaceViewBase.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelID.h"

@@ -1,7 +1,7 @@
 #include "QuelboResultsGutter.h"
 
-#include "QuelboWorkspaceOperations.h"
-#include "QuelboWorkspaceServicesModel.h"
+#include "apps/quelbo/workspace/services/QuelboWorkspaceServicesModel.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"

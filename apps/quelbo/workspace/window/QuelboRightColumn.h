@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuelboWorkspaceViewBase.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
 

@@ -1,7 +1,7 @@
 #include "QuelboRightToolRail.h"
 
 #include "QuelboWorkspaceCard.h"
-#include "QuelboWorkspaceSurfaceFactories.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboRailButton.h"

@@ -2,10 +2,10 @@
 
 #include "QuelboStatusInfoButton.h"
 #include "QuelboWorkspaceCard.h"
-#include "QuelboWorkspaceOperations.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
-#include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromeButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "libs/utilities/QuelboAppInfo.h"

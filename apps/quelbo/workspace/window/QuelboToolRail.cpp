@@ -1,8 +1,8 @@
 #include "QuelboToolRail.h"
 
-#include "QuelboWindowIconButton.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "QuelboWorkspaceCard.h"
-#include "QuelboWorkspaceOperations.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboRailButton.h"

@@ -2,14 +2,14 @@
 
 #include "QuelboCloneRepositoryDialog.h"
 #include "QuelboProjectSettingsDialog.h"
-#include "QuelboWorkspaceOperations.h"
-#include "QuelboWorkspaceServicesModel.h"
-#include "QuelboWorkspaceSurfaceFactories.h"
+#include "apps/quelbo/workspace/services/QuelboWorkspaceServicesModel.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboAlertLayout.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "QuelboWorkspaceToolbar.h"
 
 #include "QuelboGitActionsController.h"
-#include "QuelboWindowIconButton.h"
-#include "QuelboWorkspaceOperations.h"
-#include "QuelboWorkspaceServicesModel.h"
-#include "QuelboWorkspaceSurfaceFactories.h"
+#include "apps/quelbo/workspace/services/QuelboWorkspaceServicesModel.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"

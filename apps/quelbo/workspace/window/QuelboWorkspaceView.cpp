@@ -9,8 +9,8 @@
 #include "QuelboRightToolRail.h"
 #include "QuelboWorkspaceConfirmations.h"
 #include "QuelboWorkspaceLayoutRules.h"
-#include "QuelboWorkspaceOperations.h"
-#include "QuelboWorkspaceSurfaceFactories.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include "apps/quelbo/editor/native/QuelboEditorEngineManager.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "QuelboWorkspaceCentreArea.h"
-#include "QuelboWorkspaceViewBase.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 class QDialog;
 class QHBoxLayout;

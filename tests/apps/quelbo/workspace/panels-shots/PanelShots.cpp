@@ -2,13 +2,13 @@
 // place, photographed in their main states: the project tree beside the
 // structure, the find panel with results and its replace row, the
 // navigation palette, bookmarks, and the problems surface.
-#include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
-#include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "tests/support/ShotSupport.h"
 

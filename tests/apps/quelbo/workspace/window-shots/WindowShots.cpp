@@ -1,15 +1,15 @@
 // A project window over a temporary project, photographed in its main
 // states: the editor with the dock open and closed, the welcome view, and a
 // detached panel.
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
-#include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/window/QuelboDetachedPanelView.h"
 #include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
+#include "apps/quelbo/workspace/window/QuelboDetachedPanelView.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
-#include "apps/quelbo/workspace/window/QuelboWorkspaceSurfaceFactories.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "tests/support/ShotSupport.h"
 

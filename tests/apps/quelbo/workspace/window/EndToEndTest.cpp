@@ -7,11 +7,11 @@
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/window/QuelboEditorCard.h"
 #include "apps/quelbo/workspace/window/QuelboStatusBar.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceToolbar.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceView.h"
-#include "apps/quelbo/workspace/window/QuelboWindowIconButton.h"
 #include "libs/platform/QuelboResources.h"
 
 #include <QSignalSpy>

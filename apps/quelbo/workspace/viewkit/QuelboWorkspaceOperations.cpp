@@ -1,6 +1,6 @@
 #include "QuelboWorkspaceOperations.h"
 
-#include "QuelboWorkspaceServicesModel.h"
+#include "apps/quelbo/workspace/services/QuelboWorkspaceServicesModel.h"
 #include "QuelboWorkspaceSurfaceFactories.h"
 
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"

@@ -1,7 +1,7 @@
 #include "QuelboWorkspaceRecoveryModel.h"
 
 #include "QuelboWorkspaceOperations.h"
-#include "QuelboWorkspaceServicesModel.h"
+#include "apps/quelbo/workspace/services/QuelboWorkspaceServicesModel.h"
 
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
