@@ -1,15 +1,13 @@
 #pragma once
 
+#include "apps/quelbo/foundation/QuelboIconName.h"
+
 #include <QColor>
 #include <QImage>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-
-// Marks a symbol name in code: every name written through it must have an
-// image in the symbol table (a test greps the sources for this form).
-inline QString QuelboIcon(const char *name) { return QString::fromLatin1(name); }
 
 // Symbol names (the names the views use, e.g. "doc.on.clipboard") and the
 // shipped SVG images that draw them.

@@ -1,7 +1,7 @@
 #include "QuelboResultsSurface.h"
 
 #include "QuelboRawValueTable.h"
-#include "apps/quelbo/foundation/QuelboIcons.h"
+#include "apps/quelbo/foundation/QuelboIconName.h"
 
 namespace {
 struct Row {
