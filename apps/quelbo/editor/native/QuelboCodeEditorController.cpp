@@ -9,7 +9,6 @@
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QFile>
@@ -207,12 +206,8 @@ void QuelboCodeEditorController::attach(QuelboCodeEditorView *view, QuelboLineNu
             self->updateBracketMatch();
         };
         gutter->onRunTest = [self](const QString &testID) {
-            if (!self || !self->workspace)
-                return;
-            // The window's test runner, when its execution side is attached.
-            if (auto *execution = QuelboExecutionController::of(*self->workspace))
-                execution->runTest(testID);
-            else
+            // Whoever hosts the editor runs it (the window hands it to its test runner).
+            if (self && self->workspace)
                 Q_EMIT self->testRunRequested(testID);
         };
         gutter->onToggleFold = [self](qint64 line) {

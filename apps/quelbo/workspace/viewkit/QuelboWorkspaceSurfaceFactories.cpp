@@ -8,6 +8,8 @@
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
 
+#include <QPointer>
+
 QuelboWorkspaceSurfaceFactories::QuelboWorkspaceSurfaceFactories()
 {
     // The parts that are built already fill their places from the start.
@@ -18,7 +20,14 @@ QuelboWorkspaceSurfaceFactories::QuelboWorkspaceSurfaceFactories()
         return new QuelboHTMLPreviewWebView(&model, fileURL, parent);
     };
     nativeEditor = [](QuelboWorkspaceModel &model, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
-        return new QuelboCodeEditorWidget(&model, parent);
+        auto *editor = new QuelboCodeEditorWidget(&model, parent);
+        // A test the gutter runs goes to the window's test runner.
+        const QPointer<QuelboWorkspaceModel> weak(&model);
+        QObject::connect(editor, &QuelboCodeEditorWidget::testRunRequested, editor, [weak](const QString &testID) {
+            if (auto *execution = weak ? QuelboExecutionController::of(*weak) : nullptr)
+                execution->runTest(testID);
+        });
+        return editor;
     };
     notebookPreview = [](QuelboWorkspaceModel &, const QuelboChromeColors &ink, const QUrl &fileURL, QWidget *parent) -> QWidget * {
         return new QuelboNotebookPreviewView(fileURL, ink, parent);

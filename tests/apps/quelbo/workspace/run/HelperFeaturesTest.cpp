@@ -3,8 +3,11 @@
 // coverage and the profiler.
 #include "ExecutionFixture.h"
 
+#include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
+#include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalStates.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 namespace {
 
@@ -249,6 +252,22 @@ TEST_F(HelperFeaturesTest, OneTestRunsAloneByItsNodeID)
     const auto &record = model->projectStore().project.lastTaskResult;
     ASSERT_TRUE(record && record->arguments);
     EXPECT_EQ(*record->arguments, (QStringList{QStringLiteral("-vv"), QStringLiteral("--tb=short"), QStringLiteral("--durations=10"), nodeID}));
+}
+
+TEST_F(HelperFeaturesTest, ATestTheNativeEditorsGutterRunsGoesToTheWindowsTestRunner)
+{
+    write("tests/test_pair.py", "def test_first():\n    assert True\n");
+    open(true);
+    std::unique_ptr<QWidget> made(
+        QuelboWorkspaceSurfaceFactories::shared().nativeEditor(*model, QuelboChromeColors::current(nullptr), nullptr));
+    auto *editor = qobject_cast<QuelboCodeEditorWidget *>(made.get());
+    ASSERT_NE(editor, nullptr);
+    Q_EMIT editor->testRunRequested(QStringLiteral("tests/test_pair.py::test_first"));
+    EXPECT_EQ(model->layout().resultsSurface, QuelboResultsSurface::tests);
+    EXPECT_EQ(model->results().testOutput, QStringLiteral("Running selected tests\u2026"));
+    ASSERT_TRUE(spinUntil([&] { return !model->results().testsRunning; }, 120000));
+    ASSERT_EQ(model->results().testResults.size(), 1) << model->results().testOutput.toStdString();
+    EXPECT_EQ(model->results().testResults[0].id, QStringLiteral("tests/test_pair.py::test_first"));
 }
 
 TEST_F(HelperFeaturesTest, CoverageGivesTheTableAndLineData)
