@@ -21,14 +21,11 @@ function(quelbo_add_library target)
 endfunction()
 
 # quelbo_add_test(<target> [LIBS <libs>...] [ENVIRONMENT <k=v>...])
-# One GoogleTest executable from every .cpp in the calling directory (but a
-# probe/ folder), linked
+# One GoogleTest executable from every .cpp in the calling directory, linked
 # with the test-support library, each test registered with CTest.
 function(quelbo_add_test target)
   cmake_parse_arguments(ARG "" "" "LIBS;ENVIRONMENT" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  # A probe/ folder holds small programs of its own that the tests look at.
-  list(FILTER srcs EXCLUDE REGEX "/probe/")
   add_executable(${target} ${srcs})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${target} PRIVATE quelbo_test_support ${ARG_LIBS})
@@ -73,4 +70,15 @@ endfunction()
 # in <folder>.
 function(quelbo_add_pyflakes_check name folder)
   add_test(NAME ${name} COMMAND ${Python_EXECUTABLE} -m pyflakes ${folder})
+endfunction()
+
+# quelbo_add_link_probe(<name> <library> <regex>)
+# A program made of the whole <library> (and what it links) and a test that
+# fails when it records a shared library matching <regex>: what a library
+# needs stays what it says it needs.
+function(quelbo_add_link_probe name library regex)
+  add_executable(${name}_probe ${CMAKE_SOURCE_DIR}/cmake/probe/LinkProbe.cpp)
+  set_target_properties(${name}_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name}_probe PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>" Qt6::Core)
+  quelbo_add_needed_check(${name} ${name}_probe "${regex}")
 endfunction()

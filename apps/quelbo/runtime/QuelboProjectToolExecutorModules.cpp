@@ -40,15 +40,12 @@ struct PendingRun {
 std::expected<QString, QString> moduleRunnerScript(const QString &module, const QStringList &arguments,
                                                    const QString &projectPath, bool addsProjectToImportPath)
 {
-    const auto runner = QuelboPythonScripts::source(QStringLiteral("quelbo_module_runner.py"));
-    if (!runner)
-        return std::unexpected(runner.error());
     const QJsonObject request{{QStringLiteral("module"), module},
                               {QStringLiteral("arguments"), QJsonArray::fromStringList(arguments)},
                               {QStringLiteral("projectPath"), projectPath},
                               {QStringLiteral("addsProjectToImportPath"), addsProjectToImportPath}};
-    const QByteArray encoded = QJsonDocument(request).toJson(QJsonDocument::Compact).toBase64();
-    return *runner + QStringLiteral("\n_quelbo_run_module('") + QString::fromLatin1(encoded) + QStringLiteral("')\n");
+    return QuelboPythonScripts::withCall({QStringLiteral("quelbo_module_runner.py")}, QStringLiteral("_quelbo_run_module"),
+                                         request);
 }
 
 ProcessOutput processOutputFromCapture(const QString &stdoutText, const QString &stderrText)

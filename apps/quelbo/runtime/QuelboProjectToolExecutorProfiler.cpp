@@ -48,20 +48,13 @@ QString trimmedJoin(const QStringList &texts)
 std::expected<QString, QString> profilerScript(const QString &targetPath, const QString &workingDirectory,
                                                const QStringList &arguments)
 {
-    const auto exitStatus = QuelboPythonScripts::source(QStringLiteral("quelbo_exit_status.py"));
-    if (!exitStatus)
-        return std::unexpected(exitStatus.error());
-    const auto profiler = QuelboPythonScripts::source(QStringLiteral("quelbo_profiler.py"));
-    if (!profiler)
-        return std::unexpected(profiler.error());
     const QJsonObject request{{QStringLiteral("path"), targetPath},
                               {QStringLiteral("workingDirectory"), workingDirectory},
                               {QStringLiteral("arguments"), QJsonArray::fromStringList(arguments)}};
-    const QByteArray encoded = QJsonDocument(request).toJson(QJsonDocument::Compact).toBase64();
     // One file for the Helper to run: the exit-status function, the profiler
     // and the call that hands the request to it.
-    return *exitStatus + u'\n' + *profiler + QStringLiteral("\n_quelbo_profile('") + QString::fromLatin1(encoded)
-        + QStringLiteral("', exit_status)\n");
+    return QuelboPythonScripts::withCall({QStringLiteral("quelbo_exit_status.py"), QStringLiteral("quelbo_profiler.py")},
+                                         QStringLiteral("_quelbo_profile"), request, QStringLiteral(", exit_status"));
 }
 
 Result<ProfilerRunResult> profilerResult(const QString &stdoutText, const QString &stderrText)

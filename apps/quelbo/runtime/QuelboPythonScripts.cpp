@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <mutex>
 
@@ -29,6 +31,21 @@ std::expected<QString, QString> source(const QString &fileName)
     }
     sources.insert(fileName, text);
     return text;
+}
+
+std::expected<QString, QString> withCall(const QStringList &fileNames, const QString &function, const QJsonObject &request,
+                                         const QString &moreArguments)
+{
+    QString script;
+    for (const QString &fileName : fileNames) {
+        const auto text = source(fileName);
+        if (!text)
+            return std::unexpected(text.error());
+        script += *text + u'\n';
+    }
+    const QByteArray encoded = QJsonDocument(request).toJson(QJsonDocument::Compact).toBase64();
+    return script + function + QStringLiteral("('") + QString::fromLatin1(encoded) + u'\'' + moreArguments
+        + QStringLiteral(")\n");
 }
 
 } // namespace QuelboPythonScripts

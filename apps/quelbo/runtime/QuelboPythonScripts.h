@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+class QJsonObject;
 
 #include <expected>
 
@@ -10,4 +13,8 @@ namespace QuelboPythonScripts {
 // the life of the process; or, when it cannot be read, the message to show
 // (logged as an error the first time).
 std::expected<QString, QString> source(const QString &fileName);
+// One script to run whole: the sources of `fileNames` in order, then the call
+// `function('<request as base64 JSON>'<moreArguments>)`.
+std::expected<QString, QString> withCall(const QStringList &fileNames, const QString &function, const QJsonObject &request,
+                                         const QString &moreArguments = {});
 } // namespace QuelboPythonScripts
