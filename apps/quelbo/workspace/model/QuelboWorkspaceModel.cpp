@@ -45,6 +45,9 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     helperClient_ = services_.helperClient ? services_.helperClient : &QuelboHelperClient::shared();
     registry_ = services_.registry ? services_.registry : &QuelboWorkspaceRegistry::shared();
     editorBridge_ = std::make_unique<QuelboActiveEditor>();
+    // Until every view listens to the concern it shows, a concern's change is the window's.
+    connect(&gitModel_, &QuelboGitModel::changed, this, &QuelboWorkspaceModel::changed);
+    connect(&helperStatus_, &QuelboHelperStatusModel::changed, this, &QuelboWorkspaceModel::changed);
     // New bytes on disk (a revert, another program's save, a git operation)
     // are checked like a save's, so the problems shown are those of the text shown.
     connect(editorBridge_.get(), &QuelboActiveEditor::reloadingFromDisk, this, [this] {
@@ -76,8 +79,6 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     // 6-11.
     projectStore_->setActiveProject(projectURL_.toLocalFile());
     restoreNavigationState();
-    project_.packageRepositoryURLs = projectStore_->project.packageManagerState.additionalIndexURLs;
-    project_.cloudServiceLinks = projectStore_->project.cloudServiceLinks;
     applyLastAnalysisResult();
     restoreWindowLayout();
 
@@ -103,7 +104,7 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     fileOperations_ = std::make_unique<QuelboProjectFileOperations>(*fileOperationsHost_);
 
     // 16-19.
-    helper_.helperStatusChecked = false;
+    helperStatus_.invalidateStatus();
     QTimer::singleShot(0, this, [this] { refreshHelperDependentState(); });
     // The connection tells at once when the Helper exits or crashes, and when
     // it is reached again; the observer lives no longer than the model.
@@ -281,13 +282,10 @@ void QuelboWorkspaceModel::refreshHelperDependentState()
     QuelboHelperClient *client = helperClient_;
     QuelboFuture::then(helperClient_->async([client] { return client->status(); }),
         this, [this](const std::optional<QuelboHelperClient::HelperStatus> &status) {
-            helper_.helperAvailable = status && status->isConnected();
-            helper_.helperVersion = status ? status->version : std::nullopt;
-            helper_.helperStatusChecked = true;
-            Q_EMIT changed();
-            if (!helper_.helperAvailable) {
-                helper_.projectNeedSnapshot = projectStore_->snapshot(status, std::nullopt, QuelboEmbeddedPython::projectStoreRuntime());
-                Q_EMIT changed();
+            helperStatus_.reportStatus(status && status->isConnected(), status ? status->version : std::nullopt);
+            if (!helper().helperAvailable) {
+                helperStatus_.setProjectNeedSnapshot(
+                    projectStore_->snapshot(status, std::nullopt, QuelboEmbeddedPython::projectStoreRuntime()));
                 stopTerminalSessions();
                 return;
             }
@@ -310,27 +308,27 @@ void QuelboWorkspaceModel::refreshHelperDependentState()
 void QuelboWorkspaceModel::helperConnectionChanged(bool connected)
 {
     if (!connected) {
-        if (!helper_.helperAvailable)
+        if (!helper().helperAvailable)
             return;
         // Nothing is asked of the Helper here: a request would start it again
         // on demand. Its terminal sessions end with it; their read loops say so.
-        helper_.helperAvailable = false;
-        helper_.projectNeedSnapshot = projectStore_->snapshot(std::nullopt, std::nullopt, QuelboEmbeddedPython::projectStoreRuntime());
-        Q_EMIT changed();
+        helperStatus_.connectionLost();
+        helperStatus_.setProjectNeedSnapshot(
+            projectStore_->snapshot(std::nullopt, std::nullopt, QuelboEmbeddedPython::projectStoreRuntime()));
         return;
     }
     // Reached again (started on demand or by hand): the full check, as at
     // opening. Before the first check has answered, that check is under way.
-    if (helper_.helperStatusChecked && !helper_.helperAvailable)
+    if (helper().helperStatusChecked && !helper().helperAvailable)
         refreshHelperDependentState();
 }
 
 bool QuelboWorkspaceModel::helperSupportsBranchOperations() const
 {
-    if (!helper_.helperAvailable || !helper_.helperVersion)
+    if (!helper().helperAvailable || !helper().helperVersion)
         return false;
     // Runs of digits compare as numbers: 0.10.0 is after 0.5.0.
-    return quelboCompareNumericStrings(*helper_.helperVersion, QStringLiteral("0.5.0")) >= 0;
+    return quelboCompareNumericStrings(*helper().helperVersion, QStringLiteral("0.5.0")) >= 0;
 }
 
 void QuelboWorkspaceModel::startTerminalSession(QuelboResultsSurface surface)
@@ -380,16 +378,12 @@ void QuelboWorkspaceModel::debuggerSessionDidEnd(const std::optional<QString> &m
 
 void QuelboWorkspaceModel::refreshGitStatus()
 {
-    if (git_.gitStatusRefreshing) {
-        // Requests during a load collapse into one further load.
-        git_.gitRefreshRequested = true;
+    // Requests during a load collapse into one further load.
+    const auto generation = gitModel_.beginStatusRefresh();
+    if (!generation)
         return;
-    }
-    git_.gitStatusRefreshing = true;
-    const qint64 generation = git_.gitStatusGeneration;
     readGitHeadInfo();
-    Q_EMIT changed();
-    QTimer::singleShot(0, this, [this, generation] {
+    QTimer::singleShot(0, this, [this, generation = *generation] {
         const QPointer<QuelboWorkspaceModel> self(this);
         auto finished = [self, generation] {
             if (self)
@@ -399,31 +393,20 @@ void QuelboWorkspaceModel::refreshGitStatus()
             services_.environment->reloadGitStatus(generation, finished);
             return;
         }
-        if (!QFileInfo::exists(projectURL_.toLocalFile() + QStringLiteral("/.git"))) {
-            git_.gitStatus = QStringLiteral("Not a Git repository");
-            git_.gitChangedPaths.clear();
-            git_.gitConflictPaths.clear();
-            git_.selectedGitPaths.clear();
-        }
+        if (!QFileInfo::exists(projectURL_.toLocalFile() + QStringLiteral("/.git")))
+            gitModel_.showNotARepository();
         finished();
     });
 }
 
 void QuelboWorkspaceModel::finishGitStatusRefresh(qint64 generation)
 {
-    git_.gitStatusRefreshing = false;
-    if (git_.gitStatusGeneration == generation)
-        git_.gitStatusNeedsRefresh = false;
-    Q_EMIT changed();
-    if (git_.gitRefreshRequested) {
-        git_.gitRefreshRequested = false;
+    if (gitModel_.finishStatusRefresh(generation))
         refreshGitStatus();
-    }
 }
 
 void QuelboWorkspaceModel::readGitHeadInfo()
 {
     const QString folder = projectURL_.toLocalFile();
-    git_.gitRemoteURL = QuelboGitRepositoryFiles::originRemoteURL(folder);
-    git_.gitBranch = QuelboGitRepositoryFiles::headBranch(folder);
+    gitModel_.setHead(QuelboGitRepositoryFiles::headBranch(folder), QuelboGitRepositoryFiles::originRemoteURL(folder));
 }

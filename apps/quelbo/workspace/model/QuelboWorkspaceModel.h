@@ -8,6 +8,8 @@
 #include "QuelboDebugLocation.h"
 #include "QuelboDocumentKind.h"
 #include "QuelboFileNode.h"
+#include "QuelboGitModel.h"
+#include "QuelboHelperStatusModel.h"
 #include "QuelboDocumentViewState.h"
 #include "QuelboNavigationLocation.h"
 #include "QuelboNavigationPaletteMode.h"
@@ -26,8 +28,6 @@
 #include "apps/quelbo/project/QuelboProjectTask.h"
 #include "apps/quelbo/project/QuelboRunConfiguration.h"
 #include "apps/quelbo/runtime/QuelboProfilerEntry.h"
-#include "apps/quelbo/vcs/QuelboGitWorkingTreeDiffState.h"
-#include "apps/quelbo/vcs/QuelboLocalHistoryState.h"
 #include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
 #include "apps/quelbo/workspace/chrome/QuelboToolWindowID.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
@@ -167,39 +167,8 @@ public:
         bool canPasteProjectItem = false;
     };
 
-    struct HelperState {
-        bool helperAvailable = false;
-        std::optional<QString> helperVersion;
-        bool helperStatusChecked = false;
-        bool helperSetupPresented = false;
-        QString helperRequiredVersion = QStringLiteral("0.3.7");
-        std::optional<QuelboProjectSnapshot> projectNeedSnapshot;
-        // The project environment as the Helper last reported it.
-        QString environmentStatus = QStringLiteral("Checking project environment\u2026");
-        QStringList installedPackages; // "name version", or as the environment listed them
-        QList<QuelboHelperWire::PythonPackage> pythonPackages;
-        std::optional<QuelboProjectSnapshot> projectSettingsSnapshot; // while the settings sheet shows
-    };
-
-    struct GitState {
-        QString gitStatus = QStringLiteral("Checking repository\u2026");
-        QString gitBranch = QStringLiteral("\u2014");
-        std::optional<QString> gitRemoteURL;
-        QStringList gitChangedPaths;
-        QStringList gitConflictPaths;
-        QSet<QString> selectedGitPaths;
-        std::optional<QUrl> gitFileReloadConflictURL;
-        bool gitStatusNeedsRefresh = true;
-        bool gitStatusRefreshing = false;
-        qint64 gitStatusGeneration = 0;
-        bool gitRefreshRequested = false;
-        QuelboGitWorkingTreeDiffState gitWorkingTreeDiffState;
-        qint64 gitWorkingTreeDiffGeneration = 0;
-        QuelboLocalHistoryState localHistoryState;
-        QString gitCommitMessage;
-        bool gitAmend = false;
-        bool gitOperationInProgress = false;
-    };
+    using HelperState = QuelboHelperStatusModel::State;
+    using GitState = QuelboGitModel::State;
 
     struct RunState {
         bool usesCurrentSelectedFileRunConfiguration = true;
@@ -245,8 +214,6 @@ public:
     };
 
     struct ProjectState {
-        QStringList packageRepositoryURLs;
-        QList<QuelboCloudServiceLink> cloudServiceLinks;
         QList<QuelboBookmark> bookmarks; // in bookmark order
         std::optional<QString> errorMessage;
         bool projectSettingsPresented = false;
@@ -277,14 +244,18 @@ public:
     QuelboTerminalStates &terminalStates() const { return *terminalStates_; }
     QuelboHelperClient &helperClient() const { return *helperClient_; }
     QuelboWorkspaceRegistry &registry() const { return *registry_; }
+    // What the window shows of its Git repository.
+    QuelboGitModel &gitModel() { return gitModel_; }
+    // What the window knows of the Helper and the project environment it reported.
+    QuelboHelperStatusModel &helperStatus() { return helperStatus_; }
 
     const DocumentState &documents() const { return documents_; }
     const NavigationState &navigation() const { return navigation_; }
     const LayoutState &layout() const { return layout_; }
     const EditorState &editor() const { return editor_; }
     const TreeState &tree() const { return tree_; }
-    const HelperState &helper() const { return helper_; }
-    const GitState &git() const { return git_; }
+    const HelperState &helper() const { return helperStatus_.state(); }
+    const GitState &git() const { return gitModel_.state(); }
     const RunState &run() const { return run_; }
     const ResultsState &results() const { return results_; }
     const ProjectState &project() const { return project_; }
@@ -294,14 +265,9 @@ public:
     // call publish().
     DocumentState &mutableDocuments() { return documents_; }
     NavigationState &mutableNavigation() { return navigation_; }
-    LayoutState &mutableLayout() { return layout_; }
     EditorState &mutableEditor() { return editor_; }
-    TreeState &mutableTree() { return tree_; }
-    HelperState &mutableHelper() { return helper_; }
-    GitState &mutableGit() { return git_; }
     RunState &mutableRun() { return run_; }
     ResultsState &mutableResults() { return results_; }
-    ProjectState &mutableProject() { return project_; }
     void publish() { Q_EMIT changed(); }
 
     void setErrorMessage(const std::optional<QString> &message);
@@ -457,6 +423,12 @@ public:
     void toggleRightColumn(QuelboRightColumnSurface surface);
     void setEditorViewMode(QuelboEditorViewMode mode, const std::optional<QUrl> &fileURL);
     void dockPanel(QuelboResultsSurface surface);
+    // The left slot the keyboard works in.
+    void focusLeftSlot(QuelboLeftSlot slot);
+    // Folds every folder of the project tree.
+    void collapseProjectTree();
+    // Hides the dock and remembers that it is hidden.
+    void minimizeResultsSurface();
     void setPanelSizes(double leftColumnWidth, double leftSlotSplit, double dockHeight, double aiColumnWidth);
     void savePanelSizes();
     static bool isPreviewable(const QUrl &fileURL);
@@ -490,6 +462,11 @@ public:
     // ---- Project settings -----------------------------------------------------------
     void presentProjectSettings(QuelboProjectSettingsSection section);
     void editRunConfigurations();
+    // Closes the settings dialog; its snapshot stays until the next opening.
+    void dismissProjectSettings();
+    // The clone dialog, or the Helper set-up when there is no Helper to clone with.
+    void presentCloneRepository();
+    void dismissCloneRepository();
     QFuture<QuelboProjectSettingsHelperStatus> refreshHelperStatus();
     using ProjectSettingsOutcome = std::expected<QuelboProjectSettingsHelperStatus, QuelboProjectSettingsError>;
     // Makes the environment of the sheet's current choice ready for the editor tools.
@@ -552,14 +529,14 @@ private:
     std::unique_ptr<FileOperationsHost> fileOperationsHost_;
     std::unique_ptr<QuelboProjectFileOperations> fileOperations_;
     std::unique_ptr<QuelboAssistantChatModel> assistantModel_;
+    QuelboGitModel gitModel_;
+    QuelboHelperStatusModel helperStatus_;
 
     DocumentState documents_;
     NavigationState navigation_;
     LayoutState layout_;
     EditorState editor_;
     TreeState tree_;
-    HelperState helper_;
-    GitState git_;
     RunState run_;
     ResultsState results_;
     ProjectState project_;

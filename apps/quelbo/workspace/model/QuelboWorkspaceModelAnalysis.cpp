@@ -71,8 +71,8 @@ bool QuelboWorkspaceModel::hasPendingSavedFileAnalysis(const QUrl &fileURL) cons
 void QuelboWorkspaceModel::analyzeSavedFile(const QUrl &fileURL, const QUuid &generation)
 {
     const QString path = QuelboTextUtil::standardizedPath(fileURL);
-    const bool helperRoute = helper_.helperAvailable && helper_.projectNeedSnapshot
-                             && helper_.projectNeedSnapshot->projectToolStatus.pyrightAvailable;
+    const bool helperRoute = helper().helperAvailable && helper().projectNeedSnapshot
+                             && helper().projectNeedSnapshot->projectToolStatus.pyrightAvailable;
     const auto content = readSavedFile(path);
     if (!content)
         return failSavedFileAnalysis(path, generation, content.error());

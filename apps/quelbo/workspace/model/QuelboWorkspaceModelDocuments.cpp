@@ -260,10 +260,7 @@ void QuelboWorkspaceModel::openStep(qint64 generation, const QUrl &fileURL, std:
 
 void QuelboWorkspaceModel::openFileRequest(const QUrl &fileURL, std::optional<qint64> line)
 {
-    ++git_.gitWorkingTreeDiffGeneration;
-    git_.gitWorkingTreeDiffState = QuelboGitWorkingTreeDiffState::hidden();
-    git_.localHistoryState = QuelboLocalHistoryState::hidden();
-    Q_EMIT changed();
+    gitModel_.hideComparisons();
     const qint64 generation = ++documents_.fileSelectionGeneration;
     const QPointer<QuelboWorkspaceModel> self(this);
     Continuation continuation = [self, generation, fileURL, line] {

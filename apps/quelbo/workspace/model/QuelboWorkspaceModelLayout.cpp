@@ -107,6 +107,27 @@ void QuelboWorkspaceModel::persistResultsSurface()
     workspaceState_->setString(QuelboResultsSurfaces::rawValue(layout_.lastResultsSurface), Key::resultsSurface);
 }
 
+void QuelboWorkspaceModel::focusLeftSlot(QuelboLeftSlot slot)
+{
+    if (layout_.focusedLeftSlot == slot)
+        return;
+    layout_.focusedLeftSlot = slot;
+    Q_EMIT changed();
+}
+
+void QuelboWorkspaceModel::collapseProjectTree()
+{
+    ++layout_.treeCollapseToken;
+    Q_EMIT changed();
+}
+
+void QuelboWorkspaceModel::minimizeResultsSurface()
+{
+    layout_.resultsSurface.reset();
+    Q_EMIT changed();
+    persistResultsSurface();
+}
+
 void QuelboWorkspaceModel::closePanel(QuelboWorkspacePanelID panel)
 {
     if (auto tool = QuelboWorkspacePanelIDs::toolWindowID(panel)) {
@@ -321,7 +342,7 @@ void QuelboWorkspaceModel::showResultsSurface(QuelboResultsSurface surface)
     layout_.resultsSurface = surface;
     Q_EMIT changed();
     persistResultsSurface();
-    if (helper_.helperAvailable && (surface == QuelboResultsSurface::terminal || surface == QuelboResultsSurface::console))
+    if (helper().helperAvailable && (surface == QuelboResultsSurface::terminal || surface == QuelboResultsSurface::console))
         startTerminalSession(surface);
 }
 
@@ -332,7 +353,7 @@ void QuelboWorkspaceModel::showRightColumn(QuelboRightColumnSurface surface)
     Q_EMIT changed();
     workspaceState_->setString(QuelboRightColumnSurfaces::rawValue(surface), Key::selectedRightTool);
     workspaceState_->setBool(false, Key::aiCollapsed);
-    if (surface == QuelboRightColumnSurface::services && helper_.helperAvailable && services_.environment)
+    if (surface == QuelboRightColumnSurface::services && helper().helperAvailable && services_.environment)
         services_.environment->refreshDocker();
 }
 

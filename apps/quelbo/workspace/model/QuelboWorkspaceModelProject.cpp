@@ -17,8 +17,7 @@ void QuelboWorkspaceModel::refreshProjectTree()
     tree_.projectTestFileCount = QuelboProjectStructure::scan(projectURL_.toLocalFile()).testFileCount;
     refreshToolbarRunConfigurations();
     // 4-5. Loads still running will not overwrite what follows.
-    ++git_.gitStatusGeneration;
-    git_.gitStatusNeedsRefresh = true;
+    gitModel_.invalidateStatus();
     Q_EMIT changed();
     if (QFileInfo::exists(projectURL_.toLocalFile() + QStringLiteral("/.git")))
         refreshGitStatus();

@@ -26,12 +26,38 @@ std::optional<QString> trimmedOrNone(const QString &text)
 void QuelboWorkspaceModel::presentProjectSettings(QuelboProjectSettingsSection section)
 {
     project_.projectSettingsInitialSection = section;
-    helper_.projectSettingsSnapshot.reset();
+    helperStatus_.setSettingsSnapshot(std::nullopt);
     project_.projectSettingsPresented = true;
     Q_EMIT changed();
 }
 
 void QuelboWorkspaceModel::editRunConfigurations() { presentProjectSettings(QuelboProjectSettingsSection::run); }
+
+void QuelboWorkspaceModel::dismissProjectSettings()
+{
+    if (!project_.projectSettingsPresented)
+        return;
+    project_.projectSettingsPresented = false;
+    Q_EMIT changed();
+}
+
+void QuelboWorkspaceModel::presentCloneRepository()
+{
+    if (!helper().helperAvailable) {
+        helperStatus_.presentSetup();
+        return;
+    }
+    project_.cloneRepositoryPresented = true;
+    Q_EMIT changed();
+}
+
+void QuelboWorkspaceModel::dismissCloneRepository()
+{
+    if (!project_.cloneRepositoryPresented)
+        return;
+    project_.cloneRepositoryPresented = false;
+    Q_EMIT changed();
+}
 
 QuelboProjectSettingsHelperStatus QuelboWorkspaceModel::settingsStatus(const QuelboProjectSnapshot &snapshot) const
 {
@@ -62,12 +88,9 @@ QFuture<QuelboProjectSettingsHelperStatus> QuelboWorkspaceModel::refreshHelperSt
         return {status, environment ? std::optional(*environment) : std::nullopt};
     });
     return QuelboFuture::then(answer, this, [this](const Answer &answer) {
-        helper_.helperAvailable = answer.first && answer.first->isConnected();
-        helper_.helperStatusChecked = true;
+        helperStatus_.reportStatus(answer.first && answer.first->isConnected());
         const QuelboProjectSnapshot snapshot = projectStore_->snapshot(answer.first, answer.second, QuelboEmbeddedPython::projectStoreRuntime());
-        helper_.projectSettingsSnapshot = snapshot;
-        helper_.projectNeedSnapshot = snapshot;
-        Q_EMIT changed();
+        helperStatus_.publishSnapshot(snapshot, true);
         return settingsStatus(snapshot);
     });
 }
@@ -93,17 +116,10 @@ QuelboWorkspaceModel::loadProjectEnvironment(QuelboInterpreterMode mode, const Q
         if (!prepared)
             return std::unexpected(prepared.error());
         const auto &[status, environment] = *prepared;
-        helper_.helperAvailable = true;
-        helper_.helperStatusChecked = true;
+        helperStatus_.reportStatus(true);
         const QuelboProjectSnapshot snapshot = projectStore_->snapshot(status, environment, QuelboEmbeddedPython::projectStoreRuntime());
-        helper_.projectSettingsSnapshot = snapshot;
-        helper_.projectNeedSnapshot = snapshot;
-        helper_.installedPackages = environment.installedPackages.value_or(QStringList{});
-        helper_.environmentStatus = environment.venvExists
-            ? environment.pythonVersion.value_or(QStringLiteral("Python")) + QStringLiteral(" \u00B7 ")
-                  + environment.virtualEnvironment.value_or(QStringLiteral(".venv"))
-            : QStringLiteral("Project .venv not created");
-        Q_EMIT changed();
+        helperStatus_.publishSnapshot(snapshot, true);
+        helperStatus_.setEnvironment(environment);
         return settingsStatus(snapshot);
     });
 }
@@ -124,8 +140,8 @@ void QuelboWorkspaceModel::applyProjectSettings(const QuelboProjectSettingsResul
     refreshToolbarRunConfigurations();
 
     project_.projectSettingsPresented = false;
-    helper_.projectSettingsSnapshot.reset();
-    helper_.helperStatusChecked = false;
+    helperStatus_.setSettingsSnapshot(std::nullopt);
+    helperStatus_.invalidateStatus();
     Q_EMIT changed();
     QTimer::singleShot(0, this, [this] { refreshHelperDependentState(); });
 }

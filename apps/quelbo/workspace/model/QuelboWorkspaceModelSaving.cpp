@@ -99,7 +99,7 @@ void QuelboWorkspaceModel::performSave(bool overwrite, Continuation done)
         return;
     }
     const QUrl fileURL = *documents_.selectedFileURL;
-    if (git_.gitFileReloadConflictURL && keyOf(*git_.gitFileReloadConflictURL) == keyOf(fileURL)) {
+    if (git().gitFileReloadConflictURL && keyOf(*git().gitFileReloadConflictURL) == keyOf(fileURL)) {
         setErrorMessage(QStringLiteral(
             "Choose whether to reload the Git-updated file or keep your editor changes before saving."));
         finishSave(std::move(done));

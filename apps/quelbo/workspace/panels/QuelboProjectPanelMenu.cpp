@@ -126,16 +126,12 @@ void QuelboProjectPanel::addGitMenu(QMenu *menu, const QuelboFileNode &node)
                     // An unmerged file cannot move in or out of the commit choice here.
                     if (!weak || QuelboProjectGit::isConflicted(*change))
                         return;
-                    auto &paths = weak->mutableGit().selectedGitPaths;
-                    if (!paths.remove(change->path))
-                        paths.insert(change->path);
-                    weak->publish();
+                    weak->gitModel().togglePathSelected(change->path);
                 });
         addItem(git, QStringLiteral("Commit\u2026"), "checkmark.circle", [weak, change] {
             if (!weak)
                 return;
-            weak->mutableGit().selectedGitPaths.insert(change->path);
-            weak->publish();
+            weak->gitModel().setPathSelected(change->path, true);
             weak->showToolWindow(QuelboToolWindowID::commit);
         });
         git->addSeparator();

@@ -415,8 +415,7 @@ void QuelboExecutionController::failRun(const QUuid &token, qint64 startedAt, co
 void QuelboExecutionController::refreshHelperAfterRun()
 {
     // A run may have changed the project environment.
-    model_.mutableHelper().helperStatusChecked = false;
-    publish();
+    model_.helperStatus().invalidateStatus();
     const QPointer<QuelboWorkspaceModel> model(&model_);
     QTimer::singleShot(0, &model_, [model] {
         if (model)

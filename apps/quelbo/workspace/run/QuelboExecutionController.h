@@ -125,7 +125,6 @@ public:
 
     // ---- Project tasks, tests, coverage, profiler -----------------------------------
     void runProjectTask(QuelboProjectTask task);
-    void presentCloneRepository();
     void runTests(const QStringList &arguments, const std::optional<QSet<QString>> &selection = std::nullopt);
     void runAllTests();
     void runTest(const QString &nodeID);

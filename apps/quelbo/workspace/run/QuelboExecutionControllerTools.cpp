@@ -97,11 +97,8 @@ QFuture<void> QuelboExecutionController::refreshPackageEnvironment()
                                   QObject::disconnect(*connection);
                                   if (!current())
                                       return;
-                                  auto &helperState = self->model_.mutableHelper();
-                                  helperState.projectNeedSnapshot = snapshot;
-                                  if (self->model_.project().projectSettingsPresented)
-                                      helperState.projectSettingsSnapshot = snapshot;
-                                  self->publish();
+                                  self->model_.helperStatus().publishSnapshot(
+                                      snapshot, self->model_.project().projectSettingsPresented);
                                   promise->finish();
                               });
         store.refreshSnapshot(status, environment, QuelboEmbeddedPython::projectStoreRuntime());
@@ -113,64 +110,44 @@ QFuture<void> QuelboExecutionController::refreshPackageEnvironment()
                         const std::optional<QuelboHelperClient::HelperStatus> &status) {
             if (!current())
                 return;
-            auto &state = self->model_.mutableHelper();
-            state.helperAvailable = status && status->isConnected();
-            state.helperStatusChecked = true;
-            if (!state.helperAvailable) {
-                state.installedPackages.clear();
-                state.pythonPackages.clear();
-                state.environmentStatus = QStringLiteral("Quelbo Helper is not running");
-                self->publish();
+            auto &helperStatus = self->model_.helperStatus();
+            helperStatus.reportStatus(status && status->isConnected());
+            if (!helperStatus.state().helperAvailable) {
+                helperStatus.clearEnvironment(QStringLiteral("Quelbo Helper is not running"));
                 publishSnapshot(status, std::nullopt);
                 return;
             }
-            self->publish();
             QuelboFuture::then(
                 helper->async([helper, project, custom] { return helper->projectEnvironment(project, false, custom); }),
                 self.get(), [self, helper, project, custom, status, publishSnapshot, current](
                                       const QuelboHelperClient::Result<QuelboHelperClient::ProjectEnvironment> &environment) {
                     if (!current())
                         return;
-                    auto &state = self->model_.mutableHelper();
+                    auto &helperStatus = self->model_.helperStatus();
                     if (!environment) {
-                        state.installedPackages.clear();
-                        state.pythonPackages.clear();
-                        state.environmentStatus = quelboExternalHelperErrorMessage(environment.error());
-                        self->publish();
+                        helperStatus.clearEnvironment(quelboExternalHelperErrorMessage(environment.error()));
                         publishSnapshot(status, std::nullopt);
                         return;
                     }
-                    state.installedPackages = environment->installedPackages.value_or(QStringList());
-                    state.environmentStatus = environment->venvExists
-                        ? environment->pythonVersion.value_or(QStringLiteral("Python")) + QStringLiteral(" \u00B7 ")
-                            + environment->virtualEnvironment.value_or(QStringLiteral(".venv"))
-                        : QStringLiteral("Project .venv not created");
                     const auto reply = *environment;
                     if (!environment->venvExists) {
-                        state.pythonPackages.clear();
-                        self->publish();
+                        helperStatus.setPackages({});
+                        helperStatus.setEnvironment(reply);
                         publishSnapshot(status, reply);
                         return;
                     }
-                    self->publish();
+                    helperStatus.setEnvironment(reply);
                     QuelboFuture::then(
                         helper->async([helper, project, custom] { return helper->listInstalledPackages(project, true, custom); }),
                         self.get(), [self, status, reply, publishSnapshot, current](
                                               const QuelboHelperClient::Result<QList<QuelboHelperClient::PythonPackage>> &packages) {
                             if (!current())
                                 return;
-                            auto &state = self->model_.mutableHelper();
-                            if (packages) {
-                                state.pythonPackages = *packages;
-                                state.installedPackages.clear();
-                                for (const auto &package : *packages)
-                                    state.installedPackages << package.name + u' ' + package.version;
-                            } else {
-                                state.pythonPackages.clear();
-                                state.environmentStatus += QStringLiteral(" \u00B7 Package versions unavailable: ")
-                                    + quelboExternalHelperErrorMessage(packages.error());
-                            }
-                            self->publish();
+                            auto &helperStatus = self->model_.helperStatus();
+                            if (packages)
+                                helperStatus.setPackages(*packages);
+                            else
+                                helperStatus.failPackages(quelboExternalHelperErrorMessage(packages.error()));
                             publishSnapshot(status, reply);
                         });
                 });
@@ -241,14 +218,6 @@ void QuelboExecutionController::runProjectTask(QuelboProjectTask task)
         });
 }
 
-void QuelboExecutionController::presentCloneRepository()
-{
-    if (model_.helper().helperAvailable)
-        model_.mutableProject().cloneRepositoryPresented = true;
-    else
-        model_.mutableHelper().helperSetupPresented = true;
-    publish();
-}
 
 // ---- Tests ----------------------------------------------------------------------------------
 

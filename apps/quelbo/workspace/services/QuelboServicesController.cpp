@@ -57,8 +57,7 @@ QuelboHelperClient::ProgressHandler QuelboServicesController::environmentProgres
 
 void QuelboServicesController::setEnvironmentStatus(const QString &status)
 {
-    model_.mutableHelper().environmentStatus = status;
-    publish();
+    model_.helperStatus().setEnvironmentStatus(status);
 }
 
 // ---- Package environment -----------------------------------------------------------
@@ -79,16 +78,13 @@ void QuelboServicesController::updatePackage(const PythonPackage &package)
         return;
     const QString name = package.name;
     packages_.updatingPackage = name;
-    model_.mutableHelper().environmentStatus = QStringLiteral("Updating ") + name + QStringLiteral("\u2026");
-    publish();
+    model_.helperStatus().setEnvironmentStatus(QStringLiteral("Updating ") + name + QStringLiteral("\u2026"));
     request([name, project = projectURL(), custom = customInterpreterPath(),
-             indexes = model_.project().packageRepositoryURLs](QuelboHelperClient &helper) {
+             indexes = packageRepositories()](QuelboHelperClient &helper) {
         return helper.upgradePackage(name, project, custom, indexes);
     }, [this, name](const QuelboHelperClient::Result<QString> &result) {
-        auto &status = model_.mutableHelper().environmentStatus;
-        status = result ? name + QStringLiteral(" updated. Refreshing packages\u2026") : describe(result.error());
         packages_.updatingPackage.reset();
-        publish();
+        setEnvironmentStatus(result ? name + QStringLiteral(" updated. Refreshing packages\u2026") : describe(result.error()));
         if (result)
             refreshPackages();
     });
@@ -116,7 +112,7 @@ void QuelboServicesController::searchPackages()
     publish();
     const bool lookUp = model_.helper().helperAvailable;
     request([query, lookUp, project = projectURL(), custom = customInterpreterPath(),
-             indexes = model_.project().packageRepositoryURLs](QuelboHelperClient &helper)
+             indexes = packageRepositories()](QuelboHelperClient &helper)
                 -> QuelboHelperClient::Result<QList<PythonPackageSearchResult>> {
         auto found = helper.searchPythonPackages(query, 30);
         if (found && found->isEmpty() && lookUp) {
@@ -205,7 +201,7 @@ void QuelboServicesController::loadPackageDetails(quint64 token, const QString &
     };
     if (helperAvailable) {
         request([name, project = projectURL(), custom = customInterpreterPath(),
-                 indexes = model_.project().packageRepositoryURLs](QuelboHelperClient &helper) {
+                 indexes = packageRepositories()](QuelboHelperClient &helper) {
             return helper.lookUpPyPIPackage(name, project, custom, indexes);
         }, finish);
     } else {
@@ -254,7 +250,7 @@ void QuelboServicesController::runPackageInstall(const QString &displayName, Pac
     packages_.packageSearchStatus = QStringLiteral("Installing ") + displayName + QStringLiteral("\u2026");
     publish();
     request([install, project = projectURL(), custom = customInterpreterPath(),
-             indexes = model_.project().packageRepositoryURLs](QuelboHelperClient &helper) {
+             indexes = packageRepositories()](QuelboHelperClient &helper) {
         return install(helper, project, custom, indexes);
     }, [this, displayName, succeeded](const QuelboHelperClient::Result<QString> &result) {
         if (result) {
@@ -318,15 +314,13 @@ std::optional<QString> QuelboServicesController::installPackageFromVersionContro
 bool QuelboServicesController::beginEnvironmentOperation(const QString &status)
 {
     if (!model_.helper().helperAvailable) {
-        model_.mutableHelper().helperSetupPresented = true;
-        publish();
+        model_.helperStatus().presentSetup();
         return false;
     }
     if (packages_.environmentPreparing)
         return false;
     packages_.environmentPreparing = true;
-    model_.mutableHelper().environmentStatus = status;
-    publish();
+    setEnvironmentStatus(status);
     return true;
 }
 
@@ -346,9 +340,8 @@ void QuelboServicesController::prepareProjectEnvironment()
         return helper.prepareProjectEnvironment(project, std::nullopt, progress);
     }, [this](const QuelboHelperClient::Result<QuelboHelperClient::ProjectEnvironment> &result) {
         if (!result) {
-            model_.mutableHelper().environmentStatus = describe(result.error());
             packages_.environmentPreparing = false;
-            publish();
+            setEnvironmentStatus(describe(result.error()));
             return;
         }
         setInterpreterModeToHelperEnvironment();
@@ -372,9 +365,8 @@ void QuelboServicesController::installProjectDependencies()
         return {};
     }, [this](const QuelboHelperClient::Result<void> &result) {
         if (!result) {
-            model_.mutableHelper().environmentStatus = describe(result.error());
             packages_.environmentPreparing = false;
-            publish();
+            setEnvironmentStatus(describe(result.error()));
             return;
         }
         // A custom or Helper interpreter stays as chosen.
@@ -402,9 +394,8 @@ void QuelboServicesController::installProjectTool(const QString &package, const 
                 QuelboHelperClient &helper) { return helper.installPackage(package, project, custom, progress); },
             [this](const QuelboHelperClient::Result<std::pair<QString, QString>> &result) {
                 if (!result) {
-                    model_.mutableHelper().environmentStatus = describe(result.error());
                     packages_.environmentPreparing = false;
-                    publish();
+                    setEnvironmentStatus(describe(result.error()));
                     return;
                 }
                 QuelboFuture::whenFinished(refreshPackageEnvironment(), this, [this](const QFuture<void> &) {
@@ -416,15 +407,19 @@ void QuelboServicesController::installProjectTool(const QString &package, const 
 
 // ---- Package sources ------------------------------------------------------------------------
 
+QStringList QuelboServicesController::packageRepositories() const
+{
+    return model_.projectStore().project.packageManagerState.additionalIndexURLs;
+}
+
 std::optional<QString> QuelboServicesController::addPackageRepository(const QString &text)
 {
-    auto &urls = model_.mutableProject().packageRepositoryURLs;
+    auto &store = model_.projectStore();
+    auto &urls = store.project.packageManagerState.additionalIndexURLs;
     const auto normalized = QuelboServicesRules::normalizedPackageRepository(text, urls);
     if (!normalized)
         return normalized.error();
     urls = QuelboServicesRules::sortedPackageRepositories(urls << *normalized);
-    auto &store = model_.projectStore();
-    store.project.packageManagerState.additionalIndexURLs = urls;
     store.save();
     publish();
     return std::nullopt;
@@ -432,10 +427,8 @@ std::optional<QString> QuelboServicesController::addPackageRepository(const QStr
 
 void QuelboServicesController::removePackageRepository(const QString &url)
 {
-    auto &urls = model_.mutableProject().packageRepositoryURLs;
-    urls.removeAll(url);
     auto &store = model_.projectStore();
-    store.project.packageManagerState.additionalIndexURLs = urls;
+    store.project.packageManagerState.additionalIndexURLs.removeAll(url);
     store.save();
     publish();
 }

@@ -51,6 +51,8 @@ public:
     void prepareProjectEnvironment() override;
     void installProjectDependencies() override;
     void installProjectTool(const QString &package, const QString &displayName) override;
+    // The extra package indexes of the project, in order.
+    QStringList packageRepositories() const;
     std::optional<QString> addPackageRepository(const QString &text) override;
     void removePackageRepository(const QString &url) override;
 

@@ -29,26 +29,19 @@ const QString unsavedRefusal = QStringLiteral("Save the active file before chang
 
 void QuelboServicesController::runGitOperation(const QString &progress, bool refreshAfter, OperationBody body)
 {
-    auto &git = model_.mutableGit();
-    if (git.gitOperationInProgress)
+    if (!model_.gitModel().beginOperation(progress))
         return;
-    git.gitOperationInProgress = true;
-    git.gitStatus = progress;
-    publish();
     const QPointer<QuelboServicesController> self(this);
     const auto finish = [self] {
         if (!self)
             return;
-        self->model_.mutableGit().gitOperationInProgress = false;
-        self->publish();
+        self->model_.gitModel().endOperation();
     };
     body([self, refreshAfter, finish](std::optional<QString> failure) {
         if (!self)
             return;
-        if (failure) {
-            self->model_.mutableGit().gitStatus = *failure;
-            self->publish();
-        }
+        if (failure)
+            self->model_.gitModel().setStatusLine(*failure);
         if (!refreshAfter) {
             finish();
             return;
@@ -56,7 +49,7 @@ void QuelboServicesController::runGitOperation(const QString &progress, bool ref
         self->reloadAfterGitOperation([self, failure, finish] {
             // The reload's summary replaces the failure unless conflicts are to be resolved.
             if (self && failure && self->model_.git().gitConflictPaths.isEmpty())
-                self->model_.mutableGit().gitStatus = *failure;
+                self->model_.gitModel().setStatusLine(*failure);
             finish();
         });
     });
@@ -64,16 +57,12 @@ void QuelboServicesController::runGitOperation(const QString &progress, bool ref
 
 void QuelboServicesController::reloadAfterGitOperation(std::function<void()> done)
 {
-    auto &git = model_.mutableGit();
-    ++git.gitWorkingTreeDiffGeneration;
-    git.gitWorkingTreeDiffState = QuelboGitWorkingTreeDiffState::hidden();
-    publish();
+    model_.gitModel().hideWorkingTreeDiff();
     model_.refreshProjectTree();
     if (const auto selected = model_.documents().selectedFileURL) {
         if (QFileInfo::exists(selected->toLocalFile())) {
             if (model_.documents().isDirty) {
-                model_.mutableGit().gitFileReloadConflictURL = *selected;
-                publish();
+                model_.gitModel().setReloadConflict(*selected);
             } else {
                 reloadSelectedFileFromDisk(*selected);
             }
@@ -99,11 +88,8 @@ bool QuelboServicesController::ensureHelperSupportsBranchOperations()
 {
     if (model_.helperSupportsBranchOperations())
         return true;
-    auto &helper = model_.mutableHelper();
-    helper.helperRequiredVersion = QStringLiteral("0.5.0");
-    helper.helperSetupPresented = true;
-    model_.mutableGit().gitStatus = QStringLiteral("Update Quelbo Helper to 0.5.0 for branch and pull operations.");
-    publish();
+    model_.helperStatus().presentSetup(QStringLiteral("0.5.0"));
+    model_.gitModel().setStatusLine(QStringLiteral("Update Quelbo Helper to 0.5.0 for branch and pull operations."));
     return false;
 }
 
@@ -144,13 +130,11 @@ void QuelboServicesController::runGitOperation(GitOperation operation)
 
 void QuelboServicesController::commitGitChanges()
 {
-    auto &git = model_.mutableGit();
-    if (!git.gitConflictPaths.isEmpty()) {
-        git.gitStatus = QStringLiteral("Resolve conflicts before committing");
-        publish();
+    if (!model_.git().gitConflictPaths.isEmpty()) {
+        model_.gitModel().setStatusLine(QStringLiteral("Resolve conflicts before committing"));
         return;
     }
-    const bool amend = git.gitAmend;
+    const bool amend = model_.git().gitAmend;
     runGitOperation(amend ? QStringLiteral("Amending commit\u2026") : QStringLiteral("Creating commit\u2026"), false,
                     [this, amend](auto done) {
         const QString message = model_.git().gitCommitMessage;
@@ -171,12 +155,7 @@ void QuelboServicesController::commitGitChanges()
                 done(describe(output.error()));
                 return;
             }
-            auto &git = model_.mutableGit();
-            git.gitCommitMessage.clear();
-            git.gitAmend = false;
-            git.selectedGitPaths.clear();
-            git.gitStatus = output->trimmed();
-            publish();
+            model_.gitModel().finishCommit(output->trimmed());
             model_.refreshGitStatus();
             done(std::nullopt);
         });
@@ -193,8 +172,7 @@ void QuelboServicesController::runGitTextOperation(const QString &progress, bool
                 done(describe(output.error()));
                 return;
             }
-            model_.mutableGit().gitStatus = trimmedOrFallback(*output, fallback);
-            publish();
+            model_.gitModel().setStatusLine(trimmedOrFallback(*output, fallback));
             if (after)
                 after();
             done(std::nullopt);
@@ -262,8 +240,7 @@ void QuelboServicesController::createGitBranch()
         return;
     if (!QuelboHelperGitRefs::isValidBranchName(name)) {
         // The prompt stays open for a name git can take.
-        model_.mutableGit().gitStatus = QStringLiteral("Enter a valid branch name.");
-        publish();
+        model_.gitModel().setStatusLine(QStringLiteral("Enter a valid branch name."));
         return;
     }
     git_.gitBranchCreationPresented = false;
@@ -292,14 +269,12 @@ void QuelboServicesController::mergeGitBranch(const GitBranch &branch)
                 done(describe(merge.error()));
                 return;
             }
-            auto &git = model_.mutableGit();
             const QStringList conflicts = merge->conflictFiles;
-            git.gitConflictPaths = conflicts;
             git_.gitConflictOperation = conflicts.isEmpty() ? std::nullopt : std::optional(QuelboGitConflictOperation::merge);
-            git.gitStatus = conflicts.isEmpty()
-                ? trimmedOrFallback(merge->output, QStringLiteral("Merge completed"))
-                : QStringLiteral("Merge has conflicts in ") + QString::number(conflicts.size()) + QStringLiteral(" files");
-            publish();
+            model_.gitModel().setConflicts(
+                conflicts, conflicts.isEmpty()
+                    ? trimmedOrFallback(merge->output, QStringLiteral("Merge completed"))
+                    : QStringLiteral("Merge has conflicts in ") + QString::number(conflicts.size()) + QStringLiteral(" files"));
             if (!conflicts.isEmpty())
                 model_.showToolWindow(QuelboToolWindowID::commit);
             done(std::nullopt);
@@ -321,9 +296,8 @@ void QuelboServicesController::abortGitMergeOrRebase()
 
 void QuelboServicesController::forgetConflicts()
 {
-    model_.mutableGit().gitConflictPaths.clear();
     git_.gitConflictOperation.reset();
-    publish();
+    model_.gitModel().forgetConflicts();
 }
 
 void QuelboServicesController::markGitConflictResolved(const QString &path)
@@ -345,8 +319,7 @@ void QuelboServicesController::markGitConflictResolved(const QString &path)
                 }
                 applyGitStatus(*changes);
                 if (!model_.git().gitConflictPaths.contains(path)) {
-                    model_.mutableGit().gitStatus = QStringLiteral("Marked ") + name + QStringLiteral(" resolved");
-                    publish();
+                    model_.gitModel().setStatusLine(QStringLiteral("Marked ") + name + QStringLiteral(" resolved"));
                 }
                 done(std::nullopt);
             });
@@ -393,11 +366,8 @@ void QuelboServicesController::discardGitChanges(const QString &path, const std:
                 done(describe(discarded.error()));
                 return;
             }
-            auto &git = model_.mutableGit();
-            for (const QString &p : paths)
-                git.selectedGitPaths.remove(p);
-            ++git.gitWorkingTreeDiffGeneration;
-            git.gitWorkingTreeDiffState = QuelboGitWorkingTreeDiffState::hidden();
+            model_.gitModel().deselectPaths(paths);
+            model_.gitModel().hideWorkingTreeDiff();
             bool selectedReloaded = false;
             for (const QUrl &url : open) {
                 const QString key = keyOf(url);
@@ -446,7 +416,7 @@ void QuelboServicesController::loadGitHistory()
             [this](const QuelboHelperClient::Result<QList<GitCommit>> &commits) {
                 git_.gitCommits = commits ? *commits : QList<GitCommit>();
                 if (!commits && git_.gitChanges.isEmpty())
-                    model_.mutableGit().gitStatus = describe(commits.error());
+                    model_.gitModel().setStatusLine(describe(commits.error()));
                 publish();
             });
 }

@@ -63,9 +63,8 @@ void QuelboServicesController::readGitHeadAndRemote()
 
 void QuelboServicesController::reloadGitStatus(qint64, std::function<void()> finished)
 {
-    auto &git = model_.mutableGit();
     if (!holdsGitEntry(projectURL())) {
-        git.gitStatus = QStringLiteral("Not a Git repository");
+        model_.gitModel().showNotARepository();
         clearGitChanges();
         git_.gitCommits.clear();
         git_.gitBranches.clear();
@@ -81,7 +80,7 @@ void QuelboServicesController::reloadGitStatus(qint64, std::function<void()> fin
                     refreshGitBranches();
                 } else {
                     // History and branches keep what they showed.
-                    model_.mutableGit().gitStatus = describe(changes.error());
+                    model_.gitModel().setStatusLine(describe(changes.error()));
                     clearGitChanges();
                     publish();
                 }
@@ -91,25 +90,19 @@ void QuelboServicesController::reloadGitStatus(qint64, std::function<void()> fin
 
 void QuelboServicesController::clearGitChanges()
 {
-    auto &git = model_.mutableGit();
-    git.gitChangedPaths.clear();
     git_.gitChanges.clear();
-    git.selectedGitPaths.clear();
-    git.gitConflictPaths.clear();
     git_.gitConflictOperation.reset();
+    model_.gitModel().clearChanges();
 }
 
 void QuelboServicesController::applyGitStatus(const QList<GitChange> &changes)
 {
-    auto &git = model_.mutableGit();
-    const auto publication = QuelboServicesRules::gitStatusPublication(changes, git.selectedGitPaths);
-    git.selectedGitPaths = publication.selectedPaths;
+    const auto publication = QuelboServicesRules::gitStatusPublication(changes, model_.git().selectedGitPaths);
     git_.gitChanges = changes;
-    git.gitChangedPaths = publication.changedPaths;
-    git.gitConflictPaths = publication.conflictPaths;
     git_.gitConflictOperation = publication.conflictPaths.isEmpty() ? std::nullopt : QuelboGitConflict::detect(projectURL());
-    git.gitStatus = QuelboServicesRules::gitStatusSummary(publication.conflictPaths.size(), publication.changedPaths.size());
-    publish();
+    model_.gitModel().publishStatus(
+        publication.changedPaths, publication.conflictPaths, publication.selectedPaths,
+        QuelboServicesRules::gitStatusSummary(publication.conflictPaths.size(), publication.changedPaths.size()));
 }
 
 std::optional<QuelboWorkspaceServicesModel::GitChange> QuelboServicesController::gitChange(const QUrl &fileURL) const
@@ -135,31 +128,23 @@ void QuelboServicesController::refreshGitBranches()
 
 void QuelboServicesController::setGitPathSelected(const QString &path, bool selected)
 {
-    auto &paths = model_.mutableGit().selectedGitPaths;
-    if (selected)
-        paths.insert(path);
-    else
-        paths.remove(path);
-    publish();
+    model_.gitModel().setPathSelected(path, selected);
 }
 
 void QuelboServicesController::selectAllGitChanges(bool on)
 {
     // A conflict is never ticked this way: it is committed only once marked resolved.
-    model_.mutableGit().selectedGitPaths = on ? QuelboServicesRules::selectableGitPaths(git_.gitChanges) : QSet<QString>();
-    publish();
+    model_.gitModel().setSelectedPaths(on ? QuelboServicesRules::selectableGitPaths(git_.gitChanges) : QSet<QString>());
 }
 
 void QuelboServicesController::setGitCommitMessage(const QString &message)
 {
-    model_.mutableGit().gitCommitMessage = message;
-    publish();
+    model_.gitModel().setCommitMessage(message);
 }
 
 void QuelboServicesController::setGitAmend(bool amend)
 {
-    model_.mutableGit().gitAmend = amend;
-    publish();
+    model_.gitModel().setAmend(amend);
 }
 
 // ---- Working-tree diff --------------------------------------------------------------------
@@ -184,11 +169,7 @@ void QuelboServicesController::showWorkingTreeDiff(const GitChange &change)
 void QuelboServicesController::loadWorkingTreeDiff(const QUrl &fileURL, const QString &path, bool isNewFile,
                                                         const QString &originalPath)
 {
-    auto &git = model_.mutableGit();
-    git.localHistoryState = QuelboLocalHistoryState::hidden();
-    const qint64 generation = ++git.gitWorkingTreeDiffGeneration;
-    git.gitWorkingTreeDiffState = QuelboGitWorkingTreeDiffState::loading(fileURL, path);
-    publish();
+    const qint64 generation = model_.gitModel().beginWorkingTreeDiff(fileURL, path);
     // The committed text, the saved file and the diff itself are all made
     // off the main thread; a long file never stalls the window.
     request([project = projectURL(), fileURL, path, isNewFile, originalPath](
@@ -205,17 +186,11 @@ void QuelboServicesController::loadWorkingTreeDiff(const QUrl &fileURL, const QS
             return std::unexpected(working.error());
         return QuelboGitWorkingTreeDiff(fileURL, path, originalPath, original, *working);
     }, [this, generation, fileURL, path](const std::expected<QuelboGitWorkingTreeDiff, QString> &diff) {
-        auto &git = model_.mutableGit();
-        if (generation != git.gitWorkingTreeDiffGeneration)
-            return;
         if (!diff) {
-            git.gitWorkingTreeDiffState = QuelboGitWorkingTreeDiffState::failed(fileURL, path, diff.error());
-        } else {
-            if (!sameFile(model_.documents().selectedFileURL, fileURL))
-                return;
-            git.gitWorkingTreeDiffState = QuelboGitWorkingTreeDiffState::loaded(*diff);
+            model_.gitModel().finishWorkingTreeDiff(generation, QuelboGitWorkingTreeDiffState::failed(fileURL, path, diff.error()));
+        } else if (sameFile(model_.documents().selectedFileURL, fileURL)) {
+            model_.gitModel().finishWorkingTreeDiff(generation, QuelboGitWorkingTreeDiffState::loaded(*diff));
         }
-        publish();
     });
 }
 
@@ -223,21 +198,15 @@ void QuelboServicesController::loadWorkingTreeDiff(const QUrl &fileURL, const QS
 
 void QuelboServicesController::showLocalHistory(const QUrl &fileURL)
 {
-    auto &git = model_.mutableGit();
-    ++git.gitWorkingTreeDiffGeneration;
-    git.gitWorkingTreeDiffState = QuelboGitWorkingTreeDiffState::hidden();
-    publish();
+    model_.gitModel().hideWorkingTreeDiff();
     loadLocalHistory(fileURL, model_.relativePath(fileURL));
 }
 
 void QuelboServicesController::loadLocalHistory(const QUrl &fileURL, const QString &path)
 {
     const auto failIfShown = [this, fileURL, path](const QString &message) {
-        auto &git = model_.mutableGit();
-        if (const auto shown = git.localHistoryState.fileURL(); shown && keyOf(*shown) == keyOf(fileURL)) {
-            git.localHistoryState = QuelboLocalHistoryState::failed(fileURL, path, message);
-            publish();
-        }
+        if (const auto shown = model_.git().localHistoryState.fileURL(); shown && keyOf(*shown) == keyOf(fileURL))
+            model_.gitModel().setLocalHistory(QuelboLocalHistoryState::failed(fileURL, path, message));
     };
     QuelboFuture::then(model_.editorBridge().currentText(), this,
                        [this, fileURL, path, failIfShown](const QuelboEditorResult<QString> &current) {
@@ -247,8 +216,7 @@ void QuelboServicesController::loadLocalHistory(const QUrl &fileURL, const QStri
         }
         if (!sameFile(model_.documents().selectedFileURL, fileURL))
             return;
-        model_.mutableGit().localHistoryState = QuelboLocalHistoryState::loading(fileURL, path);
-        publish();
+        model_.gitModel().setLocalHistory(QuelboLocalHistoryState::loading(fileURL, path));
         QuelboFuture::then(model_.localHistoryStore().snapshots(fileURL, projectURL()), this,
                            [this, fileURL, path, text = *current, failIfShown](
                                const QuelboLocalHistoryStore::Result<QList<QuelboLocalHistorySnapshot>> &snapshots) {
@@ -256,8 +224,7 @@ void QuelboServicesController::loadLocalHistory(const QUrl &fileURL, const QStri
                 failIfShown(snapshots.error().errorDescription());
                 return;
             }
-            auto &git = model_.mutableGit();
-            const auto shown = git.localHistoryState.fileURL();
+            const auto shown = model_.git().localHistoryState.fileURL();
             if (!shown || keyOf(*shown) != keyOf(fileURL))
                 return;
             QuelboLocalHistoryListing listing;
@@ -267,8 +234,7 @@ void QuelboServicesController::loadLocalHistory(const QUrl &fileURL, const QStri
             if (!snapshots->isEmpty())
                 listing.selectedID = snapshots->first().contentHash;
             listing.currentContent = text;
-            git.localHistoryState = QuelboLocalHistoryState::loaded(listing);
-            publish();
+            model_.gitModel().setLocalHistory(QuelboLocalHistoryState::loaded(listing));
             if (listing.selectedID)
                 compareLocalHistorySnapshot(*listing.selectedID);
         });
@@ -277,16 +243,14 @@ void QuelboServicesController::loadLocalHistory(const QUrl &fileURL, const QStri
 
 void QuelboServicesController::selectLocalHistorySnapshot(const QString &contentHash)
 {
-    auto &state = model_.mutableGit().localHistoryState;
-    const auto *loaded = state.as<QuelboLocalHistoryListing>();
+    const auto *loaded = model_.git().localHistoryState.as<QuelboLocalHistoryListing>();
     if (!loaded || std::none_of(loaded->snapshots.cbegin(), loaded->snapshots.cend(),
                                 [&](const auto &s) { return s.contentHash == contentHash; }))
         return;
     QuelboLocalHistoryListing listing = *loaded;
     listing.selectedID = contentHash;
     listing.diff.reset();
-    state = QuelboLocalHistoryState::loaded(listing);
-    publish();
+    model_.gitModel().setLocalHistory(QuelboLocalHistoryState::loaded(listing));
     compareLocalHistorySnapshot(contentHash);
 }
 
@@ -303,7 +267,7 @@ void QuelboServicesController::compareLocalHistorySnapshot(const QString &conten
     const QuelboLocalHistoryListing taken = *loaded;
     QuelboFuture::then(model_.localHistoryStore().snapshotContent(contentHash, taken.fileURL, projectURL()), this,
                        [this, taken, contentHash, index](const QuelboLocalHistoryStore::Result<QString> &content) {
-        auto &state = model_.mutableGit().localHistoryState;
+        const auto &state = model_.git().localHistoryState;
         if (content) {
             const auto *now = state.as<QuelboLocalHistoryListing>();
             if (!now || keyOf(now->fileURL) != keyOf(taken.fileURL) || now->selectedID != contentHash)
@@ -314,8 +278,7 @@ void QuelboServicesController::compareLocalHistorySnapshot(const QString &conten
             listing.selectedID = contentHash;
             listing.diff = QuelboGitWorkingTreeDiff(taken.fileURL, taken.path, snapshotLabel(snapshot.savedAt), *content,
                                                     taken.currentContent);
-            state = QuelboLocalHistoryState::loaded(listing);
-            publish();
+            model_.gitModel().setLocalHistory(QuelboLocalHistoryState::loaded(listing));
             return;
         }
         const auto shown = state.fileURL();
@@ -326,8 +289,8 @@ void QuelboServicesController::compareLocalHistorySnapshot(const QString &conten
             loadLocalHistory(taken.fileURL, taken.path);
             return;
         }
-        state = QuelboLocalHistoryState::failed(taken.fileURL, taken.path, content.error().errorDescription());
-        publish();
+        model_.gitModel().setLocalHistory(
+            QuelboLocalHistoryState::failed(taken.fileURL, taken.path, content.error().errorDescription()));
     });
 }
 
@@ -356,7 +319,7 @@ void QuelboServicesController::reloadSelectedFileFromDisk(const QUrl &fileURL)
         Q_EMIT model_.editorRevisionChanged(revision);
         model_.editorBridge().reloadDocumentFromDisk();
     }
-    model_.mutableGit().gitFileReloadConflictURL.reset();
+    model_.gitModel().clearReloadConflict();
     publish();
 }
 
@@ -367,8 +330,7 @@ void QuelboServicesController::keepEditorChangesAfterGitChange()
         return;
     const QUrl fileURL = *conflict;
     const QString text = takeDiskTextAsSaved(fileURL);
-    model_.mutableGit().gitFileReloadConflictURL.reset();
-    publish();
+    model_.gitModel().clearReloadConflict();
     if (!sameFile(model_.documents().selectedFileURL, fileURL))
         return;
     QuelboFuture::then(model_.editorBridge().currentText(), this, [this, fileURL, text](const QuelboEditorResult<QString> &current) {

@@ -390,13 +390,13 @@ void QuelboServicesController::selectAzureSubscription(const QString &subscripti
 
 QList<QuelboCloudServiceLink> QuelboServicesController::cloudServiceLinks() const
 {
-    return model_.project().cloudServiceLinks;
+    return model_.projectStore().project.cloudServiceLinks;
 }
 
 bool QuelboServicesController::isCloudServiceLinked(const QuelboCloudServiceLink &link) const
 {
     const QString id = link.id();
-    const auto &links = model_.project().cloudServiceLinks;
+    const auto &links = model_.projectStore().project.cloudServiceLinks;
     return std::any_of(links.cbegin(), links.cend(), [&id](const auto &stored) { return stored.id() == id; });
 }
 
@@ -404,7 +404,6 @@ void QuelboServicesController::linkCloudService(const QuelboCloudServiceLink &li
 {
     auto &store = model_.projectStore();
     store.linkCloudService(link);
-    model_.mutableProject().cloudServiceLinks = store.project.cloudServiceLinks;
     publish();
 }
 
@@ -412,6 +411,5 @@ void QuelboServicesController::unlinkCloudService(const QString &linkID)
 {
     auto &store = model_.projectStore();
     store.removeCloudServiceLink(linkID);
-    model_.mutableProject().cloudServiceLinks = store.project.cloudServiceLinks;
     publish();
 }

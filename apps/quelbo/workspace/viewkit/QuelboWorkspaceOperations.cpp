@@ -44,20 +44,12 @@ void editRunConfigurations(QuelboWorkspaceModel &model) { model.editRunConfigura
 
 void presentHelperSetup(QuelboWorkspaceModel &model, const QString &requiredVersion)
 {
-    if (!requiredVersion.isEmpty())
-        model.mutableHelper().helperRequiredVersion = requiredVersion;
-    model.mutableHelper().helperSetupPresented = true;
-    model.publish();
+    model.helperStatus().presentSetup(requiredVersion);
 }
 
 void presentCloneRepository(QuelboWorkspaceModel &model)
 {
-    if (!model.helper().helperAvailable) {
-        presentHelperSetup(model);
-        return;
-    }
-    model.mutableProject().cloneRepositoryPresented = true;
-    model.publish();
+    model.presentCloneRepository();
 }
 
 void prepareProjectEnvironment(QuelboWorkspaceModel &model)

@@ -19,16 +19,20 @@ void QuelboWorkspaceRecoveryModel::setHelperSetupPresented(bool presented)
 {
     if (!model_)
         return;
-    model_->mutableHelper().helperSetupPresented = presented;
-    model_->publish();
+    if (presented)
+        model_->helperStatus().presentSetup();
+    else
+        model_->helperStatus().dismissSetup();
 }
 
 void QuelboWorkspaceRecoveryModel::setHelperStatusChecked(bool checked)
 {
     if (!model_)
         return;
-    model_->mutableHelper().helperStatusChecked = checked;
-    model_->publish();
+    if (checked)
+        model_->helperStatus().reportStatus(model_->helper().helperAvailable);
+    else
+        model_->helperStatus().invalidateStatus();
 }
 
 void QuelboWorkspaceRecoveryModel::refreshHelperDependentState()

@@ -209,8 +209,7 @@ void QuelboGitActionsController::copyRepositoryURL()
     if (!model_ || !model_->git().gitRemoteURL)
         return;
     QGuiApplication::clipboard()->setText(*model_->git().gitRemoteURL);
-    model_->mutableGit().gitStatus = QStringLiteral("Repository URL copied");
-    model_->publish();
+    model_->gitModel().setStatusLine(QStringLiteral("Repository URL copied"));
 }
 
 void QuelboGitActionsController::push()

@@ -103,8 +103,7 @@ void QuelboLeftColumn::rebuild(std::optional<QuelboToolWindowID> tool)
             actions.collapseAll = [weak] {
                 if (!weak)
                     return;
-                ++weak->mutableLayout().treeCollapseToken;
-                weak->publish();
+                weak->collapseProjectTree();
             };
         options_ = new QuelboPanelOptionsMenu(ink(), displayMode_, actions, header_);
         header_->addAction(options_);
@@ -153,10 +152,8 @@ void QuelboLeftColumn::rebuild(std::optional<QuelboToolWindowID> tool)
 
 void QuelboLeftColumn::focusSlot()
 {
-    if (displayMode_ != QuelboPanelDisplayMode::docked || model().layout().focusedLeftSlot == slot_)
-        return;
-    model().mutableLayout().focusedLeftSlot = slot_;
-    model().publish();
+    if (displayMode_ == QuelboPanelDisplayMode::docked)
+        model().focusLeftSlot(slot_);
 }
 
 void QuelboLeftColumn::mousePressEvent(QMouseEvent *event)

@@ -18,9 +18,8 @@ namespace {
 // opening reads the environment again.
 void closeForgettingSnapshot(QuelboWorkspaceModel &model)
 {
-    model.mutableProject().projectSettingsPresented = false;
-    model.mutableHelper().projectSettingsSnapshot.reset();
-    model.publish();
+    model.dismissProjectSettings();
+    model.helperStatus().setSettingsSnapshot(std::nullopt);
 }
 
 } // namespace

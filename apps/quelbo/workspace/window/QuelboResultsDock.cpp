@@ -573,9 +573,7 @@ void QuelboResultsDock::minimizePanel()
         QuelboPanelOptionsMenu::minimizeKeyWindow();
         return;
     }
-    model().mutableLayout().resultsSurface.reset();
-    model().publish();
-    model().persistResultsSurface();
+    model().minimizeResultsSurface();
 }
 
 void QuelboResultsDock::removePanel()

@@ -293,8 +293,7 @@ void QuelboWorkspaceConfirmations::answer(Alert alert, const QString &button)
         auto *services = QuelboWorkspaceOperations::services(m);
         const auto url = m.git().gitFileReloadConflictURL;
         if (!services) {
-            m.mutableGit().gitFileReloadConflictURL.reset();
-            m.publish();
+            m.gitModel().clearReloadConflict();
         } else if (button == QLatin1String("Reload from Disk") && url) {
             services->reloadSelectedFileFromDisk(*url);
         } else {
@@ -386,24 +385,19 @@ void QuelboWorkspaceConfirmations::dialogClosed(Dialog sheet)
     case Dialog::helperOnboarding:
         if (!m.helper().helperSetupPresented)
             return;
-        m.mutableHelper().helperSetupPresented = false;
-        m.mutableHelper().helperRequiredVersion = QStringLiteral("0.3.7");
-        m.mutableHelper().helperStatusChecked = false;
-        m.publish();
+        m.helperStatus().dismissSetup();
         m.refreshHelperDependentState();
         m.refreshGitStatus();
         return;
     case Dialog::projectSettings:
         if (!m.project().projectSettingsPresented)
             return;
-        m.mutableProject().projectSettingsPresented = false;
-        m.publish();
+        m.dismissProjectSettings();
         return;
     case Dialog::cloneRepository:
         if (!m.project().cloneRepositoryPresented)
             return;
-        m.mutableProject().cloneRepositoryPresented = false;
-        m.publish();
+        m.dismissCloneRepository();
         return;
     }
 }

@@ -132,8 +132,7 @@ QuelboWorkspaceView::QuelboWorkspaceView(QuelboWorkspaceModel &model, QWidget *p
         if (name == QLatin1String("QuelboOpenOllamaPanelRequested")) {
             weak->showRightColumn(QuelboRightColumnSurface::ollama);
         } else if (name == QLatin1String("QuelboHelperStatusDidChange")) {
-            weak->mutableHelper().helperStatusChecked = false;
-            weak->publish();
+            weak->helperStatus().invalidateStatus();
             weak->refreshHelperDependentState();
         }
     });
@@ -269,8 +268,7 @@ void QuelboWorkspaceView::windowDidAppear()
         window()->installEventFilter(this);
     model().editorBridge().activeEngine = QuelboEditorEngineManager::shared().selectedEngine();
     registerActive();
-    model().mutableHelper().helperStatusChecked = false;
-    model().publish();
+    model().helperStatus().invalidateStatus();
     model().refreshHelperDependentState();
 }
 

@@ -87,7 +87,7 @@ protected:
     }
     void useHelper(bool available)
     {
-        model->mutableHelper().helperAvailable = available;
+        model->helperStatus().reportStatus(available);
     }
     void runAndWait(const std::function<void()> &start)
     {
@@ -147,7 +147,7 @@ TEST_F(NativeEditorTest, HelperRequestCarriesTheEditorStateThroughTheWindowsClie
     fake.route("POST", "/v1/project/language-feature", FakeHelper::Response{200, R"({"ok":true,"hover":"path docs"})"});
     makeEditor();
     select(QStringLiteral("m.py"));
-    model->mutableHelper().helperAvailable = true;
+    model->helperStatus().reportStatus(true);
     view().setSelectedRange({13, 0});
     QSignalSpy finished(&coordinator(), &QuelboCodeEditorController::languageRequestFinished);
     model->editorBridge().performCommand(QStringLiteral("projectQuickDocumentation"));
@@ -274,7 +274,7 @@ TEST_F(NativeEditorTest, RenameAcrossTwoFilesThroughTheToolchain)
     write(QStringLiteral("a.py"), QByteArray("def greet():\n    return 'hi'\n"));
     write(QStringLiteral("b.py"), QByteArray("from a import greet\n\nprint(greet())\n"));
     makeEditor();
-    model->mutableHelper().helperAvailable = false;
+    model->helperStatus().reportStatus(false);
     select(QStringLiteral("a.py"));
     view().setSelectedRange({5, 0});
     QTest::keyClicks(&view(), QStringLiteral(" ")); // unsaved typing is saved before the rename

@@ -122,9 +122,7 @@ protected:
     }
     void setHelper(bool available, const std::optional<QString> &version)
     {
-        model->mutableHelper().helperAvailable = available;
-        model->mutableHelper().helperVersion = version;
-        model->publish();
+        model->helperStatus().reportStatus(available, version);
     }
 
     QuelboWindowRouter router;
@@ -563,7 +561,10 @@ TEST_F(MenuBarTest, GitItemsFollowTheRepositoryAndTheHelper)
         QDir(file(".git")).removeRecursively();
         QFile::remove(file(".git"));
         c.arrange();
-        model->mutableGit().gitOperationInProgress = c.busy;
+        if (c.busy)
+            model->gitModel().beginOperation(QStringLiteral("Working\u2026"));
+        else
+            model->gitModel().endOperation();
         setHelper(c.helper, c.version);
         QStringList expected = c.enabled;
         // In menu order.

@@ -178,8 +178,6 @@ int main(int argc, char **argv)
           "def test_fib():\n    assert fib(10) == 55\n");
     model->refreshProjectTree();
     settle(800);
-    if (model->tree().projectTestFileCount == 0)
-        model->mutableTree().projectTestFileCount = 1;
     model->dockPanel(QuelboResultsSurface::coverage);
     settle(800);
     shot(window).save(prefix + "coverage-empty.png");

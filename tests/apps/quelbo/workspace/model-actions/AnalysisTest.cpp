@@ -50,7 +50,7 @@ TEST_F(ModelActionsTest, TwoQuickSavesMakeOneAnalysisThroughTheHelper)
     // The project environment has pyright: the Helper's analyze task checks the file.
     QuelboProjectSnapshot snapshot;
     snapshot.projectToolStatus.pyrightAvailable = true;
-    model->mutableHelper().projectNeedSnapshot = snapshot;
+    model->helperStatus().setProjectNeedSnapshot(snapshot);
     QuelboProjectDiagnostic old;
     old.filePath = app;
     old.line = 9;
@@ -161,7 +161,7 @@ TEST_F(ModelActionsTest, ASaveDuringAnAnalysisDropsTheOlderResult)
     auto model = openWith("app.py", QStringLiteral("x = 2\n"));
     QuelboProjectSnapshot snapshot;
     snapshot.projectToolStatus.pyrightAvailable = true;
-    model->mutableHelper().projectNeedSnapshot = snapshot;
+    model->helperStatus().setProjectNeedSnapshot(snapshot);
 
     model->saveSelectedFile();
     ASSERT_TRUE(spin([&] { return asked == 1; }, 60000));

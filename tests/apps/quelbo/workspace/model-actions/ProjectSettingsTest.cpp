@@ -55,7 +55,7 @@ QuelboRunConfiguration configuration(const QString &id)
 TEST_F(ModelActionsTest, TheDialogOpensOnItsSectionWithoutASnapshot)
 {
     auto model = makeModel();
-    model->mutableHelper().projectSettingsSnapshot = QuelboProjectSnapshot{};
+    model->helperStatus().setSettingsSnapshot(QuelboProjectSnapshot{});
     model->editRunConfigurations();
     EXPECT_TRUE(model->project().projectSettingsPresented);
     EXPECT_EQ(model->project().projectSettingsInitialSection, QuelboProjectSettingsSection::run);
@@ -88,7 +88,7 @@ TEST_F(ModelActionsTest, ApplyingSavesEveryChoiceAndClosesTheDialog)
     write("first.py", "");
     auto model = makeModel();
     model->presentProjectSettings(QuelboProjectSettingsSection::tasks);
-    model->mutableHelper().helperStatusChecked = true;
+    model->helperStatus().reportStatus(model->helper().helperAvailable);
     QuelboProjectSettingsResult result;
     result.interpreterMode = model->projectStore().project.interpreterMode; // unchanged
     result.customInterpreterPath = QStringLiteral("  \n");

@@ -42,7 +42,7 @@ TEST_F(WorkspaceModelTest, BookmarksToolOpensThenClosesTheBottomSlot)
     EXPECT_EQ(model->layout().leftBottomTool, T::bookmarks);
     EXPECT_EQ(model->layout().focusedLeftSlot, QuelboLeftSlot::bottom);
     // Focus moved to the top slot in between: the second click only refocuses.
-    model->mutableLayout().focusedLeftSlot = QuelboLeftSlot::top;
+    model->focusLeftSlot(QuelboLeftSlot::top);
     model->selectToolWindow(T::bookmarks);
     EXPECT_EQ(model->layout().leftBottomTool, T::bookmarks);
     model->selectToolWindow(T::bookmarks);

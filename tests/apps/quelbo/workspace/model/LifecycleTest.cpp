@@ -224,8 +224,7 @@ TEST_F(WorkspaceModelTest, BranchOperationsNeedHelperFiveOrLater)
     };
     for (const Case &c : {Case{true, "0.5.0", true}, Case{true, "0.10.0", true}, Case{true, "0.4.9", false},
                           Case{true, std::nullopt, false}, Case{false, "0.9.0", false}}) {
-        model->mutableHelper().helperAvailable = c.available;
-        model->mutableHelper().helperVersion = c.version;
+        model->helperStatus().reportStatus(c.available, c.version);
         EXPECT_EQ(model->helperSupportsBranchOperations(), c.expected) << c.version.value_or("none").toStdString();
     }
 }

@@ -167,7 +167,7 @@ TEST_F(ProjectTreeTest, CollapseAllClosesEveryFolderButTheProject)
     auto panel = makePanel(*model);
     click(*panel, "pkg");
     ASSERT_EQ(shown(*panel).size(), 3);
-    ++model->mutableLayout().treeCollapseToken;
+    model->collapseProjectTree();
     model->publish();
     settle(*panel);
     EXPECT_TRUE(panel->openState().isEmpty());

@@ -25,7 +25,7 @@ TEST_F(WithoutHelperTest, HelperFeaturesExplainWhatTheyNeed)
     EXPECT_EQ(model->results().profilerOutput, QuelboProjectNeed::helper("the Python profiler").message());
     EXPECT_FALSE(model->results().profilerRunning);
 
-    execution.presentCloneRepository();
+    model->presentCloneRepository();
     EXPECT_TRUE(model->helper().helperSetupPresented);
     EXPECT_FALSE(model->project().cloneRepositoryPresented);
 }

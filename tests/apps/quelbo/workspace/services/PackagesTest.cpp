@@ -106,15 +106,15 @@ TEST_F(PackagesServicesTest, PackageSourcesAreValidatedSortedAndSavedWithTheProj
     EXPECT_EQ(services.addPackageRepository(QStringLiteral("https://A.example.com/simple")),
               QStringLiteral("This package source is already configured."));
     const QStringList expected{QStringLiteral("https://a.example.com/simple"), QStringLiteral("https://z.example.com/simple")};
-    EXPECT_EQ(model->project().packageRepositoryURLs, expected);
+    EXPECT_EQ(services.packageRepositories(), expected);
     EXPECT_EQ(model->projectStore().project.packageManagerState.additionalIndexURLs, expected);
 
     // A new window of the project reads them back.
     model.reset();
     auto &reopened = openServices(false);
-    EXPECT_EQ(model->project().packageRepositoryURLs, expected);
+    EXPECT_EQ(reopened.packageRepositories(), expected);
     reopened.removePackageRepository(QStringLiteral("https://a.example.com/simple"));
-    EXPECT_EQ(model->project().packageRepositoryURLs, QStringList{QStringLiteral("https://z.example.com/simple")});
+    EXPECT_EQ(reopened.packageRepositories(), QStringList{QStringLiteral("https://z.example.com/simple")});
     EXPECT_EQ(model->projectStore().project.packageManagerState.additionalIndexURLs,
               QStringList{QStringLiteral("https://z.example.com/simple")});
 }

@@ -60,7 +60,7 @@ int main(int argc, char **argv)
     model->setNavigationPaletteMode(std::nullopt);
     settle();
 
-    model->mutableLayout().resultsSurface.reset();
+    model->minimizeResultsSurface();
     model->publish();
     settle();
     shot(window).save(prefix + "editor-dock-closed.png");
@@ -95,7 +95,7 @@ int main(int argc, char **argv)
 
     // The window at its minimum size and at two larger ones, with both side
     // columns and the dock open: the editor keeps a usable width.
-    model->mutableLayout().aiVisible = true;
+    model->showRightColumn(model->layout().rightColumnSurface);
     model->dockPanel(QuelboResultsSurface::run);
     for (const QSize size : {QSize(640, 600), QSize(1000, 700), QSize(1600, 1000)}) {
         window.resize(size);
@@ -111,14 +111,12 @@ int main(int argc, char **argv)
     QuelboWorkspaceSurfaceFactories::shared().projectSettingsView =
         [](QuelboWorkspaceModel &, const QuelboChromeColors &, const QuelboProjectSnapshot &, QuelboProjectSettingsSection,
            const QuelboProjectSettingsDialogActions &, QWidget *) -> QWidget * { return nullptr; };
-    model->mutableProject().projectSettingsPresented = true;
-    model->publish();
+    model->presentProjectSettings(QuelboProjectSettingsSection::interpreter);
     settle(800);
     for (QWidget *top : QApplication::topLevelWidgets())
         if (top->isVisible() && top->windowTitle() == QLatin1String("Project Settings"))
             shot(*top).save(prefix + "project-settings-waiting.png");
-    model->mutableProject().projectSettingsPresented = false;
-    model->publish();
+    model->dismissProjectSettings();
     settle(300);
 
     // Closing the window with unsaved edits and autoSave off: the question
@@ -126,9 +124,9 @@ int main(int argc, char **argv)
     QuelboEditorSettings settings = QuelboEditorSettingsStore::shared().settings();
     settings.autoSave = false;
     QuelboEditorSettingsStore::shared().setSettings(settings);
-    model->mutableLayout().aiVisible = false;
-    model->mutableLayout().resultsSurface.reset();
-    model->publish();
+    if (model->layout().aiVisible)
+        model->toggleRightColumn(model->layout().rightColumnSurface);
+    model->minimizeResultsSurface();
     model->documentTextDidChange(QStringLiteral("from report import summary\n\nprint(summary([1]))\n"),
                                  QUrl::fromLocalFile(project + "/main.py"));
     window.close();

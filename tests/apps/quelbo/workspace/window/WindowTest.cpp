@@ -322,7 +322,7 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsDialogWaitsForItsSnapshotThenHostsThe
     EXPECT_GE(sheet->height(), 460);
     EXPECT_TRUE(settingsView.sections.isEmpty());
 
-    model->mutableHelper().projectSettingsSnapshot = QuelboProjectSnapshot{};
+    model->helperStatus().setSettingsSnapshot(QuelboProjectSnapshot{});
     model->publish();
     ASSERT_TRUE(sheet->settingsView());
     EXPECT_TRUE(sheet->settingsView()->isVisible());
@@ -346,7 +346,7 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsDialogWaitsForItsSnapshotThenHostsThe
     EXPECT_FALSE(model->helper().projectSettingsSnapshot);
     EXPECT_TRUE(sheet->waitingView()->isVisible());
     EXPECT_EQ(settingsView.sections.size(), 1);
-    model->mutableHelper().projectSettingsSnapshot = QuelboProjectSnapshot{};
+    model->helperStatus().setSettingsSnapshot(QuelboProjectSnapshot{});
     model->publish();
     QTRY_COMPARE(settingsView.sections.size(), 2);
     EXPECT_EQ(settingsView.sections.last(), QuelboProjectSettingsSection::interpreter);
@@ -465,14 +465,13 @@ TEST_F(WorkspaceWindowTest, GitMenuFormFollowsTheRepositoryAndHelperVersion)
     EXPECT_FALSE(titles.contains(QStringLiteral("Fetch")));
     EXPECT_TRUE(titles.contains(QStringLiteral("Push\u2026")));
 
-    model->mutableHelper().helperAvailable = true;
-    model->mutableHelper().helperVersion = QStringLiteral("0.10.0");
+    model->helperStatus().reportStatus(true, QStringLiteral("0.10.0"));
     titles = git.itemTitles();
     EXPECT_EQ(titles.mid(0, 3), (QStringList{"Switch Branch", "Merge Branch", QStringLiteral("New Branch\u2026")}));
     EXPECT_TRUE(titles.contains(QStringLiteral("Pull with Rebase")));
     EXPECT_FALSE(titles.contains(QStringLiteral("Update Helper for Branches and Pull\u2026")));
 
-    model->mutableHelper().helperVersion = QStringLiteral("0.4.12");
+    model->helperStatus().reportStatus(true, QStringLiteral("0.4.12"));
     EXPECT_EQ(git.itemTitles().first(), QStringLiteral("Update Helper for Branches and Pull\u2026"));
     git.updateHelperForBranches();
     EXPECT_TRUE(model->helper().helperSetupPresented);
@@ -629,10 +628,9 @@ TEST_F(WorkspaceWindowTest, ALongEnvironmentStatusLeavesTheStatusTextItsRoom)
     auto view = makeView(*model);
     auto *status = view->statusBar();
     QTRY_VERIFY(model->helper().helperStatusChecked);
-    model->mutableHelper().environmentStatus =
+    model->helperStatus().setEnvironmentStatus(
         QStringLiteral("3.11.7 \u00b7 ") + home.path() + QStringLiteral("/.venv \u00b7 Package versions unavailable: ")
-        + home.path() + QStringLiteral("/.venv/bin/python: No module named pip\nSee the log for the whole output of the tool.");
-    model->publish();
+        + home.path() + QStringLiteral("/.venv/bin/python: No module named pip\nSee the log for the whole output of the tool."));
     status->refreshNow();
     QCoreApplication::processEvents();
     const QString shown = status->shownStatusText();

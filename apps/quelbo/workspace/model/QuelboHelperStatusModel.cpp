@@ -1,0 +1,104 @@
+#include "QuelboHelperStatusModel.h"
+
+const QString QuelboHelperStatusModel::baseRequiredVersion = QStringLiteral("0.3.7");
+
+void QuelboHelperStatusModel::reportStatus(bool available)
+{
+    state_.helperAvailable = available;
+    state_.helperStatusChecked = true;
+    Q_EMIT changed();
+}
+
+void QuelboHelperStatusModel::reportStatus(bool available, const std::optional<QString> &version)
+{
+    state_.helperVersion = version;
+    reportStatus(available);
+}
+
+void QuelboHelperStatusModel::connectionLost()
+{
+    state_.helperAvailable = false;
+    Q_EMIT changed();
+}
+
+void QuelboHelperStatusModel::invalidateStatus()
+{
+    state_.helperStatusChecked = false;
+    Q_EMIT changed();
+}
+
+void QuelboHelperStatusModel::presentSetup(const std::optional<QString> &requiredVersion)
+{
+    if (requiredVersion && !requiredVersion->isEmpty())
+        state_.helperRequiredVersion = *requiredVersion;
+    state_.helperSetupPresented = true;
+    Q_EMIT changed();
+}
+
+void QuelboHelperStatusModel::dismissSetup()
+{
+    state_.helperSetupPresented = false;
+    state_.helperRequiredVersion = baseRequiredVersion;
+    state_.helperStatusChecked = false;
+    Q_EMIT changed();
+}
+
+void QuelboHelperStatusModel::setEnvironmentStatus(const QString &status)
+{
+    state_.environmentStatus = status;
+    Q_EMIT changed();
+}
+
+void QuelboHelperStatusModel::setEnvironment(const QuelboHelperWire::ProjectEnvironment &environment)
+{
+    state_.installedPackages = environment.installedPackages.value_or(QStringList());
+    state_.environmentStatus = environment.venvExists
+        ? environment.pythonVersion.value_or(QStringLiteral("Python")) + QStringLiteral(" \u00B7 ")
+            + environment.virtualEnvironment.value_or(QStringLiteral(".venv"))
+        : QStringLiteral("Project .venv not created");
+    Q_EMIT changed();
+}
+
+void QuelboHelperStatusModel::clearEnvironment(const QString &status)
+{
+    state_.installedPackages.clear();
+    state_.pythonPackages.clear();
+    state_.environmentStatus = status;
+    Q_EMIT changed();
+}
+
+void QuelboHelperStatusModel::setPackages(const QList<QuelboHelperWire::PythonPackage> &packages)
+{
+    state_.pythonPackages = packages;
+    state_.installedPackages.clear();
+    for (const auto &package : packages)
+        state_.installedPackages << package.name + u' ' + package.version;
+    Q_EMIT changed();
+}
+
+void QuelboHelperStatusModel::failPackages(const QString &reason)
+{
+    state_.pythonPackages.clear();
+    state_.environmentStatus += QStringLiteral(" \u00B7 Package versions unavailable: ") + reason;
+    Q_EMIT changed();
+}
+
+void QuelboHelperStatusModel::setProjectNeedSnapshot(const QuelboProjectSnapshot &snapshot)
+{
+    state_.projectNeedSnapshot = snapshot;
+    Q_EMIT changed();
+}
+
+void QuelboHelperStatusModel::publishSnapshot(const QuelboProjectSnapshot &snapshot, bool settingsShown)
+{
+    state_.projectNeedSnapshot = snapshot;
+    if (settingsShown)
+        state_.projectSettingsSnapshot = snapshot;
+    Q_EMIT changed();
+}
+
+void QuelboHelperStatusModel::setSettingsSnapshot(const std::optional<QuelboProjectSnapshot> &snapshot)
+{
+    state_.projectSettingsSnapshot = snapshot;
+    Q_EMIT changed();
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "apps/quelbo/project/QuelboProjectSnapshot.h"
+#include "libs/helper_protocol/QuelboHelperEnvironmentTypes.h"
+#include "libs/helper_protocol/QuelboHelperPipTypes.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What a project window knows of the Helper: whether it answers and which
+// version, whether its set-up dialog shows and for which version, the
+// project environment it last reported with its packages, and the project
+// snapshots read with it. It changes only through its operations, each
+// followed by changed().
+class QuelboHelperStatusModel : public QObject {
+    Q_OBJECT
+public:
+    // The Helper version the window asks for unless an action needs a newer one.
+    static const QString baseRequiredVersion;
+
+    struct State {
+        bool helperAvailable = false;
+        std::optional<QString> helperVersion;
+        bool helperStatusChecked = false;
+        bool helperSetupPresented = false;
+        QString helperRequiredVersion = baseRequiredVersion;
+        std::optional<QuelboProjectSnapshot> projectNeedSnapshot;
+        // The project environment as the Helper last reported it.
+        QString environmentStatus = QStringLiteral("Checking project environment\u2026");
+        QStringList installedPackages; // "name version", or as the environment listed them
+        QList<QuelboHelperWire::PythonPackage> pythonPackages;
+        std::optional<QuelboProjectSnapshot> projectSettingsSnapshot; // while the settings dialog shows
+    };
+
+    using QObject::QObject;
+
+    const State &state() const { return state_; }
+
+    // ---- Connection --------------------------------------------------------------
+    // The answer of a status request: the status counts as checked.
+    void reportStatus(bool available);
+    void reportStatus(bool available, const std::optional<QString> &version);
+    // The connection dropped; what was checked stays checked.
+    void connectionLost();
+    // The status is read again at the next chance (after a run, an install,
+    // the set-up dialog, another window's news).
+    void invalidateStatus();
+
+    // ---- The set-up dialog ---------------------------------------------------------
+    // Shows the dialog; an action that needs a newer Helper than the base
+    // names its version.
+    void presentSetup(const std::optional<QString> &requiredVersion = std::nullopt);
+    // Closes it: the version asked for is the base again and the status is read again.
+    void dismissSetup();
+
+    // ---- The project environment ----------------------------------------------------
+    void setEnvironmentStatus(const QString &status);
+    // The environment's line ("Python 3.11 \u00B7 .venv", or that the .venv is
+    // missing) and its package names, without versions yet.
+    void setEnvironment(const QuelboHelperWire::ProjectEnvironment &environment);
+    // No environment to list: the packages are forgotten and the line says why.
+    void clearEnvironment(const QString &status);
+    // The installed packages with their versions.
+    void setPackages(const QList<QuelboHelperWire::PythonPackage> &packages);
+    // The versions could not be listed: the names stay, the line says why.
+    void failPackages(const QString &reason);
+
+    // ---- Snapshots -----------------------------------------------------------------
+    void setProjectNeedSnapshot(const QuelboProjectSnapshot &snapshot);
+    // While the settings dialog shows, its snapshot follows too.
+    void publishSnapshot(const QuelboProjectSnapshot &snapshot, bool settingsShown);
+    void setSettingsSnapshot(const std::optional<QuelboProjectSnapshot> &snapshot);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    State state_;
+};
