@@ -147,12 +147,6 @@ QStringList PS::requirementsFileEntries(const QString &text)
     return out;
 }
 
-void PS::appendRequirementsEntries(const QString &text, QStringList &list)
-{
-    for (const QString &entry : requirementsFileEntries(text))
-        appendIfNew(entry, list);
-}
-
 // ---- pyproject.toml -------------------------------------------------------
 
 QStringList PS::projectDependencies(const QString &text)

@@ -168,7 +168,6 @@ struct QuelboProjectStructure {
     // The same for a folder: only those manifests are read, no walk.
     static QStringList detectDeclaredDependencies(const QString &root);
     static QStringList requirementsFileEntries(const QString &text);
-    static void appendRequirementsEntries(const QString &text, QStringList &list);
     static std::optional<QString> editableRequirementName(const QString &line);
     static QStringList pyprojectDependencies(const QString &text);
     static QStringList projectDependencies(const QString &text);
@@ -258,7 +257,6 @@ struct QuelboProjectStructure {
         bool limitReached = false;
     };
     static FileCounts countProjectFiles(const QString &root);
-    static bool isTestFile(const QString &filePath, const QString &root);
     static std::optional<QString> detectTestsDirectory(const QString &root, const std::optional<QString> &sourcePath);
     static QStringList detectTestFrameworks(const QString &root, const QStringList &dependencies,
                                             const QStringList &groupDependencies,

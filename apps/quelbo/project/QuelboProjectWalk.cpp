@@ -17,11 +17,6 @@ using PS = QuelboProjectStructure;
 
 namespace {
 
-QString withTrailingSlash(const QString &path)
-{
-    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
-}
-
 // The test-file rule on a path relative to the root and the file's name, as
 // bytes (its patterns are ASCII, so UTF-8 paths compare the same).
 bool isTestRelativePath(const QByteArray &relative, const QByteArray &name)
@@ -172,16 +167,6 @@ PS::FileCounts PS::countProjectFiles(const QString &root)
         return true;
     });
     return counts;
-}
-
-bool PS::isTestFile(const QString &filePath, const QString &root)
-{
-    const QString r = QDir::cleanPath(root);
-    const QString p = QDir::cleanPath(filePath);
-    const QString prefix = withTrailingSlash(r);
-    const QString name = QFileInfo(p).fileName();
-    const QString relative = p.startsWith(prefix) ? p.mid(prefix.size()) : name;
-    return isTestRelativePath(relative.toUtf8(), name.toUtf8());
 }
 
 std::optional<QString> PS::detectTestsDirectory(const QString &root, const std::optional<QString> &sourcePath)
