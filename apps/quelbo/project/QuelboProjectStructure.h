@@ -62,40 +62,6 @@ struct QuelboProjectStructure {
     // Every field under its own name; absent optionals left out.
     QJsonObject toJson() const;
 
-    // ---- Overview texts ---------------------------------------------------
-    // Short values and longer explanations derived from the record; the views
-    // only place them next to their own labels.
-    QString manifestText() const;
-    std::optional<QString> dependencySourceText() const;
-    std::optional<QString> lockSourceText() const;
-    QString requirementFilesText() const;
-    QString declaredDependenciesText() const;
-    QString declaredDependencyNamesText() const;
-    QString dependencyGroupsText() const;
-    QString dependencyGroupPackagesText() const;
-    QString dependencyGroupPackageNamesText() const;
-    QString manifestScriptsText() const;
-    QString packagesText() const;
-    QString taskRunnersText() const;
-    QString localVirtualEnvironmentsText() const;
-    QString environmentFilesText() const;
-    QString sourceLocationText() const;
-    QString sourceRootText() const;
-    QString entryPointText() const;
-    QString testsLocationText() const;
-    QString pythonFilesText() const;
-    QString testFilesText() const;
-    QString notebooksText() const;
-    QStringList configuredToolNames() const;
-    QString pyrightToolName() const;
-    QString requirementFilesDetail() const;
-    QString dependencyGroupsDetail() const;
-    QString sourceRootDetail() const;
-    QString importRootDetail() const;
-    QString gitDetail() const;
-    QString toolConfigurationDetail() const;
-    static QString requirementFileLabel(const QString &path);
-
     // ---- The scan -------------------------------------------------------
     static QuelboProjectStructure scan(const QString &root);
 
