@@ -1,4 +1,5 @@
 #include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/project/QuelboProjectManifestReaders.h"
 #include "apps/quelbo/project/QuelboProjectStructureTexts.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -76,10 +77,10 @@ QStringList QuelboProjectStore::languageCompletionWords(const QuelboProjectStruc
         for (const QString &n : structure->testFrameworkNames)
             offerName(n);
         for (const QString &d : structure->declaredDependencies)
-            if (auto name = QuelboProjectStructure::requirementName(d))
+            if (auto name = QuelboProjectManifestReaders::requirementName(d))
                 offerName(*name);
         for (const QString &d : structure->dependencyGroupDependencies)
-            if (auto name = QuelboProjectStructure::requirementName(d))
+            if (auto name = QuelboProjectManifestReaders::requirementName(d))
                 offerName(*name);
     }
     for (const QString &n : installedPackages)

@@ -1,5 +1,6 @@
 #include "apps/quelbo/project/QuelboProjectStructureTexts.h"
 
+#include "apps/quelbo/project/QuelboProjectFiles.h"
 #include "apps/quelbo/project/QuelboProjectTextFormatting.h"
 
 #include <QDir>
@@ -58,7 +59,7 @@ QString pyrightToolName(const QuelboProjectStructure &s)
         return QStringLiteral("basedpyright");
     if (name != QStringLiteral("pyproject.toml"))
         return QStringLiteral("pyright");
-    const auto text = QuelboProjectStructure::readText(s.pyrightConfigPath);
+    const auto text = QuelboProjectFiles::readText(s.pyrightConfigPath);
     if (text && text->contains(QStringLiteral("[tool.basedpyright")))
         return QStringLiteral("basedpyright");
     return QStringLiteral("pyright");
