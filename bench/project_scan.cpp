@@ -4,6 +4,7 @@
 // project has fewer test files than the import scan may read, so that scan
 // visits every entry of the tree: the worst case of its bound.
 #include "apps/quelbo/project/QuelboProjectStructure.h"
+#include "apps/quelbo/project/QuelboProjectWalk.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,7 +93,7 @@ void BM_FileWalk(benchmark::State &state)
 {
     const QString root = projectTree();
     for (auto _ : state)
-        benchmark::DoNotOptimize(QuelboProjectStructure::countProjectFiles(root));
+        benchmark::DoNotOptimize(QuelboProjectWalk::countProjectFiles(root));
 }
 BENCHMARK(BM_FileWalk)->Unit(benchmark::kMillisecond);
 
@@ -100,7 +101,7 @@ void BM_TestImportScan(benchmark::State &state)
 {
     const QString root = projectTree();
     for (auto _ : state)
-        benchmark::DoNotOptimize(QuelboProjectStructure::testFrameworkImports(root));
+        benchmark::DoNotOptimize(QuelboProjectWalk::testFrameworkImports(root));
 }
 BENCHMARK(BM_TestImportScan)->Unit(benchmark::kMillisecond);
 

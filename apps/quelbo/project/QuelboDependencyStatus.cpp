@@ -1,5 +1,6 @@
 #include "apps/quelbo/project/QuelboDependencyStatus.h"
 
+#include "apps/quelbo/project/QuelboProjectManifestReaders.h"
 #include "apps/quelbo/project/QuelboProjectStructure.h"
 
 std::optional<QuelboDependencyStatus> QuelboDependencyStatus::make(const QuelboProjectStructure *structure,
@@ -9,14 +10,14 @@ std::optional<QuelboDependencyStatus> QuelboDependencyStatus::make(const QuelboP
         return std::nullopt;
     QSet<QString> installed;
     for (const QString &name : installedPackages)
-        installed.insert(QuelboProjectStructure::normalizedName(name));
+        installed.insert(QuelboProjectManifestReaders::normalizedName(name));
     QuelboDependencyStatus status;
     status.declaredCount = structure->declaredDependencies.size();
     for (const QString &declared : structure->declaredDependencies) {
-        const auto name = QuelboProjectStructure::requirementName(declared);
+        const auto name = QuelboProjectManifestReaders::requirementName(declared);
         if (!name)
             continue;
-        if (installed.contains(QuelboProjectStructure::normalizedName(*name)))
+        if (installed.contains(QuelboProjectManifestReaders::normalizedName(*name)))
             ++status.installedCount;
         else
             status.missingDependencies << declared;

@@ -3,6 +3,7 @@
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/project/QuelboProjectConfiguration.h"
+#include "apps/quelbo/project/QuelboProjectFiles.h"
 #include "apps/quelbo/project/QuelboProjectStorage.h"
 #include "apps/quelbo/project/QuelboProjectWorkspaceDocument.h"
 #include "libs/platform/QuelboSettingsStore.h"
@@ -321,7 +322,7 @@ bool QuelboProjectStore::projectRequiresHelper(const QString &root)
 {
     // The scanner's reader: a regular file inside the project, of bounded size.
     const QString folder = standardized(root);
-    const QuelboProjectStructure::ReadConfinement confinement(folder);
-    const auto text = QuelboProjectStructure::readText(folder + QStringLiteral("/pyproject.toml"));
+    const QuelboProjectFiles::ReadConfinement confinement(folder);
+    const auto text = QuelboProjectFiles::readText(folder + QStringLiteral("/pyproject.toml"));
     return text && text->contains(QStringLiteral("[tool.quelbo]")) && text->contains(QStringLiteral("requires-helper = true"));
 }

@@ -1,4 +1,6 @@
 #include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/project/QuelboProjectManifestReaders.h"
+#include "apps/quelbo/project/QuelboProjectStructureTexts.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QDir>
@@ -75,10 +77,10 @@ QStringList QuelboProjectStore::languageCompletionWords(const QuelboProjectStruc
         for (const QString &n : structure->testFrameworkNames)
             offerName(n);
         for (const QString &d : structure->declaredDependencies)
-            if (auto name = QuelboProjectStructure::requirementName(d))
+            if (auto name = QuelboProjectManifestReaders::requirementName(d))
                 offerName(*name);
         for (const QString &d : structure->dependencyGroupDependencies)
-            if (auto name = QuelboProjectStructure::requirementName(d))
+            if (auto name = QuelboProjectManifestReaders::requirementName(d))
                 offerName(*name);
     }
     for (const QString &n : installedPackages)
@@ -158,7 +160,7 @@ QuelboProjectSnapshot QuelboProjectStore::buildSnapshot(const SnapshotInputs &in
     const QuelboProjectStructure *structure = s.structure ? &*s.structure : nullptr;
     s.projectToolStatus = QuelboProjectToolStatus::make(packages, s.packagesInspected, structure);
     if (structure)
-        s.dependencyInstallDisplayName = structure->dependencySourceText();
+        s.dependencyInstallDisplayName = QuelboProjectStructureTexts::dependencySourceText(*structure);
     s.canInstallProjectDependencies =
         helperAvailable && s.dependencyInstallDisplayName &&
         (mode == QuelboInterpreterMode::helperVirtualEnvironment ||
@@ -304,18 +306,19 @@ QuelboProjectHealth QuelboProjectStore::evaluateHealth(const HealthInputs &in, c
         QString message =
             QStringLiteral("Create the project .venv or install project dependencies before running project tasks.");
         if (st && !st->localVirtualEnvironmentPaths.isEmpty())
-            message += QStringLiteral(" Existing local env: ") + st->localVirtualEnvironmentsText() + QLatin1Char('.');
+            message += QStringLiteral(" Existing local env: ") +
+                       QuelboProjectStructureTexts::localVirtualEnvironmentsText(*st) + QLatin1Char('.');
         add("venv.missing", message, S::error);
     }
     if (st) {
-        const auto lockSource = st->lockSourceText();
+        const auto lockSource = QuelboProjectStructureTexts::lockSourceText(*st);
         if (lockSource)
             add("dependencies.unsupportedMetadata",
                 st->dependencyToolName + QStringLiteral(" dependency metadata was detected from ") + *lockSource +
                     QStringLiteral(", but Quelbo needs pyproject.toml, setup.py, setup.cfg, or requirements.txt to "
                                    "install dependencies."),
                 S::warning);
-        else if (st->manifestText() == QStringLiteral("None"))
+        else if (QuelboProjectStructureTexts::manifestText(*st) == QStringLiteral("None"))
             add("manifest.missing",
                 QStringLiteral("Add pyproject.toml, setup.py, setup.cfg, or requirements.txt for reproducible "
                                "dependencies."),

@@ -1,12 +1,11 @@
-#include "apps/quelbo/project/QuelboProjectStructure.h"
+#include "apps/quelbo/project/QuelboProjectStructureTexts.h"
 
+#include "apps/quelbo/project/QuelboProjectFiles.h"
 #include "apps/quelbo/project/QuelboProjectTextFormatting.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-using PS = QuelboProjectStructure;
 
 namespace {
 
@@ -44,285 +43,289 @@ QString folderNameOrPath(const QString &path)
     return name.isEmpty() ? path : name;
 }
 
-} // namespace
-
-QString PS::requirementFileLabel(const QString &path)
+QString requirementFileLabel(const QString &path)
 {
     if (nameOf(parentOf(path)) == QStringLiteral("requirements"))
         return QStringLiteral("requirements/") + nameOf(path);
     return nameOf(path);
 }
 
-QString PS::manifestText() const
+QString pyrightToolName(const QuelboProjectStructure &s)
 {
-    if (pyprojectPath)
-        return QStringLiteral("pyproject.toml");
-    if (requirementsPath)
-        return QStringLiteral("requirements.txt");
-    if (!requirementFilePaths.isEmpty())
-        return QStringLiteral("Requirements files");
-    if (setupPath)
-        return nameOf(*setupPath);
-    if (pixiPath)
-        return QStringLiteral("pixi.toml");
-    if (!lockfilePath)
-        return QStringLiteral("None");
-    if (nameOf(*lockfilePath) == QStringLiteral("Pipfile"))
-        return QStringLiteral("Pipfile");
-    return QStringLiteral("Lockfile only");
-}
-
-std::optional<QString> PS::dependencySourceText() const
-{
-    if (requirementsPath)
-        return QStringLiteral("requirements.txt");
-    if (pyprojectPath)
-        return QStringLiteral("pyproject.toml package");
-    if (setupPath)
-        return nameOf(*setupPath) + QStringLiteral(" package");
-    if (!requirementFilePaths.isEmpty())
-        return requirementFileLabel(requirementFilePaths.first());
-    return std::nullopt;
-}
-
-std::optional<QString> PS::lockSourceText() const
-{
-    if (dependencySourceText())
-        return std::nullopt;
-    if (pixiPath)
-        return nameOf(*pixiPath);
-    if (lockfilePath)
-        return nameOf(*lockfilePath);
-    return std::nullopt;
-}
-
-QString PS::requirementFilesText() const
-{
-    if (requirementFilePaths.isEmpty())
-        return QStringLiteral("Not detected");
-    if (requirementFilePaths.size() == 1)
-        return requirementFileLabel(requirementFilePaths.first());
-    return QString::number(requirementFilePaths.size()) + QStringLiteral(" files");
-}
-
-QString PS::declaredDependenciesText() const
-{
-    const auto n = declaredDependencies.size();
-    if (n == 0)
-        return QStringLiteral("None detected");
-    return countText(int(n), false, QStringLiteral(" dependency"), QStringLiteral(" dependencies"));
-}
-
-QString PS::declaredDependencyNamesText() const
-{
-    return quelboLimitedNameList(declaredDependencies, 5, QStringLiteral("None"));
-}
-
-QString PS::dependencyGroupsText() const
-{
-    return quelboLimitedNameList(dependencyGroupNames, 4, QStringLiteral("Not detected"));
-}
-
-QString PS::dependencyGroupPackagesText() const
-{
-    const auto n = dependencyGroupDependencies.size();
-    if (n == 0)
-        return QStringLiteral("None detected");
-    return countText(int(n), false, QStringLiteral(" package"), QStringLiteral(" packages"));
-}
-
-QString PS::dependencyGroupPackageNamesText() const
-{
-    return quelboLimitedNameList(dependencyGroupDependencies, 6, QStringLiteral("None"));
-}
-
-QString PS::manifestScriptsText() const
-{
-    return quelboLimitedNameList(manifestScriptNames, 3, QStringLiteral("Not detected"));
-}
-
-QString PS::packagesText() const
-{
-    return quelboLimitedNameList(packageNames, 3, QStringLiteral("Not detected"));
-}
-
-QString PS::taskRunnersText() const
-{
-    return quelboLimitedNameList(taskRunnerNames, 3, QStringLiteral("Not detected"));
-}
-
-QString PS::localVirtualEnvironmentsText() const
-{
-    return namesJoined(localVirtualEnvironmentPaths);
-}
-
-QString PS::environmentFilesText() const
-{
-    return namesJoined(environmentFilePaths);
-}
-
-QString PS::sourceLocationText() const
-{
-    if (sourcePath)
-        return folderNameOrPath(*sourcePath) + QLatin1Char('/');
-    if (topLevelPythonFileCount == 1)
-        return QStringLiteral("1 top-level script");
-    if (topLevelPythonFileCount <= 0)
-        return QStringLiteral("Not detected");
-    return QString::number(topLevelPythonFileCount) + QStringLiteral(" top-level scripts");
-}
-
-QString PS::sourceRootText() const
-{
-    if (sourcePath)
-        return folderNameOrPath(*sourcePath) + QLatin1Char('/');
-    if (!packageNames.isEmpty() || topLevelPythonFileCount >= 1)
-        return QStringLiteral("project root");
-    return QStringLiteral("Not detected");
-}
-
-QString PS::entryPointText() const
-{
-    if (!entryPointPath)
-        return QStringLiteral("Not detected");
-    const QString name = nameOf(*entryPointPath);
-    const QString folder = nameOf(parentOf(*entryPointPath));
-    if (name == QStringLiteral("__main__.py") && !folder.isEmpty())
-        return folder + QStringLiteral("/__main__.py");
-    return name;
-}
-
-QString PS::testsLocationText() const
-{
-    if (!testsPath)
-        return QStringLiteral("Not detected");
-    const QString name = nameOf(*testsPath);
-    if (sourcePath && testsPath->startsWith(*sourcePath + QLatin1Char('/')))
-        return nameOf(*sourcePath) + QLatin1Char('/') + testsPath->mid(sourcePath->size() + 1) + QLatin1Char('/');
-    const QString parent = parentOf(*testsPath);
-    if (QFileInfo(parent + QStringLiteral("/__init__.py")).isFile())
-        return nameOf(parent) + QLatin1Char('/') + name + QLatin1Char('/');
-    return name + QLatin1Char('/');
-}
-
-QString PS::pythonFilesText() const
-{
-    return countText(pythonFileCount, fileScanLimitReached, QStringLiteral(" Python file"),
-                     QStringLiteral(" Python files"));
-}
-
-QString PS::testFilesText() const
-{
-    return countText(testFileCount, fileScanLimitReached, QStringLiteral(" test file"), QStringLiteral(" test files"));
-}
-
-QString PS::notebooksText() const
-{
-    return countText(notebookFileCount, fileScanLimitReached, QStringLiteral(" notebook"), QStringLiteral(" notebooks"));
-}
-
-QString PS::pyrightToolName() const
-{
-    if (!pyrightConfigPath)
+    if (!s.pyrightConfigPath)
         return QStringLiteral("pyright");
-    const QString name = nameOf(*pyrightConfigPath).toLower();
+    const QString name = nameOf(*s.pyrightConfigPath).toLower();
     if (name.contains(QStringLiteral("basedpyright")))
         return QStringLiteral("basedpyright");
     if (name != QStringLiteral("pyproject.toml"))
         return QStringLiteral("pyright");
-    const auto text = readText(pyrightConfigPath);
+    const auto text = QuelboProjectFiles::readText(s.pyrightConfigPath);
     if (text && text->contains(QStringLiteral("[tool.basedpyright")))
         return QStringLiteral("basedpyright");
     return QStringLiteral("pyright");
 }
 
-namespace {
 struct ToolConfig {
     QString word;
     const std::optional<QString> *path;
 };
+
 } // namespace
 
-QStringList PS::configuredToolNames() const
+namespace QuelboProjectStructureTexts {
+
+QString manifestText(const QuelboProjectStructure &s)
+{
+    if (s.pyprojectPath)
+        return QStringLiteral("pyproject.toml");
+    if (s.requirementsPath)
+        return QStringLiteral("requirements.txt");
+    if (!s.requirementFilePaths.isEmpty())
+        return QStringLiteral("Requirements files");
+    if (s.setupPath)
+        return nameOf(*s.setupPath);
+    if (s.pixiPath)
+        return QStringLiteral("pixi.toml");
+    if (!s.lockfilePath)
+        return QStringLiteral("None");
+    if (nameOf(*s.lockfilePath) == QStringLiteral("Pipfile"))
+        return QStringLiteral("Pipfile");
+    return QStringLiteral("Lockfile only");
+}
+
+std::optional<QString> dependencySourceText(const QuelboProjectStructure &s)
+{
+    if (s.requirementsPath)
+        return QStringLiteral("requirements.txt");
+    if (s.pyprojectPath)
+        return QStringLiteral("pyproject.toml package");
+    if (s.setupPath)
+        return nameOf(*s.setupPath) + QStringLiteral(" package");
+    if (!s.requirementFilePaths.isEmpty())
+        return requirementFileLabel(s.requirementFilePaths.first());
+    return std::nullopt;
+}
+
+std::optional<QString> lockSourceText(const QuelboProjectStructure &s)
+{
+    if (dependencySourceText(s))
+        return std::nullopt;
+    if (s.pixiPath)
+        return nameOf(*s.pixiPath);
+    if (s.lockfilePath)
+        return nameOf(*s.lockfilePath);
+    return std::nullopt;
+}
+
+QString requirementFilesText(const QuelboProjectStructure &s)
+{
+    if (s.requirementFilePaths.isEmpty())
+        return QStringLiteral("Not detected");
+    if (s.requirementFilePaths.size() == 1)
+        return requirementFileLabel(s.requirementFilePaths.first());
+    return QString::number(s.requirementFilePaths.size()) + QStringLiteral(" files");
+}
+
+QString declaredDependenciesText(const QuelboProjectStructure &s)
+{
+    const auto n = s.declaredDependencies.size();
+    if (n == 0)
+        return QStringLiteral("None detected");
+    return countText(int(n), false, QStringLiteral(" dependency"), QStringLiteral(" dependencies"));
+}
+
+QString declaredDependencyNamesText(const QuelboProjectStructure &s)
+{
+    return quelboLimitedNameList(s.declaredDependencies, 5, QStringLiteral("None"));
+}
+
+QString dependencyGroupsText(const QuelboProjectStructure &s)
+{
+    return quelboLimitedNameList(s.dependencyGroupNames, 4, QStringLiteral("Not detected"));
+}
+
+QString dependencyGroupPackagesText(const QuelboProjectStructure &s)
+{
+    const auto n = s.dependencyGroupDependencies.size();
+    if (n == 0)
+        return QStringLiteral("None detected");
+    return countText(int(n), false, QStringLiteral(" package"), QStringLiteral(" packages"));
+}
+
+QString dependencyGroupPackageNamesText(const QuelboProjectStructure &s)
+{
+    return quelboLimitedNameList(s.dependencyGroupDependencies, 6, QStringLiteral("None"));
+}
+
+QString manifestScriptsText(const QuelboProjectStructure &s)
+{
+    return quelboLimitedNameList(s.manifestScriptNames, 3, QStringLiteral("Not detected"));
+}
+
+QString packagesText(const QuelboProjectStructure &s)
+{
+    return quelboLimitedNameList(s.packageNames, 3, QStringLiteral("Not detected"));
+}
+
+QString taskRunnersText(const QuelboProjectStructure &s)
+{
+    return quelboLimitedNameList(s.taskRunnerNames, 3, QStringLiteral("Not detected"));
+}
+
+QString localVirtualEnvironmentsText(const QuelboProjectStructure &s)
+{
+    return namesJoined(s.localVirtualEnvironmentPaths);
+}
+
+QString environmentFilesText(const QuelboProjectStructure &s)
+{
+    return namesJoined(s.environmentFilePaths);
+}
+
+QString sourceLocationText(const QuelboProjectStructure &s)
+{
+    if (s.sourcePath)
+        return folderNameOrPath(*s.sourcePath) + QLatin1Char('/');
+    if (s.topLevelPythonFileCount == 1)
+        return QStringLiteral("1 top-level script");
+    if (s.topLevelPythonFileCount <= 0)
+        return QStringLiteral("Not detected");
+    return QString::number(s.topLevelPythonFileCount) + QStringLiteral(" top-level scripts");
+}
+
+QString sourceRootText(const QuelboProjectStructure &s)
+{
+    if (s.sourcePath)
+        return folderNameOrPath(*s.sourcePath) + QLatin1Char('/');
+    if (!s.packageNames.isEmpty() || s.topLevelPythonFileCount >= 1)
+        return QStringLiteral("project root");
+    return QStringLiteral("Not detected");
+}
+
+QString entryPointText(const QuelboProjectStructure &s)
+{
+    if (!s.entryPointPath)
+        return QStringLiteral("Not detected");
+    const QString name = nameOf(*s.entryPointPath);
+    const QString folder = nameOf(parentOf(*s.entryPointPath));
+    if (name == QStringLiteral("__main__.py") && !folder.isEmpty())
+        return folder + QStringLiteral("/__main__.py");
+    return name;
+}
+
+QString testsLocationText(const QuelboProjectStructure &s)
+{
+    if (!s.testsPath)
+        return QStringLiteral("Not detected");
+    const QString name = nameOf(*s.testsPath);
+    if (s.sourcePath && s.testsPath->startsWith(*s.sourcePath + QLatin1Char('/')))
+        return nameOf(*s.sourcePath) + QLatin1Char('/') + s.testsPath->mid(s.sourcePath->size() + 1) + QLatin1Char('/');
+    const QString parent = parentOf(*s.testsPath);
+    if (QFileInfo(parent + QStringLiteral("/__init__.py")).isFile())
+        return nameOf(parent) + QLatin1Char('/') + name + QLatin1Char('/');
+    return name + QLatin1Char('/');
+}
+
+QString pythonFilesText(const QuelboProjectStructure &s)
+{
+    return countText(s.pythonFileCount, s.fileScanLimitReached, QStringLiteral(" Python file"),
+                     QStringLiteral(" Python files"));
+}
+
+QString testFilesText(const QuelboProjectStructure &s)
+{
+    return countText(s.testFileCount, s.fileScanLimitReached, QStringLiteral(" test file"),
+                     QStringLiteral(" test files"));
+}
+
+QString notebooksText(const QuelboProjectStructure &s)
+{
+    return countText(s.notebookFileCount, s.fileScanLimitReached, QStringLiteral(" notebook"),
+                     QStringLiteral(" notebooks"));
+}
+
+QStringList configuredToolNames(const QuelboProjectStructure &s)
 {
     QStringList names;
     const QList<ToolConfig> configs = {
-        {QStringLiteral("pytest"), &pytestConfigPath},       {QStringLiteral("ruff"), &ruffConfigPath},
-        {QStringLiteral("mypy"), &mypyConfigPath},           {QStringLiteral("black"), &blackConfigPath},
-        {QStringLiteral("isort"), &isortConfigPath},         {QString(), &pyrightConfigPath},
-        {QStringLiteral("coverage.py"), &coverageConfigPath}, {QStringLiteral("pre-commit"), &preCommitConfigPath}};
+        {QStringLiteral("pytest"), &s.pytestConfigPath},       {QStringLiteral("ruff"), &s.ruffConfigPath},
+        {QStringLiteral("mypy"), &s.mypyConfigPath},           {QStringLiteral("black"), &s.blackConfigPath},
+        {QStringLiteral("isort"), &s.isortConfigPath},         {QString(), &s.pyrightConfigPath},
+        {QStringLiteral("coverage.py"), &s.coverageConfigPath}, {QStringLiteral("pre-commit"), &s.preCommitConfigPath}};
     for (const auto &c : configs)
         if (c.path->has_value())
-            names << (c.word.isEmpty() ? pyrightToolName() : c.word);
+            names << (c.word.isEmpty() ? pyrightToolName(s) : c.word);
     return names;
 }
 
-QString PS::toolConfigurationDetail() const
+QString toolConfigurationDetail(const QuelboProjectStructure &s)
 {
     QStringList lines;
     const QList<ToolConfig> configs = {
-        {QStringLiteral("pytest"), &pytestConfigPath},       {QStringLiteral("ruff"), &ruffConfigPath},
-        {QStringLiteral("mypy"), &mypyConfigPath},           {QStringLiteral("black"), &blackConfigPath},
-        {QStringLiteral("isort"), &isortConfigPath},         {QString(), &pyrightConfigPath},
-        {QStringLiteral("coverage.py"), &coverageConfigPath}, {QStringLiteral("pre-commit"), &preCommitConfigPath}};
+        {QStringLiteral("pytest"), &s.pytestConfigPath},       {QStringLiteral("ruff"), &s.ruffConfigPath},
+        {QStringLiteral("mypy"), &s.mypyConfigPath},           {QStringLiteral("black"), &s.blackConfigPath},
+        {QStringLiteral("isort"), &s.isortConfigPath},         {QString(), &s.pyrightConfigPath},
+        {QStringLiteral("coverage.py"), &s.coverageConfigPath}, {QStringLiteral("pre-commit"), &s.preCommitConfigPath}};
     for (const auto &c : configs)
         if (c.path->has_value())
-            lines << (c.word.isEmpty() ? pyrightToolName() : c.word) + QStringLiteral(": ") + nameOf(**c.path);
+            lines << (c.word.isEmpty() ? pyrightToolName(s) : c.word) + QStringLiteral(": ") + nameOf(**c.path);
     if (lines.isEmpty())
         return QStringLiteral("No pytest, ruff, mypy, Black, isort, Pyright, BasedPyright, coverage.py, or pre-commit "
                               "configuration detected.");
     return lines.join(QLatin1Char('\n'));
 }
 
-QString PS::requirementFilesDetail() const
+QString requirementFilesDetail(const QuelboProjectStructure &s)
 {
-    if (requirementFilePaths.isEmpty())
+    if (s.requirementFilePaths.isEmpty())
         return QStringLiteral("No requirements*.txt or requirements*.in files detected at the project root or in a "
                               "requirements/ folder.");
     QStringList lines;
-    for (const QString &p : requirementFilePaths)
+    for (const QString &p : s.requirementFilePaths)
         lines << requirementFileLabel(p);
     return lines.join(QLatin1Char('\n'));
 }
 
-QString PS::dependencyGroupsDetail() const
+QString dependencyGroupsDetail(const QuelboProjectStructure &s)
 {
-    if (dependencyGroupNames.isEmpty() && dependencyGroupDependencies.isEmpty())
+    if (s.dependencyGroupNames.isEmpty() && s.dependencyGroupDependencies.isEmpty())
         return QStringLiteral("No optional, dev, dependency-group, setup.cfg extras, or setup.py extras detected.");
     QStringList lines;
-    if (!dependencyGroupNames.isEmpty())
-        lines << QStringLiteral("Groups: ") + dependencyGroupNames.join(QStringLiteral(", "));
-    if (!dependencyGroupDependencies.isEmpty())
-        lines << QStringLiteral("Packages: ") + dependencyGroupPackageNamesText();
+    if (!s.dependencyGroupNames.isEmpty())
+        lines << QStringLiteral("Groups: ") + s.dependencyGroupNames.join(QStringLiteral(", "));
+    if (!s.dependencyGroupDependencies.isEmpty())
+        lines << QStringLiteral("Packages: ") + dependencyGroupPackageNamesText(s);
     return lines.join(QLatin1Char('\n'));
 }
 
-QString PS::sourceRootDetail() const
+QString sourceRootDetail(const QuelboProjectStructure &s)
 {
-    if (sourcePath)
-        return QStringLiteral("Python packages are discovered under ") + *sourcePath + QLatin1Char('.');
-    if (topLevelPythonFileCount == 1)
+    if (s.sourcePath)
+        return QStringLiteral("Python packages are discovered under ") + *s.sourcePath + QLatin1Char('.');
+    if (s.topLevelPythonFileCount == 1)
         return QStringLiteral("A single top-level Python file was detected and can be used as a script-style project.");
-    if (topLevelPythonFileCount <= 0)
+    if (s.topLevelPythonFileCount <= 0)
         return QStringLiteral("No source root, top-level Python script, or Python package directory was detected.");
-    return QString::number(topLevelPythonFileCount) +
+    return QString::number(s.topLevelPythonFileCount) +
            QStringLiteral(" top-level Python files were detected at the project root.");
 }
 
-QString PS::importRootDetail() const
+QString importRootDetail(const QuelboProjectStructure &s)
 {
-    if (sourcePath)
-        return QStringLiteral("Imports are resolved relative to ") + *sourcePath + QLatin1Char('.');
-    if (!packageNames.isEmpty() || topLevelPythonFileCount >= 1)
+    if (s.sourcePath)
+        return QStringLiteral("Imports are resolved relative to ") + *s.sourcePath + QLatin1Char('.');
+    if (!s.packageNames.isEmpty() || s.topLevelPythonFileCount >= 1)
         return QStringLiteral("Imports are resolved relative to the project root.");
     return QStringLiteral("No import root was detected for this project.");
 }
 
-QString PS::gitDetail() const
+QString gitDetail(const QuelboProjectStructure &s)
 {
-    if (!gitPath)
+    if (!s.gitPath)
         return QStringLiteral("No Git metadata detected at the project root.");
-    if (gitBranchName)
-        return QStringLiteral("Branch: ") + *gitBranchName + QStringLiteral("\nMetadata: ") + *gitPath;
-    return QStringLiteral("Git metadata detected at ") + *gitPath + QStringLiteral(". Branch could not be resolved.");
+    if (s.gitBranchName)
+        return QStringLiteral("Branch: ") + *s.gitBranchName + QStringLiteral("\nMetadata: ") + *s.gitPath;
+    return QStringLiteral("Git metadata detected at ") + *s.gitPath + QStringLiteral(". Branch could not be resolved.");
 }
+
+} // namespace QuelboProjectStructureTexts

@@ -1,5 +1,6 @@
 #include "apps/quelbo/project/QuelboProjectToolStatus.h"
 
+#include "apps/quelbo/project/QuelboProjectManifestReaders.h"
 #include "apps/quelbo/project/QuelboProjectStructure.h"
 #include "apps/quelbo/project/QuelboProjectTextFormatting.h"
 
@@ -11,7 +12,7 @@ QuelboProjectToolStatus QuelboProjectToolStatus::make(const QStringList &install
 {
     QSet<QString> names;
     for (const QString &name : installedPackages)
-        names.insert(QuelboProjectStructure::normalizedName(name));
+        names.insert(QuelboProjectManifestReaders::normalizedName(name));
     auto has = [&](std::initializer_list<const char *> candidates) {
         for (const char *c : candidates)
             if (names.contains(QLatin1String(c)))
@@ -54,8 +55,8 @@ QStringList QuelboProjectToolStatus::expectedToolNamesFor(const QuelboProjectStr
     QSet<QString> declared;
     auto addDeclared = [&](const QStringList &texts) {
         for (const QString &text : texts)
-            if (auto name = QuelboProjectStructure::requirementName(text))
-                declared.insert(QuelboProjectStructure::normalizedName(*name));
+            if (auto name = QuelboProjectManifestReaders::requirementName(text))
+                declared.insert(QuelboProjectManifestReaders::normalizedName(*name));
     };
     addDeclared(st.declaredDependencies);
     addDeclared(st.dependencyGroupDependencies);

@@ -1,6 +1,7 @@
 #include "QuelboRunRouting.h"
 
 #include "apps/quelbo/project/QuelboProjectStore.h"
+#include "apps/quelbo/project/QuelboProjectDetectors.h"
 #include "apps/quelbo/project/QuelboProjectStructure.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -136,7 +137,7 @@ QuelboRunProjectContext projectContext(const QuelboProject &project, const std::
     } else {
         // Only the manifests are read (no walk), and never on the main thread.
         context.declaresDependencies = [](const QString &root) {
-            return QtConcurrent::run([root] { return !QuelboProjectStructure::detectDeclaredDependencies(root).isEmpty(); });
+            return QtConcurrent::run([root] { return !QuelboProjectDetectors::detectDeclaredDependencies(root).isEmpty(); });
         };
     }
     return context;

@@ -1,8 +1,12 @@
-#include "apps/quelbo/project/QuelboProjectStructure.h"
+#include "apps/quelbo/project/QuelboProjectDependencyReaders.h"
+#include "apps/quelbo/project/QuelboProjectDetectors.h"
+#include "apps/quelbo/project/QuelboProjectManifestReaders.h"
 
 #include <gtest/gtest.h>
 
-using PS = QuelboProjectStructure;
+namespace Readers = QuelboProjectManifestReaders;
+namespace Dependencies = QuelboProjectDependencyReaders;
+namespace Detectors = QuelboProjectDetectors;
 
 namespace {
 std::optional<QString> none() { return std::nullopt; }
@@ -11,7 +15,7 @@ QString s(const char *text) { return QString::fromUtf8(text); }
 
 TEST(ManifestLines, EverySeparatorEndsALineAndCrLfIsOneBreak)
 {
-    EXPECT_EQ(PS::lines(s("a\r\nb\u2028c\r\rd\n\re")), QStringList({"a", "b", "c", "", "d", "", "e"}));
+    EXPECT_EQ(Readers::lines(s("a\r\nb\u2028c\r\rd\n\re")), QStringList({"a", "b", "c", "", "d", "", "e"}));
 }
 
 TEST(ManifestLines, CommentsEndOutsideStrings)
@@ -25,8 +29,8 @@ TEST(ManifestLines, CommentsEndOutsideStrings)
         {"no comment", "no comment"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(PS::withoutComment(s(c.line)), s(c.kept)) << c.line;
-    EXPECT_EQ(PS::withoutComments(s("a # x\r\nb\n# y")), s("a \nb\n"));
+        EXPECT_EQ(Readers::withoutComment(s(c.line)), s(c.kept)) << c.line;
+    EXPECT_EQ(Readers::withoutComments(s("a # x\r\nb\n# y")), s("a \nb\n"));
 }
 
 TEST(ManifestReaders, TableHeaders)
@@ -41,7 +45,7 @@ TEST(ManifestReaders, TableHeaders)
         {"[\"quoted#name\"]", none()}, // a "#" inside quotes still cuts
     };
     for (const auto &c : cases)
-        EXPECT_EQ(PS::tableHeaderName(s(c.line)), c.name) << c.line;
+        EXPECT_EQ(Readers::tableHeaderName(s(c.line)), c.name) << c.line;
 }
 
 TEST(ManifestReaders, Keys)
@@ -58,7 +62,7 @@ TEST(ManifestReaders, Keys)
         {"  'requests==2',", s("requests")},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(PS::keyName(s(c.line)), c.key) << c.line;
+        EXPECT_EQ(Readers::keyName(s(c.line)), c.key) << c.line;
 }
 
 TEST(ManifestReaders, ScalarValues)
@@ -76,24 +80,24 @@ TEST(ManifestReaders, ScalarValues)
         {" # only a comment", none()},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(PS::scalarValue(s(c.text)), c.value) << c.text;
+        EXPECT_EQ(Readers::scalarValue(s(c.text)), c.value) << c.text;
 }
 
 TEST(ManifestReaders, TableValueTakesTheFirstMatchingLineEvenWhenEmpty)
 {
     const QString text = s("requires-python = \"top\"\n[project]\nrequires-python = \"\"\nrequires-python = \">=3.9\"\n");
-    EXPECT_EQ(PS::tableValue("requires-python", "project", text), none());
-    EXPECT_EQ(PS::tableValue("requires-python", "other", text), none());
+    EXPECT_EQ(Readers::tableValue("requires-python", "project", text), none());
+    EXPECT_EQ(Readers::tableValue("requires-python", "other", text), none());
     const QString ok = s("[project]\nname = \"x\"\n[[project.authors]]\nrequires-python = \">=3.9\"\n");
     // The array-of-tables line leaves the current table at "project".
-    EXPECT_EQ(PS::tableValue("requires-python", "project", ok), s(">=3.9"));
+    EXPECT_EQ(Readers::tableValue("requires-python", "project", ok), s(">=3.9"));
 }
 
 TEST(ManifestReaders, UniqueTableKeysInOrderOfFirstAppearance)
 {
     const QString text = s("[packages]\nrequests = \"*\"\nflask = \"*\"\n[dev-packages]\npytest = \"*\"\n[packages]\nrequests = \"==2\"\n");
-    EXPECT_EQ(PS::uniqueTableKeys(text, "packages"), QStringList({"requests", "flask"}));
-    EXPECT_EQ(PS::tableKeys("packages", text), QStringList({"requests", "flask", "requests"}));
+    EXPECT_EQ(Readers::uniqueTableKeys(text, "packages"), QStringList({"requests", "flask"}));
+    EXPECT_EQ(Readers::tableKeys("packages", text), QStringList({"requests", "flask", "requests"}));
 }
 
 TEST(ManifestReaders, SectionTest)
@@ -112,25 +116,25 @@ TEST(ManifestReaders, SectionTest)
         {"[project.optional-dependencies]\n", "project", false, false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(PS::textDeclaresTable(s(c.name), s(c.text), c.subtables), c.expected) << c.text << " / " << c.name;
+        EXPECT_EQ(Readers::textDeclaresTable(s(c.name), s(c.text), c.subtables), c.expected) << c.text << " / " << c.name;
 }
 
 TEST(ManifestReaders, ArrayClosingAndQuotedStrings)
 {
-    EXPECT_TRUE(PS::closesArray(s("\"a\", \"b\"]")));
-    EXPECT_FALSE(PS::closesArray(s("\"a]\", 'b]'")));
-    EXPECT_FALSE(PS::closesArray(s("\"a\\\"]\"")));
-    EXPECT_EQ(PS::quotedStrings(s("[\"a\", 'b', \"a\"]")), QStringList({"a", "b", "a"}));
-    EXPECT_EQ(PS::quotedStrings(s("\" \" 'x'")), QStringList({"x"}));
+    EXPECT_TRUE(Readers::closesArray(s("\"a\", \"b\"]")));
+    EXPECT_FALSE(Readers::closesArray(s("\"a]\", 'b]'")));
+    EXPECT_FALSE(Readers::closesArray(s("\"a\\\"]\"")));
+    EXPECT_EQ(Readers::quotedStrings(s("[\"a\", 'b', \"a\"]")), QStringList({"a", "b", "a"}));
+    EXPECT_EQ(Readers::quotedStrings(s("\" \" 'x'")), QStringList({"x"}));
     // A quote never pairs with one on a later line.
-    EXPECT_EQ(PS::quotedStrings(s("don't\n'a', \"b\n\"c\"")), QStringList({"a", "c"}));
+    EXPECT_EQ(Readers::quotedStrings(s("don't\n'a', \"b\n\"c\"")), QStringList({"a", "c"}));
 }
 
 TEST(ManifestReaders, InlineTableKeys)
 {
-    EXPECT_EQ(PS::inlineTableKeys(s("{ numpy = \">=1\", requests = { version = \"*\", extras = [\"socks\"] } }")),
+    EXPECT_EQ(Readers::inlineTableKeys(s("{ numpy = \">=1\", requests = { version = \"*\", extras = [\"socks\"] } }")),
               QStringList({"numpy", "requests"}));
-    EXPECT_EQ(PS::inlineTableKeys(s("{ \"a=b\" = 1, 'c' = 2 }")), QStringList({"a=b", "c"}));
+    EXPECT_EQ(Readers::inlineTableKeys(s("{ \"a=b\" = 1, 'c' = 2 }")), QStringList({"a=b", "c"}));
 }
 
 TEST(ManifestReaders, RequirementNames)
@@ -148,10 +152,10 @@ TEST(ManifestReaders, RequirementNames)
         {"  # comment only", none(), none()},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(PS::requirementName(s(c.spec)), c.name) << c.spec;
-        EXPECT_EQ(PS::dependencyName(s(c.spec)), c.dependency) << c.spec;
+        EXPECT_EQ(Readers::requirementName(s(c.spec)), c.name) << c.spec;
+        EXPECT_EQ(Readers::dependencyName(s(c.spec)), c.dependency) << c.spec;
     }
-    EXPECT_EQ(PS::normalizedName("my_pkg.core"), "my-pkg-core");
+    EXPECT_EQ(Readers::normalizedName("my_pkg.core"), "my-pkg-core");
 }
 
 TEST(ManifestReaders, PoetryConstraints)
@@ -164,7 +168,7 @@ TEST(ManifestReaders, PoetryConstraints)
         {"  ^3.10 ", ">=3.10,<4.0"}, {"^x", "^x"},                 {"~x", "~x"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(PS::poetryConstraintSpecifier(s(c.in)), s(c.out)) << c.in;
+        EXPECT_EQ(Readers::poetryConstraintSpecifier(s(c.in)), s(c.out)) << c.in;
 }
 
 TEST(DeclaredDependencies, RequirementsFileLines)
@@ -178,7 +182,7 @@ TEST(DeclaredDependencies, RequirementsFileLines)
                            "# a comment\n"
                            "flask\n"
                            "flask\n");
-    EXPECT_EQ(PS::requirementsFileEntries(text), QStringList({"requests>=2.31", "pkg==1.0#sha", "mypkg", "flask", "flask"}));
+    EXPECT_EQ(Dependencies::requirementsFileEntries(text), QStringList({"requests>=2.31", "pkg==1.0#sha", "mypkg", "flask", "flask"}));
 }
 
 TEST(DeclaredDependencies, Pep621ArrayOverSeveralLines)
@@ -187,10 +191,10 @@ TEST(DeclaredDependencies, Pep621ArrayOverSeveralLines)
                            "  # \"commented\" is not a dependency, nor is [this]\n"
                            "  'uvicorn[standard]',  # don't pin\n  \"httpx\",\n]\n[tool.other]\n"
                            "dependencies = [\"not-this\"]\n");
-    EXPECT_EQ(PS::projectDependencies(text), QStringList({"fastapi>=0.110", "uvicorn[standard]", "httpx"}));
-    EXPECT_TRUE(PS::projectDependencies(s("[project]\ndependencies = []\n")).isEmpty());
+    EXPECT_EQ(Dependencies::projectDependencies(text), QStringList({"fastapi>=0.110", "uvicorn[standard]", "httpx"}));
+    EXPECT_TRUE(Dependencies::projectDependencies(s("[project]\ndependencies = []\n")).isEmpty());
     // An array that never closes gives nothing.
-    EXPECT_TRUE(PS::projectDependencies(s("[project]\ndependencies = [\n \"a\",\n")).isEmpty());
+    EXPECT_TRUE(Dependencies::projectDependencies(s("[project]\ndependencies = [\n \"a\",\n")).isEmpty());
 }
 
 TEST(DeclaredDependencies, PoetryAndPixiTablesInsidePyproject)
@@ -198,7 +202,7 @@ TEST(DeclaredDependencies, PoetryAndPixiTablesInsidePyproject)
     const QString text = s("[tool.poetry.dependencies]\npython = \"^3.10\"\nrequests = \"^2\"\n"
                            "[tool.pixi.dependencies]\nnumpy = \"*\"\npip = \"*\"\n"
                            "[tool.pixi.feature.test.dependencies]\npytest = \"*\"\n");
-    EXPECT_EQ(PS::pyprojectDependencies(text), QStringList({"requests", "numpy"}));
+    EXPECT_EQ(Dependencies::pyprojectDependencies(text), QStringList({"requests", "numpy"}));
 }
 
 TEST(DeclaredDependencies, PixiTables)
@@ -209,28 +213,28 @@ TEST(DeclaredDependencies, PixiTables)
                            "[target.osx-arm64]\ndependencies = { mlx = \"*\", python = \"*\" }\n"
                            "[feature.test.dependencies]\npytest = \"*\"\n"
                            "[tasks]\nstart = \"python main.py\"\n");
-    EXPECT_EQ(PS::pixiDependencies(text, std::nullopt), QStringList({"numpy", "requests", "cuda", "mlx"}));
+    EXPECT_EQ(Dependencies::pixiDependencies(text, std::nullopt), QStringList({"numpy", "requests", "cuda", "mlx"}));
 }
 
 TEST(DeclaredDependencies, SetupCfgAndSetupPy)
 {
     const QString cfg = s("[metadata]\nname = x\n[options]\ninstall_requires =\n    a>=1  # why\n    # skipped\n    b\n\n    c\n");
-    EXPECT_EQ(PS::setupCfgInstallRequires(cfg), QStringList({"a>=1", "b"}));
+    EXPECT_EQ(Dependencies::setupCfgInstallRequires(cfg), QStringList({"a>=1", "b"}));
     const QString py = s("# install_requires = ['old']\nsetup(\n    install_requires=[\"a]b\", 'c'],  # ]\n)\n");
-    EXPECT_EQ(PS::setupPyInstallRequires(py), QStringList({"a]b", "c"}));
+    EXPECT_EQ(Dependencies::setupPyInstallRequires(py), QStringList({"a]b", "c"}));
     const QString commented = s("setup(install_requires=[\n    'a',  # don't pin 'b'\n    # 'old',\n    \"c\",\n])\n");
-    EXPECT_EQ(PS::setupPyInstallRequires(commented), QStringList({"a", "c"}));
-    EXPECT_TRUE(PS::setupPyInstallRequires(s("install_requires = [\"a\",\ninstall_requires = [\"b\"]\n")).isEmpty());
+    EXPECT_EQ(Dependencies::setupPyInstallRequires(commented), QStringList({"a", "c"}));
+    EXPECT_TRUE(Dependencies::setupPyInstallRequires(s("install_requires = [\"a\",\ninstall_requires = [\"b\"]\n")).isEmpty());
 }
 
 TEST(DeclaredDependencies, CrLfManifestsKeepTheirContinuedLists)
 {
     const QString cfg = s("[options]\r\ninstall_requires =\r\n    a>=1\r\n    b\r\npackage_dir =\r\n    =src\r\n"
                           "[options.extras_require]\r\ndev =\r\n    pytest\r\n");
-    EXPECT_EQ(PS::setupCfgInstallRequires(cfg), QStringList({"a>=1", "b"}));
-    EXPECT_EQ(PS::setupCfgPackageDir(cfg), s("src"));
-    EXPECT_EQ(PS::setupCfgExtras(cfg), std::pair(QStringList({"dev"}), QStringList({"pytest"})));
-    EXPECT_EQ(PS::projectDependencies(s("[project]\r\ndependencies = [\r\n  \"a\",\r\n  \"b\",\r\n]\r\n")),
+    EXPECT_EQ(Dependencies::setupCfgInstallRequires(cfg), QStringList({"a>=1", "b"}));
+    EXPECT_EQ(Readers::setupCfgPackageDir(cfg), s("src"));
+    EXPECT_EQ(Dependencies::setupCfgExtras(cfg), std::pair(QStringList({"dev"}), QStringList({"pytest"})));
+    EXPECT_EQ(Dependencies::projectDependencies(s("[project]\r\ndependencies = [\r\n  \"a\",\r\n  \"b\",\r\n]\r\n")),
               QStringList({"a", "b"}));
 }
 
@@ -239,7 +243,7 @@ TEST(DeclaredDependencies, CondaEnvironment)
     const QString text = s("name: demo\nchannels:\n  - conda-forge\ndependencies:\n  - python=3.11\n"
                            "  - conda-forge::numpy>=1.26\n  - \"pandas\"\n  - pip\n  - pip:\n      - requests==2.31\n"
                            "      - -r extra.txt\n  - scipy  # after pip\nprefix: /opt/env\n  - never\n");
-    EXPECT_EQ(PS::condaEnvironmentDependencies(text), QStringList({"numpy", "pandas", "requests==2.31", "scipy"}));
+    EXPECT_EQ(Dependencies::condaEnvironmentDependencies(text), QStringList({"numpy", "pandas", "requests==2.31", "scipy"}));
 }
 
 TEST(DependencyGroups, OptionalDependenciesAndDependencyGroups)
@@ -247,23 +251,23 @@ TEST(DependencyGroups, OptionalDependenciesAndDependencyGroups)
     const QString text = s("[project.optional-dependencies]\ndev = [\n  \"pytest\",\n  \"black\",\n]\ndocs = [\"sphinx\"]\n"
                            "[dependency-groups]\ntest = [\"coverage>=7\", {include-group = \"lint\"}]\n"
                            "lint = ['ruff']\n");
-    EXPECT_EQ(PS::pyprojectGroupNames(text), QStringList({"dev", "docs", "test", "lint"}));
-    EXPECT_EQ(PS::pyprojectGroupDependencies(text), QStringList({"pytest", "black", "sphinx", "coverage>=7", "ruff"}));
+    EXPECT_EQ(Dependencies::pyprojectGroupNames(text), QStringList({"dev", "docs", "test", "lint"}));
+    EXPECT_EQ(Dependencies::pyprojectGroupDependencies(text), QStringList({"pytest", "black", "sphinx", "coverage>=7", "ruff"}));
     // Element lines of an open array are never group keys, even with "=" in
     // them; comments inside the array are not entries.
     const QString elements = s("[project.optional-dependencies]\ndev = [\n  \"pytest>=8\",\n  \"ruff==0.4\",  # it's pinned\n"
                                "  # \"mypy>=1\" later\n]\ndocs = [\"sphinx>=7\"]  # see [docs]\n"
                                "[dependency-groups]\ntest = [\n  {include-group = \"dev\"},\n  \"coverage[toml]>=7\",\n]\n");
-    EXPECT_EQ(PS::pyprojectGroupNames(elements), QStringList({"dev", "docs", "test"}));
-    EXPECT_EQ(PS::pyprojectGroupDependencies(elements),
+    EXPECT_EQ(Dependencies::pyprojectGroupNames(elements), QStringList({"dev", "docs", "test"}));
+    EXPECT_EQ(Dependencies::pyprojectGroupDependencies(elements),
               QStringList({"pytest>=8", "ruff==0.4", "sphinx>=7", "coverage[toml]>=7"}));
 }
 
 TEST(DependencyGroups, PoetryGroupsKeepPython)
 {
     const QString text = s("[tool.poetry.group.docs.dependencies]\nmkdocs = \"*\"\n[tool.poetry.dev-dependencies]\npython = \"*\"\npytest = \"*\"\n");
-    EXPECT_EQ(PS::pyprojectGroupNames(text), QStringList({"docs", "dev"}));
-    EXPECT_EQ(PS::pyprojectGroupDependencies(text), QStringList({"mkdocs", "python", "pytest"}));
+    EXPECT_EQ(Dependencies::pyprojectGroupNames(text), QStringList({"docs", "dev"}));
+    EXPECT_EQ(Dependencies::pyprojectGroupDependencies(text), QStringList({"mkdocs", "python", "pytest"}));
 }
 
 TEST(DependencyGroups, PixiFeatures)
@@ -272,16 +276,16 @@ TEST(DependencyGroups, PixiFeatures)
                            "[feature.cuda.target.linux-64.dependencies]\ncudatoolkit = \"*\"\n"
                            "[feature.lint.tasks]\nlint = \"ruff\"\n"
                            "[feature.docs]\ndependencies = { mkdocs = \"*\" }\n");
-    EXPECT_EQ(PS::pixiFeatureNames(text, std::nullopt), QStringList({"test", "cuda", "docs"}));
-    EXPECT_EQ(PS::pixiFeatureDependencies(text, std::nullopt), QStringList({"pytest", "cudatoolkit", "mkdocs"}));
+    EXPECT_EQ(Dependencies::pixiFeatureNames(text, std::nullopt), QStringList({"test", "cuda", "docs"}));
+    EXPECT_EQ(Dependencies::pixiFeatureDependencies(text, std::nullopt), QStringList({"pytest", "cudatoolkit", "mkdocs"}));
 }
 
 TEST(DependencyGroups, SetupExtras)
 {
-    const auto cfg = PS::setupCfgExtras(s("[options.extras_require]\ndev =\n    pytest\n    black\ndocs = sphinx\n"));
+    const auto cfg = Dependencies::setupCfgExtras(s("[options.extras_require]\ndev =\n    pytest\n    black\ndocs = sphinx\n"));
     EXPECT_EQ(cfg.first, QStringList({"dev", "docs"}));
     EXPECT_EQ(cfg.second, QStringList({"pytest", "black", "sphinx"}));
-    const auto py = PS::setupPyExtras(s("setup(extras_require={\n 'dev': ['pytest', \"black\"],\n \"docs\": ('sphinx',),\n})\n"));
+    const auto py = Dependencies::setupPyExtras(s("setup(extras_require={\n 'dev': ['pytest', \"black\"],\n \"docs\": ('sphinx',),\n})\n"));
     EXPECT_EQ(py.first, QStringList({"dev", "docs"}));
     EXPECT_EQ(py.second, QStringList({"pytest", "black", "sphinx"}));
 }
@@ -290,45 +294,45 @@ TEST(TextReaders, SetupScriptReaders)
 {
     const QString text = s("# deps\ninstall_requires = ['a']\npython_requires = '>=3.9'\npackage_dir = {'': 'src'}\n");
     // An assignment right below a comment line is not itself commented out.
-    EXPECT_EQ(PS::assignedCollectionText("install_requires", text), s("['a']"));
-    EXPECT_EQ(PS::assignedStringValue("python_requires", text), s(">=3.9"));
-    EXPECT_EQ(PS::dictionaryStringValue(QString(), text), s("src"));
-    EXPECT_EQ(PS::assignedCollectionText("install_requires", s("#install_requires = ['x']\n")), none());
-    EXPECT_EQ(PS::balancedBracketText(0, s("[\"#]\", [1]] tail")), s("[\"#]\", [1]]"));
-    EXPECT_EQ(PS::balancedBracketText(0, s("x[")), none());
+    EXPECT_EQ(Readers::assignedCollectionText("install_requires", text), s("['a']"));
+    EXPECT_EQ(Readers::assignedStringValue("python_requires", text), s(">=3.9"));
+    EXPECT_EQ(Readers::dictionaryStringValue(QString(), text), s("src"));
+    EXPECT_EQ(Readers::assignedCollectionText("install_requires", s("#install_requires = ['x']\n")), none());
+    EXPECT_EQ(Readers::balancedBracketText(0, s("[\"#]\", [1]] tail")), s("[\"#]\", [1]]"));
+    EXPECT_EQ(Readers::balancedBracketText(0, s("x[")), none());
 }
 
 TEST(TextReaders, PackageDirReaders)
 {
-    EXPECT_EQ(PS::setupCfgPackageDir(s("[options]\npackage_dir =\n    =src\n")), s("src"));
-    EXPECT_EQ(PS::setupCfgPackageDir(s("[options]\npackage_dir == src\n")), s("src"));
-    EXPECT_EQ(PS::setupCfgPackageDir(s("[options]\npackage_dir =\nother = 1\n    =src\n")), none());
-    EXPECT_EQ(PS::packageDirTableRoot(s("[tool.setuptools.package-dir]\n\"\" = \"lib\"\n")), s("lib"));
-    EXPECT_EQ(PS::inlineTableValue("package-dir", "tool.setuptools", s("[tool.setuptools]\npackage-dir = {\"\" = \"src\"} # x\n")),
+    EXPECT_EQ(Readers::setupCfgPackageDir(s("[options]\npackage_dir =\n    =src\n")), s("src"));
+    EXPECT_EQ(Readers::setupCfgPackageDir(s("[options]\npackage_dir == src\n")), s("src"));
+    EXPECT_EQ(Readers::setupCfgPackageDir(s("[options]\npackage_dir =\nother = 1\n    =src\n")), none());
+    EXPECT_EQ(Readers::packageDirTableRoot(s("[tool.setuptools.package-dir]\n\"\" = \"lib\"\n")), s("lib"));
+    EXPECT_EQ(Readers::inlineTableValue("package-dir", "tool.setuptools", s("[tool.setuptools]\npackage-dir = {\"\" = \"src\"} # x\n")),
               s("{\"\" = \"src\"}"));
 }
 
 TEST(VersionHints, Readers)
 {
-    EXPECT_EQ(PS::normalizedVersionHint(s("  python-3.11.4 extra")), s("3.11.4"));
-    EXPECT_EQ(PS::misePythonVersion(s("[tools]\npython = [\"3.12\", \"3.11\"]\n")), s("3.12"));
-    EXPECT_EQ(PS::misePythonVersion(s("[tools]\npython = 3.10 # pinned\n")), s("3.10"));
-    EXPECT_EQ(PS::misePythonVersion(s("[env]\npython = \"3.9\"\n")), none());
-    EXPECT_EQ(PS::condaPythonVersion(s("dependencies:\n  - python=3.11\n")), s("3.11"));
-    EXPECT_EQ(PS::condaPythonVersion(s("dependencies:\n  - python>=3.9,<3.13\n")), s("3.9"));
-    EXPECT_EQ(PS::condaPythonVersion(s("dependencies:\n  - python\n")), none());
+    EXPECT_EQ(Readers::normalizedVersionHint(s("  python-3.11.4 extra")), s("3.11.4"));
+    EXPECT_EQ(Readers::misePythonVersion(s("[tools]\npython = [\"3.12\", \"3.11\"]\n")), s("3.12"));
+    EXPECT_EQ(Readers::misePythonVersion(s("[tools]\npython = 3.10 # pinned\n")), s("3.10"));
+    EXPECT_EQ(Readers::misePythonVersion(s("[env]\npython = \"3.9\"\n")), none());
+    EXPECT_EQ(Readers::condaPythonVersion(s("dependencies:\n  - python=3.11\n")), s("3.11"));
+    EXPECT_EQ(Readers::condaPythonVersion(s("dependencies:\n  - python>=3.9,<3.13\n")), s("3.9"));
+    EXPECT_EQ(Readers::condaPythonVersion(s("dependencies:\n  - python\n")), none());
 }
 
 TEST(TaskRunners, PixiAndHatchDeclarations)
 {
-    EXPECT_TRUE(PS::declaresPixiTasks(s("[feature.test.tasks]\nt = \"pytest\"\n"), std::nullopt));
-    EXPECT_TRUE(PS::declaresPixiTasks(s("[tool.pixi.tasks]\n"), QString("tool.pixi")));
-    EXPECT_FALSE(PS::declaresPixiTasks(s("[tasks]\n"), QString("tool.pixi")));
-    EXPECT_TRUE(PS::declaresPixiTasks(s("[feature.dev]\ntasks = { lint = \"ruff\" }\n"), std::nullopt));
-    PS::TaskRunnerList list;
-    PS::appendTaskRunner("tox", QString("/p/tox.ini"), list);
-    PS::appendTaskRunner("tox", QString("/p/tox.ini"), list);
-    PS::appendTaskRunner("Make", std::nullopt, list);
+    EXPECT_TRUE(Readers::declaresPixiTasks(s("[feature.test.tasks]\nt = \"pytest\"\n"), std::nullopt));
+    EXPECT_TRUE(Readers::declaresPixiTasks(s("[tool.pixi.tasks]\n"), QString("tool.pixi")));
+    EXPECT_FALSE(Readers::declaresPixiTasks(s("[tasks]\n"), QString("tool.pixi")));
+    EXPECT_TRUE(Readers::declaresPixiTasks(s("[feature.dev]\ntasks = { lint = \"ruff\" }\n"), std::nullopt));
+    Detectors::TaskRunnerList list;
+    Detectors::appendTaskRunner("tox", QString("/p/tox.ini"), list);
+    Detectors::appendTaskRunner("tox", QString("/p/tox.ini"), list);
+    Detectors::appendTaskRunner("Make", std::nullopt, list);
     EXPECT_EQ(list.size(), 1);
 }
 
@@ -340,8 +344,8 @@ TEST(BuildBackend, DisplayNames)
                           {"pdm.backend", "PDM"}, {"maturin", "Maturin"}, {"mesonpy", "Meson Python"},
                           {"scikit_build_core.build", "scikit_build_core.build"}};
     for (const auto &c : cases)
-        EXPECT_EQ(PS::buildBackendDisplayName(s(c.value)), s(c.name)) << c.value;
-    EXPECT_TRUE(PS::isNamedPylockFile("pylock.a.toml"));
-    EXPECT_FALSE(PS::isNamedPylockFile("pylock.toml"));
-    EXPECT_FALSE(PS::isNamedPylockFile("pylock.x.y.toml"));
+        EXPECT_EQ(Detectors::buildBackendDisplayName(s(c.value)), s(c.name)) << c.value;
+    EXPECT_TRUE(Detectors::isNamedPylockFile("pylock.a.toml"));
+    EXPECT_FALSE(Detectors::isNamedPylockFile("pylock.toml"));
+    EXPECT_FALSE(Detectors::isNamedPylockFile("pylock.x.y.toml"));
 }

@@ -1,4 +1,7 @@
 #include "apps/quelbo/project/QuelboProjectStructure.h"
+#include "apps/quelbo/project/QuelboProjectDetectors.h"
+#include "apps/quelbo/project/QuelboProjectFiles.h"
+#include "apps/quelbo/project/QuelboProjectWalk.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -275,7 +278,7 @@ TEST_F(ProjectScanTest, DeclaredDependenciesComeFromTheFirstManifestThatDeclares
         for (const auto &[name, content] : c.files)
             writeFile(r + "/" + name, content);
         EXPECT_EQ(QuelboProjectStructure::scan(r).declaredDependencies, c.dependencies) << c.name;
-        EXPECT_EQ(QuelboProjectStructure::detectDeclaredDependencies(r), c.dependencies) << c.name;
+        EXPECT_EQ(QuelboProjectDetectors::detectDeclaredDependencies(r), c.dependencies) << c.name;
     }
 }
 
@@ -296,7 +299,7 @@ TEST_F(ProjectScanTest, OnlyRegularFilesInsideTheProjectAreRead)
     {
         QFile big(root() + "/Pipfile");
         ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(big.resize(QuelboProjectStructure::readLimitBytes + 1));
+        ASSERT_TRUE(big.resize(QuelboProjectFiles::readLimitBytes + 1));
     }
     write("pixi.toml", "[dependencies]\nnumpy = \"*\"\n");
 
@@ -307,9 +310,9 @@ TEST_F(ProjectScanTest, OnlyRegularFilesInsideTheProjectAreRead)
     EXPECT_TRUE(s.frameworkNames.isEmpty());
 
     // Outside a scan the reader still refuses what is not a regular file.
-    EXPECT_FALSE(QuelboProjectStructure::readText(root() + "/requirements.txt"));
-    EXPECT_FALSE(QuelboProjectStructure::readText(QStringLiteral("/dev/zero")));
-    EXPECT_EQ(QuelboProjectStructure::readText(root() + "/setup.cfg"), QString("outside-dependency\n"));
+    EXPECT_FALSE(QuelboProjectFiles::readText(root() + "/requirements.txt"));
+    EXPECT_FALSE(QuelboProjectFiles::readText(QStringLiteral("/dev/zero")));
+    EXPECT_EQ(QuelboProjectFiles::readText(root() + "/setup.cfg"), QString("outside-dependency\n"));
 }
 
 TEST_F(ProjectScanTest, LinkedPythonFilesCountNowhere)
@@ -416,33 +419,33 @@ TEST_F(ProjectScanTest, GitHeads)
                           {"ref: refs/tags/v1\n", std::nullopt}};
     for (const auto &c : cases) {
         write(".git/HEAD", c.head);
-        EXPECT_EQ(QuelboProjectStructure::detectGitBranch(root() + "/.git"), c.branch) << c.head;
+        EXPECT_EQ(QuelboProjectDetectors::detectGitBranch(root() + "/.git"), c.branch) << c.head;
     }
     QDir(root() + "/.git").removeRecursively();
     write(".git", "gitdir:   \n");
-    EXPECT_EQ(QuelboProjectStructure::detectGitPath(root()), root() + "/.git");
+    EXPECT_EQ(QuelboProjectDetectors::detectGitPath(root()), root() + "/.git");
     write(".git", "gitdir: /abs/./repo/.git\n");
-    EXPECT_EQ(QuelboProjectStructure::detectGitPath(root()), QString("/abs/repo/.git"));
+    EXPECT_EQ(QuelboProjectDetectors::detectGitPath(root()), QString("/abs/repo/.git"));
 }
 
 TEST_F(ProjectScanTest, PythonVersionHintPrecedence)
 {
     write("runtime.txt", "python-3.11.4\n");
     write(".python-version", "# pinned below\n");
-    auto hint = QuelboProjectStructure::detectPythonVersionHint(root());
+    auto hint = QuelboProjectDetectors::detectPythonVersionHint(root());
     ASSERT_TRUE(hint.has_value());
     EXPECT_EQ(hint->first, "3.11.4");
     EXPECT_EQ(hint->second, "runtime.txt");
     write(".tool-versions", "nodejs 20\npython 3.11.7 3.10.13\n");
-    hint = QuelboProjectStructure::detectPythonVersionHint(root());
+    hint = QuelboProjectDetectors::detectPythonVersionHint(root());
     EXPECT_EQ(hint->first, "3.11.7");
     EXPECT_EQ(hint->second, ".tool-versions");
     write(".python-version", "3.12\n");
-    EXPECT_EQ(QuelboProjectStructure::detectPythonVersionHint(root())->second, ".python-version");
+    EXPECT_EQ(QuelboProjectDetectors::detectPythonVersionHint(root())->second, ".python-version");
 
     QTemporaryDir other;
     writeFile(other.path() + "/environment.yml", "dependencies:\n  - python\n");
-    EXPECT_FALSE(QuelboProjectStructure::detectPythonVersionHint(other.path()).has_value());
+    EXPECT_FALSE(QuelboProjectDetectors::detectPythonVersionHint(other.path()).has_value());
 }
 
 TEST_F(ProjectScanTest, WalkCountsAndSkippedFolders)
@@ -457,7 +460,7 @@ TEST_F(ProjectScanTest, WalkCountsAndSkippedFolders)
     for (const char *skipped : {".venv", "venv", "build", "dist", "__pycache__", "node/.hidden"})
         write(QString(skipped) + "/skip_test.py");
     write("htmlcov/counted.py");
-    const auto counts = QuelboProjectStructure::countProjectFiles(root());
+    const auto counts = QuelboProjectWalk::countProjectFiles(root());
     EXPECT_EQ(counts.pythonFiles, 6);
     EXPECT_EQ(counts.testFiles, 4);
     EXPECT_EQ(counts.notebooks, 1);
@@ -470,28 +473,28 @@ TEST_F(ProjectScanTest, TestImportsReadAtMostFiftyTestFiles)
     // is never read.
     for (int i = 0; i < 60; ++i)
         write(QString("tests/test_%1.py").arg(i, 2, 10, QLatin1Char('0')), i == 50 ? "import unittest\n" : "x = 1\n");
-    EXPECT_TRUE(QuelboProjectStructure::testFrameworkImports(root()).isEmpty());
+    EXPECT_TRUE(QuelboProjectWalk::testFrameworkImports(root()).isEmpty());
     write("tests/test_49.py", "unittest.TestCase\npytest.mark\n");
-    EXPECT_EQ(QuelboProjectStructure::testFrameworkImports(root()), QSet<QString>({"pytest", "unittest"}));
+    EXPECT_EQ(QuelboProjectWalk::testFrameworkImports(root()), QSet<QString>({"pytest", "unittest"}));
 }
 
 TEST_F(ProjectScanTest, TestsFolderAtTheRootComesFirst)
 {
     QDir().mkpath(root() + "/src/tests");
-    EXPECT_EQ(QuelboProjectStructure::detectTestsDirectory(root(), root() + "/src"), root() + "/src/tests");
+    EXPECT_EQ(QuelboProjectDetectors::detectTestsDirectory(root(), root() + "/src"), root() + "/src/tests");
     QDir().mkpath(root() + "/tests");
-    EXPECT_EQ(QuelboProjectStructure::detectTestsDirectory(root(), root() + "/src"), root() + "/tests");
+    EXPECT_EQ(QuelboProjectDetectors::detectTestsDirectory(root(), root() + "/src"), root() + "/tests");
 }
 
 TEST_F(ProjectScanTest, LookupsAndPackageDirValues)
 {
     QDir().mkpath(root() + "/lib");
     write("file.txt");
-    EXPECT_FALSE(QuelboProjectStructure::fileLookup(root(), "lib").has_value());
-    EXPECT_FALSE(QuelboProjectStructure::directoryLookup(root(), "file.txt").has_value());
-    EXPECT_EQ(QuelboProjectStructure::sourceDirectory(" lib ", root()), root() + "/lib");
+    EXPECT_FALSE(QuelboProjectFiles::fileLookup(root(), "lib").has_value());
+    EXPECT_FALSE(QuelboProjectFiles::directoryLookup(root(), "file.txt").has_value());
+    EXPECT_EQ(QuelboProjectDetectors::sourceDirectory(" lib ", root()), root() + "/lib");
     for (const char *value : {".", "   ", "missing"})
-        EXPECT_FALSE(QuelboProjectStructure::sourceDirectory(value, root()).has_value()) << value;
+        EXPECT_FALSE(QuelboProjectDetectors::sourceDirectory(value, root()).has_value()) << value;
     write("pyproject.toml", "[tool.setuptools]\npackage-dir = {\"\" = \".\"}\n");
     EXPECT_FALSE(scan().sourcePath.has_value());
     write("pyproject.toml", "[tool.setuptools]\npackage-dir = {\"\" = \"lib\"}\n[tool.hatch.envs.default]\n");
@@ -505,7 +508,7 @@ TEST_F(ProjectScanTest, RequirementFileDiscovery)
     for (const char *name : {"requirements.txt", "requirements-dev.txt", "dev-requirements.in", "requirements_dev.txt",
                              "requirements/base.txt", "requirements/notes.md"})
         write(name);
-    EXPECT_EQ(QuelboProjectStructure::detectRequirementFiles(root(), root() + "/requirements.txt"),
+    EXPECT_EQ(QuelboProjectDetectors::detectRequirementFiles(root(), root() + "/requirements.txt"),
               QStringList({root() + "/requirements.txt", root() + "/dev-requirements.in", root() + "/requirements-dev.txt",
                            root() + "/requirements/base.txt"}));
 }

@@ -1,5 +1,5 @@
 #include "apps/quelbo/project/QuelboDependencyStatus.h"
-#include "apps/quelbo/project/QuelboProjectStructure.h"
+#include "apps/quelbo/project/QuelboProjectStructureTexts.h"
 #include "apps/quelbo/project/QuelboProjectTaskRecord.h"
 #include "apps/quelbo/project/QuelboProjectTextFormatting.h"
 #include "apps/quelbo/project/QuelboProjectToolStatus.h"
@@ -14,6 +14,8 @@
 #include <QLocale>
 
 #include <gtest/gtest.h>
+
+namespace Texts = QuelboProjectStructureTexts;
 
 TEST(PythonRequirementTest, Matching)
 {
@@ -129,29 +131,29 @@ TEST(StructureTextsTest, SummariesAndDetails)
     s.fileScanLimitReached = true;
     s.entryPointPath = "/p/app/__main__.py";
     s.gitPath = "/p/.git";
-    EXPECT_EQ(s.manifestText(), "pyproject.toml");
-    EXPECT_EQ(s.dependencySourceText(), QString("requirements.txt"));
-    EXPECT_EQ(s.requirementFilesText(), "2 files");
-    EXPECT_EQ(s.requirementFilesDetail(), "requirements.txt\nrequirements/dev.txt");
-    EXPECT_EQ(s.dependencyGroupsText(), "a, b, c, d, +3 more");
-    EXPECT_EQ(s.declaredDependencyNamesText(), "a, b, c, d, e, +2 more");
-    EXPECT_EQ(s.declaredDependenciesText(), "7 dependencies");
-    EXPECT_EQ(s.sourceLocationText(), "1 top-level script");
-    EXPECT_EQ(s.sourceRootText(), "project root");
-    EXPECT_EQ(s.sourceRootDetail(), "A single top-level Python file was detected and can be used as a script-style project.");
-    EXPECT_EQ(s.notebooksText(), "1+ notebook");
-    EXPECT_EQ(s.pythonFilesText(), "57+ Python files");
-    EXPECT_EQ(s.entryPointText(), "app/__main__.py");
-    EXPECT_EQ(s.gitDetail(), "Git metadata detected at /p/.git. Branch could not be resolved.");
-    EXPECT_EQ(s.dependencyGroupsDetail(), "Groups: a, b, c, d, e, f, g");
+    EXPECT_EQ(Texts::manifestText(s), "pyproject.toml");
+    EXPECT_EQ(Texts::dependencySourceText(s), QString("requirements.txt"));
+    EXPECT_EQ(Texts::requirementFilesText(s), "2 files");
+    EXPECT_EQ(Texts::requirementFilesDetail(s), "requirements.txt\nrequirements/dev.txt");
+    EXPECT_EQ(Texts::dependencyGroupsText(s), "a, b, c, d, +3 more");
+    EXPECT_EQ(Texts::declaredDependencyNamesText(s), "a, b, c, d, e, +2 more");
+    EXPECT_EQ(Texts::declaredDependenciesText(s), "7 dependencies");
+    EXPECT_EQ(Texts::sourceLocationText(s), "1 top-level script");
+    EXPECT_EQ(Texts::sourceRootText(s), "project root");
+    EXPECT_EQ(Texts::sourceRootDetail(s), "A single top-level Python file was detected and can be used as a script-style project.");
+    EXPECT_EQ(Texts::notebooksText(s), "1+ notebook");
+    EXPECT_EQ(Texts::pythonFilesText(s), "57+ Python files");
+    EXPECT_EQ(Texts::entryPointText(s), "app/__main__.py");
+    EXPECT_EQ(Texts::gitDetail(s), "Git metadata detected at /p/.git. Branch could not be resolved.");
+    EXPECT_EQ(Texts::dependencyGroupsDetail(s), "Groups: a, b, c, d, e, f, g");
 
     QuelboProjectStructure lockOnly;
     lockOnly.lockfilePath = "/p/poetry.lock";
-    EXPECT_EQ(lockOnly.manifestText(), "Lockfile only");
-    EXPECT_FALSE(lockOnly.dependencySourceText().has_value());
-    EXPECT_EQ(lockOnly.lockSourceText(), QString("poetry.lock"));
-    EXPECT_EQ(lockOnly.testsLocationText(), "Not detected");
-    EXPECT_EQ(lockOnly.toolConfigurationDetail(),
+    EXPECT_EQ(Texts::manifestText(lockOnly), "Lockfile only");
+    EXPECT_FALSE(Texts::dependencySourceText(lockOnly).has_value());
+    EXPECT_EQ(Texts::lockSourceText(lockOnly), QString("poetry.lock"));
+    EXPECT_EQ(Texts::testsLocationText(lockOnly), "Not detected");
+    EXPECT_EQ(Texts::toolConfigurationDetail(lockOnly),
               "No pytest, ruff, mypy, Black, isort, Pyright, BasedPyright, coverage.py, or pre-commit configuration detected.");
 
     // The pyright flavour is read from pyproject.toml each time.
@@ -166,13 +168,13 @@ TEST(StructureTextsTest, SummariesAndDetails)
     tools.pyrightConfigPath = root + "/pyproject.toml";
     tools.ruffConfigPath = root + "/ruff.toml";
     tools.testsPath = root + "/pkg/tests";
-    EXPECT_EQ(tools.configuredToolNames(), (QStringList{"ruff", "basedpyright"}));
-    EXPECT_EQ(tools.toolConfigurationDetail(), "ruff: ruff.toml\nbasedpyright: pyproject.toml");
-    EXPECT_EQ(tools.testsLocationText(), "pkg/tests/");
+    EXPECT_EQ(Texts::configuredToolNames(tools), (QStringList{"ruff", "basedpyright"}));
+    EXPECT_EQ(Texts::toolConfigurationDetail(tools), "ruff: ruff.toml\nbasedpyright: pyproject.toml");
+    EXPECT_EQ(Texts::testsLocationText(tools), "pkg/tests/");
     tools.pyrightConfigPath = root + "/pyrightconfig.json";
-    EXPECT_EQ(tools.toolConfigurationDetail(), "ruff: ruff.toml\npyright: pyrightconfig.json");
+    EXPECT_EQ(Texts::toolConfigurationDetail(tools), "ruff: ruff.toml\npyright: pyrightconfig.json");
     tools.sourcePath = root + "/pkg";
-    EXPECT_EQ(tools.testsLocationText(), "pkg/tests/");
+    EXPECT_EQ(Texts::testsLocationText(tools), "pkg/tests/");
 }
 
 TEST(TaskRecordTextsTest, SummaryDetailAndDiagnostics)

@@ -1,19 +1,12 @@
-// Small forgiving readers of manifest texts and the file lookups they share.
-#include "apps/quelbo/project/QuelboProjectStructure.h"
-#include "libs/utilities/QuelboPathContainment.h"
+// Small forgiving readers of manifest texts.
+#include "apps/quelbo/project/QuelboProjectManifestReaders.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QList>
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 #include <algorithm>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+namespace QuelboProjectManifestReaders {
 
 namespace {
 
@@ -75,9 +68,7 @@ qsizetype firstOutsideStrings(const QString &text, QChar wanted)
 
 } // namespace
 
-using PS = QuelboProjectStructure;
-
-QStringList PS::lines(const QString &text)
+QStringList lines(const QString &text)
 {
     QStringList out;
     qsizetype start = 0;
@@ -95,13 +86,13 @@ QStringList PS::lines(const QString &text)
     return out;
 }
 
-QString PS::withoutComment(const QString &line)
+QString withoutComment(const QString &line)
 {
     const qsizetype hash = firstOutsideStrings(line, QLatin1Char('#'));
     return hash < 0 ? line : line.left(hash);
 }
 
-QString PS::withoutComments(const QString &text)
+QString withoutComments(const QString &text)
 {
     QStringList kept = lines(text);
     for (QString &line : kept)
@@ -109,7 +100,7 @@ QString PS::withoutComments(const QString &text)
     return kept.join(QLatin1Char('\n'));
 }
 
-PS::ArrayText PS::arrayValueText(const QStringList &lines, qsizetype &index)
+ArrayText arrayValueText(const QStringList &lines, qsizetype &index)
 {
     const QString &line = lines[index];
     ArrayText array{withoutComment(line.mid(line.indexOf(QLatin1Char('=')) + 1)), true};
@@ -125,7 +116,7 @@ PS::ArrayText PS::arrayValueText(const QStringList &lines, qsizetype &index)
     return array;
 }
 
-std::optional<QString> PS::tableHeaderName(const QString &line)
+std::optional<QString> tableHeaderName(const QString &line)
 {
     const QString t = beforeFirst(line, QLatin1Char('#')).trimmed();
     if (t.size() < 2 || !t.startsWith(QLatin1Char('[')) || !t.endsWith(QLatin1Char(']'))
@@ -134,7 +125,7 @@ std::optional<QString> PS::tableHeaderName(const QString &line)
     return t.mid(1, t.size() - 2).trimmed();
 }
 
-std::optional<QString> PS::keyName(const QString &line)
+std::optional<QString> keyName(const QString &line)
 {
     const QString t = beforeFirst(line, QLatin1Char('#'));
     const qsizetype eq = t.indexOf(QLatin1Char('='));
@@ -143,7 +134,7 @@ std::optional<QString> PS::keyName(const QString &line)
     return nonEmpty(trimQuotes(t.left(eq).trimmed()));
 }
 
-std::optional<QString> PS::scalarValue(const QString &text)
+std::optional<QString> scalarValue(const QString &text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
@@ -167,7 +158,7 @@ std::optional<QString> PS::scalarValue(const QString &text)
     return nonEmpty(beforeFirst(t, QLatin1Char('#')).trimmed());
 }
 
-std::optional<QString> PS::tableValue(const QString &key, const QString &table, const QString &text)
+std::optional<QString> tableValue(const QString &key, const QString &table, const QString &text)
 {
     std::optional<QString> current;
     for (const QString &line : lines(text)) {
@@ -183,7 +174,7 @@ std::optional<QString> PS::tableValue(const QString &key, const QString &table, 
     return std::nullopt;
 }
 
-QStringList PS::uniqueTableKeys(const QString &text, const QString &table)
+QStringList uniqueTableKeys(const QString &text, const QString &table)
 {
     QStringList keys;
     std::optional<QString> current;
@@ -200,7 +191,23 @@ QStringList PS::uniqueTableKeys(const QString &text, const QString &table)
     return keys;
 }
 
-bool PS::textDeclaresTable(const QString &name, const QString &text, bool allowingSubtables)
+QStringList tableKeys(const QString &table, const QString &text)
+{
+    QStringList keys;
+    bool inside = false;
+    for (const QString &line : lines(text)) {
+        if (auto header = tableHeaderName(line)) {
+            inside = *header == table;
+            continue;
+        }
+        if (inside)
+            if (auto key = keyName(line))
+                keys << *key;
+    }
+    return keys;
+}
+
+bool textDeclaresTable(const QString &name, const QString &text, bool allowingSubtables)
 {
     const QString pattern = QStringLiteral("(?m)^\\s*\\[\\s*") + QRegularExpression::escape(name)
         + (allowingSubtables ? QStringLiteral("(?:\\s*\\]|[.-])") : QStringLiteral("\\s*\\]"));
@@ -208,21 +215,12 @@ bool PS::textDeclaresTable(const QString &name, const QString &text, bool allowi
     return re.isValid() && re.match(text).hasMatch();
 }
 
-std::optional<QString> PS::fileDeclaringTable(const QString &name, const std::optional<QString> &path,
-                                              bool allowingSubtables)
-{
-    const auto text = readText(path);
-    if (!text || !textDeclaresTable(name, *text, allowingSubtables))
-        return std::nullopt;
-    return path;
-}
-
-bool PS::closesArray(const QString &text)
+bool closesArray(const QString &text)
 {
     return firstOutsideStrings(text, QLatin1Char(']')) >= 0;
 }
 
-QStringList PS::quotedStrings(const QString &text)
+QStringList quotedStrings(const QString &text)
 {
     QStringList out;
     // A quoted string never spans lines: a stray quote in one line must not
@@ -242,7 +240,7 @@ QStringList PS::quotedStrings(const QString &text)
     return out;
 }
 
-QStringList PS::inlineTableKeys(const QString &text)
+QStringList inlineTableKeys(const QString &text)
 {
     QStringList keys;
     int depth = 0;
@@ -309,7 +307,9 @@ QStringList PS::inlineTableKeys(const QString &text)
     return keys;
 }
 
-std::optional<QString> PS::nameBeforeSpecifier(const QString &text)
+namespace {
+
+std::optional<QString> nameBeforeSpecifier(const QString &text)
 {
     static const QString separators = QStringLiteral("[<>=!~ ");
     qsizetype end = 0;
@@ -318,7 +318,9 @@ std::optional<QString> PS::nameBeforeSpecifier(const QString &text)
     return nonEmpty(text.left(end).trimmed());
 }
 
-std::optional<QString> PS::requirementName(const QString &specifier)
+} // namespace
+
+std::optional<QString> requirementName(const QString &specifier)
 {
     const QString t = beforeFirst(beforeFirst(specifier, QLatin1Char('#')), QLatin1Char(';')).trimmed();
     if (t.isEmpty() || t.startsWith(QLatin1Char('-')))
@@ -333,7 +335,7 @@ std::optional<QString> PS::requirementName(const QString &specifier)
     return nameBeforeSpecifier(t);
 }
 
-QString PS::normalizedName(const QString &name)
+QString normalizedName(const QString &name)
 {
     QString n = name.toLower();
     n.replace(QLatin1Char('_'), QLatin1Char('-'));
@@ -341,7 +343,7 @@ QString PS::normalizedName(const QString &name)
     return n;
 }
 
-std::optional<QString> PS::dependencyName(const QString &specifier)
+std::optional<QString> dependencyName(const QString &specifier)
 {
     auto name = requirementName(specifier);
     if (!name)
@@ -353,7 +355,9 @@ std::optional<QString> PS::dependencyName(const QString &specifier)
     return name;
 }
 
-std::optional<QList<int>> PS::versionComponents(const QString &text)
+namespace {
+
+std::optional<QList<int>> versionComponents(const QString &text)
 {
     const QRegularExpression re(QStringLiteral("^\\s*\\d+(?:\\.\\d+){0,2}"));
     const auto m = re.match(text);
@@ -371,7 +375,7 @@ std::optional<QList<int>> PS::versionComponents(const QString &text)
     return out;
 }
 
-QList<int> PS::caretUpperBound(const QList<int> &c)
+QList<int> caretUpperBound(const QList<int> &c)
 {
     if (c.value(0) > 0)
         return {c[0] + 1, 0};
@@ -382,14 +386,16 @@ QList<int> PS::caretUpperBound(const QList<int> &c)
     return {0, 0, 1};
 }
 
-QList<int> PS::tildeUpperBound(const QList<int> &c)
+QList<int> tildeUpperBound(const QList<int> &c)
 {
     if (c.size() >= 2)
         return {c[0], c[1] + 1, 0};
     return {c.value(0) + 1, 0};
 }
 
-QString PS::poetryConstraintSpecifier(const QString &value)
+} // namespace
+
+QString poetryConstraintSpecifier(const QString &value)
 {
     const QString v = value.trimmed();
     auto join = [](const QList<int> &c) {
@@ -409,220 +415,9 @@ QString PS::poetryConstraintSpecifier(const QString &value)
     return v;
 }
 
-// ---- File lookups ---------------------------------------------------------
-
-const QSet<QString> &PS::skippedFolderNames()
-{
-    static const QSet<QString> names = {
-        QStringLiteral(".direnv"), QStringLiteral(".env"), QStringLiteral(".eggs"), QStringLiteral(".git"),
-        QStringLiteral(".hatch"), QStringLiteral(".mypy_cache"), QStringLiteral(".nox"), QStringLiteral(".pixi"),
-        QStringLiteral(".pytest_cache"), QStringLiteral(".ruff_cache"), QStringLiteral(".tox"), QStringLiteral(".venv"),
-        QStringLiteral(".virtualenv"), QStringLiteral("__pycache__"), QStringLiteral("__pypackages__"),
-        QStringLiteral("build"), QStringLiteral("dist"), QStringLiteral("env"), QStringLiteral("venv"),
-        QStringLiteral("virtualenv")};
-    return names;
-}
-
-const QSet<QString> &PS::packageSearchExclusions()
-{
-    static const QSet<QString> names = {QStringLiteral("htmlcov"), QStringLiteral("site-packages"),
-                                        QStringLiteral("test"), QStringLiteral("tests")};
-    return names;
-}
-
-QString PS::childPath(const QString &folder, const QString &name)
-{
-    if (folder.endsWith(QLatin1Char('/')))
-        return folder + name;
-    return folder + QLatin1Char('/') + name;
-}
-
-std::optional<QString> PS::fileLookup(const QString &folder, const QString &name)
-{
-    const QString path = childPath(folder, name);
-    const QFileInfo info(path);
-    if (!info.exists() || info.isDir())
-        return std::nullopt;
-    return path;
-}
-
-std::optional<QString> PS::firstPresentFile(const QString &folder, const QStringList &names)
-{
-    for (const QString &name : names)
-        if (auto p = fileLookup(folder, name))
-            return p;
-    return std::nullopt;
-}
-
-std::optional<QString> PS::directoryLookup(const QString &folder, const QString &name)
-{
-    const QString path = childPath(folder, name);
-    if (!QFileInfo(path).isDir())
-        return std::nullopt;
-    return path;
-}
-
-std::optional<QString> PS::firstPresentDirectory(const QString &folder, const QStringList &names)
-{
-    for (const QString &name : names)
-        if (auto p = directoryLookup(folder, name))
-            return p;
-    return std::nullopt;
-}
-
-namespace {
-
-// The folders that reads on this thread are confined to; nothing when reads
-// are not confined.
-thread_local std::optional<QStringList> readFolders;
-
-bool insideReadFolders(const QString &canonicalPath)
-{
-    return std::any_of(readFolders->cbegin(), readFolders->cend(), [&](const QString &folder) {
-        return QuelboPathContainment::isInside(canonicalPath, folder, QuelboPathContainment::Mode::strictlyInside);
-    });
-}
-
-// The bytes of a regular file of at most `limit` bytes. The file is opened
-// without blocking and checked on the open descriptor, so a FIFO or a device
-// under a manifest's name can neither hang nor flood the read.
-std::optional<QByteArray> regularFileBytes(const QString &path, qint64 limit)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return std::nullopt;
-    std::optional<QByteArray> result;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= limit) {
-        QByteArray bytes;
-        bytes.resize(qsizetype(st.st_size) + 1);
-        qsizetype total = 0;
-        bool failed = false;
-        for (;;) {
-            if (total == bytes.size()) {
-                if (total > limit)
-                    break;
-                bytes.resize(std::min<qsizetype>(limit + 1, total * 2 + 4096));
-            }
-            const ssize_t n = ::read(fd, bytes.data() + total, size_t(bytes.size() - total));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                failed = true;
-                break;
-            }
-            if (n == 0)
-                break;
-            total += n;
-        }
-        // A file that grew past the limit while being read counts as unreadable.
-        if (!failed && total <= limit) {
-            bytes.truncate(total);
-            result = std::move(bytes);
-        }
-    }
-    ::close(fd);
-    return result;
-}
-
-} // namespace
-
-PS::ReadConfinement::ReadConfinement(const QString &folder) : previous_(readFolders)
-{
-    readFolders = QStringList();
-    allow(folder);
-}
-
-PS::ReadConfinement::~ReadConfinement()
-{
-    readFolders = previous_;
-}
-
-void PS::ReadConfinement::allow(const QString &folder)
-{
-    if (QFileInfo(folder).isDir())
-        readFolders->append(QuelboPathContainment::canonicalPath(folder));
-}
-
-std::optional<QString> PS::readText(const std::optional<QString> &path)
-{
-    if (!path)
-        return std::nullopt;
-    QString target = *path;
-    if (readFolders) {
-        target = QFileInfo(*path).canonicalFilePath();
-        if (target.isEmpty() || !insideReadFolders(target))
-            return std::nullopt;
-    }
-    const auto bytes = regularFileBytes(target, readLimitBytes);
-    if (!bytes)
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(*bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-
-std::optional<QString> PS::sourceDirectory(const QString &packageDir, const QString &root)
-{
-    const QString v = packageDir.trimmed();
-    if (v.isEmpty() || v == QStringLiteral("."))
-        return std::nullopt;
-    return directoryLookup(root, v);
-}
-
-namespace {
-QFileInfoList sortedListing(const QString &folder)
-{
-    QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::NoSort);
-    std::sort(entries.begin(), entries.end(),
-              [](const QFileInfo &a, const QFileInfo &b) { return a.fileName() < b.fileName(); });
-    return entries;
-}
-} // namespace
-
-QStringList PS::detectRequirementFiles(const QString &root, const std::optional<QString> &requirementsPath)
-{
-    QStringList out;
-    auto add = [&](const QString &p) {
-        if (!out.contains(p))
-            out << p;
-    };
-    if (requirementsPath)
-        add(*requirementsPath);
-    if (auto in = fileLookup(root, QStringLiteral("requirements.in")))
-        add(*in);
-    for (const QFileInfo &e : sortedListing(root)) {
-        const QString n = e.fileName();
-        if (n == QStringLiteral("requirements.txt") || n == QStringLiteral("requirements.in"))
-            continue;
-        const bool qualifies = (n.startsWith(QStringLiteral("requirements-"))
-                                && (n.endsWith(QStringLiteral(".txt")) || n.endsWith(QStringLiteral(".in"))))
-            || n.endsWith(QStringLiteral("-requirements.txt")) || n.endsWith(QStringLiteral("-requirements.in"));
-        if (qualifies && e.isFile() && !e.isSymLink())
-            add(childPath(root, n));
-    }
-    const QString folder = childPath(root, QStringLiteral("requirements"));
-    for (const QFileInfo &e : sortedListing(folder)) {
-        const QString suffix = e.suffix();
-        if (e.isFile() && !e.isSymLink() && (suffix == QStringLiteral("txt") || suffix == QStringLiteral("in")))
-            add(childPath(folder, e.fileName()));
-    }
-    return out;
-}
-
 // ---- Python-source readers -----------------------------------------------
 
-bool PS::isInCommentedLine(qsizetype position, const QString &text)
-{
-    qsizetype start = std::min(position, text.size());
-    while (start > 0 && !isLineBreak(text[start - 1]))
-        --start;
-    return text.mid(start, position - start).trimmed().startsWith(QLatin1Char('#'));
-}
-
-std::optional<QString> PS::balancedBracketText(qsizetype position, const QString &text)
+std::optional<QString> balancedBracketText(qsizetype position, const QString &text)
 {
     if (position < 0 || position >= text.size())
         return std::nullopt;
@@ -680,6 +475,15 @@ std::optional<QString> PS::balancedBracketText(qsizetype position, const QString
 }
 
 namespace {
+
+bool isInCommentedLine(qsizetype position, const QString &text)
+{
+    qsizetype start = std::min(position, text.size());
+    while (start > 0 && !isLineBreak(text[start - 1]))
+        --start;
+    return text.mid(start, position - start).trimmed().startsWith(QLatin1Char('#'));
+}
+
 // The commented-line test looks at the text before the name itself: the
 // character matched in front of the name may be the line break that ends a
 // previous comment line, which says nothing about the assignment's own line.
@@ -705,7 +509,7 @@ void forEachUncommentedMatch(const QString &pattern, const QString &text,
     auto it = re.globalMatch(text);
     while (it.hasNext()) {
         const auto m = it.next();
-        if (PS::isInCommentedLine(position(m), text))
+        if (isInCommentedLine(position(m), text))
             continue;
         if (visit(m))
             return;
@@ -724,7 +528,7 @@ std::optional<QString> quotedValue(const QRegularExpressionMatch &m, int doubleQ
 }
 } // namespace
 
-std::optional<QString> PS::assignedCollectionText(const QString &name, const QString &text)
+std::optional<QString> assignedCollectionText(const QString &name, const QString &text)
 {
     std::optional<QString> found;
     forEachUncommentedMatch(QStringLiteral("(^|[^A-Za-z0-9_])") + QRegularExpression::escape(name)
@@ -736,7 +540,7 @@ std::optional<QString> PS::assignedCollectionText(const QString &name, const QSt
     return found;
 }
 
-std::optional<QString> PS::assignedStringValue(const QString &name, const QString &text)
+std::optional<QString> assignedStringValue(const QString &name, const QString &text)
 {
     std::optional<QString> found;
     forEachUncommentedMatch(QStringLiteral("(^|[^A-Za-z0-9_])") + QRegularExpression::escape(name)
@@ -748,7 +552,7 @@ std::optional<QString> PS::assignedStringValue(const QString &name, const QStrin
     return found;
 }
 
-std::optional<QString> PS::dictionaryCollectionText(const QString &key, const QString &text)
+std::optional<QString> dictionaryCollectionText(const QString &key, const QString &text)
 {
     std::optional<QString> found;
     forEachUncommentedMatch(QStringLiteral("[\"']") + QRegularExpression::escape(key)
@@ -760,7 +564,7 @@ std::optional<QString> PS::dictionaryCollectionText(const QString &key, const QS
     return found;
 }
 
-std::optional<QString> PS::dictionaryStringValue(const QString &key, const QString &text)
+std::optional<QString> dictionaryStringValue(const QString &key, const QString &text)
 {
     std::optional<QString> found;
     forEachUncommentedMatch(QStringLiteral("[\"']") + QRegularExpression::escape(key)
@@ -772,7 +576,7 @@ std::optional<QString> PS::dictionaryStringValue(const QString &key, const QStri
     return found;
 }
 
-std::optional<QString> PS::firstCapture(const QString &text, const QString &pattern)
+std::optional<QString> firstCapture(const QString &text, const QString &pattern)
 {
     const QRegularExpression re(pattern);
     if (!re.isValid())
@@ -788,7 +592,7 @@ std::optional<QString> PS::firstCapture(const QString &text, const QString &patt
     return std::nullopt;
 }
 
-std::optional<QString> PS::inlineTableValue(const QString &key, const QString &table, const QString &text)
+std::optional<QString> inlineTableValue(const QString &key, const QString &table, const QString &text)
 {
     std::optional<QString> current;
     for (const QString &line : lines(text)) {
@@ -808,7 +612,7 @@ std::optional<QString> PS::inlineTableValue(const QString &key, const QString &t
     return std::nullopt;
 }
 
-std::optional<QString> PS::packageDirTableRoot(const QString &text)
+std::optional<QString> packageDirTableRoot(const QString &text)
 {
     bool inTable = false;
     for (const QString &line : lines(text)) {
@@ -824,7 +628,9 @@ std::optional<QString> PS::packageDirTableRoot(const QString &text)
     return std::nullopt;
 }
 
-std::optional<QString> PS::packageDirRootValue(const QString &value)
+namespace {
+
+std::optional<QString> packageDirRootValue(const QString &value)
 {
     QString v = beforeFirst(value, QLatin1Char('#')).trimmed();
     if (v.startsWith(QLatin1Char('=')))
@@ -832,7 +638,9 @@ std::optional<QString> PS::packageDirRootValue(const QString &value)
     return nonEmpty(v);
 }
 
-std::optional<QString> PS::setupCfgPackageDir(const QString &text)
+} // namespace
+
+std::optional<QString> setupCfgPackageDir(const QString &text)
 {
     std::optional<QString> section;
     bool inBlock = false;
@@ -861,3 +669,103 @@ std::optional<QString> PS::setupCfgPackageDir(const QString &text)
     }
     return std::nullopt;
 }
+
+// ---- Python version hints -------------------------------------------------
+
+std::optional<QString> normalizedVersionHint(const QString &text)
+{
+    const QRegularExpression whitespace(QStringLiteral("\\s+"));
+    const QStringList pieces = text.trimmed().split(whitespace, Qt::SkipEmptyParts);
+    if (pieces.isEmpty())
+        return std::nullopt;
+    QString hint = pieces.first();
+    if (hint.startsWith(QStringLiteral("python-")))
+        hint = hint.mid(7);
+    if (hint.isEmpty())
+        return std::nullopt;
+    return hint;
+}
+
+namespace {
+
+std::optional<QString> miseToolVersion(const QString &value)
+{
+    const QString v = value.trimmed();
+    if (v.isEmpty())
+        return std::nullopt;
+    if (auto quoted = firstCapture(v, QStringLiteral("\"([^\"]+)\"|'([^']+)'")))
+        return quoted;
+    const QRegularExpression separators(QStringLiteral("[,\\]]"));
+    const QStringList pieces = beforeFirst(v, QLatin1Char('#')).split(separators, Qt::SkipEmptyParts);
+    if (pieces.isEmpty())
+        return std::nullopt;
+    QString first = pieces.first();
+    auto strip = [](QChar c) {
+        return c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char(' ') || c == QLatin1Char('\t')
+            || c == QLatin1Char('\r') || c == QLatin1Char('\n');
+    };
+    while (!first.isEmpty() && strip(first.front()))
+        first.remove(0, 1);
+    while (!first.isEmpty() && strip(first.back()))
+        first.chop(1);
+    if (first.isEmpty())
+        return std::nullopt;
+    return first;
+}
+
+} // namespace
+
+std::optional<QString> misePythonVersion(const QString &text)
+{
+    std::optional<QString> current;
+    for (const QString &line : lines(text)) {
+        if (auto header = tableHeaderName(line)) {
+            current = header;
+            continue;
+        }
+        if (current != QStringLiteral("tools") || keyName(line) != QStringLiteral("python"))
+            continue;
+        const auto version = miseToolVersion(line.mid(line.indexOf(QLatin1Char('=')) + 1));
+        if (!version)
+            return std::nullopt;
+        return normalizedVersionHint(*version);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> condaPythonVersion(const QString &text)
+{
+    const QRegularExpression re(QStringLiteral("^-\\s*python(?:[=<>!~ ]+)([0-9]+(?:\\.[0-9]+){0,2})"));
+    for (const QString &line : lines(text)) {
+        const QString t = beforeFirst(line, QLatin1Char('#')).trimmed();
+        if (t.isEmpty())
+            continue;
+        const auto m = re.match(t);
+        if (m.hasMatch())
+            return m.captured(1);
+    }
+    return std::nullopt;
+}
+
+// ---- Tasks ----------------------------------------------------------------
+
+bool declaresPixiTasks(const QString &text, const std::optional<QString> &tablePrefix)
+{
+    const QString p = tablePrefix ? *tablePrefix + QLatin1Char('.') : QString();
+    std::optional<QString> current;
+    for (const QString &line : lines(text)) {
+        if (auto header = tableHeaderName(line)) {
+            current = header;
+            if (*header == p + QStringLiteral("tasks")
+                || (header->startsWith(p + QStringLiteral("feature.")) && header->endsWith(QStringLiteral(".tasks"))))
+                return true;
+            continue;
+        }
+        if (current && current->startsWith(p + QStringLiteral("feature.")) && keyName(line) == QStringLiteral("tasks")
+            && line.contains(QLatin1Char('{')))
+            return true;
+    }
+    return false;
+}
+
+} // namespace QuelboProjectManifestReaders

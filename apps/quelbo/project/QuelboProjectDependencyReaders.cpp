@@ -1,9 +1,12 @@
 // Declared dependencies, dependency groups and extras of the manifests.
-#include "apps/quelbo/project/QuelboProjectStructure.h"
+#include "apps/quelbo/project/QuelboProjectDependencyReaders.h"
+#include "apps/quelbo/project/QuelboProjectManifestReaders.h"
 
 #include <QRegularExpression>
 
-using PS = QuelboProjectStructure;
+using namespace QuelboProjectManifestReaders;
+
+namespace QuelboProjectDependencyReaders {
 
 namespace {
 
@@ -114,7 +117,9 @@ bool isKeyedGroupTable(const std::optional<QString> &table)
 
 // ---- Requirements files ---------------------------------------------------
 
-std::optional<QString> PS::editableRequirementName(const QString &line)
+namespace {
+
+std::optional<QString> editableRequirementName(const QString &line)
 {
     if (!line.startsWith(QStringLiteral("-e ")) && !line.startsWith(QStringLiteral("--editable ")))
         return std::nullopt;
@@ -128,7 +133,9 @@ std::optional<QString> PS::editableRequirementName(const QString &line)
     return pieces.first().trimmed();
 }
 
-QStringList PS::requirementsFileEntries(const QString &text)
+} // namespace
+
+QStringList requirementsFileEntries(const QString &text)
 {
     QStringList out;
     for (const QString &raw : lines(text)) {
@@ -147,15 +154,9 @@ QStringList PS::requirementsFileEntries(const QString &text)
     return out;
 }
 
-void PS::appendRequirementsEntries(const QString &text, QStringList &list)
-{
-    for (const QString &entry : requirementsFileEntries(text))
-        appendIfNew(entry, list);
-}
-
 // ---- pyproject.toml -------------------------------------------------------
 
-QStringList PS::projectDependencies(const QString &text)
+QStringList projectDependencies(const QString &text)
 {
     const QStringList all = lines(text);
     std::optional<QString> current;
@@ -174,7 +175,9 @@ QStringList PS::projectDependencies(const QString &text)
     return {};
 }
 
-QStringList PS::poetryDependencyNames(const QString &text)
+namespace {
+
+QStringList poetryDependencyNames(const QString &text)
 {
     QStringList out;
     for (const QString &key : uniqueTableKeys(text, QStringLiteral("tool.poetry.dependencies")))
@@ -183,7 +186,9 @@ QStringList PS::poetryDependencyNames(const QString &text)
     return out;
 }
 
-QStringList PS::pyprojectDependencies(const QString &text)
+} // namespace
+
+QStringList pyprojectDependencies(const QString &text)
 {
     QStringList out;
     for (const QStringList &part : {projectDependencies(text), poetryDependencyNames(text),
@@ -195,7 +200,9 @@ QStringList PS::pyprojectDependencies(const QString &text)
 
 // ---- pixi -----------------------------------------------------------------
 
-QStringList PS::inlineDependencyNames(const QString &line)
+namespace {
+
+QStringList inlineDependencyNames(const QString &line)
 {
     const auto key = keyName(line);
     if (key != QStringLiteral("dependencies") && key != QStringLiteral("pypi-dependencies"))
@@ -209,13 +216,15 @@ QStringList PS::inlineDependencyNames(const QString &line)
     return out;
 }
 
-void PS::appendDependencyName(const QString &specifier, QStringList &list)
+void appendDependencyName(const QString &specifier, QStringList &list)
 {
     if (auto name = dependencyName(specifier))
         appendIfNew(name->trimmed(), list);
 }
 
-QStringList PS::pixiDependencies(const QString &text, const std::optional<QString> &prefix)
+} // namespace
+
+QStringList pixiDependencies(const QString &text, const std::optional<QString> &prefix)
 {
     QStringList out;
     std::optional<QString> current;
@@ -239,7 +248,9 @@ QStringList PS::pixiDependencies(const QString &text, const std::optional<QStrin
 
 // ---- setup.cfg, setup.py, Conda -------------------------------------------
 
-void PS::appendRequirementLine(const QString &text, QStringList &list)
+namespace {
+
+void appendRequirementLine(const QString &text, QStringList &list)
 {
     const QString t = text.trimmed();
     if (t.isEmpty() || t.startsWith(QLatin1Char('#')) || list.contains(t))
@@ -247,7 +258,9 @@ void PS::appendRequirementLine(const QString &text, QStringList &list)
     list << t;
 }
 
-QStringList PS::setupCfgInstallRequires(const QString &text)
+} // namespace
+
+QStringList setupCfgInstallRequires(const QString &text)
 {
     QStringList out;
     std::optional<QString> section;
@@ -273,7 +286,7 @@ QStringList PS::setupCfgInstallRequires(const QString &text)
     return out;
 }
 
-QStringList PS::setupPyInstallRequires(const QString &text)
+QStringList setupPyInstallRequires(const QString &text)
 {
     QStringList out;
     if (auto collection = assignedCollectionText(QStringLiteral("install_requires"), text))
@@ -282,7 +295,9 @@ QStringList PS::setupPyInstallRequires(const QString &text)
     return out;
 }
 
-int PS::indentWidth(const QString &line)
+namespace {
+
+int indentWidth(const QString &line)
 {
     int n = 0;
     while (n < line.size() && (line[n] == QLatin1Char(' ') || line[n] == QLatin1Char('\t')))
@@ -290,7 +305,7 @@ int PS::indentWidth(const QString &line)
     return n;
 }
 
-std::optional<QString> PS::condaPackageName(const QString &item)
+std::optional<QString> condaPackageName(const QString &item)
 {
     QString t = item.trimmed();
     while (!t.isEmpty() && (t.front() == QLatin1Char('"') || t.front() == QLatin1Char('\'')))
@@ -309,7 +324,9 @@ std::optional<QString> PS::condaPackageName(const QString &item)
     return name;
 }
 
-QStringList PS::condaEnvironmentDependencies(const QString &text)
+} // namespace
+
+QStringList condaEnvironmentDependencies(const QString &text)
 {
     QStringList out;
     bool inList = false, inPip = false;
@@ -352,7 +369,9 @@ QStringList PS::condaEnvironmentDependencies(const QString &text)
 
 // ---- Groups and extras ------------------------------------------------------
 
-void PS::appendGroupName(const QString &name, QStringList &list)
+namespace {
+
+void appendGroupName(const QString &name, QStringList &list)
 {
     QString t = name.trimmed();
     while (!t.isEmpty() && (t.front() == QLatin1Char('"') || t.front() == QLatin1Char('\'')))
@@ -362,12 +381,12 @@ void PS::appendGroupName(const QString &name, QStringList &list)
     appendIfNew(t, list);
 }
 
-void PS::appendUnique(const QString &text, QStringList &list)
+void appendUnique(const QString &text, QStringList &list)
 {
     appendIfNew(text.trimmed(), list);
 }
 
-void PS::appendArrayEntries(const QString &text, QStringList &list)
+void appendArrayEntries(const QString &text, QStringList &list)
 {
     QString t = text;
     t.remove(QRegularExpression(QStringLiteral("\\{\\s*include-group\\s*=\\s*(\"[^\"]+\"|'[^']+')\\s*\\}")));
@@ -375,7 +394,7 @@ void PS::appendArrayEntries(const QString &text, QStringList &list)
         appendIfNew(s.trimmed(), list);
 }
 
-std::optional<QString> PS::poetryGroupName(const QString &table)
+std::optional<QString> poetryGroupName(const QString &table)
 {
     static const QString prefix = QStringLiteral("tool.poetry.group.");
     static const QString suffix = QStringLiteral(".dependencies");
@@ -387,8 +406,6 @@ std::optional<QString> PS::poetryGroupName(const QString &table)
     return g;
 }
 
-namespace {
-
 // Walks pyproject's lines in order: `onHeader` for each table header, then
 // for the lines of the keyed group tables `onGroup` with the line's key (if
 // any) and its value's array text, and `onOther` for every other line in a
@@ -397,11 +414,11 @@ namespace {
 template <typename OnHeader, typename OnGroup, typename OnOther>
 void walkGroupTables(const QString &text, OnHeader onHeader, OnGroup onGroup, OnOther onOther)
 {
-    const QStringList all = PS::lines(text);
+    const QStringList all = lines(text);
     std::optional<QString> current;
     for (qsizetype i = 0; i < all.size(); ++i) {
         const QString &line = all[i];
-        if (auto header = PS::tableHeaderName(line)) {
+        if (auto header = tableHeaderName(line)) {
             current = header;
             onHeader(*header);
             continue;
@@ -416,14 +433,14 @@ void walkGroupTables(const QString &text, OnHeader onHeader, OnGroup onGroup, On
         if (!line.contains(QLatin1Char('=')) || t.startsWith(QLatin1Char('{')) || t.startsWith(QLatin1Char('['))
             || t.startsWith(QLatin1Char(']')))
             continue;
-        const auto key = PS::keyName(line);
-        onGroup(key, PS::arrayValueText(all, i).text);
+        const auto key = keyName(line);
+        onGroup(key, arrayValueText(all, i).text);
     }
 }
 
 } // namespace
 
-QStringList PS::pyprojectGroupNames(const QString &text)
+QStringList pyprojectGroupNames(const QString &text)
 {
     QStringList out;
     walkGroupTables(
@@ -442,7 +459,7 @@ QStringList PS::pyprojectGroupNames(const QString &text)
     return out;
 }
 
-QStringList PS::pyprojectGroupDependencies(const QString &text)
+QStringList pyprojectGroupDependencies(const QString &text)
 {
     QStringList out;
     walkGroupTables(
@@ -457,7 +474,7 @@ QStringList PS::pyprojectGroupDependencies(const QString &text)
     return out;
 }
 
-QStringList PS::pixiFeatureNames(const QString &text, const std::optional<QString> &prefix)
+QStringList pixiFeatureNames(const QString &text, const std::optional<QString> &prefix)
 {
     QStringList out;
     std::optional<PixiFeature> current;
@@ -475,7 +492,7 @@ QStringList PS::pixiFeatureNames(const QString &text, const std::optional<QStrin
     return out;
 }
 
-QStringList PS::pixiFeatureDependencies(const QString &text, const std::optional<QString> &prefix)
+QStringList pixiFeatureDependencies(const QString &text, const std::optional<QString> &prefix)
 {
     QStringList out;
     std::optional<PixiFeature> current;
@@ -497,7 +514,7 @@ QStringList PS::pixiFeatureDependencies(const QString &text, const std::optional
     return out;
 }
 
-std::pair<QStringList, QStringList> PS::setupCfgExtras(const QString &text)
+std::pair<QStringList, QStringList> setupCfgExtras(const QString &text)
 {
     QStringList names, entries;
     std::optional<QString> section;
@@ -525,7 +542,7 @@ std::pair<QStringList, QStringList> PS::setupCfgExtras(const QString &text)
     return {names, entries};
 }
 
-std::pair<QStringList, QStringList> PS::setupPyExtras(const QString &text)
+std::pair<QStringList, QStringList> setupPyExtras(const QString &text)
 {
     QStringList names, entries;
     auto collection = assignedCollectionText(QStringLiteral("extras_require"), text);
@@ -543,54 +560,4 @@ std::pair<QStringList, QStringList> PS::setupPyExtras(const QString &text)
     return {names, entries};
 }
 
-QStringList PS::detectDependencyGroupNames(const std::optional<QString> &pyprojectPath,
-                                           const std::optional<QString> &setupCfgPath,
-                                           const std::optional<QString> &setupPyPath,
-                                           const std::optional<QString> &pipfilePath,
-                                           const std::optional<QString> &pixiPath)
-{
-    QStringList out;
-    auto add = [&](const QStringList &names) {
-        for (const QString &n : names)
-            appendIfNew(n, out);
-    };
-    if (auto text = readText(pyprojectPath)) {
-        add(pyprojectGroupNames(*text));
-        add(pixiFeatureNames(*text, QStringLiteral("tool.pixi")));
-    }
-    if (auto text = readText(setupCfgPath))
-        add(setupCfgExtras(*text).first);
-    if (auto text = readText(setupPyPath))
-        add(setupPyExtras(*text).first);
-    if (auto text = readText(pipfilePath); text && !uniqueTableKeys(*text, QStringLiteral("dev-packages")).isEmpty())
-        appendIfNew(QStringLiteral("dev"), out);
-    if (auto text = readText(pixiPath))
-        add(pixiFeatureNames(*text, std::nullopt));
-    return out;
-}
-
-QStringList PS::detectDependencyGroupDependencies(const std::optional<QString> &pyprojectPath,
-                                                  const std::optional<QString> &setupCfgPath,
-                                                  const std::optional<QString> &setupPyPath,
-                                                  const std::optional<QString> &pipfilePath,
-                                                  const std::optional<QString> &pixiPath)
-{
-    QStringList out;
-    auto add = [&](const QStringList &entries) {
-        for (const QString &e : entries)
-            appendIfNew(e, out);
-    };
-    if (auto text = readText(pyprojectPath)) {
-        add(pyprojectGroupDependencies(*text));
-        add(pixiFeatureDependencies(*text, QStringLiteral("tool.pixi")));
-    }
-    if (auto text = readText(setupCfgPath))
-        add(setupCfgExtras(*text).second);
-    if (auto text = readText(setupPyPath))
-        add(setupPyExtras(*text).second);
-    if (auto text = readText(pipfilePath))
-        add(uniqueTableKeys(*text, QStringLiteral("dev-packages")));
-    if (auto text = readText(pixiPath))
-        add(pixiFeatureDependencies(*text, std::nullopt));
-    return out;
-}
+} // namespace QuelboProjectDependencyReaders

@@ -1,9 +1,8 @@
-// The bounded file walk, the tests folder and the test frameworks.
-#include "apps/quelbo/project/QuelboProjectStructure.h"
+// The bounded file walk.
+#include "apps/quelbo/project/QuelboProjectWalk.h"
+#include "apps/quelbo/project/QuelboProjectFiles.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <vector>
@@ -13,14 +12,23 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-using PS = QuelboProjectStructure;
+using namespace QuelboProjectFiles;
+
+namespace QuelboProjectWalk {
+
+const QSet<QString> &skippedFolderNames()
+{
+    static const QSet<QString> names = {
+        QStringLiteral(".direnv"), QStringLiteral(".env"), QStringLiteral(".eggs"), QStringLiteral(".git"),
+        QStringLiteral(".hatch"), QStringLiteral(".mypy_cache"), QStringLiteral(".nox"), QStringLiteral(".pixi"),
+        QStringLiteral(".pytest_cache"), QStringLiteral(".ruff_cache"), QStringLiteral(".tox"), QStringLiteral(".venv"),
+        QStringLiteral(".virtualenv"), QStringLiteral("__pycache__"), QStringLiteral("__pypackages__"),
+        QStringLiteral("build"), QStringLiteral("dist"), QStringLiteral("env"), QStringLiteral("venv"),
+        QStringLiteral("virtualenv")};
+    return names;
+}
 
 namespace {
-
-QString withTrailingSlash(const QString &path)
-{
-    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
-}
 
 // The test-file rule on a path relative to the root and the file's name, as
 // bytes (its patterns are ASCII, so UTF-8 paths compare the same).
@@ -36,7 +44,7 @@ const QSet<QByteArray> &skippedFolderBytes()
 {
     static const QSet<QByteArray> names = [] {
         QSet<QByteArray> out;
-        for (const QString &name : PS::skippedFolderNames())
+        for (const QString &name : skippedFolderNames())
             out.insert(QFile::encodeName(name));
         return out;
     }();
@@ -151,7 +159,7 @@ private:
 
 } // namespace
 
-PS::FileCounts PS::countProjectFiles(const QString &root)
+FileCounts countProjectFiles(const QString &root)
 {
     FileCounts counts;
     int entries = 0;
@@ -174,42 +182,7 @@ PS::FileCounts PS::countProjectFiles(const QString &root)
     return counts;
 }
 
-bool PS::isTestFile(const QString &filePath, const QString &root)
-{
-    const QString r = QDir::cleanPath(root);
-    const QString p = QDir::cleanPath(filePath);
-    const QString prefix = withTrailingSlash(r);
-    const QString name = QFileInfo(p).fileName();
-    const QString relative = p.startsWith(prefix) ? p.mid(prefix.size()) : name;
-    return isTestRelativePath(relative.toUtf8(), name.toUtf8());
-}
-
-std::optional<QString> PS::detectTestsDirectory(const QString &root, const std::optional<QString> &sourcePath)
-{
-    const QStringList names = {QStringLiteral("tests"), QStringLiteral("test")};
-    if (auto hit = firstPresentDirectory(root, names))
-        return hit;
-    if (sourcePath)
-        if (auto hit = firstPresentDirectory(*sourcePath, names))
-            return hit;
-    const QString base = sourcePath.value_or(root);
-    QFileInfoList entries = QDir(base).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::NoSort);
-    std::sort(entries.begin(), entries.end(),
-              [](const QFileInfo &a, const QFileInfo &b) { return a.fileName() < b.fileName(); });
-    for (const QFileInfo &entry : entries) {
-        const QString name = entry.fileName();
-        if (!entry.isDir() || skippedFolderNames().contains(name) || packageSearchExclusions().contains(name))
-            continue;
-        const QString package = childPath(base, name);
-        if (!fileLookup(package, QStringLiteral("__init__.py")))
-            continue;
-        if (auto hit = firstPresentDirectory(package, names))
-            return hit;
-    }
-    return std::nullopt;
-}
-
-QSet<QString> PS::testFrameworkImports(const QString &root)
+QSet<QString> testFrameworkImports(const QString &root)
 {
     QSet<QString> found;
     int read = 0;
@@ -232,20 +205,4 @@ QSet<QString> PS::testFrameworkImports(const QString &root)
     return found;
 }
 
-QStringList PS::detectTestFrameworks(const QString &root, const QStringList &dependencies,
-                                     const QStringList &groupDependencies, const std::optional<QString> &pytestConfigPath,
-                                     const std::optional<QString> &toxConfigPath)
-{
-    const QSet<QString> names = normalizedDependencyNames(dependencies + groupDependencies);
-    const QSet<QString> imports = testFrameworkImports(root);
-    QStringList out;
-    if (pytestConfigPath || names.contains(QStringLiteral("pytest")) || imports.contains(QStringLiteral("pytest")))
-        out << QStringLiteral("pytest");
-    if (toxConfigPath || names.contains(QStringLiteral("tox")))
-        out << QStringLiteral("tox");
-    if (names.contains(QStringLiteral("nose")) || names.contains(QStringLiteral("nose2")))
-        out << QStringLiteral("nose");
-    if (imports.contains(QStringLiteral("unittest")))
-        out << QStringLiteral("unittest");
-    return out;
-}
+} // namespace QuelboProjectWalk

@@ -1,24 +1,25 @@
 // The scan's order of steps and the decisions it makes itself.
 #include "apps/quelbo/project/QuelboProjectStructure.h"
+#include "apps/quelbo/project/QuelboProjectDetectors.h"
+#include "apps/quelbo/project/QuelboProjectFiles.h"
+#include "apps/quelbo/project/QuelboProjectManifestReaders.h"
+#include "apps/quelbo/project/QuelboProjectWalk.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 
-#include <algorithm>
+#include <functional>
+#include <tuple>
+
+using namespace QuelboProjectDetectors;
+using namespace QuelboProjectFiles;
+using namespace QuelboProjectManifestReaders;
+using namespace QuelboProjectWalk;
 
 using PS = QuelboProjectStructure;
 
 namespace {
-
-const QStringList &lockFileNames()
-{
-    static const QStringList names = {
-        QStringLiteral("uv.lock"), QStringLiteral("pixi.lock"), QStringLiteral("pylock.toml"),
-        QStringLiteral("pdm.lock"), QStringLiteral("poetry.lock"), QStringLiteral("Pipfile.lock"),
-        QStringLiteral("Pipfile"), QStringLiteral("requirements.lock"), QStringLiteral("requirements-dev.lock")};
-    return names;
-}
 
 std::optional<QString> firstOf(std::initializer_list<std::function<std::optional<QString>()>> rules)
 {
@@ -29,131 +30,6 @@ std::optional<QString> firstOf(std::initializer_list<std::function<std::optional
 }
 
 } // namespace
-
-bool PS::isNamedPylockFile(const QString &name)
-{
-    static const QString prefix = QStringLiteral("pylock.");
-    static const QString suffix = QStringLiteral(".toml");
-    if (!name.startsWith(prefix) || !name.endsWith(suffix) || name.size() <= prefix.size() + suffix.size())
-        return false;
-    return !name.mid(prefix.size(), name.size() - prefix.size() - suffix.size()).contains(QLatin1Char('.'));
-}
-
-std::optional<QString> PS::detectLockFile(const QString &root)
-{
-    if (auto hit = firstPresentFile(root, lockFileNames()))
-        return hit;
-    QStringList named;
-    for (const QFileInfo &entry : QDir(root).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort))
-        if (!entry.isSymLink() && isNamedPylockFile(entry.fileName()))
-            named << entry.fileName();
-    if (named.isEmpty())
-        return std::nullopt;
-    std::sort(named.begin(), named.end());
-    return childPath(root, named.first());
-}
-
-QString PS::buildBackendDisplayName(const QString &value)
-{
-    const QString v = value.toLower();
-    const QList<std::pair<QString, QString>> names = {
-        {QStringLiteral("setuptools"), QStringLiteral("Setuptools")}, {QStringLiteral("hatchling"), QStringLiteral("Hatchling")},
-        {QStringLiteral("hatch"), QStringLiteral("Hatchling")},       {QStringLiteral("poetry"), QStringLiteral("Poetry Core")},
-        {QStringLiteral("flit"), QStringLiteral("Flit")},             {QStringLiteral("pdm"), QStringLiteral("PDM")},
-        {QStringLiteral("maturin"), QStringLiteral("Maturin")},       {QStringLiteral("meson"), QStringLiteral("Meson Python")}};
-    for (const auto &[needle, name] : names)
-        if (v.contains(needle))
-            return name;
-    return value;
-}
-
-std::pair<QString, std::optional<QString>> PS::detectBuildBackend(const std::optional<QString> &pyprojectPath)
-{
-    const auto text = readText(pyprojectPath);
-    if (text)
-        if (auto value = tableValue(QStringLiteral("build-backend"), QStringLiteral("build-system"), *text))
-            return {buildBackendDisplayName(*value), *value};
-    return {QStringLiteral("Not declared"), std::nullopt};
-}
-
-bool PS::isPythonSourceFile(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.suffix() == QStringLiteral("py") && info.isFile() && !info.isSymLink();
-}
-
-std::optional<QString> PS::detectRequiredPythonVersion(const std::optional<QString> &pyprojectPath,
-                                                       const std::optional<QString> &setupCfgPath,
-                                                       const std::optional<QString> &setupPyPath,
-                                                       const std::optional<QString> &pipfilePath)
-{
-    if (auto text = readText(pyprojectPath)) {
-        if (auto v = tableValue(QStringLiteral("requires-python"), QStringLiteral("project"), *text))
-            return v;
-        if (auto v = tableValue(QStringLiteral("python"), QStringLiteral("tool.poetry.dependencies"), *text))
-            return poetryConstraintSpecifier(*v);
-    }
-    if (auto text = readText(setupCfgPath))
-        if (auto v = tableValue(QStringLiteral("python_requires"), QStringLiteral("options"), *text))
-            return v;
-    if (auto text = readText(setupPyPath))
-        return assignedStringValue(QStringLiteral("python_requires"), *text);
-    if (auto text = readText(pipfilePath)) {
-        if (auto v = tableValue(QStringLiteral("python_full_version"), QStringLiteral("requires"), *text))
-            return v;
-        return tableValue(QStringLiteral("python_version"), QStringLiteral("requires"), *text);
-    }
-    return std::nullopt;
-}
-
-PS::DependencyManifests PS::DependencyManifests::lookUp(const QString &root)
-{
-    DependencyManifests m;
-    m.pyprojectPath = fileLookup(root, QStringLiteral("pyproject.toml"));
-    m.requirementsPath = fileLookup(root, QStringLiteral("requirements.txt"));
-    m.requirementFilePaths = detectRequirementFiles(root, m.requirementsPath);
-    m.setupPyPath = fileLookup(root, QStringLiteral("setup.py"));
-    m.setupCfgPath = fileLookup(root, QStringLiteral("setup.cfg"));
-    m.pipfilePath = fileLookup(root, QStringLiteral("Pipfile"));
-    m.pixiPath = fileLookup(root, QStringLiteral("pixi.toml"));
-    m.condaPath = firstPresentFile(root, {QStringLiteral("environment.yml"), QStringLiteral("environment.yaml"),
-                                          QStringLiteral("conda.yml"), QStringLiteral("conda.yaml")});
-    return m;
-}
-
-QStringList PS::detectDeclaredDependencies(const DependencyManifests &m)
-{
-    using Reader = QStringList (*)(const QString &);
-    const auto read = [](const std::optional<QString> &path, Reader reader) {
-        const auto text = readText(path);
-        return text ? reader(*text) : QStringList();
-    };
-    QStringList found = read(m.requirementsPath, requirementsFileEntries);
-    if (found.isEmpty())
-        found = read(m.pyprojectPath, pyprojectDependencies);
-    // Other requirement files stand in only for a project with neither file:
-    // beside a requirements.txt of "-e ." they would name development tools.
-    if (found.isEmpty() && !m.requirementsPath && !m.pyprojectPath && !m.requirementFilePaths.isEmpty())
-        found = read(m.requirementFilePaths.first(), requirementsFileEntries);
-    if (found.isEmpty())
-        found = read(m.setupCfgPath, setupCfgInstallRequires);
-    if (found.isEmpty())
-        found = read(m.setupPyPath, setupPyInstallRequires);
-    if (found.isEmpty())
-        found = read(m.pipfilePath, [](const QString &text) { return uniqueTableKeys(text, QStringLiteral("packages")); });
-    if (found.isEmpty())
-        found = read(m.pixiPath, [](const QString &text) { return pixiDependencies(text, std::nullopt); });
-    if (found.isEmpty())
-        found = read(m.condaPath, condaEnvironmentDependencies);
-    return found;
-}
-
-QStringList PS::detectDeclaredDependencies(const QString &root)
-{
-    const QString folder = QDir::cleanPath(root);
-    const ReadConfinement confinement(folder);
-    return detectDeclaredDependencies(DependencyManifests::lookUp(folder));
-}
 
 QuelboProjectStructure PS::scan(const QString &rootPath)
 {

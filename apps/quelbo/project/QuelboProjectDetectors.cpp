@@ -1,21 +1,37 @@
-// Entry points, frameworks, scripts, packages, git, environments, task
-// runners and Python version hints.
-#include "apps/quelbo/project/QuelboProjectStructure.h"
+// Tools, lock file, dependencies, folders, entry points, frameworks, scripts,
+// packages, git, environments, task runners and Python version hints.
+#include "apps/quelbo/project/QuelboProjectDetectors.h"
+#include "apps/quelbo/project/QuelboProjectDependencyReaders.h"
+#include "apps/quelbo/project/QuelboProjectFiles.h"
+#include "apps/quelbo/project/QuelboProjectManifestReaders.h"
+#include "apps/quelbo/project/QuelboProjectWalk.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
-using PS = QuelboProjectStructure;
+using namespace QuelboProjectDependencyReaders;
+using namespace QuelboProjectFiles;
+using namespace QuelboProjectManifestReaders;
+using namespace QuelboProjectWalk;
+
+namespace QuelboProjectDetectors {
 
 namespace {
 
-QString beforeFirst(const QString &s, QChar c)
+const QSet<QString> &packageSearchExclusions()
 {
-    const qsizetype i = s.indexOf(c);
-    return i < 0 ? s : s.left(i);
+    static const QSet<QString> names = {QStringLiteral("htmlcov"), QStringLiteral("site-packages"),
+                                        QStringLiteral("test"), QStringLiteral("tests")};
+    return names;
+}
+
+void appendIfNew(const QString &entry, QStringList &list)
+{
+    if (!entry.isEmpty() && !list.contains(entry))
+        list << entry;
 }
 
 QFileInfoList sortedListing(const QString &folder)
@@ -29,8 +45,8 @@ QFileInfoList sortedListing(const QString &folder)
 bool isSearchableFolder(const QFileInfo &entry)
 {
     const QString name = entry.fileName();
-    return entry.isDir() && !name.startsWith(QLatin1Char('.')) && !PS::skippedFolderNames().contains(name)
-        && !PS::packageSearchExclusions().contains(name);
+    return entry.isDir() && !name.startsWith(QLatin1Char('.')) && !skippedFolderNames().contains(name)
+        && !packageSearchExclusions().contains(name);
 }
 
 struct FrameworkRule {
@@ -80,9 +96,244 @@ bool containsAny(const QString &text, const QStringList &markers)
 
 } // namespace
 
+// ---- Manifests and what they declare --------------------------------------
+
+DependencyManifests DependencyManifests::lookUp(const QString &root)
+{
+    DependencyManifests m;
+    m.pyprojectPath = fileLookup(root, QStringLiteral("pyproject.toml"));
+    m.requirementsPath = fileLookup(root, QStringLiteral("requirements.txt"));
+    m.requirementFilePaths = detectRequirementFiles(root, m.requirementsPath);
+    m.setupPyPath = fileLookup(root, QStringLiteral("setup.py"));
+    m.setupCfgPath = fileLookup(root, QStringLiteral("setup.cfg"));
+    m.pipfilePath = fileLookup(root, QStringLiteral("Pipfile"));
+    m.pixiPath = fileLookup(root, QStringLiteral("pixi.toml"));
+    m.condaPath = firstPresentFile(root, {QStringLiteral("environment.yml"), QStringLiteral("environment.yaml"),
+                                          QStringLiteral("conda.yml"), QStringLiteral("conda.yaml")});
+    return m;
+}
+
+QStringList detectRequirementFiles(const QString &root, const std::optional<QString> &requirementsPath)
+{
+    QStringList out;
+    auto add = [&](const QString &p) {
+        if (!out.contains(p))
+            out << p;
+    };
+    if (requirementsPath)
+        add(*requirementsPath);
+    if (auto in = fileLookup(root, QStringLiteral("requirements.in")))
+        add(*in);
+    for (const QFileInfo &e : sortedListing(root)) {
+        const QString n = e.fileName();
+        if (n == QStringLiteral("requirements.txt") || n == QStringLiteral("requirements.in"))
+            continue;
+        const bool qualifies = (n.startsWith(QStringLiteral("requirements-"))
+                                && (n.endsWith(QStringLiteral(".txt")) || n.endsWith(QStringLiteral(".in"))))
+            || n.endsWith(QStringLiteral("-requirements.txt")) || n.endsWith(QStringLiteral("-requirements.in"));
+        if (qualifies && e.isFile() && !e.isSymLink())
+            add(childPath(root, n));
+    }
+    const QString folder = childPath(root, QStringLiteral("requirements"));
+    for (const QFileInfo &e : sortedListing(folder)) {
+        const QString suffix = e.suffix();
+        if (e.isFile() && !e.isSymLink() && (suffix == QStringLiteral("txt") || suffix == QStringLiteral("in")))
+            add(childPath(folder, e.fileName()));
+    }
+    return out;
+}
+
+std::optional<QString> fileDeclaringTable(const QString &name, const std::optional<QString> &path,
+                                          bool allowingSubtables)
+{
+    const auto text = readText(path);
+    if (!text || !textDeclaresTable(name, *text, allowingSubtables))
+        return std::nullopt;
+    return path;
+}
+
+QStringList detectDeclaredDependencies(const DependencyManifests &m)
+{
+    using Reader = QStringList (*)(const QString &);
+    const auto read = [](const std::optional<QString> &path, Reader reader) {
+        const auto text = readText(path);
+        return text ? reader(*text) : QStringList();
+    };
+    QStringList found = read(m.requirementsPath, requirementsFileEntries);
+    if (found.isEmpty())
+        found = read(m.pyprojectPath, pyprojectDependencies);
+    // Other requirement files stand in only for a project with neither file:
+    // beside a requirements.txt of "-e ." they would name development tools.
+    if (found.isEmpty() && !m.requirementsPath && !m.pyprojectPath && !m.requirementFilePaths.isEmpty())
+        found = read(m.requirementFilePaths.first(), requirementsFileEntries);
+    if (found.isEmpty())
+        found = read(m.setupCfgPath, setupCfgInstallRequires);
+    if (found.isEmpty())
+        found = read(m.setupPyPath, setupPyInstallRequires);
+    if (found.isEmpty())
+        found = read(m.pipfilePath, [](const QString &text) { return uniqueTableKeys(text, QStringLiteral("packages")); });
+    if (found.isEmpty())
+        found = read(m.pixiPath, [](const QString &text) { return pixiDependencies(text, std::nullopt); });
+    if (found.isEmpty())
+        found = read(m.condaPath, condaEnvironmentDependencies);
+    return found;
+}
+
+QStringList detectDeclaredDependencies(const QString &root)
+{
+    const QString folder = QDir::cleanPath(root);
+    const ReadConfinement confinement(folder);
+    return detectDeclaredDependencies(DependencyManifests::lookUp(folder));
+}
+
+QStringList detectDependencyGroupNames(const std::optional<QString> &pyprojectPath,
+                                       const std::optional<QString> &setupCfgPath,
+                                       const std::optional<QString> &setupPyPath,
+                                       const std::optional<QString> &pipfilePath,
+                                       const std::optional<QString> &pixiPath)
+{
+    QStringList out;
+    auto add = [&](const QStringList &names) {
+        for (const QString &n : names)
+            appendIfNew(n, out);
+    };
+    if (auto text = readText(pyprojectPath)) {
+        add(pyprojectGroupNames(*text));
+        add(pixiFeatureNames(*text, QStringLiteral("tool.pixi")));
+    }
+    if (auto text = readText(setupCfgPath))
+        add(setupCfgExtras(*text).first);
+    if (auto text = readText(setupPyPath))
+        add(setupPyExtras(*text).first);
+    if (auto text = readText(pipfilePath); text && !uniqueTableKeys(*text, QStringLiteral("dev-packages")).isEmpty())
+        appendIfNew(QStringLiteral("dev"), out);
+    if (auto text = readText(pixiPath))
+        add(pixiFeatureNames(*text, std::nullopt));
+    return out;
+}
+
+QStringList detectDependencyGroupDependencies(const std::optional<QString> &pyprojectPath,
+                                              const std::optional<QString> &setupCfgPath,
+                                              const std::optional<QString> &setupPyPath,
+                                              const std::optional<QString> &pipfilePath,
+                                              const std::optional<QString> &pixiPath)
+{
+    QStringList out;
+    auto add = [&](const QStringList &entries) {
+        for (const QString &e : entries)
+            appendIfNew(e, out);
+    };
+    if (auto text = readText(pyprojectPath)) {
+        add(pyprojectGroupDependencies(*text));
+        add(pixiFeatureDependencies(*text, QStringLiteral("tool.pixi")));
+    }
+    if (auto text = readText(setupCfgPath))
+        add(setupCfgExtras(*text).second);
+    if (auto text = readText(setupPyPath))
+        add(setupPyExtras(*text).second);
+    if (auto text = readText(pipfilePath))
+        add(uniqueTableKeys(*text, QStringLiteral("dev-packages")));
+    if (auto text = readText(pixiPath))
+        add(pixiFeatureDependencies(*text, std::nullopt));
+    return out;
+}
+
+std::optional<QString> detectRequiredPythonVersion(const std::optional<QString> &pyprojectPath,
+                                                   const std::optional<QString> &setupCfgPath,
+                                                   const std::optional<QString> &setupPyPath,
+                                                   const std::optional<QString> &pipfilePath)
+{
+    if (auto text = readText(pyprojectPath)) {
+        if (auto v = tableValue(QStringLiteral("requires-python"), QStringLiteral("project"), *text))
+            return v;
+        if (auto v = tableValue(QStringLiteral("python"), QStringLiteral("tool.poetry.dependencies"), *text))
+            return poetryConstraintSpecifier(*v);
+    }
+    if (auto text = readText(setupCfgPath))
+        if (auto v = tableValue(QStringLiteral("python_requires"), QStringLiteral("options"), *text))
+            return v;
+    if (auto text = readText(setupPyPath))
+        return assignedStringValue(QStringLiteral("python_requires"), *text);
+    if (auto text = readText(pipfilePath)) {
+        if (auto v = tableValue(QStringLiteral("python_full_version"), QStringLiteral("requires"), *text))
+            return v;
+        return tableValue(QStringLiteral("python_version"), QStringLiteral("requires"), *text);
+    }
+    return std::nullopt;
+}
+
+// ---- Lock file and build backend ------------------------------------------
+
+namespace {
+
+const QStringList &lockFileNames()
+{
+    static const QStringList names = {
+        QStringLiteral("uv.lock"), QStringLiteral("pixi.lock"), QStringLiteral("pylock.toml"),
+        QStringLiteral("pdm.lock"), QStringLiteral("poetry.lock"), QStringLiteral("Pipfile.lock"),
+        QStringLiteral("Pipfile"), QStringLiteral("requirements.lock"), QStringLiteral("requirements-dev.lock")};
+    return names;
+}
+
+} // namespace
+
+bool isNamedPylockFile(const QString &name)
+{
+    static const QString prefix = QStringLiteral("pylock.");
+    static const QString suffix = QStringLiteral(".toml");
+    if (!name.startsWith(prefix) || !name.endsWith(suffix) || name.size() <= prefix.size() + suffix.size())
+        return false;
+    return !name.mid(prefix.size(), name.size() - prefix.size() - suffix.size()).contains(QLatin1Char('.'));
+}
+
+std::optional<QString> detectLockFile(const QString &root)
+{
+    if (auto hit = firstPresentFile(root, lockFileNames()))
+        return hit;
+    QStringList named;
+    for (const QFileInfo &entry : QDir(root).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort))
+        if (!entry.isSymLink() && isNamedPylockFile(entry.fileName()))
+            named << entry.fileName();
+    if (named.isEmpty())
+        return std::nullopt;
+    std::sort(named.begin(), named.end());
+    return childPath(root, named.first());
+}
+
+QString buildBackendDisplayName(const QString &value)
+{
+    const QString v = value.toLower();
+    const QList<std::pair<QString, QString>> names = {
+        {QStringLiteral("setuptools"), QStringLiteral("Setuptools")}, {QStringLiteral("hatchling"), QStringLiteral("Hatchling")},
+        {QStringLiteral("hatch"), QStringLiteral("Hatchling")},       {QStringLiteral("poetry"), QStringLiteral("Poetry Core")},
+        {QStringLiteral("flit"), QStringLiteral("Flit")},             {QStringLiteral("pdm"), QStringLiteral("PDM")},
+        {QStringLiteral("maturin"), QStringLiteral("Maturin")},       {QStringLiteral("meson"), QStringLiteral("Meson Python")}};
+    for (const auto &[needle, name] : names)
+        if (v.contains(needle))
+            return name;
+    return value;
+}
+
+std::pair<QString, std::optional<QString>> detectBuildBackend(const std::optional<QString> &pyprojectPath)
+{
+    const auto text = readText(pyprojectPath);
+    if (text)
+        if (auto value = tableValue(QStringLiteral("build-backend"), QStringLiteral("build-system"), *text))
+            return {buildBackendDisplayName(*value), *value};
+    return {QStringLiteral("Not declared"), std::nullopt};
+}
+
 // ---- Entry points ---------------------------------------------------------
 
-const QStringList &PS::entryPointFileNames()
+bool isPythonSourceFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.suffix() == QStringLiteral("py") && info.isFile() && !info.isSymLink();
+}
+
+namespace {
+
+const QStringList &entryPointFileNames()
 {
     static const QStringList names = {
         QStringLiteral("manage.py"), QStringLiteral("streamlit_app.py"), QStringLiteral("main.py"), QStringLiteral("app.py"),
@@ -91,12 +342,12 @@ const QStringList &PS::entryPointFileNames()
     return names;
 }
 
-std::optional<QString> PS::entryPointCandidate(const QString &folder)
+std::optional<QString> entryPointCandidate(const QString &folder)
 {
     return firstPresentFile(folder, entryPointFileNames());
 }
 
-std::optional<QString> PS::mainModulePath(const QString &folder)
+std::optional<QString> mainModulePath(const QString &folder)
 {
     if (auto main = fileLookup(folder, QStringLiteral("__main__.py")))
         return main;
@@ -109,7 +360,7 @@ std::optional<QString> PS::mainModulePath(const QString &folder)
     return std::nullopt;
 }
 
-QStringList PS::packageDirectories(const QString &folder)
+QStringList packageDirectories(const QString &folder)
 {
     QStringList out;
     for (const QFileInfo &entry : sortedListing(folder)) {
@@ -122,7 +373,7 @@ QStringList PS::packageDirectories(const QString &folder)
     return out;
 }
 
-std::optional<QString> PS::packageEntryPoint(const QString &folder)
+std::optional<QString> packageEntryPoint(const QString &folder)
 {
     for (const QString &package : packageDirectories(folder))
         if (auto hit = entryPointCandidate(package))
@@ -130,8 +381,10 @@ std::optional<QString> PS::packageEntryPoint(const QString &folder)
     return std::nullopt;
 }
 
-std::optional<QString> PS::detectEntryPoint(const QString &root, const std::optional<QString> &sourcePath,
-                                            int topLevelPythonFileCount)
+} // namespace
+
+std::optional<QString> detectEntryPoint(const QString &root, const std::optional<QString> &sourcePath,
+                                        int topLevelPythonFileCount)
 {
     if (auto hit = entryPointCandidate(root))
         return hit;
@@ -157,23 +410,9 @@ std::optional<QString> PS::detectEntryPoint(const QString &root, const std::opti
 
 // ---- Manifest scripts -------------------------------------------------------
 
-QStringList PS::tableKeys(const QString &table, const QString &text)
-{
-    QStringList keys;
-    bool inside = false;
-    for (const QString &line : lines(text)) {
-        if (auto header = tableHeaderName(line)) {
-            inside = *header == table;
-            continue;
-        }
-        if (inside)
-            if (auto key = keyName(line))
-                keys << *key;
-    }
-    return keys;
-}
+namespace {
 
-QStringList PS::setupCfgScriptNames(const QString &text)
+QStringList setupCfgScriptNames(const QString &text)
 {
     QStringList out;
     std::optional<QString> section;
@@ -199,7 +438,7 @@ QStringList PS::setupCfgScriptNames(const QString &text)
     return out;
 }
 
-QStringList PS::setupPyScriptNames(const QString &text)
+QStringList setupPyScriptNames(const QString &text)
 {
     QStringList out;
     const auto entryPoints = assignedCollectionText(QStringLiteral("entry_points"), text);
@@ -220,9 +459,11 @@ QStringList PS::setupPyScriptNames(const QString &text)
     return out;
 }
 
-QStringList PS::detectManifestScripts(const std::optional<QString> &pyprojectPath,
-                                      const std::optional<QString> &setupCfgPath,
-                                      const std::optional<QString> &setupPyPath)
+} // namespace
+
+QStringList detectManifestScripts(const std::optional<QString> &pyprojectPath,
+                                  const std::optional<QString> &setupCfgPath,
+                                  const std::optional<QString> &setupPyPath)
 {
     QStringList all;
     if (auto text = readText(pyprojectPath))
@@ -241,7 +482,7 @@ QStringList PS::detectManifestScripts(const std::optional<QString> &pyprojectPat
 
 // ---- Packages and frameworks ------------------------------------------------
 
-QStringList PS::detectPackageNames(const QString &root, const std::optional<QString> &sourcePath)
+QStringList detectPackageNames(const QString &root, const std::optional<QString> &sourcePath)
 {
     const QString base = sourcePath.value_or(root);
     QStringList out;
@@ -255,7 +496,9 @@ QStringList PS::detectPackageNames(const QString &root, const std::optional<QStr
     return out;
 }
 
-QSet<QString> PS::normalizedDependencyNames(const QStringList &specifiers)
+namespace {
+
+QSet<QString> normalizedDependencyNames(const QStringList &specifiers)
 {
     QSet<QString> out;
     for (const QString &s : specifiers)
@@ -264,7 +507,7 @@ QSet<QString> PS::normalizedDependencyNames(const QStringList &specifiers)
     return out;
 }
 
-QStringList PS::frameworkProbeFiles(const QStringList &names, const QString &root, const std::optional<QString> &sourcePath)
+QStringList frameworkProbeFiles(const QStringList &names, const QString &root, const std::optional<QString> &sourcePath)
 {
     if (names.isEmpty())
         return {};
@@ -291,14 +534,16 @@ QStringList PS::frameworkProbeFiles(const QStringList &names, const QString &roo
     return out;
 }
 
-bool PS::fileContainsMarker(const QString &name, const QString &folder, const QStringList &markers)
+bool fileContainsMarker(const QString &name, const QString &folder, const QStringList &markers)
 {
     const auto text = readText(fileLookup(folder, name));
     return text && containsAny(*text, markers);
 }
 
-QStringList PS::detectFrameworks(const QString &root, const std::optional<QString> &sourcePath,
-                                 const QStringList &dependencies, const QStringList &groupDependencies)
+} // namespace
+
+QStringList detectFrameworks(const QString &root, const std::optional<QString> &sourcePath,
+                             const QStringList &dependencies, const QStringList &groupDependencies)
 {
     const QSet<QString> names = normalizedDependencyNames(dependencies + groupDependencies);
     QStringList out;
@@ -322,9 +567,61 @@ QStringList PS::detectFrameworks(const QString &root, const std::optional<QStrin
     return out;
 }
 
+// ---- Source and tests folders ---------------------------------------------
+
+std::optional<QString> sourceDirectory(const QString &packageDir, const QString &root)
+{
+    const QString v = packageDir.trimmed();
+    if (v.isEmpty() || v == QStringLiteral("."))
+        return std::nullopt;
+    return directoryLookup(root, v);
+}
+
+std::optional<QString> detectTestsDirectory(const QString &root, const std::optional<QString> &sourcePath)
+{
+    const QStringList names = {QStringLiteral("tests"), QStringLiteral("test")};
+    if (auto hit = firstPresentDirectory(root, names))
+        return hit;
+    if (sourcePath)
+        if (auto hit = firstPresentDirectory(*sourcePath, names))
+            return hit;
+    const QString base = sourcePath.value_or(root);
+    QFileInfoList entries = QDir(base).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::NoSort);
+    std::sort(entries.begin(), entries.end(),
+              [](const QFileInfo &a, const QFileInfo &b) { return a.fileName() < b.fileName(); });
+    for (const QFileInfo &entry : entries) {
+        const QString name = entry.fileName();
+        if (!entry.isDir() || skippedFolderNames().contains(name) || packageSearchExclusions().contains(name))
+            continue;
+        const QString package = childPath(base, name);
+        if (!fileLookup(package, QStringLiteral("__init__.py")))
+            continue;
+        if (auto hit = firstPresentDirectory(package, names))
+            return hit;
+    }
+    return std::nullopt;
+}
+
+QStringList detectTestFrameworks(const QString &root, const QStringList &dependencies,
+                                 const QStringList &groupDependencies, const std::optional<QString> &pytestConfigPath,
+                                 const std::optional<QString> &toxConfigPath)
+{
+    const QSet<QString> names = normalizedDependencyNames(dependencies + groupDependencies);
+    const QSet<QString> imports = testFrameworkImports(root);
+    QStringList out;
+    if (pytestConfigPath || names.contains(QStringLiteral("pytest")) || imports.contains(QStringLiteral("pytest")))
+        out << QStringLiteral("pytest");
+    if (toxConfigPath || names.contains(QStringLiteral("tox")))
+        out << QStringLiteral("tox");
+    if (names.contains(QStringLiteral("nose")) || names.contains(QStringLiteral("nose2")))
+        out << QStringLiteral("nose");
+    if (imports.contains(QStringLiteral("unittest")))
+        out << QStringLiteral("unittest");
+    return out;
+}
 // ---- Git ----------------------------------------------------------------------
 
-std::optional<QString> PS::detectGitPath(const QString &root)
+std::optional<QString> detectGitPath(const QString &root)
 {
     const QString git = childPath(root, QStringLiteral(".git"));
     const QFileInfo info(git);
@@ -346,7 +643,9 @@ std::optional<QString> PS::detectGitPath(const QString &root)
     return QDir::cleanPath(childPath(root, target));
 }
 
-std::optional<QString> PS::firstMeaningfulLine(const QString &path, const std::optional<QString> &key)
+namespace {
+
+std::optional<QString> firstMeaningfulLine(const QString &path, const std::optional<QString> &key)
 {
     const auto text = readText(path);
     if (!text)
@@ -361,7 +660,9 @@ std::optional<QString> PS::firstMeaningfulLine(const QString &path, const std::o
     return std::nullopt;
 }
 
-std::optional<QString> PS::detectGitBranch(const std::optional<QString> &gitPath)
+} // namespace
+
+std::optional<QString> detectGitBranch(const std::optional<QString> &gitPath)
 {
     if (!gitPath)
         return std::nullopt;
@@ -387,78 +688,7 @@ std::optional<QString> PS::detectGitBranch(const std::optional<QString> &gitPath
 
 // ---- Python version hints ---------------------------------------------------
 
-std::optional<QString> PS::normalizedVersionHint(const QString &text)
-{
-    const QRegularExpression whitespace(QStringLiteral("\\s+"));
-    const QStringList pieces = text.trimmed().split(whitespace, Qt::SkipEmptyParts);
-    if (pieces.isEmpty())
-        return std::nullopt;
-    QString hint = pieces.first();
-    if (hint.startsWith(QStringLiteral("python-")))
-        hint = hint.mid(7);
-    if (hint.isEmpty())
-        return std::nullopt;
-    return hint;
-}
-
-std::optional<QString> PS::miseToolVersion(const QString &value)
-{
-    const QString v = value.trimmed();
-    if (v.isEmpty())
-        return std::nullopt;
-    if (auto quoted = firstCapture(v, QStringLiteral("\"([^\"]+)\"|'([^']+)'")))
-        return quoted;
-    const QRegularExpression separators(QStringLiteral("[,\\]]"));
-    const QStringList pieces = beforeFirst(v, QLatin1Char('#')).split(separators, Qt::SkipEmptyParts);
-    if (pieces.isEmpty())
-        return std::nullopt;
-    QString first = pieces.first();
-    auto strip = [](QChar c) {
-        return c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char(' ') || c == QLatin1Char('\t')
-            || c == QLatin1Char('\r') || c == QLatin1Char('\n');
-    };
-    while (!first.isEmpty() && strip(first.front()))
-        first.remove(0, 1);
-    while (!first.isEmpty() && strip(first.back()))
-        first.chop(1);
-    if (first.isEmpty())
-        return std::nullopt;
-    return first;
-}
-
-std::optional<QString> PS::misePythonVersion(const QString &text)
-{
-    std::optional<QString> current;
-    for (const QString &line : lines(text)) {
-        if (auto header = tableHeaderName(line)) {
-            current = header;
-            continue;
-        }
-        if (current != QStringLiteral("tools") || keyName(line) != QStringLiteral("python"))
-            continue;
-        const auto version = miseToolVersion(line.mid(line.indexOf(QLatin1Char('=')) + 1));
-        if (!version)
-            return std::nullopt;
-        return normalizedVersionHint(*version);
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> PS::condaPythonVersion(const QString &text)
-{
-    const QRegularExpression re(QStringLiteral("^-\\s*python(?:[=<>!~ ]+)([0-9]+(?:\\.[0-9]+){0,2})"));
-    for (const QString &line : lines(text)) {
-        const QString t = beforeFirst(line, QLatin1Char('#')).trimmed();
-        if (t.isEmpty())
-            continue;
-        const auto m = re.match(t);
-        if (m.hasMatch())
-            return m.captured(1);
-    }
-    return std::nullopt;
-}
-
-std::optional<std::pair<QString, QString>> PS::detectPythonVersionHint(const QString &root)
+std::optional<std::pair<QString, QString>> detectPythonVersionHint(const QString &root)
 {
     if (auto path = fileLookup(root, QStringLiteral(".python-version")))
         if (auto line = firstMeaningfulLine(*path, std::nullopt))
@@ -486,7 +716,7 @@ std::optional<std::pair<QString, QString>> PS::detectPythonVersionHint(const QSt
 
 // ---- Environments -------------------------------------------------------------
 
-QStringList PS::detectLocalVirtualEnvironments(const QString &root)
+QStringList detectLocalVirtualEnvironments(const QString &root)
 {
     QStringList out;
     for (const QString &name : {QStringLiteral(".venv"), QStringLiteral("venv"), QStringLiteral("env"),
@@ -502,7 +732,7 @@ QStringList PS::detectLocalVirtualEnvironments(const QString &root)
     return out;
 }
 
-QStringList PS::detectEnvironmentFiles(const QString &root)
+QStringList detectEnvironmentFiles(const QString &root)
 {
     static const QStringList names = {
         QStringLiteral(".env"), QStringLiteral(".env.local"), QStringLiteral(".env.development"), QStringLiteral(".env.test"),
@@ -518,7 +748,7 @@ QStringList PS::detectEnvironmentFiles(const QString &root)
 
 // ---- Task runners ---------------------------------------------------------------
 
-void PS::appendTaskRunner(const QString &name, const std::optional<QString> &path, TaskRunnerList &list)
+void appendTaskRunner(const QString &name, const std::optional<QString> &path, TaskRunnerList &list)
 {
     if (!path)
         return;
@@ -527,7 +757,9 @@ void PS::appendTaskRunner(const QString &name, const std::optional<QString> &pat
         list << pair;
 }
 
-std::optional<QString> PS::detectInvokeTasks(const QString &root)
+namespace {
+
+std::optional<QString> detectInvokeTasks(const QString &root)
 {
     const auto path = fileLookup(root, QStringLiteral("tasks.py"));
     const auto text = readText(path);
@@ -537,7 +769,7 @@ std::optional<QString> PS::detectInvokeTasks(const QString &root)
     return std::nullopt;
 }
 
-std::optional<QString> PS::detectHatchScripts(const std::optional<QString> &pyprojectPath)
+std::optional<QString> detectHatchScripts(const std::optional<QString> &pyprojectPath)
 {
     const auto text = readText(pyprojectPath);
     if (!text)
@@ -550,26 +782,7 @@ std::optional<QString> PS::detectHatchScripts(const std::optional<QString> &pypr
     return std::nullopt;
 }
 
-bool PS::declaresPixiTasks(const QString &text, const std::optional<QString> &tablePrefix)
-{
-    const QString p = tablePrefix ? *tablePrefix + QLatin1Char('.') : QString();
-    std::optional<QString> current;
-    for (const QString &line : lines(text)) {
-        if (auto header = tableHeaderName(line)) {
-            current = header;
-            if (*header == p + QStringLiteral("tasks")
-                || (header->startsWith(p + QStringLiteral("feature.")) && header->endsWith(QStringLiteral(".tasks"))))
-                return true;
-            continue;
-        }
-        if (current && current->startsWith(p + QStringLiteral("feature.")) && keyName(line) == QStringLiteral("tasks")
-            && line.contains(QLatin1Char('{')))
-            return true;
-    }
-    return false;
-}
-
-std::optional<QString> PS::detectPixiTasks(const std::optional<QString> &pixiPath, const std::optional<QString> &pyprojectPath)
+std::optional<QString> detectPixiTasks(const std::optional<QString> &pixiPath, const std::optional<QString> &pyprojectPath)
 {
     if (auto text = readText(pixiPath); text && declaresPixiTasks(*text, std::nullopt))
         return pixiPath;
@@ -578,9 +791,11 @@ std::optional<QString> PS::detectPixiTasks(const std::optional<QString> &pixiPat
     return std::nullopt;
 }
 
-PS::TaskRunnerList PS::detectTaskRunners(const QString &root, const std::optional<QString> &pyprojectPath,
-                                         const std::optional<QString> &pipfilePath, const std::optional<QString> &pixiPath,
-                                         const std::optional<QString> &toxConfigPath)
+} // namespace
+
+TaskRunnerList detectTaskRunners(const QString &root, const std::optional<QString> &pyprojectPath,
+                                 const std::optional<QString> &pipfilePath, const std::optional<QString> &pixiPath,
+                                 const std::optional<QString> &toxConfigPath)
 {
     TaskRunnerList list;
     appendTaskRunner(QStringLiteral("Make"), fileLookup(root, QStringLiteral("Makefile")), list);
@@ -598,3 +813,5 @@ PS::TaskRunnerList PS::detectTaskRunners(const QString &root, const std::optiona
     appendTaskRunner(QStringLiteral("Pipenv scripts"), fileDeclaringTable(QStringLiteral("scripts"), pipfilePath, false), list);
     return list;
 }
+
+} // namespace QuelboProjectDetectors
