@@ -147,8 +147,7 @@ QuelboCoverageSurface::QuelboCoverageSurface(QuelboWorkspaceModel &model, Quelbo
     connect(editorSwitch_, &QCheckBox::toggled, this, [this](bool on) {
         if (this->model().results().showCoverageInEditor == on)
             return;
-        this->model().mutableResults().showCoverageInEditor = on;
-        this->model().publish();
+        this->model().toolResults().setShowCoverageInEditor(on);
     });
     editorBar->row()->addWidget(editorSwitch_);
     editorBar->row()->addStretch(1);

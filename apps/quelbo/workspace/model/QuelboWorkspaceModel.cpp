@@ -48,6 +48,10 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     // Until every view listens to the concern it shows, a concern's change is the window's.
     connect(&gitModel_, &QuelboGitModel::changed, this, &QuelboWorkspaceModel::changed);
     connect(&helperStatus_, &QuelboHelperStatusModel::changed, this, &QuelboWorkspaceModel::changed);
+    connect(&runModel_, &QuelboRunModel::changed, this, &QuelboWorkspaceModel::changed);
+    connect(&toolResults_, &QuelboToolResultsModel::changed, this, &QuelboWorkspaceModel::changed);
+    connect(&runModel_, &QuelboRunModel::outputAppended, this, &QuelboWorkspaceModel::runOutputAppended);
+    connect(&runModel_, &QuelboRunModel::terminalRevisionChanged, this, &QuelboWorkspaceModel::terminalRevisionChanged);
     // New bytes on disk (a revert, another program's save, a git operation)
     // are checked like a save's, so the problems shown are those of the text shown.
     connect(editorBridge_.get(), &QuelboActiveEditor::reloadingFromDisk, this, [this] {
@@ -71,7 +75,7 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     // 3-4. The window's own project store and the run mode it implies.
     projectStore_ = std::make_unique<QuelboProjectStore>(projectURL_.toLocalFile(), false);
     const auto lastRun = projectStore_->project.lastRunConfigurationID;
-    run_.usesCurrentSelectedFileRunConfiguration = !lastRun || *lastRun == QuelboProjectStore::currentEditorID;
+    runModel_.setUsesCurrentSelectedFile(!lastRun || *lastRun == QuelboProjectStore::currentEditorID);
 
     // 5. The per-project window state; from here on changes are announced.
     workspaceState_ = std::make_unique<QuelboWorkspaceWindowStateStore>(projectURL_, *defaults_);
@@ -161,7 +165,7 @@ bool QuelboWorkspaceModel::isTerminalRunning(QuelboResultsSurface surface) const
 void QuelboWorkspaceModel::appendTerminalOutput(const QString &text, QuelboResultsSurface surface)
 {
     if (terminalStates_->appendOutput(text, surface))
-        bumpTerminalRevision();
+        runModel_.bumpTerminalRevision();
 }
 
 void QuelboWorkspaceModel::applyLastAnalysisResult()
@@ -169,10 +173,10 @@ void QuelboWorkspaceModel::applyLastAnalysisResult()
     const auto &last = projectStore_->project.lastTaskResult;
     if (!last || last->task != QuelboProjectTask::analyze)
         return;
-    results_.diagnostics = last->diagnostics.value_or(QList<QuelboProjectDiagnostic>{});
-    if (!last->ok && results_.diagnostics.isEmpty())
-        results_.analysisError =
-            analysisFailureMessage(last->stdoutPreview.value_or(QString()), last->stderrPreview.value_or(QString()));
+    toolResults_.setDiagnostics(last->diagnostics.value_or(QList<QuelboProjectDiagnostic>{}));
+    if (!last->ok && results().diagnostics.isEmpty())
+        toolResults_.setAnalysisError(
+            analysisFailureMessage(last->stdoutPreview.value_or(QString()), last->stderrPreview.value_or(QString())));
 }
 
 QString QuelboWorkspaceModel::analysisFailureMessage(const QString &standardOutput, const QString &standardError)
@@ -220,8 +224,7 @@ void QuelboWorkspaceModel::setEditorStatus(const QuelboEditorCaretStatus &status
 
 void QuelboWorkspaceModel::setUsesCurrentSelectedFileRunConfiguration(bool uses)
 {
-    run_.usesCurrentSelectedFileRunConfiguration = uses;
-    Q_EMIT changed();
+    runModel_.setUsesCurrentSelectedFile(uses);
 }
 
 void QuelboWorkspaceModel::setDirty(bool dirty)
@@ -239,12 +242,6 @@ void QuelboWorkspaceModel::bumpEditorRevision()
     Q_EMIT changed();
 }
 
-void QuelboWorkspaceModel::bumpTerminalRevision()
-{
-    ++run_.terminalRevision;
-    Q_EMIT terminalRevisionChanged(run_.terminalRevision);
-    Q_EMIT changed();
-}
 
 // ---- Lifecycle ----------------------------------------------------------------
 
@@ -343,10 +340,8 @@ void QuelboWorkspaceModel::stopTerminalSession(QuelboResultsSurface surface)
 {
     if (services_.terminalSessions)
         services_.terminalSessions->stopTerminalSession(surface);
-    if (run_.debugLocation) {
-        run_.debugLocation.reset();
-        Q_EMIT changed();
-    }
+    if (run().debugLocation)
+        runModel_.setDebugLocation(std::nullopt);
 }
 
 void QuelboWorkspaceModel::stopTerminalSessions()
@@ -357,8 +352,7 @@ void QuelboWorkspaceModel::stopTerminalSessions()
 
 void QuelboWorkspaceModel::debuggerLocationDidChange(const std::optional<QuelboDebugLocation> &location)
 {
-    run_.debugLocation = location;
-    Q_EMIT changed();
+    runModel_.setDebugLocation(location);
     if (location)
         openFile(location->url, location->line);
 }
@@ -369,7 +363,7 @@ void QuelboWorkspaceModel::debuggerSessionDidEnd(const std::optional<QString> &m
     if (terminalSession(QuelboResultsSurface::debug))
         return;
     terminalState(QuelboResultsSurface::debug)->isRunning = false;
-    bumpTerminalRevision();
+    runModel_.bumpTerminalRevision();
     if (message)
         appendTerminalOutput(*message + u'\n', QuelboResultsSurface::debug);
 }

@@ -10,12 +10,13 @@
 #include "QuelboFileNode.h"
 #include "QuelboGitModel.h"
 #include "QuelboHelperStatusModel.h"
+#include "QuelboRunModel.h"
+#include "QuelboToolResultsModel.h"
 #include "QuelboDocumentViewState.h"
 #include "QuelboNavigationLocation.h"
 #include "QuelboNavigationPaletteMode.h"
 #include "QuelboProjectReplace.h"
 #include "QuelboProjectSettingsError.h"
-#include "QuelboRunSegmentList.h"
 #include "QuelboTestCaseResult.h"
 
 #include "apps/quelbo/foundation/QuelboDocumentDirtyTracker.h"
@@ -170,48 +171,9 @@ public:
     using HelperState = QuelboHelperStatusModel::State;
     using GitState = QuelboGitModel::State;
 
-    struct RunState {
-        bool usesCurrentSelectedFileRunConfiguration = true;
-        QList<QuelboRunConfiguration> toolbarRunConfigurations;
-        QString output;
-        bool isRunning = false;
-        QString runInput;
-        std::optional<QString> runInputPrompt;
-        QuelboRunSegmentList runSegments;
-        // Where in `output` what the program wrote to standard error begins,
-        // when a transcript kept as shown ends with it (an answered run).
-        std::optional<qsizetype> standardErrorFrom;
-        std::optional<double> lastRunDuration;
-        QUuid runGeneration = QUuid::createUuid();
-        bool softWrapOutput = true;
-        qint64 scrollOutputToken = 0;
-        std::optional<QuelboDebugLocation> debugLocation;
-        qint64 terminalRevision = 0;
-    };
+    using RunState = QuelboRunModel::State;
 
-    struct ResultsState {
-        QList<QuelboTestCaseResult> testResults;
-        QString testOutput;
-        bool testsRunning = false;
-        std::optional<qint64> testExitCode;
-        QList<QuelboCoverageEntry> coverageEntries;
-        QString coverageOutput;
-        bool coverageRunning = false;
-        std::optional<qint64> coverageExitCode;
-        bool showCoverageInEditor = false;
-        QHash<QString, QuelboCoverageLineData> coverageLineData; // by project-relative path
-        std::optional<qint64> coverageEditorRevision;
-        QList<QuelboProfilerEntry> profilerEntries;
-        QString profilerOutput;
-        bool profilerRunning = false;
-        std::optional<qint64> profilerExitCode;
-        std::optional<double> profilerDuration;
-        qint64 profilerTotalCalls = 0;
-        qint64 profilerPrimitiveCalls = 0;
-        QList<QuelboProjectDiagnostic> diagnostics;
-        std::optional<QuelboProjectTask> runningProjectTask;
-        std::optional<QString> analysisError;
-    };
+    using ResultsState = QuelboToolResultsModel::State;
 
     struct ProjectState {
         QList<QuelboBookmark> bookmarks; // in bookmark order
@@ -248,6 +210,10 @@ public:
     QuelboGitModel &gitModel() { return gitModel_; }
     // What the window knows of the Helper and the project environment it reported.
     QuelboHelperStatusModel &helperStatus() { return helperStatus_; }
+    // The Run surface: configurations, the transcript, input and the debugger's place.
+    QuelboRunModel &runModel() { return runModel_; }
+    // Tests, coverage, the profile, the problems and the project task that runs.
+    QuelboToolResultsModel &toolResults() { return toolResults_; }
 
     const DocumentState &documents() const { return documents_; }
     const NavigationState &navigation() const { return navigation_; }
@@ -256,8 +222,8 @@ public:
     const TreeState &tree() const { return tree_; }
     const HelperState &helper() const { return helperStatus_.state(); }
     const GitState &git() const { return gitModel_.state(); }
-    const RunState &run() const { return run_; }
-    const ResultsState &results() const { return results_; }
+    const RunState &run() const { return runModel_.state(); }
+    const ResultsState &results() const { return toolResults_.state(); }
     const ProjectState &project() const { return project_; }
 
     // Composed parts of the model (tree, bookmarks, terminals, file
@@ -266,8 +232,6 @@ public:
     DocumentState &mutableDocuments() { return documents_; }
     NavigationState &mutableNavigation() { return navigation_; }
     EditorState &mutableEditor() { return editor_; }
-    RunState &mutableRun() { return run_; }
-    ResultsState &mutableResults() { return results_; }
     void publish() { Q_EMIT changed(); }
 
     void setErrorMessage(const std::optional<QString> &message);
@@ -499,7 +463,6 @@ private:
     void recordModificationDate(const QUrl &fileURL);
     void setDirty(bool dirty);
     void bumpEditorRevision();
-    void bumpTerminalRevision();
     void closeLeftoverTerminalSessions();
     // Sorts, announces and stores the list; with a file, the debugger
     // receives the breakpoints too.
@@ -531,14 +494,14 @@ private:
     std::unique_ptr<QuelboAssistantChatModel> assistantModel_;
     QuelboGitModel gitModel_;
     QuelboHelperStatusModel helperStatus_;
+    QuelboRunModel runModel_;
+    QuelboToolResultsModel toolResults_;
 
     DocumentState documents_;
     NavigationState navigation_;
     LayoutState layout_;
     EditorState editor_;
     TreeState tree_;
-    RunState run_;
-    ResultsState results_;
     ProjectState project_;
 
     Continuation unsavedChangesContinuation_;

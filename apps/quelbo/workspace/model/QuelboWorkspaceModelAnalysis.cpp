@@ -123,19 +123,19 @@ void QuelboWorkspaceModel::mergeSavedFileDiagnostics(const QString &path, const 
     // A newer save's analysis owns the file now.
     if (savedFileAnalysisGenerations_.value(path) != generation)
         return;
-    results_.diagnostics.removeIf([&path](const QuelboProjectDiagnostic &d) { return belongsTo(d, path); });
-    results_.diagnostics.append(std::move(list));
-    QuelboWorkspaceOrder::sortDiagnosticsForList(results_.diagnostics);
-    projectStore_->updateAnalyzeResult(results_.diagnostics);
-    results_.analysisError.reset();
-    Q_EMIT changed();
+    QList<QuelboProjectDiagnostic> diagnostics = results().diagnostics;
+    diagnostics.removeIf([&path](const QuelboProjectDiagnostic &d) { return belongsTo(d, path); });
+    diagnostics.append(std::move(list));
+    QuelboWorkspaceOrder::sortDiagnosticsForList(diagnostics);
+    projectStore_->updateAnalyzeResult(diagnostics);
+    toolResults_.setDiagnostics(diagnostics);
+    toolResults_.setAnalysisError(std::nullopt);
 }
 
 void QuelboWorkspaceModel::failSavedFileAnalysis(const QString &path, const QUuid &generation, const QString &message)
 {
     if (savedFileAnalysisGenerations_.value(path) == generation) {
-        results_.analysisError = message;
-        Q_EMIT changed();
+        toolResults_.setAnalysisError(message);
     }
     finishSavedFileAnalysis(QUrl::fromLocalFile(path), generation);
 }

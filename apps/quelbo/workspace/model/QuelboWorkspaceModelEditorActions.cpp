@@ -60,7 +60,7 @@ QString toolName(const QString &label) { return label.section(u' ', -1); }
 
 void QuelboWorkspaceModel::goToAdjacentDiagnostic(bool forward)
 {
-    QList<QuelboProjectDiagnostic> sorted = results_.diagnostics;
+    QList<QuelboProjectDiagnostic> sorted = results().diagnostics;
     if (sorted.isEmpty()) {
         setErrorMessage(QStringLiteral("No project diagnostics are available."));
         return;

@@ -108,13 +108,13 @@ void QuelboWorkspaceModel::setBreakpointCondition(const QUrl &fileURL, qint64 li
 QuelboCoverageLineData QuelboWorkspaceModel::coverageLines(const QUrl &fileURL) const
 {
     // The marks show only while the text is the one the coverage was taken on.
-    if (!results_.showCoverageInEditor || results_.coverageEditorRevision != editor_.editorRevision)
+    if (!results().showCoverageInEditor || results().coverageEditorRevision != editor_.editorRevision)
         return {};
     const QString root = keyOf(projectURL_) + u'/';
     const QString path = keyOf(fileURL);
     if (!path.startsWith(root))
         return {};
-    return results_.coverageLineData.value(path.mid(root.size()));
+    return results().coverageLineData.value(path.mid(root.size()));
 }
 
 bool QuelboWorkspaceModel::isSelectedFilePython() const

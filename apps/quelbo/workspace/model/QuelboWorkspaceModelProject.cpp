@@ -25,7 +25,7 @@ void QuelboWorkspaceModel::refreshProjectTree()
 
 QString QuelboWorkspaceModel::activeRunConfigurationName() const
 {
-    if (run_.usesCurrentSelectedFileRunConfiguration)
+    if (run().usesCurrentSelectedFileRunConfiguration)
         return QStringLiteral("Current Selected File");
     if (auto selected = projectStore_->selectedRunConfiguration())
         return selected->name;
@@ -50,7 +50,7 @@ std::optional<QString> scriptOf(const std::optional<QuelboRunConfiguration> &con
 
 QString QuelboWorkspaceModel::runTargetName() const
 {
-    if (!run_.usesCurrentSelectedFileRunConfiguration) {
+    if (!run().usesCurrentSelectedFileRunConfiguration) {
         if (auto script = scriptOf(projectStore_->selectedRunConfiguration()))
             return QFileInfo(*script).fileName();
     }
@@ -61,7 +61,7 @@ QString QuelboWorkspaceModel::runTargetName() const
 
 bool QuelboWorkspaceModel::canRunActiveConfiguration() const
 {
-    if (!run_.usesCurrentSelectedFileRunConfiguration && scriptOf(projectStore_->selectedRunConfiguration()))
+    if (!run().usesCurrentSelectedFileRunConfiguration && scriptOf(projectStore_->selectedRunConfiguration()))
         return true;
     return isSelectedFilePython();
 }
@@ -69,29 +69,26 @@ bool QuelboWorkspaceModel::canRunActiveConfiguration() const
 void QuelboWorkspaceModel::selectRunConfiguration(const QString &id)
 {
     if (projectStore_->selectRunConfiguration(id)) {
-        run_.usesCurrentSelectedFileRunConfiguration = false;
-        Q_EMIT changed();
+        runModel_.setUsesCurrentSelectedFile(false);
         return;
     }
     // A detected configuration the record does not hold yet joins it.
-    const auto found = std::find_if(run_.toolbarRunConfigurations.cbegin(), run_.toolbarRunConfigurations.cend(),
+    const auto found = std::find_if(run().toolbarRunConfigurations.cbegin(), run().toolbarRunConfigurations.cend(),
                                     [&id](const QuelboRunConfiguration &c) { return c.id == id; });
-    if (found == run_.toolbarRunConfigurations.cend())
+    if (found == run().toolbarRunConfigurations.cend())
         return;
     const QuelboRunConfiguration configuration = *found;
     projectStore_->adoptRunConfiguration(configuration, configuration.workingDirectoryPath, configuration.arguments,
                                          configuration.environmentVariables);
-    run_.usesCurrentSelectedFileRunConfiguration = false;
+    runModel_.setUsesCurrentSelectedFile(false);
     refreshToolbarRunConfigurations();
-    Q_EMIT changed();
 }
 
 void QuelboWorkspaceModel::refreshToolbarRunConfigurations()
 {
     QList<QuelboRunConfiguration> configurations = projectStore_->availableRunConfigurations();
     configurations.removeIf([](const QuelboRunConfiguration &c) { return c.id == QuelboProjectStore::currentEditorID; });
-    run_.toolbarRunConfigurations = configurations;
-    Q_EMIT changed();
+    runModel_.setRunConfigurations(configurations);
 }
 
 QList<QuelboFileNode> QuelboWorkspaceModel::filteredRoots() const

@@ -212,11 +212,8 @@ void QuelboExecutionController::runCurrentFile()
         return;
     }
     model_.showResultsSurface(QuelboResultsSurface::run);
-    auto &state = model_.mutableRun();
-    state.runSegments = {};
-    state.lastRunDuration.reset();
-    replaceRunOutput(selected ? model_.selectedFileDisplayName() + QStringLiteral(" is not a Python file, so there is nothing to run.\n")
-                              : QStringLiteral("Select a Python file in the Project tree before running.\n"));
+    model_.runModel().showMessage(selected ? model_.selectedFileDisplayName() + QStringLiteral(" is not a Python file, so there is nothing to run.\n")
+                                           : QStringLiteral("Select a Python file in the Project tree before running.\n"));
 }
 
 void QuelboExecutionController::runActiveConfiguration()
@@ -260,19 +257,10 @@ void QuelboExecutionController::startRun(const QUrl &fileURL, const QuelboRunCon
         model_.setEditorActionStatus(QStringLiteral("A program is already running. Stop it before running again."));
         return;
     }
-    auto &state = model_.mutableRun();
-    replaceRunOutput(QStringLiteral("Running ") + fileURL.fileName() + QStringLiteral("\u2026\n"));
-    state.runSegments = {};
-    state.lastRunDuration.reset();
-    state.runInput.clear();
-    state.runInputPrompt.reset();
-    state.isRunning = true;
+    const QUuid token = model_.runModel().beginRun(QStringLiteral("Running ") + fileURL.fileName() + QStringLiteral("\u2026\n"));
     runAnswered_ = false;
     runEscapes_.reset();
-    const QUuid token = QUuid::createUuid();
-    state.runGeneration = token;
     const qint64 startedAt = QuelboRunTiming::now();
-    publish();
 
     if (!sameFile(model_.documents().selectedFileURL, fileURL)) {
         const auto source = readSource(fileURL);
@@ -311,7 +299,7 @@ void QuelboExecutionController::executeRun(const QUrl &fileURL, const QuelboRunC
                                                 const QString &source, const QUuid &token, qint64 startedAt)
 {
     const QPointer<QuelboExecutionController> self(this);
-    const auto current = [self, token] { return self && self->model_.run().runGeneration == token; };
+    const auto current = [self, token] { return self && self->model_.runModel().isCurrent(token); };
     const auto onOutput = [self, current](const QString &text) {
         if (current())
             self->appendRunOutput(self->runEscapes_.strip(text));
@@ -323,8 +311,7 @@ void QuelboExecutionController::executeRun(const QUrl &fileURL, const QuelboRunC
         // the program wrote, so the answer follows the prompt's own spacing.
         const QString written = QuelboEscapeStripper::stripped(self->runner().promptAsWritten());
         const QString label = QuelboEscapeStripper::stripped(prompt).trimmed();
-        self->model_.mutableRun().runInputPrompt = label.isEmpty() ? QStringLiteral("Program input") : label;
-        self->publish();
+        self->model_.runModel().askForInput(label.isEmpty() ? QStringLiteral("Program input") : label);
         self->appendRunOutput(written.isEmpty() ? label : written);
     };
     const QString root = model_.projectURL().toLocalFile();
@@ -351,61 +338,31 @@ void QuelboExecutionController::executeRun(const QUrl &fileURL, const QuelboRunC
                     self->appendRunOutput(onNewLine(self->model_.run().output, standardError));
                     const qsizetype size = self->model_.run().output.size();
                     if (size >= standardError.size())
-                        self->model_.mutableRun().standardErrorFrom = size - standardError.size();
+                        self->model_.runModel().markStandardErrorFrom(size - standardError.size());
                 }
                 self->refreshHelperAfterRun();
                 self->finishRun(token, startedAt);
                 return;
             }
-            auto &state = self->model_.mutableRun();
-            state.runSegments = QuelboRunSegmentList(standardOutput, standardError);
             // The finished run's transcript is what the program printed.
             QString text = standardOutput;
             if (!standardError.isEmpty())
                 text += onNewLine(text, standardError);
             if (text.isEmpty())
                 text = QStringLiteral("Process finished without output.\n");
-            self->replaceRunOutput(text);
+            self->model_.runModel().showFinishedTranscript(QuelboRunSegmentList(standardOutput, standardError), text);
             self->refreshHelperAfterRun();
             self->finishRun(token, startedAt);
         });
 }
 
-bool QuelboExecutionController::appendBounded(const QString &text)
-{
-    // The text moves in and out of the buffer, so a long transcript is never
-    // copied to take one more chunk.
-    auto &output = model_.mutableRun().output;
-    const qsizetype before = output.size();
-    runOutputBuffer_.text = std::move(output);
-    QuelboHelperClient::appendTrimmedOutput(text, runOutputBuffer_);
-    output = std::move(runOutputBuffer_.text);
-    runOutputBuffer_.text = QString();
-    return output.size() == before + text.size();
-}
+void QuelboExecutionController::appendRunOutput(const QString &text) { model_.runModel().appendOutput(text); }
 
-void QuelboExecutionController::appendRunOutput(const QString &text)
-{
-    if (text.isEmpty())
-        return;
-    // A cut at the front is no plain append: views redraw from changed().
-    if (appendBounded(text))
-        Q_EMIT model_.runOutputAppended(text);
-    publish();
-}
-
-void QuelboExecutionController::replaceRunOutput(const QString &text)
-{
-    model_.mutableRun().output.clear();
-    model_.mutableRun().standardErrorFrom.reset();
-    runOutputBuffer_ = {};
-    appendBounded(text);
-    publish();
-}
+void QuelboExecutionController::replaceRunOutput(const QString &text) { model_.runModel().replaceOutput(text); }
 
 void QuelboExecutionController::failRun(const QUuid &token, qint64 startedAt, const QString &message)
 {
-    if (model_.run().runGeneration == token) {
+    if (model_.runModel().isCurrent(token)) {
         appendRunOutput(u'\n' + message + u'\n');
         refreshHelperAfterRun();
     }
@@ -425,30 +382,20 @@ void QuelboExecutionController::refreshHelperAfterRun()
 
 void QuelboExecutionController::finishRun(const QUuid &token, qint64 startedAt)
 {
-    auto &state = model_.mutableRun();
-    if (state.runGeneration != token)
-        return;
-    state.lastRunDuration = QuelboRunTiming::secondsSince(startedAt);
-    state.runInputPrompt.reset();
-    state.isRunning = false;
-    publish();
+    model_.runModel().finishRun(token, QuelboRunTiming::secondsSince(startedAt));
 }
 
 void QuelboExecutionController::setRunInput(const QString &text)
 {
-    model_.mutableRun().runInput = text;
-    publish();
+    model_.runModel().setInput(text);
 }
 
 void QuelboExecutionController::submitRunInput()
 {
-    auto &state = model_.mutableRun();
-    if (!state.isRunning || !state.runInputPrompt)
+    const auto answer = model_.runModel().takeInput();
+    if (!answer)
         return;
-    const QString text = state.runInput;
-    state.runInput.clear();
-    state.runInputPrompt.reset();
-    publish();
+    const QString text = *answer;
     appendRunOutput(text + u'\n');
     runAnswered_ = true;
     runner().submitInput(text);
@@ -456,18 +403,14 @@ void QuelboExecutionController::submitRunInput()
 
 void QuelboExecutionController::markStopped()
 {
-    auto &state = model_.mutableRun();
-    state.isRunning = false;
-    state.runInput.clear();
-    state.runInputPrompt.reset();
-    publish();
+    model_.runModel().markStopped();
 }
 
 void QuelboExecutionController::stopRun()
 {
     if (!model_.run().isRunning)
         return;
-    model_.mutableRun().runGeneration = QUuid::createUuid();
+    model_.runModel().abandonRun();
     runner().forceStop();
     markStopped();
     appendStopped();
@@ -482,7 +425,7 @@ void QuelboExecutionController::stopExecution()
 {
     const bool wasRunning = model_.run().isRunning;
     if (wasRunning)
-        model_.mutableRun().runGeneration = QUuid::createUuid();
+        model_.runModel().abandonRun();
     runner().forceStop();
     markStopped();
     if (wasRunning)
@@ -493,10 +436,7 @@ void QuelboExecutionController::stopExecution()
 
 void QuelboExecutionController::clearOutput()
 {
-    auto &state = model_.mutableRun();
-    state.runSegments = {};
-    state.lastRunDuration.reset();
-    replaceRunOutput(QString());
+    model_.runModel().showMessage(QString());
 }
 
 bool QuelboExecutionController::hasActiveExecution() const

@@ -147,7 +147,6 @@ private:
     void startRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration);
     void executeRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration, const QString &source,
                     const QUuid &token, qint64 startedAt);
-    bool appendBounded(const QString &text);
     void appendRunOutput(const QString &text);
     void appendStopped();
     void replaceRunOutput(const QString &text);
@@ -195,9 +194,7 @@ private:
     void bumpTerminalRevision();
 
     // Asks the Helper to stop its active run for coverage or the profiler.
-    void stopHelperRun(bool QuelboWorkspaceModel::ResultsState::*running,
-                       QString QuelboWorkspaceModel::ResultsState::*output, const QString &stopping,
-                       const QString &failed);
+    void stopHelperRun(QuelboToolResultsModel::StoppableTool tool, const QString &stopping, const QString &failed);
     std::optional<QString> customInterpreterPath() const;
     void publish();
     void refuseTests(const QuelboProjectNeed &need);
@@ -205,9 +202,6 @@ private:
 
     QuelboWorkspaceModel &model_;
     Services services_;
-    // The run output keeps the runtime's byte cap: its size and chunk starts
-    // (its text lives in the model and is moved in only to append).
-    QuelboTrimmedOutput runOutputBuffer_;
     // The running program was answered at a prompt: its transcript holds the
     // prompts and the echoed answers, which what it printed lacks.
     bool runAnswered_ = false;

@@ -86,7 +86,7 @@ void QuelboExecutionController::startDebugging(const QuelboConfiguredExecution &
     state->output = QStringLiteral("Starting visual debugger\u2026\n");
     state->isRunning = true;
     bumpTerminalRevision();
-    model_.mutableRun().debugLocation.reset();
+    model_.runModel().setDebugLocation(std::nullopt);
     publish();
     // A pdb session that was running ends.
     if (oldID)
@@ -211,7 +211,7 @@ void QuelboExecutionController::sendDebuggerCommand(const QString &command)
     }
     if (movesProgram(command)) {
         // The editors drop the old stop marker; pdb prints the next one.
-        model_.mutableRun().debugLocation.reset();
+        model_.runModel().setDebugLocation(std::nullopt);
         model_.terminalState(QuelboResultsSurface::debug)->debugParserTail.clear();
         publish();
     }

@@ -47,10 +47,7 @@ constexpr int resizeSettleMilliseconds = 100;
 void QuelboExecutionController::bumpTerminalRevision()
 {
     // Appending nothing still counts as a change of the states.
-    auto &run = model_.mutableRun();
-    ++run.terminalRevision;
-    Q_EMIT model_.terminalRevisionChanged(run.terminalRevision);
-    publish();
+    model_.runModel().bumpTerminalRevision();
 }
 
 bool QuelboExecutionController::isCurrentSession(QuelboResultsSurface surface, const QString &sessionID) const
@@ -114,7 +111,7 @@ void QuelboExecutionController::startTerminalSession(QuelboResultsSurface surfac
     state->output = prefix ? *prefix + u'\n' + starting : starting;
     state->isRunning = true;
     if (surface == QuelboResultsSurface::debug)
-        model_.mutableRun().debugLocation.reset();
+        model_.runModel().setDebugLocation(std::nullopt);
     if (surface == QuelboResultsSurface::console)
         state->variablesStatus = QStringLiteral("Run the configured Python file to inspect its globals.");
     bumpTerminalRevision();
@@ -498,7 +495,7 @@ void QuelboExecutionController::stopTerminalSession(QuelboResultsSurface surface
     state->debugParserTail.clear();
     state->resetConsoleSession();
     if (surface == QuelboResultsSurface::debug)
-        model_.mutableRun().debugLocation.reset();
+        model_.runModel().setDebugLocation(std::nullopt);
     if (surface == QuelboResultsSurface::console)
         state->variablesStatus = QStringLiteral("Run a Python file in this console to inspect its globals.");
     bumpTerminalRevision();

@@ -159,33 +159,31 @@ QFuture<void> QuelboExecutionController::refreshPackageEnvironment()
 
 void QuelboExecutionController::runProjectTask(QuelboProjectTask task)
 {
-    auto &results = model_.mutableResults();
-    if (results.runningProjectTask)
+    auto &results = model_.toolResults();
+    if (results.state().runningProjectTask)
         return;
     const bool analyze = task == QuelboProjectTask::analyze;
     model_.showResultsSurface(analyze ? QuelboResultsSurface::problems : QuelboResultsSurface::run);
-    model_.mutableRun().runSegments = {};
-    model_.mutableRun().lastRunDuration.reset();
+    model_.runModel().setSegments({});
+    model_.runModel().setDuration(std::nullopt);
     if (const auto need = projectNeed(QuelboProjectNeedAction::projectTask(task))) {
         if (analyze)
-            results.analysisError = need->message();
+            results.setAnalysisError(need->message());
         replaceRunOutput(need->message());
         return;
     }
     const QString title = quelboProjectTaskTitle(task);
     if (analyze)
-        results.analysisError.reset();
+        results.setAnalysisError(std::nullopt);
     replaceRunOutput(QStringLiteral("Running ") + title + QStringLiteral("\u2026\n"));
     const qint64 startedAt = QuelboRunTiming::now();
     const QStringList extra = model_.projectStore().projectTaskArguments(task);
-    results.runningProjectTask = task;
-    publish();
+    results.beginProjectTask(task);
 
     const QPointer<QuelboExecutionController> self(this);
     const auto finish = [self, startedAt] {
-        self->model_.mutableResults().runningProjectTask.reset();
-        self->model_.mutableRun().lastRunDuration = QuelboRunTiming::secondsSince(startedAt);
-        self->publish();
+        self->model_.toolResults().finishProjectTask();
+        self->model_.runModel().setDuration(QuelboRunTiming::secondsSince(startedAt));
     };
     QuelboFuture::then(
         QuelboProjectToolExecutor::runProjectTask(task, model_.projectURL().toLocalFile(), extra, true, customInterpreterPath()),
@@ -193,12 +191,12 @@ void QuelboExecutionController::runProjectTask(QuelboProjectTask task)
                         const QuelboProjectToolExecutor::Result<QuelboProjectToolExecutor::ProjectTaskResult> &result) {
             if (!self)
                 return;
-            auto &results = self->model_.mutableResults();
+            auto &results = self->model_.toolResults();
             if (!result) {
                 const QString message = toolErrorMessage(result.error());
                 self->appendRunOutput(message + u'\n');
                 if (analyze)
-                    results.analysisError = message;
+                    results.setAnalysisError(message);
                 finish();
                 return;
             }
@@ -206,12 +204,13 @@ void QuelboExecutionController::runProjectTask(QuelboProjectTask task)
             store.project.lastTaskResult = taskRecord(task, *result, extra, quelboProjectTaskArguments(task, extra),
                                                       QuelboRunTiming::secondsSince(startedAt), store);
             store.save();
-            results.diagnostics = store.project.lastTaskResult->diagnostics.value_or(QList<QuelboProjectDiagnostic>());
-            self->model_.mutableRun().runSegments = QuelboRunSegmentList(result->stdoutText, result->stderrText);
+            results.setDiagnostics(store.project.lastTaskResult->diagnostics.value_or(QList<QuelboProjectDiagnostic>()));
             const QString output = joinedOutput(result->stdoutText, result->stderrText);
-            self->replaceRunOutput(output.isEmpty() ? title + QStringLiteral(" completed without output.\n") : output);
-            if (analyze && !result->ok && results.diagnostics.isEmpty())
-                results.analysisError = QuelboWorkspaceModel::analysisFailureMessage(result->stdoutText, result->stderrText);
+            self->model_.runModel().showFinishedTranscript(
+                QuelboRunSegmentList(result->stdoutText, result->stderrText),
+                output.isEmpty() ? title + QStringLiteral(" completed without output.\n") : output);
+            if (analyze && !result->ok && results.state().diagnostics.isEmpty())
+                results.setAnalysisError(QuelboWorkspaceModel::analysisFailureMessage(result->stdoutText, result->stderrText));
             self->refreshPackages();
             self->model_.refreshGitStatus();
             finish();
@@ -254,8 +253,7 @@ void QuelboExecutionController::rerunFailedTests()
 
 void QuelboExecutionController::runTests(const QStringList &arguments, const std::optional<QSet<QString>> &selection)
 {
-    auto &results = model_.mutableResults();
-    if (results.testsRunning)
+    if (model_.results().testsRunning)
         return;
     const auto need = projectNeed(QuelboProjectNeedAction::tests());
     if (!need) {
@@ -270,13 +268,12 @@ void QuelboExecutionController::runTests(const QStringList &arguments, const std
     // last package refresh (pip in a terminal), so the environment is read
     // again before the run is refused. Meanwhile the run shows as started.
     model_.showResultsSurface(QuelboResultsSurface::tests);
-    results.testsRunning = true;
-    publish();
+    model_.toolResults().setTestsRunning(true);
     const QPointer<QuelboExecutionController> self(this);
     QuelboFuture::whenFinished(refreshPackageEnvironment(), this, [self, arguments, selection](const QFuture<void> &) {
         if (!self)
             return;
-        self->model_.mutableResults().testsRunning = false;
+        self->model_.toolResults().setTestsRunning(false);
         if (const auto need = self->projectNeed(QuelboProjectNeedAction::tests()))
             self->refuseTests(*need);
         else
@@ -287,23 +284,13 @@ void QuelboExecutionController::runTests(const QStringList &arguments, const std
 void QuelboExecutionController::refuseTests(const QuelboProjectNeed &need)
 {
     model_.showResultsSurface(QuelboResultsSurface::tests);
-    model_.mutableResults().testOutput = need.message();
-    publish();
+    model_.toolResults().refuseTests(need.message());
 }
 
 void QuelboExecutionController::startTests(const QStringList &arguments, const std::optional<QSet<QString>> &selection)
 {
-    auto &results = model_.mutableResults();
     model_.showResultsSurface(QuelboResultsSurface::tests);
-    results.testsRunning = true;
-    if (selection) {
-        results.testOutput = QStringLiteral("Running selected tests\u2026");
-    } else {
-        results.testResults.clear();
-        results.testOutput = QStringLiteral("Discovering tests\u2026");
-    }
-    results.testExitCode.reset();
-    publish();
+    model_.toolResults().startTests(selection.has_value());
     const qint64 startedAt = QuelboRunTiming::now();
     const QPointer<QuelboExecutionController> self(this);
     QuelboFuture::then(
@@ -313,11 +300,9 @@ void QuelboExecutionController::startTests(const QStringList &arguments, const s
                         const QuelboProjectToolExecutor::Result<QuelboProjectToolExecutor::ProjectTaskResult> &result) {
             if (!self)
                 return;
-            auto &results = self->model_.mutableResults();
+            auto &results = self->model_.toolResults();
             if (!result) {
-                results.testOutput = toolErrorMessage(result.error());
-                results.testsRunning = false;
-                self->publish();
+                results.failTests(toolErrorMessage(result.error()));
                 return;
             }
             auto &store = self->model_.projectStore();
@@ -325,26 +310,8 @@ void QuelboExecutionController::startTests(const QStringList &arguments, const s
                 taskRecord(QuelboProjectTask::test, *result, arguments,
                            QStringList{QStringLiteral("-m"), QStringLiteral("pytest")} + arguments, QuelboRunTiming::secondsSince(startedAt), store);
             store.save();
-            results.testExitCode = result->exitCode;
-            results.testOutput = joinedOutput(result->stdoutText, result->stderrText);
-            const auto parsed = QuelboPytestOutput::parsePytestOutput(results.testOutput);
-            if (!selection) {
-                results.testResults = parsed;
-            } else {
-                // Only the selected tests are replaced; the others keep their last result.
-                for (const auto &case_ : parsed) {
-                    if (!selection->contains(case_.id))
-                        continue;
-                    const auto it = std::find_if(results.testResults.begin(), results.testResults.end(),
-                                                 [&case_](const QuelboTestCaseResult &r) { return r.id == case_.id; });
-                    if (it != results.testResults.end())
-                        *it = case_;
-                    else
-                        results.testResults.append(case_);
-                }
-            }
-            results.testsRunning = false;
-            self->publish();
+            const QString output = joinedOutput(result->stdoutText, result->stderrText);
+            results.finishTests(result->exitCode, output, QuelboPytestOutput::parsePytestOutput(output), selection);
         });
 }
 
@@ -352,23 +319,15 @@ void QuelboExecutionController::startTests(const QStringList &arguments, const s
 
 void QuelboExecutionController::runCoverage()
 {
-    auto &results = model_.mutableResults();
-    if (results.coverageRunning)
+    if (model_.results().coverageRunning)
         return;
     if (const auto need = projectNeed(QuelboProjectNeedAction::coverage())) {
         model_.showResultsSurface(QuelboResultsSurface::coverage);
-        results.coverageOutput = need->message();
-        publish();
+        model_.toolResults().refuseCoverage(need->message());
         return;
     }
     model_.showResultsSurface(QuelboResultsSurface::coverage);
-    results.coverageRunning = true;
-    results.coverageEntries.clear();
-    results.coverageLineData.clear();
-    results.coverageEditorRevision.reset();
-    results.coverageOutput = QStringLiteral("Running coverage\u2026");
-    results.coverageExitCode.reset();
-    publish();
+    model_.toolResults().startCoverage();
 
     const qint64 revision = model_.editor().editorRevision;
     const auto selected = model_.documents().selectedFileURL;
@@ -382,63 +341,48 @@ void QuelboExecutionController::runCoverage()
                         const QuelboProjectToolExecutor::Result<QuelboProjectToolExecutor::CoverageRunResult> &result) {
             if (!self)
                 return;
-            auto &results = self->model_.mutableResults();
-            results.coverageRunning = false;
+            auto &results = self->model_.toolResults();
             if (!result) {
-                results.coverageOutput = toolErrorMessage(result.error());
-                results.coverageLineData.clear();
-                results.coverageEditorRevision.reset();
-                self->publish();
+                results.failCoverage(toolErrorMessage(result.error()));
                 return;
             }
             if (result->wasStopped) {
-                results.coverageExitCode.reset();
-                results.coverageOutput = QStringLiteral("Coverage stopped.");
-                results.coverageEntries.clear();
-                results.coverageLineData.clear();
-                results.coverageEditorRevision.reset();
-                self->publish();
+                results.coverageStopped();
                 return;
             }
             QString output = QuelboCoverageReport::cappedOutput(result->output);
-            results.coverageExitCode = result->exitCode;
-            results.coverageEntries = QuelboCoverageReport::parseCoverageReport(output, project);
-            results.coverageEditorRevision = revision;
+            const auto entries = QuelboCoverageReport::parseCoverageReport(output, project);
+            QHash<QString, QuelboCoverageLineData> lineData;
             if (auto lines = QuelboCoverageReport::coverageLineData(result->coverageJSON, project)) {
-                results.coverageLineData = *lines;
+                lineData = *lines;
             } else {
-                results.coverageLineData = QuelboCoverageReport::coverageLineData(results.coverageEntries);
-                if (!results.coverageEntries.isEmpty())
+                lineData = QuelboCoverageReport::coverageLineData(entries);
+                if (!entries.isEmpty())
                     output += QStringLiteral("\n\nDetailed coverage data was unavailable; the editor is showing missing lines only.");
             }
-            results.coverageOutput = output;
-            self->publish();
+            results.finishCoverage(result->exitCode, entries, lineData, revision, output);
         });
 }
 
 void QuelboExecutionController::stopCoverage()
 {
-    stopHelperRun(&QuelboWorkspaceModel::ResultsState::coverageRunning,
-                  &QuelboWorkspaceModel::ResultsState::coverageOutput, QStringLiteral("Stopping coverage\u2026"),
+    stopHelperRun(QuelboToolResultsModel::StoppableTool::coverage, QStringLiteral("Stopping coverage\u2026"),
                   QStringLiteral("Coverage could not be stopped."));
 }
 
-void QuelboExecutionController::stopHelperRun(bool QuelboWorkspaceModel::ResultsState::*running,
-                                                   QString QuelboWorkspaceModel::ResultsState::*output,
-                                                   const QString &stopping, const QString &failed)
+void QuelboExecutionController::stopHelperRun(QuelboToolResultsModel::StoppableTool tool, const QString &stopping,
+                                              const QString &failed)
 {
     // The run itself ends when the tool executor returns.
-    if (!(model_.results().*running))
+    if (!model_.toolResults().isRunning(tool))
         return;
-    model_.mutableResults().*output = stopping;
-    publish();
+    model_.toolResults().setOutput(tool, stopping);
     QuelboHelperClient *helper = &client();
     const QPointer<QuelboExecutionController> self(this);
-    QuelboFuture::then(helper->async([helper] { return helper->stopActiveRun(); }), this, [self, output, failed](bool stopped) {
+    QuelboFuture::then(helper->async([helper] { return helper->stopActiveRun(); }), this, [self, tool, failed](bool stopped) {
         if (!self || stopped)
             return;
-        self->model_.mutableResults().*output = failed;
-        self->publish();
+        self->model_.toolResults().setOutput(tool, failed);
     });
 }
 
@@ -446,29 +390,20 @@ void QuelboExecutionController::stopHelperRun(bool QuelboWorkspaceModel::Results
 
 void QuelboExecutionController::runProfiler()
 {
-    auto &results = model_.mutableResults();
-    if (results.profilerRunning)
+    auto &results = model_.toolResults();
+    if (results.state().profilerRunning)
         return;
     model_.showResultsSurface(QuelboResultsSurface::profiler);
     const auto execution = configuredExecution();
     if (!execution) {
-        results.profilerOutput = QStringLiteral("Choose a Python script in the active run configuration.");
-        publish();
+        results.refuseProfiler(QStringLiteral("Choose a Python script in the active run configuration."));
         return;
     }
     if (const auto need = projectNeed(QuelboProjectNeedAction::profiler())) {
-        results.profilerOutput = need->message();
-        publish();
+        results.refuseProfiler(need->message());
         return;
     }
-    results.profilerRunning = true;
-    results.profilerEntries.clear();
-    results.profilerOutput = QStringLiteral("Profiling ") + execution->targetURL.fileName() + QStringLiteral("\u2026");
-    results.profilerExitCode.reset();
-    results.profilerDuration.reset();
-    results.profilerTotalCalls = 0;
-    results.profilerPrimitiveCalls = 0;
-    publish();
+    results.startProfiler(QStringLiteral("Profiling ") + execution->targetURL.fileName() + QStringLiteral("\u2026"));
 
     const QPointer<QuelboExecutionController> self(this);
     const auto profile = [self, execution = *execution] {
@@ -478,22 +413,12 @@ void QuelboExecutionController::runProfiler()
             QuelboProjectToolExecutor::runProfiler(self->model_.projectURL().toLocalFile(), execution.targetURL.toLocalFile(),
                                                    execution.configuration, self->customInterpreterPath()),
             self.get(), [self](const QuelboProjectToolExecutor::Result<QuelboProjectToolExecutor::ProfilerRunResult> &result) {
-                auto &results = self->model_.mutableResults();
+                auto &results = self->model_.toolResults();
                 if (!result) {
-                    results.profilerOutput = toolErrorMessage(result.error());
-                    results.profilerRunning = false;
-                    self->publish();
+                    results.failProfiler(toolErrorMessage(result.error()));
                     return;
                 }
-                results.profilerEntries = result->entries;
-                QuelboWorkspaceOrder::sortProfilerEntries(results.profilerEntries);
-                results.profilerOutput = result->output;
-                results.profilerExitCode = result->exitCode;
-                results.profilerDuration = result->duration;
-                results.profilerTotalCalls = result->totalCalls;
-                results.profilerPrimitiveCalls = result->primitiveCalls;
-                results.profilerRunning = false;
-                self->publish();
+                results.finishProfiler(*result);
             });
     };
     const auto selected = model_.documents().selectedFileURL;
@@ -506,19 +431,11 @@ void QuelboExecutionController::runProfiler()
 
 void QuelboExecutionController::stopProfiler()
 {
-    stopHelperRun(&QuelboWorkspaceModel::ResultsState::profilerRunning,
-                  &QuelboWorkspaceModel::ResultsState::profilerOutput, QStringLiteral("Stopping profiler\u2026"),
+    stopHelperRun(QuelboToolResultsModel::StoppableTool::profiler, QStringLiteral("Stopping profiler\u2026"),
                   QStringLiteral("The profiler could not be stopped."));
 }
 
 void QuelboExecutionController::clearProfilerResults()
 {
-    auto &results = model_.mutableResults();
-    results.profilerEntries.clear();
-    results.profilerOutput.clear();
-    results.profilerExitCode.reset();
-    results.profilerDuration.reset();
-    results.profilerTotalCalls = 0;
-    results.profilerPrimitiveCalls = 0;
-    publish();
+    model_.toolResults().clearProfiler();
 }

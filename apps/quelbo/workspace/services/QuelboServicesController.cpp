@@ -375,10 +375,7 @@ void QuelboServicesController::installProjectDependencies()
         QuelboFuture::whenFinished(refreshPackageEnvironment(), this, [this](const QFuture<void> &) {
             const auto &snapshot = model_.helper().projectNeedSnapshot;
             if (snapshot && snapshot->dependencyStatus && snapshot->dependencyStatus->missingDependencies.isEmpty()) {
-                auto &run = model_.mutableRun();
-                run.runSegments = {};
-                run.lastRunDuration.reset();
-                run.output = QStringLiteral("Project dependencies installed. Run the file again.");
+                model_.runModel().showMessage(QStringLiteral("Project dependencies installed. Run the file again."));
             }
             packages_.environmentPreparing = false;
             publish();

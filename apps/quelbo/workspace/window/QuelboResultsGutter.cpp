@@ -99,21 +99,17 @@ void perform(Action action, QuelboWorkspaceModel &model, QuelboResultsSurface su
     QuelboWorkspaceServicesModel *services = QuelboWorkspaceOperations::services(model);
     auto clearTranscript = [&] {
         model.terminalState(surface)->output.clear();
-        ++model.mutableRun().terminalRevision;
-        Q_EMIT model.terminalRevisionChanged(model.run().terminalRevision);
-        model.publish();
+        model.runModel().bumpTerminalRevision();
     };
     switch (action) {
     case Action::helperSetup:
         QuelboWorkspaceOperations::presentHelperSetup(model);
         return;
     case Action::softWrap:
-        model.mutableRun().softWrapOutput = !model.run().softWrapOutput;
-        model.publish();
+        model.runModel().toggleSoftWrap();
         return;
     case Action::scrollToEnd:
-        ++model.mutableRun().scrollOutputToken;
-        model.publish();
+        model.runModel().scrollToEnd();
         return;
     case Action::clearDebuggerOutput:
     case Action::clearConsoleOutput:

@@ -117,11 +117,10 @@ TEST_F(NativeEditorTest, AnUnchangedDecorationUpdateAppliesNothing)
     write(QStringLiteral("t.py"), QByteArray("import os\n\ndef test_one():\n    assert os\n"));
     makeEditor();
     select(QStringLiteral("t.py"));
-    model->mutableResults().diagnostics = {
+    model->toolResults().setDiagnostics({
         {QStringLiteral("1"), file(QStringLiteral("t.py")), std::nullopt, 1, 8, QStringLiteral("Warning"), QStringLiteral("unused"), {}},
         {QStringLiteral("2"), file(QStringLiteral("other.py")), QStringLiteral("t.py"), 1, 200, QStringLiteral("error"), QStringLiteral("bad"), {}},
-    };
-    model->publish();
+    });
     settle();
     const int applied = coordinator().decorationApplications;
     const auto selections = view().layerSelections(QuelboCodeEditorView::Layer::decorations);

@@ -64,13 +64,13 @@ def test_area():
         makeEditor();
         editor->resize(820, 440);
         select(QStringLiteral("test_shapes.py"));
-        model->mutableResults().diagnostics = {{QStringLiteral("1"), file(QStringLiteral("test_shapes.py")), std::nullopt, 16,
-                                                12, QStringLiteral("warning"), QStringLiteral("unused"), {}}};
+        model->toolResults().setDiagnostics({{QStringLiteral("1"), file(QStringLiteral("test_shapes.py")), std::nullopt, 16,
+                                                12, QStringLiteral("warning"), QStringLiteral("unused"), {}}});
         // Breakpoints outlive the window: the second picture has it already.
         if (!model->breakpointLines(url(QStringLiteral("test_shapes.py"))).contains(11))
             model->toggleBreakpoint(url(QStringLiteral("test_shapes.py")), 11);
-        model->mutableRun().debugLocation = QuelboDebugLocation{url(QStringLiteral("test_shapes.py")), 16};
-        model->mutableResults().showCoverageInEditor = true;
+        model->runModel().setDebugLocation(QuelboDebugLocation{url(QStringLiteral("test_shapes.py")), 16});
+        model->toolResults().setShowCoverageInEditor(true);
         model->publish();
         view().setFocus();
         view().applySelections({{view().text().indexOf(QStringLiteral("circle =")), 0},

@@ -158,8 +158,7 @@ int main(int argc, char **argv)
     }
     model->minimizeResultsSurface(); // the editor gets the whole column
     model->toggleBreakpoint(report, 14);
-    model->mutableRun().debugLocation = QuelboDebugLocation{report, 13};
-    model->publish();
+    model->runModel().setDebugLocation(QuelboDebugLocation{report, 13});
     QuelboAceDiagnosticsPayload diagnostics;
     diagnostics.diagnostics = {
         diagnostic(report.toLocalFile(), 25, 19, "error", "\"wek\" is not defined", "reportUndefinedVariable"),

@@ -657,8 +657,7 @@ TEST_F(MenuBarTest, TransformsNeedAPythonFileAndNoTransformRunning)
     diagnostic.line = 1;
     diagnostic.column = 1;
     diagnostic.message = QStringLiteral("unused import");
-    model->mutableResults().diagnostics << diagnostic;
-    model->publish();
+    model->toolResults().setDiagnostics({diagnostic});
     EXPECT_TRUE(item({"Navigate", "Next Problem"})->isEnabled());
     EXPECT_TRUE(item({"Navigate", "Previous Problem"})->isEnabled());
 }

@@ -225,8 +225,8 @@ TEST_F(AppIntentsTest, TestsAndAnalysisReportWhatTheProjectNeedsOrWhatAlreadyRun
 
     // What already runs is answered, and nothing second is started.
     QuelboWorkspaceModel &busy = open(beta);
-    busy.mutableResults().testsRunning = true;
-    busy.mutableResults().runningProjectTask = QuelboProjectTask::compile;
+    busy.toolResults().setTestsRunning(true);
+    busy.toolResults().beginProjectTask(QuelboProjectTask::compile);
     EXPECT_EQ(resultOf(QuelboRunTestsIntent{entity("beta")}.perform(environment)),
               QuelboAppIntentResult("Tests are already running in beta."));
     EXPECT_EQ(resultOf(QuelboAnalyzeProjectIntent{entity("beta")}.perform(environment)),

@@ -218,8 +218,7 @@ TEST_F(WindowManagerTest, EvaluateExpressionFromADetachedPanelOpensTheProjectWin
     // pdb stopped at a line of the debug shell: the program is paused.
     QuelboWorkspaceModel &model = window->model();
     model.terminalState(QuelboResultsSurface::debug)->isRunning = true;
-    model.mutableRun().debugLocation = QuelboDebugLocation{QUrl::fromLocalFile(model.projectURL().toLocalFile() + "/main.py"), 1};
-    model.publish();
+    model.runModel().setDebugLocation(QuelboDebugLocation{QUrl::fromLocalFile(model.projectURL().toLocalFile() + "/main.py"), 1});
     auto *commands = detached->findChild<QuelboApplicationCommands *>();
     ASSERT_TRUE(commands);
     QAction *evaluate = commands->item({"Run", "Debugging Actions", "Evaluate Expression\u2026"});

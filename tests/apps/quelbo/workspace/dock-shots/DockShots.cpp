@@ -90,7 +90,7 @@ int main(int argc, char **argv)
     waitFor([&] { return model->run().runInputPrompt.has_value(); });
     settle(500);
     shot(window).save(prefix + "run-input.png");
-    model->mutableRun().runInput = QStringLiteral("Lisbon");
+    model->runModel().setInput(QStringLiteral("Lisbon"));
     execution.submitRunInput();
     waitFor([&] { return !model->run().isRunning; });
     settle(500);

@@ -75,11 +75,10 @@ TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
     EXPECT_EQ(surface.outputView()->toPlainText(), "No output.");
     surface.setShowOutput(false);
 
-    auto &results = model->mutableResults();
-    results.coverageEntries = {{"app.py", 40, 3, 92, "12-15, 20"}, {"/elsewhere/lib.py", 20, 11, 45, ""},
-                               {"TOTAL", 60, 14, 71, ""}};
-    results.coverageOutput = QStringLiteral("Name  Stmts  Miss  Cover\n");
-    model->publish();
+    model->toolResults().finishCoverage(0,
+                                        {{"app.py", 40, 3, 92, "12-15, 20"}, {"/elsewhere/lib.py", 20, 11, 45, ""},
+                                         {"TOTAL", 60, 14, 71, ""}},
+                                        {}, model->editor().editorRevision, QStringLiteral("Name  Stmts  Miss  Cover\n"));
     surface.refreshNow();
     EXPECT_EQ(surface.content(), QuelboCoverageSurface::Content::report);
     EXPECT_EQ(surface.report()->ids(), (QStringList{"app.py", "/elsewhere/lib.py", "TOTAL"}));
@@ -113,9 +112,7 @@ TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
     model->editorBridge().detach(&editor);
 
     // A run in progress shows the progress line on both tabs; the editor bar stays.
-    results.coverageRunning = true;
-    results.coverageEntries.clear();
-    model->publish();
+    model->toolResults().startCoverage();
     surface.refreshNow();
     EXPECT_EQ(surface.content(), QuelboCoverageSurface::Content::running);
     surface.setShowOutput(true);
@@ -123,7 +120,7 @@ TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
     EXPECT_FALSE(surface.runButton()->isEnabled());
     EXPECT_FALSE(surface.editorSwitch()->isEnabled());
     EXPECT_TRUE(surface.editorSwitch()->isVisible());
-    results.coverageRunning = false;
+    model->toolResults().coverageStopped();
     model->publish();
 }
 

@@ -119,13 +119,13 @@ TEST_F(ProfilerSurfaceTest, StatesAndFilters)
     EXPECT_EQ(surface.outputView()->toPlainText(), "No profiling session yet. Choose Run to profile the active run configuration.");
     surface.setShowOutput(false);
 
-    auto &results = model->mutableResults();
-    results.profilerEntries = {entry(file("app.py"), 4, "main", 1, 0.01, 0.9), entry(file(".venv/lib/dep.py"), 7, "dep", 3, 0.5, 0.6),
-                               entry("/usr/lib/python3.11/json/decoder.py", 332, "decode", 2, 0.3, 0.3),
-                               entry(file("app.py"), 0, "<module>", 1, 0.001, 0.002)};
-    results.profilerDuration = 0.95;
-    results.profilerTotalCalls = 7;
-    model->publish();
+    QuelboProjectToolExecutor::ProfilerRunResult profile;
+    profile.entries = {entry(file("app.py"), 4, "main", 1, 0.01, 0.9), entry(file(".venv/lib/dep.py"), 7, "dep", 3, 0.5, 0.6),
+                       entry("/usr/lib/python3.11/json/decoder.py", 332, "decode", 2, 0.3, 0.3),
+                       entry(file("app.py"), 0, "<module>", 1, 0.001, 0.002)};
+    profile.duration = 0.95;
+    profile.totalCalls = 7;
+    model->toolResults().finishProfiler(profile);
     surface.refreshNow();
     EXPECT_EQ(surface.content(), QuelboProfilerSurface::Content::table);
     EXPECT_EQ(surface.summary(), "950.0ms \u00b7 7 calls");
@@ -153,30 +153,27 @@ TEST_F(ProfilerSurfaceTest, StatesAndFilters)
     // Opening: a file outside does nothing, one in the project's .venv opens; line 0 opens at 1.
     FakeWebCoordinator editor;
     model->editorBridge().attach(&editor);
-    surface.openCallSite(results.profilerEntries[2]);
+    surface.openCallSite(model->results().profilerEntries[2]);
     EXPECT_FALSE(model->documents().selectedFileURL.has_value());
     write(".venv/lib/dep.py", "x = 1\n");
-    surface.openCallSite(results.profilerEntries[1]);
+    surface.openCallSite(model->results().profilerEntries[1]);
     ASSERT_TRUE(model->documents().selectedFileURL.has_value());
     EXPECT_EQ(model->documents().selectedFileURL->toLocalFile(), file(".venv/lib/dep.py"));
-    surface.openCallSite(results.profilerEntries[3]);
+    surface.openCallSite(model->results().profilerEntries[3]);
     EXPECT_TRUE(editor.calls.contains("reveal app.py:1:1")) << editor.calls.join(" | ").toStdString();
     model->editorBridge().detach(&editor);
 
     // A refusal with entries held shows only on the raw output tab.
-    results.profilerOutput = QStringLiteral("Choose a Python script in the active run configuration.");
-    model->publish();
+    model->toolResults().refuseProfiler(QStringLiteral("Choose a Python script in the active run configuration."));
     surface.refreshNow();
     EXPECT_EQ(surface.content(), QuelboProfilerSurface::Content::table);
     surface.setShowOutput(true);
-    EXPECT_EQ(surface.outputView()->toPlainText(), results.profilerOutput);
-    results.profilerRunning = true;
-    model->publish();
+    EXPECT_EQ(surface.outputView()->toPlainText(), model->results().profilerOutput);
+    model->toolResults().startProfiler(QStringLiteral("Profiling app.py\u2026"));
     surface.refreshNow();
     EXPECT_EQ(surface.content(), QuelboProfilerSurface::Content::running);
     EXPECT_FALSE(surface.runButton()->isEnabled());
-    results.profilerRunning = false;
-    model->publish();
+    model->toolResults().failProfiler(QStringLiteral("Profiling stopped."));
 }
 
 TEST_F(ProfilerSurfaceTest, ARealProfileOpensItsCallSite)

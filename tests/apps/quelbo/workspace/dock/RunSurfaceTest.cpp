@@ -54,17 +54,18 @@ protected:
     // Sets the run state as the orchestration does and announces it.
     void setOutput(const QString &output, bool running, std::optional<double> duration = std::nullopt)
     {
-        auto &run = model->mutableRun();
-        run.output = output;
-        run.isRunning = running;
-        run.lastRunDuration = duration;
-        model->publish();
+        auto &run = model->runModel();
+        if (running) {
+            run.beginRun(output);
+        } else {
+            run.markStopped();
+            run.replaceOutput(output);
+        }
+        run.setDuration(duration);
     }
     void append(const QString &text)
     {
-        model->mutableRun().output += text;
-        Q_EMIT model->runOutputAppended(text);
-        model->publish();
+        model->runModel().appendOutput(text);
     }
     // A surface of the model (opened now if it is not yet) at a size, shown and active.
     std::unique_ptr<QuelboRunSurface> shownSurface(int width, int height)
@@ -159,9 +160,7 @@ TEST_F(RunSurfaceTest, AppendsAreTakenInWithoutRebuildingAndTheFinishLineFollows
                                                         {4, "/usr/bin/python", Kind::standard}}));
 
     // The end of the run: a finish line after the last line, and it moves when more text comes.
-    model->mutableRun().isRunning = false;
-    model->mutableRun().lastRunDuration = 1.24;
-    model->publish();
+    model->runModel().finishRun(model->run().runGeneration, 1.24);
     view->sync();
     EXPECT_EQ(view->shownLines().last(), (QuelboRunLine{5, "Process finished \u00b7 1.2s", Kind::secondary}));
     append("Process finished without output.\n");
@@ -235,21 +234,19 @@ TEST_F(RunSurfaceTest, AFinishedRunKeepsTheShownLinesWhenItPrintedOnlyToStandard
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         setOutput(QString(), false);
-        model->mutableRun().runSegments = {};
+        model->runModel().setSegments({});
         view->sync();
         setOutput(c.streamed, true);
         QTRY_VERIFY(!view->isCatchingUp());
         const qint64 rebuilds = view->rebuildCount();
 
-        auto &run = model->mutableRun();
-        run.runSegments = QuelboRunSegmentList(c.standardOutput, c.standardError);
-        run.output = c.standardError.isEmpty() ? c.standardOutput : c.standardOutput + c.standardError;
-        run.isRunning = false;
-        run.lastRunDuration = 0.5;
-        model->publish();
+        auto &run = model->runModel();
+        run.showFinishedTranscript(QuelboRunSegmentList(c.standardOutput, c.standardError),
+                                   c.standardError.isEmpty() ? c.standardOutput : c.standardOutput + c.standardError);
+        run.finishRun(model->run().runGeneration, 0.5);
         QTRY_VERIFY(!view->isCatchingUp());
         EXPECT_EQ(view->rebuildCount() != rebuilds, c.laidInAnew);
-        EXPECT_EQ(view->shownLines(), QuelboRunLine::lines(run.runSegments.segments(), run.output, false, 0.5));
+        EXPECT_EQ(view->shownLines(), QuelboRunLine::lines(model->run().runSegments.segments(), model->run().output, false, 0.5));
     }
 }
 
@@ -280,8 +277,7 @@ TEST_F(RunSurfaceTest, FollowsTheTailUnlessTheUserScrolledUp)
     EXPECT_EQ(bar->value(), 10) << "a reader who scrolled up keeps the place";
 
     // A new scroll token brings the tail back even without new output.
-    ++model->mutableRun().scrollOutputToken;
-    model->publish();
+    model->runModel().scrollToEnd();
     view->sync();
     EXPECT_EQ(bar->value(), bar->maximum());
     setOutput(QString(), false);

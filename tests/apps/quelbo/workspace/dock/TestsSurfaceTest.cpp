@@ -53,13 +53,11 @@ TEST_F(TestsSurfaceTest, NoRunYetThenAFinishedRun)
     EXPECT_FALSE(surface.runButton()->isEnabled());
     EXPECT_EQ(surface.summaryTexts(), QStringList{"0 tests"});
 
-    auto &results = model->mutableResults();
-    results.testResults = {{"t.py::test_a", "test_a", "t.py", "PASSED", 0.5, 3},
-                           {"t.py::test_b", "test_b", "t.py", "FAILED", std::nullopt, 7},
-                           {"t.py::test_c", "test_c", "t.py", "SKIPPED", 1.234, std::nullopt}};
-    results.testExitCode = 1;
-    results.testOutput = QStringLiteral("t.py .Fs\n");
-    model->publish();
+    model->toolResults().finishTests(1, QStringLiteral("t.py .Fs\n"),
+                                     {{"t.py::test_a", "test_a", "t.py", "PASSED", 0.5, 3},
+                                      {"t.py::test_b", "test_b", "t.py", "FAILED", std::nullopt, 7},
+                                      {"t.py::test_c", "test_c", "t.py", "SKIPPED", 1.234, std::nullopt}},
+                                     std::nullopt);
     surface.refreshNow();
     EXPECT_EQ(surface.content(), QuelboTestsSurface::Content::results);
     EXPECT_EQ(surface.summaryTexts(), (QStringList{"3 tests", "1 passed", "1 failed", "exit 1"}));
@@ -79,13 +77,11 @@ TEST_F(TestsSurfaceTest, NoRunYetThenAFinishedRun)
     surface.setShowOutput(true);
     EXPECT_EQ(surface.content(), QuelboTestsSurface::Content::output);
     EXPECT_EQ(surface.outputView()->toPlainText(), "t.py .Fs\n");
-    results.testsRunning = true;
-    model->publish();
+    model->toolResults().setTestsRunning(true);
     surface.refreshNow();
     EXPECT_EQ(surface.content(), QuelboTestsSurface::Content::running);
     EXPECT_FALSE(surface.rerunButton()->isEnabled());
-    results.testsRunning = false;
-    model->publish();
+    model->toolResults().setTestsRunning(false);
 }
 
 TEST_F(TestsSurfaceTest, AFailingTestOpensAtItsLine)

@@ -59,8 +59,8 @@ TEST_F(ModelActionsTest, TwoQuickSavesMakeOneAnalysisThroughTheHelper)
     kept.filePath = file("kept.py");
     kept.line = 1;
     kept.message = QStringLiteral("another file's");
-    model->mutableResults().diagnostics = {old, kept};
-    model->mutableResults().analysisError = QStringLiteral("earlier failure");
+    model->toolResults().setDiagnostics({old, kept});
+    model->toolResults().setAnalysisError(QStringLiteral("earlier failure"));
 
     model->saveSelectedFile();
     editor.content = QStringLiteral("x = 3\n");

@@ -131,8 +131,8 @@ TEST_F(ModelActionsTest, ProblemNavigationStepsAcrossFilesAndWraps)
     const QString a = file("a.py");
     const QString f9 = file("file9.py");
     const QString f10 = file("file10.py");
-    model->mutableResults().diagnostics = {diagnostic(f10, 1, 1), diagnostic(a, 10, 1), diagnostic(a, 3, 5),
-                                           diagnostic(f9, 2, 1)};
+    model->toolResults().setDiagnostics({diagnostic(f10, 1, 1), diagnostic(a, 10, 1), diagnostic(a, 3, 5),
+                                         diagnostic(f9, 2, 1)});
     struct Case {
         std::optional<QString> selected;
         qint64 line, column;

@@ -2,6 +2,8 @@
 // together, and the answers it refuses once they are stale.
 #include "apps/quelbo/workspace/model/QuelboGitModel.h"
 #include "apps/quelbo/workspace/model/QuelboHelperStatusModel.h"
+#include "apps/quelbo/workspace/model/QuelboRunModel.h"
+#include "apps/quelbo/workspace/model/QuelboToolResultsModel.h"
 
 #include <QSignalSpy>
 
@@ -109,6 +111,87 @@ TEST(HelperStatusModelTest, TheEnvironmentLineAndPackagesFollowWhatTheHelperRepo
     EXPECT_EQ(helper.state().environmentStatus, QStringLiteral("Project .venv not created"));
     helper.clearEnvironment(QStringLiteral("Quelbo Helper is not running"));
     EXPECT_TRUE(helper.state().installedPackages.isEmpty());
+}
+
+TEST(RunModelTest, AnAnswerOfAnEarlierProgramChangesNothing)
+{
+    QuelboRunModel run;
+    const QUuid first = run.beginRun(QStringLiteral("Running a.py\u2026\n"));
+    run.abandonRun(); // Stop
+    run.markStopped();
+    const QUuid second = run.beginRun(QStringLiteral("Running b.py\u2026\n"));
+    EXPECT_FALSE(run.isCurrent(first));
+    run.finishRun(first, 9.0);
+    EXPECT_TRUE(run.state().isRunning);
+    EXPECT_FALSE(run.state().lastRunDuration);
+    run.finishRun(second, 0.25);
+    EXPECT_FALSE(run.state().isRunning);
+    EXPECT_EQ(run.state().lastRunDuration, 0.25);
+}
+
+TEST(RunModelTest, InputIsTakenOnlyWhileTheProgramAsksForIt)
+{
+    QuelboRunModel run;
+    run.setInput(QStringLiteral("early"));
+    EXPECT_FALSE(run.takeInput());
+    run.beginRun(QStringLiteral("Running a.py\u2026\n"));
+    EXPECT_TRUE(run.state().runInput.isEmpty()) << "a new program starts with an empty field";
+    run.setInput(QStringLiteral("Lisbon"));
+    EXPECT_FALSE(run.takeInput()) << "no prompt yet";
+    run.askForInput(QStringLiteral("City?"));
+    EXPECT_EQ(run.takeInput(), QStringLiteral("Lisbon"));
+    EXPECT_TRUE(run.state().runInput.isEmpty());
+    EXPECT_FALSE(run.state().runInputPrompt);
+    EXPECT_FALSE(run.takeInput());
+}
+
+TEST(RunModelTest, OnlyAPlainAppendIsAnnouncedAsOne)
+{
+    QuelboRunModel run;
+    QSignalSpy appended(&run, &QuelboRunModel::outputAppended);
+    run.beginRun(QStringLiteral("Running a.py\u2026\n"));
+    run.appendOutput(QStringLiteral("one\n"));
+    run.appendOutput(QString());
+    ASSERT_EQ(appended.count(), 1);
+    EXPECT_EQ(appended.at(0).at(0).toString(), QStringLiteral("one\n"));
+    // Past the cap the front is cut: the views redraw instead of appending.
+    const QString chunk(1024 * 1024, u'x');
+    for (int i = 0; i < 8; ++i)
+        run.appendOutput(chunk);
+    EXPECT_LT(appended.count(), 9);
+    EXPECT_LT(run.state().output.size(), 8 * chunk.size()) << "the transcript is bounded";
+    EXPECT_TRUE(run.state().output.endsWith(chunk));
+}
+
+TEST(ToolResultsModelTest, ARunOfSelectedTestsReplacesOnlyTheirResults)
+{
+    QuelboToolResultsModel results;
+    const QuelboTestCaseResult a{"t.py::test_a", "test_a", "t.py", "FAILED", 0.5, 3};
+    const QuelboTestCaseResult b{"t.py::test_b", "test_b", "t.py", "PASSED", 0.1, 7};
+    results.startTests(false);
+    results.finishTests(1, QStringLiteral("F."), {a, b}, std::nullopt);
+    QuelboTestCaseResult fixed = a;
+    fixed.status = QStringLiteral("PASSED");
+    const QuelboTestCaseResult c{"t.py::test_c", "test_c", "t.py", "PASSED", 0.2, 9};
+    results.startTests(true);
+    EXPECT_EQ(results.state().testResults.size(), 2) << "the others stay while the selection runs";
+    // pytest reports b as well (a parametrised id matching), but only a and c were asked for.
+    QuelboTestCaseResult bAgain = b;
+    bAgain.status = QStringLiteral("FAILED");
+    results.finishTests(0, QStringLiteral("..."), {fixed, bAgain, c}, QSet<QString>{a.id, c.id});
+    EXPECT_EQ(results.state().testResults, (QList<QuelboTestCaseResult>{fixed, b, c}));
+    EXPECT_FALSE(results.state().testsRunning);
+    EXPECT_EQ(results.state().testExitCode, 0);
+}
+
+TEST(ToolResultsModelTest, OneProjectTaskAtATime)
+{
+    QuelboToolResultsModel results;
+    EXPECT_TRUE(results.beginProjectTask(QuelboProjectTask::analyze));
+    EXPECT_FALSE(results.beginProjectTask(QuelboProjectTask::test));
+    EXPECT_EQ(results.state().runningProjectTask, QuelboProjectTask::analyze);
+    results.finishProjectTask();
+    EXPECT_TRUE(results.beginProjectTask(QuelboProjectTask::test));
 }
 
 } // namespace

@@ -228,9 +228,8 @@ TEST_F(WorkspaceModelTest, CoverageMarksOnlyWhileTheTextIsUnchanged)
     auto model = makeModel();
     QuelboCoverageLineData data;
     data.covered = {1, 2};
-    model->mutableResults().coverageLineData.insert(QStringLiteral("pkg/m.py"), data);
-    model->mutableResults().showCoverageInEditor = true;
-    model->mutableResults().coverageEditorRevision = model->editor().editorRevision;
+    model->toolResults().finishCoverage(0, {}, {{QStringLiteral("pkg/m.py"), data}}, model->editor().editorRevision, QString());
+    model->toolResults().setShowCoverageInEditor(true);
     EXPECT_EQ(model->coverageLines(url("pkg/m.py")), data);
     EXPECT_EQ(model->coverageLines(QUrl::fromLocalFile(projectPath + "2/pkg/m.py")), QuelboCoverageLineData{});
     model->documentTextDidChange(QStringLiteral("x"), url("pkg/m.py"));

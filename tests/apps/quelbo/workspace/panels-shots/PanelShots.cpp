@@ -93,7 +93,7 @@ int main(int argc, char **argv)
     second.column = 1;
     second.severity = QStringLiteral("warning");
     second.message = QStringLiteral("Import \"report\" could not be resolved from source");
-    model->mutableResults().diagnostics = {first, second};
+    model->toolResults().setDiagnostics({first, second});
     model->dockPanel(QuelboResultsSurface::problems);
     settle(800);
     shot(window).save(prefix + "bookmarks-problems.png");

@@ -75,21 +75,19 @@ TEST_F(ProblemsSurfaceTest, WhatTheSurfaceShowsFollowsTheAnalysisState)
         EXPECT_EQ(surface.content(), QuelboProblemsSurface::Content::notReady);
     }
 
-    model->mutableResults().diagnostics = {diagnostic("a", file("app.py"), QStringLiteral("app.py"), 2, 1, "error"),
-                                           diagnostic("b", file("app.py"), QStringLiteral("app.py"), 1, 1, "warning")};
-    model->mutableResults().analysisError = QStringLiteral("pyright crashed");
-    model->publish();
+    model->toolResults().setDiagnostics({diagnostic("a", file("app.py"), QStringLiteral("app.py"), 2, 1, "error"),
+                                         diagnostic("b", file("app.py"), QStringLiteral("app.py"), 1, 1, "warning")});
+    model->toolResults().setAnalysisError(QStringLiteral("pyright crashed"));
     surface.refreshNow();
     EXPECT_EQ(surface.content(), QuelboProblemsSurface::Content::failure);
 
-    model->mutableResults().runningProjectTask = QuelboProjectTask::analyze;
-    model->publish();
+    model->toolResults().beginProjectTask(QuelboProjectTask::analyze);
     surface.refreshNow();
     EXPECT_EQ(surface.content(), QuelboProblemsSurface::Content::analyzing);
 
-    model->mutableResults().runningProjectTask = QuelboProjectTask::test; // another task does not count
-    model->mutableResults().analysisError.reset();
-    model->publish();
+    model->toolResults().finishProjectTask();
+    model->toolResults().beginProjectTask(QuelboProjectTask::test); // another task does not count
+    model->toolResults().setAnalysisError(std::nullopt);
     surface.refreshNow();
     ASSERT_EQ(surface.content(), QuelboProblemsSurface::Content::list);
     ASSERT_EQ(surface.rows().size(), 3);

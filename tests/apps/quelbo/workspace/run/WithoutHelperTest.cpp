@@ -61,9 +61,8 @@ TEST_F(WithoutHelperTest, StoppingAndClearingWhenNothingRuns)
 {
     auto &execution = open(false);
     execution.setRunInput(QStringLiteral("typed"));
-    auto &run = model->mutableRun();
-    run.output = QStringLiteral("old");
-    run.runInputPrompt = QStringLiteral("Name?");
+    model->runModel().replaceOutput(QStringLiteral("old"));
+    model->runModel().askForInput(QStringLiteral("Name?"));
     execution.stopExecution();
     EXPECT_TRUE(model->run().runInput.isEmpty());
     EXPECT_FALSE(model->run().runInputPrompt.has_value());
@@ -75,7 +74,7 @@ TEST_F(WithoutHelperTest, StoppingAndClearingWhenNothingRuns)
     execution.submitRunInput();
     EXPECT_EQ(model->run().runInput, QStringLiteral("ignored"));
 
-    model->mutableRun().lastRunDuration = 1.5;
+    model->runModel().setDuration(1.5);
     execution.clearOutput();
     EXPECT_TRUE(model->run().output.isEmpty());
     EXPECT_TRUE(model->run().runSegments.isEmpty());

@@ -22,7 +22,7 @@ TEST_F(WorkspaceModelTest, EvaluateExpressionOpensOneDialogOnlyWhilePaused)
 
     // pdb stopped at a line of the debug shell: the program is paused.
     model->terminalState(QuelboResultsSurface::debug)->isRunning = true;
-    model->mutableRun().debugLocation = QuelboDebugLocation{url("app.py"), 1};
+    model->runModel().setDebugLocation(QuelboDebugLocation{url("app.py"), 1});
     QuelboEvaluateExpressionDialog *dialog = view.presentEvaluateExpression();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());

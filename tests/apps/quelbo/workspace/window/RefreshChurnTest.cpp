@@ -61,8 +61,7 @@ TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingKeepsTheRailAndTheExecution
 
     // A run's output chunks: the model changes, nothing these views show does.
     for (int chunk = 0; chunk < 3; ++chunk) {
-        model->mutableRun().output += QStringLiteral("tick\n");
-        model->publish();
+        model->runModel().appendOutput(QStringLiteral("tick\n"));
         rail.refreshNow();
         dock.refreshNow();
     }
