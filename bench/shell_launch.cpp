@@ -4,6 +4,19 @@
 // (its event loop runs, the window shown), each next to the floor of
 // starting a Qt program on the same display that only makes its
 // QApplication and exits. Run from build/bench/ with the program built.
+//
+// And the start of a project window on a small project, next to a bare Qt
+// window and a bare web-engine window on a local page (bench/programs/), all
+// on one display and timed alike from their own start-up trace
+// (QuelboStartupTrace): "mapped" when the window is first exposed, "settled"
+// when its content is on screen. For Quelbo that is the first frame the
+// editor page draws after it reported main.py loaded; for the bare web
+// window the first frame after the page loaded; for the bare Qt window the
+// end of its first paint. Runs are interleaved at random unless
+// --benchmark_enable_random_interleaving says otherwise, so a busy moment
+// does not fall on one program only; each reports the median of its runs.
+// QUELBO_COMPARE_PROGRAM=<another build>/bin/quelbo adds that build's
+// project-window start to the same run (a branch point, say).
 #include "apps/quelbo/shell/QuelboSingleInstance.h"
 #include "libs/helper_protocol/QuelboHelperSocket.h"
 #include "support/TempHome.h"
@@ -12,16 +25,24 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <map>
+#include <memory>
+#include <optional>
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -162,6 +183,228 @@ void BM_ReferenceQtProgramStart(benchmark::State &state)
 }
 BENCHMARK(BM_ReferenceQtProgramStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
+// ---- Start-up of a project window, next to the bare windows ---------------------------
+
+qint64 monotonicNs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// One display for every start of this part, so each program meets the same
+// X server in the same state; made on first use, ended before the bench ends.
+std::optional<Display> startsDisplay;
+
+const Display &sharedDisplay()
+{
+    if (!startsDisplay)
+        startsDisplay.emplace();
+    return *startsDisplay;
+}
+
+// A home of its own for each program under test, kept from one start to the
+// next as a user's is, with the Helper the program was built with running in
+// it as on a user's machine (it is ended with the bench).
+struct ProgramHome {
+    explicit ProgramHome(const QString &program)
+    {
+        const QString root = dir.path();
+        for (const char *folder : {"/.local/share", "/.config", "/.local/state", "/run", "/Documents"})
+            QDir().mkpath(root + folder);
+        QFile::setPermissions(root + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        environment = sharedDisplay().environment();
+        environment.insert("HOME", root);
+        environment.insert("XDG_DATA_HOME", root + "/.local/share");
+        environment.insert("XDG_CONFIG_HOME", root + "/.config");
+        environment.insert("XDG_STATE_HOME", root + "/.local/state");
+        environment.insert("XDG_RUNTIME_DIR", root + "/run");
+        environment.insert("XDG_DOCUMENTS_DIR", root + "/Documents");
+        const QString built = QFileInfo(program).absolutePath() + "/quelbo-helper";
+        const QString installed = root + "/.local/share/QuelboHelper/bin/quelbo-helper";
+        if (QFileInfo::exists(built) && QDir().mkpath(QFileInfo(installed).absolutePath()) && QFile::copy(built, installed)) {
+            helper.setProcessEnvironment(environment);
+            helper.setStandardOutputFile(QProcess::nullDevice());
+            helper.setStandardErrorFile(QProcess::nullDevice());
+            helper.start(installed, {});
+            for (int wait = 0; wait < 300 && !QFileInfo::exists(root + "/run/com.quelbo.macOS.helper"); ++wait)
+                QThread::msleep(10);
+        }
+    }
+    ~ProgramHome()
+    {
+        if (helper.state() != QProcess::NotRunning) {
+            ::kill(pid_t(helper.processId()), SIGTERM);
+            if (!helper.waitForFinished(10000))
+                helper.kill();
+            helper.waitForFinished();
+        }
+    }
+    QTemporaryDir dir;
+    QProcessEnvironment environment;
+    QProcess helper;
+};
+
+std::map<QString, std::unique_ptr<ProgramHome>> programHomes;
+
+// A small project: main.py (which the window opens), a module, a test, a
+// README and a requirements file.
+QString smallProject()
+{
+    static QTemporaryDir dir;
+    static const bool written = [] {
+        const QString root = dir.path() + "/project";
+        QDir().mkpath(root + "/tests");
+        auto write = [&root](const QString &name, const QByteArray &text) {
+            QFile file(root + "/" + name);
+            return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+        };
+        QByteArray main = "\"\"\"A small command-line tool: counts words in the files it is given.\"\"\"\n\n"
+                          "import argparse\nimport sys\n\nfrom words import count_words, top_words\n\n\n"
+                          "def main(argv=None):\n    parser = argparse.ArgumentParser(description=__doc__)\n"
+                          "    parser.add_argument(\"files\", nargs=\"+\")\n    parser.add_argument(\"--top\", type=int, default=10)\n"
+                          "    args = parser.parse_args(argv)\n    totals = {}\n    for name in args.files:\n"
+                          "        with open(name, encoding=\"utf-8\") as handle:\n"
+                          "            for word, count in count_words(handle.read()).items():\n"
+                          "                totals[word] = totals.get(word, 0) + count\n"
+                          "    for word, count in top_words(totals, args.top):\n        print(f\"{count:6} {word}\")\n"
+                          "    return 0\n\n\nif __name__ == \"__main__\":\n    sys.exit(main())\n";
+        QByteArray words = "import re\n\nWORD = re.compile(r\"[A-Za-z']+\")\n\n\n"
+                           "def count_words(text):\n    counts = {}\n    for word in WORD.findall(text.lower()):\n"
+                           "        counts[word] = counts.get(word, 0) + 1\n    return counts\n\n\n"
+                           "def top_words(counts, n):\n    return sorted(counts.items(), key=lambda item: (-item[1], item[0]))[:n]\n";
+        return write("main.py", main) && write("words.py", words)
+               && write("tests/test_words.py", "from words import count_words\n\n\ndef test_counts():\n"
+                                               "    assert count_words(\"a b a\") == {\"a\": 2, \"b\": 1}\n")
+               && write("README.md", "# Word count\n\nCounts the words of text files.\n")
+               && write("requirements.txt", "pytest\n");
+    }();
+    return written ? dir.path() + "/project" : QString();
+}
+
+// The local page of the bare web window: about as much text as main.py.
+QString smallPage()
+{
+    static QTemporaryDir dir;
+    static const bool written = [] {
+        QFile file(dir.path() + "/page.html");
+        QByteArray lines;
+        for (int line = 1; line <= 25; ++line)
+            lines += "<div>" + QByteArray::number(line) + " print(\"hello\")</div>\n";
+        const QByteArray page = "<!doctype html><html><head><meta charset=\"utf-8\"></head>"
+                                "<body style=\"font-family: monospace\">\n" + lines + "</body></html>\n";
+        return file.open(QIODevice::WriteOnly) && file.write(page) == page.size();
+    }();
+    return written ? dir.path() + "/page.html" : QString();
+}
+
+// The milestones of one traced start, in milliseconds from the start.
+struct Milestones {
+    std::optional<double> mapped;
+    std::optional<double> settled;
+};
+
+// Starts a program with the start-up trace on and reads its milestones until
+// it settles (or a minute passes); a program still running then is ended.
+Milestones traceStart(const QString &program, const QStringList &arguments, QProcessEnvironment environment)
+{
+    environment.insert("QUELBO_STARTUP_TRACE", "1");
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setReadChannel(QProcess::StandardError);
+    Milestones milestones;
+    QByteArray pending;
+    const qint64 start = monotonicNs();
+    process.start(program, arguments);
+    QElapsedTimer limit;
+    limit.start();
+    while (!milestones.settled && limit.elapsed() < 60000) {
+        if (!process.waitForReadyRead(1000) && process.state() == QProcess::NotRunning)
+            break;
+        pending += process.readAllStandardError();
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QList<QByteArray> fields = pending.left(end).split(' ');
+            pending.remove(0, end + 1);
+            if (fields.size() != 3 || fields[0] != "quelbo-startup")
+                continue;
+            const double ms = double(fields[2].toLongLong() - start) / 1e6;
+            if (fields[1] == "window-mapped")
+                milestones.mapped = ms;
+            else if (fields[1] == "settled")
+                milestones.settled = ms;
+        }
+    }
+    if (process.state() != QProcess::NotRunning) {
+        ::kill(pid_t(process.processId()), SIGTERM);
+        if (!process.waitForFinished(60000))
+            process.kill();
+    }
+    process.waitForFinished();
+    return milestones;
+}
+
+void reportStart(benchmark::State &state, const Milestones &milestones)
+{
+    state.SetIterationTime(*milestones.settled / 1e3);
+    state.counters["mapped_ms"] = *milestones.mapped;
+    state.counters["settled_ms"] = *milestones.settled;
+}
+
+// Quelbo opening the small project from its command line, as
+// `make run PROJECT=...` does.
+void startProjectWindow(benchmark::State &state, const QString &program)
+{
+    std::unique_ptr<ProgramHome> &home = programHomes[program];
+    if (!home) {
+        home = std::make_unique<ProgramHome>(program);
+        // The first start lays out the application's folders and the
+        // project's workspace state; a user's every later start finds them.
+        traceStart(program, {smallProject()}, home->environment);
+    }
+    for (auto _ : state) {
+        const Milestones milestones = traceStart(program, {smallProject()}, home->environment);
+        if (!milestones.mapped || !milestones.settled) {
+            state.SkipWithError("the project window never showed main.py");
+            return;
+        }
+        reportStart(state, milestones);
+    }
+}
+
+void startBareWindow(benchmark::State &state, const QString &program, const QStringList &arguments)
+{
+    for (auto _ : state) {
+        const Milestones milestones = traceStart(program, arguments, sharedDisplay().environment());
+        if (!milestones.mapped || !milestones.settled) {
+            state.SkipWithError("the bare window never settled");
+            return;
+        }
+        reportStart(state, milestones);
+    }
+}
+
+void registerWindowStarts()
+{
+    const QString bench = QStringLiteral(QUELBO_BINARY_DIR "/bench/");
+    auto add = [](const char *name, auto &&run) {
+        benchmark::RegisterBenchmark(name, run)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Repetitions(9)
+            ->ReportAggregatesOnly(true);
+    };
+    add("BM_ProjectWindowStart", [](benchmark::State &state) { startProjectWindow(state, program()); });
+    const QString compared = qEnvironmentVariable("QUELBO_COMPARE_PROGRAM");
+    if (!compared.isEmpty())
+        add("BM_ProjectWindowStart_Compared", [compared](benchmark::State &state) { startProjectWindow(state, compared); });
+    add("BM_ReferenceBareQtWindow", [bench](benchmark::State &state) { startBareWindow(state, bench + "bare_qt_window", {}); });
+    add("BM_ReferenceBareWebWindow",
+        [bench](benchmark::State &state) { startBareWindow(state, bench + "bare_web_window", {smallPage()}); });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -171,8 +414,20 @@ int main(int argc, char **argv)
         return 0;
     }
     QCoreApplication app(argc, argv);
+    // Interleaved unless asked otherwise: see the top of this file.
+    std::vector<char *> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(arguments.begin(), arguments.end(),
+                     [](const char *argument) { return QByteArray(argument).startsWith("--benchmark_enable_random_interleaving"); }))
+        arguments.insert(arguments.begin() + 1, interleave);
+    argc = int(arguments.size());
+    argv = arguments.data();
+    registerWindowStarts();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // Their Helpers and the display end while the application object lives.
+    programHomes.clear();
+    startsDisplay.reset();
     return 0;
 }

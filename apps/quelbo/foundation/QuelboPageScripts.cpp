@@ -13,6 +13,7 @@
 #include <QPromise>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 #include <QUuid>
 #include <QWebEnginePage>
 #include <QWebEngineUrlRequestInterceptor>
@@ -183,4 +184,38 @@ QFuture<bool> loadLocalPage(QWebEngineView *view, const std::optional<QUrl> &fil
         promise->finish();
     });
     return future;
+}
+
+void afterNextPageFrame(QWebEngineView *view, std::function<void()> done)
+{
+    struct Wait {
+        QPointer<QWebEngineView> view;
+        QString flag;
+        std::function<void()> done;
+        bool asking = false;
+        bool finished = false;
+    };
+    static int calls = 0;
+    auto wait = std::make_shared<Wait>(Wait{view, QStringLiteral("__quelboFrameDrawn_") + QString::number(++calls), std::move(done)});
+    view->page()->runJavaScript(
+        QStringLiteral("window.%1=false;requestAnimationFrame(()=>requestAnimationFrame(()=>{window.%1=true;}))").arg(wait->flag));
+    // The page cannot call back by itself: it is asked every few milliseconds.
+    auto *poll = new QTimer(view);
+    poll->setInterval(4);
+    QObject::connect(poll, &QTimer::timeout, poll, [wait, poll] {
+        if (wait->asking || wait->finished || !wait->view)
+            return;
+        wait->asking = true;
+        wait->view->page()->runJavaScript(QStringLiteral("window.%1").arg(wait->flag), [wait, poll = QPointer(poll)](const QVariant &drawn) {
+            wait->asking = false;
+            if (wait->finished || !wait->view || !drawn.toBool())
+                return;
+            wait->finished = true;
+            if (poll)
+                poll->deleteLater();
+            wait->view->page()->runJavaScript(QStringLiteral("delete window.%1").arg(wait->flag));
+            wait->done();
+        });
+    });
+    poll->start();
 }

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <expected>
+#include <functional>
 #include <optional>
 
 class QWebEngineView;
@@ -24,6 +25,12 @@ QFuture<std::expected<std::optional<QVariant>, QuelboPageScriptError>> runPageSc
 // Loads a local page, allowing it to read files from its own folder only.
 // False without a URL; does not wait for the page to finish loading.
 QFuture<bool> loadLocalPage(QWebEngineView *view, const std::optional<QUrl> &fileURL);
+
+// Calls `done` on the main thread once the page has drawn a frame that holds
+// everything it did before the call: two animation frames have begun in the
+// page, and the second begins only after the first was handed over. Not
+// called when the view goes first, nor for a page that draws nothing (hidden).
+void afterNextPageFrame(QWebEngineView *view, std::function<void()> done);
 
 // The leading name of a script ("editor.setValue" of "editor.setValue(...)").
 QString pageScriptCommandName(const QString &script);

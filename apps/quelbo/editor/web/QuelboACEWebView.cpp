@@ -4,9 +4,11 @@
 #include "QuelboACEEditorCoordinator.h"
 #include "QuelboACEKeyRoutingWebView.h"
 
+#include "apps/quelbo/foundation/QuelboPageScripts.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "libs/utilities/QuelboStartupTrace.h"
 
 #include <QEvent>
 #include <QVBoxLayout>
@@ -29,6 +31,11 @@ QuelboACEWebView::QuelboACEWebView(QuelboWorkspaceModel *model, QWidget *parent)
     if (model)
         connect(model, &QuelboWorkspaceModel::changed, this, &QuelboACEWebView::updateFromWorkspace);
     connect(&QuelboThemeManager::shared(), &QuelboThemeManager::changed, this, &QuelboACEWebView::updateFromWorkspace);
+    // The start has settled once the first document is on screen.
+    if (QuelboStartupTrace::enabled())
+        connect(coordinator_, &QuelboACEEditorCoordinator::documentLoadFinished, this, [this] {
+            afterNextPageFrame(webView_, [] { QuelboStartupTrace::mark("settled"); });
+        }, Qt::SingleShotConnection);
     updateFromWorkspace();
 }
 

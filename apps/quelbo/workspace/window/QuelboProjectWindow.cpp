@@ -12,6 +12,7 @@
 #include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboFuture.h"
 #include "libs/utilities/QuelboLog.h"
+#include "libs/view_helpers/QuelboStartupTraceWidgets.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -97,6 +98,7 @@ void QuelboProjectWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (!shown_) {
+        QuelboStartupTraceWidgets::markWhenExposed(this, "window-mapped");
         // Once the window manager has framed it, its title bar counts too.
         QTimer::singleShot(0, this, [this] {
             if (frameGeometry() != geometry())
