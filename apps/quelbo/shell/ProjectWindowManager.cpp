@@ -62,7 +62,8 @@ void ProjectWindowManager::install(bool restoresSession, bool hideLauncher)
         reviewUnsavedEdits(mayAsk, true, std::move(proceed));
     });
 
-    ensureLauncher();
+    // The launcher is made when it is first shown: a start that opens a
+    // project does not wait for a window it hides.
     if (!restoresSession)
         return;
     if (!delegate_.restoreOpenProjectsIfNeeded() && !hideLauncher)
@@ -144,7 +145,7 @@ void ProjectWindowManager::activateApplication()
     }
 }
 
-QuelboProjectLauncherWindow *ProjectWindowManager::launcher() const { return launcher_; }
+QuelboProjectLauncherWindow *ProjectWindowManager::launcher() { return ensureLauncher(); }
 
 void ProjectWindowManager::reviewUnsavedEdits(bool mayAsk, bool closeWindows, std::function<void(bool)> done)
 {

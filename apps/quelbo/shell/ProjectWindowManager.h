@@ -32,8 +32,8 @@ public:
     QuelboProjectWindow *openProjectWindow(const QString &folderPath);
     QuelboProjectWindow *projectWindow(const QString &folderPath) const;
     QList<QuelboProjectWindow *> projectWindows() const;
-    QuelboProjectLauncherWindow *launcher() const;
-    // Creates the launcher window (hidden) when there is none.
+    // The launcher window, made (hidden) when there is none.
+    QuelboProjectLauncherWindow *launcher();
     QuelboProjectLauncherWindow *ensureLauncher();
     // Brings the application's frontmost window forward.
     void activateApplication();
