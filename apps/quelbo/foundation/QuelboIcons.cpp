@@ -2,8 +2,10 @@
 
 #include "libs/platform/QuelboResources.h"
 
+#include <QCache>
 #include <QFile>
 #include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -221,8 +223,20 @@ QString imagePath(const QString &symbol)
 QImage render(const QString &symbol, const QColor &color, int pixels, bool semibold)
 {
     const QString path = imagePath(symbol);
+    if (path.isEmpty() || pixels <= 0)
+        return {};
+    // Views draw the same few symbols over and over (every menu, rail and
+    // repaint): each is read and drawn once per colour and size.
+    static QMutex lock;
+    static QCache<QString, QImage> drawn(4096); // in KiB
+    const QString key = path + u'|' + QString::number(color.rgba(), 16) + u'|' + QString::number(pixels) + (semibold ? u'b' : u'r');
+    {
+        const QMutexLocker guard(&lock);
+        if (const QImage *image = drawn.object(key))
+            return *image;
+    }
     QFile file(path);
-    if (path.isEmpty() || pixels <= 0 || !file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly))
         return {};
     QByteArray svg = file.readAll();
     if (semibold)
@@ -239,6 +253,8 @@ QImage render(const QString &symbol, const QColor &color, int pixels, bool semib
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(image.rect(), color);
     painter.end();
+    const QMutexLocker guard(&lock);
+    drawn.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
     return image;
 }
 
