@@ -3,12 +3,12 @@
 #include <QPointer>
 
 #include "QuelboDesktopEntry.h"
-#include "QuelboInterpreterStart.h"
 #include "QuelboRecentProjectsIndexer.h"
 #include "QuelboUpdaterController.h"
 
 #include "apps/quelbo/editor/web/QuelboAceModeCatalog.h"
 #include "apps/quelbo/feedback/QuelboAnalyticsStartup.h"
+#include "apps/quelbo/foundation/QuelboAfterStart.h"
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
@@ -85,12 +85,12 @@ QuelboLaunchSteps QuelboApplicationController::standardLaunchSteps()
                  return std::unexpected(loaded.error().message());
              return {};
          }},
-        // The interpreter starts once the first window is on screen, so
-        // that window does not wait for it; a run asked for before then is
+        // The interpreter starts once the start has settled, so the first
+        // window does not wait for it; a run asked for before then is
         // refused with the runtime's message.
         {QStringLiteral("interpreter"),
          [] {
-             QuelboInterpreterStart::afterFirstWindow([] { QuelboEmbeddedPython::shared().initializePython(); });
+             QuelboAfterStart::run([] { QuelboEmbeddedPython::shared().initializePython(); });
              return done();
          }},
         {QStringLiteral("sampleFile"), [] { installSampleFile(); return done(); }},

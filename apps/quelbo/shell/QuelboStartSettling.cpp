@@ -1,57 +1,55 @@
-#include "QuelboInterpreterStart.h"
+#include "QuelboStartSettling.h"
+
+#include "apps/quelbo/foundation/QuelboAfterStart.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 namespace {
 
+// Long enough for the first editor to show its document on a busy machine.
+constexpr int afterFirstPaintMs = 2000;
+constexpr int withoutPaintMs = 4000;
+
 // Watches the application's events for the first paint of a window.
 class FirstPaintWatcher : public QObject {
 public:
-    explicit FirstPaintWatcher(std::function<void()> job)
-        : job_(std::move(job))
+    FirstPaintWatcher()
     {
         QCoreApplication::instance()->installEventFilter(this);
-        // Nothing may paint (every window hidden): start anyway.
-        QTimer::singleShot(2000, this, [this] { fire(); });
+        settling_.setSingleShot(true);
+        connect(&settling_, &QTimer::timeout, this, [this] {
+            QuelboAfterStart::settle();
+            deleteLater();
+        });
+        settling_.start(withoutPaintMs);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint) {
-            if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->isWindow())
-                // After this paint has reached the screen.
-                QTimer::singleShot(0, this, [this] { fire(); });
+            if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->isWindow()) {
+                QCoreApplication::instance()->removeEventFilter(this);
+                settling_.start(afterFirstPaintMs);
+            }
         }
         return false;
     }
 
 private:
-    void fire()
-    {
-        if (fired_)
-            return;
-        fired_ = true;
-        QCoreApplication::instance()->removeEventFilter(this);
-        auto job = std::move(job_);
-        deleteLater();
-        job();
-    }
-
-    std::function<void()> job_;
-    bool fired_ = false;
+    QTimer settling_;
 };
 
 } // namespace
 
-void QuelboInterpreterStart::afterFirstWindow(std::function<void()> job)
+namespace QuelboStartSettling {
+
+void begin()
 {
-    if (!QCoreApplication::instance()) {
-        job();
-        return;
-    }
-    new FirstPaintWatcher(std::move(job));
+    QuelboAfterStart::begin();
+    new FirstPaintWatcher;
 }
+
+} // namespace QuelboStartSettling

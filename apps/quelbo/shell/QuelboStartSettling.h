@@ -1,12 +1,13 @@
 #pragma once
 
-#include <functional>
+// The start settles (QuelboAfterStart) when the first editor has its
+// document on screen. For a start where none reports (another editor engine,
+// no file to open, only the launcher) it settles a while after the first
+// window of the application painted, or after a longer while when none
+// paints. Main thread only.
+namespace QuelboStartSettling {
 
-// Runs a start-up job once the first window of the application has been
-// painted (or after a short wait when none paints), so the job does not
-// keep that window from showing. Main thread only.
-namespace QuelboInterpreterStart {
+// Begins the start (QuelboAfterStart::begin()) and watches for that.
+void begin();
 
-void afterFirstWindow(std::function<void()> job);
-
-} // namespace QuelboInterpreterStart
+} // namespace QuelboStartSettling

@@ -2,6 +2,7 @@
 #include "apps/quelbo/shell/ProjectWindowManager.h"
 #include "apps/quelbo/shell/QuelboWindowRouter.h"
 #include "apps/quelbo/shell/QuelboSingleInstance.h"
+#include "apps/quelbo/shell/QuelboStartSettling.h"
 #include "apps/quelbo/shell/QuelboWorkspaceSurfaceRegistration.h"
 #include "libs/utilities/QuelboLog.h"
 
@@ -104,6 +105,8 @@ int main(int argc, char **argv)
         return EXIT_SUCCESS;
     }
 
+    // From here, work the first window does not need waits until it has settled.
+    QuelboStartSettling::begin();
     QuelboApplicationController delegate;
     // Before the long launch: a quit asked for meanwhile waits for the loop.
     quitOnSignals(app, delegate);

@@ -4,6 +4,7 @@
 #include "QuelboACEEditorCoordinator.h"
 #include "QuelboACEKeyRoutingWebView.h"
 
+#include "apps/quelbo/foundation/QuelboAfterStart.h"
 #include "apps/quelbo/foundation/QuelboPageScripts.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
@@ -32,9 +33,12 @@ QuelboACEWebView::QuelboACEWebView(QuelboWorkspaceModel *model, QWidget *parent)
         connect(model, &QuelboWorkspaceModel::changed, this, &QuelboACEWebView::updateFromWorkspace);
     connect(&QuelboThemeManager::shared(), &QuelboThemeManager::changed, this, &QuelboACEWebView::updateFromWorkspace);
     // The start has settled once the first document is on screen.
-    if (QuelboStartupTrace::enabled())
+    if (QuelboAfterStart::isWaiting() || QuelboStartupTrace::enabled())
         connect(coordinator_, &QuelboACEEditorCoordinator::documentLoadFinished, this, [this] {
-            afterNextPageFrame(webView_, [] { QuelboStartupTrace::mark("settled"); });
+            afterNextPageFrame(webView_, [] {
+                QuelboStartupTrace::mark("settled");
+                QuelboAfterStart::settle();
+            });
         }, Qt::SingleShotConnection);
     updateFromWorkspace();
 }

@@ -5,6 +5,7 @@
 #include "QuelboWindowFrameFit.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
+#include "apps/quelbo/foundation/QuelboAfterStart.h"
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
@@ -83,7 +84,12 @@ QuelboProjectWindow::QuelboProjectWindow(std::shared_ptr<QuelboWorkspaceModel> m
     QuelboWorkspaceOperations::services(*model_);
     view_ = new QuelboWorkspaceView(*model_, this);
     setCentralWidget(view_);
-    QuelboLanguageServerClient::prepareProject(model_->projectURL().toLocalFile());
+    // The project's language server warms up once the start has settled: its
+    // first seconds take a processor or two the editor page needs more.
+    QuelboAfterStart::run([self = QPointer(this), project = model_->projectURL().toLocalFile()] {
+        if (self && !self->closing_)
+            QuelboLanguageServerClient::prepareProject(project);
+    });
 }
 
 QuelboProjectWindow::~QuelboProjectWindow()
