@@ -265,6 +265,21 @@ void QuelboFolderBookmarks::restrictPermissions(const QString &path)
         logAt(QuelboLogLevel::warning, QStringLiteral("Could not restrict archive permissions: ") + result.error());
 }
 
+namespace {
+
+// A file's identity, size and time of change: any write replaces or changes it.
+QByteArray fileStat(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return QByteArray::number(qulonglong(info.st_dev)) + ':' + QByteArray::number(qulonglong(info.st_ino)) + ':'
+           + QByteArray::number(qlonglong(info.st_size)) + ':' + QByteArray::number(qlonglong(info.st_mtim.tv_sec)) + '.'
+           + QByteArray::number(qlonglong(info.st_mtim.tv_nsec));
+}
+
+} // namespace
+
 std::expected<void, QuelboFolderBookmarkError> QuelboFolderBookmarks::persist()
 {
     QMutexLocker guard(&lock_);
@@ -272,11 +287,15 @@ std::expected<void, QuelboFolderBookmarkError> QuelboFolderBookmarks::persist()
         return std::unexpected(QuelboFolderBookmarkError{QuelboFolderBookmarkStoreError::archiveURLMissing, {}});
     const QByteArray bytes = QJsonDocument(collection_.toJson()).toJson(QJsonDocument::Indented);
     const QString primary = bookmarkURL_->toLocalFile();
+    const QString backup = QFileInfo(primary).dir().filePath(QStringLiteral("Bookmarks.backup.json"));
+    if (persisted_ && persisted_->bytes == bytes && !persisted_->primaryStat.isEmpty()
+        && persisted_->primaryStat == fileStat(primary) && persisted_->backupStat == fileStat(backup))
+        return {};
+    persisted_.reset();
     if (auto written = QuelboAtomicFile::writeAtomically(primary, bytes); !written)
         return std::unexpected(QuelboFolderBookmarkError{QuelboFolderBookmarkStoreError::archiveWriteFailed, written.error()});
     restrictPermissions(primary);
 
-    const QString backup = QFileInfo(primary).dir().filePath(QStringLiteral("Bookmarks.backup.json"));
     // A backup that no longer reads may be the last trace of the user's folders:
     // keep a copy before it is replaced.
     QString unused;
@@ -287,6 +306,7 @@ std::expected<void, QuelboFolderBookmarkError> QuelboFolderBookmarks::persist()
         return {};
     }
     restrictPermissions(backup);
+    persisted_ = Persisted{bytes, fileStat(primary), fileStat(backup)};
     return {};
 }
 
@@ -327,6 +347,7 @@ void QuelboFolderBookmarks::loadArchive(const QUrl &folder)
     QMutexLocker guard(&lock_);
     stopAllSecurityScopes();
     bookmarkURL_ = QUrl::fromLocalFile(QDir(folder.toLocalFile()).filePath(QStringLiteral("Bookmarks.json")));
+    persisted_.reset();
     bookmarksByID_.clear();
 
     const QuelboFolderBookmarkArchive document = readArchive();

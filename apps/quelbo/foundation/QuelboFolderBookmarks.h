@@ -128,4 +128,12 @@ private:
     QHash<QString, ActiveScope> activeScopesByPath_;
     QHash<QString, QString> activeScopePathByBookmarkID_;
     int accessStarts_ = 0;
+    // What the last write put in both files, and the files as it left them:
+    // storing the same records again (each start re-creates the bookmarks of
+    // the folders it opens) writes nothing while the files are still those.
+    struct Persisted {
+        QByteArray bytes;
+        QByteArray primaryStat, backupStat;
+    };
+    std::optional<Persisted> persisted_;
 };
