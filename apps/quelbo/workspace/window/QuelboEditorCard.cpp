@@ -107,7 +107,10 @@ bool QuelboEditorCard::keepsView(const QuelboEditorAreaContent &next) const
 
 void QuelboEditorCard::refresh()
 {
-    update();
+    if (!(paintedInk_ == ink())) {
+        paintedInk_ = ink();
+        update();
+    }
     const QuelboEditorAreaContent next = QuelboEditorAreaContent::decide(inputs());
     if (keepsView(next)) {
         content_ = next;

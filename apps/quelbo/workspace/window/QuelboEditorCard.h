@@ -45,4 +45,5 @@ private:
     QuelboEditorAreaContent content_;
     bool built_ = false;
     QPointer<QWidget> contentWidget_;
+    QuelboChromeColors paintedInk_; // the card is repainted only when its colours change
 };

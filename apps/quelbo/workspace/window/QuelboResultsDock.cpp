@@ -354,12 +354,15 @@ void QuelboResultsDock::refresh()
     // Docked, the dock shows the model's surface; detached, its own.
     if (displayMode_ == QuelboPanelDisplayMode::docked && model().layout().resultsSurface)
         surface_ = *model().layout().resultsSurface;
+    const bool recoloured = !(builtInk_ == ink());
     rebuildHeader();
     rebuildExecutionRow();
     rebuildGutter();
     rebuildContent();
     builtInk_ = ink();
-    update();
+    // What the dock paints itself follows its colours only.
+    if (recoloured)
+        update();
 }
 
 void QuelboResultsDock::rebuildHeader()

@@ -158,7 +158,10 @@ void QuelboWorkspaceView::refresh()
     arrangeRightColumn();
     updatePalette();
     confirmations_->sync();
-    update();
+    if (!(paintedInk_ == ink())) {
+        paintedInk_ = ink();
+        update();
+    }
 }
 
 void QuelboWorkspaceView::arrangeRightColumn()

@@ -82,4 +82,7 @@ private:
     std::optional<int> paletteMode_;
     bool appeared_ = false;
     bool closed_ = false;
+    // The canvas is repainted only when its colour changes: a repaint of the
+    // root is one of the whole window.
+    QuelboChromeColors paintedInk_;
 };
