@@ -3,7 +3,10 @@
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 
+#include <QIconEngine>
 #include <QPainter>
+
+#include <optional>
 
 QuelboWindowIconButton::QuelboWindowIconButton(const QString &symbol, QSize frame, qreal points, const QuelboChromeColors &ink,
                                                std::function<void()> action, QWidget *parent)
@@ -25,9 +28,52 @@ QuelboWindowIconButton::QuelboWindowIconButton(const QString &symbol, QSize fram
     });
 }
 
+namespace {
+
+// A menu item's symbol, drawn when a menu first shows it: a window's menus
+// hold dozens of symbols, and most are never opened. Once drawn it is the
+// icon of the drawn image, as if made from it at once.
+class SymbolIconEngine : public QIconEngine {
+public:
+    SymbolIconEngine(const QString &symbol, const QColor &colour)
+        : symbol_(symbol)
+        , colour_(colour)
+    {
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        drawn().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override { return drawn().pixmap(size, mode, state); }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        // `size` is in device pixels already.
+        return drawn().pixmap(size / scale, scale, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override { return drawn().actualSize(size, mode, state); }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override { return drawn().availableSizes(mode, state); }
+    bool isNull() override { return drawn().isNull(); }
+    QIconEngine *clone() const override { return new SymbolIconEngine(*this); }
+
+private:
+    const QIcon &drawn()
+    {
+        if (!icon_)
+            icon_ = QIcon(QPixmap::fromImage(QuelboIcons::render(symbol_, colour_, 32)));
+        return *icon_;
+    }
+
+    QString symbol_;
+    QColor colour_;
+    std::optional<QIcon> icon_;
+};
+
+} // namespace
+
 QIcon QuelboWindowIconButton::menuIcon(const QString &symbol, const QWidget *context)
 {
-    return QIcon(QPixmap::fromImage(QuelboIcons::render(symbol, context->palette().color(QPalette::Text), 32)));
+    return QIcon(new SymbolIconEngine(symbol, context->palette().color(QPalette::Text)));
 }
 
 void QuelboWindowIconButton::setSymbol(const QString &symbol)
