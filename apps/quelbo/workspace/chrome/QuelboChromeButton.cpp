@@ -10,6 +10,8 @@ QuelboChromeButton::QuelboChromeButton(const QuelboChromeColors &ink, std::funct
 
 void QuelboChromeButton::setColors(const QuelboChromeColors &ink)
 {
+    if (ink_ == ink)
+        return;
     ink_ = ink;
     update();
 }

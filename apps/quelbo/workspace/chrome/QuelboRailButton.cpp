@@ -46,18 +46,24 @@ QuelboRailButton::QuelboRailButton(const QString &symbol, const QString &title, 
 
 void QuelboRailButton::setOpen(bool open)
 {
+    if (isOpen_ == open)
+        return;
     isOpen_ = open;
     update();
 }
 
 void QuelboRailButton::setActive(bool active)
 {
+    if (isActive_ == active)
+        return;
     isActive_ = active;
     update();
 }
 
 void QuelboRailButton::setAlwaysBlue(bool alwaysBlue)
 {
+    if (alwaysBlue_ == alwaysBlue)
+        return;
     alwaysBlue_ = alwaysBlue;
     update();
 }

@@ -58,6 +58,8 @@ QSize QuelboSplitter::sizeHint() const { return axis_ == Axis::columns ? QSize(k
 
 void QuelboSplitter::setColors(const QuelboChromeColors &ink)
 {
+    if (ink_ == ink)
+        return;
     ink_ = ink;
     update();
 }

@@ -80,7 +80,10 @@ void QuelboRightToolRail::refresh()
     }
     feedback_->setColors(ink());
     feedback_->setEnabled(bool(QuelboWorkspaceSurfaceFactories::shared().showFeedback));
-    update();
+    if (!(paintedInk_ == ink())) {
+        paintedInk_ = ink();
+        update();
+    }
 }
 
 void QuelboRightToolRail::paintEvent(QPaintEvent *)

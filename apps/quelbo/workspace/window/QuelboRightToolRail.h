@@ -32,4 +32,5 @@ private:
     QuelboRailButton *services_;
     QuelboRailButton *ollama_;
     QuelboRailButton *feedback_;
+    QuelboChromeColors paintedInk_; // the rail's card is redrawn only when its colours change
 };

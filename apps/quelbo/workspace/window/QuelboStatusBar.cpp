@@ -269,6 +269,10 @@ bool QuelboStatusBar::resultsButtonShown() const { return !resultsButton_->isHid
 void QuelboStatusBar::refresh()
 {
     const State s = state();
+    if (shown_ == s && shownInk_ == ink())
+        return;
+    shown_ = s;
+    shownInk_ = ink();
     for (QuelboChromeButton *button : {statusButton_, resultsButton_, helperButton_, environmentButton_})
         button->setColors(ink());
     for (QWidget *item : {static_cast<QWidget *>(version_), static_cast<QWidget *>(caret_), static_cast<QWidget *>(lineEndings_),

@@ -29,6 +29,7 @@ public:
         QuelboEditorCaretStatus editorStatus;
         bool environmentPreparing = false;
         QString environmentStatus;
+        bool operator==(const State &) const = default;
     };
     enum class StatusTarget { nothing, runResults, helperSetup };
     enum class EnvironmentTarget { nothing, prepareEnvironment, helperSetup, projectSettings };
@@ -74,4 +75,7 @@ private:
     QuelboStatusInfoButton *encoding_;
     QuelboStatusInfoButton *indentation_;
     QuelboChromeButton *environmentButton_;
+    // What the bar shows: a model change that leaves it alone redraws nothing.
+    std::optional<State> shown_;
+    QuelboChromeColors shownInk_;
 };
