@@ -267,15 +267,26 @@ void QuelboFolderBookmarks::restrictPermissions(const QString &path)
 
 namespace {
 
-// A file's identity, size and time of change: any write replaces or changes it.
+// A file's identity, mode, size and time of its last change: any write or
+// change of permissions replaces or changes it.
 QByteArray fileStat(const QString &path)
 {
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return {};
     return QByteArray::number(qulonglong(info.st_dev)) + ':' + QByteArray::number(qulonglong(info.st_ino)) + ':'
-           + QByteArray::number(qlonglong(info.st_size)) + ':' + QByteArray::number(qlonglong(info.st_mtim.tv_sec)) + '.'
-           + QByteArray::number(qlonglong(info.st_mtim.tv_nsec));
+           + QByteArray::number(uint(info.st_mode), 8) + ':' + QByteArray::number(qlonglong(info.st_size)) + ':'
+           + QByteArray::number(qlonglong(info.st_ctim.tv_sec)) + '.' + QByteArray::number(qlonglong(info.st_ctim.tv_nsec));
+}
+
+// Whether the file holds exactly `bytes`, readable by its owner only.
+bool holds(const QString &path, const QByteArray &bytes)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || (info.st_mode & 077) != 0 || info.st_size != bytes.size())
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
 }
 
 } // namespace
@@ -288,6 +299,9 @@ std::expected<void, QuelboFolderBookmarkError> QuelboFolderBookmarks::persist()
     const QByteArray bytes = QJsonDocument(collection_.toJson()).toJson(QJsonDocument::Indented);
     const QString primary = bookmarkURL_->toLocalFile();
     const QString backup = QFileInfo(primary).dir().filePath(QStringLiteral("Bookmarks.backup.json"));
+    // A start finds the files as the last one left them.
+    if (!persisted_ && holds(primary, bytes) && holds(backup, bytes))
+        persisted_ = Persisted{bytes, fileStat(primary), fileStat(backup)};
     if (persisted_ && persisted_->bytes == bytes && !persisted_->primaryStat.isEmpty()
         && persisted_->primaryStat == fileStat(primary) && persisted_->backupStat == fileStat(backup))
         return {};

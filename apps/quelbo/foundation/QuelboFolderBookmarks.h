@@ -128,9 +128,10 @@ private:
     QHash<QString, ActiveScope> activeScopesByPath_;
     QHash<QString, QString> activeScopePathByBookmarkID_;
     int accessStarts_ = 0;
-    // What the last write put in both files, and the files as it left them:
-    // storing the same records again (each start re-creates the bookmarks of
-    // the folders it opens) writes nothing while the files are still those.
+    // What both files hold, as the last write (or this start) found them:
+    // storing the same records again (each start loads the archive and
+    // re-creates the bookmarks of the folders it opens) writes nothing while
+    // the files are still those.
     struct Persisted {
         QByteArray bytes;
         QByteArray primaryStat, backupStat;

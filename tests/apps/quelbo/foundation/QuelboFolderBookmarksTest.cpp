@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -223,6 +224,68 @@ TEST_F(BookmarkTest, RefreshKeepsIdentifiersAndSurvivesARelaunch)
     EXPECT_EQ(relaunched.bookmarkID(QUrl::fromLocalFile(folder)), id);
     EXPECT_EQ(relaunched.projectInstanceID(*id), instance);
     EXPECT_EQ(relaunched.bookmarkModel("given-id")->resolvedUrl->toLocalFile(), home.path() + "/other/");
+}
+
+// A file's inode and time of change: an atomic write replaces the inode.
+std::pair<ino_t, qint64> identity(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {0, 0};
+    return {info.st_ino, qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+// Each start loads the archive and stores the bookmarks of the folders it
+// opens again: while both files already hold those records they stay as they
+// are, and a file changed by anyone else is written again.
+TEST_F(BookmarkTest, StoringTheRecordsOnDiskAgainLeavesTheFilesAlone)
+{
+    const QString folder = makeFolder("app");
+    QString id;
+    const QByteArray archive = archiveFor(folder, &id);
+    const auto primaryBefore = identity(primary), backupBefore = identity(backup);
+
+    // As a start does: the folder's bookmark made again under its identifier.
+    QuelboFolderBookmarks store;
+    store.loadArchive(QUrl::fromLocalFile(archiveDir));
+    EXPECT_EQ(store.createBookmark(QUrl::fromLocalFile(folder), id), id);
+    EXPECT_EQ(store.createBookmark(QUrl::fromLocalFile(folder + "/"), id), id);
+    EXPECT_EQ(identity(primary), primaryBefore);
+    EXPECT_EQ(identity(backup), backupBefore);
+
+    // A new record is written to both.
+    ASSERT_TRUE(store.createBookmark(QUrl::fromLocalFile(makeFolder("other"))).has_value());
+    EXPECT_NE(identity(primary), primaryBefore);
+    EXPECT_EQ(read(primary), read(backup));
+    EXPECT_EQ(readJson(backup).value("bookmarks").toArray().size(), 2);
+
+    struct Case {
+        const char *name;
+        std::function<void()> change;
+    };
+    const QByteArray stored = read(primary);
+    const Case cases[] = {
+        {"backup replaced by other bytes", [&] { write(backup, archive); }},
+        {"primary removed", [&] { QFile::remove(primary); }},
+        {"primary readable by others", [&] { QFile::setPermissions(primary, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_EQ(store.createBookmark(QUrl::fromLocalFile(folder), id), id);
+        EXPECT_EQ(read(primary), stored);
+        EXPECT_EQ(read(backup), stored);
+        EXPECT_EQ(mode(primary), 0600u);
+        EXPECT_EQ(mode(backup), 0600u);
+    }
+
+    // A relaunch finds both files as they were left and writes neither.
+    const auto primaryLeft = identity(primary), backupLeft = identity(backup);
+    QuelboFolderBookmarks relaunched;
+    relaunched.loadArchive(QUrl::fromLocalFile(archiveDir));
+    EXPECT_EQ(relaunched.createBookmark(QUrl::fromLocalFile(folder), id), id);
+    EXPECT_EQ(identity(primary), primaryLeft);
+    EXPECT_EQ(identity(backup), backupLeft);
 }
 
 TEST_F(BookmarkTest, MissingTargetAndMissingArchiveStoreNothing)
