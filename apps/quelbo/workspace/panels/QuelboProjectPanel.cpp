@@ -74,11 +74,20 @@ void QuelboProjectPanel::refresh()
     }
     const bool searching = !model.tree().searchText.isEmpty();
     const QuelboProjectTreeRows flattening{openState_, lazyChildren_, searching};
-    rows_ = flattening.rows(model.filteredRoots());
-    gitChanges_ = QuelboProjectGit::changes(model);
+    QList<QuelboProjectTreeRow> rows = flattening.rows(model.filteredRoots());
+    QList<GitChange> gitChanges = QuelboProjectGit::changes(model);
     const auto &selected = model.documents().selectedFileURL;
-    selectedKey_ = selected ? QuelboTextUtil::standardizedPath(*selected) : QString();
-    dirty_ = model.documents().isDirty;
+    const QString selectedKey = selected ? QuelboTextUtil::standardizedPath(*selected) : QString();
+    const bool dirty = model.documents().isDirty;
+    // The rows as they are shown: nothing to lay out or redraw.
+    if (!rows.isEmpty() && stack_->currentWidget() == list_ && rows == rows_ && gitChanges == gitChanges_
+        && selectedKey == selectedKey_ && dirty == dirty_ && listedInk_ == ink())
+        return;
+    rows_ = std::move(rows);
+    gitChanges_ = std::move(gitChanges);
+    selectedKey_ = selectedKey;
+    dirty_ = dirty;
+    listedInk_ = ink();
     if (rows_.isEmpty()) {
         showEmptyState(searching);
         return;

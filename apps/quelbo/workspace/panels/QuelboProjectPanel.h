@@ -92,6 +92,7 @@ private:
     QList<GitChange> gitChanges_;
     QString selectedKey_;
     bool dirty_ = false;
+    QuelboChromeColors listedInk_;
     qint64 collapseToken_ = 0;
     QStackedLayout *stack_;
     QuelboPanelListView *list_;

@@ -18,6 +18,8 @@ struct QuelboProjectTreeRow {
 
     // A node row: the node's path key; an empty row: the folder's key followed by "/·empty".
     QString id() const;
+
+    bool operator==(const QuelboProjectTreeRow &) const = default;
 };
 
 // The project tree flattened into rows, from the model's (filtered) roots

@@ -75,11 +75,17 @@ void QuelboStructurePanel::refresh()
         }
     }
     if (!message_) {
+        // The same outline in the same colours: nothing to lay out or redraw.
+        if (stack_->currentWidget() == list_ && listedStamp_ == stamp_ && listedInk_ == ink())
+            return;
+        listedStamp_ = stamp_;
+        listedInk_ = ink();
         list_->setRowCount(int(symbols_.size()));
         list_->viewport()->update();
         stack_->setCurrentWidget(list_);
         return;
     }
+    listedStamp_.reset();
     list_->setRowCount(0);
     if (!empty_ || emptyMessage_ != *message_) {
         if (empty_) {

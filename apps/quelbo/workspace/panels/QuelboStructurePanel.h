@@ -46,6 +46,8 @@ private:
         bool operator==(const Stamp &) const = default;
     };
     std::optional<Stamp> stamp_;
+    std::optional<Stamp> listedStamp_; // the outline the list shows
+    QuelboChromeColors listedInk_;
     bool tooLarge_ = false;
     bool readFailed_ = false;
     std::optional<QString> message_;

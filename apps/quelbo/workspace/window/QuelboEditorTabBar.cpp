@@ -49,6 +49,8 @@ public:
 
     void setState(bool selected, bool dirty, const QuelboChromeColors &ink)
     {
+        if (selected_ == selected && dirty_ == dirty && ink_ == ink)
+            return;
         selected_ = selected;
         dirty_ = dirty;
         ink_ = ink;
@@ -360,7 +362,10 @@ void QuelboEditorTabBar::refresh()
         separator->setPalette(colours);
         separator->setAutoFillBackground(true);
     }
-    update();
+    if (!(paintedInk_ == ink())) {
+        paintedInk_ = ink();
+        update();
+    }
 }
 
 bool QuelboEditorTabBar::eventFilter(QObject *watched, QEvent *event)

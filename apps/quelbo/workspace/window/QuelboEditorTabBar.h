@@ -65,4 +65,5 @@ private:
     QuelboWindowIconButton *optionsButton_;
     QMenu *options_;
     QList<QAction *> modeActions_;
+    QuelboChromeColors paintedInk_; // the bar's own line is redrawn only when its colours change
 };

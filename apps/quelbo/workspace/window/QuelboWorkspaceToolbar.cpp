@@ -54,6 +54,11 @@ public:
 
     void apply()
     {
+        // A chip that looks as it did is neither measured nor redrawn again.
+        Look look{symbol, fill, dot, bareSymbol, maximumTitleWidth, shrinks, text(), ink()};
+        if (applied_ == look)
+            return;
+        applied_ = std::move(look);
         if (shrinks) {
             setMinimumWidth(sizeHint().width() - titleWidth() + std::min(titleWidth(), kShrunkTitleWidth));
             setMaximumWidth(sizeHint().width());
@@ -116,6 +121,20 @@ protected:
             p.drawEllipse(QRectF(chipWidth + 3, height() / 2.0 - 2.5, 5, 5));
         }
     }
+
+private:
+    struct Look {
+        QString symbol;
+        std::optional<QColor> fill;
+        std::optional<QColor> dot;
+        bool bareSymbol;
+        int maximumTitleWidth;
+        bool shrinks;
+        QString text;
+        QuelboChromeColors ink;
+        bool operator==(const Look &) const = default;
+    };
+    std::optional<Look> applied_;
 };
 
 QWidget *toolbarDivider(const QuelboChromeColors &ink, QWidget *parent)
@@ -263,7 +282,10 @@ void QuelboWorkspaceToolbar::refresh()
         colours.setColor(QPalette::Window, ink().hairline());
         line->setPalette(colours);
     }
-    update();
+    if (!(paintedInk_ == ink())) {
+        paintedInk_ = ink();
+        update();
+    }
 }
 
 void QuelboWorkspaceToolbar::paintEvent(QPaintEvent *)

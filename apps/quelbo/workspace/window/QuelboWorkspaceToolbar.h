@@ -54,6 +54,7 @@ private:
     QuelboWindowIconButton *runButton_;
     QuelboWindowIconButton *debugButton_;
     QuelboWindowIconButton *settingsButton_;
+    QuelboChromeColors paintedInk_; // the bar itself is redrawn only when its colours change
     QMenu *projectMenu_;
     QMenu *gitMenu_;
     QMenu *runMenu_;

@@ -7,11 +7,17 @@
 
 #include "apps/quelbo/workspace/chrome/QuelboRailButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
+#include "apps/quelbo/workspace/window/QuelboEditorTabBar.h"
 #include "apps/quelbo/workspace/window/QuelboResultsDock.h"
+#include "apps/quelbo/workspace/window/QuelboRightToolRail.h"
+#include "apps/quelbo/workspace/window/QuelboStatusBar.h"
 #include "apps/quelbo/workspace/window/QuelboToolRail.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -82,4 +88,79 @@ TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingKeepsTheRailAndTheExecution
     EXPECT_FALSE(rail.button(QuelboToolWindowID::project)->isOpen());
     EXPECT_EQ(tabs(&dock).size(), 3);
     EXPECT_NE(tabs(&dock), before) << "the selected tab moved to Debug";
+}
+
+namespace {
+
+// Counts the paint events of a window's widgets, and of which kinds.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *window)
+        : window_(window)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    QStringList painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && (watched == window_ || window_->isAncestorOf(static_cast<QWidget *>(watched))))
+            painted << QString::fromLatin1(watched->metaObject()->className());
+        return false;
+    }
+
+private:
+    QWidget *window_;
+};
+
+} // namespace
+
+// Every redraw of a window holding the web editor composes the whole window
+// again: the chrome redraws nothing for a change it does not show, and still
+// redraws what a change it shows touches.
+TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingShownRedrawsNothing)
+{
+    write("main.py", "print('hi')\n");
+    auto model = makeModel();
+    model->openFile(url("main.py"));
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *tabs = new QuelboEditorTabBar(*model, &window);
+    auto *status = new QuelboStatusBar(*model, &window);
+    auto *rail = new QuelboRightToolRail(*model, &window);
+    column->addWidget(tabs);
+    column->addWidget(rail, 1);
+    column->addWidget(status);
+    window.resize(900, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto refreshAll = [&] {
+        for (QuelboWorkspaceViewBase *view : std::initializer_list<QuelboWorkspaceViewBase *>{tabs, status, rail})
+            view->refreshNow();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    };
+    refreshAll();
+    QTest::qWait(50);
+
+    PaintCounter counter(&window);
+    for (int chunk = 0; chunk < 3; ++chunk) {
+        model->runModel().appendOutput(QStringLiteral("tick\n"));
+        refreshAll();
+    }
+    QTest::qWait(50);
+    EXPECT_TRUE(counter.painted.isEmpty()) << counter.painted.join(u' ').toStdString();
+
+    // Unsaved edits show in the tab and the status bar.
+    model->documentDidLoad(QStringLiteral("print('hi')\n"), url("main.py"));
+    attachEditor(*model, QStringLiteral("print('bye')\n"));
+    model->documentTextDidChange(QStringLiteral("print('bye')\n"), url("main.py"));
+    ASSERT_TRUE(model->documents().isDirty);
+    refreshAll();
+    QTRY_VERIFY(counter.painted.contains("QuelboStatusBar"));
+    EXPECT_GT(counter.painted.size(), 1) << "the tab shows the unsaved edits too";
 }
