@@ -180,6 +180,36 @@ TEST(SymbolTest, RenderedInTheWantedColour)
     EXPECT_TRUE(QuelboIcons::render("no.such.symbol", Qt::red, 48).isNull());
 }
 
+// A symbol drawn once is kept: asking again in another colour, size or
+// weight draws that one, not the kept image.
+TEST(SymbolTest, EachColourSizeAndWeightIsItsOwnDrawing)
+{
+    qputenv("QUELBO_RESOURCES", QByteArray(QUELBO_BINARY_DIR) + "/share/quelbo");
+    struct Case {
+        QColor colour;
+        int pixels;
+        bool semibold;
+    };
+    const Case cases[] = {{Qt::red, 48, false}, {Qt::blue, 48, false}, {Qt::red, 32, false}, {Qt::red, 48, false}, {Qt::red, 48, true}};
+    qsizetype regularCoverage = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.colour.name().toStdString() + " " + std::to_string(c.pixels) + (c.semibold ? " semibold" : ""));
+        const QImage image = QuelboIcons::render("xmark", c.colour, c.pixels, c.semibold);
+        ASSERT_EQ(image.size(), QSize(c.pixels, c.pixels));
+        const QColor centre = image.pixelColor(c.pixels / 2, c.pixels / 2);
+        EXPECT_EQ(centre.rgb(), c.colour.rgb());
+        qsizetype covered = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                covered += image.pixelColor(x, y).alpha() > 128;
+        if (c.pixels == 48 && !c.semibold)
+            regularCoverage = covered;
+        if (c.semibold) {
+            EXPECT_GT(covered, regularCoverage) << "the heavier stroke covers more";
+        }
+    }
+}
+
 class IconTileTest : public ThemeTest {};
 
 TEST_F(IconTileTest, ActiveHoveredAndIdleFaces)

@@ -3,6 +3,7 @@
 
 #include "apps/quelbo/editor/web/QuelboACEKeyRoutingWebView.h"
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
+#include "apps/quelbo/foundation/QuelboAfterStart.h"
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/foundation/QuelboPageScripts.h"
@@ -96,6 +97,30 @@ TEST_F(ACEWebViewTest, LoadsTheSelectedFileWithItsModeAndReportsTheLoad)
     EXPECT_EQ(model->editor().editorStatus.lineEnding, "LF");
     view.reset();
     EXPECT_EQ(model->editorBridge().coordinator(), nullptr) << "a closed editor leaves the bridge";
+}
+
+// The start of the application settles when the first editor has its
+// document on screen: what waited for it (the interpreter, the language
+// server) starts then, not before.
+TEST_F(ACEWebViewTest, TheFirstDocumentOnScreenSettlesTheStart)
+{
+    const QUrl url = put(QStringLiteral("main.py"), "print('hi')\n");
+    openInModel(url);
+    QuelboAfterStart::begin();
+    struct Settled {
+        ~Settled() { QuelboAfterStart::settle(); } // whatever happens, no later test waits
+    } settled;
+    bool started = false;
+    QuelboAfterStart::run([&started] { started = true; });
+    view = std::make_unique<QuelboACEWebView>(model.get());
+    view->resize(700, 420);
+    view->show();
+    QSignalSpy loaded(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
+    ASSERT_TRUE(loaded.wait(60000));
+    EXPECT_FALSE(started) << "the document is in the page, not yet drawn";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return started; }, 10000));
+    EXPECT_FALSE(QuelboAfterStart::isWaiting());
+    EXPECT_EQ(editorText(), "print('hi')\n");
 }
 
 // Opening another file at a line (a failed test, a profiler row) lands the

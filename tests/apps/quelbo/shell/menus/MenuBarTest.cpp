@@ -5,7 +5,9 @@
 #include "apps/quelbo/shell/QuelboFeedbackWindow.h"
 #include "apps/quelbo/shell/menus/QuelboApplicationCommands.h"
 #include "apps/quelbo/shell/menus/QuelboMenuRules.h"
+#include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
+#include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/panels/QuelboFindPanel.h"
 #include "apps/quelbo/feedback/QuelboFeedbackView.h"
 #include "libs/analytics/QuelboAnalytics.h"
@@ -135,6 +137,26 @@ protected:
 };
 
 } // namespace
+
+// A menu item's symbol is drawn when a menu first shows it, and then looks as
+// an icon made from the symbol's drawing at once would, in every mode and
+// size a menu asks for.
+TEST(MenuIconTest, ASymbolIconDrawsAsTheSymbolItself)
+{
+    QWidget context;
+    const QColor text = context.palette().color(QPalette::Text);
+    const QIcon shown = QuelboWindowIconButton::menuIcon(QuelboIcon("plus"), &context);
+    const QIcon drawn(QPixmap::fromImage(QuelboIcons::render(QuelboIcon("plus"), text, 32)));
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_FALSE(shown.isNull());
+    for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected})
+        for (int size : {16, 22, 32, 48}) {
+            SCOPED_TRACE(std::to_string(int(mode)) + " at " + std::to_string(size));
+            EXPECT_EQ(shown.actualSize(QSize(size, size), mode), drawn.actualSize(QSize(size, size), mode));
+            EXPECT_EQ(shown.pixmap(size, mode).toImage(), drawn.pixmap(size, mode).toImage());
+        }
+    EXPECT_TRUE(QuelboWindowIconButton::menuIcon(QStringLiteral("no.such.symbol"), &context).isNull());
+}
 
 TEST(MenuRulesTest, ConfigurationTitlesTabsAndNames)
 {

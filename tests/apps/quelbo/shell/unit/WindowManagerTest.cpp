@@ -15,6 +15,7 @@
 #include "apps/quelbo/workspace/window/QuelboPanelOptionsMenu.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -110,6 +111,34 @@ TEST_F(WindowManagerTest, AFreshStartShowsTheLauncher)
     ASSERT_TRUE(manager->launcher());
     QTRY_VERIFY(manager->launcher()->isVisible());
     EXPECT_TRUE(manager->projectWindows().isEmpty());
+}
+
+// A start that opens a project builds no launcher it would only hide; the
+// launcher is made when it is first shown.
+TEST_F(WindowManagerTest, OpeningAProjectAtStartMakesNoLauncherWindow)
+{
+    const QString folder = makeFolder("app");
+    QuelboApplicationServices services;
+    services.recentProjects = recent.get();
+    services.activateProject = [](const QString &) -> std::expected<void, QString> { return {}; };
+    delegate = std::make_unique<QuelboApplicationController>(services);
+    manager = std::make_unique<ProjectWindowManager>(*delegate);
+    manager->install(true, true);
+    delegate->openProject(folder);
+    ASSERT_EQ(manager->projectWindows().size(), 1);
+    auto launchers = [] {
+        int count = 0;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            count += qobject_cast<QuelboProjectLauncherWindow *>(window) != nullptr;
+        return count;
+    };
+    EXPECT_EQ(launchers(), 0);
+
+    // Closing the last project window brings it, made then.
+    manager->projectWindow(folder)->close();
+    QTRY_VERIFY(manager->projectWindows().isEmpty());
+    QTRY_COMPARE(launchers(), 1);
+    EXPECT_TRUE(manager->launcher()->isVisible());
 }
 
 TEST_F(WindowManagerTest, TheSameFolderOpenedTwiceIsOneWindow)
