@@ -192,6 +192,17 @@ qint64 monotonicNs()
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+// Asks a program to quit as a session ending does, and makes sure it has.
+void endProcess(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    ::kill(pid_t(process.processId()), SIGTERM);
+    if (!process.waitForFinished(60000))
+        process.kill();
+    process.waitForFinished();
+}
+
 // One display for every start of this part, so each program meets the same
 // X server in the same state; made on first use, ended before the bench ends.
 std::optional<Display> startsDisplay;
@@ -231,15 +242,7 @@ struct ProgramHome {
                 QThread::msleep(10);
         }
     }
-    ~ProgramHome()
-    {
-        if (helper.state() != QProcess::NotRunning) {
-            ::kill(pid_t(helper.processId()), SIGTERM);
-            if (!helper.waitForFinished(10000))
-                helper.kill();
-            helper.waitForFinished();
-        }
-    }
+    ~ProgramHome() { endProcess(helper); }
     QTemporaryDir dir;
     QProcessEnvironment environment;
     QProcess helper;
@@ -336,12 +339,7 @@ Milestones traceStart(const QString &program, const QStringList &arguments, QPro
                 milestones.settled = ms;
         }
     }
-    if (process.state() != QProcess::NotRunning) {
-        ::kill(pid_t(process.processId()), SIGTERM);
-        if (!process.waitForFinished(60000))
-            process.kill();
-    }
-    process.waitForFinished();
+    endProcess(process);
     return milestones;
 }
 
