@@ -303,8 +303,7 @@ QFuture<void> QuelboACEEditorCoordinator::presentLanguageResult(const LanguageRe
             model_->refreshProjectTree();
         if (request.revisionAfterSave && model_ && model_->editor().editorRevision != *request.revisionAfterSave) {
             // The window asks "File Changed on Disk" (Overwrite or Reload).
-            model_->mutableDocuments().externalChangeConfirmationURL = request.fileURL;
-            model_->publish();
+            model_->askAboutExternalChange(request.fileURL);
         } else {
             ++contentChangeGeneration;
             loadedURL.reset();

@@ -226,12 +226,6 @@ public:
     const ResultsState &results() const { return toolResults_.state(); }
     const ProjectState &project() const { return project_; }
 
-    // Composed parts of the model (tree, bookmarks, terminals, file
-    // operations, run orchestration) change state through these and then
-    // call publish().
-    DocumentState &mutableDocuments() { return documents_; }
-    NavigationState &mutableNavigation() { return navigation_; }
-    EditorState &mutableEditor() { return editor_; }
     void publish() { Q_EMIT changed(); }
 
     void setErrorMessage(const std::optional<QString> &message);
@@ -333,6 +327,23 @@ public:
     void toggleBreakpoint(const QUrl &fileURL, qint64 line);
     void setBreakpointCondition(const QUrl &fileURL, qint64 line, const std::optional<QString> &condition);
     QuelboCoverageLineData coverageLines(const QUrl &fileURL) const;
+    // The native editor's selections, scroll position and folded regions of
+    // a file, kept while the window is open; a moved file keeps them.
+    void rememberViewState(const QUrl &fileURL, const QuelboDocumentViewState &state);
+    void rememberFoldKeys(const QUrl &fileURL, const QSet<QString> &foldKeys);
+    void moveViewState(const QUrl &from, const QUrl &to, const QSet<QString> &foldKeys);
+    // The file was written behind the editor while the user typed: the
+    // window asks "File Changed on Disk".
+    void askAboutExternalChange(const QUrl &fileURL);
+    // The user kept the editor's text rather than reload over unsaved changes.
+    void dismissReloadDiscard();
+    // What is on disk now is the file's saved text (Git or another tool
+    // wrote it); its stamp is recorded with it.
+    void adoptTextAsSaved(const QUrl &fileURL, const QString &text);
+    // The selected file's unsaved-changes flag, as an outside writer knows it.
+    void setSelectedDocumentDirty(bool dirty);
+    // The selected file was reloaded from disk over the editor's text.
+    void reloadSelectedDocument();
     bool isSelectedFilePython() const;
     QString selectedFileDisplayName() const;
 

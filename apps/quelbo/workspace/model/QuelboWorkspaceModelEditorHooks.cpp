@@ -2,6 +2,7 @@
 // (breakpoints, coverage marks, view modes).
 #include "QuelboWorkspaceModel.h"
 
+#include "QuelboActiveEditor.h"
 #include "QuelboBookmarkStore.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
@@ -127,4 +128,57 @@ QString QuelboWorkspaceModel::selectedFileDisplayName() const
     if (!documents_.selectedFileURL)
         return QStringLiteral("Current File");
     return QFileInfo(documents_.selectedFileURL->path()).fileName();
+}
+
+void QuelboWorkspaceModel::rememberViewState(const QUrl &fileURL, const QuelboDocumentViewState &state)
+{
+    documents_.nativeDocumentViewStates.insert(keyOf(fileURL), state);
+}
+
+void QuelboWorkspaceModel::rememberFoldKeys(const QUrl &fileURL, const QSet<QString> &foldKeys)
+{
+    documents_.nativeFoldKeysByFile.insert(keyOf(fileURL), foldKeys);
+}
+
+void QuelboWorkspaceModel::moveViewState(const QUrl &from, const QUrl &to, const QSet<QString> &foldKeys)
+{
+    if (const auto state = documents_.nativeDocumentViewStates.constFind(keyOf(from));
+        state != documents_.nativeDocumentViewStates.constEnd())
+        documents_.nativeDocumentViewStates.insert(keyOf(to), *state);
+    documents_.nativeFoldKeysByFile.insert(keyOf(to), foldKeys);
+}
+
+void QuelboWorkspaceModel::askAboutExternalChange(const QUrl &fileURL)
+{
+    documents_.externalChangeConfirmationURL = fileURL;
+    Q_EMIT changed();
+}
+
+void QuelboWorkspaceModel::dismissReloadDiscard()
+{
+    documents_.reloadDiscardConfirmationURL.reset();
+    Q_EMIT changed();
+}
+
+void QuelboWorkspaceModel::adoptTextAsSaved(const QUrl &fileURL, const QString &text)
+{
+    // An unreadable date is forgotten.
+    const QString key = keyOf(fileURL);
+    editor_.dirtyTracker.recordPersistedContents(text, QUrl::fromLocalFile(key));
+    if (const auto stamp = FileStamp::of(key))
+        documents_.knownModificationDates.insert(key, *stamp);
+    else
+        documents_.knownModificationDates.remove(key);
+}
+
+void QuelboWorkspaceModel::setSelectedDocumentDirty(bool dirty)
+{
+    setDirty(dirty);
+}
+
+void QuelboWorkspaceModel::reloadSelectedDocument()
+{
+    documents_.isDirty = false;
+    bumpEditorRevision();
+    editorBridge_->reloadDocumentFromDisk();
 }

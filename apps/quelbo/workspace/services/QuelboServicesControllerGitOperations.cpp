@@ -378,7 +378,7 @@ void QuelboServicesController::discardGitChanges(const QString &path, const std:
                 takeDiskTextAsSaved(url);
                 const auto selected = model_.documents().selectedFileURL;
                 if (selected && keyOf(*selected) == key) {
-                    model_.mutableDocuments().isDirty = false;
+                    model_.setSelectedDocumentDirty(false);
                     selectedReloaded = true;
                 }
             }

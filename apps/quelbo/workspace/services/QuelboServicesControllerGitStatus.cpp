@@ -298,15 +298,9 @@ void QuelboServicesController::compareLocalHistorySnapshot(const QString &conten
 
 QString QuelboServicesController::takeDiskTextAsSaved(const QUrl &fileURL)
 {
-    // An unreadable file counts as empty; an unreadable date is forgotten.
-    const QString key = keyOf(fileURL);
-    const QString text = readUTF8(key).value_or(QString());
-    model_.mutableEditor().dirtyTracker.recordPersistedContents(text, QUrl::fromLocalFile(key));
-    auto &dates = model_.mutableDocuments().knownModificationDates;
-    if (const auto stamp = QuelboWorkspaceModel::FileStamp::of(key))
-        dates.insert(key, *stamp);
-    else
-        dates.remove(key);
+    // An unreadable file counts as empty.
+    const QString text = readUTF8(keyOf(fileURL)).value_or(QString());
+    model_.adoptTextAsSaved(fileURL, text);
     return text;
 }
 
@@ -314,10 +308,7 @@ void QuelboServicesController::reloadSelectedFileFromDisk(const QUrl &fileURL)
 {
     takeDiskTextAsSaved(fileURL);
     if (sameFile(model_.documents().selectedFileURL, fileURL)) {
-        model_.mutableDocuments().isDirty = false;
-        const qint64 revision = ++model_.mutableEditor().editorRevision;
-        Q_EMIT model_.editorRevisionChanged(revision);
-        model_.editorBridge().reloadDocumentFromDisk();
+        model_.reloadSelectedDocument();
     }
     model_.gitModel().clearReloadConflict();
     publish();
@@ -336,7 +327,6 @@ void QuelboServicesController::keepEditorChangesAfterGitChange()
     QuelboFuture::then(model_.editorBridge().currentText(), this, [this, fileURL, text](const QuelboEditorResult<QString> &current) {
         if (!current || !sameFile(model_.documents().selectedFileURL, fileURL))
             return;
-        model_.mutableDocuments().isDirty = *current != text;
-        publish();
+        model_.setSelectedDocumentDirty(*current != text);
     });
 }

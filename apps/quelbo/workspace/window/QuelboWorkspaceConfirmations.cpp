@@ -305,8 +305,7 @@ void QuelboWorkspaceConfirmations::answer(Alert alert, const QString &button)
         if (button == QLatin1String("Reload from Disk")) {
             m.fileOperations().reloadDiscardingChanges();
         } else {
-            m.mutableDocuments().reloadDiscardConfirmationURL.reset();
-            m.publish();
+            m.dismissReloadDiscard();
         }
         break;
     case Alert::fileChangedOnDisk:

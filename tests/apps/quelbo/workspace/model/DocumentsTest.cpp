@@ -93,7 +93,8 @@ TEST_F(WorkspaceModelTest, UnsavedChangesAskBeforeLeaving)
     // An answer after another file was selected finds nothing to run.
     model->documentTextDidChange(QStringLiteral("b2\n"), url("b.py"));
     model->openFile(url("a.py"));
-    model->mutableDocuments().selectedFileURL = url("a.py");
+    model->closeFileWithoutSaving(url("b.py"));
+    ASSERT_EQ(model->documents().selectedFileURL, url("a.py"));
     EXPECT_FALSE(model->takeUnsavedChangesContinuation());
 }
 

@@ -482,9 +482,11 @@ TEST_F(WorkspaceWindowTest, SplitterDragEndStoresAllFourSizes)
 {
     auto model = makeModel();
     auto view = makeView(*model);
-    view->mutableLiveSizes().leftColumnWidth = 300;
-    view->mutableLiveSizes().dockHeight = 500;
-    view->mutableLiveSizes().aiColumnWidth = 250;
+    QuelboLiveSizes dragged = view->liveSizes();
+    dragged.leftColumnWidth = 300;
+    dragged.dockHeight = 500;
+    dragged.aiColumnWidth = 250;
+    view->setLiveSizes(dragged);
     view->commitPanelSizes();
     EXPECT_EQ(model->layout().leftColumnWidth, 300);
     EXPECT_EQ(model->layout().dockHeight, 500);
