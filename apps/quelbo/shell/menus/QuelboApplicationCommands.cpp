@@ -120,8 +120,16 @@ QuelboApplicationCommands::QuelboApplicationCommands(QuelboWorkspaceModel *model
     buildWindowMenu();
     buildHelpMenu();
 
-    if (model_)
+    if (model_) {
+        // The items follow every part of the window they act on, but not
+        // its output.
         connect(model_, &QuelboWorkspaceModel::changed, this, &QuelboApplicationCommands::refresh);
+        connect(&model_->gitModel(), &QuelboGitModel::changed, this, &QuelboApplicationCommands::refresh);
+        connect(&model_->helperStatus(), &QuelboHelperStatusModel::changed, this, &QuelboApplicationCommands::refresh);
+        connect(&model_->runModel(), &QuelboRunModel::changed, this, &QuelboApplicationCommands::refresh);
+        connect(&model_->runModel(), &QuelboRunModel::terminalRevisionChanged, this, &QuelboApplicationCommands::refresh);
+        connect(&model_->toolResults(), &QuelboToolResultsModel::changed, this, &QuelboApplicationCommands::refresh);
+    }
     if (delegate_)
         connect(delegate_, &QuelboApplicationController::canCheckForUpdatesChanged, this, &QuelboApplicationCommands::refresh);
     // What no signal announces (the editor engine, the application's hooks)

@@ -122,6 +122,8 @@ QuelboDebugSurface::QuelboDebugSurface(QuelboWorkspaceModel &model, QWidget *par
     : QuelboWorkspaceViewBase(model, parent)
     , debugger_(&model.debugger())
 {
+    refreshOnWorkspaceChanges();
+    refreshOn(model.runModel(), &QuelboRunModel::changed);
     setAccessibleName(QStringLiteral("Debug"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -45,13 +45,6 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     helperClient_ = services_.helperClient ? services_.helperClient : &QuelboHelperClient::shared();
     registry_ = services_.registry ? services_.registry : &QuelboWorkspaceRegistry::shared();
     editorBridge_ = std::make_unique<QuelboActiveEditor>();
-    // Until every view listens to the concern it shows, a concern's change is the window's.
-    connect(&gitModel_, &QuelboGitModel::changed, this, &QuelboWorkspaceModel::changed);
-    connect(&helperStatus_, &QuelboHelperStatusModel::changed, this, &QuelboWorkspaceModel::changed);
-    connect(&runModel_, &QuelboRunModel::changed, this, &QuelboWorkspaceModel::changed);
-    connect(&toolResults_, &QuelboToolResultsModel::changed, this, &QuelboWorkspaceModel::changed);
-    connect(&runModel_, &QuelboRunModel::outputAppended, this, &QuelboWorkspaceModel::runOutputAppended);
-    connect(&runModel_, &QuelboRunModel::terminalRevisionChanged, this, &QuelboWorkspaceModel::terminalRevisionChanged);
     // New bytes on disk (a revert, another program's save, a git operation)
     // are checked like a save's, so the problems shown are those of the text shown.
     connect(editorBridge_.get(), &QuelboActiveEditor::reloadingFromDisk, this, [this] {

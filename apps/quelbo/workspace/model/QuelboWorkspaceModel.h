@@ -441,10 +441,6 @@ Q_SIGNALS:
     void changed();
     // Finer signals for views that redraw often.
     void editorRevisionChanged(qint64 revision);
-    void terminalRevisionChanged(qint64 revision);
-    // Text appended to the run output while a program runs; any other change
-    // of the output comes with changed() alone.
-    void runOutputAppended(const QString &text);
     void rootsChanged();
     void selectedFileChanged();
 

@@ -36,6 +36,7 @@ QString QuelboBookmarksPanel::breakpointLabel(const QuelboBookmark &entry)
 QuelboBookmarksPanel::QuelboBookmarksPanel(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
 {
+    refreshOnWorkspaceChanges();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

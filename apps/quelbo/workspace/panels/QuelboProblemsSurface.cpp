@@ -119,6 +119,8 @@ QuelboProblemsSurface::QuelboProblemsSurface(QuelboWorkspaceModel &model, QWidge
     : QuelboWorkspaceViewBase(model, parent)
     , recovery_(std::make_unique<QuelboWorkspaceRecoveryModel>(model))
 {
+    refreshOnWorkspaceChanges();
+    refreshOn(model.toolResults(), &QuelboToolResultsModel::changed);
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     list_ = new QuelboPanelListView(rowHeight, [this](QPainter &p, const QRect &r, int row, bool hovered) { paintRow(p, r, row, hovered); },

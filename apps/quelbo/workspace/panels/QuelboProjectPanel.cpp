@@ -19,6 +19,7 @@ QuelboProjectPanel::QuelboProjectPanel(QuelboWorkspaceModel &model, QWidget *par
     : QuelboWorkspaceViewBase(model, parent)
     , collapseToken_(model.layout().treeCollapseToken)
 {
+    refreshOnWorkspaceChanges();
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     list_ = new QuelboPanelListView(QuelboProjectRow::height,

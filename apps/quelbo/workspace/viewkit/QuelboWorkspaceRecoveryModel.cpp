@@ -77,5 +77,6 @@ QMetaObject::Connection QuelboWorkspaceRecoveryModel::observeChanges(QObject *re
 {
     if (!model_)
         return {};
+    QObject::connect(&model_->helperStatus(), &QuelboHelperStatusModel::changed, receiver, onChange);
     return QObject::connect(model_, &QuelboWorkspaceModel::changed, receiver, std::move(onChange));
 }

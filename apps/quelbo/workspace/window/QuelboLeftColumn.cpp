@@ -29,6 +29,8 @@ QuelboLeftColumn::QuelboLeftColumn(QuelboWorkspaceModel &model, QuelboLeftSlot s
     , displayMode_(displayMode)
     , closeDetached_(std::move(closeDetached))
 {
+    refreshOnWorkspaceChanges();
+    refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(1, 1, 1, 1);
     column_->setSpacing(0);

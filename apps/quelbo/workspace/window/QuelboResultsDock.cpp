@@ -286,6 +286,11 @@ QuelboResultsDock::QuelboResultsDock(QuelboWorkspaceModel &model, QuelboResultsS
     , displayMode_(displayMode)
     , closeDetached_(std::move(closeDetached))
 {
+    refreshOnWorkspaceChanges();
+    refreshOn(model.runModel(), &QuelboRunModel::terminalRevisionChanged);
+    refreshOn(model.runModel(), &QuelboRunModel::changed);
+    refreshOn(model.toolResults(), &QuelboToolResultsModel::changed);
+    refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);

@@ -30,6 +30,8 @@ QString QuelboRightColumn::title(QuelboRightColumnSurface surface)
 QuelboRightColumn::QuelboRightColumn(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
 {
+    refreshOnWorkspaceChanges();
+    refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(1, 1, 1, 1);
     column_->setSpacing(0);

@@ -20,6 +20,7 @@ bool QuelboRightToolRail::isPanelAvailable(QuelboWorkspacePanelID panel, const Q
 QuelboRightToolRail::QuelboRightToolRail(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
 {
+    refreshOnWorkspaceChanges();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 7, 0, 7);
     column->setSpacing(6);

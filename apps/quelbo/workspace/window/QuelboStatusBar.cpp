@@ -148,6 +148,9 @@ QString QuelboStatusBar::appBuild() { return QuelboAppInfo::main().buildVersionN
 QuelboStatusBar::QuelboStatusBar(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
 {
+    refreshOnWorkspaceChanges();
+    refreshOn(model.runModel(), &QuelboRunModel::changed);
+    refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     setFixedHeight(26);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 0, 10, 0);

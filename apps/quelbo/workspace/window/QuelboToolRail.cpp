@@ -57,6 +57,7 @@ QuelboToolRail::ButtonState QuelboToolRail::buttonState(QuelboToolWindowID tool,
 QuelboToolRail::QuelboToolRail(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
 {
+    refreshOnWorkspaceChanges();
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 7, 0, 7);
     column_->setSpacing(6);

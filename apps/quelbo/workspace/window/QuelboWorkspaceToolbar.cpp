@@ -153,6 +153,11 @@ QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(QuelboWorkspaceModel &model, Quel
     : QuelboWorkspaceViewBase(model, parent)
     , git_(git)
 {
+    refreshOnWorkspaceChanges();
+    refreshOn(model.runModel(), &QuelboRunModel::terminalRevisionChanged);
+    refreshOn(model.runModel(), &QuelboRunModel::changed);
+    refreshOn(model.gitModel(), &QuelboGitModel::changed);
+    refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     setFixedHeight(46);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(11, 0, 11, 1);

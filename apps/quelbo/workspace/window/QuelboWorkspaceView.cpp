@@ -62,6 +62,8 @@ private:
 QuelboWorkspaceView::QuelboWorkspaceView(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
 {
+    refreshOnWorkspaceChanges();
+    refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     const auto &layout = model.layout();
     sizes_ = {layout.leftColumnWidth, layout.leftSlotSplit, layout.dockHeight, layout.aiColumnWidth};
     git_ = new QuelboGitActionsController(model, this);
