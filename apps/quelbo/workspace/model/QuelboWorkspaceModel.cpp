@@ -77,7 +77,7 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     projectStore_->setActiveProject(projectURL_.toLocalFile());
     restoreNavigationState();
     applyLastAnalysisResult();
-    restoreWindowLayout();
+    layoutModel_ = std::make_unique<QuelboLayoutModel>(*workspaceState_, id_, layoutHooks());
 
     // 12-14.
     refreshProjectTree();
@@ -109,8 +109,8 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
         QMetaObject::invokeMethod(this, [this, connected] { helperConnectionChanged(connected); }, Qt::QueuedConnection);
     });
     refreshGitStatus();
-    if (layout_.resultsSurface == QuelboResultsSurface::terminal || layout_.resultsSurface == QuelboResultsSurface::console)
-        startTerminalSession(*layout_.resultsSurface);
+    if (layout().resultsSurface == QuelboResultsSurface::terminal || layout().resultsSurface == QuelboResultsSurface::console)
+        startTerminalSession(*layout().resultsSurface);
 }
 
 QuelboWorkspaceModel::~QuelboWorkspaceModel()
@@ -279,10 +279,10 @@ void QuelboWorkspaceModel::refreshHelperDependentState()
                 stopTerminalSessions();
                 return;
             }
-            if (layout_.resultsSurface == QuelboResultsSurface::terminal
-                || layout_.resultsSurface == QuelboResultsSurface::console)
-                startTerminalSession(*layout_.resultsSurface);
-            else if (layout_.resultsSurface == QuelboResultsSurface::services && services_.environment)
+            if (layout().resultsSurface == QuelboResultsSurface::terminal
+                || layout().resultsSurface == QuelboResultsSurface::console)
+                startTerminalSession(*layout().resultsSurface);
+            else if (layout().resultsSurface == QuelboResultsSurface::services && services_.environment)
                 services_.environment->refreshDocker();
             if (services_.environment) {
                 QTimer::singleShot(0, this, [this] {

@@ -9,6 +9,7 @@
 #include "QuelboDocumentKind.h"
 #include "QuelboFileNode.h"
 #include "QuelboGitModel.h"
+#include "QuelboLayoutModel.h"
 #include "QuelboHelperStatusModel.h"
 #include "QuelboRunModel.h"
 #include "QuelboToolResultsModel.h"
@@ -132,22 +133,7 @@ public:
         QList<QuelboNavigationLocation> forwardStack; // newest last, at most 50
     };
 
-    struct LayoutState {
-        QuelboToolWindowID leftTopTool = QuelboToolWindowID::project;
-        std::optional<QuelboToolWindowID> leftBottomTool = QuelboToolWindowID::structure;
-        QuelboLeftSlot focusedLeftSlot = QuelboLeftSlot::top;
-        bool sidebarVisible = true;
-        std::optional<QuelboResultsSurface> resultsSurface;
-        QuelboResultsSurface lastResultsSurface = QuelboResultsSurface::run;
-        QSet<QuelboWorkspacePanelID> detachedPanels;
-        bool aiVisible = true;
-        QuelboRightColumnSurface rightColumnSurface = QuelboRightColumnSurface::assistant;
-        double leftColumnWidth = 216;
-        double leftSlotSplit = 240;
-        double dockHeight = 190;
-        double aiColumnWidth = 206;
-        qint64 treeCollapseToken = 0;
-    };
+    using LayoutState = QuelboLayoutModel::State;
 
     struct EditorState {
         qint64 editGeneration = 0;
@@ -214,10 +200,12 @@ public:
     QuelboRunModel &runModel() { return runModel_; }
     // Tests, coverage, the profile, the problems and the project task that runs.
     QuelboToolResultsModel &toolResults() { return toolResults_; }
+    // Where the window shows its tools, surfaces and panels, and their sizes.
+    QuelboLayoutModel &layoutModel() { return *layoutModel_; }
 
     const DocumentState &documents() const { return documents_; }
     const NavigationState &navigation() const { return navigation_; }
-    const LayoutState &layout() const { return layout_; }
+    const LayoutState &layout() const { return layoutModel_->state(); }
     const EditorState &editor() const { return editor_; }
     const TreeState &tree() const { return tree_; }
     const HelperState &helper() const { return helperStatus_.state(); }
@@ -372,29 +360,8 @@ public:
     bool isSaving() const { return saveRunning_; }
     void scheduleSavedFileAnalysis(const QUrl &fileURL);
 
-    // ---- Panel layout ------------------------------------------------------------
-    void closePanel(QuelboWorkspacePanelID panel);
-    void detachPanel(QuelboWorkspacePanelID panel);
-    void persistResultsSurface();
-    void panelWindowDidClose(QuelboWorkspacePanelID panel);
-    void revealPanel(QuelboWorkspacePanelID panel);
-    void removePanelFromToolbar(QuelboWorkspacePanelID panel);
-    void selectToolWindow(QuelboToolWindowID tool);
-    void routeToolWindow(QuelboToolWindowID tool, bool revealing);
-    void showToolWindow(QuelboToolWindowID tool);
-    void showResultsSurface(QuelboResultsSurface surface);
-    void showRightColumn(QuelboRightColumnSurface surface);
-    void toggleRightColumn(QuelboRightColumnSurface surface);
+    // ---- Editor and preview ---------------------------------------------------------
     void setEditorViewMode(QuelboEditorViewMode mode, const std::optional<QUrl> &fileURL);
-    void dockPanel(QuelboResultsSurface surface);
-    // The left slot the keyboard works in.
-    void focusLeftSlot(QuelboLeftSlot slot);
-    // Folds every folder of the project tree.
-    void collapseProjectTree();
-    // Hides the dock and remembers that it is hidden.
-    void minimizeResultsSurface();
-    void setPanelSizes(double leftColumnWidth, double leftSlotSplit, double dockHeight, double aiColumnWidth);
-    void savePanelSizes();
     static bool isPreviewable(const QUrl &fileURL);
 
     // ---- Save As --------------------------------------------------------------------
@@ -415,7 +382,6 @@ public:
     void optimizeImports(bool organizesImports);
     // Extract Method (true) or Extract Variable (false) of the selection.
     void extractVariable(bool extractsMethod, const QString &name);
-    void toggleSidebar();
 
     // ---- Project-wide replace -------------------------------------------------------
     // Every target rewritten or none; the number of replacements.
@@ -445,14 +411,12 @@ Q_SIGNALS:
     void selectedFileChanged();
 
 private:
-    void restoreWindowLayout();
+    QuelboLayoutModel::Hooks layoutHooks();
     void restoreNavigationState();
     void applyLastAnalysisResult();
     void openFileRequest(const QUrl &fileURL, std::optional<qint64> line);
     void openStep(qint64 generation, const QUrl &fileURL, std::optional<qint64> line, qint64 column,
                   bool recordHistory, Continuation completion);
-    void redock(QuelboWorkspacePanelID panel);
-    void bringPanelBack(QuelboWorkspacePanelID panel);
     void runNextSave();
     void performSave(bool overwrite, Continuation done);
     void finishSave(Continuation done);
@@ -495,7 +459,7 @@ private:
 
     DocumentState documents_;
     NavigationState navigation_;
-    LayoutState layout_;
+    std::unique_ptr<QuelboLayoutModel> layoutModel_;
     EditorState editor_;
     TreeState tree_;
     ProjectState project_;

@@ -131,12 +131,5 @@ void QuelboWorkspaceModel::applyBreakpointCondition(const std::optional<QString>
 
 void QuelboWorkspaceModel::showBookmarksPanel()
 {
-    using Key = QuelboWorkspaceWindowStateStore::Key;
-    layout_.leftBottomTool = QuelboToolWindowID::bookmarks;
-    layout_.focusedLeftSlot = QuelboLeftSlot::bottom;
-    layout_.sidebarVisible = true;
-    Q_EMIT changed();
-    workspaceState_->setString(QuelboToolWindowIDs::rawValue(QuelboToolWindowID::bookmarks), Key::leftBottomTool);
-    workspaceState_->setBool(true, Key::leftBottomVisible);
-    workspaceState_->setBool(true, Key::leftContentVisible);
+    layoutModel_->showInBottomSlot(QuelboToolWindowID::bookmarks);
 }

@@ -216,7 +216,7 @@ void QuelboProblemsSurface::refresh()
             const QPointer<QuelboWorkspaceModel> weak(&model);
             connect(openRun, &QPushButton::clicked, this, [weak] {
                 if (weak)
-                    weak->dockPanel(QuelboResultsSurface::run);
+                    weak->layoutModel().dockPanel(QuelboResultsSurface::run);
             });
             buttons->addWidget(again);
             buttons->addWidget(openRun);

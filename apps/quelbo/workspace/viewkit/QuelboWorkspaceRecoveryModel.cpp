@@ -68,7 +68,7 @@ void QuelboWorkspaceRecoveryModel::showProjectSettings()
 void QuelboWorkspaceRecoveryModel::dockPanel(QuelboResultsSurface surface)
 {
     if (model_)
-        model_->dockPanel(surface);
+        model_->layoutModel().dockPanel(surface);
 }
 
 QuelboProjectStore &QuelboWorkspaceRecoveryModel::projectStore() { return model_->projectStore(); }

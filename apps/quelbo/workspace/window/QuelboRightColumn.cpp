@@ -31,6 +31,7 @@ QuelboRightColumn::QuelboRightColumn(QuelboWorkspaceModel &model, QWidget *paren
     : QuelboWorkspaceViewBase(model, parent)
 {
     refreshOnWorkspaceChanges();
+    refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(1, 1, 1, 1);
@@ -38,7 +39,7 @@ QuelboRightColumn::QuelboRightColumn(QuelboWorkspaceModel &model, QWidget *paren
     refreshNow();
 }
 
-void QuelboRightColumn::minimize() { model().toggleRightColumn(model().layout().rightColumnSurface); }
+void QuelboRightColumn::minimize() { model().layoutModel().toggleRightColumn(model().layout().rightColumnSurface); }
 
 void QuelboRightColumn::refresh()
 {

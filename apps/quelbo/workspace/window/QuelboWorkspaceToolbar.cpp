@@ -294,7 +294,7 @@ void QuelboWorkspaceToolbar::debug()
     auto *execution = QuelboWorkspaceOperations::execution(model());
     if (!execution)
         return;
-    model().selectToolWindow(QuelboToolWindowID::debug);
+    model().layoutModel().selectToolWindow(QuelboToolWindowID::debug);
     execution->startDebugging();
 }
 
@@ -365,7 +365,7 @@ void QuelboWorkspaceToolbar::fillProjectMenu()
     });
     menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("sidebar.left"), menu), QStringLiteral("Show Project Tool Window"), this, [weak] {
         if (weak)
-            weak->selectToolWindow(QuelboToolWindowID::project);
+            weak->layoutModel().selectToolWindow(QuelboToolWindowID::project);
     });
     menu->addSeparator();
     menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("folder"), menu), QStringLiteral("Open Project\u2026"), this, [] {

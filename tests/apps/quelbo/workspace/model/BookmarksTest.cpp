@@ -256,7 +256,7 @@ TEST_F(BookmarksTest, RecordsFollowTheirFileThroughRenamesAndMovesButNotToTheTra
 TEST_F(BookmarksTest, ShowingTheBookmarksPanelUsesTheLowerSlotAndIsRemembered)
 {
     auto model = makeModel();
-    model->selectToolWindow(QuelboToolWindowID::project);
+    model->layoutModel().selectToolWindow(QuelboToolWindowID::project);
     model->showBookmarksPanel();
     EXPECT_EQ(model->layout().leftBottomTool, QuelboToolWindowID::bookmarks);
     EXPECT_EQ(model->layout().focusedLeftSlot, QuelboLeftSlot::bottom);

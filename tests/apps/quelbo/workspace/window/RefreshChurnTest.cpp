@@ -93,7 +93,7 @@ private:
 TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingKeepsTheRailAndTheExecutionTabs)
 {
     auto model = makeModel();
-    model->showResultsSurface(QuelboResultsSurface::run);
+    model->layoutModel().showResultsSurface(QuelboResultsSurface::run);
     QuelboToolRail rail(*model);
     QuelboResultsDock dock(*model, QuelboResultsSurface::run, QuelboPanelDisplayMode::docked, {});
     rail.show();
@@ -123,8 +123,8 @@ TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingKeepsTheRailAndTheExecution
         EXPECT_TRUE(tab && tab->isVisible());
 
     // What they show changes: both follow.
-    model->selectToolWindow(QuelboToolWindowID::search);
-    model->showResultsSurface(QuelboResultsSurface::debug);
+    model->layoutModel().selectToolWindow(QuelboToolWindowID::search);
+    model->layoutModel().showResultsSurface(QuelboResultsSurface::debug);
     rail.refreshNow();
     dock.refreshNow();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -143,7 +143,7 @@ TEST_F(WorkspaceModelTest, AHundredThousandLinesOfOutputRebuildNoToolbarRailOrDo
     ASSERT_TRUE(runner.isInitialized());
     write("loud.py", "for i in range(100000):\n    print('line', i)\n");
     auto model = makeModel();
-    model->showResultsSurface(QuelboResultsSurface::run);
+    model->layoutModel().showResultsSurface(QuelboResultsSurface::run);
     {
         QuelboWorkspaceView view(*model);
         view.resize(1200, 780);
