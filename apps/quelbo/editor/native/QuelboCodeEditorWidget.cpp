@@ -48,6 +48,7 @@ QuelboCodeEditorWidget::QuelboCodeEditorWidget(QuelboWorkspaceModel *workspace, 
         connect(workspace, &QuelboWorkspaceModel::changed, this, &QuelboCodeEditorWidget::scheduleUpdate);
         connect(&workspace->runModel(), &QuelboRunModel::changed, this, &QuelboCodeEditorWidget::scheduleUpdate);
         connect(&workspace->toolResults(), &QuelboToolResultsModel::changed, this, &QuelboCodeEditorWidget::scheduleUpdate);
+        connect(&workspace->bookmarksModel(), &QuelboBookmarksModel::changed, this, &QuelboCodeEditorWidget::scheduleUpdate);
     }
     connect(&QuelboEditorSettingsStore::shared(), &QuelboEditorSettingsStore::changed, this,
             &QuelboCodeEditorWidget::scheduleUpdate);

@@ -31,6 +31,7 @@ QuelboACEWebView::QuelboACEWebView(QuelboWorkspaceModel *model, QWidget *parent)
         connect(model, &QuelboWorkspaceModel::changed, this, &QuelboACEWebView::updateFromWorkspace);
         connect(&model->runModel(), &QuelboRunModel::changed, this, &QuelboACEWebView::updateFromWorkspace);
         connect(&model->toolResults(), &QuelboToolResultsModel::changed, this, &QuelboACEWebView::updateFromWorkspace);
+        connect(&model->bookmarksModel(), &QuelboBookmarksModel::changed, this, &QuelboACEWebView::updateFromWorkspace);
     }
     connect(&QuelboThemeManager::shared(), &QuelboThemeManager::changed, this, &QuelboACEWebView::updateFromWorkspace);
     updateFromWorkspace();

@@ -123,6 +123,7 @@ QuelboDebugSurface::QuelboDebugSurface(QuelboWorkspaceModel &model, QWidget *par
     , debugger_(&model.debugger())
 {
     refreshOnWorkspaceChanges();
+    refreshOn(model.bookmarksModel(), &QuelboBookmarksModel::changed);
     refreshOn(model.runModel(), &QuelboRunModel::changed);
     setAccessibleName(QStringLiteral("Debug"));
     auto *column = new QVBoxLayout(this);
@@ -263,7 +264,7 @@ void QuelboDebugSurface::refresh()
     compactText_->setText(label.text);
     compactText_->setColour(colour(label.textTone));
 
-    const QList<Action> list = actions(visual, model().breakpoints().size());
+    const QList<Action> list = actions(visual, model().bookmarksModel().breakpoints().size());
     if (list != shownActions_)
         rebuildActions(list);
     for (auto *button : wideActions_->findChildren<QuelboDockButton *>(Qt::FindDirectChildrenOnly)) {

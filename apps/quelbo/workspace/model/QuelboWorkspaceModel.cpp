@@ -1,7 +1,6 @@
 #include "QuelboWorkspaceModel.h"
 
 #include "QuelboActiveEditor.h"
-#include "QuelboBookmarkStore.h"
 #include "QuelboAssistantChatModel.h"
 #include "QuelboWorkspaceModelFileOperationsHost.h"
 #include "QuelboProjectFileOperations.h"
@@ -63,7 +62,7 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
 
     // 2. The folder, standardized.
     projectURL_ = QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(projectURL));
-    bookmarkStore_ = std::make_unique<QuelboBookmarkStore>(projectURL_, *defaults_);
+    bookmarksModel_ = std::make_unique<QuelboBookmarksModel>(projectURL_, *defaults_, *debugger_);
 
     // 3-4. The window's own project store and the run mode it implies.
     projectStore_ = std::make_unique<QuelboProjectStore>(projectURL_.toLocalFile(), false);
@@ -81,7 +80,7 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
 
     // 12-14.
     refreshProjectTree();
-    restoreBookmarks();
+    bookmarksModel_->restore();
     openDefaultFile();
 
     // 15. The debugger's callbacks hold the model weakly.

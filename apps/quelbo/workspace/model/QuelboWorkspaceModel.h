@@ -2,7 +2,7 @@
 
 #include "QuelboEditorCaretStatus.h"
 #include "QuelboAssistantEditOutcome.h"
-#include "QuelboBookmark.h"
+#include "QuelboBookmarksModel.h"
 #include "QuelboCoverageEntry.h"
 #include "QuelboCoverageLineData.h"
 #include "QuelboDebugLocation.h"
@@ -58,7 +58,6 @@ class QuelboDebugSessionModel;
 class QuelboHelperClient;
 class QuelboLocalHistoryStore;
 class QuelboAssistantChatModel;
-class QuelboBookmarkStore;
 class QuelboProjectFileOperations;
 class QuelboProjectStore;
 class QuelboProjectTree;
@@ -162,7 +161,6 @@ public:
     using ResultsState = QuelboToolResultsModel::State;
 
     struct ProjectState {
-        QList<QuelboBookmark> bookmarks; // in bookmark order
         std::optional<QString> errorMessage;
         bool projectSettingsPresented = false;
         QuelboProjectSettingsSection projectSettingsInitialSection = QuelboProjectSettingsSection::interpreter;
@@ -202,6 +200,8 @@ public:
     QuelboToolResultsModel &toolResults() { return toolResults_; }
     // Where the window shows its tools, surfaces and panels, and their sizes.
     QuelboLayoutModel &layoutModel() { return *layoutModel_; }
+    // The project's bookmarks and breakpoints.
+    QuelboBookmarksModel &bookmarksModel() const { return *bookmarksModel_; }
 
     const DocumentState &documents() const { return documents_; }
     const NavigationState &navigation() const { return navigation_; }
@@ -316,27 +316,14 @@ public:
     void documentTextDidChange(const std::optional<QString> &text, const std::optional<QUrl> &fileURL,
                                const std::optional<QuelboDocumentTextChange> &change = std::nullopt);
     QuelboEditorViewMode viewMode(const std::optional<QUrl> &fileURL) const;
-    QList<qint64> breakpointLines(const std::optional<QUrl> &fileURL) const;
-    QHash<qint64, QString> breakpointConditions(const std::optional<QUrl> &fileURL) const;
-    void toggleBreakpoint(const QUrl &fileURL, qint64 line);
-    void setBreakpointCondition(const QUrl &fileURL, qint64 line, const std::optional<QString> &condition);
     QuelboCoverageLineData coverageLines(const QUrl &fileURL) const;
     bool isSelectedFilePython() const;
     QString selectedFileDisplayName() const;
 
-    // ---- Bookmarks and breakpoints ---------------------------------------------
-    QList<QuelboBookmark> breakpoints() const;
-    QString bookmarksStorageKey() const;
-    void persistBookmarks();
-    void restoreBookmarks();
-    void setBookmarks(const QList<QuelboBookmark> &bookmarks);
+    // ---- Bookmarks and breakpoints at the caret ---------------------------------
     // At the caret of the selected file; an equal bookmark is not added twice.
     void addBookmarkAtCursor();
-    // Removes the entry with that identity, whatever its condition.
-    void removeBookmark(const QuelboBookmark &bookmark);
     void toggleBreakpointAtCursor();
-    // Sets or clears (absent or blank) the condition of that breakpoint.
-    void applyBreakpointCondition(const std::optional<QString> &condition, const QuelboBookmark &breakpoint);
     void showBookmarksPanel();
 
     // ---- Assistant ----------------------------------------------------------------
@@ -424,14 +411,6 @@ private:
     void setDirty(bool dirty);
     void bumpEditorRevision();
     void closeLeftoverTerminalSessions();
-    // Sorts, announces and stores the list; with a file, the debugger
-    // receives the breakpoints too.
-    void bookmarksDidChange(const std::optional<QUrl> &breakpointFileURL);
-    QUrl bookmarkFileURL(const QuelboBookmark &bookmark) const;
-    // After a rename or move in the project: the records on files at or under
-    // `from` take the new relative paths, are stored, and a running debugger
-    // hears both the old and the new file.
-    void moveBookmarks(const QUrl &from, const QUrl &to);
 
     Services services_;
     QUuid id_ = QUuid::createUuid();
@@ -445,7 +424,7 @@ private:
     std::unique_ptr<QuelboDebugSessionModel> debugger_;
     std::unique_ptr<QuelboLocalHistoryStore> localHistoryStore_;
     std::unique_ptr<QuelboWorkspaceWindowStateStore> workspaceState_;
-    std::unique_ptr<QuelboBookmarkStore> bookmarkStore_;
+    std::unique_ptr<QuelboBookmarksModel> bookmarksModel_;
     std::unique_ptr<QuelboTerminalStates> terminalStates_;
     std::unique_ptr<QuelboProjectTree> projectTree_;
     class FileOperationsHost;

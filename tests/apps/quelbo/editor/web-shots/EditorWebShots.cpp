@@ -157,7 +157,7 @@ int main(int argc, char **argv)
         return 1;
     }
     model->layoutModel().minimizeResultsSurface(); // the editor gets the whole column
-    model->toggleBreakpoint(report, 14);
+    model->bookmarksModel().toggleBreakpoint(report, 14);
     model->runModel().setDebugLocation(QuelboDebugLocation{report, 13});
     QuelboAceDiagnosticsPayload diagnostics;
     diagnostics.diagnostics = {

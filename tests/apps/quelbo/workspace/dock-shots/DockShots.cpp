@@ -149,7 +149,7 @@ int main(int argc, char **argv)
     model->openFile(forecast);
     settle(1500);
     model->setUsesCurrentSelectedFileRunConfiguration(true);
-    model->toggleBreakpoint(forecast, 4);
+    model->bookmarksModel().toggleBreakpoint(forecast, 4);
     model->layoutModel().dockPanel(QuelboResultsSurface::debug);
     settle(500);
     execution.startDebugging();

@@ -73,7 +73,7 @@ int main(int argc, char **argv)
     shot(window).save(prefix + "find-idle.png");
 
     model->layoutModel().selectToolWindow(QuelboToolWindowID::project);
-    model->setBookmarks({{QStringLiteral("report.py"), 5, 5, QuelboBookmark::Kind::bookmark, std::nullopt},
+    model->bookmarksModel().setBookmarks({{QStringLiteral("report.py"), 5, 5, QuelboBookmark::Kind::bookmark, std::nullopt},
                          {QStringLiteral("report.py"), 6, 1, QuelboBookmark::Kind::breakpoint, QStringLiteral("len(self.values) > 2")}});
     model->showBookmarksPanel();
     QuelboProjectDiagnostic first;
