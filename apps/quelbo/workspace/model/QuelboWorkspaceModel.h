@@ -199,7 +199,7 @@ public:
     // Tests, coverage, the profile, the problems and the project task that runs.
     QuelboToolResultsModel &toolResults() { return toolResults_; }
     // Where the window shows its tools, surfaces and panels, and their sizes.
-    QuelboLayoutModel &layoutModel() { return *layoutModel_; }
+    QuelboLayoutModel &layoutModel() const { return *layoutModel_; }
     // The project's bookmarks and breakpoints.
     QuelboBookmarksModel &bookmarksModel() const { return *bookmarksModel_; }
 
