@@ -190,14 +190,14 @@ void QuelboCodeEditorController::attach(QuelboCodeEditorView *view, QuelboLineNu
         gutter->onToggleBreakpoint = [self](qint64 line) {
             if (!self || !self->loadedURL || !self->workspace)
                 return;
-            self->workspace->toggleBreakpoint(*self->loadedURL, line);
+            self->workspace->bookmarksModel().toggleBreakpoint(*self->loadedURL, line);
             self->updateDecorations();
             self->updateBracketMatch();
         };
         gutter->onSetBreakpointCondition = [self](qint64 line, const std::optional<QString> &condition) {
             if (!self || !self->loadedURL || !self->workspace)
                 return;
-            self->workspace->setBreakpointCondition(*self->loadedURL, line, condition);
+            self->workspace->bookmarksModel().setBreakpointCondition(*self->loadedURL, line, condition);
             self->updateDecorations();
             self->updateBracketMatch();
         };

@@ -1,9 +1,8 @@
-// What the editors report to the model (loads, edits) and ask of it
-// (breakpoints, coverage marks, view modes).
+// What the editors report to the model (loads, edits, view states) and ask
+// of it (coverage marks, view modes).
 #include "QuelboWorkspaceModel.h"
 
 #include "QuelboActiveEditor.h"
-#include "QuelboBookmarkStore.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 
@@ -47,63 +46,6 @@ QuelboEditorViewMode QuelboWorkspaceModel::viewMode(const std::optional<QUrl> &f
     if (!fileURL)
         return QuelboEditorViewMode::editor;
     return documents_.viewModes.value(keyOf(*fileURL), QuelboEditorViewMode::editor);
-}
-
-QList<qint64> QuelboWorkspaceModel::breakpointLines(const std::optional<QUrl> &fileURL) const
-{
-    if (!fileURL)
-        return {};
-    const QString path = relativePath(*fileURL);
-    QList<qint64> lines;
-    for (const QuelboBookmark &breakpoint : breakpoints()) {
-        if (breakpoint.relativePath == path)
-            lines.append(breakpoint.line);
-    }
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
-
-QHash<qint64, QString> QuelboWorkspaceModel::breakpointConditions(const std::optional<QUrl> &fileURL) const
-{
-    if (!fileURL)
-        return {};
-    const QString path = relativePath(*fileURL);
-    QHash<qint64, QString> conditions;
-    for (const QuelboBookmark &breakpoint : breakpoints()) {
-        if (breakpoint.relativePath == path && breakpoint.condition && !breakpoint.condition->isEmpty())
-            conditions.insert(breakpoint.line, *breakpoint.condition);
-    }
-    return conditions;
-}
-
-void QuelboWorkspaceModel::toggleBreakpoint(const QUrl &fileURL, qint64 line)
-{
-    const QString path = relativePath(fileURL);
-    const qint64 target = std::max<qint64>(line, 1);
-    auto &bookmarks = project_.bookmarks;
-    const auto existing = std::find_if(bookmarks.begin(), bookmarks.end(), [&](const QuelboBookmark &b) {
-        return b.kind == QuelboBookmark::Kind::breakpoint && b.relativePath == path && b.line == target;
-    });
-    if (existing != bookmarks.end())
-        bookmarks.erase(existing);
-    else
-        bookmarks.append(QuelboBookmark{path, target, 1, QuelboBookmark::Kind::breakpoint, std::nullopt});
-    bookmarksDidChange(fileURL);
-}
-
-void QuelboWorkspaceModel::setBreakpointCondition(const QUrl &fileURL, qint64 line,
-                                                        const std::optional<QString> &condition)
-{
-    const QString path = relativePath(fileURL);
-    auto &bookmarks = project_.bookmarks;
-    const auto found = std::find_if(bookmarks.begin(), bookmarks.end(), [&](const QuelboBookmark &b) {
-        return b.kind == QuelboBookmark::Kind::breakpoint && b.relativePath == path && b.line == line;
-    });
-    if (found == bookmarks.end())
-        return;
-    // Never stored empty: a blank condition clears it.
-    found->condition = QuelboBookmarkStore::normalizedCondition(condition);
-    bookmarksDidChange(fileURL);
 }
 
 QuelboCoverageLineData QuelboWorkspaceModel::coverageLines(const QUrl &fileURL) const

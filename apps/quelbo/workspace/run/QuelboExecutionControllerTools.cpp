@@ -163,7 +163,7 @@ void QuelboExecutionController::runProjectTask(QuelboProjectTask task)
     if (results.state().runningProjectTask)
         return;
     const bool analyze = task == QuelboProjectTask::analyze;
-    model_.showResultsSurface(analyze ? QuelboResultsSurface::problems : QuelboResultsSurface::run);
+    model_.layoutModel().showResultsSurface(analyze ? QuelboResultsSurface::problems : QuelboResultsSurface::run);
     model_.runModel().setSegments({});
     model_.runModel().setDuration(std::nullopt);
     if (const auto need = projectNeed(QuelboProjectNeedAction::projectTask(task))) {
@@ -267,7 +267,7 @@ void QuelboExecutionController::runTests(const QStringList &arguments, const std
     // pytest, the dependencies or the .venv may have been installed since the
     // last package refresh (pip in a terminal), so the environment is read
     // again before the run is refused. Meanwhile the run shows as started.
-    model_.showResultsSurface(QuelboResultsSurface::tests);
+    model_.layoutModel().showResultsSurface(QuelboResultsSurface::tests);
     model_.toolResults().setTestsRunning(true);
     const QPointer<QuelboExecutionController> self(this);
     QuelboFuture::whenFinished(refreshPackageEnvironment(), this, [self, arguments, selection](const QFuture<void> &) {
@@ -283,13 +283,13 @@ void QuelboExecutionController::runTests(const QStringList &arguments, const std
 
 void QuelboExecutionController::refuseTests(const QuelboProjectNeed &need)
 {
-    model_.showResultsSurface(QuelboResultsSurface::tests);
+    model_.layoutModel().showResultsSurface(QuelboResultsSurface::tests);
     model_.toolResults().refuseTests(need.message());
 }
 
 void QuelboExecutionController::startTests(const QStringList &arguments, const std::optional<QSet<QString>> &selection)
 {
-    model_.showResultsSurface(QuelboResultsSurface::tests);
+    model_.layoutModel().showResultsSurface(QuelboResultsSurface::tests);
     model_.toolResults().startTests(selection.has_value());
     const qint64 startedAt = QuelboRunTiming::now();
     const QPointer<QuelboExecutionController> self(this);
@@ -322,11 +322,11 @@ void QuelboExecutionController::runCoverage()
     if (model_.results().coverageRunning)
         return;
     if (const auto need = projectNeed(QuelboProjectNeedAction::coverage())) {
-        model_.showResultsSurface(QuelboResultsSurface::coverage);
+        model_.layoutModel().showResultsSurface(QuelboResultsSurface::coverage);
         model_.toolResults().refuseCoverage(need->message());
         return;
     }
-    model_.showResultsSurface(QuelboResultsSurface::coverage);
+    model_.layoutModel().showResultsSurface(QuelboResultsSurface::coverage);
     model_.toolResults().startCoverage();
 
     const qint64 revision = model_.editor().editorRevision;
@@ -393,7 +393,7 @@ void QuelboExecutionController::runProfiler()
     auto &results = model_.toolResults();
     if (results.state().profilerRunning)
         return;
-    model_.showResultsSurface(QuelboResultsSurface::profiler);
+    model_.layoutModel().showResultsSurface(QuelboResultsSurface::profiler);
     const auto execution = configuredExecution();
     if (!execution) {
         results.refuseProfiler(QStringLiteral("Choose a Python script in the active run configuration."));

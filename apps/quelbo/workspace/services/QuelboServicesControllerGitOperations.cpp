@@ -75,7 +75,7 @@ void QuelboServicesController::reloadAfterGitOperation(std::function<void()> don
                 if (changes) {
                     applyGitStatus(*changes);
                     if (!model_.git().gitConflictPaths.isEmpty())
-                        model_.showToolWindow(QuelboToolWindowID::commit);
+                        model_.layoutModel().showToolWindow(QuelboToolWindowID::commit);
                 }
                 readGitHeadAndRemote();
                 loadGitHistory();
@@ -276,7 +276,7 @@ void QuelboServicesController::mergeGitBranch(const GitBranch &branch)
                     ? trimmedOrFallback(merge->output, QStringLiteral("Merge completed"))
                     : QStringLiteral("Merge has conflicts in ") + QString::number(conflicts.size()) + QStringLiteral(" files"));
             if (!conflicts.isEmpty())
-                model_.showToolWindow(QuelboToolWindowID::commit);
+                model_.layoutModel().showToolWindow(QuelboToolWindowID::commit);
             done(std::nullopt);
         });
     });

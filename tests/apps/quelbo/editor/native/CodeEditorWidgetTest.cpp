@@ -151,10 +151,10 @@ TEST_F(NativeEditorTest, TheGutterTogglesBreakpointsThroughTheModel)
     const QRectF second = gutter.visibleBreakpointHitRects.value(2);
     ASSERT_FALSE(second.isEmpty());
     gutter.click(QPointF(10, second.center().y()));
-    EXPECT_EQ(model->breakpointLines(url(QStringLiteral("b.py"))), (QList<qint64>{2}));
+    EXPECT_EQ(model->bookmarksModel().breakpointLines(url(QStringLiteral("b.py"))), (QList<qint64>{2}));
     EXPECT_TRUE(gutter.breakpointLines.contains(2));
     gutter.onSetBreakpointCondition(2, QStringLiteral("a > 0"));
-    EXPECT_EQ(model->breakpointConditions(url(QStringLiteral("b.py"))).value(2), QStringLiteral("a > 0"));
+    EXPECT_EQ(model->bookmarksModel().breakpointConditions(url(QStringLiteral("b.py"))).value(2), QStringLiteral("a > 0"));
 }
 
 TEST_F(NativeEditorTest, AFileThatFailsToLoadLeavesAnEmptyReadOnlyViewThatIsNeverSaved)

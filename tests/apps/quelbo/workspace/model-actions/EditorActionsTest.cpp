@@ -174,7 +174,7 @@ TEST_F(ModelActionsTest, ToggleSidebarIsRememberedForTheProject)
 {
     auto model = makeModel();
     const bool before = model->layout().sidebarVisible;
-    model->toggleSidebar();
+    model->layoutModel().toggleSidebar();
     EXPECT_EQ(model->layout().sidebarVisible, !before);
     QuelboWorkspaceWindowStateStore stored(QUrl::fromLocalFile(projectPath), defaults);
     EXPECT_EQ(stored.boolValue(QuelboWorkspaceWindowStateStore::Key::leftContentVisible, before), !before);
