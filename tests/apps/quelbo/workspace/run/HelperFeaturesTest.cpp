@@ -82,7 +82,7 @@ TEST_F(HelperFeaturesTest, HelperStatusFollowsTheHelperProcessWithoutARequest)
     open(true);
     ASSERT_TRUE(model->helper().helperAvailable);
     int changes = 0;
-    QObject::connect(model.get(), &QuelboWorkspaceModel::changed, [&] { ++changes; });
+    QObject::connect(&model->helperStatus(), &QuelboHelperStatusModel::changed, [&] { ++changes; });
 
     helper.process().kill();
     ASSERT_TRUE(spinUntil([&] { return !model->helper().helperAvailable; })) << "still on after the Helper was killed";
