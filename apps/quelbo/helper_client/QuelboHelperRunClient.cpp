@@ -17,7 +17,7 @@
 namespace {
 
 constexpr double streamTimeout = 30;
-constexpr double bufferedTimeout = 1800;
+constexpr double waitForEndTimeout = 1800;
 constexpr double stopTimeout = 3;
 constexpr int readWaitMilliseconds = 400;
 constexpr auto deliverySpacing = std::chrono::milliseconds(100);
@@ -48,6 +48,20 @@ QuelboHelperRunClient::Result<QJsonObject> QuelboHelperRunClient::runStreamReque
     return QuelboHelperFamilySupport::objectRequest(client_, path, body, streamTimeout, texts);
 }
 
+QuelboHelperRunClient::Result<QuelboHelperRunClient::RunResponse>
+QuelboHelperRunClient::waitForRun(const QString &path, const QJsonObject &body, QuelboHelperReplyPolicy policy) const
+{
+    const auto reply = client_.send(client_.makeJsonRequest(path, QStringLiteral("POST"), body, waitForEndTimeout));
+    if (!reply)
+        return std::unexpected(reply.error());
+    if (auto error = quelboHelperStatusError(policy, reply->response.statusCode))
+        return std::unexpected(*error);
+    auto decoded = QuelboJson::decode<RunResponse>(reply->body);
+    if (!decoded)
+        return std::unexpected(Error::decodingFailed(decoded.error()));
+    return *decoded;
+}
+
 QuelboHelperRunClient::Result<QuelboHelperRunClient::RunOutput>
 QuelboHelperRunClient::runPythonBuffered(const QString &code, const QUrl &projectFolder,
                                               const std::optional<QString> &filename,
@@ -61,15 +75,9 @@ QuelboHelperRunClient::runPythonBuffered(const QString &code, const QUrl &projec
         QJsonObject body = runRequestBody(code, projectFolder.path(), filename, configuration, includesEntryPoint,
                                           customInterpreterPath);
         body.insert(QStringLiteral("requestID"), requestID);
-        const auto reply = client_.send(
-            client_.makeJsonRequest(QStringLiteral("v1/python/run"), QStringLiteral("POST"), body, bufferedTimeout));
-        if (!reply)
-            return std::unexpected(reply.error());
-        if (auto error = quelboHelperStatusError(QuelboHelperReplyPolicy::strict, reply->response.statusCode))
-            return std::unexpected(*error);
-        auto decoded = QuelboJson::decode<RunResponse>(reply->body);
+        const auto decoded = waitForRun(QStringLiteral("v1/python/run"), body, QuelboHelperReplyPolicy::strict);
         if (!decoded)
-            return std::unexpected(Error::decodingFailed(decoded.error()));
+            return std::unexpected(decoded.error());
         // A program that ended with an error is a result, not a failure.
         if (decoded->ok || !decoded->stderrText.isEmpty())
             return RunOutput{decoded->stdoutText, decoded->stderrText};
@@ -259,15 +267,9 @@ QuelboHelperRunClient::runProjectTask(const QString &task, const QUrl &projectFo
                          {QStringLiteral("requestID"), requestID}};
         if (customInterpreterPath)
             body.insert(QStringLiteral("customInterpreterPath"), *customInterpreterPath);
-        const auto reply = client_.send(
-            client_.makeJsonRequest(QStringLiteral("v1/project/task"), QStringLiteral("POST"), body, 1800));
-        if (!reply)
-            return std::unexpected(reply.error());
-        if (auto error = quelboHelperStatusError(QuelboHelperReplyPolicy::strict, reply->response.statusCode))
-            return std::unexpected(*error);
-        auto decoded = QuelboJson::decode<RunResponse>(reply->body);
+        const auto decoded = waitForRun(QStringLiteral("v1/project/task"), body, QuelboHelperReplyPolicy::strict);
         if (!decoded)
-            return std::unexpected(Error::decodingFailed(decoded.error()));
+            return std::unexpected(decoded.error());
         // A task that failed in the Helper is still a result.
         return ProjectTaskResult{decoded->ok,
                                  decoded->exitCode,
@@ -321,15 +323,9 @@ QuelboHelperRunClient::runCoverage(const QUrl &projectFolder, const std::optiona
         if (customInterpreterPath)
             body.insert(QStringLiteral("customInterpreterPath"), *customInterpreterPath);
 
-        const auto reply = client_.send(
-            client_.makeJsonRequest(QStringLiteral("v1/project/coverage"), QStringLiteral("POST"), body, 1800));
-        if (!reply)
-            return std::unexpected(reply.error());
-        if (auto error = quelboHelperStatusError(QuelboHelperReplyPolicy::versioned, reply->response.statusCode))
-            return std::unexpected(*error);
-        auto decoded = QuelboJson::decode<RunResponse>(reply->body);
+        const auto decoded = waitForRun(QStringLiteral("v1/project/coverage"), body, QuelboHelperReplyPolicy::versioned);
         if (!decoded)
-            return std::unexpected(Error::decodingFailed(decoded.error()));
+            return std::unexpected(decoded.error());
         if (decoded->exitCode < std::numeric_limits<qint32>::min() || decoded->exitCode > std::numeric_limits<qint32>::max())
             return std::unexpected(Error::invalidResponse());
 

@@ -85,6 +85,10 @@ public:
                                           bool usePytest, const std::optional<QString> &customInterpreterPath);
 
 private:
+    // POSTs a request that answers when its program has ended (up to 1800 s)
+    // and decodes the reply.
+    Result<RunResponse> waitForRun(const QString &path, const QJsonObject &body, QuelboHelperReplyPolicy policy) const;
+
     // Last member: the first to go, so background closes finish (or never
     // start) while the rest of the client still exists.
     QuelboHelperCloseGate closeGate_;
