@@ -5,7 +5,7 @@
 
 QuelboHelperAccountClient::Result<QuelboHelperAccountClient::GitHubAccountsStatus>
 QuelboHelperAccountClient::githubRequest(const QString &path, const QString &method,
-                                          const QMap<QString, QString> &body, std::optional<double> timeout) const
+                                         const QMap<QString, QString> &body, std::optional<double> timeout) const
 {
     const double seconds = timeout.value_or(client_.timeout());
     // Only a POST carries the body; any other method sends none.

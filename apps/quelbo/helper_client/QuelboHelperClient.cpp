@@ -59,7 +59,7 @@ QThreadPool *QuelboHelperClient::requestPool()
 }
 
 QuelboHelperRequest QuelboHelperClient::makeRequest(const QString &path, const QString &method,
-                                                            double timeout) const
+                                                    double timeout) const
 {
     QuelboHelperRequest request;
     QUrl url = baseURL_;
@@ -71,7 +71,7 @@ QuelboHelperRequest QuelboHelperClient::makeRequest(const QString &path, const Q
 }
 
 QuelboHelperRequest QuelboHelperClient::makeJsonRequest(const QString &path, const QString &method,
-                                                                const QJsonObject &body, double timeout) const
+                                                        const QJsonObject &body, double timeout) const
 {
     QuelboHelperRequest request = makeRequest(path, method, timeout);
     request.setValue(QStringLiteral("application/json"), QStringLiteral("Content-Type"));

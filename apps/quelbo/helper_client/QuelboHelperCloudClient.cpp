@@ -74,7 +74,7 @@ QuelboHelperCloudClient::Result<QuelboHelperCloudClient::GCloudStatus> QuelboHel
 
 QuelboHelperCloudClient::Result<QuelboHelperCloudClient::DockerCommandResponse>
 QuelboHelperCloudClient::gcloudRequest(const QString &method, const QString &path,
-                                          const std::optional<QJsonObject> &body, double timeout) const
+                                       const std::optional<QJsonObject> &body, double timeout) const
 {
     const auto reply = sendRequest(method, path, body, timeout);
     if (!reply)
@@ -180,7 +180,7 @@ QuelboHelperCloudClient::Result<QuelboHelperCloudClient::AzureStatus> QuelboHelp
 
 QuelboHelperCloudClient::Result<QList<QuelboHelperCloudClient::CloudResource>>
 QuelboHelperCloudClient::cloudResources(const QString &method, const QString &path,
-                                           const std::optional<QJsonObject> &body, const QString &provider) const
+                                        const std::optional<QJsonObject> &body, const QString &provider) const
 {
     const auto reply = sendRequest(method, path, body, 125);
     if (!reply)
@@ -198,8 +198,8 @@ QuelboHelperCloudClient::cloudResources(const QString &method, const QString &pa
 
 QuelboHelperCloudClient::Result<void>
 QuelboHelperCloudClient::azureRequest(const QString &method, const QString &path,
-                                         const std::optional<QJsonObject> &body, double timeout,
-                                         const QString &provider) const
+                                      const std::optional<QJsonObject> &body, double timeout,
+                                      const QString &provider) const
 {
     const auto reply = sendRequest(method, path, body, timeout);
     if (!reply)

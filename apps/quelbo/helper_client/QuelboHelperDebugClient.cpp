@@ -16,8 +16,8 @@ QuelboHelperDebugClient::Result<QJsonObject> QuelboHelperDebugClient::request(co
 
 QuelboHelperDebugClient::Result<QuelboHelperDebugClient::DebugSessionStart>
 QuelboHelperDebugClient::startSession(const QUrl &projectFolder, const QUrl &workingDirectory,
-                                              const std::optional<QString> &customInterpreterPath,
-                                              const QString &bundledDebugpyPath) const
+                                      const std::optional<QString> &customInterpreterPath,
+                                      const QString &bundledDebugpyPath) const
 {
     if (auto gate = client_.requireHelperVersion(QStringLiteral("0.5.0")); !gate)
         return std::unexpected(gate.error());

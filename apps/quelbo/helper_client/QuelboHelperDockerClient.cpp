@@ -142,7 +142,7 @@ QuelboHelperDockerClient::status(const QUrl &projectURL) const
 
 QuelboHelperDockerClient::Result<void>
 QuelboHelperDockerClient::containerAction(DockerContainerOperation operation, const QString &containerID,
-                                                  const QUrl &projectURL) const
+                                          const QUrl &projectURL) const
 {
     static const QRegularExpression identifier(QRegularExpression::anchoredPattern(QStringLiteral("[A-Fa-f0-9]{12,64}")));
     if (!identifier.match(containerID).hasMatch())

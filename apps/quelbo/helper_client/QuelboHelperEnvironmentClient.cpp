@@ -23,7 +23,7 @@ struct InstallTexts {
 
 QuelboHelperEnvironmentClient::Result<QuelboHelperEnvironmentClient::ProjectEnvironment>
 QuelboHelperEnvironmentClient::projectEnvironment(const QUrl &projectFolder, bool createVirtualEnvironment,
-                                               const std::optional<QString> &customInterpreterPath) const
+                                                  const std::optional<QString> &customInterpreterPath) const
 {
     QJsonObject body{{QStringLiteral("projectPath"), projectFolder.path()}};
     QString path = QStringLiteral("v1/project/ensure-venv");
@@ -91,8 +91,8 @@ install(const QuelboHelperClient &client, const QString &path, const QJsonObject
 
 QuelboHelperEnvironmentClient::Result<std::pair<QString, QString>>
 QuelboHelperEnvironmentClient::installPackage(const QString &name, const QUrl &projectFolder,
-                                           const std::optional<QString> &customInterpreterPath,
-                                           const ProgressHandler &onProgress) const
+                                              const std::optional<QString> &customInterpreterPath,
+                                              const ProgressHandler &onProgress) const
 {
     QJsonObject body{{QStringLiteral("package"), name}, {QStringLiteral("projectPath"), projectFolder.path()}};
     if (customInterpreterPath)
@@ -109,8 +109,8 @@ QuelboHelperEnvironmentClient::installPackage(const QString &name, const QUrl &p
 
 QuelboHelperEnvironmentClient::Result<std::pair<QString, QString>>
 QuelboHelperEnvironmentClient::installProjectDependencies(const QUrl &projectFolder,
-                                                       const std::optional<QString> &customInterpreterPath,
-                                                       const ProgressHandler &onProgress) const
+                                                          const std::optional<QString> &customInterpreterPath,
+                                                          const ProgressHandler &onProgress) const
 {
     QJsonObject body{{QStringLiteral("projectPath"), projectFolder.path()}};
     if (customInterpreterPath)
@@ -126,8 +126,8 @@ QuelboHelperEnvironmentClient::installProjectDependencies(const QUrl &projectFol
 
 QuelboHelperEnvironmentClient::Result<QuelboHelperEnvironmentClient::ProjectEnvironment>
 QuelboHelperEnvironmentClient::prepareProjectEnvironment(const QUrl &projectFolder,
-                                                      const std::optional<QString> &customInterpreterPath,
-                                                      const ProgressHandler &onProgress) const
+                                                         const std::optional<QString> &customInterpreterPath,
+                                                         const ProgressHandler &onProgress) const
 {
     // A custom interpreter is the user's own: it is read, never turned into a
     // virtual environment.

@@ -116,8 +116,8 @@ void QuelboHelperGitClient::cancelRequest(const QString &requestID) const
 
 QuelboHelperGitClient::Result<QByteArray>
 QuelboHelperGitClient::runOperation(GitCommandRequest request, const std::optional<QString> &minimumVersion,
-                                            double timeout, const GitCancellation &cancellation,
-                                            const std::function<std::optional<Error>()> &check) const
+                                    double timeout, const GitCancellation &cancellation,
+                                    const std::function<std::optional<Error>()> &check) const
 {
     // A task cancelled before its operation starts sends nothing at all.
     if (cancellation && cancellation->isCancelled())
@@ -159,7 +159,7 @@ QuelboHelperWire::GitCommandRequest gitRequest(const QUrl &projectURL, const cha
 } // namespace
 
 QuelboHelperGitClient::Result<void> QuelboHelperGitClient::initialize(const QUrl &projectURL,
-                                                                                   const GitCancellation &cancellation) const
+                                                                      const GitCancellation &cancellation) const
 {
     auto output = runOperation(gitRequest(projectURL, "initialize"), std::nullopt, 35, cancellation);
     if (!output)
@@ -177,8 +177,8 @@ QuelboHelperGitClient::status(const QUrl &projectURL, const GitCancellation &can
 }
 
 QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::commit(const QUrl &projectURL,
-                                                                                  const QString &message, bool amend,
-                                                                                  const GitCancellation &cancellation) const
+                                                                     const QString &message, bool amend,
+                                                                     const GitCancellation &cancellation) const
 {
     const QString trimmedMessage = trimmed(message);
     auto request = gitRequest(projectURL, "commit");
@@ -195,8 +195,8 @@ QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::commit(const QUrl 
 }
 
 QuelboHelperGitClient::Result<void> QuelboHelperGitClient::stage(const QUrl &projectURL,
-                                                                              const QList<QString> &paths, bool stage,
-                                                                              const GitCancellation &cancellation) const
+                                                                 const QList<QString> &paths, bool stage,
+                                                                 const GitCancellation &cancellation) const
 {
     if (paths.isEmpty())
         return {};
@@ -217,7 +217,7 @@ QuelboHelperGitClient::Result<void> QuelboHelperGitClient::stage(const QUrl &pro
 
 QuelboHelperGitClient::Result<void>
 QuelboHelperGitClient::markConflictResolved(const QUrl &projectURL, const QString &path,
-                                                    const GitCancellation &cancellation) const
+                                            const GitCancellation &cancellation) const
 {
     auto request = gitRequest(projectURL, "stage");
     request.paths = QList<QString>{path};
@@ -233,8 +233,8 @@ QuelboHelperGitClient::markConflictResolved(const QUrl &projectURL, const QStrin
 }
 
 QuelboHelperGitClient::Result<void> QuelboHelperGitClient::discard(const QUrl &projectURL,
-                                                                                const QList<QString> &paths,
-                                                                                const GitCancellation &cancellation) const
+                                                                   const QList<QString> &paths,
+                                                                   const GitCancellation &cancellation) const
 {
     if (paths.isEmpty())
         return {};
@@ -254,8 +254,8 @@ QuelboHelperGitClient::Result<void> QuelboHelperGitClient::discard(const QUrl &p
 }
 
 QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::textOperation(
-    const QUrl &projectURL, const char *operation, const std::optional<QString> &minimumVersion, double timeout,
-    const GitCancellation &cancellation) const
+                                                                            const QUrl &projectURL, const char *operation, const std::optional<QString> &minimumVersion, double timeout,
+                                                                            const GitCancellation &cancellation) const
 {
     auto output = runOperation(gitRequest(projectURL, operation), minimumVersion, timeout, cancellation);
     if (!output)
@@ -264,19 +264,19 @@ QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::textOperation(
 }
 
 QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::push(const QUrl &projectURL,
-                                                                                const GitCancellation &cancellation) const
+                                                                   const GitCancellation &cancellation) const
 {
     return textOperation(projectURL, "push", std::nullopt, 605, cancellation);
 }
 
 QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::fetch(const QUrl &projectURL,
-                                                                                 const GitCancellation &cancellation) const
+                                                                    const GitCancellation &cancellation) const
 {
     return textOperation(projectURL, "fetch", QStringLiteral("0.5.0"), 605, cancellation);
 }
 
 QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::pull(const QUrl &projectURL, bool rebase,
-                                                                                const GitCancellation &cancellation) const
+                                                                   const GitCancellation &cancellation) const
 {
     auto request = gitRequest(projectURL, "pull");
     request.rebase = rebase;
@@ -309,8 +309,8 @@ std::optional<QuelboExternalHelperError> checkBranchName(const QString &name)
 } // namespace
 
 QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::checkout(const QUrl &projectURL,
-                                                                                    const GitBranch &branch,
-                                                                                    const GitCancellation &cancellation) const
+                                                                       const GitBranch &branch,
+                                                                       const GitCancellation &cancellation) const
 {
     auto request = gitRequest(projectURL, "checkout");
     request.branch = branch.fullName;
@@ -322,8 +322,8 @@ QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::checkout(const QUr
 }
 
 QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::createBranch(const QUrl &projectURL,
-                                                                                        const QString &name,
-                                                                                        const GitCancellation &cancellation) const
+                                                                           const QString &name,
+                                                                           const GitCancellation &cancellation) const
 {
     auto request = gitRequest(projectURL, "create-branch");
     request.branch = name;
@@ -340,7 +340,7 @@ QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::createBranch(const
 
 QuelboHelperGitClient::Result<QuelboHelperGitClient::GitMergePayload>
 QuelboHelperGitClient::merge(const QUrl &projectURL, const GitBranch &branch,
-                                     const GitCancellation &cancellation) const
+                             const GitCancellation &cancellation) const
 {
     auto request = gitRequest(projectURL, "merge");
     request.branch = branch.fullName;
@@ -355,13 +355,13 @@ QuelboHelperGitClient::merge(const QUrl &projectURL, const GitBranch &branch,
 }
 
 QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::mergeAbort(const QUrl &projectURL,
-                                                                                      const GitCancellation &cancellation) const
+                                                                         const GitCancellation &cancellation) const
 {
     return textOperation(projectURL, "merge-abort", QStringLiteral("0.5.0"), 65, cancellation);
 }
 
 QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::rebaseAbort(const QUrl &projectURL,
-                                                                                       const GitCancellation &cancellation) const
+                                                                          const GitCancellation &cancellation) const
 {
     return textOperation(projectURL, "rebase-abort", QStringLiteral("0.5.1"), 65, cancellation);
 }
@@ -378,8 +378,8 @@ QuelboHelperGitClient::history(const QUrl &projectURL, qint64 limit, const GitCa
 }
 
 QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::commitDiff(const QUrl &projectURL,
-                                                                                      const QString &hash,
-                                                                                      const GitCancellation &cancellation) const
+                                                                         const QString &hash,
+                                                                         const GitCancellation &cancellation) const
 {
     auto request = gitRequest(projectURL, "commit-diff");
     request.hash = hash;
@@ -395,8 +395,8 @@ QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::commitDiff(const Q
 }
 
 QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::fileAtHead(const QUrl &projectURL,
-                                                                                      const QString &path,
-                                                                                      const GitCancellation &cancellation) const
+                                                                         const QString &path,
+                                                                         const GitCancellation &cancellation) const
 {
     auto request = gitRequest(projectURL, "file-at-head");
     request.paths = QList<QString>{path};
@@ -409,9 +409,9 @@ QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::fileAtHead(const Q
 }
 
 QuelboHelperGitClient::Result<void> QuelboHelperGitClient::clone(const QUrl &parentURL,
-                                                                              const QString &repositoryAddress,
-                                                                              const QUrl &destinationURL,
-                                                                              const GitCancellation &cancellation) const
+                                                                 const QString &repositoryAddress,
+                                                                 const QUrl &destinationURL,
+                                                                 const GitCancellation &cancellation) const
 {
     const QString address = trimmed(repositoryAddress);
     const QString destination = QDir::cleanPath(destinationURL.path());

@@ -148,7 +148,7 @@ QString QuelboHelperPackageClient::extraIndexArguments(const QList<QString> &add
 
 QuelboHelperPackageClient::Result<QuelboHelperPackageClient::TerminalCommandResult>
 QuelboHelperPackageClient::runPipCommand(const QUrl &projectURL, const std::optional<QString> &customInterpreterPath,
-                                          const QString &arguments, int maxReads) const
+                                         const QString &arguments, int maxReads) const
 {
     auto interpreter = pipInterpreter(projectURL, customInterpreterPath);
     if (!interpreter)
@@ -158,7 +158,7 @@ QuelboHelperPackageClient::runPipCommand(const QUrl &projectURL, const std::opti
 
 QuelboHelperPackageClient::Result<QList<QuelboHelperPackageClient::PythonPackage>>
 QuelboHelperPackageClient::listInstalledPackagesOnce(const QUrl &projectURL, bool includeLatestVersions,
-                                                      const std::optional<QString> &customInterpreterPath) const
+                                                     const std::optional<QString> &customInterpreterPath) const
 {
     auto interpreter = pipInterpreter(projectURL, customInterpreterPath);
     if (!interpreter)
@@ -195,7 +195,7 @@ QuelboHelperPackageClient::listInstalledPackagesOnce(const QUrl &projectURL, boo
 
 QuelboHelperPackageClient::Result<QList<QuelboHelperPackageClient::PythonPackage>>
 QuelboHelperPackageClient::listInstalledPackages(const QUrl &projectURL, bool includeLatestVersions,
-                                                  const std::optional<QString> &customInterpreterPath) const
+                                                 const std::optional<QString> &customInterpreterPath) const
 {
     auto first = listInstalledPackagesOnce(projectURL, includeLatestVersions, customInterpreterPath);
     if (first || !isTransientHelperError(first.error()))
@@ -206,8 +206,8 @@ QuelboHelperPackageClient::listInstalledPackages(const QUrl &projectURL, bool in
 
 QuelboHelperPackageClient::Result<QString>
 QuelboHelperPackageClient::upgradePackage(const QString &name, const QUrl &projectURL,
-                                           const std::optional<QString> &customInterpreterPath,
-                                           const QList<QString> &additionalIndexURLs) const
+                                          const std::optional<QString> &customInterpreterPath,
+                                          const QList<QString> &additionalIndexURLs) const
 {
     if (!isPackageName(name))
         return std::unexpected(installFailure(QStringLiteral("Invalid package name.")));
@@ -220,8 +220,8 @@ QuelboHelperPackageClient::upgradePackage(const QString &name, const QUrl &proje
 
 QuelboHelperPackageClient::Result<QString>
 QuelboHelperPackageClient::installPackageSource(const QString &source, const QUrl &projectURL,
-                                                 const std::optional<QString> &customInterpreterPath,
-                                                 const QList<QString> &additionalIndexURLs) const
+                                                const std::optional<QString> &customInterpreterPath,
+                                                const QList<QString> &additionalIndexURLs) const
 {
     const QString trimmedSource = trimmed(source);
     // Control characters would reach the terminal's line editing (a kill-line
@@ -238,7 +238,7 @@ QuelboHelperPackageClient::installPackageSource(const QString &source, const QUr
 
 QuelboHelperPackageClient::PythonPackageSearchResult
 QuelboHelperPackageClient::parsePipShowOutput(const QString &output, const QString &requestedName,
-                                               const QUrl &projectPageBase)
+                                              const QUrl &projectPageBase)
 {
     QHash<QString, QString> fields;
     QList<PythonPackageLink> links;
@@ -293,7 +293,7 @@ QuelboHelperPackageClient::parsePipShowOutput(const QString &output, const QStri
 
 QuelboHelperPackageClient::Result<QuelboHelperPackageClient::PythonPackageSearchResult>
 QuelboHelperPackageClient::installedPackageDetails(const QString &name, const QUrl &projectURL,
-                                                    const std::optional<QString> &customInterpreterPath) const
+                                                   const std::optional<QString> &customInterpreterPath) const
 {
     if (!isPackageName(name))
         return std::unexpected(installFailure(QStringLiteral("Invalid package name.")));
@@ -425,8 +425,8 @@ QuelboHelperPackageClient::fetchPyPIMetadata(const QString &name) const
 
 QuelboHelperPackageClient::Result<QuelboHelperPackageClient::PythonPackageSearchResult>
 QuelboHelperPackageClient::lookUpPyPIPackage(const QString &name, const QUrl &projectURL,
-                                              const std::optional<QString> &customInterpreterPath,
-                                              const QList<QString> &additionalIndexURLs) const
+                                             const std::optional<QString> &customInterpreterPath,
+                                             const QList<QString> &additionalIndexURLs) const
 {
     if (!isPackageName(name))
         return std::unexpected(installFailure(QStringLiteral("Enter an exact PyPI package name.")));

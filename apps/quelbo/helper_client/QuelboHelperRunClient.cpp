@@ -64,10 +64,10 @@ QuelboHelperRunClient::waitForRun(const QString &path, const QJsonObject &body, 
 
 QuelboHelperRunClient::Result<QuelboHelperRunClient::RunOutput>
 QuelboHelperRunClient::runPythonBuffered(const QString &code, const QUrl &projectFolder,
-                                              const std::optional<QString> &filename,
-                                              const std::optional<QuelboRunRequestConfiguration> &configuration,
-                                              bool includesEntryPoint,
-                                              const std::optional<QString> &customInterpreterPath)
+                                         const std::optional<QString> &filename,
+                                         const std::optional<QuelboRunRequestConfiguration> &configuration,
+                                         bool includesEntryPoint,
+                                         const std::optional<QString> &customInterpreterPath)
 {
     const QString requestID = QuelboHelperFamilySupport::newRequestID();
     client_.setActiveRunID(requestID);
@@ -89,13 +89,13 @@ QuelboHelperRunClient::runPythonBuffered(const QString &code, const QUrl &projec
 
 QuelboHelperRunClient::Result<QuelboHelperRunClient::RunOutput>
 QuelboHelperRunClient::runPythonStreaming(const QString &code, const QUrl &projectFolder,
-                                               const std::optional<QString> &filename,
-                                               const std::optional<QuelboRunRequestConfiguration> &configuration,
-                                               bool includesEntryPoint,
-                                               const std::optional<QString> &customInterpreterPath,
-                                               const std::function<void(const QString &)> &onOutput,
-                                               const std::function<void()> &onIdle,
-                                               const RunCancellation &cancellation)
+                                          const std::optional<QString> &filename,
+                                          const std::optional<QuelboRunRequestConfiguration> &configuration,
+                                          bool includesEntryPoint,
+                                          const std::optional<QString> &customInterpreterPath,
+                                          const std::function<void(const QString &)> &onOutput,
+                                          const std::function<void()> &onIdle,
+                                          const RunCancellation &cancellation)
 {
     const QString requestID = QuelboHelperFamilySupport::newRequestID();
     client_.setActiveRunID(requestID);
@@ -254,8 +254,8 @@ bool QuelboHelperRunClient::stopActiveRun()
 
 QuelboHelperRunClient::Result<QuelboHelperRunClient::ProjectTaskResult>
 QuelboHelperRunClient::runProjectTask(const QString &task, const QUrl &projectFolder,
-                                           const QList<QString> &arguments, bool tracked,
-                                           const std::optional<QString> &customInterpreterPath)
+                                      const QList<QString> &arguments, bool tracked,
+                                      const std::optional<QString> &customInterpreterPath)
 {
     const QString requestID = QuelboHelperFamilySupport::newRequestID();
     if (tracked)
@@ -286,7 +286,7 @@ QuelboHelperRunClient::runProjectTask(const QString &task, const QUrl &projectFo
 
 QuelboHelperRunClient::Result<QuelboHelperRunClient::CoverageRunResult>
 QuelboHelperRunClient::runCoverage(const QUrl &projectFolder, const std::optional<QUrl> &currentFile,
-                                        bool usePytest, const std::optional<QString> &customInterpreterPath)
+                                   bool usePytest, const std::optional<QString> &customInterpreterPath)
 {
     const QString requestID = QuelboHelperFamilySupport::newRequestID();
     client_.setActiveRunID(requestID);
@@ -349,10 +349,10 @@ QuelboHelperRunClient::runCoverage(const QUrl &projectFolder, const std::optiona
 }
 
 QJsonObject QuelboHelperRunClient::runRequestBody(const QString &code, const QString &projectPath,
-                                                       const std::optional<QString> &filename,
-                                                       const std::optional<QuelboRunRequestConfiguration> &configuration,
-                                                       bool includesEntryPoint,
-                                                       const std::optional<QString> &customInterpreterPath)
+                                                  const std::optional<QString> &filename,
+                                                  const std::optional<QuelboRunRequestConfiguration> &configuration,
+                                                  bool includesEntryPoint,
+                                                  const std::optional<QString> &customInterpreterPath)
 {
     QuelboJson::Writer body;
     body.set("code", code).set("projectPath", projectPath).set("filename", filename);

@@ -183,8 +183,8 @@ std::optional<qint32> QuelboHelperTerminalClient::terminalExitStatus(const QByte
 }
 
 std::optional<QByteArray> QuelboHelperTerminalClient::terminalBase64Payload(const QByteArray &output,
-                                                                          const QString &beginMarker,
-                                                                          const QString &endMarker)
+                                                                            const QString &beginMarker,
+                                                                            const QString &endMarker)
 {
     const QString text = QString::fromUtf8(output);
     const qsizetype end = text.lastIndexOf(endMarker);
