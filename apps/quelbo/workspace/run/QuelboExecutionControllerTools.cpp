@@ -8,6 +8,9 @@
 #include "QuelboPytestOutput.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/project/QuelboProjectTextFormatting.h"
 #include "apps/quelbo/runtime/QuelboProjectToolExecutor.h"
@@ -89,7 +92,7 @@ QFuture<void> QuelboExecutionController::refreshPackageEnvironment()
 
     // Publishes the snapshot built for this answer, then the refresh is over.
     const auto publishSnapshot = [self, promise, current](const std::optional<QuelboHelperClient::HelperStatus> &status,
-                                                 const std::optional<QuelboHelperClient::ProjectEnvironment> &environment) {
+                                                 const std::optional<QuelboHelperEnvironmentClient::ProjectEnvironment> &environment) {
         auto &store = self->model_.projectStore();
         const auto connection = std::make_shared<QMetaObject::Connection>();
         *connection = connect(&store, &QuelboProjectStore::snapshotReady, self.get(),
@@ -118,9 +121,9 @@ QFuture<void> QuelboExecutionController::refreshPackageEnvironment()
                 return;
             }
             QuelboFuture::then(
-                helper->async([helper, project, custom] { return helper->projectEnvironment(project, false, custom); }),
+                helper->async([helper, project, custom] { return helper->environment().projectEnvironment(project, false, custom); }),
                 self.get(), [self, helper, project, custom, status, publishSnapshot, current](
-                                      const QuelboHelperClient::Result<QuelboHelperClient::ProjectEnvironment> &environment) {
+                                      const QuelboHelperClient::Result<QuelboHelperEnvironmentClient::ProjectEnvironment> &environment) {
                     if (!current())
                         return;
                     auto &helperStatus = self->model_.helperStatus();
@@ -138,9 +141,9 @@ QFuture<void> QuelboExecutionController::refreshPackageEnvironment()
                     }
                     helperStatus.setEnvironment(reply);
                     QuelboFuture::then(
-                        helper->async([helper, project, custom] { return helper->listInstalledPackages(project, true, custom); }),
+                        helper->async([helper, project, custom] { return helper->packages().listInstalledPackages(project, true, custom); }),
                         self.get(), [self, status, reply, publishSnapshot, current](
-                                              const QuelboHelperClient::Result<QList<QuelboHelperClient::PythonPackage>> &packages) {
+                                              const QuelboHelperClient::Result<QList<QuelboHelperPackageClient::PythonPackage>> &packages) {
                             if (!current())
                                 return;
                             auto &helperStatus = self->model_.helperStatus();
@@ -379,7 +382,7 @@ void QuelboExecutionController::stopHelperRun(QuelboToolResultsModel::StoppableT
     model_.toolResults().setOutput(tool, stopping);
     QuelboHelperClient *helper = &client();
     const QPointer<QuelboExecutionController> self(this);
-    QuelboFuture::then(helper->async([helper] { return helper->stopActiveRun(); }), this, [self, tool, failed](bool stopped) {
+    QuelboFuture::then(helper->async([helper] { return helper->runs().stopActiveRun(); }), this, [self, tool, failed](bool stopped) {
         if (!self || stopped)
             return;
         self->model_.toolResults().setOutput(tool, failed);

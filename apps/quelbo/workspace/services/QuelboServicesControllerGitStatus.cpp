@@ -6,6 +6,7 @@
 #include "QuelboServicesRules.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/helper_client/QuelboHelperGitClient.h"
 #include "apps/quelbo/vcs/QuelboGitWorkingTreeDiff.h"
 #include "apps/quelbo/vcs/QuelboLocalHistoryStore.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
@@ -72,7 +73,7 @@ void QuelboServicesController::reloadGitStatus(qint64, std::function<void()> fin
         finished();
         return;
     }
-    request([project = projectURL()](QuelboHelperClient &helper) { return helper.gitStatus(project); },
+    request([project = projectURL()](QuelboHelperClient &helper) { return helper.git().status(project); },
             [this, finished](const QuelboHelperClient::Result<QList<GitChange>> &changes) {
                 if (changes) {
                     applyGitStatus(*changes);
@@ -117,7 +118,7 @@ void QuelboServicesController::refreshGitBranches()
         publish();
         return;
     }
-    request([project = projectURL()](QuelboHelperClient &helper) { return helper.gitBranches(project); },
+    request([project = projectURL()](QuelboHelperClient &helper) { return helper.git().branches(project); },
             [this](const QuelboHelperClient::Result<QList<GitBranch>> &branches) {
                 git_.gitBranches = branches ? *branches : QList<GitBranch>();
                 if (branches)
@@ -176,7 +177,7 @@ void QuelboServicesController::loadWorkingTreeDiff(const QUrl &fileURL, const QS
                 QuelboHelperClient &helper) -> std::expected<QuelboGitWorkingTreeDiff, QString> {
         QString original;
         if (!isNewFile) {
-            auto committed = helper.gitFileAtHead(project, originalPath);
+            auto committed = helper.git().fileAtHead(project, originalPath);
             if (!committed)
                 return std::unexpected(describe(committed.error()));
             original = *committed;

@@ -3,6 +3,7 @@
 // the debug surface's shell when the toolchain has no adapter.
 #include "ExecutionFixture.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/run/QuelboPdbLaunch.h"
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
@@ -167,7 +168,7 @@ TEST_F(DebuggerTest, VisualDebuggerStopsInTheProjectsVirtualEnvironment)
                                                             "prefix = sys.prefix\n"      // 2
                                                             "answer = 6 * 7\n"           // 3
                                                             "print('answer', answer)\n"); // 4
-    const auto environment = TestHelperClients::standIn().projectEnvironment(QUrl::fromLocalFile(projectPath), true, std::nullopt);
+    const auto environment = TestHelperClients::standIn().environment().projectEnvironment(QUrl::fromLocalFile(projectPath), true, std::nullopt);
     ASSERT_TRUE(environment.has_value()) << quelboExternalHelperErrorMessage(environment.error()).toStdString();
     ASSERT_EQ(environment->pythonExecutable, projectPath + QStringLiteral("/.venv/bin/python"));
 
