@@ -218,12 +218,7 @@ void QuelboLayoutModel::selectToolWindow(QuelboToolWindowID tool)
     if (auto panel = QuelboWorkspacePanelIDs::fromLeftToolWindow(tool))
         redock(*panel);
     if (isTopSlotTool(tool)) {
-        state_.leftTopTool = tool;
-        state_.focusedLeftSlot = QuelboLeftSlot::top;
-        state_.sidebarVisible = true;
-        Q_EMIT changed();
-        store_.setString(QuelboToolWindowIDs::rawValue(tool), Key::leftTopTool);
-        store_.setBool(true, Key::leftContentVisible);
+        showInTopSlot(tool);
         return;
     }
     if (isBottomSlotTool(tool)) {
@@ -253,20 +248,9 @@ void QuelboLayoutModel::showToolWindow(QuelboToolWindowID tool)
     if (auto panel = QuelboWorkspacePanelIDs::fromLeftToolWindow(tool))
         bringPanelBack(*panel);
     if (isTopSlotTool(tool)) {
-        state_.leftTopTool = tool;
-        state_.focusedLeftSlot = QuelboLeftSlot::top;
-        state_.sidebarVisible = true;
-        Q_EMIT changed();
-        store_.setString(QuelboToolWindowIDs::rawValue(tool), Key::leftTopTool);
-        store_.setBool(true, Key::leftContentVisible);
+        showInTopSlot(tool);
     } else if (isBottomSlotTool(tool)) {
-        state_.leftBottomTool = tool;
-        state_.focusedLeftSlot = QuelboLeftSlot::bottom;
-        state_.sidebarVisible = true;
-        Q_EMIT changed();
-        store_.setString(QuelboToolWindowIDs::rawValue(tool), Key::leftBottomTool);
-        store_.setBool(true, Key::leftBottomVisible);
-        store_.setBool(true, Key::leftContentVisible);
+        showInBottomSlot(tool);
     } else {
         routeToolWindow(tool, true);
     }
@@ -384,6 +368,16 @@ void QuelboLayoutModel::savePanelSizes()
     store_.setDouble(state_.leftSlotSplit, Key::leftSlotSplit);
     store_.setDouble(state_.dockHeight, Key::bottomHeight);
     store_.setDouble(state_.aiColumnWidth, Key::aiWidth);
+}
+
+void QuelboLayoutModel::showInTopSlot(QuelboToolWindowID tool)
+{
+    state_.leftTopTool = tool;
+    state_.focusedLeftSlot = QuelboLeftSlot::top;
+    state_.sidebarVisible = true;
+    Q_EMIT changed();
+    store_.setString(QuelboToolWindowIDs::rawValue(tool), Key::leftTopTool);
+    store_.setBool(true, Key::leftContentVisible);
 }
 
 void QuelboLayoutModel::showInBottomSlot(QuelboToolWindowID tool)

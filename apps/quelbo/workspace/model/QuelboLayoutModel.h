@@ -98,6 +98,7 @@ private:
     void redock(QuelboWorkspacePanelID panel);
     void bringPanelBack(QuelboWorkspacePanelID panel);
     void routeToolWindow(QuelboToolWindowID tool, bool revealing);
+    void showInTopSlot(QuelboToolWindowID tool);
 
     QuelboWorkspaceWindowStateStore &store_;
     QUuid windowID_;
