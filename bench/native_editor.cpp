@@ -58,8 +58,7 @@ struct Editor {
         editor = std::make_unique<QuelboCodeEditorWidget>(model.get());
         editor->resize(1000, 800);
         editor->show();
-        model->mutableDocuments().selectedFileURL = QUrl::fromLocalFile(projectPath() + u'/' + name);
-        model->publish();
+        model->openFile(QUrl::fromLocalFile(projectPath() + u'/' + name));
     }
     // Until the document is in the view and painted once.
     void settle() const

@@ -103,7 +103,7 @@ struct WebEditor {
     explicit WebEditor(const QString &name)
     {
         model = std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(projectPath()));
-        model->mutableDocuments().selectedFileURL = QUrl::fromLocalFile(projectPath() + u'/' + name);
+        model->openFile(QUrl::fromLocalFile(projectPath() + u'/' + name));
         view = std::make_unique<QuelboACEWebView>(model.get());
         QObject::connect(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished, [this] { loaded = true; });
         view->resize(1000, 800);

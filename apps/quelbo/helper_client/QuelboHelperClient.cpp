@@ -1,5 +1,16 @@
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperAccountClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperCloudClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperDebugClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperDockerClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperGitClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperLanguageClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperMaintenanceClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperTerminalClient.h"
 #include "libs/utilities/QuelboJson.h"
 
 #include <QThreadPool>
@@ -17,9 +28,23 @@ QuelboHelperClient::QuelboHelperClient()
 }
 
 QuelboHelperClient::QuelboHelperClient(std::shared_ptr<QuelboHelperSocketTransport> transport)
-    : baseURL_(QStringLiteral("x-quelbo-helper://service")), transport_(std::move(transport))
+    : baseURL_(QStringLiteral("x-quelbo-helper://service"))
+    , transport_(std::move(transport))
+    , git_(std::make_unique<QuelboHelperGitClient>(*this))
+    , terminals_(std::make_unique<QuelboHelperTerminalClient>(*this))
+    , debug_(std::make_unique<QuelboHelperDebugClient>(*this))
+    , environment_(std::make_unique<QuelboHelperEnvironmentClient>(*this))
+    , packages_(std::make_unique<QuelboHelperPackageClient>(*this))
+    , docker_(std::make_unique<QuelboHelperDockerClient>(*this))
+    , clouds_(std::make_unique<QuelboHelperCloudClient>(*this))
+    , accounts_(std::make_unique<QuelboHelperAccountClient>(*this))
+    , language_(std::make_unique<QuelboHelperLanguageClient>(*this))
+    , maintenance_(std::make_unique<QuelboHelperMaintenanceClient>(*this))
+    , runs_(std::make_unique<QuelboHelperRunClient>(*this))
 {
 }
+
+QuelboHelperClient::~QuelboHelperClient() = default;
 
 QThreadPool *QuelboHelperClient::requestPool()
 {
@@ -34,7 +59,7 @@ QThreadPool *QuelboHelperClient::requestPool()
 }
 
 QuelboHelperRequest QuelboHelperClient::makeRequest(const QString &path, const QString &method,
-                                                            double timeout) const
+                                                    double timeout) const
 {
     QuelboHelperRequest request;
     QUrl url = baseURL_;
@@ -46,7 +71,7 @@ QuelboHelperRequest QuelboHelperClient::makeRequest(const QString &path, const Q
 }
 
 QuelboHelperRequest QuelboHelperClient::makeJsonRequest(const QString &path, const QString &method,
-                                                                const QJsonObject &body, double timeout) const
+                                                        const QJsonObject &body, double timeout) const
 {
     QuelboHelperRequest request = makeRequest(path, method, timeout);
     request.setValue(QStringLiteral("application/json"), QStringLiteral("Content-Type"));
@@ -57,6 +82,29 @@ QuelboHelperRequest QuelboHelperClient::makeJsonRequest(const QString &path, con
 QuelboHelperTransportResult QuelboHelperClient::send(const QuelboHelperRequest &request) const
 {
     return transport_->data(request);
+}
+
+std::function<void()> QuelboHelperClient::detachedPost(const QString &path, const QJsonObject &body, double timeout,
+                                                       std::function<void(const QuelboHelperTransportResult &)> onReply) const
+{
+    return [transport = transport_, request = makeJsonRequest(path, QStringLiteral("POST"), body, timeout),
+            onReply = std::move(onReply)] {
+        const auto reply = transport->data(request);
+        if (onReply)
+            onReply(reply);
+    };
+}
+
+std::optional<QuelboHelperClient::HelperStatus> QuelboHelperClient::status() const
+{
+    // The probe: every failure looks the same to callers, no status at all.
+    const auto reply = send(makeRequest(QStringLiteral("v1/status"), QString(), 3));
+    if (!reply || reply->response.statusCode != 200)
+        return std::nullopt;
+    auto decoded = QuelboJson::decode<HelperStatus>(reply->body);
+    if (!decoded)
+        return std::nullopt;
+    return *decoded;
 }
 
 QuelboHelperClient::Result<void> QuelboHelperClient::requireHelperVersion(const QString &minimum) const
@@ -101,14 +149,30 @@ QSet<QString> QuelboHelperClient::stoppedRunIDs() const
     return stoppedRunIDs_;
 }
 
-void QuelboHelperClient::markRunStopped(const QString &requestID)
+std::optional<QString> QuelboHelperClient::markActiveRunStopped()
 {
     std::lock_guard guard(runLock_);
-    stoppedRunIDs_.insert(requestID);
+    if (activeRunID_)
+        stoppedRunIDs_.insert(*activeRunID_);
+    return activeRunID_;
 }
 
 bool QuelboHelperClient::takeStoppedRun(const QString &requestID)
 {
     std::lock_guard guard(runLock_);
     return stoppedRunIDs_.remove(requestID);
+}
+
+void QuelboHelperClient::clearActiveRunIfEquals(const QString &requestID)
+{
+    std::lock_guard guard(runLock_);
+    if (activeRunID_ == requestID)
+        activeRunID_.reset();
+}
+
+void QuelboHelperClient::clearActiveRunStreamIfEquals(const QString &runID)
+{
+    std::lock_guard guard(runLock_);
+    if (activeRunStreamID_ == runID)
+        activeRunStreamID_.reset();
 }

@@ -1,10 +1,6 @@
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperFamilySupport.h"
-#include "libs/utilities/QuelboJson.h"
-
-#include <QJsonArray>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -34,31 +30,6 @@ qint64 utf8Size(const QString &text)
 }
 
 } // namespace
-
-QJsonObject QuelboHelperClient::runRequestBody(const QString &code, const QString &projectPath,
-                                                       const std::optional<QString> &filename,
-                                                       const std::optional<QuelboRunRequestConfiguration> &configuration,
-                                                       bool includesEntryPoint,
-                                                       const std::optional<QString> &customInterpreterPath)
-{
-    QuelboJson::Writer body;
-    body.set("code", code).set("projectPath", projectPath).set("filename", filename);
-    if (configuration) {
-        body.set("arguments", configuration->arguments)
-            .set("workingDirectoryPath", configuration->workingDirectoryPath)
-            .set("environmentVariables", configuration->environmentVariables);
-        if (includesEntryPoint)
-            body.set("scriptRelativePath", configuration->scriptRelativePath).set("moduleName", configuration->moduleName);
-    }
-    body.set("customInterpreterPath", customInterpreterPath);
-    return body.object();
-}
-
-QJsonObject QuelboHelperClient::awsRequestBody(const std::optional<QString> &profile,
-                                                       const std::optional<QString> &region)
-{
-    return QuelboJson::Writer().set("profile", profile).set("region", region).object();
-}
 
 std::optional<QString> QuelboHelperClient::decodedBase64Text(const QJsonValue &value)
 {
@@ -145,77 +116,4 @@ void QuelboHelperClient::appendTrimmedOutput(const QString &chunk, QuelboTrimmed
     marks.prepend(kept);
     marks.prepend(buffer.origin);
     buffer.utf8Size = noticeBytes + buffer.utf8Size - bytes;
-}
-
-std::optional<qint32> QuelboHelperClient::terminalExitStatus(const QByteArray &output, const QString &endMarker)
-{
-    const QString text = QString::fromUtf8(output);
-    const qsizetype at = text.lastIndexOf(endMarker);
-    if (at < 0)
-        return std::nullopt;
-    qsizetype end = at + endMarker.size();
-    while (end < text.size() && (text.at(end).isNumber() || text.at(end) == QLatin1Char('-')))
-        ++end;
-    const QString run = text.mid(at + endMarker.size(), end - at - endMarker.size());
-    static const QRegularExpression decimal(QRegularExpression::anchoredPattern(QStringLiteral("-?[0-9]+")));
-    if (run.isEmpty() || !decimal.match(run).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const int value = run.toInt(&ok, 10);
-    if (!ok)
-        return std::nullopt;
-    return qint32(value);
-}
-
-std::optional<QByteArray> QuelboHelperClient::terminalBase64Payload(const QByteArray &output,
-                                                                            const QString &beginMarker,
-                                                                            const QString &endMarker)
-{
-    const QString text = QString::fromUtf8(output);
-    const qsizetype end = text.lastIndexOf(endMarker);
-    if (end < 0)
-        return std::nullopt;
-    const qsizetype begin = QStringView(text).left(end).lastIndexOf(beginMarker);
-    if (begin < 0)
-        return std::nullopt;
-    QString payload;
-    for (QChar c : QStringView(text).mid(begin + beginMarker.size(), end - begin - beginMarker.size())) {
-        if (!c.isSpace())
-            payload.append(c);
-    }
-    return QuelboHelperFamilySupport::strictBase64(payload);
-}
-
-QList<QuelboHelperClient::GitChange> QuelboHelperClient::parseGitStatusEntries(const QByteArray &output)
-{
-    QList<QString> fields;
-    for (const QByteArray &field : output.split('\0')) {
-        if (!field.isEmpty())
-            fields.append(QString::fromUtf8(field));
-    }
-    QList<GitChange> changes;
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        const QString &field = fields[i];
-        if (field.size() < 4)
-            continue;
-        GitChange change{field.left(2), field.mid(3), std::nullopt};
-        // git writes a rename or copy as "R  NEW" followed by the field "OLD".
-        if ((change.status.contains(QLatin1Char('R')) || change.status.contains(QLatin1Char('C'))) && i + 1 < fields.size())
-            change.originalPath = fields[++i];
-        changes.append(change);
-    }
-    return changes;
-}
-
-QuelboHelperClient::Result<void> QuelboHelperClient::checkGCloudStatusCode(qint64 statusCode)
-{
-    if (statusCode == 200)
-        return {};
-    if (statusCode == 401)
-        return std::unexpected(Error::unauthorized());
-    if (statusCode == 404)
-        return std::unexpected(Error::make(
-            QuelboExternalHelperErrorCode::gcloudFailed,
-            QStringLiteral("GCP Services requires Quelbo Helper 0.3.2 or later. Update the Helper, then try again.")));
-    return std::unexpected(Error::invalidResponse());
 }

@@ -8,6 +8,7 @@
 #include "QuelboPythonScripts.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
 #include "libs/platform/QuelboResources.h"
 #include "libs/utilities/QuelboLog.h"
 
@@ -278,7 +279,7 @@ QuelboRunHelperBridge QuelboEmbeddedPython::defaultHelperBridge()
                                                               run.environmentVariables, run.scriptRelativePath,
                                                               run.moduleName};
             }
-            auto result = client.runPythonStreaming(request.code, QUrl::fromLocalFile(request.projectRoot),
+            auto result = client.runs().runPythonStreaming(request.code, QUrl::fromLocalFile(request.projectRoot),
                                                     request.fileName, configuration,
                                                     request.sendsConfigurationTarget, request.customInterpreterPath,
                                                     request.onOutput, request.onIdle);
@@ -295,11 +296,11 @@ QuelboRunHelperBridge QuelboEmbeddedPython::defaultHelperBridge()
             pool->setMaxThreadCount(1);
             return pool;
         }();
-        lane->start([text] { QuelboHelperClient::shared().sendRunInput(text); });
+        lane->start([text] { QuelboHelperClient::shared().runs().sendRunInput(text); });
     };
     bridge.stopActiveRun = [] {
         QuelboHelperClient &client = QuelboHelperClient::shared();
-        (void)client.async([&client] { client.stopActiveRun(); });
+        (void)client.async([&client] { client.runs().stopActiveRun(); });
     };
     return bridge;
 }

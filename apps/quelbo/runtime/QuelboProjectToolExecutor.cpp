@@ -4,6 +4,7 @@
 #include "QuelboToolThreadPool.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -187,7 +188,7 @@ QFuture<Result<TransformResult>> transformWithRuff(const QString &text, const QS
             const QStringList arguments = organizesImports
                 ? QStringList{QStringLiteral("--select"), QStringLiteral("I"), QStringLiteral("--fix"), copy.file}
                 : QStringList{copy.file};
-            auto result = helperClient().runProjectTask(task, QUrl::fromLocalFile(projectPath), arguments, false,
+            auto result = helperClient().runs().runProjectTask(task, QUrl::fromLocalFile(projectPath), arguments, false,
                                                         customInterpreterPath);
             if (result && result->ok) {
                 if (auto rewritten = readBuffer(copy.file))

@@ -4,6 +4,7 @@
 #include "QuelboToolThreadPool.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
 
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -22,7 +23,7 @@ Result<CoverageRunResult> runCoverageNow(const QString &projectPath, const std::
     if (helperIsUsable()) {
         const std::optional<QUrl> currentFile =
             currentFilePath ? std::optional<QUrl>(QUrl::fromLocalFile(*currentFilePath)) : std::nullopt;
-        auto result = helperClient().runCoverage(QUrl::fromLocalFile(projectPath), currentFile, usePytest,
+        auto result = helperClient().runs().runCoverage(QUrl::fromLocalFile(projectPath), currentFile, usePytest,
                                                  customInterpreterPath);
         if (!result)
             return std::unexpected(QuelboProjectToolError::helper(result.error()));

@@ -4,6 +4,7 @@
 #include "QuelboToolThreadPool.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -119,7 +120,7 @@ QFuture<Result<ProfilerRunResult>> runProfiler(const QString &projectPath, const
         request.environmentVariables = configuration.environmentVariables;
         request.scriptRelativePath = configuration.scriptRelativePath;
         request.moduleName = configuration.moduleName;
-        auto run = helperClient().runPythonBuffered(*script, QUrl::fromLocalFile(projectPath),
+        auto run = helperClient().runs().runPythonBuffered(*script, QUrl::fromLocalFile(projectPath),
                                                     QStringLiteral("quelbo_profiler.py"), request, false,
                                                     customInterpreterPath);
         if (!run)

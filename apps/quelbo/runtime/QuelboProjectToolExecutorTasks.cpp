@@ -4,6 +4,7 @@
 #include "QuelboToolThreadPool.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -69,7 +70,7 @@ Result<ProjectTaskResult> runTaskNow(QuelboProjectTask task, const QString &proj
         if (task == QuelboProjectTask::analyze)
             primeHelperAnalysis(projectPath, customInterpreterPath);
         // The Helper gets the user's arguments only, never the local command.
-        auto result = helperClient().runProjectTask(quelboProjectTaskRaw(task), QUrl::fromLocalFile(projectPath), extra,
+        auto result = helperClient().runs().runProjectTask(quelboProjectTaskRaw(task), QUrl::fromLocalFile(projectPath), extra,
                                                     tracksActiveRun, customInterpreterPath);
         if (!result)
             return std::unexpected(QuelboProjectToolError::helper(result.error()));
@@ -129,7 +130,7 @@ void primeHelperAnalysis(const QString &projectPath, const std::optional<QString
         if (primedAnalysisKeys().keys.contains(key))
             return;
     }
-    auto result = helperClient().runProjectTask(QStringLiteral("analyze"), QUrl::fromLocalFile(projectPath),
+    auto result = helperClient().runs().runProjectTask(QStringLiteral("analyze"), QUrl::fromLocalFile(projectPath),
                                                 {QStringLiteral("--version")}, false, customInterpreterPath);
     // Any answer counts; a failure leaves the key out so the next analyze primes again.
     if (result) {

@@ -459,9 +459,9 @@ void QuelboApplicationController::routeToActiveWorkspace(const QString &host, co
                                              QStringLiteral("structure")};
         if (toolWindows.contains(name)) {
             if (auto tool = QuelboToolWindowIDs::fromRaw(name))
-                model->showToolWindow(*tool);
+                model->layoutModel().showToolWindow(*tool);
         } else if (auto surface = QuelboResultsSurfaces::fromRaw(name)) {
-            model->showResultsSurface(*surface);
+            model->layoutModel().showResultsSurface(*surface);
         }
     }
 }

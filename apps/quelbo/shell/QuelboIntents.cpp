@@ -121,18 +121,21 @@ void whenRunEnds(QuelboWorkspaceModel &model, QUuid before, std::function<void()
         done();
         return;
     }
-    auto connection = std::make_shared<QMetaObject::Connection>();
+    auto connections = std::make_shared<QList<QMetaObject::Connection>>();
     auto finish = std::make_shared<std::function<void()>>(std::move(done));
     const QPointer<QuelboWorkspaceModel> guarded(&model);
-    auto check = [guarded, finished, connection, finish] {
+    auto check = [guarded, finished, connections, finish] {
         if (!*finish || (guarded && !finished(*guarded)))
             return;
-        QObject::disconnect(*connection);
+        for (const QMetaObject::Connection &connection : std::as_const(*connections))
+            QObject::disconnect(connection);
         auto call = std::move(*finish);
         *finish = nullptr;
         call();
     };
-    *connection = QObject::connect(&model, &QuelboWorkspaceModel::changed, QCoreApplication::instance(), check);
+    // The run ends in the run model; a save that comes first, in the window's.
+    *connections << QObject::connect(&model.runModel(), &QuelboRunModel::changed, QCoreApplication::instance(), check)
+                 << QObject::connect(&model, &QuelboWorkspaceModel::changed, QCoreApplication::instance(), check);
     // A window closed meanwhile ends its run.
     QObject::connect(&model, &QObject::destroyed, QCoreApplication::instance(), check);
 }

@@ -1,5 +1,8 @@
 #include "StandInHelper.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperAccountClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperCloudClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperDockerClient.h"
 #include "libs/helper_protocol/QuelboHelperAWSAzureTypes.h"
 #include "libs/helper_protocol/QuelboHelperDockerTypes.h"
 #include "libs/helper_protocol/QuelboHelperGCloudTypes.h"
@@ -43,7 +46,7 @@ protected:
 TEST_F(HelperToolsTest, DockerSnapshotIsReadFromTheToolsListsInSections)
 {
     startWithTools();
-    auto snapshot = helper.client().dockerStatus(QUrl::fromLocalFile(project));
+    auto snapshot = helper.client().docker().status(QUrl::fromLocalFile(project));
     ASSERT_TRUE(snapshot.has_value()) << quelboExternalHelperErrorMessage(snapshot.error()).toStdString();
     EXPECT_EQ(snapshot->context, QStringLiteral("desktop-linux"));
     EXPECT_EQ(snapshot->serverVersion, QStringLiteral("27.3.1"));
@@ -62,7 +65,7 @@ TEST_F(HelperToolsTest, DockerSnapshotIsReadFromTheToolsListsInSections)
 TEST_F(HelperToolsTest, DockerWithoutARunningEngineGivesTheToolsOwnWords)
 {
     startWithTools({{QStringLiteral("FAKE_DOCKER_ENGINE"), QStringLiteral("down")}});
-    auto snapshot = helper.client().dockerStatus(QUrl::fromLocalFile(project));
+    auto snapshot = helper.client().docker().status(QUrl::fromLocalFile(project));
     ASSERT_FALSE(snapshot.has_value());
     EXPECT_EQ(snapshot.error().code, Code::dockerFailed);
     EXPECT_TRUE(snapshot.error().message.startsWith(QStringLiteral("Cannot connect to the Docker daemon")))
@@ -73,9 +76,9 @@ TEST_F(HelperToolsTest, ContainerActionsReachTheToolAndItsRefusalComesBack)
 {
     startWithTools();
     const QUrl folder = QUrl::fromLocalFile(project);
-    EXPECT_TRUE(helper.client().dockerContainerAction(QuelboHelperWire::DockerContainerOperation::restart,
+    EXPECT_TRUE(helper.client().docker().containerAction(QuelboHelperWire::DockerContainerOperation::restart,
                                                       QStringLiteral("3f4e5d6c7b8a"), folder));
-    auto missing = helper.client().dockerContainerAction(QuelboHelperWire::DockerContainerOperation::stop,
+    auto missing = helper.client().docker().containerAction(QuelboHelperWire::DockerContainerOperation::stop,
                                                          QStringLiteral("ffffffffffff"), folder);
     ASSERT_FALSE(missing.has_value());
     EXPECT_EQ(missing.error().message, QStringLiteral("Error response from daemon: No such container: ffffffffffff"));
@@ -162,38 +165,38 @@ TEST_F(HelperToolsTest, RepliesWithoutTheToolsAreTheSharedWireRecords)
 TEST_F(HelperToolsTest, EveryServiceSaysSoWhenItsToolIsMissing)
 {
     startWithoutTools();
-    auto docker = helper.client().dockerStatus(QUrl::fromLocalFile(project));
+    auto docker = helper.client().docker().status(QUrl::fromLocalFile(project));
     ASSERT_FALSE(docker.has_value());
     EXPECT_EQ(docker.error().code, Code::dockerFailed);
     EXPECT_TRUE(docker.error().message.startsWith(QStringLiteral("Docker is not installed"))) << docker.error().message.toStdString();
 
-    auto gcloud = helper.client().gcloudStatus();
+    auto gcloud = helper.client().clouds().gcloudStatus();
     ASSERT_TRUE(gcloud.has_value());
     EXPECT_FALSE(gcloud->installed);
     EXPECT_TRUE(gcloud->message.value_or(QString()).startsWith(QStringLiteral("Google Cloud CLI was not found")));
-    auto projects = helper.client().gcloudProjects();
+    auto projects = helper.client().clouds().gcloudProjects();
     ASSERT_FALSE(projects.has_value());
     EXPECT_EQ(projects.error().code, Code::gcloudFailed);
 
-    auto aws = helper.client().awsStatus(std::nullopt, std::nullopt);
+    auto aws = helper.client().clouds().awsStatus(std::nullopt, std::nullopt);
     ASSERT_TRUE(aws.has_value());
     EXPECT_FALSE(aws->installed);
     EXPECT_TRUE(aws->profiles.isEmpty());
-    auto ec2 = helper.client().cloudResources(QStringLiteral("POST"), QStringLiteral("v1/aws/ec2/instances"), QJsonObject(),
+    auto ec2 = helper.client().clouds().cloudResources(QStringLiteral("POST"), QStringLiteral("v1/aws/ec2/instances"), QJsonObject(),
                                               QStringLiteral("AWS"));
     ASSERT_FALSE(ec2.has_value());
     EXPECT_EQ(ec2.error().code, Code::awsFailed);
     EXPECT_TRUE(ec2.error().message.startsWith(QStringLiteral("AWS CLI was not found")));
 
-    auto azure = helper.client().azureStatus();
+    auto azure = helper.client().clouds().azureStatus();
     ASSERT_TRUE(azure.has_value());
     EXPECT_FALSE(azure->installed);
-    auto vms = helper.client().cloudResources(QStringLiteral("GET"), QStringLiteral("v1/azure/vm/instances"), std::nullopt,
+    auto vms = helper.client().clouds().cloudResources(QStringLiteral("GET"), QStringLiteral("v1/azure/vm/instances"), std::nullopt,
                                               QStringLiteral("Azure"));
     ASSERT_FALSE(vms.has_value());
     EXPECT_EQ(vms.error().code, Code::azureFailed);
 
-    auto github = helper.client().githubRequest(QStringLiteral("v1/github/accounts"), QStringLiteral("GET"), {}, std::nullopt);
+    auto github = helper.client().accounts().githubRequest(QStringLiteral("v1/github/accounts"), QStringLiteral("GET"), {}, std::nullopt);
     ASSERT_TRUE(github.has_value());
     EXPECT_FALSE(github->cliInstalled);
     EXPECT_TRUE(github->accounts.isEmpty());
@@ -202,7 +205,7 @@ TEST_F(HelperToolsTest, EveryServiceSaysSoWhenItsToolIsMissing)
 TEST_F(HelperToolsTest, GoogleCloudStatusProjectsAndServicesComeFromTheTool)
 {
     startWithTools();
-    auto status = helper.client().gcloudStatus();
+    auto status = helper.client().clouds().gcloudStatus();
     ASSERT_TRUE(status.has_value()) << quelboExternalHelperErrorMessage(status.error()).toStdString();
     EXPECT_TRUE(status->installed);
     EXPECT_EQ(status->version, QStringLiteral("498.0.0"));
@@ -210,24 +213,24 @@ TEST_F(HelperToolsTest, GoogleCloudStatusProjectsAndServicesComeFromTheTool)
     EXPECT_EQ(status->activeProject, QStringLiteral("quelbo-demo"));
     EXPECT_EQ(status->activeConfiguration, QStringLiteral("default"));
 
-    auto projects = helper.client().gcloudProjects();
+    auto projects = helper.client().clouds().gcloudProjects();
     ASSERT_TRUE(projects.has_value()) << quelboExternalHelperErrorMessage(projects.error()).toStdString();
     ASSERT_EQ(projects->size(), 2);
     EXPECT_EQ(projects->at(0).projectID, QStringLiteral("quelbo-demo"));
 
-    auto services = helper.client().gcloudRunServices();
+    auto services = helper.client().clouds().gcloudRunServices();
     ASSERT_TRUE(services.has_value()) << quelboExternalHelperErrorMessage(services.error()).toStdString();
     ASSERT_EQ(services->size(), 1);
     EXPECT_EQ(services->at(0).region, QStringLiteral("europe-west1"));
     EXPECT_TRUE(services->at(0).ready);
 
-    EXPECT_TRUE(helper.client().selectGCloudProject(QStringLiteral("quelbo-demo")));
+    EXPECT_TRUE(helper.client().clouds().selectGCloudProject(QStringLiteral("quelbo-demo")));
     // An identifier that would read as an option never reaches the tool.
-    auto option = helper.client().selectGCloudProject(QStringLiteral("--impersonate-service-account=x"));
+    auto option = helper.client().clouds().selectGCloudProject(QStringLiteral("--impersonate-service-account=x"));
     ASSERT_FALSE(option.has_value());
     EXPECT_EQ(option.error().code, Code::gcloudFailed);
     // A list the tool refuses carries its error.
-    auto sql = helper.client().gcloudSQLInstances();
+    auto sql = helper.client().clouds().gcloudSQLInstances();
     ASSERT_FALSE(sql.has_value());
     EXPECT_TRUE(sql.error().message.startsWith(QStringLiteral("ERROR: (gcloud)")));
 }
@@ -235,7 +238,7 @@ TEST_F(HelperToolsTest, GoogleCloudStatusProjectsAndServicesComeFromTheTool)
 TEST_F(HelperToolsTest, GoogleCloudWithoutAnAccountIsSignedOut)
 {
     startWithTools({{QStringLiteral("FAKE_GCLOUD_SIGNED_OUT"), QStringLiteral("1")}});
-    auto status = helper.client().gcloudStatus();
+    auto status = helper.client().clouds().gcloudStatus();
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(status->installed);
     EXPECT_FALSE(status->activeAccount.has_value());
@@ -245,7 +248,7 @@ TEST_F(HelperToolsTest, GoogleCloudWithoutAnAccountIsSignedOut)
 TEST_F(HelperToolsTest, AwsStatusFollowsTheChosenProfileAndResourcesAreReduced)
 {
     startWithTools();
-    auto status = helper.client().awsStatus(QStringLiteral("staging"), std::nullopt);
+    auto status = helper.client().clouds().awsStatus(QStringLiteral("staging"), std::nullopt);
     ASSERT_TRUE(status.has_value()) << quelboExternalHelperErrorMessage(status.error()).toStdString();
     EXPECT_TRUE(status->installed);
     EXPECT_EQ(status->version, QStringLiteral("2.15.30"));
@@ -255,8 +258,8 @@ TEST_F(HelperToolsTest, AwsStatusFollowsTheChosenProfileAndResourcesAreReduced)
     EXPECT_EQ(status->accountID, QStringLiteral("123456789012"));
     EXPECT_EQ(status->principalARN, QStringLiteral("arn:aws:iam::123456789012:user/dev"));
 
-    auto instances = helper.client().cloudResources(QStringLiteral("POST"), QStringLiteral("v1/aws/ec2/instances"),
-                                                    QuelboHelperClient::awsRequestBody(std::nullopt, QStringLiteral("ap-south-1")),
+    auto instances = helper.client().clouds().cloudResources(QStringLiteral("POST"), QStringLiteral("v1/aws/ec2/instances"),
+                                                    QuelboHelperCloudClient::awsRequestBody(std::nullopt, QStringLiteral("ap-south-1")),
                                                     QStringLiteral("AWS"));
     ASSERT_TRUE(instances.has_value()) << quelboExternalHelperErrorMessage(instances.error()).toStdString();
     ASSERT_EQ(instances->size(), 2);
@@ -268,7 +271,7 @@ TEST_F(HelperToolsTest, AwsStatusFollowsTheChosenProfileAndResourcesAreReduced)
     EXPECT_EQ(instances->at(1).state, QStringLiteral("stopped"));
     EXPECT_FALSE(instances->at(1).healthy);
 
-    auto databases = helper.client().cloudResources(QStringLiteral("POST"), QStringLiteral("v1/aws/rds/instances"), QJsonObject(),
+    auto databases = helper.client().clouds().cloudResources(QStringLiteral("POST"), QStringLiteral("v1/aws/rds/instances"), QJsonObject(),
                                                     QStringLiteral("AWS"));
     ASSERT_FALSE(databases.has_value());
     EXPECT_EQ(databases.error().code, Code::awsFailed);
@@ -278,7 +281,7 @@ TEST_F(HelperToolsTest, AwsStatusFollowsTheChosenProfileAndResourcesAreReduced)
 TEST_F(HelperToolsTest, AwsWithoutCredentialsIsInstalledWithoutAnAccount)
 {
     startWithTools({{QStringLiteral("FAKE_AWS_SIGNED_OUT"), QStringLiteral("1")}});
-    auto status = helper.client().awsStatus(std::nullopt, std::nullopt);
+    auto status = helper.client().clouds().awsStatus(std::nullopt, std::nullopt);
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(status->installed);
     EXPECT_EQ(status->activeProfile, QStringLiteral("default"));
@@ -290,7 +293,7 @@ TEST_F(HelperToolsTest, AwsWithoutCredentialsIsInstalledWithoutAnAccount)
 TEST_F(HelperToolsTest, AzureStatusSubscriptionsAndMachines)
 {
     startWithTools();
-    auto status = helper.client().azureStatus();
+    auto status = helper.client().clouds().azureStatus();
     ASSERT_TRUE(status.has_value()) << quelboExternalHelperErrorMessage(status.error()).toStdString();
     EXPECT_EQ(status->version, QStringLiteral("2.64.0"));
     EXPECT_EQ(status->signedInUser, QStringLiteral("dev@example.com"));
@@ -299,7 +302,7 @@ TEST_F(HelperToolsTest, AzureStatusSubscriptionsAndMachines)
     ASSERT_EQ(status->subscriptions.size(), 2);
     EXPECT_FALSE(status->subscriptions[0].isDefault);
 
-    auto machines = helper.client().cloudResources(QStringLiteral("GET"), QStringLiteral("v1/azure/vm/instances"), std::nullopt,
+    auto machines = helper.client().clouds().cloudResources(QStringLiteral("GET"), QStringLiteral("v1/azure/vm/instances"), std::nullopt,
                                                    QStringLiteral("Azure"));
     ASSERT_TRUE(machines.has_value()) << quelboExternalHelperErrorMessage(machines.error()).toStdString();
     ASSERT_EQ(machines->size(), 2);
@@ -308,8 +311,8 @@ TEST_F(HelperToolsTest, AzureStatusSubscriptionsAndMachines)
     EXPECT_EQ(machines->at(1).state, QStringLiteral("VM deallocated"));
     EXPECT_FALSE(machines->at(1).healthy);
 
-    EXPECT_TRUE(helper.client().selectAzureSubscription(QStringLiteral("11111111-2222-3333-4444-555555555555")));
-    auto option = helper.client().selectAzureSubscription(QStringLiteral("--help"));
+    EXPECT_TRUE(helper.client().clouds().selectAzureSubscription(QStringLiteral("11111111-2222-3333-4444-555555555555")));
+    auto option = helper.client().clouds().selectAzureSubscription(QStringLiteral("--help"));
     ASSERT_FALSE(option.has_value());
     EXPECT_EQ(option.error().code, Code::azureFailed);
 }
@@ -317,7 +320,7 @@ TEST_F(HelperToolsTest, AzureStatusSubscriptionsAndMachines)
 TEST_F(HelperToolsTest, AzureSignedOutHasNoActiveSubscription)
 {
     startWithTools({{QStringLiteral("FAKE_AZ_SIGNED_OUT"), QStringLiteral("1")}});
-    auto status = helper.client().azureStatus();
+    auto status = helper.client().clouds().azureStatus();
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(status->installed);
     EXPECT_TRUE(status->subscriptions.isEmpty());
@@ -333,7 +336,7 @@ TEST_P(HelperGitHubTest, AccountsAreReadFromTheToolsStatus)
     if (GetParam())
         extra.insert(QStringLiteral("FAKE_GH_JSON"), QStringLiteral("1"));
     startWithTools(extra);
-    auto status = helper.client().githubRequest(QStringLiteral("v1/github/accounts"), QStringLiteral("GET"), {}, std::nullopt);
+    auto status = helper.client().accounts().githubRequest(QStringLiteral("v1/github/accounts"), QStringLiteral("GET"), {}, std::nullopt);
     ASSERT_TRUE(status.has_value()) << quelboExternalHelperErrorMessage(status.error()).toStdString();
     EXPECT_TRUE(status->cliInstalled);
     ASSERT_EQ(status->accounts.size(), 2);
@@ -351,17 +354,17 @@ INSTANTIATE_TEST_SUITE_P(TextAndJson, HelperGitHubTest, ::testing::Bool());
 TEST_F(HelperToolsTest, GitHubSwitchAndSignOutNameTheAccountSafely)
 {
     startWithTools();
-    auto switched = helper.client().switchGitHubAccount(QStringLiteral("hubot"));
+    auto switched = helper.client().accounts().switchGitHubAccount(QStringLiteral("hubot"));
     ASSERT_TRUE(switched.has_value()) << quelboExternalHelperErrorMessage(switched.error()).toStdString();
     EXPECT_EQ(switched->message, QStringLiteral("Switched to hubot."));
 
-    auto refused = helper.client().logOutGitHubAccount(QStringLiteral("ghost"));
+    auto refused = helper.client().accounts().logOutGitHubAccount(QStringLiteral("ghost"));
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().code, Code::githubFailed);
     EXPECT_EQ(refused.error().message, QStringLiteral("not logged in to github.com account ghost"));
 
     for (const QString &login : {QStringLiteral("--help"), QStringLiteral("a b"), QString()}) {
-        auto bad = helper.client().switchGitHubAccount(login);
+        auto bad = helper.client().accounts().switchGitHubAccount(login);
         ASSERT_FALSE(bad.has_value()) << login.toStdString();
         EXPECT_EQ(bad.error().code, Code::githubFailed);
     }

@@ -1,5 +1,7 @@
 #include "StandInHelper.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -18,7 +20,7 @@ TEST(HelperCoverageFile, TheCurrentFileIsMeasuredOnItsOwn)
                                                                                             "print('done')\n")},
                                          {QStringLiteral("other.py"), QStringLiteral("x = 1\n")}});
     const QUrl file = QUrl::fromLocalFile(QDir(project).filePath(QStringLiteral("tools/script.py")));
-    auto result = helper.client().runCoverage(QUrl::fromLocalFile(project), file, false, std::nullopt);
+    auto result = helper.client().runs().runCoverage(QUrl::fromLocalFile(project), file, false, std::nullopt);
     ASSERT_TRUE(result.has_value()) << quelboExternalHelperErrorMessage(result.error()).toStdString();
     EXPECT_EQ(result->exitCode, 0) << result->output.toStdString();
     EXPECT_TRUE(result->output.contains(QStringLiteral("done")));
@@ -30,7 +32,7 @@ TEST(HelperCoverageFile, TheCurrentFileIsMeasuredOnItsOwn)
     EXPECT_EQ(script.value(QStringLiteral("missing_lines")).toArray(), QJsonArray{3});
 
     // A file outside the project is refused before anything runs.
-    auto outside = helper.client().runCoverage(QUrl::fromLocalFile(project), QUrl::fromLocalFile(helper.home.path() + QStringLiteral("/x.py")),
+    auto outside = helper.client().runs().runCoverage(QUrl::fromLocalFile(project), QUrl::fromLocalFile(helper.home.path() + QStringLiteral("/x.py")),
                                                false, std::nullopt);
     EXPECT_FALSE(outside.has_value());
 }

@@ -1,5 +1,7 @@
 #include "StandInHelper.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperDebugClient.h"
+
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,9 +21,9 @@ public:
                                   {QStringLiteral("type"), QStringLiteral("request")},
                                   {QStringLiteral("command"), command},
                                   {QStringLiteral("arguments"), arguments}};
-        auto reply = helper_.client().debugRequest(
+        auto reply = helper_.client().debug().request(
             QStringLiteral("v1/debug/write"),
-            QuelboHelperClient::debugWriteBody(id_, QJsonDocument(message).toJson(QJsonDocument::Compact)));
+            QuelboHelperDebugClient::writeBody(id_, QJsonDocument(message).toJson(QJsonDocument::Compact)));
         EXPECT_TRUE(reply.has_value()) << command.toStdString();
         return seq;
     }
@@ -38,7 +40,7 @@ public:
                     return pending_.takeAt(i);
             if (timer.elapsed() > milliseconds || ended_)
                 return std::nullopt;
-            auto output = helper_.client().readDebugOutput(id_, cursor_, stderrCursor_);
+            auto output = helper_.client().debug().readOutput(id_, cursor_, stderrCursor_);
             if (!output) {
                 ADD_FAILURE() << quelboExternalHelperErrorMessage(output.error()).toStdString();
                 return std::nullopt;
@@ -118,7 +120,7 @@ TEST_P(HelperDebugTest, SessionStopsAtABreakpointStepsAndRunsToTheEnd)
                                                                                     "doubled = total * 2\n"
                                                                                     "print('doubled', doubled)\n")}});
     const QString script = QDir(project).filePath(QStringLiteral("calc.py"));
-    auto started = helper.client().startDebugSession(QUrl::fromLocalFile(project), QUrl::fromLocalFile(project), std::nullopt, GetParam());
+    auto started = helper.client().debug().startSession(QUrl::fromLocalFile(project), QUrl::fromLocalFile(project), std::nullopt, GetParam());
     ASSERT_TRUE(started.has_value()) << quelboExternalHelperErrorMessage(started.error()).toStdString();
     EXPECT_EQ(started->workingDirectory, project);
     EXPECT_FALSE(started->pythonExecutable.isEmpty());
@@ -178,8 +180,8 @@ TEST_P(HelperDebugTest, SessionStopsAtABreakpointStepsAndRunsToTheEnd)
     ASSERT_TRUE(channel.event(QStringLiteral("terminated")));
     EXPECT_TRUE(channel.programOutput().contains(QStringLiteral("doubled 12"))) << channel.programOutput().toStdString();
 
-    helper.client().closeDebugSession(started->sessionID);
-    auto after = helper.client().readDebugOutput(started->sessionID, 0, 0);
+    helper.client().debug().closeSession(started->sessionID);
+    auto after = helper.client().debug().readOutput(started->sessionID, 0, 0);
     ASSERT_FALSE(after.has_value());
     EXPECT_EQ(after.error().code, QuelboExternalHelperErrorCode::debugFailed);
 }
@@ -224,7 +226,7 @@ TEST_P(HelperDebugEndTest, TheDebuggedProgramEndsWithItsSession)
         ASSERT_TRUE(started);
         sessionID = started->value(QStringLiteral("sessionID")).toString();
     } else {
-        auto started = helper.client().startDebugSession(QUrl::fromLocalFile(project), QUrl::fromLocalFile(project), std::nullopt, {});
+        auto started = helper.client().debug().startSession(QUrl::fromLocalFile(project), QUrl::fromLocalFile(project), std::nullopt, {});
         ASSERT_TRUE(started.has_value()) << quelboExternalHelperErrorMessage(started.error()).toStdString();
         sessionID = started->sessionID;
     }
@@ -248,7 +250,7 @@ TEST_P(HelperDebugEndTest, TheDebuggedProgramEndsWithItsSession)
     ASSERT_EQ(parentOf(adapter), helper.pid());
 
     switch (GetParam()) {
-    case SessionEnd::closed: helper.client().closeDebugSession(sessionID); break;
+    case SessionEnd::closed: helper.client().debug().closeSession(sessionID); break;
     case SessionEnd::helperTerminated: helper.process().terminate(); break;
     case SessionEnd::helperKilled: helper.process().kill(); break;
     case SessionEnd::clientKilled: other->kill(); break;
@@ -266,12 +268,12 @@ TEST(HelperDebugRequests, WritesAndReadsNeedALiveSession)
 {
     StandInHelper helper;
     ASSERT_TRUE(helper.start());
-    auto write = helper.client().debugRequest(QStringLiteral("v1/debug/write"),
-                                              QuelboHelperClient::debugWriteBody(QStringLiteral("nope"), "{}"));
+    auto write = helper.client().debug().request(QStringLiteral("v1/debug/write"),
+                                              QuelboHelperDebugClient::writeBody(QStringLiteral("nope"), "{}"));
     ASSERT_FALSE(write.has_value());
     EXPECT_EQ(write.error().code, QuelboExternalHelperErrorCode::debugFailed);
     // A project folder that does not exist is refused before anything starts.
-    auto started = helper.client().startDebugSession(QUrl::fromLocalFile(helper.home.path() + QStringLiteral("/missing")),
+    auto started = helper.client().debug().startSession(QUrl::fromLocalFile(helper.home.path() + QStringLiteral("/missing")),
                                                      QUrl::fromLocalFile(helper.home.path()), std::nullopt, QString());
     ASSERT_FALSE(started.has_value());
     EXPECT_EQ(started.error().code, QuelboExternalHelperErrorCode::debugFailed);

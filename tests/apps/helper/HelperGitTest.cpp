@@ -1,5 +1,8 @@
 #include "StandInHelper.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperAccountClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperGitClient.h"
+
 #include <QJsonArray>
 
 #include <QTcpServer>
@@ -47,9 +50,9 @@ protected:
         url = QUrl::fromLocalFile(folder);
     }
 
-    std::optional<Client::GitBranch> branchNamed(const QString &name)
+    std::optional<QuelboHelperGitClient::GitBranch> branchNamed(const QString &name)
     {
-        for (const auto &branch : expectValue(helper.client().gitBranches(url), "branches"))
+        for (const auto &branch : expectValue(helper.client().git().branches(url), "branches"))
             if (branch.name == name)
                 return branch;
         return std::nullopt;
@@ -63,101 +66,101 @@ protected:
 TEST_F(HelperGitTest, InitialiseStageCommitHistoryBranchAndMergeWithAConflict)
 {
     Client &client = helper.client();
-    auto identity = client.setGitIdentity(QStringLiteral("Ada Lovelace"), QStringLiteral("ada@example.com"));
+    auto identity = client.accounts().setGitIdentity(QStringLiteral("Ada Lovelace"), QStringLiteral("ada@example.com"));
     ASSERT_TRUE(identity.has_value()) << quelboExternalHelperErrorMessage(identity.error()).toStdString();
     EXPECT_EQ(identity->gitUserName, QStringLiteral("Ada Lovelace"));
     EXPECT_EQ(identity->gitUserEmail, QStringLiteral("ada@example.com"));
 
-    expectDone(client.gitInitialize(url), "initialize");
+    expectDone(client.git().initialize(url), "initialize");
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/.git")).isDir());
     // A repository without commits has an empty history, not a failure.
-    EXPECT_TRUE(expectValue(client.gitHistory(url, 100), "empty history").isEmpty());
+    EXPECT_TRUE(expectValue(client.git().history(url, 100), "empty history").isEmpty());
 
     writeFile(folder + QStringLiteral("/a.txt"), "one\n");
     writeFile(folder + QStringLiteral("/b.txt"), "keep\n");
-    auto untracked = expectValue(client.gitStatus(url), "status");
+    auto untracked = expectValue(client.git().status(url), "status");
     ASSERT_EQ(untracked.size(), 2);
     EXPECT_EQ(untracked[0].status, QStringLiteral("??"));
 
-    expectDone(client.gitStage(url, {QStringLiteral("a.txt"), QStringLiteral("b.txt")}, false), "unstage before any commit");
-    expectDone(client.gitStage(url, {QStringLiteral("a.txt"), QStringLiteral("b.txt")}, true), "stage");
-    auto staged = expectValue(client.gitStatus(url), "status");
+    expectDone(client.git().stage(url, {QStringLiteral("a.txt"), QStringLiteral("b.txt")}, false), "unstage before any commit");
+    expectDone(client.git().stage(url, {QStringLiteral("a.txt"), QStringLiteral("b.txt")}, true), "stage");
+    auto staged = expectValue(client.git().status(url), "status");
     ASSERT_EQ(staged.size(), 2);
     EXPECT_EQ(staged[0].status, QStringLiteral("A "));
-    EXPECT_TRUE(expectValue(client.gitCommit(url, QStringLiteral("  first commit \n"), false), "commit").contains(QStringLiteral("first commit")));
+    EXPECT_TRUE(expectValue(client.git().commit(url, QStringLiteral("  first commit \n"), false), "commit").contains(QStringLiteral("first commit")));
 
     // A rename reads as the new path with the old one beside it.
     ASSERT_TRUE(QFile::rename(folder + QStringLiteral("/b.txt"), folder + QStringLiteral("/c.txt")));
-    expectDone(client.gitStage(url, {QStringLiteral("b.txt"), QStringLiteral("c.txt")}, true), "stage rename");
-    auto renamed = expectValue(client.gitStatus(url), "status");
+    expectDone(client.git().stage(url, {QStringLiteral("b.txt"), QStringLiteral("c.txt")}, true), "stage rename");
+    auto renamed = expectValue(client.git().status(url), "status");
     ASSERT_EQ(renamed.size(), 1);
     EXPECT_TRUE(renamed[0].status.startsWith(QLatin1Char('R')));
     EXPECT_EQ(renamed[0].path, QStringLiteral("c.txt"));
     EXPECT_EQ(renamed[0].originalPath, QStringLiteral("b.txt"));
-    expectValue(client.gitCommit(url, QStringLiteral("rename"), false), "commit rename");
+    expectValue(client.git().commit(url, QStringLiteral("rename"), false), "commit rename");
 
-    auto history = expectValue(client.gitHistory(url, 100), "history");
+    auto history = expectValue(client.git().history(url, 100), "history");
     ASSERT_EQ(history.size(), 2);
     EXPECT_EQ(history[0].subject, QStringLiteral("rename"));
     EXPECT_EQ(history[1].subject, QStringLiteral("first commit"));
     EXPECT_EQ(history[1].author, QStringLiteral("Ada Lovelace"));
     EXPECT_TRUE(history[1].date.has_value());
     EXPECT_TRUE(history[1].hash.startsWith(history[1].shortHash));
-    EXPECT_EQ(expectValue(client.gitHistory(url, 1), "limited history").size(), 1);
-    EXPECT_TRUE(expectValue(client.gitCommitDiff(url, history[1].hash), "commit diff").contains(QStringLiteral("+one")));
+    EXPECT_EQ(expectValue(client.git().history(url, 1), "limited history").size(), 1);
+    EXPECT_TRUE(expectValue(client.git().commitDiff(url, history[1].hash), "commit diff").contains(QStringLiteral("+one")));
 
-    auto branches = expectValue(client.gitBranches(url), "branches");
+    auto branches = expectValue(client.git().branches(url), "branches");
     ASSERT_EQ(branches.size(), 1);
-    const Client::GitBranch base = branches[0];
+    const QuelboHelperGitClient::GitBranch base = branches[0];
     EXPECT_TRUE(base.isCurrent);
     EXPECT_FALSE(base.isRemote);
     EXPECT_TRUE(base.fullName.startsWith(QStringLiteral("refs/heads/")));
 
-    expectValue(client.gitCreateBranch(url, QStringLiteral("feature")), "create branch");
+    expectValue(client.git().createBranch(url, QStringLiteral("feature")), "create branch");
     auto feature = branchNamed(QStringLiteral("feature"));
     ASSERT_TRUE(feature.has_value());
     EXPECT_TRUE(feature->isCurrent);
     writeFile(folder + QStringLiteral("/a.txt"), "feature\n");
-    expectDone(client.gitStage(url, {QStringLiteral("a.txt")}, true), "stage feature");
-    expectValue(client.gitCommit(url, QStringLiteral("feature change"), false), "commit feature");
+    expectDone(client.git().stage(url, {QStringLiteral("a.txt")}, true), "stage feature");
+    expectValue(client.git().commit(url, QStringLiteral("feature change"), false), "commit feature");
 
-    expectValue(client.gitCheckout(url, base), "checkout base");
+    expectValue(client.git().checkout(url, base), "checkout base");
     EXPECT_EQ(readFile(folder + QStringLiteral("/a.txt")), QByteArray("one\n"));
     writeFile(folder + QStringLiteral("/a.txt"), "base\n");
-    expectDone(client.gitStage(url, {QStringLiteral("a.txt")}, true), "stage base");
-    expectValue(client.gitCommit(url, QStringLiteral("base change"), false), "commit base");
+    expectDone(client.git().stage(url, {QStringLiteral("a.txt")}, true), "stage base");
+    expectValue(client.git().commit(url, QStringLiteral("base change"), false), "commit base");
 
-    auto merge = client.gitMerge(url, *branchNamed(QStringLiteral("feature")));
+    auto merge = client.git().merge(url, *branchNamed(QStringLiteral("feature")));
     ASSERT_TRUE(merge.has_value()) << quelboExternalHelperErrorMessage(merge.error()).toStdString();
     EXPECT_EQ(merge->conflictFiles, QList<QString>{QStringLiteral("a.txt")});
     EXPECT_TRUE(merge->output.contains(QStringLiteral("CONFLICT")));
-    auto conflicted = expectValue(client.gitStatus(url), "status in conflict");
+    auto conflicted = expectValue(client.git().status(url), "status in conflict");
     ASSERT_EQ(conflicted.size(), 1);
     EXPECT_TRUE(conflicted[0].isConflicted());
 
-    expectValue(client.gitMergeAbort(url), "merge abort");
-    EXPECT_TRUE(expectValue(client.gitStatus(url), "status after abort").isEmpty());
-    EXPECT_EQ(expectValue(client.gitFileAtHead(url, QStringLiteral("a.txt")), "file at head"), QStringLiteral("base\n"));
+    expectValue(client.git().mergeAbort(url), "merge abort");
+    EXPECT_TRUE(expectValue(client.git().status(url), "status after abort").isEmpty());
+    EXPECT_EQ(expectValue(client.git().fileAtHead(url, QStringLiteral("a.txt")), "file at head"), QStringLiteral("base\n"));
 
     // Discard puts the working copy back.
     writeFile(folder + QStringLiteral("/a.txt"), "scratch\n");
-    expectDone(client.gitDiscard(url, {QStringLiteral("a.txt")}), "discard");
+    expectDone(client.git().discard(url, {QStringLiteral("a.txt")}), "discard");
     EXPECT_EQ(readFile(folder + QStringLiteral("/a.txt")), QByteArray("base\n"));
 }
 
 TEST_F(HelperGitTest, FailuresComeBackInGitsOwnWords)
 {
     Client &client = helper.client();
-    expectDone(client.gitInitialize(url), "initialize");
-    auto identity = client.setGitIdentity(QStringLiteral("Ada"), QStringLiteral("ada@example.com"));
+    expectDone(client.git().initialize(url), "initialize");
+    auto identity = client.accounts().setGitIdentity(QStringLiteral("Ada"), QStringLiteral("ada@example.com"));
     ASSERT_TRUE(identity.has_value());
 
-    auto nothing = client.gitCommit(url, QStringLiteral("empty"), false);
+    auto nothing = client.git().commit(url, QStringLiteral("empty"), false);
     ASSERT_FALSE(nothing.has_value());
     EXPECT_EQ(nothing.error().code, QuelboExternalHelperErrorCode::gitFailed);
     EXPECT_TRUE(nothing.error().message.contains(QStringLiteral("nothing to commit"))) << nothing.error().message.toStdString();
 
-    auto missing = client.gitCheckout(url, Client::GitBranch{QStringLiteral("refs/heads/nope"), QStringLiteral("nope"), false, false, std::nullopt});
+    auto missing = client.git().checkout(url, QuelboHelperGitClient::GitBranch{QStringLiteral("refs/heads/nope"), QStringLiteral("nope"), false, false, std::nullopt});
     ASSERT_FALSE(missing.has_value());
     EXPECT_EQ(missing.error().code, QuelboExternalHelperErrorCode::gitFailed);
 
@@ -183,7 +186,7 @@ TEST_F(HelperGitTest, FailuresComeBackInGitsOwnWords)
 
 TEST_F(HelperGitTest, BranchesWhoseShortNameReadsAsAnOptionAreRefused)
 {
-    expectDone(helper.client().gitInitialize(url), "initialize");
+    expectDone(helper.client().git().initialize(url), "initialize");
     writeFile(folder + QStringLiteral("/kept.txt"), "kept\n");
     for (const QStringList &arguments :
          {QStringList{QStringLiteral("add"), QStringLiteral("kept.txt")},
@@ -215,7 +218,7 @@ TEST_F(HelperGitTest, BranchesWhoseShortNameReadsAsAnOptionAreRefused)
     // The branch list shows them; the client refuses them before sending.
     auto listed = branchNamed(QStringLiteral("--detach"));
     ASSERT_TRUE(listed.has_value());
-    EXPECT_FALSE(helper.client().gitCheckout(url, *listed).has_value());
+    EXPECT_FALSE(helper.client().git().checkout(url, *listed).has_value());
 }
 
 TEST_F(HelperGitTest, StopByRequestIdentifierEndsAHangingGitCommand)
@@ -223,7 +226,7 @@ TEST_F(HelperGitTest, StopByRequestIdentifierEndsAHangingGitCommand)
     // A remote that accepts the connection and never answers.
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    expectDone(helper.client().gitInitialize(url), "initialize");
+    expectDone(helper.client().git().initialize(url), "initialize");
     ASSERT_EQ(runProgram(QStringLiteral("/usr/bin/git"),
                          {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"),
                           QStringLiteral("http://127.0.0.1:%1/repo.git").arg(silent.serverPort())},

@@ -1,5 +1,7 @@
 #include "StandInHelper.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperLanguageClient.h"
+
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -83,11 +85,11 @@ TEST_F(HelperLanguageTest, DefinitionAcrossFilesDecodesForTheEditors)
 {
     // "area" in the call on the second line (0-based positions).
     const auto definition = request(QStringLiteral("definition"), 1, 7);
-    auto result = QuelboHelperClient::languageFeatureResult(
-        helper.client().send(helper.client().languageFeatureRequest(definition)));
+    auto result = QuelboHelperLanguageClient::featureResult(
+        helper.client().send(helper.client().language().featureRequest(definition)));
     for (int attempt = 1; attempt < 8 && result && late(result->toJson()); ++attempt)
-        result = QuelboHelperClient::languageFeatureResult(
-            helper.client().send(helper.client().languageFeatureRequest(definition)));
+        result = QuelboHelperLanguageClient::featureResult(
+            helper.client().send(helper.client().language().featureRequest(definition)));
     ASSERT_TRUE(result.has_value()) << quelboExternalHelperErrorMessage(result.error()).toStdString();
     ASSERT_TRUE(result->ok) << result->stderrText.toStdString();
     ASSERT_FALSE(result->definitions.isEmpty());

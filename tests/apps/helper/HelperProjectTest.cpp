@@ -1,5 +1,9 @@
 #include "StandInHelper.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -54,12 +58,12 @@ TEST_F(HelperProjectTest, EnsureVenvCreatesTheEnvironmentAndInstallsGoIntoIt)
     const QUrl url = QUrl::fromLocalFile(project);
     const QString venv = QDir(project).filePath(QStringLiteral(".venv"));
 
-    auto before = client.projectEnvironment(url, false, std::nullopt);
+    auto before = client.environment().projectEnvironment(url, false, std::nullopt);
     ASSERT_TRUE(before.has_value());
     EXPECT_FALSE(before->venvExists);
     EXPECT_EQ(before->pythonExecutable, QStringLiteral("/usr/bin/python3.11"));
 
-    auto ensured = client.projectEnvironment(url, true, std::nullopt);
+    auto ensured = client.environment().projectEnvironment(url, true, std::nullopt);
     ASSERT_TRUE(ensured.has_value()) << quelboExternalHelperErrorMessage(ensured.error()).toStdString();
     EXPECT_TRUE(ensured->venvExists);
     EXPECT_EQ(ensured->virtualEnvironment, venv);
@@ -68,12 +72,12 @@ TEST_F(HelperProjectTest, EnsureVenvCreatesTheEnvironmentAndInstallsGoIntoIt)
 
     // "v1/pip/install"
     QStringList progress;
-    auto pip = client.installPackage(firstWheel, url, std::nullopt, [&](const QString &line) { progress.append(line); });
+    auto pip = client.environment().installPackage(firstWheel, url, std::nullopt, [&](const QString &line) { progress.append(line); });
     ASSERT_TRUE(pip.has_value()) << quelboExternalHelperErrorMessage(pip.error()).toStdString();
     EXPECT_EQ(progress.value(1), QStringLiteral("✓ %1 installed in %2").arg(firstWheel, venv));
 
     // pip typed into a Helper terminal.
-    auto typed = client.installPackageSource(secondWheel, url, std::nullopt, {});
+    auto typed = client.packages().installPackageSource(secondWheel, url, std::nullopt, {});
     ASSERT_TRUE(typed.has_value()) << quelboExternalHelperErrorMessage(typed.error()).toStdString();
     EXPECT_TRUE(typed->contains(QStringLiteral("Successfully installed otherwheel"))) << typed->toStdString();
 
@@ -83,10 +87,10 @@ TEST_F(HelperProjectTest, EnsureVenvCreatesTheEnvironmentAndInstallsGoIntoIt)
     pyproject.write(QStringLiteral("[project]\nname = \"demo\"\nversion = \"0.1\"\ndependencies = [\"thirdwheel @ file://%1\"]\n")
                         .arg(thirdWheel).toUtf8());
     pyproject.close();
-    auto dependencies = client.installProjectDependencies(url, std::nullopt);
+    auto dependencies = client.environment().installProjectDependencies(url, std::nullopt);
     ASSERT_TRUE(dependencies.has_value()) << quelboExternalHelperErrorMessage(dependencies.error()).toStdString();
 
-    auto listed = client.listInstalledPackages(url, false, std::nullopt);
+    auto listed = client.packages().listInstalledPackages(url, false, std::nullopt);
     ASSERT_TRUE(listed.has_value()) << quelboExternalHelperErrorMessage(listed.error()).toStdString();
     QStringList names;
     for (const auto &package : *listed)
@@ -94,14 +98,14 @@ TEST_F(HelperProjectTest, EnsureVenvCreatesTheEnvironmentAndInstallsGoIntoIt)
     for (const char *expected : {"tinywheel 0.1", "otherwheel 0.1", "thirdwheel 0.1"})
         EXPECT_TRUE(names.contains(QLatin1String(expected))) << expected << " in " << names.join(QStringLiteral(", ")).toStdString();
 
-    auto after = client.projectEnvironment(url, false, std::nullopt);
+    auto after = client.environment().projectEnvironment(url, false, std::nullopt);
     ASSERT_TRUE(after.has_value());
     EXPECT_EQ(after->pythonVersion.value_or(QString()).left(5), QStringLiteral("3.11."));
     EXPECT_TRUE(after->sitePackagesPath.value_or(QString()).startsWith(venv));
     EXPECT_TRUE(after->installedPackages.value_or(QList<QString>{}).contains(QStringLiteral("thirdwheel")));
 
     // Runs now use the project's environment.
-    auto run = client.runPythonBuffered(QStringLiteral("import sys, tinywheel, otherwheel, thirdwheel\nprint(tinywheel.VALUE, sys.prefix)\n"),
+    auto run = client.runs().runPythonBuffered(QStringLiteral("import sys, tinywheel, otherwheel, thirdwheel\nprint(tinywheel.VALUE, sys.prefix)\n"),
                                         url, std::nullopt, std::nullopt, false, std::nullopt);
     ASSERT_TRUE(run.has_value());
     EXPECT_EQ(run->first, QStringLiteral("42 %1\n").arg(venv));
@@ -137,7 +141,7 @@ TEST_F(HelperProjectTest, ProjectTasksRunTheirToolsAndSayWhenOneIsMissing)
         QList<QString> arguments;
         for (const QJsonValue &value : c.arguments)
             arguments.append(value.toString());
-        auto result = helper.client().runProjectTask(QLatin1String(c.task), url, arguments, true, std::nullopt);
+        auto result = helper.client().runs().runProjectTask(QLatin1String(c.task), url, arguments, true, std::nullopt);
         ASSERT_TRUE(result.has_value()) << quelboExternalHelperErrorMessage(result.error()).toStdString();
         if (c.nonZero)
             EXPECT_NE(result->exitCode, 0);
@@ -157,7 +161,7 @@ TEST_F(HelperProjectTest, CoverageOfTheTestSuiteComesBackAsCoveragePyJson)
         helper.home.path(), QStringLiteral("proj"),
         {{QStringLiteral("calc.py"), QStringLiteral("def add(a, b):\n    return a + b\n\ndef unused():\n    return 0\n")},
          {QStringLiteral("test_calc.py"), QStringLiteral("from calc import add\n\ndef test_add():\n    assert add(1, 2) == 3\n")}});
-    auto result = helper.client().runCoverage(QUrl::fromLocalFile(project), std::nullopt, true, std::nullopt);
+    auto result = helper.client().runs().runCoverage(QUrl::fromLocalFile(project), std::nullopt, true, std::nullopt);
     ASSERT_TRUE(result.has_value()) << quelboExternalHelperErrorMessage(result.error()).toStdString();
     EXPECT_EQ(result->exitCode, 0) << result->output.toStdString();
     EXPECT_FALSE(result->wasStopped);
@@ -179,12 +183,12 @@ TEST_F(HelperProjectTest, FailedEnvironmentRepliesAreReadAsFailuresByEveryFamily
     const std::optional<QString> missingInterpreter = QDir(project).filePath(QStringLiteral("no-such-python"));
     // A failure the Helper explains, not a reply the client cannot decode.
     const auto expected = std::unexpected(QuelboExternalHelperError::invalidResponse());
-    EXPECT_EQ(client.projectEnvironment(url, false, missingInterpreter), expected);
-    EXPECT_EQ(client.projectEnvironment(QUrl::fromLocalFile(project + QStringLiteral("/gone")), true, std::nullopt), expected);
-    EXPECT_EQ(client.prepareProjectEnvironment(url, missingInterpreter, {}), expected);
-    EXPECT_EQ(client.runCoverage(url, std::nullopt, true, missingInterpreter), expected);
-    EXPECT_EQ(client.listInstalledPackages(url, true, missingInterpreter), expected);
-    EXPECT_EQ(client.installedPackageDetails(QStringLiteral("pip"), url, missingInterpreter), expected);
+    EXPECT_EQ(client.environment().projectEnvironment(url, false, missingInterpreter), expected);
+    EXPECT_EQ(client.environment().projectEnvironment(QUrl::fromLocalFile(project + QStringLiteral("/gone")), true, std::nullopt), expected);
+    EXPECT_EQ(client.environment().prepareProjectEnvironment(url, missingInterpreter, {}), expected);
+    EXPECT_EQ(client.runs().runCoverage(url, std::nullopt, true, missingInterpreter), expected);
+    EXPECT_EQ(client.packages().listInstalledPackages(url, true, missingInterpreter), expected);
+    EXPECT_EQ(client.packages().installedPackageDetails(QStringLiteral("pip"), url, missingInterpreter), expected);
 
     const auto raw = helper.post(QStringLiteral("v1/project/environment"),
                                  {{QStringLiteral("projectPath"), project}, {QStringLiteral("customInterpreterPath"), *missingInterpreter}});

@@ -1,5 +1,6 @@
 #include "StandInHelper.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperMaintenanceClient.h"
 #include "libs/helper_protocol/QuelboHelperSocket.h"
 
 #include <csignal>
@@ -66,13 +67,13 @@ TEST_F(HelperReplacementTest, RestartRunsTheInstalledProgramNotTheReplacedImage)
     replaceInstalled();
     // The replaced copy can still be told to restart by a client that checks the user only.
     auto lenient = clientFor(QString(), false);
-    ASSERT_TRUE(lenient->restartHelper().has_value());
+    ASSERT_TRUE(lenient->maintenance().restartHelper().has_value());
     ASSERT_TRUE(running.waitForFinished(20000));
 
     auto strict = clientFor(installed, false);
     qint64 pid = 0;
     ASSERT_TRUE(waitUntil([&] {
-        auto technical = lenient->technicalStatus();
+        auto technical = lenient->maintenance().technicalStatus();
         pid = technical ? technical->processIdentifier : 0;
         return pid != 0 && pid != running.processId();
     }));
@@ -89,7 +90,7 @@ TEST_F(HelperReplacementTest, ClientStartsTheInstalledHelperWhenTheRunningOneWas
     replaceInstalled();
 
     auto client = clientFor(installed, true);
-    auto status = client->technicalStatus();
+    auto status = client->maintenance().technicalStatus();
     ASSERT_TRUE(status.has_value()) << quelboExternalHelperErrorMessage(status.error()).toStdString();
     started.append(status->processIdentifier);
     EXPECT_NE(status->processIdentifier, oldPid);

@@ -1,5 +1,8 @@
 #include "StandInHelper.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperMaintenanceClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -147,16 +150,16 @@ TEST_F(HelperRunTest, StopEndsAnEndlessLoopAndTheRunAnswers)
 {
     QuelboHelperClient &client = helper.client();
     auto run = std::async(std::launch::async, [&] {
-        return client.runPythonBuffered(QStringLiteral("print('looping', flush=True)\n"
+        return client.runs().runPythonBuffered(QStringLiteral("print('looping', flush=True)\n"
                                                        "open('started', 'w').close()\n"
                                                        "while True:\n    pass\n"),
                                         QUrl::fromLocalFile(project), std::nullopt, std::nullopt, false, std::nullopt);
     });
     ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(QDir(project).filePath(QStringLiteral("started"))); }));
-    const auto technical = client.technicalStatus();
+    const auto technical = client.maintenance().technicalStatus();
     ASSERT_TRUE(technical.has_value());
     EXPECT_GE(technical->activeProcessCount, 1);
-    EXPECT_TRUE(client.stopActiveRun());
+    EXPECT_TRUE(client.runs().stopActiveRun());
 
     ASSERT_EQ(run.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     const auto result = run.get();
@@ -174,7 +177,7 @@ TEST_F(HelperRunTest, StopThatArrivesBeforeItsRequestStillStopsIt)
     // A cancelled caller may send the stop before the command itself.
     const auto early = helper.post(QStringLiteral("v1/python/stop"), {{QStringLiteral("requestID"), QStringLiteral("EARLY")}}, 3);
     EXPECT_FALSE(early.body.value(QStringLiteral("stopped")).toBool());
-    EXPECT_EQ(helper.client().technicalStatus()->queuedCancellationCount, 1);
+    EXPECT_EQ(helper.client().maintenance().technicalStatus()->queuedCancellationCount, 1);
 
     const auto reply = helper.post(QStringLiteral("v1/python/run"),
                                    {{QStringLiteral("projectPath"), project},
@@ -183,7 +186,7 @@ TEST_F(HelperRunTest, StopThatArrivesBeforeItsRequestStillStopsIt)
                                    60);
     ASSERT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body.value(QStringLiteral("exitCode")).toInteger(), -15);
-    EXPECT_EQ(helper.client().technicalStatus()->queuedCancellationCount, 0);
+    EXPECT_EQ(helper.client().maintenance().technicalStatus()->queuedCancellationCount, 0);
 }
 
 TEST_F(HelperRunTest, ClientStreamingRunTakesInputWhenTheProgramGoesQuiet)
@@ -192,13 +195,13 @@ TEST_F(HelperRunTest, ClientStreamingRunTakesInputWhenTheProgramGoesQuiet)
     QString shown;
     int idles = 0;
     auto run = std::async(std::launch::async, [&] {
-        return client.runPythonStreaming(
+        return client.runs().runPythonStreaming(
             QStringLiteral("import sys\nname = input('Name? ')\nprint('Hello, ' + name)\nprint('bye', file=sys.stderr)\nsys.exit(4)\n"),
             QUrl::fromLocalFile(project), QStringLiteral("main.py"), std::nullopt, true, std::nullopt,
             [&](const QString &text) { shown += text; },
             [&] {
                 ++idles;
-                EXPECT_TRUE(client.sendRunInput(QStringLiteral("Ada")));
+                EXPECT_TRUE(client.runs().sendRunInput(QStringLiteral("Ada")));
             });
     });
     // The callbacks come on this (the main) thread.

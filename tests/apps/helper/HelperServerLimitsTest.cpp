@@ -1,6 +1,7 @@
 #include "StandInHelper.h"
 
 #include "apps/helper/HelperRequestPool.h"
+#include "apps/quelbo/helper_client/QuelboHelperTerminalClient.h"
 #include "libs/helper_protocol/QuelboHelperFrame.h"
 #include "libs/helper_protocol/QuelboHelperSocket.h"
 
@@ -98,7 +99,7 @@ protected:
     // A terminal whose reads wait their whole time: nothing more is printed.
     QString quietTerminal()
     {
-        auto session = helper.client().startTerminal(QUrl::fromLocalFile(helper.home.path()), std::nullopt, 80, 24, false);
+        auto session = helper.client().terminals().start(QUrl::fromLocalFile(helper.home.path()), std::nullopt, 80, 24, false);
         return session ? session->id : QString();
     }
     static QJsonObject slowRead(const QString &session, int waitMs, qsizetype padding = 0)

@@ -1,5 +1,7 @@
 #include "StandInHelper.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperMaintenanceClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperTerminalClient.h"
 #include "libs/helper_protocol/QuelboGitHubAccountTypes.h"
 #include "libs/helper_protocol/QuelboHelperDebugTypes.h"
 #include "libs/helper_protocol/QuelboHelperEnvironmentTypes.h"
@@ -40,7 +42,7 @@ TEST_F(HelperServiceTest, StatusPassesEveryVersionGateAndTechnicalStatusNamesThi
     for (const char *minimum : {"0.3.2", "0.3.3", "0.3.7", "0.5.0", "0.5.1"})
         EXPECT_TRUE(helper.client().requireHelperVersion(QLatin1String(minimum)).has_value()) << minimum;
 
-    auto technical = helper.client().technicalStatus();
+    auto technical = helper.client().maintenance().technicalStatus();
     ASSERT_TRUE(technical.has_value());
     EXPECT_EQ(technical->processIdentifier, helper.pid());
     EXPECT_EQ(technical->serviceIdentifier, QStringLiteral("com.quelbo.macOS.helper"));
@@ -111,7 +113,7 @@ TEST_F(HelperServiceTest, RepliesAreTheSharedWireRecords)
 
 TEST_F(HelperServiceTest, MCPSwitchNeedsTheMCPExecutableBesideTheHelper)
 {
-    auto refused = helper.client().setMCPEnabled(true);
+    auto refused = helper.client().maintenance().setMCPEnabled(true);
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().code, QuelboExternalHelperErrorCode::mcpFailed);
     EXPECT_EQ(refused.error().message, QStringLiteral("The Quelbo MCP server is not installed beside Quelbo Helper."));
@@ -120,13 +122,13 @@ TEST_F(HelperServiceTest, MCPSwitchNeedsTheMCPExecutableBesideTheHelper)
     makeProject(bin, QStringLiteral("."), {{QStringLiteral("quelbo-mcp"), QStringLiteral("#!/bin/sh\n")}});
     QFile::setPermissions(bin + QStringLiteral("/quelbo-mcp"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    auto enabled = helper.client().setMCPEnabled(true);
+    auto enabled = helper.client().maintenance().setMCPEnabled(true);
     ASSERT_TRUE(enabled.has_value()) << quelboExternalHelperErrorMessage(enabled.error()).toStdString();
     EXPECT_TRUE(enabled->enabled);
     EXPECT_EQ(helper.client().status()->mcpEnabled, true);
     EXPECT_EQ(helper.client().status()->mcpExecutablePath, bin + QStringLiteral("/quelbo-mcp"));
 
-    auto disabled = helper.client().setMCPEnabled(false);
+    auto disabled = helper.client().maintenance().setMCPEnabled(false);
     ASSERT_TRUE(disabled.has_value());
     EXPECT_EQ(helper.client().status()->mcpEnabled, false);
 }
@@ -138,7 +140,7 @@ TEST_F(HelperServiceTest, SecondStartLeavesTheLiveHelperAloneAndAStaleSocketIsRe
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(helper.client().status().has_value());
-    EXPECT_EQ(helper.client().technicalStatus()->processIdentifier, helper.pid());
+    EXPECT_EQ(helper.client().maintenance().technicalStatus()->processIdentifier, helper.pid());
 
     // A Helper that died leaves its socket file behind.
     helper.process().kill();
@@ -149,7 +151,7 @@ TEST_F(HelperServiceTest, SecondStartLeavesTheLiveHelperAloneAndAStaleSocketIsRe
     third.start(StandInHelper::executable(), {QStringLiteral("--socket"), helper.socketPath()});
     ASSERT_TRUE(third.waitForStarted());
     ASSERT_TRUE(waitUntil([&] {
-        auto technical = helper.client().technicalStatus();
+        auto technical = helper.client().maintenance().technicalStatus();
         return technical && technical->processIdentifier == third.processId();
     }));
     third.terminate();
@@ -202,13 +204,13 @@ TEST_F(HelperServiceTest, ClientOfAnotherUserIsRefused)
 
 TEST_F(HelperServiceTest, RestartAnswersThenComesBackAsANewProcess)
 {
-    auto restarted = helper.client().restartHelper();
+    auto restarted = helper.client().maintenance().restartHelper();
     ASSERT_TRUE(restarted.has_value()) << quelboExternalHelperErrorMessage(restarted.error()).toStdString();
     EXPECT_TRUE(restarted->ok);
     ASSERT_TRUE(helper.process().waitForFinished(20000));
     qint64 newPid = 0;
     ASSERT_TRUE(waitUntil([&] {
-        auto technical = helper.client().technicalStatus();
+        auto technical = helper.client().maintenance().technicalStatus();
         newPid = technical ? technical->processIdentifier : 0;
         return newPid != 0 && newPid != helper.pid();
     }));
@@ -221,7 +223,7 @@ TEST_F(HelperServiceTest, UninstallRemovesTheHelpersFolderAndStops)
 {
     const QString folder = QDir(helper.home.dataHome()).filePath(QStringLiteral("QuelboHelper"));
     makeProject(folder, QStringLiteral("bin"), {{QStringLiteral("quelbo-helper"), QStringLiteral("installed copy")}});
-    auto uninstalled = helper.client().uninstallHelper();
+    auto uninstalled = helper.client().maintenance().uninstallHelper();
     ASSERT_TRUE(uninstalled.has_value()) << quelboExternalHelperErrorMessage(uninstalled.error()).toStdString();
     EXPECT_FALSE(uninstalled->message.isEmpty());
     ASSERT_TRUE(helper.process().waitForFinished(20000));
@@ -238,7 +240,7 @@ TEST_F(HelperServiceTest, UninstallRemovesLinksAndNeverWhatTheyPointAt)
     const QString folder = QDir(helper.home.dataHome()).filePath(QStringLiteral("QuelboHelper"));
     ASSERT_TRUE(QFile::link(elsewhere, folder));
 
-    ASSERT_TRUE(helper.client().uninstallHelper().has_value());
+    ASSERT_TRUE(helper.client().maintenance().uninstallHelper().has_value());
     ASSERT_TRUE(helper.process().waitForFinished(20000));
     EXPECT_FALSE(QFileInfo(folder).isSymLink());
     EXPECT_FALSE(QFileInfo::exists(folder));
@@ -261,12 +263,13 @@ TEST_F(HelperServiceTest, ShutdownEndsEveryChildAndTheTerminalsForegroundJob)
             {{QStringLiteral("code"), code}, {QStringLiteral("projectPath"), project}}, 600));
     });
     // A terminal whose foreground job ignores the hang-up.
-    auto session = helper.client().startTerminal(QUrl::fromLocalFile(project), std::nullopt, 80, 24, false);
+    auto session = helper.client().terminals().start(QUrl::fromLocalFile(project), std::nullopt, 80, 24, false);
     ASSERT_TRUE(session.has_value());
     ASSERT_TRUE(helper.client()
-                    .terminalRequest(QStringLiteral("v1/terminal/write"),
-                                     QuelboHelperClient::terminalWriteBody(
-                                         session->id, QStringLiteral("sh -c 'trap \"\" HUP TERM; echo $$ > job.pid; exec sleep 600'\n")))
+                    .terminals()
+                    .request(QStringLiteral("v1/terminal/write"),
+                             QuelboHelperTerminalClient::writeBody(
+                                 session->id, QStringLiteral("sh -c 'trap \"\" HUP TERM; echo $$ > job.pid; exec sleep 600'\n")))
                     .has_value());
     const qint64 runPid = waitForPidFile(QDir(project).filePath(QStringLiteral("run.pid")));
     const qint64 jobPid = waitForPidFile(QDir(project).filePath(QStringLiteral("job.pid")));

@@ -1,5 +1,7 @@
 #include "StandInHelper.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperTerminalClient.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -14,8 +16,8 @@ protected:
 
     void type(const QString &sessionID, const QString &text)
     {
-        auto written = helper.client().terminalRequest(QStringLiteral("v1/terminal/write"),
-                                                       QuelboHelperClient::terminalWriteBody(sessionID, text));
+        auto written = helper.client().terminals().request(QStringLiteral("v1/terminal/write"),
+                                                       QuelboHelperTerminalClient::writeBody(sessionID, text));
         ASSERT_TRUE(written.has_value()) << quelboExternalHelperErrorMessage(written.error()).toStdString();
     }
 
@@ -23,7 +25,7 @@ protected:
     bool readUntil(const QString &sessionID, const QRegularExpression &pattern)
     {
         return waitUntil([&] {
-            auto output = helper.client().readTerminal(sessionID, cursor);
+            auto output = helper.client().terminals().read(sessionID, cursor);
             if (!output)
                 return false;
             seen.append(output->data);
@@ -40,7 +42,7 @@ protected:
 
 TEST_F(HelperTerminalTest, ShellEchoesATypedLineHonoursResizeAndInterrupt)
 {
-    auto session = helper.client().startTerminal(QUrl::fromLocalFile(project), std::nullopt, 80, 24, false);
+    auto session = helper.client().terminals().start(QUrl::fromLocalFile(project), std::nullopt, 80, 24, false);
     ASSERT_TRUE(session.has_value()) << quelboExternalHelperErrorMessage(session.error()).toStdString();
     EXPECT_EQ(session->workingDirectory, project);
     EXPECT_TRUE(QFileInfo(session->shell).isAbsolute());
@@ -50,7 +52,7 @@ TEST_F(HelperTerminalTest, ShellEchoesATypedLineHonoursResizeAndInterrupt)
     ASSERT_TRUE(readUntil(session->id, QRegularExpression(QStringLiteral("quelbo-42\\s+marker\\.txt"))))
         << seen.toStdString();
 
-    auto resized = helper.client().resizeTerminal(session->id, 100, 30);
+    auto resized = helper.client().terminals().resize(session->id, 100, 30);
     ASSERT_TRUE(resized.has_value());
     type(session->id, QStringLiteral("stty size\n"));
     ASSERT_TRUE(readUntil(session->id, QRegularExpression(QStringLiteral("(?<![0-9])30 100\\r?\\n")))) << seen.toStdString();
@@ -58,7 +60,7 @@ TEST_F(HelperTerminalTest, ShellEchoesATypedLineHonoursResizeAndInterrupt)
     // A job that says when it is running in the foreground, then waits.
     type(session->id, QStringLiteral("sh -c 'echo ready-$((2+3)); exec sleep 60'\n"));
     ASSERT_TRUE(readUntil(session->id, QRegularExpression(QStringLiteral("ready-5"))));
-    ASSERT_TRUE(helper.client().interruptTerminal(session->id).has_value());
+    ASSERT_TRUE(helper.client().terminals().interrupt(session->id).has_value());
     type(session->id, QStringLiteral("echo after-$((1+1))\n"));
     // Well before the sleep would have ended on its own.
     ASSERT_TRUE(readUntil(session->id, QRegularExpression(QStringLiteral("after-2")))) << seen.toStdString();
@@ -66,7 +68,7 @@ TEST_F(HelperTerminalTest, ShellEchoesATypedLineHonoursResizeAndInterrupt)
     type(session->id, QStringLiteral("exit 7\n"));
     std::optional<qint32> exitCode;
     ASSERT_TRUE(waitUntil([&] {
-        auto output = helper.client().readTerminal(session->id, cursor);
+        auto output = helper.client().terminals().read(session->id, cursor);
         if (!output)
             return false;
         cursor = output->cursor;
@@ -74,35 +76,35 @@ TEST_F(HelperTerminalTest, ShellEchoesATypedLineHonoursResizeAndInterrupt)
         return !output->running;
     }));
     EXPECT_EQ(exitCode, 7);
-    helper.client().closeTerminal(session->id);
+    helper.client().terminals().close(session->id);
     // A closed session is gone.
-    EXPECT_FALSE(helper.client().readTerminal(session->id, 0).has_value());
+    EXPECT_FALSE(helper.client().terminals().read(session->id, 0).has_value());
 }
 
 TEST_F(HelperTerminalTest, FramedCommandLineReturnsItsOutputAndExitStatus)
 {
     // The line the application types to run a pip command in a terminal.
     const QString command = QStringLiteral("printf 'hello __QUELBO_COMMAND_END__:99\\n'; echo oops >&2; exit 3");
-    const QString line = QuelboHelperClient::terminalCommandLine(command);
-    auto session = helper.client().startTerminal(QUrl::fromLocalFile(project), QUrl::fromLocalFile(project), 120, 24, false);
+    const QString line = QuelboHelperTerminalClient::commandLine(command);
+    auto session = helper.client().terminals().start(QUrl::fromLocalFile(project), QUrl::fromLocalFile(project), 120, 24, false);
     ASSERT_TRUE(session.has_value());
     type(session->id, line);
     std::optional<qint32> status;
     std::optional<QByteArray> payload;
     ASSERT_TRUE(waitUntil([&] {
-        auto output = helper.client().readTerminal(session->id, cursor);
+        auto output = helper.client().terminals().read(session->id, cursor);
         if (!output)
             return false;
         seen.append(output->data);
         cursor = output->cursor;
-        status = QuelboHelperClient::terminalExitStatus(seen, QStringLiteral("__QUELBO_COMMAND_END__:"));
-        payload = QuelboHelperClient::terminalBase64Payload(seen, QStringLiteral("__QUELBO_COMMAND_BEGIN__"),
+        status = QuelboHelperTerminalClient::terminalExitStatus(seen, QStringLiteral("__QUELBO_COMMAND_END__:"));
+        payload = QuelboHelperTerminalClient::terminalBase64Payload(seen, QStringLiteral("__QUELBO_COMMAND_BEGIN__"),
                                                                      QStringLiteral("__QUELBO_COMMAND_END__:"));
         return status && payload;
     })) << seen.toStdString();
     EXPECT_EQ(status, 3);
     EXPECT_EQ(*payload, QByteArray("hello __QUELBO_COMMAND_END__:99\noops\n"));
-    helper.client().closeTerminal(session->id);
+    helper.client().terminals().close(session->id);
 }
 
 // The user's shell here reads start-up files that break typed POSIX lines
@@ -128,37 +130,37 @@ protected:
 
 TEST_F(HelperCommandChannelTest, RunsInAPlainPosixShellWithoutStartUpFiles)
 {
-    auto result = helper.client().runTerminalCommand(QUrl::fromLocalFile(project), QStringLiteral("ls; echo done >&2; exit 4"), 120);
+    auto result = helper.client().terminals().runCommand(QUrl::fromLocalFile(project), QStringLiteral("ls; echo done >&2; exit 4"), 120);
     ASSERT_TRUE(result.has_value()) << quelboExternalHelperErrorMessage(result.error()).toStdString();
     EXPECT_EQ(result->exitStatus, 4);
     EXPECT_EQ(result->output, QByteArray("marker.txt\ndone\n"));
 
     // The user's own terminal still gets the user's shell.
-    auto session = helper.client().startTerminal(QUrl::fromLocalFile(project), std::nullopt, 80, 24, false);
+    auto session = helper.client().terminals().start(QUrl::fromLocalFile(project), std::nullopt, 80, 24, false);
     ASSERT_TRUE(session.has_value());
     EXPECT_EQ(session->shell, QStringLiteral("/bin/bash"));
-    helper.client().closeTerminal(session->id);
+    helper.client().terminals().close(session->id);
 }
 
 TEST_F(HelperTerminalTest, ClosingEndsAForegroundJobThatIgnoresTheHangUp)
 {
-    auto session = helper.client().startTerminal(QUrl::fromLocalFile(project), std::nullopt, 80, 24, false);
+    auto session = helper.client().terminals().start(QUrl::fromLocalFile(project), std::nullopt, 80, 24, false);
     ASSERT_TRUE(session.has_value());
     type(session->id, QStringLiteral("sh -c 'trap \"\" HUP; echo $$ > job.pid; exec sleep 600'\n"));
     const qint64 job = waitForPidFile(QDir(project).filePath(QStringLiteral("job.pid")));
     ASSERT_GT(job, 0);
-    helper.client().closeTerminal(session->id);
+    helper.client().terminals().close(session->id);
     EXPECT_TRUE(waitUntil([&] { return processEnded(job); })) << "the foreground job survived its terminal";
 }
 
 TEST_F(HelperTerminalTest, RefusesAFolderThatDoesNotExistAndAnUnknownSession)
 {
-    auto session = helper.client().startTerminal(QUrl::fromLocalFile(project + QStringLiteral("/missing")), std::nullopt, 80, 24, false);
+    auto session = helper.client().terminals().start(QUrl::fromLocalFile(project + QStringLiteral("/missing")), std::nullopt, 80, 24, false);
     ASSERT_FALSE(session.has_value());
     EXPECT_EQ(session.error().code, QuelboExternalHelperErrorCode::terminalFailed);
     EXPECT_TRUE(session.error().message.startsWith(QStringLiteral("The terminal's folder was not found")));
 
-    auto read = helper.client().readTerminal(QStringLiteral("NO-SUCH-SESSION"), 0);
+    auto read = helper.client().terminals().read(QStringLiteral("NO-SUCH-SESSION"), 0);
     ASSERT_FALSE(read.has_value());
     EXPECT_EQ(read.error().code, QuelboExternalHelperErrorCode::terminalFailed);
 }
@@ -177,11 +179,11 @@ TEST_F(HelperTerminalTest, ALoginShellFindsTheProjectsVirtualEnvironmentFirst)
     python.close();
     python.setPermissions(python.permissions() | QFileDevice::ExeOwner);
 
-    auto session = helper.client().startTerminal(QUrl::fromLocalFile(project), std::nullopt, 80, 24, true);
+    auto session = helper.client().terminals().start(QUrl::fromLocalFile(project), std::nullopt, 80, 24, true);
     ASSERT_TRUE(session.has_value()) << quelboExternalHelperErrorMessage(session.error()).toStdString();
     type(session->id, QStringLiteral("echo \"found-$(command -v python)\"\n"));
     ASSERT_TRUE(readUntil(session->id, QRegularExpression(QStringLiteral("found-(\\S*)\\r?\\n")))) << seen.toStdString();
     const auto found = QRegularExpression(QStringLiteral("found-(\\S*)\\r?\\n")).match(QString::fromUtf8(seen));
     EXPECT_EQ(found.captured(1), bin + QStringLiteral("/python")) << seen.toStdString();
-    helper.client().closeTerminal(session->id);
+    helper.client().terminals().close(session->id);
 }

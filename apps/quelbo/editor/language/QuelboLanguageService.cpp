@@ -1,6 +1,7 @@
 #include "QuelboLanguageService.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperLanguageClient.h"
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -24,11 +25,11 @@ QFuture<QuelboLanguageService::Result> QuelboLanguageService::fetchHelper(const 
 {
     QuelboHelperClient &client = client_ ? *client_ : QuelboHelperClient::shared();
     return QuelboFuture::then(
-        client.transport().dataAsync(client.languageFeatureRequest(request.helperRequest())),
+        client.transport().dataAsync(client.language().featureRequest(request.helperRequest())),
         [](const QuelboHelperTransportResult &reply) -> Result {
             if (reply && reply->response.statusCode != 200)
                 return std::unexpected(QStringLiteral("Quelbo Helper answered with status %1.").arg(reply->response.statusCode));
-            auto decoded = QuelboHelperClient::languageFeatureResult(reply);
+            auto decoded = QuelboHelperLanguageClient::featureResult(reply);
             if (!decoded)
                 return std::unexpected(decoded.error().errorDescription());
             return *decoded;

@@ -301,8 +301,7 @@ void QuelboCodeEditorController::applyLanguageFeatureResult(const Request &reque
                 } else if (workspace) {
                     // Typing after the request: the user decides, nothing is
                     // reloaded over the new text.
-                    workspace->mutableDocuments().externalChangeConfirmationURL = *loadedURL;
-                    workspace->publish();
+                    workspace->askAboutExternalChange(*loadedURL);
                 }
                 break;
             }

@@ -123,11 +123,7 @@ void QuelboCodeEditorController::documentDidMove(const QUrl &from, const QUrl &t
         return;
     saveViewState();
     saveFoldKeys();
-    auto &documents = workspace->mutableDocuments();
-    if (const auto state = documents.nativeDocumentViewStates.constFind(keyOf(from));
-        state != documents.nativeDocumentViewStates.constEnd())
-        documents.nativeDocumentViewStates.insert(keyOf(to), *state);
-    documents.nativeFoldKeysByFile.insert(keyOf(to), foldedRegionKeys);
+    workspace->moveViewState(from, to, foldedRegionKeys);
 }
 
 void QuelboCodeEditorController::reveal(const QUrl &fileURL, qint64 line, qint64 column)
@@ -155,7 +151,7 @@ void QuelboCodeEditorController::saveViewState()
     for (const Range &range : textView->activeSelections())
         state.selections.append({range.location, range.length});
     state.visibleOrigin = QPointF(textView->horizontalScrollBar()->value(), textView->verticalScrollBar()->value());
-    workspace->mutableDocuments().nativeDocumentViewStates.insert(keyOf(*loadedURL), state);
+    workspace->rememberViewState(*loadedURL, state);
 }
 
 void QuelboCodeEditorController::reloadFromDisk()
@@ -194,14 +190,14 @@ void QuelboCodeEditorController::attach(QuelboCodeEditorView *view, QuelboLineNu
         gutter->onToggleBreakpoint = [self](qint64 line) {
             if (!self || !self->loadedURL || !self->workspace)
                 return;
-            self->workspace->toggleBreakpoint(*self->loadedURL, line);
+            self->workspace->bookmarksModel().toggleBreakpoint(*self->loadedURL, line);
             self->updateDecorations();
             self->updateBracketMatch();
         };
         gutter->onSetBreakpointCondition = [self](qint64 line, const std::optional<QString> &condition) {
             if (!self || !self->loadedURL || !self->workspace)
                 return;
-            self->workspace->setBreakpointCondition(*self->loadedURL, line, condition);
+            self->workspace->bookmarksModel().setBreakpointCondition(*self->loadedURL, line, condition);
             self->updateDecorations();
             self->updateBracketMatch();
         };
@@ -547,7 +543,7 @@ void QuelboCodeEditorController::moveCaret(qint64 line, qint64 column)
 void QuelboCodeEditorController::saveFoldKeys()
 {
     if (workspace && loadedURL)
-        workspace->mutableDocuments().nativeFoldKeysByFile.insert(keyOf(*loadedURL), foldedRegionKeys);
+        workspace->rememberFoldKeys(*loadedURL, foldedRegionKeys);
 }
 
 QSet<QString> QuelboCodeEditorController::storedFoldKeys(const std::optional<QUrl> &url) const

@@ -473,9 +473,9 @@ void QuelboCodeEditorController::updateDecorations()
             state.diagnostics.append(diagnostic);
     }
     state.diagnosticLines = diagnosticSeverityByLine(diagnosticsByLine(state.diagnostics));
-    const auto breakpoints = workspace->breakpointLines(*loadedURL);
+    const auto breakpoints = workspace->bookmarksModel().breakpointLines(*loadedURL);
     state.breakpointLines = QSet<qint64>(breakpoints.begin(), breakpoints.end());
-    state.breakpointConditions = workspace->breakpointConditions(*loadedURL);
+    state.breakpointConditions = workspace->bookmarksModel().breakpointConditions(*loadedURL);
     if (const auto &debug = workspace->run().debugLocation; debug && keyOf(debug->url) == fileKey)
         state.debugLine = debug->line;
     state.coverage = workspace->coverageLines(*loadedURL);

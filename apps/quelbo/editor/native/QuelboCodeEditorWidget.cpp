@@ -42,8 +42,14 @@ QuelboCodeEditorWidget::QuelboCodeEditorWidget(QuelboWorkspaceModel *workspace, 
     coordinator_->attach(textView_, ruler_);
     coordinator_->findBar = findBar_;
     connect(coordinator_.get(), &Coordinator::testRunRequested, this, &QuelboCodeEditorWidget::testRunRequested);
-    if (workspace)
+    if (workspace) {
+        // The document and its marks: breakpoints, the debugger's line,
+        // problems and coverage.
         connect(workspace, &QuelboWorkspaceModel::changed, this, &QuelboCodeEditorWidget::scheduleUpdate);
+        connect(&workspace->runModel(), &QuelboRunModel::changed, this, &QuelboCodeEditorWidget::scheduleUpdate);
+        connect(&workspace->toolResults(), &QuelboToolResultsModel::changed, this, &QuelboCodeEditorWidget::scheduleUpdate);
+        connect(&workspace->bookmarksModel(), &QuelboBookmarksModel::changed, this, &QuelboCodeEditorWidget::scheduleUpdate);
+    }
     connect(&QuelboEditorSettingsStore::shared(), &QuelboEditorSettingsStore::changed, this,
             &QuelboCodeEditorWidget::scheduleUpdate);
     connect(&QuelboThemeManager::shared(), &QuelboThemeManager::changed, this, &QuelboCodeEditorWidget::scheduleUpdate);

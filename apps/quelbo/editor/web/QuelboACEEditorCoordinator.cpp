@@ -105,7 +105,7 @@ void QuelboACEEditorCoordinator::update(bool dark)
     const std::optional<QUrl> selected = model_->documents().selectedFileURL;
     requestDocument(selected, dark);
     applyTheme(dark);
-    setBreakpointLines(model_->breakpointLines(selected));
+    setBreakpointLines(model_->bookmarksModel().breakpointLines(selected));
     setDebugLocation(model_->run().debugLocation);
 }
 
@@ -374,7 +374,7 @@ void QuelboACEEditorCoordinator::handleEvents(const QVariantMap &events)
                               || line.typeId() == QMetaType::LongLong;
         if (isNumber && model_) {
             if (const auto selected = model_->documents().selectedFileURL)
-                model_->toggleBreakpoint(*selected, qint64(line.toDouble()));
+                model_->bookmarksModel().toggleBreakpoint(*selected, qint64(line.toDouble()));
         }
     }
     if (events.contains(QStringLiteral("send_content_to_preview")) && model_) {

@@ -9,6 +9,7 @@
 #include "apps/quelbo/editor/common/QuelboReferencesPopup.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperLanguageClient.h"
 #include "apps/quelbo/project/QuelboProjectSnapshot.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
@@ -112,10 +113,10 @@ QuelboHelperClient *QuelboACEEditorCoordinator::helperClient() const
 QFuture<Result> QuelboACEEditorCoordinator::requestHelperLanguageFeature(const LanguageRequest &request)
 {
     QuelboHelperClient *client = helperClient();
-    const QuelboHelperRequest helperRequest = client->languageFeatureRequest(request.helperRequest());
+    const QuelboHelperRequest helperRequest = client->language().featureRequest(request.helperRequest());
     // Replies finish on the client's workers: continue through a watcher.
     return QuelboFuture::then(client->transport().dataAsync(helperRequest), this, [](const QuelboHelperTransportResult &reply) {
-        auto decoded = QuelboHelperClient::languageFeatureResult(reply);
+        auto decoded = QuelboHelperLanguageClient::featureResult(reply);
         if (!decoded)
             return Result(std::unexpected(LanguageError{decoded.error().errorDescription(), false}));
         return Result(*decoded);
@@ -303,8 +304,7 @@ QFuture<void> QuelboACEEditorCoordinator::presentLanguageResult(const LanguageRe
             model_->refreshProjectTree();
         if (request.revisionAfterSave && model_ && model_->editor().editorRevision != *request.revisionAfterSave) {
             // The window asks "File Changed on Disk" (Overwrite or Reload).
-            model_->mutableDocuments().externalChangeConfirmationURL = request.fileURL;
-            model_->publish();
+            model_->askAboutExternalChange(request.fileURL);
         } else {
             ++contentChangeGeneration;
             loadedURL.reset();

@@ -29,8 +29,13 @@ QuelboACEWebView::QuelboACEWebView(QuelboWorkspaceModel *model, QWidget *parent)
     if (model)
         coordinator_->pageFileURL = model->documents().selectedFileURL;
     coordinator_->attachWebView(webView_);
-    if (model)
+    if (model) {
+        // The document and its marks: breakpoints, the debugger's line, problems.
         connect(model, &QuelboWorkspaceModel::changed, this, &QuelboACEWebView::updateFromWorkspace);
+        connect(&model->runModel(), &QuelboRunModel::changed, this, &QuelboACEWebView::updateFromWorkspace);
+        connect(&model->toolResults(), &QuelboToolResultsModel::changed, this, &QuelboACEWebView::updateFromWorkspace);
+        connect(&model->bookmarksModel(), &QuelboBookmarksModel::changed, this, &QuelboACEWebView::updateFromWorkspace);
+    }
     connect(&QuelboThemeManager::shared(), &QuelboThemeManager::changed, this, &QuelboACEWebView::updateFromWorkspace);
     // The start has settled once the first document is on screen.
     if (QuelboAfterStart::isWaiting() || QuelboStartupTrace::enabled())

@@ -1,6 +1,7 @@
 #include "QuelboAceLanguageFeaturesPayload.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
 #include "apps/quelbo/project/QuelboProjectSnapshot.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
@@ -43,7 +44,7 @@ QuelboAceLanguageFeaturesPayload::gather(QuelboHelperClient &client, QuelboProje
                                                  QObject *context)
 {
     using Status = std::optional<QuelboHelperClient::HelperStatus>;
-    using Environment = std::optional<QuelboHelperClient::ProjectEnvironment>;
+    using Environment = std::optional<QuelboHelperEnvironmentClient::ProjectEnvironment>;
     const std::optional<QString> custom = store.validatedCustomInterpreterPath();
     QuelboHelperClient *helper = &client;
     // The Helper's answers block: ask on the client's workers.
@@ -51,7 +52,7 @@ QuelboAceLanguageFeaturesPayload::gather(QuelboHelperClient &client, QuelboProje
         const Status status = helper->status();
         Environment environment;
         if (projectRoot) {
-            if (auto reply = helper->projectEnvironment(*projectRoot, false, custom))
+            if (auto reply = helper->environment().projectEnvironment(*projectRoot, false, custom))
                 environment = *reply;
         }
         return std::pair{status, environment};

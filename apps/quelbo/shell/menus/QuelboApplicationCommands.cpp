@@ -120,8 +120,16 @@ QuelboApplicationCommands::QuelboApplicationCommands(QuelboWorkspaceModel *model
     buildWindowMenu();
     buildHelpMenu();
 
-    if (model_)
+    if (model_) {
+        // The items follow every part of the window they act on, but not
+        // its output.
         connect(model_, &QuelboWorkspaceModel::changed, this, &QuelboApplicationCommands::refresh);
+        connect(&model_->gitModel(), &QuelboGitModel::changed, this, &QuelboApplicationCommands::refresh);
+        connect(&model_->helperStatus(), &QuelboHelperStatusModel::changed, this, &QuelboApplicationCommands::refresh);
+        connect(&model_->runModel(), &QuelboRunModel::changed, this, &QuelboApplicationCommands::refresh);
+        connect(&model_->runModel(), &QuelboRunModel::terminalRevisionChanged, this, &QuelboApplicationCommands::refresh);
+        connect(&model_->toolResults(), &QuelboToolResultsModel::changed, this, &QuelboApplicationCommands::refresh);
+    }
     if (delegate_)
         connect(delegate_, &QuelboApplicationController::canCheckForUpdatesChanged, this, &QuelboApplicationCommands::refresh);
     // What no signal announces (the editor engine, the application's hooks)
@@ -283,23 +291,23 @@ void QuelboApplicationCommands::buildViewMenu()
     QMenu *view = addMenu(QStringLiteral("View"));
     QMenu *tools = addSubmenu(view, QStringLiteral("Tool Windows"), QuelboIcon("macwindow"), R::workspaceFocused);
     addOnModel(view, QStringLiteral("Toggle Sidebar"), QuelboIcon("sidebar.left"), I::toggleSidebar, R::workspaceFocused,
-               [](QuelboWorkspaceModel &m) { m.toggleSidebar(); });
+               [](QuelboWorkspaceModel &m) { m.layoutModel().toggleSidebar(); });
 
     const auto panel = [this](QMenu *menu, const QString &title, const QString &symbol, std::optional<QuelboShortcutID> key, P id) {
-        addOnModel(menu, title, symbol, key, R::always, [id](QuelboWorkspaceModel &m) { m.revealPanel(id); });
+        addOnModel(menu, title, symbol, key, R::always, [id](QuelboWorkspaceModel &m) { m.layoutModel().revealPanel(id); });
     };
     const auto surface = [this](QMenu *menu, const QString &title, const QString &symbol, S id) {
-        addOnModel(menu, title, symbol, std::nullopt, R::always, [id](QuelboWorkspaceModel &m) { m.showResultsSurface(id); });
+        addOnModel(menu, title, symbol, std::nullopt, R::always, [id](QuelboWorkspaceModel &m) { m.layoutModel().showResultsSurface(id); });
     };
     const auto column = [this](QMenu *menu, const QString &title, const QString &symbol, std::optional<QuelboShortcutID> key,
                                QuelboRightColumnSurface id) {
-        addOnModel(menu, title, symbol, key, R::always, [id](QuelboWorkspaceModel &m) { m.showRightColumn(id); });
+        addOnModel(menu, title, symbol, key, R::always, [id](QuelboWorkspaceModel &m) { m.layoutModel().showRightColumn(id); });
     };
 
     QMenu *browse = addSubmenu(tools, QStringLiteral("Browse"), QuelboIcon("sidebar.left"), R::always);
     addOnModel(browse, QStringLiteral("Search Workspace"), QuelboIcon("magnifyingglass"), I::searchWorkspace, R::always,
                [window = QPointer<QWidget>(window_)](QuelboWorkspaceModel &m) {
-                   m.revealPanel(P::search);
+                   m.layoutModel().revealPanel(P::search);
                    // The key is the panel's "Find in Project": what is typed next is the
                    // query. The panel may come only with the window's next refresh.
                    QTimer::singleShot(0, window, [window] {
@@ -437,7 +445,7 @@ void QuelboApplicationCommands::buildRunMenu()
     addOnModel(run, QStringLiteral("Stop"), QuelboIcon("stop.fill"), I::stop, R::activeExecution,
                [exec](QuelboWorkspaceModel &m) { exec(m).stopExecution(); });
     addOnModel(run, QStringLiteral("Show Run Panel"), QuelboIcon("list.bullet.rectangle"), std::nullopt, R::workspaceFocused,
-               [](QuelboWorkspaceModel &m) { m.showToolWindow(QuelboToolWindowID::run); });
+               [](QuelboWorkspaceModel &m) { m.layoutModel().showToolWindow(QuelboToolWindowID::run); });
     run->addSeparator();
 
     QMenu *debugging = addSubmenu(run, QStringLiteral("Debugging Actions"), QuelboIcon("ladybug"), R::workspaceFocused);
@@ -471,9 +479,9 @@ void QuelboApplicationCommands::buildRunMenu()
         exec(m).runTests({QStringLiteral("-vv"), QStringLiteral("--tb=short"), QStringLiteral("--durations=10")});
     });
     addOnModel(tests, QStringLiteral("Open Tests"), QuelboIcon("list.bullet.clipboard"), std::nullopt, R::always,
-               [](QuelboWorkspaceModel &m) { m.showResultsSurface(QuelboResultsSurface::tests); });
+               [](QuelboWorkspaceModel &m) { m.layoutModel().showResultsSurface(QuelboResultsSurface::tests); });
     addOnModel(run, QStringLiteral("Show Coverage"), QuelboIcon("chart.pie"), I::showCoverage, R::workspaceFocused,
-               [](QuelboWorkspaceModel &m) { m.showResultsSurface(QuelboResultsSurface::coverage); });
+               [](QuelboWorkspaceModel &m) { m.layoutModel().showResultsSurface(QuelboResultsSurface::coverage); });
     run->addSeparator();
     addOnModel(run, QStringLiteral("Clear Run Output"), QuelboIcon("trash"), std::nullopt, R::workspaceFocused,
                [exec](QuelboWorkspaceModel &m) { exec(m).clearOutput(); });
@@ -489,7 +497,7 @@ void QuelboApplicationCommands::buildGitMenu()
     using I = QuelboShortcutID;
     using R = QuelboMenuRule;
     QMenu *git = addMenu(QStringLiteral("Git"));
-    const auto reveal = [](QuelboWorkspaceModel &m) { m.revealPanel(QuelboWorkspacePanelID::commit); };
+    const auto reveal = [](QuelboWorkspaceModel &m) { m.layoutModel().revealPanel(QuelboWorkspacePanelID::commit); };
     addOnModel(git, ellipsis("Commit"), QuelboIcon("checkmark.seal"), I::gitCommit, R::repository, reveal);
     addOnModel(git, QStringLiteral("Pull"), QuelboIcon("arrow.down.circle"), I::gitPull, R::repositoryWithBranchesIdle,
                [this](QuelboWorkspaceModel &m) { gitActions(m).pull(false); });
@@ -833,7 +841,7 @@ QuelboGitActionsController &QuelboApplicationCommands::gitActions(QuelboWorkspac
 
 void QuelboApplicationCommands::debug(QuelboWorkspaceModel &model)
 {
-    model.showToolWindow(QuelboToolWindowID::debug);
+    model.layoutModel().showToolWindow(QuelboToolWindowID::debug);
     QuelboExecutionController::attach(model).startDebugging();
 }
 

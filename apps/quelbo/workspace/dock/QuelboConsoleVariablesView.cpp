@@ -158,6 +158,8 @@ QString QuelboConsoleVariablesView::emptyMessage(VariableFilter filter, const QS
 QuelboConsoleVariablesView::QuelboConsoleVariablesView(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
 {
+    refreshOnWorkspaceChanges();
+    refreshOn(model.runModel(), &QuelboRunModel::terminalRevisionChanged);
     setAccessibleName(QStringLiteral("Variables"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -123,6 +123,9 @@ QUrl QuelboCoverageSurface::location(const QUrl &projectURL, const QString &name
 QuelboCoverageSurface::QuelboCoverageSurface(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboCoverageSurface(model, QuelboEditorEngineManager::shared(), parent)
 {
+    refreshOnWorkspaceChanges();
+    refreshOn(model.toolResults(), &QuelboToolResultsModel::changed);
+    refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
 }
 
 QuelboCoverageSurface::QuelboCoverageSurface(QuelboWorkspaceModel &model, QuelboEditorEngineManager &engines,

@@ -122,6 +122,9 @@ QuelboDebugSurface::QuelboDebugSurface(QuelboWorkspaceModel &model, QWidget *par
     : QuelboWorkspaceViewBase(model, parent)
     , debugger_(&model.debugger())
 {
+    refreshOnWorkspaceChanges();
+    refreshOn(model.bookmarksModel(), &QuelboBookmarksModel::changed);
+    refreshOn(model.runModel(), &QuelboRunModel::changed);
     setAccessibleName(QStringLiteral("Debug"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -261,7 +264,7 @@ void QuelboDebugSurface::refresh()
     compactText_->setText(label.text);
     compactText_->setColour(colour(label.textTone));
 
-    const QList<Action> list = actions(visual, model().breakpoints().size());
+    const QList<Action> list = actions(visual, model().bookmarksModel().breakpoints().size());
     if (list != shownActions_)
         rebuildActions(list);
     for (auto *button : wideActions_->findChildren<QuelboDockButton *>(Qt::FindDirectChildrenOnly)) {

@@ -51,7 +51,8 @@ QuelboInteractiveTerminalView::QuelboInteractiveTerminalView(QuelboWorkspaceMode
     refreshTimer_.setSingleShot(true);
     refreshTimer_.setInterval(0);
     connect(&refreshTimer_, &QTimer::timeout, this, &QuelboInteractiveTerminalView::refresh);
-    connect(&model, &QuelboWorkspaceModel::terminalRevisionChanged, &refreshTimer_, qOverload<>(&QTimer::start));
+    connect(&model.runModel(), &QuelboRunModel::terminalRevisionChanged, &refreshTimer_, qOverload<>(&QTimer::start));
+    connect(&model.runModel(), &QuelboRunModel::changed, &refreshTimer_, qOverload<>(&QTimer::start));
     connect(&model, &QuelboWorkspaceModel::changed, &refreshTimer_, qOverload<>(&QTimer::start));
     lastScrollToken_ = 0;
     refresh();

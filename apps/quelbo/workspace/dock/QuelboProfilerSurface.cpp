@@ -196,6 +196,9 @@ QuelboProfilerSurface::QuelboProfilerSurface(QuelboWorkspaceModel &model, QWidge
     , prefix_(projectPrefix(model.projectURL()))
     , builtInk_(ink())
 {
+    refreshOnWorkspaceChanges();
+    refreshOn(model.toolResults(), &QuelboToolResultsModel::changed);
+    refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     setAccessibleName(QStringLiteral("Profiler"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -41,8 +41,9 @@ QuelboRunOutputView::QuelboRunOutputView(QuelboWorkspaceModel &model, const Quel
     QuelboDockStyle::styleTextArea(this, ink_);
     topLine_ = tailLine_ = store_.firstLine();
     scrollToken_ = model.run().scrollOutputToken;
-    connect(&model, &QuelboWorkspaceModel::runOutputAppended, this, &QuelboRunOutputView::scheduleSync);
-    connect(&model, &QuelboWorkspaceModel::changed, this, &QuelboRunOutputView::scheduleSync);
+    connect(&model.runModel(), &QuelboRunModel::outputAppended, this, &QuelboRunOutputView::scheduleSync);
+    connect(&model.runModel(), &QuelboRunModel::outputReplaced, this, &QuelboRunOutputView::scheduleSync);
+    connect(&model.runModel(), &QuelboRunModel::changed, this, &QuelboRunOutputView::scheduleSync);
     sync();
 }
 

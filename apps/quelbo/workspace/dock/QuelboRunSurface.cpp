@@ -45,6 +45,9 @@ QuelboRunSurface::QuelboRunSurface(QuelboWorkspaceModel &model, QWidget *parent)
     , recoveryModel_(std::make_unique<QuelboWorkspaceRecoveryModel>(model))
     , builtInk_(ink())
 {
+    refreshOnWorkspaceChanges();
+    refreshOn(model.runModel(), &QuelboRunModel::changed);
+    refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     setAccessibleName(QStringLiteral("Run"));
     emptyLayout_->setContentsMargins(0, 0, 0, 0);
     outputLayout_->setContentsMargins(0, 0, 0, 0);

@@ -74,6 +74,9 @@ QuelboTerminalSurface::QuelboTerminalSurface(QuelboWorkspaceModel &model, Quelbo
     , storedWidth_(consoleVariablesWidth)
     , terminal_(nullptr)
 {
+    refreshOnWorkspaceChanges();
+    refreshOn(model.runModel(), &QuelboRunModel::terminalRevisionChanged);
+    refreshOn(model.runModel(), &QuelboRunModel::changed);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -112,6 +112,9 @@ QuelboTestsSurface::QuelboTestsSurface(QuelboWorkspaceModel &model, QWidget *par
     : QuelboWorkspaceViewBase(model, parent)
     , builtInk_(ink())
 {
+    refreshOnWorkspaceChanges();
+    refreshOn(model.toolResults(), &QuelboToolResultsModel::changed);
+    refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     setAccessibleName(QStringLiteral("Tests"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

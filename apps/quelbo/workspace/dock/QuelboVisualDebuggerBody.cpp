@@ -224,6 +224,7 @@ QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboWorkspaceModel &model, 
     : QuelboWorkspaceViewBase(model, parent)
     , debugger_(&model.debugger())
 {
+    refreshOnWorkspaceChanges();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     splitter_ = new QSplitter(Qt::Horizontal, this);

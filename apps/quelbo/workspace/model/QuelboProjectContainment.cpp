@@ -55,3 +55,16 @@ std::optional<QString> QuelboProjectContainment::relativePath(const QUrl &url, c
         return std::nullopt;
     return path.mid(root.endsWith(u'/') ? root.size() : root.size() + 1);
 }
+
+QString QuelboProjectContainment::shownRelativePath(const QUrl &url, const QUrl &folder)
+{
+    const QString root = QuelboTextUtil::standardizedPath(folder);
+    const QString path = QuelboTextUtil::standardizedPath(url);
+    if (path == root)
+        return QString();
+    // Only a path below the root followed by "/" is inside: /a/p2 is not under /a/p.
+    const QString prefix = root.endsWith(u'/') ? root : root + u'/';
+    if (path.startsWith(prefix))
+        return path.mid(prefix.size());
+    return QFileInfo(path).fileName();
+}

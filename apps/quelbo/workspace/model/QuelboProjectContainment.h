@@ -23,4 +23,8 @@ public:
     // The path below the folder without a leading "/", "." for the folder
     // itself; none for a URL outside it.
     static std::optional<QString> relativePath(const QUrl &url, const QUrl &folder);
+
+    // The path below the folder as a window names its files: empty for the
+    // folder itself, the file name for a URL outside it.
+    static QString shownRelativePath(const QUrl &url, const QUrl &folder);
 };

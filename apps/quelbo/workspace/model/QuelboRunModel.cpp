@@ -29,6 +29,7 @@ void QuelboRunModel::showMessage(const QString &text)
     state_.runSegments = {};
     state_.lastRunDuration.reset();
     replaceOutput(text);
+    Q_EMIT changed();
 }
 
 void QuelboRunModel::replaceOutput(const QString &text)
@@ -37,35 +38,37 @@ void QuelboRunModel::replaceOutput(const QString &text)
     state_.standardErrorFrom.reset();
     buffer_ = {};
     appendBounded(text);
-    Q_EMIT changed();
+    Q_EMIT outputReplaced();
 }
 
 void QuelboRunModel::appendOutput(const QString &text)
 {
     if (text.isEmpty())
         return;
-    // A cut at the front is no plain append: views redraw from changed().
+    // A cut at the front is no plain append: views redraw the whole text.
     if (appendBounded(text))
         Q_EMIT outputAppended(text);
-    Q_EMIT changed();
+    else
+        Q_EMIT outputReplaced();
 }
 
 void QuelboRunModel::showFinishedTranscript(const QuelboRunSegmentList &segments, const QString &text)
 {
     state_.runSegments = segments;
     replaceOutput(text);
+    Q_EMIT changed();
 }
 
 void QuelboRunModel::setSegments(const QuelboRunSegmentList &segments)
 {
     state_.runSegments = segments;
-    Q_EMIT changed();
+    Q_EMIT outputReplaced();
 }
 
 void QuelboRunModel::markStandardErrorFrom(qsizetype from)
 {
     state_.standardErrorFrom = from;
-    Q_EMIT changed();
+    Q_EMIT outputReplaced();
 }
 
 void QuelboRunModel::setDuration(const std::optional<double> &seconds)
@@ -86,6 +89,7 @@ QUuid QuelboRunModel::beginRun(const QString &firstLine)
     state_.runInputPrompt.reset();
     state_.isRunning = true;
     state_.runGeneration = QUuid::createUuid();
+    Q_EMIT outputReplaced();
     Q_EMIT changed();
     return state_.runGeneration;
 }
@@ -151,7 +155,6 @@ void QuelboRunModel::bumpTerminalRevision()
 {
     ++state_.terminalRevision;
     Q_EMIT terminalRevisionChanged(state_.terminalRevision);
-    Q_EMIT changed();
 }
 
 void QuelboRunModel::setDebugLocation(const std::optional<QuelboDebugLocation> &location)

@@ -84,8 +84,14 @@ public:
     void setDebugLocation(const std::optional<QuelboDebugLocation> &location);
 
 Q_SIGNALS:
+    // Anything shown beside the transcript: the run's state, its input,
+    // its configurations, the debugger's place.
     void changed();
+    // The transcript grew by text at its end.
     void outputAppended(const QString &text);
+    // The transcript changed otherwise: replaced, cut at the front, or its
+    // segments and standard-error mark moved.
+    void outputReplaced();
     void terminalRevisionChanged(qint64 revision);
 
 private:

@@ -3,6 +3,7 @@
 #include "QuelboTranscript.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperTerminalClient.h"
 
 std::shared_ptr<QuelboTerminalModeState> QuelboTerminalStates::state(QuelboResultsSurface surface)
 {
@@ -43,6 +44,6 @@ QFuture<void> QuelboTerminalStates::closeLeftoverTerminalSessions(const QSet<QSt
 {
     return client.async([sessionIDs, &client] {
         for (const QString &id : sessionIDs)
-            client.closeTerminal(id);
+            client.terminals().close(id);
     });
 }

@@ -1,7 +1,6 @@
 #include "QuelboWorkspaceModel.h"
 
 #include "QuelboActiveEditor.h"
-#include "QuelboBookmarkStore.h"
 #include "QuelboAssistantChatModel.h"
 #include "QuelboWorkspaceModelFileOperationsHost.h"
 #include "QuelboProjectFileOperations.h"
@@ -45,13 +44,6 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     helperClient_ = services_.helperClient ? services_.helperClient : &QuelboHelperClient::shared();
     registry_ = services_.registry ? services_.registry : &QuelboWorkspaceRegistry::shared();
     editorBridge_ = std::make_unique<QuelboActiveEditor>();
-    // Until every view listens to the concern it shows, a concern's change is the window's.
-    connect(&gitModel_, &QuelboGitModel::changed, this, &QuelboWorkspaceModel::changed);
-    connect(&helperStatus_, &QuelboHelperStatusModel::changed, this, &QuelboWorkspaceModel::changed);
-    connect(&runModel_, &QuelboRunModel::changed, this, &QuelboWorkspaceModel::changed);
-    connect(&toolResults_, &QuelboToolResultsModel::changed, this, &QuelboWorkspaceModel::changed);
-    connect(&runModel_, &QuelboRunModel::outputAppended, this, &QuelboWorkspaceModel::runOutputAppended);
-    connect(&runModel_, &QuelboRunModel::terminalRevisionChanged, this, &QuelboWorkspaceModel::terminalRevisionChanged);
     // New bytes on disk (a revert, another program's save, a git operation)
     // are checked like a save's, so the problems shown are those of the text shown.
     connect(editorBridge_.get(), &QuelboActiveEditor::reloadingFromDisk, this, [this] {
@@ -70,7 +62,7 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
 
     // 2. The folder, standardized.
     projectURL_ = QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(projectURL));
-    bookmarkStore_ = std::make_unique<QuelboBookmarkStore>(projectURL_, *defaults_);
+    bookmarksModel_ = std::make_unique<QuelboBookmarksModel>(projectURL_, *defaults_, *debugger_);
 
     // 3-4. The window's own project store and the run mode it implies.
     projectStore_ = std::make_unique<QuelboProjectStore>(projectURL_.toLocalFile(), false);
@@ -84,11 +76,11 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     projectStore_->setActiveProject(projectURL_.toLocalFile());
     restoreNavigationState();
     applyLastAnalysisResult();
-    restoreWindowLayout();
+    layoutModel_ = std::make_unique<QuelboLayoutModel>(*workspaceState_, id_, layoutHooks());
 
     // 12-14.
     refreshProjectTree();
-    restoreBookmarks();
+    bookmarksModel_->restore();
     openDefaultFile();
 
     // 15. The debugger's callbacks hold the model weakly.
@@ -116,8 +108,8 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
         QMetaObject::invokeMethod(this, [this, connected] { helperConnectionChanged(connected); }, Qt::QueuedConnection);
     });
     refreshGitStatus();
-    if (layout_.resultsSurface == QuelboResultsSurface::terminal || layout_.resultsSurface == QuelboResultsSurface::console)
-        startTerminalSession(*layout_.resultsSurface);
+    if (layout().resultsSurface == QuelboResultsSurface::terminal || layout().resultsSurface == QuelboResultsSurface::console)
+        startTerminalSession(*layout().resultsSurface);
 }
 
 QuelboWorkspaceModel::~QuelboWorkspaceModel()
@@ -286,10 +278,10 @@ void QuelboWorkspaceModel::refreshHelperDependentState()
                 stopTerminalSessions();
                 return;
             }
-            if (layout_.resultsSurface == QuelboResultsSurface::terminal
-                || layout_.resultsSurface == QuelboResultsSurface::console)
-                startTerminalSession(*layout_.resultsSurface);
-            else if (layout_.resultsSurface == QuelboResultsSurface::services && services_.environment)
+            if (layout().resultsSurface == QuelboResultsSurface::terminal
+                || layout().resultsSurface == QuelboResultsSurface::console)
+                startTerminalSession(*layout().resultsSurface);
+            else if (layout().resultsSurface == QuelboResultsSurface::services && services_.environment)
                 services_.environment->refreshDocker();
             if (services_.environment) {
                 QTimer::singleShot(0, this, [this] {

@@ -2,13 +2,14 @@
 
 #include "QuelboEditorCaretStatus.h"
 #include "QuelboAssistantEditOutcome.h"
-#include "QuelboBookmark.h"
+#include "QuelboBookmarksModel.h"
 #include "QuelboCoverageEntry.h"
 #include "QuelboCoverageLineData.h"
 #include "QuelboDebugLocation.h"
 #include "QuelboDocumentKind.h"
 #include "QuelboFileNode.h"
 #include "QuelboGitModel.h"
+#include "QuelboLayoutModel.h"
 #include "QuelboHelperStatusModel.h"
 #include "QuelboRunModel.h"
 #include "QuelboToolResultsModel.h"
@@ -57,7 +58,6 @@ class QuelboDebugSessionModel;
 class QuelboHelperClient;
 class QuelboLocalHistoryStore;
 class QuelboAssistantChatModel;
-class QuelboBookmarkStore;
 class QuelboProjectFileOperations;
 class QuelboProjectStore;
 class QuelboProjectTree;
@@ -132,22 +132,7 @@ public:
         QList<QuelboNavigationLocation> forwardStack; // newest last, at most 50
     };
 
-    struct LayoutState {
-        QuelboToolWindowID leftTopTool = QuelboToolWindowID::project;
-        std::optional<QuelboToolWindowID> leftBottomTool = QuelboToolWindowID::structure;
-        QuelboLeftSlot focusedLeftSlot = QuelboLeftSlot::top;
-        bool sidebarVisible = true;
-        std::optional<QuelboResultsSurface> resultsSurface;
-        QuelboResultsSurface lastResultsSurface = QuelboResultsSurface::run;
-        QSet<QuelboWorkspacePanelID> detachedPanels;
-        bool aiVisible = true;
-        QuelboRightColumnSurface rightColumnSurface = QuelboRightColumnSurface::assistant;
-        double leftColumnWidth = 216;
-        double leftSlotSplit = 240;
-        double dockHeight = 190;
-        double aiColumnWidth = 206;
-        qint64 treeCollapseToken = 0;
-    };
+    using LayoutState = QuelboLayoutModel::State;
 
     struct EditorState {
         qint64 editGeneration = 0;
@@ -176,7 +161,6 @@ public:
     using ResultsState = QuelboToolResultsModel::State;
 
     struct ProjectState {
-        QList<QuelboBookmark> bookmarks; // in bookmark order
         std::optional<QString> errorMessage;
         bool projectSettingsPresented = false;
         QuelboProjectSettingsSection projectSettingsInitialSection = QuelboProjectSettingsSection::interpreter;
@@ -214,10 +198,14 @@ public:
     QuelboRunModel &runModel() { return runModel_; }
     // Tests, coverage, the profile, the problems and the project task that runs.
     QuelboToolResultsModel &toolResults() { return toolResults_; }
+    // Where the window shows its tools, surfaces and panels, and their sizes.
+    QuelboLayoutModel &layoutModel() const { return *layoutModel_; }
+    // The project's bookmarks and breakpoints.
+    QuelboBookmarksModel &bookmarksModel() const { return *bookmarksModel_; }
 
     const DocumentState &documents() const { return documents_; }
     const NavigationState &navigation() const { return navigation_; }
-    const LayoutState &layout() const { return layout_; }
+    const LayoutState &layout() const { return layoutModel_->state(); }
     const EditorState &editor() const { return editor_; }
     const TreeState &tree() const { return tree_; }
     const HelperState &helper() const { return helperStatus_.state(); }
@@ -226,12 +214,6 @@ public:
     const ResultsState &results() const { return toolResults_.state(); }
     const ProjectState &project() const { return project_; }
 
-    // Composed parts of the model (tree, bookmarks, terminals, file
-    // operations, run orchestration) change state through these and then
-    // call publish().
-    DocumentState &mutableDocuments() { return documents_; }
-    NavigationState &mutableNavigation() { return navigation_; }
-    EditorState &mutableEditor() { return editor_; }
     void publish() { Q_EMIT changed(); }
 
     void setErrorMessage(const std::optional<QString> &message);
@@ -328,27 +310,31 @@ public:
     void documentTextDidChange(const std::optional<QString> &text, const std::optional<QUrl> &fileURL,
                                const std::optional<QuelboDocumentTextChange> &change = std::nullopt);
     QuelboEditorViewMode viewMode(const std::optional<QUrl> &fileURL) const;
-    QList<qint64> breakpointLines(const std::optional<QUrl> &fileURL) const;
-    QHash<qint64, QString> breakpointConditions(const std::optional<QUrl> &fileURL) const;
-    void toggleBreakpoint(const QUrl &fileURL, qint64 line);
-    void setBreakpointCondition(const QUrl &fileURL, qint64 line, const std::optional<QString> &condition);
     QuelboCoverageLineData coverageLines(const QUrl &fileURL) const;
+    // The native editor's selections, scroll position and folded regions of
+    // a file, kept while the window is open; a moved file keeps them.
+    void rememberViewState(const QUrl &fileURL, const QuelboDocumentViewState &state);
+    void rememberFoldKeys(const QUrl &fileURL, const QSet<QString> &foldKeys);
+    void moveViewState(const QUrl &from, const QUrl &to, const QSet<QString> &foldKeys);
+    // The file was written behind the editor while the user typed: the
+    // window asks "File Changed on Disk".
+    void askAboutExternalChange(const QUrl &fileURL);
+    // The user kept the editor's text rather than reload over unsaved changes.
+    void dismissReloadDiscard();
+    // What is on disk now is the file's saved text (Git or another tool
+    // wrote it); its stamp is recorded with it.
+    void adoptTextAsSaved(const QUrl &fileURL, const QString &text);
+    // The selected file's unsaved-changes flag, as an outside writer knows it.
+    void setSelectedDocumentDirty(bool dirty);
+    // The selected file was reloaded from disk over the editor's text.
+    void reloadSelectedDocument();
     bool isSelectedFilePython() const;
     QString selectedFileDisplayName() const;
 
-    // ---- Bookmarks and breakpoints ---------------------------------------------
-    QList<QuelboBookmark> breakpoints() const;
-    QString bookmarksStorageKey() const;
-    void persistBookmarks();
-    void restoreBookmarks();
-    void setBookmarks(const QList<QuelboBookmark> &bookmarks);
+    // ---- Bookmarks and breakpoints at the caret ---------------------------------
     // At the caret of the selected file; an equal bookmark is not added twice.
     void addBookmarkAtCursor();
-    // Removes the entry with that identity, whatever its condition.
-    void removeBookmark(const QuelboBookmark &bookmark);
     void toggleBreakpointAtCursor();
-    // Sets or clears (absent or blank) the condition of that breakpoint.
-    void applyBreakpointCondition(const std::optional<QString> &condition, const QuelboBookmark &breakpoint);
     void showBookmarksPanel();
 
     // ---- Assistant ----------------------------------------------------------------
@@ -372,29 +358,8 @@ public:
     bool isSaving() const { return saveRunning_; }
     void scheduleSavedFileAnalysis(const QUrl &fileURL);
 
-    // ---- Panel layout ------------------------------------------------------------
-    void closePanel(QuelboWorkspacePanelID panel);
-    void detachPanel(QuelboWorkspacePanelID panel);
-    void persistResultsSurface();
-    void panelWindowDidClose(QuelboWorkspacePanelID panel);
-    void revealPanel(QuelboWorkspacePanelID panel);
-    void removePanelFromToolbar(QuelboWorkspacePanelID panel);
-    void selectToolWindow(QuelboToolWindowID tool);
-    void routeToolWindow(QuelboToolWindowID tool, bool revealing);
-    void showToolWindow(QuelboToolWindowID tool);
-    void showResultsSurface(QuelboResultsSurface surface);
-    void showRightColumn(QuelboRightColumnSurface surface);
-    void toggleRightColumn(QuelboRightColumnSurface surface);
+    // ---- Editor and preview ---------------------------------------------------------
     void setEditorViewMode(QuelboEditorViewMode mode, const std::optional<QUrl> &fileURL);
-    void dockPanel(QuelboResultsSurface surface);
-    // The left slot the keyboard works in.
-    void focusLeftSlot(QuelboLeftSlot slot);
-    // Folds every folder of the project tree.
-    void collapseProjectTree();
-    // Hides the dock and remembers that it is hidden.
-    void minimizeResultsSurface();
-    void setPanelSizes(double leftColumnWidth, double leftSlotSplit, double dockHeight, double aiColumnWidth);
-    void savePanelSizes();
     static bool isPreviewable(const QUrl &fileURL);
 
     // ---- Save As --------------------------------------------------------------------
@@ -415,7 +380,6 @@ public:
     void optimizeImports(bool organizesImports);
     // Extract Method (true) or Extract Variable (false) of the selection.
     void extractVariable(bool extractsMethod, const QString &name);
-    void toggleSidebar();
 
     // ---- Project-wide replace -------------------------------------------------------
     // Every target rewritten or none; the number of replacements.
@@ -441,22 +405,16 @@ Q_SIGNALS:
     void changed();
     // Finer signals for views that redraw often.
     void editorRevisionChanged(qint64 revision);
-    void terminalRevisionChanged(qint64 revision);
-    // Text appended to the run output while a program runs; any other change
-    // of the output comes with changed() alone.
-    void runOutputAppended(const QString &text);
     void rootsChanged();
     void selectedFileChanged();
 
 private:
-    void restoreWindowLayout();
+    QuelboLayoutModel::Hooks layoutHooks();
     void restoreNavigationState();
     void applyLastAnalysisResult();
     void openFileRequest(const QUrl &fileURL, std::optional<qint64> line);
     void openStep(qint64 generation, const QUrl &fileURL, std::optional<qint64> line, qint64 column,
                   bool recordHistory, Continuation completion);
-    void redock(QuelboWorkspacePanelID panel);
-    void bringPanelBack(QuelboWorkspacePanelID panel);
     void runNextSave();
     void performSave(bool overwrite, Continuation done);
     void finishSave(Continuation done);
@@ -464,14 +422,6 @@ private:
     void setDirty(bool dirty);
     void bumpEditorRevision();
     void closeLeftoverTerminalSessions();
-    // Sorts, announces and stores the list; with a file, the debugger
-    // receives the breakpoints too.
-    void bookmarksDidChange(const std::optional<QUrl> &breakpointFileURL);
-    QUrl bookmarkFileURL(const QuelboBookmark &bookmark) const;
-    // After a rename or move in the project: the records on files at or under
-    // `from` take the new relative paths, are stored, and a running debugger
-    // hears both the old and the new file.
-    void moveBookmarks(const QUrl &from, const QUrl &to);
 
     Services services_;
     QUuid id_ = QUuid::createUuid();
@@ -485,7 +435,7 @@ private:
     std::unique_ptr<QuelboDebugSessionModel> debugger_;
     std::unique_ptr<QuelboLocalHistoryStore> localHistoryStore_;
     std::unique_ptr<QuelboWorkspaceWindowStateStore> workspaceState_;
-    std::unique_ptr<QuelboBookmarkStore> bookmarkStore_;
+    std::unique_ptr<QuelboBookmarksModel> bookmarksModel_;
     std::unique_ptr<QuelboTerminalStates> terminalStates_;
     std::unique_ptr<QuelboProjectTree> projectTree_;
     class FileOperationsHost;
@@ -499,7 +449,7 @@ private:
 
     DocumentState documents_;
     NavigationState navigation_;
-    LayoutState layout_;
+    std::unique_ptr<QuelboLayoutModel> layoutModel_;
     EditorState editor_;
     TreeState tree_;
     ProjectState project_;

@@ -9,6 +9,7 @@
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
 #include "libs/utilities/QuelboFuture.h"
@@ -84,9 +85,9 @@ void QuelboWorkspaceModel::analyzeSavedFile(const QUrl &fileURL, const QUuid &ge
     const auto customPath = projectStore_->validatedCustomInterpreterPath();
     // Not the client's active run: stopping a program does not stop the check.
     const auto task = client->async([client, project, path, customPath] {
-        return client->runProjectTask(QStringLiteral("analyze"), project, {path}, false, customPath);
+        return client->runs().runProjectTask(QStringLiteral("analyze"), project, {path}, false, customPath);
     });
-    QuelboFuture::then(task, this, [=, this](const QuelboHelperClient::Result<QuelboHelperClient::ProjectTaskResult> &reply) {
+    QuelboFuture::then(task, this, [=, this](const QuelboHelperClient::Result<QuelboHelperRunClient::ProjectTaskResult> &reply) {
         if (!reply)
             return analyzeWithLanguageServer(path, generation, *content, false);
         QList<QuelboProjectDiagnostic> decoded =

@@ -138,8 +138,7 @@ QuelboAssistantEditOutcome writeAssistantEdits(QuelboWorkspaceModel &model,
                 continue;
             // What was written becomes the document's saved state.
             model.documentDidLoad(proposal.replacementContent, *selected);
-            model.mutableDocuments().isDirty = false;
-            model.publish();
+            model.setSelectedDocumentDirty(false);
             model.editorBridge().reloadDocumentFromDisk();
             break;
         }

@@ -2,6 +2,7 @@
 #include "QuelboWorkspaceModel.h"
 
 #include "QuelboActiveEditor.h"
+#include "QuelboProjectContainment.h"
 
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
@@ -45,15 +46,7 @@ bool QuelboWorkspaceModel::autoSaveEnabled() const
 
 QString QuelboWorkspaceModel::relativePath(const QUrl &fileURL) const
 {
-    const QString root = keyOf(projectURL_);
-    const QString path = keyOf(fileURL);
-    if (path == root)
-        return QString();
-    // Only a path below the root followed by "/" is inside: /a/p2 is not under /a/p.
-    const QString prefix = root.endsWith(u'/') ? root : root + u'/';
-    if (path.startsWith(prefix))
-        return path.mid(prefix.size());
-    return QFileInfo(path).fileName();
+    return QuelboProjectContainment::shownRelativePath(fileURL, projectURL_);
 }
 
 QuelboDocumentKind QuelboWorkspaceModel::documentKind(const std::optional<QUrl> &fileURL) const

@@ -192,10 +192,3 @@ void QuelboWorkspaceModel::extractVariable(bool extractsMethod, const QString &n
         });
     });
 }
-
-void QuelboWorkspaceModel::toggleSidebar()
-{
-    layout_.sidebarVisible = !layout_.sidebarVisible;
-    workspaceState_->setBool(layout_.sidebarVisible, QuelboWorkspaceWindowStateStore::Key::leftContentVisible);
-    Q_EMIT changed();
-}

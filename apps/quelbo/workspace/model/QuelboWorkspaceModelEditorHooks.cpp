@@ -1,8 +1,8 @@
-// What the editors report to the model (loads, edits) and ask of it
-// (breakpoints, coverage marks, view modes).
+// What the editors report to the model (loads, edits, view states) and ask
+// of it (coverage marks, view modes).
 #include "QuelboWorkspaceModel.h"
 
-#include "QuelboBookmarkStore.h"
+#include "QuelboActiveEditor.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 
@@ -48,63 +48,6 @@ QuelboEditorViewMode QuelboWorkspaceModel::viewMode(const std::optional<QUrl> &f
     return documents_.viewModes.value(keyOf(*fileURL), QuelboEditorViewMode::editor);
 }
 
-QList<qint64> QuelboWorkspaceModel::breakpointLines(const std::optional<QUrl> &fileURL) const
-{
-    if (!fileURL)
-        return {};
-    const QString path = relativePath(*fileURL);
-    QList<qint64> lines;
-    for (const QuelboBookmark &breakpoint : breakpoints()) {
-        if (breakpoint.relativePath == path)
-            lines.append(breakpoint.line);
-    }
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
-
-QHash<qint64, QString> QuelboWorkspaceModel::breakpointConditions(const std::optional<QUrl> &fileURL) const
-{
-    if (!fileURL)
-        return {};
-    const QString path = relativePath(*fileURL);
-    QHash<qint64, QString> conditions;
-    for (const QuelboBookmark &breakpoint : breakpoints()) {
-        if (breakpoint.relativePath == path && breakpoint.condition && !breakpoint.condition->isEmpty())
-            conditions.insert(breakpoint.line, *breakpoint.condition);
-    }
-    return conditions;
-}
-
-void QuelboWorkspaceModel::toggleBreakpoint(const QUrl &fileURL, qint64 line)
-{
-    const QString path = relativePath(fileURL);
-    const qint64 target = std::max<qint64>(line, 1);
-    auto &bookmarks = project_.bookmarks;
-    const auto existing = std::find_if(bookmarks.begin(), bookmarks.end(), [&](const QuelboBookmark &b) {
-        return b.kind == QuelboBookmark::Kind::breakpoint && b.relativePath == path && b.line == target;
-    });
-    if (existing != bookmarks.end())
-        bookmarks.erase(existing);
-    else
-        bookmarks.append(QuelboBookmark{path, target, 1, QuelboBookmark::Kind::breakpoint, std::nullopt});
-    bookmarksDidChange(fileURL);
-}
-
-void QuelboWorkspaceModel::setBreakpointCondition(const QUrl &fileURL, qint64 line,
-                                                        const std::optional<QString> &condition)
-{
-    const QString path = relativePath(fileURL);
-    auto &bookmarks = project_.bookmarks;
-    const auto found = std::find_if(bookmarks.begin(), bookmarks.end(), [&](const QuelboBookmark &b) {
-        return b.kind == QuelboBookmark::Kind::breakpoint && b.relativePath == path && b.line == line;
-    });
-    if (found == bookmarks.end())
-        return;
-    // Never stored empty: a blank condition clears it.
-    found->condition = QuelboBookmarkStore::normalizedCondition(condition);
-    bookmarksDidChange(fileURL);
-}
-
 QuelboCoverageLineData QuelboWorkspaceModel::coverageLines(const QUrl &fileURL) const
 {
     // The marks show only while the text is the one the coverage was taken on.
@@ -127,4 +70,57 @@ QString QuelboWorkspaceModel::selectedFileDisplayName() const
     if (!documents_.selectedFileURL)
         return QStringLiteral("Current File");
     return QFileInfo(documents_.selectedFileURL->path()).fileName();
+}
+
+void QuelboWorkspaceModel::rememberViewState(const QUrl &fileURL, const QuelboDocumentViewState &state)
+{
+    documents_.nativeDocumentViewStates.insert(keyOf(fileURL), state);
+}
+
+void QuelboWorkspaceModel::rememberFoldKeys(const QUrl &fileURL, const QSet<QString> &foldKeys)
+{
+    documents_.nativeFoldKeysByFile.insert(keyOf(fileURL), foldKeys);
+}
+
+void QuelboWorkspaceModel::moveViewState(const QUrl &from, const QUrl &to, const QSet<QString> &foldKeys)
+{
+    if (const auto state = documents_.nativeDocumentViewStates.constFind(keyOf(from));
+        state != documents_.nativeDocumentViewStates.constEnd())
+        documents_.nativeDocumentViewStates.insert(keyOf(to), *state);
+    documents_.nativeFoldKeysByFile.insert(keyOf(to), foldKeys);
+}
+
+void QuelboWorkspaceModel::askAboutExternalChange(const QUrl &fileURL)
+{
+    documents_.externalChangeConfirmationURL = fileURL;
+    Q_EMIT changed();
+}
+
+void QuelboWorkspaceModel::dismissReloadDiscard()
+{
+    documents_.reloadDiscardConfirmationURL.reset();
+    Q_EMIT changed();
+}
+
+void QuelboWorkspaceModel::adoptTextAsSaved(const QUrl &fileURL, const QString &text)
+{
+    // An unreadable date is forgotten.
+    const QString key = keyOf(fileURL);
+    editor_.dirtyTracker.recordPersistedContents(text, QUrl::fromLocalFile(key));
+    if (const auto stamp = FileStamp::of(key))
+        documents_.knownModificationDates.insert(key, *stamp);
+    else
+        documents_.knownModificationDates.remove(key);
+}
+
+void QuelboWorkspaceModel::setSelectedDocumentDirty(bool dirty)
+{
+    setDirty(dirty);
+}
+
+void QuelboWorkspaceModel::reloadSelectedDocument()
+{
+    documents_.isDirty = false;
+    bumpEditorRevision();
+    editorBridge_->reloadDocumentFromDisk();
 }

@@ -50,7 +50,7 @@ public:
         remap(model_.editor_.dirtyTracker.persistedContents, map);
         Q_EMIT model_.changed();
     }
-    void moveBookmarks(const QUrl &from, const QUrl &to) override { model_.moveBookmarks(from, to); }
+    void moveBookmarks(const QUrl &from, const QUrl &to) override { model_.bookmarksModel_->moveBookmarks(from, to); }
     void writeMCPState() override { QuelboAppFolders::writeMCPState(model_.projectURL_, model_.documents_.selectedFileURL); }
     std::optional<QUrl> reloadDiscardConfirmationURL() const override { return model_.documents_.reloadDiscardConfirmationURL; }
     void setReloadDiscardConfirmationURL(const std::optional<QUrl> &url) override

@@ -4,6 +4,7 @@
 #include "QuelboWorkspaceModel.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "libs/platform/QuelboSettingsStore.h"
@@ -75,7 +76,7 @@ QuelboProjectSettingsHelperStatus QuelboWorkspaceModel::settingsStatus(const Que
 
 QFuture<QuelboProjectSettingsHelperStatus> QuelboWorkspaceModel::refreshHelperStatus()
 {
-    using Answer = std::pair<std::optional<Client::HelperStatus>, std::optional<Client::ProjectEnvironment>>;
+    using Answer = std::pair<std::optional<Client::HelperStatus>, std::optional<QuelboHelperEnvironmentClient::ProjectEnvironment>>;
     Client *client = helperClient_;
     const QUrl project = projectURL_;
     const auto customPath = projectStore_->validatedCustomInterpreterPath();
@@ -84,7 +85,7 @@ QFuture<QuelboProjectSettingsHelperStatus> QuelboWorkspaceModel::refreshHelperSt
         if (!status || !status->isConnected())
             return {status, std::nullopt};
         // Without the environment the sheet still shows what the status says.
-        auto environment = client->projectEnvironment(project, false, customPath);
+        auto environment = client->environment().projectEnvironment(project, false, customPath);
         return {status, environment ? std::optional(*environment) : std::nullopt};
     });
     return QuelboFuture::then(answer, this, [this](const Answer &answer) {
@@ -98,7 +99,7 @@ QFuture<QuelboProjectSettingsHelperStatus> QuelboWorkspaceModel::refreshHelperSt
 QFuture<QuelboWorkspaceModel::ProjectSettingsOutcome>
 QuelboWorkspaceModel::loadProjectEnvironment(QuelboInterpreterMode mode, const QString &customInterpreterPath)
 {
-    using Prepared = std::expected<std::pair<Client::HelperStatus, Client::ProjectEnvironment>, QuelboProjectSettingsError>;
+    using Prepared = std::expected<std::pair<Client::HelperStatus, QuelboHelperEnvironmentClient::ProjectEnvironment>, QuelboProjectSettingsError>;
     Client *client = helperClient_;
     const QUrl project = projectURL_;
     // The sheet's current choice, which need not be saved yet.
@@ -107,7 +108,7 @@ QuelboWorkspaceModel::loadProjectEnvironment(QuelboInterpreterMode mode, const Q
         const auto status = client->status();
         if (!status || !status->isConnected())
             return std::unexpected(QuelboProjectSettingsError::helperNotRunning());
-        auto environment = client->prepareProjectEnvironment(project, customPath);
+        auto environment = client->environment().prepareProjectEnvironment(project, customPath);
         if (!environment)
             return std::unexpected(QuelboProjectSettingsError::helper(environment.error()));
         return std::pair(*status, *environment);

@@ -36,6 +36,8 @@ QString QuelboBookmarksPanel::breakpointLabel(const QuelboBookmark &entry)
 QuelboBookmarksPanel::QuelboBookmarksPanel(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
 {
+    refreshOnWorkspaceChanges();
+    refreshOn(model.bookmarksModel(), &QuelboBookmarksModel::changed);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -61,7 +63,7 @@ QuelboBookmarksPanel::QuelboBookmarksPanel(QuelboWorkspaceModel &model, QWidget 
                                     body);
     list_->setVerticalPadding(4);
     list_->setTooltips([this](int row, const QPoint &position) -> QString {
-        const auto &entries = this->model().project().bookmarks;
+        const auto &entries = this->model().bookmarksModel().bookmarks();
         if (row < 0 || row >= entries.size())
             return {};
         const QuelboBookmark &entry = entries[row];
@@ -70,11 +72,11 @@ QuelboBookmarksPanel::QuelboBookmarksPanel(QuelboWorkspaceModel &model, QWidget 
         return entry.relativePath + u':' + QString::number(entry.line) + u':' + QString::number(entry.column);
     });
     connect(list_, &QuelboPanelListView::rowClicked, this, [this](int row, const QPoint &position) {
-        const auto entries = this->model().project().bookmarks;
+        const auto entries = this->model().bookmarksModel().bookmarks();
         if (row < 0 || row >= entries.size())
             return;
         if (removeRect(row).contains(position))
-            this->model().removeBookmark(entries[row]);
+            this->model().bookmarksModel().removeBookmark(entries[row]);
         else
             openBookmark(entries[row]);
     });
@@ -104,7 +106,7 @@ void QuelboBookmarksPanel::refresh()
     const auto &selected = model().documents().selectedFileURL;
     add_->setEnabled(selected.has_value());
     breakpoint_->setEnabled(selected && QFileInfo(selected->path()).suffix().toLower() == QStringLiteral("py"));
-    const auto &entries = model().project().bookmarks;
+    const auto &entries = model().bookmarksModel().bookmarks();
     list_->setRowCount(int(entries.size()));
     stack_->setCurrentWidget(entries.isEmpty() ? static_cast<QWidget *>(empty_) : list_);
 }
@@ -116,7 +118,7 @@ void QuelboBookmarksPanel::openBookmark(const QuelboBookmark &entry)
 
 void QuelboBookmarksPanel::paintRow(QPainter &painter, const QRect &rect, int row, bool hovered) const
 {
-    const auto &entries = model().project().bookmarks;
+    const auto &entries = model().bookmarksModel().bookmarks();
     if (row < 0 || row >= entries.size())
         return;
     using namespace QuelboPanelRowPainting;

@@ -198,6 +198,7 @@ QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
     , lastSearchText_(model.tree().searchText)
 {
+    refreshOnWorkspaceChanges();
     debounce_.setSingleShot(true);
     debounce_.setInterval(debounceMilliseconds);
     connect(&debounce_, &QTimer::timeout, this, [this] {

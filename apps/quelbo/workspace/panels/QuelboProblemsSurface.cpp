@@ -119,6 +119,8 @@ QuelboProblemsSurface::QuelboProblemsSurface(QuelboWorkspaceModel &model, QWidge
     : QuelboWorkspaceViewBase(model, parent)
     , recovery_(std::make_unique<QuelboWorkspaceRecoveryModel>(model))
 {
+    refreshOnWorkspaceChanges();
+    refreshOn(model.toolResults(), &QuelboToolResultsModel::changed);
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     list_ = new QuelboPanelListView(rowHeight, [this](QPainter &p, const QRect &r, int row, bool hovered) { paintRow(p, r, row, hovered); },
@@ -214,7 +216,7 @@ void QuelboProblemsSurface::refresh()
             const QPointer<QuelboWorkspaceModel> weak(&model);
             connect(openRun, &QPushButton::clicked, this, [weak] {
                 if (weak)
-                    weak->dockPanel(QuelboResultsSurface::run);
+                    weak->layoutModel().dockPanel(QuelboResultsSurface::run);
             });
             buttons->addWidget(again);
             buttons->addWidget(openRun);

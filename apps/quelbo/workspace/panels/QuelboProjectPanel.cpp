@@ -19,6 +19,8 @@ QuelboProjectPanel::QuelboProjectPanel(QuelboWorkspaceModel &model, QWidget *par
     : QuelboWorkspaceViewBase(model, parent)
     , collapseToken_(model.layout().treeCollapseToken)
 {
+    refreshOnWorkspaceChanges();
+    refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     list_ = new QuelboPanelListView(QuelboProjectRow::height,

@@ -132,7 +132,7 @@ void QuelboProjectPanel::addGitMenu(QMenu *menu, const QuelboFileNode &node)
             if (!weak)
                 return;
             weak->gitModel().setPathSelected(change->path, true);
-            weak->showToolWindow(QuelboToolWindowID::commit);
+            weak->layoutModel().showToolWindow(QuelboToolWindowID::commit);
         });
         git->addSeparator();
         QAction *discard = addItem(git, QStringLiteral("Discard Changes\u2026"), "arrow.uturn.backward", [panel, change] {

@@ -36,6 +36,7 @@ QString QuelboStructurePanel::languageDisplayName(QuelboEditorLanguage language)
 QuelboStructurePanel::QuelboStructurePanel(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
 {
+    refreshOnWorkspaceChanges();
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     list_ = new QuelboPanelListView(rowHeight, [this](QPainter &p, const QRect &r, int row, bool hovered) { paintRow(p, r, row, hovered); },

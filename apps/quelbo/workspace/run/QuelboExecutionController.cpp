@@ -211,7 +211,7 @@ void QuelboExecutionController::runCurrentFile()
         run(*selected, configuration);
         return;
     }
-    model_.showResultsSurface(QuelboResultsSurface::run);
+    model_.layoutModel().showResultsSurface(QuelboResultsSurface::run);
     model_.runModel().showMessage(selected ? model_.selectedFileDisplayName() + QStringLiteral(" is not a Python file, so there is nothing to run.\n")
                                            : QStringLiteral("Select a Python file in the Project tree before running.\n"));
 }
@@ -228,7 +228,7 @@ void QuelboExecutionController::runActiveConfiguration()
 
 void QuelboExecutionController::run(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
 {
-    model_.showResultsSurface(QuelboResultsSurface::run);
+    model_.layoutModel().showResultsSurface(QuelboResultsSurface::run);
     // One program at a time: a second run would take over the first one's
     // output while the first still runs.
     if (model_.run().isRunning) {

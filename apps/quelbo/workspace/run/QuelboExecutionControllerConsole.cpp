@@ -91,7 +91,7 @@ void QuelboExecutionController::waitForConsoleReady(const QString &sessionID, st
 
 void QuelboExecutionController::performConsoleRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
 {
-    model_.showResultsSurface(QuelboResultsSurface::console);
+    model_.layoutModel().showResultsSurface(QuelboResultsSurface::console);
     const QPointer<QuelboExecutionController> self(this);
     waitForStartTask(QuelboResultsSurface::console, [self, fileURL, configuration] {
         if (!self)

@@ -118,7 +118,7 @@ void QuelboExecutionController::runVisualDebugger(QuelboConfiguredExecution exec
         launch.environment = execution.configuration.environmentVariables;
         launch.customInterpreterPath = self->customInterpreterPath();
         launch.debugpyPath = packagesPath;
-        launch.breakpoints = self->model_.breakpoints();
+        launch.breakpoints = self->model_.bookmarksModel().breakpoints();
         QuelboFuture::then(self->visualDebugger()->start(launch), self.get(),
                            [self, execution, token, state, task](const QuelboVisualDebugSession::Result<void> &started) {
             const bool current = state->startGeneration == token;
@@ -135,7 +135,7 @@ void QuelboExecutionController::runVisualDebugger(QuelboConfiguredExecution exec
                 self->bumpTerminalRevision();
                 QString notice = QStringLiteral("Visual debugger unavailable (") + quelboDebugSessionErrorMessage(started.error())
                                  + QStringLiteral("); using interactive pdb.");
-                if (!self->model_.breakpointConditions(execution.targetURL).isEmpty())
+                if (!self->model_.bookmarksModel().breakpointConditions(execution.targetURL).isEmpty())
                     notice += QStringLiteral(" Conditional breakpoint expressions are not supported in the pdb fallback.");
                 self->startTerminalSession(QuelboResultsSurface::debug, true, execution, notice);
             }
@@ -162,7 +162,7 @@ void QuelboExecutionController::launchPdb(std::shared_ptr<QuelboTerminalModeStat
                             [self, execution](const QString &interpreterPath) -> std::expected<QByteArray, QString> {
                                 const auto launch = QuelboPdbLaunch::launchText(execution, interpreterPath,
                                                                                 self->model_.projectURL(),
-                                                                                self->model_.breakpoints());
+                                                                                self->model_.bookmarksModel().breakpoints());
                                 if (!launch)
                                     return std::unexpected(launch.error());
                                 self->noteSkippedNames(launch->skippedNames, QuelboResultsSurface::debug);

@@ -5,6 +5,8 @@
 #include "QuelboConsoleProtocol.h"
 #include "QuelboExecutionController.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperTerminalClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
@@ -59,7 +61,7 @@ bool QuelboExecutionController::isCurrentSession(QuelboResultsSurface surface, c
 void QuelboExecutionController::closeSessionInBackground(const QString &sessionID)
 {
     QuelboHelperClient *helper = &client();
-    (void)helper->async([helper, sessionID] { helper->closeTerminal(sessionID); });
+    (void)helper->async([helper, sessionID] { helper->terminals().close(sessionID); });
 }
 
 void QuelboExecutionController::startTerminalSession(QuelboResultsSurface surface)
@@ -129,13 +131,13 @@ void QuelboExecutionController::startTerminalSession(QuelboResultsSurface surfac
     QuelboHelperClient *helper = &client();
     const QPointer<QuelboExecutionController> self(this);
     QuelboFuture::then(
-        helper->async([helper, project, directory, loginShell] { return helper->startTerminal(project, directory, QuelboTerminalModeState::initialSize.columns,
+        helper->async([helper, project, directory, loginShell] { return helper->terminals().start(project, directory, QuelboTerminalModeState::initialSize.columns,
                                                                                 QuelboTerminalModeState::initialSize.rows, loginShell); }),
         this, [self, surface, state, token, task, execution, prefix, helper](
-                        const QuelboHelperClient::Result<QuelboHelperClient::TerminalSession> &started) {
+                        const QuelboHelperClient::Result<QuelboHelperTerminalClient::TerminalSession> &started) {
             if (!self) {
                 if (started)
-                    (void)helper->async([helper, id = started->id] { helper->closeTerminal(id); });
+                    (void)helper->async([helper, id = started->id] { helper->terminals().close(id); });
                 task->reportFinished();
                 return;
             }
@@ -235,9 +237,9 @@ void QuelboExecutionController::launchInShell(QuelboResultsSurface surface, std:
     const auto custom = customInterpreterPath();
     const QPointer<QuelboExecutionController> self(this);
     QuelboFuture::then(
-        helper->async([helper, project, custom] { return helper->projectEnvironment(project, false, custom); }), this,
+        helper->async([helper, project, custom] { return helper->environment().projectEnvironment(project, false, custom); }), this,
         [self, surface, state, sessionID, token, task, helper, launchBytes](
-            const QuelboHelperClient::Result<QuelboHelperClient::ProjectEnvironment> &environment) {
+            const QuelboHelperClient::Result<QuelboHelperEnvironmentClient::ProjectEnvironment> &environment) {
             if (!environment) {
                 self->failStart(surface, state, token, quelboExternalHelperErrorMessage(environment.error()));
                 task->reportFinished();
@@ -252,7 +254,7 @@ void QuelboExecutionController::launchInShell(QuelboResultsSurface surface, std:
             // The launch goes straight to the shell, ahead of the write queue.
             QuelboFuture::then(
                 helper->async([helper, sessionID, bytes = *bytes] {
-                    return helper->terminalRequest(QStringLiteral("v1/terminal/write"), writeBody(sessionID, bytes));
+                    return helper->terminals().request(QStringLiteral("v1/terminal/write"), writeBody(sessionID, bytes));
                 }),
                 self.get(), [self, surface, state, token, task](const QuelboHelperClient::Result<QJsonObject> &written) {
                     if (!written)
@@ -318,10 +320,10 @@ void QuelboExecutionController::readNext(const QString &sessionID, QuelboResults
     QuelboHelperClient *helper = &client();
     const QPointer<QuelboExecutionController> self(this);
     QuelboFuture::then(
-        helper->async([helper, sessionID, cursor] { return helper->readTerminal(sessionID, cursor); }),
-        this, [self, sessionID, surface, task, helper](const QuelboHelperClient::Result<QuelboHelperClient::TerminalOutput> &reply) {
+        helper->async([helper, sessionID, cursor] { return helper->terminals().read(sessionID, cursor); }),
+        this, [self, sessionID, surface, task, helper](const QuelboHelperClient::Result<QuelboHelperTerminalClient::TerminalOutput> &reply) {
             if (!self) {
-                (void)helper->async([helper, sessionID] { helper->closeTerminal(sessionID); });
+                (void)helper->async([helper, sessionID] { helper->terminals().close(sessionID); });
                 task->reportFinished();
                 return;
             }
@@ -417,7 +419,7 @@ void QuelboExecutionController::writeNext(std::shared_ptr<QuelboTerminalModeStat
     QuelboHelperClient *helper = &client();
     const QPointer<QuelboExecutionController> self(this);
     QuelboFuture::then(
-        helper->async([helper, sessionID, chunk] { return helper->terminalRequest(QStringLiteral("v1/terminal/write"), writeBody(sessionID, chunk)); }),
+        helper->async([helper, sessionID, chunk] { return helper->terminals().request(QStringLiteral("v1/terminal/write"), writeBody(sessionID, chunk)); }),
         this, [self, state, sessionID, surface, task](const QuelboHelperClient::Result<QJsonObject> &written) {
             if (!self) {
                 task->reportFinished();
@@ -458,7 +460,7 @@ void QuelboExecutionController::resizeTerminal(int columns, int rows, QuelboResu
             task->reportFinished();
             return;
         }
-        (void)helper->async([helper, sessionID, size] { (void)helper->resizeTerminal(sessionID, size.columns, size.rows); });
+        (void)helper->async([helper, sessionID, size] { (void)helper->terminals().resize(sessionID, size.columns, size.rows); });
         if (!task->isCanceled())
             state->resizeTask.reset();
         task->reportFinished();
@@ -472,7 +474,7 @@ void QuelboExecutionController::interruptTerminal(QuelboResultsSurface surface)
         return;
     QuelboHelperClient *helper = &client();
     const QString id = session->id;
-    (void)helper->async([helper, id] { (void)helper->interruptTerminal(id); });
+    (void)helper->async([helper, id] { (void)helper->terminals().interrupt(id); });
 }
 
 // ---- Stopping ----------------------------------------------------------------------------
@@ -504,7 +506,7 @@ void QuelboExecutionController::stopTerminalSession(QuelboResultsSurface surface
     QuelboHelperClient *helper = &client();
     const auto close = [helper, sessionID] {
         if (sessionID)
-            (void)helper->async([helper, id = *sessionID] { helper->closeTerminal(id); });
+            (void)helper->async([helper, id = *sessionID] { helper->terminals().close(id); });
     };
     if (surface == QuelboResultsSurface::debug)
         QuelboFuture::then(model_.debugger().stop(), this, close);

@@ -8,6 +8,9 @@
 #include "QuelboPytestOutput.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/project/QuelboProjectTextFormatting.h"
 #include "apps/quelbo/runtime/QuelboProjectToolExecutor.h"
@@ -89,7 +92,7 @@ QFuture<void> QuelboExecutionController::refreshPackageEnvironment()
 
     // Publishes the snapshot built for this answer, then the refresh is over.
     const auto publishSnapshot = [self, promise, current](const std::optional<QuelboHelperClient::HelperStatus> &status,
-                                                 const std::optional<QuelboHelperClient::ProjectEnvironment> &environment) {
+                                                 const std::optional<QuelboHelperEnvironmentClient::ProjectEnvironment> &environment) {
         auto &store = self->model_.projectStore();
         const auto connection = std::make_shared<QMetaObject::Connection>();
         *connection = connect(&store, &QuelboProjectStore::snapshotReady, self.get(),
@@ -118,9 +121,9 @@ QFuture<void> QuelboExecutionController::refreshPackageEnvironment()
                 return;
             }
             QuelboFuture::then(
-                helper->async([helper, project, custom] { return helper->projectEnvironment(project, false, custom); }),
+                helper->async([helper, project, custom] { return helper->environment().projectEnvironment(project, false, custom); }),
                 self.get(), [self, helper, project, custom, status, publishSnapshot, current](
-                                      const QuelboHelperClient::Result<QuelboHelperClient::ProjectEnvironment> &environment) {
+                                      const QuelboHelperClient::Result<QuelboHelperEnvironmentClient::ProjectEnvironment> &environment) {
                     if (!current())
                         return;
                     auto &helperStatus = self->model_.helperStatus();
@@ -138,9 +141,9 @@ QFuture<void> QuelboExecutionController::refreshPackageEnvironment()
                     }
                     helperStatus.setEnvironment(reply);
                     QuelboFuture::then(
-                        helper->async([helper, project, custom] { return helper->listInstalledPackages(project, true, custom); }),
+                        helper->async([helper, project, custom] { return helper->packages().listInstalledPackages(project, true, custom); }),
                         self.get(), [self, status, reply, publishSnapshot, current](
-                                              const QuelboHelperClient::Result<QList<QuelboHelperClient::PythonPackage>> &packages) {
+                                              const QuelboHelperClient::Result<QList<QuelboHelperPackageClient::PythonPackage>> &packages) {
                             if (!current())
                                 return;
                             auto &helperStatus = self->model_.helperStatus();
@@ -163,7 +166,7 @@ void QuelboExecutionController::runProjectTask(QuelboProjectTask task)
     if (results.state().runningProjectTask)
         return;
     const bool analyze = task == QuelboProjectTask::analyze;
-    model_.showResultsSurface(analyze ? QuelboResultsSurface::problems : QuelboResultsSurface::run);
+    model_.layoutModel().showResultsSurface(analyze ? QuelboResultsSurface::problems : QuelboResultsSurface::run);
     model_.runModel().setSegments({});
     model_.runModel().setDuration(std::nullopt);
     if (const auto need = projectNeed(QuelboProjectNeedAction::projectTask(task))) {
@@ -267,7 +270,7 @@ void QuelboExecutionController::runTests(const QStringList &arguments, const std
     // pytest, the dependencies or the .venv may have been installed since the
     // last package refresh (pip in a terminal), so the environment is read
     // again before the run is refused. Meanwhile the run shows as started.
-    model_.showResultsSurface(QuelboResultsSurface::tests);
+    model_.layoutModel().showResultsSurface(QuelboResultsSurface::tests);
     model_.toolResults().setTestsRunning(true);
     const QPointer<QuelboExecutionController> self(this);
     QuelboFuture::whenFinished(refreshPackageEnvironment(), this, [self, arguments, selection](const QFuture<void> &) {
@@ -283,13 +286,13 @@ void QuelboExecutionController::runTests(const QStringList &arguments, const std
 
 void QuelboExecutionController::refuseTests(const QuelboProjectNeed &need)
 {
-    model_.showResultsSurface(QuelboResultsSurface::tests);
+    model_.layoutModel().showResultsSurface(QuelboResultsSurface::tests);
     model_.toolResults().refuseTests(need.message());
 }
 
 void QuelboExecutionController::startTests(const QStringList &arguments, const std::optional<QSet<QString>> &selection)
 {
-    model_.showResultsSurface(QuelboResultsSurface::tests);
+    model_.layoutModel().showResultsSurface(QuelboResultsSurface::tests);
     model_.toolResults().startTests(selection.has_value());
     const qint64 startedAt = QuelboRunTiming::now();
     const QPointer<QuelboExecutionController> self(this);
@@ -322,11 +325,11 @@ void QuelboExecutionController::runCoverage()
     if (model_.results().coverageRunning)
         return;
     if (const auto need = projectNeed(QuelboProjectNeedAction::coverage())) {
-        model_.showResultsSurface(QuelboResultsSurface::coverage);
+        model_.layoutModel().showResultsSurface(QuelboResultsSurface::coverage);
         model_.toolResults().refuseCoverage(need->message());
         return;
     }
-    model_.showResultsSurface(QuelboResultsSurface::coverage);
+    model_.layoutModel().showResultsSurface(QuelboResultsSurface::coverage);
     model_.toolResults().startCoverage();
 
     const qint64 revision = model_.editor().editorRevision;
@@ -379,7 +382,7 @@ void QuelboExecutionController::stopHelperRun(QuelboToolResultsModel::StoppableT
     model_.toolResults().setOutput(tool, stopping);
     QuelboHelperClient *helper = &client();
     const QPointer<QuelboExecutionController> self(this);
-    QuelboFuture::then(helper->async([helper] { return helper->stopActiveRun(); }), this, [self, tool, failed](bool stopped) {
+    QuelboFuture::then(helper->async([helper] { return helper->runs().stopActiveRun(); }), this, [self, tool, failed](bool stopped) {
         if (!self || stopped)
             return;
         self->model_.toolResults().setOutput(tool, failed);
@@ -393,7 +396,7 @@ void QuelboExecutionController::runProfiler()
     auto &results = model_.toolResults();
     if (results.state().profilerRunning)
         return;
-    model_.showResultsSurface(QuelboResultsSurface::profiler);
+    model_.layoutModel().showResultsSurface(QuelboResultsSurface::profiler);
     const auto execution = configuredExecution();
     if (!execution) {
         results.refuseProfiler(QStringLiteral("Choose a Python script in the active run configuration."));

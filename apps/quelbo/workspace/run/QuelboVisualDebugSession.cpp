@@ -4,6 +4,7 @@
 #include "QuelboVisualDebugSession.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperDebugClient.h"
 #include "apps/quelbo/workspace/model/QuelboDebugJson.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -56,7 +57,7 @@ void QuelboVisualDebugSession::setInitializedWait(int pauses, int pauseMilliseco
 void QuelboVisualDebugSession::closeInBackground(const QString &sessionID) const
 {
     QuelboHelperClient *client = client_;
-    (void)client->async([client, sessionID] { client->closeDebugSession(sessionID); });
+    (void)client->async([client, sessionID] { client->debug().closeSession(sessionID); });
 }
 
 // ---- Requests ----------------------------------------------------------------------
@@ -96,9 +97,9 @@ QuelboVisualDebugSession::request(const QString &command, const QJsonObject &arg
     pendingResponses_.emplace(sequence, pending);
 
     QuelboHelperClient *client = client_;
-    const QJsonObject body = QuelboHelperClient::debugWriteBody(sessionID, *encoded);
+    const QJsonObject body = QuelboHelperDebugClient::writeBody(sessionID, *encoded);
     QuelboFuture::then(
-        client->async([client, body] { return client->debugRequest(QStringLiteral("v1/debug/write"), body); }), this,
+        client->async([client, body] { return client->debug().request(QStringLiteral("v1/debug/write"), body); }), this,
         [this, sequence](const QuelboHelperClient::Result<QJsonObject> &written) {
             // A written request is answered through the read loop.
             if (written)
@@ -120,9 +121,9 @@ QFuture<QuelboVisualDebugSession::Result<void>> QuelboVisualDebugSession::send(c
     if (!encoded)
         return QtFuture::makeReadyFuture(Result<void>(std::unexpected(encoded.error())));
     QuelboHelperClient *client = client_;
-    const QJsonObject body = QuelboHelperClient::debugWriteBody(sessionID, *encoded);
+    const QJsonObject body = QuelboHelperDebugClient::writeBody(sessionID, *encoded);
     return QuelboFuture::then(
-        client->async([client, body] { return client->debugRequest(QStringLiteral("v1/debug/write"), body); }), this,
+        client->async([client, body] { return client->debug().request(QStringLiteral("v1/debug/write"), body); }), this,
         [](const QuelboHelperClient::Result<QJsonObject> &written) -> Result<void> {
             if (!written)
                 return std::unexpected(QuelboDebugSessionError::helper(written.error()));
@@ -185,7 +186,7 @@ void QuelboVisualDebugSession::readNext(const QString &sessionID, ReaderToken to
     // No pause of its own: each read asks the Helper to wait for output.
     QuelboFuture::then(
         client->async([client, sessionID, cursor, stderrCursor] {
-            return client->readDebugOutput(sessionID, cursor, stderrCursor);
+            return client->debug().readOutput(sessionID, cursor, stderrCursor);
         }),
         this, [this, sessionID, token](const QuelboHelperClient::Result<QuelboHelperWire::DebugOutput> &reply) {
             if (*token)
@@ -285,6 +286,6 @@ QFuture<void> QuelboVisualDebugSession::tearDownSession()
         return QtFuture::makeReadyFuture();
     QuelboHelperClient *client = client_;
     const QString id = *sessionID;
-    return QuelboFuture::whenFinished(client->async([client, id] { client->closeDebugSession(id); }), this,
+    return QuelboFuture::whenFinished(client->async([client, id] { client->debug().closeSession(id); }), this,
                                       [](const QFuture<void> &) {});
 }

@@ -3,6 +3,7 @@
 #include "QuelboVisualDebugSession.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperDebugClient.h"
 #include "apps/quelbo/workspace/model/QuelboDebugJson.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -39,7 +40,7 @@ QFuture<QuelboVisualDebugSession::Result<void>> QuelboVisualDebugSession::start(
         const QPointer<QuelboVisualDebugSession> self(this);
         QuelboFuture::whenFinished(
             client->async([client, launch] {
-                return client->startDebugSession(launch.projectURL, launch.workingDirectoryURL,
+                return client->debug().startSession(launch.projectURL, launch.workingDirectoryURL,
                                                  launch.customInterpreterPath, launch.debugpyPath);
             }),
             QCoreApplication::instance(),
@@ -49,7 +50,7 @@ QFuture<QuelboVisualDebugSession::Result<void>> QuelboVisualDebugSession::start(
                 if (!self || self->sessionGeneration_ != generation) {
                     // Overtaken (or the window went): the session is not ours to keep.
                     if (started)
-                        (void)client->async([client, id = started->sessionID] { client->closeDebugSession(id); });
+                        (void)client->async([client, id = started->sessionID] { client->debug().closeSession(id); });
                     finish(promise, std::unexpected(QuelboDebugSessionError::cancelled()));
                     return;
                 }

@@ -5,6 +5,8 @@
 #include "QuelboServicesRequest.h"
 #include "QuelboServicesRules.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
@@ -42,7 +44,7 @@ std::optional<QString> QuelboServicesController::customInterpreterPath() const
 
 void QuelboServicesController::publish() { model_.publish(); }
 
-QuelboHelperClient::ProgressHandler QuelboServicesController::environmentProgress()
+QuelboHelperEnvironmentClient::ProgressHandler QuelboServicesController::environmentProgress()
 {
     const QPointer<QuelboServicesController> self(this);
     return [self](const QString &text) {
@@ -81,7 +83,7 @@ void QuelboServicesController::updatePackage(const PythonPackage &package)
     model_.helperStatus().setEnvironmentStatus(QStringLiteral("Updating ") + name + QStringLiteral("\u2026"));
     request([name, project = projectURL(), custom = customInterpreterPath(),
              indexes = packageRepositories()](QuelboHelperClient &helper) {
-        return helper.upgradePackage(name, project, custom, indexes);
+        return helper.packages().upgradePackage(name, project, custom, indexes);
     }, [this, name](const QuelboHelperClient::Result<QString> &result) {
         packages_.updatingPackage.reset();
         setEnvironmentStatus(result ? name + QStringLiteral(" updated. Refreshing packages\u2026") : describe(result.error()));
@@ -114,10 +116,10 @@ void QuelboServicesController::searchPackages()
     request([query, lookUp, project = projectURL(), custom = customInterpreterPath(),
              indexes = packageRepositories()](QuelboHelperClient &helper)
                 -> QuelboHelperClient::Result<QList<PythonPackageSearchResult>> {
-        auto found = helper.searchPythonPackages(query, 30);
+        auto found = helper.packages().searchPythonPackages(query, 30);
         if (found && found->isEmpty() && lookUp) {
             // The prefix index may lack a name the package index has.
-            if (auto exact = helper.lookUpPyPIPackage(query, project, custom, indexes))
+            if (auto exact = helper.packages().lookUpPyPIPackage(query, project, custom, indexes))
                 found->append(*exact);
         }
         return found;
@@ -180,7 +182,7 @@ void QuelboServicesController::loadPackageDetails(quint64 token, const QString &
     const std::optional<QString> installedLatest = installed ? installed->latestVersion : std::nullopt;
     if (helperAvailable && (preferInstalled || installed)) {
         request([name, project = projectURL(), custom = customInterpreterPath()](QuelboHelperClient &helper) {
-            return helper.installedPackageDetails(name, project, custom);
+            return helper.packages().installedPackageDetails(name, project, custom);
         }, [this, token, name, preferInstalled, retried, installedLatest](
                const QuelboHelperClient::Result<PythonPackageSearchResult> &result) {
             if (!result && !retried && isTransientHelperError(result.error())) {
@@ -202,10 +204,10 @@ void QuelboServicesController::loadPackageDetails(quint64 token, const QString &
     if (helperAvailable) {
         request([name, project = projectURL(), custom = customInterpreterPath(),
                  indexes = packageRepositories()](QuelboHelperClient &helper) {
-            return helper.lookUpPyPIPackage(name, project, custom, indexes);
+            return helper.packages().lookUpPyPIPackage(name, project, custom, indexes);
         }, finish);
     } else {
-        request([name](QuelboHelperClient &helper) { return helper.fetchPyPIMetadata(name); }, finish);
+        request([name](QuelboHelperClient &helper) { return helper.packages().fetchPyPIMetadata(name); }, finish);
     }
 }
 
@@ -271,7 +273,7 @@ void QuelboServicesController::installPackage(const QString &name)
 {
     runPackageInstall(name, [name](QuelboHelperClient &helper, const QUrl &project,
                                    const std::optional<QString> &custom, const QStringList &indexes) {
-        return helper.upgradePackage(name, project, custom, indexes);
+        return helper.packages().upgradePackage(name, project, custom, indexes);
     }, {});
 }
 
@@ -288,7 +290,7 @@ void QuelboServicesController::installPackageSource(const QString &source, const
     // A local file needs no access grant here: folder access is bookkeeping only.
     runPackageInstall(displayName, [source](QuelboHelperClient &helper, const QUrl &project,
                                             const std::optional<QString> &custom, const QStringList &indexes) {
-        return helper.installPackageSource(source, project, custom, indexes);
+        return helper.packages().installPackageSource(source, project, custom, indexes);
     }, [this, displayName] {
         auto &store = model_.projectStore();
         const QString trimmed = displayName.trimmed();
@@ -337,8 +339,8 @@ void QuelboServicesController::prepareProjectEnvironment()
     if (!beginEnvironmentOperation(QStringLiteral("Creating the project .venv and installing editor tools\u2026")))
         return;
     request([project = projectURL(), progress = environmentProgress()](QuelboHelperClient &helper) {
-        return helper.prepareProjectEnvironment(project, std::nullopt, progress);
-    }, [this](const QuelboHelperClient::Result<QuelboHelperClient::ProjectEnvironment> &result) {
+        return helper.environment().prepareProjectEnvironment(project, std::nullopt, progress);
+    }, [this](const QuelboHelperClient::Result<QuelboHelperEnvironmentClient::ProjectEnvironment> &result) {
         if (!result) {
             packages_.environmentPreparing = false;
             setEnvironmentStatus(describe(result.error()));
@@ -358,9 +360,9 @@ void QuelboServicesController::installProjectDependencies()
         return;
     request([project = projectURL(), custom = customInterpreterPath(), progress = environmentProgress()](
                 QuelboHelperClient &helper) -> QuelboHelperClient::Result<void> {
-        if (auto installed = helper.installProjectDependencies(project, custom, progress); !installed)
+        if (auto installed = helper.environment().installProjectDependencies(project, custom, progress); !installed)
             return std::unexpected(installed.error());
-        if (auto prepared = helper.prepareProjectEnvironment(project, custom, progress); !prepared)
+        if (auto prepared = helper.environment().prepareProjectEnvironment(project, custom, progress); !prepared)
             return std::unexpected(prepared.error());
         return {};
     }, [this](const QuelboHelperClient::Result<void> &result) {
@@ -388,7 +390,7 @@ void QuelboServicesController::installProjectTool(const QString &package, const 
     if (!beginEnvironmentOperation(QStringLiteral("Installing ") + displayName + QStringLiteral("\u2026")))
         return;
     request([package, project = projectURL(), custom = customInterpreterPath(), progress = environmentProgress()](
-                QuelboHelperClient &helper) { return helper.installPackage(package, project, custom, progress); },
+                QuelboHelperClient &helper) { return helper.environment().installPackage(package, project, custom, progress); },
             [this](const QuelboHelperClient::Result<std::pair<QString, QString>> &result) {
                 if (!result) {
                     packages_.environmentPreparing = false;

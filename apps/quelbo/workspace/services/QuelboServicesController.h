@@ -3,6 +3,7 @@
 #include "QuelboWorkspaceServicesModel.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceEnvironmentOperations.h"
 
 #include <QFuture>
@@ -144,7 +145,7 @@ private:
     void request(Work work, Done done);
     // A progress handler for long Helper work: each text becomes the
     // environment line on the main thread.
-    QuelboHelperClient::ProgressHandler environmentProgress();
+    QuelboHelperEnvironmentClient::ProgressHandler environmentProgress();
     void setEnvironmentStatus(const QString &status);
     void loadPackageDetails(quint64 token, const QString &name, bool preferInstalled, bool retried);
     void finishPackageDetails(quint64 token, const QuelboHelperClient::Result<PythonPackageSearchResult> &result,

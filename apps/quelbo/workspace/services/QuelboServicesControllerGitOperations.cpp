@@ -7,6 +7,7 @@
 #include "QuelboServicesRules.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/helper_client/QuelboHelperGitClient.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "libs/helper_protocol/QuelboHelperGitRefs.h"
@@ -70,12 +71,12 @@ void QuelboServicesController::reloadAfterGitOperation(std::function<void()> don
             model_.closeFileWithoutSaving(*selected);
         }
     }
-    request([project = projectURL()](QuelboHelperClient &helper) { return helper.gitStatus(project); },
+    request([project = projectURL()](QuelboHelperClient &helper) { return helper.git().status(project); },
             [this, done](const QuelboHelperClient::Result<QList<GitChange>> &changes) {
                 if (changes) {
                     applyGitStatus(*changes);
                     if (!model_.git().gitConflictPaths.isEmpty())
-                        model_.showToolWindow(QuelboToolWindowID::commit);
+                        model_.layoutModel().showToolWindow(QuelboToolWindowID::commit);
                 }
                 readGitHeadAndRemote();
                 loadGitHistory();
@@ -145,11 +146,11 @@ void QuelboServicesController::commitGitChanges()
         }
         const auto plan = QuelboServicesRules::gitCommitPlan(git_.gitChanges, model_.git().selectedGitPaths);
         request([project = projectURL(), plan, message, amend](QuelboHelperClient &helper) -> QuelboHelperClient::Result<QString> {
-            if (auto staged = helper.gitStage(project, plan.stage, true); !staged)
+            if (auto staged = helper.git().stage(project, plan.stage, true); !staged)
                 return std::unexpected(staged.error());
-            if (auto unstaged = helper.gitStage(project, plan.unstage, false); !unstaged)
+            if (auto unstaged = helper.git().stage(project, plan.unstage, false); !unstaged)
                 return std::unexpected(unstaged.error());
-            return helper.gitCommit(project, message, amend);
+            return helper.git().commit(project, message, amend);
         }, [this, done](const QuelboHelperClient::Result<QString> &output) {
             if (!output) {
                 done(describe(output.error()));
@@ -183,7 +184,7 @@ void QuelboServicesController::runGitTextOperation(const QString &progress, bool
 void QuelboServicesController::pushGit()
 {
     runGitTextOperation(QStringLiteral("Pushing\u2026"), false,
-                        [](QuelboHelperClient &helper, const QUrl &project) { return helper.gitPush(project); },
+                        [](QuelboHelperClient &helper, const QUrl &project) { return helper.git().push(project); },
                         QStringLiteral("Push completed"), [this] { loadGitHistory(); });
 }
 
@@ -192,7 +193,7 @@ void QuelboServicesController::fetchGit()
     if (!ensureHelperSupportsBranchOperations())
         return;
     runGitTextOperation(QStringLiteral("Fetching\u2026"), false,
-                        [](QuelboHelperClient &helper, const QUrl &project) { return helper.gitFetch(project); },
+                        [](QuelboHelperClient &helper, const QUrl &project) { return helper.git().fetch(project); },
                         QStringLiteral("Fetch completed"), [this] {
                             refreshGitBranches();
                             model_.refreshGitStatus();
@@ -204,7 +205,7 @@ void QuelboServicesController::pullGit(bool rebase)
     if (!ensureHelperSupportsBranchOperations() || refusedForUnsavedDocument())
         return;
     runGitTextOperation(rebase ? QStringLiteral("Pulling with rebase\u2026") : QStringLiteral("Pulling\u2026"), true,
-                        [rebase](QuelboHelperClient &helper, const QUrl &project) { return helper.gitPull(project, rebase); },
+                        [rebase](QuelboHelperClient &helper, const QUrl &project) { return helper.git().pull(project, rebase); },
                         rebase ? QStringLiteral("Pull with rebase completed") : QStringLiteral("Pull completed"), {});
 }
 
@@ -245,7 +246,7 @@ void QuelboServicesController::createGitBranch()
     }
     git_.gitBranchCreationPresented = false;
     runGitTextOperation(QStringLiteral("Creating ") + name + QStringLiteral("\u2026"), true,
-                        [name](QuelboHelperClient &helper, const QUrl &project) { return helper.gitCreateBranch(project, name); },
+                        [name](QuelboHelperClient &helper, const QUrl &project) { return helper.git().createBranch(project, name); },
                         QStringLiteral("Created branch ") + name, {});
 }
 
@@ -254,7 +255,7 @@ void QuelboServicesController::switchGitBranch(const GitBranch &branch)
     if (branch.isCurrent || !ensureHelperSupportsBranchOperations() || refusedForUnsavedDocument())
         return;
     runGitTextOperation(QStringLiteral("Switching to ") + branch.name + QStringLiteral("\u2026"), true,
-                        [branch](QuelboHelperClient &helper, const QUrl &project) { return helper.gitCheckout(project, branch); },
+                        [branch](QuelboHelperClient &helper, const QUrl &project) { return helper.git().checkout(project, branch); },
                         QStringLiteral("Switched to ") + branch.name, [this] { forgetConflicts(); });
 }
 
@@ -263,8 +264,8 @@ void QuelboServicesController::mergeGitBranch(const GitBranch &branch)
     if (branch.isCurrent || !ensureHelperSupportsBranchOperations() || refusedForUnsavedDocument())
         return;
     runGitOperation(QStringLiteral("Merging ") + branch.name + QStringLiteral("\u2026"), true, [this, branch](auto done) {
-        request([project = projectURL(), branch](QuelboHelperClient &helper) { return helper.gitMerge(project, branch); },
-                [this, done](const QuelboHelperClient::Result<QuelboHelperClient::GitMergePayload> &merge) {
+        request([project = projectURL(), branch](QuelboHelperClient &helper) { return helper.git().merge(project, branch); },
+                [this, done](const QuelboHelperClient::Result<QuelboHelperGitClient::GitMergePayload> &merge) {
             if (!merge) {
                 done(describe(merge.error()));
                 return;
@@ -276,7 +277,7 @@ void QuelboServicesController::mergeGitBranch(const GitBranch &branch)
                     ? trimmedOrFallback(merge->output, QStringLiteral("Merge completed"))
                     : QStringLiteral("Merge has conflicts in ") + QString::number(conflicts.size()) + QStringLiteral(" files"));
             if (!conflicts.isEmpty())
-                model_.showToolWindow(QuelboToolWindowID::commit);
+                model_.layoutModel().showToolWindow(QuelboToolWindowID::commit);
             done(std::nullopt);
         });
     });
@@ -289,7 +290,7 @@ void QuelboServicesController::abortGitMergeOrRebase()
     const bool rebase = *git_.gitConflictOperation == QuelboGitConflictOperation::rebase;
     runGitTextOperation(rebase ? QStringLiteral("Aborting rebase\u2026") : QStringLiteral("Aborting merge\u2026"), true,
                         [rebase](QuelboHelperClient &helper, const QUrl &project) {
-                            return rebase ? helper.gitRebaseAbort(project) : helper.gitMergeAbort(project);
+                            return rebase ? helper.git().rebaseAbort(project) : helper.git().mergeAbort(project);
                         },
                         rebase ? QStringLiteral("Rebase aborted") : QStringLiteral("Merge aborted"), [this] { forgetConflicts(); });
 }
@@ -309,9 +310,9 @@ void QuelboServicesController::markGitConflictResolved(const QString &path)
         const auto mark = [this, path, name, done] {
             request([project = projectURL(), path](QuelboHelperClient &helper)
                         -> QuelboHelperClient::Result<QList<GitChange>> {
-                if (auto marked = helper.gitMarkConflictResolved(project, path); !marked)
+                if (auto marked = helper.git().markConflictResolved(project, path); !marked)
                     return std::unexpected(marked.error());
-                return helper.gitStatus(project);
+                return helper.git().status(project);
             }, [this, path, name, done](const QuelboHelperClient::Result<QList<GitChange>> &changes) {
                 if (!changes) {
                     done(describe(changes.error()));
@@ -360,7 +361,7 @@ void QuelboServicesController::discardGitChanges(const QString &path, const std:
     }
     runGitOperation(QStringLiteral("Discarding changes to ") + lastPathComponent(path) + QStringLiteral("\u2026"), false,
                     [this, paths, open](auto done) {
-        request([project = projectURL(), paths](QuelboHelperClient &helper) { return helper.gitDiscard(project, paths); },
+        request([project = projectURL(), paths](QuelboHelperClient &helper) { return helper.git().discard(project, paths); },
                 [this, paths, open, done](const QuelboHelperClient::Result<void> &discarded) {
             if (!discarded) {
                 done(describe(discarded.error()));
@@ -378,7 +379,7 @@ void QuelboServicesController::discardGitChanges(const QString &path, const std:
                 takeDiskTextAsSaved(url);
                 const auto selected = model_.documents().selectedFileURL;
                 if (selected && keyOf(*selected) == key) {
-                    model_.mutableDocuments().isDirty = false;
+                    model_.setSelectedDocumentDirty(false);
                     selectedReloaded = true;
                 }
             }
@@ -395,7 +396,7 @@ void QuelboServicesController::discardGitChanges(const QString &path, const std:
 void QuelboServicesController::initializeGitRepository()
 {
     runGitOperation(QStringLiteral("Initializing repository\u2026"), false, [this](auto done) {
-        request([project = projectURL()](QuelboHelperClient &helper) { return helper.gitInitialize(project); },
+        request([project = projectURL()](QuelboHelperClient &helper) { return helper.git().initialize(project); },
                 [this, done](const QuelboHelperClient::Result<void> &result) {
             if (!result) {
                 done(describe(result.error()));
@@ -412,7 +413,7 @@ void QuelboServicesController::initializeGitRepository()
 
 void QuelboServicesController::loadGitHistory()
 {
-    request([project = projectURL()](QuelboHelperClient &helper) { return helper.gitHistory(project, 100); },
+    request([project = projectURL()](QuelboHelperClient &helper) { return helper.git().history(project, 100); },
             [this](const QuelboHelperClient::Result<QList<GitCommit>> &commits) {
                 git_.gitCommits = commits ? *commits : QList<GitCommit>();
                 if (!commits && git_.gitChanges.isEmpty())
@@ -427,7 +428,7 @@ void QuelboServicesController::selectGitCommit(const GitCommit &commit)
     git_.selectedGitCommitDiff = QStringLiteral("Loading ") + commit.shortHash + QStringLiteral("\u2026");
     publish();
     request([project = projectURL(), hash = commit.hash](QuelboHelperClient &helper) {
-        return helper.gitCommitDiff(project, hash);
+        return helper.git().commitDiff(project, hash);
     }, [this, hash = commit.hash](const QuelboHelperClient::Result<QString> &diff) {
         // A diff that arrives after another commit was chosen is dropped.
         if (!git_.selectedGitCommit || git_.selectedGitCommit->hash != hash)

@@ -6,6 +6,7 @@
 #include "QuelboServicesRules.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/helper_client/QuelboHelperGitClient.h"
 #include "apps/quelbo/vcs/QuelboGitWorkingTreeDiff.h"
 #include "apps/quelbo/vcs/QuelboLocalHistoryStore.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
@@ -72,7 +73,7 @@ void QuelboServicesController::reloadGitStatus(qint64, std::function<void()> fin
         finished();
         return;
     }
-    request([project = projectURL()](QuelboHelperClient &helper) { return helper.gitStatus(project); },
+    request([project = projectURL()](QuelboHelperClient &helper) { return helper.git().status(project); },
             [this, finished](const QuelboHelperClient::Result<QList<GitChange>> &changes) {
                 if (changes) {
                     applyGitStatus(*changes);
@@ -117,7 +118,7 @@ void QuelboServicesController::refreshGitBranches()
         publish();
         return;
     }
-    request([project = projectURL()](QuelboHelperClient &helper) { return helper.gitBranches(project); },
+    request([project = projectURL()](QuelboHelperClient &helper) { return helper.git().branches(project); },
             [this](const QuelboHelperClient::Result<QList<GitBranch>> &branches) {
                 git_.gitBranches = branches ? *branches : QList<GitBranch>();
                 if (branches)
@@ -176,7 +177,7 @@ void QuelboServicesController::loadWorkingTreeDiff(const QUrl &fileURL, const QS
                 QuelboHelperClient &helper) -> std::expected<QuelboGitWorkingTreeDiff, QString> {
         QString original;
         if (!isNewFile) {
-            auto committed = helper.gitFileAtHead(project, originalPath);
+            auto committed = helper.git().fileAtHead(project, originalPath);
             if (!committed)
                 return std::unexpected(describe(committed.error()));
             original = *committed;
@@ -298,15 +299,9 @@ void QuelboServicesController::compareLocalHistorySnapshot(const QString &conten
 
 QString QuelboServicesController::takeDiskTextAsSaved(const QUrl &fileURL)
 {
-    // An unreadable file counts as empty; an unreadable date is forgotten.
-    const QString key = keyOf(fileURL);
-    const QString text = readUTF8(key).value_or(QString());
-    model_.mutableEditor().dirtyTracker.recordPersistedContents(text, QUrl::fromLocalFile(key));
-    auto &dates = model_.mutableDocuments().knownModificationDates;
-    if (const auto stamp = QuelboWorkspaceModel::FileStamp::of(key))
-        dates.insert(key, *stamp);
-    else
-        dates.remove(key);
+    // An unreadable file counts as empty.
+    const QString text = readUTF8(keyOf(fileURL)).value_or(QString());
+    model_.adoptTextAsSaved(fileURL, text);
     return text;
 }
 
@@ -314,10 +309,7 @@ void QuelboServicesController::reloadSelectedFileFromDisk(const QUrl &fileURL)
 {
     takeDiskTextAsSaved(fileURL);
     if (sameFile(model_.documents().selectedFileURL, fileURL)) {
-        model_.mutableDocuments().isDirty = false;
-        const qint64 revision = ++model_.mutableEditor().editorRevision;
-        Q_EMIT model_.editorRevisionChanged(revision);
-        model_.editorBridge().reloadDocumentFromDisk();
+        model_.reloadSelectedDocument();
     }
     model_.gitModel().clearReloadConflict();
     publish();
@@ -336,7 +328,6 @@ void QuelboServicesController::keepEditorChangesAfterGitChange()
     QuelboFuture::then(model_.editorBridge().currentText(), this, [this, fileURL, text](const QuelboEditorResult<QString> &current) {
         if (!current || !sameFile(model_.documents().selectedFileURL, fileURL))
             return;
-        model_.mutableDocuments().isDirty = *current != text;
-        publish();
+        model_.setSelectedDocumentDirty(*current != text);
     });
 }

@@ -7,6 +7,8 @@
 #include "QuelboServicesRequest.h"
 #include "QuelboServicesRules.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperCloudClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperDockerClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
@@ -60,7 +62,7 @@ struct ProviderAnswer {
     Lists lists;
     QMap<QString, QString> errors;
 };
-using GoogleAnswer = ProviderAnswer<Client::GCloudStatus, QuelboWorkspaceServicesModel::GoogleCloudLists>;
+using GoogleAnswer = ProviderAnswer<QuelboHelperCloudClient::GCloudStatus, QuelboWorkspaceServicesModel::GoogleCloudLists>;
 template <class Status>
 using CloudAnswer = ProviderAnswer<Status, QuelboWorkspaceServicesModel::CloudLists>;
 
@@ -70,7 +72,7 @@ void fetchCloudLists(const Client &helper, bool aws, const std::optional<QJsonOb
 {
     for (const auto &list : cloudListRequests(aws)) {
         takeList(answer.lists.*(list.list),
-                 helper.cloudResources(list.method, list.path, aws ? body : std::nullopt,
+                 helper.clouds().cloudResources(list.method, list.path, aws ? body : std::nullopt,
                                        aws ? QStringLiteral("AWS") : QStringLiteral("Azure")),
                  list.key, answer.errors, describe);
     }
@@ -78,9 +80,9 @@ void fetchCloudLists(const Client &helper, bool aws, const std::optional<QJsonOb
 
 void fetchGoogleResources(const Client &helper, GoogleAnswer &answer)
 {
-    takeList(answer.lists.runServices, helper.gcloudRunServices(), QStringLiteral("cloudRun"), answer.errors, describe);
-    takeList(answer.lists.computeInstances, helper.gcloudComputeInstances(), QStringLiteral("compute"), answer.errors, describe);
-    takeList(answer.lists.sqlInstances, helper.gcloudSQLInstances(), QStringLiteral("sql"), answer.errors, describe);
+    takeList(answer.lists.runServices, helper.clouds().gcloudRunServices(), QStringLiteral("cloudRun"), answer.errors, describe);
+    takeList(answer.lists.computeInstances, helper.clouds().gcloudComputeInstances(), QStringLiteral("compute"), answer.errors, describe);
+    takeList(answer.lists.sqlInstances, helper.clouds().gcloudSQLInstances(), QStringLiteral("sql"), answer.errors, describe);
 }
 
 // A refresh's answer: the status with its lists, or the failure with none.
@@ -131,8 +133,8 @@ void QuelboServicesController::refreshDocker()
         return;
     docker_.extra.statusText = QStringLiteral("Connecting to Docker\u2026");
     publish();
-    request([project = projectURL()](Client &helper) { return helper.dockerStatus(project); },
-            [this](const Client::Result<Client::DockerSnapshot> &snapshot) {
+    request([project = projectURL()](Client &helper) { return helper.docker().status(project); },
+            [this](const Client::Result<QuelboHelperDockerClient::DockerSnapshot> &snapshot) {
                 if (snapshot) {
                     docker_.status = DockerEngine{snapshot->context, snapshot->serverVersion};
                     docker_.lists = {snapshot->containers, snapshot->images, snapshot->networks, snapshot->volumes};
@@ -168,11 +170,11 @@ void QuelboServicesController::performDockerContainerAction(QuelboHelperWire::Do
     docker_.error.reset();
     docker_.extra.statusText = QStringLiteral("Docker is trying to ") + word + u' ' + container.name + QStringLiteral("\u2026");
     publish();
-    request([project = projectURL(), action, id = container.id](Client &helper) -> Client::Result<Client::DockerSnapshot> {
-        if (auto done = helper.dockerContainerAction(action, id, project); !done)
+    request([project = projectURL(), action, id = container.id](Client &helper) -> Client::Result<QuelboHelperDockerClient::DockerSnapshot> {
+        if (auto done = helper.docker().containerAction(action, id, project); !done)
             return std::unexpected(done.error());
-        return helper.dockerStatus(project);
-    }, [this, name = container.name, word](const Client::Result<Client::DockerSnapshot> &snapshot) {
+        return helper.docker().status(project);
+    }, [this, name = container.name, word](const Client::Result<QuelboHelperDockerClient::DockerSnapshot> &snapshot) {
         if (snapshot) {
             docker_.extra.statusText = name + QStringLiteral(": ") + word + QStringLiteral(" completed.");
             docker_.status = DockerEngine{snapshot->context, snapshot->serverVersion};
@@ -199,10 +201,10 @@ void QuelboServicesController::refreshGoogleCloud()
         return;
     request([](Client &helper) {
         GoogleAnswer answer;
-        answer.status = helper.gcloudStatus();
+        answer.status = helper.clouds().gcloudStatus();
         if (!answer.status || !answer.status->installed || !answer.status->activeAccount)
             return answer;
-        takeList(answer.lists.projects, helper.gcloudProjects(), QStringLiteral("projects"), answer.errors, describe);
+        takeList(answer.lists.projects, helper.clouds().gcloudProjects(), QStringLiteral("projects"), answer.errors, describe);
         if (answer.status->activeProject)
             fetchGoogleResources(helper, answer);
         return answer;
@@ -227,26 +229,26 @@ void QuelboServicesController::signInOrOutOfCloud(bool google, bool signIn)
                                 : (signIn ? QStringLiteral("v1/azure/login") : QStringLiteral("v1/azure/logout"));
     // The sign-in lasts as long as the provider's browser sign-in does.
     const double timeout = signIn ? 605 : (google ? 125 : 65);
-    request([google, signIn, path, timeout](Client &helper) -> Client::Result<std::variant<std::monostate, Client::GCloudStatus, Client::AzureStatus>> {
+    request([google, signIn, path, timeout](Client &helper) -> Client::Result<std::variant<std::monostate, QuelboHelperCloudClient::GCloudStatus, QuelboHelperCloudClient::AzureStatus>> {
         if (google) {
-            if (auto done = helper.gcloudRequest(QStringLiteral("POST"), path, std::nullopt, timeout); !done)
+            if (auto done = helper.clouds().gcloudRequest(QStringLiteral("POST"), path, std::nullopt, timeout); !done)
                 return std::unexpected(done.error());
-        } else if (auto done = helper.azureRequest(QStringLiteral("POST"), path, std::nullopt, timeout, QStringLiteral("Azure")); !done) {
+        } else if (auto done = helper.clouds().azureRequest(QStringLiteral("POST"), path, std::nullopt, timeout, QStringLiteral("Azure")); !done) {
             return std::unexpected(done.error());
         }
         if (signIn)
             return std::monostate{};
         if (google) {
-            auto status = helper.gcloudStatus();
+            auto status = helper.clouds().gcloudStatus();
             if (!status)
                 return std::unexpected(status.error());
             return *status;
         }
-        auto status = helper.azureStatus();
+        auto status = helper.clouds().azureStatus();
         if (!status)
             return std::unexpected(status.error());
         return *status;
-    }, [this, google, signIn](const Client::Result<std::variant<std::monostate, Client::GCloudStatus, Client::AzureStatus>> &result) {
+    }, [this, google, signIn](const Client::Result<std::variant<std::monostate, QuelboHelperCloudClient::GCloudStatus, QuelboHelperCloudClient::AzureStatus>> &result) {
         auto &busy = google ? gcloud_.authInProgress : azure_.authInProgress;
         if (!result) {
             (google ? gcloud_.error : azure_.error) = describe(result.error());
@@ -256,10 +258,10 @@ void QuelboServicesController::signInOrOutOfCloud(bool google, bool signIn)
         }
         if (!signIn) {
             if (google) {
-                gcloud_.status = std::get<Client::GCloudStatus>(*result);
+                gcloud_.status = std::get<QuelboHelperCloudClient::GCloudStatus>(*result);
                 gcloud_.lists = {};
             } else {
-                azure_.status = std::get<Client::AzureStatus>(*result);
+                azure_.status = std::get<QuelboHelperCloudClient::AzureStatus>(*result);
                 azure_.lists = {};
             }
         }
@@ -283,11 +285,11 @@ void QuelboServicesController::selectGoogleCloudProject(const QString &projectID
     publish();
     request([projectID](Client &helper) {
         GoogleAnswer answer;
-        if (auto selected = helper.selectGCloudProject(projectID); !selected) {
+        if (auto selected = helper.clouds().selectGCloudProject(projectID); !selected) {
             answer.status = std::unexpected(selected.error());
             return answer;
         }
-        answer.status = helper.gcloudStatus();
+        answer.status = helper.clouds().gcloudStatus();
         if (answer.status)
             fetchGoogleResources(helper, answer);
         return answer;
@@ -312,13 +314,13 @@ void QuelboServicesController::refreshAWS()
     if (!started)
         return;
     request([profile = aws_.extra.profile, region = aws_.extra.region](Client &helper) {
-        CloudAnswer<Client::AWSStatus> answer;
-        answer.status = helper.awsStatus(profile, region);
+        CloudAnswer<QuelboHelperCloudClient::AWSStatus> answer;
+        answer.status = helper.clouds().awsStatus(profile, region);
         // The lists go with the profile and region the status reported.
         if (answer.status && answer.status->installed && answer.status->accountID)
-            fetchCloudLists(helper, true, Client::awsRequestBody(answer.status->activeProfile, answer.status->region), answer);
+            fetchCloudLists(helper, true, QuelboHelperCloudClient::awsRequestBody(answer.status->activeProfile, answer.status->region), answer);
         return answer;
-    }, [this](const CloudAnswer<Client::AWSStatus> &answer) {
+    }, [this](const CloudAnswer<QuelboHelperCloudClient::AWSStatus> &answer) {
         publishRefresh(aws_, answer);
         if (answer.status) {
             aws_.extra.profile = answer.status->activeProfile;
@@ -348,12 +350,12 @@ void QuelboServicesController::refreshAzure()
     if (!started)
         return;
     request([](Client &helper) {
-        CloudAnswer<Client::AzureStatus> answer;
-        answer.status = helper.azureStatus();
+        CloudAnswer<QuelboHelperCloudClient::AzureStatus> answer;
+        answer.status = helper.clouds().azureStatus();
         if (answer.status && answer.status->installed && answer.status->activeSubscriptionID)
             fetchCloudLists(helper, false, std::nullopt, answer);
         return answer;
-    }, [this](const CloudAnswer<Client::AzureStatus> &answer) {
+    }, [this](const CloudAnswer<QuelboHelperCloudClient::AzureStatus> &answer) {
         publishRefresh(azure_, answer);
         publish();
     });
@@ -371,16 +373,16 @@ void QuelboServicesController::selectAzureSubscription(const QString &subscripti
     azure_.error.reset();
     publish();
     request([subscriptionID](Client &helper) {
-        CloudAnswer<Client::AzureStatus> answer;
-        if (auto selected = helper.selectAzureSubscription(subscriptionID); !selected) {
+        CloudAnswer<QuelboHelperCloudClient::AzureStatus> answer;
+        if (auto selected = helper.clouds().selectAzureSubscription(subscriptionID); !selected) {
             answer.status = std::unexpected(selected.error());
             return answer;
         }
-        answer.status = helper.azureStatus();
+        answer.status = helper.clouds().azureStatus();
         if (answer.status)
             fetchCloudLists(helper, false, std::nullopt, answer);
         return answer;
-    }, [this](const CloudAnswer<Client::AzureStatus> &answer) {
+    }, [this](const CloudAnswer<QuelboHelperCloudClient::AzureStatus> &answer) {
         publishSelection(azure_, answer, [](auto &lists, const auto &read) { lists = read; });
         publish();
     });

@@ -68,7 +68,7 @@ void QuelboWorkspaceRecoveryModel::showProjectSettings()
 void QuelboWorkspaceRecoveryModel::dockPanel(QuelboResultsSurface surface)
 {
     if (model_)
-        model_->dockPanel(surface);
+        model_->layoutModel().dockPanel(surface);
 }
 
 QuelboProjectStore &QuelboWorkspaceRecoveryModel::projectStore() { return model_->projectStore(); }
@@ -77,5 +77,6 @@ QMetaObject::Connection QuelboWorkspaceRecoveryModel::observeChanges(QObject *re
 {
     if (!model_)
         return {};
+    QObject::connect(&model_->helperStatus(), &QuelboHelperStatusModel::changed, receiver, onChange);
     return QObject::connect(model_, &QuelboWorkspaceModel::changed, receiver, std::move(onChange));
 }

@@ -13,7 +13,6 @@ QuelboWorkspaceViewBase::QuelboWorkspaceViewBase(QuelboWorkspaceModel &model, QW
     , model_(&model)
     , ink_(QuelboChromeColors::current(this))
 {
-    connect(&model, &QuelboWorkspaceModel::changed, this, &QuelboWorkspaceViewBase::scheduleRefresh);
     connect(&QuelboWorkspacePanelVisibilityStore::shared(), &QuelboWorkspacePanelVisibilityStore::changed, this,
             &QuelboWorkspaceViewBase::scheduleRefresh);
     connect(&QuelboThemeManager::shared(), &QuelboThemeManager::changed, this, [this] {
@@ -23,6 +22,11 @@ QuelboWorkspaceViewBase::QuelboWorkspaceViewBase(QuelboWorkspaceModel &model, QW
 }
 
 QuelboWorkspaceModel &QuelboWorkspaceViewBase::model() const { return *model_; }
+
+void QuelboWorkspaceViewBase::refreshOnWorkspaceChanges()
+{
+    refreshOn(*model_, &QuelboWorkspaceModel::changed);
+}
 
 void QuelboWorkspaceViewBase::scheduleRefresh()
 {

@@ -10,8 +10,11 @@ class QuelboWorkspaceModel;
 
 // The base of the project window's views: the window's model, the ink of
 // the selected theme in this widget's appearance, and one coalesced
-// refresh after any burst of model, visibility or theme changes, so a view
-// redraws once per turn of the event loop however many changes arrived.
+// refresh after any burst of the changes the view subscribed to (with
+// refreshOn) and of panel visibility or theme, so a view redraws once per
+// turn of the event loop however many changes arrived. A view subscribes
+// only to the models it shows: a run's output, say, refreshes none of the
+// views that do not show it.
 class QuelboWorkspaceViewBase : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +32,15 @@ protected:
     // Brings the view up to date with the model and the ink.
     virtual void refresh() = 0;
     void scheduleRefresh();
+    // Refreshes after each emission of that signal of a model the view shows.
+    template <typename Sender, typename Signal>
+    void refreshOn(const Sender &sender, Signal signal)
+    {
+        connect(&sender, signal, this, &QuelboWorkspaceViewBase::scheduleRefresh);
+    }
+    // The window model's own state: documents, layout, the editor's status,
+    // the tree, the project and the debugger.
+    void refreshOnWorkspaceChanges();
     void changeEvent(QEvent *event) override;
 
 private:

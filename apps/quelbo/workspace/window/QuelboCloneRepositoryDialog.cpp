@@ -3,6 +3,7 @@
 
 #include "apps/quelbo/foundation/QuelboGitRepositoryFiles.h"
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperGitClient.h"
 #include "apps/quelbo/project/QuelboRecentProjectStore.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "libs/helper_protocol/QuelboHelperGitRefs.h"
@@ -195,7 +196,7 @@ void QuelboCloneRepositoryDialog::startClone()
     });
     // The Helper request blocks until the clone is done; the sheet stays live.
     watcher->setFuture(QtConcurrent::run([client, context, address, destination]() -> std::optional<QString> {
-        auto result = client->gitClone(context, address, destination);
+        auto result = client->git().clone(context, address, destination);
         // A token typed into the address is never shown back.
         if (!result)
             return QuelboGitRepositoryFiles::displayableRemoteText(quelboExternalHelperErrorMessage(result.error()));

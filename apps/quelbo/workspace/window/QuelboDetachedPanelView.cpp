@@ -152,7 +152,7 @@ void QuelboDetachedPanelView::closeEvent(QCloseEvent *event)
             const QuelboWorkspacePanelID panel = it.key().panel;
             entries.erase(it);
             if (model_)
-                model_->panelWindowDidClose(panel);
+                model_->layoutModel().panelWindowDidClose(panel);
             break;
         }
     }

@@ -73,6 +73,8 @@ QWidget *QuelboEditorCard::previewUnavailable(const QuelboChromeColors &ink, QWi
 QuelboEditorCard::QuelboEditorCard(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
 {
+    refreshOnWorkspaceChanges();
+    refreshOn(model.gitModel(), &QuelboGitModel::changed);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(1, 1, 1, 1);
     column_->setSpacing(0);

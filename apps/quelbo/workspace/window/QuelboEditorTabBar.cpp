@@ -217,6 +217,8 @@ QString QuelboEditorTabBar::viewModeHelp(QuelboEditorViewMode mode)
 QuelboEditorTabBar::QuelboEditorTabBar(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
 {
+    refreshOnWorkspaceChanges();
+    refreshOn(model.gitModel(), &QuelboGitModel::changed);
     setFixedHeight(28);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 7, 0);

@@ -193,7 +193,7 @@ void QuelboGitActionsController::abortConflict()
 void QuelboGitActionsController::showWorkingTree()
 {
     if (model_)
-        model_->showToolWindow(QuelboToolWindowID::commit);
+        model_->layoutModel().showToolWindow(QuelboToolWindowID::commit);
 }
 
 void QuelboGitActionsController::showGitLog()
@@ -201,7 +201,7 @@ void QuelboGitActionsController::showGitLog()
     if (!model_)
         return;
     model_->refreshGitStatus();
-    model_->dockPanel(QuelboResultsSurface::gitLog);
+    model_->layoutModel().dockPanel(QuelboResultsSurface::gitLog);
 }
 
 void QuelboGitActionsController::copyRepositoryURL()

@@ -16,6 +16,8 @@ QuelboHelperRequiredState::QuelboHelperRequiredState(QuelboWorkspaceModel &model
     , feature_(feature)
     , recovery_(std::make_unique<QuelboWorkspaceRecoveryModel>(model))
 {
+    refreshOnWorkspaceChanges();
+    refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addStretch(1);

@@ -29,6 +29,9 @@ QuelboLeftColumn::QuelboLeftColumn(QuelboWorkspaceModel &model, QuelboLeftSlot s
     , displayMode_(displayMode)
     , closeDetached_(std::move(closeDetached))
 {
+    refreshOnWorkspaceChanges();
+    refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
+    refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(1, 1, 1, 1);
     column_->setSpacing(0);
@@ -103,7 +106,7 @@ void QuelboLeftColumn::rebuild(std::optional<QuelboToolWindowID> tool)
             actions.collapseAll = [weak] {
                 if (!weak)
                     return;
-                weak->collapseProjectTree();
+                weak->layoutModel().collapseProjectTree();
             };
         options_ = new QuelboPanelOptionsMenu(ink(), displayMode_, actions, header_);
         header_->addAction(options_);
@@ -153,7 +156,7 @@ void QuelboLeftColumn::rebuild(std::optional<QuelboToolWindowID> tool)
 void QuelboLeftColumn::focusSlot()
 {
     if (displayMode_ == QuelboPanelDisplayMode::docked)
-        model().focusLeftSlot(slot_);
+        model().layoutModel().focusLeftSlot(slot_);
 }
 
 void QuelboLeftColumn::mousePressEvent(QMouseEvent *event)
@@ -166,14 +169,14 @@ void QuelboLeftColumn::move(QuelboWorkspacePanelID panel)
 {
     if (displayMode_ == QuelboPanelDisplayMode::docked) {
         QuelboDetachedPanelView::openFor(panel, model());
-        model().closePanel(panel);
+        model().layoutModel().closePanel(panel);
         return;
     }
     const QPointer<QuelboWorkspaceModel> model(&this->model());
     if (closeDetached_)
         closeDetached_();
     if (model)
-        model->revealPanel(panel);
+        model->layoutModel().revealPanel(panel);
 }
 
 void QuelboLeftColumn::minimize(QuelboWorkspacePanelID panel)
@@ -182,12 +185,12 @@ void QuelboLeftColumn::minimize(QuelboWorkspacePanelID panel)
         QuelboPanelOptionsMenu::minimizeKeyWindow();
         return;
     }
-    model().closePanel(panel);
+    model().layoutModel().closePanel(panel);
 }
 
 void QuelboLeftColumn::remove(QuelboWorkspacePanelID panel)
 {
-    model().removePanelFromToolbar(panel);
+    model().layoutModel().removePanelFromToolbar(panel);
     if (displayMode_ == QuelboPanelDisplayMode::detached && closeDetached_)
         closeDetached_();
 }

@@ -54,6 +54,7 @@ QuelboProjectSettingsDialog::QuelboProjectSettingsDialog(QuelboWorkspaceModel &m
     stack_->addWidget(waiting_);
 
     connect(&model, &QuelboWorkspaceModel::changed, this, &QuelboProjectSettingsDialog::sync);
+    connect(&model.helperStatus(), &QuelboHelperStatusModel::changed, this, &QuelboProjectSettingsDialog::sync);
     sync();
 }
 

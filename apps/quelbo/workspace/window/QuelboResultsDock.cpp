@@ -286,6 +286,12 @@ QuelboResultsDock::QuelboResultsDock(QuelboWorkspaceModel &model, QuelboResultsS
     , displayMode_(displayMode)
     , closeDetached_(std::move(closeDetached))
 {
+    refreshOnWorkspaceChanges();
+    refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
+    refreshOn(model.runModel(), &QuelboRunModel::terminalRevisionChanged);
+    refreshOn(model.runModel(), &QuelboRunModel::changed);
+    refreshOn(model.toolResults(), &QuelboToolResultsModel::changed);
+    refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
@@ -490,7 +496,7 @@ void QuelboResultsDock::rebuildExecutionRow()
         executionLayout_->addWidget(new QuelboUnderlineTabButton(QuelboResultsSurfaces::title(tab), std::nullopt, tab == surface_, ink(),
                                                                  [model, tab] {
                                                                      if (model)
-                                                                         model->dockPanel(tab);
+                                                                         model->layoutModel().dockPanel(tab);
                                                                  },
                                                                  executionRow_));
     }
@@ -552,7 +558,7 @@ void QuelboResultsDock::selectTab(QuelboResultsSurface surface)
 {
     if (surface == QuelboResultsSurface::run && QuelboResultsSurfaces::isExecutionSurface(surface_))
         return;
-    model().dockPanel(surface);
+    model().layoutModel().dockPanel(surface);
 }
 
 void QuelboResultsDock::movePanel()
@@ -560,14 +566,14 @@ void QuelboResultsDock::movePanel()
     const QuelboWorkspacePanelID panel = QuelboWorkspacePanelIDs::fromResultsSurface(surface_);
     if (displayMode_ == QuelboPanelDisplayMode::docked) {
         QuelboDetachedPanelView::openFor(panel, model());
-        model().detachPanel(panel);
+        model().layoutModel().detachPanel(panel);
         return;
     }
     const QPointer<QuelboWorkspaceModel> model(&this->model());
     if (closeDetached_)
         closeDetached_();
     if (model)
-        model->revealPanel(panel);
+        model->layoutModel().revealPanel(panel);
 }
 
 void QuelboResultsDock::minimizePanel()
@@ -576,17 +582,17 @@ void QuelboResultsDock::minimizePanel()
         QuelboPanelOptionsMenu::minimizeKeyWindow();
         return;
     }
-    model().minimizeResultsSurface();
+    model().layoutModel().minimizeResultsSurface();
 }
 
 void QuelboResultsDock::removePanel()
 {
     const QuelboWorkspacePanelID panel = QuelboWorkspacePanelIDs::fromResultsSurface(surface_);
     const QPointer<QuelboWorkspaceModel> model(&this->model());
-    model->removePanelFromToolbar(panel);
+    model->layoutModel().removePanelFromToolbar(panel);
     if (displayMode_ == QuelboPanelDisplayMode::detached) {
         if (model)
-            model->panelWindowDidClose(panel);
+            model->layoutModel().panelWindowDidClose(panel);
         if (closeDetached_)
             closeDetached_();
     }

@@ -116,7 +116,7 @@ void perform(Action action, QuelboWorkspaceModel &model, QuelboResultsSurface su
         clearTranscript();
         return;
     case Action::showBreakpoints:
-        model.showToolWindow(QuelboToolWindowID::bookmarks);
+        model.layoutModel().showToolWindow(QuelboToolWindowID::bookmarks);
         return;
     case Action::refreshPackages:
         if (execution)

@@ -30,13 +30,16 @@ QString QuelboRightColumn::title(QuelboRightColumnSurface surface)
 QuelboRightColumn::QuelboRightColumn(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
 {
+    refreshOnWorkspaceChanges();
+    refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
+    refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(1, 1, 1, 1);
     column_->setSpacing(0);
     refreshNow();
 }
 
-void QuelboRightColumn::minimize() { model().toggleRightColumn(model().layout().rightColumnSurface); }
+void QuelboRightColumn::minimize() { model().layoutModel().toggleRightColumn(model().layout().rightColumnSurface); }
 
 void QuelboRightColumn::refresh()
 {

@@ -20,11 +20,13 @@ bool QuelboRightToolRail::isPanelAvailable(QuelboWorkspacePanelID panel, const Q
 QuelboRightToolRail::QuelboRightToolRail(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
 {
+    refreshOnWorkspaceChanges();
+    refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 7, 0, 7);
     column->setSpacing(6);
     auto toggle = [this](QuelboRightColumnSurface surface) {
-        return [this, surface] { this->model().toggleRightColumn(surface); };
+        return [this, surface] { this->model().layoutModel().toggleRightColumn(surface); };
     };
     assistant_ = new QuelboRailButton(QuelboIcon("wand.and.stars"), QStringLiteral("AI Assistant"), ink(), false, false, false,
                                       toggle(QuelboRightColumnSurface::assistant), this);

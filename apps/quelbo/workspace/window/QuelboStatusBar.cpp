@@ -148,6 +148,10 @@ QString QuelboStatusBar::appBuild() { return QuelboAppInfo::main().buildVersionN
 QuelboStatusBar::QuelboStatusBar(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
 {
+    refreshOnWorkspaceChanges();
+    refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
+    refreshOn(model.runModel(), &QuelboRunModel::changed);
+    refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     setFixedHeight(26);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 0, 10, 0);
@@ -169,7 +173,7 @@ QuelboStatusBar::QuelboStatusBar(QuelboWorkspaceModel &model, QWidget *parent)
     row->addSpacing(12);
 
     resultsButton_ = new BarButton(
-        ink(), [this] { this->model().showResultsSurface(this->model().layout().lastResultsSurface); },
+        ink(), [this] { this->model().layoutModel().showResultsSurface(this->model().layout().lastResultsSurface); },
         [](QPainter &p, const QRect &r, const BarButton &b) {
             const QColor blue = b.ink().palette.blue;
             QuelboChromePainting::drawSymbol(p, &b, QRectF(0, r.center().y() - 6, 12, 12), QuelboIcon("chevron.up"), blue, 9);
@@ -312,7 +316,7 @@ void QuelboStatusBar::openStatusTarget()
     case StatusTarget::nothing:
         return;
     case StatusTarget::runResults:
-        model().dockPanel(QuelboResultsSurface::run);
+        model().layoutModel().dockPanel(QuelboResultsSurface::run);
         return;
     case StatusTarget::helperSetup:
         QuelboWorkspaceOperations::presentHelperSetup(model());

@@ -57,13 +57,15 @@ QuelboToolRail::ButtonState QuelboToolRail::buttonState(QuelboToolWindowID tool,
 QuelboToolRail::QuelboToolRail(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
 {
+    refreshOnWorkspaceChanges();
+    refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 7, 0, 7);
     column_->setSpacing(6);
     column_->setAlignment(Qt::AlignHCenter);
     for (QuelboToolWindowID tool : topGroup() + bottomGroup()) {
         auto *button = new QuelboRailButton(QuelboToolWindowIDs::systemImageName(tool), QuelboToolWindowIDs::title(tool), ink(),
-                                            false, false, false, [this, tool] { this->model().selectToolWindow(tool); }, this);
+                                            false, false, false, [this, tool] { this->model().layoutModel().selectToolWindow(tool); }, this);
         buttons_.insert(tool, button);
     }
     divider_ = new QuelboRailDivider(ink(), this);
@@ -144,7 +146,7 @@ void QuelboToolRail::rebuildMenu()
     auto reveal = [model](QuelboWorkspacePanelID panel) {
         return [model, panel] {
             if (model)
-                model->revealPanel(panel);
+                model->layoutModel().revealPanel(panel);
         };
     };
     auto addPanels = [&](QMenu *menu, const QList<QuelboWorkspacePanelID> &panels) {
@@ -159,7 +161,7 @@ void QuelboToolRail::rebuildMenu()
     QMenu *right = more_->addMenu(QStringLiteral("Right Panels"));
     right->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("wand.and.stars"), this), QStringLiteral("AI Assistant"), this, [model] {
         if (model)
-            model->showRightColumn(QuelboRightColumnSurface::assistant);
+            model->layoutModel().showRightColumn(QuelboRightColumnSurface::assistant);
     });
     addPanels(right, {P::services, P::ollama});
     more_->addSeparator();
@@ -181,7 +183,7 @@ void QuelboToolRail::toggleVisibility(QuelboWorkspacePanelID panel)
 {
     auto &store = QuelboWorkspacePanelVisibilityStore::shared();
     if (!store.isHidden(panel)) {
-        model().removePanelFromToolbar(panel);
+        model().layoutModel().removePanelFromToolbar(panel);
         return;
     }
     auto hidden = store.hiddenPanels();

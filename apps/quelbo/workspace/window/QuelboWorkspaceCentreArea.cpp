@@ -17,6 +17,8 @@ QuelboWorkspaceCentreArea::QuelboWorkspaceCentreArea(QuelboWorkspaceModel &model
     : QuelboWorkspaceViewBase(model, parent)
     , sizes_(sizes)
 {
+    refreshOnWorkspaceChanges();
+    refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     top_ = new QuelboLeftColumn(model, QuelboLeftSlot::top, std::nullopt, QuelboPanelDisplayMode::docked, {}, this);
     bottom_ = new QuelboLeftColumn(model, QuelboLeftSlot::bottom, std::nullopt, QuelboPanelDisplayMode::docked, {}, this);
     card_ = new QuelboEditorCard(model, this);

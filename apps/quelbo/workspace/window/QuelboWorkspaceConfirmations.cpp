@@ -68,10 +68,11 @@ QuelboWorkspaceConfirmations::QuelboWorkspaceConfirmations(QuelboWorkspaceModel 
     , model_(&model)
     , window_(window)
 {
-    connect(&model, &QuelboWorkspaceModel::changed, this, [this] {
-        // After the model's change has settled, never inside its emission.
-        QTimer::singleShot(0, this, &QuelboWorkspaceConfirmations::sync);
-    });
+    // After a change has settled, never inside its emission.
+    const auto later = [this] { QTimer::singleShot(0, this, &QuelboWorkspaceConfirmations::sync); };
+    connect(&model, &QuelboWorkspaceModel::changed, this, later);
+    connect(&model.gitModel(), &QuelboGitModel::changed, this, later);
+    connect(&model.helperStatus(), &QuelboHelperStatusModel::changed, this, later);
 }
 
 QString QuelboWorkspaceConfirmations::title(Alert alert)
@@ -305,8 +306,7 @@ void QuelboWorkspaceConfirmations::answer(Alert alert, const QString &button)
         if (button == QLatin1String("Reload from Disk")) {
             m.fileOperations().reloadDiscardingChanges();
         } else {
-            m.mutableDocuments().reloadDiscardConfirmationURL.reset();
-            m.publish();
+            m.dismissReloadDiscard();
         }
         break;
     case Alert::fileChangedOnDisk:

@@ -172,6 +172,11 @@ QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(QuelboWorkspaceModel &model, Quel
     : QuelboWorkspaceViewBase(model, parent)
     , git_(git)
 {
+    refreshOnWorkspaceChanges();
+    refreshOn(model.runModel(), &QuelboRunModel::terminalRevisionChanged);
+    refreshOn(model.runModel(), &QuelboRunModel::changed);
+    refreshOn(model.gitModel(), &QuelboGitModel::changed);
+    refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     setFixedHeight(46);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(11, 0, 11, 1);
@@ -311,7 +316,7 @@ void QuelboWorkspaceToolbar::debug()
     auto *execution = QuelboWorkspaceOperations::execution(model());
     if (!execution)
         return;
-    model().selectToolWindow(QuelboToolWindowID::debug);
+    model().layoutModel().selectToolWindow(QuelboToolWindowID::debug);
     execution->startDebugging();
 }
 
@@ -382,7 +387,7 @@ void QuelboWorkspaceToolbar::fillProjectMenu()
     });
     menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("sidebar.left"), menu), QStringLiteral("Show Project Tool Window"), this, [weak] {
         if (weak)
-            weak->selectToolWindow(QuelboToolWindowID::project);
+            weak->layoutModel().selectToolWindow(QuelboToolWindowID::project);
     });
     menu->addSeparator();
     menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("folder"), menu), QStringLiteral("Open Project\u2026"), this, [] {

@@ -62,6 +62,9 @@ private:
 QuelboWorkspaceView::QuelboWorkspaceView(QuelboWorkspaceModel &model, QWidget *parent)
     : QuelboWorkspaceViewBase(model, parent)
 {
+    refreshOnWorkspaceChanges();
+    refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
+    refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     const auto &layout = model.layout();
     sizes_ = {layout.leftColumnWidth, layout.leftSlotSplit, layout.dockHeight, layout.aiColumnWidth};
     git_ = new QuelboGitActionsController(model, this);
@@ -130,7 +133,7 @@ QuelboWorkspaceView::QuelboWorkspaceView(QuelboWorkspaceModel &model, QWidget *p
         if (!weak)
             return;
         if (name == QLatin1String("QuelboOpenOllamaPanelRequested")) {
-            weak->showRightColumn(QuelboRightColumnSurface::ollama);
+            weak->layoutModel().showRightColumn(QuelboRightColumnSurface::ollama);
         } else if (name == QLatin1String("QuelboHelperStatusDidChange")) {
             weak->helperStatus().invalidateStatus();
             weak->refreshHelperDependentState();
@@ -148,8 +151,8 @@ QuelboWorkspaceView::~QuelboWorkspaceView()
 void QuelboWorkspaceView::commitPanelSizes()
 {
     // The live sizes as they are, not the clamped heights the centre shows.
-    model().setPanelSizes(sizes_.leftColumnWidth, sizes_.leftSlotSplit, sizes_.dockHeight, sizes_.aiColumnWidth);
-    model().savePanelSizes();
+    model().layoutModel().setPanelSizes(sizes_.leftColumnWidth, sizes_.leftSlotSplit, sizes_.dockHeight, sizes_.aiColumnWidth);
+    model().layoutModel().savePanelSizes();
 }
 
 void QuelboWorkspaceView::refresh()

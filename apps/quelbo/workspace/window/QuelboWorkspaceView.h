@@ -26,7 +26,8 @@ public:
     ~QuelboWorkspaceView() override;
 
     const QuelboLiveSizes &liveSizes() const { return sizes_; }
-    QuelboLiveSizes &mutableLiveSizes() { return sizes_; }
+    // The sizes as a splitter drag leaves them, before they are committed.
+    void setLiveSizes(const QuelboLiveSizes &sizes) { sizes_ = sizes; }
     // Writes the four live sizes into the model and persists them.
     void commitPanelSizes();
 

@@ -1,5 +1,7 @@
 #include "HelperClientFixture.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperCloudClient.h"
+
 #include <QJsonDocument>
 
 namespace {
@@ -29,18 +31,18 @@ TEST_F(AWSAzureRequestsTest, AWSStatusBodyAndDecoding)
     };
     for (const Case &c : cases) {
         fake.clearRequests();
-        auto status = client->awsStatus(c.profile, c.region);
+        auto status = client->clouds().awsStatus(c.profile, c.region);
         ASSERT_TRUE(status.has_value());
         EXPECT_EQ(status->profiles, (QList<QString>{"default", "dev"}));
         EXPECT_FALSE(status->principalARN.has_value());
         EXPECT_EQ(fake.requests()[0].body, QJsonDocument(c.body).toJson(QJsonDocument::Compact));
     }
     fake.route("POST", "/v1/aws/status", FakeHelper::Response{200, R"({"ok":false,"installed":false,"profiles":[]})"});
-    auto notInstalled = client->awsStatus(std::nullopt, std::nullopt);
+    auto notInstalled = client->clouds().awsStatus(std::nullopt, std::nullopt);
     ASSERT_TRUE(notInstalled.has_value());
     EXPECT_FALSE(notInstalled->installed);
     fake.route("POST", "/v1/aws/status", FakeHelper::Response{200, R"({"ok":true,"installed":true})"});
-    EXPECT_EQ(client->awsStatus(std::nullopt, std::nullopt).error().code, Code::decodingFailed);
+    EXPECT_EQ(client->clouds().awsStatus(std::nullopt, std::nullopt).error().code, Code::decodingFailed);
 }
 
 TEST_F(AWSAzureRequestsTest, AzureStatusDecoding)
@@ -48,15 +50,15 @@ TEST_F(AWSAzureRequestsTest, AzureStatusDecoding)
     fake.route("POST", "/v1/azure/status",
                FakeHelper::Response{200, R"({"ok":true,"installed":true,"signedInUser":"ada@example.com",
                    "subscriptions":[{"id":"s1","name":"Pay-As-You-Go","state":"Enabled","isDefault":true}]})"});
-    auto status = client->azureStatus();
+    auto status = client->clouds().azureStatus();
     ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(status->subscriptions, (QList<Client::AzureSubscription>{{"s1", "Pay-As-You-Go", "Enabled", true}}));
+    EXPECT_EQ(status->subscriptions, (QList<QuelboHelperCloudClient::AzureSubscription>{{"s1", "Pay-As-You-Go", "Enabled", true}}));
     EXPECT_TRUE(fake.requests()[0].body.isEmpty());
 
     for (const char *bad : {R"({"ok":true,"installed":true})",
                             R"({"ok":true,"installed":true,"subscriptions":[{"id":"s1","name":"n","state":"Enabled"}]})"}) {
         fake.route("POST", "/v1/azure/status", FakeHelper::Response{200, bad});
-        EXPECT_EQ(client->azureStatus().error().code, Code::decodingFailed) << bad;
+        EXPECT_EQ(client->clouds().azureStatus().error().code, Code::decodingFailed) << bad;
     }
 }
 
@@ -66,10 +68,10 @@ TEST_F(AWSAzureRequestsTest, ResourceLists)
         {"id":"i-2","name":"web","detail":"t3.micro · eu-west-1a","state":"running","healthy":true},
         {"id":"i-1","name":"api","detail":"t3.small","state":"stopped","healthy":false}]})";
     fake.route("POST", "/v1/aws/ec2/instances", FakeHelper::Response{200, resources});
-    auto list = client->cloudResources("POST", "v1/aws/ec2/instances", Client::awsRequestBody(QString("dev"), std::nullopt), "AWS");
+    auto list = client->clouds().cloudResources("POST", "v1/aws/ec2/instances", QuelboHelperCloudClient::awsRequestBody(QString("dev"), std::nullopt), "AWS");
     ASSERT_TRUE(list.has_value());
     // The Helper's order stands.
-    EXPECT_EQ(*list, (QList<Client::CloudResource>{{"i-2", "web", "t3.micro · eu-west-1a", "running", true},
+    EXPECT_EQ(*list, (QList<QuelboHelperCloudClient::CloudResource>{{"i-2", "web", "t3.micro · eu-west-1a", "running", true},
                                                     {"i-1", "api", "t3.small", "stopped", false}}));
     EXPECT_EQ(json(fake.requests()[0].body), (QJsonObject{{"profile", "dev"}}));
 
@@ -94,12 +96,12 @@ TEST_F(AWSAzureRequestsTest, ResourceLists)
     };
     for (const Case &c : cases) {
         fake.route(c.method, "/" + c.path, FakeHelper::Response{c.status, c.body});
-        EXPECT_EQ(client->cloudResources(c.method, c.path, std::nullopt, c.provider), std::unexpected(c.error))
+        EXPECT_EQ(client->clouds().cloudResources(c.method, c.path, std::nullopt, c.provider), std::unexpected(c.error))
             << qPrintable(c.path) << " " << c.status;
     }
     fake.route("GET", "/v1/azure/vm/instances",
                FakeHelper::Response{200, R"({"ok":true,"resources":[{"id":"1","name":"n","detail":"d","state":"s","healthy":"yes"}]})"});
-    EXPECT_EQ(client->cloudResources("GET", "v1/azure/vm/instances", std::nullopt, "Azure").error().code, Code::decodingFailed);
+    EXPECT_EQ(client->clouds().cloudResources("GET", "v1/azure/vm/instances", std::nullopt, "Azure").error().code, Code::decodingFailed);
 }
 
 TEST_F(AWSAzureRequestsTest, AzureCommands)
@@ -116,7 +118,7 @@ TEST_F(AWSAzureRequestsTest, AzureCommands)
     };
     for (const Case &c : cases) {
         fake.route("POST", "/v1/azure/logout", FakeHelper::Response{200, c.reply});
-        auto result = client->azureRequest("POST", "v1/azure/logout", std::nullopt, 65, "Azure");
+        auto result = client->clouds().azureRequest("POST", "v1/azure/logout", std::nullopt, 65, "Azure");
         if (c.message) {
             EXPECT_EQ(result, std::unexpected(Error{Code::azureFailed, *c.message}));
         } else {
@@ -124,13 +126,13 @@ TEST_F(AWSAzureRequestsTest, AzureCommands)
         }
     }
     fake.route("POST", "/v1/azure/login", FakeHelper::Response{404, ""});
-    EXPECT_EQ(client->azureRequest("POST", "v1/azure/login", std::nullopt, 605, "Azure"),
+    EXPECT_EQ(client->clouds().azureRequest("POST", "v1/azure/login", std::nullopt, 605, "Azure"),
               std::unexpected(Error{Code::azureFailed,
                                     "Azure Services requires Quelbo Helper 0.3.2 or later. Update the Helper, then try again."}));
 
     fake.route("POST", "/v1/azure/subscription/select", FakeHelper::Response{200, commandReply(true, 0, "", "")});
     fake.clearRequests();
-    EXPECT_TRUE(client->selectAzureSubscription("0000-1111").has_value());
+    EXPECT_TRUE(client->clouds().selectAzureSubscription("0000-1111").has_value());
     EXPECT_EQ(json(fake.requests()[0].body), (QJsonObject{{"subscriptionID", "0000-1111"}}));
     EXPECT_EQ(fake.requests()[0].headers.value("Content-Type"), "application/json");
 }

@@ -1,5 +1,7 @@
 #include "HelperClientFixture.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -32,13 +34,13 @@ protected:
         fake.route("POST", "/v1/project/environment", FakeHelper::Response{200, environmentReply({"Coverage", "pytest"})});
     }
 
-    Client::Result<Client::CoverageRunResult> run(std::optional<QString> currentFile, bool usePytest,
+    Client::Result<QuelboHelperRunClient::CoverageRunResult> run(std::optional<QString> currentFile, bool usePytest,
                                                   const QString &project = "/w/p")
     {
         std::optional<QUrl> file;
         if (currentFile)
             file = QUrl::fromLocalFile(*currentFile);
-        return client->runCoverage(QUrl::fromLocalFile(project), file, usePytest, std::nullopt);
+        return client->runs().runCoverage(QUrl::fromLocalFile(project), file, usePytest, std::nullopt);
     }
 
     QList<FakeHelper::Request> coverageRequests() const
@@ -241,7 +243,7 @@ TEST_F(CoverageRequestsTest, StoppedWhilePending)
     ASSERT_TRUE(fake.waitForRequests(2)); // environment, then coverage
     const QString requestID = json(coverageRequests().value(0).body).value("requestID").toString();
     EXPECT_EQ(client->activeRunID(), requestID);
-    EXPECT_TRUE(client->stopActiveRun());
+    EXPECT_TRUE(client->runs().stopActiveRun());
     auto result = pending.result();
     ASSERT_TRUE(result.has_value());
     EXPECT_TRUE(result->wasStopped);

@@ -1,5 +1,7 @@
 #include "HelperClientFixture.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperDebugClient.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -29,7 +31,7 @@ TEST_F(HelperClientTest, DebugStartIsBehindTheVersionCheck)
     for (const Case &c : cases) {
         fake.route("GET", "/v1/status", FakeHelper::Response{200, c.status});
         fake.clearRequests();
-        auto started = client->startDebugSession(QUrl::fromLocalFile("/w"), QUrl::fromLocalFile("/w/src"), std::nullopt,
+        auto started = client->debug().startSession(QUrl::fromLocalFile("/w"), QUrl::fromLocalFile("/w/src"), std::nullopt,
                                                  "/res/debugpy");
         bool sentStart = false;
         for (const auto &request : fake.requests())
@@ -40,14 +42,14 @@ TEST_F(HelperClientTest, DebugStartIsBehindTheVersionCheck)
             EXPECT_FALSE(sentStart) << c.status.constData();
         } else {
             ASSERT_TRUE(started.has_value()) << c.status.constData();
-            EXPECT_EQ(*started, (Client::DebugSessionStart{"D1", "/w/.venv/bin/python", "/w"}));
+            EXPECT_EQ(*started, (QuelboHelperDebugClient::DebugSessionStart{"D1", "/w/.venv/bin/python", "/w"}));
             EXPECT_EQ(json(fake.requests().last().body),
                       (QJsonObject{{"projectPath", "/w"}, {"workingDirectoryPath", "/w/src"}, {"bundledDebugpyPath", "/res/debugpy"}}));
         }
     }
 
     fake.route("POST", "/v1/debug/start", FakeHelper::Response{200, R"({"ok":true,"sessionID":"D1","workingDirectory":"/w"})"});
-    auto incomplete = client->startDebugSession(QUrl::fromLocalFile("/w"), QUrl::fromLocalFile("/w"), QString("/opt/py"), "/d");
+    auto incomplete = client->debug().startSession(QUrl::fromLocalFile("/w"), QUrl::fromLocalFile("/w"), QString("/opt/py"), "/d");
     ASSERT_FALSE(incomplete.has_value());
     EXPECT_EQ(incomplete.error(), Error::invalidResponse());
     EXPECT_EQ(json(fake.requests().last().body).value("customInterpreterPath"), "/opt/py");
@@ -82,7 +84,7 @@ TEST_F(HelperClientTest, DebugReadsFollowBothCursors)
     qint64 cursor = 0;
     qint64 stderrCursor = 0;
     for (int reads = 0; reads < 5; ++reads) {
-        auto output = client->readDebugOutput("D1", cursor, stderrCursor);
+        auto output = client->debug().readOutput("D1", cursor, stderrCursor);
         ASSERT_TRUE(output.has_value()) << qPrintable(output.error().errorDescription());
         received += output->messages;
         stderrText += output->stderrText;
@@ -104,7 +106,7 @@ TEST_F(HelperClientTest, DebugReadReplyShapes)
 {
     struct Case {
         const char *reply;
-        std::optional<Client::DebugOutput> expected; // nothing: invalidResponse
+        std::optional<QuelboHelperDebugClient::DebugOutput> expected; // nothing: invalidResponse
     };
     const Case cases[] = {
         {R"({"ok":true,"messages":[],"cursor":4,"running":true})", {{{}, 4, true, std::nullopt, "", std::nullopt, false, false}}},
@@ -119,7 +121,7 @@ TEST_F(HelperClientTest, DebugReadReplyShapes)
     };
     for (const Case &c : cases) {
         fake.route("POST", "/v1/debug/read", FakeHelper::Response{200, c.reply});
-        auto output = client->readDebugOutput("D1", 0, 0);
+        auto output = client->debug().readOutput("D1", 0, 0);
         if (c.expected) {
             ASSERT_TRUE(output.has_value()) << c.reply;
             EXPECT_EQ(*output, *c.expected) << c.reply;
@@ -147,7 +149,7 @@ TEST_F(HelperClientTest, DebugRequestFailuresAndWrites)
     const QByteArray message = R"({"seq":1,"type":"request","command":"initialize"})";
     for (const Case &c : cases) {
         fake.route("POST", "/v1/debug/write", c.response);
-        auto written = client->debugRequest("v1/debug/write", Client::debugWriteBody("D1", message));
+        auto written = client->debug().request("v1/debug/write", QuelboHelperDebugClient::writeBody("D1", message));
         ASSERT_FALSE(written.has_value());
         EXPECT_EQ(written.error(), c.error) << c.response.body.constData();
     }
@@ -155,7 +157,7 @@ TEST_F(HelperClientTest, DebugRequestFailuresAndWrites)
     EXPECT_EQ(body.value("sessionID"), "D1");
     EXPECT_EQ(QByteArray::fromBase64(body.value("message").toString().toLatin1()), message);
 
-    client->closeDebugSession("ended"); // unrouted: 404, not reported
+    client->debug().closeSession("ended"); // unrouted: 404, not reported
     EXPECT_EQ(json(fake.requests().last().body), (QJsonObject{{"sessionID", "ended"}}));
 }
 

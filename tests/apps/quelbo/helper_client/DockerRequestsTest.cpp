@@ -1,5 +1,7 @@
 #include "HelperClientFixture.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperDockerClient.h"
+
 #include <QJsonDocument>
 
 namespace {
@@ -50,7 +52,7 @@ QString statusOutput()
     return lines.join("\r\n");
 }
 
-QStringList names(const Client::DockerSnapshot &snapshot)
+QStringList names(const QuelboHelperDockerClient::DockerSnapshot &snapshot)
 {
     QStringList out;
     for (const auto &c : snapshot.containers)
@@ -60,7 +62,7 @@ QStringList names(const Client::DockerSnapshot &snapshot)
 
 TEST(DockerSnapshot, ReadsTheSectionedOutput)
 {
-    const auto snapshot = Client::parseDockerSnapshot({true, 0, statusOutput(), ""});
+    const auto snapshot = QuelboHelperDockerClient::parseSnapshot({true, 0, statusOutput(), ""});
     ASSERT_TRUE(snapshot.has_value()) << qPrintable(snapshot.error().message);
     EXPECT_EQ(snapshot->context, "desktop-linux ");
     EXPECT_EQ(snapshot->serverVersion, "27.3.1");
@@ -80,21 +82,21 @@ TEST(DockerSnapshot, ReadsTheSectionedOutput)
     // The same output with line feeds reads the same.
     QString unix = statusOutput();
     unix.remove('\r');
-    EXPECT_EQ(Client::parseDockerSnapshot({true, 0, unix, ""}), snapshot);
+    EXPECT_EQ(QuelboHelperDockerClient::parseSnapshot({true, 0, unix, ""}), snapshot);
 }
 
 TEST(DockerSnapshot, SectionsMayBeEmptyOrMissing)
 {
-    const auto bare = Client::parseDockerSnapshot(
+    const auto bare = QuelboHelperDockerClient::parseSnapshot(
         {true, 0, "__QUELBO_DOCKER_CONTEXT__\n__QUELBO_DOCKER_VERSION__24.0\n__QUELBO_DOCKER_IMAGES__\n__QUELBO_DOCKER_NETWORKS__", ""});
     ASSERT_TRUE(bare.has_value());
-    EXPECT_EQ(*bare, (Client::DockerSnapshot{"", "24.0", {}, {}, {}, {}}));
+    EXPECT_EQ(*bare, (QuelboHelperDockerClient::DockerSnapshot{"", "24.0", {}, {}, {}, {}}));
 }
 
 TEST(DockerSnapshot, Failures)
 {
     struct Case {
-        Client::DockerCommandResponse reply;
+        QuelboHelperDockerClient::DockerCommandResponse reply;
         Error error;
     };
     const Error invalid{Code::dockerFailed, "Docker returned an invalid service response."};
@@ -107,7 +109,7 @@ TEST(DockerSnapshot, Failures)
         {{false, 0, "\r\n", "  "}, {Code::dockerFailed, "Docker could not list its containers."}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(Client::parseDockerSnapshot(c.reply), std::unexpected(c.error)) << qPrintable(c.reply.stdoutText);
+        EXPECT_EQ(QuelboHelperDockerClient::parseSnapshot(c.reply), std::unexpected(c.error)) << qPrintable(c.reply.stdoutText);
 
     // One row that does not decode loses the whole snapshot.
     const QString head = "__QUELBO_DOCKER_CONTEXT__x\n__QUELBO_DOCKER_VERSION__1\n";
@@ -116,7 +118,7 @@ TEST(DockerSnapshot, Failures)
     const QString booleanInternal = R"(__QUELBO_DOCKER_NETWORKS__
 {"CreatedAt":"x","Driver":"bridge","ID":"n1","IPv4":"true","IPv6":"false","Internal":false,"Name":"bridge","Scope":"local"})";
     for (const QString &body : {noNames, booleanInternal}) {
-        const auto result = Client::parseDockerSnapshot({true, 0, head + body, ""});
+        const auto result = QuelboHelperDockerClient::parseSnapshot({true, 0, head + body, ""});
         ASSERT_FALSE(result.has_value());
         EXPECT_EQ(result.error().code, Code::decodingFailed);
     }
@@ -127,7 +129,7 @@ class DockerRequestsTest : public HelperClientTest {};
 TEST_F(DockerRequestsTest, StatusRequestAndStatusCodes)
 {
     fake.route("POST", "/v1/docker/status", FakeHelper::Response{200, commandReply(true, 0, statusOutput(), "")});
-    auto snapshot = client->dockerStatus(QUrl::fromLocalFile("/work/my app"));
+    auto snapshot = client->docker().status(QUrl::fromLocalFile("/work/my app"));
     ASSERT_TRUE(snapshot.has_value());
     EXPECT_EQ(snapshot->containers.size(), 4);
     ASSERT_EQ(fake.requests().size(), 1);
@@ -147,10 +149,10 @@ TEST_F(DockerRequestsTest, StatusRequestAndStatusCodes)
     };
     for (const Case &c : cases) {
         fake.route("POST", "/v1/docker/status", FakeHelper::Response{c.status, c.body});
-        EXPECT_EQ(client->dockerStatus(QUrl::fromLocalFile("/p")), std::unexpected(c.error)) << c.status;
+        EXPECT_EQ(client->docker().status(QUrl::fromLocalFile("/p")), std::unexpected(c.error)) << c.status;
     }
     fake.route("POST", "/v1/docker/status", FakeHelper::Response{200, R"({"ok":true,"exitCode":0,"stdout":"x"})"});
-    EXPECT_EQ(client->dockerStatus(QUrl::fromLocalFile("/p")).error().code, Code::decodingFailed);
+    EXPECT_EQ(client->docker().status(QUrl::fromLocalFile("/p")).error().code, Code::decodingFailed);
 }
 
 TEST_F(DockerRequestsTest, ContainerActions)
@@ -171,7 +173,7 @@ TEST_F(DockerRequestsTest, ContainerActions)
     };
     for (const Case &c : cases) {
         fake.clearRequests();
-        auto result = client->dockerContainerAction(Client::DockerContainerOperation::stop, c.id, QUrl::fromLocalFile("/p"));
+        auto result = client->docker().containerAction(QuelboHelperDockerClient::DockerContainerOperation::stop, c.id, QUrl::fromLocalFile("/p"));
         EXPECT_EQ(result.has_value(), c.accepted) << qPrintable(c.id);
         EXPECT_EQ(fake.requests().size(), c.accepted ? 1 : 0) << qPrintable(c.id);
         if (!c.accepted) {
@@ -179,16 +181,16 @@ TEST_F(DockerRequestsTest, ContainerActions)
         }
     }
     fake.clearRequests();
-    ASSERT_TRUE(client->dockerContainerAction(Client::DockerContainerOperation::start, "ABCDEF012345", QUrl::fromLocalFile("/p")));
+    ASSERT_TRUE(client->docker().containerAction(QuelboHelperDockerClient::DockerContainerOperation::start, "ABCDEF012345", QUrl::fromLocalFile("/p")));
     EXPECT_EQ(json(fake.requests()[0].body),
               (QJsonObject{{"projectPath", "/p"}, {"operation", "start"}, {"containerID", "ABCDEF012345"}}));
 
     fake.route("POST", "/v1/docker/container", FakeHelper::Response{200, commandReply(true, 1, "", "")});
-    EXPECT_EQ(client->dockerContainerAction(Client::DockerContainerOperation::restart, "ABCDEF012345", QUrl::fromLocalFile("/p")),
+    EXPECT_EQ(client->docker().containerAction(QuelboHelperDockerClient::DockerContainerOperation::restart, "ABCDEF012345", QUrl::fromLocalFile("/p")),
               std::unexpected(Error{Code::dockerFailed, "Docker could not restart this container."}));
     fake.route("POST", "/v1/docker/container",
                FakeHelper::Response{200, commandReply(true, 1, "", "Error response from daemon: No such container\n")});
-    EXPECT_EQ(client->dockerContainerAction(Client::DockerContainerOperation::stop, "ABCDEF012345", QUrl::fromLocalFile("/p")),
+    EXPECT_EQ(client->docker().containerAction(QuelboHelperDockerClient::DockerContainerOperation::stop, "ABCDEF012345", QUrl::fromLocalFile("/p")),
               std::unexpected(Error{Code::dockerFailed, "Error response from daemon: No such container"}));
 }
 

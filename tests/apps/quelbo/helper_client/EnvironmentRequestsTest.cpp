@@ -1,5 +1,7 @@
 #include "HelperClientFixture.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -27,7 +29,7 @@ TEST_F(HelperClientTest, ProjectEnvironmentReadOrCreate)
     fake.route("POST", "/v1/project/ensure-venv", FakeHelper::Response{200, environmentReply(std::nullopt)});
     const QUrl project = QUrl::fromLocalFile("/work/p");
 
-    auto read = client->projectEnvironment(project, false, QString("/opt/py/bin/python3"));
+    auto read = client->environment().projectEnvironment(project, false, QString("/opt/py/bin/python3"));
     ASSERT_TRUE(read.has_value()) << qPrintable(read.error().errorDescription());
     EXPECT_EQ(read->installedPackages, QList<QString>{"requests"});
     EXPECT_EQ(read->runEnvironmentVariables->value("VIRTUAL_ENV"), "/work/p/.venv");
@@ -35,7 +37,7 @@ TEST_F(HelperClientTest, ProjectEnvironmentReadOrCreate)
               (QJsonObject{{"projectPath", "/work/p"}, {"customInterpreterPath", "/opt/py/bin/python3"}}));
 
     // Creating never names a custom interpreter.
-    auto created = client->projectEnvironment(project, true, QString("/opt/py/bin/python3"));
+    auto created = client->environment().projectEnvironment(project, true, QString("/opt/py/bin/python3"));
     ASSERT_TRUE(created.has_value());
     EXPECT_FALSE(created->installedPackages.has_value());
     EXPECT_EQ(fake.requests().last().path, "/v1/project/ensure-venv");
@@ -55,7 +57,7 @@ TEST_F(HelperClientTest, ProjectEnvironmentReadOrCreate)
     };
     for (const Case &c : cases) {
         fake.route("POST", "/v1/project/environment", c.response);
-        auto result = client->projectEnvironment(project, false, std::nullopt);
+        auto result = client->environment().projectEnvironment(project, false, std::nullopt);
         ASSERT_FALSE(result.has_value()) << c.response.body.constData();
         EXPECT_EQ(result.error().code, c.error) << c.response.body.constData();
     }
@@ -96,8 +98,8 @@ TEST_F(HelperClientTest, InstallProgressLines)
         fake.route("POST", "/v1/project/install-dependencies", FakeHelper::Response{200, c.reply});
         QList<QString> progress;
         auto onProgress = [&](const QString &line) { progress.append(line); };
-        auto result = c.dependencies ? client->installProjectDependencies(project, c.custom, onProgress)
-                                     : client->installPackage("rich", project, c.custom, onProgress);
+        auto result = c.dependencies ? client->environment().installProjectDependencies(project, c.custom, onProgress)
+                                     : client->environment().installPackage("rich", project, c.custom, onProgress);
         EXPECT_EQ(progress, c.progress) << c.reply.constData();
         if (c.error) {
             ASSERT_FALSE(result.has_value());
@@ -116,7 +118,7 @@ TEST_F(HelperClientTest, InstallProgressLines)
     // A refused install sends no result line.
     fake.route("POST", "/v1/pip/install", FakeHelper::Response{401, ""});
     QList<QString> progress;
-    auto refused = client->installPackage("rich", project, std::nullopt, [&](const QString &l) { progress.append(l); });
+    auto refused = client->environment().installPackage("rich", project, std::nullopt, [&](const QString &l) { progress.append(l); });
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error(), Error::unauthorized());
     EXPECT_EQ(progress, QList<QString>{"Installing rich with Quelbo Helper..."});
@@ -140,7 +142,7 @@ TEST_F(HelperClientTest, PreparationInstallsOnlyMissingEditorTools)
     for (const Case &c : cases) {
         fake.route("POST", "/v1/project/ensure-venv", FakeHelper::Response{200, environmentReply(c.installed)});
         fake.clearRequests();
-        auto prepared = client->prepareProjectEnvironment(project, std::nullopt);
+        auto prepared = client->environment().prepareProjectEnvironment(project, std::nullopt);
         ASSERT_TRUE(prepared.has_value());
         EXPECT_EQ(prepared->installedPackages, QList<QString>{"all"}); // the final read
         QList<QString> paths;
@@ -164,7 +166,7 @@ TEST_F(HelperClientTest, PreparationInstallsOnlyMissingEditorTools)
         return FakeHelper::Response{200, coverage ? R"({"ok":false,"exitCode":1,"stdout":"","stderr":"no wheel"})" : installed};
     });
     fake.clearRequests();
-    auto failed = client->prepareProjectEnvironment(project, QString("/opt/py"));
+    auto failed = client->environment().prepareProjectEnvironment(project, QString("/opt/py"));
     ASSERT_FALSE(failed.has_value());
     EXPECT_EQ(failed.error(), (Error{Code::installFailed, "no wheel"}));
     QList<QString> paths;

@@ -1,5 +1,7 @@
 #include "HelperClientFixture.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperAccountClient.h"
+
 #include <QJsonDocument>
 
 namespace {
@@ -18,10 +20,10 @@ TEST(GitHubAccountWire, AccountsStatusShapes)
         {R"({"ok":true,"cliInstalled":true,"accounts":[{"login":"ada","active":true,"state":"Logged in"}]})", false},
     };
     for (const Case &c : cases) {
-        auto status = Client::GitHubAccountsStatus::fromJson(QJsonDocument::fromJson(c.body).object());
+        auto status = QuelboHelperAccountClient::GitHubAccountsStatus::fromJson(QJsonDocument::fromJson(c.body).object());
         EXPECT_EQ(status.has_value(), c.decodes) << c.body;
         if (status) {
-            EXPECT_EQ(Client::GitHubAccountsStatus::fromJson(status->toJson()), status) << c.body;
+            EXPECT_EQ(QuelboHelperAccountClient::GitHubAccountsStatus::fromJson(status->toJson()), status) << c.body;
         }
     }
 }
@@ -30,7 +32,7 @@ TEST_F(HelperClientTest, GitHubReplyWithoutAccountsSaysWhy)
 {
     fake.route("POST", "/v1/github/login",
                FakeHelper::Response{200, R"({"ok":false,"cliInstalled":false,"stderr":"gh: command not found"})"});
-    auto result = client->githubRequest("v1/github/login", "POST", {}, 600);
+    auto result = client->accounts().githubRequest("v1/github/login", "POST", {}, 600);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), (QuelboExternalHelperError{Code::githubFailed, "gh: command not found"}));
     EXPECT_EQ(QJsonDocument::fromJson(fake.requests().last().body).object(), QJsonObject{});

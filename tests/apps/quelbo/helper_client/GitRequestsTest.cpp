@@ -1,5 +1,7 @@
 #include "HelperClientFixture.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperGitClient.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -82,14 +84,14 @@ TEST(GitReaders, StatusOfARealRepositoryWithARename)
 
     const QByteArray output = repo.git({"status", "--porcelain=v1", "-z"});
     ASSERT_TRUE(output.contains("R  new name.txt")) << output.constData();
-    const auto changes = Client::parseGitStatusEntries(output);
-    const QList<Client::GitChange> expected{
+    const auto changes = QuelboHelperGitClient::parseGitStatusEntries(output);
+    const QList<QuelboHelperGitClient::GitChange> expected{
         {"R ", "new name.txt", QString("old name.txt")},
         {" M", "kept.txt", std::nullopt},
         {"??", "fresh.txt", std::nullopt},
     };
-    EXPECT_EQ(QSet<Client::GitChange>(changes.begin(), changes.end()),
-              QSet<Client::GitChange>(expected.begin(), expected.end()));
+    EXPECT_EQ(QSet<QuelboHelperGitClient::GitChange>(changes.begin(), changes.end()),
+              QSet<QuelboHelperGitClient::GitChange>(expected.begin(), expected.end()));
     EXPECT_EQ(changes.size(), 3);
 }
 
@@ -107,7 +109,7 @@ TEST(GitReaders, MergeConflictShowsAsConflicted)
     repo.git({"commit", "-q", "-am", "main"});
     repo.git({"merge", "topic"}, false);
 
-    const auto changes = Client::parseGitStatusEntries(repo.git({"status", "--porcelain=v1", "-z"}));
+    const auto changes = QuelboHelperGitClient::parseGitStatusEntries(repo.git({"status", "--porcelain=v1", "-z"}));
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes[0].status, "UU");
     EXPECT_EQ(changes[0].path, "a.txt");
@@ -131,7 +133,7 @@ TEST(GitReaders, BranchesOfARealRepository)
         {"for-each-ref", "--format=%(refname)%00%(refname:short)%00%(HEAD)%00%(upstream:short)%00", "refs/heads",
          "refs/remotes"});
     const auto branches = QuelboHelperWire::parseGitBranches(output);
-    const QList<Client::GitBranch> expected{
+    const QList<QuelboHelperGitClient::GitBranch> expected{
         {"refs/heads/feature/x", "feature/x", false, false, std::nullopt},
         {"refs/heads/main", "main", false, true, QString("origin/main")},
         {"refs/remotes/origin/main", "origin/main", true, false, std::nullopt},
@@ -143,7 +145,7 @@ TEST(GitReaders, BranchFieldRules)
 {
     struct Case {
         QByteArray output;
-        QList<Client::GitBranch> branches;
+        QList<QuelboHelperGitClient::GitBranch> branches;
     };
     const Case cases[] = {
         {zeroFields({"refs/remotes/up/HEAD", "up/HEAD", " ", ""}), {}},
@@ -207,8 +209,8 @@ TEST(GitReaders, StatusEdgeRecords)
 {
     // Too short is skipped, nothing is trimmed, a trailing rename keeps its own path.
     const QByteArray output = zeroFields({"?? ", " M  padded ", "", "R  last"});
-    const auto changes = Client::parseGitStatusEntries(output);
-    const QList<Client::GitChange> expected{{" M", " padded ", std::nullopt}, {"R ", "last", std::nullopt}};
+    const auto changes = QuelboHelperGitClient::parseGitStatusEntries(output);
+    const QList<QuelboHelperGitClient::GitChange> expected{{" M", " padded ", std::nullopt}, {"R ", "last", std::nullopt}};
     EXPECT_EQ(changes, expected);
 }
 
@@ -258,11 +260,11 @@ TEST_F(GitRequestsTest, ChannelJudgesTheReply)
     };
     for (const Case &c : cases) {
         answerGit(c.body, c.status);
-        Client::GitCommandRequest request;
+        QuelboHelperGitClient::GitCommandRequest request;
         request.projectPath = "/p";
         request.operation = "status";
         request.requestID = "R1";
-        EXPECT_EQ(client->gitCommand(request, 5), c.result) << c.status << " " << c.body.constData();
+        EXPECT_EQ(client->git().command(request, 5), c.result) << c.status << " " << c.body.constData();
     }
 }
 
@@ -271,7 +273,7 @@ TEST_F(GitRequestsTest, TimeOutStopsTheCommandOnce)
     fake.route("POST", "/v1/git/command", FakeHelper::Response{.noReply = true});
     fake.route("POST", "/v1/python/stop", FakeHelper::Response{200, R"({"ok":true})"});
 
-    auto status = client->gitCommand(Client::GitCommandRequest{"/p", "push", {}, {}, {}, {}, {}, {}, {}, {}, {}, "ID-1"}, 1);
+    auto status = client->git().command(QuelboHelperGitClient::GitCommandRequest{"/p", "push", {}, {}, {}, {}, {}, {}, {}, {}, {}, "ID-1"}, 1);
     EXPECT_EQ(status, std::unexpected(Error{Code::gitFailed, "The Git request timed out and was cancelled."}));
     const auto stops = sent("/v1/python/stop");
     ASSERT_EQ(stops.size(), 1);
@@ -282,7 +284,7 @@ TEST_F(GitRequestsTest, TimeOutWithAnUnreachableStopStillFails)
 {
     fake.route("POST", "/v1/git/command", FakeHelper::Response{.noReply = true});
     fake.route("POST", "/v1/python/stop", FakeHelper::Response{.noReply = true});
-    auto status = client->gitCommand(Client::GitCommandRequest{"/p", "push", {}, {}, {}, {}, {}, {}, {}, {}, {}, "ID-2"}, 1);
+    auto status = client->git().command(QuelboHelperGitClient::GitCommandRequest{"/p", "push", {}, {}, {}, {}, {}, {}, {}, {}, {}, "ID-2"}, 1);
     EXPECT_EQ(status, std::unexpected(Error{Code::gitFailed, "The Git request timed out and was cancelled."}));
 }
 
@@ -290,7 +292,7 @@ TEST_F(GitRequestsTest, OperationsSendTheirWordsAndFields)
 {
     helperVersion("0.5.1");
     answerGit(gitReply(true, 0, R"({"output":"Merged","conflictFiles":[]})", ""));
-    const Client::GitBranch remote{"refs/remotes/origin/dev", "origin/dev", true, false, std::nullopt};
+    const QuelboHelperGitClient::GitBranch remote{"refs/remotes/origin/dev", "origin/dev", true, false, std::nullopt};
     QTemporaryDir parent;
     struct Case {
         std::function<bool()> call;
@@ -298,29 +300,29 @@ TEST_F(GitRequestsTest, OperationsSendTheirWordsAndFields)
     };
     const QString p = project.path();
     const Case cases[] = {
-        {[&] { return client->gitInitialize(project).has_value(); }, {{"projectPath", p}, {"operation", "initialize"}}},
-        {[&] { return client->gitCommit(project, "  Fix it \n", false).has_value(); },
+        {[&] { return client->git().initialize(project).has_value(); }, {{"projectPath", p}, {"operation", "initialize"}}},
+        {[&] { return client->git().commit(project, "  Fix it \n", false).has_value(); },
          {{"projectPath", p}, {"operation", "commit"}, {"message", "Fix it"}, {"amend", false}}},
-        {[&] { return client->gitStage(project, {"a.txt", "b/c.txt"}, false).has_value(); },
+        {[&] { return client->git().stage(project, {"a.txt", "b/c.txt"}, false).has_value(); },
          {{"projectPath", p}, {"operation", "unstage"}, {"paths", QJsonArray{"a.txt", "b/c.txt"}}}},
-        {[&] { return client->gitMarkConflictResolved(project, "a.txt").has_value(); },
+        {[&] { return client->git().markConflictResolved(project, "a.txt").has_value(); },
          {{"projectPath", p}, {"operation", "stage"}, {"paths", QJsonArray{"a.txt"}}}},
-        {[&] { return client->gitPull(project, true).has_value(); },
+        {[&] { return client->git().pull(project, true).has_value(); },
          {{"projectPath", p}, {"operation", "pull"}, {"rebase", true}}},
-        {[&] { return client->gitCheckout(project, remote).has_value(); },
+        {[&] { return client->git().checkout(project, remote).has_value(); },
          {{"projectPath", p}, {"operation", "checkout"}, {"branch", "refs/remotes/origin/dev"}}},
-        {[&] { return client->gitMerge(project, remote).has_value(); },
+        {[&] { return client->git().merge(project, remote).has_value(); },
          {{"projectPath", p}, {"operation", "merge"}, {"branch", "refs/remotes/origin/dev"}}},
-        {[&] { return client->gitCreateBranch(project, "feature/new").has_value(); },
+        {[&] { return client->git().createBranch(project, "feature/new").has_value(); },
          {{"projectPath", p}, {"operation", "create-branch"}, {"branch", "feature/new"}}},
-        {[&] { return client->gitHistory(project, 100).has_value(); },
+        {[&] { return client->git().history(project, 100).has_value(); },
          {{"projectPath", p}, {"operation", "history"}, {"limit", 100}}},
-        {[&] { return client->gitCommitDiff(project, "abc123").has_value(); },
+        {[&] { return client->git().commitDiff(project, "abc123").has_value(); },
          {{"projectPath", p}, {"operation", "commit-diff"}, {"hash", "abc123"}}},
-        {[&] { return client->gitFileAtHead(project, "a.txt").has_value(); },
+        {[&] { return client->git().fileAtHead(project, "a.txt").has_value(); },
          {{"projectPath", p}, {"operation", "file-at-head"}, {"paths", QJsonArray{"a.txt"}}}},
         {[&] {
-             return client->gitClone(QUrl::fromLocalFile(parent.path()), " https://example.com/r.git \n",
+             return client->git().clone(QUrl::fromLocalFile(parent.path()), " https://example.com/r.git \n",
                                      QUrl::fromLocalFile(parent.path() + "/sub/../clone"))
                  .has_value();
          },
@@ -342,48 +344,48 @@ TEST_F(GitRequestsTest, OperationsSendTheirWordsAndFields)
 TEST_F(GitRequestsTest, ResultsAreDecoded)
 {
     answerGit(gitReply(true, 0, QString::fromUtf8(QByteArray("R  new\0old\0 M x\0", 16)), ""));
-    auto status = client->gitStatus(project);
+    auto status = client->git().status(project);
     ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(*status, (QList<Client::GitChange>{{"R ", "new", QString("old")}, {" M", "x", std::nullopt}}));
+    EXPECT_EQ(*status, (QList<QuelboHelperGitClient::GitChange>{{"R ", "new", QString("old")}, {" M", "x", std::nullopt}}));
 
     helperVersion("0.5.0");
     answerGit(gitReply(true, 0, R"({"output":"CONFLICT","conflictFiles":["a.txt","b.txt"],"extra":1})", ""));
-    auto merge = client->gitMerge(project, {"refs/heads/dev", "dev", false, false, std::nullopt});
+    auto merge = client->git().merge(project, {"refs/heads/dev", "dev", false, false, std::nullopt});
     ASSERT_TRUE(merge.has_value());
-    EXPECT_EQ(*merge, (Client::GitMergePayload{"CONFLICT", {"a.txt", "b.txt"}}));
+    EXPECT_EQ(*merge, (QuelboHelperGitClient::GitMergePayload{"CONFLICT", {"a.txt", "b.txt"}}));
 
     for (const char *bad : {"Already up to date.", R"({"output":"x"})"}) {
         answerGit(gitReply(true, 0, bad, ""));
-        EXPECT_EQ(client->gitMerge(project, {"refs/heads/dev", "dev", false, false, std::nullopt}),
+        EXPECT_EQ(client->git().merge(project, {"refs/heads/dev", "dev", false, false, std::nullopt}),
                   std::unexpected(Error::invalidResponse()))
             << bad;
     }
 
     answerGit(gitReply(true, 0, QString::fromUtf8(QByteArray("PNG\0data", 8)), ""));
-    EXPECT_EQ(client->gitFileAtHead(project, "logo.png"),
+    EXPECT_EQ(client->git().fileAtHead(project, "logo.png"),
               std::unexpected(Error{Code::gitFailed, "Binary files cannot be compared in the editor."}));
     answerGit(gitReply(true, 0, "print('héllo')\n", ""));
-    EXPECT_EQ(client->gitFileAtHead(project, "a.py"), QString("print('héllo')\n"));
+    EXPECT_EQ(client->git().fileAtHead(project, "a.py"), QString("print('héllo')\n"));
 }
 
 TEST_F(GitRequestsTest, VersionGateComesFirst)
 {
     answerGit(gitReply(true, 0, "done", ""));
     helperVersion("0.5.0");
-    EXPECT_EQ(client->gitRebaseAbort(project), std::unexpected(Error::updateRequired()));
+    EXPECT_EQ(client->git().rebaseAbort(project), std::unexpected(Error::updateRequired()));
     // The gate fails before the path is looked at.
-    EXPECT_EQ(client->gitMarkConflictResolved(project, "../outside"), std::unexpected(Error::updateRequired()));
+    EXPECT_EQ(client->git().markConflictResolved(project, "../outside"), std::unexpected(Error::updateRequired()));
     EXPECT_TRUE(sent("/v1/git/command").isEmpty());
-    EXPECT_EQ(client->gitMergeAbort(project), QString("done"));
+    EXPECT_EQ(client->git().mergeAbort(project), QString("done"));
 
     helperVersion("0.4.9");
-    for (auto call : {+[](Client &c, const QUrl &u) { return c.gitFetch(u).has_value(); },
-                      +[](Client &c, const QUrl &u) { return c.gitBranches(u).has_value(); }})
+    for (auto call : {+[](Client &c, const QUrl &u) { return c.git().fetch(u).has_value(); },
+                      +[](Client &c, const QUrl &u) { return c.git().branches(u).has_value(); }})
         EXPECT_FALSE(call(*client, project));
     EXPECT_EQ(sent("/v1/git/command").size(), 1);
     // Operations without a gate do not ask for the status at all.
     fake.clearRequests();
-    EXPECT_TRUE(client->gitPush(project).has_value());
+    EXPECT_TRUE(client->git().push(project).has_value());
     EXPECT_TRUE(sent("/v1/status").isEmpty());
 }
 
@@ -424,10 +426,10 @@ TEST_F(GitRequestsTest, PathChecks)
         fake.clearRequests();
         Client::Result<void> result;
         switch (c.op) {
-        case Op::stage: result = client->gitStage(project, c.paths, true); break;
-        case Op::unstage: result = client->gitStage(project, c.paths, false); break;
-        case Op::discard: result = client->gitDiscard(project, c.paths); break;
-        case Op::resolve: result = client->gitMarkConflictResolved(project, c.paths.first()); break;
+        case Op::stage: result = client->git().stage(project, c.paths, true); break;
+        case Op::unstage: result = client->git().stage(project, c.paths, false); break;
+        case Op::discard: result = client->git().discard(project, c.paths); break;
+        case Op::resolve: result = client->git().markConflictResolved(project, c.paths.first()); break;
         }
         const QString label = QString::number(int(c.op)) + " " + c.paths.join('|');
         EXPECT_EQ(result.has_value(), c.accepted) << qPrintable(label);
@@ -458,7 +460,7 @@ TEST_F(GitRequestsTest, PathsOfAProjectReachedThroughALink)
         {root.filePath("link/../other/b.py"), false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(client->gitStage(linked, {c.path}, true).has_value(), c.accepted) << qPrintable(c.path);
+        EXPECT_EQ(client->git().stage(linked, {c.path}, true).has_value(), c.accepted) << qPrintable(c.path);
 }
 
 TEST_F(GitRequestsTest, TypedArgumentChecks)
@@ -474,31 +476,31 @@ TEST_F(GitRequestsTest, TypedArgumentChecks)
     };
     auto clone = [&](const QString &address, const QString &destination) {
         return [=, this]() -> Client::Result<QString> {
-            auto r = client->gitClone(QUrl::fromLocalFile(parentPath), address, QUrl::fromLocalFile(destination));
+            auto r = client->git().clone(QUrl::fromLocalFile(parentPath), address, QUrl::fromLocalFile(destination));
             if (!r)
                 return std::unexpected(r.error());
             return QString();
         };
     };
     const Case cases[] = {
-        {[&] { return client->gitCommit(project, " \n\t ", true); }, "Enter a commit message first."},
-        {[&] { return client->gitCreateBranch(project, "-f"); }, "Enter a valid branch name."},
-        {[&] { return client->gitCheckout(project, {"--orphan", "x", false, false, std::nullopt}); }, "Enter a valid branch name."},
+        {[&] { return client->git().commit(project, " \n\t ", true); }, "Enter a commit message first."},
+        {[&] { return client->git().createBranch(project, "-f"); }, "Enter a valid branch name."},
+        {[&] { return client->git().checkout(project, {"--orphan", "x", false, false, std::nullopt}); }, "Enter a valid branch name."},
         // Full names whose short name reads as an option, as a cloned repository can hold them.
-        {[&] { return client->gitCheckout(project, {"refs/heads/--orphan=wipe", "--orphan=wipe", false, false, std::nullopt}); },
+        {[&] { return client->git().checkout(project, {"refs/heads/--orphan=wipe", "--orphan=wipe", false, false, std::nullopt}); },
          "Enter a valid branch name."},
-        {[&] { return client->gitCheckout(project, {"refs/remotes/origin/--detach", "origin/--detach", true, false, std::nullopt}); },
+        {[&] { return client->git().checkout(project, {"refs/remotes/origin/--detach", "origin/--detach", true, false, std::nullopt}); },
          "Enter a valid branch name."},
-        {[&] { return client->gitCheckout(project, {"refs/remotes/-o/main", "-o/main", true, false, std::nullopt}); },
+        {[&] { return client->git().checkout(project, {"refs/remotes/-o/main", "-o/main", true, false, std::nullopt}); },
          "Enter a valid branch name."},
         {[&]() -> Client::Result<QString> {
-             auto r = client->gitMerge(project, {"refs/heads/--detach", "--detach", false, false, std::nullopt});
+             auto r = client->git().merge(project, {"refs/heads/--detach", "--detach", false, false, std::nullopt});
              if (!r)
                  return std::unexpected(r.error());
              return QString();
          },
          "Enter a valid branch name."},
-        {[&] { return client->gitCommitDiff(project, "--output=/tmp/x"); }, "Git received an invalid commit."},
+        {[&] { return client->git().commitDiff(project, "--output=/tmp/x"); }, "Git received an invalid commit."},
         {clone("   ", parentPath + "/c"), "Enter a valid repository URL."},
         {clone("https://example.com/\u0007r", parentPath + "/c"), "Enter a valid repository URL."},
         {clone("--upload-pack=touch /tmp/x", parentPath + "/c"), "Enter a valid repository URL."},
@@ -514,9 +516,9 @@ TEST_F(GitRequestsTest, TypedArgumentChecks)
 TEST_F(GitRequestsTest, EmptyPathListsNeedNoHelper)
 {
     fake.kill();
-    EXPECT_TRUE(client->gitStage(project, {}, true).has_value());
-    EXPECT_TRUE(client->gitDiscard(project, {}).has_value());
-    EXPECT_EQ(client->gitStatus(project), std::unexpected(Error::unavailable()));
+    EXPECT_TRUE(client->git().stage(project, {}, true).has_value());
+    EXPECT_TRUE(client->git().discard(project, {}).has_value());
+    EXPECT_EQ(client->git().status(project), std::unexpected(Error::unavailable()));
 }
 
 TEST_F(GitRequestsTest, CancelledTaskSendsNothing)
@@ -524,7 +526,7 @@ TEST_F(GitRequestsTest, CancelledTaskSendsNothing)
     answerGit(gitReply(true, 0, "", ""));
     auto cancellation = QuelboHelperCancellation::create();
     cancellation->cancel();
-    EXPECT_EQ(client->gitPush(project, cancellation), std::unexpected(Error{Code::cancelled, {}}));
+    EXPECT_EQ(client->git().push(project, cancellation), std::unexpected(Error{Code::cancelled, {}}));
     EXPECT_TRUE(fake.requests().isEmpty());
 }
 
@@ -538,7 +540,7 @@ TEST_F(GitRequestsTest, CancellingAPendingCommandStopsIt)
         ASSERT_TRUE(fake.waitForRequests(1));
         cancellation->cancel();
     });
-    auto result = client->gitPush(project, cancellation);
+    auto result = client->git().push(project, cancellation);
     canceller.join();
     // The wait ends with what the Helper then answers.
     EXPECT_EQ(result, std::unexpected(Error{Code::gitFailed, "fatal: stopped"}));

@@ -1,5 +1,7 @@
 #include "HelperClientFixture.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperCloudClient.h"
+
 #include <QJsonDocument>
 
 namespace {
@@ -43,7 +45,7 @@ TEST(GoogleCloudLists, CloudRunServices)
 {
     const auto services = QuelboHelperWire::parseGCloudRunServices(runServices);
     ASSERT_TRUE(services.has_value()) << qPrintable(services.error());
-    const QList<Client::GCloudRunService> expected{
+    const QList<QuelboHelperCloudClient::GCloudRunService> expected{
         {"API2", "us-central1", std::nullopt, false},
         {"api10", "europe-west1", QString("https://api10-xyz.a.run.app"), true},
         {"bare", "\u2014", std::nullopt, false},
@@ -70,7 +72,7 @@ TEST(GoogleCloudLists, ComputeInstances)
 )";
     const auto instances = QuelboHelperWire::parseGCloudComputeInstances(output);
     ASSERT_TRUE(instances.has_value()) << qPrintable(instances.error());
-    const QList<Client::GCloudComputeInstance> expected{
+    const QList<QuelboHelperCloudClient::GCloudComputeInstance> expected{
         {"bare", "\u2014", "\u2014", "UNKNOWN", std::nullopt, std::nullopt},
         {"worker-2", "us-east1-c", "\u2014", "", QString("10.0.0.3"), std::nullopt},
         {"worker-10", "europe-west1-b", "e2-medium", "RUNNING", QString("10.0.0.2"), QString("34.1.2.3")},
@@ -87,7 +89,7 @@ TEST(GoogleCloudLists, SQLInstancesAndProjects)
 ])";
     const auto instances = QuelboHelperWire::parseGCloudSQLInstances(sql);
     ASSERT_TRUE(instances.has_value());
-    const QList<Client::GCloudSQLInstance> expected{
+    const QList<QuelboHelperCloudClient::GCloudSQLInstance> expected{
         {"Archive", "Unknown", "", "UNKNOWN", std::nullopt, std::nullopt},
         {"main-db", "POSTGRES_15", "europe-west1", "RUNNABLE", QString("db-f1-micro"), QString("demo:europe-west1:main-db")},
     };
@@ -97,7 +99,7 @@ TEST(GoogleCloudLists, SQLInstancesAndProjects)
         R"([{"projectId":"z-1","name":"Zeta","lifecycleState":"ACTIVE","projectNumber":"1"},
             {"projectId":"a-1","name":"alpha","lifecycleState":"ACTIVE"}])");
     ASSERT_TRUE(projects.has_value());
-    EXPECT_EQ(*projects, (QList<Client::GCloudProject>{{"a-1", "alpha", "ACTIVE"}, {"z-1", "Zeta", "ACTIVE"}}));
+    EXPECT_EQ(*projects, (QList<QuelboHelperCloudClient::GCloudProject>{{"a-1", "alpha", "ACTIVE"}, {"z-1", "Zeta", "ACTIVE"}}));
 
     for (const char *bad : {R"([{"projectId":"a","name":"A"}])", "", "{}", R"([{"name":null}])"})
         EXPECT_FALSE(QuelboHelperWire::parseGCloudProjects(bad).has_value()) << bad;
@@ -109,7 +111,7 @@ TEST_F(GoogleCloudRequestsTest, Status)
 {
     fake.route("POST", "/v1/gcloud/status",
                FakeHelper::Response{200, R"({"ok":true,"installed":true,"version":"489.0.0","activeAccount":null,"activeProject":"demo"})"});
-    auto status = client->gcloudStatus();
+    auto status = client->clouds().gcloudStatus();
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(status->installed);
     EXPECT_FALSE(status->activeAccount.has_value());
@@ -130,12 +132,12 @@ TEST_F(GoogleCloudRequestsTest, Status)
     };
     for (const Case &c : cases) {
         fake.route("POST", "/v1/gcloud/status", FakeHelper::Response{c.status, c.body});
-        auto result = client->gcloudStatus();
+        auto result = client->clouds().gcloudStatus();
         ASSERT_FALSE(result.has_value());
         EXPECT_EQ(result.error().code, c.code) << c.status;
     }
     fake.route("POST", "/v1/gcloud/status", FakeHelper::Response{404, ""});
-    EXPECT_EQ(client->gcloudStatus().error().message, updateText);
+    EXPECT_EQ(client->clouds().gcloudStatus().error().message, updateText);
 }
 
 TEST_F(GoogleCloudRequestsTest, CommandFailuresAndLists)
@@ -152,29 +154,29 @@ TEST_F(GoogleCloudRequestsTest, CommandFailuresAndLists)
     };
     for (const Case &c : cases) {
         fake.route("GET", "/v1/gcloud/sql/instances", FakeHelper::Response{200, c.reply});
-        EXPECT_EQ(client->gcloudSQLInstances(), std::unexpected(Error{Code::gcloudFailed, c.message}));
+        EXPECT_EQ(client->clouds().gcloudSQLInstances(), std::unexpected(Error{Code::gcloudFailed, c.message}));
     }
 
     fake.route("GET", "/v1/gcloud/cloud-run/services", FakeHelper::Response{200, commandReply(true, 0, runServices, "")});
-    auto services = client->gcloudRunServices();
+    auto services = client->clouds().gcloudRunServices();
     ASSERT_TRUE(services.has_value());
     EXPECT_EQ(services->size(), 3);
 
     // An empty output is no list at all.
     fake.route("GET", "/v1/gcloud/compute/instances", FakeHelper::Response{200, commandReply(true, 0, "", "")});
-    EXPECT_EQ(client->gcloudComputeInstances().error().code, Code::decodingFailed);
+    EXPECT_EQ(client->clouds().gcloudComputeInstances().error().code, Code::decodingFailed);
 
     fake.route("GET", "/v1/gcloud/projects", FakeHelper::Response{404, ""});
-    EXPECT_EQ(client->gcloudProjects(), std::unexpected(Error{Code::gcloudFailed, updateText}));
+    EXPECT_EQ(client->clouds().gcloudProjects(), std::unexpected(Error{Code::gcloudFailed, updateText}));
 
     fake.route("POST", "/v1/gcloud/project/select", FakeHelper::Response{200, commandReply(true, 0, "Updated property", "")});
     fake.clearRequests();
-    EXPECT_TRUE(client->selectGCloudProject("demo-123").has_value());
+    EXPECT_TRUE(client->clouds().selectGCloudProject("demo-123").has_value());
     EXPECT_EQ(json(fake.requests()[0].body), (QJsonObject{{"projectID", "demo-123"}}));
 
     fake.route("POST", "/v1/gcloud/login", FakeHelper::Response{200, commandReply(true, 0, "", "")});
     fake.clearRequests();
-    EXPECT_TRUE(client->gcloudRequest("POST", "v1/gcloud/login", std::nullopt, 605).has_value());
+    EXPECT_TRUE(client->clouds().gcloudRequest("POST", "v1/gcloud/login", std::nullopt, 605).has_value());
     EXPECT_TRUE(fake.requests()[0].body.isEmpty());
 }
 

@@ -1,4 +1,9 @@
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperCloudClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperGitClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperTerminalClient.h"
 
 #include <QJsonArray>
 
@@ -8,17 +13,17 @@ namespace {
 
 using Client = QuelboHelperClient;
 using Code = QuelboExternalHelperErrorCode;
-using GitChange = Client::GitChange;
+using GitChange = QuelboHelperGitClient::GitChange;
 
 TEST(HelperRunRequestBody, CarriesOnlyWhatIsGiven)
 {
-    EXPECT_EQ(Client::runRequestBody("print(1)", "/p", std::nullopt, std::nullopt, true, std::nullopt),
+    EXPECT_EQ(QuelboHelperRunClient::runRequestBody("print(1)", "/p", std::nullopt, std::nullopt, true, std::nullopt),
               (QJsonObject{{"code", "print(1)"}, {"projectPath", "/p"}}));
 
     QuelboRunRequestConfiguration configuration;
     configuration.scriptRelativePath = "app/main.py";
     configuration.moduleName = "app";
-    EXPECT_EQ(Client::runRequestBody("x", "/p", QString("main.py"), configuration, false, QString("/venv/bin/python")),
+    EXPECT_EQ(QuelboHelperRunClient::runRequestBody("x", "/p", QString("main.py"), configuration, false, QString("/venv/bin/python")),
               (QJsonObject{{"code", "x"},
                            {"projectPath", "/p"},
                            {"filename", "main.py"},
@@ -29,7 +34,7 @@ TEST(HelperRunRequestBody, CarriesOnlyWhatIsGiven)
     configuration.arguments = {"-v", "two words"};
     configuration.workingDirectoryPath = "/p/sub";
     configuration.environmentVariables = {{"DEBUG", "1"}};
-    EXPECT_EQ(Client::runRequestBody("x", "/p", std::nullopt, configuration, true, std::nullopt),
+    EXPECT_EQ(QuelboHelperRunClient::runRequestBody("x", "/p", std::nullopt, configuration, true, std::nullopt),
               (QJsonObject{{"code", "x"},
                            {"projectPath", "/p"},
                            {"arguments", QJsonArray{"-v", "two words"}},
@@ -38,8 +43,8 @@ TEST(HelperRunRequestBody, CarriesOnlyWhatIsGiven)
                            {"scriptRelativePath", "app/main.py"},
                            {"moduleName", "app"}}));
 
-    EXPECT_EQ(Client::awsRequestBody(std::nullopt, std::nullopt), QJsonObject());
-    EXPECT_EQ(Client::awsRequestBody(QString(""), QString("eu-west-1")), (QJsonObject{{"profile", ""}, {"region", "eu-west-1"}}));
+    EXPECT_EQ(QuelboHelperCloudClient::awsRequestBody(std::nullopt, std::nullopt), QJsonObject());
+    EXPECT_EQ(QuelboHelperCloudClient::awsRequestBody(QString(""), QString("eu-west-1")), (QJsonObject{{"profile", ""}, {"region", "eu-west-1"}}));
 }
 
 TEST(HelperBase64Text, OnlyNonEmptyStandardBase64Strings)
@@ -187,7 +192,7 @@ TEST(HelperTerminalMarkers, ExitStatusAfterTheLastEndMarker)
         {"__QUELBO_COMMAND_END__:7\xff", 7},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(Client::terminalExitStatus(c.output, end), c.status) << c.output.constData();
+        EXPECT_EQ(QuelboHelperTerminalClient::terminalExitStatus(c.output, end), c.status) << c.output.constData();
 }
 
 TEST(HelperTerminalMarkers, Base64PayloadBetweenTheLastMarkers)
@@ -211,13 +216,13 @@ TEST(HelperTerminalMarkers, Base64PayloadBetweenTheLastMarkers)
         {"__QUELBO_COMMAND_BEGIN__" + payload, std::nullopt},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(Client::terminalBase64Payload(c.output, begin, end), c.bytes) << c.output.constData();
+        EXPECT_EQ(QuelboHelperTerminalClient::terminalBase64Payload(c.output, begin, end), c.bytes) << c.output.constData();
 }
 
 TEST(HelperGitStatus, ReadsZeroSeparatedEntriesWithRenames)
 {
     const QByteArray output(" M src/app.py\0R  new name.py\0old name.py\0?? notes.txt\0ab\0xyz\0\0UU both.py\0C  copy.py\0", 83);
-    const QList<GitChange> changes = Client::parseGitStatusEntries(output);
+    const QList<GitChange> changes = QuelboHelperGitClient::parseGitStatusEntries(output);
     const QList<GitChange> expected = {
         {" M", "src/app.py", std::nullopt},
         {"R ", "new name.py", QString("old name.py")},
@@ -226,7 +231,7 @@ TEST(HelperGitStatus, ReadsZeroSeparatedEntriesWithRenames)
         {"C ", "copy.py", std::nullopt}, // a copy that is the last field has no original
     };
     EXPECT_EQ(changes, expected);
-    EXPECT_TRUE(Client::parseGitStatusEntries({}).isEmpty());
+    EXPECT_TRUE(QuelboHelperGitClient::parseGitStatusEntries({}).isEmpty());
     EXPECT_EQ(changes[1].id(), "R :old name.py: new name.py");
     EXPECT_EQ(changes[0].id(), " M:: src/app.py");
 }
@@ -241,25 +246,25 @@ TEST(HelperGitStatus, ConflictedStatuses)
 
 TEST(HelperStatusGates, GoogleCloud)
 {
-    EXPECT_TRUE(Client::checkGCloudStatusCode(200).has_value());
-    EXPECT_EQ(Client::checkGCloudStatusCode(401).error().code, Code::unauthorized);
-    EXPECT_EQ(Client::checkGCloudStatusCode(404).error(),
+    EXPECT_TRUE(QuelboHelperCloudClient::checkGCloudStatusCode(200).has_value());
+    EXPECT_EQ(QuelboHelperCloudClient::checkGCloudStatusCode(401).error().code, Code::unauthorized);
+    EXPECT_EQ(QuelboHelperCloudClient::checkGCloudStatusCode(404).error(),
               (QuelboExternalHelperError{Code::gcloudFailed,
                                          "GCP Services requires Quelbo Helper 0.3.2 or later. Update the Helper, then try again."}));
-    EXPECT_EQ(Client::checkGCloudStatusCode(500).error().code, Code::invalidResponse);
+    EXPECT_EQ(QuelboHelperCloudClient::checkGCloudStatusCode(500).error().code, Code::invalidResponse);
 }
 
 TEST(HelperExtraIndex, OnlyPlainHttpOrHttpsIndexUrls)
 {
-    EXPECT_EQ(Client::extraIndexURLArgument("https://pypi.example.org/simple"),
+    EXPECT_EQ(QuelboHelperPackageClient::extraIndexURLArgument("https://pypi.example.org/simple"),
               QString(" --extra-index-url 'https://pypi.example.org/simple'"));
-    EXPECT_EQ(Client::extraIndexURLArgument("http://10.0.0.2:8080/it's/simple"),
+    EXPECT_EQ(QuelboHelperPackageClient::extraIndexURLArgument("http://10.0.0.2:8080/it's/simple"),
               QString(" --extra-index-url 'http://10.0.0.2:8080/it'\\''s/simple'"));
     for (const char *refused : {"ftp://pypi.example.org/simple", "HTTPS://pypi.example.org/simple", "https:///simple",
                                 "https://user@pypi.example.org/simple", "https://user:secret@pypi.example.org/",
                                 "https://:secret@pypi.example.org/", "not a url", "", "/local/path",
                                 "https://pypi.example.org/a b"}) {
-        EXPECT_FALSE(Client::extraIndexURLArgument(refused).has_value()) << refused;
+        EXPECT_FALSE(QuelboHelperPackageClient::extraIndexURLArgument(refused).has_value()) << refused;
     }
 }
 

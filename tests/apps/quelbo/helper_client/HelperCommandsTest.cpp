@@ -1,5 +1,8 @@
 #include "HelperClientFixture.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperAccountClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperMaintenanceClient.h"
+
 #include <QJsonDocument>
 
 #include <thread>
@@ -97,19 +100,19 @@ TEST_F(HelperClientTest, MaintenanceCommandsFollowTheCommandPolicy)
         switch (c.command) {
         case Command::uninstall: {
             fake.route("POST", "/v1/helper/uninstall", FakeHelper::Response{c.status, c.body});
-            auto r = client->uninstallHelper();
+            auto r = client->maintenance().uninstallHelper();
             r ? void(message = r->message) : void(error = r.error());
             break;
         }
         case Command::restart: {
             fake.route("POST", "/v1/helper/restart", FakeHelper::Response{c.status, c.body});
-            auto r = client->restartHelper();
+            auto r = client->maintenance().restartHelper();
             r ? void(message = r->message) : void(error = r.error());
             break;
         }
         case Command::mcp: {
             fake.route("POST", "/v1/mcp/enabled", FakeHelper::Response{c.status, c.body});
-            auto r = client->setMCPEnabled(false);
+            auto r = client->maintenance().setMCPEnabled(false);
             r ? void(message = r->message) : void(error = r.error());
             break;
         }
@@ -136,7 +139,7 @@ TEST_F(HelperClientTest, MaintenanceCommandsFollowTheCommandPolicy)
     }
 
     fake.kill();
-    EXPECT_EQ(client->restartHelper().error().code, Code::unavailable); // passed through unchanged
+    EXPECT_EQ(client->maintenance().restartHelper().error().code, Code::unavailable); // passed through unchanged
 }
 
 TEST_F(HelperClientTest, GitHubRequests)
@@ -144,7 +147,7 @@ TEST_F(HelperClientTest, GitHubRequests)
     const QByteArray accounts = R"({"ok":true,"cliInstalled":true,"gitUserName":"Ada",
         "accounts":[{"login":"ada","active":true,"state":"Logged in","gitProtocol":"https"}]})";
     fake.route("POST", "/v1/github/switch", FakeHelper::Response{200, accounts});
-    auto switched = client->switchGitHubAccount("ada");
+    auto switched = client->accounts().switchGitHubAccount("ada");
     ASSERT_TRUE(switched.has_value());
     ASSERT_EQ(switched->accounts.size(), 1);
     EXPECT_EQ(switched->accounts[0].login, "ada");
@@ -169,7 +172,7 @@ TEST_F(HelperClientTest, GitHubRequests)
     };
     for (const Case &c : cases) {
         fake.route("POST", "/v1/git/identity", FakeHelper::Response{c.status, c.body});
-        auto result = client->setGitIdentity("Ada", "ada@example.org");
+        auto result = client->accounts().setGitIdentity("Ada", "ada@example.org");
         ASSERT_FALSE(result.has_value()) << c.body;
         EXPECT_EQ(result.error(), c.error) << c.body;
     }
@@ -177,12 +180,12 @@ TEST_F(HelperClientTest, GitHubRequests)
 
     // A GET never carries the body.
     fake.route("GET", "/v1/github/accounts", FakeHelper::Response{200, accounts});
-    ASSERT_TRUE(client->githubRequest("v1/github/accounts", "GET", {{"login", "ada"}}).has_value());
+    ASSERT_TRUE(client->accounts().githubRequest("v1/github/accounts", "GET", {{"login", "ada"}}).has_value());
     EXPECT_TRUE(fake.requests().last().body.isEmpty());
 
     // A time-out becomes unavailable.
     fake.route("POST", "/v1/github/logout", FakeHelper::Response{.noReply = true});
-    auto slow = client->githubRequest("v1/github/logout", "POST", {{"login", "ada"}}, 0.2);
+    auto slow = client->accounts().githubRequest("v1/github/logout", "POST", {{"login", "ada"}}, 0.2);
     ASSERT_FALSE(slow.has_value());
     EXPECT_EQ(slow.error().code, Code::unavailable);
 }

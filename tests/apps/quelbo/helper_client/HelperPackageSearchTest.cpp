@@ -1,4 +1,5 @@
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
 #include "apps/quelbo/helper_client/QuelboPyPIPackageIndex.h"
 
 #include <gtest/gtest.h>
@@ -56,13 +57,13 @@ TEST(PackageSearch, ValidatesTheQueryAndLinksEachResult)
     const QuelboHelperClient &client = QuelboHelperClient::shared();
 
     for (const char *bad : {"", ".django", "_x", "-x", "dj ango", "dj/ango", "dj\u00e4ngo"}) {
-        auto refused = client.searchPythonPackages(QString::fromUtf8(bad), 30);
+        auto refused = client.packages().searchPythonPackages(QString::fromUtf8(bad), 30);
         ASSERT_FALSE(refused.has_value()) << bad;
         EXPECT_EQ(refused.error(), (QuelboExternalHelperError{QuelboExternalHelperErrorCode::installFailed,
                                                               "Enter a PyPI package name or prefix."}));
     }
 
-    auto found = client.searchPythonPackages("Django", 30);
+    auto found = client.packages().searchPythonPackages("Django", 30);
     ASSERT_TRUE(found.has_value());
     ASSERT_EQ(found->size(), 3);
     EXPECT_EQ(found->at(1).name, "django-environ");
@@ -70,7 +71,7 @@ TEST(PackageSearch, ValidatesTheQueryAndLinksEachResult)
     EXPECT_EQ(found->at(1).latestVersion, QString::fromUtf8("\u2014"));
     EXPECT_EQ(found->at(1).summary, "PyPI package");
     EXPECT_TRUE(found->at(1).description.isEmpty());
-    EXPECT_TRUE(client.searchPythonPackages("django", 0)->isEmpty());
+    EXPECT_TRUE(client.packages().searchPythonPackages("django", 0)->isEmpty());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperMaintenanceClient.h"
 #include "support/TestHttpServer.h"
 
 #include <QJsonDocument>
@@ -24,9 +25,9 @@ QJsonObject validRelease()
                        {"minimumMacOSVersion", "13.0"}};
 }
 
-std::optional<Client::HelperRelease> fetch(const QUrl &feed)
+std::optional<QuelboHelperMaintenanceClient::HelperRelease> fetch(const QUrl &feed)
 {
-    auto future = Client::latestRelease(feed);
+    auto future = QuelboHelperMaintenanceClient::latestRelease(feed);
     if (!QTest::qWaitFor([&] { return future.isFinished(); }, 15000))
         return std::nullopt;
     return future.result();
@@ -36,12 +37,12 @@ class HelperReleaseFeedTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.listen()); }
 
-    std::optional<Client::HelperRelease> serve(const QByteArray &body, int status = 200)
+    std::optional<QuelboHelperMaintenanceClient::HelperRelease> serve(const QByteArray &body, int status = 200)
     {
         server.route("GET", feedPath.toUtf8(), TestHttpServer::Response{status, {{"Content-Type", "application/json"}}, body});
         return fetch(server.url(feedPath));
     }
-    std::optional<Client::HelperRelease> serve(const QJsonObject &document)
+    std::optional<QuelboHelperMaintenanceClient::HelperRelease> serve(const QJsonObject &document)
     {
         return serve(QJsonDocument(document).toJson());
     }
@@ -111,13 +112,13 @@ TEST_F(HelperReleaseFeedTest, UnreachableOrInsecureFeedGivesNothing)
     // Plain http is only for this machine; nothing is even asked.
     QUrl remote("http://example.invalid" + feedPath);
     EXPECT_FALSE(fetch(remote).has_value());
-    EXPECT_EQ(Client::stableReleaseFeedURL().scheme(), "https");
-    EXPECT_EQ(Client::stableReleaseFeedURL().path(), feedPath);
+    EXPECT_EQ(QuelboHelperMaintenanceClient::stableReleaseFeedURL().scheme(), "https");
+    EXPECT_EQ(QuelboHelperMaintenanceClient::stableReleaseFeedURL().path(), feedPath);
 }
 
 TEST(HelperRelease, NewerThanInstalled)
 {
-    Client::HelperRelease release;
+    QuelboHelperMaintenanceClient::HelperRelease release;
     struct Case {
         const char *release;
         std::optional<QString> installed;

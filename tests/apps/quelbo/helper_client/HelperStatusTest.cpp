@@ -1,5 +1,7 @@
 #include "HelperClientFixture.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperMaintenanceClient.h"
+
 #include <QElapsedTimer>
 #include <QJsonDocument>
 
@@ -52,7 +54,7 @@ TEST_F(HelperClientTest, StatusProbeNeverFails)
 TEST_F(HelperClientTest, TechnicalStatusNeedsEveryKey)
 {
     fake.route("GET", "/v1/helper/technical-status", FakeHelper::Response{200, fullTechnicalStatus});
-    auto status = client->technicalStatus();
+    auto status = client->maintenance().technicalStatus();
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(status->processIdentifier, 4242);
     EXPECT_EQ(status->outputLimitBytes, 8388608);
@@ -66,7 +68,7 @@ TEST_F(HelperClientTest, TechnicalStatusNeedsEveryKey)
         partial.remove(key);
         fake.route("GET", "/v1/helper/technical-status",
                    FakeHelper::Response{200, QJsonDocument(partial).toJson(QJsonDocument::Compact)});
-        auto missing = client->technicalStatus();
+        auto missing = client->maintenance().technicalStatus();
         ASSERT_FALSE(missing.has_value()) << qPrintable(key);
         EXPECT_EQ(missing.error().code, Code::decodingFailed) << qPrintable(key);
     }
@@ -82,11 +84,11 @@ TEST_F(HelperClientTest, TechnicalStatusMapsStatusesAndRetriesOnlyTransientFailu
     for (const Case c : {Case{404, Code::updateRequired, 1}, Case{401, Code::unavailable, 2}, Case{500, Code::unavailable, 2}}) {
         fake.clearRequests();
         fake.route("GET", "/v1/helper/technical-status", FakeHelper::Response{c.status, fullTechnicalStatus});
-        EXPECT_EQ(client->technicalStatus().error().code, c.error);
+        EXPECT_EQ(client->maintenance().technicalStatus().error().code, c.error);
         fake.clearRequests();
         QElapsedTimer clock;
         clock.start();
-        auto retried = client->technicalStatusWithRetry();
+        auto retried = client->maintenance().technicalStatusWithRetry();
         ASSERT_FALSE(retried.has_value());
         EXPECT_EQ(retried.error().code, c.error);
         EXPECT_EQ(fake.requests().size(), c.attempts) << c.status;
@@ -101,7 +103,7 @@ TEST_F(HelperClientTest, TechnicalStatusMapsStatusesAndRetriesOnlyTransientFailu
     fake.route("GET", "/v1/helper/technical-status", [&](const FakeHelper::Request &) {
         return ++calls == 1 ? FakeHelper::Response{.dropConnection = true} : FakeHelper::Response{200, fullTechnicalStatus};
     });
-    auto recovered = client->technicalStatusWithRetry();
+    auto recovered = client->maintenance().technicalStatusWithRetry();
     ASSERT_TRUE(recovered.has_value()) << qPrintable(recovered.error().errorDescription());
     EXPECT_EQ(calls.load(), 2);
 }

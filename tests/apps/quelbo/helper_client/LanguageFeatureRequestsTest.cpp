@@ -1,17 +1,19 @@
 #include "HelperClientFixture.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperLanguageClient.h"
+
 #include <QJsonDocument>
 
 namespace {
 
 TEST(LanguageFeatureWire, MissingKeysTakeDefaultsWrongTypesFail)
 {
-    auto empty = Client::LanguageFeatureResult::fromJson({});
+    auto empty = QuelboHelperLanguageClient::LanguageFeatureResult::fromJson({});
     ASSERT_TRUE(empty.has_value());
-    EXPECT_EQ(*empty, Client::LanguageFeatureResult{});
-    auto nulls = Client::LanguageFeatureResult::fromJson(json(R"({"ok":null,"definitions":null,"hover":null})"));
+    EXPECT_EQ(*empty, QuelboHelperLanguageClient::LanguageFeatureResult{});
+    auto nulls = QuelboHelperLanguageClient::LanguageFeatureResult::fromJson(json(R"({"ok":null,"definitions":null,"hover":null})"));
     ASSERT_TRUE(nulls.has_value());
-    EXPECT_EQ(*nulls, Client::LanguageFeatureResult{});
+    EXPECT_EQ(*nulls, QuelboHelperLanguageClient::LanguageFeatureResult{});
 
     const char *undecodable[] = {
         R"({"ok":"true"})",
@@ -22,14 +24,14 @@ TEST(LanguageFeatureWire, MissingKeysTakeDefaultsWrongTypesFail)
         R"({"completions":{"label":"x"}})",
     };
     for (const char *body : undecodable)
-        EXPECT_FALSE(Client::LanguageFeatureResult::fromJson(json(body)).has_value()) << body;
+        EXPECT_FALSE(QuelboHelperLanguageClient::LanguageFeatureResult::fromJson(json(body)).has_value()) << body;
 
-    auto rename = Client::LanguageFeatureResult::fromJson(json(R"({"ok":true,"feature":"rename",
+    auto rename = QuelboHelperLanguageClient::LanguageFeatureResult::fromJson(json(R"({"ok":true,"feature":"rename",
         "changedFiles":[{"filePath":"/p/a.py","relativePath":"a.py","editCount":2},{"filePath":"/p/b.py","editCount":1}],
         "pythonExecutable":"/p/.venv/bin/python","extra":[1]})"));
     ASSERT_TRUE(rename.has_value());
     ASSERT_EQ(rename->changedFiles.size(), 2);
-    EXPECT_EQ(rename->changedFiles[0], (Client::LanguageChangedFile{"/p/a.py", QString("a.py"), 2}));
+    EXPECT_EQ(rename->changedFiles[0], (QuelboHelperLanguageClient::LanguageChangedFile{"/p/a.py", QString("a.py"), 2}));
     EXPECT_FALSE(rename->changedFiles[1].relativePath.has_value());
     EXPECT_EQ(rename->pythonExecutable, QString("/p/.venv/bin/python"));
 }
@@ -37,7 +39,7 @@ TEST(LanguageFeatureWire, MissingKeysTakeDefaultsWrongTypesFail)
 TEST(LanguageFeatureWire, CompletionWritesOnlyWhatItHas)
 {
     struct Case {
-        Client::LanguageCompletion completion;
+        QuelboHelperLanguageClient::LanguageCompletion completion;
         const char *json;
     };
     const Case cases[] = {
@@ -48,7 +50,7 @@ TEST(LanguageFeatureWire, CompletionWritesOnlyWhatItHas)
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.completion.toJson(), json(c.json)) << c.json;
-        EXPECT_EQ(Client::LanguageCompletion::fromJson(json(c.json)), c.completion) << c.json;
+        EXPECT_EQ(QuelboHelperLanguageClient::LanguageCompletion::fromJson(json(c.json)), c.completion) << c.json;
     }
 }
 
@@ -56,14 +58,14 @@ TEST_F(HelperClientTest, LanguageFeatureRoundTrip)
 {
     fake.route("POST", "/v1/project/language-feature", FakeHelper::Response{200, R"({"ok":true,"feature":"definition",
         "definitions":[{"filePath":"/p/lib.py","relativePath":"lib.py","line":12,"column":4}],"stderr":""})"});
-    Client::LanguageFeatureRequest request{"/p", "/p/main.py", "import lib\nlib.f()\n", 2, 5, "definition",
+    QuelboHelperLanguageClient::LanguageFeatureRequest request{"/p", "/p/main.py", "import lib\nlib.f()\n", 2, 5, "definition",
                                            QString("ignored"), std::nullopt};
-    const QuelboHelperRequest built = client->languageFeatureRequest(request);
+    const QuelboHelperRequest built = client->language().featureRequest(request);
     EXPECT_EQ(built.timeoutInterval, 35);
-    auto result = Client::languageFeatureResult(client->send(built));
+    auto result = QuelboHelperLanguageClient::featureResult(client->send(built));
     ASSERT_TRUE(result.has_value());
     ASSERT_EQ(result->definitions.size(), 1);
-    EXPECT_EQ(result->definitions[0], (Client::LanguageDefinition{"/p/lib.py", QString("lib.py"), 12, 4}));
+    EXPECT_EQ(result->definitions[0], (QuelboHelperLanguageClient::LanguageDefinition{"/p/lib.py", QString("lib.py"), 12, 4}));
     const auto sent = fake.requests().last();
     EXPECT_EQ(sent.method, "POST");
     EXPECT_EQ(sent.headers.value("Content-Type"), "application/json");
@@ -75,7 +77,7 @@ TEST_F(HelperClientTest, LanguageFeatureRoundTrip)
     request.feature = "rename";
     request.newName = "g";
     request.customInterpreterPath = "/opt/py";
-    (void)client->send(client->languageFeatureRequest(request));
+    (void)client->send(client->language().featureRequest(request));
     const QJsonObject renameBody = json(fake.requests().last().body);
     EXPECT_EQ(renameBody.value("newName"), "g");
     EXPECT_EQ(renameBody.value("customInterpreterPath"), "/opt/py");
@@ -91,7 +93,7 @@ TEST_F(HelperClientTest, LanguageFeatureRoundTrip)
     };
     for (const Case &c : cases) {
         fake.route("POST", "/v1/project/language-feature", c.response);
-        auto failed = Client::languageFeatureResult(client->send(client->languageFeatureRequest(request)));
+        auto failed = QuelboHelperLanguageClient::featureResult(client->send(client->language().featureRequest(request)));
         ASSERT_FALSE(failed.has_value());
         EXPECT_EQ(failed.error().code, c.error);
     }

@@ -1,6 +1,8 @@
 #include "HelperClientFixture.h"
 #include "support/TestHttpServer.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -47,7 +49,7 @@ protected:
     {
         HelperClientTest::SetUp();
         ASSERT_TRUE(server.listen());
-        client->setPackageIndexURL(server.url("/"), 2000);
+        client->packages().setPackageIndexURL(server.url("/"), 2000);
     }
     void answer(const QByteArray &path, int status, const QByteArray &body, int delayMs = 0)
     {
@@ -59,7 +61,7 @@ protected:
 TEST_F(PackageIndexRequestsTest, FoundPackage)
 {
     answer("/pypi/Flask/json", 200, encodeIndented({{"info", flaskInfo()}, {"last_serial", 1}, {"releases", QJsonObject{}}}));
-    auto result = client->fetchPyPIMetadata("Flask");
+    auto result = client->packages().fetchPyPIMetadata("Flask");
     ASSERT_TRUE(result.has_value()) << qPrintable(result.error().errorDescription());
     EXPECT_EQ(result->name, "Flask");
     EXPECT_EQ(result->latestVersion, "3.0.3");
@@ -73,7 +75,7 @@ TEST_F(PackageIndexRequestsTest, FoundPackage)
     EXPECT_EQ(result->packageURL, QUrl("https://pypi.org/project/Flask/"));
     // Only web links; none equal to the package page; the home page is already
     // there; file-browser order of titles.
-    EXPECT_EQ(result->links, (QList<Client::PythonPackageLink>{{"Docs 2", QUrl("https://example.com/2")},
+    EXPECT_EQ(result->links, (QList<QuelboHelperPackageClient::PythonPackageLink>{{"Docs 2", QUrl("https://example.com/2")},
                                                                 {"docs 10", QUrl("https://example.com/10")},
                                                                 {"Documentation", QUrl("https://flask.palletsprojects.com/")}}));
     ASSERT_EQ(server.requests().size(), 1);
@@ -86,18 +88,18 @@ TEST_F(PackageIndexRequestsTest, FieldFallbacks)
                      {"description", QString(30001, 'd')}, {"license", " MIT "}, {"home_page", "https://tiny.example.com"},
                      {"package_url", "not a url at all"}};
     answer("/pypi/tiny/json", 200, encodeIndented({{"info", info}}));
-    auto result = client->fetchPyPIMetadata("tiny");
+    auto result = client->packages().fetchPyPIMetadata("tiny");
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->summary, "");
     EXPECT_EQ(result->description, QString(30000, 'd') + "\n\n\u2026");
     EXPECT_EQ(result->license, "MIT");
     EXPECT_EQ(result->packageURL, server.url("/project/tiny/"));
-    EXPECT_EQ(result->links, (QList<Client::PythonPackageLink>{{"Homepage", QUrl("https://tiny.example.com")}}));
+    EXPECT_EQ(result->links, (QList<QuelboHelperPackageClient::PythonPackageLink>{{"Homepage", QUrl("https://tiny.example.com")}}));
 
     info["description"] = QString(30000, 'd');
     info.remove("package_url");
     answer("/pypi/tiny/json", 200, encodeIndented({{"info", info}}));
-    result = client->fetchPyPIMetadata("tiny");
+    result = client->packages().fetchPyPIMetadata("tiny");
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->description.size(), 30000);
     EXPECT_EQ(result->packageURL, server.url("/project/tiny/"));
@@ -123,10 +125,10 @@ TEST_F(PackageIndexRequestsTest, Failures)
         {"pkg[extra]", Error{Code::installFailed, "Invalid PyPI package name."}, Code::installFailed, false},
         {"../admin", Error{Code::installFailed, "Invalid PyPI package name."}, Code::installFailed, false},
     };
-    client->setPackageIndexURL(server.url("/"), 500);
+    client->packages().setPackageIndexURL(server.url("/"), 500);
     for (const Case &c : cases) {
         server.clearRequests();
-        auto result = client->fetchPyPIMetadata(c.name);
+        auto result = client->packages().fetchPyPIMetadata(c.name);
         ASSERT_FALSE(result.has_value()) << qPrintable(c.name);
         EXPECT_EQ(result.error().code, c.code) << qPrintable(c.name);
         if (c.error) {
@@ -138,8 +140,8 @@ TEST_F(PackageIndexRequestsTest, Failures)
 
 TEST_F(PackageIndexRequestsTest, UnreachableIndex)
 {
-    client->setPackageIndexURL(QUrl("http://127.0.0.1:1/"), 2000);
-    auto result = client->fetchPyPIMetadata("flask");
+    client->packages().setPackageIndexURL(QUrl("http://127.0.0.1:1/"), 2000);
+    auto result = client->packages().fetchPyPIMetadata("flask");
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().code, Code::connectionFailed);
 }

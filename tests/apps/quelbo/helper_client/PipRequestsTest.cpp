@@ -1,6 +1,9 @@
 #include "HelperClientFixture.h"
 #include "support/TestHttpServer.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperTerminalClient.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -177,7 +180,7 @@ TEST_F(PipRequestsTest, ChannelRunsTheCommandInARealShell)
             std::lock_guard guard(lock);
             screen.clear();
         }
-        auto result = client->runTerminalCommand(project, c.command, 2000);
+        auto result = client->terminals().runCommand(project, c.command, 2000);
         ASSERT_TRUE(result.has_value()) << qPrintable(c.command) << " " << qPrintable(result.error().errorDescription());
         EXPECT_EQ(result->exitStatus, c.status) << qPrintable(c.command);
         EXPECT_EQ(result->output, c.output) << qPrintable(c.command);
@@ -197,7 +200,7 @@ TEST_F(PipRequestsTest, ChannelEndings)
     // Completed on the read that also reports the shell gone: a result.
     endsWhenDrained = true;
     chunkSize = 1 << 20;
-    auto done = client->runTerminalCommand(project, "echo ok", 5);
+    auto done = client->terminals().runCommand(project, "echo ok", 5);
     ASSERT_TRUE(done.has_value());
     EXPECT_EQ(done->output, "ok\n");
     EXPECT_EQ(closeCount(), 1);
@@ -208,7 +211,7 @@ TEST_F(PipRequestsTest, ChannelEndings)
         std::lock_guard guard(lock);
         screen = "exit\r\n";
     }
-    EXPECT_EQ(client->runTerminalCommand(project, "exit", 5),
+    EXPECT_EQ(client->terminals().runCommand(project, "exit", 5),
               std::unexpected(Error{Code::terminalFailed, "The Helper terminal closed before the command completed."}));
     EXPECT_EQ(closeCount(), 1);
 
@@ -218,7 +221,7 @@ TEST_F(PipRequestsTest, ChannelEndings)
         std::lock_guard guard(lock);
         reads = 0;
     }
-    EXPECT_EQ(client->runTerminalCommand(project, "sleep 100", 4),
+    EXPECT_EQ(client->terminals().runCommand(project, "sleep 100", 4),
               std::unexpected(Error{Code::terminalFailed, "The Helper command timed out."}));
     EXPECT_EQ(reads, 4);
     EXPECT_EQ(closeCount(), 1);
@@ -228,28 +231,28 @@ TEST_F(PipRequestsTest, ChannelEndings)
         std::lock_guard guard(lock);
         reads = 0;
     }
-    EXPECT_EQ(client->runTerminalCommand(project, "true", 0),
+    EXPECT_EQ(client->terminals().runCommand(project, "true", 0),
               std::unexpected(Error{Code::terminalFailed, "The Helper command timed out."}));
     EXPECT_EQ(reads, 0);
     EXPECT_EQ(closeCount(), 1);
 
     // A failed write closes the terminal and passes the failure on.
     fake.route("POST", "/v1/terminal/write", FakeHelper::Response{200, R"({"ok":false,"stderr":"session is gone"})"});
-    EXPECT_EQ(client->runTerminalCommand(project, "true", 5), std::unexpected(Error{Code::terminalFailed, "session is gone"}));
+    EXPECT_EQ(client->terminals().runCommand(project, "true", 5), std::unexpected(Error{Code::terminalFailed, "session is gone"}));
     EXPECT_EQ(closeCount(), 1);
 
     // A failed start has nothing to close.
     fake.route("POST", "/v1/terminal/start", FakeHelper::Response{404, ""});
-    EXPECT_EQ(client->runTerminalCommand(project, "true", 5), std::unexpected(Error::updateRequired()));
+    EXPECT_EQ(client->terminals().runCommand(project, "true", 5), std::unexpected(Error::updateRequired()));
 }
 
 TEST_F(PipRequestsTest, ListingWithNewestVersions)
 {
     leave("list", R"([{"name":"Django","version":"4.2.0"},{"name":"requests","version":"2.31.0","latest_version":"9"}])");
     leave("outdated", R"([{"name":"django","version":"4.2.0","latest_version":"5.0.6","latest_filetype":"wheel"}])");
-    auto packages = client->listInstalledPackages(project, true, QString("/opt/py/bin/python3"));
+    auto packages = client->packages().listInstalledPackages(project, true, QString("/opt/py/bin/python3"));
     ASSERT_TRUE(packages.has_value()) << qPrintable(packages.error().errorDescription());
-    EXPECT_EQ(*packages, (QList<Client::PythonPackage>{{"Django", "4.2.0", QString("5.0.6")}, {"requests", "2.31.0", std::nullopt}}));
+    EXPECT_EQ(*packages, (QList<QuelboHelperPackageClient::PythonPackage>{{"Django", "4.2.0", QString("5.0.6")}, {"requests", "2.31.0", std::nullopt}}));
     EXPECT_EQ(interpreterCalls(),
               (QList<QStringList>{{"-m", "pip", "list", "--format=json", "--disable-pip-version-check"},
                                   {"-m", "pip", "list", "--outdated", "--format=json", "--disable-pip-version-check"}}));
@@ -258,20 +261,20 @@ TEST_F(PipRequestsTest, ListingWithNewestVersions)
 
     // A failing outdated listing leaves every package without a newer version.
     leave("outdated", "ERROR: could not reach the index\n", 1);
-    packages = client->listInstalledPackages(project, true, std::nullopt);
+    packages = client->packages().listInstalledPackages(project, true, std::nullopt);
     ASSERT_TRUE(packages.has_value());
     EXPECT_FALSE((*packages)[0].latestVersion.has_value());
 
     leave("list", "[]");
-    packages = client->listInstalledPackages(project, false, std::nullopt);
+    packages = client->packages().listInstalledPackages(project, false, std::nullopt);
     ASSERT_TRUE(packages.has_value());
     EXPECT_TRUE(packages->isEmpty());
 
     leave("list", "ERROR: No module named pip\n", 1);
-    EXPECT_EQ(client->listInstalledPackages(project, true, std::nullopt),
+    EXPECT_EQ(client->packages().listInstalledPackages(project, true, std::nullopt),
               std::unexpected(Error{Code::installFailed, "ERROR: No module named pip\n"}));
     leave("list", R"([{"name":"x"}])");
-    EXPECT_EQ(client->listInstalledPackages(project, true, std::nullopt).error().code, Code::decodingFailed);
+    EXPECT_EQ(client->packages().listInstalledPackages(project, true, std::nullopt).error().code, Code::decodingFailed);
 }
 
 TEST_F(PipRequestsTest, ListingRetriesOnceWhenTheHelperIsAway)
@@ -285,7 +288,7 @@ TEST_F(PipRequestsTest, ListingRetriesOnceWhenTheHelperIsAway)
         return FakeHelper::Response{200, encode({{"ok", true}, {"projectPath", "/p"}, {"pythonExecutable", interpreter},
                                                  {"venvExists", true}})};
     });
-    auto packages = client->listInstalledPackages(project, true, std::nullopt);
+    auto packages = client->packages().listInstalledPackages(project, true, std::nullopt);
     ASSERT_TRUE(packages.has_value()) << qPrintable(packages.error().errorDescription());
     EXPECT_EQ(calls, 2);
 
@@ -295,7 +298,7 @@ TEST_F(PipRequestsTest, ListingRetriesOnceWhenTheHelperIsAway)
         ++calls;
         return FakeHelper::Response{401, ""};
     });
-    EXPECT_EQ(client->listInstalledPackages(project, true, std::nullopt), std::unexpected(Error::unauthorized()));
+    EXPECT_EQ(client->packages().listInstalledPackages(project, true, std::nullopt), std::unexpected(Error::unauthorized()));
     EXPECT_EQ(calls, 1);
 }
 
@@ -335,10 +338,10 @@ TEST_F(PipRequestsTest, NamesAndSourcesAreCheckedAndQuoted)
         fake.clearRequests();
         Client::Result<QString> result;
         switch (c.op) {
-        case Op::upgrade: result = client->upgradePackage(c.text, project, std::nullopt, indexes); break;
-        case Op::install: result = client->installPackageSource(c.text, project, std::nullopt, indexes); break;
+        case Op::upgrade: result = client->packages().upgradePackage(c.text, project, std::nullopt, indexes); break;
+        case Op::install: result = client->packages().installPackageSource(c.text, project, std::nullopt, indexes); break;
         case Op::details: {
-            auto details = client->installedPackageDetails(c.text, project, std::nullopt);
+            auto details = client->packages().installedPackageDetails(c.text, project, std::nullopt);
             result = details ? Client::Result<QString>(details->name) : std::unexpected(details.error());
             break;
         }
@@ -355,7 +358,7 @@ TEST_F(PipRequestsTest, NamesAndSourcesAreCheckedAndQuoted)
     }
 
     leave("install", "ERROR: No matching distribution found for nothing-here\n", 1);
-    EXPECT_EQ(client->upgradePackage("nothing-here", project, std::nullopt, {}),
+    EXPECT_EQ(client->packages().upgradePackage("nothing-here", project, std::nullopt, {}),
               std::unexpected(Error{Code::installFailed, "ERROR: No matching distribution found for nothing-here\n"}));
 }
 
@@ -368,7 +371,7 @@ TEST_F(PipRequestsTest, DetailsFromPipShow)
                   "Project-URL: Source, https://github.com/pallets/flask/\r\n"
                   "Project-URL: Chat, javascript:alert(1)\r\n"
                   "Location: /p/.venv/lib/python3.11/site-packages\r\nRequires: Jinja2, Werkzeug\r\nRequired-by: \r\n");
-    auto details = client->installedPackageDetails("flask", project, std::nullopt);
+    auto details = client->packages().installedPackageDetails("flask", project, std::nullopt);
     ASSERT_TRUE(details.has_value()) << qPrintable(details.error().errorDescription());
     EXPECT_EQ(details->name, "Flask");
     EXPECT_EQ(details->latestVersion, "3.0.3");
@@ -377,12 +380,12 @@ TEST_F(PipRequestsTest, DetailsFromPipShow)
     EXPECT_EQ(details->license, "BSD-3-Clause");
     EXPECT_EQ(details->requiresPython, ">=3.8");
     EXPECT_EQ(details->packageURL, QUrl("https://pypi.org/project/Flask/"));
-    EXPECT_EQ(details->links, (QList<Client::PythonPackageLink>{{"Documentation", QUrl("https://flask.palletsprojects.com/")},
+    EXPECT_EQ(details->links, (QList<QuelboHelperPackageClient::PythonPackageLink>{{"Documentation", QUrl("https://flask.palletsprojects.com/")},
                                                                  {"Source", QUrl("https://github.com/pallets/flask/")}}));
     EXPECT_EQ(interpreterCalls(), (QList<QStringList>{{"-m", "pip", "show", "flask", "--disable-pip-version-check"}}));
 
     leave("show", "WARNING: Package(s) not found: nope\n", 1);
-    EXPECT_EQ(client->installedPackageDetails("nope", project, std::nullopt),
+    EXPECT_EQ(client->packages().installedPackageDetails("nope", project, std::nullopt),
               std::unexpected(Error{Code::installFailed, "WARNING: Package(s) not found: nope\n"}));
 }
 
@@ -390,14 +393,14 @@ TEST_F(PipRequestsTest, LookUpAsksPipThenTheIndex)
 {
     TestHttpServer index;
     ASSERT_TRUE(index.listen());
-    client->setPackageIndexURL(index.url("/"), 2000);
+    client->packages().setPackageIndexURL(index.url("/"), 2000);
     const QByteArray metadata = R"({"info":{"name":"Django","version":"5.0.6","summary":"A high-level Python web framework.",
         "package_url":"https://pypi.org/project/Django/","project_urls":{"Source":"https://github.com/django/django"}}})";
     index.route("GET", "/pypi/Django/json", TestHttpServer::Response{200, {{"Content-Type", "application/json"}}, metadata});
     leave("index", "WARNING: pip index is currently an experimental command.\nDjango (5.0.6)\nAvailable versions: 5.0.6, 5.0.5\n");
 
     // pip's spelling of the name is the one looked up.
-    auto found = client->lookUpPyPIPackage("django", project, std::nullopt, {"https://mirror.example.com/simple"});
+    auto found = client->packages().lookUpPyPIPackage("django", project, std::nullopt, {"https://mirror.example.com/simple"});
     ASSERT_TRUE(found.has_value()) << qPrintable(found.error().errorDescription());
     EXPECT_EQ(found->name, "Django");
     EXPECT_EQ(found->summary, "A high-level Python web framework.");
@@ -407,9 +410,9 @@ TEST_F(PipRequestsTest, LookUpAsksPipThenTheIndex)
 
     // Without metadata the lookup still gives pip's name and version.
     leave("index", "  Flask-Login\t (0.6.3)\nAvailable versions: 0.6.3\n");
-    auto minimal = client->lookUpPyPIPackage("flask_login", project, std::nullopt, {});
+    auto minimal = client->packages().lookUpPyPIPackage("flask_login", project, std::nullopt, {});
     ASSERT_TRUE(minimal.has_value());
-    Client::PythonPackageSearchResult expected;
+    QuelboHelperPackageClient::PythonPackageSearchResult expected;
     expected.name = "Flask-Login";
     expected.latestVersion = "0.6.3";
     expected.summary = "No package description was returned by PyPI.";
@@ -431,7 +434,7 @@ TEST_F(PipRequestsTest, LookUpAsksPipThenTheIndex)
     };
     for (const Case &c : cases) {
         leave("index", c.output, c.status);
-        EXPECT_EQ(client->lookUpPyPIPackage(c.name, project, std::nullopt, {}),
+        EXPECT_EQ(client->packages().lookUpPyPIPackage(c.name, project, std::nullopt, {}),
                   std::unexpected(Error{Code::installFailed, c.error}))
             << qPrintable(c.name);
     }
@@ -442,7 +445,7 @@ TEST(PipShowOutput, FieldRules)
     const QUrl index("https://pypi.org/");
     struct Case {
         QString output;
-        Client::PythonPackageSearchResult expected;
+        QuelboHelperPackageClient::PythonPackageSearchResult expected;
     };
     const Case cases[] = {
         {"", {"req-name", "Installed", "Installed in the project environment.", "", std::nullopt, std::nullopt,
@@ -462,7 +465,7 @@ TEST(PipShowOutput, FieldRules)
           std::nullopt, std::nullopt, QUrl("https://pypi.org/project/c/"), {}}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(Client::parsePipShowOutput(c.output, "req-name", index), c.expected) << qPrintable(c.output);
+        EXPECT_EQ(QuelboHelperPackageClient::parsePipShowOutput(c.output, "req-name", index), c.expected) << qPrintable(c.output);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "HelperClientFixture.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
 #include "libs/utilities/QuelboLog.h"
 
 #include <QCoreApplication>
@@ -76,10 +77,10 @@ protected:
 
     // Streams on a pool thread while this (main) thread keeps its event loop
     // turning, as the application does.
-    Client::Result<Client::RunOutput> stream(const Client::RunCancellation &cancellation = {})
+    Client::Result<QuelboHelperRunClient::RunOutput> stream(const QuelboHelperRunClient::RunCancellation &cancellation = {})
     {
         return waitWithEvents(client->async([this, cancellation] {
-            return client->runPythonStreaming("print(1)", QUrl::fromLocalFile("/work/p"), QString("main.py"),
+            return client->runs().runPythonStreaming("print(1)", QUrl::fromLocalFile("/work/p"), QString("main.py"),
                                               std::nullopt, false, std::nullopt,
                                               [this](const QString &text) {
                                                   outputs.append(text);
@@ -217,8 +218,8 @@ TEST_F(RunRequestsTest, InputAndStopReachTheHelper)
     bool inputSent = false;
     bool stopped = false;
     onIdleHook = [&] {
-        inputSent = client->sendRunInput("Ada");
-        stopped = client->stopActiveRun();
+        inputSent = client->runs().sendRunInput("Ada");
+        stopped = client->runs().stopActiveRun();
     };
 
     auto result = stream();
@@ -237,8 +238,8 @@ TEST_F(RunRequestsTest, InputAndStopReachTheHelper)
     // With the run over there is nothing to type into or stop, and nothing is sent.
     ASSERT_TRUE(waitForClose());
     fake.clearRequests();
-    EXPECT_FALSE(client->sendRunInput("again\n"));
-    EXPECT_FALSE(client->stopActiveRun());
+    EXPECT_FALSE(client->runs().sendRunInput("again\n"));
+    EXPECT_FALSE(client->runs().stopActiveRun());
     EXPECT_TRUE(fake.requests().isEmpty());
 }
 
@@ -257,7 +258,7 @@ TEST_F(RunRequestsTest, StopAnswersAndTheirOutcome)
     for (const Case &c : cases) {
         client->setActiveRunID(QString("REQ-1"));
         fake.route("POST", "/v1/process/stop", c.response);
-        EXPECT_EQ(client->stopActiveRun(), c.stopped) << c.response.body.constData();
+        EXPECT_EQ(client->runs().stopActiveRun(), c.stopped) << c.response.body.constData();
         // The stop is remembered whatever the Helper said, and the run stays active.
         EXPECT_TRUE(client->stoppedRunIDs().contains("REQ-1"));
         EXPECT_EQ(client->activeRunID(), QString("REQ-1"));
@@ -339,7 +340,7 @@ TEST_F(RunRequestsTest, MissingStreamingFallsBackToTheBufferedRun)
     auto result = stream();
     ALog().setObserver(std::nullopt);
     ASSERT_TRUE(result.has_value()) << qPrintable(result.error().errorDescription());
-    EXPECT_EQ(*result, (Client::RunOutput{"1\n", ""}));
+    EXPECT_EQ(*result, (QuelboHelperRunClient::RunOutput{"1\n", ""}));
     EXPECT_TRUE(outputs.isEmpty());
     EXPECT_EQ(idles, 0);
     EXPECT_TRUE(logged.contains("[Helper] Streaming run is unavailable; using the buffered run."));
@@ -354,20 +355,20 @@ TEST_F(RunRequestsTest, BufferedRunReplies)
 {
     struct Case {
         FakeHelper::Response response;
-        std::optional<Client::RunOutput> output;
+        std::optional<QuelboHelperRunClient::RunOutput> output;
         std::optional<Code> error;
     };
     const Case cases[] = {
         {{200, R"({"ok":false,"exitCode":3,"stdout":"partial\n","stderr":""})"},
-         Client::RunOutput{"partial\n", "Python exited with code 3."}, {}},
-        {{200, R"({"ok":false,"exitCode":1,"stdout":"","stderr":"ValueError\n"})"}, Client::RunOutput{"", "ValueError\n"}, {}},
+         QuelboHelperRunClient::RunOutput{"partial\n", "Python exited with code 3."}, {}},
+        {{200, R"({"ok":false,"exitCode":1,"stdout":"","stderr":"ValueError\n"})"}, QuelboHelperRunClient::RunOutput{"", "ValueError\n"}, {}},
         {{200, R"({"ok":true,"exitCode":0,"stdout":"x"})"}, {}, Code::decodingFailed},
         {{401, ""}, {}, Code::unauthorized},
         {{404, ""}, {}, Code::invalidResponse},
     };
     for (const Case &c : cases) {
         fake.route("POST", "/v1/python/run", c.response);
-        auto result = client->runPythonBuffered("x", QUrl::fromLocalFile("/p"), std::nullopt, std::nullopt, false, std::nullopt);
+        auto result = client->runs().runPythonBuffered("x", QUrl::fromLocalFile("/p"), std::nullopt, std::nullopt, false, std::nullopt);
         if (c.output) {
             ASSERT_TRUE(result.has_value()) << c.response.body.constData();
             EXPECT_EQ(*result, *c.output);
@@ -383,7 +384,7 @@ TEST_F(RunRequestsTest, CloseTaskAfterTheClientIsGoneSendsNothing)
 {
     // Destroyed right after scheduling: the close either completes while the
     // client still exists or is never sent; nothing arrives afterwards.
-    client->closeRunInBackground("R9");
+    client->runs().closeRunInBackground("R9");
     client.reset();
     const int closes = int(requestsTo("/v1/python/run/close").size());
     // Once every background task has run, a close not sent yet never will be.

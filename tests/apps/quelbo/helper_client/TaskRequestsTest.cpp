@@ -1,5 +1,7 @@
 #include "HelperClientFixture.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -11,9 +13,9 @@ const QByteArray taskReply = R"({"ok":false,"exitCode":1,"stdout":"src/a.py:3: e
 TEST_F(HelperClientTest, TaskResultKeepsAFailedToolRun)
 {
     fake.route("POST", "/v1/project/task", FakeHelper::Response{200, taskReply});
-    auto result = client->runProjectTask("mypy", QUrl::fromLocalFile("/w"), {"--strict", "src"}, false, QString("/opt/py"));
+    auto result = client->runs().runProjectTask("mypy", QUrl::fromLocalFile("/w"), {"--strict", "src"}, false, QString("/opt/py"));
     ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(*result, (Client::ProjectTaskResult{false, 1, "src/a.py:3: error: bad", "", QString("/w/.venv/bin/python"),
+    EXPECT_EQ(*result, (QuelboHelperRunClient::ProjectTaskResult{false, 1, "src/a.py:3: error: bad", "", QString("/w/.venv/bin/python"),
                                                   QString("/w/.venv"), false}));
     const QJsonObject body = json(fake.requests().last().body);
     EXPECT_EQ(body.value("task"), "mypy");
@@ -33,7 +35,7 @@ TEST_F(HelperClientTest, TaskResultKeepsAFailedToolRun)
     };
     for (const Case &c : cases) {
         fake.route("POST", "/v1/project/task", c.response);
-        auto failed = client->runProjectTask("test", QUrl::fromLocalFile("/w"), {}, true, std::nullopt);
+        auto failed = client->runs().runProjectTask("test", QUrl::fromLocalFile("/w"), {}, true, std::nullopt);
         ASSERT_FALSE(failed.has_value());
         EXPECT_EQ(failed.error().code, c.error);
         EXPECT_FALSE(client->activeRunID().has_value());
@@ -44,11 +46,11 @@ TEST_F(HelperClientTest, TaskResultKeepsAFailedToolRun)
 // be sent while the task is pending.
 class PendingTaskTest : public HelperClientTest {
 protected:
-    QFuture<Client::Result<Client::ProjectTaskResult>> startTask(bool tracked)
+    QFuture<Client::Result<QuelboHelperRunClient::ProjectTaskResult>> startTask(bool tracked)
     {
         fake.route("POST", "/v1/project/task", FakeHelper::Response{200, taskReply, 2000});
         auto task = client->async(
-            [this, tracked] { return client->runProjectTask("test", QUrl::fromLocalFile("/w"), {}, tracked, std::nullopt); });
+            [this, tracked] { return client->runs().runProjectTask("test", QUrl::fromLocalFile("/w"), {}, tracked, std::nullopt); });
         EXPECT_TRUE(fake.waitForRequests(1));
         requestID = json(fake.requests().first().body).value("requestID").toString();
         return task;
@@ -61,7 +63,7 @@ TEST_F(PendingTaskTest, TrackedTaskCanBeStopped)
     fake.route("POST", "/v1/process/stop", FakeHelper::Response{200, R"({"ok":true,"stopped":true,"message":"killed"})"});
     auto task = startTask(true);
     EXPECT_EQ(client->activeRunID(), requestID);
-    EXPECT_TRUE(client->stopActiveRun());
+    EXPECT_TRUE(client->runs().stopActiveRun());
     auto result = task.result();
     ASSERT_TRUE(result.has_value());
     EXPECT_TRUE(result->wasStopped);
@@ -73,7 +75,7 @@ TEST_F(PendingTaskTest, UntrackedTaskIsOutOfStopsReach)
 {
     auto task = startTask(false);
     EXPECT_FALSE(client->activeRunID().has_value());
-    EXPECT_FALSE(client->stopActiveRun());
+    EXPECT_FALSE(client->runs().stopActiveRun());
     auto result = task.result();
     ASSERT_TRUE(result.has_value());
     EXPECT_FALSE(result->wasStopped);

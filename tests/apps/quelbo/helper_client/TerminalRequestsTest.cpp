@@ -1,5 +1,7 @@
 #include "HelperClientFixture.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperTerminalClient.h"
+
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,16 +14,16 @@ TEST_F(HelperClientTest, TerminalStartSendsTheSessionShape)
 {
     fake.route("POST", "/v1/terminal/start", FakeHelper::Response{200, startReply});
 
-    auto session = client->startTerminal(QUrl::fromLocalFile("/work/my project"), std::nullopt, 120, 40, true);
+    auto session = client->terminals().start(QUrl::fromLocalFile("/work/my project"), std::nullopt, 120, 40, true);
     ASSERT_TRUE(session.has_value()) << qPrintable(session.error().errorDescription());
-    EXPECT_EQ(*session, (QuelboHelperClient::TerminalSession{"T1", "/bin/bash", "/work/p"}));
+    EXPECT_EQ(*session, (QuelboHelperTerminalClient::TerminalSession{"T1", "/bin/bash", "/work/p"}));
     const auto first = fake.requests().last();
     EXPECT_EQ(first.method, "POST");
     EXPECT_EQ(first.headers.value("Content-Type"), "application/json");
     EXPECT_EQ(json(first.body), (QJsonObject{{"projectPath", "/work/my project"}, {"columns", 120}, {"rows", 40},
                                              {"loginShell", true}}));
 
-    ASSERT_TRUE(client->startTerminal(QUrl::fromLocalFile("/work/p"), QUrl::fromLocalFile("/work/p/src"), 80, 24, false));
+    ASSERT_TRUE(client->terminals().start(QUrl::fromLocalFile("/work/p"), QUrl::fromLocalFile("/work/p/src"), 80, 24, false));
     EXPECT_EQ(json(fake.requests().last().body).value("workingDirectoryPath"), "/work/p/src");
 
     // A start reply missing any of its three texts cannot be used.
@@ -29,7 +31,7 @@ TEST_F(HelperClientTest, TerminalStartSendsTheSessionShape)
                               R"({"ok":true,"sessionID":"T1","workingDirectory":"/w"})",
                               R"({"ok":true,"sessionID":"T1","shell":"/bin/bash","workingDirectory":7})"}) {
         fake.route("POST", "/v1/terminal/start", FakeHelper::Response{200, reply});
-        auto bad = client->startTerminal(QUrl::fromLocalFile("/w"), std::nullopt, 80, 24, false);
+        auto bad = client->terminals().start(QUrl::fromLocalFile("/w"), std::nullopt, 80, 24, false);
         ASSERT_FALSE(bad.has_value()) << reply;
         EXPECT_EQ(bad.error(), Error::invalidResponse()) << reply;
     }
@@ -68,9 +70,9 @@ TEST_F(HelperClientTest, TerminalReadsFollowTheCursor)
 
     QByteArray collected;
     qint64 cursor = 0;
-    std::optional<QuelboHelperClient::TerminalOutput> last;
+    std::optional<QuelboHelperTerminalClient::TerminalOutput> last;
     for (int reads = 0; reads < 5; ++reads) {
-        auto output = client->readTerminal("T1", cursor);
+        auto output = client->terminals().read("T1", cursor);
         ASSERT_TRUE(output.has_value()) << qPrintable(output.error().errorDescription());
         collected += output->data;
         cursor = output->cursor;
@@ -94,7 +96,7 @@ TEST_F(HelperClientTest, TerminalReadReplyShapes)
 {
     struct Case {
         const char *reply;
-        std::optional<QuelboHelperClient::TerminalOutput> expected; // nothing: invalidResponse
+        std::optional<QuelboHelperTerminalClient::TerminalOutput> expected; // nothing: invalidResponse
     };
     const Case cases[] = {
         {R"({"ok":true,"output":"","cursor":9,"running":true})", {{{}, 9, true, std::nullopt, false}}},
@@ -110,7 +112,7 @@ TEST_F(HelperClientTest, TerminalReadReplyShapes)
     };
     for (const Case &c : cases) {
         fake.route("POST", "/v1/terminal/read", FakeHelper::Response{200, c.reply});
-        auto output = client->readTerminal("T1", 0);
+        auto output = client->terminals().read("T1", 0);
         if (c.expected) {
             ASSERT_TRUE(output.has_value()) << c.reply;
             EXPECT_EQ(*output, *c.expected) << c.reply;
@@ -140,7 +142,7 @@ TEST_F(HelperClientTest, TerminalRequestFailures)
     };
     for (const Case &c : cases) {
         fake.route("POST", "/v1/terminal/resize", c.response);
-        auto result = client->resizeTerminal("T1", 100, 30);
+        auto result = client->terminals().resize("T1", 100, 30);
         ASSERT_FALSE(result.has_value()) << c.response.body.constData();
         EXPECT_EQ(result.error(), c.error) << c.response.body.constData();
     }
@@ -151,7 +153,7 @@ TEST_F(HelperClientTest, TerminalTimeOutIsUnavailable)
 {
     // The request's own time-out is 3 s; the Helper never answers.
     fake.route("POST", "/v1/terminal/signal", FakeHelper::Response{.noReply = true});
-    auto result = client->interruptTerminal("T1");
+    auto result = client->terminals().interrupt("T1");
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), Error::unavailable());
     EXPECT_EQ(json(fake.requests().last().body), (QJsonObject{{"sessionID", "T1"}, {"signal", "interrupt"}}));
@@ -160,8 +162,8 @@ TEST_F(HelperClientTest, TerminalTimeOutIsUnavailable)
 TEST_F(HelperClientTest, TerminalWriteAndClose)
 {
     fake.route("POST", "/v1/terminal/write", FakeHelper::Response{200, R"({"ok":true})"});
-    ASSERT_TRUE(client->terminalRequest("v1/terminal/write",
-                                        QuelboHelperClient::terminalWriteBody("T1", "print('é')\n")));
+    ASSERT_TRUE(client->terminals().request("v1/terminal/write",
+                                        QuelboHelperTerminalClient::writeBody("T1", "print('é')\n")));
     const QJsonObject written = json(fake.requests().last().body);
     EXPECT_EQ(written.value("sessionID"), "T1");
     EXPECT_EQ(QByteArray::fromBase64(written.value("input").toString().toLatin1()), QByteArray("print('\xc3\xa9')\n"));
@@ -169,21 +171,21 @@ TEST_F(HelperClientTest, TerminalWriteAndClose)
     // No route: the Helper answers 404 for a session it no longer knows, a
     // failure of the Helper's own that closing lets pass.
     const QJsonObject gone{{"sessionID", "gone"}};
-    const auto unknown = client->terminalRequest("v1/terminal/close", gone);
+    const auto unknown = client->terminals().request("v1/terminal/close", gone);
     ASSERT_FALSE(unknown.has_value());
     EXPECT_TRUE(unknown.error().isHelperError()) << qPrintable(unknown.error().errorDescription());
     const qsizetype sent = fake.requests().size();
-    client->closeTerminal("gone");
+    client->terminals().close("gone");
     ASSERT_EQ(fake.requests().size(), sent + 1);
     EXPECT_EQ(fake.requests().last().path, "/v1/terminal/close");
     EXPECT_EQ(json(fake.requests().last().body), gone);
 
     // A dead Helper is one that is not there, which closing lets pass too.
     fake.kill();
-    const auto dead = client->terminalRequest("v1/terminal/close", gone);
+    const auto dead = client->terminals().request("v1/terminal/close", gone);
     ASSERT_FALSE(dead.has_value());
     EXPECT_EQ(dead.error(), Error::unavailable());
-    client->closeTerminal("gone");
+    client->terminals().close("gone");
 }
 
 } // namespace

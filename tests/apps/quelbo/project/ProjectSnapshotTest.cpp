@@ -1,6 +1,7 @@
 #include "ProjectStoreFixture.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "tests/apps/quelbo/helper_client/FakeHelperClient.h"
 
@@ -24,7 +25,7 @@ protected:
     // What a workspace asks the Helper before it builds a snapshot.
     std::optional<QuelboHelperWire::ProjectEnvironment> environment(const QString &root)
     {
-        auto reply = client->projectEnvironment(QUrl::fromLocalFile(root), false, std::nullopt);
+        auto reply = client->environment().projectEnvironment(QUrl::fromLocalFile(root), false, std::nullopt);
         return reply ? std::optional(*reply) : std::nullopt;
     }
 

@@ -37,11 +37,12 @@ protected:
         editor->show();
         return *editor;
     }
-    // Selects a file the way the window does and lets the editor show it.
+    // Selects a file the way the window does and lets the editor show it;
+    // typing in the file shown before is not saved ("Don't Save").
     void select(const QString &relative)
     {
-        model->mutableDocuments().selectedFileURL = url(relative);
-        model->publish();
+        model->openFile(url(relative));
+        model->discardUnsavedChangesAndContinue();
         settle();
     }
     static void settle()

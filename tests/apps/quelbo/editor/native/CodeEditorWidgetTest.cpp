@@ -54,7 +54,7 @@ TEST_F(NativeEditorTest, TheTextIsOnlyAnsweredOnceTheSelectedFileIsShown)
 {
     write(QStringLiteral("a.md"), QByteArray("# A\n"));
     write(QStringLiteral("b.md"), QByteArray("# B\n"));
-    model->mutableDocuments().selectedFileURL = url(QStringLiteral("a.md"));
+    model->openFile(url(QStringLiteral("a.md")));
     makeEditor();
     const auto text = [&] {
         auto future = model->editorBridge().currentText();
@@ -65,8 +65,7 @@ TEST_F(NativeEditorTest, TheTextIsOnlyAnsweredOnceTheSelectedFileIsShown)
     settle();
     ASSERT_EQ(text().value_or(QString()), QStringLiteral("# A\n"));
 
-    model->mutableDocuments().selectedFileURL = url(QStringLiteral("b.md"));
-    model->publish();
+    model->openFile(url(QStringLiteral("b.md")));
     EXPECT_FALSE(text().has_value()) << "still showing a.md";
     settle();
     EXPECT_EQ(text().value_or(QString()), QStringLiteral("# B\n"));
@@ -152,10 +151,10 @@ TEST_F(NativeEditorTest, TheGutterTogglesBreakpointsThroughTheModel)
     const QRectF second = gutter.visibleBreakpointHitRects.value(2);
     ASSERT_FALSE(second.isEmpty());
     gutter.click(QPointF(10, second.center().y()));
-    EXPECT_EQ(model->breakpointLines(url(QStringLiteral("b.py"))), (QList<qint64>{2}));
+    EXPECT_EQ(model->bookmarksModel().breakpointLines(url(QStringLiteral("b.py"))), (QList<qint64>{2}));
     EXPECT_TRUE(gutter.breakpointLines.contains(2));
     gutter.onSetBreakpointCondition(2, QStringLiteral("a > 0"));
-    EXPECT_EQ(model->breakpointConditions(url(QStringLiteral("b.py"))).value(2), QStringLiteral("a > 0"));
+    EXPECT_EQ(model->bookmarksModel().breakpointConditions(url(QStringLiteral("b.py"))).value(2), QStringLiteral("a > 0"));
 }
 
 TEST_F(NativeEditorTest, AFileThatFailsToLoadLeavesAnEmptyReadOnlyViewThatIsNeverSaved)
@@ -345,8 +344,7 @@ TEST_F(NativeEditorTest, ALargeFileIsBuiltOffTheMainThreadAndCannotBeSavedMeanwh
     makeEditor();
     select(QStringLiteral("small.py"));
     QSignalSpy loaded(&coordinator(), &QuelboCodeEditorController::documentLoaded);
-    model->mutableDocuments().selectedFileURL = url(QStringLiteral("large.py"));
-    model->publish();
+    model->openFile(url(QStringLiteral("large.py")));
     QTRY_COMPARE(coordinator().loadedURL, std::optional(url(QStringLiteral("large.py"))));
     if (loaded.isEmpty()) {
         // Still building: nothing of the previous file, and no text to save.

@@ -67,8 +67,8 @@ def test_area():
         model->toolResults().setDiagnostics({{QStringLiteral("1"), file(QStringLiteral("test_shapes.py")), std::nullopt, 16,
                                                 12, QStringLiteral("warning"), QStringLiteral("unused"), {}}});
         // Breakpoints outlive the window: the second picture has it already.
-        if (!model->breakpointLines(url(QStringLiteral("test_shapes.py"))).contains(11))
-            model->toggleBreakpoint(url(QStringLiteral("test_shapes.py")), 11);
+        if (!model->bookmarksModel().breakpointLines(url(QStringLiteral("test_shapes.py"))).contains(11))
+            model->bookmarksModel().toggleBreakpoint(url(QStringLiteral("test_shapes.py")), 11);
         model->runModel().setDebugLocation(QuelboDebugLocation{url(QStringLiteral("test_shapes.py")), 16});
         model->toolResults().setShowCoverageInEditor(true);
         model->publish();

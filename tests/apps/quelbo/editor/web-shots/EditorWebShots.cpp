@@ -156,8 +156,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the editor page did not load report.py\n");
         return 1;
     }
-    model->minimizeResultsSurface(); // the editor gets the whole column
-    model->toggleBreakpoint(report, 14);
+    model->layoutModel().minimizeResultsSurface(); // the editor gets the whole column
+    model->bookmarksModel().toggleBreakpoint(report, 14);
     model->runModel().setDebugLocation(QuelboDebugLocation{report, 13});
     QuelboAceDiagnosticsPayload diagnostics;
     diagnostics.diagnostics = {

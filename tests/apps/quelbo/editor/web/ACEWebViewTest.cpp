@@ -550,9 +550,9 @@ TEST_F(EditorModelTest, PageMessagesReachTheModel)
     openInModel(fileURL);
     QuelboACEEditorCoordinator coordinator(model.get());
     coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"breakpoint_toggled", QVariantMap{{"line", 2.0}}}});
-    EXPECT_EQ(model->breakpointLines(fileURL), QList<qint64>{2});
+    EXPECT_EQ(model->bookmarksModel().breakpointLines(fileURL), QList<qint64>{2});
     coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"breakpoint_toggled", QVariantMap{}}});
-    EXPECT_EQ(model->breakpointLines(fileURL), QList<qint64>{2}) << "without a line nothing is toggled";
+    EXPECT_EQ(model->bookmarksModel().breakpointLines(fileURL), QList<qint64>{2}) << "without a line nothing is toggled";
 
     const QVariantMap status{{"line", 4}, {"column", 2}, {"lineEnding", "LF"}, {"usesSpaces", true}, {"tabSize", 4}};
     coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"editor_status", status}});

@@ -123,7 +123,8 @@ TEST_F(EditorModelTest, ALateRenameReplyAfterTypingAsksTheUserInsteadOfReloading
     EXPECT_TRUE(coordinator.loadedURL.has_value()) << "no silent reload over the typing";
 
     // Without typing since the save, the renamed file is shown again.
-    model->mutableDocuments().externalChangeConfirmationURL.reset();
+    // The user answers the question.
+    (void)model->externalChangePromptURL();
     request.revisionAfterSave = model->editor().editorRevision;
     coordinator.presentLanguageResult(request, renamed);
     EXPECT_FALSE(model->documents().externalChangeConfirmationURL.has_value());

@@ -13,6 +13,7 @@
 #include "libs/analytics/QuelboAnalytics.h"
 
 #include <QDialog>
+#include <QFutureInterface>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -115,12 +116,12 @@ protected:
         for (const QString &name : tabs)
             if (!QFile::exists(file(name)))
                 write(name, "print('hi')\n");
-        auto &documents = model->mutableDocuments();
-        documents.openFiles.clear();
+        const QList<QUrl> open = model->documents().openFiles;
+        for (const QUrl &tab : open)
+            model->closeFileWithoutSaving(tab);
         for (const QString &name : tabs)
-            documents.openFiles << url(name);
-        documents.selectedFileURL = url(selected);
-        model->publish();
+            model->openFile(url(name));
+        model->openFile(url(selected));
     }
     void setHelper(bool available, const std::optional<QString> &version)
     {
@@ -623,8 +624,7 @@ TEST_F(MenuBarTest, PullRefusesWithUnsavedChangesAndFetchDoesNot)
     open();
     QDir().mkpath(file(".git"));
     setHelper(true, QStringLiteral("0.5.0"));
-    model->mutableDocuments().isDirty = true;
-    model->publish();
+    model->setSelectedDocumentDirty(true);
     item({"Git", "Pull"})->trigger();
     EXPECT_EQ(model->project().errorMessage, "Save the active file before changing the Git working tree.");
     EXPECT_FALSE(model->git().gitOperationInProgress);
@@ -666,11 +666,26 @@ TEST_F(MenuBarTest, TransformsNeedAPythonFileAndNoTransformRunning)
     for (const QString &title : transforms)
         EXPECT_TRUE(item({"Code", title})->isEnabled()) << title.toStdString();
     EXPECT_TRUE(item({"Refactor", "Extract Method\u2026"})->isEnabled());
-    model->mutableEditor().editorTransformRunning = true;
-    model->publish();
+    // A page that has not answered yet keeps the reformat running.
+    struct SilentPage : FakeWebCoordinator {
+        QFutureInterface<QuelboEditorResult<QString>> answer;
+        QFuture<QuelboEditorResult<QString>> currentContent() override
+        {
+            answer.reportStarted();
+            return answer.future();
+        }
+    } page;
+    model->editorBridge().attach(&page);
+    model->editorBridge().activeEngine = QuelboEditorEngine::ace;
+    item({"Code", "Reformat Code"})->trigger();
+    ASSERT_TRUE(model->editor().editorTransformRunning);
     for (const QString &title : transforms)
         EXPECT_FALSE(item({"Code", title})->isEnabled()) << title.toStdString();
     EXPECT_FALSE(item({"Refactor", "Extract Method\u2026"})->isEnabled());
+    page.answer.reportAndMoveResult(QuelboEditorResult<QString>(std::unexpected(QuelboEditorError::editorUnavailable())));
+    page.answer.reportFinished();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->editor().editorTransformRunning; }));
+    model->editorBridge().detach(&page);
 
     // Problems need diagnostics.
     EXPECT_FALSE(item({"Navigate", "Next Problem"})->isEnabled());
@@ -690,9 +705,8 @@ TEST_F(MenuBarTest, NavigateItemsFollowTheirHistories)
     EXPECT_FALSE(item({"Navigate", "Recent Files\u2026"})->isEnabled());
     EXPECT_FALSE(item({"Navigate", "Back"})->isEnabled());
     EXPECT_TRUE(item({"Navigate", "Go to File\u2026"})->isEnabled());
-    model->mutableDocuments().recentFiles << url("a.py");
-    model->mutableNavigation().backStack << QuelboNavigationLocation{"a.py", 1, 1};
-    model->publish();
+    select({"a.py"}, "a.py");
+    select({"a.py", "b.py"}, "b.py");
     EXPECT_TRUE(item({"Navigate", "Recent Files\u2026"})->isEnabled());
     EXPECT_TRUE(item({"Navigate", "Back"})->isEnabled());
     EXPECT_FALSE(item({"Navigate", "Forward"})->isEnabled());

@@ -91,8 +91,12 @@ protected:
     }
     static void select(QuelboWorkspaceModel &model, const std::optional<QString> &path)
     {
-        model.mutableDocuments().selectedFileURL = path ? std::optional(QUrl::fromLocalFile(*path)) : std::nullopt;
-        model.publish();
+        // No tab open selects nothing.
+        const QList<QUrl> open = model.documents().openFiles;
+        for (const QUrl &tab : open)
+            model.closeFileWithoutSaving(tab);
+        if (path)
+            model.openFile(QUrl::fromLocalFile(*path));
     }
 
     QString alpha, beta;

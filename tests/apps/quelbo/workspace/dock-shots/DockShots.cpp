@@ -75,14 +75,14 @@ int main(int argc, char **argv)
     model->projectStore().setRunConfigurations({configuration}, QStringLiteral("main"));
     model->setUsesCurrentSelectedFileRunConfiguration(false);
 
-    model->setPanelSizes(216, 240, 290, 206);
+    model->layoutModel().setPanelSizes(216, 240, 290, 206);
     QuelboProjectWindow window(model);
     window.resize(1200, 780);
     window.show();
     settle(800);
     const QString prefix = options.prefix();
     model->openFile(QUrl::fromLocalFile(project + "/main.py"));
-    model->dockPanel(QuelboResultsSurface::run);
+    model->layoutModel().dockPanel(QuelboResultsSurface::run);
     settle(3000);
     shot(window).save(prefix + "run-empty.png");
 
@@ -113,7 +113,7 @@ int main(int argc, char **argv)
     }
 
     // A shell in the terminal.
-    model->dockPanel(QuelboResultsSurface::terminal);
+    model->layoutModel().dockPanel(QuelboResultsSurface::terminal);
     waitFor([&] { return model->terminalSession(QuelboResultsSurface::terminal).has_value(); });
     settle(1500);
     execution.sendTerminalInput("ls -la\r", QuelboResultsSurface::terminal);
@@ -130,7 +130,7 @@ int main(int argc, char **argv)
                                  "label = 'weather'\ndef spread(values):\n    return max(values) - min(values)\n");
     model->openFile(QUrl::fromLocalFile(project + "/stats.py"));
     settle(1500);
-    model->dockPanel(QuelboResultsSurface::console);
+    model->layoutModel().dockPanel(QuelboResultsSurface::console);
     execution.runSelectedFileInConsole();
     waitFor([&] {
         const auto state = model->terminalState(QuelboResultsSurface::console);
@@ -149,8 +149,8 @@ int main(int argc, char **argv)
     model->openFile(forecast);
     settle(1500);
     model->setUsesCurrentSelectedFileRunConfiguration(true);
-    model->toggleBreakpoint(forecast, 4);
-    model->dockPanel(QuelboResultsSurface::debug);
+    model->bookmarksModel().toggleBreakpoint(forecast, 4);
+    model->layoutModel().dockPanel(QuelboResultsSurface::debug);
     settle(500);
     execution.startDebugging();
     waitFor([&] { return model->debugger().isPaused() && !model->debugger().variables().isEmpty(); }, 60000);
@@ -178,7 +178,7 @@ int main(int argc, char **argv)
           "def test_fib():\n    assert fib(10) == 55\n");
     model->refreshProjectTree();
     settle(800);
-    model->dockPanel(QuelboResultsSurface::coverage);
+    model->layoutModel().dockPanel(QuelboResultsSurface::coverage);
     settle(800);
     shot(window).save(prefix + "coverage-empty.png");
     execution.runCoverage();
@@ -189,7 +189,7 @@ int main(int argc, char **argv)
     // The profiler runs the selected file's configuration.
     model->openFile(QUrl::fromLocalFile(project + "/outlook.py"));
     settle(1000);
-    model->dockPanel(QuelboResultsSurface::profiler);
+    model->layoutModel().dockPanel(QuelboResultsSurface::profiler);
     settle(800);
     shot(window).save(prefix + "profiler-empty.png");
     execution.runProfiler();

@@ -123,7 +123,7 @@ TEST_F(DebugSurfaceTest, HeaderFitsItsWidthAndEvaluatesOnlyText)
     write("calc.py", "x = 1\n");
     open(false);
     for (int line : {1, 2, 3})
-        model->toggleBreakpoint(url("calc.py"), line);
+        model->bookmarksModel().toggleBreakpoint(url("calc.py"), line);
     QuelboDebugSurface surface(*model);
     surface.resize(1000, 300);
     surface.show();
@@ -189,7 +189,7 @@ TEST_F(DebugSurfaceTest, BreakpointShowsTheStackAndVariablesAndSteppingUpdatesTh
     auto &execution = open(true);
     model->openFile(url("calc.py"));
     ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("calc.py"); }));
-    model->toggleBreakpoint(url("calc.py"), 3);
+    model->bookmarksModel().toggleBreakpoint(url("calc.py"), 3);
 
     QuelboDebugSurface surface(*model);
     surface.resize(1100, 360);

@@ -30,7 +30,7 @@ protected:
 TEST_F(TerminalSurfaceTest, BashPromptWithHistoryAndInterrupt)
 {
     auto &execution = open(true);
-    model->showResultsSurface(QuelboResultsSurface::terminal);
+    model->layoutModel().showResultsSurface(QuelboResultsSurface::terminal);
     QuelboTerminalSurface surface(*model, QuelboResultsSurface::terminal, 420);
     surface.resize(900, 300);
     surface.show();

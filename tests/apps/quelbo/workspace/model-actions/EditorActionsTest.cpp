@@ -151,10 +151,12 @@ TEST_F(ModelActionsTest, ProblemNavigationStepsAcrossFilesAndWraps)
         {std::nullopt, 0, 0, false, f10, 1},
     };
     for (const Case &c : cases) {
+        // No tab open selects nothing.
+        const QList<QUrl> open = model->documents().openFiles;
+        for (const QUrl &tab : open)
+            model->closeFileWithoutSaving(tab);
         if (c.selected)
-            model->mutableDocuments().selectedFileURL = QUrl::fromLocalFile(*c.selected);
-        else
-            model->mutableDocuments().selectedFileURL.reset();
+            model->openFile(QUrl::fromLocalFile(*c.selected));
         QuelboEditorCaretStatus status;
         status.line = c.line;
         status.column = c.column;
@@ -172,7 +174,7 @@ TEST_F(ModelActionsTest, ToggleSidebarIsRememberedForTheProject)
 {
     auto model = makeModel();
     const bool before = model->layout().sidebarVisible;
-    model->toggleSidebar();
+    model->layoutModel().toggleSidebar();
     EXPECT_EQ(model->layout().sidebarVisible, !before);
     QuelboWorkspaceWindowStateStore stored(QUrl::fromLocalFile(projectPath), defaults);
     EXPECT_EQ(stored.boolValue(QuelboWorkspaceWindowStateStore::Key::leftContentVisible, before), !before);

@@ -50,7 +50,7 @@ protected:
     }
     QString stored(const QuelboWorkspaceModel &model) const
     {
-        return defaults.value(model.bookmarksStorageKey()).toString();
+        return defaults.value(model.bookmarksModel().storageKey()).toString();
     }
     static std::string readable(const QStringList &list) { return list.join(QStringLiteral(", ")).toStdString(); }
     static QStringList ids(const QList<QuelboBookmark> &list)
@@ -71,16 +71,16 @@ TEST_F(BookmarksTest, AddingAtTheCaretKeepsOrderSkipsEqualsAndSitsBesideABreakpo
     model->toggleBreakpointAtCursor();
     ASSERT_TRUE(model->documents().selectedFileURL);
     // Column before kind: the breakpoint sits at column 1.
-    EXPECT_EQ(ids(model->project().bookmarks), (QStringList{"breakpoint:main.py:3:1", "bookmark:main.py:3:5"}));
+    EXPECT_EQ(ids(model->bookmarksModel().bookmarks()), (QStringList{"breakpoint:main.py:3:1", "bookmark:main.py:3:5"}));
 
     // The same place again changes nothing and writes nothing.
     const QString before = stored(*model);
-    defaults.setValue(model->bookmarksStorageKey(), QStringLiteral("sentinel"));
+    defaults.setValue(model->bookmarksModel().storageKey(), QStringLiteral("sentinel"));
     QSignalSpy changed(model.get(), &QuelboWorkspaceModel::changed);
     model->addBookmarkAtCursor();
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(stored(*model), QStringLiteral("sentinel"));
-    defaults.setValue(model->bookmarksStorageKey(), before);
+    defaults.setValue(model->bookmarksModel().storageKey(), before);
 
     // A caret reported at 0 counts as the first line and column.
     QuelboEditorCaretStatus origin;
@@ -88,12 +88,12 @@ TEST_F(BookmarksTest, AddingAtTheCaretKeepsOrderSkipsEqualsAndSitsBesideABreakpo
     origin.column = 0;
     model->setEditorStatus(origin);
     model->addBookmarkAtCursor();
-    EXPECT_EQ(ids(model->project().bookmarks).first(), QStringLiteral("bookmark:main.py:1:1"));
+    EXPECT_EQ(ids(model->bookmarksModel().bookmarks()).first(), QStringLiteral("bookmark:main.py:1:1"));
     // Bookmarks never reach the debugger; the toggle did once.
     EXPECT_EQ(updates.size(), 1);
     // A breakpoint given as the list's own element keeps its file for the debugger.
     updates.clear();
-    model->applyBreakpointCondition(QStringLiteral("a"), model->project().bookmarks[1]);
+    model->bookmarksModel().applyBreakpointCondition(QStringLiteral("a"), model->bookmarksModel().bookmarks()[1]);
     ASSERT_EQ(updates.size(), 1);
     EXPECT_EQ(updates.first().fileURL, url("main.py"));
 
@@ -108,7 +108,7 @@ TEST_F(BookmarksTest, WithoutASelectedFileNothingIsAdded)
     ASSERT_FALSE(model->documents().selectedFileURL);
     model->addBookmarkAtCursor();
     model->toggleBreakpointAtCursor();
-    EXPECT_TRUE(model->project().bookmarks.isEmpty());
+    EXPECT_TRUE(model->bookmarksModel().bookmarks().isEmpty());
     EXPECT_TRUE(updates.isEmpty());
 }
 
@@ -117,22 +117,22 @@ TEST_F(BookmarksTest, RemovingABreakpointIgnoresItsConditionAndTellsTheDebugger)
     auto model = modelAt(2, 1);
     model->toggleBreakpointAtCursor();
     model->addBookmarkAtCursor();
-    model->toggleBreakpoint(url("pkg/b.py"), 7);
-    model->applyBreakpointCondition(QStringLiteral("b > 1"), QuelboBookmark{"main.py", 2, 1, QuelboBookmark::Kind::breakpoint, {}});
+    model->bookmarksModel().toggleBreakpoint(url("pkg/b.py"), 7);
+    model->bookmarksModel().applyBreakpointCondition(QStringLiteral("b > 1"), QuelboBookmark{"main.py", 2, 1, QuelboBookmark::Kind::breakpoint, {}});
     updates.clear();
 
-    model->removeBookmark(QuelboBookmark{"main.py", 2, 1, QuelboBookmark::Kind::breakpoint, std::nullopt});
-    EXPECT_EQ(ids(model->project().bookmarks), (QStringList{"bookmark:main.py:2:1", "breakpoint:pkg/b.py:7:1"}));
+    model->bookmarksModel().removeBookmark(QuelboBookmark{"main.py", 2, 1, QuelboBookmark::Kind::breakpoint, std::nullopt});
+    EXPECT_EQ(ids(model->bookmarksModel().bookmarks()), (QStringList{"bookmark:main.py:2:1", "breakpoint:pkg/b.py:7:1"}));
     ASSERT_EQ(updates.size(), 1);
     EXPECT_EQ(updates.first().fileURL, url("main.py"));
     EXPECT_EQ(ids(updates.first().breakpoints), QStringList{"breakpoint:pkg/b.py:7:1"});
 
     // A bookmark's removal is stored but not sent; the record may be the
     // list's own element.
-    model->removeBookmark(model->project().bookmarks.first());
+    model->bookmarksModel().removeBookmark(model->bookmarksModel().bookmarks().first());
     EXPECT_EQ(updates.size(), 1);
     auto again = makeModel();
-    EXPECT_EQ(ids(again->project().bookmarks), QStringList{"breakpoint:pkg/b.py:7:1"});
+    EXPECT_EQ(ids(again->bookmarksModel().bookmarks()), QStringList{"breakpoint:pkg/b.py:7:1"});
 }
 
 TEST_F(BookmarksTest, ConditionsAreTrimmedClearedAndOnlyForBreakpointsInTheList)
@@ -153,8 +153,8 @@ TEST_F(BookmarksTest, ConditionsAreTrimmedClearedAndOnlyForBreakpointsInTheList)
     };
     for (const Case &c : cases) {
         updates.clear();
-        model->applyBreakpointCondition(c.given, breakpoint);
-        EXPECT_EQ(model->breakpoints().first().condition, c.kept) << c.given.value_or("(none)").toStdString();
+        model->bookmarksModel().applyBreakpointCondition(c.given, breakpoint);
+        EXPECT_EQ(model->bookmarksModel().breakpoints().first().condition, c.kept) << c.given.value_or("(none)").toStdString();
         ASSERT_EQ(updates.size(), 1);
         EXPECT_EQ(updates.first().breakpoints.first().condition, c.kept);
     }
@@ -162,11 +162,11 @@ TEST_F(BookmarksTest, ConditionsAreTrimmedClearedAndOnlyForBreakpointsInTheList)
     // A bookmark takes no condition; a breakpoint no longer listed is dropped.
     updates.clear();
     const QString before = stored(*model);
-    model->applyBreakpointCondition(QStringLiteral("z"), QuelboBookmark{"main.py", 2, 1, QuelboBookmark::Kind::bookmark, {}});
-    model->applyBreakpointCondition(QStringLiteral("z"), QuelboBookmark{"main.py", 9, 1, QuelboBookmark::Kind::breakpoint, {}});
+    model->bookmarksModel().applyBreakpointCondition(QStringLiteral("z"), QuelboBookmark{"main.py", 2, 1, QuelboBookmark::Kind::bookmark, {}});
+    model->bookmarksModel().applyBreakpointCondition(QStringLiteral("z"), QuelboBookmark{"main.py", 9, 1, QuelboBookmark::Kind::breakpoint, {}});
     EXPECT_TRUE(updates.isEmpty());
     EXPECT_EQ(stored(*model), before);
-    EXPECT_EQ(model->project().bookmarks.size(), 2);
+    EXPECT_EQ(model->bookmarksModel().bookmarks().size(), 2);
 }
 
 TEST_F(BookmarksTest, RecordsFollowTheirFileThroughRenamesAndMovesButNotToTheTrash)
@@ -227,16 +227,16 @@ TEST_F(BookmarksTest, RecordsFollowTheirFileThroughRenamesAndMovesButNotToTheTra
         write("pkg/b.py", "");
         write("pkg2/c.py", "");
         auto model = makeModel();
-        model->setBookmarks(initial);
-        model->persistBookmarks();
+        model->bookmarksModel().setBookmarks(initial);
+        model->bookmarksModel().persist();
         updates.clear();
 
         c.act(*model);
 
         ASSERT_FALSE(model->project().errorMessage.has_value()) << model->project().errorMessage->toStdString();
-        EXPECT_EQ(readable(ids(model->project().bookmarks)), readable(c.ids));
+        EXPECT_EQ(readable(ids(model->bookmarksModel().bookmarks())), readable(c.ids));
         // The condition travels with its breakpoint.
-        for (const auto &breakpoint : model->breakpoints()) {
+        for (const auto &breakpoint : model->bookmarksModel().breakpoints()) {
             const auto expected = breakpoint.id() == c.conditioned ? std::optional(QStringLiteral("a > 0")) : std::nullopt;
             EXPECT_EQ(breakpoint.condition.value_or("(none)").toStdString(), expected.value_or("(none)").toStdString())
                 << breakpoint.id().toStdString();
@@ -244,19 +244,19 @@ TEST_F(BookmarksTest, RecordsFollowTheirFileThroughRenamesAndMovesButNotToTheTra
         QStringList heard;
         for (const auto &update : std::as_const(updates)) {
             heard << model->relativePath(update.fileURL);
-            EXPECT_EQ(readable(ids(update.breakpoints)), readable(ids(model->breakpoints())));
+            EXPECT_EQ(readable(ids(update.breakpoints)), readable(ids(model->bookmarksModel().breakpoints())));
         }
         EXPECT_EQ(readable(heard), readable(c.debuggerHeard));
         // Stored as shown: a window opened afterwards has the same list.
         auto reopened = makeModel();
-        EXPECT_EQ(readable(ids(reopened->project().bookmarks)), readable(c.ids));
+        EXPECT_EQ(readable(ids(reopened->bookmarksModel().bookmarks())), readable(c.ids));
     }
 }
 
 TEST_F(BookmarksTest, ShowingTheBookmarksPanelUsesTheLowerSlotAndIsRemembered)
 {
     auto model = makeModel();
-    model->selectToolWindow(QuelboToolWindowID::project);
+    model->layoutModel().selectToolWindow(QuelboToolWindowID::project);
     model->showBookmarksPanel();
     EXPECT_EQ(model->layout().leftBottomTool, QuelboToolWindowID::bookmarks);
     EXPECT_EQ(model->layout().focusedLeftSlot, QuelboLeftSlot::bottom);

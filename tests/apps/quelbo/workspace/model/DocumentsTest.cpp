@@ -93,7 +93,8 @@ TEST_F(WorkspaceModelTest, UnsavedChangesAskBeforeLeaving)
     // An answer after another file was selected finds nothing to run.
     model->documentTextDidChange(QStringLiteral("b2\n"), url("b.py"));
     model->openFile(url("a.py"));
-    model->mutableDocuments().selectedFileURL = url("a.py");
+    model->closeFileWithoutSaving(url("b.py"));
+    ASSERT_EQ(model->documents().selectedFileURL, url("a.py"));
     EXPECT_FALSE(model->takeUnsavedChangesContinuation());
 }
 
@@ -194,33 +195,33 @@ TEST_F(WorkspaceModelTest, EditorHooksTrackDirtinessAndBreakpoints)
     model->documentTextDidChange(std::nullopt, url("a.py"));
     EXPECT_TRUE(model->documents().isDirty);
 
-    model->toggleBreakpoint(url("a.py"), 0);
-    model->toggleBreakpoint(url("a.py"), 5);
-    EXPECT_EQ(model->breakpointLines(url("a.py")), (QList<qint64>{1, 5}));
-    model->setBreakpointCondition(url("a.py"), 5, QStringLiteral("  x > 1 "));
-    model->setBreakpointCondition(url("a.py"), 1, QStringLiteral("   "));
-    EXPECT_EQ(model->breakpointConditions(url("a.py")), (QHash<qint64, QString>{{5, QStringLiteral("x > 1")}}));
+    model->bookmarksModel().toggleBreakpoint(url("a.py"), 0);
+    model->bookmarksModel().toggleBreakpoint(url("a.py"), 5);
+    EXPECT_EQ(model->bookmarksModel().breakpointLines(url("a.py")), (QList<qint64>{1, 5}));
+    model->bookmarksModel().setBreakpointCondition(url("a.py"), 5, QStringLiteral("  x > 1 "));
+    model->bookmarksModel().setBreakpointCondition(url("a.py"), 1, QStringLiteral("   "));
+    EXPECT_EQ(model->bookmarksModel().breakpointConditions(url("a.py")), (QHash<qint64, QString>{{5, QStringLiteral("x > 1")}}));
     EXPECT_EQ(model->debugger().launchBreakpoints().size(), 2);
-    model->toggleBreakpoint(url("a.py"), 1);
-    EXPECT_EQ(model->breakpointLines(url("a.py")), QList<qint64>{5});
+    model->bookmarksModel().toggleBreakpoint(url("a.py"), 1);
+    EXPECT_EQ(model->bookmarksModel().breakpointLines(url("a.py")), QList<qint64>{5});
 
     // Stored under the folder's key and read back by the next window.
     auto again = makeModel();
-    ASSERT_EQ(again->project().bookmarks.size(), 1);
-    EXPECT_EQ(again->project().bookmarks.first().condition, QStringLiteral("x > 1"));
-    EXPECT_EQ(model->bookmarksStorageKey(),
+    ASSERT_EQ(again->bookmarksModel().bookmarks().size(), 1);
+    EXPECT_EQ(again->bookmarksModel().bookmarks().first().condition, QStringLiteral("x > 1"));
+    EXPECT_EQ(model->bookmarksModel().storageKey(),
               QStringLiteral("Quelbo.Workspace.Bookmarks.") + QString::fromLatin1(projectPath.toUtf8().toBase64()));
 }
 
 TEST_F(WorkspaceModelTest, DamagedBookmarkEntriesCostOnlyThemselves)
 {
     auto model = makeModel();
-    defaults.setValue(model->bookmarksStorageKey(),
+    defaults.setValue(model->bookmarksModel().storageKey(),
                       QStringLiteral(R"([{"relativePath":"b.py","line":1,"column":1},{"relativePath":"a.py","column":1},)"
                                      R"({"relativePath":"a.py","line":2,"column":1,"kind":"breakpoint"}])"));
     auto again = makeModel();
-    ASSERT_EQ(again->project().bookmarks.size(), 2);
-    EXPECT_EQ(again->project().bookmarks.first().relativePath, QStringLiteral("a.py"));
+    ASSERT_EQ(again->bookmarksModel().bookmarks().size(), 2);
+    EXPECT_EQ(again->bookmarksModel().bookmarks().first().relativePath, QStringLiteral("a.py"));
 }
 
 TEST_F(WorkspaceModelTest, CoverageMarksOnlyWhileTheTextIsUnchanged)

@@ -21,31 +21,31 @@ public Q_SLOTS:
 TEST_F(WorkspaceModelTest, ClosingPanelsHidesOnlyWhatIsShown)
 {
     auto model = makeModel();
-    model->selectToolWindow(T::search);
-    model->closePanel(P::project);
+    model->layoutModel().selectToolWindow(T::search);
+    model->layoutModel().closePanel(P::project);
     EXPECT_TRUE(model->layout().sidebarVisible);
-    model->closePanel(P::search);
+    model->layoutModel().closePanel(P::search);
     EXPECT_FALSE(model->layout().sidebarVisible);
     EXPECT_EQ(model->layout().leftTopTool, T::search);
     EXPECT_FALSE(model->workspaceState().boolValue(Key::leftContentVisible, true));
 
     // The services panel lives in the right column, not the dock.
-    model->showResultsSurface(QuelboResultsSurface::tests);
-    model->closePanel(P::services);
+    model->layoutModel().showResultsSurface(QuelboResultsSurface::tests);
+    model->layoutModel().closePanel(P::services);
     EXPECT_EQ(model->layout().resultsSurface, QuelboResultsSurface::tests);
 }
 
 TEST_F(WorkspaceModelTest, BookmarksToolOpensThenClosesTheBottomSlot)
 {
     auto model = makeModel();
-    model->selectToolWindow(T::bookmarks);
+    model->layoutModel().selectToolWindow(T::bookmarks);
     EXPECT_EQ(model->layout().leftBottomTool, T::bookmarks);
     EXPECT_EQ(model->layout().focusedLeftSlot, QuelboLeftSlot::bottom);
     // Focus moved to the top slot in between: the second click only refocuses.
-    model->focusLeftSlot(QuelboLeftSlot::top);
-    model->selectToolWindow(T::bookmarks);
+    model->layoutModel().focusLeftSlot(QuelboLeftSlot::top);
+    model->layoutModel().selectToolWindow(T::bookmarks);
     EXPECT_EQ(model->layout().leftBottomTool, T::bookmarks);
-    model->selectToolWindow(T::bookmarks);
+    model->layoutModel().selectToolWindow(T::bookmarks);
     EXPECT_FALSE(model->layout().leftBottomTool);
     EXPECT_EQ(model->workspaceState().string(Key::leftBottomTool), std::nullopt);
     EXPECT_FALSE(model->workspaceState().boolValue(Key::leftBottomVisible, true));
@@ -54,9 +54,9 @@ TEST_F(WorkspaceModelTest, BookmarksToolOpensThenClosesTheBottomSlot)
 TEST_F(WorkspaceModelTest, DetachingAndClosingTheExecutionWindow)
 {
     auto model = makeModel();
-    model->showResultsSurface(QuelboResultsSurface::console);
+    model->layoutModel().showResultsSurface(QuelboResultsSurface::console);
     terminals.calls.clear();
-    model->detachPanel(P::execution);
+    model->layoutModel().detachPanel(P::execution);
     EXPECT_FALSE(model->layout().resultsSurface);
     EXPECT_TRUE(model->workspaceState().boolValue(Key::resultsCollapsed, false));
     EXPECT_EQ(model->workspaceState().string(Key::resultsSurface), QStringLiteral("console"));
@@ -64,14 +64,14 @@ TEST_F(WorkspaceModelTest, DetachingAndClosingTheExecutionWindow)
     // Docking back stops nothing and closes the panel's window.
     FakePanelWindow window;
     QuelboDetachedPanelManager::shared().entries.insert({model->id(), P::execution}, {&window, model.get()});
-    model->dockPanel(QuelboResultsSurface::run);
+    model->layoutModel().dockPanel(QuelboResultsSurface::run);
     EXPECT_TRUE(window.closed);
     EXPECT_FALSE(model->layout().detachedPanels.contains(P::execution));
     EXPECT_TRUE(terminals.calls.isEmpty());
 
     // Closing the detached window by hand stops the console and debug sessions.
-    model->detachPanel(P::execution);
-    model->panelWindowDidClose(P::execution);
+    model->layoutModel().detachPanel(P::execution);
+    model->layoutModel().panelWindowDidClose(P::execution);
     EXPECT_EQ(terminals.calls, (QStringList{QStringLiteral("stop console"), QStringLiteral("stop debug")}));
 }
 
@@ -79,12 +79,12 @@ TEST_F(WorkspaceModelTest, ProjectPanelCannotBeRemoved)
 {
     QuelboWorkspacePanelVisibilityStore::shared().setHiddenPanels({});
     auto model = makeModel();
-    model->removePanelFromToolbar(P::project);
+    model->layoutModel().removePanelFromToolbar(P::project);
     EXPECT_FALSE(QuelboWorkspacePanelVisibilityStore::shared().isHidden(P::project));
-    model->removePanelFromToolbar(P::structure);
+    model->layoutModel().removePanelFromToolbar(P::structure);
     EXPECT_TRUE(QuelboWorkspacePanelVisibilityStore::shared().isHidden(P::structure));
     EXPECT_FALSE(model->layout().leftBottomTool);
-    model->revealPanel(P::structure);
+    model->layoutModel().revealPanel(P::structure);
     EXPECT_FALSE(QuelboWorkspacePanelVisibilityStore::shared().isHidden(P::structure));
     EXPECT_EQ(model->layout().leftBottomTool, T::structure);
 }
@@ -111,8 +111,8 @@ TEST_F(WorkspaceModelTest, PanelSizesAreStoredOneByOne)
 {
     auto model = makeModel();
     const int before = model->workspaceState().writeCount();
-    model->setPanelSizes(200, 250, 300, 190);
-    model->savePanelSizes();
+    model->layoutModel().setPanelSizes(200, 250, 300, 190);
+    model->layoutModel().savePanelSizes();
     EXPECT_EQ(model->workspaceState().writeCount() - before, 4);
     auto again = makeModel();
     EXPECT_EQ(again->layout().dockHeight, 300);

@@ -57,7 +57,7 @@ int main(int argc, char **argv)
     settle(4000); // the editor page loads in the web engine
     shot(window).save(prefix + "tree-structure.png");
 
-    model->selectToolWindow(QuelboToolWindowID::search);
+    model->layoutModel().selectToolWindow(QuelboToolWindowID::search);
     model->setSearchText(QStringLiteral("summary"));
     settle(1200);
     shot(window).save(prefix + "find-results.png");
@@ -72,8 +72,8 @@ int main(int argc, char **argv)
     settle(300);
     shot(window).save(prefix + "find-idle.png");
 
-    model->selectToolWindow(QuelboToolWindowID::project);
-    model->setBookmarks({{QStringLiteral("report.py"), 5, 5, QuelboBookmark::Kind::bookmark, std::nullopt},
+    model->layoutModel().selectToolWindow(QuelboToolWindowID::project);
+    model->bookmarksModel().setBookmarks({{QStringLiteral("report.py"), 5, 5, QuelboBookmark::Kind::bookmark, std::nullopt},
                          {QStringLiteral("report.py"), 6, 1, QuelboBookmark::Kind::breakpoint, QStringLiteral("len(self.values) > 2")}});
     model->showBookmarksPanel();
     QuelboProjectDiagnostic first;
@@ -94,7 +94,7 @@ int main(int argc, char **argv)
     second.severity = QStringLiteral("warning");
     second.message = QStringLiteral("Import \"report\" could not be resolved from source");
     model->toolResults().setDiagnostics({first, second});
-    model->dockPanel(QuelboResultsSurface::problems);
+    model->layoutModel().dockPanel(QuelboResultsSurface::problems);
     settle(800);
     shot(window).save(prefix + "bookmarks-problems.png");
     return 0;

@@ -167,7 +167,7 @@ TEST_F(ProjectTreeTest, CollapseAllClosesEveryFolderButTheProject)
     auto panel = makePanel(*model);
     click(*panel, "pkg");
     ASSERT_EQ(shown(*panel).size(), 3);
-    model->collapseProjectTree();
+    model->layoutModel().collapseProjectTree();
     model->publish();
     settle(*panel);
     EXPECT_TRUE(panel->openState().isEmpty());

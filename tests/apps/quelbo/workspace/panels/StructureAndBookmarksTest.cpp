@@ -88,7 +88,7 @@ TEST_F(StructureAndBookmarksTest, BookmarkCommandsFollowTheSelectedFile)
     EXPECT_FALSE(panel.breakpointCommand()->isEnabled());
     EXPECT_TRUE(panel.emptyState()->isVisible());
     panel.emptyState()->actions().first().run(); // nothing selected: nothing changes
-    EXPECT_TRUE(model->project().bookmarks.isEmpty());
+    EXPECT_TRUE(model->bookmarksModel().bookmarks().isEmpty());
     select(*model, "notes.md");
     panel.refreshNow();
     EXPECT_TRUE(panel.addCommand()->isEnabled());
@@ -104,14 +104,14 @@ TEST_F(StructureAndBookmarksTest, EntriesOpenAtTheirLineAndAreRemovedFromTheirRo
     auto model = makeListedModel();
     QuelboBookmark bookmark{QStringLiteral("a.py"), 3, 4, QuelboBookmark::Kind::bookmark, std::nullopt};
     QuelboBookmark breakpoint{QStringLiteral("a.py"), 3, 4, QuelboBookmark::Kind::breakpoint, QStringLiteral("z > 1")};
-    model->setBookmarks({bookmark, breakpoint});
+    model->bookmarksModel().setBookmarks({bookmark, breakpoint});
     QuelboBookmarksPanel panel(*model);
     panel.resize(300, 300);
     panel.show();
     panel.refreshNow();
     ASSERT_EQ(panel.list()->rowCount(), 2);
-    EXPECT_EQ(model->project().bookmarks[0].kind, QuelboBookmark::Kind::bookmark); // bookmark before breakpoint
-    EXPECT_EQ(QuelboBookmarksPanel::breakpointLabel(model->project().bookmarks[1]), QStringLiteral("if z > 1"));
+    EXPECT_EQ(model->bookmarksModel().bookmarks()[0].kind, QuelboBookmark::Kind::bookmark); // bookmark before breakpoint
+    EXPECT_EQ(QuelboBookmarksPanel::breakpointLabel(model->bookmarksModel().bookmarks()[1]), QStringLiteral("if z > 1"));
 
     QTest::mouseClick(panel.list()->viewport(), Qt::LeftButton, {}, panel.list()->rowRect(0).center() - QPoint(60, 0));
     QCoreApplication::processEvents();
@@ -119,9 +119,9 @@ TEST_F(StructureAndBookmarksTest, EntriesOpenAtTheirLineAndAreRemovedFromTheirRo
     EXPECT_EQ(*model->documents().selectedFileURL, url("a.py"));
 
     QTest::mouseClick(panel.list()->viewport(), Qt::LeftButton, {}, panel.removeRect(1).center());
-    ASSERT_EQ(model->project().bookmarks.size(), 1);
-    EXPECT_EQ(model->project().bookmarks[0].kind, QuelboBookmark::Kind::bookmark);
-    model->removeBookmark(model->project().bookmarks[0]);
+    ASSERT_EQ(model->bookmarksModel().bookmarks().size(), 1);
+    EXPECT_EQ(model->bookmarksModel().bookmarks()[0].kind, QuelboBookmark::Kind::bookmark);
+    model->bookmarksModel().removeBookmark(model->bookmarksModel().bookmarks()[0]);
     panel.refreshNow();
     EXPECT_TRUE(panel.emptyState()->isVisible());
 }

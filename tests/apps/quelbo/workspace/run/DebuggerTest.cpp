@@ -3,6 +3,7 @@
 // the debug surface's shell when the toolchain has no adapter.
 #include "ExecutionFixture.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/run/QuelboPdbLaunch.h"
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
@@ -70,9 +71,9 @@ protected:
 TEST_F(DebuggerTest, VisualDebuggerStopsStepsEvaluatesAndRunsToTheEnd)
 {
     auto &execution = openProject();
-    model->toggleBreakpoint(url("calc.py"), 3);
-    model->toggleBreakpoint(url("calc.py"), 5);
-    model->setBreakpointCondition(url("calc.py"), 5, QStringLiteral("i == 3"));
+    model->bookmarksModel().toggleBreakpoint(url("calc.py"), 3);
+    model->bookmarksModel().toggleBreakpoint(url("calc.py"), 5);
+    model->bookmarksModel().setBreakpointCondition(url("calc.py"), 5, QStringLiteral("i == 3"));
 
     execution.startDebugging();
     EXPECT_EQ(model->terminalOutput(QuelboResultsSurface::debug), QStringLiteral("Starting visual debugger\u2026\n"));
@@ -120,7 +121,7 @@ TEST_F(DebuggerTest, EvaluateExpressionDialogAnswersInTheSelectedFrame)
                                                               "    return result\n"         // 3
                                                               "base = 4\n"                  // 4
                                                               "print(scale(base))\n");      // 5
-    model->toggleBreakpoint(url("scale.py"), 3);
+    model->bookmarksModel().toggleBreakpoint(url("scale.py"), 3);
     execution.startDebugging();
     ASSERT_TRUE(spinUntil([&] { return pausedAt(3); })) << transcript();
     ASSERT_GE(debugger().frames().size(), 2);
@@ -167,11 +168,11 @@ TEST_F(DebuggerTest, VisualDebuggerStopsInTheProjectsVirtualEnvironment)
                                                             "prefix = sys.prefix\n"      // 2
                                                             "answer = 6 * 7\n"           // 3
                                                             "print('answer', answer)\n"); // 4
-    const auto environment = TestHelperClients::standIn().projectEnvironment(QUrl::fromLocalFile(projectPath), true, std::nullopt);
+    const auto environment = TestHelperClients::standIn().environment().projectEnvironment(QUrl::fromLocalFile(projectPath), true, std::nullopt);
     ASSERT_TRUE(environment.has_value()) << quelboExternalHelperErrorMessage(environment.error()).toStdString();
     ASSERT_EQ(environment->pythonExecutable, projectPath + QStringLiteral("/.venv/bin/python"));
 
-    model->toggleBreakpoint(url("app.py"), 3);
+    model->bookmarksModel().toggleBreakpoint(url("app.py"), 3);
     execution.startDebugging();
     ASSERT_TRUE(spinUntil([&] { return pausedAt(3); })) << transcript();
     EXPECT_EQ(model->terminalOutput(QuelboResultsSurface::debug), QStringLiteral("Visual debugger \u00B7 app.py\n"));
@@ -194,7 +195,7 @@ TEST_F(DebuggerTest, AProgramStartingAPythonChildRunsToItsEnd)
                                   "child = subprocess.run([sys.executable, '-c', 'print(6 * 7)'],\n"          // 2
                                   "                       capture_output=True, text=True, timeout=60)\n"      // 3
                                   "print('child said', child.stdout.strip())\n");                             // 4
-    model->toggleBreakpoint(url("spawn.py"), 4);
+    model->bookmarksModel().toggleBreakpoint(url("spawn.py"), 4);
     execution.startDebugging();
     ASSERT_TRUE(spinUntil([&] { return pausedAt(4); })) << transcript();
     execution.sendDebuggerCommand(QStringLiteral("continue"));
@@ -232,7 +233,7 @@ TEST_F(DebuggerTest, AnEndedSessionLeavesItsOutputAndEndInTheDebugTerminal)
 TEST_F(DebuggerTest, StopEndsAPausedSession)
 {
     auto &execution = openProject();
-    model->toggleBreakpoint(url("calc.py"), 2);
+    model->bookmarksModel().toggleBreakpoint(url("calc.py"), 2);
     execution.startDebugging();
     ASSERT_TRUE(spinUntil([&] { return pausedAt(2); })) << transcript();
     execution.stopExecution();
@@ -248,8 +249,8 @@ TEST_F(DebuggerTest, WithoutTheAdapterPdbStopsAtTheBreakpoint)
         return capability != QuelboToolchainCapability::debug;
     };
     auto &execution = openProject();
-    model->toggleBreakpoint(url("calc.py"), 3);
-    model->setBreakpointCondition(url("calc.py"), 3, QStringLiteral("total > 100"));
+    model->bookmarksModel().toggleBreakpoint(url("calc.py"), 3);
+    model->bookmarksModel().setBreakpointCondition(url("calc.py"), 3, QStringLiteral("total > 100"));
     execution.startDebugging();
     EXPECT_TRUE(model->terminalOutput(QuelboResultsSurface::debug)
                     .startsWith(QStringLiteral("Visual debugger unavailable; using the interactive pdb fallback.\n")));

@@ -60,7 +60,7 @@ TEST_F(HelperFeaturesTest, PythonConsoleShowsOnlyTheInterpretersPrompt)
     const QByteArray previous = qgetenv("PS1");
     qputenv("PS1", "leftover-prompt$ ");
     auto &execution = open(true);
-    model->showResultsSurface(QuelboResultsSurface::console);
+    model->layoutModel().showResultsSurface(QuelboResultsSurface::console);
     const auto transcript = [&] { return model->terminalOutput(QuelboResultsSurface::console); };
     ASSERT_TRUE(spinUntil([&] { return console()->bootstrapReady && transcript().contains(QStringLiteral(">>> ")); }))
         << transcript().toStdString();
@@ -82,7 +82,7 @@ TEST_F(HelperFeaturesTest, HelperStatusFollowsTheHelperProcessWithoutARequest)
     open(true);
     ASSERT_TRUE(model->helper().helperAvailable);
     int changes = 0;
-    QObject::connect(model.get(), &QuelboWorkspaceModel::changed, [&] { ++changes; });
+    QObject::connect(&model->helperStatus(), &QuelboHelperStatusModel::changed, [&] { ++changes; });
 
     helper.process().kill();
     ASSERT_TRUE(spinUntil([&] { return !model->helper().helperAvailable; })) << "still on after the Helper was killed";
@@ -100,9 +100,9 @@ TEST_F(HelperFeaturesTest, HelperStatusFollowsTheHelperProcessWithoutARequest)
 TEST_F(HelperFeaturesTest, TheTerminalRunsALoginShellInTheProject)
 {
     auto &execution = open(true);
-    model->showResultsSurface(QuelboResultsSurface::terminal);
+    model->layoutModel().showResultsSurface(QuelboResultsSurface::terminal);
     // Showing it again starts no second session.
-    model->showResultsSurface(QuelboResultsSurface::terminal);
+    model->layoutModel().showResultsSurface(QuelboResultsSurface::terminal);
     ASSERT_TRUE(spinUntil([&] { return model->terminalSession(QuelboResultsSurface::terminal).has_value(); }));
     EXPECT_EQ(model->terminalStates().teardownTerminalSessionIDs.size(), 1);
     EXPECT_TRUE(model->terminalOutput(QuelboResultsSurface::terminal).contains(QStringLiteral(" \u00B7 ") + projectPath));

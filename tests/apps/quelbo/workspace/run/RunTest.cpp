@@ -36,7 +36,7 @@ TEST_F(RunTest, OutputArrivesWhileRunningAndTheTranscriptIsWhatThePrinted)
     write("hello.py", "import time\nprint('hello', flush=True)\ntime.sleep(0.3)\nprint('world')\n");
     auto &execution = openSelecting("hello.py");
     QStringList appended;
-    QObject::connect(model.get(), &QuelboWorkspaceModel::runOutputAppended,
+    QObject::connect(&model->runModel(), &QuelboRunModel::outputAppended,
                      [&appended](const QString &text) { appended << text; });
 
     execution.runCurrentFile();

@@ -1,5 +1,6 @@
 #include "ServicesFixture.h"
 
+#include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "support/TestHttpServer.h"
 
@@ -170,7 +171,7 @@ TEST_F(PackagesServicesTest, ALateDetailsAnswerNeverReplacesOrStopsTheNewerSelec
     index.route("GET", "/pypi/first/json", metadata("first", 300));
     index.route("GET", "/pypi/second/json", metadata("second", 2500));
     auto &client = TestHelperClients::offline();
-    client.setPackageIndexURL(index.url(QStringLiteral("/")), 10000);
+    client.packages().setPackageIndexURL(index.url(QStringLiteral("/")), 10000);
     auto &services = openServices(false);
     services.selectPackage(QStringLiteral("first"), false);
     services.selectPackage(QStringLiteral("second"), false);
@@ -186,7 +187,7 @@ TEST_F(PackagesServicesTest, ALateDetailsAnswerNeverReplacesOrStopsTheNewerSelec
     // The same package chosen again from the search side is not reloaded.
     services.selectPackage(QStringLiteral("SECOND"), false);
     EXPECT_FALSE(services.packages().loadingPackageDetails);
-    client.setPackageIndexURL(QUrl(QStringLiteral("https://pypi.org/")));
+    client.packages().setPackageIndexURL(QUrl(QStringLiteral("https://pypi.org/")));
 }
 
 } // namespace

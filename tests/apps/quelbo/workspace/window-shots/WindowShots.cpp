@@ -48,7 +48,7 @@ int main(int argc, char **argv)
     const QString prefix = program.options.prefix();
 
     model->openFile(QUrl::fromLocalFile(project + "/report.py"));
-    model->dockPanel(QuelboResultsSurface::run);
+    model->layoutModel().dockPanel(QuelboResultsSurface::run);
     settle(4000); // the editor page loads in the web engine
     shot(window).save(prefix + "editor-dock-open.png");
 
@@ -60,7 +60,7 @@ int main(int argc, char **argv)
     model->setNavigationPaletteMode(std::nullopt);
     settle();
 
-    model->minimizeResultsSurface();
+    model->layoutModel().minimizeResultsSurface();
     model->publish();
     settle();
     shot(window).save(prefix + "editor-dock-closed.png");
@@ -73,7 +73,7 @@ int main(int argc, char **argv)
         model->openFile(QUrl::fromLocalFile(project + name));
     }
     model->openFile(QUrl::fromLocalFile(project + "/README.md"));
-    model->showToolWindow(QuelboToolWindowID::search);
+    model->layoutModel().showToolWindow(QuelboToolWindowID::search);
     settle(1500);
     shot(window).save(prefix + "many-tabs.png");
 
@@ -83,10 +83,10 @@ int main(int argc, char **argv)
     shot(window).save(prefix + "welcome.png");
 
     model->openFile(QUrl::fromLocalFile(project + "/main.py"));
-    model->dockPanel(QuelboResultsSurface::terminal);
+    model->layoutModel().dockPanel(QuelboResultsSurface::terminal);
     settle();
     auto *detached = QuelboDetachedPanelView::openFor(QuelboWorkspacePanelID::terminal, *model);
-    model->detachPanel(QuelboWorkspacePanelID::terminal);
+    model->layoutModel().detachPanel(QuelboWorkspacePanelID::terminal);
     settle();
     shot(*detached).save(prefix + "detached-terminal.png");
     shot(window).save(prefix + "after-detach.png");
@@ -95,8 +95,8 @@ int main(int argc, char **argv)
 
     // The window at its minimum size and at two larger ones, with both side
     // columns and the dock open: the editor keeps a usable width.
-    model->showRightColumn(model->layout().rightColumnSurface);
-    model->dockPanel(QuelboResultsSurface::run);
+    model->layoutModel().showRightColumn(model->layout().rightColumnSurface);
+    model->layoutModel().dockPanel(QuelboResultsSurface::run);
     for (const QSize size : {QSize(640, 600), QSize(1000, 700), QSize(1600, 1000)}) {
         window.resize(size);
         settle(800);
@@ -125,8 +125,8 @@ int main(int argc, char **argv)
     settings.autoSave = false;
     QuelboEditorSettingsStore::shared().setSettings(settings);
     if (model->layout().aiVisible)
-        model->toggleRightColumn(model->layout().rightColumnSurface);
-    model->minimizeResultsSurface();
+        model->layoutModel().toggleRightColumn(model->layout().rightColumnSurface);
+    model->layoutModel().minimizeResultsSurface();
     model->documentTextDidChange(QStringLiteral("from report import summary\n\nprint(summary([1]))\n"),
                                  QUrl::fromLocalFile(project + "/main.py"));
     window.close();

@@ -1,23 +1,30 @@
-// The window refreshes its views on every change of the model, which during a
-// run means every output chunk. The tool rail and the dock's Run, Debug and
-// Python Console row keep their buttons through a refresh that changes
-// nothing (rebuilding them each time made them flicker under the web editor)
-// and still follow a change that matters.
+// A view refreshes only on the changes of the models it shows: a run's
+// output reaches the Run surface's transcript and nothing else, so the
+// toolbar, the tool rail and the dock's Run, Debug and Python Console row
+// are not rebuilt while a program prints (rebuilding them made them flicker
+// under the web editor). A refresh that changes nothing keeps their buttons,
+// and a change that matters still reaches them.
 #include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 
+#include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "apps/quelbo/workspace/chrome/QuelboRailButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
 #include "apps/quelbo/workspace/window/QuelboEditorTabBar.h"
+#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 #include "apps/quelbo/workspace/window/QuelboResultsDock.h"
 #include "apps/quelbo/workspace/window/QuelboRightToolRail.h"
 #include "apps/quelbo/workspace/window/QuelboStatusBar.h"
 #include "apps/quelbo/workspace/window/QuelboToolRail.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceCentreArea.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceToolbar.h"
+#include "apps/quelbo/workspace/window/QuelboWorkspaceView.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QThreadPool>
 
 namespace {
 
@@ -43,12 +50,55 @@ QList<QPointer<QuelboUnderlineTabButton>> tabs(QWidget *dock)
     return found;
 }
 
+// Counts the widgets made, taken away or painted under any of the roots while on.
+class WidgetChurnCounter : public QObject {
+public:
+    explicit WidgetChurnCounter(QList<QPointer<QWidget>> roots)
+        : roots_(std::move(roots))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~WidgetChurnCounter() override { qApp->removeEventFilter(this); }
+
+    bool on = false;
+    int added = 0;
+    int removed = 0;
+    int painted = 0;
+
+protected:
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (!on)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(receiver);
+        if (!widget || !under(widget))
+            return false;
+        if (event->type() == QEvent::Paint)
+            ++painted;
+        else if ((event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved)
+                 && static_cast<QChildEvent *>(event)->child()->isWidgetType())
+            ++(event->type() == QEvent::ChildAdded ? added : removed);
+        return false;
+    }
+
+private:
+    bool under(QWidget *widget) const
+    {
+        for (const QPointer<QWidget> &root : roots_)
+            if (root && (root == widget || root->isAncestorOf(widget)))
+                return true;
+        return false;
+    }
+
+    QList<QPointer<QWidget>> roots_;
+};
+
 } // namespace
 
 TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingKeepsTheRailAndTheExecutionTabs)
 {
     auto model = makeModel();
-    model->showResultsSurface(QuelboResultsSurface::run);
+    model->layoutModel().showResultsSurface(QuelboResultsSurface::run);
     QuelboToolRail rail(*model);
     QuelboResultsDock dock(*model, QuelboResultsSurface::run, QuelboPanelDisplayMode::docked, {});
     rail.show();
@@ -78,8 +128,8 @@ TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingKeepsTheRailAndTheExecution
         EXPECT_TRUE(tab && tab->isVisible());
 
     // What they show changes: both follow.
-    model->selectToolWindow(QuelboToolWindowID::search);
-    model->showResultsSurface(QuelboResultsSurface::debug);
+    model->layoutModel().selectToolWindow(QuelboToolWindowID::search);
+    model->layoutModel().showResultsSurface(QuelboResultsSurface::debug);
     rail.refreshNow();
     dock.refreshNow();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -163,4 +213,39 @@ TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingShownRedrawsNothing)
     refreshAll();
     QTRY_VERIFY(counter.painted.contains("QuelboStatusBar"));
     EXPECT_GT(counter.painted.size(), 1) << "the tab shows the unsaved edits too";
+}
+
+TEST_F(WorkspaceModelTest, AHundredThousandLinesOfOutputRebuildNoToolbarRailOrDockRow)
+{
+    QuelboEmbeddedPython &runner = QuelboEmbeddedPython::shared();
+    if (!runner.isInitialized())
+        runner.initializePython();
+    ASSERT_TRUE(runner.isInitialized());
+    write("loud.py", "for i in range(100000):\n    print('line', i)\n");
+    auto model = makeModel();
+    model->layoutModel().showResultsSurface(QuelboResultsSurface::run);
+    {
+        QuelboWorkspaceView view(*model);
+        view.resize(1200, 780);
+        view.show();
+        model->openFile(url("loud.py"));
+        auto *dock = view.centreArea()->dock();
+        ASSERT_TRUE(dock);
+        QTRY_COMPARE(tabs(dock).size(), 3);
+        WidgetChurnCounter churn({view.toolbar(), view.toolRail(), tabs(dock).first()->parentWidget()});
+        // From the first line to the last: the run's end may change what they show.
+        QObject::connect(&model->runModel(), &QuelboRunModel::outputAppended, &churn, [&] { churn.on = true; });
+        QObject::connect(&model->runModel(), &QuelboRunModel::changed, &churn, [&] {
+            if (!model->run().isRunning)
+                churn.on = false;
+        });
+        QuelboExecutionController::attach(*model).runCurrentFile();
+        QTRY_VERIFY_WITH_TIMEOUT(!model->run().isRunning, 120000);
+        EXPECT_TRUE(model->run().output.contains(QStringLiteral("line 99999\n")));
+        EXPECT_EQ(churn.added, 0) << "widgets were made under the toolbar, the rail or the dock's row";
+        EXPECT_EQ(churn.removed, 0) << "widgets were taken away under the toolbar, the rail or the dock's row";
+        EXPECT_EQ(churn.painted, 0) << "the toolbar, the rail or the dock's row was painted again";
+        view.windowWillClose();
+    }
+    QThreadPool::globalInstance()->waitForDone();
 }

@@ -407,7 +407,7 @@ TEST_F(WorkspaceWindowTest, DetachedTerminalOpenedTwiceIsOneWindow)
 {
     auto model = makeModel();
     auto view = makeView(*model);
-    model->dockPanel(QuelboResultsSurface::terminal);
+    model->layoutModel().dockPanel(QuelboResultsSurface::terminal);
     auto *dock = view->centreArea()->dock();
     dock->refreshNow();
     ASSERT_EQ(dock->surface(), QuelboResultsSurface::terminal);
@@ -433,7 +433,7 @@ TEST_F(WorkspaceWindowTest, DockingADetachedPanelClosesItsWindowAndShowsItDocked
 {
     auto model = makeModel();
     auto view = makeView(*model);
-    model->dockPanel(QuelboResultsSurface::tests);
+    model->layoutModel().dockPanel(QuelboResultsSurface::tests);
     view->centreArea()->dock()->refreshNow();
     view->centreArea()->dock()->movePanel();
     auto *window = QuelboDetachedPanelView::find(QuelboWorkspacePanelID::tests, *model);
@@ -482,9 +482,11 @@ TEST_F(WorkspaceWindowTest, SplitterDragEndStoresAllFourSizes)
 {
     auto model = makeModel();
     auto view = makeView(*model);
-    view->mutableLiveSizes().leftColumnWidth = 300;
-    view->mutableLiveSizes().dockHeight = 500;
-    view->mutableLiveSizes().aiColumnWidth = 250;
+    QuelboLiveSizes dragged = view->liveSizes();
+    dragged.leftColumnWidth = 300;
+    dragged.dockHeight = 500;
+    dragged.aiColumnWidth = 250;
+    view->setLiveSizes(dragged);
     view->commitPanelSizes();
     EXPECT_EQ(model->layout().leftColumnWidth, 300);
     EXPECT_EQ(model->layout().dockHeight, 500);
@@ -501,7 +503,7 @@ TEST_F(WorkspaceWindowTest, SplitterDragEndStoresAllFourSizes)
 TEST_F(WorkspaceWindowTest, ANarrowWindowKeepsTheEditorUsable)
 {
     auto model = makeModel();
-    model->dockPanel(QuelboResultsSurface::run);
+    model->layoutModel().dockPanel(QuelboResultsSurface::run);
     auto view = makeView(*model);
     ASSERT_TRUE(model->layout().sidebarVisible && model->layout().aiVisible);
     QuelboWorkspaceCentreArea *centre = view->centreArea();
@@ -615,7 +617,7 @@ TEST_F(WorkspaceWindowTest, StatusBarFollowsTheModel)
     type(*model, "a.py", QStringLiteral("x = 1\n"));
     status->refreshNow();
     EXPECT_EQ(status->shownStatusText(), QStringLiteral("a.py \u2014 modified"));
-    model->dockPanel(QuelboResultsSurface::run);
+    model->layoutModel().dockPanel(QuelboResultsSurface::run);
     status->refreshNow();
     EXPECT_FALSE(status->resultsButtonShown());
 }

@@ -1,6 +1,7 @@
-#include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperGitClient.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperEnvelope.h"
+#include "apps/quelbo/helper_client/QuelboHelperFamilySupport.h"
 #include "libs/utilities/QuelboJson.h"
 #include "libs/helper_protocol/QuelboHelperTextRules.h"
 #include "libs/helper_protocol/QuelboHelperGitRefs.h"
@@ -10,14 +11,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QThreadPool>
-#include <QUuid>
 
 using QuelboHelperText::hasControlCharacter;
 using QuelboHelperText::trimmed;
 
 namespace {
 
-using Client = QuelboHelperClient;
 using Code = QuelboExternalHelperErrorCode;
 
 QuelboExternalHelperError gitFailure(const QString &message)
@@ -27,18 +26,15 @@ QuelboExternalHelperError gitFailure(const QString &message)
 
 const QString invalidPathText = QStringLiteral("Git received an invalid project path.");
 
-// The stop request for a pending git command. It reaches the Helper by the
-// transport alone, so it may outlive the client that started it.
-void sendGitStop(const std::shared_ptr<QuelboHelperSocketTransport> &transport, QUrl base, const QString &requestID)
+const QString stopPath = QStringLiteral("v1/python/stop");
+
+QJsonObject stopBody(const QString &requestID)
 {
-    QuelboHelperRequest request;
-    base.setPath(QStringLiteral("/v1/python/stop"));
-    request.url = base;
-    request.method = QStringLiteral("POST");
-    request.timeoutInterval = 3;
-    request.setValue(QStringLiteral("application/json"), QStringLiteral("Content-Type"));
-    request.body = QuelboJson::encode(QJsonObject{{QStringLiteral("requestID"), requestID}});
-    const auto reply = transport->data(request);
+    return QJsonObject{{QStringLiteral("requestID"), requestID}};
+}
+
+void logStopFailure(const QString &requestID, const QuelboHelperTransportResult &reply)
+{
     if (!reply)
         ALog().log(QStringLiteral("[Helper] Failed to cancel Git request ") + requestID + QStringLiteral(": ")
                                + reply.error().errorDescription(),
@@ -85,17 +81,17 @@ QString utf8Text(const QByteArray &bytes)
 
 } // namespace
 
-QuelboHelperClient::Result<QByteArray>
-QuelboHelperClient::gitCommand(const GitCommandRequest &request, double timeout) const
+QuelboHelperGitClient::Result<QByteArray>
+QuelboHelperGitClient::command(const GitCommandRequest &request, double timeout) const
 {
-    const auto reply = send(makeJsonRequest(QStringLiteral("v1/git/command"), QStringLiteral("POST"), request.toJson(),
-                                            timeout));
+    const auto reply = client_.send(client_.makeJsonRequest(QStringLiteral("v1/git/command"), QStringLiteral("POST"),
+                                                            request.toJson(), timeout));
     if (!reply) {
         const Error &error = reply.error();
         if (error.isHelperError())
             return std::unexpected(error);
         if (error.code == Code::timedOut) {
-            cancelGitRequest(request.requestID);
+            cancelRequest(request.requestID);
             return std::unexpected(gitFailure(QStringLiteral("The Git request timed out and was cancelled.")));
         }
         return std::unexpected(Error::unavailable());
@@ -113,21 +109,21 @@ QuelboHelperClient::gitCommand(const GitCommandRequest &request, double timeout)
     return std::unexpected(gitFailure(QStringLiteral("Git command failed (exit code %1).").arg(response->exitCode)));
 }
 
-void QuelboHelperClient::cancelGitRequest(const QString &requestID) const
+void QuelboHelperGitClient::cancelRequest(const QString &requestID) const
 {
-    sendGitStop(transport_, baseURL_, requestID);
+    logStopFailure(requestID, client_.send(client_.makeJsonRequest(stopPath, QStringLiteral("POST"), stopBody(requestID), 3)));
 }
 
-QuelboHelperClient::Result<QByteArray>
-QuelboHelperClient::runGitOperation(GitCommandRequest request, const std::optional<QString> &minimumVersion,
-                                            double timeout, const GitCancellation &cancellation,
-                                            const std::function<std::optional<Error>()> &check) const
+QuelboHelperGitClient::Result<QByteArray>
+QuelboHelperGitClient::runOperation(GitCommandRequest request, const std::optional<QString> &minimumVersion,
+                                    double timeout, const GitCancellation &cancellation,
+                                    const std::function<std::optional<Error>()> &check) const
 {
     // A task cancelled before its operation starts sends nothing at all.
     if (cancellation && cancellation->isCancelled())
         return std::unexpected(Error::make(Code::cancelled));
     if (minimumVersion) {
-        if (auto gate = requireHelperVersion(*minimumVersion); !gate)
+        if (auto gate = client_.requireHelperVersion(*minimumVersion); !gate)
             return std::unexpected(gate.error());
     }
     if (check) {
@@ -136,16 +132,18 @@ QuelboHelperClient::runGitOperation(GitCommandRequest request, const std::option
     }
     if (cancellation && cancellation->isCancelled())
         return std::unexpected(Error::make(Code::cancelled));
-    request.requestID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    auto transport = transport_;
-    const QUrl base = baseURL_;
+    request.requestID = QuelboHelperFamilySupport::newRequestID();
     const QString requestID = request.requestID;
-    const QuelboHelperCancellationScope scope(cancellation, [transport, base, requestID] {
+    // The stop reaches the Helper by the transport alone: a cancel may come
+    // in after this operation, or the client, is gone.
+    auto stop = client_.detachedPost(stopPath, stopBody(requestID), 3,
+                                     [requestID](const QuelboHelperTransportResult &reply) { logStopFailure(requestID, reply); });
+    const QuelboHelperCancellationScope scope(cancellation, [stop] {
         // Asks the Helper to stop the command; the pending wait ends with
         // whatever the Helper then answers.
-        requestPool()->start([transport, base, requestID] { sendGitStop(transport, base, requestID); });
+        QuelboHelperClient::requestPool()->start(stop);
     });
-    return gitCommand(request, timeout);
+    return command(request, timeout);
 }
 
 namespace {
@@ -160,33 +158,33 @@ QuelboHelperWire::GitCommandRequest gitRequest(const QUrl &projectURL, const cha
 
 } // namespace
 
-QuelboHelperClient::Result<void> QuelboHelperClient::gitInitialize(const QUrl &projectURL,
-                                                                                   const GitCancellation &cancellation) const
+QuelboHelperGitClient::Result<void> QuelboHelperGitClient::initialize(const QUrl &projectURL,
+                                                                      const GitCancellation &cancellation) const
 {
-    auto output = runGitOperation(gitRequest(projectURL, "initialize"), std::nullopt, 35, cancellation);
+    auto output = runOperation(gitRequest(projectURL, "initialize"), std::nullopt, 35, cancellation);
     if (!output)
         return std::unexpected(output.error());
     return {};
 }
 
-QuelboHelperClient::Result<QList<QuelboHelperClient::GitChange>>
-QuelboHelperClient::gitStatus(const QUrl &projectURL, const GitCancellation &cancellation) const
+QuelboHelperGitClient::Result<QList<QuelboHelperGitClient::GitChange>>
+QuelboHelperGitClient::status(const QUrl &projectURL, const GitCancellation &cancellation) const
 {
-    auto output = runGitOperation(gitRequest(projectURL, "status"), std::nullopt, 20, cancellation);
+    auto output = runOperation(gitRequest(projectURL, "status"), std::nullopt, 20, cancellation);
     if (!output)
         return std::unexpected(output.error());
     return parseGitStatusEntries(*output);
 }
 
-QuelboHelperClient::Result<QString> QuelboHelperClient::gitCommit(const QUrl &projectURL,
-                                                                                  const QString &message, bool amend,
-                                                                                  const GitCancellation &cancellation) const
+QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::commit(const QUrl &projectURL,
+                                                                     const QString &message, bool amend,
+                                                                     const GitCancellation &cancellation) const
 {
     const QString trimmedMessage = trimmed(message);
     auto request = gitRequest(projectURL, "commit");
     request.message = trimmedMessage;
     request.amend = amend;
-    auto output = runGitOperation(request, std::nullopt, 65, cancellation, [&]() -> std::optional<Error> {
+    auto output = runOperation(request, std::nullopt, 65, cancellation, [&]() -> std::optional<Error> {
         if (trimmedMessage.isEmpty())
             return gitFailure(QStringLiteral("Enter a commit message first."));
         return std::nullopt;
@@ -196,16 +194,16 @@ QuelboHelperClient::Result<QString> QuelboHelperClient::gitCommit(const QUrl &pr
     return utf8Text(*output);
 }
 
-QuelboHelperClient::Result<void> QuelboHelperClient::gitStage(const QUrl &projectURL,
-                                                                              const QList<QString> &paths, bool stage,
-                                                                              const GitCancellation &cancellation) const
+QuelboHelperGitClient::Result<void> QuelboHelperGitClient::stage(const QUrl &projectURL,
+                                                                 const QList<QString> &paths, bool stage,
+                                                                 const GitCancellation &cancellation) const
 {
     if (paths.isEmpty())
         return {};
     auto request = gitRequest(projectURL, stage ? "stage" : "unstage");
     request.paths = paths;
     const QString projectPath = projectURL.path();
-    auto output = runGitOperation(request, std::nullopt, 35, cancellation, [&]() -> std::optional<Error> {
+    auto output = runOperation(request, std::nullopt, 35, cancellation, [&]() -> std::optional<Error> {
         for (const QString &path : paths) {
             if (!isAcceptableStagePath(projectPath, path))
                 return gitFailure(invalidPathText);
@@ -217,14 +215,14 @@ QuelboHelperClient::Result<void> QuelboHelperClient::gitStage(const QUrl &projec
     return {};
 }
 
-QuelboHelperClient::Result<void>
-QuelboHelperClient::gitMarkConflictResolved(const QUrl &projectURL, const QString &path,
-                                                    const GitCancellation &cancellation) const
+QuelboHelperGitClient::Result<void>
+QuelboHelperGitClient::markConflictResolved(const QUrl &projectURL, const QString &path,
+                                            const GitCancellation &cancellation) const
 {
     auto request = gitRequest(projectURL, "stage");
     request.paths = QList<QString>{path};
     const QString projectPath = projectURL.path();
-    auto output = runGitOperation(request, QStringLiteral("0.5.1"), 35, cancellation, [&]() -> std::optional<Error> {
+    auto output = runOperation(request, QStringLiteral("0.5.1"), 35, cancellation, [&]() -> std::optional<Error> {
         if (!isAcceptableRelativePath(projectPath, path))
             return gitFailure(invalidPathText);
         return std::nullopt;
@@ -234,16 +232,16 @@ QuelboHelperClient::gitMarkConflictResolved(const QUrl &projectURL, const QStrin
     return {};
 }
 
-QuelboHelperClient::Result<void> QuelboHelperClient::gitDiscard(const QUrl &projectURL,
-                                                                                const QList<QString> &paths,
-                                                                                const GitCancellation &cancellation) const
+QuelboHelperGitClient::Result<void> QuelboHelperGitClient::discard(const QUrl &projectURL,
+                                                                   const QList<QString> &paths,
+                                                                   const GitCancellation &cancellation) const
 {
     if (paths.isEmpty())
         return {};
     auto request = gitRequest(projectURL, "discard");
     request.paths = paths;
     const QString projectPath = projectURL.path();
-    auto output = runGitOperation(request, std::nullopt, 65, cancellation, [&]() -> std::optional<Error> {
+    auto output = runOperation(request, std::nullopt, 65, cancellation, [&]() -> std::optional<Error> {
         for (const QString &path : paths) {
             if (!isAcceptableRelativePath(projectPath, path))
                 return gitFailure(invalidPathText);
@@ -255,43 +253,43 @@ QuelboHelperClient::Result<void> QuelboHelperClient::gitDiscard(const QUrl &proj
     return {};
 }
 
-QuelboHelperClient::Result<QString> QuelboHelperClient::gitTextOperation(
-    const QUrl &projectURL, const char *operation, const std::optional<QString> &minimumVersion, double timeout,
-    const GitCancellation &cancellation) const
+QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::textOperation(
+                                                                            const QUrl &projectURL, const char *operation, const std::optional<QString> &minimumVersion, double timeout,
+                                                                            const GitCancellation &cancellation) const
 {
-    auto output = runGitOperation(gitRequest(projectURL, operation), minimumVersion, timeout, cancellation);
+    auto output = runOperation(gitRequest(projectURL, operation), minimumVersion, timeout, cancellation);
     if (!output)
         return std::unexpected(output.error());
     return utf8Text(*output);
 }
 
-QuelboHelperClient::Result<QString> QuelboHelperClient::gitPush(const QUrl &projectURL,
-                                                                                const GitCancellation &cancellation) const
+QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::push(const QUrl &projectURL,
+                                                                   const GitCancellation &cancellation) const
 {
-    return gitTextOperation(projectURL, "push", std::nullopt, 605, cancellation);
+    return textOperation(projectURL, "push", std::nullopt, 605, cancellation);
 }
 
-QuelboHelperClient::Result<QString> QuelboHelperClient::gitFetch(const QUrl &projectURL,
-                                                                                 const GitCancellation &cancellation) const
+QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::fetch(const QUrl &projectURL,
+                                                                    const GitCancellation &cancellation) const
 {
-    return gitTextOperation(projectURL, "fetch", QStringLiteral("0.5.0"), 605, cancellation);
+    return textOperation(projectURL, "fetch", QStringLiteral("0.5.0"), 605, cancellation);
 }
 
-QuelboHelperClient::Result<QString> QuelboHelperClient::gitPull(const QUrl &projectURL, bool rebase,
-                                                                                const GitCancellation &cancellation) const
+QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::pull(const QUrl &projectURL, bool rebase,
+                                                                   const GitCancellation &cancellation) const
 {
     auto request = gitRequest(projectURL, "pull");
     request.rebase = rebase;
-    auto output = runGitOperation(request, QStringLiteral("0.5.0"), 605, cancellation);
+    auto output = runOperation(request, QStringLiteral("0.5.0"), 605, cancellation);
     if (!output)
         return std::unexpected(output.error());
     return utf8Text(*output);
 }
 
-QuelboHelperClient::Result<QList<QuelboHelperClient::GitBranch>>
-QuelboHelperClient::gitBranches(const QUrl &projectURL, const GitCancellation &cancellation) const
+QuelboHelperGitClient::Result<QList<QuelboHelperGitClient::GitBranch>>
+QuelboHelperGitClient::branches(const QUrl &projectURL, const GitCancellation &cancellation) const
 {
-    auto output = runGitOperation(gitRequest(projectURL, "branches"), QStringLiteral("0.5.0"), 35, cancellation);
+    auto output = runOperation(gitRequest(projectURL, "branches"), QStringLiteral("0.5.0"), 35, cancellation);
     if (!output)
         return std::unexpected(output.error());
     return QuelboHelperWire::parseGitBranches(*output);
@@ -310,26 +308,26 @@ std::optional<QuelboExternalHelperError> checkBranchName(const QString &name)
 
 } // namespace
 
-QuelboHelperClient::Result<QString> QuelboHelperClient::gitCheckout(const QUrl &projectURL,
-                                                                                    const GitBranch &branch,
-                                                                                    const GitCancellation &cancellation) const
+QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::checkout(const QUrl &projectURL,
+                                                                       const GitBranch &branch,
+                                                                       const GitCancellation &cancellation) const
 {
     auto request = gitRequest(projectURL, "checkout");
     request.branch = branch.fullName;
-    auto output = runGitOperation(request, QStringLiteral("0.5.0"), 65, cancellation,
+    auto output = runOperation(request, QStringLiteral("0.5.0"), 65, cancellation,
                                   [&] { return checkBranchName(branch.fullName); });
     if (!output)
         return std::unexpected(output.error());
     return utf8Text(*output);
 }
 
-QuelboHelperClient::Result<QString> QuelboHelperClient::gitCreateBranch(const QUrl &projectURL,
-                                                                                        const QString &name,
-                                                                                        const GitCancellation &cancellation) const
+QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::createBranch(const QUrl &projectURL,
+                                                                           const QString &name,
+                                                                           const GitCancellation &cancellation) const
 {
     auto request = gitRequest(projectURL, "create-branch");
     request.branch = name;
-    auto output = runGitOperation(request, QStringLiteral("0.5.0"), 65, cancellation, [&]() -> std::optional<Error> {
+    auto output = runOperation(request, QStringLiteral("0.5.0"), 65, cancellation, [&]() -> std::optional<Error> {
         // A new name must also be one git accepts for a branch.
         if (!QuelboHelperGitRefs::isValidBranchName(name))
             return gitFailure(QStringLiteral("Enter a valid branch name."));
@@ -340,13 +338,13 @@ QuelboHelperClient::Result<QString> QuelboHelperClient::gitCreateBranch(const QU
     return utf8Text(*output);
 }
 
-QuelboHelperClient::Result<QuelboHelperClient::GitMergePayload>
-QuelboHelperClient::gitMerge(const QUrl &projectURL, const GitBranch &branch,
-                                     const GitCancellation &cancellation) const
+QuelboHelperGitClient::Result<QuelboHelperGitClient::GitMergePayload>
+QuelboHelperGitClient::merge(const QUrl &projectURL, const GitBranch &branch,
+                             const GitCancellation &cancellation) const
 {
     auto request = gitRequest(projectURL, "merge");
     request.branch = branch.fullName;
-    auto output = runGitOperation(request, QStringLiteral("0.5.0"), 605, cancellation,
+    auto output = runOperation(request, QStringLiteral("0.5.0"), 605, cancellation,
                                   [&] { return checkBranchName(branch.fullName); });
     if (!output)
         return std::unexpected(output.error());
@@ -356,36 +354,36 @@ QuelboHelperClient::gitMerge(const QUrl &projectURL, const GitBranch &branch,
     return *payload;
 }
 
-QuelboHelperClient::Result<QString> QuelboHelperClient::gitMergeAbort(const QUrl &projectURL,
-                                                                                      const GitCancellation &cancellation) const
+QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::mergeAbort(const QUrl &projectURL,
+                                                                         const GitCancellation &cancellation) const
 {
-    return gitTextOperation(projectURL, "merge-abort", QStringLiteral("0.5.0"), 65, cancellation);
+    return textOperation(projectURL, "merge-abort", QStringLiteral("0.5.0"), 65, cancellation);
 }
 
-QuelboHelperClient::Result<QString> QuelboHelperClient::gitRebaseAbort(const QUrl &projectURL,
-                                                                                       const GitCancellation &cancellation) const
+QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::rebaseAbort(const QUrl &projectURL,
+                                                                          const GitCancellation &cancellation) const
 {
-    return gitTextOperation(projectURL, "rebase-abort", QStringLiteral("0.5.1"), 65, cancellation);
+    return textOperation(projectURL, "rebase-abort", QStringLiteral("0.5.1"), 65, cancellation);
 }
 
-QuelboHelperClient::Result<QList<QuelboHelperClient::GitCommit>>
-QuelboHelperClient::gitHistory(const QUrl &projectURL, qint64 limit, const GitCancellation &cancellation) const
+QuelboHelperGitClient::Result<QList<QuelboHelperGitClient::GitCommit>>
+QuelboHelperGitClient::history(const QUrl &projectURL, qint64 limit, const GitCancellation &cancellation) const
 {
     auto request = gitRequest(projectURL, "history");
     request.limit = limit;
-    auto output = runGitOperation(request, std::nullopt, 35, cancellation);
+    auto output = runOperation(request, std::nullopt, 35, cancellation);
     if (!output)
         return std::unexpected(output.error());
     return QuelboHelperWire::parseGitHistory(*output);
 }
 
-QuelboHelperClient::Result<QString> QuelboHelperClient::gitCommitDiff(const QUrl &projectURL,
-                                                                                      const QString &hash,
-                                                                                      const GitCancellation &cancellation) const
+QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::commitDiff(const QUrl &projectURL,
+                                                                         const QString &hash,
+                                                                         const GitCancellation &cancellation) const
 {
     auto request = gitRequest(projectURL, "commit-diff");
     request.hash = hash;
-    auto output = runGitOperation(request, std::nullopt, 65, cancellation, [&]() -> std::optional<Error> {
+    auto output = runOperation(request, std::nullopt, 65, cancellation, [&]() -> std::optional<Error> {
         // A hash reaches git as an argument: one that reads as an option is refused.
         if (hash.startsWith(QLatin1Char('-')))
             return gitFailure(QStringLiteral("Git received an invalid commit."));
@@ -396,13 +394,13 @@ QuelboHelperClient::Result<QString> QuelboHelperClient::gitCommitDiff(const QUrl
     return utf8Text(*output);
 }
 
-QuelboHelperClient::Result<QString> QuelboHelperClient::gitFileAtHead(const QUrl &projectURL,
-                                                                                      const QString &path,
-                                                                                      const GitCancellation &cancellation) const
+QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::fileAtHead(const QUrl &projectURL,
+                                                                         const QString &path,
+                                                                         const GitCancellation &cancellation) const
 {
     auto request = gitRequest(projectURL, "file-at-head");
     request.paths = QList<QString>{path};
-    auto output = runGitOperation(request, std::nullopt, 35, cancellation);
+    auto output = runOperation(request, std::nullopt, 35, cancellation);
     if (!output)
         return std::unexpected(output.error());
     if (output->contains('\0'))
@@ -410,17 +408,17 @@ QuelboHelperClient::Result<QString> QuelboHelperClient::gitFileAtHead(const QUrl
     return utf8Text(*output);
 }
 
-QuelboHelperClient::Result<void> QuelboHelperClient::gitClone(const QUrl &parentURL,
-                                                                              const QString &repositoryAddress,
-                                                                              const QUrl &destinationURL,
-                                                                              const GitCancellation &cancellation) const
+QuelboHelperGitClient::Result<void> QuelboHelperGitClient::clone(const QUrl &parentURL,
+                                                                 const QString &repositoryAddress,
+                                                                 const QUrl &destinationURL,
+                                                                 const GitCancellation &cancellation) const
 {
     const QString address = trimmed(repositoryAddress);
     const QString destination = QDir::cleanPath(destinationURL.path());
     auto request = gitRequest(parentURL, "clone");
     request.remoteURL = address;
     request.destinationPath = destination;
-    auto output = runGitOperation(request, std::nullopt, 605, cancellation, [&]() -> std::optional<Error> {
+    auto output = runOperation(request, std::nullopt, 605, cancellation, [&]() -> std::optional<Error> {
         // An address that reads as an option would reach git as one.
         if (!QuelboHelperGitRefs::isCloneableAddress(address))
             return gitFailure(QStringLiteral("Enter a valid repository URL."));
@@ -432,4 +430,25 @@ QuelboHelperClient::Result<void> QuelboHelperClient::gitClone(const QUrl &parent
     if (!output)
         return std::unexpected(output.error());
     return {};
+}
+
+QList<QuelboHelperGitClient::GitChange> QuelboHelperGitClient::parseGitStatusEntries(const QByteArray &output)
+{
+    QList<QString> fields;
+    for (const QByteArray &field : output.split('\0')) {
+        if (!field.isEmpty())
+            fields.append(QString::fromUtf8(field));
+    }
+    QList<GitChange> changes;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const QString &field = fields[i];
+        if (field.size() < 4)
+            continue;
+        GitChange change{field.left(2), field.mid(3), std::nullopt};
+        // git writes a rename or copy as "R  NEW" followed by the field "OLD".
+        if ((change.status.contains(QLatin1Char('R')) || change.status.contains(QLatin1Char('C'))) && i + 1 < fields.size())
+            change.originalPath = fields[++i];
+        changes.append(change);
+    }
+    return changes;
 }

@@ -1,7 +1,7 @@
-#include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperCloudClient.h"
 
-#include "libs/utilities/QuelboJson.h"
 #include "libs/helper_protocol/QuelboHelperTextRules.h"
+#include "libs/utilities/QuelboJson.h"
 
 namespace {
 
@@ -52,11 +52,19 @@ std::expected<T, Error> fromParsed(std::expected<T, QString> parsed)
 
 } // namespace
 
+QuelboHelperTransportResult QuelboHelperCloudClient::sendRequest(const QString &method, const QString &path,
+                                                                 const std::optional<QJsonObject> &body,
+                                                                 double timeout) const
+{
+    return client_.send(body ? client_.makeJsonRequest(path, method, *body, timeout)
+                             : client_.makeRequest(path, method, timeout));
+}
+
 // --- Google Cloud ---------------------------------------------------------------
 
-QuelboHelperClient::Result<QuelboHelperClient::GCloudStatus> QuelboHelperClient::gcloudStatus() const
+QuelboHelperCloudClient::Result<QuelboHelperCloudClient::GCloudStatus> QuelboHelperCloudClient::gcloudStatus() const
 {
-    const auto reply = send(makeRequest(QStringLiteral("v1/gcloud/status"), QStringLiteral("POST"), 35));
+    const auto reply = sendRequest(QStringLiteral("POST"), QStringLiteral("v1/gcloud/status"), std::nullopt, 35);
     if (!reply)
         return std::unexpected(reply.error());
     if (auto checked = checkGCloudStatusCode(reply->response.statusCode); !checked)
@@ -64,11 +72,11 @@ QuelboHelperClient::Result<QuelboHelperClient::GCloudStatus> QuelboHelperClient:
     return decodeReply<GCloudStatus>(reply->body);
 }
 
-QuelboHelperClient::Result<QuelboHelperClient::DockerCommandResponse>
-QuelboHelperClient::gcloudRequest(const QString &method, const QString &path,
-                                          const std::optional<QJsonObject> &body, double timeout) const
+QuelboHelperCloudClient::Result<QuelboHelperCloudClient::DockerCommandResponse>
+QuelboHelperCloudClient::gcloudRequest(const QString &method, const QString &path,
+                                       const std::optional<QJsonObject> &body, double timeout) const
 {
-    const auto reply = send(body ? makeJsonRequest(path, method, *body, timeout) : makeRequest(path, method, timeout));
+    const auto reply = sendRequest(method, path, body, timeout);
     if (!reply)
         return std::unexpected(reply.error());
     if (auto checked = checkGCloudStatusCode(reply->response.statusCode); !checked)
@@ -82,8 +90,8 @@ QuelboHelperClient::gcloudRequest(const QString &method, const QString &path,
         Error::make(Code::gcloudFailed, firstOutput(*command, QStringLiteral("Google Cloud CLI command failed."))));
 }
 
-QuelboHelperClient::Result<QList<QuelboHelperClient::GCloudProject>>
-QuelboHelperClient::gcloudProjects() const
+QuelboHelperCloudClient::Result<QList<QuelboHelperCloudClient::GCloudProject>>
+QuelboHelperCloudClient::gcloudProjects() const
 {
     auto reply = gcloudRequest(QStringLiteral("GET"), QStringLiteral("v1/gcloud/projects"), std::nullopt, 125);
     if (!reply)
@@ -91,7 +99,7 @@ QuelboHelperClient::gcloudProjects() const
     return fromParsed(QuelboHelperWire::parseGCloudProjects(reply->stdoutText.toUtf8()));
 }
 
-QuelboHelperClient::Result<void> QuelboHelperClient::selectGCloudProject(const QString &projectID) const
+QuelboHelperCloudClient::Result<void> QuelboHelperCloudClient::selectGCloudProject(const QString &projectID) const
 {
     auto reply = gcloudRequest(QStringLiteral("POST"), QStringLiteral("v1/gcloud/project/select"),
                                QJsonObject{{QStringLiteral("projectID"), projectID}}, 65);
@@ -100,8 +108,8 @@ QuelboHelperClient::Result<void> QuelboHelperClient::selectGCloudProject(const Q
     return {};
 }
 
-QuelboHelperClient::Result<QList<QuelboHelperClient::GCloudRunService>>
-QuelboHelperClient::gcloudRunServices() const
+QuelboHelperCloudClient::Result<QList<QuelboHelperCloudClient::GCloudRunService>>
+QuelboHelperCloudClient::gcloudRunServices() const
 {
     auto reply = gcloudRequest(QStringLiteral("GET"), QStringLiteral("v1/gcloud/cloud-run/services"), std::nullopt, 125);
     if (!reply)
@@ -109,8 +117,8 @@ QuelboHelperClient::gcloudRunServices() const
     return fromParsed(QuelboHelperWire::parseGCloudRunServices(reply->stdoutText.toUtf8()));
 }
 
-QuelboHelperClient::Result<QList<QuelboHelperClient::GCloudComputeInstance>>
-QuelboHelperClient::gcloudComputeInstances() const
+QuelboHelperCloudClient::Result<QList<QuelboHelperCloudClient::GCloudComputeInstance>>
+QuelboHelperCloudClient::gcloudComputeInstances() const
 {
     auto reply = gcloudRequest(QStringLiteral("GET"), QStringLiteral("v1/gcloud/compute/instances"), std::nullopt, 125);
     if (!reply)
@@ -118,8 +126,8 @@ QuelboHelperClient::gcloudComputeInstances() const
     return fromParsed(QuelboHelperWire::parseGCloudComputeInstances(reply->stdoutText.toUtf8()));
 }
 
-QuelboHelperClient::Result<QList<QuelboHelperClient::GCloudSQLInstance>>
-QuelboHelperClient::gcloudSQLInstances() const
+QuelboHelperCloudClient::Result<QList<QuelboHelperCloudClient::GCloudSQLInstance>>
+QuelboHelperCloudClient::gcloudSQLInstances() const
 {
     auto reply = gcloudRequest(QStringLiteral("GET"), QStringLiteral("v1/gcloud/sql/instances"), std::nullopt, 125);
     if (!reply)
@@ -127,13 +135,32 @@ QuelboHelperClient::gcloudSQLInstances() const
     return fromParsed(QuelboHelperWire::parseGCloudSQLInstances(reply->stdoutText.toUtf8()));
 }
 
+QuelboHelperCloudClient::Result<void> QuelboHelperCloudClient::checkGCloudStatusCode(qint64 statusCode)
+{
+    if (statusCode == 200)
+        return {};
+    if (statusCode == 401)
+        return std::unexpected(Error::unauthorized());
+    if (statusCode == 404)
+        return std::unexpected(Error::make(
+            QuelboExternalHelperErrorCode::gcloudFailed,
+            QStringLiteral("GCP Services requires Quelbo Helper 0.3.2 or later. Update the Helper, then try again.")));
+    return std::unexpected(Error::invalidResponse());
+}
+
 // --- AWS and Azure ----------------------------------------------------------------
 
-QuelboHelperClient::Result<QuelboHelperClient::AWSStatus>
-QuelboHelperClient::awsStatus(const std::optional<QString> &profile, const std::optional<QString> &region) const
+QJsonObject QuelboHelperCloudClient::awsRequestBody(const std::optional<QString> &profile,
+                                                    const std::optional<QString> &region)
 {
-    const auto reply = send(makeJsonRequest(QStringLiteral("v1/aws/status"), QStringLiteral("POST"),
-                                            awsRequestBody(profile, region), 65));
+    return QuelboJson::Writer().set("profile", profile).set("region", region).object();
+}
+
+QuelboHelperCloudClient::Result<QuelboHelperCloudClient::AWSStatus>
+QuelboHelperCloudClient::awsStatus(const std::optional<QString> &profile, const std::optional<QString> &region) const
+{
+    const auto reply = sendRequest(QStringLiteral("POST"), QStringLiteral("v1/aws/status"),
+                                   awsRequestBody(profile, region), 65);
     if (!reply)
         return std::unexpected(reply.error());
     if (auto error = providerStatusError(QStringLiteral("AWS"), reply->response.statusCode))
@@ -141,9 +168,9 @@ QuelboHelperClient::awsStatus(const std::optional<QString> &profile, const std::
     return decodeReply<AWSStatus>(reply->body);
 }
 
-QuelboHelperClient::Result<QuelboHelperClient::AzureStatus> QuelboHelperClient::azureStatus() const
+QuelboHelperCloudClient::Result<QuelboHelperCloudClient::AzureStatus> QuelboHelperCloudClient::azureStatus() const
 {
-    const auto reply = send(makeRequest(QStringLiteral("v1/azure/status"), QStringLiteral("POST"), 65));
+    const auto reply = sendRequest(QStringLiteral("POST"), QStringLiteral("v1/azure/status"), std::nullopt, 65);
     if (!reply)
         return std::unexpected(reply.error());
     if (auto error = providerStatusError(QStringLiteral("Azure"), reply->response.statusCode))
@@ -151,11 +178,11 @@ QuelboHelperClient::Result<QuelboHelperClient::AzureStatus> QuelboHelperClient::
     return decodeReply<AzureStatus>(reply->body);
 }
 
-QuelboHelperClient::Result<QList<QuelboHelperClient::CloudResource>>
-QuelboHelperClient::cloudResources(const QString &method, const QString &path,
-                                           const std::optional<QJsonObject> &body, const QString &provider) const
+QuelboHelperCloudClient::Result<QList<QuelboHelperCloudClient::CloudResource>>
+QuelboHelperCloudClient::cloudResources(const QString &method, const QString &path,
+                                        const std::optional<QJsonObject> &body, const QString &provider) const
 {
-    const auto reply = send(body ? makeJsonRequest(path, method, *body, 125) : makeRequest(path, method, 125));
+    const auto reply = sendRequest(method, path, body, 125);
     if (!reply)
         return std::unexpected(reply.error());
     if (auto error = providerStatusError(provider, reply->response.statusCode))
@@ -169,12 +196,12 @@ QuelboHelperClient::cloudResources(const QString &method, const QString &path,
         Error::make(providerCase(provider), list->message.value_or(QStringLiteral("Resource discovery failed."))));
 }
 
-QuelboHelperClient::Result<void>
-QuelboHelperClient::azureRequest(const QString &method, const QString &path,
-                                         const std::optional<QJsonObject> &body, double timeout,
-                                         const QString &provider) const
+QuelboHelperCloudClient::Result<void>
+QuelboHelperCloudClient::azureRequest(const QString &method, const QString &path,
+                                      const std::optional<QJsonObject> &body, double timeout,
+                                      const QString &provider) const
 {
-    const auto reply = send(body ? makeJsonRequest(path, method, *body, timeout) : makeRequest(path, method, timeout));
+    const auto reply = sendRequest(method, path, body, timeout);
     if (!reply)
         return std::unexpected(reply.error());
     if (auto error = providerStatusError(provider, reply->response.statusCode))
@@ -187,8 +214,8 @@ QuelboHelperClient::azureRequest(const QString &method, const QString &path,
     return std::unexpected(Error::make(providerCase(provider), firstOutput(*command, QStringLiteral("Command failed."))));
 }
 
-QuelboHelperClient::Result<void>
-QuelboHelperClient::selectAzureSubscription(const QString &subscriptionID) const
+QuelboHelperCloudClient::Result<void>
+QuelboHelperCloudClient::selectAzureSubscription(const QString &subscriptionID) const
 {
     return azureRequest(QStringLiteral("POST"), QStringLiteral("v1/azure/subscription/select"),
                         QJsonObject{{QStringLiteral("subscriptionID"), subscriptionID}}, 65, QStringLiteral("Azure"));

@@ -1,4 +1,4 @@
-#include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperDockerClient.h"
 
 #include "libs/utilities/QuelboJson.h"
 #include "libs/helper_protocol/QuelboHelperTextRules.h"
@@ -41,10 +41,10 @@ enum class Section { containers, images, networks, volumes };
 
 } // namespace
 
-QuelboHelperClient::Result<QuelboHelperClient::DockerCommandResponse>
-QuelboHelperClient::dockerRequest(const QString &path, const QJsonObject &body, double timeout) const
+QuelboHelperDockerClient::Result<QuelboHelperDockerClient::DockerCommandResponse>
+QuelboHelperDockerClient::request(const QString &path, const QJsonObject &body, double timeout) const
 {
-    const auto reply = send(makeJsonRequest(path, QStringLiteral("POST"), body, timeout));
+    const auto reply = client_.send(client_.makeJsonRequest(path, QStringLiteral("POST"), body, timeout));
     if (!reply)
         return std::unexpected(reply.error());
     const QuelboHelperFamilyTexts texts{
@@ -60,8 +60,8 @@ QuelboHelperClient::dockerRequest(const QString &path, const QJsonObject &body, 
     return *decoded;
 }
 
-QuelboHelperClient::Result<QuelboHelperClient::DockerSnapshot>
-QuelboHelperClient::parseDockerSnapshot(const DockerCommandResponse &reply)
+QuelboHelperDockerClient::Result<QuelboHelperDockerClient::DockerSnapshot>
+QuelboHelperDockerClient::parseSnapshot(const DockerCommandResponse &reply)
 {
     QString output = reply.stdoutText;
     output.remove(QLatin1Char('\r'));
@@ -130,29 +130,29 @@ QuelboHelperClient::parseDockerSnapshot(const DockerCommandResponse &reply)
     return snapshot;
 }
 
-QuelboHelperClient::Result<QuelboHelperClient::DockerSnapshot>
-QuelboHelperClient::dockerStatus(const QUrl &projectURL) const
+QuelboHelperDockerClient::Result<QuelboHelperDockerClient::DockerSnapshot>
+QuelboHelperDockerClient::status(const QUrl &projectURL) const
 {
-    auto reply = dockerRequest(QStringLiteral("v1/docker/status"),
-                               QJsonObject{{QStringLiteral("projectPath"), projectURL.path()}}, 65);
+    auto reply = request(QStringLiteral("v1/docker/status"),
+                         QJsonObject{{QStringLiteral("projectPath"), projectURL.path()}}, 65);
     if (!reply)
         return std::unexpected(reply.error());
-    return parseDockerSnapshot(*reply);
+    return parseSnapshot(*reply);
 }
 
-QuelboHelperClient::Result<void>
-QuelboHelperClient::dockerContainerAction(DockerContainerOperation operation, const QString &containerID,
-                                                  const QUrl &projectURL) const
+QuelboHelperDockerClient::Result<void>
+QuelboHelperDockerClient::containerAction(DockerContainerOperation operation, const QString &containerID,
+                                          const QUrl &projectURL) const
 {
     static const QRegularExpression identifier(QRegularExpression::anchoredPattern(QStringLiteral("[A-Fa-f0-9]{12,64}")));
     if (!identifier.match(containerID).hasMatch())
         return std::unexpected(dockerFailure(QStringLiteral("Docker returned an invalid container identifier.")));
     const QString operationText = QuelboHelperWire::dockerContainerOperationText(operation);
-    auto reply = dockerRequest(QStringLiteral("v1/docker/container"),
-                               QJsonObject{{QStringLiteral("projectPath"), projectURL.path()},
-                                           {QStringLiteral("operation"), operationText},
-                                           {QStringLiteral("containerID"), containerID}},
-                               125);
+    auto reply = request(QStringLiteral("v1/docker/container"),
+                         QJsonObject{{QStringLiteral("projectPath"), projectURL.path()},
+                                     {QStringLiteral("operation"), operationText},
+                                     {QStringLiteral("containerID"), containerID}},
+                         125);
     if (!reply)
         return std::unexpected(reply.error());
     if (reply->isSuccessful())

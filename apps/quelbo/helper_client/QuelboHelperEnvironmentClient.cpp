@@ -1,7 +1,6 @@
-#include "apps/quelbo/helper_client/QuelboHelperClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
 
 #include "libs/utilities/QuelboJson.h"
-
 #include "libs/utilities/QuelboLog.h"
 
 #include <QJsonDocument>
@@ -22,9 +21,9 @@ struct InstallTexts {
 
 } // namespace
 
-QuelboHelperClient::Result<QuelboHelperClient::ProjectEnvironment>
-QuelboHelperClient::projectEnvironment(const QUrl &projectFolder, bool createVirtualEnvironment,
-                                               const std::optional<QString> &customInterpreterPath) const
+QuelboHelperEnvironmentClient::Result<QuelboHelperEnvironmentClient::ProjectEnvironment>
+QuelboHelperEnvironmentClient::projectEnvironment(const QUrl &projectFolder, bool createVirtualEnvironment,
+                                                  const std::optional<QString> &customInterpreterPath) const
 {
     QJsonObject body{{QStringLiteral("projectPath"), projectFolder.path()}};
     QString path = QStringLiteral("v1/project/ensure-venv");
@@ -35,7 +34,7 @@ QuelboHelperClient::projectEnvironment(const QUrl &projectFolder, bool createVir
         if (customInterpreterPath)
             body.insert(QStringLiteral("customInterpreterPath"), *customInterpreterPath);
     }
-    const auto reply = send(makeJsonRequest(path, QStringLiteral("POST"), body, timeout));
+    const auto reply = client_.send(client_.makeJsonRequest(path, QStringLiteral("POST"), body, timeout));
     if (!reply)
         return std::unexpected(reply.error());
     if (auto error = quelboHelperStatusError(QuelboHelperReplyPolicy::strict, reply->response.statusCode))
@@ -56,7 +55,7 @@ namespace {
 
 QuelboHelperClient::Result<std::pair<QString, QString>>
 install(const QuelboHelperClient &client, const QString &path, const QJsonObject &body,
-        const InstallTexts &texts, const QuelboHelperClient::ProgressHandler &onProgress)
+        const InstallTexts &texts, const QuelboHelperEnvironmentClient::ProgressHandler &onProgress)
 {
     using Error = QuelboExternalHelperError;
     const QuelboHelperRequest request = client.makeJsonRequest(path, QStringLiteral("POST"), body, installTimeout);
@@ -90,10 +89,10 @@ install(const QuelboHelperClient &client, const QString &path, const QJsonObject
 
 } // namespace
 
-QuelboHelperClient::Result<std::pair<QString, QString>>
-QuelboHelperClient::installPackage(const QString &name, const QUrl &projectFolder,
-                                           const std::optional<QString> &customInterpreterPath,
-                                           const ProgressHandler &onProgress) const
+QuelboHelperEnvironmentClient::Result<std::pair<QString, QString>>
+QuelboHelperEnvironmentClient::installPackage(const QString &name, const QUrl &projectFolder,
+                                              const std::optional<QString> &customInterpreterPath,
+                                              const ProgressHandler &onProgress) const
 {
     QJsonObject body{{QStringLiteral("package"), name}, {QStringLiteral("projectPath"), projectFolder.path()}};
     if (customInterpreterPath)
@@ -105,13 +104,13 @@ QuelboHelperClient::installPackage(const QString &name, const QUrl &projectFolde
         QStringLiteral("✓ ") + name + QStringLiteral(" installed in "),
         QStringLiteral("✓ ") + name + QStringLiteral(" installed with "),
         QStringLiteral("✓ ") + name + QStringLiteral(" installed with Quelbo Helper")};
-    return install(*this, QStringLiteral("v1/pip/install"), body, texts, onProgress);
+    return install(client_, QStringLiteral("v1/pip/install"), body, texts, onProgress);
 }
 
-QuelboHelperClient::Result<std::pair<QString, QString>>
-QuelboHelperClient::installProjectDependencies(const QUrl &projectFolder,
-                                                       const std::optional<QString> &customInterpreterPath,
-                                                       const ProgressHandler &onProgress) const
+QuelboHelperEnvironmentClient::Result<std::pair<QString, QString>>
+QuelboHelperEnvironmentClient::installProjectDependencies(const QUrl &projectFolder,
+                                                          const std::optional<QString> &customInterpreterPath,
+                                                          const ProgressHandler &onProgress) const
 {
     QJsonObject body{{QStringLiteral("projectPath"), projectFolder.path()}};
     if (customInterpreterPath)
@@ -122,13 +121,13 @@ QuelboHelperClient::installProjectDependencies(const QUrl &projectFolder,
                              QStringLiteral("✓ Project dependencies installed in "),
                              QStringLiteral("✓ Project dependencies installed with "),
                              QStringLiteral("✓ Project dependencies installed with Quelbo Helper")};
-    return install(*this, QStringLiteral("v1/project/install-dependencies"), body, texts, onProgress);
+    return install(client_, QStringLiteral("v1/project/install-dependencies"), body, texts, onProgress);
 }
 
-QuelboHelperClient::Result<QuelboHelperClient::ProjectEnvironment>
-QuelboHelperClient::prepareProjectEnvironment(const QUrl &projectFolder,
-                                                      const std::optional<QString> &customInterpreterPath,
-                                                      const ProgressHandler &onProgress) const
+QuelboHelperEnvironmentClient::Result<QuelboHelperEnvironmentClient::ProjectEnvironment>
+QuelboHelperEnvironmentClient::prepareProjectEnvironment(const QUrl &projectFolder,
+                                                         const std::optional<QString> &customInterpreterPath,
+                                                         const ProgressHandler &onProgress) const
 {
     // A custom interpreter is the user's own: it is read, never turned into a
     // virtual environment.

@@ -1,0 +1,184 @@
+#include "apps/quelbo/helper_client/QuelboHelperMaintenanceClient.h"
+
+#include "libs/utilities/QuelboJson.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPromise>
+
+#include <chrono>
+#include <thread>
+
+#ifndef QUELBO_HELPER_RELEASE_HOST
+#define QUELBO_HELPER_RELEASE_HOST "storage.googleapis.com"
+#endif
+
+namespace {
+
+const QString releaseFolder = QStringLiteral("/quelbo-helper-releases/releases/");
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host == QLatin1String("localhost"))
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+bool isSha256Text(const QString &text)
+{
+    if (text.size() != 64)
+        return false;
+    for (QChar c : text) {
+        const bool hex = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+                         || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+        if (!hex)
+            return false;
+    }
+    return true;
+}
+
+template <typename Reply>
+QuelboHelperClient::Result<Reply> judgeCommand(const QuelboHelperTransportResult &reply,
+                                               const QuelboHelperFamilyTexts &texts)
+{
+    if (!reply)
+        return std::unexpected(reply.error());
+    const qint64 status = reply->response.statusCode;
+    if (status == texts.acceptedStatus) {
+        auto decoded = QuelboJson::decode<Reply>(reply->body);
+        if (decoded && decoded->ok)
+            return *decoded;
+        // A reply that does not decode or says "ok" false is read as an error body.
+        return std::unexpected(quelboHelperCommandError(reply->body, texts));
+    }
+    return std::unexpected(*quelboHelperStatusError(QuelboHelperReplyPolicy::command, status, reply->body, texts));
+}
+
+} // namespace
+
+QuelboHelperMaintenanceClient::Result<QuelboHelperMaintenanceClient::HelperTechnicalStatus>
+QuelboHelperMaintenanceClient::technicalStatus() const
+{
+    const auto reply = client_.send(client_.makeRequest(QStringLiteral("v1/helper/technical-status"), QString(), 3));
+    if (!reply)
+        return std::unexpected(reply.error());
+    if (auto error = quelboHelperStatusError(QuelboHelperReplyPolicy::diagnostic, reply->response.statusCode))
+        return std::unexpected(*error);
+    auto decoded = QuelboJson::decode<HelperTechnicalStatus>(reply->body);
+    if (!decoded)
+        return std::unexpected(Error::decodingFailed(decoded.error()));
+    return *decoded;
+}
+
+QuelboHelperMaintenanceClient::Result<QuelboHelperMaintenanceClient::HelperTechnicalStatus>
+QuelboHelperMaintenanceClient::technicalStatusWithRetry() const
+{
+    auto first = technicalStatus();
+    if (first || !isTransientHelperError(first.error()))
+        return first;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    return technicalStatus();
+}
+
+QuelboHelperMaintenanceClient::Result<QuelboHelperMaintenanceClient::HelperUninstallResponse>
+QuelboHelperMaintenanceClient::uninstallHelper() const
+{
+    const QuelboHelperFamilyTexts texts{QuelboExternalHelperErrorCode::uninstallFailed,
+                                        QStringLiteral("Update Quelbo Helper before uninstalling it from the app."),
+                                        QStringLiteral("Quelbo Helper could not start its uninstaller."), 202};
+    return judgeCommand<HelperUninstallResponse>(
+        client_.send(client_.makeRequest(QStringLiteral("v1/helper/uninstall"), QStringLiteral("POST"), 3)), texts);
+}
+
+QuelboHelperMaintenanceClient::Result<QuelboHelperMaintenanceClient::HelperRestartResponse>
+QuelboHelperMaintenanceClient::restartHelper() const
+{
+    const QuelboHelperFamilyTexts texts{QuelboExternalHelperErrorCode::restartFailed,
+                                        QStringLiteral("Update Quelbo Helper before restarting it from the app."),
+                                        QStringLiteral("Quelbo Helper could not restart."), 202};
+    return judgeCommand<HelperRestartResponse>(
+        client_.send(client_.makeRequest(QStringLiteral("v1/helper/restart"), QStringLiteral("POST"), 3)), texts);
+}
+
+QuelboHelperMaintenanceClient::Result<QuelboHelperMaintenanceClient::MCPControlResponse>
+QuelboHelperMaintenanceClient::setMCPEnabled(bool enabled) const
+{
+    const QuelboHelperFamilyTexts texts{
+        QuelboExternalHelperErrorCode::mcpFailed,
+        QStringLiteral("Update to Quelbo Helper 0.3.3 or later to manage MCP independently."),
+        QStringLiteral("Quelbo Helper could not change the MCP setting."), 200};
+    const MCPEnabledPayload payload{enabled};
+    return judgeCommand<MCPControlResponse>(
+        client_.send(client_.makeJsonRequest(QStringLiteral("v1/mcp/enabled"), QStringLiteral("POST"), payload.toJson(), 3)),
+        texts);
+}
+
+QUrl QuelboHelperMaintenanceClient::stableReleaseFeedURL()
+{
+    static const QUrl url = [] {
+        QUrl u;
+        u.setScheme(QStringLiteral("https"));
+        u.setHost(QStringLiteral(QUELBO_HELPER_RELEASE_HOST));
+        u.setPath(QStringLiteral("/quelbo-helper-releases/channels/stable.json"));
+        return u;
+    }();
+    return url;
+}
+
+bool QuelboHelperMaintenanceClient::isAcceptableRelease(const HelperRelease &release, const QUrl &feedURL)
+{
+    const QUrl &download = release.downloadURL;
+    // A path that climbs out of the release folder ("releases/../x") does not count as inside it.
+    const bool staysInFolder = download.adjusted(QUrl::NormalizePathSegments).path() == download.path();
+    return release.schemaVersion == 1 && isSha256Text(release.sha256) && release.channel == QLatin1String("stable")
+           && release.size > 0 && download.scheme() == QLatin1String("https") && !download.host().isEmpty()
+           && download.host() == feedURL.host() && download.path().startsWith(releaseFolder) && staysInFolder;
+}
+
+QFuture<std::optional<QuelboHelperMaintenanceClient::HelperRelease>>
+QuelboHelperMaintenanceClient::latestRelease(const QUrl &feedURL)
+{
+    auto promise = std::make_shared<QPromise<std::optional<HelperRelease>>>();
+    QFuture<std::optional<HelperRelease>> future = promise->future();
+    promise->start();
+    auto finish = [promise](std::optional<HelperRelease> release) {
+        promise->addResult(std::move(release));
+        promise->finish();
+    };
+
+    // The feed is only read over https; plain http only from this machine.
+    const bool secure = feedURL.scheme() == QLatin1String("https")
+                        || (feedURL.scheme() == QLatin1String("http") && isLoopbackHost(feedURL.host()));
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!secure || !application) {
+        finish(std::nullopt);
+        return future;
+    }
+
+    // The network stack lives on the application's thread.
+    QMetaObject::invokeMethod(application, [feedURL, finish] {
+        auto *manager = new QNetworkAccessManager();
+        QNetworkRequest request(feedURL);
+        request.setTransferTimeout(3000);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+        QNetworkReply *reply = manager->get(request);
+        QObject::connect(reply, &QNetworkReply::finished, manager, [reply, manager, feedURL, finish] {
+            std::optional<HelperRelease> accepted;
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (reply->error() == QNetworkReply::NoError && status == 200) {
+                auto release = QuelboJson::decode<HelperRelease>(reply->readAll());
+                if (release && isAcceptableRelease(*release, feedURL))
+                    accepted = std::move(*release);
+            }
+            reply->deleteLater();
+            manager->deleteLater();
+            finish(std::move(accepted));
+        });
+    });
+    return future;
+}

@@ -1,0 +1,500 @@
+#include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
+
+#include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
+#include "apps/quelbo/helper_client/QuelboPyPIPackageIndex.h"
+#include "libs/helper_protocol/QuelboHelperTextRules.h"
+#include "libs/utilities/QuelboJson.h"
+
+#include <QEventLoop>
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+using QuelboHelperText::isPackageName;
+using QuelboHelperText::shellQuoted;
+using QuelboHelperText::trimmed;
+
+namespace {
+
+using Code = QuelboExternalHelperErrorCode;
+using Error = QuelboExternalHelperError;
+
+Error installFailure(const QString &message)
+{
+    return Error::make(Code::installFailed, message);
+}
+
+// An install's output, or its output as the failure when pip did not succeed.
+QuelboHelperPackageClient::Result<QString>
+installOutput(const QuelboHelperPackageClient::Result<QuelboHelperPackageClient::TerminalCommandResult> &result)
+{
+    if (!result)
+        return std::unexpected(result.error());
+    const QString text = QString::fromUtf8(result->output);
+    if (result->exitStatus != 0)
+        return std::unexpected(installFailure(text));
+    return text;
+}
+
+// Only web pages are offered as links: other schemes would open something
+// other than a page when clicked.
+bool isWebURL(const QUrl &url)
+{
+    return url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
+           && !url.host().isEmpty();
+}
+
+std::optional<QUrl> webURL(const QString &text)
+{
+    // The scheme as written: "HTTPS" is not taken for "https".
+    const QString scheme = text.left(text.indexOf(QLatin1Char(':')));
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
+        return std::nullopt;
+    const QUrl url(text, QUrl::StrictMode);
+    if (!isWebURL(url))
+        return std::nullopt;
+    return url;
+}
+
+bool hasTerminalControl(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+qsizetype graphemeCount(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+std::optional<QString> nonEmptyTrimmed(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    QString value = trimmed(*text);
+    if (value.isEmpty())
+        return std::nullopt;
+    return value;
+}
+
+// Spaces and tabs only.
+QString trimmedBlanks(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (begin < end && blank(text.at(begin)))
+        ++begin;
+    while (end > begin && blank(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+constexpr qsizetype descriptionLimit = 30000;
+
+// The package index's web host, for the project page of each search result.
+const QString packageIndexWebHost = QStringLiteral("pypi.org");
+
+} // namespace
+
+QuelboHelperPackageClient::Result<QString>
+QuelboHelperPackageClient::pipInterpreter(const QUrl &projectURL, const std::optional<QString> &customInterpreterPath) const
+{
+    auto environment = client_.environment().projectEnvironment(projectURL, false, customInterpreterPath);
+    if (!environment)
+        return std::unexpected(environment.error());
+    // The path is typed into a terminal: one carrying control characters is
+    // no interpreter path.
+    if (hasTerminalControl(environment->pythonExecutable))
+        return std::unexpected(Error::invalidResponse());
+    return environment->pythonExecutable;
+}
+
+std::optional<QString> QuelboHelperPackageClient::extraIndexURLArgument(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (text.isEmpty() || !url.isValid())
+        return std::nullopt;
+    // The scheme as written: "HTTPS" is refused.
+    const QString scheme = text.left(text.indexOf(QLatin1Char(':')));
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
+        return std::nullopt;
+    if (url.host().isEmpty() || !url.userName().isEmpty() || !url.password().isEmpty()
+        || text.section(QLatin1Char('/'), 2, 2).contains(QLatin1Char('@')))
+        return std::nullopt;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QStringLiteral(" --extra-index-url '") + quoted + QLatin1Char('\'');
+}
+
+QString QuelboHelperPackageClient::extraIndexArguments(const QList<QString> &additionalIndexURLs)
+{
+    QString arguments;
+    for (const QString &url : additionalIndexURLs)
+        arguments += extraIndexURLArgument(url).value_or(QString());
+    return arguments;
+}
+
+QuelboHelperPackageClient::Result<QuelboHelperPackageClient::TerminalCommandResult>
+QuelboHelperPackageClient::runPipCommand(const QUrl &projectURL, const std::optional<QString> &customInterpreterPath,
+                                         const QString &arguments, int maxReads) const
+{
+    auto interpreter = pipInterpreter(projectURL, customInterpreterPath);
+    if (!interpreter)
+        return std::unexpected(interpreter.error());
+    return client_.terminals().runCommand(projectURL, shellQuoted(*interpreter) + arguments, maxReads);
+}
+
+QuelboHelperPackageClient::Result<QList<QuelboHelperPackageClient::PythonPackage>>
+QuelboHelperPackageClient::listInstalledPackagesOnce(const QUrl &projectURL, bool includeLatestVersions,
+                                                     const std::optional<QString> &customInterpreterPath) const
+{
+    auto interpreter = pipInterpreter(projectURL, customInterpreterPath);
+    if (!interpreter)
+        return std::unexpected(interpreter.error());
+    auto listing = client_.terminals().runCommand(
+        projectURL, shellQuoted(*interpreter) + QStringLiteral(" -m pip list --format=json --disable-pip-version-check"),
+        pipReads);
+    if (!listing)
+        return std::unexpected(listing.error());
+    if (listing->exitStatus != 0)
+        return std::unexpected(installFailure(QString::fromUtf8(listing->output)));
+    auto installed = QuelboHelperWire::decodePipListing(listing->output);
+    if (!installed)
+        return std::unexpected(Error::decodingFailed(installed.error()));
+
+    QHash<QString, std::optional<QString>> latest;
+    if (includeLatestVersions) {
+        auto outdated = client_.terminals().runCommand(
+            projectURL,
+            shellQuoted(*interpreter) + QStringLiteral(" -m pip list --outdated --format=json --disable-pip-version-check"),
+            pipReads);
+        if (!outdated)
+            return std::unexpected(outdated.error());
+        // An outdated listing that failed or does not decode names nothing.
+        for (const auto &package : QuelboHelperWire::decodePipListing(outdated->output).value_or(QList<QuelboHelperWire::PipPackage>()))
+            latest.insert(package.name.toLower(), package.latestVersion);
+    }
+    QList<PythonPackage> packages;
+    for (const auto &package : *installed)
+        packages.append(PythonPackage{package.name, package.version,
+                                      includeLatestVersions ? latest.value(package.name.toLower()) : std::nullopt});
+    return packages;
+}
+
+QuelboHelperPackageClient::Result<QList<QuelboHelperPackageClient::PythonPackage>>
+QuelboHelperPackageClient::listInstalledPackages(const QUrl &projectURL, bool includeLatestVersions,
+                                                 const std::optional<QString> &customInterpreterPath) const
+{
+    auto first = listInstalledPackagesOnce(projectURL, includeLatestVersions, customInterpreterPath);
+    if (first || !isTransientHelperError(first.error()))
+        return first;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    return listInstalledPackagesOnce(projectURL, includeLatestVersions, customInterpreterPath);
+}
+
+QuelboHelperPackageClient::Result<QString>
+QuelboHelperPackageClient::upgradePackage(const QString &name, const QUrl &projectURL,
+                                          const std::optional<QString> &customInterpreterPath,
+                                          const QList<QString> &additionalIndexURLs) const
+{
+    if (!isPackageName(name))
+        return std::unexpected(installFailure(QStringLiteral("Invalid package name.")));
+    auto result = runPipCommand(projectURL, customInterpreterPath,
+                                QStringLiteral(" -m pip install --upgrade ") + shellQuoted(name)
+                                    + extraIndexArguments(additionalIndexURLs),
+                                pipInstallReads);
+    return installOutput(result);
+}
+
+QuelboHelperPackageClient::Result<QString>
+QuelboHelperPackageClient::installPackageSource(const QString &source, const QUrl &projectURL,
+                                                const std::optional<QString> &customInterpreterPath,
+                                                const QList<QString> &additionalIndexURLs) const
+{
+    const QString trimmedSource = trimmed(source);
+    // Control characters would reach the terminal's line editing (a kill-line
+    // character could replace the typed command), so they are refused too.
+    if (trimmedSource.isEmpty() || graphemeCount(trimmedSource) > 4096 || trimmedSource.startsWith(QLatin1Char('-'))
+        || hasTerminalControl(trimmedSource))
+        return std::unexpected(installFailure(QStringLiteral("Invalid package source.")));
+    auto result = runPipCommand(projectURL, customInterpreterPath,
+                                QStringLiteral(" -m pip install --upgrade ") + shellQuoted(trimmedSource)
+                                    + extraIndexArguments(additionalIndexURLs),
+                                pipInstallReads);
+    return installOutput(result);
+}
+
+QuelboHelperPackageClient::PythonPackageSearchResult
+QuelboHelperPackageClient::parsePipShowOutput(const QString &output, const QString &requestedName,
+                                              const QUrl &projectPageBase)
+{
+    QHash<QString, QString> fields;
+    QList<PythonPackageLink> links;
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|[\\n\\r\\x{0B}\\x{0C}\\x{85}\\x{2028}\\x{2029}]"));
+    for (const QString &line : output.split(lineBreak)) {
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            continue;
+        const QString key = line.left(colon);
+        const QString value = trimmed(line.mid(colon + 1));
+        if (value.isEmpty() || value.toUpper() == QLatin1String("UNKNOWN"))
+            continue;
+        if (key == QLatin1String("Project-URL")) {
+            const qsizetype comma = value.indexOf(QLatin1Char(','), 1);
+            if (comma < 0)
+                continue;
+            const QString title = trimmed(value.left(comma));
+            if (auto url = webURL(trimmed(value.mid(comma + 1))))
+                links.append(PythonPackageLink{title, *url});
+            continue;
+        }
+        if (!fields.contains(key))
+            fields.insert(key, value);
+    }
+    auto field = [&](const char *key) -> std::optional<QString> {
+        const auto it = fields.constFind(QLatin1String(key));
+        return it == fields.constEnd() ? std::nullopt : std::optional<QString>(*it);
+    };
+    PythonPackageSearchResult result;
+    result.name = field("Name").value_or(requestedName);
+    result.latestVersion = field("Version").value_or(QStringLiteral("Installed"));
+    result.summary = field("Summary").value_or(QStringLiteral("Installed in the project environment."));
+    result.author = field("Author");
+    result.authorEmail = field("Author-email");
+    result.license = field("License-Expression");
+    if (!result.license)
+        result.license = field("License");
+    result.requiresPython = field("Requires-Python");
+    const std::optional<QUrl> homePage = field("Home-page") ? webURL(*field("Home-page")) : std::nullopt;
+    if (homePage) {
+        result.packageURL = *homePage;
+    } else {
+        QUrl page = projectPageBase;
+        page.setPath(page.path() + QStringLiteral("project/") + result.name + QLatin1Char('/'));
+        result.packageURL = page;
+    }
+    result.links = links;
+    if (homePage && std::none_of(links.begin(), links.end(), [&](const PythonPackageLink &l) { return l.url == *homePage; }))
+        result.links.append(PythonPackageLink{QStringLiteral("Homepage"), *homePage});
+    return result;
+}
+
+QuelboHelperPackageClient::Result<QuelboHelperPackageClient::PythonPackageSearchResult>
+QuelboHelperPackageClient::installedPackageDetails(const QString &name, const QUrl &projectURL,
+                                                   const std::optional<QString> &customInterpreterPath) const
+{
+    if (!isPackageName(name))
+        return std::unexpected(installFailure(QStringLiteral("Invalid package name.")));
+    auto result = runPipCommand(projectURL, customInterpreterPath,
+                                QStringLiteral(" -m pip show ") + shellQuoted(name)
+                                    + QStringLiteral(" --disable-pip-version-check"),
+                                pipReads);
+    if (!result)
+        return std::unexpected(result.error());
+    const QString text = QString::fromUtf8(result->output);
+    if (result->exitStatus != 0)
+        return std::unexpected(installFailure(text));
+    return parsePipShowOutput(text, name, packageIndexURL());
+}
+
+QUrl QuelboHelperPackageClient::packageIndexURL() const
+{
+    std::lock_guard guard(packageIndexLock_);
+    return packageIndexURL_;
+}
+
+void QuelboHelperPackageClient::setPackageIndexURL(const QUrl &url, int timeoutMilliseconds)
+{
+    std::lock_guard guard(packageIndexLock_);
+    packageIndexURL_ = url;
+    packageIndexTimeoutMilliseconds_ = timeoutMilliseconds;
+}
+
+QuelboHelperPackageClient::PythonPackageSearchResult
+QuelboHelperPackageClient::packageSearchResult(const QuelboHelperWire::PyPIPackageInfo &info, const QUrl &indexURL)
+{
+    PythonPackageSearchResult result;
+    result.name = info.name;
+    result.latestVersion = info.version;
+    result.summary = trimmed(info.summary.value_or(QString()));
+    QString description = trimmed(info.description.value_or(QString()));
+    if (description.size() > descriptionLimit) {
+        qsizetype cut = descriptionLimit;
+        if (description.at(cut - 1).isHighSurrogate())
+            --cut; // never split a character
+        description = description.left(cut) + QStringLiteral("\n\n\u2026");
+    }
+    result.description = description;
+    result.descriptionContentType = info.descriptionContentType;
+    result.author = nonEmptyTrimmed(info.author);
+    result.authorEmail = nonEmptyTrimmed(info.authorEmail);
+    result.license = nonEmptyTrimmed(info.licenseExpression);
+    if (!result.license)
+        result.license = nonEmptyTrimmed(info.license);
+    result.requiresPython = nonEmptyTrimmed(info.requiresPython);
+    const std::optional<QUrl> packageURL = info.packageURL ? webURL(*info.packageURL) : std::nullopt;
+    if (packageURL) {
+        result.packageURL = *packageURL;
+    } else {
+        QUrl page = indexURL;
+        page.setPath(page.path() + QStringLiteral("project/") + info.name + QLatin1Char('/'));
+        result.packageURL = page;
+    }
+
+    QList<PythonPackageLink> links;
+    if (info.projectURLs) {
+        for (auto it = info.projectURLs->begin(); it != info.projectURLs->end(); ++it) {
+            if (auto url = webURL(it.value()))
+                links.append(PythonPackageLink{it.key(), *url});
+        }
+    }
+    if (info.homePage) {
+        if (auto home = webURL(*info.homePage);
+            home && std::none_of(links.begin(), links.end(), [&](const PythonPackageLink &l) { return l.url == *home; }))
+            links.append(PythonPackageLink{QStringLiteral("Homepage"), *home});
+    }
+    links.removeIf([&](const PythonPackageLink &l) { return l.url == result.packageURL; });
+    std::stable_sort(links.begin(), links.end(), [](const PythonPackageLink &a, const PythonPackageLink &b) {
+        return QuelboHelperText::compareLocalizedStandard(a.title, b.title) < 0;
+    });
+    result.links = links;
+    return result;
+}
+
+QuelboHelperPackageClient::Result<QuelboHelperPackageClient::PythonPackageSearchResult>
+QuelboHelperPackageClient::fetchPyPIMetadata(const QString &name) const
+{
+    if (!isPackageName(name))
+        return std::unexpected(installFailure(QStringLiteral("Invalid PyPI package name.")));
+    QUrl indexURL;
+    int timeout = 0;
+    {
+        std::lock_guard guard(packageIndexLock_);
+        indexURL = packageIndexURL_;
+        timeout = packageIndexTimeoutMilliseconds_;
+    }
+    QUrl address = indexURL;
+    address.setPath(address.path() + QStringLiteral("pypi/") + name + QStringLiteral("/json"));
+    if (!address.isValid())
+        return std::unexpected(installFailure(QStringLiteral("Invalid PyPI package name.")));
+
+    // A manager and loop of this thread's own, so the call blocks like the
+    // other requests and works on any worker thread.
+    QNetworkAccessManager manager;
+    QNetworkRequest request(address);
+    QNetworkReply *reply = manager.get(request);
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    timer.start(timeout);
+    if (!reply->isFinished())
+        loop.exec();
+    timer.stop();
+    reply->deleteLater();
+
+    if (timedOut)
+        return std::unexpected(Error::timedOut());
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return std::unexpected(Error::make(Code::connectionFailed, reply->errorString()));
+    if (status.toInt() != 200)
+        return std::unexpected(installFailure(QStringLiteral("PyPI metadata is unavailable for ") + name + QLatin1Char('.')));
+    auto decoded = QuelboJson::decode<QuelboHelperWire::PyPIPackageResponse>(reply->readAll());
+    if (!decoded)
+        return std::unexpected(Error::decodingFailed(decoded.error()));
+    return packageSearchResult(decoded->info, indexURL);
+}
+
+QuelboHelperPackageClient::Result<QuelboHelperPackageClient::PythonPackageSearchResult>
+QuelboHelperPackageClient::lookUpPyPIPackage(const QString &name, const QUrl &projectURL,
+                                             const std::optional<QString> &customInterpreterPath,
+                                             const QList<QString> &additionalIndexURLs) const
+{
+    if (!isPackageName(name))
+        return std::unexpected(installFailure(QStringLiteral("Enter an exact PyPI package name.")));
+    auto result = runPipCommand(projectURL, customInterpreterPath,
+                                QStringLiteral(" -m pip index versions ") + shellQuoted(name)
+                                    + QStringLiteral(" --disable-pip-version-check")
+                                    + extraIndexArguments(additionalIndexURLs),
+                                pipReads);
+    if (!result)
+        return std::unexpected(result.error());
+    const QString text = QString::fromUtf8(result->output);
+    if (result->exitStatus != 0)
+        return std::unexpected(installFailure(text));
+
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|[\\n\\r\\x{0B}\\x{0C}\\x{85}\\x{2028}\\x{2029}]"));
+    std::optional<QString> resolvedName;
+    std::optional<QString> version;
+    for (const QString &line : text.split(lineBreak)) {
+        const qsizetype open = line.indexOf(QStringLiteral(" ("));
+        if (open < 0)
+            continue;
+        const qsizetype close = line.indexOf(QLatin1Char(')'), open + 2);
+        if (close >= 0) {
+            resolvedName = trimmedBlanks(line.left(open));
+            version = trimmedBlanks(line.mid(open + 2, close - open - 2));
+        }
+        break; // only the first line with " (" counts
+    }
+    if (!resolvedName)
+        return std::unexpected(installFailure(QStringLiteral("PyPI did not return a version for ") + name + QLatin1Char('.')));
+
+    if (auto metadata = fetchPyPIMetadata(*resolvedName))
+        return *metadata;
+    QUrl page = packageIndexURL();
+    page.setPath(page.path() + QStringLiteral("project/") + *resolvedName + QLatin1Char('/'));
+    if (!page.isValid() || resolvedName->isEmpty())
+        return std::unexpected(installFailure(QStringLiteral("PyPI returned an invalid package name.")));
+    PythonPackageSearchResult minimal;
+    minimal.name = *resolvedName;
+    minimal.latestVersion = *version;
+    minimal.summary = QStringLiteral("No package description was returned by PyPI.");
+    minimal.packageURL = page;
+    return minimal;
+}
+
+QuelboHelperPackageClient::Result<QList<QuelboHelperPackageClient::PythonPackageSearchResult>>
+QuelboHelperPackageClient::searchPythonPackages(const QString &query, int limit) const
+{
+    if (!QuelboHelperText::isPackageName(query))
+        return std::unexpected(Error::make(QuelboExternalHelperErrorCode::installFailed,
+                                           QStringLiteral("Enter a PyPI package name or prefix.")));
+    auto names = QuelboPyPIPackageIndex::shared().names();
+    if (!names)
+        return std::unexpected(Error::make(QuelboExternalHelperErrorCode::packageIndexUnavailable,
+                                           names.error().errorDescription()));
+    QList<QuelboHelperWire::PythonPackageSearchResult> results;
+    for (const QString &name : QuelboPyPIPackageIndex::suggestions(*names, query, limit)) {
+        const QUrl page(QStringLiteral("https://") + packageIndexWebHost + QStringLiteral("/project/") + name
+                            + QLatin1Char('/'),
+                        QUrl::StrictMode);
+        if (!page.isValid())
+            continue;
+        QuelboHelperWire::PythonPackageSearchResult result;
+        result.name = name;
+        result.latestVersion = QStringLiteral("\u2014");
+        result.summary = QStringLiteral("PyPI package");
+        result.packageURL = page;
+        results.append(result);
+    }
+    return results;
+}

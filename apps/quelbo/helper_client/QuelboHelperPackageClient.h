@@ -1,0 +1,78 @@
+#pragma once
+
+#include "apps/quelbo/helper_client/QuelboHelperFamilyClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperTerminalClient.h"
+#include "libs/helper_protocol/QuelboHelperPipTypes.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <mutex>
+#include <optional>
+
+// The package requests of the Helper client: pip in the project environment
+// (run over the terminal command channel), the package index's metadata, and
+// the name search.
+class QuelboHelperPackageClient final : public QuelboHelperFamilyClient {
+public:
+    using QuelboHelperFamilyClient::QuelboHelperFamilyClient;
+
+    using PythonPackage = QuelboHelperWire::PythonPackage;
+    using PythonPackageLink = QuelboHelperWire::PythonPackageLink;
+    using PythonPackageSearchResult = QuelboHelperWire::PythonPackageSearchResult;
+    using TerminalCommandResult = QuelboHelperTerminalClient::TerminalCommandResult;
+
+    // Read budgets: each read waits up to 500 ms while there is no output.
+    static constexpr int pipReads = 120;
+    static constexpr int pipInstallReads = 3600; // the 1800 s of a package install
+
+    // --- pip ------------------------------------------------------------------
+    Result<QList<PythonPackage>> listInstalledPackages(const QUrl &projectURL, bool includeLatestVersions,
+                                                       const std::optional<QString> &customInterpreterPath) const;
+    Result<QString> upgradePackage(const QString &name, const QUrl &projectURL,
+                                   const std::optional<QString> &customInterpreterPath,
+                                   const QList<QString> &additionalIndexURLs) const;
+    Result<QString> installPackageSource(const QString &source, const QUrl &projectURL,
+                                         const std::optional<QString> &customInterpreterPath,
+                                         const QList<QString> &additionalIndexURLs) const;
+    Result<PythonPackageSearchResult> installedPackageDetails(const QString &name, const QUrl &projectURL,
+                                                              const std::optional<QString> &customInterpreterPath) const;
+    // The details in pip's "show" output; only http(s) links are kept.
+    static PythonPackageSearchResult parsePipShowOutput(const QString &output, const QString &requestedName,
+                                                        const QUrl &packageIndexURL);
+    // " --extra-index-url '<url>'" for an acceptable http(s) index URL.
+    static std::optional<QString> extraIndexURLArgument(const QString &url);
+    // " --extra-index-url '<url>'" for each acceptable URL, in order.
+    static QString extraIndexArguments(const QList<QString> &additionalIndexURLs);
+
+    // --- Package index ----------------------------------------------------------
+    // The package index ("https://pypi.org/" unless set otherwise) and the
+    // time-out of its metadata requests.
+    QUrl packageIndexURL() const;
+    void setPackageIndexURL(const QUrl &url, int timeoutMilliseconds = 30000);
+    // Blocks the calling thread (it runs a loop of its own): call it off the
+    // main thread.
+    Result<PythonPackageSearchResult> fetchPyPIMetadata(const QString &name) const;
+    Result<PythonPackageSearchResult> lookUpPyPIPackage(const QString &name, const QUrl &projectURL,
+                                                        const std::optional<QString> &customInterpreterPath,
+                                                        const QList<QString> &additionalIndexURLs) const;
+    static PythonPackageSearchResult packageSearchResult(const QuelboHelperWire::PyPIPackageInfo &info,
+                                                         const QUrl &packageIndexURL);
+    // Package names beginning with the query, from the process-wide name index,
+    // as placeholder results linking to each package's page.
+    Result<QList<PythonPackageSearchResult>> searchPythonPackages(const QString &query, int limit) const;
+
+private:
+    // The interpreter of the project's Helper environment.
+    Result<QString> pipInterpreter(const QUrl &projectURL, const std::optional<QString> &customInterpreterPath) const;
+    Result<TerminalCommandResult> runPipCommand(const QUrl &projectURL,
+                                                const std::optional<QString> &customInterpreterPath,
+                                                const QString &arguments, int maxReads) const;
+    Result<QList<PythonPackage>> listInstalledPackagesOnce(const QUrl &projectURL, bool includeLatestVersions,
+                                                           const std::optional<QString> &customInterpreterPath) const;
+
+    mutable std::mutex packageIndexLock_;
+    QUrl packageIndexURL_{QStringLiteral("https://pypi.org/")};
+    int packageIndexTimeoutMilliseconds_ = 30000;
+};

@@ -1,0 +1,368 @@
+#include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
+
+#include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperFamilySupport.h"
+#include "libs/helper_protocol/QuelboHelperRunTypes.h"
+#include "libs/utilities/QuelboJson.h"
+#include "libs/utilities/QuelboLog.h"
+#include "libs/utilities/QuelboPathContainment.h"
+
+#include <QDir>
+#include <QSet>
+#include <QStringDecoder>
+#include <QThreadPool>
+
+#include <chrono>
+
+namespace {
+
+constexpr double streamTimeout = 30;
+constexpr double waitForEndTimeout = 1800;
+constexpr double stopTimeout = 3;
+constexpr int readWaitMilliseconds = 400;
+constexpr auto deliverySpacing = std::chrono::milliseconds(100);
+
+QString exitedText(qint64 code)
+{
+    return QStringLiteral("Python exited with code %1.").arg(code);
+}
+
+// One stream's chunks as text. The Helper cuts its buffer by bytes, so a
+// character split between two reads is kept whole across them.
+class ChunkDecoder {
+public:
+    QString take(const QByteArray &bytes) { return bytes.isEmpty() ? QString() : decoder_(bytes); }
+
+private:
+    QStringDecoder decoder_{QStringDecoder::Utf8};
+};
+
+} // namespace
+
+QuelboHelperRunClient::Result<QJsonObject> QuelboHelperRunClient::runStreamRequest(const QString &path,
+                                                                                   const QJsonObject &body) const
+{
+    const QuelboHelperFamilySupport::ObjectReplyTexts texts{QuelboExternalHelperErrorCode::installFailed,
+                                                            QStringLiteral("Quelbo Helper could not run the program"),
+                                                            true};
+    return QuelboHelperFamilySupport::objectRequest(client_, path, body, streamTimeout, texts);
+}
+
+QuelboHelperRunClient::Result<QuelboHelperRunClient::RunResponse>
+QuelboHelperRunClient::waitForRun(const QString &path, const QJsonObject &body, QuelboHelperReplyPolicy policy) const
+{
+    const auto reply = client_.send(client_.makeJsonRequest(path, QStringLiteral("POST"), body, waitForEndTimeout));
+    if (!reply)
+        return std::unexpected(reply.error());
+    if (auto error = quelboHelperStatusError(policy, reply->response.statusCode))
+        return std::unexpected(*error);
+    auto decoded = QuelboJson::decode<RunResponse>(reply->body);
+    if (!decoded)
+        return std::unexpected(Error::decodingFailed(decoded.error()));
+    return *decoded;
+}
+
+QuelboHelperRunClient::Result<QuelboHelperRunClient::RunOutput>
+QuelboHelperRunClient::runPythonBuffered(const QString &code, const QUrl &projectFolder,
+                                         const std::optional<QString> &filename,
+                                         const std::optional<QuelboRunRequestConfiguration> &configuration,
+                                         bool includesEntryPoint,
+                                         const std::optional<QString> &customInterpreterPath)
+{
+    const QString requestID = QuelboHelperFamilySupport::newRequestID();
+    client_.setActiveRunID(requestID);
+    auto result = [&]() -> Result<RunOutput> {
+        QJsonObject body = runRequestBody(code, projectFolder.path(), filename, configuration, includesEntryPoint,
+                                          customInterpreterPath);
+        body.insert(QStringLiteral("requestID"), requestID);
+        const auto decoded = waitForRun(QStringLiteral("v1/python/run"), body, QuelboHelperReplyPolicy::strict);
+        if (!decoded)
+            return std::unexpected(decoded.error());
+        // A program that ended with an error is a result, not a failure.
+        if (decoded->ok || !decoded->stderrText.isEmpty())
+            return RunOutput{decoded->stdoutText, decoded->stderrText};
+        return RunOutput{decoded->stdoutText, exitedText(decoded->exitCode)};
+    }();
+    client_.clearActiveRunIfEquals(requestID);
+    return result;
+}
+
+QuelboHelperRunClient::Result<QuelboHelperRunClient::RunOutput>
+QuelboHelperRunClient::runPythonStreaming(const QString &code, const QUrl &projectFolder,
+                                          const std::optional<QString> &filename,
+                                          const std::optional<QuelboRunRequestConfiguration> &configuration,
+                                          bool includesEntryPoint,
+                                          const std::optional<QString> &customInterpreterPath,
+                                          const std::function<void(const QString &)> &onOutput,
+                                          const std::function<void()> &onIdle,
+                                          const RunCancellation &cancellation)
+{
+    const QString requestID = QuelboHelperFamilySupport::newRequestID();
+    client_.setActiveRunID(requestID);
+
+    QJsonObject startBody = runRequestBody(code, projectFolder.path(), filename, configuration, includesEntryPoint,
+                                           customInterpreterPath);
+    startBody.insert(QStringLiteral("requestID"), requestID);
+    const auto started = runStreamRequest(QStringLiteral("v1/python/run/start"), startBody);
+    if (!started) {
+        if (started.error().code == QuelboExternalHelperErrorCode::updateRequired) {
+            ALog().log(QStringLiteral("[Helper] Streaming run is unavailable; using the buffered run."),
+                               QuelboLogLevel::base);
+            auto buffered = runPythonBuffered(code, projectFolder, filename, configuration, includesEntryPoint,
+                                              customInterpreterPath);
+            client_.clearActiveRunIfEquals(requestID);
+            return buffered;
+        }
+        client_.clearActiveRunIfEquals(requestID);
+        return std::unexpected(started.error());
+    }
+    const auto startRecord = QuelboHelperWire::RunStreamStart::fromJson(*started);
+    if (!startRecord) {
+        client_.clearActiveRunIfEquals(requestID);
+        return std::unexpected(Error::invalidResponse());
+    }
+    const QString runID = startRecord->runID;
+    client_.setActiveRunStreamID(runID);
+
+    QuelboTrimmedOutput output;
+    QuelboTrimmedOutput errors;
+    QString pending;
+    qint64 stdoutCursor = 0;
+    qint64 stderrCursor = 0;
+    int quietReads = 0;
+    std::optional<std::chrono::steady_clock::time_point> lastDelivery; // none: deliver the first chunk at once
+    ChunkDecoder stdoutDecoder;
+    ChunkDecoder stderrDecoder;
+
+    auto finish = [&](Result<RunOutput> result) {
+        closeRunInBackground(runID);
+        client_.clearActiveRunIfEquals(requestID);
+        return result;
+    };
+
+    while (true) {
+        if (cancellation && cancellation->isCancelled())
+            return finish(std::unexpected(Error::make(QuelboExternalHelperErrorCode::cancelled)));
+        const auto read = runStreamRequest(QStringLiteral("v1/python/run/read"),
+                                           {{QStringLiteral("runID"), runID},
+                                            {QStringLiteral("stdoutCursor"), double(stdoutCursor)},
+                                            {QStringLiteral("stderrCursor"), double(stderrCursor)},
+                                            {QStringLiteral("waitMilliseconds"), readWaitMilliseconds}});
+        if (!read)
+            return finish(std::unexpected(read.error()));
+
+        // Every field of the chunk is read loosely, so it always decodes.
+        const auto chunk = QuelboHelperWire::RunStreamChunk::fromJson(*read).value_or(QuelboHelperWire::RunStreamChunk{});
+        stdoutCursor = chunk.stdoutCursor.value_or(stdoutCursor);
+        stderrCursor = chunk.stderrCursor.value_or(stderrCursor);
+        const QString stdoutChunk = stdoutDecoder.take(chunk.stdoutBytes);
+        const QString stderrChunk = stderrDecoder.take(chunk.stderrBytes);
+        const bool running = chunk.running;
+
+        if (!stdoutChunk.isEmpty() || !stderrChunk.isEmpty()) {
+            QuelboHelperClient::appendTrimmedOutput(stdoutChunk, output);
+            QuelboHelperClient::appendTrimmedOutput(stderrChunk, errors);
+            pending += stdoutChunk;
+            pending += stderrChunk;
+            quietReads = 0;
+        } else if (running) {
+            ++quietReads;
+            if (quietReads == 2 && onIdle)
+                QuelboHelperFamilySupport::callOnMainThread(onIdle);
+        }
+
+        const auto now = std::chrono::steady_clock::now();
+        if (!pending.isEmpty() && (!running || !lastDelivery || now - *lastDelivery >= deliverySpacing)) {
+            lastDelivery = now;
+            const QString text = std::exchange(pending, QString());
+            if (onOutput)
+                QuelboHelperFamilySupport::callOnMainThread([&] { onOutput(text); });
+        }
+
+        if (running)
+            continue;
+
+        const auto exitCode = chunk.exitCode;
+        QString errorResult = errors.text;
+        if (exitCode && *exitCode != 0 && errors.text.isEmpty())
+            errorResult = exitedText(*exitCode);
+        return finish(RunOutput{output.text, errorResult});
+    }
+}
+
+void QuelboHelperRunClient::closeRun(const QString &runID) const
+{
+    (void)runStreamRequest(QStringLiteral("v1/python/run/close"), {{QStringLiteral("runID"), runID}});
+}
+
+void QuelboHelperRunClient::closeRunInBackground(const QString &runID)
+{
+    client_.clearActiveRunStreamIfEquals(runID);
+    // The task uses the client only while it lives: once the client is gone
+    // the gate is shut and nothing is sent.
+    QuelboHelperClient::requestPool()->start([this, gate = closeGate_.state(), runID] {
+        if (!gate->enter())
+            return;
+        closeRun(runID);
+        gate->leave();
+    });
+}
+
+bool QuelboHelperRunClient::sendRunInput(const QString &text)
+{
+    const auto runID = client_.activeRunStreamID();
+    if (!runID)
+        return false;
+    const QString line = text.endsWith(QLatin1Char('\n')) ? text : text + QLatin1Char('\n');
+    const auto reply = runStreamRequest(QStringLiteral("v1/python/run/input"),
+                                        {{QStringLiteral("runID"), *runID},
+                                         {QStringLiteral("input"), QString::fromLatin1(line.toUtf8().toBase64())}});
+    if (!reply) {
+        ALog().log(QStringLiteral("[Helper] Failed to send program input: ") + reply.error().errorDescription(),
+                           QuelboLogLevel::warning);
+        return false;
+    }
+    return true;
+}
+
+bool QuelboHelperRunClient::stopActiveRun()
+{
+    const std::optional<QString> requestID = client_.markActiveRunStopped();
+    if (!requestID)
+        return false;
+    const auto reply = client_.send(client_.makeJsonRequest(QStringLiteral("v1/process/stop"), QStringLiteral("POST"),
+                                                            {{QStringLiteral("requestID"), *requestID}}, stopTimeout));
+    if (!reply) {
+        ALog().log(QStringLiteral("[Helper] Failed to stop active helper run: ") + reply.error().errorDescription(),
+                           QuelboLogLevel::warning);
+        return false;
+    }
+    if (reply->response.statusCode != 200)
+        return false;
+    auto decoded = QuelboJson::decode<StopResponse>(reply->body);
+    if (!decoded) {
+        ALog().log(QStringLiteral("[Helper] Failed to stop active helper run: ")
+                               + Error::decodingFailed(decoded.error()).errorDescription(),
+                           QuelboLogLevel::warning);
+        return false;
+    }
+    ALog().log(QStringLiteral("[Helper] Stop response: %1 %2")
+                           .arg(decoded->stopped ? QStringLiteral("true") : QStringLiteral("false"), decoded->message),
+                       QuelboLogLevel::debug);
+    return decoded->stopped;
+}
+
+QuelboHelperRunClient::Result<QuelboHelperRunClient::ProjectTaskResult>
+QuelboHelperRunClient::runProjectTask(const QString &task, const QUrl &projectFolder,
+                                      const QList<QString> &arguments, bool tracked,
+                                      const std::optional<QString> &customInterpreterPath)
+{
+    const QString requestID = QuelboHelperFamilySupport::newRequestID();
+    if (tracked)
+        client_.setActiveRunID(requestID);
+    auto result = [&]() -> Result<ProjectTaskResult> {
+        QJsonObject body{{QStringLiteral("projectPath"), projectFolder.path()},
+                         {QStringLiteral("task"), task},
+                         {QStringLiteral("arguments"), QuelboJson::toValue(arguments)},
+                         {QStringLiteral("requestID"), requestID}};
+        if (customInterpreterPath)
+            body.insert(QStringLiteral("customInterpreterPath"), *customInterpreterPath);
+        const auto decoded = waitForRun(QStringLiteral("v1/project/task"), body, QuelboHelperReplyPolicy::strict);
+        if (!decoded)
+            return std::unexpected(decoded.error());
+        // A task that failed in the Helper is still a result.
+        return ProjectTaskResult{decoded->ok,
+                                 decoded->exitCode,
+                                 decoded->stdoutText,
+                                 decoded->stderrText,
+                                 decoded->pythonExecutable,
+                                 decoded->virtualEnvironment,
+                                 tracked && client_.takeStoppedRun(requestID)};
+    }();
+    if (tracked)
+        client_.clearActiveRunIfEquals(requestID);
+    return result;
+}
+
+QuelboHelperRunClient::Result<QuelboHelperRunClient::CoverageRunResult>
+QuelboHelperRunClient::runCoverage(const QUrl &projectFolder, const std::optional<QUrl> &currentFile,
+                                   bool usePytest, const std::optional<QString> &customInterpreterPath)
+{
+    const QString requestID = QuelboHelperFamilySupport::newRequestID();
+    client_.setActiveRunID(requestID);
+    auto result = [&]() -> Result<CoverageRunResult> {
+        const auto environment = client_.environment().projectEnvironment(projectFolder, false, customInterpreterPath);
+        if (!environment)
+            return std::unexpected(environment.error());
+        QSet<QString> installed;
+        for (const QString &name : environment->installedPackages.value_or(QList<QString>{}))
+            installed.insert(name.toLower());
+        auto installFailed = [](const char *text) {
+            return std::unexpected(Error::make(QuelboExternalHelperErrorCode::installFailed, QString::fromUtf8(text)));
+        };
+        if (!installed.contains(QStringLiteral("coverage")))
+            return installFailed("coverage.py is not installed in the project environment. Install the test tools, "
+                                 "then run coverage again.");
+        if (usePytest && !installed.contains(QStringLiteral("pytest")))
+            return installFailed("pytest is not installed in the project environment. Install the test tools, then "
+                                 "run coverage again.");
+        if (!usePytest && !currentFile)
+            return installFailed("Open a Python file or install pytest before running coverage.");
+
+        QJsonObject body{{QStringLiteral("projectPath"), projectFolder.path()},
+                         {QStringLiteral("usePytest"), usePytest},
+                         {QStringLiteral("requestID"), requestID}};
+        if (currentFile) {
+            // A sibling folder sharing the name's start, a link out of the
+            // project, or the project itself, is outside.
+            const auto relative = QuelboPathContainment::relativePath(currentFile->path(), projectFolder.path());
+            if (!relative || relative->isEmpty())
+                return std::unexpected(Error::invalidResponse());
+            body.insert(QStringLiteral("currentFilePath"), *relative);
+        }
+        if (customInterpreterPath)
+            body.insert(QStringLiteral("customInterpreterPath"), *customInterpreterPath);
+
+        const auto decoded = waitForRun(QStringLiteral("v1/project/coverage"), body, QuelboHelperReplyPolicy::versioned);
+        if (!decoded)
+            return std::unexpected(decoded.error());
+        if (decoded->exitCode < std::numeric_limits<qint32>::min() || decoded->exitCode > std::numeric_limits<qint32>::max())
+            return std::unexpected(Error::invalidResponse());
+
+        QList<QString> parts;
+        for (const QString &part : {decoded->stdoutText, decoded->stderrText}) {
+            if (!part.trimmed().isEmpty())
+                parts.append(part);
+        }
+        // A run whose tests fail is a result; the reply's "ok" is not read.
+        return CoverageRunResult{qint32(decoded->exitCode),
+                                 parts.join(QLatin1Char('\n')),
+                                 decoded->pythonExecutable.value_or(environment->pythonExecutable),
+                                 decoded->virtualEnvironment ? decoded->virtualEnvironment
+                                                             : environment->virtualEnvironment,
+                                 client_.stoppedRunIDs().contains(requestID),
+                                 decoded->coverageJSON};
+    }();
+    client_.clearActiveRunIfEquals(requestID);
+    client_.takeStoppedRun(requestID);
+    return result;
+}
+
+QJsonObject QuelboHelperRunClient::runRequestBody(const QString &code, const QString &projectPath,
+                                                  const std::optional<QString> &filename,
+                                                  const std::optional<QuelboRunRequestConfiguration> &configuration,
+                                                  bool includesEntryPoint,
+                                                  const std::optional<QString> &customInterpreterPath)
+{
+    QuelboJson::Writer body;
+    body.set("code", code).set("projectPath", projectPath).set("filename", filename);
+    if (configuration) {
+        body.set("arguments", configuration->arguments)
+            .set("workingDirectoryPath", configuration->workingDirectoryPath)
+            .set("environmentVariables", configuration->environmentVariables);
+        if (includesEntryPoint)
+            body.set("scriptRelativePath", configuration->scriptRelativePath).set("moduleName", configuration->moduleName);
+    }
+    body.set("customInterpreterPath", customInterpreterPath);
+    return body.object();
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "apps/quelbo/helper_client/QuelboHelperCancellation.h"
+#include "apps/quelbo/helper_client/QuelboHelperFamilyClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperCloseGate.h"
+#include "libs/helper_protocol/QuelboHelperRunTypes.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+// The fields of a run configuration that a run request carries.
+struct QuelboRunRequestConfiguration {
+    QList<QString> arguments;
+    std::optional<QString> workingDirectoryPath;
+    QMap<QString, QString> environmentVariables;
+    std::optional<QString> scriptRelativePath;
+    std::optional<QString> moduleName;
+};
+
+// The run requests of the Helper client: Python runs, project tasks and
+// coverage. Each keeps the client's run bookkeeping, so stopActiveRun
+// reaches whichever is pending.
+class QuelboHelperRunClient final : public QuelboHelperFamilyClient {
+public:
+    using QuelboHelperFamilyClient::QuelboHelperFamilyClient;
+
+    using RunResponse = QuelboHelperWire::RunResponse;
+    using StopResponse = QuelboHelperWire::StopResponse;
+    using RunCancellation = std::shared_ptr<QuelboHelperCancellation>;
+    // (standard output, error text)
+    using RunOutput = std::pair<QString, QString>;
+    using ProjectTaskResult = QuelboHelperWire::ProjectTaskResult;
+    using CoverageRunResult = QuelboHelperWire::CoverageRunResult;
+
+    // --- Python runs ----------------------------------------------------------
+    // Streams the run: onOutput gets new output (at most every 0.1 s) and
+    // onIdle a call after two quiet reads, both on the main thread while this
+    // waits; so a caller on another thread must not block the main thread on
+    // it. Cancelling stops before the next read; the run is then closed in
+    // the background. A Helper without streaming gets the buffered run.
+    Result<RunOutput> runPythonStreaming(const QString &code, const QUrl &projectFolder,
+                                         const std::optional<QString> &filename,
+                                         const std::optional<QuelboRunRequestConfiguration> &configuration,
+                                         bool includesEntryPoint, const std::optional<QString> &customInterpreterPath,
+                                         const std::function<void(const QString &)> &onOutput,
+                                         const std::function<void()> &onIdle = {},
+                                         const RunCancellation &cancellation = {});
+    // One request that returns when the program has ended (up to 1800 s).
+    Result<RunOutput> runPythonBuffered(const QString &code, const QUrl &projectFolder,
+                                        const std::optional<QString> &filename,
+                                        const std::optional<QuelboRunRequestConfiguration> &configuration,
+                                        bool includesEntryPoint, const std::optional<QString> &customInterpreterPath);
+    Result<QJsonObject> runStreamRequest(const QString &path, const QJsonObject &body) const;
+    // Types a line into the streaming run; false when there is none or the
+    // Helper refused it.
+    bool sendRunInput(const QString &text);
+    void closeRun(const QString &runID) const;
+    // Sends the close from a pool thread, only while this client lives.
+    void closeRunInBackground(const QString &runID);
+    // Stops whatever the active run is; the Helper's "stopped" answer.
+    bool stopActiveRun();
+    static QJsonObject runRequestBody(const QString &code, const QString &projectPath,
+                                      const std::optional<QString> &filename,
+                                      const std::optional<QuelboRunRequestConfiguration> &configuration,
+                                      bool includesEntryPoint, const std::optional<QString> &customInterpreterPath);
+
+    // --- Project tasks ----------------------------------------------------------
+    // A tracked task is the active run while it is pending, so stopActiveRun
+    // reaches it.
+    Result<ProjectTaskResult> runProjectTask(const QString &task, const QUrl &projectFolder,
+                                             const QList<QString> &arguments, bool tracked,
+                                             const std::optional<QString> &customInterpreterPath);
+
+    // --- Coverage ---------------------------------------------------------------
+    // Tests under pytest, or the current file alone, under coverage.py.
+    Result<CoverageRunResult> runCoverage(const QUrl &projectFolder, const std::optional<QUrl> &currentFile,
+                                          bool usePytest, const std::optional<QString> &customInterpreterPath);
+
+private:
+    // POSTs a request that answers when its program has ended (up to 1800 s)
+    // and decodes the reply.
+    Result<RunResponse> waitForRun(const QString &path, const QJsonObject &body, QuelboHelperReplyPolicy policy) const;
+
+    // Last member: the first to go, so background closes finish (or never
+    // start) while the rest of the client still exists.
+    QuelboHelperCloseGate closeGate_;
+};
