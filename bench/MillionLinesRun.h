@@ -88,7 +88,7 @@ struct Window {
         lines.name = QStringLiteral("Lines");
         lines.scriptRelativePath = QStringLiteral("lines.py");
         model->projectStore().setRunConfigurations({lines}, QStringLiteral("lines"));
-        model->setUsesCurrentSelectedFileRunConfiguration(false);
+        model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(false);
     }
 };
 

@@ -129,6 +129,7 @@ QuelboApplicationCommands::QuelboApplicationCommands(QuelboWorkspaceModel *model
         connect(&model_->runModel(), &QuelboRunModel::changed, this, &QuelboApplicationCommands::refresh);
         connect(&model_->runModel(), &QuelboRunModel::terminalRevisionChanged, this, &QuelboApplicationCommands::refresh);
         connect(&model_->toolResults(), &QuelboToolResultsModel::changed, this, &QuelboApplicationCommands::refresh);
+        connect(&model_->navigationModel(), &QuelboNavigationModel::changed, this, &QuelboApplicationCommands::refresh);
     }
     if (delegate_)
         connect(delegate_, &QuelboApplicationController::canCheckForUpdatesChanged, this, &QuelboApplicationCommands::refresh);
@@ -348,16 +349,16 @@ void QuelboApplicationCommands::buildNavigateMenu()
     using Mode = QuelboNavigationPaletteMode;
     QMenu *navigate = addMenu(QStringLiteral("Navigate"));
     const auto palette = [this, navigate](const QString &title, const QString &symbol, QuelboShortcutID key, QuelboMenuRule rule, Mode mode) {
-        addOnModel(navigate, title, symbol, key, rule, [mode](QuelboWorkspaceModel &m) { m.setNavigationPaletteMode(mode); });
+        addOnModel(navigate, title, symbol, key, rule, [mode](QuelboWorkspaceModel &m) { m.navigationModel().setPaletteMode(mode); });
     };
     palette(ellipsis("Go to File"), QuelboIcon("doc.text.magnifyingglass"), I::goToFile, R::workspaceFocused, Mode::file);
     palette(ellipsis("Go to Symbol"), QuelboIcon("number.square"), I::goToSymbol, R::fileSelected, Mode::symbol);
     palette(ellipsis("Recent Files"), QuelboIcon("clock"), I::recentFiles, R::recentFiles, Mode::recent);
     navigate->addSeparator();
     addOnModel(navigate, QStringLiteral("Back"), QuelboIcon("chevron.backward"), I::navigateBack, R::backHistory,
-               [](QuelboWorkspaceModel &m) { m.navigateBack(); });
+               [](QuelboWorkspaceModel &m) { m.navigationModel().navigateBack(); });
     addOnModel(navigate, QStringLiteral("Forward"), QuelboIcon("chevron.forward"), I::navigateForward, R::forwardHistory,
-               [](QuelboWorkspaceModel &m) { m.navigateForward(); });
+               [](QuelboWorkspaceModel &m) { m.navigationModel().navigateForward(); });
     navigate->addSeparator();
     addOnModel(navigate, QStringLiteral("Go to Definition"), QuelboIcon("arrow.right.to.line"), std::nullopt, R::fileSelected,
                [](QuelboWorkspaceModel &m) { m.editorBridge().performCommand(QStringLiteral("projectGoToDefinition")); });

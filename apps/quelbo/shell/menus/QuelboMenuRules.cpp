@@ -30,16 +30,17 @@ QuelboMenuFacts QuelboMenuFacts::of(QuelboWorkspaceModel *model)
     // the window does that when it is built.
     if (auto *services = QuelboServicesController::of(*model))
         facts.gitConflictOperation = services->gitConflictOperation();
-    facts.canRunActiveConfiguration = model->canRunActiveConfiguration();
-    facts.activeRunConfigurationName = model->activeRunConfigurationName();
+    facts.canRunActiveConfiguration = model->projectSettingsModel().canRunActiveConfiguration();
+    facts.activeRunConfigurationName = model->projectSettingsModel().activeRunConfigurationName();
     if (auto *execution = QuelboExecutionController::of(*model)) {
         facts.hasActiveExecution = execution->hasActiveExecution();
         facts.debuggerPaused = execution->isDebuggerPaused();
         facts.pausedInSelectedFile = execution->isPausedInSelectedFile();
     }
-    facts.hasRecentFiles = !documents.recentFiles.isEmpty();
-    facts.canNavigateBack = !model->navigation().backStack.isEmpty();
-    facts.canNavigateForward = !model->navigation().forwardStack.isEmpty();
+    const auto &navigation = model->navigationModel().state();
+    facts.hasRecentFiles = !navigation.recentFiles.isEmpty();
+    facts.canNavigateBack = !navigation.backStack.isEmpty();
+    facts.canNavigateForward = !navigation.forwardStack.isEmpty();
     facts.hasDiagnostics = !model->results().diagnostics.isEmpty();
     facts.canTransformSelectedFile = model->canTransformSelectedFile();
     return facts;

@@ -154,7 +154,7 @@ void QuelboTerminalSurface::refresh()
     if (!header_)
         return;
     const auto state = model().terminalState(QuelboResultsSurface::console);
-    const QString target = model().runTargetName();
+    const QString target = model().projectSettingsModel().runTargetName();
     targetLabel_->setText(target);
     auto *dot = static_cast<Dot *>(dot_);
     switch (consoleState(state->executionRunning, state->loadedFileURL.has_value())) {

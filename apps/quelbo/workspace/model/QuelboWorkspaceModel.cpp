@@ -66,15 +66,16 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
 
     // 3-4. The window's own project store and the run mode it implies.
     projectStore_ = std::make_unique<QuelboProjectStore>(projectURL_.toLocalFile(), false);
-    const auto lastRun = projectStore_->project.lastRunConfigurationID;
-    runModel_.setUsesCurrentSelectedFile(!lastRun || *lastRun == QuelboProjectStore::currentEditorID);
+    projectSettingsModel_ = std::make_unique<QuelboProjectSettingsModel>(
+        projectURL_, QuelboProjectSettingsModel::Parts{*projectStore_, *defaults_, *helperClient_, helperStatus_, runModel_},
+        projectSettingsHooks());
 
     // 5. The per-project window state; from here on changes are announced.
     workspaceState_ = std::make_unique<QuelboWorkspaceWindowStateStore>(projectURL_, *defaults_);
 
     // 6-11.
     projectStore_->setActiveProject(projectURL_.toLocalFile());
-    restoreNavigationState();
+    navigationModel_ = std::make_unique<QuelboNavigationModel>(projectURL_, *workspaceState_, navigationHooks());
     applyLastAnalysisResult();
     layoutModel_ = std::make_unique<QuelboLayoutModel>(*workspaceState_, id_, layoutHooks());
 
@@ -192,7 +193,7 @@ QString QuelboWorkspaceModel::analysisFailureMessage(const QString &standardOutp
 
 void QuelboWorkspaceModel::setErrorMessage(const std::optional<QString> &message)
 {
-    project_.errorMessage = message;
+    errorMessage_ = message;
     Q_EMIT changed();
 }
 
@@ -202,21 +203,10 @@ void QuelboWorkspaceModel::setSearchText(const QString &text)
     Q_EMIT changed();
 }
 
-void QuelboWorkspaceModel::setNavigationPaletteMode(const std::optional<QuelboNavigationPaletteMode> &mode)
-{
-    documents_.navigationPaletteMode = mode;
-    Q_EMIT changed();
-}
-
 void QuelboWorkspaceModel::setEditorStatus(const QuelboEditorCaretStatus &status)
 {
     editor_.editorStatus = status;
     Q_EMIT changed();
-}
-
-void QuelboWorkspaceModel::setUsesCurrentSelectedFileRunConfiguration(bool uses)
-{
-    runModel_.setUsesCurrentSelectedFile(uses);
 }
 
 void QuelboWorkspaceModel::setDirty(bool dirty)

@@ -11,13 +11,12 @@
 #include "QuelboGitModel.h"
 #include "QuelboLayoutModel.h"
 #include "QuelboHelperStatusModel.h"
+#include "QuelboNavigationModel.h"
+#include "QuelboProjectSettingsModel.h"
 #include "QuelboRunModel.h"
 #include "QuelboToolResultsModel.h"
 #include "QuelboDocumentViewState.h"
-#include "QuelboNavigationLocation.h"
-#include "QuelboNavigationPaletteMode.h"
 #include "QuelboProjectReplace.h"
-#include "QuelboProjectSettingsError.h"
 #include "QuelboTestCaseResult.h"
 
 #include "apps/quelbo/foundation/QuelboDocumentDirtyTracker.h"
@@ -25,7 +24,6 @@
 #include "libs/helper_protocol/QuelboHelperTerminalTypes.h"
 #include "apps/quelbo/project/QuelboCloudServiceLink.h"
 #include "apps/quelbo/project/QuelboProjectDiagnostic.h"
-#include "apps/quelbo/project/QuelboProjectSettingsTypes.h"
 #include "apps/quelbo/project/QuelboProjectSnapshot.h"
 #include "apps/quelbo/project/QuelboProjectTask.h"
 #include "apps/quelbo/project/QuelboRunConfiguration.h"
@@ -111,9 +109,7 @@ public:
     struct DocumentState {
         QList<QUrl> openFiles;                 // tabs in order, each file once
         std::optional<QUrl> selectedFileURL;   // as it was opened, not standardized
-        QList<QUrl> recentFiles;               // standardized, newest first, at most 20
         bool isDirty = false;
-        std::optional<QuelboNavigationPaletteMode> navigationPaletteMode;
         // Keyed by standardized path.
         QHash<QString, QuelboDocumentKind> documentKinds;
         QHash<QString, FileStamp> knownModificationDates;
@@ -125,11 +121,6 @@ public:
         std::optional<QUrl> reloadDiscardConfirmationURL;
         // Stamp of the newest open request; a pending open runs only while it matches.
         qint64 fileSelectionGeneration = 0;
-    };
-
-    struct NavigationState {
-        QList<QuelboNavigationLocation> backStack;    // newest last, at most 50
-        QList<QuelboNavigationLocation> forwardStack; // newest last, at most 50
     };
 
     using LayoutState = QuelboLayoutModel::State;
@@ -159,13 +150,6 @@ public:
     using RunState = QuelboRunModel::State;
 
     using ResultsState = QuelboToolResultsModel::State;
-
-    struct ProjectState {
-        std::optional<QString> errorMessage;
-        bool projectSettingsPresented = false;
-        QuelboProjectSettingsSection projectSettingsInitialSection = QuelboProjectSettingsSection::interpreter;
-        bool cloneRepositoryPresented = false;
-    };
 
     // The surfaces that can own a Helper terminal session, in stopping order.
     static const QList<QuelboResultsSurface> terminalSessionSurfaces;
@@ -202,9 +186,13 @@ public:
     QuelboLayoutModel &layoutModel() const { return *layoutModel_; }
     // The project's bookmarks and breakpoints.
     QuelboBookmarksModel &bookmarksModel() const { return *bookmarksModel_; }
+    // The recent files, Back and Forward, and the navigation palette.
+    QuelboNavigationModel &navigationModel() const { return *navigationModel_; }
+    // The settings and clone dialogs, what the settings dialog reads and
+    // saves, and the toolbar's run configuration.
+    QuelboProjectSettingsModel &projectSettingsModel() const { return *projectSettingsModel_; }
 
     const DocumentState &documents() const { return documents_; }
-    const NavigationState &navigation() const { return navigation_; }
     const LayoutState &layout() const { return layoutModel_->state(); }
     const EditorState &editor() const { return editor_; }
     const TreeState &tree() const { return tree_; }
@@ -212,15 +200,14 @@ public:
     const GitState &git() const { return gitModel_.state(); }
     const RunState &run() const { return runModel_.state(); }
     const ResultsState &results() const { return toolResults_.state(); }
-    const ProjectState &project() const { return project_; }
+    // The message of the window's error alert, while it shows.
+    const std::optional<QString> &errorMessage() const { return errorMessage_; }
 
     void publish() { Q_EMIT changed(); }
 
     void setErrorMessage(const std::optional<QString> &message);
     void setSearchText(const QString &text);
-    void setNavigationPaletteMode(const std::optional<QuelboNavigationPaletteMode> &mode);
     void setEditorStatus(const QuelboEditorCaretStatus &status);
-    void setUsesCurrentSelectedFileRunConfiguration(bool uses);
     // The run orchestration, which starts and stops the results surfaces'
     // Helper terminal sessions; it attaches itself after the model is made.
     void setTerminalSessionDriver(QuelboTerminalSessionDriver *driver) { services_.terminalSessions = driver; }
@@ -262,26 +249,10 @@ public:
     QList<QuelboFileNode> filteredRoots() const;
     std::optional<QList<QuelboFileNode>> loadChildren(const QUrl &folder);
 
-    // ---- Toolbar run configurations -----------------------------------------
-    QString activeRunConfigurationName() const;
-    QString runTargetName() const;
-    bool canRunActiveConfiguration() const;
-    void selectRunConfiguration(const QString &id);
-    void refreshToolbarRunConfigurations();
-
-    // ---- Navigation: recent files, Back and Forward ---------------------------
-    std::optional<QuelboNavigationLocation> currentNavigationLocation() const;
-    void navigateBack();
-    void navigateForward();
-    void openNavigationLocation(const QuelboNavigationLocation &location);
-    void persistNavigationState();
-    QList<QuelboNavigationLocation> navigationLocations(const std::optional<QString> &json) const;
-
     // ---- Documents and tabs ---------------------------------------------------
     QString relativePath(const QUrl &fileURL) const;
     QuelboDocumentKind documentKind(const std::optional<QUrl> &fileURL) const;
     void recordDocumentKind(const QUrl &fileURL);
-    void noteRecentFile(const QUrl &fileURL);
     bool fileChangedOnDisk(const QUrl &fileURL) const;
     using Continuation = std::function<void()>;
     void resolveUnsavedChanges(const std::optional<QUrl> &target, Continuation continuation);
@@ -387,20 +358,6 @@ public:
     QFuture<ReplaceOutcome> replaceAllInProject(const QString &query, const QString &replacement,
                                                 const QList<QuelboReplaceTarget> &targets);
 
-    // ---- Project settings -----------------------------------------------------------
-    void presentProjectSettings(QuelboProjectSettingsSection section);
-    void editRunConfigurations();
-    // Closes the settings dialog; its snapshot stays until the next opening.
-    void dismissProjectSettings();
-    // The clone dialog, or the Helper set-up when there is no Helper to clone with.
-    void presentCloneRepository();
-    void dismissCloneRepository();
-    QFuture<QuelboProjectSettingsHelperStatus> refreshHelperStatus();
-    using ProjectSettingsOutcome = std::expected<QuelboProjectSettingsHelperStatus, QuelboProjectSettingsError>;
-    // Makes the environment of the sheet's current choice ready for the editor tools.
-    QFuture<ProjectSettingsOutcome> loadProjectEnvironment(QuelboInterpreterMode mode, const QString &customInterpreterPath);
-    void applyProjectSettings(const QuelboProjectSettingsResult &result);
-
 Q_SIGNALS:
     void changed();
     // Finer signals for views that redraw often.
@@ -410,9 +367,13 @@ Q_SIGNALS:
 
 private:
     QuelboLayoutModel::Hooks layoutHooks();
-    void restoreNavigationState();
+    QuelboNavigationModel::Hooks navigationHooks();
+    QuelboProjectSettingsModel::Hooks projectSettingsHooks();
     void applyLastAnalysisResult();
     void openFileRequest(const QUrl &fileURL, std::optional<qint64> line);
+    // Opens the file at the place once unsaved changes are settled; only the
+    // newest of several requests opens.
+    void openFileAt(const QUrl &fileURL, std::optional<qint64> line, qint64 column, bool recordHistory);
     void openStep(qint64 generation, const QUrl &fileURL, std::optional<qint64> line, qint64 column,
                   bool recordHistory, Continuation completion);
     void runNextSave();
@@ -448,11 +409,12 @@ private:
     QuelboToolResultsModel toolResults_;
 
     DocumentState documents_;
-    NavigationState navigation_;
+    std::unique_ptr<QuelboNavigationModel> navigationModel_;
     std::unique_ptr<QuelboLayoutModel> layoutModel_;
+    std::unique_ptr<QuelboProjectSettingsModel> projectSettingsModel_;
     EditorState editor_;
     TreeState tree_;
-    ProjectState project_;
+    std::optional<QString> errorMessage_;
 
     Continuation unsavedChangesContinuation_;
     QMetaObject::Connection activationConnection_;
@@ -483,5 +445,4 @@ private:
                               const QString &busyWords, const QString &newText, const QString &toolLabel,
                               const std::optional<QString> &unchangedStatus);
     void finishEditorTransform(const QString &status);
-    QuelboProjectSettingsHelperStatus settingsStatus(const QuelboProjectSnapshot &snapshot) const;
 };

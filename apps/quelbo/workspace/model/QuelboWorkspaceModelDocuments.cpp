@@ -1,4 +1,4 @@
-// Documents and tabs, recent files, Back and Forward, and opening files.
+// Documents and tabs, and opening files.
 #include "QuelboWorkspaceModel.h"
 
 #include "QuelboActiveEditor.h"
@@ -7,33 +7,20 @@
 #include "apps/quelbo/foundation/QuelboEditorSettings.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QPointer>
 #include <QStringDecoder>
 #include <QTimer>
 
 #include <sys/stat.h>
 
-using Key = QuelboWorkspaceWindowStateStore::Key;
-
 namespace {
-
-constexpr qsizetype maximumRecentFiles = 20;
-constexpr qsizetype maximumNavigationEntries = 50;
 
 QString keyOf(const QUrl &url) { return QuelboTextUtil::standardizedPath(url); }
 
 bool sameFile(const std::optional<QUrl> &a, const QUrl &b) { return a && keyOf(*a) == keyOf(b); }
-
-void keepNewest(QList<QuelboNavigationLocation> &stack)
-{
-    if (stack.size() > maximumNavigationEntries)
-        stack.remove(0, stack.size() - maximumNavigationEntries);
-}
 
 } // namespace
 
@@ -76,15 +63,6 @@ void QuelboWorkspaceModel::recordDocumentKind(const QUrl &fileURL)
     documents_.documentKinds.insert(key, decoder.hasError() ? QuelboDocumentKind::binary : QuelboDocumentKind::text);
 }
 
-void QuelboWorkspaceModel::noteRecentFile(const QUrl &fileURL)
-{
-    const QString key = keyOf(fileURL);
-    documents_.recentFiles.removeIf([&key](const QUrl &url) { return keyOf(url) == key; });
-    documents_.recentFiles.prepend(QUrl::fromLocalFile(key));
-    if (documents_.recentFiles.size() > maximumRecentFiles)
-        documents_.recentFiles.resize(maximumRecentFiles);
-}
-
 std::optional<QuelboWorkspaceModel::FileStamp> QuelboWorkspaceModel::FileStamp::of(const QString &path)
 {
     struct stat info {};
@@ -115,100 +93,13 @@ void QuelboWorkspaceModel::recordModificationDate(const QUrl &fileURL)
 
 // ---- Navigation ------------------------------------------------------------------
 
-std::optional<QuelboNavigationLocation> QuelboWorkspaceModel::currentNavigationLocation() const
+QuelboNavigationModel::Hooks QuelboWorkspaceModel::navigationHooks()
 {
-    if (!documents_.selectedFileURL)
-        return std::nullopt;
-    return QuelboNavigationLocation{relativePath(*documents_.selectedFileURL), std::max<qint64>(editor_.editorStatus.line, 1),
-                                    std::max<qint64>(editor_.editorStatus.column, 1)};
-}
-
-QList<QuelboNavigationLocation> QuelboWorkspaceModel::navigationLocations(const std::optional<QString> &json) const
-{
-    if (!json)
-        return {};
-    const QJsonDocument document = QJsonDocument::fromJson(json->toUtf8());
-    if (!document.isArray())
-        return {};
-    auto decoded = QuelboNavigationLocation::listFromJson(document.array());
-    if (!decoded)
-        return {};
-    QList<QuelboNavigationLocation> kept;
-    for (const QuelboNavigationLocation &location : *decoded) {
-        if (QFileInfo::exists(projectURL_.toLocalFile() + u'/' + location.relativePath))
-            kept.append(location);
-    }
-    return kept;
-}
-
-void QuelboWorkspaceModel::restoreNavigationState()
-{
-    documents_.recentFiles.clear();
-    for (const QuelboNavigationLocation &location : navigationLocations(workspaceState_->string(Key::recentFiles))) {
-        const QUrl url = QuelboTextUtil::standardizedFileUrl(QUrl::fromLocalFile(projectURL_.toLocalFile() + u'/' + location.relativePath));
-        if (QFileInfo::exists(url.toLocalFile()))
-            documents_.recentFiles.append(url);
-    }
-    navigation_.backStack = navigationLocations(workspaceState_->string(Key::navigationBack));
-    navigation_.forwardStack = navigationLocations(workspaceState_->string(Key::navigationForward));
-}
-
-void QuelboWorkspaceModel::persistNavigationState()
-{
-    QList<QuelboNavigationLocation> recent;
-    for (const QUrl &url : std::as_const(documents_.recentFiles))
-        recent.append({relativePath(url), 1, 1});
-    const auto text = [](const QList<QuelboNavigationLocation> &locations) {
-        return std::optional(QString::fromUtf8(
-            QJsonDocument(QuelboNavigationLocation::listToJson(locations)).toJson(QJsonDocument::Compact)));
-    };
-    workspaceState_->setStrings({{Key::recentFiles, text(recent)},
-                                 {Key::navigationBack, text(navigation_.backStack)},
-                                 {Key::navigationForward, text(navigation_.forwardStack)}});
-}
-
-void QuelboWorkspaceModel::navigateBack()
-{
-    if (navigation_.backStack.isEmpty())
-        return;
-    const QuelboNavigationLocation target = navigation_.backStack.takeLast();
-    if (auto current = currentNavigationLocation()) {
-        navigation_.forwardStack.append(*current);
-        keepNewest(navigation_.forwardStack);
-    }
-    persistNavigationState();
-    openNavigationLocation(target);
-}
-
-void QuelboWorkspaceModel::navigateForward()
-{
-    if (navigation_.forwardStack.isEmpty())
-        return;
-    const QuelboNavigationLocation target = navigation_.forwardStack.takeLast();
-    if (auto current = currentNavigationLocation()) {
-        navigation_.backStack.append(*current);
-        keepNewest(navigation_.backStack);
-    }
-    persistNavigationState();
-    openNavigationLocation(target);
-}
-
-void QuelboWorkspaceModel::openNavigationLocation(const QuelboNavigationLocation &location)
-{
-    const QUrl url = QuelboTextUtil::standardizedFileUrl(QUrl::fromLocalFile(projectURL_.toLocalFile() + u'/' + location.relativePath));
-    if (!QFileInfo::exists(url.toLocalFile()))
-        return;
-    const qint64 generation = ++documents_.fileSelectionGeneration;
-    const QPointer<QuelboWorkspaceModel> self(this);
-    Continuation continuation = [self, generation, url, location] {
-        if (self)
-            self->openStep(generation, url, location.line, location.column, false, {});
-    };
-    if (documents_.isDirty && !autoSaveEnabled() && sameFile(documents_.selectedFileURL, url)) {
-        continuation();
-        return;
-    }
-    resolveUnsavedChanges(url, std::move(continuation));
+    QuelboNavigationModel::Hooks hooks;
+    hooks.selectedFile = [this] { return documents_.selectedFileURL; };
+    hooks.caret = [this] { return editor_.editorStatus; };
+    hooks.openFile = [this](const QUrl &fileURL, qint64 line, qint64 column) { openFileAt(fileURL, line, column, false); };
+    return hooks;
 }
 
 // ---- The open step ---------------------------------------------------------------
@@ -219,17 +110,8 @@ void QuelboWorkspaceModel::openStep(qint64 generation, const QUrl &fileURL, std:
     // Of several quick requests only the newest opens.
     if (generation != documents_.fileSelectionGeneration)
         return;
-    const QString target = relativePath(fileURL);
-    if (recordHistory) {
-        if (auto current = currentNavigationLocation()) {
-            const QuelboNavigationLocation destination{target, line.value_or(1), 1};
-            if (*current != destination) {
-                navigation_.backStack.append(*current);
-                keepNewest(navigation_.backStack);
-                navigation_.forwardStack.clear();
-            }
-        }
-    }
+    // Recorded while the file left is still the selected one.
+    navigationModel_->recordOpening(fileURL, line, recordHistory);
     const QString key = keyOf(fileURL);
     if (std::none_of(documents_.openFiles.cbegin(), documents_.openFiles.cend(),
                      [&key](const QUrl &url) { return keyOf(url) == key; }))
@@ -237,7 +119,6 @@ void QuelboWorkspaceModel::openStep(qint64 generation, const QUrl &fileURL, std:
     const bool selectionChanged = !sameFile(documents_.selectedFileURL, fileURL);
     recordDocumentKind(fileURL);
     documents_.selectedFileURL = fileURL;
-    noteRecentFile(fileURL);
     if (selectionChanged)
         documents_.isDirty = false;
     Q_EMIT changed();
@@ -246,7 +127,6 @@ void QuelboWorkspaceModel::openStep(qint64 generation, const QUrl &fileURL, std:
     QuelboAppFolders::writeMCPState(projectURL_, fileURL);
     if (line)
         editorBridge_->reveal(fileURL, *line, std::max<qint64>(column, 1));
-    persistNavigationState();
     if (completion)
         completion();
 }
@@ -254,11 +134,16 @@ void QuelboWorkspaceModel::openStep(qint64 generation, const QUrl &fileURL, std:
 void QuelboWorkspaceModel::openFileRequest(const QUrl &fileURL, std::optional<qint64> line)
 {
     gitModel_.hideComparisons();
+    openFileAt(fileURL, line, 1, true);
+}
+
+void QuelboWorkspaceModel::openFileAt(const QUrl &fileURL, std::optional<qint64> line, qint64 column, bool recordHistory)
+{
     const qint64 generation = ++documents_.fileSelectionGeneration;
     const QPointer<QuelboWorkspaceModel> self(this);
-    Continuation continuation = [self, generation, fileURL, line] {
+    Continuation continuation = [self, generation, fileURL, line, column, recordHistory] {
         if (self)
-            self->openStep(generation, fileURL, line, 1, true, {});
+            self->openStep(generation, fileURL, line, column, recordHistory, {});
     };
     // A jump inside the file being edited needs no confirmation.
     if (documents_.isDirty && !autoSaveEnabled() && sameFile(documents_.selectedFileURL, fileURL)) {

@@ -206,7 +206,7 @@ void QuelboNavigationPalette::loadItems()
     }
     case QuelboNavigationPaletteMode::recent: {
         QList<QuelboNavigationPaletteItem> items;
-        for (const QUrl &file : model.documents().recentFiles)
+        for (const QUrl &file : model.navigationModel().state().recentFiles)
             items.append(QuelboNavigationPaletteItem::file(file, project));
         itemsLoaded(std::move(items));
         return;
@@ -297,7 +297,7 @@ void QuelboNavigationPalette::open(const QuelboNavigationPaletteItem &item)
         model->openFile(item.url);
     // Closing the palette deletes it.
     if (model)
-        model->setNavigationPaletteMode(std::nullopt);
+        model->navigationModel().setPaletteMode(std::nullopt);
 }
 
 bool QuelboNavigationPalette::eventFilter(QObject *watched, QEvent *event)
@@ -317,7 +317,7 @@ bool QuelboNavigationPalette::eventFilter(QObject *watched, QEvent *event)
     }
     if (key->key() == Qt::Key_Escape && (watched == field_ || isAncestorOf(qobject_cast<QWidget *>(watched)))) {
         if (model_)
-            model_->setNavigationPaletteMode(std::nullopt);
+            model_->navigationModel().setPaletteMode(std::nullopt);
         return true;
     }
     return false;

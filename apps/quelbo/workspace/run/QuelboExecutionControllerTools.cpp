@@ -101,7 +101,7 @@ QFuture<void> QuelboExecutionController::refreshPackageEnvironment()
                                   if (!current())
                                       return;
                                   self->model_.helperStatus().publishSnapshot(
-                                      snapshot, self->model_.project().projectSettingsPresented);
+                                      snapshot, self->model_.projectSettingsModel().state().projectSettingsPresented);
                                   promise->finish();
                               });
         store.refreshSnapshot(status, environment, QuelboEmbeddedPython::projectStoreRuntime());

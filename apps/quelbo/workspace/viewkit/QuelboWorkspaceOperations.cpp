@@ -30,17 +30,17 @@ Environment environment(QuelboWorkspaceModel &model)
 
 QString projectSettingsSection(const QuelboWorkspaceModel &model)
 {
-    return model.project().projectSettingsInitialSection == QuelboProjectSettingsSection::run
+    return model.projectSettingsModel().state().projectSettingsInitialSection == QuelboProjectSettingsSection::run
                ? QStringLiteral("run")
                : QStringLiteral("interpreter");
 }
 
 void showProjectSettings(QuelboWorkspaceModel &model)
 {
-    model.presentProjectSettings(QuelboProjectSettingsSection::interpreter);
+    model.projectSettingsModel().presentProjectSettings(QuelboProjectSettingsSection::interpreter);
 }
 
-void editRunConfigurations(QuelboWorkspaceModel &model) { model.editRunConfigurations(); }
+void editRunConfigurations(QuelboWorkspaceModel &model) { model.projectSettingsModel().editRunConfigurations(); }
 
 void presentHelperSetup(QuelboWorkspaceModel &model, const QString &requiredVersion)
 {
@@ -49,7 +49,7 @@ void presentHelperSetup(QuelboWorkspaceModel &model, const QString &requiredVers
 
 void presentCloneRepository(QuelboWorkspaceModel &model)
 {
-    model.presentCloneRepository();
+    model.projectSettingsModel().presentCloneRepository();
 }
 
 void prepareProjectEnvironment(QuelboWorkspaceModel &model)
@@ -67,7 +67,7 @@ void createPythonFile(QuelboWorkspaceModel &model) { model.fileOperations().crea
 
 bool canRunActiveConfiguration(QuelboWorkspaceModel &model)
 {
-    return execution(model) && model.canRunActiveConfiguration();
+    return execution(model) && model.projectSettingsModel().canRunActiveConfiguration();
 }
 
 bool hasActiveExecution(QuelboWorkspaceModel &model)

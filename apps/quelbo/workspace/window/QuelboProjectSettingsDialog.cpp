@@ -18,7 +18,7 @@ namespace {
 // opening reads the environment again.
 void closeForgettingSnapshot(QuelboWorkspaceModel &model)
 {
-    model.dismissProjectSettings();
+    model.projectSettingsModel().dismissProjectSettings();
     model.helperStatus().setSettingsSnapshot(std::nullopt);
 }
 
@@ -53,14 +53,14 @@ QuelboProjectSettingsDialog::QuelboProjectSettingsDialog(QuelboWorkspaceModel &m
     column->addStretch(1);
     stack_->addWidget(waiting_);
 
-    connect(&model, &QuelboWorkspaceModel::changed, this, &QuelboProjectSettingsDialog::sync);
+    connect(&model.projectSettingsModel(), &QuelboProjectSettingsModel::changed, this, &QuelboProjectSettingsDialog::sync);
     connect(&model.helperStatus(), &QuelboHelperStatusModel::changed, this, &QuelboProjectSettingsDialog::sync);
     sync();
 }
 
 QuelboProjectSettingsSection QuelboProjectSettingsDialog::initialSection(const QuelboWorkspaceModel &model)
 {
-    return model.project().projectSettingsInitialSection;
+    return model.projectSettingsModel().state().projectSettingsInitialSection;
 }
 
 QuelboProjectSettingsDialogActions QuelboProjectSettingsDialog::actions(QuelboWorkspaceModel &model)

@@ -59,6 +59,7 @@ QuelboToolRail::QuelboToolRail(QuelboWorkspaceModel &model, QWidget *parent)
 {
     refreshOnWorkspaceChanges();
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
+    refreshOn(model.projectSettingsModel(), &QuelboProjectSettingsModel::changed);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 7, 0, 7);
     column_->setSpacing(6);
@@ -91,7 +92,7 @@ void QuelboToolRail::refresh()
     const auto hidden = QuelboWorkspacePanelVisibilityStore::shared().hiddenPanels();
     const auto top = visibleToolWindows(topGroup(), hidden, layout.detachedPanels);
     const auto bottom = visibleToolWindows(bottomGroup(), hidden, layout.detachedPanels);
-    const bool settingsShown = model().project().projectSettingsPresented;
+    const bool settingsShown = model().projectSettingsModel().state().projectSettingsPresented;
     // Rebuilt only when what it shows changed: the window refreshes on every
     // run output chunk, and hiding and showing the buttons each time made the
     // rail flicker under the web editor.

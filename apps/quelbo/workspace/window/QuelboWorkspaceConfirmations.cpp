@@ -73,6 +73,7 @@ QuelboWorkspaceConfirmations::QuelboWorkspaceConfirmations(QuelboWorkspaceModel 
     connect(&model, &QuelboWorkspaceModel::changed, this, later);
     connect(&model.gitModel(), &QuelboGitModel::changed, this, later);
     connect(&model.helperStatus(), &QuelboHelperStatusModel::changed, this, later);
+    connect(&model.projectSettingsModel(), &QuelboProjectSettingsModel::changed, this, later);
 }
 
 QString QuelboWorkspaceConfirmations::title(Alert alert)
@@ -133,7 +134,7 @@ bool QuelboWorkspaceConfirmations::wants(Alert alert) const
     case Alert::saveChanges:
         return m.documents().unsavedChangesConfirmationURL.has_value();
     case Alert::error:
-        return m.project().errorMessage.has_value();
+        return m.errorMessage().has_value();
     }
     return false;
 }
@@ -144,9 +145,9 @@ bool QuelboWorkspaceConfirmations::wants(Dialog sheet) const
     case Dialog::helperOnboarding:
         return model_->helper().helperSetupPresented;
     case Dialog::projectSettings:
-        return model_->project().projectSettingsPresented;
+        return model_->projectSettingsModel().state().projectSettingsPresented;
     case Dialog::cloneRepository:
-        return model_->project().cloneRepositoryPresented;
+        return model_->projectSettingsModel().state().cloneRepositoryPresented;
     }
     return false;
 }
@@ -235,7 +236,7 @@ QDialog *QuelboWorkspaceConfirmations::makeAlert(Alert alert)
         box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         break;
     case Alert::error:
-        box->setText(m.project().errorMessage.value_or(QString()));
+        box->setText(m.errorMessage().value_or(QString()));
         box->setTextFormat(Qt::PlainText);
         box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
         break;
@@ -390,14 +391,14 @@ void QuelboWorkspaceConfirmations::dialogClosed(Dialog sheet)
         m.refreshGitStatus();
         return;
     case Dialog::projectSettings:
-        if (!m.project().projectSettingsPresented)
+        if (!m.projectSettingsModel().state().projectSettingsPresented)
             return;
-        m.dismissProjectSettings();
+        m.projectSettingsModel().dismissProjectSettings();
         return;
     case Dialog::cloneRepository:
-        if (!m.project().cloneRepositoryPresented)
+        if (!m.projectSettingsModel().state().cloneRepositoryPresented)
             return;
-        m.dismissCloneRepository();
+        m.projectSettingsModel().dismissCloneRepository();
         return;
     }
 }

@@ -265,7 +265,7 @@ void QuelboWorkspaceToolbar::refresh()
 
     auto *runChip = static_cast<MenuChip *>(runChip_);
     runChip->setColors(ink());
-    runChip->setText(m.activeRunConfigurationName());
+    runChip->setText(m.projectSettingsModel().activeRunConfigurationName());
     runChip->fill = ink().isDark ? QColor(255, 255, 255, 10) : QColor(0, 0, 0, 10);
     runChip->apply();
 
@@ -328,7 +328,7 @@ void QuelboWorkspaceToolbar::fillRunMenu(QMenu *menu) const
     const bool currentFile = m.run().usesCurrentSelectedFileRunConfiguration;
     QAction *current = menu->addAction(QStringLiteral("Current Selected File"), menu, [weak] {
         if (weak)
-            weak->setUsesCurrentSelectedFileRunConfiguration(true);
+            weak->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(true);
     });
     current->setEnabled(m.isSelectedFilePython());
     if (currentFile)
@@ -341,7 +341,7 @@ void QuelboWorkspaceToolbar::fillRunMenu(QMenu *menu) const
         const QString id = configuration.id;
         QAction *item = menu->addAction(configuration.name, menu, [weak, id] {
             if (weak)
-                weak->selectRunConfiguration(id);
+                weak->projectSettingsModel().selectRunConfiguration(id);
         });
         if (!currentFile && last == configuration.id)
             item->setIcon(QuelboWindowIconButton::menuIcon(QuelboIcon("checkmark"), menu));

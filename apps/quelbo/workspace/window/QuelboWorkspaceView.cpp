@@ -65,6 +65,7 @@ QuelboWorkspaceView::QuelboWorkspaceView(QuelboWorkspaceModel &model, QWidget *p
     refreshOnWorkspaceChanges();
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
+    refreshOn(model.navigationModel(), &QuelboNavigationModel::changed);
     const auto &layout = model.layout();
     sizes_ = {layout.leftColumnWidth, layout.leftSlotSplit, layout.dockHeight, layout.aiColumnWidth};
     git_ = new QuelboGitActionsController(model, this);
@@ -187,7 +188,7 @@ void QuelboWorkspaceView::arrangeRightColumn()
 
 void QuelboWorkspaceView::updatePalette()
 {
-    const auto mode = model().documents().navigationPaletteMode;
+    const auto mode = model().navigationModel().state().paletteMode;
     const std::optional<int> key = mode ? std::optional(int(*mode)) : std::nullopt;
     if (key == paletteMode_)
         return;
@@ -201,7 +202,7 @@ void QuelboWorkspaceView::updatePalette()
     const QPointer<QuelboWorkspaceModel> weak(&model());
     dimmer_ = new Dimmer([weak] {
         if (weak)
-            weak->setNavigationPaletteMode(std::nullopt);
+            weak->navigationModel().setPaletteMode(std::nullopt);
     }, this);
     dimmer_->setGeometry(rect());
     dimmer_->show();

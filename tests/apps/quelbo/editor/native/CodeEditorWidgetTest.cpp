@@ -168,8 +168,8 @@ TEST_F(NativeEditorTest, AFileThatFailsToLoadLeavesAnEmptyReadOnlyViewThatIsNeve
     select(QStringLiteral("bad.py"));
     EXPECT_TRUE(view().text().isEmpty());
     EXPECT_TRUE(view().isReadOnly());
-    ASSERT_TRUE(model->project().errorMessage.has_value());
-    EXPECT_TRUE(model->project().errorMessage->contains(QStringLiteral("bad.py")));
+    ASSERT_TRUE(model->errorMessage().has_value());
+    EXPECT_TRUE(model->errorMessage()->contains(QStringLiteral("bad.py")));
 
     QTest::keyClicks(&view(), QStringLiteral("typed"));
     EXPECT_TRUE(view().text().isEmpty());

@@ -132,7 +132,7 @@ TEST_F(LanguageFeaturesTest, FeatureFlowAsksTheHelperFirstAndFallsBackToTheToolc
         runAndWait([&] { model->editorBridge().performCommand(QStringLiteral("projectQuickDocumentation")); });
         EXPECT_EQ(service->calls, c.calls) << c.name;
         EXPECT_EQ(coordinator().lastLanguageMessage, c.shown) << c.name;
-        EXPECT_EQ(model->project().errorMessage, c.error) << c.name;
+        EXPECT_EQ(model->errorMessage(), c.error) << c.name;
     }
     EXPECT_EQ(service->lastRequest.line, 1);
     EXPECT_EQ(service->lastRequest.column, 3);
@@ -200,7 +200,7 @@ TEST_F(LanguageFeaturesTest, CompletionFlowFillsTheListFromTheFirstUsefulReply)
         runAndWait([&] { QTest::keyClick(&view(), Qt::Key_Space, Qt::ControlModifier); });
         EXPECT_EQ(service->calls, c.calls) << c.name;
         EXPECT_EQ(view().languageCompletionWords, c.words) << c.name;
-        EXPECT_EQ(model->project().errorMessage, c.error) << c.name;
+        EXPECT_EQ(model->errorMessage(), c.error) << c.name;
         EXPECT_TRUE(view().isCompletionVisible()) << c.name;
         QTest::keyClick(&view(), Qt::Key_Escape);
     }

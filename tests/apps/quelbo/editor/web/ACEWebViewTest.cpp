@@ -86,7 +86,7 @@ TEST_F(ACEWebViewTest, LoadsTheSelectedFileWithItsModeAndReportsTheLoad)
     EXPECT_EQ(page(QStringLiteral("ace.edit('editor').session.getMode().$id")).toString(), "ace/mode/python");
     EXPECT_EQ(model->editor().dirtyTracker.persistedContents.value(url.toLocalFile()), "def main():\n    return 1\n")
         << "the model knows the loaded text";
-    EXPECT_FALSE(model->project().errorMessage.has_value());
+    EXPECT_FALSE(model->errorMessage().has_value());
     EXPECT_EQ(model->editorBridge().coordinator(), view->coordinator()) << "the coordinator joins the bridge";
     auto text = await(model->editorBridge().currentText());
     ASSERT_TRUE(text.has_value());
@@ -371,8 +371,8 @@ TEST_F(ACEWebViewTest, AnUnreadableFileLeavesAnEmptyEditorThatCannotBeSaved)
     view->show();
     QSignalSpy failed(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFailed);
     ASSERT_TRUE(failed.wait(60000));
-    ASSERT_TRUE(model->project().errorMessage.has_value());
-    EXPECT_EQ(*model->project().errorMessage, QStringLiteral("The file \u201cmissing.py\u201d couldn\u2019t be opened. No such file or directory"));
+    ASSERT_TRUE(model->errorMessage().has_value());
+    EXPECT_EQ(*model->errorMessage(), QStringLiteral("The file \u201cmissing.py\u201d couldn\u2019t be opened. No such file or directory"));
     EXPECT_EQ(editorText(), "") << "never the previous file's text";
     EXPECT_TRUE(page(QStringLiteral("ace.edit('editor').getReadOnly()")).toBool());
     auto content = await(model->editorBridge().currentText());
@@ -385,7 +385,7 @@ TEST_F(ACEWebViewTest, AnUnreadableFileLeavesAnEmptyEditorThatCannotBeSaved)
     model->setErrorMessage(std::nullopt);
     model->publish();
     QTest::qWait(100);
-    EXPECT_FALSE(model->project().errorMessage.has_value()) << "asking again for the same file does not retry";
+    EXPECT_FALSE(model->errorMessage().has_value()) << "asking again for the same file does not retry";
 }
 
 TEST_F(ACEWebViewTest, AppearancePushesACopyOfTheSettings)

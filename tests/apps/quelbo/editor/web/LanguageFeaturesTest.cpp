@@ -146,7 +146,7 @@ TEST_F(EditorModelTest, ARenameWhoseSaveFailsAsksNothing)
     QSignalSpy revisions(model.get(), &QuelboWorkspaceModel::editorRevisionChanged);
     coordinator.runProjectLanguageRequest(request);
     EXPECT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, 10000));
-    EXPECT_TRUE(model->project().errorMessage.has_value()) << "the failed save is reported";
+    EXPECT_TRUE(model->errorMessage().has_value()) << "the failed save is reported";
     EXPECT_EQ(read("a.py"), "total = 1\n") << "no rename ran over unsaved typing";
     EXPECT_TRUE(model->documents().isDirty);
 }
@@ -164,8 +164,8 @@ TEST_F(EditorModelTest, DefinitionsOpenAtLineOneOrMore)
     found.definitions = {{target.toLocalFile(), std::nullopt, 0, 4}};
     coordinator.presentLanguageResult(request, found);
     EXPECT_TRUE(QTest::qWaitFor([&] { return model->documents().selectedFileURL == target; }, 10000));
-    ASSERT_TRUE(model->currentNavigationLocation().has_value());
-    EXPECT_EQ(model->currentNavigationLocation()->line, 1);
+    ASSERT_TRUE(model->navigationModel().currentLocation().has_value());
+    EXPECT_EQ(model->navigationModel().currentLocation()->line, 1);
 
     openInModel(first);
     request.fileURL = target; // an answer for a file no longer shown

@@ -548,7 +548,7 @@ TEST_F(MenuBarTest, RunItemsFollowTheFileAndTheHelper)
         EXPECT_EQ(item({"Run", "Debugging Actions", "Restart Debugger"})->isEnabled(), c.helper && QString(c.file).endsWith(".py"));
     }
     // The configuration items name the active configuration.
-    EXPECT_TRUE(commands->item({"Run", QString::fromUtf8("Run \u201C") + model->activeRunConfigurationName() + QString::fromUtf8("\u201D")}));
+    EXPECT_TRUE(commands->item({"Run", QString::fromUtf8("Run \u201C") + model->projectSettingsModel().activeRunConfigurationName() + QString::fromUtf8("\u201D")}));
     // Stepping needs a paused debugger.
     for (const QString &title : QStringList{"Step Over", "Step Into", "Step Out", "Run to Cursor", "Resume Program", "Evaluate Expression\u2026"})
         EXPECT_FALSE(item({"Run", "Debugging Actions", title})->isEnabled()) << title.toStdString();
@@ -626,7 +626,7 @@ TEST_F(MenuBarTest, PullRefusesWithUnsavedChangesAndFetchDoesNot)
     setHelper(true, QStringLiteral("0.5.0"));
     model->setSelectedDocumentDirty(true);
     item({"Git", "Pull"})->trigger();
-    EXPECT_EQ(model->project().errorMessage, "Save the active file before changing the Git working tree.");
+    EXPECT_EQ(model->errorMessage(), "Save the active file before changing the Git working tree.");
     EXPECT_FALSE(model->git().gitOperationInProgress);
 }
 
@@ -711,13 +711,13 @@ TEST_F(MenuBarTest, NavigateItemsFollowTheirHistories)
     EXPECT_TRUE(item({"Navigate", "Back"})->isEnabled());
     EXPECT_FALSE(item({"Navigate", "Forward"})->isEnabled());
     item({"Navigate", "Recent Files\u2026"})->trigger();
-    EXPECT_EQ(model->documents().navigationPaletteMode, QuelboNavigationPaletteMode::recent);
+    EXPECT_EQ(model->navigationModel().state().paletteMode, QuelboNavigationPaletteMode::recent);
 
     select({"notes.md"}, "notes.md");
     FakeWebCoordinator web;
     model->editorBridge().attach(&web);
     item({"Navigate", "Find References"})->trigger();
-    EXPECT_EQ(model->project().errorMessage, "Select a Python file and place the cursor on a symbol first.");
+    EXPECT_EQ(model->errorMessage(), "Select a Python file and place the cursor on a symbol first.");
     EXPECT_TRUE(web.scripts.isEmpty());
 }
 

@@ -291,9 +291,9 @@ TEST_F(QuitTest, AFailedSaveKeepsTheWindowOpenAndStopsTheQuit)
             QTRY_VERIFY(confirmations(*window).shown(Alert::saveChanges));
             ASSERT_TRUE(confirmations(*window).press(Alert::saveChanges, QStringLiteral("Save")));
         }
-        QTRY_VERIFY(window->model().project().errorMessage);
-        EXPECT_TRUE(window->model().project().errorMessage->startsWith(QStringLiteral("The file \u201cmod.py\u201d couldn\u2019t be saved")))
-            << window->model().project().errorMessage->toStdString();
+        QTRY_VERIFY(window->model().errorMessage());
+        EXPECT_TRUE(window->model().errorMessage()->startsWith(QStringLiteral("The file \u201cmod.py\u201d couldn\u2019t be saved")))
+            << window->model().errorMessage()->toStdString();
         QTest::qWait(100);
         EXPECT_TRUE(window->isVisible());
         EXPECT_TRUE(window->model().documents().isDirty);

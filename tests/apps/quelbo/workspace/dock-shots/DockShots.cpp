@@ -73,7 +73,7 @@ int main(int argc, char **argv)
     configuration.name = QStringLiteral("main.py");
     configuration.scriptRelativePath = QStringLiteral("main.py");
     model->projectStore().setRunConfigurations({configuration}, QStringLiteral("main"));
-    model->setUsesCurrentSelectedFileRunConfiguration(false);
+    model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(false);
 
     model->layoutModel().setPanelSizes(216, 240, 290, 206);
     QuelboProjectWindow window(model);
@@ -148,7 +148,7 @@ int main(int argc, char **argv)
     const QUrl forecast = QUrl::fromLocalFile(project + "/forecast.py");
     model->openFile(forecast);
     settle(1500);
-    model->setUsesCurrentSelectedFileRunConfiguration(true);
+    model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(true);
     model->bookmarksModel().toggleBreakpoint(forecast, 4);
     model->layoutModel().dockPanel(QuelboResultsSurface::debug);
     settle(500);

@@ -48,7 +48,7 @@ protected:
         configuration.name = name;
         configuration.scriptRelativePath = name;
         model->projectStore().setRunConfigurations({configuration}, QStringLiteral("script"));
-        model->setUsesCurrentSelectedFileRunConfiguration(false);
+        model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(false);
         return execution;
     }
     // Sets the run state as the orchestration does and announces it.

@@ -125,7 +125,7 @@ TEST_F(ModelActionsTest, ProblemNavigationStepsAcrossFilesAndWraps)
     auto model = makeModel();
     attachEditor(*model, QString());
     model->goToAdjacentDiagnostic(true);
-    EXPECT_EQ(model->project().errorMessage, QStringLiteral("No project diagnostics are available."));
+    EXPECT_EQ(model->errorMessage(), QStringLiteral("No project diagnostics are available."));
     model->setErrorMessage(std::nullopt);
 
     const QString a = file("a.py");

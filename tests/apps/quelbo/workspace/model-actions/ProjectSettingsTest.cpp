@@ -56,9 +56,9 @@ TEST_F(ModelActionsTest, TheDialogOpensOnItsSectionWithoutASnapshot)
 {
     auto model = makeModel();
     model->helperStatus().setSettingsSnapshot(QuelboProjectSnapshot{});
-    model->editRunConfigurations();
-    EXPECT_TRUE(model->project().projectSettingsPresented);
-    EXPECT_EQ(model->project().projectSettingsInitialSection, QuelboProjectSettingsSection::run);
+    model->projectSettingsModel().editRunConfigurations();
+    EXPECT_TRUE(model->projectSettingsModel().state().projectSettingsPresented);
+    EXPECT_EQ(model->projectSettingsModel().state().projectSettingsInitialSection, QuelboProjectSettingsSection::run);
     EXPECT_FALSE(model->helper().projectSettingsSnapshot);
 }
 
@@ -66,15 +66,15 @@ TEST_F(ModelActionsTest, AHelperWithoutAuthenticationIsNotReady)
 {
     fake.route("GET", "/v1/status", FakeHelper::Response{200, R"({"ok":true,"version":"0.9.0"})"});
     auto model = makeModel();
-    model->presentProjectSettings(QuelboProjectSettingsSection::interpreter);
-    const auto status = await(model->refreshHelperStatus());
+    model->projectSettingsModel().presentProjectSettings(QuelboProjectSettingsSection::interpreter);
+    const auto status = await(model->projectSettingsModel().refreshHelperStatus());
     EXPECT_FALSE(status.available);
     EXPECT_FALSE(model->helper().helperAvailable);
     EXPECT_TRUE(model->helper().helperStatusChecked);
     ASSERT_TRUE(model->helper().projectSettingsSnapshot);
     EXPECT_EQ(model->helper().projectNeedSnapshot->projectName, model->helper().projectSettingsSnapshot->projectName);
 
-    const auto prepared = await(model->loadProjectEnvironment(QuelboInterpreterMode::helperVirtualEnvironment, QString()));
+    const auto prepared = await(model->projectSettingsModel().loadProjectEnvironment(QuelboInterpreterMode::helperVirtualEnvironment, QString()));
     ASSERT_FALSE(prepared.has_value());
     EXPECT_EQ(prepared.error().domain, QStringLiteral("QuelboProjectSettings"));
     EXPECT_EQ(prepared.error().code, 2);
@@ -87,7 +87,7 @@ TEST_F(ModelActionsTest, ApplyingSavesEveryChoiceAndClosesTheDialog)
 {
     write("first.py", "");
     auto model = makeModel();
-    model->presentProjectSettings(QuelboProjectSettingsSection::tasks);
+    model->projectSettingsModel().presentProjectSettings(QuelboProjectSettingsSection::tasks);
     model->helperStatus().reportStatus(model->helper().helperAvailable);
     QuelboProjectSettingsResult result;
     result.interpreterMode = model->projectStore().project.interpreterMode; // unchanged
@@ -96,9 +96,9 @@ TEST_F(ModelActionsTest, ApplyingSavesEveryChoiceAndClosesTheDialog)
     result.languageServerEnabled = false;
     result.runConfigurations = {configuration(QStringLiteral("first")), configuration(QStringLiteral("second"))};
     result.activeRunConfigurationID = QStringLiteral("missing");
-    model->applyProjectSettings(result);
+    model->projectSettingsModel().applyProjectSettings(result);
 
-    EXPECT_FALSE(model->project().projectSettingsPresented);
+    EXPECT_FALSE(model->projectSettingsModel().state().projectSettingsPresented);
     EXPECT_FALSE(model->helper().projectSettingsSnapshot);
     EXPECT_FALSE(model->helper().helperStatusChecked);
     EXPECT_TRUE(defaults.boolean(QuelboProjectStore::interpreterModeExplicitDefaultsKey));
@@ -129,7 +129,7 @@ TEST_F(ModelActionsTest, PreparingTheEnvironmentCreatesARealVirtualEnvironment)
     // The project uses its .venv; spaces for a custom path with the custom
     // mode chosen in the sheet: the project .venv is made.
     model->projectStore().project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
-    const auto prepared = await(model->loadProjectEnvironment(QuelboInterpreterMode::custom, QStringLiteral("   ")));
+    const auto prepared = await(model->projectSettingsModel().loadProjectEnvironment(QuelboInterpreterMode::custom, QStringLiteral("   ")));
     ASSERT_TRUE(prepared.has_value()) << prepared.error().description.toStdString();
     EXPECT_TRUE(QFileInfo(file(QStringLiteral(".venv/bin/python"))).isExecutable());
     EXPECT_TRUE(prepared->available);
@@ -147,7 +147,7 @@ TEST_F(ModelActionsTest, PreparingTheEnvironmentCreatesARealVirtualEnvironment)
         EXPECT_TRUE(packages.contains(QLatin1String(tool))) << packages.toStdString();
 
     // The refresh reads the environment the preparation made.
-    const auto refreshed = await(model->refreshHelperStatus());
+    const auto refreshed = await(model->projectSettingsModel().refreshHelperStatus());
     EXPECT_TRUE(refreshed.available);
     EXPECT_TRUE(refreshed.virtualEnvironmentExists);
     model.reset();

@@ -67,7 +67,7 @@ TEST_F(ModelActionsTest, SaveAsMovesTheTabAndLeavesTheOldFile)
     EXPECT_EQ(model->documents().openFiles, (QList<QUrl>{url("b.py"), url("renamed.py"), url("c.py")}));
     EXPECT_EQ(model->documents().selectedFileURL, url("renamed.py"));
     EXPECT_FALSE(model->documents().isDirty);
-    EXPECT_FALSE(model->project().errorMessage);
+    EXPECT_FALSE(model->errorMessage());
     // The saved Python file waits for its analysis; the old path has none.
     EXPECT_TRUE(model->hasPendingSavedFileAnalysis(url("renamed.py")));
     EXPECT_FALSE(model->hasPendingSavedFileAnalysis(url("a.py")));
@@ -99,7 +99,7 @@ TEST_F(ModelActionsTest, SaveAsOntoItselfIsSaveAndTypingKeepsTheTab)
     EXPECT_EQ(read("copy.py"), QByteArray("mine\n"));
     EXPECT_EQ(model->documents().selectedFileURL, url("a.py"));
     EXPECT_TRUE(model->documents().isDirty);
-    EXPECT_EQ(model->project().errorMessage, QStringLiteral("The file changed while Save As was running. A copy was "
+    EXPECT_EQ(model->errorMessage(), QStringLiteral("The file changed while Save As was running. A copy was "
                                                             "written, but the current tab was left unchanged."));
 }
 
@@ -110,7 +110,7 @@ TEST_F(ModelActionsTest, SaveAsRefusesABinaryTab)
     model->saveFileTo(url("blob.txt"));
     waitForSaves(*model);
     EXPECT_FALSE(QFileInfo::exists(file("blob.txt")));
-    EXPECT_EQ(model->project().errorMessage,
+    EXPECT_EQ(model->errorMessage(),
               QStringLiteral("blob.dat is not a text file. Quelbo opens it read-only so saving cannot re-encode and corrupt it."));
 }
 

@@ -233,7 +233,7 @@ TEST_F(BookmarksTest, RecordsFollowTheirFileThroughRenamesAndMovesButNotToTheTra
 
         c.act(*model);
 
-        ASSERT_FALSE(model->project().errorMessage.has_value()) << model->project().errorMessage->toStdString();
+        ASSERT_FALSE(model->errorMessage().has_value()) << model->errorMessage()->toStdString();
         EXPECT_EQ(readable(ids(model->bookmarksModel().bookmarks())), readable(c.ids));
         // The condition travels with its breakpoint.
         for (const auto &breakpoint : model->bookmarksModel().breakpoints()) {

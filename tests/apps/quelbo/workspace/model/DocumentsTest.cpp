@@ -42,8 +42,8 @@ TEST_F(WorkspaceModelTest, TabsRecentFilesAndClosing)
     model->openFile(QUrl::fromLocalFile(projectPath + "/sub/../a.py"));
     EXPECT_EQ(model->documents().openFiles.size(), 3);
     EXPECT_EQ(model->documents().selectedFileURL, QUrl::fromLocalFile(projectPath + "/sub/../a.py"));
-    EXPECT_EQ(model->documents().recentFiles.first(), url("a.py"));
-    EXPECT_EQ(model->documents().recentFiles.size(), 3);
+    EXPECT_EQ(model->navigationModel().state().recentFiles.first(), url("a.py"));
+    EXPECT_EQ(model->navigationModel().state().recentFiles.size(), 3);
 
     model->openFile(url("b.py"));
     model->closeFile(url("b.py"));
@@ -61,9 +61,9 @@ TEST_F(WorkspaceModelTest, TwentyOneRecentFilesKeepTheNewestTwenty)
         write(QStringLiteral("f%1.py").arg(i), "");
         model->openFile(url(QStringLiteral("f%1.py").arg(i)));
     }
-    EXPECT_EQ(model->documents().recentFiles.size(), 20);
-    EXPECT_EQ(model->documents().recentFiles.first(), url("f20.py"));
-    EXPECT_FALSE(model->documents().recentFiles.contains(url("f0.py")));
+    EXPECT_EQ(model->navigationModel().state().recentFiles.size(), 20);
+    EXPECT_EQ(model->navigationModel().state().recentFiles.first(), url("f20.py"));
+    EXPECT_FALSE(model->navigationModel().state().recentFiles.contains(url("f0.py")));
 }
 
 TEST_F(WorkspaceModelTest, UnsavedChangesAskBeforeLeaving)
@@ -140,28 +140,28 @@ TEST_F(WorkspaceModelTest, BackAndForwardSurviveRecreatingTheModel)
         model->openFile(url("a.py"));
         model->setEditorStatus(QuelboEditorCaretStatus{3, 2});
         model->openFile(url("b.py"), 1);
-        EXPECT_EQ(model->navigation().backStack.size(), 1);
+        EXPECT_EQ(model->navigationModel().state().backStack.size(), 1);
     }
     auto model = makeModel();
-    ASSERT_EQ(model->navigation().backStack.size(), 1);
-    EXPECT_EQ(model->navigation().backStack.first(), (QuelboNavigationLocation{QStringLiteral("a.py"), 3, 2}));
-    EXPECT_EQ(model->documents().recentFiles.first(), url("b.py"));
+    ASSERT_EQ(model->navigationModel().state().backStack.size(), 1);
+    EXPECT_EQ(model->navigationModel().state().backStack.first(), (QuelboNavigationLocation{QStringLiteral("a.py"), 3, 2}));
+    EXPECT_EQ(model->navigationModel().state().recentFiles.first(), url("b.py"));
 
     attachEditor(*model, QStringLiteral("b\n"));
     model->openFile(url("b.py"));
     model->setEditorStatus(QuelboEditorCaretStatus{1, 1});
     editor.calls.clear();
-    model->navigateBack();
+    model->navigationModel().navigateBack();
     EXPECT_EQ(model->documents().selectedFileURL, url("a.py"));
     EXPECT_EQ(editor.calls, QStringList{QStringLiteral("reveal a.py:3:2")});
-    EXPECT_EQ(model->navigation().forwardStack.size(), 1);
-    model->navigateForward();
+    EXPECT_EQ(model->navigationModel().state().forwardStack.size(), 1);
+    model->navigationModel().navigateForward();
     EXPECT_EQ(model->documents().selectedFileURL, url("b.py"));
 
     // Entries of deleted files are dropped on restore.
     QFile::remove(file("a.py"));
     auto again = makeModel();
-    EXPECT_TRUE(again->navigation().backStack.isEmpty() || again->navigation().backStack.first().relativePath != "a.py");
+    EXPECT_TRUE(again->navigationModel().state().backStack.isEmpty() || again->navigationModel().state().backStack.first().relativePath != "a.py");
 }
 
 TEST_F(WorkspaceModelTest, BackStackKeepsTheNewestFifty)
@@ -173,9 +173,9 @@ TEST_F(WorkspaceModelTest, BackStackKeepsTheNewestFifty)
         model->setEditorStatus(QuelboEditorCaretStatus{i, 1});
         model->openFile(url("f.py"), i + 100);
     }
-    EXPECT_EQ(model->navigation().backStack.size(), 50);
-    EXPECT_EQ(model->navigation().backStack.last().line, 60);
-    EXPECT_TRUE(model->navigation().forwardStack.isEmpty());
+    EXPECT_EQ(model->navigationModel().state().backStack.size(), 50);
+    EXPECT_EQ(model->navigationModel().state().backStack.last().line, 60);
+    EXPECT_TRUE(model->navigationModel().state().forwardStack.isEmpty());
 }
 
 TEST_F(WorkspaceModelTest, EditorHooksTrackDirtinessAndBreakpoints)

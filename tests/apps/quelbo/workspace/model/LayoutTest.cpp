@@ -124,17 +124,17 @@ TEST_F(WorkspaceModelTest, ToolbarRunConfigurations)
     write("notes.txt", "n");
     write("tool.PY", "print(1)\n");
     auto model = makeModel();
-    EXPECT_EQ(model->activeRunConfigurationName(), QStringLiteral("Current Selected File"));
+    EXPECT_EQ(model->projectSettingsModel().activeRunConfigurationName(), QStringLiteral("Current Selected File"));
     model->openFile(url("notes.txt"));
-    EXPECT_EQ(model->runTargetName(), QStringLiteral("No Python target"));
-    EXPECT_FALSE(model->canRunActiveConfiguration());
+    EXPECT_EQ(model->projectSettingsModel().runTargetName(), QStringLiteral("No Python target"));
+    EXPECT_FALSE(model->projectSettingsModel().canRunActiveConfiguration());
     model->openFile(url("tool.PY"));
-    EXPECT_EQ(model->runTargetName(), QStringLiteral("tool.PY"));
-    EXPECT_TRUE(model->canRunActiveConfiguration());
+    EXPECT_EQ(model->projectSettingsModel().runTargetName(), QStringLiteral("tool.PY"));
+    EXPECT_TRUE(model->projectSettingsModel().canRunActiveConfiguration());
 
-    model->setUsesCurrentSelectedFileRunConfiguration(false);
-    EXPECT_EQ(model->activeRunConfigurationName(), QStringLiteral("Current File"));
-    model->selectRunConfiguration(QStringLiteral("nothing-like-this"));
+    model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(false);
+    EXPECT_EQ(model->projectSettingsModel().activeRunConfigurationName(), QStringLiteral("Current File"));
+    model->projectSettingsModel().selectRunConfiguration(QStringLiteral("nothing-like-this"));
     EXPECT_FALSE(model->run().usesCurrentSelectedFileRunConfiguration);
 
     QuelboRunConfiguration script;
@@ -142,12 +142,12 @@ TEST_F(WorkspaceModelTest, ToolbarRunConfigurations)
     script.name = QStringLiteral("Serve");
     script.scriptPath = file("app/serve.py");
     model->projectStore().setRunConfigurations({script}, QStringLiteral("serve"));
-    model->setUsesCurrentSelectedFileRunConfiguration(true);
-    model->selectRunConfiguration(QStringLiteral("serve"));
+    model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(true);
+    model->projectSettingsModel().selectRunConfiguration(QStringLiteral("serve"));
     EXPECT_FALSE(model->run().usesCurrentSelectedFileRunConfiguration);
-    EXPECT_EQ(model->activeRunConfigurationName(), QStringLiteral("Serve"));
-    EXPECT_EQ(model->runTargetName(), QStringLiteral("serve.py"));
-    model->refreshToolbarRunConfigurations();
+    EXPECT_EQ(model->projectSettingsModel().activeRunConfigurationName(), QStringLiteral("Serve"));
+    EXPECT_EQ(model->projectSettingsModel().runTargetName(), QStringLiteral("serve.py"));
+    model->projectSettingsModel().refreshToolbarRunConfigurations();
     for (const auto &configuration : model->run().toolbarRunConfigurations)
         EXPECT_NE(configuration.id, QStringLiteral("current-editor"));
 }

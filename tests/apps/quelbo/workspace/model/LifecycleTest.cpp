@@ -30,7 +30,7 @@ TEST_F(WorkspaceModelTest, OpensMainBeforeReadmeAndNothingInAnEmptyProject)
     ASSERT_TRUE(model->documents().selectedFileURL);
     EXPECT_EQ(model->documents().selectedFileURL->fileName(), QStringLiteral("main.py"));
     EXPECT_EQ(model->documents().openFiles.size(), 1);
-    EXPECT_EQ(model->documents().recentFiles.first(), url("main.py"));
+    EXPECT_EQ(model->navigationModel().state().recentFiles.first(), url("main.py"));
     EXPECT_FALSE(model->documents().isDirty);
 }
 

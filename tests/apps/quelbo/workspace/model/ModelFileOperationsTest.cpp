@@ -34,7 +34,7 @@ TEST_F(ModelFileOperationsTest, RenamingTheOpenFileMovesItsTabStatesAndEditor)
 
     model->fileOperations().renameProjectItem(url("main.py"), QStringLiteral("app.py"));
 
-    EXPECT_FALSE(model->project().errorMessage.has_value());
+    EXPECT_FALSE(model->errorMessage().has_value());
     EXPECT_EQ(read("app.py"), "print(1)\n");
     EXPECT_FALSE(QFileInfo::exists(file("main.py")));
     EXPECT_EQ(model->documents().selectedFileURL, url("app.py"));

@@ -26,7 +26,7 @@ TEST_F(WorkspaceModelTest, CrLfFileSavesByteExactAndKeepsItsMode)
     EXPECT_EQ(read("run.py"), QByteArray("print('\xc3\xa9')\r\nx = 1\r\n\r\n"));
     EXPECT_FALSE(model->documents().isDirty);
     EXPECT_TRUE(QFileInfo(file("run.py")).permissions() & QFileDevice::ExeOwner);
-    EXPECT_FALSE(model->project().errorMessage);
+    EXPECT_FALSE(model->errorMessage());
 }
 
 TEST_F(WorkspaceModelTest, AnOutsideEditIsDetectedBeforeSaving)
@@ -78,7 +78,7 @@ TEST_F(WorkspaceModelTest, ImagesAndBinariesAreNeverWritten)
     model->saveSelectedFile();
     waitForSaves(*model);
     EXPECT_EQ(read("blob.dat"), QByteArray("\xff\x00\x81", 3));
-    EXPECT_EQ(model->project().errorMessage,
+    EXPECT_EQ(model->errorMessage(),
               QStringLiteral("blob.dat is not a text file. Quelbo opens it read-only so saving cannot re-encode and corrupt it."));
 }
 
@@ -139,6 +139,6 @@ TEST_F(WorkspaceModelTest, NoEditorMeansNothingIsSaved)
     model->openFile(url("a.py"));
     model->saveSelectedFile();
     waitForSaves(*model);
-    EXPECT_EQ(model->project().errorMessage, QStringLiteral("The active editor is not ready. No file was saved."));
+    EXPECT_EQ(model->errorMessage(), QStringLiteral("The active editor is not ready. No file was saved."));
     EXPECT_EQ(read("a.py"), QByteArray("a\n"));
 }

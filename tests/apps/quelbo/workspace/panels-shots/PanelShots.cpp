@@ -62,12 +62,12 @@ int main(int argc, char **argv)
     settle(1200);
     shot(window).save(prefix + "find-results.png");
 
-    model->setNavigationPaletteMode(QuelboNavigationPaletteMode::file);
+    model->navigationModel().setPaletteMode(QuelboNavigationPaletteMode::file);
     settle(800);
     shot(window).save(prefix + "palette.png");
     // The widgets as drawn, beside what the screen shows of them.
     window.grab().save(prefix + "palette-widgets.png");
-    model->setNavigationPaletteMode(std::nullopt);
+    model->navigationModel().setPaletteMode(std::nullopt);
     model->setSearchText(QString());
     settle(300);
     shot(window).save(prefix + "find-idle.png");

@@ -228,7 +228,7 @@ TEST_F(FindPanelTest, FindUsagesWithoutAPythonFileSaysWhatToDo)
     auto model = makeListedModel();
     auto panel = makePanel(*model);
     panel->findUsages();
-    EXPECT_EQ(model->project().errorMessage, QStringLiteral("Select a Python file and place the cursor on a symbol first."));
+    EXPECT_EQ(model->errorMessage(), QStringLiteral("Select a Python file and place the cursor on a symbol first."));
 }
 
 // In the left column's usual width the cards' descriptions wrap instead of

@@ -65,7 +65,7 @@ TEST_F(NavigationPaletteTest, GoToFileInAFiveThousandFileProjectOpensTheChosenFi
     QWidget window;
     window.resize(900, 600);
     window.show();
-    model->setNavigationPaletteMode(QuelboNavigationPaletteMode::file);
+    model->navigationModel().setPaletteMode(QuelboNavigationPaletteMode::file);
     auto *palette = new QuelboNavigationPalette(*model, QuelboNavigationPaletteMode::file, QuelboChromeColors::current(&window), &window);
     palette->show();
     EXPECT_TRUE(palette->loading());
@@ -85,7 +85,7 @@ TEST_F(NavigationPaletteTest, GoToFileInAFiveThousandFileProjectOpensTheChosenFi
     EXPECT_EQ(palette->selectedIndex(), 0);
     QTest::keyClick(palette->field(), Qt::Key_Return);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(model->documents().navigationPaletteMode);
+    EXPECT_FALSE(model->navigationModel().state().paletteMode);
     ASSERT_TRUE(model->documents().selectedFileURL);
     EXPECT_EQ(model->documents().selectedFileURL->fileName(), QStringLiteral("module4242.py"));
 }

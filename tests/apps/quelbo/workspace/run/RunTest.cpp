@@ -230,9 +230,9 @@ TEST_F(RunTest, NothingRunsWithoutAPythonFile)
     execution.runCurrentFile();
     EXPECT_EQ(model->run().output, QStringLiteral("README.md is not a Python file, so there is nothing to run.\n"));
 
-    model->setUsesCurrentSelectedFileRunConfiguration(true);
+    model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(true);
     execution.runActiveConfiguration();
-    EXPECT_EQ(model->project().errorMessage, QStringLiteral("Choose a Python script in the active run configuration."));
+    EXPECT_EQ(model->errorMessage(), QStringLiteral("Choose a Python script in the active run configuration."));
 }
 
 TEST_F(RunTest, TheEditedSelectedFileIsSavedAndItsEditorTextRuns)
@@ -252,7 +252,7 @@ TEST_F(RunTest, TheEditedSelectedFileIsSavedAndItsEditorTextRuns)
     // Another file runs from disk and leaves the selected one alone.
     editor.content = QStringLiteral("print('edited again')\n");
     model->documentTextDidChange(editor.content, url("main.py"));
-    model->setUsesCurrentSelectedFileRunConfiguration(false);
+    model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(false);
     QuelboRunConfiguration other;
     other.id = QStringLiteral("other");
     other.name = QStringLiteral("Other");
@@ -269,7 +269,7 @@ TEST_F(RunTest, AFileThatIsNotUtf8IsRefusedWithItsName)
     write("main.py", "print(1)\n");
     write("latin.py", "print('caf\xe9')\n");
     auto &execution = openSelecting("main.py");
-    model->setUsesCurrentSelectedFileRunConfiguration(false);
+    model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(false);
     QuelboRunConfiguration latin;
     latin.id = QStringLiteral("latin");
     latin.name = QStringLiteral("Latin");

@@ -16,7 +16,7 @@ TEST_F(WithoutHelperTest, HelperFeaturesExplainWhatTheyNeed)
     ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("main.py"); }));
 
     execution.runSelectedFileInConsole();
-    EXPECT_EQ(model->project().errorMessage, QStringLiteral("Start Quelbo Helper before using the project Python Console."));
+    EXPECT_EQ(model->errorMessage(), QStringLiteral("Start Quelbo Helper before using the project Python Console."));
     execution.startTerminalSession(QuelboResultsSurface::terminal, false, std::nullopt, std::nullopt);
     EXPECT_EQ(model->terminalOutput(QuelboResultsSurface::terminal), QStringLiteral("Quelbo Helper is required to start Terminal.\n"));
     EXPECT_FALSE(model->isTerminalRunning(QuelboResultsSurface::terminal));
@@ -25,9 +25,9 @@ TEST_F(WithoutHelperTest, HelperFeaturesExplainWhatTheyNeed)
     EXPECT_EQ(model->results().profilerOutput, QuelboProjectNeed::helper("the Python profiler").message());
     EXPECT_FALSE(model->results().profilerRunning);
 
-    model->presentCloneRepository();
+    model->projectSettingsModel().presentCloneRepository();
     EXPECT_TRUE(model->helper().helperSetupPresented);
-    EXPECT_FALSE(model->project().cloneRepositoryPresented);
+    EXPECT_FALSE(model->projectSettingsModel().state().cloneRepositoryPresented);
 }
 
 TEST_F(WithoutHelperTest, ConsoleVariablesNeedASessionAndOnlyGlobalValuesChange)

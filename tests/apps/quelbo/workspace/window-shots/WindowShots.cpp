@@ -54,10 +54,10 @@ int main(int argc, char **argv)
 
     // The palette and its dimmed layer over the web editor (on a real
     // screen the engine's surface must stay below them).
-    model->setNavigationPaletteMode(QuelboNavigationPaletteMode::file);
+    model->navigationModel().setPaletteMode(QuelboNavigationPaletteMode::file);
     settle(800);
     shot(window).save(prefix + "palette.png");
-    model->setNavigationPaletteMode(std::nullopt);
+    model->navigationModel().setPaletteMode(std::nullopt);
     settle();
 
     model->layoutModel().minimizeResultsSurface();
@@ -111,12 +111,12 @@ int main(int argc, char **argv)
     QuelboWorkspaceSurfaceFactories::shared().projectSettingsView =
         [](QuelboWorkspaceModel &, const QuelboChromeColors &, const QuelboProjectSnapshot &, QuelboProjectSettingsSection,
            const QuelboProjectSettingsDialogActions &, QWidget *) -> QWidget * { return nullptr; };
-    model->presentProjectSettings(QuelboProjectSettingsSection::interpreter);
+    model->projectSettingsModel().presentProjectSettings(QuelboProjectSettingsSection::interpreter);
     settle(800);
     for (QWidget *top : QApplication::topLevelWidgets())
         if (top->isVisible() && top->windowTitle() == QLatin1String("Project Settings"))
             shot(*top).save(prefix + "project-settings-waiting.png");
-    model->dismissProjectSettings();
+    model->projectSettingsModel().dismissProjectSettings();
     settle(300);
 
     // Closing the window with unsaved edits and autoSave off: the question

@@ -245,7 +245,7 @@ TEST_F(WorkspaceWindowTest, SaveChangesAsksOnlyWithoutAutoSave)
     EXPECT_EQ(read("a.py"), QByteArray("auto\n"));
     QCoreApplication::processEvents();
     EXPECT_FALSE(confirmations->shown(Alert::saveChanges));
-    EXPECT_FALSE(model->project().errorMessage);
+    EXPECT_FALSE(model->errorMessage());
 }
 
 TEST_F(WorkspaceWindowTest, FileChangedOnDiskOverwriteWritesTheBufferReloadDiscardsIt)
@@ -299,7 +299,7 @@ TEST_F(WorkspaceWindowTest, ErrorAlertShowsTheMessageAndOkClearsIt)
     EXPECT_EQ(box->text(), QStringLiteral("Something <b>broke</b>"));
     EXPECT_EQ(box->windowTitle(), QStringLiteral("Quelbo"));
     ASSERT_TRUE(view->confirmations()->press(Alert::error, QStringLiteral("OK")));
-    EXPECT_FALSE(model->project().errorMessage);
+    EXPECT_FALSE(model->errorMessage());
     EXPECT_EQ(QuelboWorkspaceConfirmations::message(Alert::saveChanges, std::nullopt),
               QStringLiteral("The open file has unsaved changes. If you don't save, your changes will be lost."));
 }
@@ -335,7 +335,7 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsDialogWaitsForItsSnapshotThenHostsThe
     // The sheet's own close keeps the snapshot.
     sheet->reject();
     QTRY_VERIFY(!view->confirmations()->shown(Dialog::projectSettings));
-    EXPECT_FALSE(model->project().projectSettingsPresented);
+    EXPECT_FALSE(model->projectSettingsModel().state().projectSettingsPresented);
     EXPECT_TRUE(model->helper().projectSettingsSnapshot);
 
     // Every opening reads afresh: the sheet waits again until a snapshot comes.
@@ -354,7 +354,7 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsDialogWaitsForItsSnapshotThenHostsThe
     // Cancel closes it and forgets the snapshot.
     settingsView.actions.cancel();
     QTRY_VERIFY(!view->confirmations()->shown(Dialog::projectSettings));
-    EXPECT_FALSE(model->project().projectSettingsPresented);
+    EXPECT_FALSE(model->projectSettingsModel().state().projectSettingsPresented);
     EXPECT_FALSE(model->helper().projectSettingsSnapshot);
     EXPECT_FALSE(settingsView.actions.openHelperDownload) << "no installer download to offer here";
 }
@@ -379,7 +379,7 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsRequestWithoutASettingsViewShowsNothi
     auto model = makeModel();
     auto view = makeView(*model);
     QuelboWorkspaceOperations::showProjectSettings(*model);
-    QTRY_VERIFY(!model->project().projectSettingsPresented);
+    QTRY_VERIFY(!model->projectSettingsModel().state().projectSettingsPresented);
     EXPECT_FALSE(view->confirmations()->shown(Dialog::projectSettings));
     QuelboWorkspaceSurfaceFactories::shared() = saved;
 }

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "QuelboProjectSettingsError.h"
+
+#include "apps/quelbo/project/QuelboProjectSettingsTypes.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <expected>
+#include <functional>
+#include <optional>
+
+class QuelboHelperClient;
+class QuelboHelperStatusModel;
+class QuelboProjectStore;
+class QuelboRunModel;
+class QuelboSettingsStore;
+struct QuelboProjectSnapshot;
+
+// A project window's settings: whether the settings dialog shows and at
+// which section, whether the clone dialog shows, the reads of the Helper and
+// the project environment the dialog asks for, and the apply of what the
+// user saved; and which run configuration the toolbar runs. The settings
+// live in the project store; the Helper's answers go to the Helper status
+// model and the toolbar's configurations to the run model, which announce
+// them. Its own state is announced with changed(). The selected document
+// and what the window reads again after an apply it asks of the window
+// through its hooks.
+class QuelboProjectSettingsModel : public QObject {
+    Q_OBJECT
+public:
+    struct State {
+        bool projectSettingsPresented = false;
+        QuelboProjectSettingsSection projectSettingsInitialSection = QuelboProjectSettingsSection::interpreter;
+        bool cloneRepositoryPresented = false;
+    };
+
+    struct Hooks {
+        // The selected file when it is a Python file.
+        std::function<std::optional<QUrl>()> selectedPythonFile;
+        // After an apply: what depends on the Helper and the interpreter is read again.
+        std::function<void()> settingsApplied;
+    };
+
+    struct Parts {
+        QuelboProjectStore &projectStore;
+        QuelboSettingsStore &defaults;
+        QuelboHelperClient &helperClient;
+        QuelboHelperStatusModel &helperStatus;
+        QuelboRunModel &runModel;
+    };
+
+    using Outcome = std::expected<QuelboProjectSettingsHelperStatus, QuelboProjectSettingsError>;
+
+    // Runs the toolbar's current selected file unless the project's last
+    // run was a stored configuration.
+    QuelboProjectSettingsModel(const QUrl &projectURL, Parts parts, Hooks hooks, QObject *parent = nullptr);
+
+    const State &state() const { return state_; }
+
+    // ---- The dialogs ---------------------------------------------------------------
+    void presentProjectSettings(QuelboProjectSettingsSection section);
+    void editRunConfigurations();
+    // Closes the settings dialog; its snapshot stays until the next opening.
+    void dismissProjectSettings();
+    // The clone dialog, or the Helper set-up when there is no Helper to clone with.
+    void presentCloneRepository();
+    void dismissCloneRepository();
+
+    // ---- What the settings dialog reads and saves ------------------------------------
+    QFuture<QuelboProjectSettingsHelperStatus> refreshHelperStatus();
+    // Makes the environment of the dialog's current choice ready for the editor tools.
+    QFuture<Outcome> loadProjectEnvironment(QuelboInterpreterMode mode, const QString &customInterpreterPath);
+    // Saves every choice, closes the dialog and has the Helper state read again.
+    void applyProjectSettings(const QuelboProjectSettingsResult &result);
+
+    // ---- The toolbar's run configuration ----------------------------------------------
+    QString activeRunConfigurationName() const;
+    QString runTargetName() const;
+    bool canRunActiveConfiguration() const;
+    // A detected configuration the project does not hold yet joins it.
+    void selectRunConfiguration(const QString &id);
+    void setUsesCurrentSelectedFileRunConfiguration(bool uses);
+    void refreshToolbarRunConfigurations();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QuelboProjectSettingsHelperStatus settingsStatus(const QuelboProjectSnapshot &snapshot) const;
+    bool usesCurrentSelectedFile() const;
+
+    QUrl projectURL_;
+    Parts parts_;
+    Hooks hooks_;
+    State state_;
+};
