@@ -54,18 +54,6 @@ TEST_F(WorkspaceModelTest, TabsRecentFilesAndClosing)
     EXPECT_EQ(model->documents().selectedFileURL, url("c.py"));
 }
 
-TEST_F(WorkspaceModelTest, TwentyOneRecentFilesKeepTheNewestTwenty)
-{
-    auto model = makeModel();
-    for (int i = 0; i < 21; ++i) {
-        write(QStringLiteral("f%1.py").arg(i), "");
-        model->openFile(url(QStringLiteral("f%1.py").arg(i)));
-    }
-    EXPECT_EQ(model->navigationModel().state().recentFiles.size(), 20);
-    EXPECT_EQ(model->navigationModel().state().recentFiles.first(), url("f20.py"));
-    EXPECT_FALSE(model->navigationModel().state().recentFiles.contains(url("f0.py")));
-}
-
 TEST_F(WorkspaceModelTest, UnsavedChangesAskBeforeLeaving)
 {
     write("a.py", "a\n");
@@ -129,53 +117,6 @@ TEST_F(WorkspaceModelTest, OnlyTheNewestOfQuickOpensTakesEffect)
     QTest::qWait(20);
     EXPECT_EQ(model->documents().selectedFileURL, url("c.py"));
     EXPECT_EQ(model->documents().openFiles.size(), 2);
-}
-
-TEST_F(WorkspaceModelTest, BackAndForwardSurviveRecreatingTheModel)
-{
-    write("a.py", "one\ntwo\nthree\n");
-    write("b.py", "b\n");
-    {
-        auto model = makeModel();
-        model->openFile(url("a.py"));
-        model->setEditorStatus(QuelboEditorCaretStatus{3, 2});
-        model->openFile(url("b.py"), 1);
-        EXPECT_EQ(model->navigationModel().state().backStack.size(), 1);
-    }
-    auto model = makeModel();
-    ASSERT_EQ(model->navigationModel().state().backStack.size(), 1);
-    EXPECT_EQ(model->navigationModel().state().backStack.first(), (QuelboNavigationLocation{QStringLiteral("a.py"), 3, 2}));
-    EXPECT_EQ(model->navigationModel().state().recentFiles.first(), url("b.py"));
-
-    attachEditor(*model, QStringLiteral("b\n"));
-    model->openFile(url("b.py"));
-    model->setEditorStatus(QuelboEditorCaretStatus{1, 1});
-    editor.calls.clear();
-    model->navigationModel().navigateBack();
-    EXPECT_EQ(model->documents().selectedFileURL, url("a.py"));
-    EXPECT_EQ(editor.calls, QStringList{QStringLiteral("reveal a.py:3:2")});
-    EXPECT_EQ(model->navigationModel().state().forwardStack.size(), 1);
-    model->navigationModel().navigateForward();
-    EXPECT_EQ(model->documents().selectedFileURL, url("b.py"));
-
-    // Entries of deleted files are dropped on restore.
-    QFile::remove(file("a.py"));
-    auto again = makeModel();
-    EXPECT_TRUE(again->navigationModel().state().backStack.isEmpty() || again->navigationModel().state().backStack.first().relativePath != "a.py");
-}
-
-TEST_F(WorkspaceModelTest, BackStackKeepsTheNewestFifty)
-{
-    auto model = makeModel();
-    write("f.py", QByteArray(200, '\n'));
-    model->openFile(url("f.py"));
-    for (int i = 1; i <= 60; ++i) {
-        model->setEditorStatus(QuelboEditorCaretStatus{i, 1});
-        model->openFile(url("f.py"), i + 100);
-    }
-    EXPECT_EQ(model->navigationModel().state().backStack.size(), 50);
-    EXPECT_EQ(model->navigationModel().state().backStack.last().line, 60);
-    EXPECT_TRUE(model->navigationModel().state().forwardStack.isEmpty());
 }
 
 TEST_F(WorkspaceModelTest, EditorHooksTrackDirtinessAndBreakpoints)

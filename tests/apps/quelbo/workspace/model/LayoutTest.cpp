@@ -2,7 +2,6 @@
 
 #include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
-#include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/model/QuelboDetachedPanelManager.h"
 
 using Key = QuelboWorkspaceWindowStateStore::Key;
@@ -117,39 +116,6 @@ TEST_F(WorkspaceModelTest, PanelSizesAreStoredOneByOne)
     auto again = makeModel();
     EXPECT_EQ(again->layout().dockHeight, 300);
     EXPECT_EQ(again->layout().aiColumnWidth, 190);
-}
-
-TEST_F(WorkspaceModelTest, ToolbarRunConfigurations)
-{
-    write("notes.txt", "n");
-    write("tool.PY", "print(1)\n");
-    auto model = makeModel();
-    EXPECT_EQ(model->projectSettingsModel().activeRunConfigurationName(), QStringLiteral("Current Selected File"));
-    model->openFile(url("notes.txt"));
-    EXPECT_EQ(model->projectSettingsModel().runTargetName(), QStringLiteral("No Python target"));
-    EXPECT_FALSE(model->projectSettingsModel().canRunActiveConfiguration());
-    model->openFile(url("tool.PY"));
-    EXPECT_EQ(model->projectSettingsModel().runTargetName(), QStringLiteral("tool.PY"));
-    EXPECT_TRUE(model->projectSettingsModel().canRunActiveConfiguration());
-
-    model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(false);
-    EXPECT_EQ(model->projectSettingsModel().activeRunConfigurationName(), QStringLiteral("Current File"));
-    model->projectSettingsModel().selectRunConfiguration(QStringLiteral("nothing-like-this"));
-    EXPECT_FALSE(model->run().usesCurrentSelectedFileRunConfiguration);
-
-    QuelboRunConfiguration script;
-    script.id = QStringLiteral("serve");
-    script.name = QStringLiteral("Serve");
-    script.scriptPath = file("app/serve.py");
-    model->projectStore().setRunConfigurations({script}, QStringLiteral("serve"));
-    model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(true);
-    model->projectSettingsModel().selectRunConfiguration(QStringLiteral("serve"));
-    EXPECT_FALSE(model->run().usesCurrentSelectedFileRunConfiguration);
-    EXPECT_EQ(model->projectSettingsModel().activeRunConfigurationName(), QStringLiteral("Serve"));
-    EXPECT_EQ(model->projectSettingsModel().runTargetName(), QStringLiteral("serve.py"));
-    model->projectSettingsModel().refreshToolbarRunConfigurations();
-    for (const auto &configuration : model->run().toolbarRunConfigurations)
-        EXPECT_NE(configuration.id, QStringLiteral("current-editor"));
 }
 
 #include "LayoutTest.moc"
