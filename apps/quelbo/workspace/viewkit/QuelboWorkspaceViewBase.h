@@ -39,7 +39,7 @@ protected:
         connect(&sender, signal, this, &QuelboWorkspaceViewBase::scheduleRefresh);
     }
     // The window model's own state: documents, layout, the editor's status,
-    // the tree, the project and the debugger.
+    // the tree, the error message and the debugger.
     void refreshOnWorkspaceChanges();
     void changeEvent(QEvent *event) override;
 
