@@ -1,5 +1,7 @@
 #include "QuelboConsoleVariablesView.h"
 
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+
 #include "QuelboDockButton.h"
 #include "QuelboDockStyle.h"
 
@@ -155,9 +157,10 @@ QString QuelboConsoleVariablesView::emptyMessage(VariableFilter filter, const QS
     return QStringLiteral("No ") + label(filter).toLower() + QStringLiteral(" to show.");
 }
 
-QuelboConsoleVariablesView::QuelboConsoleVariablesView(QuelboWorkspaceModel &model, QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
+QuelboConsoleVariablesView::QuelboConsoleVariablesView(QuelboWorkspaceSession &session, QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
 {
+    QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
     refreshOn(model.runModel(), &QuelboRunModel::terminalRevisionChanged);
     setAccessibleName(QStringLiteral("Variables"));
@@ -175,7 +178,7 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(QuelboWorkspaceModel &mod
     symbol->setObjectName(QStringLiteral("symbol"));
     title_ = textLabel(QStringLiteral("Variables"), QuelboChromePainting::font(11, QFont::DemiBold), ink().primaryText(), header_);
     refresh_ = new QuelboDockButton(QString(), QuelboIcon("arrow.clockwise"), ink().secondaryText(), ink(), [this] {
-        QuelboExecutionController::attach(this->model()).refreshConsoleVariables();
+        this->execution().refreshConsoleVariables();
     }, header_);
     refresh_->setFixedSize(20, 20);
     headerRow->addWidget(symbol);
@@ -281,7 +284,7 @@ void QuelboConsoleVariablesView::commitEditing(const QuelboConsoleVariable &vari
     const QString trimmed = expression_.trimmed();
     if (trimmed.isEmpty())
         return;
-    QuelboExecutionController::attach(model()).setConsoleVariable(variable, trimmed);
+    execution().setConsoleVariable(variable, trimmed);
     endEditing();
 }
 

@@ -20,10 +20,13 @@ QuelboInteractiveTerminalView::Size QuelboInteractiveTerminalView::terminalSize(
             int(std::max(height - 16, 60.0) / std::max(lineHeight, 12.0))};
 }
 
-QuelboInteractiveTerminalView::QuelboInteractiveTerminalView(QuelboWorkspaceModel &model, QuelboResultsSurface surface,
-                                                             const QuelboChromeColors &ink, QWidget *parent)
+QuelboInteractiveTerminalView::QuelboInteractiveTerminalView(QuelboWorkspaceModel &model,
+                                                             QuelboExecutionController &execution,
+                                                             QuelboResultsSurface surface, const QuelboChromeColors &ink,
+                                                             QWidget *parent)
     : QWidget(parent)
     , model_(&model)
+    , execution_(&execution)
     , surface_(surface)
     , ink_(ink)
     , text_(new QuelboTerminalTextView(this))
@@ -38,8 +41,8 @@ QuelboInteractiveTerminalView::QuelboInteractiveTerminalView(QuelboWorkspaceMode
     text_->viewport()->installEventFilter(this);
     const QPointer<QuelboInteractiveTerminalView> self(this);
     text_->onInput = [self](const QByteArray &bytes) {
-        if (self && self->model_)
-            QuelboExecutionController::attach(*self->model_).sendTerminalInput(bytes, self->surface_);
+        if (self && self->execution_)
+            self->execution_->sendTerminalInput(bytes, self->surface_);
     };
     resizeTimer_.setSingleShot(true);
     resizeTimer_.setInterval(resizeDelayMilliseconds);
@@ -68,7 +71,7 @@ void QuelboInteractiveTerminalView::refresh()
     // surface never take turns resizing it.
     if (lastSize_.columns > 0 && !pendingSize_ && state->session && state->session->id != sizedSessionID_) {
         sizedSessionID_ = state->session->id;
-        QuelboExecutionController::attach(*model_).resizeTerminal(lastSize_.columns, lastSize_.rows, surface_);
+        execution_->resizeTerminal(lastSize_.columns, lastSize_.rows, surface_);
     }
     // Programs wrap their lines where the session's terminal does.
     if (transcript_.columns() != state->size.columns)
@@ -173,7 +176,7 @@ void QuelboInteractiveTerminalView::commitSize(Size size)
         return;
     const auto session = model_->terminalSession(surface_);
     sizedSessionID_ = session ? session->id : QString();
-    QuelboExecutionController::attach(*model_).resizeTerminal(size.columns, size.rows, surface_);
+    execution_->resizeTerminal(size.columns, size.rows, surface_);
     refresh(); // what the program writes from now on wraps at the new width
 }
 

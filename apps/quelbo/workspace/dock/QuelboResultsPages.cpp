@@ -1,5 +1,7 @@
 #include "QuelboResultsPages.h"
 
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+
 #include "QuelboDockStyle.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
@@ -14,10 +16,11 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-QuelboResultsPages::QuelboResultsPages(QuelboWorkspaceModel &model, const QuelboChromeColors &ink, const QString &runningText,
+QuelboResultsPages::QuelboResultsPages(QuelboWorkspaceSession &session, const QuelboChromeColors &ink, const QString &runningText,
                                        const QString &needTitle, QWidget *parent)
     : QWidget(parent)
-    , model_(model)
+    , session_(session)
+    , model_(session.model())
     , ink_(ink)
 {
     stack_ = new QStackedLayout(this);
@@ -102,7 +105,7 @@ void QuelboResultsPages::showNeed(const QuelboProjectNeed &need)
         if (card_)
             card_->deleteLater();
         if (!recoveryModel_)
-            recoveryModel_ = std::make_unique<QuelboWorkspaceRecoveryModel>(model_);
+            recoveryModel_ = std::make_unique<QuelboWorkspaceRecoveryModel>(session_);
         card_ = new QuelboRecoveryCard(recoveryModel_.get(), ink_, need, std::nullopt, {}, needPage_);
         needLayout_->insertWidget(1, card_);
     }

@@ -1,5 +1,7 @@
 #include "QuelboRunSurface.h"
 
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+
 #include "QuelboDockBar.h"
 #include "QuelboDockButton.h"
 #include "QuelboDockStyle.h"
@@ -34,17 +36,18 @@ QuelboRunSurface::EmptyState QuelboRunSurface::emptyState(bool selectedFileIsPyt
             hasSelectedFile ? std::optional<QString>(displayName + QStringLiteral(" is not a Python file.")) : std::nullopt};
 }
 
-QuelboRunSurface::QuelboRunSurface(QuelboWorkspaceModel &model, QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
+QuelboRunSurface::QuelboRunSurface(QuelboWorkspaceSession &session, QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
     , stack_(new QStackedLayout(this))
     , emptyPage_(new QWidget(this))
     , emptyLayout_(new QVBoxLayout(emptyPage_))
     , outputPage_(new QWidget(this))
     , outputLayout_(new QVBoxLayout(outputPage_))
-    , output_(new QuelboRunOutputView(model, ink(), outputPage_))
-    , recoveryModel_(std::make_unique<QuelboWorkspaceRecoveryModel>(model))
+    , output_(new QuelboRunOutputView(session.model(), ink(), outputPage_))
+    , recoveryModel_(std::make_unique<QuelboWorkspaceRecoveryModel>(session))
     , builtInk_(ink())
 {
+    QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
     refreshOn(model.runModel(), &QuelboRunModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
@@ -64,7 +67,7 @@ QuelboRunSurface::~QuelboRunSurface() = default;
 
 QuelboExecutionController &QuelboRunSurface::execution() const
 {
-    return QuelboExecutionController::attach(model());
+    return execution();
 }
 
 void QuelboRunSurface::buildBars()

@@ -1,5 +1,7 @@
 #include "QuelboTerminalSurface.h"
 
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+
 #include "QuelboConsoleVariablesView.h"
 #include "QuelboDockBar.h"
 #include "QuelboDockStyle.h"
@@ -67,13 +69,14 @@ QuelboTerminalSurface::ConsoleState QuelboTerminalSurface::consoleState(bool exe
     return hasLoadedFile ? ConsoleState::loaded : ConsoleState::notLoaded;
 }
 
-QuelboTerminalSurface::QuelboTerminalSurface(QuelboWorkspaceModel &model, QuelboResultsSurface surface,
+QuelboTerminalSurface::QuelboTerminalSurface(QuelboWorkspaceSession &session, QuelboResultsSurface surface,
                                              qreal consoleVariablesWidth, QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
+    : QuelboWorkspaceViewBase(session, parent)
     , surface_(surface)
     , storedWidth_(consoleVariablesWidth)
     , terminal_(nullptr)
 {
+    QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
     refreshOn(model.runModel(), &QuelboRunModel::terminalRevisionChanged);
     refreshOn(model.runModel(), &QuelboRunModel::changed);
@@ -81,7 +84,7 @@ QuelboTerminalSurface::QuelboTerminalSurface(QuelboWorkspaceModel &model, Quelbo
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     if (surface != QuelboResultsSurface::console) {
-        terminal_ = new QuelboInteractiveTerminalView(model, surface, ink(), this);
+        terminal_ = new QuelboInteractiveTerminalView(model, session.execution(), surface, ink(), this);
         column->addWidget(terminal_);
         refreshNow();
         return;
@@ -108,9 +111,9 @@ QuelboTerminalSurface::QuelboTerminalSurface(QuelboWorkspaceModel &model, Quelbo
     column->addWidget(header);
 
     body_ = new QWidget(this);
-    terminal_ = new QuelboInteractiveTerminalView(model, surface, ink(), body_);
+    terminal_ = new QuelboInteractiveTerminalView(model, session.execution(), surface, ink(), body_);
     gutter_ = new QuelboConsoleGutter(ink(), body_);
-    variables_ = new QuelboConsoleVariablesView(model, body_);
+    variables_ = new QuelboConsoleVariablesView(session, body_);
     connect(gutter_, &QuelboConsoleGutter::valueChanged, this, &QuelboTerminalSurface::setConsoleVariablesWidth);
     column->addWidget(body_, 1);
     refreshNow();

@@ -1,5 +1,7 @@
 #include "QuelboBookmarksPanel.h"
 
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+
 #include "QuelboPanelListView.h"
 #include "QuelboPanelRowPainting.h"
 
@@ -33,9 +35,10 @@ QString QuelboBookmarksPanel::breakpointLabel(const QuelboBookmark &entry)
     return entry.condition ? QStringLiteral("if ") + *entry.condition : QStringLiteral("Breakpoint");
 }
 
-QuelboBookmarksPanel::QuelboBookmarksPanel(QuelboWorkspaceModel &model, QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
+QuelboBookmarksPanel::QuelboBookmarksPanel(QuelboWorkspaceSession &session, QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
 {
+    QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
     refreshOn(model.bookmarksModel(), &QuelboBookmarksModel::changed);
     auto *column = new QVBoxLayout(this);

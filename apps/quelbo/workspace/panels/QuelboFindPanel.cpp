@@ -1,5 +1,7 @@
 #include "QuelboFindPanel.h"
 
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+
 #include "QuelboFileSymbolName.h"
 #include "QuelboPanelListView.h"
 #include "QuelboPanelRowPainting.h"
@@ -194,10 +196,11 @@ QString shortcutText(QuelboShortcutID id) { return QuelboKeymap::text(id); }
 
 } // namespace
 
-QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceModel &model, QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
-    , lastSearchText_(model.tree().searchText)
+QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceSession &session, QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
+    , lastSearchText_(session.model().tree().searchText)
 {
+    QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
     debounce_.setSingleShot(true);
     debounce_.setInterval(debounceMilliseconds);

@@ -1,5 +1,7 @@
 #include "QuelboStructurePanel.h"
 
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+
 #include "QuelboNavigationPaletteItem.h"
 #include "QuelboPanelListView.h"
 #include "QuelboPanelRowPainting.h"
@@ -33,8 +35,8 @@ QString QuelboStructurePanel::languageDisplayName(QuelboEditorLanguage language)
     return QStringLiteral("Text");
 }
 
-QuelboStructurePanel::QuelboStructurePanel(QuelboWorkspaceModel &model, QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
+QuelboStructurePanel::QuelboStructurePanel(QuelboWorkspaceSession &session, QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
 {
     refreshOnWorkspaceChanges();
     stack_ = new QStackedLayout(this);

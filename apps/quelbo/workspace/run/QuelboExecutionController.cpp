@@ -62,11 +62,15 @@ const QStringList QuelboExecutionController::testArguments = {QStringLiteral("-v
 QuelboExecutionController::QuelboExecutionController(QuelboWorkspaceModel &model, Services services)
     : QObject(&model), model_(model), services_(std::move(services))
 {
-    setObjectName(QStringLiteral("QuelboExecutionController"));
     // Queued: the session publishes its end in steps (panes gone, then the
     // state and its text); the transcript is kept once all have arrived.
     connect(&model.debugger(), &QuelboDebugSessionModel::stateChanged, this,
             &QuelboExecutionController::keepEndedVisualSessionTranscript, Qt::QueuedConnection);
+    model.setTerminalSessionDriver(this);
+    // A surface restored before the driver was there gets its session now.
+    const auto shown = model.layout().resultsSurface;
+    if (shown == QuelboResultsSurface::terminal || shown == QuelboResultsSurface::console)
+        startTerminalSession(*shown);
 }
 
 void QuelboExecutionController::keepEndedVisualSessionTranscript()
@@ -88,30 +92,6 @@ void QuelboExecutionController::keepEndedVisualSessionTranscript()
     if (!debugger.statusMessage().isEmpty())
         text += debugger.statusMessage() + u'\n';
     model_.appendTerminalOutput(text, QuelboResultsSurface::debug);
-}
-
-QuelboExecutionController &QuelboExecutionController::attach(QuelboWorkspaceModel &model)
-{
-    return attach(model, Services{});
-}
-
-QuelboExecutionController &QuelboExecutionController::attach(QuelboWorkspaceModel &model, Services services)
-{
-    if (auto *existing = of(model))
-        return *existing;
-    auto *execution = new QuelboExecutionController(model, std::move(services));
-    model.setTerminalSessionDriver(execution);
-    // A surface restored before the driver was there gets its session now.
-    const auto shown = model.layout().resultsSurface;
-    if (shown == QuelboResultsSurface::terminal || shown == QuelboResultsSurface::console)
-        execution->startTerminalSession(*shown);
-    return *execution;
-}
-
-QuelboExecutionController *QuelboExecutionController::of(const QuelboWorkspaceModel &model)
-{
-    return model.findChild<QuelboExecutionController *>(QStringLiteral("QuelboExecutionController"),
-                                                              Qt::FindDirectChildrenOnly);
 }
 
 QuelboHelperClient &QuelboExecutionController::client() const

@@ -50,11 +50,9 @@ public:
         std::function<std::optional<QString>()> pythonPackagesPath;
     };
 
-    // Made once per model and kept as its child; the model's terminal
-    // sessions are started and stopped through it from then on.
-    static QuelboExecutionController &attach(QuelboWorkspaceModel &model);
-    static QuelboExecutionController &attach(QuelboWorkspaceModel &model, Services services);
-    static QuelboExecutionController *of(const QuelboWorkspaceModel &model);
+    // Made once per model by its session and kept as the model's child; the
+    // model's terminal sessions are started and stopped through it from then on.
+    QuelboExecutionController(QuelboWorkspaceModel &model, Services services);
 
     QuelboWorkspaceModel &model() const { return model_; }
 
@@ -139,7 +137,6 @@ public:
     static const QStringList testArguments;
 
 private:
-    QuelboExecutionController(QuelboWorkspaceModel &model, Services services);
 
     QuelboHelperClient &client() const;
     QuelboEmbeddedPython &runner() const;

@@ -1,5 +1,8 @@
 #include "QuelboResultsGutter.h"
 
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+
 #include "apps/quelbo/workspace/services/QuelboWorkspaceServicesModel.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
@@ -93,10 +96,11 @@ QList<Button> buttons(QuelboResultsSurface surface, const State &state)
     return {};
 }
 
-void perform(Action action, QuelboWorkspaceModel &model, QuelboResultsSurface surface)
+void perform(Action action, QuelboWorkspaceSession &session, QuelboResultsSurface surface)
 {
-    QuelboExecutionController *execution = QuelboWorkspaceOperations::execution(model);
-    QuelboWorkspaceServicesModel *services = QuelboWorkspaceOperations::services(model);
+    QuelboWorkspaceModel &model = session.model();
+    QuelboExecutionController *execution = &session.execution();
+    QuelboWorkspaceServicesModel *services = &session.services();
     auto clearTranscript = [&] {
         model.terminalState(surface)->output.clear();
         model.runModel().bumpTerminalRevision();
