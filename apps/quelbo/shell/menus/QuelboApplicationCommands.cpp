@@ -13,13 +13,14 @@
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 #include "apps/quelbo/workspace/panels/QuelboFindPanel.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 #include "apps/quelbo/workspace/services/QuelboWorkspaceServicesModel.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/window/QuelboGitActionsController.h"
+#include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceView.h"
 #include "libs/platform/QuelboSettingsStore.h"
 
@@ -789,8 +790,8 @@ void QuelboApplicationCommands::newFile()
             model_->fileOperations().createProjectItem(project, *name, false);
         return;
     }
-    if (QuelboWorkspaceModel *active = QuelboWorkspaceRegistry::shared().activeWorkspace()) {
-        QuelboWorkspaceOperations::createPythonFile(*active);
+    if (QuelboWorkspaceSession *active = QuelboWorkspaceRegistry::shared().activeWorkspace()) {
+        QuelboWorkspaceOperations::createPythonFile(active->model());
         return;
     }
     QuelboWindowRouter::shared().showLauncher();
@@ -837,10 +838,14 @@ void QuelboApplicationCommands::sendToFocusWidget(const char *slot)
 
 QuelboGitActionsController &QuelboApplicationCommands::gitActions(QuelboWorkspaceModel &)
 {
-    if (auto *controller = window_->findChild<QuelboGitActionsController *>())
-        return *controller;
-    // A window without the project view (tests) keeps a controller of its own.
-    return *new QuelboGitActionsController(*session_, window_);
+    // The project window's own controller, shared with its toolbar; another
+    // window (a detached panel, tests) keeps one of its own.
+    // (The shortcut table names a window kind the same; the class is meant.)
+    if (auto *project = qobject_cast<class QuelboProjectWindow *>(window_))
+        return *project->workspaceView()->gitActions();
+    if (!ownGitActions_)
+        ownGitActions_ = new QuelboGitActionsController(*session_, this);
+    return *ownGitActions_;
 }
 
 void QuelboApplicationCommands::debug(QuelboWorkspaceModel &model)

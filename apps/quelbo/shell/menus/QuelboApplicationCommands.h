@@ -126,6 +126,7 @@ private:
     // The window's Git actions, which its toolbar's Git menu uses too.
     QuelboGitActionsController &gitActions(QuelboWorkspaceModel &model);
 
+    QPointer<QuelboGitActionsController> ownGitActions_;
     QPointer<QuelboWorkspaceSession> session_;
     QPointer<QuelboWorkspaceModel> model_;
     QPointer<QuelboApplicationController> delegate_;

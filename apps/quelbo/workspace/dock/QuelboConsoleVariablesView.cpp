@@ -1,15 +1,14 @@
 #include "QuelboConsoleVariablesView.h"
 
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-
 #include "QuelboDockButton.h"
 #include "QuelboDockStyle.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
 #include <QButtonGroup>
 #include <QContextMenuEvent>

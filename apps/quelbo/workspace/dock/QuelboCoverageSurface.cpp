@@ -1,7 +1,5 @@
 #include "QuelboCoverageSurface.h"
 
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-
 #include "QuelboDockBar.h"
 #include "QuelboDockStyle.h"
 #include "QuelboPaintedRowList.h"
@@ -13,6 +11,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,7 +1,5 @@
 #include "QuelboDebugSurface.h"
 
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-
 #include "QuelboDockBar.h"
 #include "QuelboDockButton.h"
 #include "QuelboDockStyle.h"
@@ -12,6 +10,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,5 @@
 #include "QuelboRunSurface.h"
 
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-
 #include "QuelboDockBar.h"
 #include "QuelboDockButton.h"
 #include "QuelboDockStyle.h"
@@ -14,6 +12,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboRecoveryCard.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
 
 #include "libs/utilities/QuelboFuture.h"
@@ -64,11 +63,6 @@ QuelboRunSurface::QuelboRunSurface(QuelboWorkspaceSession &session, QWidget *par
 }
 
 QuelboRunSurface::~QuelboRunSurface() = default;
-
-QuelboExecutionController &QuelboRunSurface::execution() const
-{
-    return execution();
-}
 
 void QuelboRunSurface::buildBars()
 {

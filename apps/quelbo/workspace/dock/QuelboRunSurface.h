@@ -61,7 +61,6 @@ protected:
     void refresh() override;
 
 private:
-    QuelboExecutionController &execution() const;
     void buildBars();
     void applyColors();
     void showEmptyState(const EmptyState &state);

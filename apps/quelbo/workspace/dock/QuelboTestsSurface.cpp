@@ -1,7 +1,5 @@
 #include "QuelboTestsSurface.h"
 
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-
 #include "QuelboDockStyle.h"
 #include "QuelboResultsHeader.h"
 #include "QuelboResultsPages.h"
@@ -11,6 +9,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>

@@ -1,7 +1,5 @@
 #include "QuelboVisualDebuggerBody.h"
 
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-
 #include "QuelboDockBar.h"
 #include "QuelboDockStyle.h"
 
@@ -9,6 +7,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -10,7 +10,6 @@
 #include "QuelboDebugSessionModel.h"
 #include "QuelboTerminalSessionDriver.h"
 #include "QuelboWorkspaceEnvironmentOperations.h"
-#include "QuelboWorkspaceRegistry.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/foundation/QuelboGitRepositoryFiles.h"
@@ -26,7 +25,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QJsonObject>
 #include <QPointer>
 #include <QRegularExpression>
@@ -42,7 +40,6 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     // 1. Owned objects and plain initial values, nothing announced yet.
     defaults_ = services_.defaults ? services_.defaults : &QuelboSettingsStore::standard();
     helperClient_ = services_.helperClient ? services_.helperClient : &QuelboHelperClient::shared();
-    registry_ = services_.registry ? services_.registry : &QuelboWorkspaceRegistry::shared();
     editorBridge_ = std::make_unique<QuelboActiveEditor>();
     // New bytes on disk (a revert, another program's save, a git operation)
     // are checked like a save's, so the problems shown are those of the text shown.
@@ -239,29 +236,7 @@ void QuelboWorkspaceModel::bumpEditorRevision()
 
 void QuelboWorkspaceModel::teardown()
 {
-    registry_->unregister(this);
-    if (activationConnection_) {
-        disconnect(activationConnection_);
-        activationConnection_ = {};
-    }
     stopTerminalSessions();
-}
-
-void QuelboWorkspaceModel::installApplicationActivationObserver()
-{
-    if (activationConnection_ || !qGuiApp)
-        return;
-    activationConnection_ = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-                                    [this](Qt::ApplicationState state) {
-                                        if (state == Qt::ApplicationActive)
-                                            applicationDidBecomeActive();
-                                    });
-}
-
-void QuelboWorkspaceModel::applicationDidBecomeActive()
-{
-    if (registry_->activeWorkspace() == this)
-        refreshProjectTree();
 }
 
 // ---- Helper ---------------------------------------------------------------------

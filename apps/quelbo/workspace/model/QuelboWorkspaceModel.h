@@ -66,7 +66,6 @@ class QuelboTerminalStates;
 class QuelboTerminalSessionDriver;
 class QuelboSettingsStore;
 class QuelboWorkspaceEnvironmentOperations;
-class QuelboWorkspaceRegistry;
 class QuelboWorkspaceWindowStateStore;
 class QuelboWorkspaceModel;
 
@@ -76,7 +75,6 @@ class QuelboWorkspaceModel;
 struct QuelboWorkspaceServices {
     QuelboHelperClient *helperClient = nullptr;
     QuelboSettingsStore *defaults = nullptr;
-    QuelboWorkspaceRegistry *registry = nullptr;
     std::function<std::unique_ptr<QuelboDebugSessionModel>()> makeDebugger;
     QuelboTerminalSessionDriver *terminalSessions = nullptr;
     QuelboWorkspaceEnvironmentOperations *environment = nullptr;
@@ -189,7 +187,6 @@ public:
     // sessions this window opened and has not closed yet.
     QuelboTerminalStates &terminalStates() const { return *terminalStates_; }
     QuelboHelperClient &helperClient() const { return *helperClient_; }
-    QuelboWorkspaceRegistry &registry() const { return *registry_; }
     // What the window shows of its Git repository.
     QuelboGitModel &gitModel() { return gitModel_; }
     // What the window knows of the Helper and the project environment it reported.
@@ -228,14 +225,8 @@ public:
     void setEnvironmentOperations(QuelboWorkspaceEnvironmentOperations *operations) { services_.environment = operations; }
 
     // ---- Lifecycle ---------------------------------------------------------
-    // When the window goes: leaves the registry, stops observing activation,
-    // stops the terminal, console and debug sessions.
+    // When the window goes: stops the terminal, console and debug sessions.
     void teardown();
-    void installApplicationActivationObserver();
-    bool hasApplicationActivationObserver() const { return bool(activationConnection_); }
-    // When the application becomes active: only the registry's active model
-    // re-reads its folder.
-    void applicationDidBecomeActive();
 
     // ---- Helper and Git ----------------------------------------------------
     void refreshHelperDependentState();
@@ -429,7 +420,6 @@ private:
     QuelboSettingsStore *defaults_ = nullptr;
     QuelboHelperClient *helperClient_ = nullptr;
     quint64 helperConnectionObserver_ = 0;
-    QuelboWorkspaceRegistry *registry_ = nullptr;
     std::unique_ptr<QuelboProjectStore> projectStore_;
     std::unique_ptr<QuelboActiveEditor> editorBridge_;
     std::unique_ptr<QuelboDebugSessionModel> debugger_;
@@ -455,7 +445,6 @@ private:
     ProjectState project_;
 
     Continuation unsavedChangesContinuation_;
-    QMetaObject::Connection activationConnection_;
     // Saves and Saves As waiting for the one running; each calls its
     // argument when it has finished.
     QList<std::function<void(Continuation)>> pendingSaves_;

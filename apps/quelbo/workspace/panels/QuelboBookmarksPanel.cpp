@@ -1,7 +1,5 @@
 #include "QuelboBookmarksPanel.h"
 
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-
 #include "QuelboPanelListView.h"
 #include "QuelboPanelRowPainting.h"
 
@@ -12,6 +10,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboLocalBar.h"
 #include "apps/quelbo/workspace/chrome/QuelboLocalCommand.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
 #include <QFileInfo>
 #include <QPainter>

@@ -1,7 +1,5 @@
 #include "QuelboFindPanel.h"
 
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-
 #include "QuelboFileSymbolName.h"
 #include "QuelboPanelListView.h"
 #include "QuelboPanelRowPainting.h"
@@ -19,6 +17,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "libs/utilities/QuelboFuture.h"
 

@@ -1,7 +1,5 @@
 #include "QuelboProblemsSurface.h"
 
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-
 #include "QuelboFileSymbolName.h"
 #include "QuelboPanelListView.h"
 #include "QuelboPanelRowPainting.h"
@@ -14,6 +12,7 @@
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceOrder.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
 

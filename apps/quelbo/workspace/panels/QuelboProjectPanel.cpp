@@ -1,8 +1,5 @@
 #include "QuelboProjectPanel.h"
 
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-
 #include "QuelboPanelListView.h"
 #include "QuelboProjectRow.h"
 
@@ -11,6 +8,8 @@
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
 #include "apps/quelbo/workspace/model/QuelboProjectTree.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
 #include <QDialog>

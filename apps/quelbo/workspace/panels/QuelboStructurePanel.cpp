@@ -1,7 +1,5 @@
 #include "QuelboStructurePanel.h"
 
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-
 #include "QuelboNavigationPaletteItem.h"
 #include "QuelboPanelListView.h"
 #include "QuelboPanelRowPainting.h"
@@ -10,6 +8,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,11 +1,10 @@
 #include "QuelboWorkspaceRecoveryModel.h"
 
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-
 #include "QuelboWorkspaceOperations.h"
 
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
 QuelboWorkspaceRecoveryModel::QuelboWorkspaceRecoveryModel(QuelboWorkspaceSession &session)
     : session_(&session)

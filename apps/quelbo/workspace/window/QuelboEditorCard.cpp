@@ -1,11 +1,10 @@
 #include "QuelboEditorCard.h"
 
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-
 #include "QuelboImageView.h"
 #include "QuelboEditorTabBar.h"
 #include "QuelboWelcomeView.h"
 #include "QuelboWorkspaceCard.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 

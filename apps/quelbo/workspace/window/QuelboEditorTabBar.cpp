@@ -1,9 +1,8 @@
 #include "QuelboEditorTabBar.h"
 
+#include "QuelboEditorAreaContent.h"
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-
-#include "QuelboEditorAreaContent.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"

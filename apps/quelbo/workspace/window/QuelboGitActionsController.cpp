@@ -2,7 +2,6 @@
 
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"

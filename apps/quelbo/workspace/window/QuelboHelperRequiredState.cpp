@@ -1,7 +1,6 @@
 #include "QuelboHelperRequiredState.h"
 
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"

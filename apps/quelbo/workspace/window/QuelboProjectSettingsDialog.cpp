@@ -1,7 +1,6 @@
 #include "QuelboProjectSettingsDialog.h"
 
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 

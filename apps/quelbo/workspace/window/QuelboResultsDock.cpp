@@ -1,10 +1,9 @@
 #include "QuelboResultsDock.h"
 
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-
 #include "QuelboDetachedPanelView.h"
 #include "QuelboHelperRequiredState.h"
 #include "QuelboPanelOptionsMenu.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "QuelboWorkspaceCard.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"

@@ -1,9 +1,8 @@
 #include "QuelboResultsGutter.h"
 
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-
 #include "apps/quelbo/workspace/services/QuelboWorkspaceServicesModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"

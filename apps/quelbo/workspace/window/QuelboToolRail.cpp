@@ -1,7 +1,6 @@
 #include "QuelboToolRail.h"
 
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "QuelboWorkspaceCard.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"

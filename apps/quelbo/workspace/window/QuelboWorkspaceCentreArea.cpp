@@ -1,7 +1,5 @@
 #include "QuelboWorkspaceCentreArea.h"
 
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-
 #include "QuelboEditorCard.h"
 #include "QuelboLeftColumn.h"
 #include "QuelboResultsDock.h"
@@ -9,6 +7,7 @@
 
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
 #include <QPainter>
 

@@ -1,11 +1,10 @@
 #include "QuelboWorkspaceConfirmations.h"
 
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-
 #include "QuelboCloneRepositoryDialog.h"
 #include "QuelboProjectSettingsDialog.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/services/QuelboWorkspaceServicesModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 

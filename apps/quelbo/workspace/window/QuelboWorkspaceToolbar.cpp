@@ -1,10 +1,9 @@
 #include "QuelboWorkspaceToolbar.h"
 
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-
 #include "QuelboGitActionsController.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/services/QuelboWorkspaceServicesModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"

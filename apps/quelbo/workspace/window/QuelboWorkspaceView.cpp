@@ -1,7 +1,5 @@
 #include "QuelboWorkspaceView.h"
 
-#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-
 #include "QuelboEvaluateExpressionDialog.h"
 #include "QuelboGitActionsController.h"
 #include "QuelboRightColumn.h"
@@ -11,6 +9,7 @@
 #include "QuelboRightToolRail.h"
 #include "QuelboWorkspaceConfirmations.h"
 #include "QuelboWorkspaceLayoutRules.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
@@ -19,7 +18,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 #include "libs/platform/QuelboNotificationCenter.h"
 
@@ -239,9 +238,9 @@ void QuelboWorkspaceView::paintEvent(QPaintEvent *)
 
 void QuelboWorkspaceView::registerActive()
 {
-    model().registry().activate(&model());
+    session().registry().activate(&session());
     QuelboAppFolders::writeMCPState(model().projectURL(), model().documents().selectedFileURL);
-    model().installApplicationActivationObserver();
+    session().installApplicationActivationObserver();
 }
 
 QuelboEvaluateExpressionDialog *QuelboWorkspaceView::presentEvaluateExpression()
@@ -292,7 +291,7 @@ void QuelboWorkspaceView::windowWillClose()
     if (closed_)
         return;
     closed_ = true;
-    model().teardown();
+    session().teardown();
 }
 
 bool QuelboWorkspaceView::eventFilter(QObject *watched, QEvent *event)

@@ -9,6 +9,7 @@
 #include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
 #include "apps/quelbo/workspace/dock/QuelboRunOutputView.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
@@ -65,9 +66,10 @@ int main(int argc, char **argv)
         // Coverage and the profiler reach the Helper through the project tools.
         QuelboProjectToolExecutor::setHelperClient(&helper.client());
     }
-    auto model = std::make_shared<QuelboWorkspaceModel>(QUrl::fromLocalFile(project), services);
+    auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project), QuelboWorkspaceSession::Services{services});
+    QuelboWorkspaceModel *model = &session->model();
     waitFor([&] { return model->helper().helperStatusChecked; });
-    auto &execution = QuelboExecutionController::attach(*model);
+    auto &execution = session->execution();
     QuelboRunConfiguration configuration;
     configuration.id = QStringLiteral("main");
     configuration.name = QStringLiteral("main.py");
@@ -76,7 +78,7 @@ int main(int argc, char **argv)
     model->setUsesCurrentSelectedFileRunConfiguration(false);
 
     model->layoutModel().setPanelSizes(216, 240, 290, 206);
-    QuelboProjectWindow window(model);
+    QuelboProjectWindow window(session);
     window.resize(1200, 780);
     window.show();
     settle(800);

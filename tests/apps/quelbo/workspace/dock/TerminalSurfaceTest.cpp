@@ -31,7 +31,7 @@ TEST_F(TerminalSurfaceTest, BashPromptWithHistoryAndInterrupt)
 {
     auto &execution = open(true);
     model->layoutModel().showResultsSurface(QuelboResultsSurface::terminal);
-    QuelboTerminalSurface surface(*model, QuelboResultsSurface::terminal, 420);
+    QuelboTerminalSurface surface(model, QuelboResultsSurface::terminal, 420);
     surface.resize(900, 300);
     surface.show();
     QApplication::setActiveWindow(&surface);
@@ -85,7 +85,7 @@ TEST_F(TerminalSurfaceTest, ConsoleHeaderAndVariables)
     write("job.py", "answer = 42\nname = 'Ada'\ndef greet():\n    return name\n");
     auto &execution = open(true);
     model->openFile(url("job.py"));
-    QuelboTerminalSurface surface(*model, QuelboResultsSurface::console, 420);
+    QuelboTerminalSurface surface(model, QuelboResultsSurface::console, 420);
     surface.resize(1000, 320);
     surface.show();
     surface.refreshNow();

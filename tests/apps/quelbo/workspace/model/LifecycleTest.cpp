@@ -166,14 +166,11 @@ TEST_F(WorkspaceModelTest, TheTreeIsPublishedAfterCreation)
     ASSERT_EQ(model->filteredRoots().size(), 1);
 }
 
-TEST_F(WorkspaceModelTest, TeardownLeavesTheRegistryAndStopsSessionsInOrder)
+TEST_F(WorkspaceModelTest, TeardownStopsSessionsInOrder)
 {
     auto model = makeModel();
-    registry.activate(model.get());
     terminals.calls.clear();
     model->teardown();
-    EXPECT_EQ(registry.activeWorkspace(), nullptr);
-    EXPECT_TRUE(registry.liveWorkspaces().isEmpty());
     EXPECT_EQ(terminals.calls, (QStringList{QStringLiteral("stop terminal"), QStringLiteral("stop console"),
                                             QStringLiteral("stop debug")}));
 }
@@ -249,16 +246,16 @@ TEST_F(WorkspaceModelTest, GitRequestsDuringALoadCollapseIntoOneMore)
 
 TEST_F(WorkspaceModelTest, ActivationRefreshesOnlyTheActiveModel)
 {
-    auto a = makeModel();
-    auto b = makeModel();
-    registry.activate(a.get());
-    registry.activate(b.get());
-    registry.activate(a.get());
-    registry.activate(b.get());
-    EXPECT_EQ(registry.liveWorkspaces(), (QList<QuelboWorkspaceModel *>{a.get(), b.get()}));
-    a->installApplicationActivationObserver();
-    b->installApplicationActivationObserver();
-    b->installApplicationActivationObserver();
+    auto a = makeSession();
+    auto b = makeSession();
+    registry.activate(a.session.get());
+    registry.activate(b.session.get());
+    registry.activate(a.session.get());
+    registry.activate(b.session.get());
+    EXPECT_EQ(registry.liveWorkspaces(), (QList<QuelboWorkspaceSession *>{a.session.get(), b.session.get()}));
+    a.session->installApplicationActivationObserver();
+    b.session->installApplicationActivationObserver();
+    b.session->installApplicationActivationObserver();
     QTRY_VERIFY(!a->git().gitStatusRefreshing && !b->git().gitStatusRefreshing);
     QTRY_VERIFY(!a->projectTree().isListing() && !b->projectTree().isListing());
     ASSERT_EQ(b->tree().roots.size(), 1);
@@ -271,17 +268,19 @@ TEST_F(WorkspaceModelTest, ActivationRefreshesOnlyTheActiveModel)
     QTRY_COMPARE(bRoots.count(), 1);
     EXPECT_EQ(aRoots.count(), 0);
 
-    // Closing the active window leaves no one to refresh.
-    b->teardown();
+    // Closing the active window leaves the registry and no one to refresh.
+    b.session->teardown();
+    EXPECT_EQ(registry.activeWorkspace(), nullptr);
+    EXPECT_EQ(registry.liveWorkspaces(), (QList<QuelboWorkspaceSession *>{a.session.get()}));
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_FALSE(a->projectTree().isListing());
     EXPECT_FALSE(b->projectTree().isListing());
 
     // A model released without teardown leaves a dead entry the next activate drops.
-    auto c = makeModel();
-    registry.activate(c.get());
+    auto c = makeSession();
+    registry.activate(c.session.get());
     c.reset();
     EXPECT_EQ(registry.activeWorkspace(), nullptr);
-    registry.activate(a.get());
+    registry.activate(a.session.get());
     EXPECT_EQ(registry.entryCount(), 1);
 }

@@ -60,7 +60,7 @@ TEST_F(ProblemsSurfaceTest, WhatTheSurfaceShowsFollowsTheAnalysisState)
 {
     write("app.py", "x = 1\n");
     auto model = makeListedModel();
-    QuelboProblemsSurface surface(*model);
+    QuelboProblemsSurface surface(model);
     surface.resize(500, 300);
     surface.show();
     surface.refreshNow();
@@ -110,7 +110,7 @@ TEST_F(ProblemsSurfaceTest, AfterAnAnalysisWithoutFindingsItSaysSo)
     QuelboProjectTaskRecord record;
     record.task = QuelboProjectTask::analyze;
     model->projectStore().project.lastTaskResult = record;
-    QuelboProblemsSurface surface(*model);
+    QuelboProblemsSurface surface(model);
     surface.refreshNow();
     if (surface.content() != QuelboProblemsSurface::Content::empty)
         GTEST_SKIP() << "the analysis needs something on this machine";

@@ -126,7 +126,7 @@ TEST_F(DebuggerTest, EvaluateExpressionDialogAnswersInTheSelectedFrame)
     ASSERT_TRUE(spinUntil([&] { return pausedAt(3); })) << transcript();
     ASSERT_GE(debugger().frames().size(), 2);
 
-    QuelboEvaluateExpressionDialog dialog(QuelboExecutionController::attach(*model), QuelboChromeColors::current(nullptr));
+    QuelboEvaluateExpressionDialog dialog(model.session->execution(), QuelboChromeColors::current(nullptr));
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Evaluate Expression"));
     EXPECT_EQ(dialog.expressionField()->placeholderText(), QStringLiteral("Python expression"));
@@ -266,7 +266,7 @@ TEST_F(DebuggerTest, WithoutTheAdapterPdbStopsAtTheBreakpoint)
     ASSERT_TRUE(spinUntil([&] { return model->terminalOutput(QuelboResultsSurface::debug).contains(QStringLiteral("\n60")); }))
         << transcript();
     // Evaluate Expression types into pdb and closes: pdb prints the answer.
-    QuelboEvaluateExpressionDialog dialog(QuelboExecutionController::attach(*model), QuelboChromeColors::current(nullptr));
+    QuelboEvaluateExpressionDialog dialog(model.session->execution(), QuelboChromeColors::current(nullptr));
     dialog.show();
     EXPECT_EQ(evaluateIn(dialog, QStringLiteral("total + 1")), QuelboDebugEvaluation::typedIntoPdb());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);

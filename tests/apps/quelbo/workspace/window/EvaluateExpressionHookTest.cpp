@@ -13,8 +13,8 @@
 TEST_F(WorkspaceModelTest, EvaluateExpressionOpensOneDialogOnlyWhilePaused)
 {
     write("app.py", "x = 1\n");
-    auto model = makeModel();
-    QuelboWorkspaceView view(*model);
+    auto model = makeSession();
+    QuelboWorkspaceView view(model);
     view.resize(1000, 700);
     view.show();
     EXPECT_EQ(view.presentEvaluateExpression(), nullptr);
