@@ -526,54 +526,74 @@ std::optional<QString> quotedValue(const QRegularExpressionMatch &m, int doubleQ
     }
     return std::nullopt;
 }
+
+// Where setup.py gives a value: the pattern before it, how many groups that
+// pattern has, and where a match counts for the commented-line test.
+struct ValueLead {
+    QString pattern;
+    int groups;
+    qsizetype (*position)(const QRegularExpressionMatch &);
+};
+
+// "name = ..."
+ValueLead assignmentLead(const QString &name)
+{
+    return {QStringLiteral("(^|[^A-Za-z0-9_])") + QRegularExpression::escape(name) + QStringLiteral("\\s*=\\s*"), 1,
+            namePosition};
+}
+
+// "'key': ..."
+ValueLead dictionaryLead(const QString &key)
+{
+    return {QStringLiteral("[\"']") + QRegularExpression::escape(key) + QStringLiteral("[\"']\\s*:\\s*"), 0,
+            matchPosition};
+}
+
+// The collection after the first uncommented lead whose value opens with one
+// of `brackets`, through its closing bracket.
+std::optional<QString> leadCollectionText(const ValueLead &lead, const QString &brackets, const QString &text)
+{
+    std::optional<QString> found;
+    forEachUncommentedMatch(lead.pattern + QStringLiteral("([") + brackets + QStringLiteral("])"), text,
+                            lead.position, [&](const QRegularExpressionMatch &m) {
+                                found = balancedBracketText(m.capturedStart(lead.groups + 1), text);
+                                return true;
+                            });
+    return found;
+}
+
+// The first non-empty quoted string after an uncommented lead.
+std::optional<QString> leadStringValue(const ValueLead &lead, const QString &text)
+{
+    std::optional<QString> found;
+    forEachUncommentedMatch(lead.pattern + QStringLiteral("(\"([^\"]+)\"|'([^']+)')"), text, lead.position,
+                            [&](const QRegularExpressionMatch &m) {
+                                found = quotedValue(m, lead.groups + 2, lead.groups + 3);
+                                return found.has_value();
+                            });
+    return found;
+}
+
 } // namespace
 
 std::optional<QString> assignedCollectionText(const QString &name, const QString &text)
 {
-    std::optional<QString> found;
-    forEachUncommentedMatch(QStringLiteral("(^|[^A-Za-z0-9_])") + QRegularExpression::escape(name)
-                                + QStringLiteral("\\s*=\\s*([\\[\\(\\{])"),
-                            text, namePosition, [&](const QRegularExpressionMatch &m) {
-                                found = balancedBracketText(m.capturedStart(2), text);
-                                return true;
-                            });
-    return found;
+    return leadCollectionText(assignmentLead(name), QStringLiteral("\\[\\(\\{"), text);
 }
 
 std::optional<QString> assignedStringValue(const QString &name, const QString &text)
 {
-    std::optional<QString> found;
-    forEachUncommentedMatch(QStringLiteral("(^|[^A-Za-z0-9_])") + QRegularExpression::escape(name)
-                                + QStringLiteral("\\s*=\\s*(\"([^\"]+)\"|'([^']+)')"),
-                            text, namePosition, [&](const QRegularExpressionMatch &m) {
-                                found = quotedValue(m, 3, 4);
-                                return found.has_value();
-                            });
-    return found;
+    return leadStringValue(assignmentLead(name), text);
 }
 
 std::optional<QString> dictionaryCollectionText(const QString &key, const QString &text)
 {
-    std::optional<QString> found;
-    forEachUncommentedMatch(QStringLiteral("[\"']") + QRegularExpression::escape(key)
-                                + QStringLiteral("[\"']\\s*:\\s*([\\[\\(])"),
-                            text, matchPosition, [&](const QRegularExpressionMatch &m) {
-                                found = balancedBracketText(m.capturedStart(1), text);
-                                return true;
-                            });
-    return found;
+    return leadCollectionText(dictionaryLead(key), QStringLiteral("\\[\\("), text);
 }
 
 std::optional<QString> dictionaryStringValue(const QString &key, const QString &text)
 {
-    std::optional<QString> found;
-    forEachUncommentedMatch(QStringLiteral("[\"']") + QRegularExpression::escape(key)
-                                + QStringLiteral("[\"']\\s*:\\s*(\"([^\"]+)\"|'([^']+)')"),
-                            text, matchPosition, [&](const QRegularExpressionMatch &m) {
-                                found = quotedValue(m, 2, 3);
-                                return found.has_value();
-                            });
-    return found;
+    return leadStringValue(dictionaryLead(key), text);
 }
 
 std::optional<QString> firstCapture(const QString &text, const QString &pattern)
