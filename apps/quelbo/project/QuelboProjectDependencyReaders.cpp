@@ -263,26 +263,13 @@ void appendRequirementLine(const QString &text, QStringList &list)
 QStringList setupCfgInstallRequires(const QString &text)
 {
     QStringList out;
-    std::optional<QString> section;
-    bool continuing = false;
-    for (const QString &line : lines(text)) {
-        if (auto header = tableHeaderName(line)) {
-            section = header;
-            continuing = false;
-            continue;
-        }
-        if (section != QStringLiteral("options"))
-            continue;
-        if (keyName(line) == QStringLiteral("install_requires")) {
-            appendRequirementLine(beforeFirst(afterFirstEquals(line), QLatin1Char('#')), out);
-            continuing = true;
-        } else if (continuing) {
-            if (startsWithSpace(line))
-                appendRequirementLine(beforeFirst(line, QLatin1Char('#')), out);
-            else
-                continuing = false;
-        }
-    }
+    forEachSetupCfgValue(
+        text, QStringLiteral("options"),
+        [](const QString &line) { return keyName(line) == QStringLiteral("install_requires"); },
+        [&](const std::optional<QString> &, const QString &value) {
+            appendRequirementLine(beforeFirst(value, QLatin1Char('#')), out);
+            return false;
+        });
     return out;
 }
 
@@ -517,28 +504,15 @@ QStringList pixiFeatureDependencies(const QString &text, const std::optional<QSt
 std::pair<QStringList, QStringList> setupCfgExtras(const QString &text)
 {
     QStringList names, entries;
-    std::optional<QString> section;
-    bool continuing = false;
-    for (const QString &line : lines(text)) {
-        if (auto header = tableHeaderName(line)) {
-            section = header;
-            continuing = false;
-            continue;
-        }
-        if (section != QStringLiteral("options.extras_require"))
-            continue;
-        if (line.contains(QLatin1Char('=')) && !startsWithSpace(line)) {
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            appendUnique(line.left(eq), names);
-            appendRequirementLine(beforeFirst(line.mid(eq + 1), QLatin1Char('#')), entries);
-            continuing = true;
-        } else if (continuing) {
-            if (startsWithSpace(line))
-                appendRequirementLine(beforeFirst(line, QLatin1Char('#')), entries);
-            else
-                continuing = false;
-        }
-    }
+    forEachSetupCfgValue(
+        text, QStringLiteral("options.extras_require"),
+        [](const QString &line) { return line.contains(QLatin1Char('=')) && !startsWithSpace(line); },
+        [&](const std::optional<QString> &name, const QString &value) {
+            if (name)
+                appendUnique(*name, names);
+            appendRequirementLine(beforeFirst(value, QLatin1Char('#')), entries);
+            return false;
+        });
     return {names, entries};
 }
 

@@ -660,34 +660,45 @@ std::optional<QString> packageDirRootValue(const QString &value)
 
 } // namespace
 
-std::optional<QString> setupCfgPackageDir(const QString &text)
+void forEachSetupCfgValue(const QString &text, const QString &section,
+                          const std::function<bool(const QString &line)> &isOption,
+                          const std::function<bool(const std::optional<QString> &name, const QString &value)> &visit)
 {
-    std::optional<QString> section;
-    bool inBlock = false;
+    std::optional<QString> current;
+    bool continuing = false;
     for (const QString &line : lines(text)) {
         if (auto header = tableHeaderName(line)) {
-            section = header;
-            inBlock = false;
+            current = header;
+            continuing = false;
             continue;
         }
-        if (section != QStringLiteral("options"))
+        if (current != section)
             continue;
-        if (keyName(line) == QStringLiteral("package_dir")) {
-            if (auto v = packageDirRootValue(line.mid(line.indexOf(QLatin1Char('=')) + 1)))
-                return v;
-            inBlock = true;
-            continue;
-        }
-        if (!inBlock)
-            continue;
-        if (!line.isEmpty() && line[0].isSpace()) {
-            if (auto v = packageDirRootValue(line))
-                return v;
-        } else {
-            inBlock = false;
+        if (isOption(line)) {
+            const qsizetype equals = line.indexOf(QLatin1Char('='));
+            continuing = true;
+            if (visit(line.left(equals), line.mid(equals + 1)))
+                return;
+        } else if (continuing) {
+            if (line.isEmpty() || !line[0].isSpace())
+                continuing = false;
+            else if (visit(std::nullopt, line))
+                return;
         }
     }
-    return std::nullopt;
+}
+
+std::optional<QString> setupCfgPackageDir(const QString &text)
+{
+    std::optional<QString> found;
+    forEachSetupCfgValue(
+        text, QStringLiteral("options"),
+        [](const QString &line) { return keyName(line) == QStringLiteral("package_dir"); },
+        [&](const std::optional<QString> &, const QString &value) {
+            found = packageDirRootValue(value);
+            return found.has_value();
+        });
+    return found;
 }
 
 // ---- Python version hints -------------------------------------------------
