@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QThreadPool>
 
+#include <type_traits>
+
 using QuelboHelperText::hasControlCharacter;
 using QuelboHelperText::trimmed;
 
@@ -158,10 +160,24 @@ QuelboHelperWire::GitCommandRequest gitRequest(const QUrl &projectURL, const cha
 
 } // namespace
 
+template <typename T>
+QuelboHelperGitClient::Result<T>
+QuelboHelperGitClient::runAs(const GitCommandRequest &request, const std::optional<QString> &minimumVersion,
+                                 double timeout, const GitCancellation &cancellation, const Check &check) const
+{
+    auto output = runOperation(request, minimumVersion, timeout, cancellation, check);
+    if (!output)
+        return std::unexpected(output.error());
+    if constexpr (std::is_void_v<T>)
+        return {};
+    else
+        return utf8Text(*output);
+}
+
 QuelboHelperGitClient::Result<void> QuelboHelperGitClient::initialize(const QUrl &projectURL,
                                                                       const GitCancellation &cancellation) const
 {
-    return voidOperation(gitRequest(projectURL, "initialize"), std::nullopt, 35, cancellation);
+    return runAs<void>(gitRequest(projectURL, "initialize"), std::nullopt, 35, cancellation);
 }
 
 QuelboHelperGitClient::Result<QList<QuelboHelperGitClient::GitChange>>
@@ -181,7 +197,7 @@ QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::commit(const QUrl 
     auto request = gitRequest(projectURL, "commit");
     request.message = trimmedMessage;
     request.amend = amend;
-    return textOperation(request, std::nullopt, 65, cancellation, [&]() -> std::optional<Error> {
+    return runAs<QString>(request, std::nullopt, 65, cancellation, [&]() -> std::optional<Error> {
         if (trimmedMessage.isEmpty())
             return gitFailure(QStringLiteral("Enter a commit message first."));
         return std::nullopt;
@@ -198,7 +214,7 @@ QuelboHelperGitClient::pathsOperation(const QUrl &projectURL, const char *operat
     auto request = gitRequest(projectURL, operation);
     request.paths = paths;
     const QString projectPath = projectURL.path();
-    return voidOperation(request, minimumVersion, timeout, cancellation, [&]() -> std::optional<Error> {
+    return runAs<void>(request, minimumVersion, timeout, cancellation, [&]() -> std::optional<Error> {
         for (const QString &path : paths) {
             if (!acceptable(projectPath, path))
                 return gitFailure(invalidPathText);
@@ -230,38 +246,16 @@ QuelboHelperGitClient::Result<void> QuelboHelperGitClient::discard(const QUrl &p
     return pathsOperation(projectURL, "discard", paths, isAcceptableRelativePath, std::nullopt, 65, cancellation);
 }
 
-QuelboHelperGitClient::Result<void>
-QuelboHelperGitClient::voidOperation(const GitCommandRequest &request, const std::optional<QString> &minimumVersion,
-                                     double timeout, const GitCancellation &cancellation,
-                                     const Check &check) const
-{
-    auto output = runOperation(request, minimumVersion, timeout, cancellation, check);
-    if (!output)
-        return std::unexpected(output.error());
-    return {};
-}
-
-QuelboHelperGitClient::Result<QString>
-QuelboHelperGitClient::textOperation(const GitCommandRequest &request, const std::optional<QString> &minimumVersion,
-                                     double timeout, const GitCancellation &cancellation,
-                                     const Check &check) const
-{
-    auto output = runOperation(request, minimumVersion, timeout, cancellation, check);
-    if (!output)
-        return std::unexpected(output.error());
-    return utf8Text(*output);
-}
-
 QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::push(const QUrl &projectURL,
                                                                    const GitCancellation &cancellation) const
 {
-    return textOperation(gitRequest(projectURL, "push"), std::nullopt, 605, cancellation);
+    return runAs<QString>(gitRequest(projectURL, "push"), std::nullopt, 605, cancellation);
 }
 
 QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::fetch(const QUrl &projectURL,
                                                                     const GitCancellation &cancellation) const
 {
-    return textOperation(gitRequest(projectURL, "fetch"), QStringLiteral("0.5.0"), 605, cancellation);
+    return runAs<QString>(gitRequest(projectURL, "fetch"), QStringLiteral("0.5.0"), 605, cancellation);
 }
 
 QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::pull(const QUrl &projectURL, bool rebase,
@@ -269,7 +263,7 @@ QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::pull(const QUrl &p
 {
     auto request = gitRequest(projectURL, "pull");
     request.rebase = rebase;
-    return textOperation(request, QStringLiteral("0.5.0"), 605, cancellation);
+    return runAs<QString>(request, QStringLiteral("0.5.0"), 605, cancellation);
 }
 
 QuelboHelperGitClient::Result<QList<QuelboHelperGitClient::GitBranch>>
@@ -300,8 +294,8 @@ QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::checkout(const QUr
 {
     auto request = gitRequest(projectURL, "checkout");
     request.branch = branch.fullName;
-    return textOperation(request, QStringLiteral("0.5.0"), 65, cancellation,
-                         [&] { return checkBranchName(branch.fullName); });
+    return runAs<QString>(request, QStringLiteral("0.5.0"), 65, cancellation,
+                          [&] { return checkBranchName(branch.fullName); });
 }
 
 QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::createBranch(const QUrl &projectURL,
@@ -310,7 +304,7 @@ QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::createBranch(const
 {
     auto request = gitRequest(projectURL, "create-branch");
     request.branch = name;
-    return textOperation(request, QStringLiteral("0.5.0"), 65, cancellation, [&]() -> std::optional<Error> {
+    return runAs<QString>(request, QStringLiteral("0.5.0"), 65, cancellation, [&]() -> std::optional<Error> {
         // A new name must also be one git accepts for a branch.
         if (!QuelboHelperGitRefs::isValidBranchName(name))
             return gitFailure(QStringLiteral("Enter a valid branch name."));
@@ -337,13 +331,13 @@ QuelboHelperGitClient::merge(const QUrl &projectURL, const GitBranch &branch,
 QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::mergeAbort(const QUrl &projectURL,
                                                                          const GitCancellation &cancellation) const
 {
-    return textOperation(gitRequest(projectURL, "merge-abort"), QStringLiteral("0.5.0"), 65, cancellation);
+    return runAs<QString>(gitRequest(projectURL, "merge-abort"), QStringLiteral("0.5.0"), 65, cancellation);
 }
 
 QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::rebaseAbort(const QUrl &projectURL,
                                                                           const GitCancellation &cancellation) const
 {
-    return textOperation(gitRequest(projectURL, "rebase-abort"), QStringLiteral("0.5.1"), 65, cancellation);
+    return runAs<QString>(gitRequest(projectURL, "rebase-abort"), QStringLiteral("0.5.1"), 65, cancellation);
 }
 
 QuelboHelperGitClient::Result<QList<QuelboHelperGitClient::GitCommit>>
@@ -363,7 +357,7 @@ QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::commitDiff(const Q
 {
     auto request = gitRequest(projectURL, "commit-diff");
     request.hash = hash;
-    return textOperation(request, std::nullopt, 65, cancellation, [&]() -> std::optional<Error> {
+    return runAs<QString>(request, std::nullopt, 65, cancellation, [&]() -> std::optional<Error> {
         // A hash reaches git as an argument: one that reads as an option is refused.
         if (hash.startsWith(QLatin1Char('-')))
             return gitFailure(QStringLiteral("Git received an invalid commit."));
@@ -395,7 +389,7 @@ QuelboHelperGitClient::Result<void> QuelboHelperGitClient::clone(const QUrl &par
     auto request = gitRequest(parentURL, "clone");
     request.remoteURL = address;
     request.destinationPath = destination;
-    return voidOperation(request, std::nullopt, 605, cancellation, [&]() -> std::optional<Error> {
+    return runAs<void>(request, std::nullopt, 605, cancellation, [&]() -> std::optional<Error> {
         // An address that reads as an option would reach git as one.
         if (!QuelboHelperGitRefs::isCloneableAddress(address))
             return gitFailure(QStringLiteral("Enter a valid repository URL."));

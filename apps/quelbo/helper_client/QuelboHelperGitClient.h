@@ -83,11 +83,11 @@ private:
     Result<QByteArray> runOperation(GitCommandRequest request, const std::optional<QString> &minimumVersion,
                                     double timeout, const GitCancellation &cancellation,
                                     const Check &check = {}) const;
-    // The same, for operations that answer with nothing, or with git's text.
-    Result<void> voidOperation(const GitCommandRequest &request, const std::optional<QString> &minimumVersion,
-                               double timeout, const GitCancellation &cancellation, const Check &check = {}) const;
-    Result<QString> textOperation(const GitCommandRequest &request, const std::optional<QString> &minimumVersion,
-                                  double timeout, const GitCancellation &cancellation, const Check &check = {}) const;
+    // The same with git's output read as the operation's result: nothing
+    // (void) or git's text (QString).
+    template <typename T>
+    Result<T> runAs(const GitCommandRequest &request, const std::optional<QString> &minimumVersion, double timeout,
+                    const GitCancellation &cancellation, const Check &check = {}) const;
     // An operation on paths of the project: no paths need no request, and a
     // path that fails `acceptable` sends nothing.
     Result<void> pathsOperation(const QUrl &projectURL, const char *operation, const QList<QString> &paths,
