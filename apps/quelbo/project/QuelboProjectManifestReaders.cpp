@@ -158,7 +158,10 @@ std::optional<QString> scalarValue(const QString &text)
     return nonEmpty(beforeFirst(t, QLatin1Char('#')).trimmed());
 }
 
-std::optional<QString> tableValue(const QString &key, const QString &table, const QString &text)
+namespace {
+
+// The text after "=" on the first line of `table` that sets `key`.
+std::optional<QString> rawTableValue(const QString &key, const QString &table, const QString &text)
 {
     std::optional<QString> current;
     for (const QString &line : lines(text)) {
@@ -166,12 +169,18 @@ std::optional<QString> tableValue(const QString &key, const QString &table, cons
             current = header;
             continue;
         }
-        if (current != table || !line.contains(QLatin1Char('=')))
-            continue;
-        if (keyName(line) == key)
-            return scalarValue(line.mid(line.indexOf(QLatin1Char('=')) + 1));
+        if (current == table && line.contains(QLatin1Char('=')) && keyName(line) == key)
+            return line.mid(line.indexOf(QLatin1Char('=')) + 1);
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> tableValue(const QString &key, const QString &table, const QString &text)
+{
+    const auto raw = rawTableValue(key, table, text);
+    return raw ? scalarValue(*raw) : std::nullopt;
 }
 
 QStringList uniqueTableKeys(const QString &text, const QString &table)
@@ -614,21 +623,12 @@ std::optional<QString> firstCapture(const QString &text, const QString &pattern)
 
 std::optional<QString> inlineTableValue(const QString &key, const QString &table, const QString &text)
 {
-    std::optional<QString> current;
-    for (const QString &line : lines(text)) {
-        if (auto header = tableHeaderName(line)) {
-            current = header;
-            continue;
-        }
-        if (current != table || !line.contains(QLatin1Char('=')))
-            continue;
-        if (keyName(line) != key)
-            continue;
-        const QString v = beforeFirst(line.mid(line.indexOf(QLatin1Char('=')) + 1), QLatin1Char('#')).trimmed();
-        if (v.startsWith(QLatin1Char('{')) && v.endsWith(QLatin1Char('}')))
-            return v;
+    const auto raw = rawTableValue(key, table, text);
+    if (!raw)
         return std::nullopt;
-    }
+    const QString v = beforeFirst(*raw, QLatin1Char('#')).trimmed();
+    if (v.startsWith(QLatin1Char('{')) && v.endsWith(QLatin1Char('}')))
+        return v;
     return std::nullopt;
 }
 
