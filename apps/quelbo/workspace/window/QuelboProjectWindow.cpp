@@ -3,7 +3,6 @@
 #include "QuelboDetachedPanelView.h"
 #include "QuelboWorkspaceView.h"
 #include "QuelboWindowFrameFit.h"
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
 #include "apps/quelbo/foundation/QuelboAfterStart.h"
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
