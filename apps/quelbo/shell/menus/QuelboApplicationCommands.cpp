@@ -127,7 +127,7 @@ QuelboApplicationCommands::QuelboApplicationCommands(QuelboWorkspaceModel *model
         connect(&model_->gitModel(), &QuelboGitModel::changed, this, &QuelboApplicationCommands::refresh);
         connect(&model_->helperStatus(), &QuelboHelperStatusModel::changed, this, &QuelboApplicationCommands::refresh);
         connect(&model_->runModel(), &QuelboRunModel::changed, this, &QuelboApplicationCommands::refresh);
-        connect(&model_->runModel(), &QuelboRunModel::terminalRevisionChanged, this, &QuelboApplicationCommands::refresh);
+        connect(&model_->terminalsModel(), &QuelboTerminalsModel::revisionChanged, this, &QuelboApplicationCommands::refresh);
         connect(&model_->toolResults(), &QuelboToolResultsModel::changed, this, &QuelboApplicationCommands::refresh);
     }
     if (delegate_)

@@ -12,7 +12,7 @@
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
-#include "apps/quelbo/workspace/model/QuelboTerminalStates.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QFile>
@@ -87,7 +87,7 @@ void QuelboExecutionController::keepEndedVisualSessionTranscript()
         text += u'\n';
     if (!debugger.statusMessage().isEmpty())
         text += debugger.statusMessage() + u'\n';
-    model_.appendTerminalOutput(text, QuelboResultsSurface::debug);
+    terminals().appendOutput(text, QuelboResultsSurface::debug);
 }
 
 QuelboExecutionController &QuelboExecutionController::attach(QuelboWorkspaceModel &model)
@@ -100,7 +100,7 @@ QuelboExecutionController &QuelboExecutionController::attach(QuelboWorkspaceMode
     if (auto *existing = of(model))
         return *existing;
     auto *execution = new QuelboExecutionController(model, std::move(services));
-    model.setTerminalSessionDriver(execution);
+    model.terminalsModel().setSessionDriver(execution);
     // A surface restored before the driver was there gets its session now.
     const auto shown = model.layout().resultsSurface;
     if (shown == QuelboResultsSurface::terminal || shown == QuelboResultsSurface::console)
@@ -430,7 +430,7 @@ void QuelboExecutionController::stopExecution()
     markStopped();
     if (wasRunning)
         appendStopped();
-    if (model_.debugger().isSessionActive() || model_.isTerminalRunning(QuelboResultsSurface::debug))
+    if (model_.debugger().isSessionActive() || terminals().isRunning(QuelboResultsSurface::debug))
         stopTerminalSession(QuelboResultsSurface::debug);
 }
 
@@ -445,5 +445,5 @@ bool QuelboExecutionController::hasActiveExecution() const
         return true;
     if (model_.debugger().isSessionActive())
         return true;
-    return model_.isTerminalRunning(QuelboResultsSurface::debug);
+    return terminals().isRunning(QuelboResultsSurface::debug);
 }

@@ -288,7 +288,7 @@ QuelboResultsDock::QuelboResultsDock(QuelboWorkspaceModel &model, QuelboResultsS
 {
     refreshOnWorkspaceChanges();
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
-    refreshOn(model.runModel(), &QuelboRunModel::terminalRevisionChanged);
+    refreshOn(model.terminalsModel(), &QuelboTerminalsModel::revisionChanged);
     refreshOn(model.runModel(), &QuelboRunModel::changed);
     refreshOn(model.toolResults(), &QuelboToolResultsModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
@@ -343,7 +343,7 @@ QuelboResultsGutter::State QuelboResultsDock::gutterState() const
     state.helperMissing = helperMissing();
     state.softWrapOutput = model().run().softWrapOutput;
     state.profilerRunning = model().results().profilerRunning;
-    state.debugConsoleRunning = model().isTerminalRunning(QuelboResultsSurface::debug);
+    state.debugConsoleRunning = model().terminalsModel().isRunning(QuelboResultsSurface::debug);
     if (auto *execution = QuelboWorkspaceOperations::execution(model())) {
         using Kind = QuelboDebugSessionModel::State::Kind;
         const Kind debugger = model().debugger().state().kind;

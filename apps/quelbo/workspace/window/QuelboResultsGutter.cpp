@@ -4,7 +4,6 @@
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 
@@ -97,10 +96,6 @@ void perform(Action action, QuelboWorkspaceModel &model, QuelboResultsSurface su
 {
     QuelboExecutionController *execution = QuelboWorkspaceOperations::execution(model);
     QuelboWorkspaceServicesModel *services = QuelboWorkspaceOperations::services(model);
-    auto clearTranscript = [&] {
-        model.terminalState(surface)->output.clear();
-        model.runModel().bumpTerminalRevision();
-    };
     switch (action) {
     case Action::helperSetup:
         QuelboWorkspaceOperations::presentHelperSetup(model);
@@ -113,7 +108,7 @@ void perform(Action action, QuelboWorkspaceModel &model, QuelboResultsSurface su
         return;
     case Action::clearDebuggerOutput:
     case Action::clearConsoleOutput:
-        clearTranscript();
+        model.terminalsModel().clearOutput(surface);
         return;
     case Action::showBreakpoints:
         model.layoutModel().showToolWindow(QuelboToolWindowID::bookmarks);

@@ -173,7 +173,7 @@ QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(QuelboWorkspaceModel &model, Quel
     , git_(git)
 {
     refreshOnWorkspaceChanges();
-    refreshOn(model.runModel(), &QuelboRunModel::terminalRevisionChanged);
+    refreshOn(model.terminalsModel(), &QuelboTerminalsModel::revisionChanged);
     refreshOn(model.runModel(), &QuelboRunModel::changed);
     refreshOn(model.gitModel(), &QuelboGitModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
