@@ -171,10 +171,14 @@ TEST_F(WorkspaceModelTest, TheTreeIsPublishedAfterCreation)
 
 TEST_F(WorkspaceModelTest, TeardownLeavesTheRegistryAndStopsSessionsInOrder)
 {
+    write("app.py", "x = 1\n");
     auto model = makeModel();
     registry.activate(model.get());
+    // A stopped session leaves no place where the debugger stands.
+    model->runModel().setDebugLocation(QuelboDebugLocation{url("app.py"), 1});
     terminals.calls.clear();
     model->teardown();
+    EXPECT_FALSE(model->run().debugLocation);
     EXPECT_EQ(registry.activeWorkspace(), nullptr);
     EXPECT_TRUE(registry.liveWorkspaces().isEmpty());
     EXPECT_EQ(terminals.calls, (QStringList{QStringLiteral("stop terminal"), QStringLiteral("stop console"),

@@ -49,6 +49,20 @@ TEST_F(TerminalsModelTest, ReadersCreateNoStateAndEmptyTextChangesNothing)
     EXPECT_EQ(revisions.first().first().toLongLong(), terminals.revision());
 }
 
+TEST_F(TerminalsModelTest, ClearingATranscriptKeepsTheSessionAndIsAnnounced)
+{
+    const auto state = terminals.driverState(QuelboResultsSurface::debug, key);
+    state->session = QuelboHelperWire::TerminalSession{"pdb", "/bin/sh", "/"};
+    state->isRunning = true;
+    terminals.appendOutput("(Pdb) ", QuelboResultsSurface::debug);
+    const qint64 before = terminals.revision();
+    terminals.clearOutput(QuelboResultsSurface::debug);
+    EXPECT_EQ(terminals.output(QuelboResultsSurface::debug), "");
+    EXPECT_GT(terminals.revision(), before);
+    EXPECT_EQ(terminals.session(QuelboResultsSurface::debug)->id, "pdb");
+    EXPECT_TRUE(terminals.isRunning(QuelboResultsSurface::debug));
+}
+
 TEST_F(TerminalsModelTest, TranscriptIsCutPastHalfAMebibyteOfUtf8)
 {
     const auto surface = QuelboResultsSurface::terminal;
