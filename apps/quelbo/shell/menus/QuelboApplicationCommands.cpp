@@ -131,7 +131,7 @@ QuelboApplicationCommands::QuelboApplicationCommands(QuelboWorkspaceSession *ses
         connect(&model_->gitModel(), &QuelboGitModel::changed, this, &QuelboApplicationCommands::refresh);
         connect(&model_->helperStatus(), &QuelboHelperStatusModel::changed, this, &QuelboApplicationCommands::refresh);
         connect(&model_->runModel(), &QuelboRunModel::changed, this, &QuelboApplicationCommands::refresh);
-        connect(&model_->runModel(), &QuelboRunModel::terminalRevisionChanged, this, &QuelboApplicationCommands::refresh);
+        connect(&model_->terminalsModel(), &QuelboTerminalsModel::revisionChanged, this, &QuelboApplicationCommands::refresh);
         connect(&model_->toolResults(), &QuelboToolResultsModel::changed, this, &QuelboApplicationCommands::refresh);
     }
     if (delegate_)

@@ -161,7 +161,7 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(QuelboWorkspaceSession &s
 {
     QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
-    refreshOn(model.runModel(), &QuelboRunModel::terminalRevisionChanged);
+    refreshOn(model.terminalsModel(), &QuelboTerminalsModel::revisionChanged);
     setAccessibleName(QStringLiteral("Variables"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -266,7 +266,7 @@ void QuelboConsoleVariablesView::setSearchText(const QString &text)
 
 void QuelboConsoleVariablesView::beginEditing(const QuelboConsoleVariable &variable)
 {
-    if (!isEditable(variable, model().terminalState(QuelboResultsSurface::console)->executionRunning))
+    if (!isEditable(variable, model().terminalsModel().state(QuelboResultsSurface::console).executionRunning))
         return;
     expression_ = variable.value;
     editingID_ = variable.id();
@@ -357,10 +357,10 @@ QWidget *QuelboConsoleVariablesView::makeRow(const QuelboConsoleVariable &variab
 
 void QuelboConsoleVariablesView::rebuildRows()
 {
-    const auto state = model().terminalState(QuelboResultsSurface::console);
-    const QList<QuelboConsoleVariable> visible = visibleVariables(state->variables, filter_, search_);
+    const QuelboTerminalModeState &state = model().terminalsModel().state(QuelboResultsSurface::console);
+    const QList<QuelboConsoleVariable> visible = visibleVariables(state.variables, filter_, search_);
     QStringList ids;
-    QString key = QString::number(int(state->executionRunning)) + editingID_.value_or(QString()) + u'\x1f';
+    QString key = QString::number(int(state.executionRunning)) + editingID_.value_or(QString()) + u'\x1f';
     for (const auto &variable : visible) {
         ids << variable.id();
         key += variable.id() + u'\x1e' + variable.type + u'\x1e' + variable.value + u'\x1f';
@@ -372,14 +372,14 @@ void QuelboConsoleVariablesView::rebuildRows()
     editor_ = nullptr;
     clearLayout(rowsLayout_);
     for (const auto &variable : visible)
-        rowsLayout_->addWidget(makeRow(variable, isEditable(variable, state->executionRunning)));
+        rowsLayout_->addWidget(makeRow(variable, isEditable(variable, state.executionRunning)));
 }
 
 void QuelboConsoleVariablesView::refresh()
 {
-    const auto state = model().terminalState(QuelboResultsSurface::console);
-    status_->setText(state->variablesStatus);
-    const bool running = state->executionRunning;
+    const QuelboTerminalModeState &state = model().terminalsModel().state(QuelboResultsSurface::console);
+    status_->setText(state.variablesStatus);
+    const bool running = state.executionRunning;
     refresh_->setEnabled(!running);
     refresh_->setToolTip(running ? QStringLiteral("Variables update automatically before interactive input")
                                  : QStringLiteral("Refresh variables"));
@@ -387,9 +387,9 @@ void QuelboConsoleVariablesView::refresh()
     symbol->setPixmap(QPixmap::fromImage(QuelboIcons::render(QuelboIcon("list.bullet.rectangle"), ink().palette.gold,
                                                                int(14 * devicePixelRatioF()))));
     symbol->pixmap().setDevicePixelRatio(devicePixelRatioF());
-    const bool any = !state->variables.isEmpty();
+    const bool any = !state.variables.isEmpty();
     controls_->setVisible(any);
-    const auto visible = visibleVariables(state->variables, filter_, search_);
+    const auto visible = visibleVariables(state.variables, filter_, search_);
     rows_->setVisible(any && !visible.isEmpty());
     message_->setVisible(any && visible.isEmpty());
     message_->setText(emptyMessage(filter_, search_));

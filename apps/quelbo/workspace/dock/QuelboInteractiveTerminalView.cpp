@@ -54,7 +54,7 @@ QuelboInteractiveTerminalView::QuelboInteractiveTerminalView(QuelboWorkspaceMode
     refreshTimer_.setSingleShot(true);
     refreshTimer_.setInterval(0);
     connect(&refreshTimer_, &QTimer::timeout, this, &QuelboInteractiveTerminalView::refresh);
-    connect(&model.runModel(), &QuelboRunModel::terminalRevisionChanged, &refreshTimer_, qOverload<>(&QTimer::start));
+    connect(&model.terminalsModel(), &QuelboTerminalsModel::revisionChanged, &refreshTimer_, qOverload<>(&QTimer::start));
     connect(&model.runModel(), &QuelboRunModel::changed, &refreshTimer_, qOverload<>(&QTimer::start));
     connect(&model, &QuelboWorkspaceModel::changed, &refreshTimer_, qOverload<>(&QTimer::start));
     lastScrollToken_ = 0;
@@ -65,18 +65,18 @@ void QuelboInteractiveTerminalView::refresh()
 {
     if (!model_)
         return;
-    const auto state = model_->terminalState(surface_);
+    const QuelboTerminalModeState &state = model_->terminalsModel().state(surface_);
     // A size settled before the session existed, or before a restart, still
     // has to reach the session: once per session, so two views of one
     // surface never take turns resizing it.
-    if (lastSize_.columns > 0 && !pendingSize_ && state->session && state->session->id != sizedSessionID_) {
-        sizedSessionID_ = state->session->id;
+    if (lastSize_.columns > 0 && !pendingSize_ && state.session && state.session->id != sizedSessionID_) {
+        sizedSessionID_ = state.session->id;
         execution_->resizeTerminal(lastSize_.columns, lastSize_.rows, surface_);
     }
     // Programs wrap their lines where the session's terminal does.
-    if (transcript_.columns() != state->size.columns)
-        transcript_.setColumns(state->size.columns);
-    update(model_->terminalOutput(surface_), model_->run().softWrapOutput, model_->run().scrollOutputToken);
+    if (transcript_.columns() != state.size.columns)
+        transcript_.setColumns(state.size.columns);
+    update(state.output, model_->run().softWrapOutput, model_->run().scrollOutputToken);
 }
 
 void QuelboInteractiveTerminalView::update(const QString &output, bool softWrap, qint64 scrollToken)
@@ -174,7 +174,7 @@ void QuelboInteractiveTerminalView::commitSize(Size size)
     lastSize_ = size;
     if (!model_)
         return;
-    const auto session = model_->terminalSession(surface_);
+    const auto session = model_->terminalsModel().session(surface_);
     sizedSessionID_ = session ? session->id : QString();
     execution_->resizeTerminal(size.columns, size.rows, surface_);
     refresh(); // what the program writes from now on wraps at the new width

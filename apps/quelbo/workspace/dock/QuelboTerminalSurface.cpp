@@ -77,7 +77,7 @@ QuelboTerminalSurface::QuelboTerminalSurface(QuelboWorkspaceSession &session, Qu
 {
     QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
-    refreshOn(model.runModel(), &QuelboRunModel::terminalRevisionChanged);
+    refreshOn(model.terminalsModel(), &QuelboTerminalsModel::revisionChanged);
     refreshOn(model.runModel(), &QuelboRunModel::changed);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -155,11 +155,11 @@ void QuelboTerminalSurface::refresh()
         terminal_->refresh();
     if (!header_)
         return;
-    const auto state = model().terminalState(QuelboResultsSurface::console);
+    const QuelboTerminalModeState &state = model().terminalsModel().state(QuelboResultsSurface::console);
     const QString target = model().runTargetName();
     targetLabel_->setText(target);
     auto *dot = static_cast<Dot *>(dot_);
-    switch (consoleState(state->executionRunning, state->loadedFileURL.has_value())) {
+    switch (consoleState(state.executionRunning, state.loadedFileURL.has_value())) {
     case ConsoleState::running:
         dot->colour = ink().palette.gold;
         dot->show();
@@ -169,7 +169,7 @@ void QuelboTerminalSurface::refresh()
     case ConsoleState::loaded:
         dot->colour = QuelboDockStyle::runningColour(ink());
         dot->show();
-        stateLabel_->setText(QStringLiteral("Loaded: ") + state->loadedFileURL->fileName());
+        stateLabel_->setText(QStringLiteral("Loaded: ") + state.loadedFileURL->fileName());
         stateLabel_->setColour(ink().secondaryText());
         break;
     case ConsoleState::notLoaded:

@@ -5,10 +5,7 @@
 #include "QuelboWorkspaceModelFileOperationsHost.h"
 #include "QuelboProjectFileOperations.h"
 #include "QuelboProjectTree.h"
-#include "QuelboTerminalModeState.h"
-#include "QuelboTerminalStates.h"
 #include "QuelboDebugSessionModel.h"
-#include "QuelboTerminalSessionDriver.h"
 #include "QuelboWorkspaceEnvironmentOperations.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
@@ -31,9 +28,6 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrent>
 
-const QList<QuelboResultsSurface> QuelboWorkspaceModel::terminalSessionSurfaces = {
-    QuelboResultsSurface::terminal, QuelboResultsSurface::console, QuelboResultsSurface::debug};
-
 QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services services, QObject *parent)
     : QObject(parent), services_(std::move(services))
 {
@@ -49,7 +43,12 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     });
     debugger_ = services_.makeDebugger ? services_.makeDebugger() : std::make_unique<QuelboDebugSessionModel>();
     localHistoryStore_ = std::make_unique<QuelboLocalHistoryStore>(services_.localHistoryRoot);
-    terminalStates_ = std::make_unique<QuelboTerminalStates>();
+    terminalsModel_ = std::make_unique<QuelboTerminalsModel>(*helperClient_, services_.terminalSessions);
+    // A stopped session leaves no place where the debugger stands.
+    connect(terminalsModel_.get(), &QuelboTerminalsModel::sessionStopped, this, [this] {
+        if (run().debugLocation)
+            runModel_.setDebugLocation(std::nullopt);
+    });
     projectTree_ = std::make_unique<QuelboProjectTree>();
     connect(projectTree_.get(), &QuelboProjectTree::rootsChanged, this, [this] {
         tree_.roots = projectTree_->roots();
@@ -106,20 +105,12 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     });
     refreshGitStatus();
     if (layout().resultsSurface == QuelboResultsSurface::terminal || layout().resultsSurface == QuelboResultsSurface::console)
-        startTerminalSession(*layout().resultsSurface);
+        terminalsModel_->startSession(*layout().resultsSurface);
 }
 
 QuelboWorkspaceModel::~QuelboWorkspaceModel()
 {
     helperClient_->transport().removeConnectionObserver(helperConnectionObserver_);
-    closeLeftoverTerminalSessions();
-}
-
-void QuelboWorkspaceModel::closeLeftoverTerminalSessions()
-{
-    // Holds only the identifiers and the process-lived client, never the model.
-    if (!terminalStates_->teardownTerminalSessionIDs.isEmpty())
-        (void)QuelboTerminalStates::closeLeftoverTerminalSessions(terminalStates_->teardownTerminalSessionIDs, *helperClient_);
 }
 
 QuelboAssistantChatModel &QuelboWorkspaceModel::assistantModel()
@@ -127,34 +118,6 @@ QuelboAssistantChatModel &QuelboWorkspaceModel::assistantModel()
     if (!assistantModel_)
         assistantModel_ = std::make_unique<QuelboAssistantChatModel>();
     return *assistantModel_;
-}
-
-// ---- Terminal states ------------------------------------------------------------
-
-std::shared_ptr<QuelboTerminalModeState> QuelboWorkspaceModel::terminalState(QuelboResultsSurface surface)
-{
-    return terminalStates_->state(surface);
-}
-
-std::optional<QuelboHelperWire::TerminalSession> QuelboWorkspaceModel::terminalSession(QuelboResultsSurface surface) const
-{
-    return terminalStates_->session(surface);
-}
-
-QString QuelboWorkspaceModel::terminalOutput(QuelboResultsSurface surface) const
-{
-    return terminalStates_->output(surface);
-}
-
-bool QuelboWorkspaceModel::isTerminalRunning(QuelboResultsSurface surface) const
-{
-    return terminalStates_->isRunning(surface);
-}
-
-void QuelboWorkspaceModel::appendTerminalOutput(const QString &text, QuelboResultsSurface surface)
-{
-    if (terminalStates_->appendOutput(text, surface))
-        runModel_.bumpTerminalRevision();
 }
 
 void QuelboWorkspaceModel::applyLastAnalysisResult()
@@ -236,7 +199,7 @@ void QuelboWorkspaceModel::bumpEditorRevision()
 
 void QuelboWorkspaceModel::teardown()
 {
-    stopTerminalSessions();
+    terminalsModel_->stopSessions();
 }
 
 // ---- Helper ---------------------------------------------------------------------
@@ -250,12 +213,12 @@ void QuelboWorkspaceModel::refreshHelperDependentState()
             if (!helper().helperAvailable) {
                 helperStatus_.setProjectNeedSnapshot(
                     projectStore_->snapshot(status, std::nullopt, QuelboEmbeddedPython::projectStoreRuntime()));
-                stopTerminalSessions();
+                terminalsModel_->stopSessions();
                 return;
             }
             if (layout().resultsSurface == QuelboResultsSurface::terminal
                 || layout().resultsSurface == QuelboResultsSurface::console)
-                startTerminalSession(*layout().resultsSurface);
+                terminalsModel_->startSession(*layout().resultsSurface);
             else if (layout().resultsSurface == QuelboResultsSurface::services && services_.environment)
                 services_.environment->refreshDocker();
             if (services_.environment) {
@@ -295,28 +258,6 @@ bool QuelboWorkspaceModel::helperSupportsBranchOperations() const
     return quelboCompareNumericStrings(*helper().helperVersion, QStringLiteral("0.5.0")) >= 0;
 }
 
-void QuelboWorkspaceModel::startTerminalSession(QuelboResultsSurface surface)
-{
-    if (!terminalSessionSurfaces.contains(surface))
-        return;
-    if (services_.terminalSessions)
-        services_.terminalSessions->startTerminalSession(surface);
-}
-
-void QuelboWorkspaceModel::stopTerminalSession(QuelboResultsSurface surface)
-{
-    if (services_.terminalSessions)
-        services_.terminalSessions->stopTerminalSession(surface);
-    if (run().debugLocation)
-        runModel_.setDebugLocation(std::nullopt);
-}
-
-void QuelboWorkspaceModel::stopTerminalSessions()
-{
-    for (QuelboResultsSurface surface : terminalSessionSurfaces)
-        stopTerminalSession(surface);
-}
-
 void QuelboWorkspaceModel::debuggerLocationDidChange(const std::optional<QuelboDebugLocation> &location)
 {
     runModel_.setDebugLocation(location);
@@ -326,13 +267,7 @@ void QuelboWorkspaceModel::debuggerLocationDidChange(const std::optional<QuelboD
 
 void QuelboWorkspaceModel::debuggerSessionDidEnd(const std::optional<QString> &message)
 {
-    // The pdb fallback in the debug surface's terminal reports its own end.
-    if (terminalSession(QuelboResultsSurface::debug))
-        return;
-    terminalState(QuelboResultsSurface::debug)->isRunning = false;
-    runModel_.bumpTerminalRevision();
-    if (message)
-        appendTerminalOutput(*message + u'\n', QuelboResultsSurface::debug);
+    terminalsModel_->endVisualDebugSession(message);
 }
 
 // ---- Git ------------------------------------------------------------------------

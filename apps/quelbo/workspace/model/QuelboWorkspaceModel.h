@@ -12,6 +12,7 @@
 #include "QuelboLayoutModel.h"
 #include "QuelboHelperStatusModel.h"
 #include "QuelboRunModel.h"
+#include "QuelboTerminalsModel.h"
 #include "QuelboToolResultsModel.h"
 #include "QuelboDocumentViewState.h"
 #include "QuelboNavigationLocation.h"
@@ -22,7 +23,6 @@
 
 #include "apps/quelbo/foundation/QuelboDocumentDirtyTracker.h"
 #include "libs/helper_protocol/QuelboHelperPipTypes.h"
-#include "libs/helper_protocol/QuelboHelperTerminalTypes.h"
 #include "apps/quelbo/project/QuelboCloudServiceLink.h"
 #include "apps/quelbo/project/QuelboProjectDiagnostic.h"
 #include "apps/quelbo/project/QuelboProjectSettingsTypes.h"
@@ -61,8 +61,6 @@ class QuelboAssistantChatModel;
 class QuelboProjectFileOperations;
 class QuelboProjectStore;
 class QuelboProjectTree;
-class QuelboTerminalModeState;
-class QuelboTerminalStates;
 class QuelboTerminalSessionDriver;
 class QuelboSettingsStore;
 class QuelboWorkspaceEnvironmentOperations;
@@ -165,12 +163,9 @@ public:
         bool cloneRepositoryPresented = false;
     };
 
-    // The surfaces that can own a Helper terminal session, in stopping order.
-    static const QList<QuelboResultsSurface> terminalSessionSurfaces;
-
     explicit QuelboWorkspaceModel(const QUrl &projectURL, Services services = {}, QObject *parent = nullptr);
-    // Closes the Helper terminal sessions left open, off the main thread,
-    // without waiting; nothing is saved.
+    // Nothing is saved; the terminals model closes the Helper terminal
+    // sessions left open.
     ~QuelboWorkspaceModel() override;
 
     QUuid id() const { return id_; }
@@ -183,9 +178,6 @@ public:
     QuelboSettingsStore &defaults() const { return *defaults_; }
     QuelboProjectTree &projectTree() const { return *projectTree_; }
     QuelboProjectFileOperations &fileOperations() const { return *fileOperations_; }
-    // The terminal states of the results surfaces, with the Helper terminal
-    // sessions this window opened and has not closed yet.
-    QuelboTerminalStates &terminalStates() const { return *terminalStates_; }
     QuelboHelperClient &helperClient() const { return *helperClient_; }
     // What the window shows of its Git repository.
     QuelboGitModel &gitModel() { return gitModel_; }
@@ -199,6 +191,8 @@ public:
     QuelboLayoutModel &layoutModel() const { return *layoutModel_; }
     // The project's bookmarks and breakpoints.
     QuelboBookmarksModel &bookmarksModel() const { return *bookmarksModel_; }
+    // The terminal, console and debug surfaces' states and Helper terminal sessions.
+    QuelboTerminalsModel &terminalsModel() const { return *terminalsModel_; }
 
     const DocumentState &documents() const { return documents_; }
     const NavigationState &navigation() const { return navigation_; }
@@ -218,9 +212,6 @@ public:
     void setNavigationPaletteMode(const std::optional<QuelboNavigationPaletteMode> &mode);
     void setEditorStatus(const QuelboEditorCaretStatus &status);
     void setUsesCurrentSelectedFileRunConfiguration(bool uses);
-    // The run orchestration, which starts and stops the results surfaces'
-    // Helper terminal sessions; it attaches itself after the model is made.
-    void setTerminalSessionDriver(QuelboTerminalSessionDriver *driver) { services_.terminalSessions = driver; }
     // The environment and services model, which attaches itself likewise.
     void setEnvironmentOperations(QuelboWorkspaceEnvironmentOperations *operations) { services_.environment = operations; }
 
@@ -235,19 +226,9 @@ public:
     void refreshGitStatus();
     void readGitHeadInfo();
     void finishGitStatusRefresh(qint64 generation);
-    void startTerminalSession(QuelboResultsSurface surface);
-    void stopTerminalSession(QuelboResultsSurface surface);
-    void stopTerminalSessions();
     void debuggerLocationDidChange(const std::optional<QuelboDebugLocation> &location);
     void debuggerSessionDidEnd(const std::optional<QString> &message);
     static QString analysisFailureMessage(const QString &standardOutput, const QString &standardError);
-
-    // ---- Terminal states -----------------------------------------------------
-    std::shared_ptr<QuelboTerminalModeState> terminalState(QuelboResultsSurface surface);
-    std::optional<QuelboHelperWire::TerminalSession> terminalSession(QuelboResultsSurface surface) const;
-    QString terminalOutput(QuelboResultsSurface surface) const;
-    bool isTerminalRunning(QuelboResultsSurface surface) const;
-    void appendTerminalOutput(const QString &text, QuelboResultsSurface surface);
 
     // ---- Project tree -----------------------------------------------------------
     QList<QuelboFileNode> filteredRoots() const;
@@ -412,7 +393,6 @@ private:
     void recordModificationDate(const QUrl &fileURL);
     void setDirty(bool dirty);
     void bumpEditorRevision();
-    void closeLeftoverTerminalSessions();
 
     Services services_;
     QUuid id_ = QUuid::createUuid();
@@ -426,7 +406,7 @@ private:
     std::unique_ptr<QuelboLocalHistoryStore> localHistoryStore_;
     std::unique_ptr<QuelboWorkspaceWindowStateStore> workspaceState_;
     std::unique_ptr<QuelboBookmarksModel> bookmarksModel_;
-    std::unique_ptr<QuelboTerminalStates> terminalStates_;
+    std::unique_ptr<QuelboTerminalsModel> terminalsModel_;
     std::unique_ptr<QuelboProjectTree> projectTree_;
     class FileOperationsHost;
     std::unique_ptr<FileOperationsHost> fileOperationsHost_;

@@ -12,7 +12,7 @@
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
-#include "apps/quelbo/workspace/model/QuelboTerminalStates.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QFile>
@@ -66,7 +66,7 @@ QuelboExecutionController::QuelboExecutionController(QuelboWorkspaceModel &model
     // state and its text); the transcript is kept once all have arrived.
     connect(&model.debugger(), &QuelboDebugSessionModel::stateChanged, this,
             &QuelboExecutionController::keepEndedVisualSessionTranscript, Qt::QueuedConnection);
-    model.setTerminalSessionDriver(this);
+    model.terminalsModel().setSessionDriver(this);
     // A surface restored before the driver was there gets its session now.
     const auto shown = model.layout().resultsSurface;
     if (shown == QuelboResultsSurface::terminal || shown == QuelboResultsSurface::console)
@@ -91,7 +91,7 @@ void QuelboExecutionController::keepEndedVisualSessionTranscript()
         text += u'\n';
     if (!debugger.statusMessage().isEmpty())
         text += debugger.statusMessage() + u'\n';
-    model_.appendTerminalOutput(text, QuelboResultsSurface::debug);
+    terminals().appendOutput(text, QuelboResultsSurface::debug);
 }
 
 QuelboHelperClient &QuelboExecutionController::client() const
@@ -410,7 +410,7 @@ void QuelboExecutionController::stopExecution()
     markStopped();
     if (wasRunning)
         appendStopped();
-    if (model_.debugger().isSessionActive() || model_.isTerminalRunning(QuelboResultsSurface::debug))
+    if (model_.debugger().isSessionActive() || terminals().isRunning(QuelboResultsSurface::debug))
         stopTerminalSession(QuelboResultsSurface::debug);
 }
 
@@ -425,5 +425,5 @@ bool QuelboExecutionController::hasActiveExecution() const
         return true;
     if (model_.debugger().isSessionActive())
         return true;
-    return model_.isTerminalRunning(QuelboResultsSurface::debug);
+    return terminals().isRunning(QuelboResultsSurface::debug);
 }

@@ -27,6 +27,7 @@
 #include <optional>
 
 class QuelboTerminalModeState;
+class QuelboTerminalsModel;
 class QuelboVisualDebugSession;
 class QuelboEmbeddedPython;
 
@@ -188,6 +189,9 @@ private:
                    std::shared_ptr<QFutureInterface<void>> task);
     void closeSessionInBackground(const QString &sessionID);
     bool isCurrentSession(QuelboResultsSurface surface, const QString &sessionID) const;
+    // The results surfaces' terminal states, written as their driver.
+    QuelboTerminalsModel &terminals() const;
+    std::shared_ptr<QuelboTerminalModeState> terminalState(QuelboResultsSurface surface) const;
     void bumpTerminalRevision();
 
     // Asks the Helper to stop its active run for coverage or the profiler.

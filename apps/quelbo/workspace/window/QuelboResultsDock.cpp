@@ -290,7 +290,7 @@ QuelboResultsDock::QuelboResultsDock(QuelboWorkspaceSession &session, QuelboResu
     QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
-    refreshOn(model.runModel(), &QuelboRunModel::terminalRevisionChanged);
+    refreshOn(model.terminalsModel(), &QuelboTerminalsModel::revisionChanged);
     refreshOn(model.runModel(), &QuelboRunModel::changed);
     refreshOn(model.toolResults(), &QuelboToolResultsModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
@@ -345,7 +345,7 @@ QuelboResultsGutter::State QuelboResultsDock::gutterState() const
     state.helperMissing = helperMissing();
     state.softWrapOutput = model().run().softWrapOutput;
     state.profilerRunning = model().results().profilerRunning;
-    state.debugConsoleRunning = model().isTerminalRunning(QuelboResultsSurface::debug);
+    state.debugConsoleRunning = model().terminalsModel().isRunning(QuelboResultsSurface::debug);
     using Kind = QuelboDebugSessionModel::State::Kind;
     const Kind debugger = model().debugger().state().kind;
     state.debuggerActive = debugger == Kind::starting || debugger == Kind::running || debugger == Kind::paused;

@@ -6,7 +6,6 @@
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 
@@ -100,10 +99,6 @@ void perform(Action action, QuelboWorkspaceSession &session, QuelboResultsSurfac
     QuelboWorkspaceModel &model = session.model();
     QuelboExecutionController *execution = &session.execution();
     QuelboWorkspaceServicesModel *services = &session.services();
-    auto clearTranscript = [&] {
-        model.terminalState(surface)->output.clear();
-        model.runModel().bumpTerminalRevision();
-    };
     switch (action) {
     case Action::helperSetup:
         QuelboWorkspaceOperations::presentHelperSetup(model);
@@ -116,7 +111,7 @@ void perform(Action action, QuelboWorkspaceSession &session, QuelboResultsSurfac
         return;
     case Action::clearDebuggerOutput:
     case Action::clearConsoleOutput:
-        clearTranscript();
+        model.terminalsModel().clearOutput(surface);
         return;
     case Action::showBreakpoints:
         model.layoutModel().showToolWindow(QuelboToolWindowID::bookmarks);

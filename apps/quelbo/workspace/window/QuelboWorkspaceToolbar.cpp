@@ -176,7 +176,7 @@ QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(QuelboWorkspaceSession &session, 
 {
     QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
-    refreshOn(model.runModel(), &QuelboRunModel::terminalRevisionChanged);
+    refreshOn(model.terminalsModel(), &QuelboTerminalsModel::revisionChanged);
     refreshOn(model.runModel(), &QuelboRunModel::changed);
     refreshOn(model.gitModel(), &QuelboGitModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);

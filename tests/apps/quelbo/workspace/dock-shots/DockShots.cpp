@@ -116,7 +116,7 @@ int main(int argc, char **argv)
 
     // A shell in the terminal.
     model->layoutModel().dockPanel(QuelboResultsSurface::terminal);
-    waitFor([&] { return model->terminalSession(QuelboResultsSurface::terminal).has_value(); });
+    waitFor([&] { return model->terminalsModel().session(QuelboResultsSurface::terminal).has_value(); });
     settle(1500);
     execution.sendTerminalInput("ls -la\r", QuelboResultsSurface::terminal);
     settle(800);
@@ -135,8 +135,8 @@ int main(int argc, char **argv)
     model->layoutModel().dockPanel(QuelboResultsSurface::console);
     execution.runSelectedFileInConsole();
     waitFor([&] {
-        const auto state = model->terminalState(QuelboResultsSurface::console);
-        return !state->variables.isEmpty() && !state->executionRunning;
+        const QuelboTerminalModeState &state = model->terminalsModel().state(QuelboResultsSurface::console);
+        return !state.variables.isEmpty() && !state.executionRunning;
     });
     settle(1000);
     shot(window).save(prefix + "console.png");

@@ -107,7 +107,7 @@ protected:
     QuelboVisualDebugSession &debugger() { return static_cast<QuelboVisualDebugSession &>(model->debugger()); }
     std::string transcript()
     {
-        return (model->terminalOutput(QuelboResultsSurface::debug) + "\n--- debugger ---\n" + debugger().consoleOutput()
+        return (model->terminalsModel().output(QuelboResultsSurface::debug) + "\n--- debugger ---\n" + debugger().consoleOutput()
                 + "\n--- status ---\n" + debugger().statusMessage())
             .toStdString();
     }
@@ -149,7 +149,7 @@ TEST_F(DebugSurfaceTest, HeaderFitsItsWidthAndEvaluatesOnlyText)
     EXPECT_TRUE(surface.evaluateButton()->isEnabled());
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(field->text(), "   ");
-    EXPECT_TRUE(model->terminalOutput(QuelboResultsSurface::debug).isEmpty());
+    EXPECT_TRUE(model->terminalsModel().output(QuelboResultsSurface::debug).isEmpty());
 
     surface.resize(1000, 300);
     QApplication::processEvents();

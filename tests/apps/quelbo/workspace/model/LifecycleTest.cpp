@@ -1,9 +1,10 @@
+#include "TerminalsTestDriver.h"
 #include "WorkspaceModelFixture.h"
 
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/model/QuelboProjectTree.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
-#include "apps/quelbo/workspace/model/QuelboTerminalStates.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
 
@@ -136,18 +137,20 @@ TEST_F(WorkspaceModelTest, RunModeAndLastAnalysisComeFromTheRecord)
 TEST_F(WorkspaceModelTest, DebugSessionEndIsWrittenToTheDebugTranscript)
 {
     auto model = makeModel();
-    model->terminalState(QuelboResultsSurface::debug)->isRunning = true;
+    QuelboTerminalsModel &states = model->terminalsModel();
+    const auto debug = states.driverState(QuelboResultsSurface::debug, QuelboTerminalsTestDriver::key());
+    debug->isRunning = true;
     model->debugger().onSessionEnd(QStringLiteral("Process exited with code 3"));
-    EXPECT_FALSE(model->isTerminalRunning(QuelboResultsSurface::debug));
-    EXPECT_EQ(model->terminalOutput(QuelboResultsSurface::debug), QStringLiteral("Process exited with code 3\n"));
+    EXPECT_FALSE(states.isRunning(QuelboResultsSurface::debug));
+    EXPECT_EQ(states.output(QuelboResultsSurface::debug), QStringLiteral("Process exited with code 3\n"));
 
     // The pdb fallback's own session reports its end itself.
-    model->terminalState(QuelboResultsSurface::debug)->session = QuelboHelperWire::TerminalSession{"pdb", "/bin/sh", "/"};
-    model->terminalState(QuelboResultsSurface::debug)->isRunning = true;
-    const qint64 revision = model->run().terminalRevision;
+    debug->session = QuelboHelperWire::TerminalSession{"pdb", "/bin/sh", "/"};
+    debug->isRunning = true;
+    const qint64 revision = states.revision();
     model->debugger().onSessionEnd(QStringLiteral("ignored"));
-    EXPECT_TRUE(model->isTerminalRunning(QuelboResultsSurface::debug));
-    EXPECT_EQ(model->run().terminalRevision, revision);
+    EXPECT_TRUE(states.isRunning(QuelboResultsSurface::debug));
+    EXPECT_EQ(states.revision(), revision);
 }
 
 TEST_F(WorkspaceModelTest, TheTreeIsPublishedAfterCreation)
@@ -168,9 +171,13 @@ TEST_F(WorkspaceModelTest, TheTreeIsPublishedAfterCreation)
 
 TEST_F(WorkspaceModelTest, TeardownStopsSessionsInOrder)
 {
+    write("app.py", "x = 1\n");
     auto model = makeModel();
+    // A stopped session leaves no place where the debugger stands.
+    model->runModel().setDebugLocation(QuelboDebugLocation{url("app.py"), 1});
     terminals.calls.clear();
     model->teardown();
+    EXPECT_FALSE(model->run().debugLocation);
     EXPECT_EQ(terminals.calls, (QStringList{QStringLiteral("stop terminal"), QStringLiteral("stop console"),
                                             QStringLiteral("stop debug")}));
 }
@@ -180,7 +187,8 @@ TEST_F(WorkspaceModelTest, ReleaseClosesLeftoverHelperTerminalSessions)
     fake.route("POST", "/v1/terminal/close", FakeHelper::Response{200, R"({"ok":true})"});
     {
         auto model = makeModel();
-        model->terminalStates().teardownTerminalSessionIDs = {QStringLiteral("s1"), QStringLiteral("s2")};
+        for (const QString &id : {QStringLiteral("s1"), QStringLiteral("s2")})
+            model->terminalsModel().noteSessionOpened(id, QuelboTerminalsTestDriver::key());
         fake.clearRequests();
     }
     ASSERT_TRUE(fake.waitForRequests(2));

@@ -407,7 +407,7 @@ TEST_F(WorkspaceWindowTest, DetachedTerminalOpenedTwiceIsOneWindow)
 {
     auto model = makeSession();
     // The terminal session's start and stop are recorded, not sent to a Helper.
-    model->setTerminalSessionDriver(&terminals);
+    model->terminalsModel().setSessionDriver(&terminals);
     auto view = makeView(model);
     model->layoutModel().dockPanel(QuelboResultsSurface::terminal);
     auto *dock = view->centreArea()->dock();
