@@ -37,6 +37,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QScopeGuard>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -307,8 +312,16 @@ TEST_F(WorkspaceWindowTest, ErrorAlertShowsTheMessageAndOkClearsIt)
 TEST_F(WorkspaceWindowTest, ProjectSettingsDialogWaitsForItsSnapshotThenHostsTheSettingsView)
 {
     SettingsViewDouble settingsView;
-    // The Helper is not running: the sheet waits until the test hands the model a snapshot.
+    // The sheet's own read starts with the Helper's status: held unanswered
+    // here, so the sheet waits until the test hands the model a snapshot.
+    std::atomic<bool> answerStatus{false};
+    const auto release = qScopeGuard([&] { answerStatus = true; });
     auto model = makeSession();
+    fake.route(QStringLiteral("GET"), QStringLiteral("/v1/status"), [&answerStatus](const FakeHelper::Request &) {
+        while (!answerStatus)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return FakeHelper::Response{404, QByteArrayLiteral(R"({"ok":false,"stderr":"unknown route"})")};
+    });
     auto view = makeView(model);
     QuelboWorkspaceOperations::editRunConfigurations(*model);
     QTRY_VERIFY(view->confirmations()->shown(Dialog::projectSettings));
