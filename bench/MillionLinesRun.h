@@ -13,7 +13,8 @@
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "support/TempHome.h"
 
@@ -73,16 +74,18 @@ inline QuelboHelperClient &offlineClient(const Project &project)
 struct Window {
     QuelboSettingsStore defaults;
     QuelboWorkspaceRegistry registry;
-    std::unique_ptr<QuelboWorkspaceModel> model;
+    std::unique_ptr<QuelboWorkspaceSession> session;
+    QuelboWorkspaceModel *model = nullptr;
 
     explicit Window(const Project &project)
         : defaults(project.home.path() + QStringLiteral("/defaults.json"))
     {
-        QuelboWorkspaceModel::Services services;
-        services.helperClient = &offlineClient(project);
-        services.defaults = &defaults;
+        QuelboWorkspaceSession::Services services;
+        services.model.helperClient = &offlineClient(project);
+        services.model.defaults = &defaults;
         services.registry = &registry;
-        model = std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(project.path), services);
+        session = std::make_unique<QuelboWorkspaceSession>(QUrl::fromLocalFile(project.path), services);
+        model = &session->model();
         QuelboRunConfiguration lines;
         lines.id = QStringLiteral("lines");
         lines.name = QStringLiteral("Lines");

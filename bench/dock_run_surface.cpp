@@ -90,8 +90,8 @@ void BM_MillionLines_RunSurface(benchmark::State &state)
 {
     MillionLinesRun::Window window(*MillionLinesRun::project());
     QuelboWorkspaceModel &model = *window.model;
-    auto &execution = QuelboExecutionController::attach(model);
-    auto surface = std::make_unique<QuelboRunSurface>(model);
+    auto &execution = window.session->execution();
+    auto surface = std::make_unique<QuelboRunSurface>(*window.session);
     surface->resize(1000, 320);
     surface->show();
     QuelboRunOutputView &view = *surface->outputView();
@@ -127,7 +127,7 @@ void BM_MillionLines_ModelOnly(benchmark::State &state)
 {
     MillionLinesRun::Window window(*MillionLinesRun::project());
     QuelboWorkspaceModel &model = *window.model;
-    auto &execution = QuelboExecutionController::attach(model);
+    auto &execution = window.session->execution();
     double longestBlock = 0;
     for (auto _ : state) {
         double block = 0;

@@ -1,4 +1,4 @@
-// links: quelbo_workspace_run quelbo_test_support
+// links: quelbo_workspace_run quelbo_workspace_session quelbo_test_support
 // A run of a program printing 1,000,000 lines through a project window's
 // model (runtime capture, output appended to the model as it arrives, the
 // finished transcript and its lazily cut lines), from the call until the
@@ -25,7 +25,7 @@ void BM_MillionLines_ThroughTheModel(benchmark::State &state)
 {
     MillionLinesRun::Window window(*MillionLinesRun::project());
     QuelboWorkspaceModel &model = *window.model;
-    auto &execution = QuelboExecutionController::attach(model);
+    auto &execution = window.session->execution();
 
     double growth = 0;
     for (auto _ : state) {

@@ -50,6 +50,42 @@ std::expected<T, Error> fromParsed(std::expected<T, QString> parsed)
     return std::move(*parsed);
 }
 
+// The body of a reply that arrived with a status `statusError` accepts,
+// decoded as T.
+template <typename T, typename StatusError>
+std::expected<T, Error> decodeAcceptedReply(const QuelboHelperTransportResult &reply, StatusError statusError)
+{
+    if (!reply)
+        return std::unexpected(reply.error());
+    if (std::optional<Error> error = statusError(reply->response.statusCode))
+        return std::unexpected(*error);
+    return decodeReply<T>(reply->body);
+}
+
+std::optional<Error> gcloudStatusError(qint64 status)
+{
+    auto checked = QuelboHelperCloudClient::checkGCloudStatusCode(status);
+    if (!checked)
+        return checked.error();
+    return std::nullopt;
+}
+
+auto providerStatusCheck(const QString &provider)
+{
+    return [provider](qint64 status) { return providerStatusError(provider, status); };
+}
+
+// A Google Cloud listing: the command's standard output read by `parse`.
+template <typename T>
+std::expected<QList<T>, Error> gcloudListing(const QuelboHelperCloudClient &client, const QString &path,
+                                             std::expected<QList<T>, QString> (*parse)(const QByteArray &))
+{
+    auto reply = client.gcloudRequest(QStringLiteral("GET"), path, std::nullopt, 125);
+    if (!reply)
+        return std::unexpected(reply.error());
+    return fromParsed(parse(reply->stdoutText.toUtf8()));
+}
+
 } // namespace
 
 QuelboHelperTransportResult QuelboHelperCloudClient::sendRequest(const QString &method, const QString &path,
@@ -64,27 +100,16 @@ QuelboHelperTransportResult QuelboHelperCloudClient::sendRequest(const QString &
 
 QuelboHelperCloudClient::Result<QuelboHelperCloudClient::GCloudStatus> QuelboHelperCloudClient::gcloudStatus() const
 {
-    const auto reply = sendRequest(QStringLiteral("POST"), QStringLiteral("v1/gcloud/status"), std::nullopt, 35);
-    if (!reply)
-        return std::unexpected(reply.error());
-    if (auto checked = checkGCloudStatusCode(reply->response.statusCode); !checked)
-        return std::unexpected(checked.error());
-    return decodeReply<GCloudStatus>(reply->body);
+    return decodeAcceptedReply<GCloudStatus>(
+        sendRequest(QStringLiteral("POST"), QStringLiteral("v1/gcloud/status"), std::nullopt, 35), gcloudStatusError);
 }
 
 QuelboHelperCloudClient::Result<QuelboHelperCloudClient::DockerCommandResponse>
 QuelboHelperCloudClient::gcloudRequest(const QString &method, const QString &path,
                                        const std::optional<QJsonObject> &body, double timeout) const
 {
-    const auto reply = sendRequest(method, path, body, timeout);
-    if (!reply)
-        return std::unexpected(reply.error());
-    if (auto checked = checkGCloudStatusCode(reply->response.statusCode); !checked)
-        return std::unexpected(checked.error());
-    auto command = decodeReply<DockerCommandResponse>(reply->body);
-    if (!command)
-        return command;
-    if (command->isSuccessful())
+    auto command = decodeAcceptedReply<DockerCommandResponse>(sendRequest(method, path, body, timeout), gcloudStatusError);
+    if (!command || command->isSuccessful())
         return command;
     return std::unexpected(
         Error::make(Code::gcloudFailed, firstOutput(*command, QStringLiteral("Google Cloud CLI command failed."))));
@@ -93,10 +118,7 @@ QuelboHelperCloudClient::gcloudRequest(const QString &method, const QString &pat
 QuelboHelperCloudClient::Result<QList<QuelboHelperCloudClient::GCloudProject>>
 QuelboHelperCloudClient::gcloudProjects() const
 {
-    auto reply = gcloudRequest(QStringLiteral("GET"), QStringLiteral("v1/gcloud/projects"), std::nullopt, 125);
-    if (!reply)
-        return std::unexpected(reply.error());
-    return fromParsed(QuelboHelperWire::parseGCloudProjects(reply->stdoutText.toUtf8()));
+    return gcloudListing(*this, QStringLiteral("v1/gcloud/projects"), QuelboHelperWire::parseGCloudProjects);
 }
 
 QuelboHelperCloudClient::Result<void> QuelboHelperCloudClient::selectGCloudProject(const QString &projectID) const
@@ -111,28 +133,21 @@ QuelboHelperCloudClient::Result<void> QuelboHelperCloudClient::selectGCloudProje
 QuelboHelperCloudClient::Result<QList<QuelboHelperCloudClient::GCloudRunService>>
 QuelboHelperCloudClient::gcloudRunServices() const
 {
-    auto reply = gcloudRequest(QStringLiteral("GET"), QStringLiteral("v1/gcloud/cloud-run/services"), std::nullopt, 125);
-    if (!reply)
-        return std::unexpected(reply.error());
-    return fromParsed(QuelboHelperWire::parseGCloudRunServices(reply->stdoutText.toUtf8()));
+    return gcloudListing(*this, QStringLiteral("v1/gcloud/cloud-run/services"),
+                         QuelboHelperWire::parseGCloudRunServices);
 }
 
 QuelboHelperCloudClient::Result<QList<QuelboHelperCloudClient::GCloudComputeInstance>>
 QuelboHelperCloudClient::gcloudComputeInstances() const
 {
-    auto reply = gcloudRequest(QStringLiteral("GET"), QStringLiteral("v1/gcloud/compute/instances"), std::nullopt, 125);
-    if (!reply)
-        return std::unexpected(reply.error());
-    return fromParsed(QuelboHelperWire::parseGCloudComputeInstances(reply->stdoutText.toUtf8()));
+    return gcloudListing(*this, QStringLiteral("v1/gcloud/compute/instances"),
+                         QuelboHelperWire::parseGCloudComputeInstances);
 }
 
 QuelboHelperCloudClient::Result<QList<QuelboHelperCloudClient::GCloudSQLInstance>>
 QuelboHelperCloudClient::gcloudSQLInstances() const
 {
-    auto reply = gcloudRequest(QStringLiteral("GET"), QStringLiteral("v1/gcloud/sql/instances"), std::nullopt, 125);
-    if (!reply)
-        return std::unexpected(reply.error());
-    return fromParsed(QuelboHelperWire::parseGCloudSQLInstances(reply->stdoutText.toUtf8()));
+    return gcloudListing(*this, QStringLiteral("v1/gcloud/sql/instances"), QuelboHelperWire::parseGCloudSQLInstances);
 }
 
 QuelboHelperCloudClient::Result<void> QuelboHelperCloudClient::checkGCloudStatusCode(qint64 statusCode)
@@ -159,35 +174,24 @@ QJsonObject QuelboHelperCloudClient::awsRequestBody(const std::optional<QString>
 QuelboHelperCloudClient::Result<QuelboHelperCloudClient::AWSStatus>
 QuelboHelperCloudClient::awsStatus(const std::optional<QString> &profile, const std::optional<QString> &region) const
 {
-    const auto reply = sendRequest(QStringLiteral("POST"), QStringLiteral("v1/aws/status"),
-                                   awsRequestBody(profile, region), 65);
-    if (!reply)
-        return std::unexpected(reply.error());
-    if (auto error = providerStatusError(QStringLiteral("AWS"), reply->response.statusCode))
-        return std::unexpected(*error);
-    return decodeReply<AWSStatus>(reply->body);
+    return decodeAcceptedReply<AWSStatus>(
+        sendRequest(QStringLiteral("POST"), QStringLiteral("v1/aws/status"), awsRequestBody(profile, region), 65),
+        providerStatusCheck(QStringLiteral("AWS")));
 }
 
 QuelboHelperCloudClient::Result<QuelboHelperCloudClient::AzureStatus> QuelboHelperCloudClient::azureStatus() const
 {
-    const auto reply = sendRequest(QStringLiteral("POST"), QStringLiteral("v1/azure/status"), std::nullopt, 65);
-    if (!reply)
-        return std::unexpected(reply.error());
-    if (auto error = providerStatusError(QStringLiteral("Azure"), reply->response.statusCode))
-        return std::unexpected(*error);
-    return decodeReply<AzureStatus>(reply->body);
+    return decodeAcceptedReply<AzureStatus>(
+        sendRequest(QStringLiteral("POST"), QStringLiteral("v1/azure/status"), std::nullopt, 65),
+        providerStatusCheck(QStringLiteral("Azure")));
 }
 
 QuelboHelperCloudClient::Result<QList<QuelboHelperCloudClient::CloudResource>>
 QuelboHelperCloudClient::cloudResources(const QString &method, const QString &path,
                                         const std::optional<QJsonObject> &body, const QString &provider) const
 {
-    const auto reply = sendRequest(method, path, body, 125);
-    if (!reply)
-        return std::unexpected(reply.error());
-    if (auto error = providerStatusError(provider, reply->response.statusCode))
-        return std::unexpected(*error);
-    auto list = decodeReply<QuelboHelperWire::CloudResourceListResponse>(reply->body);
+    auto list = decodeAcceptedReply<QuelboHelperWire::CloudResourceListResponse>(sendRequest(method, path, body, 125),
+                                                                                 providerStatusCheck(provider));
     if (!list)
         return std::unexpected(list.error());
     if (list->ok)
@@ -201,12 +205,8 @@ QuelboHelperCloudClient::azureRequest(const QString &method, const QString &path
                                       const std::optional<QJsonObject> &body, double timeout,
                                       const QString &provider) const
 {
-    const auto reply = sendRequest(method, path, body, timeout);
-    if (!reply)
-        return std::unexpected(reply.error());
-    if (auto error = providerStatusError(provider, reply->response.statusCode))
-        return std::unexpected(*error);
-    auto command = decodeReply<DockerCommandResponse>(reply->body);
+    auto command = decodeAcceptedReply<DockerCommandResponse>(sendRequest(method, path, body, timeout),
+                                                              providerStatusCheck(provider));
     if (!command)
         return std::unexpected(command.error());
     if (command->isSuccessful())

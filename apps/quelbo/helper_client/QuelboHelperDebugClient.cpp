@@ -8,10 +8,7 @@ QuelboHelperDebugClient::Result<QJsonObject> QuelboHelperDebugClient::request(co
     const QuelboHelperFamilySupport::ObjectReplyTexts texts{
         QuelboExternalHelperErrorCode::debugFailed, QStringLiteral("Quelbo Helper could not complete the debug request"),
         false};
-    auto reply = QuelboHelperFamilySupport::objectRequest(client_, path, body, 3, texts);
-    if (!reply && !reply.error().isHelperError())
-        return std::unexpected(Error::unavailable());
-    return reply;
+    return QuelboHelperFamilySupport::sessionRequest(client_, path, body, 3, texts);
 }
 
 QuelboHelperDebugClient::Result<QuelboHelperDebugClient::DebugSessionStart>
@@ -26,28 +23,17 @@ QuelboHelperDebugClient::startSession(const QUrl &projectFolder, const QUrl &wor
                      {QStringLiteral("bundledDebugpyPath"), bundledDebugpyPath}};
     if (customInterpreterPath)
         body.insert(QStringLiteral("customInterpreterPath"), *customInterpreterPath);
-    auto reply = request(QStringLiteral("v1/debug/start"), body);
-    if (!reply)
-        return std::unexpected(reply.error());
-    auto started = DebugSessionStart::fromJson(*reply);
-    if (!started)
-        return std::unexpected(Error::invalidResponse());
-    return *started;
+    return QuelboHelperFamilySupport::recordReply<DebugSessionStart>(request(QStringLiteral("v1/debug/start"), body));
 }
 
 QuelboHelperDebugClient::Result<QuelboHelperDebugClient::DebugOutput>
 QuelboHelperDebugClient::readOutput(const QString &sessionID, qint64 cursor, qint64 stderrCursor) const
 {
-    auto reply = request(QStringLiteral("v1/debug/read"), {{QStringLiteral("sessionID"), sessionID},
-                                                           {QStringLiteral("cursor"), double(cursor)},
-                                                           {QStringLiteral("stderrCursor"), double(stderrCursor)},
-                                                           {QStringLiteral("waitMilliseconds"), 500}});
-    if (!reply)
-        return std::unexpected(reply.error());
-    auto output = DebugOutput::fromJson(*reply);
-    if (!output)
-        return std::unexpected(Error::invalidResponse());
-    return *output;
+    return QuelboHelperFamilySupport::recordReply<DebugOutput>(
+        request(QStringLiteral("v1/debug/read"), {{QStringLiteral("sessionID"), sessionID},
+                                                  {QStringLiteral("cursor"), double(cursor)},
+                                                  {QStringLiteral("stderrCursor"), double(stderrCursor)},
+                                                  {QStringLiteral("waitMilliseconds"), 500}}));
 }
 
 void QuelboHelperDebugClient::closeSession(const QString &sessionID) const

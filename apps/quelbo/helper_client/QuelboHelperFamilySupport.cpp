@@ -62,4 +62,14 @@ std::expected<QJsonObject, QuelboExternalHelperError> objectRequest(const Quelbo
     return std::unexpected(QuelboExternalHelperError::make(texts.failureCase, message));
 }
 
+std::expected<QJsonObject, QuelboExternalHelperError> sessionRequest(const QuelboHelperClient &client,
+                                                                     const QString &path, const QJsonObject &body,
+                                                                     double timeout, const ObjectReplyTexts &texts)
+{
+    auto reply = objectRequest(client, path, body, timeout, texts);
+    if (!reply && !reply.error().isHelperError())
+        return std::unexpected(QuelboExternalHelperError::unavailable());
+    return reply;
+}
+
 } // namespace QuelboHelperFamilySupport

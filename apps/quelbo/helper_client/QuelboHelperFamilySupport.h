@@ -47,5 +47,25 @@ struct ObjectReplyTexts {
 std::expected<QJsonObject, QuelboExternalHelperError> objectRequest(const QuelboHelperClient &client,
                                                                     const QString &path, const QJsonObject &body,
                                                                     double timeout, const ObjectReplyTexts &texts);
+// The same for a session family (terminal, debug): a session the Helper
+// cannot be reached for in time, or that answers nonsense, is a Helper
+// that is not there (unavailable); the Helper's own failures pass unchanged.
+std::expected<QJsonObject, QuelboExternalHelperError> sessionRequest(const QuelboHelperClient &client,
+                                                                     const QString &path, const QJsonObject &body,
+                                                                     double timeout, const ObjectReplyTexts &texts);
+
+// A reply's object read as the wire record `Record`: an object that is no
+// such record is invalidResponse; failures pass unchanged.
+template <typename Record>
+std::expected<Record, QuelboExternalHelperError>
+recordReply(const std::expected<QJsonObject, QuelboExternalHelperError> &reply)
+{
+    if (!reply)
+        return std::unexpected(reply.error());
+    auto record = Record::fromJson(*reply);
+    if (!record)
+        return std::unexpected(QuelboExternalHelperError::invalidResponse());
+    return std::move(*record);
+}
 
 } // namespace QuelboHelperFamilySupport

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QThreadPool>
 
+#include <type_traits>
+
 using QuelboHelperText::hasControlCharacter;
 using QuelboHelperText::trimmed;
 
@@ -117,7 +119,7 @@ void QuelboHelperGitClient::cancelRequest(const QString &requestID) const
 QuelboHelperGitClient::Result<QByteArray>
 QuelboHelperGitClient::runOperation(GitCommandRequest request, const std::optional<QString> &minimumVersion,
                                     double timeout, const GitCancellation &cancellation,
-                                    const std::function<std::optional<Error>()> &check) const
+                                    const Check &check) const
 {
     // A task cancelled before its operation starts sends nothing at all.
     if (cancellation && cancellation->isCancelled())
@@ -158,13 +160,24 @@ QuelboHelperWire::GitCommandRequest gitRequest(const QUrl &projectURL, const cha
 
 } // namespace
 
+template <typename T>
+QuelboHelperGitClient::Result<T>
+QuelboHelperGitClient::runAs(const GitCommandRequest &request, const std::optional<QString> &minimumVersion,
+                                 double timeout, const GitCancellation &cancellation, const Check &check) const
+{
+    auto output = runOperation(request, minimumVersion, timeout, cancellation, check);
+    if (!output)
+        return std::unexpected(output.error());
+    if constexpr (std::is_void_v<T>)
+        return {};
+    else
+        return utf8Text(*output);
+}
+
 QuelboHelperGitClient::Result<void> QuelboHelperGitClient::initialize(const QUrl &projectURL,
                                                                       const GitCancellation &cancellation) const
 {
-    auto output = runOperation(gitRequest(projectURL, "initialize"), std::nullopt, 35, cancellation);
-    if (!output)
-        return std::unexpected(output.error());
-    return {};
+    return runAs<void>(gitRequest(projectURL, "initialize"), std::nullopt, 35, cancellation);
 }
 
 QuelboHelperGitClient::Result<QList<QuelboHelperGitClient::GitChange>>
@@ -184,95 +197,65 @@ QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::commit(const QUrl 
     auto request = gitRequest(projectURL, "commit");
     request.message = trimmedMessage;
     request.amend = amend;
-    auto output = runOperation(request, std::nullopt, 65, cancellation, [&]() -> std::optional<Error> {
+    return runAs<QString>(request, std::nullopt, 65, cancellation, [&]() -> std::optional<Error> {
         if (trimmedMessage.isEmpty())
             return gitFailure(QStringLiteral("Enter a commit message first."));
         return std::nullopt;
     });
-    if (!output)
-        return std::unexpected(output.error());
-    return utf8Text(*output);
+}
+
+QuelboHelperGitClient::Result<void>
+QuelboHelperGitClient::pathsOperation(const QUrl &projectURL, const char *operation, const QList<QString> &paths,
+                                      PathCheck acceptable, const std::optional<QString> &minimumVersion,
+                                      double timeout, const GitCancellation &cancellation) const
+{
+    if (paths.isEmpty())
+        return {};
+    auto request = gitRequest(projectURL, operation);
+    request.paths = paths;
+    const QString projectPath = projectURL.path();
+    return runAs<void>(request, minimumVersion, timeout, cancellation, [&]() -> std::optional<Error> {
+        for (const QString &path : paths) {
+            if (!acceptable(projectPath, path))
+                return gitFailure(invalidPathText);
+        }
+        return std::nullopt;
+    });
 }
 
 QuelboHelperGitClient::Result<void> QuelboHelperGitClient::stage(const QUrl &projectURL,
                                                                  const QList<QString> &paths, bool stage,
                                                                  const GitCancellation &cancellation) const
 {
-    if (paths.isEmpty())
-        return {};
-    auto request = gitRequest(projectURL, stage ? "stage" : "unstage");
-    request.paths = paths;
-    const QString projectPath = projectURL.path();
-    auto output = runOperation(request, std::nullopt, 35, cancellation, [&]() -> std::optional<Error> {
-        for (const QString &path : paths) {
-            if (!isAcceptableStagePath(projectPath, path))
-                return gitFailure(invalidPathText);
-        }
-        return std::nullopt;
-    });
-    if (!output)
-        return std::unexpected(output.error());
-    return {};
+    return pathsOperation(projectURL, stage ? "stage" : "unstage", paths, isAcceptableStagePath, std::nullopt, 35,
+                          cancellation);
 }
 
 QuelboHelperGitClient::Result<void>
 QuelboHelperGitClient::markConflictResolved(const QUrl &projectURL, const QString &path,
                                             const GitCancellation &cancellation) const
 {
-    auto request = gitRequest(projectURL, "stage");
-    request.paths = QList<QString>{path};
-    const QString projectPath = projectURL.path();
-    auto output = runOperation(request, QStringLiteral("0.5.1"), 35, cancellation, [&]() -> std::optional<Error> {
-        if (!isAcceptableRelativePath(projectPath, path))
-            return gitFailure(invalidPathText);
-        return std::nullopt;
-    });
-    if (!output)
-        return std::unexpected(output.error());
-    return {};
+    return pathsOperation(projectURL, "stage", QList<QString>{path}, isAcceptableRelativePath,
+                          QStringLiteral("0.5.1"), 35, cancellation);
 }
 
 QuelboHelperGitClient::Result<void> QuelboHelperGitClient::discard(const QUrl &projectURL,
                                                                    const QList<QString> &paths,
                                                                    const GitCancellation &cancellation) const
 {
-    if (paths.isEmpty())
-        return {};
-    auto request = gitRequest(projectURL, "discard");
-    request.paths = paths;
-    const QString projectPath = projectURL.path();
-    auto output = runOperation(request, std::nullopt, 65, cancellation, [&]() -> std::optional<Error> {
-        for (const QString &path : paths) {
-            if (!isAcceptableRelativePath(projectPath, path))
-                return gitFailure(invalidPathText);
-        }
-        return std::nullopt;
-    });
-    if (!output)
-        return std::unexpected(output.error());
-    return {};
-}
-
-QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::textOperation(
-                                                                            const QUrl &projectURL, const char *operation, const std::optional<QString> &minimumVersion, double timeout,
-                                                                            const GitCancellation &cancellation) const
-{
-    auto output = runOperation(gitRequest(projectURL, operation), minimumVersion, timeout, cancellation);
-    if (!output)
-        return std::unexpected(output.error());
-    return utf8Text(*output);
+    return pathsOperation(projectURL, "discard", paths, isAcceptableRelativePath, std::nullopt, 65, cancellation);
 }
 
 QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::push(const QUrl &projectURL,
                                                                    const GitCancellation &cancellation) const
 {
-    return textOperation(projectURL, "push", std::nullopt, 605, cancellation);
+    return runAs<QString>(gitRequest(projectURL, "push"), std::nullopt, 605, cancellation);
 }
 
 QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::fetch(const QUrl &projectURL,
                                                                     const GitCancellation &cancellation) const
 {
-    return textOperation(projectURL, "fetch", QStringLiteral("0.5.0"), 605, cancellation);
+    return runAs<QString>(gitRequest(projectURL, "fetch"), QStringLiteral("0.5.0"), 605, cancellation);
 }
 
 QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::pull(const QUrl &projectURL, bool rebase,
@@ -280,10 +263,7 @@ QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::pull(const QUrl &p
 {
     auto request = gitRequest(projectURL, "pull");
     request.rebase = rebase;
-    auto output = runOperation(request, QStringLiteral("0.5.0"), 605, cancellation);
-    if (!output)
-        return std::unexpected(output.error());
-    return utf8Text(*output);
+    return runAs<QString>(request, QStringLiteral("0.5.0"), 605, cancellation);
 }
 
 QuelboHelperGitClient::Result<QList<QuelboHelperGitClient::GitBranch>>
@@ -314,11 +294,8 @@ QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::checkout(const QUr
 {
     auto request = gitRequest(projectURL, "checkout");
     request.branch = branch.fullName;
-    auto output = runOperation(request, QStringLiteral("0.5.0"), 65, cancellation,
-                                  [&] { return checkBranchName(branch.fullName); });
-    if (!output)
-        return std::unexpected(output.error());
-    return utf8Text(*output);
+    return runAs<QString>(request, QStringLiteral("0.5.0"), 65, cancellation,
+                          [&] { return checkBranchName(branch.fullName); });
 }
 
 QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::createBranch(const QUrl &projectURL,
@@ -327,15 +304,12 @@ QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::createBranch(const
 {
     auto request = gitRequest(projectURL, "create-branch");
     request.branch = name;
-    auto output = runOperation(request, QStringLiteral("0.5.0"), 65, cancellation, [&]() -> std::optional<Error> {
+    return runAs<QString>(request, QStringLiteral("0.5.0"), 65, cancellation, [&]() -> std::optional<Error> {
         // A new name must also be one git accepts for a branch.
         if (!QuelboHelperGitRefs::isValidBranchName(name))
             return gitFailure(QStringLiteral("Enter a valid branch name."));
         return checkBranchName(name);
     });
-    if (!output)
-        return std::unexpected(output.error());
-    return utf8Text(*output);
 }
 
 QuelboHelperGitClient::Result<QuelboHelperGitClient::GitMergePayload>
@@ -357,13 +331,13 @@ QuelboHelperGitClient::merge(const QUrl &projectURL, const GitBranch &branch,
 QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::mergeAbort(const QUrl &projectURL,
                                                                          const GitCancellation &cancellation) const
 {
-    return textOperation(projectURL, "merge-abort", QStringLiteral("0.5.0"), 65, cancellation);
+    return runAs<QString>(gitRequest(projectURL, "merge-abort"), QStringLiteral("0.5.0"), 65, cancellation);
 }
 
 QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::rebaseAbort(const QUrl &projectURL,
                                                                           const GitCancellation &cancellation) const
 {
-    return textOperation(projectURL, "rebase-abort", QStringLiteral("0.5.1"), 65, cancellation);
+    return runAs<QString>(gitRequest(projectURL, "rebase-abort"), QStringLiteral("0.5.1"), 65, cancellation);
 }
 
 QuelboHelperGitClient::Result<QList<QuelboHelperGitClient::GitCommit>>
@@ -383,15 +357,12 @@ QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::commitDiff(const Q
 {
     auto request = gitRequest(projectURL, "commit-diff");
     request.hash = hash;
-    auto output = runOperation(request, std::nullopt, 65, cancellation, [&]() -> std::optional<Error> {
+    return runAs<QString>(request, std::nullopt, 65, cancellation, [&]() -> std::optional<Error> {
         // A hash reaches git as an argument: one that reads as an option is refused.
         if (hash.startsWith(QLatin1Char('-')))
             return gitFailure(QStringLiteral("Git received an invalid commit."));
         return std::nullopt;
     });
-    if (!output)
-        return std::unexpected(output.error());
-    return utf8Text(*output);
 }
 
 QuelboHelperGitClient::Result<QString> QuelboHelperGitClient::fileAtHead(const QUrl &projectURL,
@@ -418,7 +389,7 @@ QuelboHelperGitClient::Result<void> QuelboHelperGitClient::clone(const QUrl &par
     auto request = gitRequest(parentURL, "clone");
     request.remoteURL = address;
     request.destinationPath = destination;
-    auto output = runOperation(request, std::nullopt, 605, cancellation, [&]() -> std::optional<Error> {
+    return runAs<void>(request, std::nullopt, 605, cancellation, [&]() -> std::optional<Error> {
         // An address that reads as an option would reach git as one.
         if (!QuelboHelperGitRefs::isCloneableAddress(address))
             return gitFailure(QStringLiteral("Enter a valid repository URL."));
@@ -427,9 +398,6 @@ QuelboHelperGitClient::Result<void> QuelboHelperGitClient::clone(const QUrl &par
                               + QStringLiteral(" already exists."));
         return std::nullopt;
     });
-    if (!output)
-        return std::unexpected(output.error());
-    return {};
 }
 
 QList<QuelboHelperGitClient::GitChange> QuelboHelperGitClient::parseGitStatusEntries(const QByteArray &output)

@@ -74,10 +74,23 @@ public:
     static QList<GitChange> parseGitStatusEntries(const QByteArray &output);
 
 private:
+    using Check = std::function<std::optional<Error>()>;
+    // Whether a path a request names may reach git for the project at projectPath.
+    using PathCheck = bool (*)(const QString &projectPath, const QString &path);
+
+    // Sends the request once the cancellation, the version gate and the
+    // check let it go; git's output.
     Result<QByteArray> runOperation(GitCommandRequest request, const std::optional<QString> &minimumVersion,
                                     double timeout, const GitCancellation &cancellation,
-                                    const std::function<std::optional<Error>()> &check = {}) const;
-    Result<QString> textOperation(const QUrl &projectURL, const char *operation,
-                                  const std::optional<QString> &minimumVersion, double timeout,
-                                  const GitCancellation &cancellation) const;
+                                    const Check &check = {}) const;
+    // The same with git's output read as the operation's result: nothing
+    // (void) or git's text (QString).
+    template <typename T>
+    Result<T> runAs(const GitCommandRequest &request, const std::optional<QString> &minimumVersion, double timeout,
+                    const GitCancellation &cancellation, const Check &check = {}) const;
+    // An operation on paths of the project: no paths need no request, and a
+    // path that fails `acceptable` sends nothing.
+    Result<void> pathsOperation(const QUrl &projectURL, const char *operation, const QList<QString> &paths,
+                                PathCheck acceptable, const std::optional<QString> &minimumVersion, double timeout,
+                                const GitCancellation &cancellation) const;
 };

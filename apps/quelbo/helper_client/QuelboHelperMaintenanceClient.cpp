@@ -58,6 +58,18 @@ QuelboHelperClient::Result<Reply> judgeCommand(const QuelboHelperTransportResult
     return std::unexpected(*quelboHelperStatusError(QuelboHelperReplyPolicy::command, status, reply->body, texts));
 }
 
+// POSTs a maintenance command, with the JSON body when there is one, and
+// judges the reply.
+template <typename Reply>
+QuelboHelperClient::Result<Reply> postCommand(const QuelboHelperClient &client, const QString &path,
+                                              const QuelboHelperFamilyTexts &texts,
+                                              const std::optional<QJsonObject> &body = std::nullopt)
+{
+    const QString post = QStringLiteral("POST");
+    return judgeCommand<Reply>(
+        client.send(body ? client.makeJsonRequest(path, post, *body, 3) : client.makeRequest(path, post, 3)), texts);
+}
+
 } // namespace
 
 QuelboHelperMaintenanceClient::Result<QuelboHelperMaintenanceClient::HelperTechnicalStatus>
@@ -87,34 +99,32 @@ QuelboHelperMaintenanceClient::technicalStatusWithRetry() const
 QuelboHelperMaintenanceClient::Result<QuelboHelperMaintenanceClient::HelperUninstallResponse>
 QuelboHelperMaintenanceClient::uninstallHelper() const
 {
-    const QuelboHelperFamilyTexts texts{QuelboExternalHelperErrorCode::uninstallFailed,
-                                        QStringLiteral("Update Quelbo Helper before uninstalling it from the app."),
-                                        QStringLiteral("Quelbo Helper could not start its uninstaller."), 202};
-    return judgeCommand<HelperUninstallResponse>(
-        client_.send(client_.makeRequest(QStringLiteral("v1/helper/uninstall"), QStringLiteral("POST"), 3)), texts);
+    return postCommand<HelperUninstallResponse>(
+        client_, QStringLiteral("v1/helper/uninstall"),
+        {QuelboExternalHelperErrorCode::uninstallFailed,
+         QStringLiteral("Update Quelbo Helper before uninstalling it from the app."),
+         QStringLiteral("Quelbo Helper could not start its uninstaller."), 202});
 }
 
 QuelboHelperMaintenanceClient::Result<QuelboHelperMaintenanceClient::HelperRestartResponse>
 QuelboHelperMaintenanceClient::restartHelper() const
 {
-    const QuelboHelperFamilyTexts texts{QuelboExternalHelperErrorCode::restartFailed,
-                                        QStringLiteral("Update Quelbo Helper before restarting it from the app."),
-                                        QStringLiteral("Quelbo Helper could not restart."), 202};
-    return judgeCommand<HelperRestartResponse>(
-        client_.send(client_.makeRequest(QStringLiteral("v1/helper/restart"), QStringLiteral("POST"), 3)), texts);
+    return postCommand<HelperRestartResponse>(
+        client_, QStringLiteral("v1/helper/restart"),
+        {QuelboExternalHelperErrorCode::restartFailed,
+         QStringLiteral("Update Quelbo Helper before restarting it from the app."),
+         QStringLiteral("Quelbo Helper could not restart."), 202});
 }
 
 QuelboHelperMaintenanceClient::Result<QuelboHelperMaintenanceClient::MCPControlResponse>
 QuelboHelperMaintenanceClient::setMCPEnabled(bool enabled) const
 {
-    const QuelboHelperFamilyTexts texts{
-        QuelboExternalHelperErrorCode::mcpFailed,
-        QStringLiteral("Update to Quelbo Helper 0.3.3 or later to manage MCP independently."),
-        QStringLiteral("Quelbo Helper could not change the MCP setting."), 200};
-    const MCPEnabledPayload payload{enabled};
-    return judgeCommand<MCPControlResponse>(
-        client_.send(client_.makeJsonRequest(QStringLiteral("v1/mcp/enabled"), QStringLiteral("POST"), payload.toJson(), 3)),
-        texts);
+    return postCommand<MCPControlResponse>(
+        client_, QStringLiteral("v1/mcp/enabled"),
+        {QuelboExternalHelperErrorCode::mcpFailed,
+         QStringLiteral("Update to Quelbo Helper 0.3.3 or later to manage MCP independently."),
+         QStringLiteral("Quelbo Helper could not change the MCP setting."), 200},
+        MCPEnabledPayload{enabled}.toJson());
 }
 
 QUrl QuelboHelperMaintenanceClient::stableReleaseFeedURL()

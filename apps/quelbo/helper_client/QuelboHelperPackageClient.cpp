@@ -32,9 +32,9 @@ Error installFailure(const QString &message)
     return Error::make(Code::installFailed, message);
 }
 
-// An install's output, or its output as the failure when pip did not succeed.
+// pip's output, or its output as the failure when pip did not succeed.
 QuelboHelperPackageClient::Result<QString>
-installOutput(const QuelboHelperPackageClient::Result<QuelboHelperPackageClient::TerminalCommandResult> &result)
+pipOutput(const QuelboHelperPackageClient::Result<QuelboHelperPackageClient::TerminalCommandResult> &result)
 {
     if (!result)
         return std::unexpected(result.error());
@@ -156,6 +156,18 @@ QuelboHelperPackageClient::runPipCommand(const QUrl &projectURL, const std::opti
     return client_.terminals().runCommand(projectURL, shellQuoted(*interpreter) + arguments, maxReads);
 }
 
+QuelboHelperPackageClient::Result<QString>
+QuelboHelperPackageClient::runPipOnPackage(const QString &name, const QString &refusal, const QUrl &projectURL,
+                                           const std::optional<QString> &customInterpreterPath,
+                                           const QString &command, const QString &options, int maxReads) const
+{
+    if (!isPackageName(name))
+        return std::unexpected(installFailure(refusal));
+    return pipOutput(runPipCommand(projectURL, customInterpreterPath,
+                                   QStringLiteral(" -m pip ") + command + QLatin1Char(' ') + shellQuoted(name) + options,
+                                   maxReads));
+}
+
 QuelboHelperPackageClient::Result<QList<QuelboHelperPackageClient::PythonPackage>>
 QuelboHelperPackageClient::listInstalledPackagesOnce(const QUrl &projectURL, bool includeLatestVersions,
                                                      const std::optional<QString> &customInterpreterPath) const
@@ -209,13 +221,9 @@ QuelboHelperPackageClient::upgradePackage(const QString &name, const QUrl &proje
                                           const std::optional<QString> &customInterpreterPath,
                                           const QList<QString> &additionalIndexURLs) const
 {
-    if (!isPackageName(name))
-        return std::unexpected(installFailure(QStringLiteral("Invalid package name.")));
-    auto result = runPipCommand(projectURL, customInterpreterPath,
-                                QStringLiteral(" -m pip install --upgrade ") + shellQuoted(name)
-                                    + extraIndexArguments(additionalIndexURLs),
-                                pipInstallReads);
-    return installOutput(result);
+    return runPipOnPackage(name, QStringLiteral("Invalid package name."), projectURL, customInterpreterPath,
+                           QStringLiteral("install --upgrade"), extraIndexArguments(additionalIndexURLs),
+                           pipInstallReads);
 }
 
 QuelboHelperPackageClient::Result<QString>
@@ -229,11 +237,10 @@ QuelboHelperPackageClient::installPackageSource(const QString &source, const QUr
     if (trimmedSource.isEmpty() || graphemeCount(trimmedSource) > 4096 || trimmedSource.startsWith(QLatin1Char('-'))
         || hasTerminalControl(trimmedSource))
         return std::unexpected(installFailure(QStringLiteral("Invalid package source.")));
-    auto result = runPipCommand(projectURL, customInterpreterPath,
-                                QStringLiteral(" -m pip install --upgrade ") + shellQuoted(trimmedSource)
-                                    + extraIndexArguments(additionalIndexURLs),
-                                pipInstallReads);
-    return installOutput(result);
+    return pipOutput(runPipCommand(projectURL, customInterpreterPath,
+                                   QStringLiteral(" -m pip install --upgrade ") + shellQuoted(trimmedSource)
+                                       + extraIndexArguments(additionalIndexURLs),
+                                   pipInstallReads));
 }
 
 QuelboHelperPackageClient::PythonPackageSearchResult
@@ -295,18 +302,11 @@ QuelboHelperPackageClient::Result<QuelboHelperPackageClient::PythonPackageSearch
 QuelboHelperPackageClient::installedPackageDetails(const QString &name, const QUrl &projectURL,
                                                    const std::optional<QString> &customInterpreterPath) const
 {
-    if (!isPackageName(name))
-        return std::unexpected(installFailure(QStringLiteral("Invalid package name.")));
-    auto result = runPipCommand(projectURL, customInterpreterPath,
-                                QStringLiteral(" -m pip show ") + shellQuoted(name)
-                                    + QStringLiteral(" --disable-pip-version-check"),
-                                pipReads);
-    if (!result)
-        return std::unexpected(result.error());
-    const QString text = QString::fromUtf8(result->output);
-    if (result->exitStatus != 0)
-        return std::unexpected(installFailure(text));
-    return parsePipShowOutput(text, name, packageIndexURL());
+    auto text = runPipOnPackage(name, QStringLiteral("Invalid package name."), projectURL, customInterpreterPath,
+                                QStringLiteral("show"), QStringLiteral(" --disable-pip-version-check"), pipReads);
+    if (!text)
+        return std::unexpected(text.error());
+    return parsePipShowOutput(*text, name, packageIndexURL());
 }
 
 QUrl QuelboHelperPackageClient::packageIndexURL() const
@@ -428,18 +428,14 @@ QuelboHelperPackageClient::lookUpPyPIPackage(const QString &name, const QUrl &pr
                                              const std::optional<QString> &customInterpreterPath,
                                              const QList<QString> &additionalIndexURLs) const
 {
-    if (!isPackageName(name))
-        return std::unexpected(installFailure(QStringLiteral("Enter an exact PyPI package name.")));
-    auto result = runPipCommand(projectURL, customInterpreterPath,
-                                QStringLiteral(" -m pip index versions ") + shellQuoted(name)
-                                    + QStringLiteral(" --disable-pip-version-check")
-                                    + extraIndexArguments(additionalIndexURLs),
-                                pipReads);
-    if (!result)
-        return std::unexpected(result.error());
-    const QString text = QString::fromUtf8(result->output);
-    if (result->exitStatus != 0)
-        return std::unexpected(installFailure(text));
+    const auto versions = runPipOnPackage(name, QStringLiteral("Enter an exact PyPI package name."), projectURL,
+                                          customInterpreterPath, QStringLiteral("index versions"),
+                                          QStringLiteral(" --disable-pip-version-check")
+                                              + extraIndexArguments(additionalIndexURLs),
+                                          pipReads);
+    if (!versions)
+        return std::unexpected(versions.error());
+    const QString &text = *versions;
 
     static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|[\\n\\r\\x{0B}\\x{0C}\\x{85}\\x{2028}\\x{2029}]"));
     std::optional<QString> resolvedName;

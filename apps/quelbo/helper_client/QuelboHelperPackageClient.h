@@ -69,6 +69,12 @@ private:
     Result<TerminalCommandResult> runPipCommand(const QUrl &projectURL,
                                                 const std::optional<QString> &customInterpreterPath,
                                                 const QString &arguments, int maxReads) const;
+    // "pip <command> <name><options>" on a package the user named; a name
+    // that is no package name is refused with `refusal` before anything
+    // runs. pip's output, or that output as the failure when pip failed.
+    Result<QString> runPipOnPackage(const QString &name, const QString &refusal, const QUrl &projectURL,
+                                    const std::optional<QString> &customInterpreterPath, const QString &command,
+                                    const QString &options, int maxReads) const;
     Result<QList<PythonPackage>> listInstalledPackagesOnce(const QUrl &projectURL, bool includeLatestVersions,
                                                            const std::optional<QString> &customInterpreterPath) const;
 

@@ -22,12 +22,7 @@ QuelboHelperTerminalClient::Result<QJsonObject> QuelboHelperTerminalClient::requ
     const QuelboHelperFamilySupport::ObjectReplyTexts texts{
         QuelboExternalHelperErrorCode::terminalFailed,
         QStringLiteral("Quelbo Helper could not complete the terminal request"), false};
-    auto reply = QuelboHelperFamilySupport::objectRequest(client_, path, body, terminalTimeout, texts);
-    // A terminal that cannot be reached in time, or that answers nonsense,
-    // is a Helper that is not there.
-    if (!reply && !reply.error().isHelperError())
-        return std::unexpected(Error::unavailable());
-    return reply;
+    return QuelboHelperFamilySupport::sessionRequest(client_, path, body, terminalTimeout, texts);
 }
 
 QuelboHelperTerminalClient::Result<QuelboHelperTerminalClient::TerminalSession>
@@ -49,27 +44,16 @@ QuelboHelperTerminalClient::startSession(const QUrl &projectFolder, const std::o
         body.insert(QStringLiteral("workingDirectoryPath"), workingDirectory->path());
     if (commandShell)
         body.insert(QStringLiteral("commandShell"), true);
-    auto reply = request(QStringLiteral("v1/terminal/start"), body);
-    if (!reply)
-        return std::unexpected(reply.error());
-    auto session = TerminalSession::fromJson(*reply);
-    if (!session)
-        return std::unexpected(Error::invalidResponse());
-    return *session;
+    return QuelboHelperFamilySupport::recordReply<TerminalSession>(request(QStringLiteral("v1/terminal/start"), body));
 }
 
 QuelboHelperTerminalClient::Result<QuelboHelperTerminalClient::TerminalOutput>
 QuelboHelperTerminalClient::read(const QString &sessionID, qint64 cursor) const
 {
-    auto reply = request(QStringLiteral("v1/terminal/read"), {{QStringLiteral("sessionID"), sessionID},
-                                                              {QStringLiteral("cursor"), double(cursor)},
-                                                              {QStringLiteral("waitMilliseconds"), 500}});
-    if (!reply)
-        return std::unexpected(reply.error());
-    auto output = TerminalOutput::fromJson(*reply);
-    if (!output)
-        return std::unexpected(Error::invalidResponse());
-    return *output;
+    return QuelboHelperFamilySupport::recordReply<TerminalOutput>(
+        request(QStringLiteral("v1/terminal/read"), {{QStringLiteral("sessionID"), sessionID},
+                                                     {QStringLiteral("cursor"), double(cursor)},
+                                                     {QStringLiteral("waitMilliseconds"), 500}}));
 }
 
 QuelboHelperTerminalClient::Result<void> QuelboHelperTerminalClient::resize(const QString &sessionID, int columns,

@@ -74,6 +74,9 @@ struct PixiFeature {
     enum Kind { dependencyTable, targetDependencyTable, featureTable, platformTable };
     Kind kind;
     QString name;
+
+    // A table whose keys are the dependencies themselves.
+    bool listsDependencies() const { return kind == dependencyTable || kind == targetDependencyTable; }
 };
 
 std::optional<PixiFeature> pixiFeature(const QString &table, const std::optional<QString> &prefix)
@@ -263,26 +266,13 @@ void appendRequirementLine(const QString &text, QStringList &list)
 QStringList setupCfgInstallRequires(const QString &text)
 {
     QStringList out;
-    std::optional<QString> section;
-    bool continuing = false;
-    for (const QString &line : lines(text)) {
-        if (auto header = tableHeaderName(line)) {
-            section = header;
-            continuing = false;
-            continue;
-        }
-        if (section != QStringLiteral("options"))
-            continue;
-        if (keyName(line) == QStringLiteral("install_requires")) {
-            appendRequirementLine(beforeFirst(afterFirstEquals(line), QLatin1Char('#')), out);
-            continuing = true;
-        } else if (continuing) {
-            if (startsWithSpace(line))
-                appendRequirementLine(beforeFirst(line, QLatin1Char('#')), out);
-            else
-                continuing = false;
-        }
-    }
+    forEachSetupCfgValue(
+        text, QStringLiteral("options"),
+        [](const QString &line) { return keyName(line) == QStringLiteral("install_requires"); },
+        [&](const std::optional<QString> &, const QString &value) {
+            appendRequirementLine(beforeFirst(value, QLatin1Char('#')), out);
+            return false;
+        });
     return out;
 }
 
@@ -406,6 +396,24 @@ std::optional<QString> poetryGroupName(const QString &table)
     return g;
 }
 
+// Walks a manifest's lines through its pixi feature tables: `onTable` for the
+// header of each, `onLine` for each other line inside one.
+template <typename OnTable, typename OnLine>
+void walkPixiFeatures(const QString &text, const std::optional<QString> &prefix, OnTable onTable, OnLine onLine)
+{
+    std::optional<PixiFeature> current;
+    for (const QString &line : lines(text)) {
+        if (auto header = tableHeaderName(line)) {
+            current = pixiFeature(*header, prefix);
+            if (current)
+                onTable(*current);
+            continue;
+        }
+        if (current)
+            onLine(*current, line);
+    }
+}
+
 // Walks pyproject's lines in order: `onHeader` for each table header, then
 // for the lines of the keyed group tables `onGroup` with the line's key (if
 // any) and its value's array text, and `onOther` for every other line in a
@@ -477,68 +485,48 @@ QStringList pyprojectGroupDependencies(const QString &text)
 QStringList pixiFeatureNames(const QString &text, const std::optional<QString> &prefix)
 {
     QStringList out;
-    std::optional<PixiFeature> current;
-    for (const QString &line : lines(text)) {
-        if (auto header = tableHeaderName(line)) {
-            current = pixiFeature(*header, prefix);
-            if (current
-                && (current->kind == PixiFeature::dependencyTable || current->kind == PixiFeature::targetDependencyTable))
-                appendIfNew(current->name, out);
-            continue;
-        }
-        if (current && current->kind == PixiFeature::featureTable && !inlineDependencyNames(line).isEmpty())
-            appendIfNew(current->name, out);
-    }
+    walkPixiFeatures(
+        text, prefix,
+        [&](const PixiFeature &feature) {
+            if (feature.listsDependencies())
+                appendIfNew(feature.name, out);
+        },
+        [&](const PixiFeature &feature, const QString &line) {
+            if (feature.kind == PixiFeature::featureTable && !inlineDependencyNames(line).isEmpty())
+                appendIfNew(feature.name, out);
+        });
     return out;
 }
 
 QStringList pixiFeatureDependencies(const QString &text, const std::optional<QString> &prefix)
 {
     QStringList out;
-    std::optional<PixiFeature> current;
-    for (const QString &line : lines(text)) {
-        if (auto header = tableHeaderName(line)) {
-            current = pixiFeature(*header, prefix);
-            continue;
-        }
-        if (!current)
-            continue;
-        if (current->kind == PixiFeature::dependencyTable || current->kind == PixiFeature::targetDependencyTable) {
-            if (auto key = keyName(line))
-                appendDependencyName(*key, out);
-        } else {
-            for (const QString &name : inlineDependencyNames(line))
-                appendDependencyName(name, out);
-        }
-    }
+    walkPixiFeatures(
+        text, prefix, [](const PixiFeature &) {},
+        [&](const PixiFeature &feature, const QString &line) {
+            if (feature.listsDependencies()) {
+                if (auto key = keyName(line))
+                    appendDependencyName(*key, out);
+            } else {
+                for (const QString &name : inlineDependencyNames(line))
+                    appendDependencyName(name, out);
+            }
+        });
     return out;
 }
 
 std::pair<QStringList, QStringList> setupCfgExtras(const QString &text)
 {
     QStringList names, entries;
-    std::optional<QString> section;
-    bool continuing = false;
-    for (const QString &line : lines(text)) {
-        if (auto header = tableHeaderName(line)) {
-            section = header;
-            continuing = false;
-            continue;
-        }
-        if (section != QStringLiteral("options.extras_require"))
-            continue;
-        if (line.contains(QLatin1Char('=')) && !startsWithSpace(line)) {
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            appendUnique(line.left(eq), names);
-            appendRequirementLine(beforeFirst(line.mid(eq + 1), QLatin1Char('#')), entries);
-            continuing = true;
-        } else if (continuing) {
-            if (startsWithSpace(line))
-                appendRequirementLine(beforeFirst(line, QLatin1Char('#')), entries);
-            else
-                continuing = false;
-        }
-    }
+    forEachSetupCfgValue(
+        text, QStringLiteral("options.extras_require"),
+        [](const QString &line) { return line.contains(QLatin1Char('=')) && !startsWithSpace(line); },
+        [&](const std::optional<QString> &name, const QString &value) {
+            if (name)
+                appendUnique(*name, names);
+            appendRequirementLine(beforeFirst(value, QLatin1Char('#')), entries);
+            return false;
+        });
     return {names, entries};
 }
 

@@ -158,7 +158,10 @@ std::optional<QString> scalarValue(const QString &text)
     return nonEmpty(beforeFirst(t, QLatin1Char('#')).trimmed());
 }
 
-std::optional<QString> tableValue(const QString &key, const QString &table, const QString &text)
+namespace {
+
+// The text after "=" on the first line of `table` that sets `key`.
+std::optional<QString> rawTableValue(const QString &key, const QString &table, const QString &text)
 {
     std::optional<QString> current;
     for (const QString &line : lines(text)) {
@@ -166,12 +169,18 @@ std::optional<QString> tableValue(const QString &key, const QString &table, cons
             current = header;
             continue;
         }
-        if (current != table || !line.contains(QLatin1Char('=')))
-            continue;
-        if (keyName(line) == key)
-            return scalarValue(line.mid(line.indexOf(QLatin1Char('=')) + 1));
+        if (current == table && line.contains(QLatin1Char('=')) && keyName(line) == key)
+            return line.mid(line.indexOf(QLatin1Char('=')) + 1);
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> tableValue(const QString &key, const QString &table, const QString &text)
+{
+    const auto raw = rawTableValue(key, table, text);
+    return raw ? scalarValue(*raw) : std::nullopt;
 }
 
 QStringList uniqueTableKeys(const QString &text, const QString &table)
@@ -526,54 +535,74 @@ std::optional<QString> quotedValue(const QRegularExpressionMatch &m, int doubleQ
     }
     return std::nullopt;
 }
+
+// Where setup.py gives a value: the pattern before it, how many groups that
+// pattern has, and where a match counts for the commented-line test.
+struct ValueLead {
+    QString pattern;
+    int groups;
+    qsizetype (*position)(const QRegularExpressionMatch &);
+};
+
+// "name = ..."
+ValueLead assignmentLead(const QString &name)
+{
+    return {QStringLiteral("(^|[^A-Za-z0-9_])") + QRegularExpression::escape(name) + QStringLiteral("\\s*=\\s*"), 1,
+            namePosition};
+}
+
+// "'key': ..."
+ValueLead dictionaryLead(const QString &key)
+{
+    return {QStringLiteral("[\"']") + QRegularExpression::escape(key) + QStringLiteral("[\"']\\s*:\\s*"), 0,
+            matchPosition};
+}
+
+// The collection after the first uncommented lead whose value opens with one
+// of `brackets`, through its closing bracket.
+std::optional<QString> leadCollectionText(const ValueLead &lead, const QString &brackets, const QString &text)
+{
+    std::optional<QString> found;
+    forEachUncommentedMatch(lead.pattern + QStringLiteral("([") + brackets + QStringLiteral("])"), text,
+                            lead.position, [&](const QRegularExpressionMatch &m) {
+                                found = balancedBracketText(m.capturedStart(lead.groups + 1), text);
+                                return true;
+                            });
+    return found;
+}
+
+// The first non-empty quoted string after an uncommented lead.
+std::optional<QString> leadStringValue(const ValueLead &lead, const QString &text)
+{
+    std::optional<QString> found;
+    forEachUncommentedMatch(lead.pattern + QStringLiteral("(\"([^\"]+)\"|'([^']+)')"), text, lead.position,
+                            [&](const QRegularExpressionMatch &m) {
+                                found = quotedValue(m, lead.groups + 2, lead.groups + 3);
+                                return found.has_value();
+                            });
+    return found;
+}
+
 } // namespace
 
 std::optional<QString> assignedCollectionText(const QString &name, const QString &text)
 {
-    std::optional<QString> found;
-    forEachUncommentedMatch(QStringLiteral("(^|[^A-Za-z0-9_])") + QRegularExpression::escape(name)
-                                + QStringLiteral("\\s*=\\s*([\\[\\(\\{])"),
-                            text, namePosition, [&](const QRegularExpressionMatch &m) {
-                                found = balancedBracketText(m.capturedStart(2), text);
-                                return true;
-                            });
-    return found;
+    return leadCollectionText(assignmentLead(name), QStringLiteral("\\[\\(\\{"), text);
 }
 
 std::optional<QString> assignedStringValue(const QString &name, const QString &text)
 {
-    std::optional<QString> found;
-    forEachUncommentedMatch(QStringLiteral("(^|[^A-Za-z0-9_])") + QRegularExpression::escape(name)
-                                + QStringLiteral("\\s*=\\s*(\"([^\"]+)\"|'([^']+)')"),
-                            text, namePosition, [&](const QRegularExpressionMatch &m) {
-                                found = quotedValue(m, 3, 4);
-                                return found.has_value();
-                            });
-    return found;
+    return leadStringValue(assignmentLead(name), text);
 }
 
 std::optional<QString> dictionaryCollectionText(const QString &key, const QString &text)
 {
-    std::optional<QString> found;
-    forEachUncommentedMatch(QStringLiteral("[\"']") + QRegularExpression::escape(key)
-                                + QStringLiteral("[\"']\\s*:\\s*([\\[\\(])"),
-                            text, matchPosition, [&](const QRegularExpressionMatch &m) {
-                                found = balancedBracketText(m.capturedStart(1), text);
-                                return true;
-                            });
-    return found;
+    return leadCollectionText(dictionaryLead(key), QStringLiteral("\\[\\("), text);
 }
 
 std::optional<QString> dictionaryStringValue(const QString &key, const QString &text)
 {
-    std::optional<QString> found;
-    forEachUncommentedMatch(QStringLiteral("[\"']") + QRegularExpression::escape(key)
-                                + QStringLiteral("[\"']\\s*:\\s*(\"([^\"]+)\"|'([^']+)')"),
-                            text, matchPosition, [&](const QRegularExpressionMatch &m) {
-                                found = quotedValue(m, 2, 3);
-                                return found.has_value();
-                            });
-    return found;
+    return leadStringValue(dictionaryLead(key), text);
 }
 
 std::optional<QString> firstCapture(const QString &text, const QString &pattern)
@@ -594,21 +623,12 @@ std::optional<QString> firstCapture(const QString &text, const QString &pattern)
 
 std::optional<QString> inlineTableValue(const QString &key, const QString &table, const QString &text)
 {
-    std::optional<QString> current;
-    for (const QString &line : lines(text)) {
-        if (auto header = tableHeaderName(line)) {
-            current = header;
-            continue;
-        }
-        if (current != table || !line.contains(QLatin1Char('=')))
-            continue;
-        if (keyName(line) != key)
-            continue;
-        const QString v = beforeFirst(line.mid(line.indexOf(QLatin1Char('=')) + 1), QLatin1Char('#')).trimmed();
-        if (v.startsWith(QLatin1Char('{')) && v.endsWith(QLatin1Char('}')))
-            return v;
+    const auto raw = rawTableValue(key, table, text);
+    if (!raw)
         return std::nullopt;
-    }
+    const QString v = beforeFirst(*raw, QLatin1Char('#')).trimmed();
+    if (v.startsWith(QLatin1Char('{')) && v.endsWith(QLatin1Char('}')))
+        return v;
     return std::nullopt;
 }
 
@@ -640,34 +660,45 @@ std::optional<QString> packageDirRootValue(const QString &value)
 
 } // namespace
 
-std::optional<QString> setupCfgPackageDir(const QString &text)
+void forEachSetupCfgValue(const QString &text, const QString &section,
+                          const std::function<bool(const QString &line)> &isOption,
+                          const std::function<bool(const std::optional<QString> &name, const QString &value)> &visit)
 {
-    std::optional<QString> section;
-    bool inBlock = false;
+    std::optional<QString> current;
+    bool continuing = false;
     for (const QString &line : lines(text)) {
         if (auto header = tableHeaderName(line)) {
-            section = header;
-            inBlock = false;
+            current = header;
+            continuing = false;
             continue;
         }
-        if (section != QStringLiteral("options"))
+        if (current != section)
             continue;
-        if (keyName(line) == QStringLiteral("package_dir")) {
-            if (auto v = packageDirRootValue(line.mid(line.indexOf(QLatin1Char('=')) + 1)))
-                return v;
-            inBlock = true;
-            continue;
-        }
-        if (!inBlock)
-            continue;
-        if (!line.isEmpty() && line[0].isSpace()) {
-            if (auto v = packageDirRootValue(line))
-                return v;
-        } else {
-            inBlock = false;
+        if (isOption(line)) {
+            const qsizetype equals = line.indexOf(QLatin1Char('='));
+            continuing = true;
+            if (visit(line.left(equals), line.mid(equals + 1)))
+                return;
+        } else if (continuing) {
+            if (line.isEmpty() || !line[0].isSpace())
+                continuing = false;
+            else if (visit(std::nullopt, line))
+                return;
         }
     }
-    return std::nullopt;
+}
+
+std::optional<QString> setupCfgPackageDir(const QString &text)
+{
+    std::optional<QString> found;
+    forEachSetupCfgValue(
+        text, QStringLiteral("options"),
+        [](const QString &line) { return keyName(line) == QStringLiteral("package_dir"); },
+        [&](const std::optional<QString> &, const QString &value) {
+            found = packageDirRootValue(value);
+            return found.has_value();
+        });
+    return found;
 }
 
 // ---- Python version hints -------------------------------------------------

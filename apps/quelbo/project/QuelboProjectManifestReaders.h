@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Small forgiving readers of manifest texts: TOML, INI and YAML files are
@@ -45,6 +46,18 @@ QStringList quotedStrings(const QString &text);
 QStringList inlineTableKeys(const QString &text);
 // The first non-empty capture group of the first match of `pattern`.
 std::optional<QString> firstCapture(const QString &text, const QString &pattern);
+
+// ---- setup.cfg ----------------------------------------------------------------
+
+// Walks the options of one section of setup.cfg with the lines continuing
+// them. For each line `isOption` accepts, `visit` gets the option's name (the
+// text before its "=") and the text after the "="; then, for each indented
+// line after it, no name and the whole line. A header, or a line that is
+// neither indented nor an accepted option, ends the option. `visit` returns
+// true to end the walk.
+void forEachSetupCfgValue(const QString &text, const QString &section,
+                          const std::function<bool(const QString &line)> &isOption,
+                          const std::function<bool(const std::optional<QString> &name, const QString &value)> &visit);
 
 // ---- Requirement specifiers -------------------------------------------------
 

@@ -5,7 +5,7 @@
 #include "QuelboWindowRouter.h"
 #include "menus/QuelboApplicationCommands.h"
 
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
@@ -54,8 +54,8 @@ void ProjectWindowManager::install(bool restoresSession, bool hideLauncher)
     factories.showLauncher = [] { QuelboWindowRouter::shared().showLauncher(); };
     factories.openProjectPanel = [this] { delegate_.openProjectPanel(); };
     factories.openProject = [this](const QUrl &folder) { delegate_.openProject(folder.toLocalFile()); };
-    factories.installMenuBar = [delegate = QPointer<QuelboApplicationController>(&delegate_)](QWidget *window, QuelboWorkspaceModel &model) {
-        QuelboApplicationCommands::install(window, &model, delegate);
+    factories.installMenuBar = [delegate = QPointer<QuelboApplicationController>(&delegate_)](QWidget *window, QuelboWorkspaceSession &session) {
+        QuelboApplicationCommands::install(window, &session, delegate);
     };
 
     delegate_.setQuitReview([this](bool mayAsk, std::function<void(bool)> proceed) {
@@ -103,11 +103,11 @@ QuelboProjectWindow *ProjectWindowManager::openProjectWindow(const QString &fold
         open->activateWindow();
         return open;
     }
-    QuelboWorkspaceServices services;
-    services.makeDebugger = QuelboVisualDebugSession::factory();
-    auto *window = new QuelboProjectWindow(std::make_shared<QuelboWorkspaceModel>(QUrl::fromLocalFile(key), services));
+    QuelboWorkspaceSession::Services services;
+    services.model.makeDebugger = QuelboVisualDebugSession::factory();
+    auto *window = new QuelboProjectWindow(std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(key), services));
     window->setAttribute(Qt::WA_DeleteOnClose);
-    QuelboApplicationCommands::install(window, &window->model(), &delegate_);
+    QuelboApplicationCommands::install(window, &window->session(), &delegate_);
     windows_.insert(key, window);
     // The workspace model is torn down by the window before the folder
     // leaves the open-projects list.

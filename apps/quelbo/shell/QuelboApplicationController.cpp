@@ -12,7 +12,8 @@
 #include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
 #include "apps/quelbo/workspace/chrome/QuelboToolWindowID.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboFuture.h"
@@ -198,11 +199,13 @@ void QuelboApplicationController::openFile(const QString &filePath, const QStrin
 
 QuelboWorkspaceModel *QuelboApplicationController::workspaceFor(const std::optional<QString> &projectPath) const
 {
-    if (!projectPath)
-        return services_.registry->activeWorkspace();
-    for (QuelboWorkspaceModel *model : services_.registry->liveWorkspaces())
-        if (QDir::cleanPath(model->projectURL().toLocalFile()) == *projectPath)
-            return model;
+    if (!projectPath) {
+        QuelboWorkspaceSession *active = services_.registry->activeWorkspace();
+        return active ? &active->model() : nullptr;
+    }
+    for (QuelboWorkspaceSession *session : services_.registry->liveWorkspaces())
+        if (QDir::cleanPath(session->model().projectURL().toLocalFile()) == *projectPath)
+            return &session->model();
     return nullptr;
 }
 
@@ -428,8 +431,8 @@ void QuelboApplicationController::handleSchemeURL(const QUrl &url)
         return;
     }
     if (projectPath) {
-        QuelboWorkspaceModel *active = services_.registry->activeWorkspace();
-        if (!active || QDir::cleanPath(active->projectURL().toLocalFile()) != *projectPath)
+        QuelboWorkspaceSession *active = services_.registry->activeWorkspace();
+        if (!active || QDir::cleanPath(active->model().projectURL().toLocalFile()) != *projectPath)
             openProject(*projectPath);
     }
     routeToActiveWorkspace(host, url.path(), query, projectPath, linkAttempts);

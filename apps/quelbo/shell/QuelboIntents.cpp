@@ -5,8 +5,9 @@
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/project/QuelboProjectTask.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 
 #include <QCoreApplication>
@@ -51,24 +52,25 @@ void activate(const QuelboAppIntentEnvironment &environment)
 
 QString standardized(const QString &path) { return QDir::cleanPath(QDir(path).absolutePath()); }
 
-QuelboWorkspaceModel *openWindowOf(const QString &folder, const QuelboAppIntentEnvironment &environment)
+QuelboWorkspaceSession *openWindowOf(const QString &folder, const QuelboAppIntentEnvironment &environment)
 {
-    for (QuelboWorkspaceModel *model : registryOf(environment).liveWorkspaces())
-        if (standardized(model->projectURL().toLocalFile()) == folder)
-            return model;
+    for (QuelboWorkspaceSession *session : registryOf(environment).liveWorkspaces())
+        if (standardized(session->model().projectURL().toLocalFile()) == folder)
+            return session;
     return nullptr;
 }
 
-// The model becomes the one the application acts on.
-void makeCurrent(QuelboWorkspaceModel &model, const QuelboAppIntentEnvironment &environment)
+// The window becomes the one the application acts on.
+void makeCurrent(QuelboWorkspaceSession &session, const QuelboAppIntentEnvironment &environment)
 {
-    registryOf(environment).activate(&model);
+    const QuelboWorkspaceModel &model = session.model();
+    registryOf(environment).activate(&session);
     const auto write = environment.writeMCPState ? environment.writeMCPState
                                                  : [](const QUrl &project, const std::optional<QUrl> &selected) {
                                                        QuelboAppFolders::writeMCPState(project, selected);
                                                    };
     write(model.projectURL(), model.documents().selectedFileURL);
-    model.installApplicationActivationObserver();
+    session.installApplicationActivationObserver();
 }
 
 // Looks for the window after each pause but the last; the window may still
@@ -82,9 +84,9 @@ void waitForWindow(QString folder, QuelboAppIntentEnvironment environment, int p
                                    QuelboIntentError::of(QuelboIntentError::Kind::workspaceUnavailable)));
                                return;
                            }
-                           if (QuelboWorkspaceModel *model = openWindowOf(folder, environment)) {
-                               makeCurrent(*model, environment);
-                               done(model);
+                           if (QuelboWorkspaceSession *session = openWindowOf(folder, environment)) {
+                               makeCurrent(*session, environment);
+                               done(session);
                                return;
                            }
                            waitForWindow(std::move(folder), std::move(environment), pause + 1, std::move(done));
@@ -93,7 +95,7 @@ void waitForWindow(QString folder, QuelboAppIntentEnvironment environment, int p
 
 // Runs `next` with the project's model, or answers with the failure.
 void withWorkspace(const QuelboProjectEntity &project, const QuelboAppIntentEnvironment &environment, Done done,
-                   std::function<void(QuelboWorkspaceModel &, Done)> next)
+                   std::function<void(QuelboWorkspaceSession &, Done)> next)
 {
     QuelboIntents::openWorkspace(project, environment, [done, next](QuelboIntents::WorkspaceResult result) {
         if (!result) {
@@ -153,10 +155,10 @@ void QuelboIntents::openWorkspace(const QuelboProjectEntity &project, const Quel
         return;
     }
     const QString folder = standardized(recent->url);
-    if (QuelboWorkspaceModel *model = openWindowOf(folder, environment)) {
-        makeCurrent(*model, environment);
+    if (QuelboWorkspaceSession *session = openWindowOf(folder, environment)) {
+        makeCurrent(*session, environment);
         activate(environment);
-        done(model);
+        done(session);
         return;
     }
     QuelboApplicationController *delegate = environment.delegate ? environment.delegate() : QuelboApplicationController::shared();
@@ -166,9 +168,9 @@ void QuelboIntents::openWorkspace(const QuelboProjectEntity &project, const Quel
     }
     delegate->openProject(folder);
     activate(environment);
-    if (QuelboWorkspaceModel *model = openWindowOf(folder, environment)) {
-        makeCurrent(*model, environment);
-        done(model);
+    if (QuelboWorkspaceSession *session = openWindowOf(folder, environment)) {
+        makeCurrent(*session, environment);
+        done(session);
         return;
     }
     waitForWindow(folder, environment, 1, std::move(done));
@@ -190,7 +192,7 @@ QFuture<QuelboAppIntentResult> QuelboOpenProjectIntent::perform(const QuelboAppI
 {
     auto [future, done] = answer();
     const QString name = target.name;
-    withWorkspace(target, environment, done, [name](QuelboWorkspaceModel &, Done finish) {
+    withWorkspace(target, environment, done, [name](QuelboWorkspaceSession &, Done finish) {
         finish(QStringLiteral("Opened ") + name + QStringLiteral(" in Quelbo."));
     });
     return future;
@@ -211,7 +213,8 @@ QFuture<QuelboAppIntentResult> QuelboCreatePythonFileIntent::perform(const Quelb
 {
     auto [future, done] = answer();
     withWorkspace(project, environment, done,
-                  [requested = fileName, projectName = project.name](QuelboWorkspaceModel &model, Done finish) {
+                  [requested = fileName, projectName = project.name](QuelboWorkspaceSession &session, Done finish) {
+                      QuelboWorkspaceModel &model = session.model();
                       const auto name = QuelboIntents::pythonFileName(requested);
                       if (!name) {
                           finish(std::unexpected(name.error()));
@@ -232,14 +235,15 @@ QFuture<QuelboAppIntentResult> QuelboCreatePythonFileIntent::perform(const Quelb
 QFuture<QuelboAppIntentResult> QuelboRunCurrentFileIntent::perform(const QuelboAppIntentEnvironment &environment) const
 {
     auto [future, done] = answer();
-    withWorkspace(project, environment, done, [](QuelboWorkspaceModel &model, Done finish) {
+    withWorkspace(project, environment, done, [](QuelboWorkspaceSession &session, Done finish) {
+        QuelboWorkspaceModel &model = session.model();
         if (!model.isSelectedFilePython()) {
             finish(std::unexpected(QuelboIntentError::of(QuelboIntentError::Kind::noPythonFile)));
             return;
         }
         const QString file = model.selectedFileDisplayName();
         const QUuid before = model.run().runGeneration;
-        QuelboExecutionController::attach(model).runCurrentFile();
+        session.execution().runCurrentFile();
         whenRunEnds(model, before, [finish, file] {
             finish(QStringLiteral("Finished running ") + file + QStringLiteral(" in Quelbo."));
         });
@@ -250,8 +254,9 @@ QFuture<QuelboAppIntentResult> QuelboRunCurrentFileIntent::perform(const QuelboA
 QFuture<QuelboAppIntentResult> QuelboRunTestsIntent::perform(const QuelboAppIntentEnvironment &environment) const
 {
     auto [future, done] = answer();
-    withWorkspace(project, environment, done, [name = project.name](QuelboWorkspaceModel &model, Done finish) {
-        QuelboExecutionController &execution = QuelboExecutionController::attach(model);
+    withWorkspace(project, environment, done, [name = project.name](QuelboWorkspaceSession &session, Done finish) {
+        const QuelboWorkspaceModel &model = session.model();
+        QuelboExecutionController &execution = session.execution();
         if (const auto need = execution.projectNeed(QuelboProjectNeedAction::tests())) {
             finish(needFailure(*need));
             return;
@@ -269,8 +274,9 @@ QFuture<QuelboAppIntentResult> QuelboRunTestsIntent::perform(const QuelboAppInte
 QFuture<QuelboAppIntentResult> QuelboAnalyzeProjectIntent::perform(const QuelboAppIntentEnvironment &environment) const
 {
     auto [future, done] = answer();
-    withWorkspace(project, environment, done, [name = project.name](QuelboWorkspaceModel &model, Done finish) {
-        QuelboExecutionController &execution = QuelboExecutionController::attach(model);
+    withWorkspace(project, environment, done, [name = project.name](QuelboWorkspaceSession &session, Done finish) {
+        const QuelboWorkspaceModel &model = session.model();
+        QuelboExecutionController &execution = session.execution();
         const auto task = QuelboProjectNeedAction::projectTask(QuelboProjectTask::analyze);
         if (const auto need = execution.projectNeed(task)) {
             finish(needFailure(*need));

@@ -12,7 +12,7 @@
 #include <optional>
 
 class QuelboApplicationController;
-class QuelboWorkspaceModel;
+class QuelboWorkspaceSession;
 class QuelboWorkspaceRegistry;
 
 // What the intents reach outside themselves; empty members are the
@@ -37,7 +37,7 @@ struct QuelboAppIntentEnvironment {
 // thread; the returned future finishes there.
 namespace QuelboIntents {
 
-using WorkspaceResult = std::expected<QuelboWorkspaceModel *, QuelboIntentError>;
+using WorkspaceResult = std::expected<QuelboWorkspaceSession *, QuelboIntentError>;
 // The project's window model: an open window's, or one opened through the
 // delegate and waited for. `done` may run before this returns.
 void openWorkspace(const QuelboProjectEntity &project, const QuelboAppIntentEnvironment &environment,

@@ -1,7 +1,8 @@
 #include "QuelboEditorEngineManager.h"
 
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 #include "libs/platform/QuelboSettingsStore.h"
 
 #include <QPointer>
@@ -45,7 +46,12 @@ void QuelboEditorEngineManager::switchEngine(QuelboEditorEngine engine)
         return;
     isSwitching_ = true;
     Q_EMIT changed();
-    QTimer::singleShot(0, this, [this, engine] { visitNext(engine, registry_->liveWorkspaces()); });
+    QTimer::singleShot(0, this, [this, engine] {
+        QList<QuelboWorkspaceModel *> models;
+        for (QuelboWorkspaceSession *session : registry_->liveWorkspaces())
+            models.append(&session->model());
+        visitNext(engine, models);
+    });
 }
 
 void QuelboEditorEngineManager::visitNext(QuelboEditorEngine requested, QList<QuelboWorkspaceModel *> remaining)

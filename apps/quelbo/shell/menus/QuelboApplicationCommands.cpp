@@ -11,13 +11,16 @@
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 #include "apps/quelbo/workspace/panels/QuelboFindPanel.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 #include "apps/quelbo/workspace/services/QuelboWorkspaceServicesModel.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/window/QuelboGitActionsController.h"
+#include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
 #include "apps/quelbo/workspace/window/QuelboWorkspaceView.h"
 #include "libs/platform/QuelboSettingsStore.h"
 
@@ -77,9 +80,9 @@ QWebEnginePage::WebAction webAction(const char *slot)
 
 } // namespace
 
-QuelboApplicationCommands *QuelboApplicationCommands::install(QWidget *window, QuelboWorkspaceModel *model, QuelboApplicationController *delegate)
+QuelboApplicationCommands *QuelboApplicationCommands::install(QWidget *window, QuelboWorkspaceSession *session, QuelboApplicationController *delegate)
 {
-    auto *commands = new QuelboApplicationCommands(model, delegate, window);
+    auto *commands = new QuelboApplicationCommands(session, delegate, window);
     if (auto *main = qobject_cast<QMainWindow *>(window))
         main->setMenuBar(commands->menuBar());
     else if (window->layout())
@@ -87,9 +90,10 @@ QuelboApplicationCommands *QuelboApplicationCommands::install(QWidget *window, Q
     return commands;
 }
 
-QuelboApplicationCommands::QuelboApplicationCommands(QuelboWorkspaceModel *model, QuelboApplicationController *delegate, QWidget *window)
+QuelboApplicationCommands::QuelboApplicationCommands(QuelboWorkspaceSession *session, QuelboApplicationController *delegate, QWidget *window)
     : QObject(window)
-    , model_(model)
+    , session_(session)
+    , model_(session ? &session->model() : nullptr)
     , delegate_(delegate)
     , window_(window)
     , menuBar_(new QMenuBar(window))
@@ -127,7 +131,7 @@ QuelboApplicationCommands::QuelboApplicationCommands(QuelboWorkspaceModel *model
         connect(&model_->gitModel(), &QuelboGitModel::changed, this, &QuelboApplicationCommands::refresh);
         connect(&model_->helperStatus(), &QuelboHelperStatusModel::changed, this, &QuelboApplicationCommands::refresh);
         connect(&model_->runModel(), &QuelboRunModel::changed, this, &QuelboApplicationCommands::refresh);
-        connect(&model_->runModel(), &QuelboRunModel::terminalRevisionChanged, this, &QuelboApplicationCommands::refresh);
+        connect(&model_->terminalsModel(), &QuelboTerminalsModel::revisionChanged, this, &QuelboApplicationCommands::refresh);
         connect(&model_->toolResults(), &QuelboToolResultsModel::changed, this, &QuelboApplicationCommands::refresh);
         connect(&model_->navigationModel(), &QuelboNavigationModel::changed, this, &QuelboApplicationCommands::refresh);
     }
@@ -230,9 +234,9 @@ void QuelboApplicationCommands::buildFileMenu()
     addOnModel(file, ellipsis("Project Settings"), QuelboIcon("gearshape"), I::projectSettings, R::workspaceFocused,
                [](QuelboWorkspaceModel &m) { QuelboWorkspaceOperations::showProjectSettings(m); });
     addOnModel(file, QStringLiteral("Prepare Project Environment"), QuelboIcon("shippingbox"), std::nullopt, R::workspaceFocused,
-               [](QuelboWorkspaceModel &m) { QuelboWorkspaceOperations::prepareProjectEnvironment(m); });
+               [session = session_](QuelboWorkspaceModel &) { QuelboWorkspaceOperations::prepareProjectEnvironment(*session); });
     add(file, QStringLiteral("Refresh Project Environment"), QuelboIcon("arrow.triangle.2.circlepath"), std::nullopt, R::workspaceFocused, [this] {
-        startWorkspaceTask([](QuelboWorkspaceModel &m) { QuelboExecutionController::attach(m).refreshPackages(); });
+        startWorkspaceTask([session = session_](QuelboWorkspaceModel &) { session->execution().refreshPackages(); });
     });
     // Linux keeps the application's settings and quitting in the File menu.
     file->addSeparator();
@@ -421,8 +425,9 @@ void QuelboApplicationCommands::buildRunMenu()
 {
     using I = QuelboShortcutID;
     using R = QuelboMenuRule;
-    const auto exec = [](QuelboWorkspaceModel &m) -> QuelboExecutionController & {
-        return QuelboExecutionController::attach(m);
+    // Items run only while the model is there, and with it its session.
+    const auto exec = [session = session_](QuelboWorkspaceModel &) -> QuelboExecutionController & {
+        return session->execution();
     };
     QMenu *run = addMenu(QStringLiteral("Run"));
     add(run, QStringLiteral("Run Current File"), QuelboIcon("play.fill"), I::runCurrentFile, R::pythonFile,
@@ -614,7 +619,7 @@ void QuelboApplicationCommands::buildHelpMenu()
 
 void QuelboApplicationCommands::refresh()
 {
-    QuelboMenuFacts facts = QuelboMenuFacts::of(model_);
+    QuelboMenuFacts facts = QuelboMenuFacts::of(session_);
     if (delegate_) {
         facts.canCheckForUpdates = delegate_->canCheckForUpdates();
         facts.canShowFeedback = true;
@@ -668,7 +673,7 @@ void QuelboApplicationCommands::fillBranches()
 {
     switchBranch_->clear();
     mergeBranch_->clear();
-    auto *services = model_ ? QuelboWorkspaceOperations::services(*model_) : nullptr;
+    auto *services = session_ ? &session_->services() : nullptr;
     if (!services)
         return;
     const bool busy = model_->git().gitOperationInProgress;
@@ -677,7 +682,7 @@ void QuelboApplicationCommands::fillBranches()
     const auto row = [&](QMenu *menu, const QuelboWorkspaceServicesModel::GitBranch &branch, const QString &title, bool merge) {
         QAction *item = menu->addAction(icon, QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
         connect(item, &QAction::triggered, this, [this, branch, merge] {
-            auto *s = model_ ? QuelboWorkspaceOperations::services(*model_) : nullptr;
+            auto *s = session_ ? &session_->services() : nullptr;
             if (!s)
                 return;
             if (merge)
@@ -786,8 +791,8 @@ void QuelboApplicationCommands::newFile()
             model_->fileOperations().createProjectItem(project, *name, false);
         return;
     }
-    if (QuelboWorkspaceModel *active = QuelboWorkspaceRegistry::shared().activeWorkspace()) {
-        QuelboWorkspaceOperations::createPythonFile(*active);
+    if (QuelboWorkspaceSession *active = QuelboWorkspaceRegistry::shared().activeWorkspace()) {
+        QuelboWorkspaceOperations::createPythonFile(active->model());
         return;
     }
     QuelboWindowRouter::shared().showLauncher();
@@ -832,18 +837,22 @@ void QuelboApplicationCommands::sendToFocusWidget(const char *slot)
         }
 }
 
-QuelboGitActionsController &QuelboApplicationCommands::gitActions(QuelboWorkspaceModel &model)
+QuelboGitActionsController &QuelboApplicationCommands::gitActions(QuelboWorkspaceModel &)
 {
-    if (auto *controller = window_->findChild<QuelboGitActionsController *>())
-        return *controller;
-    // A window without the project view (tests) keeps a controller of its own.
-    return *new QuelboGitActionsController(model, window_);
+    // The project window's own controller, shared with its toolbar; another
+    // window (a detached panel, tests) keeps one of its own.
+    // (The shortcut table names a window kind the same; the class is meant.)
+    if (auto *project = qobject_cast<class QuelboProjectWindow *>(window_))
+        return *project->workspaceView()->gitActions();
+    if (!ownGitActions_)
+        ownGitActions_ = new QuelboGitActionsController(*session_, this);
+    return *ownGitActions_;
 }
 
 void QuelboApplicationCommands::debug(QuelboWorkspaceModel &model)
 {
     model.layoutModel().showToolWindow(QuelboToolWindowID::debug);
-    QuelboExecutionController::attach(model).startDebugging();
+    session_->execution().startDebugging();
 }
 
 void QuelboApplicationCommands::evaluateExpression(QuelboWorkspaceModel &model)

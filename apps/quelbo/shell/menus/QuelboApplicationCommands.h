@@ -21,6 +21,7 @@ class QuelboGitActionsController;
 class QWidget;
 class QWindow;
 class QuelboWorkspaceModel;
+class QuelboWorkspaceSession;
 
 // The menu bar of one top-level window: File, Edit, View, Navigate, Code,
 // Refactor, Run, Git, Window and Help. A project window's menus, and those
@@ -32,9 +33,9 @@ class QuelboApplicationCommands : public QObject {
     Q_OBJECT
 public:
     // Gives `window` (a QMainWindow, or a widget with a layout) its menu bar.
-    static QuelboApplicationCommands *install(QWidget *window, QuelboWorkspaceModel *model, QuelboApplicationController *delegate);
+    static QuelboApplicationCommands *install(QWidget *window, QuelboWorkspaceSession *session, QuelboApplicationController *delegate);
 
-    QuelboApplicationCommands(QuelboWorkspaceModel *model, QuelboApplicationController *delegate, QWidget *window);
+    QuelboApplicationCommands(QuelboWorkspaceSession *session, QuelboApplicationController *delegate, QWidget *window);
     ~QuelboApplicationCommands() override;
 
     QMenuBar *menuBar() const { return menuBar_; }
@@ -125,6 +126,8 @@ private:
     // The window's Git actions, which its toolbar's Git menu uses too.
     QuelboGitActionsController &gitActions(QuelboWorkspaceModel &model);
 
+    QPointer<QuelboGitActionsController> ownGitActions_;
+    QPointer<QuelboWorkspaceSession> session_;
     QPointer<QuelboWorkspaceModel> model_;
     QPointer<QuelboApplicationController> delegate_;
     QWidget *window_;

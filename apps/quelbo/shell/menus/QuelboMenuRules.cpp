@@ -2,6 +2,8 @@
 
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
 
@@ -9,11 +11,12 @@
 #include <QFileInfo>
 #include <QHash>
 
-QuelboMenuFacts QuelboMenuFacts::of(QuelboWorkspaceModel *model)
+QuelboMenuFacts QuelboMenuFacts::of(QuelboWorkspaceSession *session)
 {
     QuelboMenuFacts facts;
-    if (!model)
+    if (!session)
         return facts;
+    QuelboWorkspaceModel *model = &session->model();
     facts.workspaceFocused = true;
     const auto &documents = model->documents();
     facts.selectedFileURL = documents.selectedFileURL;
@@ -26,17 +29,13 @@ QuelboMenuFacts QuelboMenuFacts::of(QuelboWorkspaceModel *model)
     // A ".git" file (a linked worktree or a submodule) is a repository too.
     facts.repositoryPresent = QFileInfo::exists(QDir(model->projectURL().toLocalFile()).filePath(QStringLiteral(".git")));
     facts.gitOperationInProgress = model->git().gitOperationInProgress;
-    // Reading never attaches the window's services or run orchestration:
-    // the window does that when it is built.
-    if (auto *services = QuelboServicesController::of(*model))
-        facts.gitConflictOperation = services->gitConflictOperation();
+    facts.gitConflictOperation = session->services().gitConflictOperation();
     facts.canRunActiveConfiguration = model->projectSettingsModel().canRunActiveConfiguration();
     facts.activeRunConfigurationName = model->projectSettingsModel().activeRunConfigurationName();
-    if (auto *execution = QuelboExecutionController::of(*model)) {
-        facts.hasActiveExecution = execution->hasActiveExecution();
-        facts.debuggerPaused = execution->isDebuggerPaused();
-        facts.pausedInSelectedFile = execution->isPausedInSelectedFile();
-    }
+    const QuelboExecutionController &execution = session->execution();
+    facts.hasActiveExecution = execution.hasActiveExecution();
+    facts.debuggerPaused = execution.isDebuggerPaused();
+    facts.pausedInSelectedFile = execution.isPausedInSelectedFile();
     const auto &navigation = model->navigationModel().state();
     facts.hasRecentFiles = !navigation.recentFiles.isEmpty();
     facts.canNavigateBack = !navigation.backStack.isEmpty();

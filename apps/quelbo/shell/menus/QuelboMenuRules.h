@@ -8,7 +8,7 @@
 
 #include <optional>
 
-class QuelboWorkspaceModel;
+class QuelboWorkspaceSession;
 
 // What the menu bar's enabling rules and changing titles read of the
 // focused project window, gathered at once so the rules stay pure.
@@ -41,7 +41,7 @@ struct QuelboMenuFacts {
 
     // The facts of a project window's model; none gives the facts of a
     // window without a project (the launcher).
-    static QuelboMenuFacts of(QuelboWorkspaceModel *model);
+    static QuelboMenuFacts of(QuelboWorkspaceSession *session);
 };
 
 // The conditions that enable menu items. An item inside a submenu is

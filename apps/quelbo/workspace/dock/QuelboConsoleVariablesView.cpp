@@ -5,9 +5,10 @@
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
 #include <QButtonGroup>
 #include <QContextMenuEvent>
@@ -155,11 +156,12 @@ QString QuelboConsoleVariablesView::emptyMessage(VariableFilter filter, const QS
     return QStringLiteral("No ") + label(filter).toLower() + QStringLiteral(" to show.");
 }
 
-QuelboConsoleVariablesView::QuelboConsoleVariablesView(QuelboWorkspaceModel &model, QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
+QuelboConsoleVariablesView::QuelboConsoleVariablesView(QuelboWorkspaceSession &session, QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
 {
+    QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
-    refreshOn(model.runModel(), &QuelboRunModel::terminalRevisionChanged);
+    refreshOn(model.terminalsModel(), &QuelboTerminalsModel::revisionChanged);
     setAccessibleName(QStringLiteral("Variables"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -175,7 +177,7 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(QuelboWorkspaceModel &mod
     symbol->setObjectName(QStringLiteral("symbol"));
     title_ = textLabel(QStringLiteral("Variables"), QuelboChromePainting::font(11, QFont::DemiBold), ink().primaryText(), header_);
     refresh_ = new QuelboDockButton(QString(), QuelboIcon("arrow.clockwise"), ink().secondaryText(), ink(), [this] {
-        QuelboExecutionController::attach(this->model()).refreshConsoleVariables();
+        this->execution().refreshConsoleVariables();
     }, header_);
     refresh_->setFixedSize(20, 20);
     headerRow->addWidget(symbol);
@@ -264,7 +266,7 @@ void QuelboConsoleVariablesView::setSearchText(const QString &text)
 
 void QuelboConsoleVariablesView::beginEditing(const QuelboConsoleVariable &variable)
 {
-    if (!isEditable(variable, model().terminalState(QuelboResultsSurface::console)->executionRunning))
+    if (!isEditable(variable, model().terminalsModel().state(QuelboResultsSurface::console).executionRunning))
         return;
     expression_ = variable.value;
     editingID_ = variable.id();
@@ -281,7 +283,7 @@ void QuelboConsoleVariablesView::commitEditing(const QuelboConsoleVariable &vari
     const QString trimmed = expression_.trimmed();
     if (trimmed.isEmpty())
         return;
-    QuelboExecutionController::attach(model()).setConsoleVariable(variable, trimmed);
+    execution().setConsoleVariable(variable, trimmed);
     endEditing();
 }
 
@@ -355,10 +357,10 @@ QWidget *QuelboConsoleVariablesView::makeRow(const QuelboConsoleVariable &variab
 
 void QuelboConsoleVariablesView::rebuildRows()
 {
-    const auto state = model().terminalState(QuelboResultsSurface::console);
-    const QList<QuelboConsoleVariable> visible = visibleVariables(state->variables, filter_, search_);
+    const QuelboTerminalModeState &state = model().terminalsModel().state(QuelboResultsSurface::console);
+    const QList<QuelboConsoleVariable> visible = visibleVariables(state.variables, filter_, search_);
     QStringList ids;
-    QString key = QString::number(int(state->executionRunning)) + editingID_.value_or(QString()) + u'\x1f';
+    QString key = QString::number(int(state.executionRunning)) + editingID_.value_or(QString()) + u'\x1f';
     for (const auto &variable : visible) {
         ids << variable.id();
         key += variable.id() + u'\x1e' + variable.type + u'\x1e' + variable.value + u'\x1f';
@@ -370,14 +372,14 @@ void QuelboConsoleVariablesView::rebuildRows()
     editor_ = nullptr;
     clearLayout(rowsLayout_);
     for (const auto &variable : visible)
-        rowsLayout_->addWidget(makeRow(variable, isEditable(variable, state->executionRunning)));
+        rowsLayout_->addWidget(makeRow(variable, isEditable(variable, state.executionRunning)));
 }
 
 void QuelboConsoleVariablesView::refresh()
 {
-    const auto state = model().terminalState(QuelboResultsSurface::console);
-    status_->setText(state->variablesStatus);
-    const bool running = state->executionRunning;
+    const QuelboTerminalModeState &state = model().terminalsModel().state(QuelboResultsSurface::console);
+    status_->setText(state.variablesStatus);
+    const bool running = state.executionRunning;
     refresh_->setEnabled(!running);
     refresh_->setToolTip(running ? QStringLiteral("Variables update automatically before interactive input")
                                  : QStringLiteral("Refresh variables"));
@@ -385,9 +387,9 @@ void QuelboConsoleVariablesView::refresh()
     symbol->setPixmap(QPixmap::fromImage(QuelboIcons::render(QuelboIcon("list.bullet.rectangle"), ink().palette.gold,
                                                                int(14 * devicePixelRatioF()))));
     symbol->pixmap().setDevicePixelRatio(devicePixelRatioF());
-    const bool any = !state->variables.isEmpty();
+    const bool any = !state.variables.isEmpty();
     controls_->setVisible(any);
-    const auto visible = visibleVariables(state->variables, filter_, search_);
+    const auto visible = visibleVariables(state.variables, filter_, search_);
     rows_->setVisible(any && !visible.isEmpty());
     message_->setVisible(any && visible.isEmpty());
     message_->setText(emptyMessage(filter_, search_));

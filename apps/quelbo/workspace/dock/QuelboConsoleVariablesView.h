@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class QuelboWorkspaceSession;
+
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -31,7 +33,7 @@ public:
     static bool isEditable(const QuelboConsoleVariable &variable, bool executionRunning);
     static QString emptyMessage(VariableFilter filter, const QString &searchText);
 
-    explicit QuelboConsoleVariablesView(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboConsoleVariablesView(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
 
     VariableFilter filter() const { return filter_; }
     void setFilter(VariableFilter filter);

@@ -11,6 +11,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -120,20 +121,22 @@ QUrl QuelboCoverageSurface::location(const QUrl &projectURL, const QString &name
     return QUrl::fromLocalFile(projectURL.toLocalFile() + u'/' + name);
 }
 
-QuelboCoverageSurface::QuelboCoverageSurface(QuelboWorkspaceModel &model, QWidget *parent)
-    : QuelboCoverageSurface(model, QuelboEditorEngineManager::shared(), parent)
+QuelboCoverageSurface::QuelboCoverageSurface(QuelboWorkspaceSession &session, QWidget *parent)
+    : QuelboCoverageSurface(session, QuelboEditorEngineManager::shared(), parent)
 {
+    QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
     refreshOn(model.toolResults(), &QuelboToolResultsModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
 }
 
-QuelboCoverageSurface::QuelboCoverageSurface(QuelboWorkspaceModel &model, QuelboEditorEngineManager &engines,
+QuelboCoverageSurface::QuelboCoverageSurface(QuelboWorkspaceSession &session, QuelboEditorEngineManager &engines,
                                              QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
+    : QuelboWorkspaceViewBase(session, parent)
     , engines_(engines)
     , builtInk_(ink())
 {
+    QuelboWorkspaceModel &model = session.model();
     setAccessibleName(QStringLiteral("Coverage"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -141,7 +144,7 @@ QuelboCoverageSurface::QuelboCoverageSurface(QuelboWorkspaceModel &model, Quelbo
     bar_ = new QuelboResultsHeader(ink(), QStringLiteral("Report"), [this](bool show) { setShowOutput(show); }, this);
     summary_ = bar_->addSummary();
     run_ = bar_->addButton(QStringLiteral("Run"), true);
-    connect(run_, &QPushButton::clicked, this, [this] { QuelboExecutionController::attach(this->model()).runCoverage(); });
+    connect(run_, &QPushButton::clicked, this, [this] { this->execution().runCoverage(); });
     column->addWidget(bar_);
 
     auto *editorBar = new QuelboDockBar(27, 9, 8, QuelboDockBar::Rule::bottom, this);
@@ -158,7 +161,7 @@ QuelboCoverageSurface::QuelboCoverageSurface(QuelboWorkspaceModel &model, Quelbo
     editorBar->row()->addWidget(hint_);
     column->addWidget(editorBar);
 
-    pages_ = new QuelboResultsPages(model, ink(), QStringLiteral("Collecting coverage\u2026"),
+    pages_ = new QuelboResultsPages(session, ink(), QStringLiteral("Collecting coverage\u2026"),
                                     QStringLiteral("Coverage needs project setup"), this);
     column->addWidget(pages_, 1);
     report_ = new QuelboPaintedRowList(kRowHeight, 1, 4, [this](QPainter &painter, const QRect &rect, int index) {
@@ -240,7 +243,7 @@ void QuelboCoverageSurface::refresh()
     if (!(builtInk_ == ink()))
         applyColors();
     const auto &results = model().results();
-    const auto need = QuelboExecutionController::attach(model()).projectNeed(QuelboProjectNeedAction::coverage(),
+    const auto need = execution().projectNeed(QuelboProjectNeedAction::coverage(),
                                                                                  results.coverageOutput);
     const bool native = engines_.selectedEngine() == QuelboEditorEngine::native;
 
@@ -280,7 +283,7 @@ void QuelboCoverageSurface::refresh()
     } else if (!need) {
         content_ = Content::empty;
         pages_->showEmpty(results.coverageOutput.isEmpty() ? QStringLiteral("No coverage report yet.") : results.coverageOutput,
-                          QStringLiteral("Run coverage"), [this] { QuelboExecutionController::attach(model()).runCoverage(); });
+                          QStringLiteral("Run coverage"), [this] { execution().runCoverage(); });
     } else {
         content_ = Content::need;
         pages_->showNeed(*need);

@@ -5,6 +5,8 @@
 
 #include <QUrl>
 
+class QuelboWorkspaceSession;
+
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
@@ -35,8 +37,8 @@ public:
     static QUrl location(const QUrl &projectURL, const QString &name);
     enum class Content { running, output, report, empty, need };
 
-    explicit QuelboCoverageSurface(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
-    QuelboCoverageSurface(QuelboWorkspaceModel &model, QuelboEditorEngineManager &engines, QWidget *parent = nullptr);
+    explicit QuelboCoverageSurface(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
+    QuelboCoverageSurface(QuelboWorkspaceSession &session, QuelboEditorEngineManager &engines, QWidget *parent = nullptr);
 
     Content content() const { return content_; }
     bool showOutput() const { return showOutput_; }

@@ -10,6 +10,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -118,10 +119,11 @@ std::optional<QString> QuelboDebugSurface::evaluationCommand(const QString &expr
     return QStringLiteral("p ") + trimmed;
 }
 
-QuelboDebugSurface::QuelboDebugSurface(QuelboWorkspaceModel &model, QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
-    , debugger_(&model.debugger())
+QuelboDebugSurface::QuelboDebugSurface(QuelboWorkspaceSession &session, QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
+    , debugger_(&session.model().debugger())
 {
+    QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
     refreshOn(model.bookmarksModel(), &QuelboBookmarksModel::changed);
     refreshOn(model.runModel(), &QuelboRunModel::changed);
@@ -214,10 +216,10 @@ void QuelboDebugSurface::perform(ActionKind kind)
         model().showBookmarksPanel();
         return;
     case ActionKind::callStack:
-        QuelboExecutionController::attach(model()).sendDebuggerCommand(QStringLiteral("where"));
+        execution().sendDebuggerCommand(QStringLiteral("where"));
         return;
     case ActionKind::locals:
-        QuelboExecutionController::attach(model()).sendDebuggerCommand(QStringLiteral("p locals()"));
+        execution().sendDebuggerCommand(QStringLiteral("p locals()"));
         return;
     }
 }
@@ -227,7 +229,7 @@ void QuelboDebugSurface::evaluate()
     const auto command = evaluationCommand(field_->text());
     if (!command)
         return;
-    QuelboExecutionController::attach(model()).sendDebuggerCommand(*command);
+    execution().sendDebuggerCommand(*command);
     field_->clear();
 }
 
@@ -347,11 +349,11 @@ void QuelboDebugSurface::chooseHeader()
 void QuelboDebugSurface::showBody(bool visual)
 {
     if (visual && !visual_) {
-        visual_ = new QuelboVisualDebuggerBody(model(), body_);
+        visual_ = new QuelboVisualDebuggerBody(session(), body_);
         body_->addWidget(visual_);
     }
     if (!visual && !console_) {
-        console_ = new QuelboTerminalSurface(model(), QuelboResultsSurface::debug, QuelboTerminalSurface::initialPanelWidth, body_);
+        console_ = new QuelboTerminalSurface(session(), QuelboResultsSurface::debug, QuelboTerminalSurface::initialPanelWidth, body_);
         body_->addWidget(console_);
     }
     body_->setCurrentWidget(visual ? static_cast<QWidget *>(visual_) : console_);

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class QuelboWorkspaceSession;
+
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -54,7 +56,7 @@ public:
     // The wide header when its ideal width fits, else the compact one.
     static bool fitsWideHeader(qreal availableWidth, qreal wideIdealWidth) { return availableWidth >= wideIdealWidth; }
 
-    explicit QuelboDebugSurface(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboDebugSurface(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
 
     // Runs an action as its button or menu item does.
     void perform(ActionKind kind);

@@ -11,29 +11,29 @@
 
 void registerDockSurfaces(QuelboWorkspaceSurfaceFactories &factories)
 {
-    factories.resultsSurfaces[QuelboResultsSurface::run] = [](QuelboWorkspaceModel &model, const QuelboChromeColors &,
+    factories.resultsSurfaces[QuelboResultsSurface::run] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &,
                                                               QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {
-        return new QuelboRunSurface(model, parent);
+        return new QuelboRunSurface(session, parent);
     };
-    factories.resultsSurfaces[QuelboResultsSurface::tests] = [](QuelboWorkspaceModel &model, const QuelboChromeColors &,
+    factories.resultsSurfaces[QuelboResultsSurface::tests] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &,
                                                                 QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {
-        return new QuelboTestsSurface(model, parent);
+        return new QuelboTestsSurface(session, parent);
     };
-    factories.resultsSurfaces[QuelboResultsSurface::debug] = [](QuelboWorkspaceModel &model, const QuelboChromeColors &,
+    factories.resultsSurfaces[QuelboResultsSurface::debug] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &,
                                                                 QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {
-        return new QuelboDebugSurface(model, parent);
+        return new QuelboDebugSurface(session, parent);
     };
-    factories.resultsSurfaces[QuelboResultsSurface::coverage] = [](QuelboWorkspaceModel &model, const QuelboChromeColors &,
+    factories.resultsSurfaces[QuelboResultsSurface::coverage] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &,
                                                                    QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {
-        return new QuelboCoverageSurface(model, parent);
+        return new QuelboCoverageSurface(session, parent);
     };
-    factories.resultsSurfaces[QuelboResultsSurface::profiler] = [](QuelboWorkspaceModel &model, const QuelboChromeColors &,
+    factories.resultsSurfaces[QuelboResultsSurface::profiler] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &,
                                                                    QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {
-        return new QuelboProfilerSurface(model, parent);
+        return new QuelboProfilerSurface(session, parent);
     };
     for (QuelboResultsSurface surface : {QuelboResultsSurface::terminal, QuelboResultsSurface::console})
-        factories.resultsSurfaces[surface] = [surface](QuelboWorkspaceModel &model, const QuelboChromeColors &,
+        factories.resultsSurfaces[surface] = [surface](QuelboWorkspaceSession &session, const QuelboChromeColors &,
                                                        QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {
-            return new QuelboTerminalSurface(model, surface, QuelboTerminalSurface::initialPanelWidth, parent);
+            return new QuelboTerminalSurface(session, surface, QuelboTerminalSurface::initialPanelWidth, parent);
         };
 }

@@ -20,10 +20,13 @@ QuelboInteractiveTerminalView::Size QuelboInteractiveTerminalView::terminalSize(
             int(std::max(height - 16, 60.0) / std::max(lineHeight, 12.0))};
 }
 
-QuelboInteractiveTerminalView::QuelboInteractiveTerminalView(QuelboWorkspaceModel &model, QuelboResultsSurface surface,
-                                                             const QuelboChromeColors &ink, QWidget *parent)
+QuelboInteractiveTerminalView::QuelboInteractiveTerminalView(QuelboWorkspaceModel &model,
+                                                             QuelboExecutionController &execution,
+                                                             QuelboResultsSurface surface, const QuelboChromeColors &ink,
+                                                             QWidget *parent)
     : QWidget(parent)
     , model_(&model)
+    , execution_(&execution)
     , surface_(surface)
     , ink_(ink)
     , text_(new QuelboTerminalTextView(this))
@@ -38,8 +41,8 @@ QuelboInteractiveTerminalView::QuelboInteractiveTerminalView(QuelboWorkspaceMode
     text_->viewport()->installEventFilter(this);
     const QPointer<QuelboInteractiveTerminalView> self(this);
     text_->onInput = [self](const QByteArray &bytes) {
-        if (self && self->model_)
-            QuelboExecutionController::attach(*self->model_).sendTerminalInput(bytes, self->surface_);
+        if (self && self->execution_)
+            self->execution_->sendTerminalInput(bytes, self->surface_);
     };
     resizeTimer_.setSingleShot(true);
     resizeTimer_.setInterval(resizeDelayMilliseconds);
@@ -51,7 +54,7 @@ QuelboInteractiveTerminalView::QuelboInteractiveTerminalView(QuelboWorkspaceMode
     refreshTimer_.setSingleShot(true);
     refreshTimer_.setInterval(0);
     connect(&refreshTimer_, &QTimer::timeout, this, &QuelboInteractiveTerminalView::refresh);
-    connect(&model.runModel(), &QuelboRunModel::terminalRevisionChanged, &refreshTimer_, qOverload<>(&QTimer::start));
+    connect(&model.terminalsModel(), &QuelboTerminalsModel::revisionChanged, &refreshTimer_, qOverload<>(&QTimer::start));
     connect(&model.runModel(), &QuelboRunModel::changed, &refreshTimer_, qOverload<>(&QTimer::start));
     connect(&model, &QuelboWorkspaceModel::changed, &refreshTimer_, qOverload<>(&QTimer::start));
     lastScrollToken_ = 0;
@@ -62,18 +65,18 @@ void QuelboInteractiveTerminalView::refresh()
 {
     if (!model_)
         return;
-    const auto state = model_->terminalState(surface_);
+    const QuelboTerminalModeState &state = model_->terminalsModel().state(surface_);
     // A size settled before the session existed, or before a restart, still
     // has to reach the session: once per session, so two views of one
     // surface never take turns resizing it.
-    if (lastSize_.columns > 0 && !pendingSize_ && state->session && state->session->id != sizedSessionID_) {
-        sizedSessionID_ = state->session->id;
-        QuelboExecutionController::attach(*model_).resizeTerminal(lastSize_.columns, lastSize_.rows, surface_);
+    if (lastSize_.columns > 0 && !pendingSize_ && state.session && state.session->id != sizedSessionID_) {
+        sizedSessionID_ = state.session->id;
+        execution_->resizeTerminal(lastSize_.columns, lastSize_.rows, surface_);
     }
     // Programs wrap their lines where the session's terminal does.
-    if (transcript_.columns() != state->size.columns)
-        transcript_.setColumns(state->size.columns);
-    update(model_->terminalOutput(surface_), model_->run().softWrapOutput, model_->run().scrollOutputToken);
+    if (transcript_.columns() != state.size.columns)
+        transcript_.setColumns(state.size.columns);
+    update(state.output, model_->run().softWrapOutput, model_->run().scrollOutputToken);
 }
 
 void QuelboInteractiveTerminalView::update(const QString &output, bool softWrap, qint64 scrollToken)
@@ -171,9 +174,9 @@ void QuelboInteractiveTerminalView::commitSize(Size size)
     lastSize_ = size;
     if (!model_)
         return;
-    const auto session = model_->terminalSession(surface_);
+    const auto session = model_->terminalsModel().session(surface_);
     sizedSessionID_ = session ? session->id : QString();
-    QuelboExecutionController::attach(*model_).resizeTerminal(size.columns, size.rows, surface_);
+    execution_->resizeTerminal(size.columns, size.rows, surface_);
     refresh(); // what the program writes from now on wraps at the new width
 }
 

@@ -9,6 +9,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -191,11 +192,12 @@ QString QuelboProfilerSurface::rawOutputText(const QString &output, std::optiona
     return QStringLiteral("The profiled program produced no output.");
 }
 
-QuelboProfilerSurface::QuelboProfilerSurface(QuelboWorkspaceModel &model, QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
-    , prefix_(projectPrefix(model.projectURL()))
+QuelboProfilerSurface::QuelboProfilerSurface(QuelboWorkspaceSession &session, QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
+    , prefix_(projectPrefix(session.model().projectURL()))
     , builtInk_(ink())
 {
+    QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
     refreshOn(model.toolResults(), &QuelboToolResultsModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
@@ -206,10 +208,10 @@ QuelboProfilerSurface::QuelboProfilerSurface(QuelboWorkspaceModel &model, QWidge
     bar_ = new QuelboResultsHeader(ink(), QStringLiteral("Call statistics"), [this](bool show) { setShowOutput(show); }, this);
     summary_ = bar_->addSummary();
     run_ = bar_->addButton(QStringLiteral("Run"), true);
-    connect(run_, &QPushButton::clicked, this, [this] { QuelboExecutionController::attach(this->model()).runProfiler(); });
+    connect(run_, &QPushButton::clicked, this, [this] { this->execution().runProfiler(); });
     column->addWidget(bar_);
 
-    pages_ = new QuelboResultsPages(model, ink(), QStringLiteral("Profiling the active run configuration\u2026"), QString(), this);
+    pages_ = new QuelboResultsPages(session, ink(), QStringLiteral("Profiling the active run configuration\u2026"), QString(), this);
     column->addWidget(pages_, 1);
 
     tablePage_ = new QWidget(pages_);
@@ -363,7 +365,7 @@ void QuelboProfilerSurface::refresh()
         content_ = Content::empty;
         pages_->showEmpty(results.profilerOutput.isEmpty() ? QStringLiteral("No profiling session yet.") : results.profilerOutput,
                           QStringLiteral("Profile active configuration"),
-                          [this] { QuelboExecutionController::attach(model()).runProfiler(); },
+                          [this] { execution().runProfiler(); },
                           QStringLiteral("Profiler uses Python cProfile and does not modify your project."));
     } else {
         content_ = Content::table;

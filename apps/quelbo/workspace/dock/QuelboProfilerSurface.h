@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class QuelboWorkspaceSession;
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -48,7 +50,7 @@ public:
     static QString rawOutputText(const QString &output, std::optional<double> duration, bool hasEntries);
     enum class Content { running, output, empty, table };
 
-    explicit QuelboProfilerSurface(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboProfilerSurface(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
 
     Content content() const { return content_; }
     bool showOutput() const { return showOutput_; }

@@ -5,6 +5,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboRecoveryCard.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
@@ -14,10 +15,11 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-QuelboResultsPages::QuelboResultsPages(QuelboWorkspaceModel &model, const QuelboChromeColors &ink, const QString &runningText,
+QuelboResultsPages::QuelboResultsPages(QuelboWorkspaceSession &session, const QuelboChromeColors &ink, const QString &runningText,
                                        const QString &needTitle, QWidget *parent)
     : QWidget(parent)
-    , model_(model)
+    , session_(session)
+    , model_(session.model())
     , ink_(ink)
 {
     stack_ = new QStackedLayout(this);
@@ -102,7 +104,7 @@ void QuelboResultsPages::showNeed(const QuelboProjectNeed &need)
         if (card_)
             card_->deleteLater();
         if (!recoveryModel_)
-            recoveryModel_ = std::make_unique<QuelboWorkspaceRecoveryModel>(model_);
+            recoveryModel_ = std::make_unique<QuelboWorkspaceRecoveryModel>(session_);
         card_ = new QuelboRecoveryCard(recoveryModel_.get(), ink_, need, std::nullopt, {}, needPage_);
         needLayout_->insertWidget(1, card_);
     }

@@ -15,6 +15,7 @@ class QStackedLayout;
 class QVBoxLayout;
 class QuelboActionEmptyState;
 class QuelboWorkspaceModel;
+class QuelboWorkspaceSession;
 class QuelboRecoveryCard;
 class QuelboWorkspaceRecoveryModel;
 
@@ -26,7 +27,7 @@ class QuelboWorkspaceRecoveryModel;
 class QuelboResultsPages : public QWidget {
     Q_OBJECT
 public:
-    QuelboResultsPages(QuelboWorkspaceModel &model, const QuelboChromeColors &ink, const QString &runningText,
+    QuelboResultsPages(QuelboWorkspaceSession &session, const QuelboChromeColors &ink, const QString &runningText,
                        const QString &needTitle, QWidget *parent = nullptr);
     ~QuelboResultsPages() override;
 
@@ -49,6 +50,7 @@ public:
     QuelboRecoveryCard *recoveryCard() const { return card_; }
 
 private:
+    QuelboWorkspaceSession &session_;
     QuelboWorkspaceModel &model_;
     QuelboChromeColors ink_;
     QStackedLayout *stack_;

@@ -12,6 +12,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboRecoveryCard.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
 
 #include "libs/utilities/QuelboFuture.h"
@@ -34,17 +35,18 @@ QuelboRunSurface::EmptyState QuelboRunSurface::emptyState(bool selectedFileIsPyt
             hasSelectedFile ? std::optional<QString>(displayName + QStringLiteral(" is not a Python file.")) : std::nullopt};
 }
 
-QuelboRunSurface::QuelboRunSurface(QuelboWorkspaceModel &model, QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
+QuelboRunSurface::QuelboRunSurface(QuelboWorkspaceSession &session, QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
     , stack_(new QStackedLayout(this))
     , emptyPage_(new QWidget(this))
     , emptyLayout_(new QVBoxLayout(emptyPage_))
     , outputPage_(new QWidget(this))
     , outputLayout_(new QVBoxLayout(outputPage_))
-    , output_(new QuelboRunOutputView(model, ink(), outputPage_))
-    , recoveryModel_(std::make_unique<QuelboWorkspaceRecoveryModel>(model))
+    , output_(new QuelboRunOutputView(session.model(), ink(), outputPage_))
+    , recoveryModel_(std::make_unique<QuelboWorkspaceRecoveryModel>(session))
     , builtInk_(ink())
 {
+    QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
     refreshOn(model.runModel(), &QuelboRunModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
@@ -61,11 +63,6 @@ QuelboRunSurface::QuelboRunSurface(QuelboWorkspaceModel &model, QWidget *parent)
 }
 
 QuelboRunSurface::~QuelboRunSurface() = default;
-
-QuelboExecutionController &QuelboRunSurface::execution() const
-{
-    return QuelboExecutionController::attach(model());
-}
 
 void QuelboRunSurface::buildBars()
 {

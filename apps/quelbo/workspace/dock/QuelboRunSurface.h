@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+class QuelboWorkspaceSession;
+
 class QuelboElidedLabel;
 class QLineEdit;
 class QStackedLayout;
@@ -40,7 +42,7 @@ public:
     };
     static EmptyState emptyState(bool selectedFileIsPython, bool hasSelectedFile, const QString &displayName);
 
-    explicit QuelboRunSurface(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboRunSurface(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
     ~QuelboRunSurface() override;
 
     Content content() const { return content_; }
@@ -59,7 +61,6 @@ protected:
     void refresh() override;
 
 private:
-    QuelboExecutionController &execution() const;
     void buildBars();
     void applyColors();
     void showEmptyState(const EmptyState &state);

@@ -7,8 +7,9 @@
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,21 +68,22 @@ QuelboTerminalSurface::ConsoleState QuelboTerminalSurface::consoleState(bool exe
     return hasLoadedFile ? ConsoleState::loaded : ConsoleState::notLoaded;
 }
 
-QuelboTerminalSurface::QuelboTerminalSurface(QuelboWorkspaceModel &model, QuelboResultsSurface surface,
+QuelboTerminalSurface::QuelboTerminalSurface(QuelboWorkspaceSession &session, QuelboResultsSurface surface,
                                              qreal consoleVariablesWidth, QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
+    : QuelboWorkspaceViewBase(session, parent)
     , surface_(surface)
     , storedWidth_(consoleVariablesWidth)
     , terminal_(nullptr)
 {
+    QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
-    refreshOn(model.runModel(), &QuelboRunModel::terminalRevisionChanged);
+    refreshOn(model.terminalsModel(), &QuelboTerminalsModel::revisionChanged);
     refreshOn(model.runModel(), &QuelboRunModel::changed);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     if (surface != QuelboResultsSurface::console) {
-        terminal_ = new QuelboInteractiveTerminalView(model, surface, ink(), this);
+        terminal_ = new QuelboInteractiveTerminalView(model, session.execution(), surface, ink(), this);
         column->addWidget(terminal_);
         refreshNow();
         return;
@@ -108,9 +110,9 @@ QuelboTerminalSurface::QuelboTerminalSurface(QuelboWorkspaceModel &model, Quelbo
     column->addWidget(header);
 
     body_ = new QWidget(this);
-    terminal_ = new QuelboInteractiveTerminalView(model, surface, ink(), body_);
+    terminal_ = new QuelboInteractiveTerminalView(model, session.execution(), surface, ink(), body_);
     gutter_ = new QuelboConsoleGutter(ink(), body_);
-    variables_ = new QuelboConsoleVariablesView(model, body_);
+    variables_ = new QuelboConsoleVariablesView(session, body_);
     connect(gutter_, &QuelboConsoleGutter::valueChanged, this, &QuelboTerminalSurface::setConsoleVariablesWidth);
     column->addWidget(body_, 1);
     refreshNow();
@@ -153,11 +155,11 @@ void QuelboTerminalSurface::refresh()
         terminal_->refresh();
     if (!header_)
         return;
-    const auto state = model().terminalState(QuelboResultsSurface::console);
+    const QuelboTerminalModeState &state = model().terminalsModel().state(QuelboResultsSurface::console);
     const QString target = model().projectSettingsModel().runTargetName();
     targetLabel_->setText(target);
     auto *dot = static_cast<Dot *>(dot_);
-    switch (consoleState(state->executionRunning, state->loadedFileURL.has_value())) {
+    switch (consoleState(state.executionRunning, state.loadedFileURL.has_value())) {
     case ConsoleState::running:
         dot->colour = ink().palette.gold;
         dot->show();
@@ -167,7 +169,7 @@ void QuelboTerminalSurface::refresh()
     case ConsoleState::loaded:
         dot->colour = QuelboDockStyle::runningColour(ink());
         dot->show();
-        stateLabel_->setText(QStringLiteral("Loaded: ") + state->loadedFileURL->fileName());
+        stateLabel_->setText(QStringLiteral("Loaded: ") + state.loadedFileURL->fileName());
         stateLabel_->setColour(ink().secondaryText());
         break;
     case ConsoleState::notLoaded:

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QuelboWorkspaceSession;
+
 class QLabel;
 class QuelboConsoleGutter;
 class QuelboConsoleVariablesView;
@@ -34,7 +36,7 @@ public:
     static ConsoleState consoleState(bool executionRunning, bool hasLoadedFile);
     static constexpr qreal initialPanelWidth = 420;
 
-    QuelboTerminalSurface(QuelboWorkspaceModel &model, QuelboResultsSurface surface, qreal consoleVariablesWidth,
+    QuelboTerminalSurface(QuelboWorkspaceSession &session, QuelboResultsSurface surface, qreal consoleVariablesWidth,
                           QWidget *parent = nullptr);
 
     QuelboResultsSurface surface() const { return surface_; }

@@ -9,6 +9,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -108,10 +109,11 @@ QuelboTestsSurface::Counts QuelboTestsSurface::counts(const QList<QuelboTestCase
     return counts;
 }
 
-QuelboTestsSurface::QuelboTestsSurface(QuelboWorkspaceModel &model, QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
+QuelboTestsSurface::QuelboTestsSurface(QuelboWorkspaceSession &session, QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
     , builtInk_(ink())
 {
+    QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
     refreshOn(model.toolResults(), &QuelboToolResultsModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
@@ -125,12 +127,12 @@ QuelboTestsSurface::QuelboTestsSurface(QuelboWorkspaceModel &model, QWidget *par
     rerun_ = bar_->addButton(QStringLiteral("Rerun Failed"), false);
     rerun_->setToolTip(QStringLiteral("Run pytest --last-failed"));
     run_ = bar_->addButton(QStringLiteral("Run"), true);
-    connect(rerun_, &QPushButton::clicked, this, [this] { QuelboExecutionController::attach(this->model()).rerunFailedTests(); });
+    connect(rerun_, &QPushButton::clicked, this, [this] { this->execution().rerunFailedTests(); });
     connect(run_, &QPushButton::clicked, this,
-            [this] { QuelboExecutionController::attach(this->model()).runTests(defaultTestArguments); });
+            [this] { this->execution().runTests(defaultTestArguments); });
     column->addWidget(bar_);
 
-    pages_ = new QuelboResultsPages(model, ink(), QStringLiteral("Running tests\u2026"), QStringLiteral("Tests need project setup"),
+    pages_ = new QuelboResultsPages(session, ink(), QStringLiteral("Running tests\u2026"), QStringLiteral("Tests need project setup"),
                                     this);
     column->addWidget(pages_, 1);
     auto *scroll = new QScrollArea(pages_);
@@ -213,7 +215,7 @@ void QuelboTestsSurface::rebuildRows(const QList<QuelboTestCaseResult> &results)
     QWidget *parent = static_cast<QScrollArea *>(listPage_)->widget();
     for (const QuelboTestCaseResult &result : results) {
         auto *row = new ResultRow([this, result] { open(result); }, QStringLiteral("Run ") + result.name,
-                                  [this, result] { QuelboExecutionController::attach(model()).runTest(result.id); }, parent);
+                                  [this, result] { execution().runTest(result.id); }, parent);
         row->setAccessibleName(result.name);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(9, 0, 9, 0);
@@ -250,7 +252,7 @@ void QuelboTestsSurface::refresh()
 {
     if (!(builtInk_ == ink()))
         applyColors();
-    auto &execution = QuelboExecutionController::attach(model());
+    auto &execution = this->execution();
     const auto &results = model().results();
     const auto need = execution.projectNeed(QuelboProjectNeedAction::tests(), results.testOutput);
     const Counts counted = memoisedCounts();
@@ -285,7 +287,7 @@ void QuelboTestsSurface::refresh()
         content_ = Content::empty;
         pages_->showEmpty(results.testOutput.isEmpty() ? QStringLiteral("No test run yet.") : results.testOutput,
                           QStringLiteral("Run project tests"),
-                          [this] { QuelboExecutionController::attach(model()).runTests(defaultTestArguments); });
+                          [this] { this->execution().runTests(defaultTestArguments); });
     } else {
         content_ = Content::need;
         pages_->showNeed(*need);

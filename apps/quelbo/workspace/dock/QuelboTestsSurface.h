@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QuelboWorkspaceSession;
+
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -36,7 +38,7 @@ public:
     static const QStringList defaultTestArguments;
     enum class Content { running, output, results, empty, need };
 
-    explicit QuelboTestsSurface(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboTestsSurface(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
     ~QuelboTestsSurface() override;
 
     Content content() const { return content_; }

@@ -7,6 +7,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -220,9 +221,9 @@ QStringList QuelboVisualDebuggerBody::valueLines(const QString &value, int colum
     return {text.left(columns), rest.left(columns - 1) + QChar(0x2026)};
 }
 
-QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboWorkspaceModel &model, QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
-    , debugger_(&model.debugger())
+QuelboVisualDebuggerBody::QuelboVisualDebuggerBody(QuelboWorkspaceSession &session, QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
+    , debugger_(&session.model().debugger())
 {
     refreshOnWorkspaceChanges();
     auto *outer = new QVBoxLayout(this);

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QStringList>
 
+class QuelboWorkspaceSession;
+
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
@@ -31,7 +33,7 @@ public:
     // with an ellipsis; line breaks inside it become blanks.
     static QStringList valueLines(const QString &value, int columns);
 
-    explicit QuelboVisualDebuggerBody(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboVisualDebuggerBody(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
 
     // Selects a frame as a click on its row does; ignored unless paused.
     void selectFrame(const QuelboDebugFrame &frame);

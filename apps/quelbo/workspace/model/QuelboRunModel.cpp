@@ -151,12 +151,6 @@ void QuelboRunModel::scrollToEnd()
     Q_EMIT changed();
 }
 
-void QuelboRunModel::bumpTerminalRevision()
-{
-    ++state_.terminalRevision;
-    Q_EMIT terminalRevisionChanged(state_.terminalRevision);
-}
-
 void QuelboRunModel::setDebugLocation(const std::optional<QuelboDebugLocation> &location)
 {
     state_.debugLocation = location;

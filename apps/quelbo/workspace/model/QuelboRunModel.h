@@ -39,7 +39,6 @@ public:
         bool softWrapOutput = true;
         qint64 scrollOutputToken = 0;
         std::optional<QuelboDebugLocation> debugLocation;
-        qint64 terminalRevision = 0;
     };
 
     using QObject::QObject;
@@ -80,7 +79,6 @@ public:
     // ---- How the surfaces show it ------------------------------------------------
     void toggleSoftWrap();
     void scrollToEnd();
-    void bumpTerminalRevision();
     void setDebugLocation(const std::optional<QuelboDebugLocation> &location);
 
 Q_SIGNALS:
@@ -92,7 +90,6 @@ Q_SIGNALS:
     // The transcript changed otherwise: replaced, cut at the front, or its
     // segments and standard-error mark moved.
     void outputReplaced();
-    void terminalRevisionChanged(qint64 revision);
 
 private:
     // True when the text went to the end as it was (no cut at the front).

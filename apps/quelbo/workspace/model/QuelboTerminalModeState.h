@@ -14,9 +14,9 @@
 #include <optional>
 
 // Everything the window knows about one terminal-like results surface (the
-// terminal, the Python Console, the debugger's command-line fallback). Shared
-// by the workspace model and the tasks that drive the session; the model's
-// terminal revision announces its changes. Main thread only.
+// terminal, the Python Console, the debugger's command-line fallback). Kept
+// by the terminals model and written by the tasks that drive the session;
+// the model's revision announces its changes. Main thread only.
 class QuelboTerminalModeState {
 public:
     struct Size {

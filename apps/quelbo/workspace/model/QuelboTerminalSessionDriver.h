@@ -4,9 +4,9 @@
 
 // Starts and stops the Helper terminal sessions of the terminal, console and
 // debug surfaces of one window; the run orchestration provides it. Starting
-// records the session's identifier in the model's teardown set; stopping
-// closes the session, removes the identifier, resets the surface's terminal
-// state and clears the debug location.
+// records the session's identifier among the terminals model's open
+// sessions; stopping closes the session, removes the identifier, resets the
+// surface's terminal state and clears the debug location.
 class QuelboTerminalSessionDriver {
 public:
     virtual ~QuelboTerminalSessionDriver() = default;

@@ -5,12 +5,8 @@
 #include "QuelboWorkspaceModelFileOperationsHost.h"
 #include "QuelboProjectFileOperations.h"
 #include "QuelboProjectTree.h"
-#include "QuelboTerminalModeState.h"
-#include "QuelboTerminalStates.h"
 #include "QuelboDebugSessionModel.h"
-#include "QuelboTerminalSessionDriver.h"
 #include "QuelboWorkspaceEnvironmentOperations.h"
-#include "QuelboWorkspaceRegistry.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/foundation/QuelboGitRepositoryFiles.h"
@@ -26,15 +22,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QJsonObject>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrent>
-
-const QList<QuelboResultsSurface> QuelboWorkspaceModel::terminalSessionSurfaces = {
-    QuelboResultsSurface::terminal, QuelboResultsSurface::console, QuelboResultsSurface::debug};
 
 QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services services, QObject *parent)
     : QObject(parent), services_(std::move(services))
@@ -42,7 +34,6 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     // 1. Owned objects and plain initial values, nothing announced yet.
     defaults_ = services_.defaults ? services_.defaults : &QuelboSettingsStore::standard();
     helperClient_ = services_.helperClient ? services_.helperClient : &QuelboHelperClient::shared();
-    registry_ = services_.registry ? services_.registry : &QuelboWorkspaceRegistry::shared();
     editorBridge_ = std::make_unique<QuelboActiveEditor>();
     // New bytes on disk (a revert, another program's save, a git operation)
     // are checked like a save's, so the problems shown are those of the text shown.
@@ -52,7 +43,12 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     });
     debugger_ = services_.makeDebugger ? services_.makeDebugger() : std::make_unique<QuelboDebugSessionModel>();
     localHistoryStore_ = std::make_unique<QuelboLocalHistoryStore>(services_.localHistoryRoot);
-    terminalStates_ = std::make_unique<QuelboTerminalStates>();
+    terminalsModel_ = std::make_unique<QuelboTerminalsModel>(*helperClient_, services_.terminalSessions);
+    // A stopped session leaves no place where the debugger stands.
+    connect(terminalsModel_.get(), &QuelboTerminalsModel::sessionStopped, this, [this] {
+        if (run().debugLocation)
+            runModel_.setDebugLocation(std::nullopt);
+    });
     projectTree_ = std::make_unique<QuelboProjectTree>();
     connect(projectTree_.get(), &QuelboProjectTree::rootsChanged, this, [this] {
         tree_.roots = projectTree_->roots();
@@ -110,20 +106,12 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     });
     refreshGitStatus();
     if (layout().resultsSurface == QuelboResultsSurface::terminal || layout().resultsSurface == QuelboResultsSurface::console)
-        startTerminalSession(*layout().resultsSurface);
+        terminalsModel_->startSession(*layout().resultsSurface);
 }
 
 QuelboWorkspaceModel::~QuelboWorkspaceModel()
 {
     helperClient_->transport().removeConnectionObserver(helperConnectionObserver_);
-    closeLeftoverTerminalSessions();
-}
-
-void QuelboWorkspaceModel::closeLeftoverTerminalSessions()
-{
-    // Holds only the identifiers and the process-lived client, never the model.
-    if (!terminalStates_->teardownTerminalSessionIDs.isEmpty())
-        (void)QuelboTerminalStates::closeLeftoverTerminalSessions(terminalStates_->teardownTerminalSessionIDs, *helperClient_);
 }
 
 QuelboAssistantChatModel &QuelboWorkspaceModel::assistantModel()
@@ -131,34 +119,6 @@ QuelboAssistantChatModel &QuelboWorkspaceModel::assistantModel()
     if (!assistantModel_)
         assistantModel_ = std::make_unique<QuelboAssistantChatModel>();
     return *assistantModel_;
-}
-
-// ---- Terminal states ------------------------------------------------------------
-
-std::shared_ptr<QuelboTerminalModeState> QuelboWorkspaceModel::terminalState(QuelboResultsSurface surface)
-{
-    return terminalStates_->state(surface);
-}
-
-std::optional<QuelboHelperWire::TerminalSession> QuelboWorkspaceModel::terminalSession(QuelboResultsSurface surface) const
-{
-    return terminalStates_->session(surface);
-}
-
-QString QuelboWorkspaceModel::terminalOutput(QuelboResultsSurface surface) const
-{
-    return terminalStates_->output(surface);
-}
-
-bool QuelboWorkspaceModel::isTerminalRunning(QuelboResultsSurface surface) const
-{
-    return terminalStates_->isRunning(surface);
-}
-
-void QuelboWorkspaceModel::appendTerminalOutput(const QString &text, QuelboResultsSurface surface)
-{
-    if (terminalStates_->appendOutput(text, surface))
-        runModel_.bumpTerminalRevision();
 }
 
 void QuelboWorkspaceModel::applyLastAnalysisResult()
@@ -229,29 +189,7 @@ void QuelboWorkspaceModel::bumpEditorRevision()
 
 void QuelboWorkspaceModel::teardown()
 {
-    registry_->unregister(this);
-    if (activationConnection_) {
-        disconnect(activationConnection_);
-        activationConnection_ = {};
-    }
-    stopTerminalSessions();
-}
-
-void QuelboWorkspaceModel::installApplicationActivationObserver()
-{
-    if (activationConnection_ || !qGuiApp)
-        return;
-    activationConnection_ = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-                                    [this](Qt::ApplicationState state) {
-                                        if (state == Qt::ApplicationActive)
-                                            applicationDidBecomeActive();
-                                    });
-}
-
-void QuelboWorkspaceModel::applicationDidBecomeActive()
-{
-    if (registry_->activeWorkspace() == this)
-        refreshProjectTree();
+    terminalsModel_->stopSessions();
 }
 
 // ---- Helper ---------------------------------------------------------------------
@@ -265,12 +203,12 @@ void QuelboWorkspaceModel::refreshHelperDependentState()
             if (!helper().helperAvailable) {
                 helperStatus_.setProjectNeedSnapshot(
                     projectStore_->snapshot(status, std::nullopt, QuelboEmbeddedPython::projectStoreRuntime()));
-                stopTerminalSessions();
+                terminalsModel_->stopSessions();
                 return;
             }
             if (layout().resultsSurface == QuelboResultsSurface::terminal
                 || layout().resultsSurface == QuelboResultsSurface::console)
-                startTerminalSession(*layout().resultsSurface);
+                terminalsModel_->startSession(*layout().resultsSurface);
             else if (layout().resultsSurface == QuelboResultsSurface::services && services_.environment)
                 services_.environment->refreshDocker();
             if (services_.environment) {
@@ -310,28 +248,6 @@ bool QuelboWorkspaceModel::helperSupportsBranchOperations() const
     return quelboCompareNumericStrings(*helper().helperVersion, QStringLiteral("0.5.0")) >= 0;
 }
 
-void QuelboWorkspaceModel::startTerminalSession(QuelboResultsSurface surface)
-{
-    if (!terminalSessionSurfaces.contains(surface))
-        return;
-    if (services_.terminalSessions)
-        services_.terminalSessions->startTerminalSession(surface);
-}
-
-void QuelboWorkspaceModel::stopTerminalSession(QuelboResultsSurface surface)
-{
-    if (services_.terminalSessions)
-        services_.terminalSessions->stopTerminalSession(surface);
-    if (run().debugLocation)
-        runModel_.setDebugLocation(std::nullopt);
-}
-
-void QuelboWorkspaceModel::stopTerminalSessions()
-{
-    for (QuelboResultsSurface surface : terminalSessionSurfaces)
-        stopTerminalSession(surface);
-}
-
 void QuelboWorkspaceModel::debuggerLocationDidChange(const std::optional<QuelboDebugLocation> &location)
 {
     runModel_.setDebugLocation(location);
@@ -341,13 +257,7 @@ void QuelboWorkspaceModel::debuggerLocationDidChange(const std::optional<QuelboD
 
 void QuelboWorkspaceModel::debuggerSessionDidEnd(const std::optional<QString> &message)
 {
-    // The pdb fallback in the debug surface's terminal reports its own end.
-    if (terminalSession(QuelboResultsSurface::debug))
-        return;
-    terminalState(QuelboResultsSurface::debug)->isRunning = false;
-    runModel_.bumpTerminalRevision();
-    if (message)
-        appendTerminalOutput(*message + u'\n', QuelboResultsSurface::debug);
+    terminalsModel_->endVisualDebugSession(message);
 }
 
 // ---- Git ------------------------------------------------------------------------

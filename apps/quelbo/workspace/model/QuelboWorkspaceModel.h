@@ -14,6 +14,7 @@
 #include "QuelboNavigationModel.h"
 #include "QuelboProjectSettingsModel.h"
 #include "QuelboRunModel.h"
+#include "QuelboTerminalsModel.h"
 #include "QuelboToolResultsModel.h"
 #include "QuelboDocumentViewState.h"
 #include "QuelboProjectReplace.h"
@@ -21,7 +22,6 @@
 
 #include "apps/quelbo/foundation/QuelboDocumentDirtyTracker.h"
 #include "libs/helper_protocol/QuelboHelperPipTypes.h"
-#include "libs/helper_protocol/QuelboHelperTerminalTypes.h"
 #include "apps/quelbo/project/QuelboCloudServiceLink.h"
 #include "apps/quelbo/project/QuelboProjectDiagnostic.h"
 #include "apps/quelbo/project/QuelboProjectSnapshot.h"
@@ -59,12 +59,9 @@ class QuelboAssistantChatModel;
 class QuelboProjectFileOperations;
 class QuelboProjectStore;
 class QuelboProjectTree;
-class QuelboTerminalModeState;
-class QuelboTerminalStates;
 class QuelboTerminalSessionDriver;
 class QuelboSettingsStore;
 class QuelboWorkspaceEnvironmentOperations;
-class QuelboWorkspaceRegistry;
 class QuelboWorkspaceWindowStateStore;
 class QuelboWorkspaceModel;
 
@@ -74,7 +71,6 @@ class QuelboWorkspaceModel;
 struct QuelboWorkspaceServices {
     QuelboHelperClient *helperClient = nullptr;
     QuelboSettingsStore *defaults = nullptr;
-    QuelboWorkspaceRegistry *registry = nullptr;
     std::function<std::unique_ptr<QuelboDebugSessionModel>()> makeDebugger;
     QuelboTerminalSessionDriver *terminalSessions = nullptr;
     QuelboWorkspaceEnvironmentOperations *environment = nullptr;
@@ -151,12 +147,10 @@ public:
 
     using ResultsState = QuelboToolResultsModel::State;
 
-    // The surfaces that can own a Helper terminal session, in stopping order.
-    static const QList<QuelboResultsSurface> terminalSessionSurfaces;
 
     explicit QuelboWorkspaceModel(const QUrl &projectURL, Services services = {}, QObject *parent = nullptr);
-    // Closes the Helper terminal sessions left open, off the main thread,
-    // without waiting; nothing is saved.
+    // Nothing is saved; the terminals model closes the Helper terminal
+    // sessions left open.
     ~QuelboWorkspaceModel() override;
 
     QUuid id() const { return id_; }
@@ -169,11 +163,7 @@ public:
     QuelboSettingsStore &defaults() const { return *defaults_; }
     QuelboProjectTree &projectTree() const { return *projectTree_; }
     QuelboProjectFileOperations &fileOperations() const { return *fileOperations_; }
-    // The terminal states of the results surfaces, with the Helper terminal
-    // sessions this window opened and has not closed yet.
-    QuelboTerminalStates &terminalStates() const { return *terminalStates_; }
     QuelboHelperClient &helperClient() const { return *helperClient_; }
-    QuelboWorkspaceRegistry &registry() const { return *registry_; }
     // What the window shows of its Git repository.
     QuelboGitModel &gitModel() { return gitModel_; }
     // What the window knows of the Helper and the project environment it reported.
@@ -191,6 +181,8 @@ public:
     // The settings and clone dialogs, what the settings dialog reads and
     // saves, and the toolbar's run configuration.
     QuelboProjectSettingsModel &projectSettingsModel() const { return *projectSettingsModel_; }
+    // The terminal, console and debug surfaces' states and Helper terminal sessions.
+    QuelboTerminalsModel &terminalsModel() const { return *terminalsModel_; }
 
     const DocumentState &documents() const { return documents_; }
     const LayoutState &layout() const { return layoutModel_->state(); }
@@ -208,21 +200,12 @@ public:
     void setErrorMessage(const std::optional<QString> &message);
     void setSearchText(const QString &text);
     void setEditorStatus(const QuelboEditorCaretStatus &status);
-    // The run orchestration, which starts and stops the results surfaces'
-    // Helper terminal sessions; it attaches itself after the model is made.
-    void setTerminalSessionDriver(QuelboTerminalSessionDriver *driver) { services_.terminalSessions = driver; }
     // The environment and services model, which attaches itself likewise.
     void setEnvironmentOperations(QuelboWorkspaceEnvironmentOperations *operations) { services_.environment = operations; }
 
     // ---- Lifecycle ---------------------------------------------------------
-    // When the window goes: leaves the registry, stops observing activation,
-    // stops the terminal, console and debug sessions.
+    // When the window goes: stops the terminal, console and debug sessions.
     void teardown();
-    void installApplicationActivationObserver();
-    bool hasApplicationActivationObserver() const { return bool(activationConnection_); }
-    // When the application becomes active: only the registry's active model
-    // re-reads its folder.
-    void applicationDidBecomeActive();
 
     // ---- Helper and Git ----------------------------------------------------
     void refreshHelperDependentState();
@@ -231,19 +214,9 @@ public:
     void refreshGitStatus();
     void readGitHeadInfo();
     void finishGitStatusRefresh(qint64 generation);
-    void startTerminalSession(QuelboResultsSurface surface);
-    void stopTerminalSession(QuelboResultsSurface surface);
-    void stopTerminalSessions();
     void debuggerLocationDidChange(const std::optional<QuelboDebugLocation> &location);
     void debuggerSessionDidEnd(const std::optional<QString> &message);
     static QString analysisFailureMessage(const QString &standardOutput, const QString &standardError);
-
-    // ---- Terminal states -----------------------------------------------------
-    std::shared_ptr<QuelboTerminalModeState> terminalState(QuelboResultsSurface surface);
-    std::optional<QuelboHelperWire::TerminalSession> terminalSession(QuelboResultsSurface surface) const;
-    QString terminalOutput(QuelboResultsSurface surface) const;
-    bool isTerminalRunning(QuelboResultsSurface surface) const;
-    void appendTerminalOutput(const QString &text, QuelboResultsSurface surface);
 
     // ---- Project tree -----------------------------------------------------------
     QList<QuelboFileNode> filteredRoots() const;
@@ -382,7 +355,6 @@ private:
     void recordModificationDate(const QUrl &fileURL);
     void setDirty(bool dirty);
     void bumpEditorRevision();
-    void closeLeftoverTerminalSessions();
 
     Services services_;
     QUuid id_ = QUuid::createUuid();
@@ -390,14 +362,13 @@ private:
     QuelboSettingsStore *defaults_ = nullptr;
     QuelboHelperClient *helperClient_ = nullptr;
     quint64 helperConnectionObserver_ = 0;
-    QuelboWorkspaceRegistry *registry_ = nullptr;
     std::unique_ptr<QuelboProjectStore> projectStore_;
     std::unique_ptr<QuelboActiveEditor> editorBridge_;
     std::unique_ptr<QuelboDebugSessionModel> debugger_;
     std::unique_ptr<QuelboLocalHistoryStore> localHistoryStore_;
     std::unique_ptr<QuelboWorkspaceWindowStateStore> workspaceState_;
     std::unique_ptr<QuelboBookmarksModel> bookmarksModel_;
-    std::unique_ptr<QuelboTerminalStates> terminalStates_;
+    std::unique_ptr<QuelboTerminalsModel> terminalsModel_;
     std::unique_ptr<QuelboProjectTree> projectTree_;
     class FileOperationsHost;
     std::unique_ptr<FileOperationsHost> fileOperationsHost_;
@@ -417,7 +388,6 @@ private:
     std::optional<QString> errorMessage_;
 
     Continuation unsavedChangesContinuation_;
-    QMetaObject::Connection activationConnection_;
     // Saves and Saves As waiting for the one running; each calls its
     // argument when it has finished.
     QList<std::function<void(Continuation)>> pendingSaves_;

@@ -13,12 +13,12 @@ QuelboLayoutModel::Hooks QuelboWorkspaceModel::layoutHooks()
     hooks.commitToolShown = [this] { refreshGitStatus(); };
     hooks.resultsSurfaceShown = [this](QuelboResultsSurface surface) {
         if (helper().helperAvailable && (surface == QuelboResultsSurface::terminal || surface == QuelboResultsSurface::console))
-            startTerminalSession(surface);
+            terminalsModel_->startSession(surface);
     };
     hooks.panelWindowClosed = [this](QuelboWorkspacePanelID panel) {
-        for (QuelboResultsSurface surface : terminalSessionSurfaces) {
+        for (QuelboResultsSurface surface : QuelboTerminalsModel::sessionSurfaces) {
             if (QuelboWorkspacePanelIDs::hostsResultsSurface(panel, surface))
-                stopTerminalSession(surface);
+                terminalsModel_->stopSession(surface);
         }
     };
     hooks.servicesShown = [this] {

@@ -10,6 +10,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboLocalBar.h"
 #include "apps/quelbo/workspace/chrome/QuelboLocalCommand.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -33,9 +34,10 @@ QString QuelboBookmarksPanel::breakpointLabel(const QuelboBookmark &entry)
     return entry.condition ? QStringLiteral("if ") + *entry.condition : QStringLiteral("Breakpoint");
 }
 
-QuelboBookmarksPanel::QuelboBookmarksPanel(QuelboWorkspaceModel &model, QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
+QuelboBookmarksPanel::QuelboBookmarksPanel(QuelboWorkspaceSession &session, QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
 {
+    QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
     refreshOn(model.bookmarksModel(), &QuelboBookmarksModel::changed);
     auto *column = new QVBoxLayout(this);

@@ -5,6 +5,8 @@
 
 #include <QColor>
 
+class QuelboWorkspaceSession;
+
 class QStackedLayout;
 class QuelboActionEmptyState;
 class QuelboLocalCommand;
@@ -19,7 +21,7 @@ public:
     // What the row shows after the path: "if CONDITION" or "Breakpoint"; nothing for a bookmark.
     static QString breakpointLabel(const QuelboBookmark &entry);
 
-    explicit QuelboBookmarksPanel(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboBookmarksPanel(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
 
     QuelboLocalCommand *addCommand() const { return add_; }
     QuelboLocalCommand *breakpointCommand() const { return breakpoint_; }

@@ -17,6 +17,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -194,10 +195,11 @@ QString shortcutText(QuelboShortcutID id) { return QuelboKeymap::text(id); }
 
 } // namespace
 
-QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceModel &model, QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
-    , lastSearchText_(model.tree().searchText)
+QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceSession &session, QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
+    , lastSearchText_(session.model().tree().searchText)
 {
+    QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
     debounce_.setSingleShot(true);
     debounce_.setInterval(debounceMilliseconds);

@@ -12,6 +12,8 @@
 
 #include <optional>
 
+class QuelboWorkspaceSession;
+
 class QLabel;
 class QLineEdit;
 class QMessageBox;
@@ -31,7 +33,7 @@ public:
     enum class State { idle, searching, results, noMatches };
     static constexpr int debounceMilliseconds = 220;
 
-    explicit QuelboFindPanel(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboFindPanel(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
     ~QuelboFindPanel() override;
 
     QString trimmedQuery() const;

@@ -12,6 +12,7 @@
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceOrder.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
 
@@ -52,12 +53,9 @@ QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWid
     return l;
 }
 
-std::optional<QuelboProjectNeed> analysisNeed(QuelboWorkspaceModel &model, const std::optional<QString> &failure)
+std::optional<QuelboProjectNeed> analysisNeed(const QuelboExecutionController &execution, const std::optional<QString> &failure)
 {
-    const auto *execution = QuelboExecutionController::of(model);
-    if (!execution)
-        return std::nullopt;
-    return execution->projectNeed(QuelboProjectNeedAction::projectTask(QuelboProjectTask::analyze), failure);
+    return execution.projectNeed(QuelboProjectNeedAction::projectTask(QuelboProjectTask::analyze), failure);
 }
 
 } // namespace
@@ -115,10 +113,11 @@ QString QuelboProblemsSurface::severityLabel(const QString &severity)
     return QStringLiteral("Info");
 }
 
-QuelboProblemsSurface::QuelboProblemsSurface(QuelboWorkspaceModel &model, QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
-    , recovery_(std::make_unique<QuelboWorkspaceRecoveryModel>(model))
+QuelboProblemsSurface::QuelboProblemsSurface(QuelboWorkspaceSession &session, QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
+    , recovery_(std::make_unique<QuelboWorkspaceRecoveryModel>(session))
 {
+    QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
     refreshOn(model.toolResults(), &QuelboToolResultsModel::changed);
     stack_ = new QStackedLayout(this);
@@ -136,8 +135,7 @@ QuelboProblemsSurface::~QuelboProblemsSurface() = default;
 
 void QuelboProblemsSurface::analyze()
 {
-    if (auto *execution = QuelboWorkspaceOperations::execution(model()))
-        execution->runProjectTask(QuelboProjectTask::analyze);
+    execution().runProjectTask(QuelboProjectTask::analyze);
 }
 
 void QuelboProblemsSurface::present(QWidget *widget, const QString &key)
@@ -195,7 +193,7 @@ void QuelboProblemsSurface::refresh()
     }
     if (results.analysisError) {
         content_ = Content::failure;
-        const auto need = analysisNeed(model, results.analysisError);
+        const auto need = analysisNeed(execution(), results.analysisError);
         const QString key = QStringLiteral("failure:") + *results.analysisError + (need ? QStringLiteral(":need") : QString());
         if (shownKey_ == key)
             return;
@@ -236,7 +234,7 @@ void QuelboProblemsSurface::refresh()
             present(list_, QStringLiteral("list"));
         return;
     }
-    if (const auto need = analysisNeed(model, std::nullopt)) {
+    if (const auto need = analysisNeed(execution(), std::nullopt)) {
         content_ = Content::notReady;
         const QString key = QStringLiteral("notReady:") + need->title() + need->message();
         if (shownKey_ == key)

@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+class QuelboWorkspaceSession;
+
 class QStackedLayout;
 class QuelboPanelListView;
 class QuelboWorkspaceRecoveryModel;
@@ -37,7 +39,7 @@ public:
     static QString fileHelp(const ProblemFile &file);
     static QString severityLabel(const QString &severity);
 
-    explicit QuelboProblemsSurface(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboProblemsSurface(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
     ~QuelboProblemsSurface() override;
 
     Content content() const { return content_; }

@@ -1,8 +1,6 @@
 #include "QuelboProjectGit.h"
 
 #include "apps/quelbo/workspace/model/QuelboProjectContainment.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
 namespace QuelboProjectGit {
 
@@ -22,13 +20,6 @@ std::optional<GitChange> change(const QList<GitChange> &changes, const QUrl &pro
                 || (entry.originalPath && entry.originalPath->compare(*relative, sensitivity) == 0))
                 return entry;
     return std::nullopt;
-}
-
-QList<GitChange> changes(QuelboWorkspaceModel &model)
-{
-    if (auto *services = QuelboWorkspaceOperations::services(model))
-        return services->gitChanges();
-    return {};
 }
 
 } // namespace QuelboProjectGit

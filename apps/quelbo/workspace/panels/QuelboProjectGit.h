@@ -7,8 +7,6 @@
 
 #include <optional>
 
-class QuelboWorkspaceModel;
-
 using GitChange = QuelboWorkspaceServicesModel::GitChange;
 
 // The project tree's view of the working tree's Git changes.
@@ -19,7 +17,5 @@ bool isConflicted(const GitChange &change);
 // The change of a file: the first whose path or original path equals the
 // file's project-relative path exactly, else the first equal ignoring case.
 std::optional<GitChange> change(const QList<GitChange> &changes, const QUrl &projectURL, const QUrl &fileURL);
-// The window's last Git status (none while the environment model is not there).
-QList<GitChange> changes(QuelboWorkspaceModel &model);
 
 } // namespace QuelboProjectGit

@@ -8,6 +8,8 @@
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
 #include "apps/quelbo/workspace/model/QuelboProjectTree.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
 #include <QDialog>
@@ -15,10 +17,11 @@
 #include <QPainter>
 #include <QStackedLayout>
 
-QuelboProjectPanel::QuelboProjectPanel(QuelboWorkspaceModel &model, QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
-    , collapseToken_(model.layout().treeCollapseToken)
+QuelboProjectPanel::QuelboProjectPanel(QuelboWorkspaceSession &session, QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
+    , collapseToken_(session.model().layout().treeCollapseToken)
 {
+    QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     stack_ = new QStackedLayout(this);
@@ -77,7 +80,7 @@ void QuelboProjectPanel::refresh()
     const bool searching = !model.tree().searchText.isEmpty();
     const QuelboProjectTreeRows flattening{openState_, lazyChildren_, searching};
     QList<QuelboProjectTreeRow> rows = flattening.rows(model.filteredRoots());
-    QList<GitChange> gitChanges = QuelboProjectGit::changes(model);
+    QList<GitChange> gitChanges = services().gitChanges();
     const auto &selected = model.documents().selectedFileURL;
     const QString selectedKey = selected ? QuelboTextUtil::standardizedPath(*selected) : QString();
     const bool dirty = model.documents().isDirty;

@@ -16,6 +16,8 @@
 #include <optional>
 #include <variant>
 
+class QuelboWorkspaceSession;
+
 class QMenu;
 class QStackedLayout;
 class QuelboActionEmptyState;
@@ -39,7 +41,7 @@ public:
         std::optional<GitChange> change; // discardGit
     };
 
-    explicit QuelboProjectPanel(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboProjectPanel(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
     ~QuelboProjectPanel() override;
 
     const QList<QuelboProjectTreeRow> &rows() const { return rows_; }

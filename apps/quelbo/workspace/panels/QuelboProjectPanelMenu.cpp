@@ -3,6 +3,7 @@
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
@@ -114,11 +115,12 @@ void QuelboProjectPanel::addGitMenu(QMenu *menu, const QuelboFileNode &node)
     auto &model = this->model();
     const QPointer<QuelboWorkspaceModel> weak(&model);
     const QPointer<QuelboProjectPanel> panel(this);
-    const auto change = QuelboProjectGit::change(QuelboProjectGit::changes(model), model.projectURL(), node.url);
+    const QPointer<QuelboServicesController> services(&this->services());
+    const auto change = QuelboProjectGit::change(services->gitChanges(), model.projectURL(), node.url);
     if (change) {
         const bool included = model.git().selectedGitPaths.contains(change->path);
-        addItem(git, QStringLiteral("Show Working Tree Diff"), "arrow.left.arrow.right", [weak, change] {
-            if (auto *services = weak ? QuelboWorkspaceOperations::services(*weak) : nullptr)
+        addItem(git, QStringLiteral("Show Working Tree Diff"), "arrow.left.arrow.right", [services, change] {
+            if (services)
                 services->showWorkingTreeDiff(*change);
         });
         addItem(git, included ? QStringLiteral("Exclude from Commit") : QStringLiteral("Include in Commit"),
@@ -139,7 +141,7 @@ void QuelboProjectPanel::addGitMenu(QMenu *menu, const QuelboFileNode &node)
             if (panel)
                 panel->presentDialog({ProjectDialog::Kind::discardGit, {}, change});
         });
-        discard->setEnabled(!model.git().gitOperationInProgress && QuelboWorkspaceOperations::services(model));
+        discard->setEnabled(!model.git().gitOperationInProgress);
     } else if (isSelected(node) && model.documents().isDirty) {
         addItem(git, QStringLiteral("Save to Update Git Status"), "square.and.arrow.down", [weak] {
             if (weak)
@@ -306,8 +308,8 @@ void QuelboProjectPanel::confirmDialog()
     case Kind::rename: operations.renameProjectItem(dialog.url, projectDialogName_); break;
     case Kind::remove: operations.moveProjectItemToTrash(dialog.url); break;
     case Kind::discardGit:
-        if (auto *services = QuelboWorkspaceOperations::services(model()); services && dialog.change)
-            services->discardGitChanges(*dialog.change);
+        if (dialog.change)
+            services().discardGitChanges(*dialog.change);
         break;
     }
 }

@@ -8,6 +8,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboActionEmptyState.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,8 +34,8 @@ QString QuelboStructurePanel::languageDisplayName(QuelboEditorLanguage language)
     return QStringLiteral("Text");
 }
 
-QuelboStructurePanel::QuelboStructurePanel(QuelboWorkspaceModel &model, QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
+QuelboStructurePanel::QuelboStructurePanel(QuelboWorkspaceSession &session, QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
 {
     refreshOnWorkspaceChanges();
     stack_ = new QStackedLayout(this);

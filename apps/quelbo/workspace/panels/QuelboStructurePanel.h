@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class QuelboWorkspaceSession;
+
 class QStackedLayout;
 class QuelboActionEmptyState;
 class QuelboPanelListView;
@@ -23,7 +25,7 @@ public:
     static constexpr qint64 sizeLimit = 4 * 1024 * 1024;
     static QString languageDisplayName(QuelboEditorLanguage language);
 
-    explicit QuelboStructurePanel(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboStructurePanel(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
 
     // The sentence shown instead of an outline, or none when symbols are listed.
     std::optional<QString> structureMessage() const { return message_; }

@@ -7,26 +7,27 @@
 #include "QuelboProjectPanel.h"
 #include "QuelboStructurePanel.h"
 
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 void registerWorkspacePanels(QuelboWorkspaceSurfaceFactories &factories)
 {
-    factories.leftPanels[QuelboToolWindowID::project] = [](QuelboWorkspaceModel &model, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
-        return new QuelboProjectPanel(model, parent);
+    factories.leftPanels[QuelboToolWindowID::project] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
+        return new QuelboProjectPanel(session, parent);
     };
-    factories.leftPanels[QuelboToolWindowID::search] = [](QuelboWorkspaceModel &model, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
-        return new QuelboFindPanel(model, parent);
+    factories.leftPanels[QuelboToolWindowID::search] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
+        return new QuelboFindPanel(session, parent);
     };
-    factories.leftPanels[QuelboToolWindowID::structure] = [](QuelboWorkspaceModel &model, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
-        return new QuelboStructurePanel(model, parent);
+    factories.leftPanels[QuelboToolWindowID::structure] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
+        return new QuelboStructurePanel(session, parent);
     };
-    factories.leftPanels[QuelboToolWindowID::bookmarks] = [](QuelboWorkspaceModel &model, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
-        return new QuelboBookmarksPanel(model, parent);
+    factories.leftPanels[QuelboToolWindowID::bookmarks] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &, QWidget *parent) -> QWidget * {
+        return new QuelboBookmarksPanel(session, parent);
     };
-    factories.resultsSurfaces[QuelboResultsSurface::problems] = [](QuelboWorkspaceModel &model, const QuelboChromeColors &,
+    factories.resultsSurfaces[QuelboResultsSurface::problems] = [](QuelboWorkspaceSession &session, const QuelboChromeColors &,
                                                                    QuelboToolSurfaceLayout, QWidget *parent) -> QWidget * {
-        return new QuelboProblemsSurface(model, parent);
+        return new QuelboProblemsSurface(session, parent);
     };
-    factories.navigationPalette = [](QuelboWorkspaceModel &model, const QuelboChromeColors &ink, QuelboNavigationPaletteMode mode,
-                                     QWidget *parent) -> QWidget * { return new QuelboNavigationPalette(model, mode, ink, parent); };
+    factories.navigationPalette = [](QuelboWorkspaceSession &session, const QuelboChromeColors &ink, QuelboNavigationPaletteMode mode,
+                                     QWidget *parent) -> QWidget * { return new QuelboNavigationPalette(session.model(), mode, ink, parent); };
 }

@@ -12,7 +12,7 @@
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
-#include "apps/quelbo/workspace/model/QuelboTerminalStates.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QFile>
@@ -62,11 +62,15 @@ const QStringList QuelboExecutionController::testArguments = {QStringLiteral("-v
 QuelboExecutionController::QuelboExecutionController(QuelboWorkspaceModel &model, Services services)
     : QObject(&model), model_(model), services_(std::move(services))
 {
-    setObjectName(QStringLiteral("QuelboExecutionController"));
     // Queued: the session publishes its end in steps (panes gone, then the
     // state and its text); the transcript is kept once all have arrived.
     connect(&model.debugger(), &QuelboDebugSessionModel::stateChanged, this,
             &QuelboExecutionController::keepEndedVisualSessionTranscript, Qt::QueuedConnection);
+    model.terminalsModel().setSessionDriver(this);
+    // A surface restored before the driver was there gets its session now.
+    const auto shown = model.layout().resultsSurface;
+    if (shown == QuelboResultsSurface::terminal || shown == QuelboResultsSurface::console)
+        startTerminalSession(*shown);
 }
 
 void QuelboExecutionController::keepEndedVisualSessionTranscript()
@@ -87,31 +91,7 @@ void QuelboExecutionController::keepEndedVisualSessionTranscript()
         text += u'\n';
     if (!debugger.statusMessage().isEmpty())
         text += debugger.statusMessage() + u'\n';
-    model_.appendTerminalOutput(text, QuelboResultsSurface::debug);
-}
-
-QuelboExecutionController &QuelboExecutionController::attach(QuelboWorkspaceModel &model)
-{
-    return attach(model, Services{});
-}
-
-QuelboExecutionController &QuelboExecutionController::attach(QuelboWorkspaceModel &model, Services services)
-{
-    if (auto *existing = of(model))
-        return *existing;
-    auto *execution = new QuelboExecutionController(model, std::move(services));
-    model.setTerminalSessionDriver(execution);
-    // A surface restored before the driver was there gets its session now.
-    const auto shown = model.layout().resultsSurface;
-    if (shown == QuelboResultsSurface::terminal || shown == QuelboResultsSurface::console)
-        execution->startTerminalSession(*shown);
-    return *execution;
-}
-
-QuelboExecutionController *QuelboExecutionController::of(const QuelboWorkspaceModel &model)
-{
-    return model.findChild<QuelboExecutionController *>(QStringLiteral("QuelboExecutionController"),
-                                                              Qt::FindDirectChildrenOnly);
+    terminals().appendOutput(text, QuelboResultsSurface::debug);
 }
 
 QuelboHelperClient &QuelboExecutionController::client() const
@@ -430,7 +410,7 @@ void QuelboExecutionController::stopExecution()
     markStopped();
     if (wasRunning)
         appendStopped();
-    if (model_.debugger().isSessionActive() || model_.isTerminalRunning(QuelboResultsSurface::debug))
+    if (model_.debugger().isSessionActive() || terminals().isRunning(QuelboResultsSurface::debug))
         stopTerminalSession(QuelboResultsSurface::debug);
 }
 
@@ -445,5 +425,5 @@ bool QuelboExecutionController::hasActiveExecution() const
         return true;
     if (model_.debugger().isSessionActive())
         return true;
-    return model_.isTerminalRunning(QuelboResultsSurface::debug);
+    return terminals().isRunning(QuelboResultsSurface::debug);
 }

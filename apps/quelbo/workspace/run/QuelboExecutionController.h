@@ -27,6 +27,7 @@
 #include <optional>
 
 class QuelboTerminalModeState;
+class QuelboTerminalsModel;
 class QuelboVisualDebugSession;
 class QuelboEmbeddedPython;
 
@@ -50,11 +51,9 @@ public:
         std::function<std::optional<QString>()> pythonPackagesPath;
     };
 
-    // Made once per model and kept as its child; the model's terminal
-    // sessions are started and stopped through it from then on.
-    static QuelboExecutionController &attach(QuelboWorkspaceModel &model);
-    static QuelboExecutionController &attach(QuelboWorkspaceModel &model, Services services);
-    static QuelboExecutionController *of(const QuelboWorkspaceModel &model);
+    // Made once per model by its session and kept as the model's child; the
+    // model's terminal sessions are started and stopped through it from then on.
+    QuelboExecutionController(QuelboWorkspaceModel &model, Services services);
 
     QuelboWorkspaceModel &model() const { return model_; }
 
@@ -139,7 +138,6 @@ public:
     static const QStringList testArguments;
 
 private:
-    QuelboExecutionController(QuelboWorkspaceModel &model, Services services);
 
     QuelboHelperClient &client() const;
     QuelboEmbeddedPython &runner() const;
@@ -191,6 +189,9 @@ private:
                    std::shared_ptr<QFutureInterface<void>> task);
     void closeSessionInBackground(const QString &sessionID);
     bool isCurrentSession(QuelboResultsSurface surface, const QString &sessionID) const;
+    // The results surfaces' terminal states, written as their driver.
+    QuelboTerminalsModel &terminals() const;
+    std::shared_ptr<QuelboTerminalModeState> terminalState(QuelboResultsSurface surface) const;
     void bumpTerminalRevision();
 
     // Asks the Helper to stop its active run for coverage or the profiler.

@@ -8,7 +8,7 @@
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
-#include "apps/quelbo/workspace/model/QuelboTerminalStates.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
 
 #include <QTimer>
 
@@ -18,7 +18,7 @@ constexpr int readinessPauses = 160;
 
 void QuelboExecutionController::setConsoleStatus(const QString &status)
 {
-    model_.terminalState(QuelboResultsSurface::console)->variablesStatus = status;
+    terminalState(QuelboResultsSurface::console)->variablesStatus = status;
     bumpTerminalRevision();
 }
 
@@ -48,7 +48,7 @@ void QuelboExecutionController::runInConsole(const QUrl &fileURL, const QuelboRu
         model_.setErrorMessage(QStringLiteral("Start Quelbo Helper before using the project Python Console."));
         return;
     }
-    if (model_.terminalState(QuelboResultsSurface::console)->executionRunning) {
+    if (terminalState(QuelboResultsSurface::console)->executionRunning) {
         setConsoleStatus(QStringLiteral("Finish or interrupt the current console run before starting another."));
         return;
     }
@@ -68,7 +68,7 @@ void QuelboExecutionController::waitForStartTask(QuelboResultsSurface surface, s
 {
     waitUntil(
         [this, surface]() -> std::optional<bool> {
-            const auto &task = model_.terminalState(surface)->startTask;
+            const auto &task = terminalState(surface)->startTask;
             if (!task || task->isFinished() || task->isCanceled())
                 return true;
             return std::nullopt;
@@ -82,7 +82,7 @@ void QuelboExecutionController::waitForConsoleReady(const QString &sessionID, st
         [this, sessionID]() -> std::optional<bool> {
             if (!isCurrentSession(QuelboResultsSurface::console, sessionID))
                 return false;
-            if (model_.terminalState(QuelboResultsSurface::console)->bootstrapReady)
+            if (terminalState(QuelboResultsSurface::console)->bootstrapReady)
                 return true;
             return std::nullopt;
         },
@@ -96,7 +96,7 @@ void QuelboExecutionController::performConsoleRun(const QUrl &fileURL, const Que
     waitForStartTask(QuelboResultsSurface::console, [self, fileURL, configuration] {
         if (!self)
             return;
-        const auto first = self->model_.terminalSession(QuelboResultsSurface::console);
+        const auto first = self->terminals().session(QuelboResultsSurface::console);
         if (!first) {
             self->model_.setErrorMessage(QStringLiteral("The project Python Console could not be started."));
             return;
@@ -107,7 +107,7 @@ void QuelboExecutionController::performConsoleRun(const QUrl &fileURL, const Que
                 if (!self)
                     return;
                 if (!ready) {
-                    const auto state = self->model_.terminalState(QuelboResultsSurface::console);
+                    const auto state = self->terminalState(QuelboResultsSurface::console);
                     state->suppressesCommandEcho = false;
                     self->setConsoleStatus(
                         QStringLiteral("Python Console did not become ready. Start a new console and try again."));
@@ -129,7 +129,7 @@ void QuelboExecutionController::performConsoleRun(const QUrl &fileURL, const Que
             self->waitForStartTask(QuelboResultsSurface::console, [self, writeOnceReady] {
                 if (!self)
                     return;
-                const auto again = self->model_.terminalSession(QuelboResultsSurface::console);
+                const auto again = self->terminals().session(QuelboResultsSurface::console);
                 if (!again) {
                     self->model_.setErrorMessage(QStringLiteral("The project Python Console could not be restarted."));
                     return;
@@ -142,12 +142,12 @@ void QuelboExecutionController::performConsoleRun(const QUrl &fileURL, const Que
 
 void QuelboExecutionController::writeConsoleCommand(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
 {
-    const auto session = model_.terminalSession(QuelboResultsSurface::console);
+    const auto session = terminals().session(QuelboResultsSurface::console);
     if (!session)
         return;
     const QByteArray command =
         QuelboConsoleProtocol::runCommand(QuelboConsoleProtocol::runRequest(fileURL, configuration, model_.projectURL()));
-    const auto state = model_.terminalState(QuelboResultsSurface::console);
+    const auto state = terminalState(QuelboResultsSurface::console);
     state->pendingFileURL = QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(fileURL));
     state->executionRunning = true;
     bumpTerminalRevision();
@@ -159,23 +159,23 @@ void QuelboExecutionController::writeConsoleCommand(const QUrl &fileURL, const Q
 
 bool QuelboExecutionController::isPythonConsoleRunning() const
 {
-    return model_.isTerminalRunning(QuelboResultsSurface::console);
+    return terminals().isRunning(QuelboResultsSurface::console);
 }
 
 void QuelboExecutionController::stopPythonConsole()
 {
-    if (!model_.terminalSession(QuelboResultsSurface::console) && !model_.isTerminalRunning(QuelboResultsSurface::console))
+    if (!terminals().session(QuelboResultsSurface::console) && !terminals().isRunning(QuelboResultsSurface::console))
         return;
     stopTerminalSession(QuelboResultsSurface::console);
-    const bool endsWithBreak = model_.terminalOutput(QuelboResultsSurface::console).endsWith(u'\n');
-    model_.appendTerminalOutput((endsWithBreak ? QString() : QStringLiteral("\n")) + QStringLiteral("Python Console stopped.\n"),
-                                QuelboResultsSurface::console);
+    const bool endsWithBreak = terminals().output(QuelboResultsSurface::console).endsWith(u'\n');
+    terminals().appendOutput((endsWithBreak ? QString() : QStringLiteral("\n")) + QStringLiteral("Python Console stopped.\n"),
+                             QuelboResultsSurface::console);
     setConsoleStatus(QStringLiteral("Start a new Python Console to inspect variables."));
 }
 
 void QuelboExecutionController::refreshConsoleVariables()
 {
-    const auto state = model_.terminalState(QuelboResultsSurface::console);
+    const auto state = terminalState(QuelboResultsSurface::console);
     if (!state->session) {
         setConsoleStatus(QStringLiteral("Start Python Console before refreshing variables."));
         return;
@@ -196,7 +196,7 @@ void QuelboExecutionController::setConsoleVariable(const QuelboConsoleVariable &
     if (variable.scope == QStringLiteral("local") || variable.category == QStringLiteral("function")
         || callableTypes.contains(variable.type) || variable.isClassOrModule())
         return;
-    const auto state = model_.terminalState(QuelboResultsSurface::console);
+    const auto state = terminalState(QuelboResultsSurface::console);
     if (!state->session || !state->bootstrapReady) {
         setConsoleStatus(QStringLiteral("Start Python Console before editing variables."));
         return;

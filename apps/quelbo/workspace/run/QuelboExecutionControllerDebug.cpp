@@ -10,7 +10,7 @@
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
-#include "apps/quelbo/workspace/model/QuelboTerminalStates.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QFutureInterface>
@@ -52,7 +52,7 @@ void QuelboExecutionController::startDebugging()
 {
     const auto execution = selectedFileExecution();
     if (!execution) {
-        const auto state = model_.terminalState(QuelboResultsSurface::debug);
+        const auto state = terminalState(QuelboResultsSurface::debug);
         state->output = QStringLiteral("Select a Python file before starting Debug.\n");
         state->isRunning = false;
         bumpTerminalRevision();
@@ -63,7 +63,7 @@ void QuelboExecutionController::startDebugging()
 
 void QuelboExecutionController::startDebugging(const QuelboConfiguredExecution &execution)
 {
-    const auto state = model_.terminalState(QuelboResultsSurface::debug);
+    const auto state = terminalState(QuelboResultsSurface::debug);
     if (!model_.helper().helperAvailable) {
         state->output = QStringLiteral("Quelbo Helper is required to start Debug.\n");
         state->isRunning = false;
@@ -81,7 +81,7 @@ void QuelboExecutionController::startDebugging(const QuelboConfiguredExecution &
     state->cancelTasks();
     state->session.reset();
     if (oldID)
-        model_.terminalStates().teardownTerminalSessionIDs.remove(*oldID);
+        terminals().noteSessionClosed(*oldID, {});
     state->cursor = 0;
     state->output = QStringLiteral("Starting visual debugger\u2026\n");
     state->isRunning = true;
@@ -204,7 +204,7 @@ void QuelboExecutionController::sendDebuggerCommand(const QString &command)
         return;
     }
 
-    const auto session = model_.terminalSession(QuelboResultsSurface::debug);
+    const auto session = terminals().session(QuelboResultsSurface::debug);
     if (!session) {
         startDebugging();
         return;
@@ -212,7 +212,7 @@ void QuelboExecutionController::sendDebuggerCommand(const QString &command)
     if (movesProgram(command)) {
         // The editors drop the old stop marker; pdb prints the next one.
         model_.runModel().setDebugLocation(std::nullopt);
-        model_.terminalState(QuelboResultsSurface::debug)->debugParserTail.clear();
+        terminalState(QuelboResultsSurface::debug)->debugParserTail.clear();
         publish();
     }
     enqueueTerminalWrite(command.toUtf8() + '\r', session->id, QuelboResultsSurface::debug);
@@ -261,7 +261,7 @@ bool QuelboExecutionController::isDebuggerPaused() const
     const bool located = model_.run().debugLocation.has_value();
     if (debugger.isSessionActive())
         return located;
-    return model_.isTerminalRunning(QuelboResultsSurface::debug) && located;
+    return terminals().isRunning(QuelboResultsSurface::debug) && located;
 }
 
 bool QuelboExecutionController::isPausedInSelectedFile() const

@@ -11,7 +11,7 @@
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
-#include "apps/quelbo/workspace/model/QuelboTerminalStates.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QFutureInterface>
@@ -46,15 +46,25 @@ constexpr int resizeSettleMilliseconds = 100;
 
 } // namespace
 
+QuelboTerminalsModel &QuelboExecutionController::terminals() const
+{
+    return model_.terminalsModel();
+}
+
+std::shared_ptr<QuelboTerminalModeState> QuelboExecutionController::terminalState(QuelboResultsSurface surface) const
+{
+    return terminals().driverState(surface, {});
+}
+
 void QuelboExecutionController::bumpTerminalRevision()
 {
     // Appending nothing still counts as a change of the states.
-    model_.runModel().bumpTerminalRevision();
+    terminals().bumpRevision({});
 }
 
 bool QuelboExecutionController::isCurrentSession(QuelboResultsSurface surface, const QString &sessionID) const
 {
-    const auto session = model_.terminalSession(surface);
+    const auto session = terminals().session(surface);
     return session && session->id == sessionID;
 }
 
@@ -75,7 +85,7 @@ void QuelboExecutionController::startTerminalSession(QuelboResultsSurface surfac
 {
     if (!isTerminalSurface(surface))
         return;
-    const auto state = model_.terminalState(surface);
+    const auto state = terminalState(surface);
     const QString title = QuelboResultsSurfaces::title(surface);
     if (!model_.helper().helperAvailable) {
         state->output = QStringLiteral("Quelbo Helper is required to start ") + title + QStringLiteral(".\n");
@@ -104,7 +114,7 @@ void QuelboExecutionController::startTerminalSession(QuelboResultsSurface surfac
     state->pendingInput.clear();
     state->session.reset();
     if (oldID)
-        model_.terminalStates().teardownTerminalSessionIDs.remove(*oldID);
+        terminals().noteSessionClosed(*oldID, {});
     state->cursor = 0;
     state->size = {};
     state->debugParserTail.clear();
@@ -154,7 +164,7 @@ void QuelboExecutionController::startTerminalSession(QuelboResultsSurface surfac
             }
             state->session = *started;
             state->size = QuelboTerminalModeState::initialSize;
-            self->model_.terminalStates().teardownTerminalSessionIDs.insert(started->id);
+            self->terminals().noteSessionOpened(started->id, {});
             QStringList header;
             if (prefix && !prefix->isEmpty())
                 header << *prefix;
@@ -181,7 +191,7 @@ void QuelboExecutionController::failStart(QuelboResultsSurface surface, const st
 {
     state->isRunning = false;
     bumpTerminalRevision();
-    model_.appendTerminalOutput(message + u'\n', surface);
+    terminals().appendOutput(message + u'\n', surface);
     if (state->startGeneration == token)
         state->startTask.reset();
 }
@@ -224,7 +234,7 @@ void QuelboExecutionController::launchConsole(std::shared_ptr<QuelboTerminalMode
 void QuelboExecutionController::noteSkippedNames(const QStringList &names, QuelboResultsSurface surface)
 {
     for (const QString &name : names)
-        model_.appendTerminalOutput(
+        terminals().appendOutput(
             QStringLiteral("Skipped the environment variable \u201C%1\u201D: it is not a valid variable name.\n").arg(name), surface);
 }
 
@@ -288,7 +298,7 @@ void QuelboExecutionController::waitForConsoleShell(const QString &sessionID, st
         [this, sessionID]() -> std::optional<bool> {
             if (!isCurrentSession(QuelboResultsSurface::console, sessionID))
                 return false;
-            const auto state = model_.terminalState(QuelboResultsSurface::console);
+            const auto state = terminalState(QuelboResultsSurface::console);
             if (state->shellReady && state->lineEditorReady)
                 return true;
             return std::nullopt;
@@ -301,7 +311,7 @@ void QuelboExecutionController::waitForConsoleShell(const QString &sessionID, st
 void QuelboExecutionController::startTerminalReadLoop(const QString &sessionID, QuelboResultsSurface surface)
 {
     const Task task = newTask();
-    model_.terminalState(surface)->readTask = task->future();
+    terminalState(surface)->readTask = task->future();
     readNext(sessionID, surface, task);
 }
 
@@ -316,7 +326,7 @@ void QuelboExecutionController::readNext(const QString &sessionID, QuelboResults
         task->reportFinished();
         return;
     }
-    const qint64 cursor = model_.terminalState(surface)->cursor;
+    const qint64 cursor = terminalState(surface)->cursor;
     QuelboHelperClient *helper = &client();
     const QPointer<QuelboExecutionController> self(this);
     QuelboFuture::then(
@@ -329,7 +339,7 @@ void QuelboExecutionController::readNext(const QString &sessionID, QuelboResults
             }
             if (!reply) {
                 if (!task->isCanceled())
-                    self->model_.appendTerminalOutput(quelboExternalHelperErrorMessage(reply.error()) + u'\n', surface);
+                    self->terminals().appendOutput(quelboExternalHelperErrorMessage(reply.error()) + u'\n', surface);
                 task->reportFinished();
                 return;
             }
@@ -338,7 +348,7 @@ void QuelboExecutionController::readNext(const QString &sessionID, QuelboResults
                 task->reportFinished();
                 return;
             }
-            const auto state = self->model_.terminalState(surface);
+            const auto state = self->terminalState(surface);
             state->cursor = reply->cursor;
             self->handleTerminalChunk(*reply, surface);
             state->isRunning = reply->running;
@@ -360,14 +370,14 @@ void QuelboExecutionController::handleTerminalChunk(const QuelboHelperWire::Term
         return;
     // Each reply is decoded on its own; a split character shows as U+FFFD.
     const QString text = QString::fromUtf8(reply.data);
-    const auto state = model_.terminalState(surface);
+    const auto state = terminalState(surface);
     if (surface == QuelboResultsSurface::console) {
         const auto filtered = QuelboConsoleOutputFilter::filterConsoleOutput(*state, text);
         if (filtered.stateChanged)
             bumpTerminalRevision();
-        model_.appendTerminalOutput(filtered.shown, surface);
+        terminals().appendOutput(filtered.shown, surface);
     } else {
-        model_.appendTerminalOutput(text, surface);
+        terminals().appendOutput(text, surface);
     }
     if (surface == QuelboResultsSurface::debug) {
         const auto location = QuelboConsoleOutputFilter::scanDebugLocation(*state, text, model_.projectURL());
@@ -380,14 +390,14 @@ void QuelboExecutionController::handleTerminalChunk(const QuelboHelperWire::Term
 
 void QuelboExecutionController::sendTerminalInput(const QByteArray &data, QuelboResultsSurface surface)
 {
-    if (const auto session = model_.terminalSession(surface))
+    if (const auto session = terminals().session(surface))
         enqueueTerminalWrite(data, session->id, surface);
 }
 
 void QuelboExecutionController::enqueueTerminalWrite(const QByteArray &data, const QString &sessionID,
                                                           QuelboResultsSurface surface)
 {
-    const auto state = model_.terminalState(surface);
+    const auto state = terminalState(surface);
     if (data.isEmpty() || !state->session || state->session->id != sessionID)
         return;
     state->pendingInput += data;
@@ -429,8 +439,8 @@ void QuelboExecutionController::writeNext(std::shared_ptr<QuelboTerminalModeStat
                 // Once the shell has ended every key fails alike: the notice is
                 // written once, not once a key.
                 const QString notice = quelboExternalHelperErrorMessage(written.error()) + u'\n';
-                if (state->isRunning || !self->model_.terminalOutput(surface).endsWith(notice))
-                    self->model_.appendTerminalOutput(notice, surface);
+                if (state->isRunning || !self->terminals().output(surface).endsWith(notice))
+                    self->terminals().appendOutput(notice, surface);
                 state->writeTask.reset();
                 task->reportFinished();
                 return;
@@ -441,7 +451,7 @@ void QuelboExecutionController::writeNext(std::shared_ptr<QuelboTerminalModeStat
 
 void QuelboExecutionController::resizeTerminal(int columns, int rows, QuelboResultsSurface surface)
 {
-    const auto state = model_.terminalState(surface);
+    const auto state = terminalState(surface);
     const QuelboTerminalModeState::Size size{std::clamp(columns, 20, 400), std::clamp(rows, 5, 200)};
     if (size == state->size || !state->session)
         return;
@@ -469,7 +479,7 @@ void QuelboExecutionController::resizeTerminal(int columns, int rows, QuelboResu
 
 void QuelboExecutionController::interruptTerminal(QuelboResultsSurface surface)
 {
-    const auto session = model_.terminalSession(surface);
+    const auto session = terminals().session(surface);
     if (!session)
         return;
     QuelboHelperClient *helper = &client();
@@ -481,16 +491,16 @@ void QuelboExecutionController::interruptTerminal(QuelboResultsSurface surface)
 
 void QuelboExecutionController::stopTerminalSession(QuelboResultsSurface surface)
 {
-    if (!model_.terminalStates().contains(surface))
+    if (!terminals().contains(surface))
         return;
-    const auto state = model_.terminalState(surface);
+    const auto state = terminalState(surface);
     const std::optional<QString> sessionID = state->session ? std::optional(state->session->id) : std::nullopt;
     state->startGeneration = QUuid::createUuid();
     state->cancelTasks();
     state->pendingInput.clear();
     state->session.reset();
     if (sessionID)
-        model_.terminalStates().teardownTerminalSessionIDs.remove(*sessionID);
+        terminals().noteSessionClosed(*sessionID, {});
     state->cursor = 0;
     state->isRunning = false;
     state->size = {};

@@ -15,21 +15,10 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-QuelboServicesController &QuelboServicesController::attach(QuelboWorkspaceModel &model)
-{
-    if (auto *existing = of(model))
-        return *existing;
-    return *new QuelboServicesController(model);
-}
-
-QuelboServicesController *QuelboServicesController::of(const QuelboWorkspaceModel &model)
-{
-    return model.findChild<QuelboServicesController *>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-QuelboServicesController::QuelboServicesController(QuelboWorkspaceModel &model)
+QuelboServicesController::QuelboServicesController(QuelboWorkspaceModel &model, QuelboExecutionController &execution)
     : QObject(&model)
     , model_(model)
+    , execution_(execution)
 {
     model_.setEnvironmentOperations(this);
 }
@@ -71,7 +60,7 @@ void QuelboServicesController::refreshPackages() { (void)refreshPackageEnvironme
 QFuture<void> QuelboServicesController::refreshPackageEnvironment()
 {
     // One refresh serves the run orchestration and this side.
-    return QuelboExecutionController::attach(model_).refreshPackageEnvironment();
+    return execution_.refreshPackageEnvironment();
 }
 
 void QuelboServicesController::updatePackage(const PythonPackage &package)

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class QuelboExecutionController;
 class QuelboWorkspaceModel;
 
 // The environment and services model of one project window. It is made
@@ -26,9 +27,9 @@ class QuelboServicesController : public QObject,
                                       public QuelboWorkspaceServicesModel {
     Q_OBJECT
 public:
-    // Made on first use and kept as the model's child.
-    static QuelboServicesController &attach(QuelboWorkspaceModel &model);
-    static QuelboServicesController *of(const QuelboWorkspaceModel &model);
+    // Made once per model by its session and kept as the model's child; the
+    // package environment refresh is the run side's.
+    QuelboServicesController(QuelboWorkspaceModel &model, QuelboExecutionController &execution);
 
     QuelboWorkspaceModel &model() const { return model_; }
 
@@ -133,7 +134,6 @@ public:
     void unlinkCloudService(const QString &linkID) override;
 
 private:
-    explicit QuelboServicesController(QuelboWorkspaceModel &model);
 
     QuelboHelperClient &client() const;
     QUrl projectURL() const;
@@ -177,6 +177,7 @@ private:
     void signInOrOutOfCloud(bool google, bool signIn);
 
     QuelboWorkspaceModel &model_;
+    QuelboExecutionController &execution_;
     PackageState packages_;
     GitRepositoryState git_;
     DockerState docker_;

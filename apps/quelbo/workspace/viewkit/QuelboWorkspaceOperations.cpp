@@ -1,31 +1,16 @@
 #include "QuelboWorkspaceOperations.h"
 
-#include "apps/quelbo/workspace/services/QuelboWorkspaceServicesModel.h"
-#include "QuelboWorkspaceSurfaceFactories.h"
-
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
 namespace QuelboWorkspaceOperations {
 
-QuelboExecutionController *execution(QuelboWorkspaceModel &model)
+Environment environment(const QuelboWorkspaceSession &session)
 {
-    const auto &factory = QuelboWorkspaceSurfaceFactories::shared().execution;
-    return factory ? factory(model) : nullptr;
-}
-
-QuelboWorkspaceServicesModel *services(QuelboWorkspaceModel &model)
-{
-    const auto &factory = QuelboWorkspaceSurfaceFactories::shared().services;
-    return factory ? factory(model) : nullptr;
-}
-
-Environment environment(QuelboWorkspaceModel &model)
-{
-    if (auto *s = services(model))
-        return {s->environmentStatus(), s->environmentPreparing()};
-    return {};
+    const QuelboServicesController &services = session.services();
+    return {services.environmentStatus(), services.environmentPreparing()};
 }
 
 QString projectSettingsSection(const QuelboWorkspaceModel &model)
@@ -52,28 +37,17 @@ void presentCloneRepository(QuelboWorkspaceModel &model)
     model.projectSettingsModel().presentCloneRepository();
 }
 
-void prepareProjectEnvironment(QuelboWorkspaceModel &model)
+void prepareProjectEnvironment(QuelboWorkspaceSession &session)
 {
-    auto *s = services(model);
-    if (!model.helper().helperAvailable || !s) {
+    QuelboWorkspaceModel &model = session.model();
+    if (!model.helper().helperAvailable) {
         presentHelperSetup(model);
         return;
     }
-    if (!s->environmentPreparing())
-        s->prepareProjectEnvironment();
+    if (!session.services().environmentPreparing())
+        session.services().prepareProjectEnvironment();
 }
 
 void createPythonFile(QuelboWorkspaceModel &model) { model.fileOperations().createPythonFile(); }
-
-bool canRunActiveConfiguration(QuelboWorkspaceModel &model)
-{
-    return execution(model) && model.projectSettingsModel().canRunActiveConfiguration();
-}
-
-bool hasActiveExecution(QuelboWorkspaceModel &model)
-{
-    auto *e = execution(model);
-    return e && e->hasActiveExecution();
-}
 
 } // namespace QuelboWorkspaceOperations

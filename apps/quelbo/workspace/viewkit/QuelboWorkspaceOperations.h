@@ -3,23 +3,18 @@
 #include <QString>
 
 class QuelboWorkspaceModel;
-class QuelboExecutionController;
-class QuelboWorkspaceServicesModel;
+class QuelboWorkspaceSession;
 
-// The model operations the window's controls call that live beyond the
-// model core: the run orchestration, the environment and services model,
-// and the sheets the model presents. Each does what the model would do and
-// nothing when the part behind it is not there.
+// The operations the window's controls call that span the model core and
+// the environment and services side: the environment's state and set-up,
+// and the sheets the model presents.
 namespace QuelboWorkspaceOperations {
-
-QuelboExecutionController *execution(QuelboWorkspaceModel &model);
-QuelboWorkspaceServicesModel *services(QuelboWorkspaceModel &model);
 
 struct Environment {
     QString status;
     bool preparing = false;
 };
-Environment environment(QuelboWorkspaceModel &model);
+Environment environment(const QuelboWorkspaceSession &session);
 
 // The project settings sheet, on its interpreter section (or its run section).
 void showProjectSettings(QuelboWorkspaceModel &model);
@@ -29,13 +24,9 @@ QString projectSettingsSection(const QuelboWorkspaceModel &model);
 // The clone sheet with the Helper, the Helper set-up without it.
 void presentCloneRepository(QuelboWorkspaceModel &model);
 // Creates the .venv with the Helper; without it, the Helper set-up.
-void prepareProjectEnvironment(QuelboWorkspaceModel &model);
+void prepareProjectEnvironment(QuelboWorkspaceSession &session);
 void presentHelperSetup(QuelboWorkspaceModel &model, const QString &requiredVersion = QString());
 void createPythonFile(QuelboWorkspaceModel &model);
 
-// Whether the run controls can run (the orchestration is there and the
-// model has something runnable), and whether something runs.
-bool canRunActiveConfiguration(QuelboWorkspaceModel &model);
-bool hasActiveExecution(QuelboWorkspaceModel &model);
 
 } // namespace QuelboWorkspaceOperations

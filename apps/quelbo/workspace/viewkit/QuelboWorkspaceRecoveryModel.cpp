@@ -1,18 +1,20 @@
 #include "QuelboWorkspaceRecoveryModel.h"
 
 #include "QuelboWorkspaceOperations.h"
-#include "apps/quelbo/workspace/services/QuelboWorkspaceServicesModel.h"
 
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
-QuelboWorkspaceRecoveryModel::QuelboWorkspaceRecoveryModel(QuelboWorkspaceModel &model)
-    : model_(&model)
+QuelboWorkspaceRecoveryModel::QuelboWorkspaceRecoveryModel(QuelboWorkspaceSession &session)
+    : session_(&session)
+    , model_(&session.model())
 {
 }
 
 bool QuelboWorkspaceRecoveryModel::environmentPreparing() const
 {
-    return model_ && QuelboWorkspaceOperations::environment(*model_).preparing;
+    return session_ && session_->services().environmentPreparing();
 }
 
 void QuelboWorkspaceRecoveryModel::setHelperSetupPresented(bool presented)
@@ -43,20 +45,20 @@ void QuelboWorkspaceRecoveryModel::refreshHelperDependentState()
 
 void QuelboWorkspaceRecoveryModel::installProjectDependencies()
 {
-    if (auto *services = model_ ? QuelboWorkspaceOperations::services(*model_) : nullptr)
-        services->installProjectDependencies();
+    if (session_)
+        session_->services().installProjectDependencies();
 }
 
 void QuelboWorkspaceRecoveryModel::installProjectTool(const QString &package, const QString &displayName)
 {
-    if (auto *services = model_ ? QuelboWorkspaceOperations::services(*model_) : nullptr)
-        services->installProjectTool(package, displayName);
+    if (session_)
+        session_->services().installProjectTool(package, displayName);
 }
 
 void QuelboWorkspaceRecoveryModel::prepareProjectEnvironment()
 {
     if (model_)
-        QuelboWorkspaceOperations::prepareProjectEnvironment(*model_);
+        QuelboWorkspaceOperations::prepareProjectEnvironment(*session_);
 }
 
 void QuelboWorkspaceRecoveryModel::showProjectSettings()

@@ -5,12 +5,13 @@
 #include <QPointer>
 
 class QuelboWorkspaceModel;
+class QuelboWorkspaceSession;
 
 // The recovery cards of a project window speak to its workspace model
 // through this.
 class QuelboWorkspaceRecoveryModel : public QuelboRecoveryCardModel {
 public:
-    explicit QuelboWorkspaceRecoveryModel(QuelboWorkspaceModel &model);
+    explicit QuelboWorkspaceRecoveryModel(QuelboWorkspaceSession &session);
 
     bool environmentPreparing() const override;
     void setHelperSetupPresented(bool presented) override;
@@ -25,5 +26,6 @@ public:
     QMetaObject::Connection observeChanges(QObject *receiver, std::function<void()> onChange) override;
 
 private:
+    QPointer<QuelboWorkspaceSession> session_;
     QPointer<QuelboWorkspaceModel> model_;
 };

@@ -14,9 +14,7 @@
 
 class QDialog;
 class QWidget;
-class QuelboWorkspaceModel;
-class QuelboExecutionController;
-class QuelboWorkspaceServicesModel;
+class QuelboWorkspaceSession;
 struct QuelboProjectSnapshot;
 
 // What the project settings view asks of the window it is shown in. Reading
@@ -35,15 +33,15 @@ struct QuelboProjectSettingsDialogActions {
 // empty and a command without one is not offered. Main thread only.
 class QuelboWorkspaceSurfaceFactories {
 public:
-    using Factory = std::function<QWidget *(QuelboWorkspaceModel &, const QuelboChromeColors &, QWidget *parent)>;
-    using FileFactory = std::function<QWidget *(QuelboWorkspaceModel &, const QuelboChromeColors &, const QUrl &, QWidget *parent)>;
+    using Factory = std::function<QWidget *(QuelboWorkspaceSession &, const QuelboChromeColors &, QWidget *parent)>;
+    using FileFactory = std::function<QWidget *(QuelboWorkspaceSession &, const QuelboChromeColors &, const QUrl &, QWidget *parent)>;
     using SurfaceFactory =
-        std::function<QWidget *(QuelboWorkspaceModel &, const QuelboChromeColors &, QuelboToolSurfaceLayout, QWidget *parent)>;
+        std::function<QWidget *(QuelboWorkspaceSession &, const QuelboChromeColors &, QuelboToolSurfaceLayout, QWidget *parent)>;
     using PaletteFactory =
-        std::function<QWidget *(QuelboWorkspaceModel &, const QuelboChromeColors &, QuelboNavigationPaletteMode, QWidget *parent)>;
-    using DialogFactory = std::function<QDialog *(QuelboWorkspaceModel &, const QuelboChromeColors &, QWidget *parent)>;
+        std::function<QWidget *(QuelboWorkspaceSession &, const QuelboChromeColors &, QuelboNavigationPaletteMode, QWidget *parent)>;
+    using DialogFactory = std::function<QDialog *(QuelboWorkspaceSession &, const QuelboChromeColors &, QWidget *parent)>;
     using ProjectSettingsViewFactory =
-        std::function<QWidget *(QuelboWorkspaceModel &, const QuelboChromeColors &, const QuelboProjectSnapshot &,
+        std::function<QWidget *(QuelboWorkspaceSession &, const QuelboChromeColors &, const QuelboProjectSnapshot &,
                                 QuelboProjectSettingsSection, const QuelboProjectSettingsDialogActions &, QWidget *parent)>;
 
     static QuelboWorkspaceSurfaceFactories &shared();
@@ -70,9 +68,6 @@ public:
     DialogFactory helperOnboarding;
     ProjectSettingsViewFactory projectSettingsView;
 
-    // The run orchestration and the environment and services side of a window's model.
-    std::function<QuelboExecutionController *(QuelboWorkspaceModel &)> execution;
-    std::function<QuelboWorkspaceServicesModel *(QuelboWorkspaceModel &)> services;
 
     // Application-wide commands.
     std::function<void()> showLauncher;
@@ -83,9 +78,9 @@ public:
     std::function<void()> showGuide;
     std::function<void()> startHelperInstallerDownload;
     // Gives a window of the workspace other than the project window (a
-    // detached panel) the application's menu bar, acting on the model.
-    std::function<void(QWidget *window, QuelboWorkspaceModel &)> installMenuBar;
+    // detached panel) the application's menu bar, acting on its session.
+    std::function<void(QWidget *window, QuelboWorkspaceSession &)> installMenuBar;
 
     // The registered view, or none.
-    static QWidget *make(const Factory &factory, QuelboWorkspaceModel &model, const QuelboChromeColors &ink, QWidget *parent);
+    static QWidget *make(const Factory &factory, QuelboWorkspaceSession &session, const QuelboChromeColors &ink, QWidget *parent);
 };

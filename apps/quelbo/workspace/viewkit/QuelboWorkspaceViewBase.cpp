@@ -3,14 +3,16 @@
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
 #include <QEvent>
 #include <QLayout>
 #include <QTimer>
 
-QuelboWorkspaceViewBase::QuelboWorkspaceViewBase(QuelboWorkspaceModel &model, QWidget *parent)
+QuelboWorkspaceViewBase::QuelboWorkspaceViewBase(QuelboWorkspaceSession &session, QWidget *parent)
     : QWidget(parent)
-    , model_(&model)
+    , session_(&session)
+    , model_(&session.model())
     , ink_(QuelboChromeColors::current(this))
 {
     connect(&QuelboWorkspacePanelVisibilityStore::shared(), &QuelboWorkspacePanelVisibilityStore::changed, this,
@@ -21,7 +23,10 @@ QuelboWorkspaceViewBase::QuelboWorkspaceViewBase(QuelboWorkspaceModel &model, QW
     });
 }
 
+QuelboWorkspaceSession &QuelboWorkspaceViewBase::session() const { return *session_; }
 QuelboWorkspaceModel &QuelboWorkspaceViewBase::model() const { return *model_; }
+QuelboExecutionController &QuelboWorkspaceViewBase::execution() const { return session_->execution(); }
+QuelboServicesController &QuelboWorkspaceViewBase::services() const { return session_->services(); }
 
 void QuelboWorkspaceViewBase::refreshOnWorkspaceChanges()
 {

@@ -7,8 +7,12 @@
 
 class QLayout;
 class QuelboWorkspaceModel;
+class QuelboWorkspaceSession;
+class QuelboExecutionController;
+class QuelboServicesController;
 
-// The base of the project window's views: the window's model, the ink of
+// The base of the project window's views: the window's session and its
+// models, the ink of
 // the selected theme in this widget's appearance, and one coalesced
 // refresh after any burst of the changes the view subscribed to (with
 // refreshOn) and of panel visibility or theme, so a view redraws once per
@@ -18,9 +22,12 @@ class QuelboWorkspaceModel;
 class QuelboWorkspaceViewBase : public QWidget {
     Q_OBJECT
 public:
-    explicit QuelboWorkspaceViewBase(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboWorkspaceViewBase(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
 
+    QuelboWorkspaceSession &session() const;
     QuelboWorkspaceModel &model() const;
+    QuelboExecutionController &execution() const;
+    QuelboServicesController &services() const;
     const QuelboChromeColors &ink() const { return ink_; }
     // Runs refresh() now instead of at the next turn; tests and the first
     // layout call it.
@@ -44,6 +51,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    QPointer<QuelboWorkspaceSession> session_;
     QPointer<QuelboWorkspaceModel> model_;
     QuelboChromeColors ink_;
     bool pending_ = false;

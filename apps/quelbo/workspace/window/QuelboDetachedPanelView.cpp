@@ -7,6 +7,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/model/QuelboDetachedPanelManager.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "libs/platform/QuelboSettingsStore.h"
 
 #include <QCloseEvent>
@@ -16,15 +17,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include <map>
-
 namespace {
-
-std::map<const QuelboWorkspaceModel *, std::weak_ptr<QuelboWorkspaceModel>> &owners()
-{
-    static std::map<const QuelboWorkspaceModel *, std::weak_ptr<QuelboWorkspaceModel>> table;
-    return table;
-}
 
 bool isLeftPanel(QuelboWorkspacePanelID panel) { return QuelboWorkspacePanelIDs::toolWindowID(panel).has_value(); }
 
@@ -45,13 +38,6 @@ QString QuelboDetachedPanelView::frameKey(QuelboWorkspacePanelID panel)
     return QStringLiteral("Quelbo.DetachedPanel.") + QuelboWorkspacePanelIDs::rawValue(panel);
 }
 
-void QuelboDetachedPanelView::registerOwner(const std::shared_ptr<QuelboWorkspaceModel> &model)
-{
-    for (auto it = owners().begin(); it != owners().end();)
-        it = it->second.expired() ? owners().erase(it) : std::next(it);
-    owners()[model.get()] = model;
-}
-
 QuelboDetachedPanelView *QuelboDetachedPanelView::find(QuelboWorkspacePanelID panel, const QuelboWorkspaceModel &model)
 {
     const auto &entries = QuelboDetachedPanelManager::shared().entries;
@@ -59,15 +45,16 @@ QuelboDetachedPanelView *QuelboDetachedPanelView::find(QuelboWorkspacePanelID pa
     return it == entries.constEnd() ? nullptr : qobject_cast<QuelboDetachedPanelView *>(it->controller.data());
 }
 
-QuelboDetachedPanelView *QuelboDetachedPanelView::openFor(QuelboWorkspacePanelID panel, QuelboWorkspaceModel &model)
+QuelboDetachedPanelView *QuelboDetachedPanelView::openFor(QuelboWorkspacePanelID panel, QuelboWorkspaceSession &session)
 {
+    QuelboWorkspaceModel &model = session.model();
     if (auto *existing = find(panel, model)) {
         existing->show();
         existing->raise();
         existing->activateWindow();
         return existing;
     }
-    auto *window = new QuelboDetachedPanelView(panel, model);
+    auto *window = new QuelboDetachedPanelView(panel, session);
     QuelboDetachedPanelManager::shared().entries.insert({model.id(), panel}, {window, &model});
     window->show();
     window->raise();
@@ -80,14 +67,14 @@ void QuelboDetachedPanelView::closeFor(QuelboWorkspacePanelID panel, QuelboWorks
     QuelboDetachedPanelManager::shared().removeAndClose({model.id(), panel});
 }
 
-QuelboDetachedPanelView::QuelboDetachedPanelView(QuelboWorkspacePanelID panel, QuelboWorkspaceModel &model)
+QuelboDetachedPanelView::QuelboDetachedPanelView(QuelboWorkspacePanelID panel, QuelboWorkspaceSession &session)
     : QWidget(nullptr, Qt::Window)
     , panel_(panel)
-    , model_(&model)
+    , model_(&session.model())
+    , owner_(session.weak_from_this().lock())
 {
+    QuelboWorkspaceModel &model = session.model();
     setAttribute(Qt::WA_DeleteOnClose);
-    if (auto it = owners().find(&model); it != owners().end())
-        owner_ = it->second.lock();
     setWindowTitle(QuelboWorkspacePanelIDs::title(panel));
     setMinimumSize(minimumSize(panel));
     resize(defaultSize(panel));
@@ -114,15 +101,15 @@ QuelboDetachedPanelView::QuelboDetachedPanelView(QuelboWorkspacePanelID panel, Q
         const QuelboLeftSlot slot = (*tool == QuelboToolWindowID::structure || *tool == QuelboToolWindowID::bookmarks)
                                         ? QuelboLeftSlot::bottom
                                         : QuelboLeftSlot::top;
-        content_ = new QuelboLeftColumn(model, slot, tool, QuelboPanelDisplayMode::detached, closeDetached, this);
+        content_ = new QuelboLeftColumn(session, slot, tool, QuelboPanelDisplayMode::detached, closeDetached, this);
     } else {
         const QuelboResultsSurface surface = QuelboWorkspacePanelIDs::resultsSurface(panel).value_or(QuelboResultsSurface::run);
-        content_ = new QuelboResultsDock(model, surface, QuelboPanelDisplayMode::detached, closeDetached, this);
+        content_ = new QuelboResultsDock(session, surface, QuelboPanelDisplayMode::detached, closeDetached, this);
     }
     layout->addWidget(content_);
     // Every window of the application has its menu bar.
     if (const auto &installMenuBar = QuelboWorkspaceSurfaceFactories::shared().installMenuBar)
-        installMenuBar(this, model);
+        installMenuBar(this, session);
     // Without an owner to keep it, the window goes with its model.
     connect(&model, &QObject::destroyed, this, [this] {
         auto &entries = QuelboDetachedPanelManager::shared().entries;

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QuelboWorkspaceModel;
+class QuelboWorkspaceSession;
 
 // A panel in a window of its own: a left-side panel with its tool window
 // fixed, or a results dock on the panel's surface, on the window's canvas.
@@ -26,15 +27,12 @@ public:
 
     // Shows the panel's window for the model, creating it when needed; a
     // second call brings the same window forward.
-    static QuelboDetachedPanelView *openFor(QuelboWorkspacePanelID panel, QuelboWorkspaceModel &model);
+    static QuelboDetachedPanelView *openFor(QuelboWorkspacePanelID panel, QuelboWorkspaceSession &session);
     // Closes the panel's window without telling the model.
     static void closeFor(QuelboWorkspacePanelID panel, QuelboWorkspaceModel &model);
     // The open window of a panel, if any.
     static QuelboDetachedPanelView *find(QuelboWorkspacePanelID panel, const QuelboWorkspaceModel &model);
 
-    // Project windows hand out their model's owner, so a detached window can
-    // keep the model alive.
-    static void registerOwner(const std::shared_ptr<QuelboWorkspaceModel> &model);
 
     QuelboWorkspacePanelID panel() const { return panel_; }
     QuelboWorkspaceModel *model() const;
@@ -45,11 +43,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QuelboDetachedPanelView(QuelboWorkspacePanelID panel, QuelboWorkspaceModel &model);
+    QuelboDetachedPanelView(QuelboWorkspacePanelID panel, QuelboWorkspaceSession &session);
     void saveFrame();
 
     QuelboWorkspacePanelID panel_;
     QPointer<QuelboWorkspaceModel> model_;
-    std::shared_ptr<QuelboWorkspaceModel> owner_;
+    std::shared_ptr<QuelboWorkspaceSession> owner_;
     QWidget *content_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "QuelboEditorTabBar.h"
 #include "QuelboWelcomeView.h"
 #include "QuelboWorkspaceCard.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
@@ -70,15 +71,16 @@ QWidget *QuelboEditorCard::previewUnavailable(const QuelboChromeColors &ink, QWi
                   QStringLiteral("Open a Markdown, HTML, SVG, or Jupyter notebook file."), ink, parent);
 }
 
-QuelboEditorCard::QuelboEditorCard(QuelboWorkspaceModel &model, QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
+QuelboEditorCard::QuelboEditorCard(QuelboWorkspaceSession &session, QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
 {
+    QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
     refreshOn(model.gitModel(), &QuelboGitModel::changed);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(1, 1, 1, 1);
     column_->setSpacing(0);
-    tabBar_ = new QuelboEditorTabBar(model, this);
+    tabBar_ = new QuelboEditorTabBar(session, this);
     column_->addWidget(tabBar_);
     refreshNow();
 }
@@ -151,10 +153,10 @@ QWidget *QuelboEditorCard::build(const QuelboEditorAreaContent &content)
         break;
     }
     case Kind::diff:
-        made = QuelboWorkspaceSurfaceFactories::make(factories.workingTreeDiff, model(), ink(), this);
+        made = QuelboWorkspaceSurfaceFactories::make(factories.workingTreeDiff, session(), ink(), this);
         break;
     case Kind::localHistory:
-        made = QuelboWorkspaceSurfaceFactories::make(factories.localHistory, model(), ink(), this);
+        made = QuelboWorkspaceSurfaceFactories::make(factories.localHistory, session(), ink(), this);
         break;
     case Kind::editor:
         made = editorPane(content);
@@ -187,10 +189,10 @@ QWidget *QuelboEditorCard::editorPane(const QuelboEditorAreaContent &content)
     QWidget *made = nullptr;
     switch (content.editorPane) {
     case Pane::webEditor:
-        made = QuelboWorkspaceSurfaceFactories::make(factories.webEditor, model(), ink(), this);
+        made = QuelboWorkspaceSurfaceFactories::make(factories.webEditor, session(), ink(), this);
         break;
     case Pane::nativeEditor:
-        made = QuelboWorkspaceSurfaceFactories::make(factories.nativeEditor, model(), ink(), this);
+        made = QuelboWorkspaceSurfaceFactories::make(factories.nativeEditor, session(), ink(), this);
         break;
     case Pane::image:
         made = new QuelboImageView(*content.fileURL, ink(), this);
@@ -212,11 +214,11 @@ QWidget *QuelboEditorCard::previewPane(const QuelboEditorAreaContent &content)
     switch (content.previewPane) {
     case Pane::htmlPreview:
         if (factories.htmlPreview)
-            made = factories.htmlPreview(model(), ink(), *content.fileURL, this);
+            made = factories.htmlPreview(session(), ink(), *content.fileURL, this);
         break;
     case Pane::notebookPreview:
         if (factories.notebookPreview)
-            made = factories.notebookPreview(model(), ink(), *content.fileURL, this);
+            made = factories.notebookPreview(session(), ink(), *content.fileURL, this);
         break;
     case Pane::unavailable:
         made = previewUnavailable(ink(), this);

@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+class QuelboWorkspaceSession;
+
 class QVBoxLayout;
 class QuelboEditorTabBar;
 
@@ -16,7 +18,7 @@ class QuelboEditorTabBar;
 class QuelboEditorCard : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
-    explicit QuelboEditorCard(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboEditorCard(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
 
     QuelboEditorTabBar *tabBar() const { return tabBar_; }
     const QuelboEditorAreaContent &content() const { return content_; }

@@ -1,6 +1,8 @@
 #include "QuelboEditorTabBar.h"
 
 #include "QuelboEditorAreaContent.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
@@ -214,9 +216,10 @@ QString QuelboEditorTabBar::viewModeHelp(QuelboEditorViewMode mode)
     return viewModeTitle(mode) + QStringLiteral("  ") + QuelboKeymap::text(shortcutOf(mode));
 }
 
-QuelboEditorTabBar::QuelboEditorTabBar(QuelboWorkspaceModel &model, QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
+QuelboEditorTabBar::QuelboEditorTabBar(QuelboWorkspaceSession &session, QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
 {
+    QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
     refreshOn(model.gitModel(), &QuelboGitModel::changed);
     setFixedHeight(28);
@@ -259,8 +262,7 @@ QuelboEditorTabBar::QuelboEditorTabBar(QuelboWorkspaceModel &model, QWidget *par
     }
     compare_ = new QuelboWindowIconButton(QuelboIcon("arrow.left.arrow.right"), QSize(22, 20), 11, ink(), [this] {
         if (auto change = selectedChange())
-            if (auto *services = QuelboWorkspaceOperations::services(this->model()))
-                services->showWorkingTreeDiff(*change);
+            services().showWorkingTreeDiff(*change);
     }, this);
     compare_->setToolTip(QStringLiteral("Compare with HEAD"));
     trailing->addWidget(compare_);
@@ -292,11 +294,10 @@ QuelboWindowIconButton *QuelboEditorTabBar::viewModeButton(QuelboEditorViewMode 
 std::optional<QuelboWorkspaceServicesModel::GitChange> QuelboEditorTabBar::selectedChange() const
 {
     const auto &selected = model().documents().selectedFileURL;
-    auto *services = QuelboWorkspaceOperations::services(model());
-    if (!selected || !services)
+    if (!selected)
         return std::nullopt;
     const QString relative = model().relativePath(*selected);
-    for (const auto &change : services->gitChanges())
+    for (const auto &change : services().gitChanges())
         if (change.path == relative)
             return change;
     return std::nullopt;
@@ -403,13 +404,12 @@ void QuelboEditorTabBar::closeTab(const QUrl &fileURL) { model().closeFile(fileU
 void QuelboEditorTabBar::showLocalHistory(const QUrl &fileURL)
 {
     const QUrl url = QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(fileURL));
-    const QPointer<QuelboWorkspaceModel> model(&this->model());
-    this->model().resolveUnsavedChanges(url, [model, url] {
-        if (!model)
+    const QPointer<QuelboWorkspaceSession> session(&this->session());
+    model().resolveUnsavedChanges(url, [session, url] {
+        if (!session)
             return;
-        model->openFile(url);
-        if (auto *services = QuelboWorkspaceOperations::services(*model))
-            services->showLocalHistory(url);
+        session->model().openFile(url);
+        session->services().showLocalHistory(url);
     });
 }
 

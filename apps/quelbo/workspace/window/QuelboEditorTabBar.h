@@ -10,6 +10,8 @@
 
 #include <optional>
 
+class QuelboWorkspaceSession;
+
 class QHBoxLayout;
 class QMenu;
 class QScrollArea;
@@ -29,7 +31,7 @@ public:
     // "Editor only  Ctrl+Alt+1": the title, two spaces and the key.
     static QString viewModeHelp(QuelboEditorViewMode mode);
 
-    explicit QuelboEditorTabBar(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboEditorTabBar(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
 
     // The tabs' files in order, as shown.
     QList<QUrl> tabURLs() const;

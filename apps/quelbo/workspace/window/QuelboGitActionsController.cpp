@@ -1,5 +1,7 @@
 #include "QuelboGitActionsController.h"
 
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
@@ -21,15 +23,16 @@ const QString kSaveFirst = QStringLiteral("Save the active file before changing 
 
 } // namespace
 
-QuelboGitActionsController::QuelboGitActionsController(QuelboWorkspaceModel &model, QObject *parent)
+QuelboGitActionsController::QuelboGitActionsController(QuelboWorkspaceSession &session, QObject *parent)
     : QObject(parent)
-    , model_(&model)
+    , session_(&session)
+    , model_(&session.model())
 {
 }
 
 QuelboWorkspaceServicesModel *QuelboGitActionsController::services() const
 {
-    return model_ ? QuelboWorkspaceOperations::services(*model_) : nullptr;
+    return session_ ? &session_->services() : nullptr;
 }
 
 bool QuelboGitActionsController::hasRepository() const

@@ -7,6 +7,7 @@
 
 class QMenu;
 class QuelboWorkspaceModel;
+class QuelboWorkspaceSession;
 
 // The Git actions of a project window, one controller for the toolbar's Git
 // menu and the menu bar's: which items a repository offers for the Helper
@@ -15,7 +16,7 @@ class QuelboWorkspaceModel;
 class QuelboGitActionsController : public QObject {
     Q_OBJECT
 public:
-    explicit QuelboGitActionsController(QuelboWorkspaceModel &model, QObject *parent = nullptr);
+    explicit QuelboGitActionsController(QuelboWorkspaceSession &session, QObject *parent = nullptr);
 
     // Whether the project folder holds a ".git" folder, tested each time.
     bool hasRepository() const;
@@ -46,5 +47,6 @@ private:
     bool saveFirst();
     QuelboWorkspaceServicesModel *services() const;
 
+    QPointer<QuelboWorkspaceSession> session_;
     QPointer<QuelboWorkspaceModel> model_;
 };

@@ -1,5 +1,6 @@
 #include "QuelboHelperRequiredState.h"
 
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
@@ -11,11 +12,12 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-QuelboHelperRequiredState::QuelboHelperRequiredState(QuelboWorkspaceModel &model, const QString &feature, QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
+QuelboHelperRequiredState::QuelboHelperRequiredState(QuelboWorkspaceSession &session, const QString &feature, QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
     , feature_(feature)
-    , recovery_(std::make_unique<QuelboWorkspaceRecoveryModel>(model))
+    , recovery_(std::make_unique<QuelboWorkspaceRecoveryModel>(session))
 {
+    QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     auto *outer = new QVBoxLayout(this);

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class QuelboWorkspaceSession;
+
 class QuelboWorkspaceRecoveryModel;
 
 // Stands where a surface that runs project tools through Quelbo Helper
@@ -13,7 +15,7 @@ class QuelboWorkspaceRecoveryModel;
 class QuelboHelperRequiredState : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
-    QuelboHelperRequiredState(QuelboWorkspaceModel &model, const QString &feature, QWidget *parent = nullptr);
+    QuelboHelperRequiredState(QuelboWorkspaceSession &session, const QString &feature, QWidget *parent = nullptr);
     ~QuelboHelperRequiredState() override;
 
     static QString explanation(const QString &feature);

@@ -3,6 +3,7 @@
 #include "QuelboDetachedPanelView.h"
 #include "QuelboHelperRequiredState.h"
 #include "QuelboPanelOptionsMenu.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "QuelboWorkspaceCard.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
@@ -20,15 +21,16 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-QuelboLeftColumn::QuelboLeftColumn(QuelboWorkspaceModel &model, QuelboLeftSlot slot,
+QuelboLeftColumn::QuelboLeftColumn(QuelboWorkspaceSession &session, QuelboLeftSlot slot,
                                              std::optional<QuelboToolWindowID> fixedTool, QuelboPanelDisplayMode displayMode,
                                              std::function<void()> closeDetached, QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
+    : QuelboWorkspaceViewBase(session, parent)
     , slot_(slot)
     , fixedTool_(fixedTool)
     , displayMode_(displayMode)
     , closeDetached_(std::move(closeDetached))
 {
+    QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
@@ -141,10 +143,10 @@ void QuelboLeftColumn::rebuild(std::optional<QuelboToolWindowID> tool)
     }
 
     if (*tool == QuelboToolWindowID::commit && !helper) {
-        content_ = new QuelboHelperRequiredState(model, QStringLiteral("Version control"), this);
+        content_ = new QuelboHelperRequiredState(session(), QStringLiteral("Version control"), this);
     } else if (QuelboWorkspacePanelIDs::fromLeftToolWindow(*tool)) {
         const auto &factories = QuelboWorkspaceSurfaceFactories::shared();
-        content_ = QuelboWorkspaceSurfaceFactories::make(factories.leftPanels.value(*tool), model, ink(), this);
+        content_ = QuelboWorkspaceSurfaceFactories::make(factories.leftPanels.value(*tool), session(), ink(), this);
         if (!content_) // an empty place until the panel is there
             content_ = new QWidget(this);
     } else {
@@ -168,7 +170,7 @@ void QuelboLeftColumn::mousePressEvent(QMouseEvent *event)
 void QuelboLeftColumn::move(QuelboWorkspacePanelID panel)
 {
     if (displayMode_ == QuelboPanelDisplayMode::docked) {
-        QuelboDetachedPanelView::openFor(panel, model());
+        QuelboDetachedPanelView::openFor(panel, session());
         model().layoutModel().closePanel(panel);
         return;
     }

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class QuelboWorkspaceSession;
+
 class QVBoxLayout;
 class QuelboPanelHeader;
 class QuelboPanelOptionsMenu;
@@ -20,7 +22,7 @@ class QuelboPanelOptionsMenu;
 class QuelboLeftColumn : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
-    QuelboLeftColumn(QuelboWorkspaceModel &model, QuelboLeftSlot slot, std::optional<QuelboToolWindowID> fixedTool,
+    QuelboLeftColumn(QuelboWorkspaceSession &session, QuelboLeftSlot slot, std::optional<QuelboToolWindowID> fixedTool,
                           QuelboPanelDisplayMode displayMode, std::function<void()> closeDetached, QWidget *parent = nullptr);
 
     std::optional<QuelboToolWindowID> displayedTool() const;

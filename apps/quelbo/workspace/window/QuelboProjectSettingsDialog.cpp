@@ -1,5 +1,6 @@
 #include "QuelboProjectSettingsDialog.h"
 
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
@@ -24,11 +25,14 @@ void closeForgettingSnapshot(QuelboWorkspaceModel &model)
 
 } // namespace
 
-QuelboProjectSettingsDialog::QuelboProjectSettingsDialog(QuelboWorkspaceModel &model, const QuelboChromeColors &ink, QWidget *parent)
+QuelboProjectSettingsDialog::QuelboProjectSettingsDialog(QuelboWorkspaceSession &session, const QuelboChromeColors &ink,
+                                                         QWidget *parent)
     : QDialog(parent)
-    , model_(&model)
+    , session_(&session)
+    , model_(&session.model())
     , ink_(ink)
 {
+    QuelboWorkspaceModel &model = session.model();
     setWindowTitle(QStringLiteral("Project Settings"));
     setMinimumSize(560, 460);
     QuelboChromePainting::useDialogColours(this, ink);
@@ -99,8 +103,7 @@ void QuelboProjectSettingsDialog::readSnapshot()
     if (!model_ || reading_ || model_->helper().projectSettingsSnapshot)
         return;
     reading_ = true;
-    if (auto *execution = QuelboWorkspaceOperations::execution(*model_))
-        execution->refreshPackages();
+    session_->execution().refreshPackages();
 }
 
 void QuelboProjectSettingsDialog::sync()
@@ -114,7 +117,7 @@ void QuelboProjectSettingsDialog::sync()
     const auto &factory = QuelboWorkspaceSurfaceFactories::shared().projectSettingsView;
     if (!factory)
         return;
-    settings_ = factory(*model_, ink_, *snapshot, initialSection(*model_), actions(*model_), this);
+    settings_ = factory(*session_, ink_, *snapshot, initialSection(*model_), actions(*model_), this);
     if (!settings_)
         return;
     stack_->addWidget(settings_);

@@ -8,6 +8,7 @@
 
 class QStackedLayout;
 class QuelboWorkspaceModel;
+class QuelboWorkspaceSession;
 struct QuelboProjectSettingsDialogActions;
 
 // The project settings sheet of a project window. While the model holds no
@@ -19,7 +20,7 @@ struct QuelboProjectSettingsDialogActions;
 class QuelboProjectSettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    QuelboProjectSettingsDialog(QuelboWorkspaceModel &model, const QuelboChromeColors &ink, QWidget *parent = nullptr);
+    QuelboProjectSettingsDialog(QuelboWorkspaceSession &session, const QuelboChromeColors &ink, QWidget *parent = nullptr);
 
     static QString waitingText() { return QStringLiteral("Reading project interpreter and environment\u2026"); }
     // The section the sheet opens at, as the window's last request chose it.
@@ -37,6 +38,7 @@ private:
     void sync();
     void readSnapshot();
 
+    QPointer<QuelboWorkspaceSession> session_;
     QPointer<QuelboWorkspaceModel> model_;
     QuelboChromeColors ink_;
     QStackedLayout *stack_;

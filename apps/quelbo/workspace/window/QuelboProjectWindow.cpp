@@ -3,13 +3,13 @@
 #include "QuelboDetachedPanelView.h"
 #include "QuelboWorkspaceView.h"
 #include "QuelboWindowFrameFit.h"
-#include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
 #include "apps/quelbo/foundation/QuelboAfterStart.h"
 #include "apps/quelbo/runtime/QuelboLanguageServerClient.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboFuture.h"
 #include "libs/utilities/QuelboLog.h"
@@ -56,11 +56,11 @@ namespace {
 const QSize designedMinimumSize(640, 600);
 } // namespace
 
-QuelboProjectWindow::QuelboProjectWindow(std::shared_ptr<QuelboWorkspaceModel> model, QWidget *parent)
+QuelboProjectWindow::QuelboProjectWindow(std::shared_ptr<QuelboWorkspaceSession> session, QWidget *parent)
     : QMainWindow(parent)
-    , model_(std::move(model))
+    , session_(std::move(session))
+    , model_(&session_->model())
 {
-    QuelboDetachedPanelView::registerOwner(model_);
     setWindowTitle(QFileInfo(model_->projectURL().toLocalFile()).fileName());
     setMinimumSize(designedMinimumSize);
     resize(1060, 760);
@@ -79,10 +79,7 @@ QuelboProjectWindow::QuelboProjectWindow(std::shared_ptr<QuelboWorkspaceModel> m
         if (frameSave_.isActive())
             saveFrame();
     });
-    // The environment and services side attaches before the model's first
-    // Git and package refreshes run.
-    QuelboWorkspaceOperations::services(*model_);
-    view_ = new QuelboWorkspaceView(*model_, this);
+    view_ = new QuelboWorkspaceView(*session_, this);
     setCentralWidget(view_);
     // The project's language server warms up once the start has settled: its
     // first seconds take a processor or two the editor page needs more.

@@ -7,18 +7,20 @@
 #include <memory>
 
 class QuelboWorkspaceModel;
+class QuelboWorkspaceSession;
 class QuelboWorkspaceView;
 
 // The top-level window of one project folder: it owns the folder's
-// workspace model (shared with the panels detached from it) and shows the
+// session (shared with the panels detached from it) and shows the
 // workspace root view, with the project's language server ready while it
 // is open.
 class QuelboProjectWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit QuelboProjectWindow(std::shared_ptr<QuelboWorkspaceModel> model, QWidget *parent = nullptr);
+    explicit QuelboProjectWindow(std::shared_ptr<QuelboWorkspaceSession> session, QWidget *parent = nullptr);
     ~QuelboProjectWindow() override;
 
+    QuelboWorkspaceSession &session() const { return *session_; }
     QuelboWorkspaceModel &model() const { return *model_; }
     QuelboWorkspaceView *workspaceView() const { return view_; }
     // The user-defaults key under which the window's frame is kept per project.
@@ -62,7 +64,8 @@ private:
     bool settling_ = false;
     bool settled_ = false; // the next close goes through without asking
 
-    std::shared_ptr<QuelboWorkspaceModel> model_;
+    std::shared_ptr<QuelboWorkspaceSession> session_;
+    QuelboWorkspaceModel *model_;
     QuelboWorkspaceView *view_;
     bool closing_ = false;
     bool shown_ = false;

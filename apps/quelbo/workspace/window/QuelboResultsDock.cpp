@@ -3,6 +3,7 @@
 #include "QuelboDetachedPanelView.h"
 #include "QuelboHelperRequiredState.h"
 #include "QuelboPanelOptionsMenu.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "QuelboWorkspaceCard.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
@@ -278,17 +279,18 @@ std::optional<QString> QuelboResultsDock::tabBadge(QuelboResultsSurface surface,
 
 // ---- The dock ------------------------------------------------------------------------
 
-QuelboResultsDock::QuelboResultsDock(QuelboWorkspaceModel &model, QuelboResultsSurface surface,
+QuelboResultsDock::QuelboResultsDock(QuelboWorkspaceSession &session, QuelboResultsSurface surface,
                                                  QuelboPanelDisplayMode displayMode, std::function<void()> closeDetached,
                                                  QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
+    : QuelboWorkspaceViewBase(session, parent)
     , surface_(surface)
     , displayMode_(displayMode)
     , closeDetached_(std::move(closeDetached))
 {
+    QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
-    refreshOn(model.runModel(), &QuelboRunModel::terminalRevisionChanged);
+    refreshOn(model.terminalsModel(), &QuelboTerminalsModel::revisionChanged);
     refreshOn(model.runModel(), &QuelboRunModel::changed);
     refreshOn(model.toolResults(), &QuelboToolResultsModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
@@ -343,15 +345,13 @@ QuelboResultsGutter::State QuelboResultsDock::gutterState() const
     state.helperMissing = helperMissing();
     state.softWrapOutput = model().run().softWrapOutput;
     state.profilerRunning = model().results().profilerRunning;
-    state.debugConsoleRunning = model().isTerminalRunning(QuelboResultsSurface::debug);
-    if (auto *execution = QuelboWorkspaceOperations::execution(model())) {
-        using Kind = QuelboDebugSessionModel::State::Kind;
-        const Kind debugger = model().debugger().state().kind;
-        state.debuggerActive = debugger == Kind::starting || debugger == Kind::running || debugger == Kind::paused;
-        state.debuggerPaused = execution->isDebuggerPaused();
-        state.pythonConsoleRunning = execution->isPythonConsoleRunning();
-        state.debuggerAvailable = true;
-    }
+    state.debugConsoleRunning = model().terminalsModel().isRunning(QuelboResultsSurface::debug);
+    using Kind = QuelboDebugSessionModel::State::Kind;
+    const Kind debugger = model().debugger().state().kind;
+    state.debuggerActive = debugger == Kind::starting || debugger == Kind::running || debugger == Kind::paused;
+    state.debuggerPaused = execution().isDebuggerPaused();
+    state.pythonConsoleRunning = execution().isPythonConsoleRunning();
+    state.debuggerAvailable = true;
     return state;
 }
 
@@ -510,7 +510,7 @@ void QuelboResultsDock::rebuildGutter()
         return;
     gutter_ = buttons;
     clearLayout(gutterLayout_);
-    const QPointer<QuelboWorkspaceModel> model(&this->model());
+    const QPointer<QuelboWorkspaceSession> session(&this->session());
     const QuelboResultsSurface surface = surface_;
     for (const auto &spec : buttons) {
         if (spec.isDivider()) {
@@ -520,9 +520,9 @@ void QuelboResultsDock::rebuildGutter()
             continue;
         }
         const auto action = spec.action;
-        auto *button = new QuelboWindowIconButton(spec.symbol, QSize(22, 20), 11, ink(), [model, action, surface] {
-            if (model)
-                QuelboResultsGutter::perform(action, *model, surface);
+        auto *button = new QuelboWindowIconButton(spec.symbol, QSize(22, 20), 11, ink(), [session, action, surface] {
+            if (session)
+                QuelboResultsGutter::perform(action, *session, surface);
         }, gutterColumn_);
         button->setColour(tintColour(spec.tint, ink()));
         button->setEnabled(!spec.disabled);
@@ -544,10 +544,10 @@ void QuelboResultsDock::rebuildContent()
         content_->deleteLater();
     }
     if (shown.helperMissing) {
-        content_ = new QuelboHelperRequiredState(model(), QuelboResultsSurfaces::title(surface_), this);
+        content_ = new QuelboHelperRequiredState(session(), QuelboResultsSurfaces::title(surface_), this);
     } else {
         const auto &factory = QuelboWorkspaceSurfaceFactories::shared().resultsSurfaces.value(surface_);
-        content_ = factory ? factory(model(), ink(), QuelboToolSurfaceLayout::horizontal, this) : nullptr;
+        content_ = factory ? factory(session(), ink(), QuelboToolSurfaceLayout::horizontal, this) : nullptr;
         if (!content_) // an empty place until the surface is there
             content_ = new QWidget(this);
     }
@@ -565,7 +565,7 @@ void QuelboResultsDock::movePanel()
 {
     const QuelboWorkspacePanelID panel = QuelboWorkspacePanelIDs::fromResultsSurface(surface_);
     if (displayMode_ == QuelboPanelDisplayMode::docked) {
-        QuelboDetachedPanelView::openFor(panel, model());
+        QuelboDetachedPanelView::openFor(panel, session());
         model().layoutModel().detachPanel(panel);
         return;
     }

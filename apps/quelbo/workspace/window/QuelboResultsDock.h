@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class QuelboWorkspaceSession;
+
 class QHBoxLayout;
 class QVBoxLayout;
 class QuelboPanelOptionsMenu;
@@ -54,7 +56,7 @@ public:
     static int headerWidth(const HeaderMetrics &metrics, HeaderFit fit);
     static HeaderFit headerFit(int available, const HeaderMetrics &metrics);
 
-    QuelboResultsDock(QuelboWorkspaceModel &model, QuelboResultsSurface surface, QuelboPanelDisplayMode displayMode,
+    QuelboResultsDock(QuelboWorkspaceSession &session, QuelboResultsSurface surface, QuelboPanelDisplayMode displayMode,
                             std::function<void()> closeDetached, QWidget *parent = nullptr);
 
     QuelboResultsSurface surface() const { return surface_; }

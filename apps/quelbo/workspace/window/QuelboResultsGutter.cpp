@@ -1,10 +1,11 @@
 #include "QuelboResultsGutter.h"
 
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/services/QuelboWorkspaceServicesModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
-#include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 
@@ -93,14 +94,11 @@ QList<Button> buttons(QuelboResultsSurface surface, const State &state)
     return {};
 }
 
-void perform(Action action, QuelboWorkspaceModel &model, QuelboResultsSurface surface)
+void perform(Action action, QuelboWorkspaceSession &session, QuelboResultsSurface surface)
 {
-    QuelboExecutionController *execution = QuelboWorkspaceOperations::execution(model);
-    QuelboWorkspaceServicesModel *services = QuelboWorkspaceOperations::services(model);
-    auto clearTranscript = [&] {
-        model.terminalState(surface)->output.clear();
-        model.runModel().bumpTerminalRevision();
-    };
+    QuelboWorkspaceModel &model = session.model();
+    QuelboExecutionController *execution = &session.execution();
+    QuelboWorkspaceServicesModel *services = &session.services();
     switch (action) {
     case Action::helperSetup:
         QuelboWorkspaceOperations::presentHelperSetup(model);
@@ -113,7 +111,7 @@ void perform(Action action, QuelboWorkspaceModel &model, QuelboResultsSurface su
         return;
     case Action::clearDebuggerOutput:
     case Action::clearConsoleOutput:
-        clearTranscript();
+        model.terminalsModel().clearOutput(surface);
         return;
     case Action::showBreakpoints:
         model.layoutModel().showToolWindow(QuelboToolWindowID::bookmarks);

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-class QuelboWorkspaceModel;
+class QuelboWorkspaceSession;
 
 // Which action buttons the results dock's gutter shows for a surface, and
 // what each does. The choice is a pure function of the surface and a few
@@ -70,6 +70,6 @@ struct State {
 
 QList<Button> buttons(QuelboResultsSurface surface, const State &state);
 // Runs a button's action on the model for the surface it was made for.
-void perform(Action action, QuelboWorkspaceModel &model, QuelboResultsSurface surface);
+void perform(Action action, QuelboWorkspaceSession &session, QuelboResultsSurface surface);
 
 } // namespace QuelboResultsGutter

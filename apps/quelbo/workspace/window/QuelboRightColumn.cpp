@@ -1,6 +1,7 @@
 #include "QuelboRightColumn.h"
 
 #include "QuelboHelperRequiredState.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "QuelboWorkspaceCard.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
@@ -27,9 +28,10 @@ QString QuelboRightColumn::title(QuelboRightColumnSurface surface)
     return QStringLiteral("Ollama");
 }
 
-QuelboRightColumn::QuelboRightColumn(QuelboWorkspaceModel &model, QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
+QuelboRightColumn::QuelboRightColumn(QuelboWorkspaceSession &session, QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
 {
+    QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
@@ -66,11 +68,11 @@ void QuelboRightColumn::refresh()
     surface_ = nullptr;
     switch (surface) {
     case QuelboRightColumnSurface::assistant:
-        surface_ = QuelboWorkspaceSurfaceFactories::make(factories.assistant, model(), ink(), this);
+        surface_ = QuelboWorkspaceSurfaceFactories::make(factories.assistant, session(), ink(), this);
         break;
     case QuelboRightColumnSurface::services:
         if (!helper) {
-            surface_ = new QuelboHelperRequiredState(model(), QStringLiteral("Services"), this);
+            surface_ = new QuelboHelperRequiredState(session(), QStringLiteral("Services"), this);
             break;
         }
         [[fallthrough]];
@@ -78,7 +80,7 @@ void QuelboRightColumn::refresh()
         const QuelboResultsSurface results =
             surface == QuelboRightColumnSurface::services ? QuelboResultsSurface::services : QuelboResultsSurface::ollama;
         if (const auto &factory = factories.resultsSurfaces.value(results))
-            surface_ = factory(model(), ink(), QuelboToolSurfaceLayout::vertical, this);
+            surface_ = factory(session(), ink(), QuelboToolSurfaceLayout::vertical, this);
         break;
     }
     }

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QuelboWorkspaceSession;
+
 class QVBoxLayout;
 class QuelboPanelHeader;
 
@@ -16,7 +18,7 @@ class QuelboRightColumn : public QuelboWorkspaceViewBase {
 public:
     static QString title(QuelboRightColumnSurface surface);
 
-    explicit QuelboRightColumn(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboRightColumn(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
 
     QuelboPanelHeader *header() const { return header_; }
     QWidget *surfaceView() const { return surface_; }

@@ -1,6 +1,7 @@
 #include "QuelboRightToolRail.h"
 
 #include "QuelboWorkspaceCard.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
@@ -17,9 +18,10 @@ bool QuelboRightToolRail::isPanelAvailable(QuelboWorkspacePanelID panel, const Q
     return !hidden.contains(panel) && !detached.contains(panel);
 }
 
-QuelboRightToolRail::QuelboRightToolRail(QuelboWorkspaceModel &model, QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
+QuelboRightToolRail::QuelboRightToolRail(QuelboWorkspaceSession &session, QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
 {
+    QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     auto *column = new QVBoxLayout(this);

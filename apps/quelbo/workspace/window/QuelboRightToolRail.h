@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+class QuelboWorkspaceSession;
+
 class QuelboRailButton;
 
 // The narrow rail at the window's right edge: it opens, switches and closes
@@ -17,7 +19,7 @@ public:
     static bool isPanelAvailable(QuelboWorkspacePanelID panel, const QSet<QuelboWorkspacePanelID> &hidden,
                                  const QSet<QuelboWorkspacePanelID> &detached);
 
-    explicit QuelboRightToolRail(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboRightToolRail(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
 
     bool isShowing(QuelboRightColumnSurface surface) const;
     QuelboRailButton *button(QuelboRightColumnSurface surface) const;

@@ -2,6 +2,7 @@
 
 #include "QuelboStatusInfoButton.h"
 #include "QuelboWorkspaceCard.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
@@ -145,9 +146,10 @@ QString QuelboStatusBar::appBuild() { return QuelboAppInfo::main().buildVersionN
 
 // ---- The bar -------------------------------------------------------------------------
 
-QuelboStatusBar::QuelboStatusBar(QuelboWorkspaceModel &model, QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
+QuelboStatusBar::QuelboStatusBar(QuelboWorkspaceSession &session, QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
 {
+    QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     refreshOn(model.runModel(), &QuelboRunModel::changed);
@@ -258,7 +260,7 @@ QuelboStatusBar::State QuelboStatusBar::state() const
     state.selectedFileDisplayName = m.selectedFileDisplayName();
     state.resultsCollapsed = !m.layout().resultsSurface.has_value();
     state.editorStatus = m.editor().editorStatus;
-    const auto environment = QuelboWorkspaceOperations::environment(const_cast<QuelboWorkspaceModel &>(m));
+    const auto environment = QuelboWorkspaceOperations::environment(session());
     state.environmentPreparing = environment.preparing;
     state.environmentStatus = environment.status;
     return state;
@@ -331,7 +333,7 @@ void QuelboStatusBar::environmentAction()
     case EnvironmentTarget::nothing:
         return;
     case EnvironmentTarget::prepareEnvironment:
-        QuelboWorkspaceOperations::prepareProjectEnvironment(model());
+        QuelboWorkspaceOperations::prepareProjectEnvironment(session());
         return;
     case EnvironmentTarget::helperSetup:
         QuelboWorkspaceOperations::presentHelperSetup(model());

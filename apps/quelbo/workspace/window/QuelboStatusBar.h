@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QuelboWorkspaceSession;
+
 class QHBoxLayout;
 class QLabel;
 class QuelboStatusInfoButton;
@@ -48,7 +50,7 @@ public:
     static QString appVersion();
     static QString appBuild();
 
-    QuelboStatusBar(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
+    QuelboStatusBar(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
 
     State state() const;
     QString shownStatusText() const;

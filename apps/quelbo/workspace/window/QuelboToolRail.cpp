@@ -1,5 +1,6 @@
 #include "QuelboToolRail.h"
 
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "QuelboWorkspaceCard.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
@@ -54,9 +55,10 @@ QuelboToolRail::ButtonState QuelboToolRail::buttonState(QuelboToolWindowID tool,
     return {open, open && focusedSlot == slot};
 }
 
-QuelboToolRail::QuelboToolRail(QuelboWorkspaceModel &model, QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
+QuelboToolRail::QuelboToolRail(QuelboWorkspaceSession &session, QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
 {
+    QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     refreshOn(model.projectSettingsModel(), &QuelboProjectSettingsModel::changed);

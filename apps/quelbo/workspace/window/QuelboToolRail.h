@@ -9,6 +9,8 @@
 #include <QList>
 #include <QSet>
 
+class QuelboWorkspaceSession;
+
 class QMenu;
 class QVBoxLayout;
 class QuelboRailButton;
@@ -33,7 +35,7 @@ public:
     static ButtonState buttonState(QuelboToolWindowID tool, QuelboLeftSlot slot, QuelboToolWindowID leftTopTool,
                                    std::optional<QuelboToolWindowID> leftBottomTool, QuelboLeftSlot focusedSlot);
 
-    explicit QuelboToolRail(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboToolRail(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
 
     QList<QuelboToolWindowID> shownToolWindows() const { return shown_; }
     QuelboRailButton *button(QuelboToolWindowID tool) const;

@@ -7,22 +7,24 @@
 
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
 #include <QPainter>
 
 using namespace QuelboWorkspaceLayoutRules;
 
-QuelboWorkspaceCentreArea::QuelboWorkspaceCentreArea(QuelboWorkspaceModel &model, QuelboLiveSizes &sizes,
+QuelboWorkspaceCentreArea::QuelboWorkspaceCentreArea(QuelboWorkspaceSession &session, QuelboLiveSizes &sizes,
                                                      std::function<void()> commitPanelSizes, QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
+    : QuelboWorkspaceViewBase(session, parent)
     , sizes_(sizes)
 {
+    QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
-    top_ = new QuelboLeftColumn(model, QuelboLeftSlot::top, std::nullopt, QuelboPanelDisplayMode::docked, {}, this);
-    bottom_ = new QuelboLeftColumn(model, QuelboLeftSlot::bottom, std::nullopt, QuelboPanelDisplayMode::docked, {}, this);
-    card_ = new QuelboEditorCard(model, this);
-    dock_ = new QuelboResultsDock(model, model.layout().resultsSurface.value_or(model.layout().lastResultsSurface),
+    top_ = new QuelboLeftColumn(session, QuelboLeftSlot::top, std::nullopt, QuelboPanelDisplayMode::docked, {}, this);
+    bottom_ = new QuelboLeftColumn(session, QuelboLeftSlot::bottom, std::nullopt, QuelboPanelDisplayMode::docked, {}, this);
+    card_ = new QuelboEditorCard(session, this);
+    dock_ = new QuelboResultsDock(session, model.layout().resultsSurface.value_or(model.layout().lastResultsSurface),
                                         QuelboPanelDisplayMode::docked, {}, this);
     leftSplitter_ = new QuelboSplitter(QuelboSplitter::Axis::columns, ink(), sizes.leftColumnWidth, {kLeftColumnLower, kLeftColumnUpper},
                                        false, kLeftColumnReset, commitPanelSizes, this);

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QuelboWorkspaceSession;
+
 class QuelboEditorCard;
 class QuelboLeftColumn;
 class QuelboResultsDock;
@@ -25,7 +27,7 @@ struct QuelboLiveSizes {
 class QuelboWorkspaceCentreArea : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
-    QuelboWorkspaceCentreArea(QuelboWorkspaceModel &model, QuelboLiveSizes &sizes, std::function<void()> commitPanelSizes,
+    QuelboWorkspaceCentreArea(QuelboWorkspaceSession &session, QuelboLiveSizes &sizes, std::function<void()> commitPanelSizes,
                               QWidget *parent = nullptr);
 
     QuelboEditorCard *editorCard() const { return card_; }

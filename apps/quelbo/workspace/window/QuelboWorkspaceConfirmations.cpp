@@ -2,7 +2,9 @@
 
 #include "QuelboCloneRepositoryDialog.h"
 #include "QuelboProjectSettingsDialog.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/services/QuelboWorkspaceServicesModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
@@ -63,11 +65,13 @@ public:
 
 } // namespace
 
-QuelboWorkspaceConfirmations::QuelboWorkspaceConfirmations(QuelboWorkspaceModel &model, QWidget *window)
+QuelboWorkspaceConfirmations::QuelboWorkspaceConfirmations(QuelboWorkspaceSession &session, QWidget *window)
     : QObject(window)
-    , model_(&model)
+    , session_(&session)
+    , model_(&session.model())
     , window_(window)
 {
+    QuelboWorkspaceModel &model = session.model();
     // After a change has settled, never inside its emission.
     const auto later = [this] { QTimer::singleShot(0, this, &QuelboWorkspaceConfirmations::sync); };
     connect(&model, &QuelboWorkspaceModel::changed, this, later);
@@ -117,12 +121,17 @@ QString QuelboWorkspaceConfirmations::message(Alert alert, const std::optional<Q
     return {};
 }
 
+QuelboServicesController *QuelboWorkspaceConfirmations::services() const
+{
+    return session_ ? &session_->services() : nullptr;
+}
+
 bool QuelboWorkspaceConfirmations::wants(Alert alert) const
 {
     const auto &m = *model_;
     switch (alert) {
     case Alert::createBranch: {
-        auto *services = QuelboWorkspaceOperations::services(const_cast<QuelboWorkspaceModel &>(m));
+        auto *services = this->services();
         return services && services->gitBranchCreationPresented();
     }
     case Alert::fileChangedByGit:
@@ -196,11 +205,11 @@ QDialog *QuelboWorkspaceConfirmations::makeAlert(Alert alert)
 {
     auto &m = *model_;
     if (alert == Alert::createBranch) {
-        auto *services = QuelboWorkspaceOperations::services(m);
+        auto *services = this->services();
         auto *prompt = new BranchPrompt(message(alert, std::nullopt, m.git().gitBranch), services->newGitBranchName(), window_);
         prompt->setWindowModality(Qt::WindowModal);
         connect(prompt->field, &QLineEdit::textChanged, this, [this](const QString &text) {
-            if (auto *s = model_ ? QuelboWorkspaceOperations::services(*model_) : nullptr)
+            if (auto *s = this->services())
                 s->setNewGitBranchName(text);
         });
         connect(prompt->buttons, &QDialogButtonBox::clicked, this, [this](QAbstractButton *button) { answer(Alert::createBranch, button->text()); });
@@ -282,7 +291,7 @@ void QuelboWorkspaceConfirmations::answer(Alert alert, const QString &button)
     }
     switch (alert) {
     case Alert::createBranch: {
-        auto *services = QuelboWorkspaceOperations::services(m);
+        auto *services = this->services();
         if (!services)
             break;
         if (button == QLatin1String("Create"))
@@ -292,7 +301,7 @@ void QuelboWorkspaceConfirmations::answer(Alert alert, const QString &button)
         break;
     }
     case Alert::fileChangedByGit: {
-        auto *services = QuelboWorkspaceOperations::services(m);
+        auto *services = this->services();
         const auto url = m.git().gitFileReloadConflictURL;
         if (!services) {
             m.gitModel().clearReloadConflict();
@@ -344,12 +353,12 @@ QDialog *QuelboWorkspaceConfirmations::makeDialog(Dialog sheet)
     switch (sheet) {
     case Dialog::helperOnboarding:
         if (factories.helperOnboarding)
-            dialog = factories.helperOnboarding(m, ink, window_);
+            dialog = factories.helperOnboarding(*session_, ink, window_);
         break;
     case Dialog::projectSettings:
         // The sheet shows once the settings view it hosts exists.
         if (factories.projectSettingsView)
-            dialog = new QuelboProjectSettingsDialog(m, ink, window_);
+            dialog = new QuelboProjectSettingsDialog(*session_, ink, window_);
         break;
     case Dialog::cloneRepository: {
         QUrl parent = QUrl::fromLocalFile(QFileInfo(m.projectURL().toLocalFile()).absolutePath());

@@ -11,6 +11,8 @@ class QDialog;
 class QMessageBox;
 class QWidget;
 class QuelboWorkspaceModel;
+class QuelboWorkspaceSession;
+class QuelboServicesController;
 
 // The project window's alerts and sheets, driven only by the model: while a
 // field asks for a decision the matching dialog is shown, and each button
@@ -22,7 +24,7 @@ public:
     enum class Alert { createBranch, fileChangedByGit, discardUnsavedChanges, fileChangedOnDisk, saveChanges, error };
     enum class Dialog { helperOnboarding, projectSettings, cloneRepository };
 
-    QuelboWorkspaceConfirmations(QuelboWorkspaceModel &model, QWidget *window);
+    QuelboWorkspaceConfirmations(QuelboWorkspaceSession &session, QWidget *window);
 
     // The message of a file alert; "The open file" (or "the open file")
     // stands in when the URL is gone.
@@ -46,6 +48,9 @@ private:
     void answer(Alert alert, const QString &button);
     void dialogClosed(Dialog sheet);
 
+    QuelboServicesController *services() const;
+
+    QPointer<QuelboWorkspaceSession> session_;
     QPointer<QuelboWorkspaceModel> model_;
     QPointer<QWidget> window_;
     QHash<int, QPointer<QDialog>> alerts_;

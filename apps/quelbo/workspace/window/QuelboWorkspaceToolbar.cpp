@@ -1,7 +1,9 @@
 #include "QuelboWorkspaceToolbar.h"
 
 #include "QuelboGitActionsController.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/services/QuelboWorkspaceServicesModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
@@ -167,13 +169,14 @@ QList<QUrl> QuelboWorkspaceToolbar::recentProjects(const QList<QUrl> &recent, co
     return shown;
 }
 
-QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(QuelboWorkspaceModel &model, QuelboGitActionsController &git,
+QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(QuelboWorkspaceSession &session, QuelboGitActionsController &git,
                                                            QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
+    : QuelboWorkspaceViewBase(session, parent)
     , git_(git)
 {
+    QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
-    refreshOn(model.runModel(), &QuelboRunModel::terminalRevisionChanged);
+    refreshOn(model.terminalsModel(), &QuelboTerminalsModel::revisionChanged);
     refreshOn(model.runModel(), &QuelboRunModel::changed);
     refreshOn(model.gitModel(), &QuelboGitModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
@@ -249,8 +252,7 @@ void QuelboWorkspaceToolbar::refresh()
     if (git_.hasRepository()) {
         gitChip->bareSymbol = false;
         gitChip->setText(branch);
-        auto *services = QuelboWorkspaceOperations::services(m);
-        const bool changes = m.git().gitStatusNeedsRefresh || (services && !services->gitChanges().isEmpty());
+        const bool changes = m.git().gitStatusNeedsRefresh || !services().gitChanges().isEmpty();
         gitChip->dot = changes ? std::optional(ink().palette.gold) : std::nullopt;
         gitChip->setToolTip(QStringLiteral("Git actions \u2014 current branch: ") + branch);
         gitChip->setAccessibleName(QStringLiteral("Git actions for branch ") + branch);
@@ -269,16 +271,15 @@ void QuelboWorkspaceToolbar::refresh()
     runChip->fill = ink().isDark ? QColor(255, 255, 255, 10) : QColor(0, 0, 0, 10);
     runChip->apply();
 
-    const bool active = QuelboWorkspaceOperations::hasActiveExecution(m);
-    const bool canRun = QuelboWorkspaceOperations::canRunActiveConfiguration(m);
+    const bool active = execution().hasActiveExecution();
+    const bool canRun = m.projectSettingsModel().canRunActiveConfiguration();
     runButton_->setColors(ink());
     runButton_->setSymbol(active ? QuelboIcon("stop.fill") : QuelboIcon("play.fill"));
     runButton_->setColour(active ? kStopRed : kRunGreen);
     runButton_->setEnabled(active || canRun);
     runButton_->setHelp(active ? QStringLiteral("Stop active execution") : QStringLiteral("Run active configuration"));
     debugButton_->setColors(ink());
-    auto *execution = QuelboWorkspaceOperations::execution(m);
-    debugButton_->setEnabled(canRun && m.helper().helperAvailable && !active && execution);
+    debugButton_->setEnabled(canRun && m.helper().helperAvailable && !active);
     settingsButton_->setColors(ink());
     settingsButton_->setColour(ink().primaryText());
     settingsButton_->setEnabled(bool(QuelboWorkspaceSurfaceFactories::shared().showApplicationSettings));
@@ -302,22 +303,16 @@ void QuelboWorkspaceToolbar::paintEvent(QPaintEvent *)
 
 void QuelboWorkspaceToolbar::runOrStop()
 {
-    auto *execution = QuelboWorkspaceOperations::execution(model());
-    if (!execution)
-        return;
-    if (execution->hasActiveExecution())
-        execution->stopExecution();
+    if (execution().hasActiveExecution())
+        execution().stopExecution();
     else
-        execution->runActiveConfiguration();
+        execution().runActiveConfiguration();
 }
 
 void QuelboWorkspaceToolbar::debug()
 {
-    auto *execution = QuelboWorkspaceOperations::execution(model());
-    if (!execution)
-        return;
     model().layoutModel().selectToolWindow(QuelboToolWindowID::debug);
-    execution->startDebugging();
+    execution().startDebugging();
 }
 
 void QuelboWorkspaceToolbar::fillRunMenu(QMenu *menu) const
@@ -325,6 +320,7 @@ void QuelboWorkspaceToolbar::fillRunMenu(QMenu *menu) const
     menu->clear();
     auto &m = const_cast<QuelboWorkspaceModel &>(model());
     const QPointer<QuelboWorkspaceModel> weak(&m);
+    const QPointer<QuelboExecutionController> execution(&this->execution());
     const bool currentFile = m.run().usesCurrentSelectedFileRunConfiguration;
     QAction *current = menu->addAction(QStringLiteral("Current Selected File"), menu, [weak] {
         if (weak)
@@ -347,20 +343,19 @@ void QuelboWorkspaceToolbar::fillRunMenu(QMenu *menu) const
             item->setIcon(QuelboWindowIconButton::menuIcon(QuelboIcon("checkmark"), menu));
     }
     menu->addSeparator();
-    auto *execution = QuelboWorkspaceOperations::execution(m);
-    menu->addAction(QStringLiteral("Run in Python Console"), menu, [weak] {
-        if (auto *e = weak ? QuelboWorkspaceOperations::execution(*weak) : nullptr)
-            e->runActiveConfigurationInConsole();
-    })->setEnabled(m.helper().helperAvailable && execution);
+    menu->addAction(QStringLiteral("Run in Python Console"), menu, [execution] {
+        if (execution)
+            execution->runActiveConfigurationInConsole();
+    })->setEnabled(m.helper().helperAvailable);
     menu->addAction(QStringLiteral("Edit Configurations\u2026"), menu, [weak] {
         if (weak)
             QuelboWorkspaceOperations::editRunConfigurations(*weak);
     });
-    if (execution && execution->hasActiveExecution()) {
+    if (execution->hasActiveExecution()) {
         menu->addSeparator();
-        menu->addAction(QStringLiteral("Stop"), menu, [weak] {
-            if (auto *e = weak ? QuelboWorkspaceOperations::execution(*weak) : nullptr)
-                e->stopExecution();
+        menu->addAction(QStringLiteral("Stop"), menu, [execution] {
+            if (execution)
+                execution->stopExecution();
         });
     }
 }

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QUrl>
 
+class QuelboWorkspaceSession;
+
 class QMenu;
 class QuelboChromeButton;
 class QuelboGitActionsController;
@@ -16,7 +18,7 @@ class QuelboWindowIconButton;
 class QuelboWorkspaceToolbar : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
-    QuelboWorkspaceToolbar(QuelboWorkspaceModel &model, QuelboGitActionsController &git, QWidget *parent = nullptr);
+    QuelboWorkspaceToolbar(QuelboWorkspaceSession &session, QuelboGitActionsController &git, QWidget *parent = nullptr);
 
     // The recent projects the project menu lists: not this window's, at most six.
     static QList<QUrl> recentProjects(const QList<QUrl> &recent, const QUrl &projectURL);

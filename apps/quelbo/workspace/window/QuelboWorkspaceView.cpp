@@ -9,6 +9,7 @@
 #include "QuelboRightToolRail.h"
 #include "QuelboWorkspaceConfirmations.h"
 #include "QuelboWorkspaceLayoutRules.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
@@ -17,7 +18,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboSplitter.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 #include "libs/platform/QuelboNotificationCenter.h"
 
@@ -59,27 +60,28 @@ private:
 
 } // namespace
 
-QuelboWorkspaceView::QuelboWorkspaceView(QuelboWorkspaceModel &model, QWidget *parent)
-    : QuelboWorkspaceViewBase(model, parent)
+QuelboWorkspaceView::QuelboWorkspaceView(QuelboWorkspaceSession &session, QWidget *parent)
+    : QuelboWorkspaceViewBase(session, parent)
 {
+    QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     refreshOn(model.navigationModel(), &QuelboNavigationModel::changed);
     const auto &layout = model.layout();
     sizes_ = {layout.leftColumnWidth, layout.leftSlotSplit, layout.dockHeight, layout.aiColumnWidth};
-    git_ = new QuelboGitActionsController(model, this);
+    git_ = new QuelboGitActionsController(session, this);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    toolbar_ = new QuelboWorkspaceToolbar(model, *git_, this);
+    toolbar_ = new QuelboWorkspaceToolbar(session, *git_, this);
     outer->addWidget(toolbar_);
 
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    rail_ = new QuelboToolRail(model, this);
+    rail_ = new QuelboToolRail(session, this);
     rail_->setFixedWidth(int(kRailWidth - kGap));
     auto *railHolder = new QVBoxLayout;
     railHolder->setContentsMargins(int(kGap), int(kGap), 0, int(kGap));
@@ -92,7 +94,7 @@ QuelboWorkspaceView::QuelboWorkspaceView(QuelboWorkspaceModel &model, QWidget *p
     workRow_ = new QHBoxLayout;
     workRow_->setContentsMargins(0, int(kGap), 0, 0);
     workRow_->setSpacing(0);
-    centre_ = new QuelboWorkspaceCentreArea(model, sizes_, [this] { commitPanelSizes(); }, this);
+    centre_ = new QuelboWorkspaceCentreArea(session, sizes_, [this] { commitPanelSizes(); }, this);
     workRow_->addWidget(centre_, 1);
     rightSplitter_ = new QuelboSplitter(QuelboSplitter::Axis::columns, ink(), sizes_.aiColumnWidth,
                                         {kRightColumnLower, kRightColumnUpper}, true, kRightColumnReset, [this] { commitPanelSizes(); },
@@ -102,14 +104,14 @@ QuelboWorkspaceView::QuelboWorkspaceView(QuelboWorkspaceModel &model, QWidget *p
         arrangeRightColumn();
     });
     workRow_->addWidget(rightSplitter_);
-    rightColumn_ = new QuelboRightColumn(model, this);
+    rightColumn_ = new QuelboRightColumn(session, this);
     workRow_->addWidget(rightColumn_);
-    rightRail_ = new QuelboRightToolRail(model, this);
+    rightRail_ = new QuelboRightToolRail(session, this);
     rightRail_->setFixedWidth(int(kRailWidth - kGap));
     workRow_->addSpacing(int(kGap));
     workRow_->addWidget(rightRail_);
     mainColumn->addLayout(workRow_, 1);
-    statusBar_ = new QuelboStatusBar(model, this);
+    statusBar_ = new QuelboStatusBar(session, this);
     auto *statusHolder = new QVBoxLayout;
     statusHolder->setContentsMargins(0, int(kGap), 0, int(kGap));
     statusHolder->addWidget(statusBar_);
@@ -117,7 +119,7 @@ QuelboWorkspaceView::QuelboWorkspaceView(QuelboWorkspaceModel &model, QWidget *p
     row->addLayout(mainColumn, 1);
     outer->addLayout(row, 1);
 
-    confirmations_ = new QuelboWorkspaceConfirmations(model, this);
+    confirmations_ = new QuelboWorkspaceConfirmations(session, this);
 
     // The editor bridge follows the engine setting at once.
     connect(&QuelboEditorEngineManager::shared(), &QuelboEditorEngineManager::changed, this, [weakModel = QPointer(&model)] {
@@ -209,7 +211,7 @@ void QuelboWorkspaceView::updatePalette()
     dimmer_->raise();
     // A fresh palette for each mode.
     if (const auto &factory = QuelboWorkspaceSurfaceFactories::shared().navigationPalette)
-        palette_ = factory(model(), ink(), *mode, this);
+        palette_ = factory(session(), ink(), *mode, this);
     if (palette_) {
         palette_->adjustSize();
         palette_->move((width() - palette_->width()) / 2, 82);
@@ -237,19 +239,19 @@ void QuelboWorkspaceView::paintEvent(QPaintEvent *)
 
 void QuelboWorkspaceView::registerActive()
 {
-    model().registry().activate(&model());
+    session().registry().activate(&session());
     QuelboAppFolders::writeMCPState(model().projectURL(), model().documents().selectedFileURL);
-    model().installApplicationActivationObserver();
+    session().installApplicationActivationObserver();
 }
 
 QuelboEvaluateExpressionDialog *QuelboWorkspaceView::presentEvaluateExpression()
 {
-    QuelboExecutionController *execution = QuelboWorkspaceOperations::execution(model());
-    if (!execution || !execution->isDebuggerPaused())
+    QuelboExecutionController &execution = this->execution();
+    if (!execution.isDebuggerPaused())
         return nullptr;
     auto *dialog = evaluateExpressionDialog();
     if (!dialog) {
-        dialog = new QuelboEvaluateExpressionDialog(*execution, ink(), this);
+        dialog = new QuelboEvaluateExpressionDialog(execution, ink(), this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setWindowModality(Qt::WindowModal);
         evaluateDialog_ = dialog;
@@ -290,7 +292,7 @@ void QuelboWorkspaceView::windowWillClose()
     if (closed_)
         return;
     closed_ = true;
-    model().teardown();
+    session().teardown();
 }
 
 bool QuelboWorkspaceView::eventFilter(QObject *watched, QEvent *event)

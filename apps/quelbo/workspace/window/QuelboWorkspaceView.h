@@ -3,6 +3,8 @@
 #include "QuelboWorkspaceCentreArea.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
+class QuelboWorkspaceSession;
+
 class QDialog;
 class QHBoxLayout;
 class QuelboEvaluateExpressionDialog;
@@ -22,7 +24,7 @@ class QuelboWorkspaceConfirmations;
 class QuelboWorkspaceView : public QuelboWorkspaceViewBase {
     Q_OBJECT
 public:
-    explicit QuelboWorkspaceView(QuelboWorkspaceModel &model, QWidget *parent = nullptr);
+    explicit QuelboWorkspaceView(QuelboWorkspaceSession &session, QWidget *parent = nullptr);
     ~QuelboWorkspaceView() override;
 
     const QuelboLiveSizes &liveSizes() const { return sizes_; }

@@ -420,6 +420,7 @@ TEST_F(GitRequestsTest, PathChecks)
         {Op::resolve, {"a/../../b"}, false},
         {Op::resolve, {"/abs"}, false},
         {Op::resolve, {"a\u200Eb"}, false},           // a format character
+        {Op::resolve, {""}, false},                   // one empty path is no empty list of paths
         {Op::resolve, {"dir/file.txt"}, true},
     };
     for (const Case &c : cases) {

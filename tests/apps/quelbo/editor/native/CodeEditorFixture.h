@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         WorkspaceModelTest::SetUp();
-        model = makeModel();
+        model = makeSession();
         model->editorBridge().activeEngine = QuelboEditorEngine::native;
     }
     void TearDown() override
@@ -53,6 +53,6 @@ protected:
     QuelboCodeEditorView &view() const { return *editor->textView(); }
     QuelboCodeEditorController &coordinator() const { return editor->coordinator(); }
 
-    std::unique_ptr<QuelboWorkspaceModel> model;
+    TestSession model;
     std::unique_ptr<QuelboCodeEditorWidget> editor;
 };

@@ -27,7 +27,7 @@ TEST_F(NativeEditorTest, EngineSwitchSavesEveryDirtyWindowFirst)
     write(QStringLiteral("s.py"), QByteArray("a = 1\n"));
     makeEditor();
     select(QStringLiteral("s.py"));
-    registry.activate(model.get());
+    registry.activate(model.session.get());
     QTest::keyClicks(&view(), QStringLiteral("#"));
     ASSERT_TRUE(model->documents().isDirty);
 

@@ -59,7 +59,7 @@ def test_area():
         else
             QApplication::setPalette(lightPalette());
         const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
-        model = makeModel(); // each picture starts from a fresh window
+        model = makeSession(); // each picture starts from a fresh window
         model->editorBridge().activeEngine = QuelboEditorEngine::native;
         makeEditor();
         editor->resize(820, 440);

@@ -7,6 +7,7 @@
 #include "apps/quelbo/editor/web/QuelboACEWebView.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
 #include "tests/support/ShotSupport.h"
 
@@ -136,8 +137,9 @@ int main(int argc, char **argv)
           "  <script>document.getElementById('updated').textContent = 'Rendered by the page itself.';</script>\n"
           "</body>\n</html>\n");
 
-    auto model = std::make_shared<QuelboWorkspaceModel>(QUrl::fromLocalFile(project));
-    QuelboProjectWindow window(model);
+    auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project));
+    QuelboWorkspaceModel *model = &session->model();
+    QuelboProjectWindow window(session);
     window.resize(1200, 780);
     window.show();
     settle(800);

@@ -70,9 +70,9 @@ protected:
     }
     QuelboApplicationCommands &open()
     {
-        model = makeModel();
+        model = makeSession();
         window = std::make_unique<QMainWindow>();
-        commands = QuelboApplicationCommands::install(window.get(), model.get(), nullptr);
+        commands = QuelboApplicationCommands::install(window.get(), model.session.get(), nullptr);
         commands->namePrompt = [this](const QString &title, const QString &message, const QString &text) -> std::optional<QString> {
             prompts << QStringList{title, message, text};
             return answer;
@@ -130,7 +130,7 @@ protected:
 
     QuelboWindowRouter router;
     int launcherShown = 0;
-    std::unique_ptr<QuelboWorkspaceModel> model;
+    TestSession model;
     std::unique_ptr<QMainWindow> window;
     QuelboApplicationCommands *commands = nullptr;
     std::optional<QString> answer;
@@ -388,13 +388,13 @@ TEST_F(MenuBarTest, NewFileFromTheLauncherUsesTheActiveWorkspaceOrShowsTheLaunch
     item({"File", "New File\u2026"})->trigger();
     EXPECT_EQ(launcherShown, 1);
 
-    auto active = makeModel();
-    QuelboWorkspaceRegistry::shared().activate(active.get());
+    auto active = makeSession();
+    QuelboWorkspaceRegistry::shared().activate(active.session.get());
     item({"File", "New File\u2026"})->trigger();
     EXPECT_TRUE(prompts.isEmpty()) << "no name is asked for";
     EXPECT_TRUE(QFile::exists(file("untitled.py")));
     EXPECT_EQ(launcherShown, 1);
-    QuelboWorkspaceRegistry::shared().unregister(active.get());
+    QuelboWorkspaceRegistry::shared().unregister(active.session.get());
 }
 
 TEST_F(MenuBarTest, NewFileTakesTheTypedNameWithoutSpacesAroundIt)
@@ -503,7 +503,7 @@ TEST_F(MenuBarTest, SearchWorkspacePutsTheKeyboardInTheFindField)
     auto *centre = new QWidget;
     auto *column = new QVBoxLayout(centre);
     auto *elsewhere = new QLineEdit(centre);
-    auto *find = new QuelboFindPanel(*model, centre);
+    auto *find = new QuelboFindPanel(model, centre);
     column->addWidget(elsewhere);
     column->addWidget(find);
     find->hide();
@@ -603,7 +603,7 @@ TEST_F(MenuBarTest, ARebaseStoppedByConflictsOffersAbortRebaseEvenWithAnOldHelpe
     open();
     QDir().mkpath(file(".git"));
     setHelper(true, QStringLiteral("0.4.0"));
-    QuelboMenuFacts facts = QuelboMenuFacts::of(model.get());
+    QuelboMenuFacts facts = QuelboMenuFacts::of(model.session.get());
     EXPECT_EQ(item({"Git", "Abort Merge"})->isEnabled(), false);
     facts.gitConflictOperation = QuelboGitConflictOperation::rebase;
     commands->apply(facts);

@@ -6,7 +6,8 @@
 #include "apps/quelbo/shell/QuelboWindowRouter.h"
 #include "apps/quelbo/workspace/chrome/QuelboProjectNeed.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 
 #include <QTest>
@@ -59,22 +60,22 @@ protected:
     }
     void TearDown() override
     {
-        models.clear();
+        sessions.clear();
         delegate.reset();
         ShellTest::TearDown();
     }
-    // A project window's model, registered as a shown window registers it.
-    QuelboWorkspaceModel &open(const QString &folder, bool toolchainHasEverything = true)
+    // A project window's session, registered as a shown window registers it.
+    QuelboWorkspaceSession &open(const QString &folder, bool toolchainHasEverything = true)
     {
-        QuelboWorkspaceModel::Services services;
+        QuelboWorkspaceSession::Services services;
         services.registry = &registry;
-        auto model = std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(folder), services);
-        QuelboExecutionController::Services execution;
-        execution.toolchainHas = [toolchainHasEverything](QuelboToolchainCapability) { return toolchainHasEverything; };
-        QuelboExecutionController::attach(*model, execution);
-        registry.activate(model.get());
-        models.push_back(std::move(model));
-        return *models.back();
+        services.execution.toolchainHas = [toolchainHasEverything](QuelboToolchainCapability) {
+            return toolchainHasEverything;
+        };
+        auto session = std::make_unique<QuelboWorkspaceSession>(QUrl::fromLocalFile(folder), services);
+        registry.activate(session.get());
+        sessions.push_back(std::move(session));
+        return *sessions.back();
     }
     QuelboProjectEntity entity(const QString &name)
     {
@@ -104,7 +105,7 @@ protected:
     QuelboWorkspaceRegistry registry;
     std::unique_ptr<QuelboApplicationController> delegate;
     QuelboAppIntentEnvironment environment;
-    std::vector<std::unique_ptr<QuelboWorkspaceModel>> models;
+    std::vector<std::unique_ptr<QuelboWorkspaceSession>> sessions;
     QStringList opened;
     int windowDelayMs = 0;
     int activations = 0;
@@ -118,9 +119,9 @@ QuelboAppIntentFailure own(Kind kind) { return QuelboIntentError::of(kind); }
 TEST_F(AppIntentsTest, AnOpenProjectIsMadeCurrentWithoutAnOpenRequest)
 {
     // The window's folder differs only in what standardizing removes.
-    QuelboWorkspaceModel &window = open(alpha + "/./");
+    QuelboWorkspaceSession &window = open(alpha + "/./");
     open(beta);
-    select(window, alpha + "/main.py");
+    select(window.model(), alpha + "/main.py");
     EXPECT_EQ(resultOf(QuelboOpenProjectIntent{entity("alpha")}.perform(environment)),
               QuelboAppIntentResult("Opened alpha in Quelbo."));
     EXPECT_TRUE(opened.isEmpty());
@@ -204,7 +205,7 @@ TEST_F(AppIntentsTest, CreatingAPythonFileTrimsAddsTheExtensionAndNumbersATakenN
 
 TEST_F(AppIntentsTest, RunningTheCurrentFileNeedsAPythonFileSelected)
 {
-    QuelboWorkspaceModel &window = open(alpha);
+    QuelboWorkspaceModel &window = open(alpha).model();
     for (const std::optional<QString> &selected : {std::optional<QString>(), std::optional(alpha + "/notes.txt")}) {
         select(window, selected);
         EXPECT_EQ(resultOf(QuelboRunCurrentFileIntent{entity("alpha")}.perform(environment)),
@@ -216,7 +217,7 @@ TEST_F(AppIntentsTest, RunningTheCurrentFileNeedsAPythonFileSelected)
 TEST_F(AppIntentsTest, TestsAndAnalysisReportWhatTheProjectNeedsOrWhatAlreadyRuns)
 {
     // Without the toolchain's test and analysis tools, the Helper is needed.
-    QuelboWorkspaceModel &bare = open(alpha, false);
+    QuelboWorkspaceModel &bare = open(alpha, false).model();
     const QString helperNeeded = QuelboProjectNeed::helper(QuelboProjectNeedAction::tests().displayName()).message();
     EXPECT_EQ(resultOf(QuelboRunTestsIntent{entity("alpha")}.perform(environment)),
               std::unexpected(QuelboAppIntentFailure(QuelboIntentError::actionUnavailable(helperNeeded))));
@@ -228,7 +229,8 @@ TEST_F(AppIntentsTest, TestsAndAnalysisReportWhatTheProjectNeedsOrWhatAlreadyRun
     EXPECT_FALSE(bare.results().runningProjectTask);
 
     // What already runs is answered, and nothing second is started.
-    QuelboWorkspaceModel &busy = open(beta);
+    QuelboWorkspaceSession &busySession = open(beta);
+    QuelboWorkspaceModel &busy = busySession.model();
     busy.toolResults().setTestsRunning(true);
     busy.toolResults().beginProjectTask(QuelboProjectTask::compile);
     EXPECT_EQ(resultOf(QuelboRunTestsIntent{entity("beta")}.perform(environment)),
@@ -238,8 +240,8 @@ TEST_F(AppIntentsTest, TestsAndAnalysisReportWhatTheProjectNeedsOrWhatAlreadyRun
     EXPECT_EQ(busy.results().runningProjectTask, QuelboProjectTask::compile);
 
     // With nothing needed and nothing running, both start and answer at once.
-    QuelboWorkspaceModel &idle = open(beta);
-    busy.teardown();
+    QuelboWorkspaceModel &idle = open(beta).model();
+    busySession.teardown();
     EXPECT_EQ(resultOf(QuelboAnalyzeProjectIntent{entity("beta")}.perform(environment)),
               QuelboAppIntentResult("Started analyzing beta."));
     EXPECT_EQ(idle.results().runningProjectTask, QuelboProjectTask::analyze);

@@ -6,7 +6,7 @@
 #include "apps/quelbo/shell/QuelboUpdaterController.h"
 #include "apps/quelbo/shell/QuelboFeedbackWindow.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 #include "libs/analytics/QuelboAnalytics.h"
 #include "libs/platform/QuelboSoftwareUpdater.h"
 

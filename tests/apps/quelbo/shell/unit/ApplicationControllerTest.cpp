@@ -3,7 +3,9 @@
 #include "apps/quelbo/shell/QuelboApplicationController.h"
 #include "apps/quelbo/shell/QuelboWindowRouter.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
+#include "tests/apps/quelbo/workspace/model/TestSession.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -41,11 +43,11 @@ protected:
         return std::make_unique<QuelboApplicationController>(services);
     }
     QString idOf(const QString &folder) { return recent->noteOpened(folder); }
-    std::unique_ptr<QuelboWorkspaceModel> modelFor(const QString &folder)
+    TestSession modelFor(const QString &folder)
     {
-        QuelboWorkspaceModel::Services services;
+        QuelboWorkspaceSession::Services services;
         services.registry = &registry;
-        return std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(folder), services);
+        return {std::make_unique<QuelboWorkspaceSession>(QUrl::fromLocalFile(folder), services)};
     }
 
     QuelboWindowRouter router;
@@ -196,7 +198,7 @@ TEST_F(QuelboApplicationControllerTest, AFileOpensInTheInnermostRecentProjectOnc
     // The window comes up a little later; the file waits for it.
     auto model = modelFor(inner);
     QObject scope; // the timer lives no longer than this test
-    QTimer::singleShot(400, &scope, [&] { registry.activate(model.get()); });
+    QTimer::singleShot(400, &scope, [&] { registry.activate(model.session.get()); });
     QTRY_COMPARE_WITH_TIMEOUT(model->documents().selectedFileURL, std::optional<QUrl>(QUrl::fromLocalFile(inner + "/main.py")),
                               30000);
 }
@@ -259,12 +261,12 @@ TEST_F(QuelboApplicationControllerTest, ALinkNamingAProjectWaitsForThatProjectsW
     recent->noteOpened(second);
     auto delegate = makeDelegate();
     auto active = modelFor(first);
-    registry.activate(active.get());
+    registry.activate(active.session.get());
     delegate->handleSchemeURL(QUrl("quelbo://workspace/panel?name=terminal&projectPath=" + second));
     EXPECT_EQ(windowsOpened, QStringList{second});
     auto named = modelFor(second);
     QObject scope; // the timer lives no longer than this test
-    QTimer::singleShot(300, &scope, [&] { registry.activate(named.get()); });
+    QTimer::singleShot(300, &scope, [&] { registry.activate(named.session.get()); });
     QTRY_COMPARE_WITH_TIMEOUT(named->layout().resultsSurface, std::optional(QuelboResultsSurface::terminal), 30000);
     EXPECT_NE(active->layout().resultsSurface, std::optional(QuelboResultsSurface::terminal));
 }
@@ -274,7 +276,7 @@ TEST_F(QuelboApplicationControllerTest, PanelLinksShowToolWindowsOrSurfacesOfThe
     const QString folder = makeFolder("p");
     auto delegate = makeDelegate();
     auto model = modelFor(folder);
-    registry.activate(model.get());
+    registry.activate(model.session.get());
     delegate->handleSchemeURL(QUrl("quelbo://workspace/panel?name=console"));
     EXPECT_EQ(model->layout().resultsSurface, std::optional(QuelboResultsSurface::console));
     // Unknown names change nothing.

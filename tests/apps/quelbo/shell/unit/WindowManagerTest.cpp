@@ -8,6 +8,7 @@
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/shell/menus/QuelboApplicationCommands.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
+#include "apps/quelbo/workspace/model/TerminalsTestDriver.h"
 #include "apps/quelbo/workspace/window/QuelboDetachedPanelView.h"
 #include "apps/quelbo/workspace/window/QuelboEvaluateExpressionDialog.h"
 #include "apps/quelbo/workspace/window/QuelboLeftColumn.h"
@@ -246,7 +247,7 @@ TEST_F(WindowManagerTest, EvaluateExpressionFromADetachedPanelOpensTheProjectWin
     ASSERT_TRUE(detached);
     // pdb stopped at a line of the debug shell: the program is paused.
     QuelboWorkspaceModel &model = window->model();
-    model.terminalState(QuelboResultsSurface::debug)->isRunning = true;
+    model.terminalsModel().driverState(QuelboResultsSurface::debug, QuelboTerminalsTestDriver::key())->isRunning = true;
     model.runModel().setDebugLocation(QuelboDebugLocation{QUrl::fromLocalFile(model.projectURL().toLocalFile() + "/main.py"), 1});
     auto *commands = detached->findChild<QuelboApplicationCommands *>();
     ASSERT_TRUE(commands);

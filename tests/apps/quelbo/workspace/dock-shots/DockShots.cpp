@@ -9,6 +9,7 @@
 #include "apps/quelbo/workspace/dock/QuelboDockSurfaces.h"
 #include "apps/quelbo/workspace/dock/QuelboRunOutputView.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
@@ -65,9 +66,10 @@ int main(int argc, char **argv)
         // Coverage and the profiler reach the Helper through the project tools.
         QuelboProjectToolExecutor::setHelperClient(&helper.client());
     }
-    auto model = std::make_shared<QuelboWorkspaceModel>(QUrl::fromLocalFile(project), services);
+    auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project), QuelboWorkspaceSession::Services{services});
+    QuelboWorkspaceModel *model = &session->model();
     waitFor([&] { return model->helper().helperStatusChecked; });
-    auto &execution = QuelboExecutionController::attach(*model);
+    auto &execution = session->execution();
     QuelboRunConfiguration configuration;
     configuration.id = QStringLiteral("main");
     configuration.name = QStringLiteral("main.py");
@@ -76,7 +78,7 @@ int main(int argc, char **argv)
     model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(false);
 
     model->layoutModel().setPanelSizes(216, 240, 290, 206);
-    QuelboProjectWindow window(model);
+    QuelboProjectWindow window(session);
     window.resize(1200, 780);
     window.show();
     settle(800);
@@ -114,7 +116,7 @@ int main(int argc, char **argv)
 
     // A shell in the terminal.
     model->layoutModel().dockPanel(QuelboResultsSurface::terminal);
-    waitFor([&] { return model->terminalSession(QuelboResultsSurface::terminal).has_value(); });
+    waitFor([&] { return model->terminalsModel().session(QuelboResultsSurface::terminal).has_value(); });
     settle(1500);
     execution.sendTerminalInput("ls -la\r", QuelboResultsSurface::terminal);
     settle(800);
@@ -133,8 +135,8 @@ int main(int argc, char **argv)
     model->layoutModel().dockPanel(QuelboResultsSurface::console);
     execution.runSelectedFileInConsole();
     waitFor([&] {
-        const auto state = model->terminalState(QuelboResultsSurface::console);
-        return !state->variables.isEmpty() && !state->executionRunning;
+        const QuelboTerminalModeState &state = model->terminalsModel().state(QuelboResultsSurface::console);
+        return !state.variables.isEmpty() && !state.executionRunning;
     });
     settle(1000);
     shot(window).save(prefix + "console.png");

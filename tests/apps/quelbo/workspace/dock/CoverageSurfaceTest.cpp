@@ -63,7 +63,7 @@ TEST_F(CoverageSurfaceTest, StatesFollowTheModelAndTheEngine)
     QuelboSettingsStore engineDefaults(helper.home.path() + QStringLiteral("/engine.json"));
     QuelboWorkspaceRegistry engineRegistry;
     QuelboEditorEngineManager engines(&engineDefaults, &engineRegistry);
-    QuelboCoverageSurface surface(*model, engines);
+    QuelboCoverageSurface surface(model, engines);
     // Without the Helper coverage needs it: the recovery card, Run off with the need's message.
     EXPECT_EQ(surface.content(), QuelboCoverageSurface::Content::need);
     EXPECT_FALSE(surface.runButton()->isEnabled());
@@ -130,7 +130,7 @@ TEST_F(CoverageSurfaceTest, ARealRunListsTheFilesAndOpensOne)
     write("tests/test_calc.py", "from calc import add\n\n\ndef test_add():\n    assert add(1, 2) == 3\n");
     open(true);
     ASSERT_GT(model->tree().projectTestFileCount, 0);
-    QuelboCoverageSurface surface(*model);
+    QuelboCoverageSurface surface(model);
     surface.resize(900, 300);
     surface.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));

@@ -107,7 +107,7 @@ protected:
     QuelboVisualDebugSession &debugger() { return static_cast<QuelboVisualDebugSession &>(model->debugger()); }
     std::string transcript()
     {
-        return (model->terminalOutput(QuelboResultsSurface::debug) + "\n--- debugger ---\n" + debugger().consoleOutput()
+        return (model->terminalsModel().output(QuelboResultsSurface::debug) + "\n--- debugger ---\n" + debugger().consoleOutput()
                 + "\n--- status ---\n" + debugger().statusMessage())
             .toStdString();
     }
@@ -124,7 +124,7 @@ TEST_F(DebugSurfaceTest, HeaderFitsItsWidthAndEvaluatesOnlyText)
     open(false);
     for (int line : {1, 2, 3})
         model->bookmarksModel().toggleBreakpoint(url("calc.py"), line);
-    QuelboDebugSurface surface(*model);
+    QuelboDebugSurface surface(model);
     surface.resize(1000, 300);
     surface.show();
     surface.refreshNow();
@@ -149,7 +149,7 @@ TEST_F(DebugSurfaceTest, HeaderFitsItsWidthAndEvaluatesOnlyText)
     EXPECT_TRUE(surface.evaluateButton()->isEnabled());
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(field->text(), "   ");
-    EXPECT_TRUE(model->terminalOutput(QuelboResultsSurface::debug).isEmpty());
+    EXPECT_TRUE(model->terminalsModel().output(QuelboResultsSurface::debug).isEmpty());
 
     surface.resize(1000, 300);
     QApplication::processEvents();
@@ -164,7 +164,7 @@ TEST_F(DebugSurfaceTest, TheVisualBodyKeepsALightAppearance)
     QPalette light;
     light.setColor(QPalette::Window, QColor(0xF3, 0xF3, 0xF4));
     window.setPalette(light);
-    auto *body = new QuelboVisualDebuggerBody(*model, &window);
+    auto *body = new QuelboVisualDebuggerBody(model, &window);
     window.resize(800, 300);
     body->resize(800, 300);
     window.show();
@@ -191,7 +191,7 @@ TEST_F(DebugSurfaceTest, BreakpointShowsTheStackAndVariablesAndSteppingUpdatesTh
     ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("calc.py"); }));
     model->bookmarksModel().toggleBreakpoint(url("calc.py"), 3);
 
-    QuelboDebugSurface surface(*model);
+    QuelboDebugSurface surface(model);
     surface.resize(1100, 360);
     surface.show();
     execution.startDebugging();

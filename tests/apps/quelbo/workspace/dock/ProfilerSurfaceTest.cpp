@@ -108,7 +108,7 @@ class ProfilerSurfaceTest : public ExecutionTest {};
 TEST_F(ProfilerSurfaceTest, StatesAndFilters)
 {
     open(false);
-    QuelboProfilerSurface surface(*model);
+    QuelboProfilerSurface surface(model);
     EXPECT_EQ(surface.content(), QuelboProfilerSurface::Content::empty);
     ASSERT_NE(surface.emptyStateView(), nullptr);
     EXPECT_EQ(surface.emptyStateView()->messageLabel()->text(), "No profiling session yet.");
@@ -183,7 +183,7 @@ TEST_F(ProfilerSurfaceTest, ARealProfileOpensItsCallSite)
     open(true);
     model->openFile(url("work.py"));
     ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("work.py"); }));
-    QuelboProfilerSurface surface(*model);
+    QuelboProfilerSurface surface(model);
     surface.resize(900, 400);
     surface.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));

@@ -72,7 +72,7 @@ protected:
     {
         if (!model)
             open(false);
-        auto surface = std::make_unique<QuelboRunSurface>(*model);
+        auto surface = std::make_unique<QuelboRunSurface>(model);
         surface->resize(width, height);
         surface->show();
         QApplication::setActiveWindow(surface.get());
@@ -121,7 +121,7 @@ TEST_F(RunSurfaceTest, EmptyStateOffersRunForAPythonFile)
     write("main.py", "print('hi')\n");
     open(false);
     model->openFile(url("main.py"));
-    QuelboRunSurface surface(*model);
+    QuelboRunSurface surface(model);
     surface.refreshNow();
     EXPECT_EQ(surface.content(), QuelboRunSurface::Content::empty);
     ASSERT_TRUE(surface.emptyStateView());
@@ -142,7 +142,7 @@ TEST_F(RunSurfaceTest, EmptyStateOffersRunForAPythonFile)
 TEST_F(RunSurfaceTest, AppendsAreTakenInWithoutRebuildingAndTheFinishLineFollows)
 {
     open(false);
-    QuelboRunSurface surface(*model);
+    QuelboRunSurface surface(model);
     auto *view = surface.outputView();
     setOutput(QStringLiteral("Running a.py\u2026\n"), true);
     surface.refreshNow();
@@ -182,7 +182,7 @@ TEST_F(RunSurfaceTest, AppendsAreTakenInWithoutRebuildingAndTheFinishLineFollows
 TEST_F(RunSurfaceTest, TheRecoveryCardFollowsTheFinishedOutput)
 {
     open(false);
-    QuelboRunSurface surface(*model);
+    QuelboRunSurface surface(model);
     const QString needsHelper = QStringLiteral("Traceback...\nPlease start Quelbo Helper and try again.\n");
     setOutput(needsHelper, false, 0.5);
     surface.refreshNow();
@@ -209,7 +209,7 @@ TEST_F(RunSurfaceTest, TheRecoveryCardFollowsTheFinishedOutput)
 TEST_F(RunSurfaceTest, AFinishedRunKeepsTheShownLinesWhenItPrintedOnlyToStandardOutput)
 {
     open(false);
-    QuelboRunSurface surface(*model);
+    QuelboRunSurface surface(model);
     auto *view = surface.outputView();
     const QString &notice = QuelboHelperClient::outputDroppedNotice;
     QString printed;
@@ -253,7 +253,7 @@ TEST_F(RunSurfaceTest, AFinishedRunKeepsTheShownLinesWhenItPrintedOnlyToStandard
 TEST_F(RunSurfaceTest, FollowsTheTailUnlessTheUserScrolledUp)
 {
     open(false);
-    QuelboRunSurface surface(*model);
+    QuelboRunSurface surface(model);
     surface.resize(600, 200);
     surface.show();
     auto *view = surface.outputView();
@@ -287,7 +287,7 @@ TEST_F(RunSurfaceTest, AnsweringInputAfterTenThousandLines)
 {
     auto &execution = openWithScript(
         "ask.py", "for i in range(10000):\n    print('line', i)\nname = input('Name? ')\nprint('Hello', name)\n");
-    QuelboRunSurface surface(*model);
+    QuelboRunSurface surface(model);
     surface.resize(900, 320);
     surface.show();
     QApplication::setActiveWindow(&surface);
@@ -325,7 +325,7 @@ TEST_F(RunSurfaceTest, AnsweringInputAfterTenThousandLines)
 TEST_F(RunSurfaceTest, StoppingAnEndlessPrintLoopKeepsTheWindowLiveAndBounded)
 {
     auto &execution = openWithScript("loop.py", "i = 0\nwhile True:\n    print('tick', i)\n    i += 1\n");
-    QuelboRunSurface surface(*model);
+    QuelboRunSurface surface(model);
     surface.resize(900, 320);
     surface.show();
     const double before = residentMegabytes();

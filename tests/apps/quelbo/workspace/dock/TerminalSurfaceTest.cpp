@@ -31,11 +31,11 @@ TEST_F(TerminalSurfaceTest, BashPromptWithHistoryAndInterrupt)
 {
     auto &execution = open(true);
     model->layoutModel().showResultsSurface(QuelboResultsSurface::terminal);
-    QuelboTerminalSurface surface(*model, QuelboResultsSurface::terminal, 420);
+    QuelboTerminalSurface surface(model, QuelboResultsSurface::terminal, 420);
     surface.resize(900, 300);
     surface.show();
     QApplication::setActiveWindow(&surface);
-    ASSERT_TRUE(spinUntil([&] { return model->terminalSession(QuelboResultsSurface::terminal).has_value(); }));
+    ASSERT_TRUE(spinUntil([&] { return model->terminalsModel().session(QuelboResultsSurface::terminal).has_value(); }));
     auto *text = surface.terminal()->textView();
     QTRY_VERIFY_WITH_TIMEOUT(text->hasFocus(), 10000);
 
@@ -47,7 +47,7 @@ TEST_F(TerminalSurfaceTest, BashPromptWithHistoryAndInterrupt)
                                                           metrics.horizontalAdvance(u'M'),
                                                           metrics.ascent() + metrics.descent() + metrics.leading());
     };
-    const auto sessionColumns = [&] { return model->terminalState(QuelboResultsSurface::terminal)->size.columns; };
+    const auto sessionColumns = [&] { return model->terminalsModel().state(QuelboResultsSurface::terminal).size.columns; };
     QTRY_VERIFY_WITH_TIMEOUT(surface.terminal()->lastSentSize() == measured(), 10000);
     EXPECT_GT(surface.terminal()->lastSentSize().columns, 60);
     QTRY_COMPARE_WITH_TIMEOUT(sessionColumns(), std::clamp(surface.terminal()->lastSentSize().columns, 20, 400), 10000);
@@ -85,7 +85,7 @@ TEST_F(TerminalSurfaceTest, ConsoleHeaderAndVariables)
     write("job.py", "answer = 42\nname = 'Ada'\ndef greet():\n    return name\n");
     auto &execution = open(true);
     model->openFile(url("job.py"));
-    QuelboTerminalSurface surface(*model, QuelboResultsSurface::console, 420);
+    QuelboTerminalSurface surface(model, QuelboResultsSurface::console, 420);
     surface.resize(1000, 320);
     surface.show();
     surface.refreshNow();
@@ -96,12 +96,12 @@ TEST_F(TerminalSurfaceTest, ConsoleHeaderAndVariables)
     EXPECT_EQ(surface.terminal()->width(), 572);
 
     execution.runSelectedFileInConsole();
-    ASSERT_TRUE(spinUntil([&] { return model->terminalState(QuelboResultsSurface::console)->loadedFileURL.has_value(); }))
-        << model->terminalOutput(QuelboResultsSurface::console).toStdString();
+    ASSERT_TRUE(spinUntil([&] { return model->terminalsModel().state(QuelboResultsSurface::console).loadedFileURL.has_value(); }))
+        << model->terminalsModel().output(QuelboResultsSurface::console).toStdString();
     ASSERT_TRUE(spinUntil([&] {
-        return !model->terminalState(QuelboResultsSurface::console)->variables.isEmpty()
-               && !model->terminalState(QuelboResultsSurface::console)->executionRunning;
-    })) << model->terminalState(QuelboResultsSurface::console)->variablesStatus.toStdString();
+        return !model->terminalsModel().state(QuelboResultsSurface::console).variables.isEmpty()
+               && !model->terminalsModel().state(QuelboResultsSurface::console).executionRunning;
+    })) << model->terminalsModel().state(QuelboResultsSurface::console).variablesStatus.toStdString();
     surface.refreshNow();
     EXPECT_EQ(surface.headerStateText(), "Loaded: job.py");
     auto *variables = surface.variables();
@@ -112,8 +112,8 @@ TEST_F(TerminalSurfaceTest, ConsoleHeaderAndVariables)
 
     // Editing a global sends the expression; the console lists the new value.
     variables->setFilter(QuelboConsoleVariablesView::VariableFilter::values);
-    const auto state = model->terminalState(QuelboResultsSurface::console);
-    const auto answer = *std::find_if(state->variables.begin(), state->variables.end(),
+    const QuelboTerminalModeState &state = model->terminalsModel().state(QuelboResultsSurface::console);
+    const auto answer = *std::find_if(state.variables.begin(), state.variables.end(),
                                       [](const QuelboConsoleVariable &v) { return v.name == "answer"; });
     variables->beginEditing(answer);
     ASSERT_EQ(variables->editingVariableID(), std::optional<QString>("global:answer"));
@@ -124,8 +124,8 @@ TEST_F(TerminalSurfaceTest, ConsoleHeaderAndVariables)
     variables->commitEditing(answer);
     EXPECT_FALSE(variables->editingVariableID());
     ASSERT_TRUE(spinUntil([&] {
-        const auto &list = model->terminalState(QuelboResultsSurface::console)->variables;
+        const auto &list = model->terminalsModel().state(QuelboResultsSurface::console).variables;
         return std::any_of(list.begin(), list.end(), [](const QuelboConsoleVariable &v) { return v.name == "answer" && v.value == "43"; });
-    })) << model->terminalState(QuelboResultsSurface::console)->variablesStatus.toStdString();
+    })) << model->terminalsModel().state(QuelboResultsSurface::console).variablesStatus.toStdString();
     execution.stopPythonConsole();
 }

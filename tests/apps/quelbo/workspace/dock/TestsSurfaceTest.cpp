@@ -46,7 +46,7 @@ class TestsSurfaceTest : public ExecutionTest {};
 TEST_F(TestsSurfaceTest, NoRunYetThenAFinishedRun)
 {
     open(false);
-    QuelboTestsSurface surface(*model);
+    QuelboTestsSurface surface(model);
     surface.refreshNow();
     // Without the Helper the tests need it: the recovery card, both buttons off.
     EXPECT_EQ(surface.content(), QuelboTestsSurface::Content::need);
@@ -88,7 +88,7 @@ TEST_F(TestsSurfaceTest, AFailingTestOpensAtItsLine)
 {
     write("test_math.py", "def test_ok():\n    assert 1 + 1 == 2\n\n\ndef test_wrong():\n    assert 1 + 1 == 3\n");
     auto &execution = open(true);
-    QuelboTestsSurface surface(*model);
+    QuelboTestsSurface surface(model);
     surface.refreshNow();
     ASSERT_TRUE(surface.runButton()->isEnabled()) << surface.runButton()->toolTip().toStdString();
     surface.runButton()->click();

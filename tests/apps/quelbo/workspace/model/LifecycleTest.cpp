@@ -1,9 +1,10 @@
+#include "TerminalsTestDriver.h"
 #include "WorkspaceModelFixture.h"
 
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/model/QuelboProjectTree.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
-#include "apps/quelbo/workspace/model/QuelboTerminalStates.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
 
@@ -136,18 +137,20 @@ TEST_F(WorkspaceModelTest, RunModeAndLastAnalysisComeFromTheRecord)
 TEST_F(WorkspaceModelTest, DebugSessionEndIsWrittenToTheDebugTranscript)
 {
     auto model = makeModel();
-    model->terminalState(QuelboResultsSurface::debug)->isRunning = true;
+    QuelboTerminalsModel &states = model->terminalsModel();
+    const auto debug = states.driverState(QuelboResultsSurface::debug, QuelboTerminalsTestDriver::key());
+    debug->isRunning = true;
     model->debugger().onSessionEnd(QStringLiteral("Process exited with code 3"));
-    EXPECT_FALSE(model->isTerminalRunning(QuelboResultsSurface::debug));
-    EXPECT_EQ(model->terminalOutput(QuelboResultsSurface::debug), QStringLiteral("Process exited with code 3\n"));
+    EXPECT_FALSE(states.isRunning(QuelboResultsSurface::debug));
+    EXPECT_EQ(states.output(QuelboResultsSurface::debug), QStringLiteral("Process exited with code 3\n"));
 
     // The pdb fallback's own session reports its end itself.
-    model->terminalState(QuelboResultsSurface::debug)->session = QuelboHelperWire::TerminalSession{"pdb", "/bin/sh", "/"};
-    model->terminalState(QuelboResultsSurface::debug)->isRunning = true;
-    const qint64 revision = model->run().terminalRevision;
+    debug->session = QuelboHelperWire::TerminalSession{"pdb", "/bin/sh", "/"};
+    debug->isRunning = true;
+    const qint64 revision = states.revision();
     model->debugger().onSessionEnd(QStringLiteral("ignored"));
-    EXPECT_TRUE(model->isTerminalRunning(QuelboResultsSurface::debug));
-    EXPECT_EQ(model->run().terminalRevision, revision);
+    EXPECT_TRUE(states.isRunning(QuelboResultsSurface::debug));
+    EXPECT_EQ(states.revision(), revision);
 }
 
 TEST_F(WorkspaceModelTest, TheTreeIsPublishedAfterCreation)
@@ -166,14 +169,15 @@ TEST_F(WorkspaceModelTest, TheTreeIsPublishedAfterCreation)
     ASSERT_EQ(model->filteredRoots().size(), 1);
 }
 
-TEST_F(WorkspaceModelTest, TeardownLeavesTheRegistryAndStopsSessionsInOrder)
+TEST_F(WorkspaceModelTest, TeardownStopsSessionsInOrder)
 {
+    write("app.py", "x = 1\n");
     auto model = makeModel();
-    registry.activate(model.get());
+    // A stopped session leaves no place where the debugger stands.
+    model->runModel().setDebugLocation(QuelboDebugLocation{url("app.py"), 1});
     terminals.calls.clear();
     model->teardown();
-    EXPECT_EQ(registry.activeWorkspace(), nullptr);
-    EXPECT_TRUE(registry.liveWorkspaces().isEmpty());
+    EXPECT_FALSE(model->run().debugLocation);
     EXPECT_EQ(terminals.calls, (QStringList{QStringLiteral("stop terminal"), QStringLiteral("stop console"),
                                             QStringLiteral("stop debug")}));
 }
@@ -183,7 +187,8 @@ TEST_F(WorkspaceModelTest, ReleaseClosesLeftoverHelperTerminalSessions)
     fake.route("POST", "/v1/terminal/close", FakeHelper::Response{200, R"({"ok":true})"});
     {
         auto model = makeModel();
-        model->terminalStates().teardownTerminalSessionIDs = {QStringLiteral("s1"), QStringLiteral("s2")};
+        for (const QString &id : {QStringLiteral("s1"), QStringLiteral("s2")})
+            model->terminalsModel().noteSessionOpened(id, QuelboTerminalsTestDriver::key());
         fake.clearRequests();
     }
     ASSERT_TRUE(fake.waitForRequests(2));
@@ -249,16 +254,16 @@ TEST_F(WorkspaceModelTest, GitRequestsDuringALoadCollapseIntoOneMore)
 
 TEST_F(WorkspaceModelTest, ActivationRefreshesOnlyTheActiveModel)
 {
-    auto a = makeModel();
-    auto b = makeModel();
-    registry.activate(a.get());
-    registry.activate(b.get());
-    registry.activate(a.get());
-    registry.activate(b.get());
-    EXPECT_EQ(registry.liveWorkspaces(), (QList<QuelboWorkspaceModel *>{a.get(), b.get()}));
-    a->installApplicationActivationObserver();
-    b->installApplicationActivationObserver();
-    b->installApplicationActivationObserver();
+    auto a = makeSession();
+    auto b = makeSession();
+    registry.activate(a.session.get());
+    registry.activate(b.session.get());
+    registry.activate(a.session.get());
+    registry.activate(b.session.get());
+    EXPECT_EQ(registry.liveWorkspaces(), (QList<QuelboWorkspaceSession *>{a.session.get(), b.session.get()}));
+    a.session->installApplicationActivationObserver();
+    b.session->installApplicationActivationObserver();
+    b.session->installApplicationActivationObserver();
     QTRY_VERIFY(!a->git().gitStatusRefreshing && !b->git().gitStatusRefreshing);
     QTRY_VERIFY(!a->projectTree().isListing() && !b->projectTree().isListing());
     ASSERT_EQ(b->tree().roots.size(), 1);
@@ -271,17 +276,19 @@ TEST_F(WorkspaceModelTest, ActivationRefreshesOnlyTheActiveModel)
     QTRY_COMPARE(bRoots.count(), 1);
     EXPECT_EQ(aRoots.count(), 0);
 
-    // Closing the active window leaves no one to refresh.
-    b->teardown();
+    // Closing the active window leaves the registry and no one to refresh.
+    b.session->teardown();
+    EXPECT_EQ(registry.activeWorkspace(), nullptr);
+    EXPECT_EQ(registry.liveWorkspaces(), (QList<QuelboWorkspaceSession *>{a.session.get()}));
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_FALSE(a->projectTree().isListing());
     EXPECT_FALSE(b->projectTree().isListing());
 
     // A model released without teardown leaves a dead entry the next activate drops.
-    auto c = makeModel();
-    registry.activate(c.get());
+    auto c = makeSession();
+    registry.activate(c.session.get());
     c.reset();
     EXPECT_EQ(registry.activeWorkspace(), nullptr);
-    registry.activate(a.get());
+    registry.activate(a.session.get());
     EXPECT_EQ(registry.entryCount(), 1);
 }

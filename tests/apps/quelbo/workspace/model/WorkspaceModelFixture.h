@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeEditorCoordinators.h"
+#include "TestSession.h"
 
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
@@ -9,7 +10,8 @@
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalSessionDriver.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "libs/platform/QuelboSettingsStore.h"
 
 #include "support/FakeHelper.h"
@@ -81,7 +83,6 @@ protected:
         QuelboWorkspaceModel::Services s;
         s.helperClient = client.get();
         s.defaults = &defaults;
-        s.registry = &registry;
         s.terminalSessions = &terminals;
         s.autoSave = [this] { return autoSave; };
         s.makeDebugger = makeDebugger;
@@ -90,12 +91,25 @@ protected:
     std::unique_ptr<QuelboWorkspaceModel> makeModel()
     {
         auto model = std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(projectPath), services());
-        // The status request runs on the client's workers: let it finish
-        // while the client and the fake Helper still exist.
-        for (int i = 0; i < 1000 && !model->helper().helperStatusChecked; ++i)
-            QTest::qWait(10);
-        EXPECT_TRUE(model->helper().helperStatusChecked);
+        waitForHelperStatus(*model);
         return model;
+    }
+    // The model with the run orchestration and the services side, as a
+    // window has it; the run side drives the terminal sessions.
+    TestSession makeSession(QuelboExecutionController::Services execution = {})
+    {
+        TestSession made{std::make_unique<QuelboWorkspaceSession>(
+            QUrl::fromLocalFile(projectPath), QuelboWorkspaceSession::Services{services(), std::move(execution), &registry})};
+        waitForHelperStatus(*made);
+        return made;
+    }
+    // The status request runs on the client's workers: let it finish
+    // while the client and the fake Helper still exist.
+    static void waitForHelperStatus(const QuelboWorkspaceModel &model)
+    {
+        for (int i = 0; i < 1000 && !model.helper().helperStatusChecked; ++i)
+            QTest::qWait(10);
+        EXPECT_TRUE(model.helper().helperStatusChecked);
     }
     // The web editor of the window, holding `text` for the selected file.
     void attachEditor(QuelboWorkspaceModel &model, const QString &text)

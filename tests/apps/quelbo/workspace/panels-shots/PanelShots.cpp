@@ -6,6 +6,7 @@
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
@@ -45,8 +46,9 @@ int main(int argc, char **argv)
     write(project + "/pyproject.toml", "[project]\nname = \"weather-report\"\n");
     QDir().mkpath(project + "/docs");
 
-    auto model = std::make_shared<QuelboWorkspaceModel>(QUrl::fromLocalFile(project));
-    QuelboProjectWindow window(model);
+    auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project));
+    QuelboWorkspaceModel *model = &session->model();
+    QuelboProjectWindow window(session);
     window.resize(1200, 780);
     window.show();
     settle(800);

@@ -17,7 +17,7 @@ namespace {
 
 class FindPanelTest : public PanelsTest {
 protected:
-    std::unique_ptr<QuelboFindPanel> makePanel(QuelboWorkspaceModel &model)
+    std::unique_ptr<QuelboFindPanel> makePanel(QuelboWorkspaceSession &model)
     {
         auto panel = std::make_unique<QuelboFindPanel>(model);
         panel->resize(280, 500);
@@ -51,7 +51,7 @@ TEST_F(FindPanelTest, ABurstOfTypingRunsOneSearchAfterItAndShowsTheResults)
     write("a.py", "print(1)\nx = 2\n");
     write("b.py", "PRINT = 3\n");
     auto model = makeListedModel();
-    auto panel = makePanel(*model);
+    auto panel = makePanel(model);
     EXPECT_EQ(panel->state(), QuelboFindPanel::State::idle);
     ASSERT_EQ(panel->actionCards().size(), 3);
     EXPECT_FALSE(panel->actionCards().last()->isEnabled()); // no Python file selected
@@ -88,7 +88,7 @@ TEST_F(FindPanelTest, AQueryWithoutMatchesOffersToClearIt)
 {
     write("a.py", "print(1)\n");
     auto model = makeListedModel();
-    auto panel = makePanel(*model);
+    auto panel = makePanel(model);
     model->setSearchText(QStringLiteral("  zzz "));
     ASSERT_TRUE(waitUntil([&] { return panel->state() == QuelboFindPanel::State::noMatches; }));
     ASSERT_TRUE(panel->noMatchesState());
@@ -103,7 +103,7 @@ TEST_F(FindPanelTest, HidingThePanelMidSearchNeverLeavesItSearching)
 {
     write("a.py", "needle\n");
     auto model = makeListedModel();
-    auto panel = makePanel(*model);
+    auto panel = makePanel(model);
     model->setSearchText(QStringLiteral("needle"));
     QCoreApplication::processEvents();
     ASSERT_TRUE(panel->searching());
@@ -118,7 +118,7 @@ TEST_F(FindPanelTest, ReplacingTheSelectedMatchChangesOnlyItsFirstOccurrence)
 {
     write("a.py", "foo Foo\nfoo\n");
     auto model = makeListedModel();
-    auto panel = makePanel(*model);
+    auto panel = makePanel(model);
     model->setSearchText(QStringLiteral("foo"));
     ASSERT_TRUE(waitUntil([&] { return panel->state() == QuelboFindPanel::State::results; }));
     // Clicking the match opens its file in the editor, whose text the replace reads.
@@ -142,8 +142,8 @@ TEST_F(FindPanelTest, ReplacingTheSelectedMatchChangesOnlyItsFirstOccurrence)
 
 TEST_F(FindPanelTest, TheReplacementFieldShowsItsWholePlaceholderInANarrowColumn)
 {
-    auto model = makeModel();
-    auto panel = makePanel(*model);
+    auto model = makeSession();
+    auto panel = makePanel(model);
     panel->resize(220, 500);
     panel->toggleReplace();
     QCoreApplication::processEvents();
@@ -156,8 +156,8 @@ TEST_F(FindPanelTest, TheReplacementFieldShowsItsWholePlaceholderInANarrowColumn
 
 TEST_F(FindPanelTest, InAShortPanelTheActionCardsScrollInsteadOfOverlapping)
 {
-    auto model = makeModel();
-    auto panel = makePanel(*model);
+    auto model = makeSession();
+    auto panel = makePanel(model);
     panel->resize(220, 170);
     QCoreApplication::processEvents();
     const QList<QWidget *> cards = panel->actionCards();
@@ -177,7 +177,7 @@ TEST_F(FindPanelTest, ReplaceAllAsksThenChangesEveryListedFile)
     write("pkg/b.py", "print(foo, foo)\n");
     write("c.txt", "nothing\n");
     auto model = makeListedModel();
-    auto panel = makePanel(*model);
+    auto panel = makePanel(model);
     model->setSearchText(QStringLiteral("foo"));
     ASSERT_TRUE(waitUntil([&] { return panel->state() == QuelboFindPanel::State::results; }));
     panel->toggleReplace();
@@ -212,7 +212,7 @@ TEST_F(FindPanelTest, ReplacingInTheOpenFileUsesItsUnsavedTextAndLeavesItSaved)
     attachEditor(*model, QStringLiteral("foo\nfoo edited\n"));
     model->documentTextDidChange(QStringLiteral("foo\nfoo edited\n"), url("a.py"));
     ASSERT_TRUE(model->documents().isDirty);
-    auto panel = makePanel(*model);
+    auto panel = makePanel(model);
     model->setSearchText(QStringLiteral("foo"));
     ASSERT_TRUE(waitUntil([&] { return panel->state() == QuelboFindPanel::State::results; }));
     panel->setReplacement(QStringLiteral("bar"));
@@ -226,7 +226,7 @@ TEST_F(FindPanelTest, ReplacingInTheOpenFileUsesItsUnsavedTextAndLeavesItSaved)
 TEST_F(FindPanelTest, FindUsagesWithoutAPythonFileSaysWhatToDo)
 {
     auto model = makeListedModel();
-    auto panel = makePanel(*model);
+    auto panel = makePanel(model);
     panel->findUsages();
     EXPECT_EQ(model->errorMessage(), QStringLiteral("Select a Python file and place the cursor on a symbol first."));
 }
@@ -236,7 +236,7 @@ TEST_F(FindPanelTest, FindUsagesWithoutAPythonFileSaysWhatToDo)
 TEST_F(FindPanelTest, ActionCardsGrowToHoldTheirWrappedDescriptions)
 {
     auto model = makeListedModel();
-    auto panel = makePanel(*model);
+    auto panel = makePanel(model);
     const auto heights = [&](int width) {
         panel->resize(width, 500);
         QCoreApplication::processEvents();

@@ -9,9 +9,9 @@
 // A workspace model over a temporary project whose tree has been listed.
 class PanelsTest : public WorkspaceModelTest {
 protected:
-    std::unique_ptr<QuelboWorkspaceModel> makeListedModel()
+    TestSession makeListedModel()
     {
-        auto model = makeModel();
+        auto model = makeSession();
         waitForTree(*model);
         return model;
     }

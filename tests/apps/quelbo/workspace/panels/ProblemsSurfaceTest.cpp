@@ -60,7 +60,7 @@ TEST_F(ProblemsSurfaceTest, WhatTheSurfaceShowsFollowsTheAnalysisState)
 {
     write("app.py", "x = 1\n");
     auto model = makeListedModel();
-    QuelboProblemsSurface surface(*model);
+    QuelboProblemsSurface surface(model);
     surface.resize(500, 300);
     surface.show();
     surface.refreshNow();
@@ -106,14 +106,16 @@ TEST_F(ProblemsSurfaceTest, WhatTheSurfaceShowsFollowsTheAnalysisState)
 
 TEST_F(ProblemsSurfaceTest, AfterAnAnalysisWithoutFindingsItSaysSo)
 {
+    // The analysis runs through the Helper: with it running and nothing
+    // missing, there is nothing to ask of the user first.
+    fake.route("GET", "/v1/status", FakeHelper::Response{200, R"({"ok":true,"version":"0.9.0","authenticated":true})"});
     auto model = makeListedModel();
     QuelboProjectTaskRecord record;
     record.task = QuelboProjectTask::analyze;
     model->projectStore().project.lastTaskResult = record;
-    QuelboProblemsSurface surface(*model);
+    QuelboProblemsSurface surface(model);
     surface.refreshNow();
-    if (surface.content() != QuelboProblemsSurface::Content::empty)
-        GTEST_SKIP() << "the analysis needs something on this machine";
+    ASSERT_EQ(surface.content(), QuelboProblemsSurface::Content::empty);
     auto *empty = qobject_cast<QuelboActionEmptyState *>(surface.contentWidget());
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->messageLabel()->text(), QStringLiteral("No problems found in ") + QFileInfo(projectPath).fileName() + u'.');

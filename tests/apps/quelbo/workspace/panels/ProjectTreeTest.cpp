@@ -46,7 +46,7 @@ protected:
         panel.list()->centreRow(row);
         QTest::mouseClick(panel.list()->viewport(), Qt::LeftButton, {}, panel.list()->rowRect(row).center());
     }
-    std::unique_ptr<QuelboProjectPanel> makePanel(QuelboWorkspaceModel &model)
+    std::unique_ptr<QuelboProjectPanel> makePanel(QuelboWorkspaceSession &model)
     {
         auto panel = std::make_unique<QuelboProjectPanel>(model);
         panel->resize(260, 500);
@@ -78,7 +78,7 @@ TEST_F(ProjectTreeTest, AFreshPanelOpensOnlyTheProjectFolderWithFoldersFirst)
     write("pkg/mod.py", "");
     write("docs/guide.md", "");
     auto model = makeListedModel();
-    auto panel = makePanel(*model);
+    auto panel = makePanel(model);
     EXPECT_EQ(shown(*panel), (QStringList{"0 +" + projectName, "1 -docs", "1 -pkg", "1 main.py"}));
 }
 
@@ -86,7 +86,7 @@ TEST_F(ProjectTreeTest, AnUnlistedFolderIsListedOnceAndAfreshAfterTheTreeIsRebui
 {
     write("node_modules/a.js", "");
     auto model = makeListedModel();
-    auto panel = makePanel(*model);
+    auto panel = makePanel(model);
     click(*panel, "node_modules");
     waitForRow(*panel, "a.js");
     EXPECT_EQ(shown(*panel), (QStringList{"0 +" + projectName, "1 +node_modules", "2 a.js"}));
@@ -109,7 +109,7 @@ TEST_F(ProjectTreeTest, AnOpenEmptyFolderShowsOneEmptyRowOneLevelDeeper)
 {
     mkdir("empty");
     auto model = makeListedModel();
-    auto panel = makePanel(*model);
+    auto panel = makePanel(model);
     click(*panel, "empty");
     EXPECT_EQ(shown(*panel), (QStringList{"0 +" + projectName, "1 +empty", "2 Empty"}));
     EXPECT_EQ(panel->rows().last().id(), QDir::cleanPath(file("empty")) + QStringLiteral("/\u00B7empty"));
@@ -118,7 +118,7 @@ TEST_F(ProjectTreeTest, AnOpenEmptyFolderShowsOneEmptyRowOneLevelDeeper)
 TEST_F(ProjectTreeTest, AnEmptyProjectShowsItsFolderWithAnEmptyRow)
 {
     auto model = makeListedModel();
-    auto panel = makePanel(*model);
+    auto panel = makePanel(model);
     EXPECT_EQ(shown(*panel), (QStringList{"0 +" + projectName, "1 Empty"}));
     EXPECT_FALSE(panel->emptyState() && panel->emptyState()->isVisible());
 }
@@ -127,7 +127,7 @@ TEST_F(ProjectTreeTest, ASearchWithoutMatchesOffersToClearItOrReload)
 {
     write("main.py", "");
     auto model = makeListedModel();
-    auto panel = makePanel(*model);
+    auto panel = makePanel(model);
     model->setSearchText(QStringLiteral("zzz"));
     settle(*panel);
     ASSERT_TRUE(panel->emptyState());
@@ -149,7 +149,7 @@ TEST_F(ProjectTreeTest, ASearchOpensFoldersThatCarryMatchesUnlessClosedByHand)
     write("pkg/other.py", "");
     write("lib/target.txt", "");
     auto model = makeListedModel();
-    auto panel = makePanel(*model);
+    auto panel = makePanel(model);
     click(*panel, "lib"); // open by hand, then closed by hand
     click(*panel, "lib");
     model->setSearchText(QStringLiteral("target"));
@@ -164,7 +164,7 @@ TEST_F(ProjectTreeTest, CollapseAllClosesEveryFolderButTheProject)
 {
     write("pkg/a.py", "");
     auto model = makeListedModel();
-    auto panel = makePanel(*model);
+    auto panel = makePanel(model);
     click(*panel, "pkg");
     ASSERT_EQ(shown(*panel).size(), 3);
     model->layoutModel().collapseProjectTree();
@@ -179,7 +179,7 @@ TEST_F(ProjectTreeTest, ClickingAFileOpensItInTheEditorAndMarksItsRow)
     write("a.py", "print(1)\n");
     write("b.py", "print(2)\n");
     auto model = makeListedModel();
-    auto panel = makePanel(*model);
+    auto panel = makePanel(model);
     click(*panel, "b.py");
     QCoreApplication::processEvents();
     ASSERT_TRUE(model->documents().selectedFileURL);
@@ -200,7 +200,7 @@ TEST_F(ProjectTreeTest, ClickingAnotherFileWhileTheShownOneIsUnsavedAsksFirst)
     attachEditor(*model, QStringLiteral("print(10)\n"));
     model->documentTextDidChange(QStringLiteral("print(10)\n"), url("a.py"));
     ASSERT_TRUE(model->documents().isDirty);
-    auto panel = makePanel(*model);
+    auto panel = makePanel(model);
     click(*panel, "a.py"); // the dirty file itself: no question
     QCoreApplication::processEvents();
     EXPECT_FALSE(model->documents().unsavedChangesConfirmationURL);
@@ -256,7 +256,7 @@ TEST_F(ProjectTreeTest, TheProjectFolderMenuLeavesOutItemsThatCannotApplyToIt)
 {
     write("a.py", "");
     auto model = makeListedModel();
-    auto panel = makePanel(*model);
+    auto panel = makePanel(model);
     const auto titles = [](QMenu *menu) {
         QStringList list;
         for (QAction *action : menu->actions())
@@ -276,7 +276,7 @@ TEST_F(ProjectTreeTest, TheGitSubmenuOfACleanFileOffersOnlyARefresh)
     write("a.py", "");
     mkdir(".git");
     auto model = makeListedModel();
-    auto panel = makePanel(*model);
+    auto panel = makePanel(model);
     std::unique_ptr<QMenu> menu(panel->contextMenu(panel->rows()[rowOf(*panel, "a.py")].node, nullptr));
     QMenu *git = nullptr;
     for (QAction *action : menu->actions())
@@ -299,7 +299,7 @@ TEST_F(ProjectTreeTest, ReturnCreatesInANamingDialogButNeverMovesToTheTrash)
 {
     write("a.py", "");
     auto model = makeListedModel();
-    auto panel = makePanel(*model);
+    auto panel = makePanel(model);
     using Kind = QuelboProjectPanel::ProjectDialog::Kind;
     const auto pressReturn = [&] {
         QDialog *dialog = panel->dialogWindow();
@@ -325,7 +325,7 @@ TEST_F(ProjectTreeTest, TheNewPythonFileDialogCreatesTheNameAsTypedAndCancelChan
 {
     write("a.py", "");
     auto model = makeListedModel();
-    auto panel = makePanel(*model);
+    auto panel = makePanel(model);
     using Kind = QuelboProjectPanel::ProjectDialog::Kind;
     panel->presentDialog({Kind::newPythonFile, model->projectURL(), {}});
     ASSERT_TRUE(panel->dialogWindow());

@@ -48,7 +48,7 @@ protected:
     }
     std::string transcript()
     {
-        return (model->terminalOutput(QuelboResultsSurface::debug) + "\n--- debugger ---\n" + debugger().consoleOutput()
+        return (model->terminalsModel().output(QuelboResultsSurface::debug) + "\n--- debugger ---\n" + debugger().consoleOutput()
                 + "\n--- status ---\n" + debugger().statusMessage())
             .toStdString();
     }
@@ -76,9 +76,9 @@ TEST_F(DebuggerTest, VisualDebuggerStopsStepsEvaluatesAndRunsToTheEnd)
     model->bookmarksModel().setBreakpointCondition(url("calc.py"), 5, QStringLiteral("i == 3"));
 
     execution.startDebugging();
-    EXPECT_EQ(model->terminalOutput(QuelboResultsSurface::debug), QStringLiteral("Starting visual debugger\u2026\n"));
+    EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::debug), QStringLiteral("Starting visual debugger\u2026\n"));
     ASSERT_TRUE(spinUntil([&] { return pausedAt(3); })) << transcript();
-    EXPECT_EQ(model->terminalOutput(QuelboResultsSurface::debug), QStringLiteral("Visual debugger \u00B7 calc.py\n"));
+    EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::debug), QStringLiteral("Visual debugger \u00B7 calc.py\n"));
     EXPECT_TRUE(debugger().hasVisualSession());
     EXPECT_EQ(debugger().state(), State::paused(QStringLiteral("breakpoint")));
     EXPECT_EQ(model->run().debugLocation->url, url("calc.py"));
@@ -110,7 +110,7 @@ TEST_F(DebuggerTest, VisualDebuggerStopsStepsEvaluatesAndRunsToTheEnd)
     EXPECT_TRUE(debugger().consoleOutput().contains(QStringLiteral("doubled 12"))) << transcript();
     EXPECT_FALSE(debugger().hasVisualSession());
     EXPECT_FALSE(model->run().debugLocation.has_value());
-    ASSERT_TRUE(spinUntil([&] { return !model->isTerminalRunning(QuelboResultsSurface::debug); }));
+    ASSERT_TRUE(spinUntil([&] { return !model->terminalsModel().isRunning(QuelboResultsSurface::debug); }));
     EXPECT_FALSE(execution.hasActiveExecution());
 }
 
@@ -126,7 +126,7 @@ TEST_F(DebuggerTest, EvaluateExpressionDialogAnswersInTheSelectedFrame)
     ASSERT_TRUE(spinUntil([&] { return pausedAt(3); })) << transcript();
     ASSERT_GE(debugger().frames().size(), 2);
 
-    QuelboEvaluateExpressionDialog dialog(QuelboExecutionController::attach(*model), QuelboChromeColors::current(nullptr));
+    QuelboEvaluateExpressionDialog dialog(model.session->execution(), QuelboChromeColors::current(nullptr));
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Evaluate Expression"));
     EXPECT_EQ(dialog.expressionField()->placeholderText(), QStringLiteral("Python expression"));
@@ -175,7 +175,7 @@ TEST_F(DebuggerTest, VisualDebuggerStopsInTheProjectsVirtualEnvironment)
     model->bookmarksModel().toggleBreakpoint(url("app.py"), 3);
     execution.startDebugging();
     ASSERT_TRUE(spinUntil([&] { return pausedAt(3); })) << transcript();
-    EXPECT_EQ(model->terminalOutput(QuelboResultsSurface::debug), QStringLiteral("Visual debugger \u00B7 app.py\n"));
+    EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::debug), QStringLiteral("Visual debugger \u00B7 app.py\n"));
     EXPECT_EQ(debugger().state(), State::paused(QStringLiteral("breakpoint")));
     EXPECT_EQ(model->run().debugLocation->url, url("app.py"));
     EXPECT_EQ(variable("prefix"), u'\'' + projectPath + QStringLiteral("/.venv'"));
@@ -214,10 +214,10 @@ TEST_F(DebuggerTest, AnEndedSessionLeavesItsOutputAndEndInTheDebugTerminal)
                                                               "inner(0)\n");
     execution.startDebugging();
     ASSERT_TRUE(spinUntil([&] {
-        return model->terminalOutput(QuelboResultsSurface::debug).contains(QStringLiteral("Process finished"));
+        return model->terminalsModel().output(QuelboResultsSurface::debug).contains(QStringLiteral("Process finished"));
     })) << transcript();
     EXPECT_FALSE(debugger().hasVisualSession());
-    const QString shown = model->terminalOutput(QuelboResultsSurface::debug);
+    const QString shown = model->terminalsModel().output(QuelboResultsSurface::debug);
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Visual debugger \u00B7 crash.py\n"))) << transcript();
     // The program's standard output and error may interleave.
     EXPECT_TRUE(shown.contains(QStringLiteral("before the crash"))) << transcript();
@@ -226,7 +226,7 @@ TEST_F(DebuggerTest, AnEndedSessionLeavesItsOutputAndEndInTheDebugTerminal)
 
     // A new session starts with a fresh terminal.
     execution.startDebugging();
-    EXPECT_EQ(model->terminalOutput(QuelboResultsSurface::debug), QStringLiteral("Starting visual debugger\u2026\n"));
+    EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::debug), QStringLiteral("Starting visual debugger\u2026\n"));
     ASSERT_TRUE(spinUntil([&] { return debugger().state().kind == State::Kind::finished; })) << transcript();
 }
 
@@ -252,7 +252,7 @@ TEST_F(DebuggerTest, WithoutTheAdapterPdbStopsAtTheBreakpoint)
     model->bookmarksModel().toggleBreakpoint(url("calc.py"), 3);
     model->bookmarksModel().setBreakpointCondition(url("calc.py"), 3, QStringLiteral("total > 100"));
     execution.startDebugging();
-    EXPECT_TRUE(model->terminalOutput(QuelboResultsSurface::debug)
+    EXPECT_TRUE(model->terminalsModel().output(QuelboResultsSurface::debug)
                     .startsWith(QStringLiteral("Visual debugger unavailable; using the interactive pdb fallback.\n")));
     ASSERT_TRUE(spinUntil([&] {
         const auto &location = model->run().debugLocation;
@@ -263,15 +263,15 @@ TEST_F(DebuggerTest, WithoutTheAdapterPdbStopsAtTheBreakpoint)
 
     // Commands go to pdb: printing, then a step clears the marker until pdb shows the next line.
     execution.sendDebuggerCommand(QStringLiteral("p total * 10"));
-    ASSERT_TRUE(spinUntil([&] { return model->terminalOutput(QuelboResultsSurface::debug).contains(QStringLiteral("\n60")); }))
+    ASSERT_TRUE(spinUntil([&] { return model->terminalsModel().output(QuelboResultsSurface::debug).contains(QStringLiteral("\n60")); }))
         << transcript();
     // Evaluate Expression types into pdb and closes: pdb prints the answer.
-    QuelboEvaluateExpressionDialog dialog(QuelboExecutionController::attach(*model), QuelboChromeColors::current(nullptr));
+    QuelboEvaluateExpressionDialog dialog(model.session->execution(), QuelboChromeColors::current(nullptr));
     dialog.show();
     EXPECT_EQ(evaluateIn(dialog, QStringLiteral("total + 1")), QuelboDebugEvaluation::typedIntoPdb());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(dialog.isVisible());
-    ASSERT_TRUE(spinUntil([&] { return model->terminalOutput(QuelboResultsSurface::debug).contains(QStringLiteral("\n7")); }))
+    ASSERT_TRUE(spinUntil([&] { return model->terminalsModel().output(QuelboResultsSurface::debug).contains(QStringLiteral("\n7")); }))
         << transcript();
     execution.sendDebuggerCommand(QStringLiteral("next"));
     ASSERT_TRUE(spinUntil([&] {
@@ -280,7 +280,7 @@ TEST_F(DebuggerTest, WithoutTheAdapterPdbStopsAtTheBreakpoint)
     })) << transcript();
 
     execution.stopExecution();
-    EXPECT_FALSE(model->terminalSession(QuelboResultsSurface::debug).has_value());
+    EXPECT_FALSE(model->terminalsModel().session(QuelboResultsSurface::debug).has_value());
     EXPECT_FALSE(model->run().debugLocation.has_value());
 }
 
@@ -289,13 +289,13 @@ TEST_F(DebuggerTest, DebugNeedsAPythonFileAndTheHelper)
     write("notes.txt", "text\n");
     auto &execution = open(false);
     execution.startDebugging();
-    EXPECT_EQ(model->terminalOutput(QuelboResultsSurface::debug), QStringLiteral("Select a Python file before starting Debug.\n"));
+    EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::debug), QStringLiteral("Select a Python file before starting Debug.\n"));
     write("Main.PY", "x = 1\n");
     model->openFile(url("Main.PY"));
     ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("Main.PY"); }));
     execution.startDebugging();
-    EXPECT_EQ(model->terminalOutput(QuelboResultsSurface::debug), QStringLiteral("Quelbo Helper is required to start Debug.\n"));
-    EXPECT_FALSE(model->isTerminalRunning(QuelboResultsSurface::debug));
+    EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::debug), QStringLiteral("Quelbo Helper is required to start Debug.\n"));
+    EXPECT_FALSE(model->terminalsModel().isRunning(QuelboResultsSurface::debug));
 }
 
 TEST(PdbLaunchTest, TheTypedLines)

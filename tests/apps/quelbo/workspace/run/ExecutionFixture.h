@@ -10,7 +10,8 @@
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceRegistry.h"
+#include "apps/quelbo/workspace/model/TestSession.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 #include "libs/platform/QuelboSettingsStore.h"
 
@@ -130,16 +131,17 @@ protected:
             }
             QuelboProjectToolExecutor::setHelperClient(&TestHelperClients::standIn());
         }
-        QuelboWorkspaceModel::Services services;
-        services.helperClient = withHelper ? &TestHelperClients::standIn() : &TestHelperClients::offline();
-        services.defaults = &defaults;
+        QuelboWorkspaceSession::Services services;
+        services.model.helperClient = withHelper ? &TestHelperClients::standIn() : &TestHelperClients::offline();
+        services.model.defaults = &defaults;
+        services.model.autoSave = [] { return false; };
+        services.model.makeDebugger = makeDebugger;
+        services.execution = executionServices;
         services.registry = &registry;
-        services.autoSave = [] { return false; };
-        services.makeDebugger = makeDebugger;
-        model = std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(projectPath), services);
+        model.session = std::make_unique<QuelboWorkspaceSession>(QUrl::fromLocalFile(projectPath), services);
         EXPECT_TRUE(spinUntil([this] { return model->helper().helperStatusChecked; }));
         EXPECT_EQ(model->helper().helperAvailable, withHelper);
-        return QuelboExecutionController::attach(*model, executionServices);
+        return model.session->execution();
     }
 
     StandInHelper helper;
@@ -150,5 +152,5 @@ protected:
     // The window's debugger and the execution side's toolchain; none: the defaults.
     std::function<std::unique_ptr<QuelboDebugSessionModel>()> makeDebugger;
     QuelboExecutionController::Services executionServices;
-    std::unique_ptr<QuelboWorkspaceModel> model;
+    TestSession model;
 };

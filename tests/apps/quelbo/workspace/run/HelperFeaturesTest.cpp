@@ -6,17 +6,17 @@
 #include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromeColors.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
-#include "apps/quelbo/workspace/model/QuelboTerminalStates.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 
 namespace {
 
 class HelperFeaturesTest : public ExecutionTest {
 protected:
-    std::shared_ptr<QuelboTerminalModeState> console() { return model->terminalState(QuelboResultsSurface::console); }
+    const QuelboTerminalModeState &console() { return model->terminalsModel().state(QuelboResultsSurface::console); }
     std::optional<QuelboConsoleVariable> variable(const QString &name)
     {
-        for (const auto &row : console()->variables) {
+        for (const auto &row : console().variables) {
             if (row.name == name)
                 return row;
         }
@@ -32,26 +32,26 @@ TEST_F(HelperFeaturesTest, RunInPythonConsoleShowsAndEditsAVariable)
     ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("defs.py"); }));
 
     execution.runSelectedFileInConsole();
-    ASSERT_TRUE(spinUntil([&] { return variable("x").has_value() && !console()->executionRunning; }))
-        << model->terminalOutput(QuelboResultsSurface::console).toStdString() << "\n"
-        << console()->variablesStatus.toStdString();
+    ASSERT_TRUE(spinUntil([&] { return variable("x").has_value() && !console().executionRunning; }))
+        << model->terminalsModel().output(QuelboResultsSurface::console).toStdString() << "\n"
+        << console().variablesStatus.toStdString();
     EXPECT_EQ(variable("x")->value, QStringLiteral("1"));
-    EXPECT_EQ(console()->variablesStatus, QStringLiteral("1 variable in defs.py"));
-    const QString transcript = model->terminalOutput(QuelboResultsSurface::console);
+    EXPECT_EQ(console().variablesStatus, QStringLiteral("1 variable in defs.py"));
+    const QString transcript = model->terminalsModel().output(QuelboResultsSurface::console);
     EXPECT_TRUE(transcript.contains(QStringLiteral("defined")));
     EXPECT_FALSE(transcript.contains(QStringLiteral("__QUELBO")));
     EXPECT_FALSE(transcript.contains(QStringLiteral("__quelbo_run")));
 
     execution.setConsoleVariable(*variable("x"), QStringLiteral("x + 1"));
-    EXPECT_EQ(console()->variablesStatus, QStringLiteral("Updating x\u2026"));
+    EXPECT_EQ(console().variablesStatus, QStringLiteral("Updating x\u2026"));
     ASSERT_TRUE(spinUntil([&] { return variable("x") && variable("x")->value == QStringLiteral("2"); }))
-        << model->terminalOutput(QuelboResultsSurface::console).toStdString();
+        << model->terminalsModel().output(QuelboResultsSurface::console).toStdString();
 
     execution.stopPythonConsole();
-    EXPECT_FALSE(model->terminalSession(QuelboResultsSurface::console).has_value());
-    EXPECT_TRUE(model->terminalOutput(QuelboResultsSurface::console).endsWith(QStringLiteral("Python Console stopped.\n")));
-    EXPECT_EQ(console()->variablesStatus, QStringLiteral("Start a new Python Console to inspect variables."));
-    EXPECT_TRUE(model->terminalStates().teardownTerminalSessionIDs.isEmpty());
+    EXPECT_FALSE(model->terminalsModel().session(QuelboResultsSurface::console).has_value());
+    EXPECT_TRUE(model->terminalsModel().output(QuelboResultsSurface::console).endsWith(QStringLiteral("Python Console stopped.\n")));
+    EXPECT_EQ(console().variablesStatus, QStringLiteral("Start a new Python Console to inspect variables."));
+    EXPECT_TRUE(model->terminalsModel().openSessionIDs().isEmpty());
 }
 
 TEST_F(HelperFeaturesTest, PythonConsoleShowsOnlyTheInterpretersPrompt)
@@ -61,8 +61,8 @@ TEST_F(HelperFeaturesTest, PythonConsoleShowsOnlyTheInterpretersPrompt)
     qputenv("PS1", "leftover-prompt$ ");
     auto &execution = open(true);
     model->layoutModel().showResultsSurface(QuelboResultsSurface::console);
-    const auto transcript = [&] { return model->terminalOutput(QuelboResultsSurface::console); };
-    ASSERT_TRUE(spinUntil([&] { return console()->bootstrapReady && transcript().contains(QStringLiteral(">>> ")); }))
+    const auto transcript = [&] { return model->terminalsModel().output(QuelboResultsSurface::console); };
+    ASSERT_TRUE(spinUntil([&] { return console().bootstrapReady && transcript().contains(QStringLiteral(">>> ")); }))
         << transcript().toStdString();
     if (previous.isNull())
         qunsetenv("PS1");
@@ -103,33 +103,33 @@ TEST_F(HelperFeaturesTest, TheTerminalRunsALoginShellInTheProject)
     model->layoutModel().showResultsSurface(QuelboResultsSurface::terminal);
     // Showing it again starts no second session.
     model->layoutModel().showResultsSurface(QuelboResultsSurface::terminal);
-    ASSERT_TRUE(spinUntil([&] { return model->terminalSession(QuelboResultsSurface::terminal).has_value(); }));
-    EXPECT_EQ(model->terminalStates().teardownTerminalSessionIDs.size(), 1);
-    EXPECT_TRUE(model->terminalOutput(QuelboResultsSurface::terminal).contains(QStringLiteral(" \u00B7 ") + projectPath));
+    ASSERT_TRUE(spinUntil([&] { return model->terminalsModel().session(QuelboResultsSurface::terminal).has_value(); }));
+    EXPECT_EQ(model->terminalsModel().openSessionIDs().size(), 1);
+    EXPECT_TRUE(model->terminalsModel().output(QuelboResultsSurface::terminal).contains(QStringLiteral(" \u00B7 ") + projectPath));
     execution.sendTerminalInput("echo typed-$((40+2))\r", QuelboResultsSurface::terminal);
-    ASSERT_TRUE(spinUntil([&] { return model->terminalOutput(QuelboResultsSurface::terminal).contains(QStringLiteral("typed-42")); }));
+    ASSERT_TRUE(spinUntil([&] { return model->terminalsModel().output(QuelboResultsSurface::terminal).contains(QStringLiteral("typed-42")); }));
     execution.resizeTerminal(10, 2, QuelboResultsSurface::terminal);
-    EXPECT_EQ(model->terminalState(QuelboResultsSurface::terminal)->size, (QuelboTerminalModeState::Size{20, 5}));
+    EXPECT_EQ(model->terminalsModel().state(QuelboResultsSurface::terminal).size, (QuelboTerminalModeState::Size{20, 5}));
 
     // A restart replaces the session; the old one leaves the teardown set.
-    const QString first = model->terminalSession(QuelboResultsSurface::terminal)->id;
+    const QString first = model->terminalsModel().session(QuelboResultsSurface::terminal)->id;
     execution.startTerminalSession(QuelboResultsSurface::terminal, true, std::nullopt, std::nullopt);
     ASSERT_TRUE(spinUntil([&] {
-        const auto session = model->terminalSession(QuelboResultsSurface::terminal);
+        const auto session = model->terminalsModel().session(QuelboResultsSurface::terminal);
         return session && session->id != first;
     }));
-    EXPECT_FALSE(model->terminalStates().teardownTerminalSessionIDs.contains(first));
+    EXPECT_FALSE(model->terminalsModel().openSessionIDs().contains(first));
     execution.sendTerminalInput("exit\r", QuelboResultsSurface::terminal);
-    ASSERT_TRUE(spinUntil([&] { return !model->isTerminalRunning(QuelboResultsSurface::terminal); }));
+    ASSERT_TRUE(spinUntil([&] { return !model->terminalsModel().isRunning(QuelboResultsSurface::terminal); }));
 
     // Keys typed after the shell ended are told so once, not once a key.
-    const auto state = model->terminalState(QuelboResultsSurface::terminal);
+    const QuelboTerminalModeState &state = model->terminalsModel().state(QuelboResultsSurface::terminal);
     const QString ended = QStringLiteral("The terminal session has ended.\n");
     for (const char *key : {"a", "b", "\r"}) {
         execution.sendTerminalInput(key, QuelboResultsSurface::terminal);
-        ASSERT_TRUE(spinUntil([&] { return !state->writeTask.has_value(); }));
+        ASSERT_TRUE(spinUntil([&] { return !state.writeTask.has_value(); }));
     }
-    const QString transcript = model->terminalOutput(QuelboResultsSurface::terminal);
+    const QString transcript = model->terminalsModel().output(QuelboResultsSurface::terminal);
     EXPECT_TRUE(transcript.endsWith(ended)) << qPrintable(transcript.right(300));
     EXPECT_EQ(transcript.count(ended), 1) << qPrintable(transcript.right(300));
 }
@@ -259,7 +259,7 @@ TEST_F(HelperFeaturesTest, ATestTheNativeEditorsGutterRunsGoesToTheWindowsTestRu
     write("tests/test_pair.py", "def test_first():\n    assert True\n");
     open(true);
     std::unique_ptr<QWidget> made(
-        QuelboWorkspaceSurfaceFactories::shared().nativeEditor(*model, QuelboChromeColors::current(nullptr), nullptr));
+        QuelboWorkspaceSurfaceFactories::shared().nativeEditor(model, QuelboChromeColors::current(nullptr), nullptr));
     auto *editor = qobject_cast<QuelboCodeEditorWidget *>(made.get());
     ASSERT_NE(editor, nullptr);
     Q_EMIT editor->testRunRequested(QStringLiteral("tests/test_pair.py::test_first"));

@@ -3,6 +3,7 @@
 #include "ExecutionFixture.h"
 
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
+#include "apps/quelbo/workspace/model/TerminalsTestDriver.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ TEST_F(WithoutHelperTest, HelperFeaturesExplainWhatTheyNeed)
     execution.runSelectedFileInConsole();
     EXPECT_EQ(model->errorMessage(), QStringLiteral("Start Quelbo Helper before using the project Python Console."));
     execution.startTerminalSession(QuelboResultsSurface::terminal, false, std::nullopt, std::nullopt);
-    EXPECT_EQ(model->terminalOutput(QuelboResultsSurface::terminal), QStringLiteral("Quelbo Helper is required to start Terminal.\n"));
-    EXPECT_FALSE(model->isTerminalRunning(QuelboResultsSurface::terminal));
+    EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::terminal), QStringLiteral("Quelbo Helper is required to start Terminal.\n"));
+    EXPECT_FALSE(model->terminalsModel().isRunning(QuelboResultsSurface::terminal));
 
     execution.runProfiler();
     EXPECT_EQ(model->results().profilerOutput, QuelboProjectNeed::helper("the Python profiler").message());
@@ -33,7 +34,7 @@ TEST_F(WithoutHelperTest, HelperFeaturesExplainWhatTheyNeed)
 TEST_F(WithoutHelperTest, ConsoleVariablesNeedASessionAndOnlyGlobalValuesChange)
 {
     auto &execution = open(false);
-    const auto console = model->terminalState(QuelboResultsSurface::console);
+    const auto console = model->terminalsModel().driverState(QuelboResultsSurface::console, QuelboTerminalsTestDriver::key());
     execution.refreshConsoleVariables();
     EXPECT_EQ(console->variablesStatus, QStringLiteral("Start Python Console before refreshing variables."));
 
@@ -54,7 +55,7 @@ TEST_F(WithoutHelperTest, ConsoleVariablesNeedASessionAndOnlyGlobalValuesChange)
 
     // Stopping a console that never started says nothing.
     execution.stopPythonConsole();
-    EXPECT_FALSE(model->terminalOutput(QuelboResultsSurface::console).contains(QStringLiteral("stopped")));
+    EXPECT_FALSE(model->terminalsModel().output(QuelboResultsSurface::console).contains(QStringLiteral("stopped")));
 }
 
 TEST_F(WithoutHelperTest, StoppingAndClearingWhenNothingRuns)

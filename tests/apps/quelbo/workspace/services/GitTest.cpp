@@ -252,7 +252,7 @@ TEST_F(GitServicesTest, LocalHistoryComparesEachSnapshotWithTheEditorsText)
 {
     write(QStringLiteral("main.py"), "v3\n");
     openServices(false);
-    auto &services = *QuelboServicesController::of(*model);
+    auto &services = *&model.session->services();
     FakeWebCoordinator editor;
     editor.content = QStringLiteral("v4 unsaved\n");
     model->editorBridge().attach(&editor);

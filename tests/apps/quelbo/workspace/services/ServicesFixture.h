@@ -20,13 +20,13 @@ protected:
         }
         if (withHelper)
             QuelboProjectToolExecutor::setHelperClient(&TestHelperClients::standIn());
-        QuelboWorkspaceModel::Services s;
-        s.helperClient = withHelper ? &TestHelperClients::standIn() : &TestHelperClients::offline();
-        s.defaults = &defaults;
+        QuelboWorkspaceSession::Services s;
+        s.model.helperClient = withHelper ? &TestHelperClients::standIn() : &TestHelperClients::offline();
+        s.model.defaults = &defaults;
+        s.model.autoSave = [] { return false; };
         s.registry = &registry;
-        s.autoSave = [] { return false; };
-        model = std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(projectPath), s);
-        auto &services = QuelboServicesController::attach(*model);
+        model.session = std::make_unique<QuelboWorkspaceSession>(QUrl::fromLocalFile(projectPath), s);
+        auto &services = model.session->services();
         EXPECT_TRUE(spinUntil([this] { return model->helper().helperStatusChecked && !model->git().gitStatusRefreshing; }));
         EXPECT_EQ(model->helper().helperAvailable, withHelper);
         return services;

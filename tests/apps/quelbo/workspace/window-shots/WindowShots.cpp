@@ -6,6 +6,7 @@
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/window/QuelboDetachedPanelView.h"
@@ -40,8 +41,9 @@ int main(int argc, char **argv)
     write(project + "/report.py", "def summary(values):\n    return f\"mean {sum(values) / len(values):.1f}\"\n");
     write(project + "/README.md", "# Weather report\n\nA small example.\n");
 
-    auto model = std::make_shared<QuelboWorkspaceModel>(QUrl::fromLocalFile(project));
-    QuelboProjectWindow window(model);
+    auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project));
+    QuelboWorkspaceModel *model = &session->model();
+    QuelboProjectWindow window(session);
     window.resize(1200, 780);
     window.show();
     settle(800);
@@ -85,7 +87,7 @@ int main(int argc, char **argv)
     model->openFile(QUrl::fromLocalFile(project + "/main.py"));
     model->layoutModel().dockPanel(QuelboResultsSurface::terminal);
     settle();
-    auto *detached = QuelboDetachedPanelView::openFor(QuelboWorkspacePanelID::terminal, *model);
+    auto *detached = QuelboDetachedPanelView::openFor(QuelboWorkspacePanelID::terminal, *session);
     model->layoutModel().detachPanel(QuelboWorkspacePanelID::terminal);
     settle();
     shot(*detached).save(prefix + "detached-terminal.png");
@@ -109,7 +111,7 @@ int main(int argc, char **argv)
     // view belongs to the project views and is left out here, so the sheet
     // stays on its waiting view.
     QuelboWorkspaceSurfaceFactories::shared().projectSettingsView =
-        [](QuelboWorkspaceModel &, const QuelboChromeColors &, const QuelboProjectSnapshot &, QuelboProjectSettingsSection,
+        [](QuelboWorkspaceSession &, const QuelboChromeColors &, const QuelboProjectSnapshot &, QuelboProjectSettingsSection,
            const QuelboProjectSettingsDialogActions &, QWidget *) -> QWidget * { return nullptr; };
     model->projectSettingsModel().presentProjectSettings(QuelboProjectSettingsSection::interpreter);
     settle(800);

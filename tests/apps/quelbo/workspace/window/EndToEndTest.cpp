@@ -42,8 +42,8 @@ protected:
 TEST_F(WindowEndToEndTest, OpenEditSaveAndRunFromTheToolbar)
 {
     write("greet.py", "print('old')\n");
-    auto model = makeModel();
-    QuelboWorkspaceView view(*model);
+    auto model = makeSession();
+    QuelboWorkspaceView view(model);
     view.resize(1200, 780);
     view.show();
 
@@ -78,7 +78,7 @@ TEST_F(WindowEndToEndTest, OpenEditSaveAndRunFromTheToolbar)
     view.toolbar()->refreshNow();
     EXPECT_EQ(run->toolTip(), QStringLiteral("Stop active execution"));
 
-    auto *execution = QuelboExecutionController::of(*model);
+    auto *execution = &model.session->execution();
     ASSERT_TRUE(execution);
     execution->setRunInput(QStringLiteral("Ada"));
     execution->submitRunInput();

@@ -1,6 +1,7 @@
 // The window's Evaluate Expression command: offered only while the program
 // is paused, one dialog per window. The dialog's evaluations are tested
 // against the real debugger with the run orchestration.
+#include "apps/quelbo/workspace/model/TerminalsTestDriver.h"
 #include "apps/quelbo/workspace/model/WorkspaceModelFixture.h"
 
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
@@ -13,15 +14,15 @@
 TEST_F(WorkspaceModelTest, EvaluateExpressionOpensOneDialogOnlyWhilePaused)
 {
     write("app.py", "x = 1\n");
-    auto model = makeModel();
-    QuelboWorkspaceView view(*model);
+    auto model = makeSession();
+    QuelboWorkspaceView view(model);
     view.resize(1000, 700);
     view.show();
     EXPECT_EQ(view.presentEvaluateExpression(), nullptr);
     EXPECT_EQ(view.evaluateExpressionDialog(), nullptr);
 
     // pdb stopped at a line of the debug shell: the program is paused.
-    model->terminalState(QuelboResultsSurface::debug)->isRunning = true;
+    model->terminalsModel().driverState(QuelboResultsSurface::debug, QuelboTerminalsTestDriver::key())->isRunning = true;
     model->runModel().setDebugLocation(QuelboDebugLocation{url("app.py"), 1});
     QuelboEvaluateExpressionDialog *dialog = view.presentEvaluateExpression();
     ASSERT_NE(dialog, nullptr);

@@ -97,10 +97,10 @@ private:
 
 TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingKeepsTheRailAndTheExecutionTabs)
 {
-    auto model = makeModel();
+    auto model = makeSession();
     model->layoutModel().showResultsSurface(QuelboResultsSurface::run);
-    QuelboToolRail rail(*model);
-    QuelboResultsDock dock(*model, QuelboResultsSurface::run, QuelboPanelDisplayMode::docked, {});
+    QuelboToolRail rail(model);
+    QuelboResultsDock dock(model, QuelboResultsSurface::run, QuelboPanelDisplayMode::docked, {});
     rail.show();
     dock.resize(800, 300);
     dock.show();
@@ -174,13 +174,13 @@ private:
 TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingShownRedrawsNothing)
 {
     write("main.py", "print('hi')\n");
-    auto model = makeModel();
+    auto model = makeSession();
     model->openFile(url("main.py"));
     QWidget window;
     auto *column = new QVBoxLayout(&window);
-    auto *tabs = new QuelboEditorTabBar(*model, &window);
-    auto *status = new QuelboStatusBar(*model, &window);
-    auto *rail = new QuelboRightToolRail(*model, &window);
+    auto *tabs = new QuelboEditorTabBar(model, &window);
+    auto *status = new QuelboStatusBar(model, &window);
+    auto *rail = new QuelboRightToolRail(model, &window);
     column->addWidget(tabs);
     column->addWidget(rail, 1);
     column->addWidget(status);
@@ -222,10 +222,10 @@ TEST_F(WorkspaceModelTest, AHundredThousandLinesOfOutputRebuildNoToolbarRailOrDo
         runner.initializePython();
     ASSERT_TRUE(runner.isInitialized());
     write("loud.py", "for i in range(100000):\n    print('line', i)\n");
-    auto model = makeModel();
+    auto model = makeSession();
     model->layoutModel().showResultsSurface(QuelboResultsSurface::run);
     {
-        QuelboWorkspaceView view(*model);
+        QuelboWorkspaceView view(model);
         view.resize(1200, 780);
         view.show();
         model->openFile(url("loud.py"));
@@ -239,7 +239,7 @@ TEST_F(WorkspaceModelTest, AHundredThousandLinesOfOutputRebuildNoToolbarRailOrDo
             if (!model->run().isRunning)
                 churn.on = false;
         });
-        QuelboExecutionController::attach(*model).runCurrentFile();
+        model.session->execution().runCurrentFile();
         QTRY_VERIFY_WITH_TIMEOUT(!model->run().isRunning, 120000);
         EXPECT_TRUE(model->run().output.contains(QStringLiteral("line 99999\n")));
         EXPECT_EQ(churn.added, 0) << "widgets were made under the toolbar, the rail or the dock's row";

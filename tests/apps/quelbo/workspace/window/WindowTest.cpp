@@ -37,6 +37,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QScopeGuard>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,7 +61,7 @@ struct SettingsViewDouble {
     SettingsViewDouble()
     {
         QuelboWorkspaceSurfaceFactories::shared().projectSettingsView =
-            [this](QuelboWorkspaceModel &, const QuelboChromeColors &, const QuelboProjectSnapshot &, QuelboProjectSettingsSection section,
+            [this](QuelboWorkspaceSession &, const QuelboChromeColors &, const QuelboProjectSnapshot &, QuelboProjectSettingsSection section,
                    const QuelboProjectSettingsDialogActions &given, QWidget *parent) -> QWidget * {
             sections.append(section);
             actions = given;
@@ -74,9 +79,9 @@ struct WebEditorDouble {
 
     explicit WebEditorDouble(FakeWebCoordinator &editor)
     {
-        QuelboWorkspaceSurfaceFactories::shared().webEditor = [&editor](QuelboWorkspaceModel &model, const QuelboChromeColors &,
+        QuelboWorkspaceSurfaceFactories::shared().webEditor = [&editor](QuelboWorkspaceSession &session, const QuelboChromeColors &,
                                                                          QWidget *parent) -> QWidget * {
-            model.editorBridge().attach(&editor);
+            session.model().editorBridge().attach(&editor);
             return new QLabel(QStringLiteral("editor"), parent);
         };
     }
@@ -98,7 +103,7 @@ protected:
         QuelboWorkspacePanelVisibilityStore::shared().setHiddenPanels({});
         WorkspaceModelTest::TearDown();
     }
-    std::unique_ptr<QuelboWorkspaceView> makeView(QuelboWorkspaceModel &model)
+    std::unique_ptr<QuelboWorkspaceView> makeView(QuelboWorkspaceSession &model)
     {
         auto view = std::make_unique<QuelboWorkspaceView>(model);
         view->resize(1200, 780);
@@ -119,10 +124,10 @@ protected:
 
 TEST_F(WorkspaceWindowTest, ClosingTheSelectedMiddleTabSelectsTheLast)
 {
-    auto model = makeModel();
+    auto model = makeSession();
     for (const char *name : {"a.py", "b.py", "c.py", "d.py"})
         model->openFile(url(name));
-    auto view = makeView(*model);
+    auto view = makeView(model);
     auto *tabs = view->centreArea()->editorCard()->tabBar();
     tabs->refreshNow();
     ASSERT_EQ(tabs->tabURLs().size(), 4);
@@ -135,14 +140,14 @@ TEST_F(WorkspaceWindowTest, ClosingTheSelectedMiddleTabSelectsTheLast)
 
 TEST_F(WorkspaceWindowTest, ManyTabsKeepTheirTitlesAndTheSelectedOneIsScrolledIntoView)
 {
-    auto model = makeModel();
+    auto model = makeSession();
     QStringList names;
     for (int i = 0; i < 18; ++i) {
         names << QStringLiteral("module_number_%1.py").arg(i);
         write(names.last(), "x = 1\n");
         model->openFile(url(names.last()));
     }
-    auto view = makeView(*model);
+    auto view = makeView(model);
     auto *tabs = view->centreArea()->editorCard()->tabBar();
     tabs->refreshNow();
     ASSERT_EQ(tabs->tabURLs().size(), names.size());
@@ -173,9 +178,9 @@ TEST_F(WorkspaceWindowTest, ManyTabsKeepTheirTitlesAndTheSelectedOneIsScrolledIn
 // The tab's menu offers the history pane only while a view can show it.
 TEST_F(WorkspaceWindowTest, TabMenuOffersLocalHistoryOnlyWithAViewForIt)
 {
-    auto model = makeModel();
+    auto model = makeSession();
     model->openFile(url("a.py"));
-    auto view = makeView(*model);
+    auto view = makeView(model);
     auto *tabs = view->centreArea()->editorCard()->tabBar();
     tabs->refreshNow();
     const auto menuItems = [&] {
@@ -195,7 +200,7 @@ TEST_F(WorkspaceWindowTest, TabMenuOffersLocalHistoryOnlyWithAViewForIt)
     const QuelboWorkspaceSurfaceFactories saved = QuelboWorkspaceSurfaceFactories::shared();
     QuelboWorkspaceSurfaceFactories::shared().localHistory = {};
     EXPECT_EQ(menuItems(), QStringList{QStringLiteral("Close Tab")});
-    QuelboWorkspaceSurfaceFactories::shared().localHistory = [](QuelboWorkspaceModel &, const QuelboChromeColors &, QWidget *parent) {
+    QuelboWorkspaceSurfaceFactories::shared().localHistory = [](QuelboWorkspaceSession &, const QuelboChromeColors &, QWidget *parent) {
         return new QWidget(parent);
     };
     EXPECT_EQ(menuItems(), (QStringList{QStringLiteral("Show Local History"), QString(), QStringLiteral("Close Tab")}));
@@ -205,9 +210,9 @@ TEST_F(WorkspaceWindowTest, TabMenuOffersLocalHistoryOnlyWithAViewForIt)
 TEST_F(WorkspaceWindowTest, SaveChangesAsksOnlyWithoutAutoSave)
 {
     WebEditorDouble editorView(editor);
-    auto model = makeModel();
+    auto model = makeSession();
     model->openFile(url("a.py"));
-    auto view = makeView(*model);
+    auto view = makeView(model);
     auto *confirmations = view->confirmations();
     auto *tabs = view->centreArea()->editorCard()->tabBar();
 
@@ -250,9 +255,9 @@ TEST_F(WorkspaceWindowTest, SaveChangesAsksOnlyWithoutAutoSave)
 
 TEST_F(WorkspaceWindowTest, FileChangedOnDiskOverwriteWritesTheBufferReloadDiscardsIt)
 {
-    auto model = makeModel();
+    auto model = makeSession();
     model->openFile(url("a.py"));
-    auto view = makeView(*model);
+    auto view = makeView(model);
     auto *confirmations = view->confirmations();
     auto changeOnDisk = [&](const QByteArray &bytes) {
         write("a.py", bytes);
@@ -290,8 +295,8 @@ TEST_F(WorkspaceWindowTest, FileChangedOnDiskOverwriteWritesTheBufferReloadDisca
 
 TEST_F(WorkspaceWindowTest, ErrorAlertShowsTheMessageAndOkClearsIt)
 {
-    auto model = makeModel();
-    auto view = makeView(*model);
+    auto model = makeSession();
+    auto view = makeView(model);
     model->setErrorMessage(QStringLiteral("Something <b>broke</b>"));
     QTRY_VERIFY(view->confirmations()->shown(Alert::error));
     auto *box = qobject_cast<QMessageBox *>(view->confirmations()->shown(Alert::error));
@@ -307,10 +312,17 @@ TEST_F(WorkspaceWindowTest, ErrorAlertShowsTheMessageAndOkClearsIt)
 TEST_F(WorkspaceWindowTest, ProjectSettingsDialogWaitsForItsSnapshotThenHostsTheSettingsView)
 {
     SettingsViewDouble settingsView;
-    // No reader: the sheet waits until the test hands the model a snapshot.
-    QuelboWorkspaceSurfaceFactories::shared().execution = nullptr;
-    auto model = makeModel();
-    auto view = makeView(*model);
+    // The sheet's own read starts with the Helper's status: held unanswered
+    // here, so the sheet waits until the test hands the model a snapshot.
+    std::atomic<bool> answerStatus{false};
+    const auto release = qScopeGuard([&] { answerStatus = true; });
+    auto model = makeSession();
+    fake.route(QStringLiteral("GET"), QStringLiteral("/v1/status"), [&answerStatus](const FakeHelper::Request &) {
+        while (!answerStatus)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return FakeHelper::Response{404, QByteArrayLiteral(R"({"ok":false,"stderr":"unknown route"})")};
+    });
+    auto view = makeView(model);
     QuelboWorkspaceOperations::editRunConfigurations(*model);
     QTRY_VERIFY(view->confirmations()->shown(Dialog::projectSettings));
     auto *sheet = qobject_cast<QuelboProjectSettingsDialog *>(view->confirmations()->shown(Dialog::projectSettings));
@@ -362,8 +374,8 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsDialogWaitsForItsSnapshotThenHostsThe
 TEST_F(WorkspaceWindowTest, ProjectSettingsDialogReadsTheSnapshotThroughTheModelWhenShown)
 {
     SettingsViewDouble settingsView;
-    auto model = makeModel();
-    auto view = makeView(*model);
+    auto model = makeSession();
+    auto view = makeView(model);
     QuelboWorkspaceOperations::showProjectSettings(*model);
     QTRY_VERIFY_WITH_TIMEOUT(!settingsView.sections.isEmpty(), 30000);
     EXPECT_TRUE(model->helper().projectSettingsSnapshot);
@@ -376,8 +388,8 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsRequestWithoutASettingsViewShowsNothi
 {
     auto saved = QuelboWorkspaceSurfaceFactories::shared();
     QuelboWorkspaceSurfaceFactories::shared().projectSettingsView = nullptr;
-    auto model = makeModel();
-    auto view = makeView(*model);
+    auto model = makeSession();
+    auto view = makeView(model);
     QuelboWorkspaceOperations::showProjectSettings(*model);
     QTRY_VERIFY(!model->projectSettingsModel().state().projectSettingsPresented);
     EXPECT_FALSE(view->confirmations()->shown(Dialog::projectSettings));
@@ -386,12 +398,13 @@ TEST_F(WorkspaceWindowTest, ProjectSettingsRequestWithoutASettingsViewShowsNothi
 
 TEST_F(WorkspaceWindowTest, HidingAToolWindowHidesItInEveryWindow)
 {
-    auto first = makeModel();
+    auto first = makeSession();
     const QString secondPath = home.path() + QStringLiteral("/second");
     QDir().mkpath(secondPath);
-    auto second = std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(secondPath), services());
-    auto one = makeView(*first);
-    auto two = makeView(*second);
+    TestSession second{std::make_unique<QuelboWorkspaceSession>(
+        QUrl::fromLocalFile(secondPath), QuelboWorkspaceSession::Services{services(), {}, &registry})};
+    auto one = makeView(first);
+    auto two = makeView(second);
     ASSERT_TRUE(two->toolRail()->button(QuelboToolWindowID::search));
 
     one->toolRail()->toggleVisibility(QuelboWorkspacePanelID::search);
@@ -405,8 +418,10 @@ TEST_F(WorkspaceWindowTest, HidingAToolWindowHidesItInEveryWindow)
 
 TEST_F(WorkspaceWindowTest, DetachedTerminalOpenedTwiceIsOneWindow)
 {
-    auto model = makeModel();
-    auto view = makeView(*model);
+    auto model = makeSession();
+    // The terminal session's start and stop are recorded, not sent to a Helper.
+    model->terminalsModel().setSessionDriver(&terminals);
+    auto view = makeView(model);
     model->layoutModel().dockPanel(QuelboResultsSurface::terminal);
     auto *dock = view->centreArea()->dock();
     dock->refreshNow();
@@ -416,7 +431,7 @@ TEST_F(WorkspaceWindowTest, DetachedTerminalOpenedTwiceIsOneWindow)
     ASSERT_TRUE(window);
     EXPECT_TRUE(model->layout().detachedPanels.contains(QuelboWorkspacePanelID::terminal));
     EXPECT_FALSE(model->layout().resultsSurface);
-    EXPECT_EQ(QuelboDetachedPanelView::openFor(QuelboWorkspacePanelID::terminal, *model), window);
+    EXPECT_EQ(QuelboDetachedPanelView::openFor(QuelboWorkspacePanelID::terminal, model), window);
     EXPECT_EQ(QuelboDetachedPanelManager::shared().entries.size(), 1);
     EXPECT_EQ(window->size(), QSize(760, 420));
 
@@ -431,8 +446,8 @@ TEST_F(WorkspaceWindowTest, DetachedTerminalOpenedTwiceIsOneWindow)
 
 TEST_F(WorkspaceWindowTest, DockingADetachedPanelClosesItsWindowAndShowsItDocked)
 {
-    auto model = makeModel();
-    auto view = makeView(*model);
+    auto model = makeSession();
+    auto view = makeView(model);
     model->layoutModel().dockPanel(QuelboResultsSurface::tests);
     view->centreArea()->dock()->refreshNow();
     view->centreArea()->dock()->movePanel();
@@ -455,8 +470,8 @@ TEST_F(WorkspaceWindowTest, DockingADetachedPanelClosesItsWindowAndShowsItDocked
 
 TEST_F(WorkspaceWindowTest, GitMenuFormFollowsTheRepositoryAndHelperVersion)
 {
-    auto model = makeModel();
-    QuelboGitActionsController git(*model);
+    auto model = makeSession();
+    QuelboGitActionsController git(model);
     EXPECT_EQ(git.itemTitles(), QStringList{QStringLiteral("Create Local Git Repository\u2026")});
 
     QDir().mkpath(file(".git"));
@@ -480,8 +495,8 @@ TEST_F(WorkspaceWindowTest, GitMenuFormFollowsTheRepositoryAndHelperVersion)
 
 TEST_F(WorkspaceWindowTest, SplitterDragEndStoresAllFourSizes)
 {
-    auto model = makeModel();
-    auto view = makeView(*model);
+    auto model = makeSession();
+    auto view = makeView(model);
     QuelboLiveSizes dragged = view->liveSizes();
     dragged.leftColumnWidth = 300;
     dragged.dockHeight = 500;
@@ -502,9 +517,9 @@ TEST_F(WorkspaceWindowTest, SplitterDragEndStoresAllFourSizes)
 
 TEST_F(WorkspaceWindowTest, ANarrowWindowKeepsTheEditorUsable)
 {
-    auto model = makeModel();
+    auto model = makeSession();
     model->layoutModel().dockPanel(QuelboResultsSurface::run);
-    auto view = makeView(*model);
+    auto view = makeView(model);
     ASSERT_TRUE(model->layout().sidebarVisible && model->layout().aiVisible);
     QuelboWorkspaceCentreArea *centre = view->centreArea();
     const struct {
@@ -561,8 +576,8 @@ TEST_F(WorkspaceWindowTest, ANarrowWindowKeepsTheEditorUsable)
 TEST_F(WorkspaceWindowTest, EditorCardShowsWelcomeImageAndNotices)
 {
     write("logo.png", QByteArray());
-    auto model = makeModel();
-    auto view = makeView(*model);
+    auto model = makeSession();
+    auto view = makeView(model);
     auto *card = view->centreArea()->editorCard();
     for (const QUrl &open : QList<QUrl>(model->documents().openFiles))
         model->closeFileWithoutSaving(open);
@@ -606,9 +621,9 @@ TEST_F(WorkspaceWindowTest, AShortEditorAreaScrollsTheWelcomeInsteadOfPilingItsB
 
 TEST_F(WorkspaceWindowTest, StatusBarFollowsTheModel)
 {
-    auto model = makeModel();
+    auto model = makeSession();
     model->openFile(url("a.py"));
-    auto view = makeView(*model);
+    auto view = makeView(model);
     auto *status = view->statusBar();
     view->centreArea()->dock()->minimizePanel();
     status->refreshNow();
@@ -626,8 +641,8 @@ TEST_F(WorkspaceWindowTest, StatusBarFollowsTheModel)
 // output) is elided; the status text at the left keeps its full width.
 TEST_F(WorkspaceWindowTest, ALongEnvironmentStatusLeavesTheStatusTextItsRoom)
 {
-    auto model = makeModel();
-    auto view = makeView(*model);
+    auto model = makeSession();
+    auto view = makeView(model);
     auto *status = view->statusBar();
     QTRY_VERIFY(model->helper().helperStatusChecked);
     model->helperStatus().setEnvironmentStatus(
@@ -647,8 +662,8 @@ TEST_F(WorkspaceWindowTest, ALongProjectNameGivesWayToTheRunControls)
     const QString longName = QStringLiteral("A very long project name that keeps going and going \u00dc\u00f1\u00ed \u9879\u76ee");
     const QString folder = home.path() + u'/' + longName;
     QDir().mkpath(folder);
-    QuelboWorkspaceModel model(QUrl::fromLocalFile(folder), services());
-    QTRY_VERIFY(model.helper().helperStatusChecked);
+    QuelboWorkspaceSession model(QUrl::fromLocalFile(folder), QuelboWorkspaceSession::Services{services(), {}, &registry});
+    QTRY_VERIFY(model.model().helper().helperStatusChecked);
     QuelboGitActionsController git(model);
     // Placed by the window as a child, so narrower than its ideal width.
     QWidget window;

@@ -1,4 +1,6 @@
-#include "apps/quelbo/workspace/model/QuelboTerminalStates.h"
+#include "TerminalsTestDriver.h"
+
+#include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
 #include "apps/quelbo/workspace/model/QuelboTranscript.h"
 
 #include "tests/apps/quelbo/helper_client/FakeHelperClient.h"
@@ -6,45 +8,75 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPromise>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(TerminalStatesTest, ReadersCreateNoStateAndEmptyTextChangesNothing)
+// A model of the terminal states; no session is opened, so its client is
+// never asked.
+class TerminalsModelTest : public ::testing::Test {
+protected:
+    FakeHelper fake;
+    std::unique_ptr<QuelboHelperClient> client = makeFakeHelperClient(fake);
+    QuelboTerminalsModel terminals{*client};
+    const QuelboTerminalsModel::DriverKey key = QuelboTerminalsTestDriver::key();
+};
+
+TEST_F(TerminalsModelTest, ReadersCreateNoStateAndEmptyTextChangesNothing)
 {
-    QuelboTerminalStates states;
-    EXPECT_EQ(states.output(QuelboResultsSurface::console), "");
-    EXPECT_FALSE(states.isRunning(QuelboResultsSurface::console));
-    EXPECT_FALSE(states.session(QuelboResultsSurface::console).has_value());
-    EXPECT_FALSE(states.appendOutput("", QuelboResultsSurface::console));
-    EXPECT_FALSE(states.contains(QuelboResultsSurface::console));
+    QSignalSpy revisions(&terminals, &QuelboTerminalsModel::revisionChanged);
+    EXPECT_EQ(terminals.output(QuelboResultsSurface::console), "");
+    EXPECT_FALSE(terminals.isRunning(QuelboResultsSurface::console));
+    EXPECT_FALSE(terminals.session(QuelboResultsSurface::console).has_value());
+    EXPECT_EQ(terminals.state(QuelboResultsSurface::console).variablesStatus,
+              "Run a Python file in this console to inspect its globals.");
+    terminals.appendOutput("", QuelboResultsSurface::console);
+    EXPECT_FALSE(terminals.contains(QuelboResultsSurface::console));
+    EXPECT_EQ(revisions.count(), 0);
 
-    const auto state = states.state(QuelboResultsSurface::console);
-    EXPECT_TRUE(states.contains(QuelboResultsSurface::console));
+    const auto state = terminals.driverState(QuelboResultsSurface::console, key);
+    EXPECT_TRUE(terminals.contains(QuelboResultsSurface::console));
     EXPECT_EQ(state->variablesStatus, "Run a Python file in this console to inspect its globals.");
-    EXPECT_EQ(states.state(QuelboResultsSurface::console), state);
-    EXPECT_NE(states.state(QuelboResultsSurface::terminal), state);
+    EXPECT_EQ(terminals.driverState(QuelboResultsSurface::console, key), state);
+    EXPECT_EQ(&terminals.state(QuelboResultsSurface::console), state.get());
+    EXPECT_NE(terminals.driverState(QuelboResultsSurface::terminal, key), state);
 
-    EXPECT_TRUE(states.appendOutput("$ ls\n", QuelboResultsSurface::terminal));
-    EXPECT_EQ(states.output(QuelboResultsSurface::terminal), "$ ls\n");
+    terminals.appendOutput("$ ls\n", QuelboResultsSurface::terminal);
+    EXPECT_EQ(terminals.output(QuelboResultsSurface::terminal), "$ ls\n");
+    EXPECT_EQ(revisions.count(), 1);
+    EXPECT_EQ(revisions.first().first().toLongLong(), terminals.revision());
 }
 
-TEST(TerminalStatesTest, TranscriptIsCutPastHalfAMebibyteOfUtf8)
+TEST_F(TerminalsModelTest, ClearingATranscriptKeepsTheSessionAndIsAnnounced)
 {
-    QuelboTerminalStates states;
+    const auto state = terminals.driverState(QuelboResultsSurface::debug, key);
+    state->session = QuelboHelperWire::TerminalSession{"pdb", "/bin/sh", "/"};
+    state->isRunning = true;
+    terminals.appendOutput("(Pdb) ", QuelboResultsSurface::debug);
+    const qint64 before = terminals.revision();
+    terminals.clearOutput(QuelboResultsSurface::debug);
+    EXPECT_EQ(terminals.output(QuelboResultsSurface::debug), "");
+    EXPECT_GT(terminals.revision(), before);
+    EXPECT_EQ(terminals.session(QuelboResultsSurface::debug)->id, "pdb");
+    EXPECT_TRUE(terminals.isRunning(QuelboResultsSurface::debug));
+}
+
+TEST_F(TerminalsModelTest, TranscriptIsCutPastHalfAMebibyteOfUtf8)
+{
     const auto surface = QuelboResultsSurface::terminal;
     const QString exact(QuelboTranscript::byteLimit, u'a');
-    states.appendOutput(exact, surface);
-    EXPECT_EQ(states.output(surface).size(), QuelboTranscript::byteLimit); // kept whole
+    terminals.appendOutput(exact, surface);
+    EXPECT_EQ(terminals.output(surface).size(), QuelboTranscript::byteLimit); // kept whole
 
-    states.appendOutput("b", surface);
-    const QString cut = states.output(surface);
+    terminals.appendOutput("b", surface);
+    const QString cut = terminals.output(surface);
     EXPECT_EQ(cut.size(), QuelboTranscript::keptCharacters);
     EXPECT_TRUE(cut.endsWith("ab"));
 }
 
-TEST(TerminalStatesTest, CutKeepsWholeCharactersNotBytes)
+TEST(TerminalTranscriptTest, CutKeepsWholeCharactersNotBytes)
 {
     // "é" written as e + combining acute is one character of two UTF-16 units
     // and three UTF-8 bytes; "😀" is one character of four bytes.
@@ -61,7 +93,7 @@ TEST(TerminalStatesTest, CutKeepsWholeCharactersNotBytes)
     EXPECT_EQ(transcript.size(), QuelboTranscript::keptCharacters / 2 * 4);
 }
 
-TEST(TerminalStatesTest, Utf8LengthMatchesTheEncoder)
+TEST(TerminalTranscriptTest, Utf8LengthMatchesTheEncoder)
 {
     const QString samples[] = {"", "plain", QString::fromUtf8("naïve"), QString::fromUtf8("日本語😀"),
                                QString(QChar(0xD800)) + "x"};
@@ -69,7 +101,7 @@ TEST(TerminalStatesTest, Utf8LengthMatchesTheEncoder)
         EXPECT_EQ(QuelboTranscript::utf8Length(sample), sample.toUtf8().size()) << sample.toStdString();
 }
 
-TEST(TerminalStatesTest, ConsoleResetKeepsTranscriptSessionAndStatus)
+TEST(TerminalModeStateTest, ConsoleResetKeepsTranscriptSessionAndStatus)
 {
     QuelboTerminalModeState state;
     state.session = QuelboHelperWire::TerminalSession{"s1", "/bin/bash", "/p"};
@@ -95,7 +127,7 @@ TEST(TerminalStatesTest, ConsoleResetKeepsTranscriptSessionAndStatus)
     EXPECT_FALSE(state.loadedFileURL || state.pendingFileURL);
 }
 
-TEST(TerminalStatesTest, CancelTasksCancelsAndClearsEveryHandle)
+TEST(TerminalModeStateTest, CancelTasksCancelsAndClearsEveryHandle)
 {
     QuelboTerminalModeState state;
     state.cancelTasks(); // nothing to do on a new state
@@ -112,7 +144,7 @@ TEST(TerminalStatesTest, CancelTasksCancelsAndClearsEveryHandle)
     EXPECT_FALSE(state.readTask || state.resizeTask || state.startTask || state.writeTask);
 }
 
-TEST(TerminalStatesTest, LeftoverSessionsAreClosedOneByOneDespiteFailures)
+TEST(TerminalSessionClosingTest, LeftoverSessionsAreClosedOneByOneDespiteFailures)
 {
     FakeHelper fake;
     ASSERT_TRUE(fake.start());
@@ -124,7 +156,7 @@ TEST(TerminalStatesTest, LeftoverSessionsAreClosedOneByOneDespiteFailures)
         return FakeHelper::Response{200, R"({"ok":true})"};
     });
 
-    QFuture<void> closing = QuelboTerminalStates::closeLeftoverTerminalSessions({"first", "second"}, *client);
+    QFuture<void> closing = QuelboTerminalsModel::closeLeftoverSessions({"first", "second"}, *client);
     closing.waitForFinished();
     QStringList closed;
     for (const FakeHelper::Request &request : fake.requests()) {
@@ -135,13 +167,13 @@ TEST(TerminalStatesTest, LeftoverSessionsAreClosedOneByOneDespiteFailures)
     EXPECT_EQ(closed, (QStringList{"first", "second"}));
 }
 
-TEST(TerminalStatesTest, ClosingEndsWhenTheHelperIsNotRunning)
+TEST(TerminalSessionClosingTest, ClosingEndsWhenTheHelperIsNotRunning)
 {
     FakeHelper fake;
     ASSERT_TRUE(fake.start());
     auto client = makeFakeHelperClient(fake);
     fake.kill();
-    QFuture<void> closing = QuelboTerminalStates::closeLeftoverTerminalSessions({"a", "b", "c"}, *client);
+    QFuture<void> closing = QuelboTerminalsModel::closeLeftoverSessions({"a", "b", "c"}, *client);
     closing.waitForFinished();
     EXPECT_TRUE(closing.isFinished());
 }

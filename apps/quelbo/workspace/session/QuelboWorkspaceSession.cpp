@@ -1,0 +1,46 @@
+#include "QuelboWorkspaceSession.h"
+
+#include "QuelboWorkspaceRegistry.h"
+
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+
+#include <QGuiApplication>
+
+QuelboWorkspaceSession::QuelboWorkspaceSession(const QUrl &projectURL, Services services)
+    : registry_(services.registry ? services.registry : &QuelboWorkspaceRegistry::shared())
+    , model_(std::make_unique<QuelboWorkspaceModel>(projectURL, std::move(services.model)))
+{
+    // Both sides attach before the model's first Git and package refreshes
+    // run; the services side shares the run side's environment refresh.
+    execution_ = new QuelboExecutionController(*model_, std::move(services.execution));
+    services_ = new QuelboServicesController(*model_, *execution_);
+}
+
+QuelboWorkspaceSession::~QuelboWorkspaceSession() = default;
+
+void QuelboWorkspaceSession::teardown()
+{
+    registry_->unregister(this);
+    if (activationConnection_) {
+        disconnect(activationConnection_);
+        activationConnection_ = {};
+    }
+    model_->teardown();
+}
+
+void QuelboWorkspaceSession::installApplicationActivationObserver()
+{
+    if (activationConnection_ || !qGuiApp)
+        return;
+    activationConnection_ = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+                                    [this](Qt::ApplicationState state) {
+                                        if (state == Qt::ApplicationActive)
+                                            applicationDidBecomeActive();
+                                    });
+}
+
+void QuelboWorkspaceSession::applicationDidBecomeActive()
+{
+    if (registry_->activeWorkspace() == this)
+        model_->refreshProjectTree();
+}

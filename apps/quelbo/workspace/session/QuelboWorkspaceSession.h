@@ -1,0 +1,58 @@
+#pragma once
+
+#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QUrl>
+
+#include <memory>
+
+class QuelboServicesController;
+class QuelboWorkspaceRegistry;
+
+// What a session hands to the parts it makes; every member may be left empty.
+struct QuelboWorkspaceSessionServices {
+    QuelboWorkspaceServices model;
+    QuelboExecutionController::Services execution;
+    // The open windows' list; none: the process-wide one.
+    QuelboWorkspaceRegistry *registry = nullptr;
+};
+
+// The state of one project window: the workspace model with its concerns,
+// the run orchestration and the environment and services side, made
+// together here and handed to whoever shows or drives them. The session
+// owns the workspace model; the other two live as long as it (they are its
+// children and go with it). Application-level code finds open sessions in
+// the registry. Main thread only.
+class QuelboWorkspaceSession : public QObject, public std::enable_shared_from_this<QuelboWorkspaceSession> {
+    Q_OBJECT
+public:
+    using Services = QuelboWorkspaceSessionServices;
+
+    explicit QuelboWorkspaceSession(const QUrl &projectURL, Services services = {});
+    ~QuelboWorkspaceSession() override;
+
+    QuelboWorkspaceModel &model() const { return *model_; }
+    QuelboExecutionController &execution() const { return *execution_; }
+    QuelboServicesController &services() const { return *services_; }
+    QuelboWorkspaceRegistry &registry() const { return *registry_; }
+
+    // ---- Lifecycle ---------------------------------------------------------
+    // When the window goes: leaves the registry, stops observing activation,
+    // stops the terminal, console and debug sessions.
+    void teardown();
+    void installApplicationActivationObserver();
+    bool hasApplicationActivationObserver() const { return bool(activationConnection_); }
+    // When the application becomes active: only the registry's active
+    // session re-reads its folder.
+    void applicationDidBecomeActive();
+
+private:
+    QuelboWorkspaceRegistry *registry_ = nullptr;
+    std::unique_ptr<QuelboWorkspaceModel> model_;
+    QuelboExecutionController *execution_ = nullptr;
+    QuelboServicesController *services_ = nullptr;
+    QMetaObject::Connection activationConnection_;
+};
