@@ -58,7 +58,7 @@ struct Editor {
         editor = std::make_unique<QuelboCodeEditorWidget>(model.get());
         editor->resize(1000, 800);
         editor->show();
-        model->openFile(QUrl::fromLocalFile(projectPath() + u'/' + name));
+        model->documentsModel().openFile(QUrl::fromLocalFile(projectPath() + u'/' + name));
     }
     // Until the document is in the view and painted once.
     void settle() const

@@ -103,7 +103,7 @@ struct WebEditor {
     explicit WebEditor(const QString &name)
     {
         model = std::make_unique<QuelboWorkspaceModel>(QUrl::fromLocalFile(projectPath()));
-        model->openFile(QUrl::fromLocalFile(projectPath() + u'/' + name));
+        model->documentsModel().openFile(QUrl::fromLocalFile(projectPath() + u'/' + name));
         view = std::make_unique<QuelboACEWebView>(model.get());
         QObject::connect(view->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished, [this] { loaded = true; });
         view->resize(1000, 800);
@@ -193,7 +193,7 @@ void BM_WebEditorEditReachesModel(benchmark::State &state)
     spinUntil([&] { return editor.loaded; });
     waitForPaint(editor.page());
     qint64 revisions = 0;
-    QObject::connect(editor.model.get(), &QuelboWorkspaceModel::editorRevisionChanged, [&] { ++revisions; });
+    QObject::connect(&editor.model->documentsModel(), &QuelboDocumentsModel::editorRevisionChanged, [&] { ++revisions; });
     js(editor.page(), QStringLiteral("ace.edit('editor').navigateFileEnd(); true"));
     for (auto _ : state) {
         const qint64 before = revisions;

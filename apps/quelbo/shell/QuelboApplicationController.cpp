@@ -188,7 +188,7 @@ std::expected<void, QString> QuelboApplicationController::activateProject(const 
 void QuelboApplicationController::openFile(const QString &filePath, const QString &projectPath, int attemptsLeft)
 {
     if (QuelboWorkspaceModel *model = workspaceFor(projectPath)) {
-        model->openFile(QUrl::fromLocalFile(filePath));
+        model->documentsModel().openFile(QUrl::fromLocalFile(filePath));
         return;
     }
     if (attemptsLeft < 1)

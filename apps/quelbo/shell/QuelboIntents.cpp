@@ -117,7 +117,7 @@ QuelboAppIntentResult needFailure(const QuelboProjectNeed &need)
 void whenRunEnds(QuelboWorkspaceModel &model, QUuid before, std::function<void()> done)
 {
     auto finished = [before](const QuelboWorkspaceModel &m) {
-        return m.run().runGeneration != before ? !m.run().isRunning : !m.isSaving();
+        return m.run().runGeneration != before ? !m.run().isRunning : !m.documentsModel().isSaving();
     };
     if (finished(model)) {
         done();
@@ -237,11 +237,11 @@ QFuture<QuelboAppIntentResult> QuelboRunCurrentFileIntent::perform(const QuelboA
     auto [future, done] = answer();
     withWorkspace(project, environment, done, [](QuelboWorkspaceSession &session, Done finish) {
         QuelboWorkspaceModel &model = session.model();
-        if (!model.isSelectedFilePython()) {
+        if (!model.documentsModel().isSelectedFilePython()) {
             finish(std::unexpected(QuelboIntentError::of(QuelboIntentError::Kind::noPythonFile)));
             return;
         }
-        const QString file = model.selectedFileDisplayName();
+        const QString file = model.documentsModel().selectedFileDisplayName();
         const QUuid before = model.run().runGeneration;
         session.execution().runCurrentFile();
         whenRunEnds(model, before, [finish, file] {

@@ -274,7 +274,7 @@ void QuelboCodeEditorController::applyLanguageFeatureResult(const Request &reque
         if (result.definitions.isEmpty())
             showLanguageMessage(QStringLiteral("No definition found."));
         else if (workspace)
-            workspace->openFile(QUrl::fromLocalFile(result.definitions.first().filePath),
+            workspace->documentsModel().openFile(QUrl::fromLocalFile(result.definitions.first().filePath),
                                 std::max<qint64>(1, result.definitions.first().line));
     } else if (feature == QLatin1String("hover")) {
         const QString hover = result.hover.value_or(QString()).trimmed();
@@ -301,7 +301,7 @@ void QuelboCodeEditorController::applyLanguageFeatureResult(const Request &reque
                 } else if (workspace) {
                     // Typing after the request: the user decides, nothing is
                     // reloaded over the new text.
-                    workspace->askAboutExternalChange(*loadedURL);
+                    workspace->documentsModel().askAboutExternalChange(*loadedURL);
                 }
                 break;
             }
@@ -371,7 +371,7 @@ void QuelboCodeEditorController::promptRenameSymbol()
     // a save that fails stops the rename.
     if (workspace && workspace->documents().isDirty) {
         const QPointer<QuelboCodeEditorController> self(this);
-        workspace->saveSelectedFile(false, [self, name] {
+        workspace->documentsModel().saveSelectedFile(false, [self, name] {
             if (self && self->workspace && !self->workspace->documents().isDirty)
                 self->runLanguageFeature(QStringLiteral("rename"), name);
         });

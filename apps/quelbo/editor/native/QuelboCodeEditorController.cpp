@@ -123,7 +123,7 @@ void QuelboCodeEditorController::documentDidMove(const QUrl &from, const QUrl &t
         return;
     saveViewState();
     saveFoldKeys();
-    workspace->moveViewState(from, to, foldedRegionKeys);
+    workspace->documentsModel().moveViewState(from, to, foldedRegionKeys);
 }
 
 void QuelboCodeEditorController::reveal(const QUrl &fileURL, qint64 line, qint64 column)
@@ -151,7 +151,7 @@ void QuelboCodeEditorController::saveViewState()
     for (const Range &range : textView->activeSelections())
         state.selections.append({range.location, range.length});
     state.visibleOrigin = QPointF(textView->horizontalScrollBar()->value(), textView->verticalScrollBar()->value());
-    workspace->rememberViewState(*loadedURL, state);
+    workspace->documentsModel().rememberViewState(*loadedURL, state);
 }
 
 void QuelboCodeEditorController::reloadFromDisk()
@@ -445,7 +445,7 @@ void QuelboCodeEditorController::finishLoad(const QUrl &url, bool restoringViewS
         // the first keystroke copy the whole document.
         QString baseline = fileText();
         baseline.detach();
-        workspace->documentDidLoad(baseline, url);
+        workspace->documentsModel().documentDidLoad(baseline, url);
     }
     refreshRulerLineStarts();
     scheduleHighlight(true, true);
@@ -543,7 +543,7 @@ void QuelboCodeEditorController::moveCaret(qint64 line, qint64 column)
 void QuelboCodeEditorController::saveFoldKeys()
 {
     if (workspace && loadedURL)
-        workspace->rememberFoldKeys(*loadedURL, foldedRegionKeys);
+        workspace->documentsModel().rememberFoldKeys(*loadedURL, foldedRegionKeys);
 }
 
 QSet<QString> QuelboCodeEditorController::storedFoldKeys(const std::optional<QUrl> &url) const
@@ -564,7 +564,7 @@ void QuelboCodeEditorController::handleTextChange()
     ++documentRevision;
     // Positions in the view's text are not those of a CR LF file's text.
     if (workspace)
-        workspace->documentTextDidChange(fileText(), loadedURL, usesCRLF_ ? std::nullopt : std::optional(change));
+        workspace->documentsModel().documentTextDidChange(fileText(), loadedURL, usesCRLF_ ? std::nullopt : std::optional(change));
     refreshRulerLineStarts();
     scheduleHighlight(false, true);
     scheduleFoldRecompute(false);
@@ -584,7 +584,7 @@ void QuelboCodeEditorController::updateEditorStatus()
     status.usesSpaces = true;
     status.tabSize = 4;
     if (workspace->editor().editorStatus != status)
-        workspace->setEditorStatus(status);
+        workspace->documentsModel().setEditorStatus(status);
 }
 
 // ---- Text helpers ---------------------------------------------------------------------------

@@ -478,7 +478,7 @@ void QuelboCodeEditorController::updateDecorations()
     state.breakpointConditions = workspace->bookmarksModel().breakpointConditions(*loadedURL);
     if (const auto &debug = workspace->run().debugLocation; debug && keyOf(debug->url) == fileKey)
         state.debugLine = debug->line;
-    state.coverage = workspace->coverageLines(*loadedURL);
+    state.coverage = workspace->documentsModel().coverageLines(*loadedURL);
     if (!(runnableTestsRevision && *runnableTestsRevision == documentRevision && runnableTestsURL
           && keyOf(*runnableTestsURL) == fileKey)) {
         if (textView->textLength() <= sizeLimit) {

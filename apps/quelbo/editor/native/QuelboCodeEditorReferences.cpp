@@ -25,7 +25,7 @@ void QuelboCodeEditorController::showReferences(const QList<QuelboHelperWire::La
             if (*popover)
                 (*popover)->close();
             if (self && self->workspace)
-                self->workspace->openFile(fileURL, std::max<qint64>(1, line));
+                self->workspace->documentsModel().openFile(fileURL, std::max<qint64>(1, line));
         });
     *popover = shown;
     languagePopup = shown;

@@ -60,7 +60,7 @@ void QuelboEditorEngineManager::visitNext(QuelboEditorEngine requested, QList<Qu
         QPointer<QuelboWorkspaceModel> model = remaining.takeFirst();
         if (!model || !model->documents().isDirty)
             continue;
-        model->saveSelectedFile(false, [this, requested, remaining, model] {
+        model->documentsModel().saveSelectedFile(false, [this, requested, remaining, model] {
             // Saves report their own errors; a document still unsaved keeps
             // the engine as it is.
             if (model && model->documents().isDirty) {

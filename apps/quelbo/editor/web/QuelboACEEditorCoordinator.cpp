@@ -179,7 +179,7 @@ void QuelboACEEditorCoordinator::loadDocument(const QUrl &url)
                 selectLine(line, column);
             }
             if (model_)
-                model_->documentDidLoad(loadedText, url);
+                model_->documentsModel().documentDidLoad(loadedText, url);
             pushLanguageIntelligence();
             Q_EMIT documentLoadFinished(url);
         });
@@ -358,7 +358,7 @@ void QuelboACEEditorCoordinator::handleEvents(const QVariantMap &events)
             currentContent().then(this, [this, generation, url](const QuelboEditorResult<QString> &text) {
                 if (!text || !model_ || !sameURL(loadedURL, url))
                     return;
-                model_->documentTextDidChange(*text, url);
+                model_->documentsModel().documentTextDidChange(*text, url);
                 Q_EMIT contentReported();
             });
         }, Qt::QueuedConnection);
@@ -366,7 +366,7 @@ void QuelboACEEditorCoordinator::handleEvents(const QVariantMap &events)
     if (const QVariant status = events.value(QStringLiteral("editor_status")); status.typeId() == QMetaType::QVariantMap) {
         const auto decoded = QuelboEditorCaretStatus::fromJson(QJsonObject::fromVariantMap(status.toMap()));
         if (decoded && model_)
-            model_->setEditorStatus(*decoded);
+            model_->documentsModel().setEditorStatus(*decoded);
     }
     if (const QVariant toggled = events.value(QStringLiteral("breakpoint_toggled")); toggled.typeId() == QMetaType::QVariantMap) {
         const QVariant line = toggled.toMap().value(QStringLiteral("line"));
@@ -379,7 +379,7 @@ void QuelboACEEditorCoordinator::handleEvents(const QVariantMap &events)
     }
     if (events.contains(QStringLiteral("send_content_to_preview")) && model_) {
         // The preview beside the editor renders the typing again.
-        if (model_->viewMode(model_->documents().selectedFileURL) != QuelboEditorViewMode::editor)
+        if (model_->documentsModel().viewMode(model_->documents().selectedFileURL) != QuelboEditorViewMode::editor)
             model_->publish();
     }
     if (const QVariant request = events.value(QStringLiteral("project_language_request"));

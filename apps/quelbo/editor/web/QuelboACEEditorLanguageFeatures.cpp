@@ -170,7 +170,7 @@ QFuture<bool> QuelboACEEditorCoordinator::saveSelectedFile()
     QPointer<QuelboWorkspaceModel> model(model_);
     // The model reports its own errors; a document still dirty afterwards
     // was not saved (or was typed into while saving).
-    model_->saveSelectedFile(false, [promise, model] {
+    model_->documentsModel().saveSelectedFile(false, [promise, model] {
         promise->addResult(model && !model->documents().isDirty);
         promise->finish();
     });
@@ -288,7 +288,7 @@ QFuture<void> QuelboACEEditorCoordinator::presentLanguageResult(const LanguageRe
     if (request.feature == QLatin1String("definition") && !result.definitions.isEmpty()) {
         const LanguageDefinition &first = result.definitions.first();
         if (model_)
-            model_->openFile(QUrl::fromLocalFile(first.filePath), std::max<qint64>(1, first.line));
+            model_->documentsModel().openFile(QUrl::fromLocalFile(first.filePath), std::max<qint64>(1, first.line));
     } else if (request.feature == QLatin1String("definition")) {
         reloadAllowed = false;
         shown = showProjectHover(*languageResultText(request, result));
@@ -304,7 +304,7 @@ QFuture<void> QuelboACEEditorCoordinator::presentLanguageResult(const LanguageRe
             model_->refreshProjectTree();
         if (request.revisionAfterSave && model_ && model_->editor().editorRevision != *request.revisionAfterSave) {
             // The window asks "File Changed on Disk" (Overwrite or Reload).
-            model_->askAboutExternalChange(request.fileURL);
+            model_->documentsModel().askAboutExternalChange(request.fileURL);
         } else {
             ++contentChangeGeneration;
             loadedURL.reset();
@@ -364,7 +364,7 @@ QFuture<void> QuelboACEEditorCoordinator::showReferences(const QList<LanguageDef
         auto *popover = QuelboReferencesPopup::present(
             webView_, anchor, references, [self](const QUrl &url, qint64 line) {
                 if (self && self->model_)
-                    self->model_->openFile(url, line);
+                    self->model_->documentsModel().openFile(url, line);
             });
         referencesPopup = popover;
     });

@@ -222,10 +222,10 @@ void QuelboApplicationCommands::buildFileMenu()
     file->addSeparator();
     addOnModel(file, QStringLiteral("Close Tab"), QuelboIcon("xmark"), I::closeTab, R::fileSelected, [](QuelboWorkspaceModel &m) {
         if (const auto selected = m.documents().selectedFileURL)
-            m.closeFile(*selected);
+            m.documentsModel().closeFile(*selected);
     });
     add(file, QStringLiteral("Save"), QuelboIcon("square.and.arrow.down"), I::save, R::fileSelected,
-        [this] { startWorkspaceTask([](QuelboWorkspaceModel &m) { m.saveSelectedFile(false); }); });
+        [this] { startWorkspaceTask([](QuelboWorkspaceModel &m) { m.documentsModel().saveSelectedFile(false); }); });
     add(file, ellipsis("Save As"), QuelboIcon("square.and.arrow.down.on.square"), I::saveAs, R::fileSelected, [this] { saveAs(); });
     addOnModel(file, QStringLiteral("Reload From Disk"), QuelboIcon("arrow.clockwise"), std::nullopt, R::fileSelected,
                [](QuelboWorkspaceModel &m) { m.fileOperations().requestReloadFromDisk(); });
@@ -326,7 +326,7 @@ void QuelboApplicationCommands::buildViewMenu()
     browse->addSeparator();
     // Shows the preview; choosing it again leaves the file in preview.
     addOnModel(browse, QStringLiteral("HTML / Markdown Preview"), QuelboIcon("eye"), std::nullopt, R::previewableFileSelected,
-               [](QuelboWorkspaceModel &m) { m.setEditorViewMode(QuelboEditorViewMode::preview, m.documents().selectedFileURL); });
+               [](QuelboWorkspaceModel &m) { m.documentsModel().setEditorViewMode(QuelboEditorViewMode::preview, m.documents().selectedFileURL); });
 
     QMenu *execute = addSubmenu(tools, QStringLiteral("Execute"), QuelboIcon("play.rectangle"), R::always);
     surface(execute, QStringLiteral("Run Output"), QuelboIcon("text.alignleft"), S::run);
@@ -367,7 +367,7 @@ void QuelboApplicationCommands::buildNavigateMenu()
     addOnModel(navigate, QStringLiteral("Go to Definition"), QuelboIcon("arrow.right.to.line"), std::nullopt, R::fileSelected,
                [](QuelboWorkspaceModel &m) { m.editorBridge().performCommand(QStringLiteral("projectGoToDefinition")); });
     addOnModel(navigate, QStringLiteral("Find References"), QuelboIcon("link"), std::nullopt, R::fileSelected, [](QuelboWorkspaceModel &m) {
-        if (m.isSelectedFilePython())
+        if (m.documentsModel().isSelectedFilePython())
             m.editorBridge().performCommand(QStringLiteral("projectFindReferences"));
         else
             m.setErrorMessage(QStringLiteral("Select a Python file and place the cursor on a symbol first."));
@@ -767,7 +767,7 @@ void QuelboApplicationCommands::selectAdjacentTab(int offset)
         return;
     const auto &documents = model_->documents();
     if (const auto index = QuelboMenuRules::adjacentTabIndex(documents.openFiles, documents.selectedFileURL, offset))
-        model_->openFile(documents.openFiles[*index]);
+        model_->documentsModel().openFile(documents.openFiles[*index]);
 }
 
 QUrl QuelboApplicationCommands::manualURL()
@@ -869,7 +869,7 @@ void QuelboApplicationCommands::saveAs()
     const QUrl selected = *model_->documents().selectedFileURL;
     const std::optional<QUrl> destination = savePanel ? savePanel(selected) : std::nullopt;
     if (destination && model_)
-        startWorkspaceTask([destination = *destination](QuelboWorkspaceModel &m) { m.saveFileTo(destination); });
+        startWorkspaceTask([destination = *destination](QuelboWorkspaceModel &m) { m.documentsModel().saveFileTo(destination); });
 }
 
 void QuelboApplicationCommands::extract(bool method)

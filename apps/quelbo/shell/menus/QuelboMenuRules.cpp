@@ -21,8 +21,8 @@ QuelboMenuFacts QuelboMenuFacts::of(QuelboWorkspaceSession *session)
     const auto &documents = model->documents();
     facts.selectedFileURL = documents.selectedFileURL;
     facts.openFileCount = int(documents.openFiles.size());
-    facts.selectedFileIsPython = model->isSelectedFilePython();
-    facts.selectedFilePreviewable = documents.selectedFileURL && QuelboWorkspaceModel::isPreviewable(*documents.selectedFileURL);
+    facts.selectedFileIsPython = model->documentsModel().isSelectedFilePython();
+    facts.selectedFilePreviewable = documents.selectedFileURL && QuelboDocumentsModel::isPreviewable(*documents.selectedFileURL);
     facts.webEditorActive = model->editorBridge().activeEngine == QuelboEditorEngine::ace;
     facts.helperAvailable = model->helper().helperAvailable;
     facts.branchSupport = model->helperSupportsBranchOperations();

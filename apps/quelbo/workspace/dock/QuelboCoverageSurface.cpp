@@ -196,7 +196,7 @@ void QuelboCoverageSurface::open(const QuelboCoverageEntry &entry)
 {
     if (isTotal(entry))
         return;
-    model().openFile(location(model().projectURL(), entry.name), firstMissingLine(entry.missingLines));
+    model().documentsModel().openFile(location(model().projectURL(), entry.name), firstMissingLine(entry.missingLines));
 }
 
 void QuelboCoverageSurface::applyColors()

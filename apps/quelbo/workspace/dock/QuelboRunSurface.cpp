@@ -214,8 +214,8 @@ void QuelboRunSurface::refresh()
     const bool empty = run.output.isEmpty() && !run.isRunning;
     content_ = empty ? Content::empty : Content::output;
     if (empty) {
-        showEmptyState(emptyState(model().isSelectedFilePython(), model().documents().selectedFileURL.has_value(),
-                                  model().selectedFileDisplayName()));
+        showEmptyState(emptyState(model().documentsModel().isSelectedFilePython(), model().documents().selectedFileURL.has_value(),
+                                  model().documentsModel().selectedFileDisplayName()));
         stack_->setCurrentWidget(emptyPage_);
     } else {
         stack_->setCurrentWidget(outputPage_);
@@ -227,7 +227,7 @@ void QuelboRunSurface::refresh()
     bar_ = bar;
     runningBar_->setVisible(bar == Bar::running);
     inputBar_->setVisible(bar == Bar::input);
-    const QString name = model().selectedFileDisplayName();
+    const QString name = model().documentsModel().selectedFileDisplayName();
     runningLabel_->setText(QStringLiteral("Running ") + name);
     runningBar_->setAccessibleName(QStringLiteral("Running ") + name);
     if (bar == Bar::input) {

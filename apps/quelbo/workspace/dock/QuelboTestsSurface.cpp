@@ -180,7 +180,7 @@ QWidget *QuelboTestsSurface::row(const QString &id) const
 void QuelboTestsSurface::open(const QuelboTestCaseResult &result)
 {
     const QUrl file = QUrl::fromLocalFile(model().projectURL().toLocalFile() + u'/' + result.relativePath);
-    model().openFile(file, result.line.value_or(1));
+    model().documentsModel().openFile(file, result.line.value_or(1));
 }
 
 QuelboTestsSurface::Counts QuelboTestsSurface::memoisedCounts()

@@ -2,7 +2,7 @@
 
 #include "QuelboActiveEditor.h"
 #include "QuelboAssistantChatModel.h"
-#include "QuelboWorkspaceModelFileOperationsHost.h"
+#include "QuelboProjectContainment.h"
 #include "QuelboProjectFileOperations.h"
 #include "QuelboProjectTree.h"
 #include "QuelboDebugSessionModel.h"
@@ -38,8 +38,8 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     // New bytes on disk (a revert, another program's save, a git operation)
     // are checked like a save's, so the problems shown are those of the text shown.
     connect(editorBridge_.get(), &QuelboActiveEditor::reloadingFromDisk, this, [this] {
-        if (documents_.selectedFileURL)
-            scheduleSavedFileAnalysis(*documents_.selectedFileURL);
+        if (const auto &selected = documents().selectedFileURL)
+            scheduleSavedFileAnalysis(*selected);
     });
     debugger_ = services_.makeDebugger ? services_.makeDebugger() : std::make_unique<QuelboDebugSessionModel>();
     localHistoryStore_ = std::make_unique<QuelboLocalHistoryStore>(services_.localHistoryRoot);
@@ -72,13 +72,17 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     // 6-11.
     projectStore_->setActiveProject(projectURL_.toLocalFile());
     navigationModel_ = std::make_unique<QuelboNavigationModel>(projectURL_, *workspaceState_, navigationHooks());
+    documentsModel_ = std::make_unique<QuelboDocumentsModel>(
+        projectURL_, QuelboDocumentsModel::Parts{*editorBridge_, *localHistoryStore_, *navigationModel_, gitModel_, toolResults_},
+        documentsHooks());
+    connect(documentsModel_.get(), &QuelboDocumentsModel::changed, this, &QuelboWorkspaceModel::changed);
     applyLastAnalysisResult();
     layoutModel_ = std::make_unique<QuelboLayoutModel>(*workspaceState_, id_, layoutHooks());
 
     // 12-14.
     refreshProjectTree();
     bookmarksModel_->restore();
-    openDefaultFile();
+    documentsModel_->openDefaultFile();
 
     // 15. The debugger's callbacks hold the model weakly.
     const QPointer<QuelboWorkspaceModel> self(this);
@@ -92,9 +96,6 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     };
     // The window's debug controls follow the debugger's state.
     connect(debugger_.get(), &QuelboDebugSessionModel::stateChanged, this, &QuelboWorkspaceModel::changed);
-
-    fileOperationsHost_ = std::make_unique<FileOperationsHost>(*this);
-    fileOperations_ = std::make_unique<QuelboProjectFileOperations>(*fileOperationsHost_);
 
     // 16-19.
     helperStatus_.invalidateStatus();
@@ -163,25 +164,14 @@ void QuelboWorkspaceModel::setSearchText(const QString &text)
     Q_EMIT changed();
 }
 
-void QuelboWorkspaceModel::setEditorStatus(const QuelboEditorCaretStatus &status)
+void QuelboWorkspaceModel::setEditorActionStatus(const QString &status)
 {
-    editor_.editorStatus = status;
-    Q_EMIT changed();
+    documentsModel_->setEditorActionStatus(status);
 }
 
-void QuelboWorkspaceModel::setDirty(bool dirty)
+QString QuelboWorkspaceModel::relativePath(const QUrl &fileURL) const
 {
-    if (documents_.isDirty == dirty)
-        return;
-    documents_.isDirty = dirty;
-    Q_EMIT changed();
-}
-
-void QuelboWorkspaceModel::bumpEditorRevision()
-{
-    ++editor_.editorRevision;
-    Q_EMIT editorRevisionChanged(editor_.editorRevision);
-    Q_EMIT changed();
+    return QuelboProjectContainment::shownRelativePath(fileURL, projectURL_);
 }
 
 
@@ -252,7 +242,7 @@ void QuelboWorkspaceModel::debuggerLocationDidChange(const std::optional<QuelboD
 {
     runModel_.setDebugLocation(location);
     if (location)
-        openFile(location->url, location->line);
+        documentsModel_->openFile(location->url, location->line);
 }
 
 void QuelboWorkspaceModel::debuggerSessionDidEnd(const std::optional<QString> &message)

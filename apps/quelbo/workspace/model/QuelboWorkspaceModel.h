@@ -7,6 +7,7 @@
 #include "QuelboCoverageLineData.h"
 #include "QuelboDebugLocation.h"
 #include "QuelboDocumentKind.h"
+#include "QuelboDocumentsModel.h"
 #include "QuelboFileNode.h"
 #include "QuelboGitModel.h"
 #include "QuelboLayoutModel.h"
@@ -93,43 +94,10 @@ public:
     using Services = QuelboWorkspaceServices;
 
     // ---- State, by concern -------------------------------------------------
-    // What a file on disk looked like when the window last loaded or saved
-    // it: modification time to the nanosecond, and size.
-    struct FileStamp {
-        qint64 modifiedNanoseconds = 0;
-        qint64 size = 0;
-        bool operator==(const FileStamp &) const = default;
-        static std::optional<FileStamp> of(const QString &path);
-    };
-
-    struct DocumentState {
-        QList<QUrl> openFiles;                 // tabs in order, each file once
-        std::optional<QUrl> selectedFileURL;   // as it was opened, not standardized
-        bool isDirty = false;
-        // Keyed by standardized path.
-        QHash<QString, QuelboDocumentKind> documentKinds;
-        QHash<QString, FileStamp> knownModificationDates;
-        QHash<QString, QuelboEditorViewMode> viewModes;
-        QHash<QString, QuelboDocumentViewState> nativeDocumentViewStates;
-        QHash<QString, QSet<QString>> nativeFoldKeysByFile;
-        std::optional<QUrl> unsavedChangesConfirmationURL;
-        std::optional<QUrl> externalChangeConfirmationURL;
-        std::optional<QUrl> reloadDiscardConfirmationURL;
-        // Stamp of the newest open request; a pending open runs only while it matches.
-        qint64 fileSelectionGeneration = 0;
-    };
-
+    using FileStamp = QuelboDocumentsModel::FileStamp;
+    using DocumentState = QuelboDocumentsModel::State;
+    using EditorState = QuelboDocumentsModel::EditorState;
     using LayoutState = QuelboLayoutModel::State;
-
-    struct EditorState {
-        qint64 editGeneration = 0;
-        qint64 editorRevision = 0;
-        QuelboEditorCaretStatus editorStatus;
-        std::optional<QString> editorActionStatus;
-        QUuid editorActionStatusGeneration = QUuid::createUuid();
-        bool editorTransformRunning = false;
-        QuelboDocumentDirtyTracker dirtyTracker;
-    };
 
     struct TreeState {
         QList<QuelboFileNode> roots;
@@ -162,7 +130,7 @@ public:
     QuelboWorkspaceWindowStateStore &workspaceState() const { return *workspaceState_; }
     QuelboSettingsStore &defaults() const { return *defaults_; }
     QuelboProjectTree &projectTree() const { return *projectTree_; }
-    QuelboProjectFileOperations &fileOperations() const { return *fileOperations_; }
+    QuelboProjectFileOperations &fileOperations() const { return documentsModel_->fileOperations(); }
     QuelboHelperClient &helperClient() const { return *helperClient_; }
     // What the window shows of its Git repository.
     QuelboGitModel &gitModel() { return gitModel_; }
@@ -183,10 +151,12 @@ public:
     QuelboProjectSettingsModel &projectSettingsModel() const { return *projectSettingsModel_; }
     // The terminal, console and debug surfaces' states and Helper terminal sessions.
     QuelboTerminalsModel &terminalsModel() const { return *terminalsModel_; }
+    // The tabs, the selected file, its edits and saving.
+    QuelboDocumentsModel &documentsModel() const { return *documentsModel_; }
 
-    const DocumentState &documents() const { return documents_; }
+    const DocumentState &documents() const { return documentsModel_->state(); }
     const LayoutState &layout() const { return layoutModel_->state(); }
-    const EditorState &editor() const { return editor_; }
+    const EditorState &editor() const { return documentsModel_->editor(); }
     const TreeState &tree() const { return tree_; }
     const HelperState &helper() const { return helperStatus_.state(); }
     const GitState &git() const { return gitModel_.state(); }
@@ -199,7 +169,6 @@ public:
 
     void setErrorMessage(const std::optional<QString> &message);
     void setSearchText(const QString &text);
-    void setEditorStatus(const QuelboEditorCaretStatus &status);
     // The environment and services model, which attaches itself likewise.
     void setEnvironmentOperations(QuelboWorkspaceEnvironmentOperations *operations) { services_.environment = operations; }
 
@@ -222,58 +191,9 @@ public:
     QList<QuelboFileNode> filteredRoots() const;
     std::optional<QList<QuelboFileNode>> loadChildren(const QUrl &folder);
 
-    // ---- Documents and tabs ---------------------------------------------------
+    // ---- Project paths -----------------------------------------------------------
     QString relativePath(const QUrl &fileURL) const;
-    QuelboDocumentKind documentKind(const std::optional<QUrl> &fileURL) const;
-    void recordDocumentKind(const QUrl &fileURL);
-    bool fileChangedOnDisk(const QUrl &fileURL) const;
-    using Continuation = std::function<void()>;
-    void resolveUnsavedChanges(const std::optional<QUrl> &target, Continuation continuation);
-    Continuation takeUnsavedChangesContinuation();
-    // Saves the selected file and runs the action only when it is clean after.
-    void saveThenContinue(Continuation action);
-    void closeFile(const QUrl &fileURL);
-    void closeFileWithoutSaving(const QUrl &fileURL);
-    // The unsaved-changes answer "Don't Save": the file counts as clean and
-    // the pending action runs.
-    void discardUnsavedChangesAndContinue();
-    // The editor setting "autoSave" as this window reads it.
-    bool autoSaveEnabled() const;
-
-    // ---- Opening files and the tree --------------------------------------------
-    void openFile(const QUrl &fileURL);
-    void openFile(const QUrl &fileURL, qint64 line);
     void refreshProjectTree();
-    void openDefaultFile();
-
-    // ---- Editor document hooks ------------------------------------------------
-    void documentDidLoad(const QString &text, const QUrl &fileURL);
-    // `change` says where the text changed since the editor's last report,
-    // when the editor knows; the unsaved-changes test then skips what it
-    // already compared.
-    void documentTextDidChange(const std::optional<QString> &text, const std::optional<QUrl> &fileURL,
-                               const std::optional<QuelboDocumentTextChange> &change = std::nullopt);
-    QuelboEditorViewMode viewMode(const std::optional<QUrl> &fileURL) const;
-    QuelboCoverageLineData coverageLines(const QUrl &fileURL) const;
-    // The native editor's selections, scroll position and folded regions of
-    // a file, kept while the window is open; a moved file keeps them.
-    void rememberViewState(const QUrl &fileURL, const QuelboDocumentViewState &state);
-    void rememberFoldKeys(const QUrl &fileURL, const QSet<QString> &foldKeys);
-    void moveViewState(const QUrl &from, const QUrl &to, const QSet<QString> &foldKeys);
-    // The file was written behind the editor while the user typed: the
-    // window asks "File Changed on Disk".
-    void askAboutExternalChange(const QUrl &fileURL);
-    // The user kept the editor's text rather than reload over unsaved changes.
-    void dismissReloadDiscard();
-    // What is on disk now is the file's saved text (Git or another tool
-    // wrote it); its stamp is recorded with it.
-    void adoptTextAsSaved(const QUrl &fileURL, const QString &text);
-    // The selected file's unsaved-changes flag, as an outside writer knows it.
-    void setSelectedDocumentDirty(bool dirty);
-    // The selected file was reloaded from disk over the editor's text.
-    void reloadSelectedDocument();
-    bool isSelectedFilePython() const;
-    QString selectedFileDisplayName() const;
 
     // ---- Bookmarks and breakpoints at the caret ---------------------------------
     // At the caret of the selected file; an equal bookmark is not added twice.
@@ -290,26 +210,9 @@ public:
     // written, each approval is logged in batch order and the tree refreshed.
     QFuture<QuelboAssistantEditOutcome> applyAssistantEditProposals(const QList<QuelboAssistantEditProposal> &proposals);
 
-    // ---- Saving -------------------------------------------------------------------
-    // Saves of one window run one after another; `done` runs when this one
-    // has finished, whatever its outcome.
-    void saveSelectedFile(bool overwrite = false, Continuation done = {});
-    std::optional<QUrl> externalChangePromptURL();
-    void overwriteExternalChange();
-    void reloadExternalChange();
     // A one-line status cleared 4 seconds later unless replaced.
     void setEditorActionStatus(const QString &status);
-    bool isSaving() const { return saveRunning_; }
     void scheduleSavedFileAnalysis(const QUrl &fileURL);
-
-    // ---- Editor and preview ---------------------------------------------------------
-    void setEditorViewMode(QuelboEditorViewMode mode, const std::optional<QUrl> &fileURL);
-    static bool isPreviewable(const QUrl &fileURL);
-
-    // ---- Save As --------------------------------------------------------------------
-    // Writes the editor's text to the destination and moves the tab there
-    // when nothing changed meanwhile; the old file stays as it was.
-    void saveFileTo(const QUrl &destination);
 
     // ---- Post-save analysis -------------------------------------------------------
     // One analysis per file, 1 s after its newest save.
@@ -334,27 +237,14 @@ public:
 Q_SIGNALS:
     void changed();
     // Finer signals for views that redraw often.
-    void editorRevisionChanged(qint64 revision);
     void rootsChanged();
-    void selectedFileChanged();
 
 private:
     QuelboLayoutModel::Hooks layoutHooks();
     QuelboNavigationModel::Hooks navigationHooks();
+    QuelboDocumentsModel::Hooks documentsHooks();
     QuelboProjectSettingsModel::Hooks projectSettingsHooks();
     void applyLastAnalysisResult();
-    void openFileRequest(const QUrl &fileURL, std::optional<qint64> line);
-    // Opens the file at the place once unsaved changes are settled; only the
-    // newest of several requests opens.
-    void openFileAt(const QUrl &fileURL, std::optional<qint64> line, qint64 column, bool recordHistory);
-    void openStep(qint64 generation, const QUrl &fileURL, std::optional<qint64> line, qint64 column,
-                  bool recordHistory, Continuation completion);
-    void runNextSave();
-    void performSave(bool overwrite, Continuation done);
-    void finishSave(Continuation done);
-    void recordModificationDate(const QUrl &fileURL);
-    void setDirty(bool dirty);
-    void bumpEditorRevision();
 
     Services services_;
     QUuid id_ = QUuid::createUuid();
@@ -370,30 +260,19 @@ private:
     std::unique_ptr<QuelboBookmarksModel> bookmarksModel_;
     std::unique_ptr<QuelboTerminalsModel> terminalsModel_;
     std::unique_ptr<QuelboProjectTree> projectTree_;
-    class FileOperationsHost;
-    std::unique_ptr<FileOperationsHost> fileOperationsHost_;
-    std::unique_ptr<QuelboProjectFileOperations> fileOperations_;
     std::unique_ptr<QuelboAssistantChatModel> assistantModel_;
     QuelboGitModel gitModel_;
     QuelboHelperStatusModel helperStatus_;
     QuelboRunModel runModel_;
     QuelboToolResultsModel toolResults_;
 
-    DocumentState documents_;
     std::unique_ptr<QuelboNavigationModel> navigationModel_;
+    std::unique_ptr<QuelboDocumentsModel> documentsModel_;
     std::unique_ptr<QuelboLayoutModel> layoutModel_;
     std::unique_ptr<QuelboProjectSettingsModel> projectSettingsModel_;
-    EditorState editor_;
     TreeState tree_;
     std::optional<QString> errorMessage_;
 
-    Continuation unsavedChangesContinuation_;
-    // Saves and Saves As waiting for the one running; each calls its
-    // argument when it has finished.
-    QList<std::function<void(Continuation)>> pendingSaves_;
-    void enqueueSave(std::function<void(Continuation)> save);
-    void performSaveAs(const QUrl &destination, Continuation done);
-    bool saveRunning_ = false;
 
     // Post-save analysis, by standardized path: the sleeping timer and the
     // generation of the newest analysis.

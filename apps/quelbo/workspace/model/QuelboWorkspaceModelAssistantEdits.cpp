@@ -137,8 +137,8 @@ QuelboAssistantEditOutcome writeAssistantEdits(QuelboWorkspaceModel &model,
             if (canonicalPath(proposal.fileURL) != selectedPath)
                 continue;
             // What was written becomes the document's saved state.
-            model.documentDidLoad(proposal.replacementContent, *selected);
-            model.setSelectedDocumentDirty(false);
+            model.documentsModel().documentDidLoad(proposal.replacementContent, *selected);
+            model.documentsModel().setSelectedDocumentDirty(false);
             model.editorBridge().reloadDocumentFromDisk();
             break;
         }
@@ -164,8 +164,8 @@ QuelboWorkspaceModel::applyAssistantEditProposals(const QList<QuelboAssistantEdi
     }
     batch->proposals = proposals;
     batch->root = canonicalPath(projectURL_);
-    if (documents_.selectedFileURL)
-        batch->selectedPath = canonicalPath(*documents_.selectedFileURL);
+    if (documents().selectedFileURL)
+        batch->selectedPath = canonicalPath(*documents().selectedFileURL);
 
     // Walks the proposals in order and returns when it must wait for the
     // editor; the wait's continuation keeps the walk alive, nothing else does.

@@ -3,17 +3,17 @@
 
 void QuelboWorkspaceModel::addBookmarkAtCursor()
 {
-    if (!documents_.selectedFileURL)
+    if (!documents().selectedFileURL)
         return;
     // A breakpoint on the same line is another record: the bookmark goes beside it.
-    bookmarksModel_->addBookmark(*documents_.selectedFileURL, editor_.editorStatus.line, editor_.editorStatus.column);
+    bookmarksModel_->addBookmark(*documents().selectedFileURL, editor().editorStatus.line, editor().editorStatus.column);
 }
 
 void QuelboWorkspaceModel::toggleBreakpointAtCursor()
 {
-    if (!documents_.selectedFileURL)
+    if (!documents().selectedFileURL)
         return;
-    bookmarksModel_->toggleBreakpoint(*documents_.selectedFileURL, std::max<qint64>(editor_.editorStatus.line, 1));
+    bookmarksModel_->toggleBreakpoint(*documents().selectedFileURL, std::max<qint64>(editor().editorStatus.line, 1));
 }
 
 void QuelboWorkspaceModel::showBookmarksPanel()

@@ -67,9 +67,9 @@ void QuelboWorkspaceModel::goToAdjacentDiagnostic(bool forward)
     }
     std::stable_sort(sorted.begin(), sorted.end(), QuelboWorkspaceOrder::diagnosticNavigationBefore);
     QuelboProjectDiagnostic caret;
-    caret.filePath = documents_.selectedFileURL ? QuelboTextUtil::standardizedPath(*documents_.selectedFileURL) : QString();
-    caret.line = std::max<qint64>(editor_.editorStatus.line, 1);
-    caret.column = std::max<qint64>(editor_.editorStatus.column, 1);
+    caret.filePath = documents().selectedFileURL ? QuelboTextUtil::standardizedPath(*documents().selectedFileURL) : QString();
+    caret.line = std::max<qint64>(editor().editorStatus.line, 1);
+    caret.column = std::max<qint64>(editor().editorStatus.column, 1);
 
     const QuelboProjectDiagnostic *chosen = nullptr;
     if (forward) {
@@ -91,38 +91,38 @@ void QuelboWorkspaceModel::goToAdjacentDiagnostic(bool forward)
         if (!chosen)
             chosen = &sorted.last();
     }
-    openFile(QUrl::fromLocalFile(chosen->filePath), chosen->line);
+    documentsModel_->openFile(QUrl::fromLocalFile(chosen->filePath), chosen->line);
 }
 
 bool QuelboWorkspaceModel::canTransformSelectedFile() const
 {
-    return documents_.selectedFileURL && isPythonFile(*documents_.selectedFileURL) && !editor_.editorTransformRunning;
+    return documents().selectedFileURL && isPythonFile(*documents().selectedFileURL) && !editor().editorTransformRunning;
 }
 
 void QuelboWorkspaceModel::finishEditorTransform(const QString &status)
 {
-    editor_.editorTransformRunning = false;
+    documentsModel_->editor_.editorTransformRunning = false;
     setEditorActionStatus(status);
 }
 
 std::optional<QString> QuelboWorkspaceModel::beginEditorTransform(const QString &title)
 {
-    if (!documents_.selectedFileURL || !isPythonFile(*documents_.selectedFileURL)) {
+    if (!documents().selectedFileURL || !isPythonFile(*documents().selectedFileURL)) {
         setEditorActionStatus(title + QStringLiteral(" is available for Python files."));
         return std::nullopt;
     }
-    if (editor_.editorTransformRunning)
+    if (editor().editorTransformRunning)
         return std::nullopt;
-    editor_.editorTransformRunning = true;
+    documentsModel_->editor_.editorTransformRunning = true;
     setEditorActionStatus(title + u'\u2026');
-    return QuelboTextUtil::standardizedPath(*documents_.selectedFileURL);
+    return QuelboTextUtil::standardizedPath(*documents().selectedFileURL);
 }
 
 void QuelboWorkspaceModel::applyEditorTransform(const QString &title, const QString &path, const QString &startText,
                                                       const QString &busyWords, const QString &newText,
                                                       const QString &toolLabel, const std::optional<QString> &unchangedStatus)
 {
-    if (!documents_.selectedFileURL || QuelboTextUtil::standardizedPath(*documents_.selectedFileURL) != path)
+    if (!documents().selectedFileURL || QuelboTextUtil::standardizedPath(*documents().selectedFileURL) != path)
         return finishEditorTransform(title + QStringLiteral(" cancelled because the active file changed."));
     QuelboFuture::then(editorBridge_->currentText(), this, [=, this](const QuelboEditorResult<QString> &now) {
         if (!now)

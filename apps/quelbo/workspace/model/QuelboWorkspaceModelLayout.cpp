@@ -1,4 +1,4 @@
-// What the window's layout starts elsewhere, and the editor's preview mode.
+// What the window's layout starts elsewhere.
 #include "QuelboWorkspaceModel.h"
 
 #include "QuelboWorkspaceEnvironmentOperations.h"
@@ -26,38 +26,9 @@ QuelboLayoutModel::Hooks QuelboWorkspaceModel::layoutHooks()
             services_.environment->refreshDocker();
     };
     hooks.previewRequested = [this] {
-        if (documents_.selectedFileURL && isPreviewable(*documents_.selectedFileURL))
-            setEditorViewMode(QuelboEditorViewMode::preview, documents_.selectedFileURL);
+        const auto &selected = documentsModel_->state().selectedFileURL;
+        if (selected && QuelboDocumentsModel::isPreviewable(*selected))
+            documentsModel_->setEditorViewMode(QuelboEditorViewMode::preview, selected);
     };
     return hooks;
-}
-
-bool QuelboWorkspaceModel::isPreviewable(const QUrl &fileURL)
-{
-    static const QStringList extensions = {QStringLiteral("md"),  QStringLiteral("markdown"), QStringLiteral("html"),
-                                           QStringLiteral("htm"), QStringLiteral("svg"),      QStringLiteral("ipynb")};
-    return extensions.contains(QFileInfo(fileURL.path()).suffix().toLower());
-}
-
-void QuelboWorkspaceModel::setEditorViewMode(QuelboEditorViewMode mode, const std::optional<QUrl> &fileURL)
-{
-    if (!fileURL)
-        return;
-    if (mode != QuelboEditorViewMode::editor && !isPreviewable(*fileURL))
-        return;
-    const QString key = QuelboTextUtil::standardizedPath(*fileURL);
-    const bool selected = documents_.selectedFileURL && QuelboTextUtil::standardizedPath(*documents_.selectedFileURL) == key;
-    if (mode == QuelboEditorViewMode::preview && selected && documents_.isDirty) {
-        // The preview shows the file on disk: save first, switch only when clean.
-        const QPointer<QuelboWorkspaceModel> self(this);
-        saveSelectedFile(false, [self, key] {
-            if (!self || self->documents_.isDirty)
-                return;
-            self->documents_.viewModes.insert(key, QuelboEditorViewMode::preview);
-            Q_EMIT self->changed();
-        });
-        return;
-    }
-    documents_.viewModes.insert(key, mode);
-    Q_EMIT changed();
 }

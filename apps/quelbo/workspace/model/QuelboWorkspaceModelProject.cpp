@@ -25,7 +25,9 @@ void QuelboWorkspaceModel::refreshProjectTree()
 QuelboProjectSettingsModel::Hooks QuelboWorkspaceModel::projectSettingsHooks()
 {
     QuelboProjectSettingsModel::Hooks hooks;
-    hooks.selectedPythonFile = [this] { return isSelectedFilePython() ? documents_.selectedFileURL : std::nullopt; };
+    hooks.selectedPythonFile = [this] {
+        return documentsModel_->isSelectedFilePython() ? documents().selectedFileURL : std::nullopt;
+    };
     hooks.settingsApplied = [this] { refreshHelperDependentState(); };
     return hooks;
 }
@@ -38,4 +40,33 @@ QList<QuelboFileNode> QuelboWorkspaceModel::filteredRoots() const
 std::optional<QList<QuelboFileNode>> QuelboWorkspaceModel::loadChildren(const QUrl &folder)
 {
     return projectTree_->loadChildren(folder);
+}
+
+QuelboNavigationModel::Hooks QuelboWorkspaceModel::navigationHooks()
+{
+    QuelboNavigationModel::Hooks hooks;
+    hooks.selectedFile = [this] { return documents().selectedFileURL; };
+    hooks.caret = [this] { return editor().editorStatus; };
+    hooks.openFile = [this](const QUrl &fileURL, qint64 line, qint64 column) {
+        documentsModel_->openWithoutHistory(fileURL, line, column);
+    };
+    return hooks;
+}
+
+QuelboDocumentsModel::Hooks QuelboWorkspaceModel::documentsHooks()
+{
+    QuelboDocumentsModel::Hooks hooks;
+    hooks.autoSave = services_.autoSave;
+    hooks.showError = [this](const QString &message) { setErrorMessage(message); };
+    hooks.saved = [this](const QUrl &fileURL) {
+        scheduleSavedFileAnalysis(fileURL);
+        refreshProjectTree();
+    };
+    hooks.refreshProjectTree = [this] { refreshProjectTree(); };
+    hooks.canPasteChanged = [this](bool canPaste) {
+        tree_.canPasteProjectItem = canPaste;
+        Q_EMIT changed();
+    };
+    hooks.moveBookmarks = [this](const QUrl &from, const QUrl &to) { bookmarksModel_->moveBookmarks(from, to); };
+    return hooks;
 }

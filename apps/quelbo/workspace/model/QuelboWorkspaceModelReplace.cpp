@@ -32,7 +32,7 @@ QuelboWorkspaceModel::replaceAllInProject(const QString &query, const QString &r
         return future;
     }
     // The file the editor's text belongs to is the one selected now.
-    const std::optional<QUrl> editorFile = documents_.selectedFileURL;
+    const std::optional<QUrl> editorFile = documents().selectedFileURL;
     const auto replaceWith = [this, query, replacement, targets, editorFile](const QString &editorText) -> ReplaceOutcome {
         const QuelboProjectReplaceContext context{projectURL_, editorFile, editorText};
         auto plan = QuelboProjectReplace::plan(context, query, replacement, targets);
@@ -46,11 +46,9 @@ QuelboWorkspaceModel::replaceAllInProject(const QString &query, const QString &r
                 continue;
             // What was written is now the document's saved state.
             const QString key = QuelboTextUtil::standardizedPath(file.fileURL);
-            editor_.dirtyTracker.persistedContents.insert(key, file.newText);
-            recordModificationDate(file.fileURL);
-            if (documents_.selectedFileURL && QuelboTextUtil::standardizedPath(*documents_.selectedFileURL) == key) {
-                documents_.isDirty = false;
-                Q_EMIT changed();
+            documentsModel_->adoptTextAsSaved(file.fileURL, file.newText);
+            if (documents().selectedFileURL && QuelboTextUtil::standardizedPath(*documents().selectedFileURL) == key) {
+                documentsModel_->setSelectedDocumentDirty(false);
                 editorBridge_->reloadDocumentFromDisk();
             }
             break;

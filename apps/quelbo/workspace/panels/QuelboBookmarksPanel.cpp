@@ -115,7 +115,7 @@ void QuelboBookmarksPanel::refresh()
 
 void QuelboBookmarksPanel::openBookmark(const QuelboBookmark &entry)
 {
-    model().openFile(QUrl::fromLocalFile(model().projectURL().toLocalFile() + u'/' + entry.relativePath), entry.line);
+    model().documentsModel().openFile(QUrl::fromLocalFile(model().projectURL().toLocalFile() + u'/' + entry.relativePath), entry.line);
 }
 
 void QuelboBookmarksPanel::paintRow(QPainter &painter, const QRect &rect, int row, bool hovered) const

@@ -486,7 +486,7 @@ void QuelboFindPanel::refresh()
     statusText_->setText(replaceStatus_.value_or(QString()));
     const QString name = model().projectURL().fileName();
     idleHeader_->setText(QStringLiteral("Search and replace across ") + name + QStringLiteral("."));
-    const bool python = model().isSelectedFilePython();
+    const bool python = model().documentsModel().isSelectedFilePython();
     cards_.last()->setEnabled(python);
     usagesFootnote_->setVisible(!python);
     searchingText_->setText(QStringLiteral("Searching ") + name + QStringLiteral("\u2026"));
@@ -567,7 +567,7 @@ void QuelboFindPanel::openMatch(const QuelboFindMatch &match, const QuelboFindFi
 {
     selectedMatch_ = match.id;
     list_->viewport()->update();
-    model().openFile(file.url, match.line);
+    model().documentsModel().openFile(file.url, match.line);
     refreshNow();
 }
 
@@ -668,7 +668,7 @@ void QuelboFindPanel::replaceAllMatches()
 
 void QuelboFindPanel::findUsages()
 {
-    if (model().isSelectedFilePython())
+    if (model().documentsModel().isSelectedFilePython())
         model().editorBridge().performCommand(QStringLiteral("projectFindReferences"));
     else
         model().setErrorMessage(QStringLiteral("Select a Python file and place the cursor on a symbol first."));

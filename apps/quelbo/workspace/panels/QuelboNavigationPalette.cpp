@@ -292,9 +292,9 @@ void QuelboNavigationPalette::open(const QuelboNavigationPaletteItem &item)
         return;
     const QPointer<QuelboWorkspaceModel> model = model_;
     if (item.line)
-        model->openFile(item.url, *item.line);
+        model->documentsModel().openFile(item.url, *item.line);
     else
-        model->openFile(item.url);
+        model->documentsModel().openFile(item.url);
     // Closing the palette deletes it.
     if (model)
         model->navigationModel().setPaletteMode(std::nullopt);

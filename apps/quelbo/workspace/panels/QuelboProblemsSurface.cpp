@@ -291,7 +291,7 @@ void QuelboProblemsSurface::selectProblem(const QuelboProjectDiagnostic &problem
 {
     selected_ = problem.id;
     list_->viewport()->update();
-    model().openFile(file.url, problem.line);
+    model().documentsModel().openFile(file.url, problem.line);
 }
 
 void QuelboProblemsSurface::clickRow(int row)

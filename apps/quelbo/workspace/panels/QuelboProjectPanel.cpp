@@ -160,7 +160,7 @@ void QuelboProjectPanel::activate(const QuelboFileNode &node, bool isOpen)
     // The model's open guards itself: the diff and history panes close, the
     // selection generation moves on, and unsaved changes are resolved first
     // unless the dirty file is the one clicked.
-    model().openFile(node.url);
+    model().documentsModel().openFile(node.url);
 }
 
 void QuelboProjectPanel::rootsDidChange()

@@ -145,7 +145,7 @@ void QuelboProjectPanel::addGitMenu(QMenu *menu, const QuelboFileNode &node)
     } else if (isSelected(node) && model.documents().isDirty) {
         addItem(git, QStringLiteral("Save to Update Git Status"), "square.and.arrow.down", [weak] {
             if (weak)
-                weak->saveSelectedFile();
+                weak->documentsModel().saveSelectedFile();
         });
     } else {
         QAction *clean = git->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("checkmark.circle"), git),

@@ -70,7 +70,7 @@ void QuelboStructurePanel::refresh()
         message_ = QStringLiteral("Open a source file to inspect its structure.");
     } else {
         const QString name = file->fileName();
-        switch (model().documentKind(*file)) {
+        switch (model().documentsModel().documentKind(*file)) {
         case QuelboDocumentKind::image: message_ = name + QStringLiteral(" is an image. Structure describes source files."); break;
         case QuelboDocumentKind::binary: message_ = name + QStringLiteral(" is not a text file. Structure describes source files."); break;
         case QuelboDocumentKind::text: outline(*file); break;
@@ -139,7 +139,7 @@ void QuelboStructurePanel::select(const QuelboOutlineSymbol &symbol)
     selected_ = symbol.id;
     list_->viewport()->update();
     if (const auto file = model().documents().selectedFileURL)
-        model().openFile(*file, symbol.line);
+        model().documentsModel().openFile(*file, symbol.line);
 }
 
 void QuelboStructurePanel::paintRow(QPainter &painter, const QRect &rect, int row, bool hovered) const

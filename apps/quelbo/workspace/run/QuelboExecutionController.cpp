@@ -185,14 +185,14 @@ std::optional<QuelboProjectNeed> QuelboExecutionController::projectNeed(const Qu
 void QuelboExecutionController::runCurrentFile()
 {
     const auto selected = model_.documents().selectedFileURL;
-    if (selected && model_.isSelectedFilePython()) {
+    if (selected && model_.documentsModel().isSelectedFilePython()) {
         const auto configuration = model_.projectStore().currentEditorRunConfiguration(
             QuelboTextUtil::standardizedPath(*selected), selected->fileName());
         run(*selected, configuration);
         return;
     }
     model_.layoutModel().showResultsSurface(QuelboResultsSurface::run);
-    model_.runModel().showMessage(selected ? model_.selectedFileDisplayName() + QStringLiteral(" is not a Python file, so there is nothing to run.\n")
+    model_.runModel().showMessage(selected ? model_.documentsModel().selectedFileDisplayName() + QStringLiteral(" is not a Python file, so there is nothing to run.\n")
                                            : QStringLiteral("Select a Python file in the Project tree before running.\n"));
 }
 
@@ -222,7 +222,7 @@ void QuelboExecutionController::run(const QUrl &fileURL, const QuelboRunConfigur
     if (sameFile(model_.documents().selectedFileURL, fileURL) && model_.documents().isDirty) {
         const QPointer<QuelboExecutionController> self(this);
         // The run goes on whatever the save did.
-        model_.saveSelectedFile(false, [self, fileURL, configuration] {
+        model_.documentsModel().saveSelectedFile(false, [self, fileURL, configuration] {
             if (self)
                 self->startRun(fileURL, configuration);
         });

@@ -25,7 +25,7 @@ void QuelboExecutionController::setConsoleStatus(const QString &status)
 void QuelboExecutionController::runSelectedFileInConsole()
 {
     const auto selected = model_.documents().selectedFileURL;
-    if (!selected || !model_.isSelectedFilePython())
+    if (!selected || !model_.documentsModel().isSelectedFilePython())
         return;
     const auto configuration =
         model_.projectStore().currentEditorRunConfiguration(QuelboTextUtil::standardizedPath(*selected), selected->fileName());
@@ -59,7 +59,7 @@ void QuelboExecutionController::runInConsole(const QUrl &fileURL, const QuelboRu
     };
     // The run goes on whatever the save did.
     if (model_.documents().isDirty)
-        model_.saveSelectedFile(false, perform);
+        model_.documentsModel().saveSelectedFile(false, perform);
     else
         QTimer::singleShot(0, this, perform);
 }

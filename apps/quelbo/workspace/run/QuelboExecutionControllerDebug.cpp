@@ -143,7 +143,7 @@ void QuelboExecutionController::runVisualDebugger(QuelboConfiguredExecution exec
         });
     };
     if (sameFile(model_.documents().selectedFileURL, execution.targetURL) && model_.documents().isDirty)
-        model_.saveSelectedFile(false, launch);
+        model_.documentsModel().saveSelectedFile(false, launch);
     else
         launch();
 }
@@ -170,7 +170,7 @@ void QuelboExecutionController::launchPdb(std::shared_ptr<QuelboTerminalModeStat
                             });
     };
     if (sameFile(model_.documents().selectedFileURL, execution.targetURL) && model_.documents().isDirty)
-        model_.saveSelectedFile(false, write);
+        model_.documentsModel().saveSelectedFile(false, write);
     else
         write();
 }

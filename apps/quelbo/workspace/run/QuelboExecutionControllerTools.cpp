@@ -427,7 +427,7 @@ void QuelboExecutionController::runProfiler()
     const auto selected = model_.documents().selectedFileURL;
     if (selected && QuelboTextUtil::standardizedPath(*selected) == QuelboTextUtil::standardizedPath(execution->targetURL)
         && model_.documents().isDirty)
-        model_.saveSelectedFile(false, profile);
+        model_.documentsModel().saveSelectedFile(false, profile);
     else
         profile();
 }

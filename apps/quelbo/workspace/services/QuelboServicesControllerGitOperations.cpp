@@ -68,7 +68,7 @@ void QuelboServicesController::reloadAfterGitOperation(std::function<void()> don
                 reloadSelectedFileFromDisk(*selected);
             }
         } else {
-            model_.closeFileWithoutSaving(*selected);
+            model_.documentsModel().closeFileWithoutSaving(*selected);
         }
     }
     request([project = projectURL()](QuelboHelperClient &helper) { return helper.git().status(project); },
@@ -333,7 +333,7 @@ void QuelboServicesController::markGitConflictResolved(const QString &path)
         }
         // The resolution the user typed is what gets marked.
         const QPointer<QuelboServicesController> self(this);
-        model_.saveSelectedFile(false, [self, mark, done] {
+        model_.documentsModel().saveSelectedFile(false, [self, mark, done] {
             if (!self)
                 return;
             if (self->model_.documents().isDirty)
@@ -373,13 +373,13 @@ void QuelboServicesController::discardGitChanges(const QString &path, const std:
             for (const QUrl &url : open) {
                 const QString key = keyOf(url);
                 if (!QFileInfo::exists(key)) {
-                    model_.closeFileWithoutSaving(url);
+                    model_.documentsModel().closeFileWithoutSaving(url);
                     continue;
                 }
                 takeDiskTextAsSaved(url);
                 const auto selected = model_.documents().selectedFileURL;
                 if (selected && keyOf(*selected) == key) {
-                    model_.setSelectedDocumentDirty(false);
+                    model_.documentsModel().setSelectedDocumentDirty(false);
                     selectedReloaded = true;
                 }
             }

@@ -159,10 +159,10 @@ void QuelboServicesController::showWorkingTreeDiff(const GitChange &change)
     const bool isNewFile = change.status.contains(u'?') || change.status.contains(u'A');
     const QString originalPath = change.originalPath.value_or(change.path);
     const QPointer<QuelboServicesController> self(this);
-    model_.resolveUnsavedChanges(fileURL, [self, fileURL, change, isNewFile, originalPath] {
+    model_.documentsModel().resolveUnsavedChanges(fileURL, [self, fileURL, change, isNewFile, originalPath] {
         if (!self)
             return;
-        self->model_.openFile(fileURL);
+        self->model_.documentsModel().openFile(fileURL);
         self->loadWorkingTreeDiff(fileURL, change.path, isNewFile, originalPath);
     });
 }
@@ -301,7 +301,7 @@ QString QuelboServicesController::takeDiskTextAsSaved(const QUrl &fileURL)
 {
     // An unreadable file counts as empty.
     const QString text = readUTF8(keyOf(fileURL)).value_or(QString());
-    model_.adoptTextAsSaved(fileURL, text);
+    model_.documentsModel().adoptTextAsSaved(fileURL, text);
     return text;
 }
 
@@ -309,7 +309,7 @@ void QuelboServicesController::reloadSelectedFileFromDisk(const QUrl &fileURL)
 {
     takeDiskTextAsSaved(fileURL);
     if (sameFile(model_.documents().selectedFileURL, fileURL)) {
-        model_.reloadSelectedDocument();
+        model_.documentsModel().reloadSelectedDocument();
     }
     model_.gitModel().clearReloadConflict();
     publish();
@@ -328,6 +328,6 @@ void QuelboServicesController::keepEditorChangesAfterGitChange()
     QuelboFuture::then(model_.editorBridge().currentText(), this, [this, fileURL, text](const QuelboEditorResult<QString> &current) {
         if (!current || !sameFile(model_.documents().selectedFileURL, fileURL))
             return;
-        model_.setSelectedDocumentDirty(*current != text);
+        model_.documentsModel().setSelectedDocumentDirty(*current != text);
     });
 }

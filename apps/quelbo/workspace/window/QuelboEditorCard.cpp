@@ -92,8 +92,8 @@ QuelboEditorAreaContent::Inputs QuelboEditorCard::inputs() const
     in.selectedFileURL = m.documents().selectedFileURL;
     in.diffFileURL = m.git().gitWorkingTreeDiffState.fileURL();
     in.historyFileURL = m.git().localHistoryState.fileURL();
-    in.viewMode = m.viewMode(in.selectedFileURL);
-    in.documentKind = m.documentKind(in.selectedFileURL);
+    in.viewMode = m.documentsModel().viewMode(in.selectedFileURL);
+    in.documentKind = m.documentsModel().documentKind(in.selectedFileURL);
     in.engine = m.editorBridge().activeEngine;
     return in;
 }

@@ -177,7 +177,7 @@ QuelboShortcutID shortcutOf(QuelboEditorViewMode mode)
 
 bool QuelboEditorTabBar::hasPreview(const std::optional<QUrl> &selectedFileURL)
 {
-    return selectedFileURL && QuelboWorkspaceModel::isPreviewable(*selectedFileURL);
+    return selectedFileURL && QuelboDocumentsModel::isPreviewable(*selectedFileURL);
 }
 
 bool QuelboEditorTabBar::viewModeEnabled(QuelboEditorViewMode mode, const std::optional<QUrl> &selectedFileURL)
@@ -334,7 +334,7 @@ void QuelboEditorTabBar::refresh()
         strip_->resize(std::max(scroll_->viewport()->width(), strip_->minimumSizeHint().width()), strip_->height());
         scroll_->ensureWidgetVisible(selectedTab, 0, 0);
     }
-    const QuelboEditorViewMode current = model().viewMode(documents.selectedFileURL);
+    const QuelboEditorViewMode current = model().documentsModel().viewMode(documents.selectedFileURL);
     for (QuelboEditorViewMode mode : QuelboEditorViewModes::allCases()) {
         auto *button = modeButtons_[int(mode)];
         button->setColors(ink());
@@ -396,19 +396,19 @@ void QuelboEditorTabBar::selectTab(const QUrl &fileURL)
 {
     // Opening goes through the model: it closes the comparison panes, takes
     // a fresh selection generation and asks about unsaved changes first.
-    model().openFile(fileURL);
+    model().documentsModel().openFile(fileURL);
 }
 
-void QuelboEditorTabBar::closeTab(const QUrl &fileURL) { model().closeFile(fileURL); }
+void QuelboEditorTabBar::closeTab(const QUrl &fileURL) { model().documentsModel().closeFile(fileURL); }
 
 void QuelboEditorTabBar::showLocalHistory(const QUrl &fileURL)
 {
     const QUrl url = QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(fileURL));
     const QPointer<QuelboWorkspaceSession> session(&this->session());
-    model().resolveUnsavedChanges(url, [session, url] {
+    model().documentsModel().resolveUnsavedChanges(url, [session, url] {
         if (!session)
             return;
-        session->model().openFile(url);
+        session->model().documentsModel().openFile(url);
         session->services().showLocalHistory(url);
     });
 }
@@ -417,7 +417,7 @@ void QuelboEditorTabBar::closeAllTabs()
 {
     const QList<QUrl> urls = model().documents().openFiles;
     for (const QUrl &url : urls)
-        model().closeFile(url);
+        model().documentsModel().closeFile(url);
 }
 
 void QuelboEditorTabBar::setViewMode(QuelboEditorViewMode mode)
@@ -425,5 +425,5 @@ void QuelboEditorTabBar::setViewMode(QuelboEditorViewMode mode)
     const auto &selected = model().documents().selectedFileURL;
     if (!viewModeEnabled(mode, selected))
         return;
-    model().setEditorViewMode(mode, selected);
+    model().documentsModel().setEditorViewMode(mode, selected);
 }

@@ -31,7 +31,7 @@ constexpr int editorReportWaitMs = 1000;
 // A continuation for the model that reports once, on the window's thread
 // and outside the model's own call: true when the model runs it, false when
 // it drops it unrun (Cancel, a failed save, a newer question, the model gone).
-QuelboWorkspaceModel::Continuation reportingContinuation(QObject *context, std::function<void(bool)> report)
+QuelboDocumentsModel::Continuation reportingContinuation(QObject *context, std::function<void(bool)> report)
 {
     struct Once {
         QPointer<QObject> context;
@@ -155,7 +155,7 @@ void QuelboProjectWindow::settleUnsavedEdits(UnsavedEdits how, std::function<voi
             return;
         QuelboWorkspaceModel &m = self->model();
         if (how == UnsavedEdits::ask) {
-            m.resolveUnsavedChanges(std::nullopt, reportingContinuation(self, [self](bool settled) {
+            m.documentsModel().resolveUnsavedChanges(std::nullopt, reportingContinuation(self, [self](bool settled) {
                 if (self)
                     self->finishSettling(settled);
             }));
@@ -163,20 +163,20 @@ void QuelboProjectWindow::settleUnsavedEdits(UnsavedEdits how, std::function<voi
         }
         // A question still open is answered for the user: nobody is there.
         if (m.documents().unsavedChangesConfirmationURL)
-            m.takeUnsavedChangesContinuation();
+            m.documentsModel().takeUnsavedChangesContinuation();
         const auto file = m.documents().selectedFileURL;
         if (!m.documents().isDirty || !file) {
             done(true);
             return;
         }
         const QString name = QFileInfo(file->path()).fileName();
-        if (!m.autoSaveEnabled()) {
+        if (!m.documentsModel().autoSaveEnabled()) {
             ALog().warning(QStringLiteral("[Quit] The unsaved changes of ") + name
                             + QStringLiteral(" were not saved: autoSave is off and the session ended without a chance to ask."));
             done(true);
             return;
         }
-        m.saveSelectedFile(false, [self, name, done = std::move(done)] {
+        m.documentsModel().saveSelectedFile(false, [self, name, done = std::move(done)] {
             if (!self || self->model().documents().isDirty)
                 ALog().warning(QStringLiteral("[Quit] The unsaved changes of ") + name
                                 + QStringLiteral(" could not be saved before the session ended."));
@@ -188,7 +188,7 @@ void QuelboProjectWindow::settleUnsavedEdits(UnsavedEdits how, std::function<voi
     // own text tells whether the last keystrokes are still unsaved.
     QuelboWorkspaceModel &m = model();
     const auto file = m.documents().selectedFileURL;
-    if (!file || m.documents().isDirty || m.documentKind(file) != QuelboDocumentKind::text) {
+    if (!file || m.documents().isDirty || m.documentsModel().documentKind(file) != QuelboDocumentKind::text) {
         decide();
         return;
     }
@@ -217,7 +217,7 @@ void QuelboProjectWindow::settleUnsavedEdits(UnsavedEdits how, std::function<voi
         QTimer::singleShot(editorReportWaitMs, self, [self, file, text, heard, proceed] {
             disconnect(*heard);
             if (self && self->model().documents().selectedFileURL == file && !self->model().documents().isDirty)
-                self->model().documentTextDidChange(*text, *file, std::nullopt);
+                self->model().documentsModel().documentTextDidChange(*text, *file, std::nullopt);
             proceed();
         });
     });
@@ -253,7 +253,7 @@ void QuelboProjectWindow::closeEvent(QCloseEvent *event)
     // once they are, or stays when the user cancels or the save fails.
     const auto &documents = model_->documents();
     const bool nothingToSettle = !documents.selectedFileURL
-                                 || (!documents.isDirty && model_->documentKind(documents.selectedFileURL) != QuelboDocumentKind::text);
+                                 || (!documents.isDirty && model_->documentsModel().documentKind(documents.selectedFileURL) != QuelboDocumentKind::text);
     if (!closing_ && !settled_ && !nothingToSettle) {
         event->ignore();
         closeSettlingUnsavedEdits(UnsavedEdits::ask);

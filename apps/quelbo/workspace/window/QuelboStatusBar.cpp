@@ -257,7 +257,7 @@ QuelboStatusBar::State QuelboStatusBar::state() const
     state.isRunning = m.run().isRunning;
     state.isDirty = m.documents().isDirty;
     state.helperAvailable = m.helper().helperAvailable;
-    state.selectedFileDisplayName = m.selectedFileDisplayName();
+    state.selectedFileDisplayName = m.documentsModel().selectedFileDisplayName();
     state.resultsCollapsed = !m.layout().resultsSurface.has_value();
     state.editorStatus = m.editor().editorStatus;
     const auto environment = QuelboWorkspaceOperations::environment(session());

@@ -316,25 +316,25 @@ void QuelboWorkspaceConfirmations::answer(Alert alert, const QString &button)
         if (button == QLatin1String("Reload from Disk")) {
             m.fileOperations().reloadDiscardingChanges();
         } else {
-            m.dismissReloadDiscard();
+            m.documentsModel().dismissReloadDiscard();
         }
         break;
     case Alert::fileChangedOnDisk:
         if (button == QLatin1String("Reload from Disk"))
-            m.reloadExternalChange();
+            m.documentsModel().reloadExternalChange();
         else if (button == QLatin1String("Overwrite"))
-            m.overwriteExternalChange();
+            m.documentsModel().overwriteExternalChange();
         else
-            m.externalChangePromptURL();
+            m.documentsModel().externalChangePromptURL();
         break;
     case Alert::saveChanges:
         if (button == QLatin1String("Save")) {
-            if (auto continuation = m.takeUnsavedChangesContinuation())
-                m.saveThenContinue(std::move(continuation));
+            if (auto continuation = m.documentsModel().takeUnsavedChangesContinuation())
+                m.documentsModel().saveThenContinue(std::move(continuation));
         } else if (button == QLatin1String("Don't Save")) {
-            m.discardUnsavedChangesAndContinue();
+            m.documentsModel().discardUnsavedChangesAndContinue();
         } else {
-            m.takeUnsavedChangesContinuation();
+            m.documentsModel().takeUnsavedChangesContinuation();
         }
         break;
     case Alert::error:

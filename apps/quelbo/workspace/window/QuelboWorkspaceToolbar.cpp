@@ -326,7 +326,7 @@ void QuelboWorkspaceToolbar::fillRunMenu(QMenu *menu) const
         if (weak)
             weak->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(true);
     });
-    current->setEnabled(m.isSelectedFilePython());
+    current->setEnabled(m.documentsModel().isSelectedFilePython());
     if (currentFile)
         current->setIcon(QuelboWindowIconButton::menuIcon(QuelboIcon("checkmark"), menu));
     const auto &configurations = m.run().toolbarRunConfigurations;

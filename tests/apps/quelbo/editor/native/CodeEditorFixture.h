@@ -41,8 +41,8 @@ protected:
     // typing in the file shown before is not saved ("Don't Save").
     void select(const QString &relative)
     {
-        model->openFile(url(relative));
-        model->discardUnsavedChangesAndContinue();
+        model->documentsModel().openFile(url(relative));
+        model->documentsModel().discardUnsavedChangesAndContinue();
         settle();
     }
     static void settle()

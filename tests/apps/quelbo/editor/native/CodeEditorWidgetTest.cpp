@@ -54,7 +54,7 @@ TEST_F(NativeEditorTest, TheTextIsOnlyAnsweredOnceTheSelectedFileIsShown)
 {
     write(QStringLiteral("a.md"), QByteArray("# A\n"));
     write(QStringLiteral("b.md"), QByteArray("# B\n"));
-    model->openFile(url(QStringLiteral("a.md")));
+    model->documentsModel().openFile(url(QStringLiteral("a.md")));
     makeEditor();
     const auto text = [&] {
         auto future = model->editorBridge().currentText();
@@ -65,7 +65,7 @@ TEST_F(NativeEditorTest, TheTextIsOnlyAnsweredOnceTheSelectedFileIsShown)
     settle();
     ASSERT_EQ(text().value_or(QString()), QStringLiteral("# A\n"));
 
-    model->openFile(url(QStringLiteral("b.md")));
+    model->documentsModel().openFile(url(QStringLiteral("b.md")));
     EXPECT_FALSE(text().has_value()) << "still showing a.md";
     settle();
     EXPECT_EQ(text().value_or(QString()), QStringLiteral("# B\n"));
@@ -82,7 +82,7 @@ TEST_F(NativeEditorTest, AFoldSurvivesSaveAndReopen)
     QTest::keyClicks(&view(), QStringLiteral("w = 4"));
     ASSERT_TRUE(model->documents().isDirty);
     bool saved = false;
-    model->saveSelectedFile(false, [&] { saved = true; });
+    model->documentsModel().saveSelectedFile(false, [&] { saved = true; });
     QTRY_VERIFY(saved);
     EXPECT_EQ(read(QStringLiteral("m.py")), QByteArray("class A:\n    x = 1\n    y = 2\n\nz = 3\nw = 4"));
 
@@ -177,7 +177,7 @@ TEST_F(NativeEditorTest, AFileThatFailsToLoadLeavesAnEmptyReadOnlyViewThatIsNeve
     auto text = model->editorBridge().currentText();
     text.waitForFinished();
     EXPECT_FALSE(text.result().has_value());
-    model->saveSelectedFile(true, [&] { finished = true; });
+    model->documentsModel().saveSelectedFile(true, [&] { finished = true; });
     QTRY_VERIFY(finished);
     EXPECT_EQ(read(QStringLiteral("bad.py")), binary);
 }
@@ -344,7 +344,7 @@ TEST_F(NativeEditorTest, ALargeFileIsBuiltOffTheMainThreadAndCannotBeSavedMeanwh
     makeEditor();
     select(QStringLiteral("small.py"));
     QSignalSpy loaded(&coordinator(), &QuelboCodeEditorController::documentLoaded);
-    model->openFile(url(QStringLiteral("large.py")));
+    model->documentsModel().openFile(url(QStringLiteral("large.py")));
     QTRY_COMPARE(coordinator().loadedURL, std::optional(url(QStringLiteral("large.py"))));
     if (loaded.isEmpty()) {
         // Still building: nothing of the previous file, and no text to save.

@@ -130,7 +130,7 @@ TEST_F(ACEWebViewTest, OpeningAnotherFileAtALineLandsOnThatLine)
     const QUrl first = put(QStringLiteral("first.py"), "a = 1\n");
     const QUrl second = put(QStringLiteral("second.py"), "x = 1\ny = 2\nz = 3\nw = 4\n");
     open(first);
-    model->openFile(second, 3);
+    model->documentsModel().openFile(second, 3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().selectedFileURL == second; }, 10000));
     // The editor area builds a new editor for the newly selected file; the
     // old one heard the selection first and goes away.
@@ -152,7 +152,7 @@ TEST_F(ACEWebViewTest, TheReplacedPageKeepsItsFileAndAnswersNoTextForTheNewOne)
     std::unique_ptr<QuelboACEWebView> old = std::move(view);
     QSignalSpy oldLoads(old->coordinator(), &QuelboACEEditorCoordinator::documentLoadFinished);
 
-    model->openFile(second, 2);
+    model->documentsModel().openFile(second, 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().selectedFileURL == second; }, 10000));
     EXPECT_EQ(old->coordinator()->loadedURL, first);
     const auto text = await(model->editorBridge().currentText());
@@ -281,7 +281,7 @@ TEST_F(ACEWebViewTest, ABurstOfTypingGivesOneChangeNotification)
 {
     open(put(QStringLiteral("typing.py"), "x = 1\n"));
     QSignalSpy reported(view->coordinator(), &QuelboACEEditorCoordinator::contentReported);
-    QSignalSpy revisions(model.get(), &QuelboWorkspaceModel::editorRevisionChanged);
+    QSignalSpy revisions(&model->documentsModel(), &QuelboDocumentsModel::editorRevisionChanged);
     page(QStringLiteral("var e = ace.edit('editor'); e.navigateFileEnd(); for (var i = 0; i < 12; i++) e.insert('y');"));
     ASSERT_TRUE(reported.wait(10000));
     QTest::qWait(400); // a second report would come within the page's short gathering time
@@ -363,7 +363,7 @@ TEST_F(ACEWebViewTest, AnUnreadableFileLeavesAnEmptyEditorThatCannotBeSaved)
 {
     open(put(QStringLiteral("first.py"), "previous = True\n"));
     const QUrl missing = url(QStringLiteral("missing.py"));
-    model->openFile(missing);
+    model->documentsModel().openFile(missing);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().selectedFileURL == missing; }, 10000));
     // The window's new editor for the newly selected file.
     view = std::make_unique<QuelboACEWebView>(model.get());
@@ -379,8 +379,8 @@ TEST_F(ACEWebViewTest, AnUnreadableFileLeavesAnEmptyEditorThatCannotBeSaved)
     ASSERT_FALSE(content.has_value()) << "nothing can read the document to save it";
     EXPECT_EQ(content.error(), QuelboEditorError::editorUnavailable());
     EXPECT_FALSE(await(model->editorBridge().replaceContentUndoable(QStringLiteral("typed"))).has_value());
-    model->saveSelectedFile();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->isSaving(); }, 10000));
+    model->documentsModel().saveSelectedFile();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->documentsModel().isSaving(); }, 10000));
     EXPECT_FALSE(QFileInfo::exists(missing.toLocalFile())) << "the save wrote nothing";
     model->setErrorMessage(std::nullopt);
     model->publish();
@@ -566,7 +566,7 @@ TEST_F(EditorModelTest, PageMessagesReachTheModel)
     QSignalSpy changed(model.get(), &QuelboWorkspaceModel::changed);
     coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"send_content_to_preview", true}});
     EXPECT_EQ(changed.size(), 0) << "editor-only view mode: no preview to refresh";
-    model->setEditorViewMode(QuelboEditorViewMode::split, fileURL); // a Markdown file shows its preview beside
+    model->documentsModel().setEditorViewMode(QuelboEditorViewMode::split, fileURL); // a Markdown file shows its preview beside
     changed.clear();
     coordinator.handleScriptMessage(QStringLiteral("msg"), QVariantMap{{"send_content_to_preview", true}});
     EXPECT_EQ(changed.size(), 1);

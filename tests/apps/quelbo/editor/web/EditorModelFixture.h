@@ -44,7 +44,7 @@ protected:
     // Opens the file in the window as the user would and waits until it is selected.
     void openInModel(const QUrl &fileURL)
     {
-        model->openFile(fileURL);
+        model->documentsModel().openFile(fileURL);
         ASSERT_TRUE(QTest::qWaitFor([&] { return model->documents().selectedFileURL == fileURL; }, 10000));
     }
 

@@ -116,7 +116,7 @@ TEST_F(EditorModelTest, ALateRenameReplyAfterTypingAsksTheUserInsteadOfReloading
     Result renamed = answer(true);
     renamed.changedFiles = {{fileURL.toLocalFile(), std::nullopt, 2}};
 
-    model->documentTextDidChange(QStringLiteral("total = 12\n"), fileURL); // typed while the answer was on its way
+    model->documentsModel().documentTextDidChange(QStringLiteral("total = 12\n"), fileURL); // typed while the answer was on its way
     coordinator.loadedURL = fileURL;
     coordinator.presentLanguageResult(request, renamed);
     EXPECT_EQ(model->documents().externalChangeConfirmationURL, fileURL) << "File Changed on Disk is asked";
@@ -124,7 +124,7 @@ TEST_F(EditorModelTest, ALateRenameReplyAfterTypingAsksTheUserInsteadOfReloading
 
     // Without typing since the save, the renamed file is shown again.
     // The user answers the question.
-    (void)model->externalChangePromptURL();
+    (void)model->documentsModel().externalChangePromptURL();
     request.revisionAfterSave = model->editor().editorRevision;
     coordinator.presentLanguageResult(request, renamed);
     EXPECT_FALSE(model->documents().externalChangeConfirmationURL.has_value());
@@ -135,7 +135,7 @@ TEST_F(EditorModelTest, ARenameWhoseSaveFailsAsksNothing)
 {
     const QUrl fileURL = put("a.py", "total = 1\n");
     openInModel(fileURL);
-    model->documentTextDidChange(QStringLiteral("total = 2\n"), fileURL);
+    model->documentsModel().documentTextDidChange(QStringLiteral("total = 2\n"), fileURL);
     ASSERT_TRUE(model->documents().isDirty);
     Coordinator coordinator(model.get()); // no page: the typing cannot be read, so it cannot be saved
     Coordinator::LanguageRequest request;
@@ -143,7 +143,7 @@ TEST_F(EditorModelTest, ARenameWhoseSaveFailsAsksNothing)
     request.fileURL = fileURL;
     request.newName = "sum";
     QSignalSpy finished(&coordinator, &Coordinator::languageRequestFinished);
-    QSignalSpy revisions(model.get(), &QuelboWorkspaceModel::editorRevisionChanged);
+    QSignalSpy revisions(&model->documentsModel(), &QuelboDocumentsModel::editorRevisionChanged);
     coordinator.runProjectLanguageRequest(request);
     EXPECT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, 10000));
     EXPECT_TRUE(model->errorMessage().has_value()) << "the failed save is reported";
@@ -211,7 +211,7 @@ TEST_F(EditorModelTest, AReferenceClickAfterTheEditorWentAwayOpensNothing)
     auto *popover = QuelboReferencesPopup::present(&anchor, QRect(10, 10, 1, 16),
                                                            {{"/p/a.py", std::nullopt, 3, 1}}, [weak, this](const QUrl &url, qint64 line) {
                                                                if (weak)
-                                                                   model->openFile(url, line);
+                                                                   model->documentsModel().openFile(url, line);
                                                            });
     delete coordinator;
     popover->activate(0);

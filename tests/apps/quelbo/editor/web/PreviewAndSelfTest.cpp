@@ -155,7 +155,7 @@ TEST_F(PreviewTest, EqualKeysRenderOnceAndChangesAreGathered)
     write("page.html", "<html><body><p id=p>two</p></body></html>");
     QSignalSpy rendered(view.get(), &QuelboHTMLPreviewWebView::rendered);
     for (int i = 0; i < 5; ++i) {
-        model->documentTextDidChange(std::nullopt, url); // the revision moves on
+        model->documentsModel().documentTextDidChange(std::nullopt, url); // the revision moves on
         view->updateFromWorkspace(false);
     }
     ASSERT_TRUE(rendered.wait(10000));

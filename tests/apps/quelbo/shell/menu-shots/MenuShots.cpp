@@ -81,7 +81,7 @@ int main(int argc, char **argv)
     delegate.openProject(project);
     QuelboProjectWindow *window = windows.projectWindow(project);
     window->move(0, 0);
-    window->model().openFile(QUrl::fromLocalFile(project + "/main.py"));
+    window->model().documentsModel().openFile(QUrl::fromLocalFile(project + "/main.py"));
     ShotSupport::waitFor([&] { return window->model().documents().selectedFileURL.has_value(); });
     settle(1500);
 

@@ -118,10 +118,10 @@ protected:
                 write(name, "print('hi')\n");
         const QList<QUrl> open = model->documents().openFiles;
         for (const QUrl &tab : open)
-            model->closeFileWithoutSaving(tab);
+            model->documentsModel().closeFileWithoutSaving(tab);
         for (const QString &name : tabs)
-            model->openFile(url(name));
-        model->openFile(url(selected));
+            model->documentsModel().openFile(url(name));
+        model->documentsModel().openFile(url(selected));
     }
     void setHelper(bool available, const std::optional<QString> &version)
     {
@@ -481,7 +481,7 @@ TEST_F(MenuBarTest, PreviewAndSidebarItems)
     select({"README.MD"}, "README.MD");
     item({"View", "Tool Windows", "Browse", "HTML / Markdown Preview"})->trigger();
     item({"View", "Tool Windows", "Browse", "HTML / Markdown Preview"})->trigger();
-    EXPECT_EQ(model->viewMode(url("README.MD")), QuelboEditorViewMode::preview) << "it shows, it does not toggle";
+    EXPECT_EQ(model->documentsModel().viewMode(url("README.MD")), QuelboEditorViewMode::preview) << "it shows, it does not toggle";
 
     const bool before = model->layout().sidebarVisible;
     item({"View", "Toggle Sidebar"})->trigger();
@@ -624,7 +624,7 @@ TEST_F(MenuBarTest, PullRefusesWithUnsavedChangesAndFetchDoesNot)
     open();
     QDir().mkpath(file(".git"));
     setHelper(true, QStringLiteral("0.5.0"));
-    model->setSelectedDocumentDirty(true);
+    model->documentsModel().setSelectedDocumentDirty(true);
     item({"Git", "Pull"})->trigger();
     EXPECT_EQ(model->errorMessage(), "Save the active file before changing the Git working tree.");
     EXPECT_FALSE(model->git().gitOperationInProgress);

@@ -111,7 +111,7 @@ TEST_F(MenuEndToEndChild, CtrlNCreatesTheTypedFileAndTheRunMenuRunsHelloPy)
     typing.stop();
 
     // Run › Run Current File on hello.py, chosen with the mouse.
-    window->model().openFile(QUrl::fromLocalFile(project + "/hello.py"));
+    window->model().documentsModel().openFile(QUrl::fromLocalFile(project + "/hello.py"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->model().documents().selectedFileURL.value_or(QUrl()).fileName() == QStringLiteral("hello.py"); }, 30000)) << "selected";
     // As a user does, wait until the editor shows the file: the run saves it first.
     const auto editorShows = [window](const QString &text) {

@@ -95,9 +95,9 @@ protected:
         // No tab open selects nothing.
         const QList<QUrl> open = model.documents().openFiles;
         for (const QUrl &tab : open)
-            model.closeFileWithoutSaving(tab);
+            model.documentsModel().closeFileWithoutSaving(tab);
         if (path)
-            model.openFile(QUrl::fromLocalFile(*path));
+            model.documentsModel().openFile(QUrl::fromLocalFile(*path));
     }
 
     QString alpha, beta;

@@ -281,7 +281,7 @@ TEST_F(QuitTest, AFailedSaveKeepsTheWindowOpenAndStopsTheQuit)
         delegate->openProject(folder);
         QPointer<QuelboProjectWindow> window = manager->projectWindow(folder);
         ASSERT_TRUE(window);
-        window->model().openFile(QUrl::fromLocalFile(folder + "/pkg/mod.py"));
+        window->model().documentsModel().openFile(QUrl::fromLocalFile(folder + "/pkg/mod.py"));
         typeInPage(*window, typed);
         // The file's folder goes away behind the window's back.
         ASSERT_TRUE(QDir(folder + "/pkg").removeRecursively());

@@ -83,7 +83,7 @@ int main(int argc, char **argv)
     window.show();
     settle(800);
     const QString prefix = options.prefix();
-    model->openFile(QUrl::fromLocalFile(project + "/main.py"));
+    model->documentsModel().openFile(QUrl::fromLocalFile(project + "/main.py"));
     model->layoutModel().dockPanel(QuelboResultsSurface::run);
     settle(3000);
     shot(window).save(prefix + "run-empty.png");
@@ -130,7 +130,7 @@ int main(int argc, char **argv)
     // The Python Console with a file loaded and its variables.
     write(project + "/stats.py", "import math\nreadings = [12, 15, 9, 21, 18]\nmean = sum(readings) / len(readings)\n"
                                  "label = 'weather'\ndef spread(values):\n    return max(values) - min(values)\n");
-    model->openFile(QUrl::fromLocalFile(project + "/stats.py"));
+    model->documentsModel().openFile(QUrl::fromLocalFile(project + "/stats.py"));
     settle(1500);
     model->layoutModel().dockPanel(QuelboResultsSurface::console);
     execution.runSelectedFileInConsole();
@@ -148,7 +148,7 @@ int main(int argc, char **argv)
                                     "readings = [12, 15, 9, 21, 18]\nlabels = {'city': 'Lisbon', 'unit': 'C'}\n"
                                     "outlook = trend(readings)\nprint('outlook', outlook)\n");
     const QUrl forecast = QUrl::fromLocalFile(project + "/forecast.py");
-    model->openFile(forecast);
+    model->documentsModel().openFile(forecast);
     settle(1500);
     model->projectSettingsModel().setUsesCurrentSelectedFileRunConfiguration(true);
     model->bookmarksModel().toggleBreakpoint(forecast, 4);
@@ -189,7 +189,7 @@ int main(int argc, char **argv)
     shot(window).save(prefix + "coverage.png");
 
     // The profiler runs the selected file's configuration.
-    model->openFile(QUrl::fromLocalFile(project + "/outlook.py"));
+    model->documentsModel().openFile(QUrl::fromLocalFile(project + "/outlook.py"));
     settle(1000);
     model->layoutModel().dockPanel(QuelboResultsSurface::profiler);
     settle(800);

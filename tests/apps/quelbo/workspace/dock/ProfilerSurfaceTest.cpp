@@ -181,7 +181,7 @@ TEST_F(ProfilerSurfaceTest, ARealProfileOpensItsCallSite)
     write("work.py", "def inner():\n    return sum(range(20000))\n\n\ndef outer():\n    return [inner() for _ in range(20)]\n\n\n"
                      "outer()\nprint('profiled')\n");
     open(true);
-    model->openFile(url("work.py"));
+    model->documentsModel().openFile(url("work.py"));
     ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("work.py"); }));
     QuelboProfilerSurface surface(model);
     surface.resize(900, 400);

@@ -120,7 +120,7 @@ TEST_F(RunSurfaceTest, EmptyStateOffersRunForAPythonFile)
 {
     write("main.py", "print('hi')\n");
     open(false);
-    model->openFile(url("main.py"));
+    model->documentsModel().openFile(url("main.py"));
     QuelboRunSurface surface(model);
     surface.refreshNow();
     EXPECT_EQ(surface.content(), QuelboRunSurface::Content::empty);

@@ -84,7 +84,7 @@ TEST_F(TerminalSurfaceTest, ConsoleHeaderAndVariables)
 {
     write("job.py", "answer = 42\nname = 'Ada'\ndef greet():\n    return name\n");
     auto &execution = open(true);
-    model->openFile(url("job.py"));
+    model->documentsModel().openFile(url("job.py"));
     QuelboTerminalSurface surface(model, QuelboResultsSurface::console, 420);
     surface.resize(1000, 320);
     surface.show();

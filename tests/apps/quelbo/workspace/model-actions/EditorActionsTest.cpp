@@ -30,7 +30,7 @@ TEST_F(ModelActionsTest, ReformatCodeIsOneUndoStepInTheNativeEditor)
     QuelboCodeEditorWidget editor(model.get(), nullptr, {});
     editor.resize(600, 300);
     editor.show();
-    model->openFile(url("main.py"));
+    model->documentsModel().openFile(url("main.py"));
     ASSERT_TRUE(spin([&] { return editor.textView()->toPlainText() == QString::fromUtf8(messy); }));
 
     model->optimizeImports(false);
@@ -101,14 +101,14 @@ TEST_F(ModelActionsTest, ActionsRefuseOtherFilesAndAMissingEditor)
     write("notes.txt", "x");
     write("Main.PY", "x=1\n");
     auto model = makeModel();
-    model->openFile(url("notes.txt"));
+    model->documentsModel().openFile(url("notes.txt"));
     EXPECT_FALSE(model->canTransformSelectedFile());
     model->optimizeImports(true);
     EXPECT_EQ(model->editor().editorActionStatus, QStringLiteral("Optimize Imports is available for Python files."));
     EXPECT_FALSE(model->editor().editorTransformRunning);
 
     // A capitalised extension is Python too; without an editor the action fails.
-    model->openFile(url("Main.PY"));
+    model->documentsModel().openFile(url("Main.PY"));
     ASSERT_TRUE(spin([&] { return model->documents().selectedFileURL == url("Main.PY"); }));
     EXPECT_TRUE(model->canTransformSelectedFile());
     model->extractVariable(false, QStringLiteral("v"));
@@ -154,13 +154,13 @@ TEST_F(ModelActionsTest, ProblemNavigationStepsAcrossFilesAndWraps)
         // No tab open selects nothing.
         const QList<QUrl> open = model->documents().openFiles;
         for (const QUrl &tab : open)
-            model->closeFileWithoutSaving(tab);
+            model->documentsModel().closeFileWithoutSaving(tab);
         if (c.selected)
-            model->openFile(QUrl::fromLocalFile(*c.selected));
+            model->documentsModel().openFile(QUrl::fromLocalFile(*c.selected));
         QuelboEditorCaretStatus status;
         status.line = c.line;
         status.column = c.column;
-        model->setEditorStatus(status);
+        model->documentsModel().setEditorStatus(status);
         editor.calls.clear();
         model->goToAdjacentDiagnostic(c.forward);
         const QString expected = QStringLiteral("reveal %1:%2:1").arg(QFileInfo(c.expectedFile).fileName()).arg(c.expectedLine);

@@ -36,8 +36,8 @@ protected:
     std::unique_ptr<QuelboWorkspaceModel> openWith(const QString &relative, const QString &text)
     {
         auto model = makeModel();
-        model->openFile(url(relative));
-        model->documentDidLoad(QString::fromUtf8(read(relative)), url(relative));
+        model->documentsModel().openFile(url(relative));
+        model->documentsModel().documentDidLoad(QString::fromUtf8(read(relative)), url(relative));
         attachEditor(*model, text);
         return model;
     }

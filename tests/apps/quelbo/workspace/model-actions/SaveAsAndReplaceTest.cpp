@@ -42,7 +42,7 @@ private:
     bool immutable_ = false;
 };
 
-void waitForSaves(QuelboWorkspaceModel &model) { QTRY_VERIFY(!model.isSaving()); }
+void waitForSaves(QuelboWorkspaceModel &model) { QTRY_VERIFY(!model.documentsModel().isSaving()); }
 
 } // namespace
 
@@ -52,15 +52,15 @@ TEST_F(ModelActionsTest, SaveAsMovesTheTabAndLeavesTheOldFile)
     write("b.py", "b\n");
     write("c.py", "c\n");
     auto model = makeModel();
-    model->openFile(url("b.py"));
-    model->openFile(url("a.py"));
-    model->openFile(url("c.py"));
-    model->openFile(url("a.py"));
+    model->documentsModel().openFile(url("b.py"));
+    model->documentsModel().openFile(url("a.py"));
+    model->documentsModel().openFile(url("c.py"));
+    model->documentsModel().openFile(url("a.py"));
     attachEditor(*model, QStringLiteral("edited\n"));
-    model->documentTextDidChange(editor.content, url("a.py"));
+    model->documentsModel().documentTextDidChange(editor.content, url("a.py"));
     ASSERT_TRUE(model->documents().isDirty);
 
-    model->saveFileTo(url("renamed.py"));
+    model->documentsModel().saveFileTo(url("renamed.py"));
     waitForSaves(*model);
     EXPECT_EQ(read("renamed.py"), QByteArray("edited\n"));
     EXPECT_EQ(read("a.py"), QByteArray("old\n"));
@@ -73,7 +73,7 @@ TEST_F(ModelActionsTest, SaveAsMovesTheTabAndLeavesTheOldFile)
     EXPECT_FALSE(model->hasPendingSavedFileAnalysis(url("a.py")));
 
     // Onto a file open in another tab: the tab stays first, the other goes.
-    model->saveFileTo(url("c.py"));
+    model->documentsModel().saveFileTo(url("c.py"));
     waitForSaves(*model);
     EXPECT_EQ(model->documents().openFiles, (QList<QUrl>{url("b.py"), url("c.py")}));
     EXPECT_EQ(read("c.py"), QByteArray("edited\n"));
@@ -83,18 +83,18 @@ TEST_F(ModelActionsTest, SaveAsOntoItselfIsSaveAndTypingKeepsTheTab)
 {
     write("a.py", "v1\n");
     auto model = openWith("a.py", QStringLiteral("mine\n"));
-    model->documentTextDidChange(editor.content, url("a.py"));
+    model->documentsModel().documentTextDidChange(editor.content, url("a.py"));
     write("a.py", "someone else's\n");
     // Same path: the outside change is caught exactly as by Save.
-    model->saveFileTo(url("./a.py"));
+    model->documentsModel().saveFileTo(url("./a.py"));
     waitForSaves(*model);
     EXPECT_EQ(model->documents().externalChangeConfirmationURL, url("a.py"));
     EXPECT_EQ(read("a.py"), QByteArray("someone else's\n"));
-    model->externalChangePromptURL();
+    model->documentsModel().externalChangePromptURL();
 
     // Typing during Save As: the copy is written, the tab stays.
-    editor.beforeAnswer = [&] { model->documentTextDidChange(QStringLiteral("mine!\n"), url("a.py")); };
-    model->saveFileTo(url("copy.py"));
+    editor.beforeAnswer = [&] { model->documentsModel().documentTextDidChange(QStringLiteral("mine!\n"), url("a.py")); };
+    model->documentsModel().saveFileTo(url("copy.py"));
     waitForSaves(*model);
     EXPECT_EQ(read("copy.py"), QByteArray("mine\n"));
     EXPECT_EQ(model->documents().selectedFileURL, url("a.py"));
@@ -107,7 +107,7 @@ TEST_F(ModelActionsTest, SaveAsRefusesABinaryTab)
 {
     write("blob.dat", QByteArray("\xff\x00\x81", 3));
     auto model = openWith("blob.dat", QStringLiteral("text"));
-    model->saveFileTo(url("blob.txt"));
+    model->documentsModel().saveFileTo(url("blob.txt"));
     waitForSaves(*model);
     EXPECT_FALSE(QFileInfo::exists(file("blob.txt")));
     EXPECT_EQ(model->errorMessage(),
@@ -139,7 +139,7 @@ TEST_F(ModelActionsTest, ReplaceTakesTheEditorsTextAndMarksItSaved)
     write("open.py", "x = 1\n");
     write("other.py", "x = 2\n");
     auto model = openWith("open.py", QStringLiteral("x = 1\nx = unsaved\n"));
-    model->documentTextDidChange(editor.content, url("open.py"));
+    model->documentsModel().documentTextDidChange(editor.content, url("open.py"));
     ASSERT_TRUE(model->documents().isDirty);
 
     auto outcome = model->replaceAllInProject(QStringLiteral("x"), QStringLiteral("$1y"),

@@ -105,10 +105,10 @@ TEST_F(AssistantEditsTest, TheOpenFileIsComparedWithItsUnsavedTextAndBecomesSave
     write("a.py", "on disk\n");
     write("b.py", "b = 1\n");
     auto model = makeModel();
-    model->openFile(url("a.py"));
-    model->documentDidLoad(QStringLiteral("on disk\n"), url("a.py"));
+    model->documentsModel().openFile(url("a.py"));
+    model->documentsModel().documentDidLoad(QStringLiteral("on disk\n"), url("a.py"));
     attachEditor(*model, QStringLiteral("typed\n"));
-    model->documentTextDidChange(editor.content, url("a.py"));
+    model->documentsModel().documentTextDidChange(editor.content, url("a.py"));
     ASSERT_TRUE(model->documents().isDirty);
 
     // Made from the disk's text: stale, because the user has typed since.
@@ -135,7 +135,7 @@ TEST_F(AssistantEditsTest, TheOpenFileIsComparedWithItsUnsavedTextAndBecomesSave
     EXPECT_FALSE(model->documents().isDirty);
     EXPECT_TRUE(editor.calls.contains(QStringLiteral("isRequestedDocumentLoaded"))) << "the editor reloads what was written";
     // The written text is the saved state: the next save sees no outside change.
-    EXPECT_FALSE(model->fileChangedOnDisk(url("a.py")));
+    EXPECT_FALSE(model->documentsModel().fileChangedOnDisk(url("a.py")));
     EXPECT_EQ(loggedFiles(), (QStringList{QStringLiteral("b.py"), QStringLiteral("a.py"), QStringLiteral("new.py")}));
 }
 
@@ -144,10 +144,10 @@ TEST_F(AssistantEditsTest, AFailedWriteRestoresTheDiskTextAndRemovesCreatedFiles
     write("a.py", "on disk\n");
     write("c.py", "c = 1\n");
     auto model = makeModel();
-    model->openFile(url("a.py"));
-    model->documentDidLoad(QStringLiteral("on disk\n"), url("a.py"));
+    model->documentsModel().openFile(url("a.py"));
+    model->documentsModel().documentDidLoad(QStringLiteral("on disk\n"), url("a.py"));
     attachEditor(*model, QStringLiteral("typed, never saved\n"));
-    model->documentTextDidChange(editor.content, url("a.py"));
+    model->documentsModel().documentTextDidChange(editor.content, url("a.py"));
 
     // A name one byte longer than a folder entry can be: passes every check,
     // fails to be written whoever runs the test (root included).

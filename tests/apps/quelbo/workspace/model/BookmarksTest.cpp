@@ -41,11 +41,11 @@ protected:
     std::unique_ptr<QuelboWorkspaceModel> modelAt(qint64 line, qint64 column)
     {
         auto model = makeModel();
-        model->openFile(url("main.py"));
+        model->documentsModel().openFile(url("main.py"));
         QuelboEditorCaretStatus status;
         status.line = line;
         status.column = column;
-        model->setEditorStatus(status);
+        model->documentsModel().setEditorStatus(status);
         return model;
     }
     QString stored(const QuelboWorkspaceModel &model) const
@@ -86,7 +86,7 @@ TEST_F(BookmarksTest, AddingAtTheCaretKeepsOrderSkipsEqualsAndSitsBesideABreakpo
     QuelboEditorCaretStatus origin;
     origin.line = 0;
     origin.column = 0;
-    model->setEditorStatus(origin);
+    model->documentsModel().setEditorStatus(origin);
     model->addBookmarkAtCursor();
     EXPECT_EQ(ids(model->bookmarksModel().bookmarks()).first(), QStringLiteral("bookmark:main.py:1:1"));
     // Bookmarks never reach the debugger; the toggle did once.
@@ -104,7 +104,7 @@ TEST_F(BookmarksTest, AddingAtTheCaretKeepsOrderSkipsEqualsAndSitsBesideABreakpo
 TEST_F(BookmarksTest, WithoutASelectedFileNothingIsAdded)
 {
     auto model = makeModel();
-    model->closeFileWithoutSaving(url("main.py"));
+    model->documentsModel().closeFileWithoutSaving(url("main.py"));
     ASSERT_FALSE(model->documents().selectedFileURL);
     model->addBookmarkAtCursor();
     model->toggleBreakpointAtCursor();

@@ -12,14 +12,14 @@ TEST_F(WorkspaceModelTest, DocumentKindsAreDecidedOnceByContent)
     write("notes.txt", "plain");
     auto model = makeModel();
     for (const char *name : {"pic.png", "logo.svg", "blob.dat", "notes.txt"})
-        model->openFile(url(name));
-    EXPECT_EQ(model->documentKind(url("pic.png")), QuelboDocumentKind::image);
-    EXPECT_EQ(model->documentKind(url("logo.svg")), QuelboDocumentKind::text);
-    EXPECT_EQ(model->documentKind(url("blob.dat")), QuelboDocumentKind::binary);
-    EXPECT_EQ(model->documentKind(url("notes.txt")), QuelboDocumentKind::text);
+        model->documentsModel().openFile(url(name));
+    EXPECT_EQ(model->documentsModel().documentKind(url("pic.png")), QuelboDocumentKind::image);
+    EXPECT_EQ(model->documentsModel().documentKind(url("logo.svg")), QuelboDocumentKind::text);
+    EXPECT_EQ(model->documentsModel().documentKind(url("blob.dat")), QuelboDocumentKind::binary);
+    EXPECT_EQ(model->documentsModel().documentKind(url("notes.txt")), QuelboDocumentKind::text);
     write("blob.dat", "now text");
-    model->openFile(url("blob.dat"));
-    EXPECT_EQ(model->documentKind(url("blob.dat")), QuelboDocumentKind::binary);
+    model->documentsModel().openFile(url("blob.dat"));
+    EXPECT_EQ(model->documentsModel().documentKind(url("blob.dat")), QuelboDocumentKind::binary);
 }
 
 TEST_F(WorkspaceModelTest, RelativePathsNeedTheRootFollowedBySlash)
@@ -36,21 +36,21 @@ TEST_F(WorkspaceModelTest, TabsRecentFilesAndClosing)
     for (const char *name : {"a.py", "b.py", "c.py"})
         write(name, "x = 1\n");
     auto model = makeModel();
-    model->openFile(url("a.py"));
-    model->openFile(url("b.py"));
-    model->openFile(url("c.py"));
-    model->openFile(QUrl::fromLocalFile(projectPath + "/sub/../a.py"));
+    model->documentsModel().openFile(url("a.py"));
+    model->documentsModel().openFile(url("b.py"));
+    model->documentsModel().openFile(url("c.py"));
+    model->documentsModel().openFile(QUrl::fromLocalFile(projectPath + "/sub/../a.py"));
     EXPECT_EQ(model->documents().openFiles.size(), 3);
     EXPECT_EQ(model->documents().selectedFileURL, QUrl::fromLocalFile(projectPath + "/sub/../a.py"));
     EXPECT_EQ(model->navigationModel().state().recentFiles.first(), url("a.py"));
     EXPECT_EQ(model->navigationModel().state().recentFiles.size(), 3);
 
-    model->openFile(url("b.py"));
-    model->closeFile(url("b.py"));
+    model->documentsModel().openFile(url("b.py"));
+    model->documentsModel().closeFile(url("b.py"));
     // The last tab, not a neighbour, is selected.
     EXPECT_EQ(model->documents().selectedFileURL, url("c.py"));
     // A folder is never opened.
-    model->openFile(QUrl::fromLocalFile(projectPath + "/"));
+    model->documentsModel().openFile(QUrl::fromLocalFile(projectPath + "/"));
     EXPECT_EQ(model->documents().selectedFileURL, url("c.py"));
 }
 
@@ -59,31 +59,31 @@ TEST_F(WorkspaceModelTest, UnsavedChangesAskBeforeLeaving)
     write("a.py", "a\n");
     write("b.py", "b\n");
     auto model = makeModel();
-    model->openFile(url("a.py"));
-    model->documentDidLoad(QStringLiteral("a\n"), url("a.py"));
-    model->documentTextDidChange(QStringLiteral("a2\n"), url("a.py"));
+    model->documentsModel().openFile(url("a.py"));
+    model->documentsModel().documentDidLoad(QStringLiteral("a\n"), url("a.py"));
+    model->documentsModel().documentTextDidChange(QStringLiteral("a2\n"), url("a.py"));
     ASSERT_TRUE(model->documents().isDirty);
 
     // Cancel: the request never opens, even later.
-    model->openFile(url("b.py"));
+    model->documentsModel().openFile(url("b.py"));
     EXPECT_EQ(model->documents().unsavedChangesConfirmationURL, url("a.py"));
-    EXPECT_TRUE(model->takeUnsavedChangesContinuation());
+    EXPECT_TRUE(model->documentsModel().takeUnsavedChangesContinuation());
     EXPECT_EQ(model->documents().selectedFileURL, url("a.py"));
     EXPECT_TRUE(model->documents().isDirty);
 
     // Don't Save: the file is left clean and the open goes on.
-    model->openFile(url("b.py"));
-    model->discardUnsavedChangesAndContinue();
+    model->documentsModel().openFile(url("b.py"));
+    model->documentsModel().discardUnsavedChangesAndContinue();
     EXPECT_EQ(model->documents().selectedFileURL, url("b.py"));
     EXPECT_FALSE(model->documents().isDirty);
     EXPECT_EQ(read("a.py"), QByteArray("a\n"));
 
     // An answer after another file was selected finds nothing to run.
-    model->documentTextDidChange(QStringLiteral("b2\n"), url("b.py"));
-    model->openFile(url("a.py"));
-    model->closeFileWithoutSaving(url("b.py"));
+    model->documentsModel().documentTextDidChange(QStringLiteral("b2\n"), url("b.py"));
+    model->documentsModel().openFile(url("a.py"));
+    model->documentsModel().closeFileWithoutSaving(url("b.py"));
     ASSERT_EQ(model->documents().selectedFileURL, url("a.py"));
-    EXPECT_FALSE(model->takeUnsavedChangesContinuation());
+    EXPECT_FALSE(model->documentsModel().takeUnsavedChangesContinuation());
 }
 
 TEST_F(WorkspaceModelTest, AutoSaveSavesBeforeLeaving)
@@ -92,11 +92,11 @@ TEST_F(WorkspaceModelTest, AutoSaveSavesBeforeLeaving)
     write("b.py", "b\n");
     autoSave = true;
     auto model = makeModel();
-    model->openFile(url("a.py"));
+    model->documentsModel().openFile(url("a.py"));
     attachEditor(*model, QStringLiteral("edited\r\n"));
-    model->documentDidLoad(QStringLiteral("a\n"), url("a.py"));
-    model->documentTextDidChange(QStringLiteral("edited\r\n"), url("a.py"));
-    model->openFile(url("b.py"));
+    model->documentsModel().documentDidLoad(QStringLiteral("a\n"), url("a.py"));
+    model->documentsModel().documentTextDidChange(QStringLiteral("edited\r\n"), url("a.py"));
+    model->documentsModel().openFile(url("b.py"));
     QTRY_COMPARE(model->documents().selectedFileURL, url("b.py"));
     EXPECT_EQ(read("a.py"), QByteArray("edited\r\n"));
 }
@@ -108,11 +108,11 @@ TEST_F(WorkspaceModelTest, OnlyTheNewestOfQuickOpensTakesEffect)
     write("c.py", "c\n");
     autoSave = true;
     auto model = makeModel();
-    model->openFile(url("a.py"));
+    model->documentsModel().openFile(url("a.py"));
     attachEditor(*model, QStringLiteral("a2\n"));
-    model->documentTextDidChange(QStringLiteral("a2\n"), url("a.py"));
-    model->openFile(url("b.py")); // waits for the save
-    model->openFile(url("c.py")); // still dirty: waits too, and is newer
+    model->documentsModel().documentTextDidChange(QStringLiteral("a2\n"), url("a.py"));
+    model->documentsModel().openFile(url("b.py")); // waits for the save
+    model->documentsModel().openFile(url("c.py")); // still dirty: waits too, and is newer
     QTRY_COMPARE(model->documents().selectedFileURL, url("c.py"));
     QTest::qWait(20);
     EXPECT_EQ(model->documents().selectedFileURL, url("c.py"));
@@ -123,17 +123,17 @@ TEST_F(WorkspaceModelTest, EditorHooksTrackDirtinessAndBreakpoints)
 {
     write("a.py", "x\n");
     auto model = makeModel();
-    model->openFile(url("a.py"));
+    model->documentsModel().openFile(url("a.py"));
     // No load reported yet: any text counts as unsaved.
-    model->documentTextDidChange(QStringLiteral("x\n"), url("a.py"));
+    model->documentsModel().documentTextDidChange(QStringLiteral("x\n"), url("a.py"));
     EXPECT_TRUE(model->documents().isDirty);
-    model->documentDidLoad(QStringLiteral("x\n"), url("a.py"));
+    model->documentsModel().documentDidLoad(QStringLiteral("x\n"), url("a.py"));
     EXPECT_FALSE(model->documents().isDirty);
-    model->documentTextDidChange(QStringLiteral("xy\n"), url("a.py"));
+    model->documentsModel().documentTextDidChange(QStringLiteral("xy\n"), url("a.py"));
     EXPECT_TRUE(model->documents().isDirty);
-    model->documentTextDidChange(QStringLiteral("x\n"), url("a.py"));
+    model->documentsModel().documentTextDidChange(QStringLiteral("x\n"), url("a.py"));
     EXPECT_FALSE(model->documents().isDirty);
-    model->documentTextDidChange(std::nullopt, url("a.py"));
+    model->documentsModel().documentTextDidChange(std::nullopt, url("a.py"));
     EXPECT_TRUE(model->documents().isDirty);
 
     model->bookmarksModel().toggleBreakpoint(url("a.py"), 0);
@@ -172,8 +172,8 @@ TEST_F(WorkspaceModelTest, CoverageMarksOnlyWhileTheTextIsUnchanged)
     data.covered = {1, 2};
     model->toolResults().finishCoverage(0, {}, {{QStringLiteral("pkg/m.py"), data}}, model->editor().editorRevision, QString());
     model->toolResults().setShowCoverageInEditor(true);
-    EXPECT_EQ(model->coverageLines(url("pkg/m.py")), data);
-    EXPECT_EQ(model->coverageLines(QUrl::fromLocalFile(projectPath + "2/pkg/m.py")), QuelboCoverageLineData{});
-    model->documentTextDidChange(QStringLiteral("x"), url("pkg/m.py"));
-    EXPECT_EQ(model->coverageLines(url("pkg/m.py")), QuelboCoverageLineData{});
+    EXPECT_EQ(model->documentsModel().coverageLines(url("pkg/m.py")), data);
+    EXPECT_EQ(model->documentsModel().coverageLines(QUrl::fromLocalFile(projectPath + "2/pkg/m.py")), QuelboCoverageLineData{});
+    model->documentsModel().documentTextDidChange(QStringLiteral("x"), url("pkg/m.py"));
+    EXPECT_EQ(model->documentsModel().coverageLines(url("pkg/m.py")), QuelboCoverageLineData{});
 }

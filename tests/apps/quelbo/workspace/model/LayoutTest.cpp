@@ -93,16 +93,16 @@ TEST_F(WorkspaceModelTest, PreviewNeedsAPreviewableFileAndASavedBuffer)
     write("README.MD", "# a\n");
     write("main2.py", "x\n");
     auto model = makeModel();
-    model->setEditorViewMode(QuelboEditorViewMode::split, url("main2.py"));
-    EXPECT_EQ(model->viewMode(url("main2.py")), QuelboEditorViewMode::editor);
+    model->documentsModel().setEditorViewMode(QuelboEditorViewMode::split, url("main2.py"));
+    EXPECT_EQ(model->documentsModel().viewMode(url("main2.py")), QuelboEditorViewMode::editor);
 
-    model->openFile(url("README.MD"));
+    model->documentsModel().openFile(url("README.MD"));
     attachEditor(*model, QStringLiteral("# b\n"));
-    model->documentDidLoad(QStringLiteral("# a\n"), url("README.MD"));
-    model->documentTextDidChange(QStringLiteral("# b\n"), url("README.MD"));
-    model->setEditorViewMode(QuelboEditorViewMode::preview, url("README.MD"));
-    EXPECT_EQ(model->viewMode(url("README.MD")), QuelboEditorViewMode::editor);
-    QTRY_COMPARE(model->viewMode(url("README.MD")), QuelboEditorViewMode::preview);
+    model->documentsModel().documentDidLoad(QStringLiteral("# a\n"), url("README.MD"));
+    model->documentsModel().documentTextDidChange(QStringLiteral("# b\n"), url("README.MD"));
+    model->documentsModel().setEditorViewMode(QuelboEditorViewMode::preview, url("README.MD"));
+    EXPECT_EQ(model->documentsModel().viewMode(url("README.MD")), QuelboEditorViewMode::editor);
+    QTRY_COMPARE(model->documentsModel().viewMode(url("README.MD")), QuelboEditorViewMode::preview);
     EXPECT_EQ(read("README.MD"), QByteArray("# b\n"));
 }
 

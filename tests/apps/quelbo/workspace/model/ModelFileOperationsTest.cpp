@@ -27,10 +27,10 @@ TEST_F(ModelFileOperationsTest, RenamingTheOpenFileMovesItsTabStatesAndEditor)
     FakeNativeCoordinator native;
     model->editorBridge().activeEngine = QuelboEditorEngine::native;
     model->editorBridge().attach(&native);
-    model->openFile(url("main.py"));
+    model->documentsModel().openFile(url("main.py"));
     QTRY_VERIFY(model->documents().selectedFileURL == url("main.py"));
-    model->documentDidLoad(QStringLiteral("print(1)\n"), url("main.py"));
-    model->setEditorViewMode(QuelboEditorViewMode::editor, url("main.py"));
+    model->documentsModel().documentDidLoad(QStringLiteral("print(1)\n"), url("main.py"));
+    model->documentsModel().setEditorViewMode(QuelboEditorViewMode::editor, url("main.py"));
 
     model->fileOperations().renameProjectItem(url("main.py"), QStringLiteral("app.py"));
 
@@ -41,7 +41,7 @@ TEST_F(ModelFileOperationsTest, RenamingTheOpenFileMovesItsTabStatesAndEditor)
     EXPECT_TRUE(model->documents().openFiles.contains(url("app.py")));
     EXPECT_FALSE(model->documents().openFiles.contains(url("main.py")));
     // The saved text moved with the file, so the renamed tab is clean.
-    model->documentTextDidChange(QStringLiteral("print(1)\n"), url("app.py"));
+    model->documentsModel().documentTextDidChange(QStringLiteral("print(1)\n"), url("app.py"));
     EXPECT_FALSE(model->documents().isDirty);
     EXPECT_TRUE(model->documents().knownModificationDates.contains(file("app.py")));
     EXPECT_FALSE(model->documents().knownModificationDates.contains(file("main.py")));
@@ -57,8 +57,8 @@ TEST_F(ModelFileOperationsTest, TrashingTheOpenFileClosesItsTab)
     write("main.py", "x = 1\n");
     write("other.py", "");
     auto model = makeModel();
-    model->openFile(url("other.py"));
-    model->openFile(url("main.py"));
+    model->documentsModel().openFile(url("other.py"));
+    model->documentsModel().openFile(url("main.py"));
     QTRY_VERIFY(model->documents().selectedFileURL == url("main.py"));
 
     model->fileOperations().moveProjectItemToTrash(url("main.py"));

@@ -13,7 +13,7 @@ TEST_F(WorkspaceModelTest, TwentyOneRecentFilesKeepTheNewestTwenty)
     auto model = makeModel();
     for (int i = 0; i < 21; ++i) {
         write(QStringLiteral("f%1.py").arg(i), "");
-        model->openFile(url(QStringLiteral("f%1.py").arg(i)));
+        model->documentsModel().openFile(url(QStringLiteral("f%1.py").arg(i)));
     }
     const auto &recentFiles = model->navigationModel().state().recentFiles;
     EXPECT_EQ(recentFiles.size(), 20);
@@ -27,9 +27,9 @@ TEST_F(WorkspaceModelTest, BackAndForwardSurviveRecreatingTheModel)
     write("b.py", "b\n");
     {
         auto model = makeModel();
-        model->openFile(url("a.py"));
-        model->setEditorStatus(QuelboEditorCaretStatus{3, 2});
-        model->openFile(url("b.py"), 1);
+        model->documentsModel().openFile(url("a.py"));
+        model->documentsModel().setEditorStatus(QuelboEditorCaretStatus{3, 2});
+        model->documentsModel().openFile(url("b.py"), 1);
         EXPECT_EQ(model->navigationModel().state().backStack.size(), 1);
     }
     auto model = makeModel();
@@ -39,8 +39,8 @@ TEST_F(WorkspaceModelTest, BackAndForwardSurviveRecreatingTheModel)
     EXPECT_EQ(navigation.recentFiles.first(), url("b.py"));
 
     attachEditor(*model, QStringLiteral("b\n"));
-    model->openFile(url("b.py"));
-    model->setEditorStatus(QuelboEditorCaretStatus{1, 1});
+    model->documentsModel().openFile(url("b.py"));
+    model->documentsModel().setEditorStatus(QuelboEditorCaretStatus{1, 1});
     editor.calls.clear();
     model->navigationModel().navigateBack();
     EXPECT_EQ(model->documents().selectedFileURL, url("a.py"));
@@ -60,10 +60,10 @@ TEST_F(WorkspaceModelTest, BackStackKeepsTheNewestFifty)
 {
     auto model = makeModel();
     write("f.py", QByteArray(200, '\n'));
-    model->openFile(url("f.py"));
+    model->documentsModel().openFile(url("f.py"));
     for (int i = 1; i <= 60; ++i) {
-        model->setEditorStatus(QuelboEditorCaretStatus{i, 1});
-        model->openFile(url("f.py"), i + 100);
+        model->documentsModel().setEditorStatus(QuelboEditorCaretStatus{i, 1});
+        model->documentsModel().openFile(url("f.py"), i + 100);
     }
     const auto &navigation = model->navigationModel().state();
     EXPECT_EQ(navigation.backStack.size(), 50);

@@ -8,7 +8,7 @@
 namespace {
 
 // Waits until the window has no save running or queued.
-void waitForSaves(QuelboWorkspaceModel &model) { QTRY_VERIFY(!model.isSaving()); }
+void waitForSaves(QuelboWorkspaceModel &model) { QTRY_VERIFY(!model.documentsModel().isSaving()); }
 
 } // namespace
 
@@ -17,11 +17,11 @@ TEST_F(WorkspaceModelTest, CrLfFileSavesByteExactAndKeepsItsMode)
     write("run.py", "old\r\n");
     QFile::setPermissions(file("run.py"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     auto model = makeModel();
-    model->openFile(url("run.py"));
-    model->documentDidLoad(QStringLiteral("old\r\n"), url("run.py"));
+    model->documentsModel().openFile(url("run.py"));
+    model->documentsModel().documentDidLoad(QStringLiteral("old\r\n"), url("run.py"));
     attachEditor(*model, QStringLiteral("print('é')\r\nx = 1\r\n\r\n"));
-    model->documentTextDidChange(editor.content, url("run.py"));
-    model->saveSelectedFile();
+    model->documentsModel().documentTextDidChange(editor.content, url("run.py"));
+    model->documentsModel().saveSelectedFile();
     waitForSaves(*model);
     EXPECT_EQ(read("run.py"), QByteArray("print('\xc3\xa9')\r\nx = 1\r\n\r\n"));
     EXPECT_FALSE(model->documents().isDirty);
@@ -33,36 +33,36 @@ TEST_F(WorkspaceModelTest, AnOutsideEditIsDetectedBeforeSaving)
 {
     write("a.py", "v1\n");
     auto model = makeModel();
-    model->openFile(url("a.py"));
-    model->documentDidLoad(QStringLiteral("v1\n"), url("a.py"));
+    model->documentsModel().openFile(url("a.py"));
+    model->documentsModel().documentDidLoad(QStringLiteral("v1\n"), url("a.py"));
     attachEditor(*model, QStringLiteral("mine\n"));
-    model->documentTextDidChange(editor.content, url("a.py"));
+    model->documentsModel().documentTextDidChange(editor.content, url("a.py"));
 
     // Same second, same size: only the nanoseconds tell.
     write("a.py", "v2\n");
     struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file("a.py")).constData(), times, 0), 0);
 
-    model->saveSelectedFile();
+    model->documentsModel().saveSelectedFile();
     waitForSaves(*model);
     EXPECT_EQ(read("a.py"), QByteArray("v2\n"));
     EXPECT_EQ(model->documents().externalChangeConfirmationURL, url("a.py"));
 
     // Cancel leaves both; Reload takes the disk's text.
-    EXPECT_TRUE(model->externalChangePromptURL());
-    model->saveSelectedFile();
+    EXPECT_TRUE(model->documentsModel().externalChangePromptURL());
+    model->documentsModel().saveSelectedFile();
     waitForSaves(*model);
-    model->reloadExternalChange();
+    model->documentsModel().reloadExternalChange();
     EXPECT_FALSE(model->documents().isDirty);
     EXPECT_EQ(editor.calls.last(), QStringLiteral("isRequestedDocumentLoaded"));
 
     // Overwrite writes the buffer without asking again.
     write("a.py", "v3 longer\n");
-    model->documentTextDidChange(QStringLiteral("mine\n"), url("a.py"));
-    model->saveSelectedFile();
+    model->documentsModel().documentTextDidChange(QStringLiteral("mine\n"), url("a.py"));
+    model->documentsModel().saveSelectedFile();
     waitForSaves(*model);
     ASSERT_TRUE(model->documents().externalChangeConfirmationURL);
-    model->overwriteExternalChange();
+    model->documentsModel().overwriteExternalChange();
     QTRY_COMPARE(read("a.py"), QByteArray("mine\n"));
     waitForSaves(*model);
     EXPECT_FALSE(model->documents().isDirty);
@@ -73,9 +73,9 @@ TEST_F(WorkspaceModelTest, ImagesAndBinariesAreNeverWritten)
 {
     write("blob.dat", QByteArray("\xff\x00\x81", 3));
     auto model = makeModel();
-    model->openFile(url("blob.dat"));
+    model->documentsModel().openFile(url("blob.dat"));
     attachEditor(*model, QStringLiteral("text"));
-    model->saveSelectedFile();
+    model->documentsModel().saveSelectedFile();
     waitForSaves(*model);
     EXPECT_EQ(read("blob.dat"), QByteArray("\xff\x00\x81", 3));
     EXPECT_EQ(model->errorMessage(),
@@ -86,12 +86,12 @@ TEST_F(WorkspaceModelTest, TypingDuringASaveKeepsTheFileDirty)
 {
     write("a.py", "a\n");
     auto model = makeModel();
-    model->openFile(url("a.py"));
-    model->documentDidLoad(QStringLiteral("a\n"), url("a.py"));
+    model->documentsModel().openFile(url("a.py"));
+    model->documentsModel().documentDidLoad(QStringLiteral("a\n"), url("a.py"));
     attachEditor(*model, QStringLiteral("b\n"));
-    model->documentTextDidChange(QStringLiteral("b\n"), url("a.py"));
-    editor.beforeAnswer = [&] { model->documentTextDidChange(QStringLiteral("bc\n"), url("a.py")); };
-    model->saveSelectedFile();
+    model->documentsModel().documentTextDidChange(QStringLiteral("b\n"), url("a.py"));
+    editor.beforeAnswer = [&] { model->documentsModel().documentTextDidChange(QStringLiteral("bc\n"), url("a.py")); };
+    model->documentsModel().saveSelectedFile();
     waitForSaves(*model);
     EXPECT_EQ(read("a.py"), QByteArray("b\n"));
     EXPECT_TRUE(model->documents().isDirty);
@@ -101,12 +101,12 @@ TEST_F(WorkspaceModelTest, SavesOfOneWindowRunOneAfterAnother)
 {
     write("a.py", "a\n");
     auto model = makeModel();
-    model->openFile(url("a.py"));
+    model->documentsModel().openFile(url("a.py"));
     attachEditor(*model, QStringLiteral("first\n"));
     QStringList order;
-    model->saveSelectedFile(false, [&] { order << QString::fromUtf8(read("a.py")); });
+    model->documentsModel().saveSelectedFile(false, [&] { order << QString::fromUtf8(read("a.py")); });
     editor.content = QStringLiteral("second\n");
-    model->saveSelectedFile(false, [&] { order << QString::fromUtf8(read("a.py")); });
+    model->documentsModel().saveSelectedFile(false, [&] { order << QString::fromUtf8(read("a.py")); });
     waitForSaves(*model);
     EXPECT_EQ(order, (QStringList{QStringLiteral("first\n"), QStringLiteral("second\n")}));
 }
@@ -123,9 +123,9 @@ TEST_F(WorkspaceModelTest, FailingLocalHistoryStillSaves)
     s.localHistoryRoot = QUrl::fromLocalFile(blocked + QStringLiteral("/inside"));
     QuelboWorkspaceModel model(QUrl::fromLocalFile(projectPath), s);
     QTRY_VERIFY(model.helper().helperStatusChecked);
-    model.openFile(url("a.py"));
+    model.documentsModel().openFile(url("a.py"));
     attachEditor(model, QStringLiteral("saved\n"));
-    model.saveSelectedFile();
+    model.documentsModel().saveSelectedFile();
     waitForSaves(model);
     EXPECT_EQ(read("a.py"), QByteArray("saved\n"));
     EXPECT_FALSE(model.documents().isDirty);
@@ -136,8 +136,8 @@ TEST_F(WorkspaceModelTest, NoEditorMeansNothingIsSaved)
 {
     write("a.py", "a\n");
     auto model = makeModel();
-    model->openFile(url("a.py"));
-    model->saveSelectedFile();
+    model->documentsModel().openFile(url("a.py"));
+    model->documentsModel().saveSelectedFile();
     waitForSaves(*model);
     EXPECT_EQ(model->errorMessage(), QStringLiteral("The active editor is not ready. No file was saved."));
     EXPECT_EQ(read("a.py"), QByteArray("a\n"));

@@ -206,11 +206,11 @@ TEST_F(FindPanelTest, ReplacingInTheOpenFileUsesItsUnsavedTextAndLeavesItSaved)
 {
     write("a.py", "foo\n");
     auto model = makeListedModel();
-    model->openFile(url("a.py"));
+    model->documentsModel().openFile(url("a.py"));
     QCoreApplication::processEvents();
-    model->documentDidLoad(QStringLiteral("foo\n"), url("a.py"));
+    model->documentsModel().documentDidLoad(QStringLiteral("foo\n"), url("a.py"));
     attachEditor(*model, QStringLiteral("foo\nfoo edited\n"));
-    model->documentTextDidChange(QStringLiteral("foo\nfoo edited\n"), url("a.py"));
+    model->documentsModel().documentTextDidChange(QStringLiteral("foo\nfoo edited\n"), url("a.py"));
     ASSERT_TRUE(model->documents().isDirty);
     auto panel = makePanel(model);
     model->setSearchText(QStringLiteral("foo"));

@@ -94,7 +94,7 @@ TEST_F(NavigationPaletteTest, SymbolsComeFromTheOpenFileAndOpenAtTheirLine)
 {
     write("app.py", "class App:\n    def run(self):\n        pass\n");
     auto model = makeListedModel();
-    model->openFile(url("app.py"));
+    model->documentsModel().openFile(url("app.py"));
     QCoreApplication::processEvents();
     QWidget window;
     auto *palette = new QuelboNavigationPalette(*model, QuelboNavigationPaletteMode::symbol, QuelboChromeColors::current(&window), &window);

@@ -194,11 +194,11 @@ TEST_F(ProjectTreeTest, ClickingAnotherFileWhileTheShownOneIsUnsavedAsksFirst)
     write("a.py", "print(1)\n");
     write("b.py", "print(2)\n");
     auto model = makeListedModel();
-    model->openFile(url("a.py"));
+    model->documentsModel().openFile(url("a.py"));
     QCoreApplication::processEvents();
-    model->documentDidLoad(QStringLiteral("print(1)\n"), url("a.py"));
+    model->documentsModel().documentDidLoad(QStringLiteral("print(1)\n"), url("a.py"));
     attachEditor(*model, QStringLiteral("print(10)\n"));
-    model->documentTextDidChange(QStringLiteral("print(10)\n"), url("a.py"));
+    model->documentsModel().documentTextDidChange(QStringLiteral("print(10)\n"), url("a.py"));
     ASSERT_TRUE(model->documents().isDirty);
     auto panel = makePanel(model);
     click(*panel, "a.py"); // the dirty file itself: no question

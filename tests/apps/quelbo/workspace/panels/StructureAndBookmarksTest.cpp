@@ -13,7 +13,7 @@ class StructureAndBookmarksTest : public PanelsTest {
 protected:
     void select(QuelboWorkspaceModel &model, const QString &relative)
     {
-        model.openFile(url(relative));
+        model.documentsModel().openFile(url(relative));
         QCoreApplication::processEvents();
     }
 };

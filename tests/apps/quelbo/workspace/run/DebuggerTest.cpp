@@ -34,7 +34,7 @@ protected:
         write(name, source);
         makeDebugger = QuelboVisualDebugSession::factory(&TestHelperClients::standIn());
         auto &execution = open(true);
-        model->openFile(url(name));
+        model->documentsModel().openFile(url(name));
         EXPECT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url(name); }));
         return execution;
     }
@@ -291,7 +291,7 @@ TEST_F(DebuggerTest, DebugNeedsAPythonFileAndTheHelper)
     execution.startDebugging();
     EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::debug), QStringLiteral("Select a Python file before starting Debug.\n"));
     write("Main.PY", "x = 1\n");
-    model->openFile(url("Main.PY"));
+    model->documentsModel().openFile(url("Main.PY"));
     ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("Main.PY"); }));
     execution.startDebugging();
     EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::debug), QStringLiteral("Quelbo Helper is required to start Debug.\n"));

@@ -28,7 +28,7 @@ TEST_F(HelperFeaturesTest, RunInPythonConsoleShowsAndEditsAVariable)
 {
     write("defs.py", "x = 1\nprint('defined')\n");
     auto &execution = open(true);
-    model->openFile(url("defs.py"));
+    model->documentsModel().openFile(url("defs.py"));
     ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("defs.py"); }));
 
     execution.runSelectedFileInConsole();
@@ -295,7 +295,7 @@ TEST_F(HelperFeaturesTest, ProfileIsSortedByCumulativeTime)
     write("work.py", "def inner():\n    return sum(range(20000))\n\n\ndef outer():\n    return [inner() for _ in range(20)]\n\n\n"
                      "outer()\nprint('profiled')\n");
     auto &execution = open(true);
-    model->openFile(url("work.py"));
+    model->documentsModel().openFile(url("work.py"));
     ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("work.py"); }));
     execution.runProfiler();
     EXPECT_EQ(model->results().profilerOutput, QStringLiteral("Profiling work.py\u2026"));

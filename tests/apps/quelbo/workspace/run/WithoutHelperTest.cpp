@@ -13,7 +13,7 @@ TEST_F(WithoutHelperTest, HelperFeaturesExplainWhatTheyNeed)
 {
     write("main.py", "x = 1\n");
     auto &execution = open(false);
-    model->openFile(url("main.py"));
+    model->documentsModel().openFile(url("main.py"));
     ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("main.py"); }));
 
     execution.runSelectedFileInConsole();

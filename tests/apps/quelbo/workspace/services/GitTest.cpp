@@ -194,7 +194,7 @@ TEST_F(GitServicesTest, TheWorkingTreeDiffSetsTheCommittedTextBesideTheSavedFile
 
     // Opening another file drops a diff still being built.
     services.showWorkingTreeDiff(*services.gitChange(url(QStringLiteral("main.py"))));
-    model->openFile(url(QStringLiteral("fresh.py")));
+    model->documentsModel().openFile(url(QStringLiteral("fresh.py")));
     QTest::qWait(300);
     EXPECT_TRUE(model->git().gitWorkingTreeDiffState.isHidden());
 }

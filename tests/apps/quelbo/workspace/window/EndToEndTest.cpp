@@ -48,7 +48,7 @@ TEST_F(WindowEndToEndTest, OpenEditSaveAndRunFromTheToolbar)
     view.show();
 
     // Selecting the file (as the project tree does) shows it in the web editor.
-    model->openFile(url("greet.py"));
+    model->documentsModel().openFile(url("greet.py"));
     auto *card = view.centreArea()->editorCard();
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QuelboACEWebView *>(card->contentWidget()), 10000);
     auto *editor = qobject_cast<QuelboACEWebView *>(card->contentWidget());
@@ -62,8 +62,8 @@ TEST_F(WindowEndToEndTest, OpenEditSaveAndRunFromTheToolbar)
     QTRY_VERIFY_WITH_TIMEOUT(model->documents().isDirty, 10000);
     view.statusBar()->refreshNow();
     EXPECT_EQ(view.statusBar()->shownStatusText(), QStringLiteral("greet.py \u2014 modified"));
-    model->saveSelectedFile();
-    QTRY_VERIFY_WITH_TIMEOUT(!model->isSaving() && !model->documents().isDirty, 10000);
+    model->documentsModel().saveSelectedFile();
+    QTRY_VERIFY_WITH_TIMEOUT(!model->documentsModel().isSaving() && !model->documents().isDirty, 10000);
     EXPECT_EQ(read("greet.py"), QByteArray("name = input('Name? ')\nprint('Hello', name)\n"));
 
     // The toolbar's run button runs it; the status bar says so while it waits for input.

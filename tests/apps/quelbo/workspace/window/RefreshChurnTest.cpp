@@ -175,7 +175,7 @@ TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingShownRedrawsNothing)
 {
     write("main.py", "print('hi')\n");
     auto model = makeSession();
-    model->openFile(url("main.py"));
+    model->documentsModel().openFile(url("main.py"));
     QWidget window;
     auto *column = new QVBoxLayout(&window);
     auto *tabs = new QuelboEditorTabBar(model, &window);
@@ -206,9 +206,9 @@ TEST_F(WorkspaceModelTest, ARefreshThatChangesNothingShownRedrawsNothing)
     EXPECT_TRUE(counter.painted.isEmpty()) << counter.painted.join(u' ').toStdString();
 
     // Unsaved edits show in the tab and the status bar.
-    model->documentDidLoad(QStringLiteral("print('hi')\n"), url("main.py"));
+    model->documentsModel().documentDidLoad(QStringLiteral("print('hi')\n"), url("main.py"));
     attachEditor(*model, QStringLiteral("print('bye')\n"));
-    model->documentTextDidChange(QStringLiteral("print('bye')\n"), url("main.py"));
+    model->documentsModel().documentTextDidChange(QStringLiteral("print('bye')\n"), url("main.py"));
     ASSERT_TRUE(model->documents().isDirty);
     refreshAll();
     QTRY_VERIFY(counter.painted.contains("QuelboStatusBar"));
@@ -228,7 +228,7 @@ TEST_F(WorkspaceModelTest, AHundredThousandLinesOfOutputRebuildNoToolbarRailOrDo
         QuelboWorkspaceView view(model);
         view.resize(1200, 780);
         view.show();
-        model->openFile(url("loud.py"));
+        model->documentsModel().openFile(url("loud.py"));
         auto *dock = view.centreArea()->dock();
         ASSERT_TRUE(dock);
         QTRY_COMPARE(tabs(dock).size(), 3);

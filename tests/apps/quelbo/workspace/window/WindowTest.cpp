@@ -114,9 +114,9 @@ protected:
     // Types into the selected document: the editor holds `text` and the model hears of it.
     void type(QuelboWorkspaceModel &model, const QString &relative, const QString &text)
     {
-        model.documentDidLoad(QString::fromUtf8(read(relative)), url(relative));
+        model.documentsModel().documentDidLoad(QString::fromUtf8(read(relative)), url(relative));
         attachEditor(model, text);
-        model.documentTextDidChange(text, url(relative));
+        model.documentsModel().documentTextDidChange(text, url(relative));
     }
 };
 
@@ -126,7 +126,7 @@ TEST_F(WorkspaceWindowTest, ClosingTheSelectedMiddleTabSelectsTheLast)
 {
     auto model = makeSession();
     for (const char *name : {"a.py", "b.py", "c.py", "d.py"})
-        model->openFile(url(name));
+        model->documentsModel().openFile(url(name));
     auto view = makeView(model);
     auto *tabs = view->centreArea()->editorCard()->tabBar();
     tabs->refreshNow();
@@ -145,7 +145,7 @@ TEST_F(WorkspaceWindowTest, ManyTabsKeepTheirTitlesAndTheSelectedOneIsScrolledIn
     for (int i = 0; i < 18; ++i) {
         names << QStringLiteral("module_number_%1.py").arg(i);
         write(names.last(), "x = 1\n");
-        model->openFile(url(names.last()));
+        model->documentsModel().openFile(url(names.last()));
     }
     auto view = makeView(model);
     auto *tabs = view->centreArea()->editorCard()->tabBar();
@@ -163,7 +163,7 @@ TEST_F(WorkspaceWindowTest, ManyTabsKeepTheirTitlesAndTheSelectedOneIsScrolledIn
     EXPECT_TRUE(shownWhole(names.size() - 1)) << "the last opened, selected tab is in view";
     EXPECT_FALSE(shownWhole(0));
 
-    model->openFile(url(names.first()));
+    model->documentsModel().openFile(url(names.first()));
     tabs->refreshNow();
     EXPECT_TRUE(shownWhole(0));
 
@@ -179,7 +179,7 @@ TEST_F(WorkspaceWindowTest, ManyTabsKeepTheirTitlesAndTheSelectedOneIsScrolledIn
 TEST_F(WorkspaceWindowTest, TabMenuOffersLocalHistoryOnlyWithAViewForIt)
 {
     auto model = makeSession();
-    model->openFile(url("a.py"));
+    model->documentsModel().openFile(url("a.py"));
     auto view = makeView(model);
     auto *tabs = view->centreArea()->editorCard()->tabBar();
     tabs->refreshNow();
@@ -211,7 +211,7 @@ TEST_F(WorkspaceWindowTest, SaveChangesAsksOnlyWithoutAutoSave)
 {
     WebEditorDouble editorView(editor);
     auto model = makeSession();
-    model->openFile(url("a.py"));
+    model->documentsModel().openFile(url("a.py"));
     auto view = makeView(model);
     auto *confirmations = view->confirmations();
     auto *tabs = view->centreArea()->editorCard()->tabBar();
@@ -256,7 +256,7 @@ TEST_F(WorkspaceWindowTest, SaveChangesAsksOnlyWithoutAutoSave)
 TEST_F(WorkspaceWindowTest, FileChangedOnDiskOverwriteWritesTheBufferReloadDiscardsIt)
 {
     auto model = makeSession();
-    model->openFile(url("a.py"));
+    model->documentsModel().openFile(url("a.py"));
     auto view = makeView(model);
     auto *confirmations = view->confirmations();
     auto changeOnDisk = [&](const QByteArray &bytes) {
@@ -267,14 +267,14 @@ TEST_F(WorkspaceWindowTest, FileChangedOnDiskOverwriteWritesTheBufferReloadDisca
 
     type(*model, "a.py", QStringLiteral("mine\n"));
     changeOnDisk("theirs\n");
-    model->saveSelectedFile();
+    model->documentsModel().saveSelectedFile();
     QTRY_VERIFY(confirmations->shown(Alert::fileChangedOnDisk));
     EXPECT_EQ(read("a.py"), QByteArray("theirs\n"));
     auto *box = confirmations->shown(Alert::fileChangedOnDisk);
     EXPECT_TRUE(box->findChild<QLabel *>() != nullptr);
     ASSERT_TRUE(confirmations->press(Alert::fileChangedOnDisk, QStringLiteral("Overwrite")));
     QTRY_COMPARE(read("a.py"), QByteArray("mine\n"));
-    QTRY_VERIFY(!model->isSaving());
+    QTRY_VERIFY(!model->documentsModel().isSaving());
     EXPECT_FALSE(model->documents().isDirty);
     // Written once: no second prompt about the same change.
     QCoreApplication::processEvents();
@@ -284,11 +284,11 @@ TEST_F(WorkspaceWindowTest, FileChangedOnDiskOverwriteWritesTheBufferReloadDisca
     // Reload keeps the disk and drops the typing.
     type(*model, "a.py", QStringLiteral("typed again\n"));
     changeOnDisk("theirs again\n");
-    model->saveSelectedFile();
+    model->documentsModel().saveSelectedFile();
     QTRY_VERIFY(confirmations->shown(Alert::fileChangedOnDisk));
     ASSERT_TRUE(confirmations->press(Alert::fileChangedOnDisk, QStringLiteral("Reload from Disk")));
     EXPECT_FALSE(model->documents().isDirty);
-    QTRY_VERIFY(!model->isSaving());
+    QTRY_VERIFY(!model->documentsModel().isSaving());
     EXPECT_EQ(read("a.py"), QByteArray("theirs again\n"));
     EXPECT_EQ(editor.calls.last(), QStringLiteral("isRequestedDocumentLoaded"));
 }
@@ -580,15 +580,15 @@ TEST_F(WorkspaceWindowTest, EditorCardShowsWelcomeImageAndNotices)
     auto view = makeView(model);
     auto *card = view->centreArea()->editorCard();
     for (const QUrl &open : QList<QUrl>(model->documents().openFiles))
-        model->closeFileWithoutSaving(open);
+        model->documentsModel().closeFileWithoutSaving(open);
     card->refreshNow();
     EXPECT_TRUE(qobject_cast<QuelboWelcomeView *>(card->contentWidget()));
     // "Create New File" makes untitled.py and opens it.
     qobject_cast<QuelboWelcomeView *>(card->contentWidget())->createFileButton()->click();
     QTRY_COMPARE(model->documents().selectedFileURL, std::optional(url("untitled.py")));
 
-    model->openFile(url("b.py"));
-    model->setEditorViewMode(QuelboEditorViewMode::preview, url("b.py"));
+    model->documentsModel().openFile(url("b.py"));
+    model->documentsModel().setEditorViewMode(QuelboEditorViewMode::preview, url("b.py"));
     card->refreshNow();
     EXPECT_EQ(card->content().kind, QuelboEditorAreaContent::Kind::editor); // a .py file has no preview mode
 }
@@ -622,7 +622,7 @@ TEST_F(WorkspaceWindowTest, AShortEditorAreaScrollsTheWelcomeInsteadOfPilingItsB
 TEST_F(WorkspaceWindowTest, StatusBarFollowsTheModel)
 {
     auto model = makeSession();
-    model->openFile(url("a.py"));
+    model->documentsModel().openFile(url("a.py"));
     auto view = makeView(model);
     auto *status = view->statusBar();
     view->centreArea()->dock()->minimizePanel();

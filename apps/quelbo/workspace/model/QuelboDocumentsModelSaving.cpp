@@ -1,8 +1,8 @@
-// Saving the selected document, the answers to "File Changed on Disk", and
-// the editor-action status line that saving reports through.
-#include "QuelboWorkspaceModel.h"
+// Saving the selected document, and the answers to "File Changed on Disk".
+#include "QuelboDocumentsModel.h"
 
 #include "QuelboActiveEditor.h"
+#include "QuelboGitModel.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/vcs/QuelboLocalHistoryStore.h"
@@ -41,7 +41,7 @@ std::optional<QString> writeAtomically(const QString &path, const QString &text)
 
 } // namespace
 
-void QuelboWorkspaceModel::setEditorActionStatus(const QString &status)
+void QuelboDocumentsModel::setEditorActionStatus(const QString &status)
 {
     const QUuid generation = QUuid::createUuid();
     editor_.editorActionStatus = status;
@@ -55,7 +55,7 @@ void QuelboWorkspaceModel::setEditorActionStatus(const QString &status)
     });
 }
 
-void QuelboWorkspaceModel::saveSelectedFile(bool overwrite, Continuation done)
+void QuelboDocumentsModel::saveSelectedFile(bool overwrite, Continuation done)
 {
     // One save at a time per window: a later save waits for the earlier one,
     // so two writes of the same file never interleave.
@@ -68,14 +68,14 @@ void QuelboWorkspaceModel::saveSelectedFile(bool overwrite, Continuation done)
     });
 }
 
-void QuelboWorkspaceModel::enqueueSave(std::function<void(Continuation)> save)
+void QuelboDocumentsModel::enqueueSave(std::function<void(Continuation)> save)
 {
     pendingSaves_.append(std::move(save));
     if (!saveRunning_)
         runNextSave();
 }
 
-void QuelboWorkspaceModel::runNextSave()
+void QuelboDocumentsModel::runNextSave()
 {
     if (pendingSaves_.isEmpty()) {
         saveRunning_ = false;
@@ -86,99 +86,99 @@ void QuelboWorkspaceModel::runNextSave()
     next([this] { runNextSave(); });
 }
 
-void QuelboWorkspaceModel::finishSave(Continuation done)
+void QuelboDocumentsModel::finishSave(Continuation done)
 {
     if (done)
         done();
 }
 
-void QuelboWorkspaceModel::performSave(bool overwrite, Continuation done)
+void QuelboDocumentsModel::performSave(bool overwrite, Continuation done)
 {
-    if (!documents_.selectedFileURL) {
+    if (!state_.selectedFileURL) {
         finishSave(std::move(done));
         return;
     }
-    const QUrl fileURL = *documents_.selectedFileURL;
-    if (git().gitFileReloadConflictURL && keyOf(*git().gitFileReloadConflictURL) == keyOf(fileURL)) {
-        setErrorMessage(QStringLiteral(
+    const QUrl fileURL = *state_.selectedFileURL;
+    if (parts_.git.state().gitFileReloadConflictURL && keyOf(*parts_.git.state().gitFileReloadConflictURL) == keyOf(fileURL)) {
+        showError(QStringLiteral(
             "Choose whether to reload the Git-updated file or keep your editor changes before saving."));
         finishSave(std::move(done));
         return;
     }
     if (documentKind(fileURL) != QuelboDocumentKind::text) {
-        setErrorMessage(QFileInfo(fileURL.path()).fileName()
+        showError(QFileInfo(fileURL.path()).fileName()
                         + QStringLiteral(" is not a text file. Quelbo opens it read-only so saving cannot re-encode and corrupt it."));
         finishSave(std::move(done));
         return;
     }
     if (!overwrite && fileChangedOnDisk(fileURL)) {
-        documents_.externalChangeConfirmationURL = fileURL;
+        state_.externalChangeConfirmationURL = fileURL;
         Q_EMIT changed();
         finishSave(std::move(done));
         return;
     }
 
     const QuelboDocumentSaveSnapshot snapshot{fileURL, editor_.editGeneration};
-    const QPointer<QuelboWorkspaceModel> self(this);
-    QuelboFuture::then(editorBridge_->currentText(), this, [this, snapshot, done](const QuelboEditorResult<QString> &text) mutable {
+    const QPointer<QuelboDocumentsModel> self(this);
+    QuelboFuture::then(parts_.editor.currentText(), this, [this, snapshot, done](const QuelboEditorResult<QString> &text) mutable {
         if (!text) {
-            setErrorMessage(text.error().description);
+            showError(text.error().description);
             finishSave(std::move(done));
             return;
         }
         const QString path = keyOf(snapshot.fileURL);
         if (auto error = writeAtomically(path, *text)) {
-            setErrorMessage(QStringLiteral("The file \u201c%1\u201d couldn\u2019t be saved: %2")
+            showError(QStringLiteral("The file \u201c%1\u201d couldn\u2019t be saved: %2")
                                 .arg(QFileInfo(path).fileName(), *error));
             finishSave(std::move(done));
             return;
         }
         const QString savedText = *text;
-        QuelboFuture::then(localHistoryStore_->record(savedText, snapshot.fileURL, projectURL_),
+        QuelboFuture::then(parts_.localHistory.record(savedText, snapshot.fileURL, projectURL_),
             this, [this, snapshot, savedText, done](const QuelboLocalHistoryStore::Result<void> &recorded) mutable {
                 if (!recorded)
-                    setEditorActionStatus(QStringLiteral("Saved ") + QFileInfo(snapshot.fileURL.path()).fileName()
+                    showStatus(QStringLiteral("Saved ") + QFileInfo(snapshot.fileURL.path()).fileName()
                                           + QStringLiteral(", but Local History could not record it."));
                 const QString key = keyOf(snapshot.fileURL);
                 editor_.dirtyTracker.persistedContents.insert(key, savedText);
                 // The save's own write must not pass for an outside change.
                 recordModificationDate(snapshot.fileURL);
                 // Typing during the save, or another tab, leaves the flag to the editor.
-                if (snapshot.matches(documents_.selectedFileURL, editor_.editGeneration))
-                    documents_.isDirty = false;
+                if (snapshot.matches(state_.selectedFileURL, editor_.editGeneration))
+                    state_.isDirty = false;
                 Q_EMIT changed();
-                scheduleSavedFileAnalysis(snapshot.fileURL);
-                refreshProjectTree();
+                if (hooks_.saved)
+                    hooks_.saved(snapshot.fileURL);
                 finishSave(std::move(done));
             });
     });
 }
 
-std::optional<QUrl> QuelboWorkspaceModel::externalChangePromptURL()
+std::optional<QUrl> QuelboDocumentsModel::externalChangePromptURL()
 {
-    const auto url = documents_.externalChangeConfirmationURL;
-    documents_.externalChangeConfirmationURL.reset();
+    const auto url = state_.externalChangeConfirmationURL;
+    state_.externalChangeConfirmationURL.reset();
     Q_EMIT changed();
-    if (!url || !documents_.selectedFileURL || keyOf(*url) != keyOf(*documents_.selectedFileURL))
+    if (!url || !state_.selectedFileURL || keyOf(*url) != keyOf(*state_.selectedFileURL))
         return std::nullopt;
     return url;
 }
 
-void QuelboWorkspaceModel::overwriteExternalChange()
+void QuelboDocumentsModel::overwriteExternalChange()
 {
     const auto url = externalChangePromptURL();
     if (!url)
         return;
-    const QPointer<QuelboWorkspaceModel> self(this);
+    const QPointer<QuelboDocumentsModel> self(this);
     const QString key = keyOf(*url);
     QTimer::singleShot(0, this, [self, key] {
-        if (!self || !self->documents_.selectedFileURL || keyOf(*self->documents_.selectedFileURL) != key)
+        if (!self || !self->state_.selectedFileURL || keyOf(*self->state_.selectedFileURL) != key)
             return;
         self->saveSelectedFile(true);
     });
 }
 
-void QuelboWorkspaceModel::reloadExternalChange()
+void QuelboDocumentsModel::reloadExternalChange()
 {
     const auto url = externalChangePromptURL();
     if (!url)
@@ -187,7 +187,7 @@ void QuelboWorkspaceModel::reloadExternalChange()
     const QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     editor_.dirtyTracker.persistedContents.insert(keyOf(*url), text);
     recordModificationDate(*url);
-    documents_.isDirty = false;
+    state_.isDirty = false;
     bumpEditorRevision();
-    editorBridge_->reloadDocumentFromDisk();
+    parts_.editor.reloadDocumentFromDisk();
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// What the project file operations read and change of the workspace model.
-// Included by the model's own sources only.
-#include "QuelboWorkspaceModel.h"
+// What the project file operations read and change of the documents; the
+// rest of the window answers through the documents' hooks. Included by the
+// documents model's own sources only.
+#include "QuelboDocumentsModel.h"
 
 #include "QuelboActiveEditor.h"
 #include "QuelboProjectFileOperations.h"
@@ -10,38 +11,42 @@
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 
-class QuelboWorkspaceModel::FileOperationsHost final : public QuelboProjectFileOperations::Host {
+class QuelboDocumentsModel::FileOperationsHost final : public QuelboProjectFileOperations::Host {
 public:
-    explicit FileOperationsHost(QuelboWorkspaceModel &model) : model_(model) {}
+    explicit FileOperationsHost(QuelboDocumentsModel &model) : model_(model) {}
 
     QUrl projectURL() const override { return model_.projectURL_; }
-    std::optional<QUrl> selectedFileURL() const override { return model_.documents_.selectedFileURL; }
-    bool isDirty() const override { return model_.documents_.isDirty; }
-    QList<QUrl> openFiles() const override { return model_.documents_.openFiles; }
-    void setErrorMessage(const QString &message) override { model_.setErrorMessage(message); }
+    std::optional<QUrl> selectedFileURL() const override { return model_.state_.selectedFileURL; }
+    bool isDirty() const override { return model_.state_.isDirty; }
+    QList<QUrl> openFiles() const override { return model_.state_.openFiles; }
+    void setErrorMessage(const QString &message) override { model_.showError(message); }
     void setCanPasteProjectItem(bool canPaste) override
     {
-        model_.tree_.canPasteProjectItem = canPaste;
-        Q_EMIT model_.changed();
+        if (model_.hooks_.canPasteChanged)
+            model_.hooks_.canPasteChanged(canPaste);
     }
-    void refreshProjectTree() override { model_.refreshProjectTree(); }
+    void refreshProjectTree() override
+    {
+        if (model_.hooks_.refreshProjectTree)
+            model_.hooks_.refreshProjectTree();
+    }
     void openFile(const QUrl &url) override { model_.openFile(url); }
     void setOpenFiles(const QList<QUrl> &files) override
     {
-        model_.documents_.openFiles = files;
+        model_.state_.openFiles = files;
         Q_EMIT model_.changed();
     }
     void setSelectedFileURL(const std::optional<QUrl> &url) override
     {
-        model_.documents_.selectedFileURL = url;
+        model_.state_.selectedFileURL = url;
         Q_EMIT model_.selectedFileChanged();
         Q_EMIT model_.changed();
     }
     void setIsDirty(bool dirty) override { model_.setDirty(dirty); }
-    void documentDidMove(const QUrl &from, const QUrl &to) override { model_.editorBridge_->documentDidMove(from, to); }
+    void documentDidMove(const QUrl &from, const QUrl &to) override { model_.parts_.editor.documentDidMove(from, to); }
     void remapPerFileStates(const std::function<std::optional<QUrl>(const QUrl &)> &map) override
     {
-        auto &d = model_.documents_;
+        auto &d = model_.state_;
         remap(d.nativeDocumentViewStates, map);
         remap(d.nativeFoldKeysByFile, map);
         remap(d.viewModes, map);
@@ -50,12 +55,16 @@ public:
         remap(model_.editor_.dirtyTracker.persistedContents, map);
         Q_EMIT model_.changed();
     }
-    void moveBookmarks(const QUrl &from, const QUrl &to) override { model_.bookmarksModel_->moveBookmarks(from, to); }
-    void writeMCPState() override { QuelboAppFolders::writeMCPState(model_.projectURL_, model_.documents_.selectedFileURL); }
-    std::optional<QUrl> reloadDiscardConfirmationURL() const override { return model_.documents_.reloadDiscardConfirmationURL; }
+    void moveBookmarks(const QUrl &from, const QUrl &to) override
+    {
+        if (model_.hooks_.moveBookmarks)
+            model_.hooks_.moveBookmarks(from, to);
+    }
+    void writeMCPState() override { QuelboAppFolders::writeMCPState(model_.projectURL_, model_.state_.selectedFileURL); }
+    std::optional<QUrl> reloadDiscardConfirmationURL() const override { return model_.state_.reloadDiscardConfirmationURL; }
     void setReloadDiscardConfirmationURL(const std::optional<QUrl> &url) override
     {
-        model_.documents_.reloadDiscardConfirmationURL = url;
+        model_.state_.reloadDiscardConfirmationURL = url;
         Q_EMIT model_.changed();
     }
     void recordReloadedText(const QUrl &url, const QString &text) override
@@ -64,7 +73,7 @@ public:
         model_.recordModificationDate(url);
     }
     void incrementEditorRevision() override { model_.bumpEditorRevision(); }
-    void reloadDocumentFromDisk() override { model_.editorBridge_->reloadDocumentFromDisk(); }
+    void reloadDocumentFromDisk() override { model_.parts_.editor.reloadDocumentFromDisk(); }
 
 private:
     template <class V>
@@ -78,5 +87,5 @@ private:
         hash = std::move(moved);
     }
 
-    QuelboWorkspaceModel &model_;
+    QuelboDocumentsModel &model_;
 };

@@ -1,6 +1,6 @@
 // Save As: the editor's text written to a file the user chose, and the tab
 // moved there when nothing changed meanwhile.
-#include "QuelboWorkspaceModel.h"
+#include "QuelboDocumentsModel.h"
 
 #include "QuelboActiveEditor.h"
 
@@ -12,66 +12,66 @@
 
 #include <QFileInfo>
 
-void QuelboWorkspaceModel::saveFileTo(const QUrl &destination)
+void QuelboDocumentsModel::saveFileTo(const QUrl &destination)
 {
     // In line with the window's other saves, so two writes never interleave.
     enqueueSave([this, destination](Continuation finished) { performSaveAs(destination, std::move(finished)); });
 }
 
-void QuelboWorkspaceModel::performSaveAs(const QUrl &destination, Continuation done)
+void QuelboDocumentsModel::performSaveAs(const QUrl &destination, Continuation done)
 {
-    if (!documents_.selectedFileURL)
+    if (!state_.selectedFileURL)
         return done();
-    const QUrl oldURL = QuelboTextUtil::standardizedFileUrl(*documents_.selectedFileURL);
+    const QUrl oldURL = QuelboTextUtil::standardizedFileUrl(*state_.selectedFileURL);
     const QUrl newURL = QuelboTextUtil::standardizedFileUrl(destination);
     if (oldURL == newURL)
         return performSave(false, std::move(done));
     // Image and binary tabs have no text of their own to write elsewhere.
     if (documentKind(oldURL) != QuelboDocumentKind::text) {
-        setErrorMessage(QFileInfo(oldURL.path()).fileName()
+        showError(QFileInfo(oldURL.path()).fileName()
                         + QStringLiteral(" is not a text file. Quelbo opens it read-only so saving cannot re-encode and corrupt it."));
         return done();
     }
     const QuelboDocumentSaveSnapshot snapshot{oldURL, editor_.editGeneration};
     const QString newPath = newURL.toLocalFile();
-    QuelboFuture::then(editorBridge_->currentText(), this, [=, this](const QuelboEditorResult<QString> &text) {
+    QuelboFuture::then(parts_.editor.currentText(), this, [=, this](const QuelboEditorResult<QString> &text) {
         if (!text) {
-            setErrorMessage(text.error().bridgeError ? QuelboEditorError::errorDescription(*text.error().bridgeError)
+            showError(text.error().bridgeError ? QuelboEditorError::errorDescription(*text.error().bridgeError)
                                                      : text.error().description);
             return done();
         }
         if (auto written = QuelboAtomicFile::writeAtomically(newPath, text->toUtf8()); !written) {
-            setErrorMessage(QStringLiteral("The file \u201c%1\u201d couldn\u2019t be saved: %2")
+            showError(QStringLiteral("The file \u201c%1\u201d couldn\u2019t be saved: %2")
                                 .arg(QFileInfo(newPath).fileName(), written.error()));
             return done();
         }
         const QString savedText = *text;
-        QuelboFuture::then(localHistoryStore_->record(savedText, newURL, projectURL_), this,
+        QuelboFuture::then(parts_.localHistory.record(savedText, newURL, projectURL_), this,
                            [=, this](const QuelboLocalHistoryStore::Result<void> &recorded) {
             if (!recorded)
-                setEditorActionStatus(QStringLiteral("Saved ") + QFileInfo(newPath).fileName()
+                showStatus(QStringLiteral("Saved ") + QFileInfo(newPath).fileName()
                                       + QStringLiteral(", but Local History could not record it."));
-            if (!snapshot.matches(documents_.selectedFileURL, editor_.editGeneration)) {
-                setErrorMessage(QStringLiteral("The file changed while Save As was running. A copy was written, but "
+            if (!snapshot.matches(state_.selectedFileURL, editor_.editGeneration)) {
+                showError(QStringLiteral("The file changed while Save As was running. A copy was written, but "
                                                "the current tab was left unchanged."));
                 return done();
             }
-            editorBridge_->documentDidMove(oldURL, newURL);
+            parts_.editor.documentDidMove(oldURL, newURL);
             const QString oldKey = oldURL.toLocalFile();
-            if (const auto state = documents_.nativeDocumentViewStates.constFind(oldKey);
-                state != documents_.nativeDocumentViewStates.constEnd())
-                documents_.nativeDocumentViewStates.insert(newPath, *state);
-            if (const auto folds = documents_.nativeFoldKeysByFile.constFind(oldKey);
-                folds != documents_.nativeFoldKeysByFile.constEnd())
-                documents_.nativeFoldKeysByFile.insert(newPath, *folds);
-            if (const auto mode = documents_.viewModes.constFind(oldKey); mode != documents_.viewModes.constEnd())
-                documents_.viewModes.insert(newPath, *mode);
+            if (const auto state = state_.nativeDocumentViewStates.constFind(oldKey);
+                state != state_.nativeDocumentViewStates.constEnd())
+                state_.nativeDocumentViewStates.insert(newPath, *state);
+            if (const auto folds = state_.nativeFoldKeysByFile.constFind(oldKey);
+                folds != state_.nativeFoldKeysByFile.constEnd())
+                state_.nativeFoldKeysByFile.insert(newPath, *folds);
+            if (const auto mode = state_.viewModes.constFind(oldKey); mode != state_.viewModes.constEnd())
+                state_.viewModes.insert(newPath, *mode);
 
             // The old tab becomes the new file; a tab already showing it goes.
             QList<QUrl> tabs;
             QSet<QString> seen;
             bool hasNew = false;
-            for (const QUrl &tab : std::as_const(documents_.openFiles)) {
+            for (const QUrl &tab : std::as_const(state_.openFiles)) {
                 const QUrl url = QuelboTextUtil::standardizedPath(tab) == oldKey ? newURL : tab;
                 hasNew = hasNew || QuelboTextUtil::standardizedPath(url) == newPath;
                 tabs.append(url);
@@ -86,16 +86,16 @@ void QuelboWorkspaceModel::performSaveAs(const QUrl &destination, Continuation d
                 seen.insert(key);
                 unique.append(tab);
             }
-            documents_.openFiles = unique;
-            documents_.selectedFileURL = newURL;
+            state_.openFiles = unique;
+            state_.selectedFileURL = newURL;
             editor_.dirtyTracker.persistedContents.insert(newPath, savedText);
             recordModificationDate(newURL);
-            documents_.isDirty = false;
+            state_.isDirty = false;
             Q_EMIT selectedFileChanged();
             Q_EMIT changed();
             QuelboAppFolders::writeMCPState(projectURL_, newURL);
-            scheduleSavedFileAnalysis(newURL);
-            refreshProjectTree();
+            if (hooks_.saved)
+                hooks_.saved(newURL);
             done();
         });
     });

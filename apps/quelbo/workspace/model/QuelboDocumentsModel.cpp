@@ -1,0 +1,295 @@
+// Documents and tabs, and opening files.
+#include "QuelboDocumentsModel.h"
+
+#include "QuelboActiveEditor.h"
+#include "QuelboDocumentsFileOperationsHost.h"
+#include "QuelboGitModel.h"
+#include "QuelboNavigationModel.h"
+#include "QuelboProjectFileOperations.h"
+
+#include "apps/quelbo/foundation/QuelboEditorSettings.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/foundation/QuelboAppFolders.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+namespace {
+
+QString keyOf(const QUrl &url) { return QuelboTextUtil::standardizedPath(url); }
+
+bool sameFile(const std::optional<QUrl> &a, const QUrl &b) { return a && keyOf(*a) == keyOf(b); }
+
+} // namespace
+
+QuelboDocumentsModel::QuelboDocumentsModel(const QUrl &projectURL, Parts parts, Hooks hooks, QObject *parent)
+    : QObject(parent), projectURL_(projectURL), parts_(parts), hooks_(std::move(hooks))
+{
+    fileOperationsHost_ = std::make_unique<FileOperationsHost>(*this);
+    fileOperations_ = std::make_unique<QuelboProjectFileOperations>(*fileOperationsHost_);
+}
+
+QuelboDocumentsModel::~QuelboDocumentsModel() = default;
+
+bool QuelboDocumentsModel::autoSaveEnabled() const
+{
+    return hooks_.autoSave ? hooks_.autoSave() : QuelboEditorSettingsStore::shared().settings().autoSave;
+}
+
+void QuelboDocumentsModel::showError(const QString &message) const
+{
+    if (hooks_.showError)
+        hooks_.showError(message);
+}
+
+void QuelboDocumentsModel::showStatus(const QString &status)
+{
+    setEditorActionStatus(status);
+}
+
+void QuelboDocumentsModel::setDirty(bool dirty)
+{
+    if (state_.isDirty == dirty)
+        return;
+    state_.isDirty = dirty;
+    Q_EMIT changed();
+}
+
+void QuelboDocumentsModel::bumpEditorRevision()
+{
+    ++editor_.editorRevision;
+    Q_EMIT editorRevisionChanged(editor_.editorRevision);
+    Q_EMIT changed();
+}
+
+// ---- Kinds ------------------------------------------------------------------------
+
+QuelboDocumentKind QuelboDocumentsModel::documentKind(const std::optional<QUrl> &fileURL) const
+{
+    if (!fileURL)
+        return QuelboDocumentKind::text;
+    return state_.documentKinds.value(keyOf(*fileURL), QuelboDocumentKind::text);
+}
+
+void QuelboDocumentsModel::recordDocumentKind(const QUrl &fileURL)
+{
+    const QString key = keyOf(fileURL);
+    if (state_.documentKinds.contains(key))
+        return;
+    if (QuelboTextUtil::isImage(fileURL)) {
+        state_.documentKinds.insert(key, QuelboDocumentKind::image);
+        return;
+    }
+    QFile file(key);
+    if (!file.open(QIODevice::ReadOnly))
+        return; // decided by a later open
+    const uchar *mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr;
+    const QByteArray bytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), file.size())
+                                    : file.readAll();
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString decoded = decoder.decode(bytes);
+    state_.documentKinds.insert(key, decoder.hasError() ? QuelboDocumentKind::binary : QuelboDocumentKind::text);
+}
+
+std::optional<QuelboDocumentsModel::FileStamp> QuelboDocumentsModel::FileStamp::of(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileStamp{qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec, qint64(info.st_size)};
+}
+
+bool QuelboDocumentsModel::fileChangedOnDisk(const QUrl &fileURL) const
+{
+    const QString key = keyOf(fileURL);
+    const auto known = state_.knownModificationDates.constFind(key);
+    if (known == state_.knownModificationDates.constEnd())
+        return false;
+    // An unreadable date never counts as a change.
+    const auto current = FileStamp::of(key);
+    return current && *current != *known;
+}
+
+void QuelboDocumentsModel::recordModificationDate(const QUrl &fileURL)
+{
+    const QString key = keyOf(fileURL);
+    if (auto stamp = FileStamp::of(key))
+        state_.knownModificationDates.insert(key, *stamp);
+    else
+        state_.knownModificationDates.remove(key);
+}
+
+// ---- Opening ----------------------------------------------------------------------
+
+void QuelboDocumentsModel::openWithoutHistory(const QUrl &fileURL, qint64 line, qint64 column)
+{
+    openFileAt(fileURL, line, column, false);
+}
+
+// ---- The open step ---------------------------------------------------------------
+
+void QuelboDocumentsModel::openStep(qint64 generation, const QUrl &fileURL, std::optional<qint64> line,
+                                          qint64 column, bool recordHistory, Continuation completion)
+{
+    // Of several quick requests only the newest opens.
+    if (generation != state_.fileSelectionGeneration)
+        return;
+    // Recorded while the file left is still the selected one.
+    parts_.navigation.recordOpening(fileURL, line, recordHistory);
+    const QString key = keyOf(fileURL);
+    if (std::none_of(state_.openFiles.cbegin(), state_.openFiles.cend(),
+                     [&key](const QUrl &url) { return keyOf(url) == key; }))
+        state_.openFiles.append(fileURL);
+    const bool selectionChanged = !sameFile(state_.selectedFileURL, fileURL);
+    recordDocumentKind(fileURL);
+    state_.selectedFileURL = fileURL;
+    if (selectionChanged)
+        state_.isDirty = false;
+    Q_EMIT changed();
+    if (selectionChanged)
+        Q_EMIT selectedFileChanged();
+    QuelboAppFolders::writeMCPState(projectURL_, fileURL);
+    if (line)
+        parts_.editor.reveal(fileURL, *line, std::max<qint64>(column, 1));
+    if (completion)
+        completion();
+}
+
+void QuelboDocumentsModel::openFileRequest(const QUrl &fileURL, std::optional<qint64> line)
+{
+    parts_.git.hideComparisons();
+    openFileAt(fileURL, line, 1, true);
+}
+
+void QuelboDocumentsModel::openFileAt(const QUrl &fileURL, std::optional<qint64> line, qint64 column, bool recordHistory)
+{
+    const qint64 generation = ++state_.fileSelectionGeneration;
+    const QPointer<QuelboDocumentsModel> self(this);
+    Continuation continuation = [self, generation, fileURL, line, column, recordHistory] {
+        if (self)
+            self->openStep(generation, fileURL, line, column, recordHistory, {});
+    };
+    // A jump inside the file being edited needs no confirmation.
+    if (state_.isDirty && !autoSaveEnabled() && sameFile(state_.selectedFileURL, fileURL)) {
+        continuation();
+        return;
+    }
+    resolveUnsavedChanges(fileURL, std::move(continuation));
+}
+
+void QuelboDocumentsModel::openFile(const QUrl &fileURL, qint64 line)
+{
+    openFileRequest(fileURL, std::max<qint64>(line, 1));
+}
+
+void QuelboDocumentsModel::openFile(const QUrl &fileURL)
+{
+    if (fileURL.path().endsWith(u'/'))
+        return;
+    openFileRequest(fileURL, std::nullopt);
+}
+
+void QuelboDocumentsModel::openDefaultFile()
+{
+    for (const QString &name : {QStringLiteral("main.py"), QStringLiteral("README.md")}) {
+        const QString path = projectURL_.toLocalFile() + u'/' + name;
+        if (QFileInfo::exists(path)) {
+            openFile(QUrl::fromLocalFile(path));
+            return;
+        }
+    }
+}
+
+// ---- Unsaved changes ----------------------------------------------------------------
+
+void QuelboDocumentsModel::resolveUnsavedChanges(const std::optional<QUrl> &target, Continuation continuation)
+{
+    if (!state_.isDirty || !state_.selectedFileURL) {
+        continuation();
+        return;
+    }
+    if (autoSaveEnabled()) {
+        const QPointer<QuelboDocumentsModel> self(this);
+        QTimer::singleShot(0, this, [self, continuation] {
+            if (self)
+                self->saveThenContinue(continuation);
+        });
+        return;
+    }
+    const QUrl current = *state_.selectedFileURL;
+    const QPointer<QuelboDocumentsModel> self(this);
+    // A newer question replaces (and drops) a pending one.
+    unsavedChangesContinuation_ = [self, target, current, continuation] {
+        if (!self)
+            return;
+        // Reopening the file that was not saved shows what is on disk.
+        if (target && keyOf(*target) == keyOf(current))
+            self->parts_.editor.reloadDocumentFromDisk();
+        continuation();
+    };
+    state_.unsavedChangesConfirmationURL = current;
+    Q_EMIT changed();
+}
+
+QuelboDocumentsModel::Continuation QuelboDocumentsModel::takeUnsavedChangesContinuation()
+{
+    const auto url = state_.unsavedChangesConfirmationURL;
+    Continuation action = std::move(unsavedChangesContinuation_);
+    unsavedChangesContinuation_ = {};
+    state_.unsavedChangesConfirmationURL.reset();
+    Q_EMIT changed();
+    if (!url || !state_.selectedFileURL || keyOf(*url) != keyOf(*state_.selectedFileURL))
+        return {};
+    return action;
+}
+
+void QuelboDocumentsModel::discardUnsavedChangesAndContinue()
+{
+    Continuation action = takeUnsavedChangesContinuation();
+    if (!action)
+        return;
+    setDirty(false);
+    action();
+}
+
+void QuelboDocumentsModel::saveThenContinue(Continuation action)
+{
+    const QPointer<QuelboDocumentsModel> self(this);
+    saveSelectedFile(false, [self, action] {
+        if (self && !self->state_.isDirty && action)
+            action();
+    });
+}
+
+// ---- Closing tabs --------------------------------------------------------------------
+
+void QuelboDocumentsModel::closeFile(const QUrl &fileURL)
+{
+    if (sameFile(state_.selectedFileURL, fileURL) && state_.isDirty) {
+        const QPointer<QuelboDocumentsModel> self(this);
+        resolveUnsavedChanges(std::nullopt, [self, fileURL] {
+            if (self)
+                self->closeFileWithoutSaving(fileURL);
+        });
+        return;
+    }
+    closeFileWithoutSaving(fileURL);
+}
+
+void QuelboDocumentsModel::closeFileWithoutSaving(const QUrl &fileURL)
+{
+    const QString key = keyOf(fileURL);
+    state_.openFiles.removeIf([&key](const QUrl &url) { return keyOf(url) == key; });
+    if (sameFile(state_.selectedFileURL, fileURL)) {
+        // The last tab, not a neighbour, becomes the selection.
+        state_.selectedFileURL = state_.openFiles.isEmpty() ? std::nullopt : std::optional(state_.openFiles.last());
+        state_.isDirty = false;
+        Q_EMIT selectedFileChanged();
+    }
+    Q_EMIT changed();
+}

@@ -1,0 +1,225 @@
+#pragma once
+
+#include "QuelboCoverageLineData.h"
+#include "QuelboDocumentKind.h"
+#include "QuelboDocumentViewState.h"
+#include "QuelboEditorCaretStatus.h"
+
+#include "apps/quelbo/foundation/QuelboDocumentDirtyTracker.h"
+#include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QuelboActiveEditor;
+class QuelboGitModel;
+class QuelboLocalHistoryStore;
+class QuelboNavigationModel;
+class QuelboProjectFileOperations;
+class QuelboToolResultsModel;
+
+// The documents of a project window: the tabs and the selected file, what
+// each file held when the window last loaded or saved it (so typing a change
+// back is clean again and another program's write is noticed), the editors'
+// view states and preview modes, the questions about unsaved and outside
+// changes, and saving, one save at a time. Every change is announced with
+// changed(); a new selection also with selectedFileChanged(), every edit with
+// editorRevisionChanged(). What belongs to the rest of the window (its error
+// alert, the status line, what follows a save) it asks through its hooks.
+class QuelboDocumentsModel : public QObject {
+    Q_OBJECT
+public:
+    // What a file on disk looked like when the window last loaded or saved
+    // it: modification time to the nanosecond, and size.
+    struct FileStamp {
+        qint64 modifiedNanoseconds = 0;
+        qint64 size = 0;
+        bool operator==(const FileStamp &) const = default;
+        static std::optional<FileStamp> of(const QString &path);
+    };
+
+    struct State {
+        QList<QUrl> openFiles;                 // tabs in order, each file once
+        std::optional<QUrl> selectedFileURL;   // as it was opened, not standardized
+        bool isDirty = false;
+        // Keyed by standardized path.
+        QHash<QString, QuelboDocumentKind> documentKinds;
+        QHash<QString, FileStamp> knownModificationDates;
+        QHash<QString, QuelboEditorViewMode> viewModes;
+        QHash<QString, QuelboDocumentViewState> nativeDocumentViewStates;
+        QHash<QString, QSet<QString>> nativeFoldKeysByFile;
+        std::optional<QUrl> unsavedChangesConfirmationURL;
+        std::optional<QUrl> externalChangeConfirmationURL;
+        std::optional<QUrl> reloadDiscardConfirmationURL;
+        // Stamp of the newest open request; a pending open runs only while it matches.
+        qint64 fileSelectionGeneration = 0;
+    };
+
+    struct EditorState {
+        qint64 editGeneration = 0;
+        qint64 editorRevision = 0;
+        QuelboEditorCaretStatus editorStatus;
+        std::optional<QString> editorActionStatus;
+        QUuid editorActionStatusGeneration = QUuid::createUuid();
+        bool editorTransformRunning = false;
+        QuelboDocumentDirtyTracker dirtyTracker;
+    };
+
+    // The window's parts the documents work with.
+    struct Parts {
+        QuelboActiveEditor &editor;
+        QuelboLocalHistoryStore &localHistory;
+        QuelboNavigationModel &navigation;
+        QuelboGitModel &git;
+        QuelboToolResultsModel &results;
+    };
+
+    struct Hooks {
+        // The editor setting "autoSave"; empty: the settings document's value.
+        std::function<bool()> autoSave;
+        // The window's error alert.
+        std::function<void(const QString &message)> showError;
+        // A file was written by a save: its analysis and the tree follow.
+        std::function<void(const QUrl &fileURL)> saved;
+        // The project tree lists the folder again.
+        std::function<void()> refreshProjectTree;
+        // An item of the tree was copied or cut, or the clipboard emptied.
+        std::function<void(bool canPaste)> canPasteChanged;
+        // Bookmarks and breakpoints on files at or under `from` move to `to`.
+        std::function<void(const QUrl &from, const QUrl &to)> moveBookmarks;
+    };
+
+    using Continuation = std::function<void()>;
+
+    QuelboDocumentsModel(const QUrl &projectURL, Parts parts, Hooks hooks, QObject *parent = nullptr);
+    ~QuelboDocumentsModel() override;
+
+    const State &state() const { return state_; }
+    const EditorState &editor() const { return editor_; }
+    // Creating, renaming, moving and deleting project files, which the tabs
+    // and the per-file states follow.
+    QuelboProjectFileOperations &fileOperations() const { return *fileOperations_; }
+
+    // The editor setting "autoSave" as this window reads it.
+    bool autoSaveEnabled() const;
+
+    // ---- Kinds and stamps -----------------------------------------------------------
+    QuelboDocumentKind documentKind(const std::optional<QUrl> &fileURL) const;
+    bool fileChangedOnDisk(const QUrl &fileURL) const;
+    bool isSelectedFilePython() const;
+    QString selectedFileDisplayName() const;
+    static bool isPreviewable(const QUrl &fileURL);
+
+    // ---- Opening and closing ----------------------------------------------------------
+    void openFile(const QUrl &fileURL);
+    void openFile(const QUrl &fileURL, qint64 line);
+    // Opens the file at the place, once unsaved changes are settled, without
+    // adding to the history (Back and Forward do).
+    void openWithoutHistory(const QUrl &fileURL, qint64 line, qint64 column);
+    // main.py, else README.md, when the project has one.
+    void openDefaultFile();
+    void closeFile(const QUrl &fileURL);
+    void closeFileWithoutSaving(const QUrl &fileURL);
+
+    // ---- Unsaved changes ----------------------------------------------------------------
+    void resolveUnsavedChanges(const std::optional<QUrl> &target, Continuation continuation);
+    Continuation takeUnsavedChangesContinuation();
+    // The unsaved-changes answer "Don't Save": the file counts as clean and
+    // the pending action runs.
+    void discardUnsavedChangesAndContinue();
+    // Saves the selected file and runs the action only when it is clean after.
+    void saveThenContinue(Continuation action);
+
+    // ---- What the editors report --------------------------------------------------------
+    void documentDidLoad(const QString &text, const QUrl &fileURL);
+    // `change` says where the text changed since the editor's last report,
+    // when the editor knows; the unsaved-changes test then skips what it
+    // already compared.
+    void documentTextDidChange(const std::optional<QString> &text, const std::optional<QUrl> &fileURL,
+                               const std::optional<QuelboDocumentTextChange> &change = std::nullopt);
+    void setEditorStatus(const QuelboEditorCaretStatus &status);
+    QuelboEditorViewMode viewMode(const std::optional<QUrl> &fileURL) const;
+    void setEditorViewMode(QuelboEditorViewMode mode, const std::optional<QUrl> &fileURL);
+    QuelboCoverageLineData coverageLines(const QUrl &fileURL) const;
+    // The native editor's selections, scroll position and folded regions of
+    // a file, kept while the window is open; a moved file keeps them.
+    void rememberViewState(const QUrl &fileURL, const QuelboDocumentViewState &state);
+    void rememberFoldKeys(const QUrl &fileURL, const QSet<QString> &foldKeys);
+    void moveViewState(const QUrl &from, const QUrl &to, const QSet<QString> &foldKeys);
+
+    // ---- Outside changes ----------------------------------------------------------------
+    // The file was written behind the editor while the user typed: the
+    // window asks "File Changed on Disk".
+    void askAboutExternalChange(const QUrl &fileURL);
+    std::optional<QUrl> externalChangePromptURL();
+    void overwriteExternalChange();
+    void reloadExternalChange();
+    // The user kept the editor's text rather than reload over unsaved changes.
+    void dismissReloadDiscard();
+    // What is on disk now is the file's saved text (Git, a replace or another
+    // tool wrote it); its stamp is recorded with it.
+    void adoptTextAsSaved(const QUrl &fileURL, const QString &text);
+    // The selected file's unsaved-changes flag, as an outside writer knows it.
+    void setSelectedDocumentDirty(bool dirty);
+    // The selected file was reloaded from disk over the editor's text.
+    void reloadSelectedDocument();
+
+    // ---- Saving -------------------------------------------------------------------------
+    // Saves of one window run one after another; `done` runs when this one
+    // has finished, whatever its outcome.
+    void saveSelectedFile(bool overwrite = false, Continuation done = {});
+    // Writes the editor's text to the destination and moves the tab there
+    // when nothing changed meanwhile; the old file stays as it was.
+    void saveFileTo(const QUrl &destination);
+    bool isSaving() const { return saveRunning_; }
+    // A one-line status cleared 4 seconds later unless replaced.
+    void setEditorActionStatus(const QString &status);
+
+Q_SIGNALS:
+    void changed();
+    void selectedFileChanged();
+    void editorRevisionChanged(qint64 revision);
+
+private:
+    friend class QuelboWorkspaceModel; // the editor transforms' running flag
+    class FileOperationsHost;
+    void recordDocumentKind(const QUrl &fileURL);
+    void recordModificationDate(const QUrl &fileURL);
+    void setDirty(bool dirty);
+    void bumpEditorRevision();
+    void showError(const QString &message) const;
+    void showStatus(const QString &status);
+    void openFileRequest(const QUrl &fileURL, std::optional<qint64> line);
+    // Opens the file at the place once unsaved changes are settled; only the
+    // newest of several requests opens.
+    void openFileAt(const QUrl &fileURL, std::optional<qint64> line, qint64 column, bool recordHistory);
+    void openStep(qint64 generation, const QUrl &fileURL, std::optional<qint64> line, qint64 column,
+                  bool recordHistory, Continuation completion);
+    // Saves and Saves As waiting for the one running; each calls its
+    // argument when it has finished.
+    void enqueueSave(std::function<void(Continuation)> save);
+    void runNextSave();
+    void performSave(bool overwrite, Continuation done);
+    void performSaveAs(const QUrl &destination, Continuation done);
+    void finishSave(Continuation done);
+
+    QUrl projectURL_;
+    Parts parts_;
+    Hooks hooks_;
+    State state_;
+    EditorState editor_;
+    std::unique_ptr<FileOperationsHost> fileOperationsHost_;
+    std::unique_ptr<QuelboProjectFileOperations> fileOperations_;
+    Continuation unsavedChangesContinuation_;
+    QList<std::function<void(Continuation)>> pendingSaves_;
+    bool saveRunning_ = false;
+};
