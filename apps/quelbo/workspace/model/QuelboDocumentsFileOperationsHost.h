@@ -20,10 +20,10 @@ public:
     bool isDirty() const override { return model_.state_.isDirty; }
     QList<QUrl> openFiles() const override { return model_.state_.openFiles; }
     void setErrorMessage(const QString &message) override { model_.showError(message); }
-    void setCanPasteProjectItem(bool canPaste) override
+    void setCanPasteProjectItem(bool) override
     {
-        if (model_.hooks_.canPasteChanged)
-            model_.hooks_.canPasteChanged(canPaste);
+        if (model_.hooks_.clipboardChanged)
+            model_.hooks_.clipboardChanged();
     }
     void refreshProjectTree() override
     {

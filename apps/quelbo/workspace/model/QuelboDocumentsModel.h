@@ -93,7 +93,7 @@ public:
         // The project tree lists the folder again.
         std::function<void()> refreshProjectTree;
         // An item of the tree was copied or cut, or the clipboard emptied.
-        std::function<void(bool canPaste)> canPasteChanged;
+        std::function<void()> clipboardChanged;
         // Bookmarks and breakpoints on files at or under `from` move to `to`.
         std::function<void(const QUrl &from, const QUrl &to)> moveBookmarks;
     };

@@ -109,13 +109,19 @@ std::optional<QList<QuelboFileNode>> QuelboProjectTree::loadChildren(const QUrl 
     return std::nullopt;
 }
 
-QList<QuelboFileNode> QuelboProjectTree::filteredRoots(const QString &searchText) const
+QList<QuelboFileNode> QuelboProjectTree::filteredRoots() const
 {
-    if (searchText.isEmpty())
+    if (searchText_.isEmpty())
         return roots_;
-    if (filterText_ != searchText) {
-        releaseInBackground(std::exchange(filtered_, QuelboProjectTreeBuilder::filteredRoots(roots_, searchText)));
-        filterText_ = searchText;
+    if (filterText_ != searchText_) {
+        releaseInBackground(std::exchange(filtered_, QuelboProjectTreeBuilder::filteredRoots(roots_, searchText_)));
+        filterText_ = searchText_;
     }
     return filtered_;
+}
+
+void QuelboProjectTree::setSearchText(const QString &text)
+{
+    searchText_ = text;
+    Q_EMIT searchTextChanged();
 }

@@ -38,18 +38,23 @@ public:
     std::optional<QList<QuelboFileNode>> loadChildren(const QUrl &folder);
     std::optional<QList<QuelboFileNode>> loadedChildren(const QUrl &folder) const;
 
-    // The roots narrowed to names containing the text; the roots themselves
-    // for the empty text. The last answer is kept until the tree or the text changes.
-    QList<QuelboFileNode> filteredRoots(const QString &searchText) const;
+    // The roots narrowed to names containing the search text; the roots
+    // themselves for the empty text. The last answer is kept until the tree
+    // or the text changes.
+    QList<QuelboFileNode> filteredRoots() const;
+    const QString &searchText() const { return searchText_; }
+    void setSearchText(const QString &text);
 
 Q_SIGNALS:
     void rootsChanged();
+    void searchTextChanged();
     void childrenLoaded(const QUrl &folder);
 
 private:
     void publish(QList<QuelboFileNode> roots);
 
     QList<QuelboFileNode> roots_;
+    QString searchText_;
     quint64 listingGeneration_ = 0;
     int pendingListings_ = 0;
     quint64 childrenGeneration_ = 0;

@@ -51,10 +51,10 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     });
     projectTree_ = std::make_unique<QuelboProjectTree>();
     connect(projectTree_.get(), &QuelboProjectTree::rootsChanged, this, [this] {
-        tree_.roots = projectTree_->roots();
         Q_EMIT rootsChanged();
         Q_EMIT changed();
     });
+    connect(projectTree_.get(), &QuelboProjectTree::searchTextChanged, this, &QuelboWorkspaceModel::changed);
 
     // 2. The folder, standardized.
     projectURL_ = QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(projectURL));
@@ -158,11 +158,6 @@ void QuelboWorkspaceModel::setErrorMessage(const std::optional<QString> &message
     Q_EMIT changed();
 }
 
-void QuelboWorkspaceModel::setSearchText(const QString &text)
-{
-    tree_.searchText = text;
-    Q_EMIT changed();
-}
 
 void QuelboWorkspaceModel::setEditorActionStatus(const QString &status)
 {

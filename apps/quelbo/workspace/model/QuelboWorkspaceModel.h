@@ -99,15 +99,6 @@ public:
     using EditorState = QuelboDocumentsModel::EditorState;
     using LayoutState = QuelboLayoutModel::State;
 
-    struct TreeState {
-        QList<QuelboFileNode> roots;
-        QString searchText;
-        qint64 projectTestFileCount = 0;
-        // A project-tree item copied (false) or cut (true) for pasting.
-        std::optional<std::pair<QUrl, bool>> projectClipboard;
-        bool canPasteProjectItem = false;
-    };
-
     using HelperState = QuelboHelperStatusModel::State;
     using GitState = QuelboGitModel::State;
 
@@ -157,7 +148,8 @@ public:
     const DocumentState &documents() const { return documentsModel_->state(); }
     const LayoutState &layout() const { return layoutModel_->state(); }
     const EditorState &editor() const { return documentsModel_->editor(); }
-    const TreeState &tree() const { return tree_; }
+    // The project's test files, counted when the project is read again.
+    qint64 projectTestFileCount() const { return projectTestFileCount_; }
     const HelperState &helper() const { return helperStatus_.state(); }
     const GitState &git() const { return gitModel_.state(); }
     const RunState &run() const { return runModel_.state(); }
@@ -168,7 +160,6 @@ public:
     void publish() { Q_EMIT changed(); }
 
     void setErrorMessage(const std::optional<QString> &message);
-    void setSearchText(const QString &text);
     // The environment and services model, which attaches itself likewise.
     void setEnvironmentOperations(QuelboWorkspaceEnvironmentOperations *operations) { services_.environment = operations; }
 
@@ -186,10 +177,6 @@ public:
     void debuggerLocationDidChange(const std::optional<QuelboDebugLocation> &location);
     void debuggerSessionDidEnd(const std::optional<QString> &message);
     static QString analysisFailureMessage(const QString &standardOutput, const QString &standardError);
-
-    // ---- Project tree -----------------------------------------------------------
-    QList<QuelboFileNode> filteredRoots() const;
-    std::optional<QList<QuelboFileNode>> loadChildren(const QUrl &folder);
 
     // ---- Project paths -----------------------------------------------------------
     QString relativePath(const QUrl &fileURL) const;
@@ -270,7 +257,7 @@ private:
     std::unique_ptr<QuelboDocumentsModel> documentsModel_;
     std::unique_ptr<QuelboLayoutModel> layoutModel_;
     std::unique_ptr<QuelboProjectSettingsModel> projectSettingsModel_;
-    TreeState tree_;
+    qint64 projectTestFileCount_ = 0;
     std::optional<QString> errorMessage_;
 
 

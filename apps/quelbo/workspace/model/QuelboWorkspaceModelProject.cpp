@@ -13,7 +13,7 @@ void QuelboWorkspaceModel::refreshProjectTree()
     // 1. The tree is listed off the main thread; `roots` follows when it is published.
     projectTree_->refresh(projectURL_);
     // 2-3.
-    tree_.projectTestFileCount = QuelboProjectStructure::scan(projectURL_.toLocalFile()).testFileCount;
+    projectTestFileCount_ = QuelboProjectStructure::scan(projectURL_.toLocalFile()).testFileCount;
     projectSettingsModel_->refreshToolbarRunConfigurations();
     // 4-5. Loads still running will not overwrite what follows.
     gitModel_.invalidateStatus();
@@ -30,16 +30,6 @@ QuelboProjectSettingsModel::Hooks QuelboWorkspaceModel::projectSettingsHooks()
     };
     hooks.settingsApplied = [this] { refreshHelperDependentState(); };
     return hooks;
-}
-
-QList<QuelboFileNode> QuelboWorkspaceModel::filteredRoots() const
-{
-    return projectTree_->filteredRoots(tree_.searchText);
-}
-
-std::optional<QList<QuelboFileNode>> QuelboWorkspaceModel::loadChildren(const QUrl &folder)
-{
-    return projectTree_->loadChildren(folder);
 }
 
 QuelboNavigationModel::Hooks QuelboWorkspaceModel::navigationHooks()
@@ -63,10 +53,7 @@ QuelboDocumentsModel::Hooks QuelboWorkspaceModel::documentsHooks()
         refreshProjectTree();
     };
     hooks.refreshProjectTree = [this] { refreshProjectTree(); };
-    hooks.canPasteChanged = [this](bool canPaste) {
-        tree_.canPasteProjectItem = canPaste;
-        Q_EMIT changed();
-    };
+    hooks.clipboardChanged = [this] { Q_EMIT changed(); };
     hooks.moveBookmarks = [this](const QUrl &from, const QUrl &to) { bookmarksModel_->moveBookmarks(from, to); };
     return hooks;
 }

@@ -16,6 +16,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboLocalBar.h"
 #include "apps/quelbo/workspace/chrome/QuelboThemedScrollView.h"
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
+#include "apps/quelbo/workspace/model/QuelboProjectTree.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
@@ -197,7 +198,7 @@ QString shortcutText(QuelboShortcutID id) { return QuelboKeymap::text(id); }
 
 QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceSession &session, QWidget *parent)
     : QuelboWorkspaceViewBase(session, parent)
-    , lastSearchText_(session.model().tree().searchText)
+    , lastSearchText_(session.model().projectTree().searchText())
 {
     QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
@@ -240,12 +241,12 @@ QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceSession &session, QWidget *paren
     fieldRow->addWidget(glass);
     searchField_ = plainField(QStringLiteral("Find in project"), field);
     setTextColour(searchField_, ink().primaryText());
-    searchField_->setText(model.tree().searchText);
+    searchField_->setText(model.projectTree().searchText());
     fieldRow->addWidget(searchField_, 1);
     const QPointer<QuelboWorkspaceModel> weak(&model);
     clearButton_ = new QuelboWindowIconButton(QuelboIcon("xmark.circle.fill"), QSize(16, 16), 10, ink(), [weak] {
         if (weak)
-            weak->setSearchText(QString());
+            weak->projectTree().setSearchText(QString());
     }, field);
     clearButton_->setColour(ink().tertiaryText());
     clearButton_->setHelp(QStringLiteral("Clear"));
@@ -257,7 +258,7 @@ QuelboFindPanel::QuelboFindPanel(QuelboWorkspaceSession &session, QWidget *paren
     column->addWidget(searchBar);
     connect(searchField_, &QLineEdit::textEdited, this, [weak](const QString &text) {
         if (weak)
-            weak->setSearchText(text);
+            weak->projectTree().setSearchText(text);
     });
 
     // 2. The replace row.
@@ -390,7 +391,7 @@ void QuelboFindPanel::buildCards()
     results_->addWidget(new QuelboThemedScrollView(Qt::Vertical, idle_, results_));
 }
 
-QString QuelboFindPanel::trimmedQuery() const { return model().tree().searchText.trimmed(); }
+QString QuelboFindPanel::trimmedQuery() const { return model().projectTree().searchText().trimmed(); }
 
 QuelboFindPanel::State QuelboFindPanel::state() const
 {
@@ -468,7 +469,7 @@ void QuelboFindPanel::hideEvent(QHideEvent *event)
 
 void QuelboFindPanel::refresh()
 {
-    const QString text = model().tree().searchText;
+    const QString text = model().projectTree().searchText();
     if (searchField_->text() != text)
         searchField_->setText(text);
     if (text != lastSearchText_) {
@@ -515,7 +516,7 @@ void QuelboFindPanel::showState()
                 {QuelboActionEmptyState::Action(QStringLiteral("Clear search"), std::nullopt,
                                                 [weak] {
                                                     if (weak)
-                                                        weak->setSearchText(QString());
+                                                        weak->projectTree().setSearchText(QString());
                                                 })},
                 QStringLiteral("Binaries and .venv, .git and __pycache__ are not searched."), results_);
             noMatchesQuery_ = query;

@@ -77,9 +77,9 @@ void QuelboProjectPanel::refresh()
         lazyChildren_.clear();
         lazyRequested_.clear();
     }
-    const bool searching = !model.tree().searchText.isEmpty();
+    const bool searching = !model.projectTree().searchText().isEmpty();
     const QuelboProjectTreeRows flattening{openState_, lazyChildren_, searching};
-    QList<QuelboProjectTreeRow> rows = flattening.rows(model.filteredRoots());
+    QList<QuelboProjectTreeRow> rows = flattening.rows(model.projectTree().filteredRoots());
     QList<GitChange> gitChanges = services().gitChanges();
     const auto &selected = model.documents().selectedFileURL;
     const QString selectedKey = selected ? QuelboTextUtil::standardizedPath(*selected) : QString();
@@ -103,7 +103,7 @@ void QuelboProjectPanel::refresh()
 
 void QuelboProjectPanel::showEmptyState(bool searching)
 {
-    const QString text = model().tree().searchText;
+    const QString text = model().projectTree().searchText();
     const QString message = searching ? QStringLiteral("No files match \u201C") + text + QStringLiteral("\u201D.")
                                       : QStringLiteral("This project has no files yet.");
     list_->setRowCount(0);
@@ -125,7 +125,7 @@ void QuelboProjectPanel::showEmptyState(bool searching)
     if (searching) {
         actions << QuelboActionEmptyState::Action(QStringLiteral("Clear the search"), std::nullopt, [weak] {
             if (weak)
-                weak->setSearchText(QString());
+                weak->projectTree().setSearchText(QString());
         });
     } else {
         const QString shortcut = QuelboKeymap::text(QuelboShortcutID::hintNewPythonFile);
@@ -151,7 +151,7 @@ void QuelboProjectPanel::activate(const QuelboFileNode &node, bool isOpen)
         if (!isOpen && !node.children && !lazyChildren_.contains(key)) {
             lazyRequested_.insert(key);
             // At hand when listed since the last rebuild; else childrenLoaded brings it.
-            if (auto children = model().loadChildren(node.url))
+            if (auto children = model().projectTree().loadChildren(node.url))
                 lazyChildren_.insert(key, *children);
         }
         refreshNow();
@@ -172,7 +172,7 @@ void QuelboProjectPanel::rootsDidChange()
         if (!openState_.value(key, false))
             continue;
         lazyRequested_.insert(key);
-        if (auto children = model().loadChildren(QUrl::fromLocalFile(key)))
+        if (auto children = model().projectTree().loadChildren(QUrl::fromLocalFile(key)))
             lazyChildren_.insert(key, *children);
     }
     scheduleRefresh();

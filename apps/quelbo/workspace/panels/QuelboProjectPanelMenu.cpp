@@ -88,7 +88,7 @@ QMenu *QuelboProjectPanel::contextMenu(const QuelboFileNode &node, QWidget *pare
             onModel([url](auto &m) { m.fileOperations().copyRelativeProjectItemPath(url); }));
     addItem(paths, QStringLiteral("File Name"), nullptr, onModel([name](auto &m) { m.fileOperations().copyProjectItemPath(name); }));
     QAction *paste = addItem(menu, QStringLiteral("Paste"), "clipboard", onModel([folder](auto &m) { m.fileOperations().pasteProjectItem(folder); }));
-    paste->setEnabled(model().tree().canPasteProjectItem);
+    paste->setEnabled(model().fileOperations().projectClipboard().has_value());
     if (!isProjectFolder) {
         menu->addSeparator();
         addItem(menu, QStringLiteral("Rename\u2026"), "pencil", present({Kind::rename, url, {}}));

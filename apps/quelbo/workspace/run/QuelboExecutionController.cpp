@@ -167,7 +167,7 @@ QuelboProjectNeedCheck QuelboExecutionController::projectNeedCheck() const
     check.helperAvailable = model_.helper().helperAvailable;
     check.snapshot = model_.helper().projectNeedSnapshot;
     check.installedPackages = model_.helper().installedPackages;
-    check.projectTestFileCount = model_.tree().projectTestFileCount;
+    check.projectTestFileCount = model_.projectTestFileCount();
     check.interpreterMode = model_.projectStore().project.interpreterMode;
     check.toolchainHas = services_.toolchainHas ? services_.toolchainHas
                                                 : std::function<bool(QuelboToolchainCapability)>(&QuelboToolchain::isAvailable);

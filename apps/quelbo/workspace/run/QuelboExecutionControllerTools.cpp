@@ -338,7 +338,7 @@ void QuelboExecutionController::runCoverage()
     const QUrl project = model_.projectURL();
     const QPointer<QuelboExecutionController> self(this);
     QuelboFuture::then(
-        QuelboProjectToolExecutor::runCoverage(project.toLocalFile(), currentFile, model_.tree().projectTestFileCount > 0,
+        QuelboProjectToolExecutor::runCoverage(project.toLocalFile(), currentFile, model_.projectTestFileCount() > 0,
                                                customInterpreterPath()),
         this, [self, revision, project](
                         const QuelboProjectToolExecutor::Result<QuelboProjectToolExecutor::CoverageRunResult> &result) {

@@ -129,7 +129,7 @@ TEST_F(CoverageSurfaceTest, ARealRunListsTheFilesAndOpensOne)
     write("calc.py", "def add(a, b):\n    return a + b\n\n\ndef unused():\n    return 0\n");
     write("tests/test_calc.py", "from calc import add\n\n\ndef test_add():\n    assert add(1, 2) == 3\n");
     open(true);
-    ASSERT_GT(model->tree().projectTestFileCount, 0);
+    ASSERT_GT(model->projectTestFileCount(), 0);
     QuelboCoverageSurface surface(model);
     surface.resize(900, 300);
     surface.show();

@@ -158,15 +158,15 @@ TEST_F(WorkspaceModelTest, TheTreeIsPublishedAfterCreation)
     write("src/app.py", "");
     write(".venv/lib/x.py", "");
     auto model = makeModel();
-    QTRY_COMPARE(model->tree().roots.size(), 1);
-    const QuelboFileNode &root = model->tree().roots.first();
+    QTRY_COMPARE(model->projectTree().roots().size(), 1);
+    const QuelboFileNode &root = model->projectTree().roots().first();
     ASSERT_TRUE(root.children);
     QStringList names;
     for (const auto &child : *root.children)
         names << child.url.fileName();
     EXPECT_TRUE(names.contains(QStringLiteral("src")));
-    model->setSearchText(QStringLiteral("APP"));
-    ASSERT_EQ(model->filteredRoots().size(), 1);
+    model->projectTree().setSearchText(QStringLiteral("APP"));
+    ASSERT_EQ(model->projectTree().filteredRoots().size(), 1);
 }
 
 TEST_F(WorkspaceModelTest, TeardownStopsSessionsInOrder)
@@ -266,7 +266,7 @@ TEST_F(WorkspaceModelTest, ActivationRefreshesOnlyTheActiveModel)
     b.session->installApplicationActivationObserver();
     QTRY_VERIFY(!a->git().gitStatusRefreshing && !b->git().gitStatusRefreshing);
     QTRY_VERIFY(!a->projectTree().isListing() && !b->projectTree().isListing());
-    ASSERT_EQ(b->tree().roots.size(), 1);
+    ASSERT_EQ(b->projectTree().roots().size(), 1);
 
     QSignalSpy aRoots(a.get(), &QuelboWorkspaceModel::rootsChanged);
     QSignalSpy bRoots(b.get(), &QuelboWorkspaceModel::rootsChanged);

@@ -3,6 +3,7 @@
 #include "WorkspaceModelFixture.h"
 
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
+#include "apps/quelbo/workspace/model/QuelboProjectTree.h"
 
 namespace {
 
@@ -11,8 +12,8 @@ protected:
     static QStringList childNames(const QuelboWorkspaceModel &model)
     {
         QStringList names;
-        if (!model.tree().roots.isEmpty() && model.tree().roots.first().children) {
-            for (const auto &child : *model.tree().roots.first().children)
+        if (!model.projectTree().roots().isEmpty() && model.projectTree().roots().first().children) {
+            for (const auto &child : *model.projectTree().roots().first().children)
                 names << child.url.fileName();
         }
         return names;
@@ -75,11 +76,11 @@ TEST_F(ModelFileOperationsTest, CutAndPasteThroughTheModelUpdatesItsPasteFlag)
     QDir().mkpath(file("pkg"));
     auto model = makeModel();
     model->fileOperations().copyProjectItem(url("a.py"), true);
-    EXPECT_TRUE(model->tree().canPasteProjectItem);
+    EXPECT_TRUE(model->fileOperations().projectClipboard().has_value());
     model->fileOperations().pasteProjectItem(url("pkg"));
     EXPECT_EQ(read("pkg/a.py"), "a\n");
     EXPECT_FALSE(QFileInfo::exists(file("a.py")));
-    EXPECT_FALSE(model->tree().canPasteProjectItem);
+    EXPECT_FALSE(model->fileOperations().projectClipboard().has_value());
 }
 
 } // namespace

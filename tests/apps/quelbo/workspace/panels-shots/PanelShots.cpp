@@ -5,6 +5,7 @@
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
 #include "apps/quelbo/foundation/QuelboTheme.h"
+#include "apps/quelbo/workspace/model/QuelboProjectTree.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/panels/QuelboWorkspacePanels.h"
@@ -60,7 +61,7 @@ int main(int argc, char **argv)
     shot(window).save(prefix + "tree-structure.png");
 
     model->layoutModel().selectToolWindow(QuelboToolWindowID::search);
-    model->setSearchText(QStringLiteral("summary"));
+    model->projectTree().setSearchText(QStringLiteral("summary"));
     settle(1200);
     shot(window).save(prefix + "find-results.png");
 
@@ -70,7 +71,7 @@ int main(int argc, char **argv)
     // The widgets as drawn, beside what the screen shows of them.
     window.grab().save(prefix + "palette-widgets.png");
     model->navigationModel().setPaletteMode(std::nullopt);
-    model->setSearchText(QString());
+    model->projectTree().setSearchText(QString());
     settle(300);
     shot(window).save(prefix + "find-idle.png");
 

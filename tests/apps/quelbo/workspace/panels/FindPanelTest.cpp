@@ -59,7 +59,7 @@ TEST_F(FindPanelTest, ABurstOfTypingRunsOneSearchAfterItAndShowsTheResults)
     panel->searchField()->setFocus();
     QTest::keyClicks(panel->searchField(), QStringLiteral("prin"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(model->tree().searchText, QStringLiteral("prin"));
+    EXPECT_EQ(model->projectTree().searchText(), QStringLiteral("prin"));
     EXPECT_EQ(panel->state(), QuelboFindPanel::State::searching);
     EXPECT_EQ(panel->searchesStarted(), 0);
     ASSERT_TRUE(waitUntil([&] { return !panel->searching(); }));
@@ -89,13 +89,13 @@ TEST_F(FindPanelTest, AQueryWithoutMatchesOffersToClearIt)
     write("a.py", "print(1)\n");
     auto model = makeListedModel();
     auto panel = makePanel(model);
-    model->setSearchText(QStringLiteral("  zzz "));
+    model->projectTree().setSearchText(QStringLiteral("  zzz "));
     ASSERT_TRUE(waitUntil([&] { return panel->state() == QuelboFindPanel::State::noMatches; }));
     ASSERT_TRUE(panel->noMatchesState());
     EXPECT_EQ(panel->noMatchesState()->messageLabel()->text(), QStringLiteral("No matches for \u201Czzz\u201D."));
     panel->noMatchesState()->actions().first().run();
     QCoreApplication::processEvents();
-    EXPECT_EQ(model->tree().searchText, QString());
+    EXPECT_EQ(model->projectTree().searchText(), QString());
     EXPECT_EQ(panel->state(), QuelboFindPanel::State::idle);
 }
 
@@ -104,7 +104,7 @@ TEST_F(FindPanelTest, HidingThePanelMidSearchNeverLeavesItSearching)
     write("a.py", "needle\n");
     auto model = makeListedModel();
     auto panel = makePanel(model);
-    model->setSearchText(QStringLiteral("needle"));
+    model->projectTree().setSearchText(QStringLiteral("needle"));
     QCoreApplication::processEvents();
     ASSERT_TRUE(panel->searching());
     panel->hide();
@@ -119,7 +119,7 @@ TEST_F(FindPanelTest, ReplacingTheSelectedMatchChangesOnlyItsFirstOccurrence)
     write("a.py", "foo Foo\nfoo\n");
     auto model = makeListedModel();
     auto panel = makePanel(model);
-    model->setSearchText(QStringLiteral("foo"));
+    model->projectTree().setSearchText(QStringLiteral("foo"));
     ASSERT_TRUE(waitUntil([&] { return panel->state() == QuelboFindPanel::State::results; }));
     // Clicking the match opens its file in the editor, whose text the replace reads.
     attachEditor(*model, QStringLiteral("foo Foo\nfoo\n"));
@@ -178,7 +178,7 @@ TEST_F(FindPanelTest, ReplaceAllAsksThenChangesEveryListedFile)
     write("c.txt", "nothing\n");
     auto model = makeListedModel();
     auto panel = makePanel(model);
-    model->setSearchText(QStringLiteral("foo"));
+    model->projectTree().setSearchText(QStringLiteral("foo"));
     ASSERT_TRUE(waitUntil([&] { return panel->state() == QuelboFindPanel::State::results; }));
     panel->toggleReplace();
     panel->setReplacement(QStringLiteral("baz"));
@@ -213,7 +213,7 @@ TEST_F(FindPanelTest, ReplacingInTheOpenFileUsesItsUnsavedTextAndLeavesItSaved)
     model->documentsModel().documentTextDidChange(QStringLiteral("foo\nfoo edited\n"), url("a.py"));
     ASSERT_TRUE(model->documents().isDirty);
     auto panel = makePanel(model);
-    model->setSearchText(QStringLiteral("foo"));
+    model->projectTree().setSearchText(QStringLiteral("foo"));
     ASSERT_TRUE(waitUntil([&] { return panel->state() == QuelboFindPanel::State::results; }));
     panel->setReplacement(QStringLiteral("bar"));
     panel->replaceAllMatches();

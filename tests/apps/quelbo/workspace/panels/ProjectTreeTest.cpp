@@ -128,7 +128,7 @@ TEST_F(ProjectTreeTest, ASearchWithoutMatchesOffersToClearItOrReload)
     write("main.py", "");
     auto model = makeListedModel();
     auto panel = makePanel(model);
-    model->setSearchText(QStringLiteral("zzz"));
+    model->projectTree().setSearchText(QStringLiteral("zzz"));
     settle(*panel);
     ASSERT_TRUE(panel->emptyState());
     EXPECT_TRUE(panel->emptyState()->isVisible());
@@ -138,7 +138,7 @@ TEST_F(ProjectTreeTest, ASearchWithoutMatchesOffersToClearItOrReload)
         titles << action.title;
     EXPECT_EQ(titles, (QStringList{"Clear the search", "Reload the tree"}));
     panel->emptyState()->actions().first().run();
-    EXPECT_EQ(model->tree().searchText, QString());
+    EXPECT_EQ(model->projectTree().searchText(), QString());
     settle(*panel);
     EXPECT_EQ(shown(*panel), (QStringList{"0 +" + projectName, "1 main.py"}));
 }
@@ -152,10 +152,10 @@ TEST_F(ProjectTreeTest, ASearchOpensFoldersThatCarryMatchesUnlessClosedByHand)
     auto panel = makePanel(model);
     click(*panel, "lib"); // open by hand, then closed by hand
     click(*panel, "lib");
-    model->setSearchText(QStringLiteral("target"));
+    model->projectTree().setSearchText(QStringLiteral("target"));
     settle(*panel);
     EXPECT_EQ(shown(*panel), (QStringList{"0 +" + projectName, "1 -lib", "1 +pkg", "2 +inner", "3 target.py"}));
-    model->setSearchText(QString());
+    model->projectTree().setSearchText(QString());
     settle(*panel);
     EXPECT_EQ(shown(*panel), (QStringList{"0 +" + projectName, "1 -lib", "1 -pkg"}));
 }

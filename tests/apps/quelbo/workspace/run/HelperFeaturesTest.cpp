@@ -275,7 +275,7 @@ TEST_F(HelperFeaturesTest, CoverageGivesTheTableAndLineData)
     write("calc.py", "def add(a, b):\n    return a + b\n\n\ndef unused():\n    return 0\n");
     write("tests/test_calc.py", "from calc import add\n\n\ndef test_add():\n    assert add(1, 2) == 3\n");
     auto &execution = open(true);
-    ASSERT_GT(model->tree().projectTestFileCount, 0);
+    ASSERT_GT(model->projectTestFileCount(), 0);
     execution.runCoverage();
     EXPECT_EQ(model->results().coverageOutput, QStringLiteral("Running coverage\u2026"));
     ASSERT_TRUE(spinUntil([&] { return !model->results().coverageRunning; }, 120000));
