@@ -7,6 +7,7 @@
 #include "QuelboCoverageLineData.h"
 #include "QuelboDebugLocation.h"
 #include "QuelboDocumentKind.h"
+#include "QuelboEditorActionsModel.h"
 #include "QuelboFileNode.h"
 #include "QuelboGitModel.h"
 #include "QuelboLayoutModel.h"
@@ -59,6 +60,7 @@ class QuelboAssistantChatModel;
 class QuelboProjectFileOperations;
 class QuelboProjectStore;
 class QuelboProjectTree;
+class QuelboSavedFileAnalysis;
 class QuelboTerminalSessionDriver;
 class QuelboSettingsStore;
 class QuelboWorkspaceEnvironmentOperations;
@@ -125,9 +127,6 @@ public:
         qint64 editGeneration = 0;
         qint64 editorRevision = 0;
         QuelboEditorCaretStatus editorStatus;
-        std::optional<QString> editorActionStatus;
-        QUuid editorActionStatusGeneration = QUuid::createUuid();
-        bool editorTransformRunning = false;
         QuelboDocumentDirtyTracker dirtyTracker;
     };
 
@@ -183,6 +182,10 @@ public:
     QuelboProjectSettingsModel &projectSettingsModel() const { return *projectSettingsModel_; }
     // The terminal, console and debug surfaces' states and Helper terminal sessions.
     QuelboTerminalsModel &terminalsModel() const { return *terminalsModel_; }
+    // Problem navigation, the editor transforms and the status line they report through.
+    QuelboEditorActionsModel &editorActions() const { return *editorActions_; }
+    // The check of each saved Python file and the diagnostics it leaves.
+    QuelboSavedFileAnalysis &savedFileAnalysis() const { return *savedFileAnalysis_; }
 
     const DocumentState &documents() const { return documents_; }
     const LayoutState &layout() const { return layoutModel_->state(); }
@@ -216,7 +219,6 @@ public:
     void finishGitStatusRefresh(qint64 generation);
     void debuggerLocationDidChange(const std::optional<QuelboDebugLocation> &location);
     void debuggerSessionDidEnd(const std::optional<QString> &message);
-    static QString analysisFailureMessage(const QString &standardOutput, const QString &standardError);
 
     // ---- Project tree -----------------------------------------------------------
     QList<QuelboFileNode> filteredRoots() const;
@@ -297,10 +299,7 @@ public:
     std::optional<QUrl> externalChangePromptURL();
     void overwriteExternalChange();
     void reloadExternalChange();
-    // A one-line status cleared 4 seconds later unless replaced.
-    void setEditorActionStatus(const QString &status);
     bool isSaving() const { return saveRunning_; }
-    void scheduleSavedFileAnalysis(const QUrl &fileURL);
 
     // ---- Editor and preview ---------------------------------------------------------
     void setEditorViewMode(QuelboEditorViewMode mode, const std::optional<QUrl> &fileURL);
@@ -310,20 +309,6 @@ public:
     // Writes the editor's text to the destination and moves the tab there
     // when nothing changed meanwhile; the old file stays as it was.
     void saveFileTo(const QUrl &destination);
-
-    // ---- Post-save analysis -------------------------------------------------------
-    // One analysis per file, 1 s after its newest save.
-    void analyzeSavedFile(const QUrl &fileURL, const QUuid &generation);
-    void finishSavedFileAnalysis(const QUrl &fileURL, const QUuid &generation);
-    bool hasPendingSavedFileAnalysis(const QUrl &fileURL) const;
-
-    // ---- Editor actions -----------------------------------------------------------
-    void goToAdjacentDiagnostic(bool forward);
-    bool canTransformSelectedFile() const;
-    // Optimize Imports (true) or Reformat Code (false) of the editor's text.
-    void optimizeImports(bool organizesImports);
-    // Extract Method (true) or Extract Variable (false) of the selection.
-    void extractVariable(bool extractsMethod, const QString &name);
 
     // ---- Project-wide replace -------------------------------------------------------
     // Every target rewritten or none; the number of replacements.
@@ -342,7 +327,7 @@ private:
     QuelboLayoutModel::Hooks layoutHooks();
     QuelboNavigationModel::Hooks navigationHooks();
     QuelboProjectSettingsModel::Hooks projectSettingsHooks();
-    void applyLastAnalysisResult();
+    QuelboEditorActionsModel::Hooks editorActionsHooks();
     void openFileRequest(const QUrl &fileURL, std::optional<qint64> line);
     // Opens the file at the place once unsaved changes are settled; only the
     // newest of several requests opens.
@@ -383,6 +368,8 @@ private:
     std::unique_ptr<QuelboNavigationModel> navigationModel_;
     std::unique_ptr<QuelboLayoutModel> layoutModel_;
     std::unique_ptr<QuelboProjectSettingsModel> projectSettingsModel_;
+    std::unique_ptr<QuelboEditorActionsModel> editorActions_;
+    std::unique_ptr<QuelboSavedFileAnalysis> savedFileAnalysis_;
     EditorState editor_;
     TreeState tree_;
     std::optional<QString> errorMessage_;
@@ -394,25 +381,4 @@ private:
     void enqueueSave(std::function<void(Continuation)> save);
     void performSaveAs(const QUrl &destination, Continuation done);
     bool saveRunning_ = false;
-
-    // Post-save analysis, by standardized path: the sleeping timer and the
-    // generation of the newest analysis.
-    QHash<QString, QPointer<QTimer>> savedFileAnalysisTasks_;
-    QHash<QString, QUuid> savedFileAnalysisGenerations_;
-    void mergeSavedFileDiagnostics(const QString &path, const QUuid &generation, QList<QuelboProjectDiagnostic> list);
-    void failSavedFileAnalysis(const QString &path, const QUuid &generation, const QString &message);
-    void analyzeWithLanguageServer(const QString &path, const QUuid &generation, const QString &content,
-                                   bool retryOnFailure);
-    // The editor transforms' shared start: a non-Python file is refused with
-    // the status, a second request while one runs is ignored, "TITLE…" is
-    // shown. Gives the standardized path of the file being transformed.
-    std::optional<QString> beginEditorTransform(const QString &title);
-    // Their shared end: the tool's text replaces the buffer as one undoable
-    // edit, only while the same file is active and still holds startText;
-    // unchangedStatus, when given, is shown instead of an edit that changes
-    // nothing.
-    void applyEditorTransform(const QString &title, const QString &path, const QString &startText,
-                              const QString &busyWords, const QString &newText, const QString &toolLabel,
-                              const std::optional<QString> &unchangedStatus);
-    void finishEditorTransform(const QString &status);
 };

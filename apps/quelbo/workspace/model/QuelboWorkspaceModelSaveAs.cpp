@@ -3,6 +3,7 @@
 #include "QuelboWorkspaceModel.h"
 
 #include "QuelboActiveEditor.h"
+#include "QuelboSavedFileAnalysis.h"
 
 #include "apps/quelbo/foundation/QuelboAtomicFile.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
@@ -49,8 +50,8 @@ void QuelboWorkspaceModel::performSaveAs(const QUrl &destination, Continuation d
         QuelboFuture::then(localHistoryStore_->record(savedText, newURL, projectURL_), this,
                            [=, this](const QuelboLocalHistoryStore::Result<void> &recorded) {
             if (!recorded)
-                setEditorActionStatus(QStringLiteral("Saved ") + QFileInfo(newPath).fileName()
-                                      + QStringLiteral(", but Local History could not record it."));
+                editorActions_->setStatus(QStringLiteral("Saved ") + QFileInfo(newPath).fileName()
+                                          + QStringLiteral(", but Local History could not record it."));
             if (!snapshot.matches(documents_.selectedFileURL, editor_.editGeneration)) {
                 setErrorMessage(QStringLiteral("The file changed while Save As was running. A copy was written, but "
                                                "the current tab was left unchanged."));
@@ -94,7 +95,7 @@ void QuelboWorkspaceModel::performSaveAs(const QUrl &destination, Continuation d
             Q_EMIT selectedFileChanged();
             Q_EMIT changed();
             QuelboAppFolders::writeMCPState(projectURL_, newURL);
-            scheduleSavedFileAnalysis(newURL);
+            savedFileAnalysis_->schedule(newURL);
             refreshProjectTree();
             done();
         });

@@ -1,8 +1,8 @@
-// Saving the selected document, the answers to "File Changed on Disk", and
-// the editor-action status line that saving reports through.
+// Saving the selected document and the answers to "File Changed on Disk".
 #include "QuelboWorkspaceModel.h"
 
 #include "QuelboActiveEditor.h"
+#include "QuelboSavedFileAnalysis.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/vcs/QuelboLocalHistoryStore.h"
@@ -40,20 +40,6 @@ std::optional<QString> writeAtomically(const QString &path, const QString &text)
 }
 
 } // namespace
-
-void QuelboWorkspaceModel::setEditorActionStatus(const QString &status)
-{
-    const QUuid generation = QUuid::createUuid();
-    editor_.editorActionStatus = status;
-    editor_.editorActionStatusGeneration = generation;
-    Q_EMIT changed();
-    QTimer::singleShot(4000, this, [this, generation] {
-        if (editor_.editorActionStatusGeneration != generation)
-            return;
-        editor_.editorActionStatus.reset();
-        Q_EMIT changed();
-    });
-}
 
 void QuelboWorkspaceModel::saveSelectedFile(bool overwrite, Continuation done)
 {
@@ -137,8 +123,8 @@ void QuelboWorkspaceModel::performSave(bool overwrite, Continuation done)
         QuelboFuture::then(localHistoryStore_->record(savedText, snapshot.fileURL, projectURL_),
             this, [this, snapshot, savedText, done](const QuelboLocalHistoryStore::Result<void> &recorded) mutable {
                 if (!recorded)
-                    setEditorActionStatus(QStringLiteral("Saved ") + QFileInfo(snapshot.fileURL.path()).fileName()
-                                          + QStringLiteral(", but Local History could not record it."));
+                    editorActions_->setStatus(QStringLiteral("Saved ") + QFileInfo(snapshot.fileURL.path()).fileName()
+                                              + QStringLiteral(", but Local History could not record it."));
                 const QString key = keyOf(snapshot.fileURL);
                 editor_.dirtyTracker.persistedContents.insert(key, savedText);
                 // The save's own write must not pass for an outside change.
@@ -147,7 +133,7 @@ void QuelboWorkspaceModel::performSave(bool overwrite, Continuation done)
                 if (snapshot.matches(documents_.selectedFileURL, editor_.editGeneration))
                     documents_.isDirty = false;
                 Q_EMIT changed();
-                scheduleSavedFileAnalysis(snapshot.fileURL);
+                savedFileAnalysis_->schedule(snapshot.fileURL);
                 refreshProjectTree();
                 finishSave(std::move(done));
             });
