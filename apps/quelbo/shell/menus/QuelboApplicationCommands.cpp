@@ -134,6 +134,7 @@ QuelboApplicationCommands::QuelboApplicationCommands(QuelboWorkspaceSession *ses
         connect(&model_->terminalsModel(), &QuelboTerminalsModel::revisionChanged, this, &QuelboApplicationCommands::refresh);
         connect(&model_->toolResults(), &QuelboToolResultsModel::changed, this, &QuelboApplicationCommands::refresh);
         connect(&model_->navigationModel(), &QuelboNavigationModel::changed, this, &QuelboApplicationCommands::refresh);
+        connect(&model_->editorActions(), &QuelboEditorActionsModel::changed, this, &QuelboApplicationCommands::refresh);
     }
     if (delegate_)
         connect(delegate_, &QuelboApplicationController::canCheckForUpdatesChanged, this, &QuelboApplicationCommands::refresh);
@@ -374,9 +375,9 @@ void QuelboApplicationCommands::buildNavigateMenu()
     });
     navigate->addSeparator();
     addOnModel(navigate, QStringLiteral("Next Problem"), QuelboIcon("arrow.down.circle"), I::nextProblem, R::diagnostics,
-               [](QuelboWorkspaceModel &m) { m.goToAdjacentDiagnostic(true); });
+               [](QuelboWorkspaceModel &m) { m.editorActions().goToAdjacentDiagnostic(true); });
     addOnModel(navigate, QStringLiteral("Previous Problem"), QuelboIcon("arrow.up.circle"), I::previousProblem, R::diagnostics,
-               [](QuelboWorkspaceModel &m) { m.goToAdjacentDiagnostic(false); });
+               [](QuelboWorkspaceModel &m) { m.editorActions().goToAdjacentDiagnostic(false); });
 }
 
 void QuelboApplicationCommands::buildCodeMenu()
@@ -389,9 +390,9 @@ void QuelboApplicationCommands::buildCodeMenu()
                    [name = QString::fromLatin1(name)](QuelboWorkspaceModel &m) { m.editorBridge().performCommand(name); });
     };
     addOnModel(code, QStringLiteral("Reformat Code"), QuelboIcon("wand.and.stars"), I::reformatCode, R::canTransform,
-               [](QuelboWorkspaceModel &m) { m.optimizeImports(false); });
+               [](QuelboWorkspaceModel &m) { m.editorActions().optimizeImports(false); });
     addOnModel(code, QStringLiteral("Optimize Imports"), QuelboIcon("list.number"), I::optimizeImports, R::canTransform,
-               [](QuelboWorkspaceModel &m) { m.optimizeImports(true); });
+               [](QuelboWorkspaceModel &m) { m.editorActions().optimizeImports(true); });
     code->addSeparator();
     command(QStringLiteral("Complete Symbol"), QuelboIcon("sparkle"), I::completeSymbol, "startAutocomplete");
     command(QStringLiteral("Add Selection for Next Occurrence"), QuelboIcon("plus.rectangle.on.rectangle"), I::addSelectionForNextOccurrence,
@@ -880,5 +881,5 @@ void QuelboApplicationCommands::extract(bool method)
                              : promptForName(QStringLiteral("Extract Variable"), QStringLiteral("Name for the selected expression."),
                                              QStringLiteral("value"));
     if (name && model_)
-        model_->extractVariable(method, *name);
+        model_->editorActions().extractVariable(method, *name);
 }

@@ -41,7 +41,7 @@ QuelboMenuFacts QuelboMenuFacts::of(QuelboWorkspaceSession *session)
     facts.canNavigateBack = !navigation.backStack.isEmpty();
     facts.canNavigateForward = !navigation.forwardStack.isEmpty();
     facts.hasDiagnostics = !model->results().diagnostics.isEmpty();
-    facts.canTransformSelectedFile = model->canTransformSelectedFile();
+    facts.canTransformSelectedFile = model->editorActions().canTransformSelectedFile();
     return facts;
 }
 

@@ -47,9 +47,10 @@ void QuelboDocumentsModel::showError(const QString &message) const
         hooks_.showError(message);
 }
 
-void QuelboDocumentsModel::showStatus(const QString &status)
+void QuelboDocumentsModel::showStatus(const QString &status) const
 {
-    setEditorActionStatus(status);
+    if (hooks_.showStatus)
+        hooks_.showStatus(status);
 }
 
 void QuelboDocumentsModel::setDirty(bool dirty)

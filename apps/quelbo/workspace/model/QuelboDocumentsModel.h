@@ -14,7 +14,6 @@
 #include <QSet>
 #include <QString>
 #include <QUrl>
-#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -68,9 +67,6 @@ public:
         qint64 editGeneration = 0;
         qint64 editorRevision = 0;
         QuelboEditorCaretStatus editorStatus;
-        std::optional<QString> editorActionStatus;
-        QUuid editorActionStatusGeneration = QUuid::createUuid();
-        bool editorTransformRunning = false;
         QuelboDocumentDirtyTracker dirtyTracker;
     };
 
@@ -88,6 +84,8 @@ public:
         std::function<bool()> autoSave;
         // The window's error alert.
         std::function<void(const QString &message)> showError;
+        // The editor's one-line status.
+        std::function<void(const QString &status)> showStatus;
         // A file was written by a save: its analysis and the tree follow.
         std::function<void(const QUrl &fileURL)> saved;
         // The project tree lists the folder again.
@@ -181,8 +179,6 @@ public:
     // when nothing changed meanwhile; the old file stays as it was.
     void saveFileTo(const QUrl &destination);
     bool isSaving() const { return saveRunning_; }
-    // A one-line status cleared 4 seconds later unless replaced.
-    void setEditorActionStatus(const QString &status);
 
 Q_SIGNALS:
     void changed();
@@ -190,14 +186,13 @@ Q_SIGNALS:
     void editorRevisionChanged(qint64 revision);
 
 private:
-    friend class QuelboWorkspaceModel; // the editor transforms' running flag
     class FileOperationsHost;
     void recordDocumentKind(const QUrl &fileURL);
     void recordModificationDate(const QUrl &fileURL);
     void setDirty(bool dirty);
     void bumpEditorRevision();
     void showError(const QString &message) const;
-    void showStatus(const QString &status);
+    void showStatus(const QString &status) const;
     void openFileRequest(const QUrl &fileURL, std::optional<qint64> line);
     // Opens the file at the place once unsaved changes are settled; only the
     // newest of several requests opens.

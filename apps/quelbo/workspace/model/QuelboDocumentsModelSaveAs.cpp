@@ -3,6 +3,7 @@
 #include "QuelboDocumentsModel.h"
 
 #include "QuelboActiveEditor.h"
+#include "QuelboSavedFileAnalysis.h"
 
 #include "apps/quelbo/foundation/QuelboAtomicFile.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"

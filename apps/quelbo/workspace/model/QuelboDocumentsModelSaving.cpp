@@ -41,20 +41,6 @@ std::optional<QString> writeAtomically(const QString &path, const QString &text)
 
 } // namespace
 
-void QuelboDocumentsModel::setEditorActionStatus(const QString &status)
-{
-    const QUuid generation = QUuid::createUuid();
-    editor_.editorActionStatus = status;
-    editor_.editorActionStatusGeneration = generation;
-    Q_EMIT changed();
-    QTimer::singleShot(4000, this, [this, generation] {
-        if (editor_.editorActionStatusGeneration != generation)
-            return;
-        editor_.editorActionStatus.reset();
-        Q_EMIT changed();
-    });
-}
-
 void QuelboDocumentsModel::saveSelectedFile(bool overwrite, Continuation done)
 {
     // One save at a time per window: a later save waits for the earlier one,

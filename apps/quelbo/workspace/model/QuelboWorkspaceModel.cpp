@@ -5,6 +5,7 @@
 #include "QuelboProjectContainment.h"
 #include "QuelboProjectFileOperations.h"
 #include "QuelboProjectTree.h"
+#include "QuelboSavedFileAnalysis.h"
 #include "QuelboDebugSessionModel.h"
 #include "QuelboWorkspaceEnvironmentOperations.h"
 
@@ -24,7 +25,6 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrent>
 
@@ -39,7 +39,7 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     // are checked like a save's, so the problems shown are those of the text shown.
     connect(editorBridge_.get(), &QuelboActiveEditor::reloadingFromDisk, this, [this] {
         if (const auto &selected = documents().selectedFileURL)
-            scheduleSavedFileAnalysis(*selected);
+            savedFileAnalysis_->schedule(*selected);
     });
     debugger_ = services_.makeDebugger ? services_.makeDebugger() : std::make_unique<QuelboDebugSessionModel>();
     localHistoryStore_ = std::make_unique<QuelboLocalHistoryStore>(services_.localHistoryRoot);
@@ -62,6 +62,10 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
 
     // 3-4. The window's own project store and the run mode it implies.
     projectStore_ = std::make_unique<QuelboProjectStore>(projectURL_.toLocalFile(), false);
+    editorActions_ = std::make_unique<QuelboEditorActionsModel>(projectURL_, *editorBridge_, *projectStore_, toolResults_,
+                                                                editorActionsHooks());
+    savedFileAnalysis_ = std::make_unique<QuelboSavedFileAnalysis>(projectURL_, *projectStore_, *helperClient_,
+                                                                   helperStatus_, toolResults_);
     projectSettingsModel_ = std::make_unique<QuelboProjectSettingsModel>(
         projectURL_, QuelboProjectSettingsModel::Parts{*projectStore_, *defaults_, *helperClient_, helperStatus_, runModel_},
         projectSettingsHooks());
@@ -76,7 +80,7 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
         projectURL_, QuelboDocumentsModel::Parts{*editorBridge_, *localHistoryStore_, *navigationModel_, gitModel_, toolResults_},
         documentsHooks());
     connect(documentsModel_.get(), &QuelboDocumentsModel::changed, this, &QuelboWorkspaceModel::changed);
-    applyLastAnalysisResult();
+    savedFileAnalysis_->applyLastResult();
     layoutModel_ = std::make_unique<QuelboLayoutModel>(*workspaceState_, id_, layoutHooks());
 
     // 12-14.
@@ -122,32 +126,14 @@ QuelboAssistantChatModel &QuelboWorkspaceModel::assistantModel()
     return *assistantModel_;
 }
 
-void QuelboWorkspaceModel::applyLastAnalysisResult()
+QuelboEditorActionsModel::Hooks QuelboWorkspaceModel::editorActionsHooks()
 {
-    const auto &last = projectStore_->project.lastTaskResult;
-    if (!last || last->task != QuelboProjectTask::analyze)
-        return;
-    toolResults_.setDiagnostics(last->diagnostics.value_or(QList<QuelboProjectDiagnostic>{}));
-    if (!last->ok && results().diagnostics.isEmpty())
-        toolResults_.setAnalysisError(
-            analysisFailureMessage(last->stdoutPreview.value_or(QString()), last->stderrPreview.value_or(QString())));
-}
-
-QString QuelboWorkspaceModel::analysisFailureMessage(const QString &standardOutput, const QString &standardError)
-{
-    const auto firstLine = [](const QString &text) {
-        for (const QString &line : text.trimmed().split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
-            const QString trimmed = line.trimmed();
-            if (!trimmed.isEmpty())
-                return trimmed;
-        }
-        return QString();
-    };
-    if (const QString line = firstLine(standardError); !line.isEmpty())
-        return line;
-    if (const QString line = firstLine(standardOutput); !line.isEmpty())
-        return line;
-    return QStringLiteral("Analysis failed. Open Run to see the complete output.");
+    QuelboEditorActionsModel::Hooks hooks;
+    hooks.selectedFile = [this] { return documents().selectedFileURL; };
+    hooks.caret = [this] { return editor().editorStatus; };
+    hooks.openFile = [this](const QUrl &fileURL, qint64 line) { documentsModel_->openFile(fileURL, line); };
+    hooks.showError = [this](const QString &message) { setErrorMessage(message); };
+    return hooks;
 }
 
 // ---- Small setters ------------------------------------------------------------
@@ -158,11 +144,6 @@ void QuelboWorkspaceModel::setErrorMessage(const std::optional<QString> &message
     Q_EMIT changed();
 }
 
-
-void QuelboWorkspaceModel::setEditorActionStatus(const QString &status)
-{
-    documentsModel_->setEditorActionStatus(status);
-}
 
 QString QuelboWorkspaceModel::relativePath(const QUrl &fileURL) const
 {

@@ -8,6 +8,7 @@
 #include "QuelboDebugLocation.h"
 #include "QuelboDocumentKind.h"
 #include "QuelboDocumentsModel.h"
+#include "QuelboEditorActionsModel.h"
 #include "QuelboFileNode.h"
 #include "QuelboGitModel.h"
 #include "QuelboLayoutModel.h"
@@ -60,6 +61,7 @@ class QuelboAssistantChatModel;
 class QuelboProjectFileOperations;
 class QuelboProjectStore;
 class QuelboProjectTree;
+class QuelboSavedFileAnalysis;
 class QuelboTerminalSessionDriver;
 class QuelboSettingsStore;
 class QuelboWorkspaceEnvironmentOperations;
@@ -144,6 +146,10 @@ public:
     QuelboTerminalsModel &terminalsModel() const { return *terminalsModel_; }
     // The tabs, the selected file, its edits and saving.
     QuelboDocumentsModel &documentsModel() const { return *documentsModel_; }
+    // Problem navigation, the editor transforms and the status line they report through.
+    QuelboEditorActionsModel &editorActions() const { return *editorActions_; }
+    // The check of each saved Python file and the diagnostics it leaves.
+    QuelboSavedFileAnalysis &savedFileAnalysis() const { return *savedFileAnalysis_; }
 
     const DocumentState &documents() const { return documentsModel_->state(); }
     const LayoutState &layout() const { return layoutModel_->state(); }
@@ -176,7 +182,6 @@ public:
     void finishGitStatusRefresh(qint64 generation);
     void debuggerLocationDidChange(const std::optional<QuelboDebugLocation> &location);
     void debuggerSessionDidEnd(const std::optional<QString> &message);
-    static QString analysisFailureMessage(const QString &standardOutput, const QString &standardError);
 
     // ---- Project paths -----------------------------------------------------------
     QString relativePath(const QUrl &fileURL) const;
@@ -197,23 +202,6 @@ public:
     // written, each approval is logged in batch order and the tree refreshed.
     QFuture<QuelboAssistantEditOutcome> applyAssistantEditProposals(const QList<QuelboAssistantEditProposal> &proposals);
 
-    // A one-line status cleared 4 seconds later unless replaced.
-    void setEditorActionStatus(const QString &status);
-    void scheduleSavedFileAnalysis(const QUrl &fileURL);
-
-    // ---- Post-save analysis -------------------------------------------------------
-    // One analysis per file, 1 s after its newest save.
-    void analyzeSavedFile(const QUrl &fileURL, const QUuid &generation);
-    void finishSavedFileAnalysis(const QUrl &fileURL, const QUuid &generation);
-    bool hasPendingSavedFileAnalysis(const QUrl &fileURL) const;
-
-    // ---- Editor actions -----------------------------------------------------------
-    void goToAdjacentDiagnostic(bool forward);
-    bool canTransformSelectedFile() const;
-    // Optimize Imports (true) or Reformat Code (false) of the editor's text.
-    void optimizeImports(bool organizesImports);
-    // Extract Method (true) or Extract Variable (false) of the selection.
-    void extractVariable(bool extractsMethod, const QString &name);
 
     // ---- Project-wide replace -------------------------------------------------------
     // Every target rewritten or none; the number of replacements.
@@ -231,7 +219,7 @@ private:
     QuelboNavigationModel::Hooks navigationHooks();
     QuelboDocumentsModel::Hooks documentsHooks();
     QuelboProjectSettingsModel::Hooks projectSettingsHooks();
-    void applyLastAnalysisResult();
+    QuelboEditorActionsModel::Hooks editorActionsHooks();
 
     Services services_;
     QUuid id_ = QUuid::createUuid();
@@ -257,28 +245,8 @@ private:
     std::unique_ptr<QuelboDocumentsModel> documentsModel_;
     std::unique_ptr<QuelboLayoutModel> layoutModel_;
     std::unique_ptr<QuelboProjectSettingsModel> projectSettingsModel_;
+    std::unique_ptr<QuelboEditorActionsModel> editorActions_;
+    std::unique_ptr<QuelboSavedFileAnalysis> savedFileAnalysis_;
     qint64 projectTestFileCount_ = 0;
     std::optional<QString> errorMessage_;
-
-
-    // Post-save analysis, by standardized path: the sleeping timer and the
-    // generation of the newest analysis.
-    QHash<QString, QPointer<QTimer>> savedFileAnalysisTasks_;
-    QHash<QString, QUuid> savedFileAnalysisGenerations_;
-    void mergeSavedFileDiagnostics(const QString &path, const QUuid &generation, QList<QuelboProjectDiagnostic> list);
-    void failSavedFileAnalysis(const QString &path, const QUuid &generation, const QString &message);
-    void analyzeWithLanguageServer(const QString &path, const QUuid &generation, const QString &content,
-                                   bool retryOnFailure);
-    // The editor transforms' shared start: a non-Python file is refused with
-    // the status, a second request while one runs is ignored, "TITLE…" is
-    // shown. Gives the standardized path of the file being transformed.
-    std::optional<QString> beginEditorTransform(const QString &title);
-    // Their shared end: the tool's text replaces the buffer as one undoable
-    // edit, only while the same file is active and still holds startText;
-    // unchangedStatus, when given, is shown instead of an edit that changes
-    // nothing.
-    void applyEditorTransform(const QString &title, const QString &path, const QString &startText,
-                              const QString &busyWords, const QString &newText, const QString &toolLabel,
-                              const std::optional<QString> &unchangedStatus);
-    void finishEditorTransform(const QString &status);
 };

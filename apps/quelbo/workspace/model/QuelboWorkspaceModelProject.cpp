@@ -3,6 +3,7 @@
 #include "QuelboWorkspaceModel.h"
 
 #include "QuelboProjectTree.h"
+#include "QuelboSavedFileAnalysis.h"
 
 #include "apps/quelbo/project/QuelboProjectStructure.h"
 
@@ -48,8 +49,9 @@ QuelboDocumentsModel::Hooks QuelboWorkspaceModel::documentsHooks()
     QuelboDocumentsModel::Hooks hooks;
     hooks.autoSave = services_.autoSave;
     hooks.showError = [this](const QString &message) { setErrorMessage(message); };
+    hooks.showStatus = [this](const QString &status) { editorActions_->setStatus(status); };
     hooks.saved = [this](const QUrl &fileURL) {
-        scheduleSavedFileAnalysis(fileURL);
+        savedFileAnalysis_->schedule(fileURL);
         refreshProjectTree();
     };
     hooks.refreshProjectTree = [this] { refreshProjectTree(); };

@@ -212,7 +212,7 @@ void QuelboExecutionController::run(const QUrl &fileURL, const QuelboRunConfigur
     // One program at a time: a second run would take over the first one's
     // output while the first still runs.
     if (model_.run().isRunning) {
-        model_.setEditorActionStatus(QStringLiteral("A program is already running. Stop it before running again."));
+        model_.editorActions().setStatus(QStringLiteral("A program is already running. Stop it before running again."));
         return;
     }
     if (const auto need = projectNeed(QuelboProjectNeedAction::run())) {
@@ -234,7 +234,7 @@ void QuelboExecutionController::run(const QUrl &fileURL, const QuelboRunConfigur
 void QuelboExecutionController::startRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
 {
     if (model_.run().isRunning) {
-        model_.setEditorActionStatus(QStringLiteral("A program is already running. Stop it before running again."));
+        model_.editorActions().setStatus(QStringLiteral("A program is already running. Stop it before running again."));
         return;
     }
     const QUuid token = model_.runModel().beginRun(QStringLiteral("Running ") + fileURL.fileName() + QStringLiteral("\u2026\n"));

@@ -15,6 +15,7 @@
 #include "apps/quelbo/project/QuelboProjectTextFormatting.h"
 #include "apps/quelbo/runtime/QuelboProjectToolExecutor.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
+#include "apps/quelbo/workspace/model/QuelboSavedFileAnalysis.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceOrder.h"
 #include "libs/utilities/QuelboFuture.h"
@@ -213,7 +214,7 @@ void QuelboExecutionController::runProjectTask(QuelboProjectTask task)
                 QuelboRunSegmentList(result->stdoutText, result->stderrText),
                 output.isEmpty() ? title + QStringLiteral(" completed without output.\n") : output);
             if (analyze && !result->ok && results.state().diagnostics.isEmpty())
-                results.setAnalysisError(QuelboWorkspaceModel::analysisFailureMessage(result->stdoutText, result->stderrText));
+                results.setAnalysisError(QuelboSavedFileAnalysis::analysisFailureMessage(result->stdoutText, result->stderrText));
             self->refreshPackages();
             self->model_.refreshGitStatus();
             finish();

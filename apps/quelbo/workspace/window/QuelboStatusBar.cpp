@@ -154,6 +154,7 @@ QuelboStatusBar::QuelboStatusBar(QuelboWorkspaceSession &session, QWidget *paren
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
     refreshOn(model.runModel(), &QuelboRunModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
+    refreshOn(model.editorActions(), &QuelboEditorActionsModel::changed);
     setFixedHeight(26);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 0, 10, 0);
@@ -253,7 +254,7 @@ QuelboStatusBar::State QuelboStatusBar::state() const
 {
     const auto &m = model();
     State state;
-    state.editorActionStatus = m.editor().editorActionStatus;
+    state.editorActionStatus = m.editorActions().state().status;
     state.isRunning = m.run().isRunning;
     state.isDirty = m.documents().isDirty;
     state.helperAvailable = m.helper().helperAvailable;

@@ -678,13 +678,13 @@ TEST_F(MenuBarTest, TransformsNeedAPythonFileAndNoTransformRunning)
     model->editorBridge().attach(&page);
     model->editorBridge().activeEngine = QuelboEditorEngine::ace;
     item({"Code", "Reformat Code"})->trigger();
-    ASSERT_TRUE(model->editor().editorTransformRunning);
+    ASSERT_TRUE(model->editorActions().state().transformRunning);
     for (const QString &title : transforms)
         EXPECT_FALSE(item({"Code", title})->isEnabled()) << title.toStdString();
     EXPECT_FALSE(item({"Refactor", "Extract Method\u2026"})->isEnabled());
     page.answer.reportAndMoveResult(QuelboEditorResult<QString>(std::unexpected(QuelboEditorError::editorUnavailable())));
     page.answer.reportFinished();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->editor().editorTransformRunning; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->editorActions().state().transformRunning; }));
     model->editorBridge().detach(&page);
 
     // Problems need diagnostics.

@@ -33,18 +33,18 @@ TEST_F(ModelActionsTest, ReformatCodeIsOneUndoStepInTheNativeEditor)
     model->documentsModel().openFile(url("main.py"));
     ASSERT_TRUE(spin([&] { return editor.textView()->toPlainText() == QString::fromUtf8(messy); }));
 
-    model->optimizeImports(false);
-    EXPECT_TRUE(model->editor().editorTransformRunning);
-    EXPECT_EQ(model->editor().editorActionStatus, QStringLiteral("Reformat Code\u2026"));
+    model->editorActions().optimizeImports(false);
+    EXPECT_TRUE(model->editorActions().state().transformRunning);
+    EXPECT_EQ(model->editorActions().state().status, QStringLiteral("Reformat Code\u2026"));
     // A second request while one runs does nothing.
-    model->optimizeImports(true);
-    EXPECT_EQ(model->editor().editorActionStatus, QStringLiteral("Reformat Code\u2026"));
-    EXPECT_FALSE(model->canTransformSelectedFile());
+    model->editorActions().optimizeImports(true);
+    EXPECT_EQ(model->editorActions().state().status, QStringLiteral("Reformat Code\u2026"));
+    EXPECT_FALSE(model->editorActions().canTransformSelectedFile());
 
     EXPECT_EQ(finalStatus(*model), QStringLiteral("Reformat Code completed with bundled Black."));
     EXPECT_EQ(editor.textView()->toPlainText(), QStringLiteral("x = [1, 2, 3]\n\n\ndef f(a):\n    return a\n"));
     EXPECT_EQ(read("main.py"), messy) << "the file on disk is never touched";
-    EXPECT_TRUE(model->canTransformSelectedFile());
+    EXPECT_TRUE(model->editorActions().canTransformSelectedFile());
 
     editor.textView()->undo();
     EXPECT_EQ(editor.textView()->toPlainText(), QString::fromUtf8(messy));
@@ -55,11 +55,11 @@ TEST_F(ModelActionsTest, OptimizeImportsSortsThemAndSaysWhenNothingChanges)
     startInterpreter();
     write("main.py", "");
     auto model = openWith("main.py", QStringLiteral("import sys\nimport os\n\nprint(os, sys)\n"));
-    model->optimizeImports(true);
+    model->editorActions().optimizeImports(true);
     EXPECT_EQ(finalStatus(*model), QStringLiteral("Optimize Imports completed with bundled isort."));
     EXPECT_EQ(editor.content, QStringLiteral("import os\nimport sys\n\nprint(os, sys)\n"));
 
-    model->optimizeImports(true);
+    model->editorActions().optimizeImports(true);
     EXPECT_EQ(finalStatus(*model), QStringLiteral("main.py already matches isort formatting."));
 }
 
@@ -74,7 +74,7 @@ TEST_F(ModelActionsTest, TypingWhileTheToolRunsDropsItsAnswer)
         if (++reads == 2)
             editor.content = QStringLiteral("x=12\n");
     };
-    model->optimizeImports(false);
+    model->editorActions().optimizeImports(false);
     EXPECT_EQ(finalStatus(*model), QStringLiteral("Buffer changed during format \u2014 run again."));
     EXPECT_EQ(editor.content, QStringLiteral("x=12\n"));
     EXPECT_FALSE(editor.calls.contains(QStringLiteral("replace")));
@@ -86,13 +86,13 @@ TEST_F(ModelActionsTest, ExtractVariableRunsRopeOnTheSelection)
     write("calc.py", "");
     auto model = openWith("calc.py", QStringLiteral("print(1 + 2)\n"));
     editor.selectionAnswer = QVariantMap{{QStringLiteral("location"), 6}, {QStringLiteral("length"), 5}};
-    model->extractVariable(false, QStringLiteral("total"));
+    model->editorActions().extractVariable(false, QStringLiteral("total"));
     EXPECT_EQ(finalStatus(*model), QStringLiteral("Extract Variable completed with bundled Rope."));
     EXPECT_EQ(editor.content, QStringLiteral("total = 1 + 2\nprint(total)\n"));
 
     // A bare caret asks for a selection and runs nothing.
     editor.selectionAnswer = QVariantMap{{QStringLiteral("location"), 3}, {QStringLiteral("length"), 0}};
-    model->extractVariable(true, QStringLiteral("helper"));
+    model->editorActions().extractVariable(true, QStringLiteral("helper"));
     EXPECT_EQ(finalStatus(*model), QStringLiteral("Select an expression or statements before extracting."));
 }
 
@@ -102,16 +102,16 @@ TEST_F(ModelActionsTest, ActionsRefuseOtherFilesAndAMissingEditor)
     write("Main.PY", "x=1\n");
     auto model = makeModel();
     model->documentsModel().openFile(url("notes.txt"));
-    EXPECT_FALSE(model->canTransformSelectedFile());
-    model->optimizeImports(true);
-    EXPECT_EQ(model->editor().editorActionStatus, QStringLiteral("Optimize Imports is available for Python files."));
-    EXPECT_FALSE(model->editor().editorTransformRunning);
+    EXPECT_FALSE(model->editorActions().canTransformSelectedFile());
+    model->editorActions().optimizeImports(true);
+    EXPECT_EQ(model->editorActions().state().status, QStringLiteral("Optimize Imports is available for Python files."));
+    EXPECT_FALSE(model->editorActions().state().transformRunning);
 
     // A capitalised extension is Python too; without an editor the action fails.
     model->documentsModel().openFile(url("Main.PY"));
     ASSERT_TRUE(spin([&] { return model->documents().selectedFileURL == url("Main.PY"); }));
-    EXPECT_TRUE(model->canTransformSelectedFile());
-    model->extractVariable(false, QStringLiteral("v"));
+    EXPECT_TRUE(model->editorActions().canTransformSelectedFile());
+    model->editorActions().extractVariable(false, QStringLiteral("v"));
     EXPECT_EQ(finalStatus(*model),
               QStringLiteral("Extract Variable failed: ")
                   + QuelboEditorError::errorDescription(QuelboEditorError::BridgeError::editorUnavailable));
@@ -124,7 +124,7 @@ TEST_F(ModelActionsTest, ProblemNavigationStepsAcrossFilesAndWraps)
     write("file10.py", "");
     auto model = makeModel();
     attachEditor(*model, QString());
-    model->goToAdjacentDiagnostic(true);
+    model->editorActions().goToAdjacentDiagnostic(true);
     EXPECT_EQ(model->errorMessage(), QStringLiteral("No project diagnostics are available."));
     model->setErrorMessage(std::nullopt);
 
@@ -162,7 +162,7 @@ TEST_F(ModelActionsTest, ProblemNavigationStepsAcrossFilesAndWraps)
         status.column = c.column;
         model->documentsModel().setEditorStatus(status);
         editor.calls.clear();
-        model->goToAdjacentDiagnostic(c.forward);
+        model->editorActions().goToAdjacentDiagnostic(c.forward);
         const QString expected = QStringLiteral("reveal %1:%2:1").arg(QFileInfo(c.expectedFile).fileName()).arg(c.expectedLine);
         EXPECT_TRUE(spin([&] { return editor.calls.contains(expected); }, 5000))
             << c.selected.value_or(QStringLiteral("none")).toStdString() << ":" << c.line << " forward " << c.forward
@@ -183,11 +183,11 @@ TEST_F(ModelActionsTest, ToggleSidebarIsRememberedForTheProject)
 TEST_F(ModelActionsTest, AStatusStaysFourSecondsUnlessANewerOneReplacesIt)
 {
     auto model = makeModel();
-    model->setEditorActionStatus(QStringLiteral("first"));
+    model->editorActions().setStatus(QStringLiteral("first"));
     QTest::qWait(2000);
-    model->setEditorActionStatus(QStringLiteral("second"));
+    model->editorActions().setStatus(QStringLiteral("second"));
     // The first status's timer has fired by now and leaves the newer text.
     QTest::qWait(2900);
-    EXPECT_EQ(model->editor().editorActionStatus, QStringLiteral("second"));
-    QTRY_VERIFY_WITH_TIMEOUT(!model->editor().editorActionStatus, 20000);
+    EXPECT_EQ(model->editorActions().state().status, QStringLiteral("second"));
+    QTRY_VERIFY_WITH_TIMEOUT(!model->editorActions().state().status, 20000);
 }

@@ -4,6 +4,7 @@
 
 #include "apps/quelbo/runtime/QuelboProjectToolExecutor.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
+#include "apps/quelbo/workspace/model/QuelboSavedFileAnalysis.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -44,8 +45,8 @@ protected:
     // The status an action ends with (the progress text "…" is not one).
     static QString finalStatus(QuelboWorkspaceModel &model)
     {
-        EXPECT_TRUE(spin([&] { return !model.editor().editorTransformRunning; }));
-        return model.editor().editorActionStatus.value_or(QString());
+        EXPECT_TRUE(spin([&] { return !model.editorActions().state().transformRunning; }));
+        return model.editorActions().state().status.value_or(QString());
     }
     // Runs the event loop until the condition holds or a generous limit passes.
     template <class F>

@@ -69,8 +69,8 @@ TEST_F(ModelActionsTest, SaveAsMovesTheTabAndLeavesTheOldFile)
     EXPECT_FALSE(model->documents().isDirty);
     EXPECT_FALSE(model->errorMessage());
     // The saved Python file waits for its analysis; the old path has none.
-    EXPECT_TRUE(model->hasPendingSavedFileAnalysis(url("renamed.py")));
-    EXPECT_FALSE(model->hasPendingSavedFileAnalysis(url("a.py")));
+    EXPECT_TRUE(model->savedFileAnalysis().hasPending(url("renamed.py")));
+    EXPECT_FALSE(model->savedFileAnalysis().hasPending(url("a.py")));
 
     // Onto a file open in another tab: the tab stays first, the other goes.
     model->documentsModel().saveFileTo(url("c.py"));

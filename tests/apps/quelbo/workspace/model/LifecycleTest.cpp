@@ -3,6 +3,7 @@
 
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/model/QuelboProjectTree.h"
+#include "apps/quelbo/workspace/model/QuelboSavedFileAnalysis.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
@@ -130,7 +131,7 @@ TEST_F(WorkspaceModelTest, RunModeAndLastAnalysisComeFromTheRecord)
     auto model = makeModel();
     EXPECT_FALSE(model->run().usesCurrentSelectedFileRunConfiguration);
     EXPECT_EQ(model->results().analysisError, QStringLiteral("first"));
-    EXPECT_EQ(QuelboWorkspaceModel::analysisFailureMessage(QStringLiteral(" "), QStringLiteral("\n")),
+    EXPECT_EQ(QuelboSavedFileAnalysis::analysisFailureMessage(QStringLiteral(" "), QStringLiteral("\n")),
               QStringLiteral("Analysis failed. Open Run to see the complete output."));
 }
 

@@ -129,7 +129,7 @@ TEST_F(WorkspaceModelTest, FailingLocalHistoryStillSaves)
     waitForSaves(model);
     EXPECT_EQ(read("a.py"), QByteArray("saved\n"));
     EXPECT_FALSE(model.documents().isDirty);
-    EXPECT_EQ(model.editor().editorActionStatus, QStringLiteral("Saved a.py, but Local History could not record it."));
+    EXPECT_EQ(model.editorActions().state().status, QStringLiteral("Saved a.py, but Local History could not record it."));
 }
 
 TEST_F(WorkspaceModelTest, NoEditorMeansNothingIsSaved)

@@ -192,7 +192,7 @@ TEST_F(RunTest, AnEndlessLoopStopsAndTheNextRunWorks)
 
     // A second run while the first is live is refused, not merged into it.
     execution.runCurrentFile();
-    EXPECT_EQ(model->editor().editorActionStatus,
+    EXPECT_EQ(model->editorActions().state().status,
               QStringLiteral("A program is already running. Stop it before running again."));
     EXPECT_TRUE(model->run().output.contains(QStringLiteral("spinning")));
 

@@ -635,6 +635,13 @@ TEST_F(WorkspaceWindowTest, StatusBarFollowsTheModel)
     model->layoutModel().dockPanel(QuelboResultsSurface::run);
     status->refreshNow();
     EXPECT_FALSE(status->resultsButtonShown());
+    // An editor action's status shows without any change of the window
+    // model, and goes again 4 seconds later.
+    model->editorActions().setStatus(QStringLiteral("Formatted"));
+    QTRY_COMPARE(status->shownStatusText(), QStringLiteral("Formatted"));
+    QTRY_VERIFY_WITH_TIMEOUT(!status->state().editorActionStatus
+                                 && status->shownStatusText() == QuelboStatusBar::statusText(status->state()),
+                             20000);
 }
 
 // A long environment status (a package listing that failed with a tool's

@@ -1,21 +1,19 @@
-// The editor menu's actions on the active document: problem navigation,
-// Reformat Code and Optimize Imports, Extract Variable and Extract Method,
-// and Toggle Sidebar. The transforms never touch the file on disk: they
-// hand a copy of the buffer to a tool and put the answer back as one
-// undoable edit, only when the user neither switched files nor typed.
-#include "QuelboWorkspaceModel.h"
+#include "QuelboEditorActionsModel.h"
 
 #include "QuelboActiveEditor.h"
+#include "QuelboToolResultsModel.h"
 #include "QuelboWorkspaceOrder.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/runtime/QuelboToolchain.h"
 #include "apps/quelbo/runtime/QuelboProjectToolExecutor.h"
-#include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QFileInfo>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -58,18 +56,54 @@ QString toolName(const QString &label) { return label.section(u' ', -1); }
 
 } // namespace
 
-void QuelboWorkspaceModel::goToAdjacentDiagnostic(bool forward)
+QuelboEditorActionsModel::QuelboEditorActionsModel(const QUrl &projectURL, QuelboActiveEditor &editor,
+                                                   QuelboProjectStore &projectStore, QuelboToolResultsModel &toolResults,
+                                                   Hooks hooks, QObject *parent)
+    : QObject(parent)
+    , projectURL_(projectURL)
+    , editor_(editor)
+    , projectStore_(projectStore)
+    , toolResults_(toolResults)
+    , hooks_(std::move(hooks))
 {
-    QList<QuelboProjectDiagnostic> sorted = results().diagnostics;
+}
+
+std::optional<QUrl> QuelboEditorActionsModel::selectedFile() const
+{
+    return hooks_.selectedFile ? hooks_.selectedFile() : std::nullopt;
+}
+
+void QuelboEditorActionsModel::setStatus(const QString &status)
+{
+    const QUuid generation = QUuid::createUuid();
+    state_.status = status;
+    statusGeneration_ = generation;
+    Q_EMIT changed();
+    QTimer::singleShot(4000, this, [this, generation] {
+        if (statusGeneration_ != generation)
+            return;
+        state_.status.reset();
+        Q_EMIT changed();
+    });
+}
+
+// ---- Problems -------------------------------------------------------------------
+
+void QuelboEditorActionsModel::goToAdjacentDiagnostic(bool forward)
+{
+    QList<QuelboProjectDiagnostic> sorted = toolResults_.state().diagnostics;
     if (sorted.isEmpty()) {
-        setErrorMessage(QStringLiteral("No project diagnostics are available."));
+        if (hooks_.showError)
+            hooks_.showError(QStringLiteral("No project diagnostics are available."));
         return;
     }
     std::stable_sort(sorted.begin(), sorted.end(), QuelboWorkspaceOrder::diagnosticNavigationBefore);
+    const std::optional<QUrl> selected = selectedFile();
+    const QuelboEditorCaretStatus status = hooks_.caret ? hooks_.caret() : QuelboEditorCaretStatus{};
     QuelboProjectDiagnostic caret;
-    caret.filePath = documents().selectedFileURL ? QuelboTextUtil::standardizedPath(*documents().selectedFileURL) : QString();
-    caret.line = std::max<qint64>(editor().editorStatus.line, 1);
-    caret.column = std::max<qint64>(editor().editorStatus.column, 1);
+    caret.filePath = selected ? QuelboTextUtil::standardizedPath(*selected) : QString();
+    caret.line = std::max<qint64>(status.line, 1);
+    caret.column = std::max<qint64>(status.column, 1);
 
     const QuelboProjectDiagnostic *chosen = nullptr;
     if (forward) {
@@ -91,40 +125,46 @@ void QuelboWorkspaceModel::goToAdjacentDiagnostic(bool forward)
         if (!chosen)
             chosen = &sorted.last();
     }
-    documentsModel_->openFile(QUrl::fromLocalFile(chosen->filePath), chosen->line);
+    if (hooks_.openFile)
+        hooks_.openFile(QUrl::fromLocalFile(chosen->filePath), chosen->line);
 }
 
-bool QuelboWorkspaceModel::canTransformSelectedFile() const
+// ---- Transforms -----------------------------------------------------------------
+
+bool QuelboEditorActionsModel::canTransformSelectedFile() const
 {
-    return documents().selectedFileURL && isPythonFile(*documents().selectedFileURL) && !editor().editorTransformRunning;
+    const std::optional<QUrl> selected = selectedFile();
+    return selected && isPythonFile(*selected) && !state_.transformRunning;
 }
 
-void QuelboWorkspaceModel::finishEditorTransform(const QString &status)
+void QuelboEditorActionsModel::finishEditorTransform(const QString &status)
 {
-    documentsModel_->editor_.editorTransformRunning = false;
-    setEditorActionStatus(status);
+    state_.transformRunning = false;
+    setStatus(status);
 }
 
-std::optional<QString> QuelboWorkspaceModel::beginEditorTransform(const QString &title)
+std::optional<QString> QuelboEditorActionsModel::beginEditorTransform(const QString &title)
 {
-    if (!documents().selectedFileURL || !isPythonFile(*documents().selectedFileURL)) {
-        setEditorActionStatus(title + QStringLiteral(" is available for Python files."));
+    const std::optional<QUrl> selected = selectedFile();
+    if (!selected || !isPythonFile(*selected)) {
+        setStatus(title + QStringLiteral(" is available for Python files."));
         return std::nullopt;
     }
-    if (editor().editorTransformRunning)
+    if (state_.transformRunning)
         return std::nullopt;
-    documentsModel_->editor_.editorTransformRunning = true;
-    setEditorActionStatus(title + u'\u2026');
-    return QuelboTextUtil::standardizedPath(*documents().selectedFileURL);
+    state_.transformRunning = true;
+    setStatus(title + u'\u2026');
+    return QuelboTextUtil::standardizedPath(*selected);
 }
 
-void QuelboWorkspaceModel::applyEditorTransform(const QString &title, const QString &path, const QString &startText,
-                                                      const QString &busyWords, const QString &newText,
-                                                      const QString &toolLabel, const std::optional<QString> &unchangedStatus)
+void QuelboEditorActionsModel::applyEditorTransform(const QString &title, const QString &path, const QString &startText,
+                                                    const QString &busyWords, const QString &newText,
+                                                    const QString &toolLabel, const std::optional<QString> &unchangedStatus)
 {
-    if (!documents().selectedFileURL || QuelboTextUtil::standardizedPath(*documents().selectedFileURL) != path)
+    const std::optional<QUrl> selected = selectedFile();
+    if (!selected || QuelboTextUtil::standardizedPath(*selected) != path)
         return finishEditorTransform(title + QStringLiteral(" cancelled because the active file changed."));
-    QuelboFuture::then(editorBridge_->currentText(), this, [=, this](const QuelboEditorResult<QString> &now) {
+    QuelboFuture::then(editor_.currentText(), this, [=, this](const QuelboEditorResult<QString> &now) {
         if (!now)
             return finishEditorTransform(failed(title, editorFailure(now.error())));
         if (*now != startText)
@@ -132,7 +172,7 @@ void QuelboWorkspaceModel::applyEditorTransform(const QString &title, const QStr
                                          + QStringLiteral(" \u2014 run again."));
         if (newText == startText && unchangedStatus)
             return finishEditorTransform(*unchangedStatus);
-        QuelboFuture::then(editorBridge_->replaceContentUndoable(newText), this,
+        QuelboFuture::then(editor_.replaceContentUndoable(newText), this,
                            [=, this](const QuelboEditorResult<void> &replaced) {
                                if (!replaced)
                                    return finishEditorTransform(failed(title, editorFailure(replaced.error())));
@@ -141,7 +181,7 @@ void QuelboWorkspaceModel::applyEditorTransform(const QString &title, const QStr
     });
 }
 
-void QuelboWorkspaceModel::optimizeImports(bool organizesImports)
+void QuelboEditorActionsModel::optimizeImports(bool organizesImports)
 {
     const QString title = transformTitle(organizesImports);
     const std::optional<QString> path = beginEditorTransform(title);
@@ -149,12 +189,12 @@ void QuelboWorkspaceModel::optimizeImports(bool organizesImports)
         return;
     const QString key = *path;
     const QString words = organizesImports ? QStringLiteral("import optimization") : QStringLiteral("format");
-    QuelboFuture::then(editorBridge_->currentText(), this, [=, this](const QuelboEditorResult<QString> &start) {
+    QuelboFuture::then(editor_.currentText(), this, [=, this](const QuelboEditorResult<QString> &start) {
         if (!start)
             return finishEditorTransform(failed(title, editorFailure(start.error())));
         const QString startText = *start;
         const auto transformed = runTransform(startText, key, projectURL_.toLocalFile(), organizesImports,
-                                              projectStore_->validatedCustomInterpreterPath());
+                                              projectStore_.validatedCustomInterpreterPath());
         QuelboFuture::then(transformed, this, [=, this](const Transform &result) {
             if (!result)
                 return finishEditorTransform(failed(title, result.error().errorDescription()));
@@ -165,18 +205,18 @@ void QuelboWorkspaceModel::optimizeImports(bool organizesImports)
     });
 }
 
-void QuelboWorkspaceModel::extractVariable(bool extractsMethod, const QString &name)
+void QuelboEditorActionsModel::extractVariable(bool extractsMethod, const QString &name)
 {
     const QString title = extractTitle(extractsMethod);
     const std::optional<QString> path = beginEditorTransform(title);
     if (!path)
         return;
     const QString key = *path;
-    QuelboFuture::then(editorBridge_->currentText(), this, [=, this](const QuelboEditorResult<QString> &start) {
+    QuelboFuture::then(editor_.currentText(), this, [=, this](const QuelboEditorResult<QString> &start) {
         if (!start)
             return finishEditorTransform(failed(title, editorFailure(start.error())));
         const QString startText = *start;
-        QuelboFuture::then(editorBridge_->selectionRange(), this, [=, this](const QuelboEditorResult<QuelboEditorSelection> &selection) {
+        QuelboFuture::then(editor_.selectionRange(), this, [=, this](const QuelboEditorResult<QuelboEditorSelection> &selection) {
             if (!selection)
                 return finishEditorTransform(failed(title, editorFailure(selection.error())));
             if (selection->length < 1)

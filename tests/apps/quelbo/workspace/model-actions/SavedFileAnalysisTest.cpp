@@ -66,8 +66,8 @@ TEST_F(ModelActionsTest, TwoQuickSavesMakeOneAnalysisThroughTheHelper)
     editor.content = QStringLiteral("x = 3\n");
     model->documentsModel().saveSelectedFile();
     waitForSaves(*model);
-    ASSERT_TRUE(model->hasPendingSavedFileAnalysis(url("app.py")));
-    ASSERT_TRUE(spin([&] { return !model->hasPendingSavedFileAnalysis(url("app.py")); }, 60000));
+    ASSERT_TRUE(model->savedFileAnalysis().hasPending(url("app.py")));
+    ASSERT_TRUE(spin([&] { return !model->savedFileAnalysis().hasPending(url("app.py")); }, 60000));
 
     int tasks = 0;
     for (const auto &request : fake.requests()) {
@@ -96,7 +96,7 @@ TEST_F(ModelActionsTest, ASavedErrorReachesTheDiagnosticsThroughTheToolchain)
     auto model = openWith("broken.py", QStringLiteral("count: int = \"three\"\n"));
     model->documentsModel().saveSelectedFile();
     waitForSaves(*model);
-    ASSERT_TRUE(spin([&] { return !model->hasPendingSavedFileAnalysis(url("broken.py")); }));
+    ASSERT_TRUE(spin([&] { return !model->savedFileAnalysis().hasPending(url("broken.py")); }));
     EXPECT_FALSE(model->results().analysisError) << model->results().analysisError->toStdString();
     ASSERT_FALSE(model->results().diagnostics.isEmpty());
     const auto &found = model->results().diagnostics.first();
@@ -109,10 +109,10 @@ TEST_F(ModelActionsTest, ASavedErrorReachesTheDiagnosticsThroughTheToolchain)
     model->documentsModel().openFile(url("notes.txt"));
     model->documentsModel().saveSelectedFile();
     waitForSaves(*model);
-    EXPECT_FALSE(model->hasPendingSavedFileAnalysis(url("notes.txt")));
+    EXPECT_FALSE(model->savedFileAnalysis().hasPending(url("notes.txt")));
     model->projectStore().project.languageServerEnabled = false;
-    model->scheduleSavedFileAnalysis(url("broken.py"));
-    EXPECT_FALSE(model->hasPendingSavedFileAnalysis(url("broken.py")));
+    model->savedFileAnalysis().schedule(url("broken.py"));
+    EXPECT_FALSE(model->savedFileAnalysis().hasPending(url("broken.py")));
 }
 
 // Another program puts the file back as it was (a git checkout, another
@@ -124,7 +124,7 @@ TEST_F(ModelActionsTest, AFileRevertedOnDiskIsCheckedAgainWhenTheEditorReloadsIt
     auto model = openWith("app.py", QStringLiteral("count: int = \"three\"\n"));
     model->documentsModel().saveSelectedFile();
     waitForSaves(*model);
-    ASSERT_TRUE(spin([&] { return !model->hasPendingSavedFileAnalysis(url("app.py")); }));
+    ASSERT_TRUE(spin([&] { return !model->savedFileAnalysis().hasPending(url("app.py")); }));
     ASSERT_FALSE(model->results().diagnostics.isEmpty()) << "the saved error was not found";
 
     write("app.py", "count: int = 3\n");
@@ -138,8 +138,8 @@ TEST_F(ModelActionsTest, AFileRevertedOnDiskIsCheckedAgainWhenTheEditorReloadsIt
     waitForSaves(*model);
     ASSERT_EQ(model->documents().externalChangeConfirmationURL, url("app.py"));
     model->documentsModel().reloadExternalChange();
-    ASSERT_TRUE(model->hasPendingSavedFileAnalysis(url("app.py")));
-    ASSERT_TRUE(spin([&] { return !model->hasPendingSavedFileAnalysis(url("app.py")); }));
+    ASSERT_TRUE(model->savedFileAnalysis().hasPending(url("app.py")));
+    ASSERT_TRUE(spin([&] { return !model->savedFileAnalysis().hasPending(url("app.py")); }));
     EXPECT_FALSE(model->results().analysisError);
     EXPECT_TRUE(model->results().diagnostics.isEmpty()) << model->results().diagnostics.first().message.toStdString();
     EXPECT_EQ(read("app.py"), QByteArray("count: int = 3\n"));
@@ -167,7 +167,7 @@ TEST_F(ModelActionsTest, ASaveDuringAnAnalysisDropsTheOlderResult)
     ASSERT_TRUE(spin([&] { return asked == 1; }, 60000));
     editor.content = QStringLiteral("x = 3\n");
     model->documentsModel().saveSelectedFile();
-    ASSERT_TRUE(spin([&] { return !model->hasPendingSavedFileAnalysis(url("app.py")); }, 60000));
+    ASSERT_TRUE(spin([&] { return !model->savedFileAnalysis().hasPending(url("app.py")); }, 60000));
     // Every request answered, the late one included, and its answer handled.
     ASSERT_TRUE(fake.waitForReplies(int(fake.requests().size()), 10000));
     QTest::qWait(500);
