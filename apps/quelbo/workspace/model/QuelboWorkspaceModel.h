@@ -207,13 +207,7 @@ public:
     // When the window goes: stops the terminal, console and debug sessions.
     void teardown();
 
-    // ---- Helper and Git ----------------------------------------------------
-    void refreshHelperDependentState();
-    void helperConnectionChanged(bool connected);
-    bool helperSupportsBranchOperations() const;
-    void refreshGitStatus();
-    void readGitHeadInfo();
-    void finishGitStatusRefresh(qint64 generation);
+    // ---- Debugger ------------------------------------------------------------
     void debuggerLocationDidChange(const std::optional<QuelboDebugLocation> &location);
     void debuggerSessionDidEnd(const std::optional<QString> &message);
     static QString analysisFailureMessage(const QString &standardOutput, const QString &standardError);
@@ -342,6 +336,8 @@ private:
     QuelboLayoutModel::Hooks layoutHooks();
     QuelboNavigationModel::Hooks navigationHooks();
     QuelboProjectSettingsModel::Hooks projectSettingsHooks();
+    QuelboGitModel::Hooks gitHooks();
+    QuelboHelperStatusModel::Hooks helperStatusHooks();
     void applyLastAnalysisResult();
     void openFileRequest(const QUrl &fileURL, std::optional<qint64> line);
     // Opens the file at the place once unsaved changes are settled; only the

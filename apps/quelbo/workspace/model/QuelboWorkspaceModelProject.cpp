@@ -19,14 +19,14 @@ void QuelboWorkspaceModel::refreshProjectTree()
     gitModel_.invalidateStatus();
     Q_EMIT changed();
     if (QFileInfo::exists(projectURL_.toLocalFile() + QStringLiteral("/.git")))
-        refreshGitStatus();
+        gitModel_.refreshStatus();
 }
 
 QuelboProjectSettingsModel::Hooks QuelboWorkspaceModel::projectSettingsHooks()
 {
     QuelboProjectSettingsModel::Hooks hooks;
     hooks.selectedPythonFile = [this] { return isSelectedFilePython() ? documents_.selectedFileURL : std::nullopt; };
-    hooks.settingsApplied = [this] { refreshHelperDependentState(); };
+    hooks.settingsApplied = [this] { helperStatus_.refreshDependentState(); };
     return hooks;
 }
 

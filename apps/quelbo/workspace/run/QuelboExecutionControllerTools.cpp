@@ -215,7 +215,7 @@ void QuelboExecutionController::runProjectTask(QuelboProjectTask task)
             if (analyze && !result->ok && results.state().diagnostics.isEmpty())
                 results.setAnalysisError(QuelboWorkspaceModel::analysisFailureMessage(result->stdoutText, result->stderrText));
             self->refreshPackages();
-            self->model_.refreshGitStatus();
+            self->model_.gitModel().refreshStatus();
             finish();
         });
 }

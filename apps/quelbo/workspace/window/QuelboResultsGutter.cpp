@@ -119,7 +119,7 @@ void perform(Action action, QuelboWorkspaceSession &session, QuelboResultsSurfac
     case Action::refreshPackages:
         if (execution)
             execution->refreshPackages();
-        model.refreshGitStatus();
+        model.gitModel().refreshStatus();
         return;
     case Action::refreshDocker:
         if (services)
