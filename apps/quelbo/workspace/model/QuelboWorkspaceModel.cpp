@@ -33,6 +33,7 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     , helperClient_(services_.helperClient ? services_.helperClient : &QuelboHelperClient::shared())
     , gitModel_(projectURL_, gitHooks())
     , helperStatus_(*helperClient_, helperStatusHooks())
+    , runModel_(runHooks())
 {
     // 1. Owned objects and plain initial values, nothing announced yet.
     defaults_ = services_.defaults ? services_.defaults : &QuelboSettingsStore::standard();
@@ -81,15 +82,15 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     bookmarksModel_->restore();
     openDefaultFile();
 
-    // 15. The debugger's callbacks hold the model weakly.
-    const QPointer<QuelboWorkspaceModel> self(this);
-    debugger_->onLocationChange = [self](const std::optional<QuelboDebugLocation> &location) {
-        if (self)
-            self->debuggerLocationDidChange(location);
+    // 15. The debugger's callbacks hold the models they reach weakly: the
+    // Run surface shows where it stopped, the debug terminal how it ended.
+    debugger_->onLocationChange = [run = QPointer<QuelboRunModel>(&runModel_)](const std::optional<QuelboDebugLocation> &location) {
+        if (run)
+            run->followDebugger(location);
     };
-    debugger_->onSessionEnd = [self](const std::optional<QString> &message) {
-        if (self)
-            self->debuggerSessionDidEnd(message);
+    debugger_->onSessionEnd = [terminals = QPointer<QuelboTerminalsModel>(terminalsModel_.get())](const std::optional<QString> &message) {
+        if (terminals)
+            terminals->endVisualDebugSession(message);
     };
     // The window's debug controls follow the debugger's state.
     connect(debugger_.get(), &QuelboDebugSessionModel::stateChanged, this, &QuelboWorkspaceModel::changed);
@@ -194,20 +195,6 @@ void QuelboWorkspaceModel::teardown()
     terminalsModel_->stopSessions();
 }
 
-// ---- Debugger -------------------------------------------------------------------
-
-void QuelboWorkspaceModel::debuggerLocationDidChange(const std::optional<QuelboDebugLocation> &location)
-{
-    runModel_.setDebugLocation(location);
-    if (location)
-        openFile(location->url, location->line);
-}
-
-void QuelboWorkspaceModel::debuggerSessionDidEnd(const std::optional<QString> &message)
-{
-    terminalsModel_->endVisualDebugSession(message);
-}
-
 // ---- What the concern models ask of the window -------------------------------------
 
 QuelboHelperStatusModel::Hooks QuelboWorkspaceModel::helperStatusHooks()
@@ -239,5 +226,12 @@ QuelboGitModel::Hooks QuelboWorkspaceModel::gitHooks()
 {
     QuelboGitModel::Hooks hooks;
     hooks.environment = [this] { return services_.environment; };
+    return hooks;
+}
+
+QuelboRunModel::Hooks QuelboWorkspaceModel::runHooks()
+{
+    QuelboRunModel::Hooks hooks;
+    hooks.openFile = [this](const QUrl &fileURL, qint64 line) { openFile(fileURL, line); };
     return hooks;
 }

@@ -5,7 +5,6 @@
 #include "QuelboBookmarksModel.h"
 #include "QuelboCoverageEntry.h"
 #include "QuelboCoverageLineData.h"
-#include "QuelboDebugLocation.h"
 #include "QuelboDocumentKind.h"
 #include "QuelboFileNode.h"
 #include "QuelboGitModel.h"
@@ -207,9 +206,6 @@ public:
     // When the window goes: stops the terminal, console and debug sessions.
     void teardown();
 
-    // ---- Debugger ------------------------------------------------------------
-    void debuggerLocationDidChange(const std::optional<QuelboDebugLocation> &location);
-    void debuggerSessionDidEnd(const std::optional<QString> &message);
     static QString analysisFailureMessage(const QString &standardOutput, const QString &standardError);
 
     // ---- Project tree -----------------------------------------------------------
@@ -338,6 +334,7 @@ private:
     QuelboProjectSettingsModel::Hooks projectSettingsHooks();
     QuelboGitModel::Hooks gitHooks();
     QuelboHelperStatusModel::Hooks helperStatusHooks();
+    QuelboRunModel::Hooks runHooks();
     void applyLastAnalysisResult();
     void openFileRequest(const QUrl &fileURL, std::optional<qint64> line);
     // Opens the file at the place once unsaved changes are settled; only the
