@@ -60,7 +60,7 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     });
 
     // 2. The project's bookmarks.
-    bookmarksModel_ = std::make_unique<QuelboBookmarksModel>(projectURL_, *defaults_, *debugger_);
+    bookmarksModel_ = std::make_unique<QuelboBookmarksModel>(projectURL_, *defaults_, *debugger_, bookmarksHooks());
 
     // 3-4. The window's own project store and the run mode it implies.
     projectStore_ = std::make_unique<QuelboProjectStore>(projectURL_.toLocalFile(), false);
@@ -233,5 +233,14 @@ QuelboRunModel::Hooks QuelboWorkspaceModel::runHooks()
 {
     QuelboRunModel::Hooks hooks;
     hooks.openFile = [this](const QUrl &fileURL, qint64 line) { openFile(fileURL, line); };
+    return hooks;
+}
+
+QuelboBookmarksModel::Hooks QuelboWorkspaceModel::bookmarksHooks()
+{
+    QuelboBookmarksModel::Hooks hooks;
+    hooks.selectedFile = [this] { return documents_.selectedFileURL; };
+    hooks.caret = [this] { return editor_.editorStatus; };
+    hooks.showPanel = [this] { layoutModel_->showInBottomSlot(QuelboToolWindowID::bookmarks); };
     return hooks;
 }

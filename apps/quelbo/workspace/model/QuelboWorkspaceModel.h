@@ -265,12 +265,6 @@ public:
     bool isSelectedFilePython() const;
     QString selectedFileDisplayName() const;
 
-    // ---- Bookmarks and breakpoints at the caret ---------------------------------
-    // At the caret of the selected file; an equal bookmark is not added twice.
-    void addBookmarkAtCursor();
-    void toggleBreakpointAtCursor();
-    void showBookmarksPanel();
-
     // ---- Assistant ----------------------------------------------------------------
     // The window's assistant chat model, made on first use and kept.
     QuelboAssistantChatModel &assistantModel();
@@ -335,6 +329,7 @@ private:
     QuelboGitModel::Hooks gitHooks();
     QuelboHelperStatusModel::Hooks helperStatusHooks();
     QuelboRunModel::Hooks runHooks();
+    QuelboBookmarksModel::Hooks bookmarksHooks();
     void applyLastAnalysisResult();
     void openFileRequest(const QUrl &fileURL, std::optional<qint64> line);
     // Opens the file at the place once unsaved changes are settled; only the

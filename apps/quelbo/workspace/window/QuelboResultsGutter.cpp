@@ -126,7 +126,7 @@ void perform(Action action, QuelboWorkspaceSession &session, QuelboResultsSurfac
             services->refreshDocker();
         return;
     case Action::toggleBreakpoint:
-        model.toggleBreakpointAtCursor();
+        model.bookmarksModel().toggleBreakpointAtCursor();
         return;
     case Action::refreshHistory:
         if (services)
