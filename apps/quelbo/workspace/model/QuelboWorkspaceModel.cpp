@@ -1,9 +1,10 @@
 #include "QuelboWorkspaceModel.h"
 
 #include "QuelboActiveEditor.h"
-#include "QuelboAssistantChatModel.h"
+#include "QuelboAssistantEditsModel.h"
 #include "QuelboWorkspaceModelFileOperationsHost.h"
 #include "QuelboProjectFileOperations.h"
+#include "QuelboProjectReplaceModel.h"
 #include "QuelboProjectTree.h"
 #include "QuelboDebugSessionModel.h"
 #include "QuelboWorkspaceEnvironmentOperations.h"
@@ -97,6 +98,8 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
 
     fileOperationsHost_ = std::make_unique<FileOperationsHost>(*this);
     fileOperations_ = std::make_unique<QuelboProjectFileOperations>(*fileOperationsHost_);
+    assistantEditsModel_ = std::make_unique<QuelboAssistantEditsModel>(projectURL_, projectWriteHooks());
+    projectReplaceModel_ = std::make_unique<QuelboProjectReplaceModel>(projectURL_, projectWriteHooks());
 
     // 16-19.
     helperStatus_.invalidateStatus();
@@ -115,13 +118,6 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
 QuelboWorkspaceModel::~QuelboWorkspaceModel()
 {
     helperClient_->transport().removeConnectionObserver(helperConnectionObserver_);
-}
-
-QuelboAssistantChatModel &QuelboWorkspaceModel::assistantModel()
-{
-    if (!assistantModel_)
-        assistantModel_ = std::make_unique<QuelboAssistantChatModel>();
-    return *assistantModel_;
 }
 
 void QuelboWorkspaceModel::applyLastAnalysisResult()
@@ -242,5 +238,20 @@ QuelboBookmarksModel::Hooks QuelboWorkspaceModel::bookmarksHooks()
     hooks.selectedFile = [this] { return documents_.selectedFileURL; };
     hooks.caret = [this] { return editor_.editorStatus; };
     hooks.showPanel = [this] { layoutModel_->showInBottomSlot(QuelboToolWindowID::bookmarks); };
+    return hooks;
+}
+
+QuelboProjectWriteHooks QuelboWorkspaceModel::projectWriteHooks()
+{
+    QuelboProjectWriteHooks hooks;
+    hooks.selectedFile = [this] { return documents_.selectedFileURL; };
+    hooks.editorText = [this] { return editorBridge_->currentText(); };
+    hooks.adoptWrittenText = [this](const QUrl &fileURL, const QString &text) {
+        documentDidLoad(text, fileURL);
+        const auto &selected = documents_.selectedFileURL;
+        if (selected && QuelboTextUtil::standardizedPath(*selected) == QuelboTextUtil::standardizedPath(fileURL))
+            editorBridge_->reloadDocumentFromDisk();
+    };
+    hooks.refreshProjectTree = [this] { refreshProjectTree(); };
     return hooks;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "QuelboEditorCaretStatus.h"
-#include "QuelboAssistantEditOutcome.h"
 #include "QuelboBookmarksModel.h"
 #include "QuelboCoverageEntry.h"
 #include "QuelboCoverageLineData.h"
@@ -16,7 +15,6 @@
 #include "QuelboTerminalsModel.h"
 #include "QuelboToolResultsModel.h"
 #include "QuelboDocumentViewState.h"
-#include "QuelboProjectReplace.h"
 #include "QuelboTestCaseResult.h"
 
 #include "apps/quelbo/foundation/QuelboDocumentDirtyTracker.h"
@@ -51,11 +49,12 @@
 #include <optional>
 
 class QuelboActiveEditor;
+class QuelboAssistantEditsModel;
 class QuelboDebugSessionModel;
 class QuelboHelperClient;
 class QuelboLocalHistoryStore;
-class QuelboAssistantChatModel;
 class QuelboProjectFileOperations;
+class QuelboProjectReplaceModel;
 class QuelboProjectStore;
 class QuelboProjectTree;
 class QuelboTerminalSessionDriver;
@@ -63,6 +62,7 @@ class QuelboSettingsStore;
 class QuelboWorkspaceEnvironmentOperations;
 class QuelboWorkspaceWindowStateStore;
 class QuelboWorkspaceModel;
+struct QuelboProjectWriteHooks;
 
 // What the model reaches outside itself. Every member may be left empty:
 // the process-wide instances (or no one, for the run orchestration's
@@ -182,6 +182,10 @@ public:
     QuelboProjectSettingsModel &projectSettingsModel() const { return *projectSettingsModel_; }
     // The terminal, console and debug surfaces' states and Helper terminal sessions.
     QuelboTerminalsModel &terminalsModel() const { return *terminalsModel_; }
+    // The assistant's chat and the reviewed edits it proposes.
+    QuelboAssistantEditsModel &assistantEditsModel() const { return *assistantEditsModel_; }
+    // Project-wide replace.
+    QuelboProjectReplaceModel &projectReplaceModel() const { return *projectReplaceModel_; }
 
     const DocumentState &documents() const { return documents_; }
     const LayoutState &layout() const { return layoutModel_->state(); }
@@ -265,15 +269,6 @@ public:
     bool isSelectedFilePython() const;
     QString selectedFileDisplayName() const;
 
-    // ---- Assistant ----------------------------------------------------------------
-    // The window's assistant chat model, made on first use and kept.
-    QuelboAssistantChatModel &assistantModel();
-    // Writes a reviewed batch of 1 to 4 whole-file proposals all or none,
-    // each checked first against the project and the file as it is now (the
-    // open file with its unsaved edits); then the editor shows what was
-    // written, each approval is logged in batch order and the tree refreshed.
-    QFuture<QuelboAssistantEditOutcome> applyAssistantEditProposals(const QList<QuelboAssistantEditProposal> &proposals);
-
     // ---- Saving -------------------------------------------------------------------
     // Saves of one window run one after another; `done` runs when this one
     // has finished, whatever its outcome.
@@ -309,12 +304,6 @@ public:
     // Extract Method (true) or Extract Variable (false) of the selection.
     void extractVariable(bool extractsMethod, const QString &name);
 
-    // ---- Project-wide replace -------------------------------------------------------
-    // Every target rewritten or none; the number of replacements.
-    using ReplaceOutcome = std::expected<qint64, QuelboProjectReplace::Failure>;
-    QFuture<ReplaceOutcome> replaceAllInProject(const QString &query, const QString &replacement,
-                                                const QList<QuelboReplaceTarget> &targets);
-
 Q_SIGNALS:
     void changed();
     // Finer signals for views that redraw often.
@@ -330,6 +319,7 @@ private:
     QuelboHelperStatusModel::Hooks helperStatusHooks();
     QuelboRunModel::Hooks runHooks();
     QuelboBookmarksModel::Hooks bookmarksHooks();
+    QuelboProjectWriteHooks projectWriteHooks();
     void applyLastAnalysisResult();
     void openFileRequest(const QUrl &fileURL, std::optional<qint64> line);
     // Opens the file at the place once unsaved changes are settled; only the
@@ -361,7 +351,8 @@ private:
     class FileOperationsHost;
     std::unique_ptr<FileOperationsHost> fileOperationsHost_;
     std::unique_ptr<QuelboProjectFileOperations> fileOperations_;
-    std::unique_ptr<QuelboAssistantChatModel> assistantModel_;
+    std::unique_ptr<QuelboAssistantEditsModel> assistantEditsModel_;
+    std::unique_ptr<QuelboProjectReplaceModel> projectReplaceModel_;
     QuelboGitModel gitModel_;
     QuelboHelperStatusModel helperStatus_;
     QuelboRunModel runModel_;

@@ -1,7 +1,6 @@
 #include "WorkspaceModelFixture.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
-#include "apps/quelbo/workspace/model/QuelboAssistantChatModel.h"
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
 
 #include <QJsonArray>
@@ -265,15 +264,6 @@ TEST_F(BookmarksTest, ShowingTheBookmarksPanelUsesTheLowerSlotAndIsRemembered)
     EXPECT_EQ(model->workspaceState().string(Key::leftBottomTool), QStringLiteral("bookmarks"));
     EXPECT_TRUE(model->workspaceState().boolValue(Key::leftBottomVisible, false));
     EXPECT_TRUE(model->workspaceState().boolValue(Key::leftContentVisible, false));
-}
-
-TEST_F(BookmarksTest, TheAssistantModelIsMadeOnceOnFirstUse)
-{
-    auto model = makeModel();
-    QuelboAssistantChatModel *first = &model->assistantModel();
-    first->setStatus(QStringLiteral("Connected"));
-    EXPECT_EQ(&model->assistantModel(), first);
-    EXPECT_EQ(model->assistantModel().status(), QStringLiteral("Connected"));
 }
 
 } // namespace
