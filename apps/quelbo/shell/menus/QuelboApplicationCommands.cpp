@@ -476,9 +476,9 @@ void QuelboApplicationCommands::buildRunMenu()
 
     QMenu *breakpoint = addSubmenu(run, QStringLiteral("Toggle Breakpoint"), QuelboIcon("stop.circle"), R::always);
     addOnModel(breakpoint, QStringLiteral("Toggle Line Breakpoint"), QuelboIcon("circle.fill"), std::nullopt, R::fileSelected,
-               [](QuelboWorkspaceModel &m) { m.toggleBreakpointAtCursor(); });
+               [](QuelboWorkspaceModel &m) { m.bookmarksModel().toggleBreakpointAtCursor(); });
     addOnModel(run, ellipsis("View Breakpoints"), QuelboIcon("list.bullet.circle"), I::viewBreakpoints, R::workspaceFocused,
-               [](QuelboWorkspaceModel &m) { m.showBookmarksPanel(); });
+               [](QuelboWorkspaceModel &m) { m.bookmarksModel().showPanel(); });
     run->addSeparator();
 
     QMenu *tests = addSubmenu(run, QStringLiteral("Tests"), QuelboIcon("checkmark.diamond"), R::workspaceFocused);

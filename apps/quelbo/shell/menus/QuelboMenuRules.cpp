@@ -25,7 +25,7 @@ QuelboMenuFacts QuelboMenuFacts::of(QuelboWorkspaceSession *session)
     facts.selectedFilePreviewable = documents.selectedFileURL && QuelboDocumentsModel::isPreviewable(*documents.selectedFileURL);
     facts.webEditorActive = model->editorBridge().activeEngine == QuelboEditorEngine::ace;
     facts.helperAvailable = model->helper().helperAvailable;
-    facts.branchSupport = model->helperSupportsBranchOperations();
+    facts.branchSupport = model->helperStatus().supportsBranchOperations();
     // A ".git" file (a linked worktree or a submodule) is a repository too.
     facts.repositoryPresent = QFileInfo::exists(QDir(model->projectURL().toLocalFile()).filePath(QStringLiteral(".git")));
     facts.gitOperationInProgress = model->git().gitOperationInProgress;

@@ -213,7 +213,7 @@ void QuelboDebugSurface::perform(ActionKind kind)
 {
     switch (kind) {
     case ActionKind::breakpoints:
-        model().showBookmarksPanel();
+        model().bookmarksModel().showPanel();
         return;
     case ActionKind::callStack:
         execution().sendDebuggerCommand(QStringLiteral("where"));

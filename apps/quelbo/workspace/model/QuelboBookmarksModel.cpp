@@ -11,10 +11,11 @@
 #include <algorithm>
 
 QuelboBookmarksModel::QuelboBookmarksModel(const QUrl &projectURL, QuelboSettingsStore &defaults,
-                                           QuelboDebugSessionModel &debugger, QObject *parent)
+                                           QuelboDebugSessionModel &debugger, Hooks hooks, QObject *parent)
     : QObject(parent)
     , projectURL_(projectURL)
     , debugger_(debugger)
+    , hooks_(std::move(hooks))
     , store_(std::make_unique<QuelboBookmarkStore>(projectURL, defaults))
 {
 }
@@ -160,6 +161,33 @@ void QuelboBookmarksModel::moveBookmarks(const QUrl &from, const QUrl &to)
     persist();
     for (const QUrl &file : std::as_const(breakpointFiles))
         debugger_.updateBreakpoints(breakpoints(), file);
+}
+
+std::optional<std::pair<QUrl, QuelboEditorCaretStatus>> QuelboBookmarksModel::caretPlace() const
+{
+    const auto file = hooks_.selectedFile ? hooks_.selectedFile() : std::nullopt;
+    if (!file)
+        return std::nullopt;
+    return std::pair(*file, hooks_.caret ? hooks_.caret() : QuelboEditorCaretStatus{});
+}
+
+void QuelboBookmarksModel::addBookmarkAtCursor()
+{
+    // A breakpoint on the same line is another record: the bookmark goes beside it.
+    if (const auto place = caretPlace())
+        addBookmark(place->first, place->second.line, place->second.column);
+}
+
+void QuelboBookmarksModel::toggleBreakpointAtCursor()
+{
+    if (const auto place = caretPlace())
+        toggleBreakpoint(place->first, std::max<qint64>(place->second.line, 1));
+}
+
+void QuelboBookmarksModel::showPanel()
+{
+    if (hooks_.showPanel)
+        hooks_.showPanel();
 }
 
 QString QuelboBookmarksModel::relativePath(const QUrl &fileURL) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QuelboBookmark.h"
+#include "QuelboEditorCaretStatus.h"
 
 #include <QHash>
 #include <QList>
@@ -8,8 +9,10 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QuelboBookmarkStore;
 class QuelboDebugSessionModel;
@@ -17,12 +20,22 @@ class QuelboSettingsStore;
 
 // A project's bookmarks and breakpoints, in bookmark order, stored in the
 // user defaults after every change. A running debugger hears the
-// breakpoints of every file whose breakpoints changed.
+// breakpoints of every file whose breakpoints changed. The selected file,
+// its caret and the Bookmarks panel belong to the window: it asks for them
+// through its hooks.
 class QuelboBookmarksModel : public QObject {
     Q_OBJECT
 public:
+    struct Hooks {
+        // The file the editor shows, as it was opened, and where its caret stands.
+        std::function<std::optional<QUrl>()> selectedFile;
+        std::function<QuelboEditorCaretStatus()> caret;
+        // Shows the Bookmarks panel.
+        std::function<void()> showPanel;
+    };
+
     QuelboBookmarksModel(const QUrl &projectURL, QuelboSettingsStore &defaults, QuelboDebugSessionModel &debugger,
-                         QObject *parent = nullptr);
+                         Hooks hooks = {}, QObject *parent = nullptr);
     ~QuelboBookmarksModel() override;
 
     const QList<QuelboBookmark> &bookmarks() const { return bookmarks_; }
@@ -48,10 +61,18 @@ public:
     // hears both the old and the new file.
     void moveBookmarks(const QUrl &from, const QUrl &to);
 
+    // ---- At the caret of the selected file ---------------------------------------
+    // Nothing happens without a selected file.
+    void addBookmarkAtCursor();
+    void toggleBreakpointAtCursor();
+    void showPanel();
+
 Q_SIGNALS:
     void changed();
 
 private:
+    // The selected file and its caret; none without a selected file.
+    std::optional<std::pair<QUrl, QuelboEditorCaretStatus>> caretPlace() const;
     QString relativePath(const QUrl &fileURL) const;
     QUrl fileURL(const QuelboBookmark &bookmark) const;
     // Sorts, announces and stores the list; with a file, the debugger
@@ -60,6 +81,7 @@ private:
 
     QUrl projectURL_;
     QuelboDebugSessionModel &debugger_;
+    Hooks hooks_;
     std::unique_ptr<QuelboBookmarkStore> store_;
     QList<QuelboBookmark> bookmarks_;
 };

@@ -1,5 +1,46 @@
 #include "QuelboGitModel.h"
 
+#include "QuelboWorkspaceEnvironmentOperations.h"
+
+#include "apps/quelbo/foundation/QuelboGitRepositoryFiles.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+
+QuelboGitModel::QuelboGitModel(const QUrl &projectURL, Hooks hooks, QObject *parent)
+    : QObject(parent), projectURL_(projectURL), hooks_(std::move(hooks))
+{
+}
+
+void QuelboGitModel::refreshStatus()
+{
+    const auto generation = beginStatusRefresh();
+    if (!generation)
+        return;
+    readHead();
+    QTimer::singleShot(0, this, [this, generation = *generation] {
+        const QPointer<QuelboGitModel> self(this);
+        auto finished = [self, generation] {
+            if (self && self->finishStatusRefresh(generation))
+                self->refreshStatus();
+        };
+        if (auto *environment = hooks_.environment ? hooks_.environment() : nullptr) {
+            environment->reloadGitStatus(generation, finished);
+            return;
+        }
+        if (!QFileInfo::exists(projectURL_.toLocalFile() + QStringLiteral("/.git")))
+            showNotARepository();
+        finished();
+    });
+}
+
+void QuelboGitModel::readHead()
+{
+    const QString folder = projectURL_.toLocalFile();
+    setHead(QuelboGitRepositoryFiles::headBranch(folder), QuelboGitRepositoryFiles::originRemoteURL(folder));
+}
+
 std::optional<qint64> QuelboGitModel::beginStatusRefresh()
 {
     if (state_.gitStatusRefreshing) {

@@ -9,13 +9,18 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
+
+class QuelboWorkspaceEnvironmentOperations;
 
 // What a project window shows of its Git repository: the status line, the
 // branch and remote, the changed and conflicted paths with the commit
 // choice, the commit form, the running operation and the two comparison
 // panes. It changes only through its operations, each followed by
-// changed(); the loads themselves run elsewhere and report here.
+// changed(). The branch and remote are read from the repository's files
+// here; the status itself is loaded by the environment and services model,
+// which reports back through these operations.
 class QuelboGitModel : public QObject {
     Q_OBJECT
 public:
@@ -39,11 +44,22 @@ public:
         bool gitOperationInProgress = false;
     };
 
-    using QObject::QObject;
+    struct Hooks {
+        // The environment and services model that loads the status, once
+        // the window has one; none: the folder is only checked for a repository.
+        std::function<QuelboWorkspaceEnvironmentOperations *()> environment;
+    };
+
+    explicit QuelboGitModel(const QUrl &projectURL, Hooks hooks = {}, QObject *parent = nullptr);
 
     const State &state() const { return state_; }
 
     // ---- The status load ------------------------------------------------------
+    // Reads the branch and remote at once and loads the status on the next
+    // turn of the event loop; requests during a load collapse into one more.
+    void refreshStatus();
+    // The branch and remote as the repository's files name them now.
+    void readHead();
     // The generation a new load answers for, or none when one runs already
     // (the request then collapses into one further load).
     std::optional<qint64> beginStatusRefresh();
@@ -95,5 +111,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    QUrl projectURL_;
+    Hooks hooks_;
     State state_;
 };

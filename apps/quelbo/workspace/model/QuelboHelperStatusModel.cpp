@@ -1,6 +1,58 @@
 #include "QuelboHelperStatusModel.h"
 
+#include "libs/helper_protocol/QuelboHelperTextRules.h"
+#include "libs/utilities/QuelboFuture.h"
+
 const QString QuelboHelperStatusModel::baseRequiredVersion = QStringLiteral("0.3.7");
+
+QuelboHelperStatusModel::QuelboHelperStatusModel(QuelboHelperClient &client, Hooks hooks, QObject *parent)
+    : QObject(parent), client_(client), hooks_(std::move(hooks))
+{
+}
+
+void QuelboHelperStatusModel::refreshDependentState()
+{
+    QuelboHelperClient *client = &client_;
+    QuelboFuture::then(client_.async([client] { return client->status(); }),
+        this, [this](const std::optional<QuelboHelperClient::HelperStatus> &status) {
+            reportStatus(status && status->isConnected(), status ? status->version : std::nullopt);
+            if (!state_.helperAvailable) {
+                if (hooks_.projectSnapshot)
+                    setProjectNeedSnapshot(hooks_.projectSnapshot(status));
+                if (hooks_.helperUnavailable)
+                    hooks_.helperUnavailable();
+                return;
+            }
+            if (hooks_.helperAvailable)
+                hooks_.helperAvailable();
+        });
+}
+
+void QuelboHelperStatusModel::handleConnectionChange(bool connected)
+{
+    if (!connected) {
+        if (!state_.helperAvailable)
+            return;
+        // Nothing is asked of the Helper here: a request would start it again
+        // on demand. Its terminal sessions end with it; their read loops say so.
+        connectionLost();
+        if (hooks_.projectSnapshot)
+            setProjectNeedSnapshot(hooks_.projectSnapshot(std::nullopt));
+        return;
+    }
+    // Reached again (started on demand or by hand): the full check, as at
+    // opening. Before the first check has answered, that check is under way.
+    if (state_.helperStatusChecked && !state_.helperAvailable)
+        refreshDependentState();
+}
+
+bool QuelboHelperStatusModel::supportsBranchOperations() const
+{
+    if (!state_.helperAvailable || !state_.helperVersion)
+        return false;
+    // Runs of digits compare as numbers: 0.10.0 is after 0.5.0.
+    return quelboCompareNumericStrings(*state_.helperVersion, QStringLiteral("0.5.0")) >= 0;
+}
 
 void QuelboHelperStatusModel::reportStatus(bool available)
 {

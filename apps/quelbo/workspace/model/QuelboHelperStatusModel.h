@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/project/QuelboProjectSnapshot.h"
 #include "libs/helper_protocol/QuelboHelperEnvironmentTypes.h"
 #include "libs/helper_protocol/QuelboHelperPipTypes.h"
@@ -9,12 +10,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // What a project window knows of the Helper: whether it answers and which
 // version, whether its set-up dialog shows and for which version, the
 // project environment it last reported with its packages, and the project
-// snapshots read with it. It changes only through its operations, each
+// snapshots read with it. It asks the Helper for its status itself and
+// follows its connection; what the window runs on the Helper starts and
+// stops through the hooks. It changes only through its operations, each
 // followed by changed().
 class QuelboHelperStatusModel : public QObject {
     Q_OBJECT
@@ -36,11 +40,30 @@ public:
         std::optional<QuelboProjectSnapshot> projectSettingsSnapshot; // while the settings dialog shows
     };
 
-    using QObject::QObject;
+    struct Hooks {
+        // What the project needs, read with the Helper's status (none when
+        // the Helper is not there).
+        std::function<QuelboProjectSnapshot(const std::optional<QuelboHelperClient::HelperStatus> &)> projectSnapshot;
+        // The status check found the Helper: what the window shows of it is loaded.
+        std::function<void()> helperAvailable;
+        // The check found none: what ran on it stops.
+        std::function<void()> helperUnavailable;
+    };
+
+    explicit QuelboHelperStatusModel(QuelboHelperClient &client, Hooks hooks = {}, QObject *parent = nullptr);
 
     const State &state() const { return state_; }
 
     // ---- Connection --------------------------------------------------------------
+    // Asks the Helper for its status; the project's needs, or what the
+    // window runs on the Helper, follow the answer.
+    void refreshDependentState();
+    // The connection dropped (nothing is asked of the Helper then, which
+    // would start it again) or was made again: after a check that found no
+    // Helper, the full check runs as at opening.
+    void handleConnectionChange(bool connected);
+    // Branch operations need Helper 0.5.0 or later.
+    bool supportsBranchOperations() const;
     // The answer of a status request: the status counts as checked.
     void reportStatus(bool available);
     void reportStatus(bool available, const std::optional<QString> &version);
@@ -79,5 +102,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    QuelboHelperClient &client_;
+    Hooks hooks_;
     State state_;
 };

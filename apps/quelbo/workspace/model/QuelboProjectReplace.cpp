@@ -26,17 +26,6 @@ DiskRead readBytes(const QString &path, QByteArray *bytes)
     return file.error() == QFileDevice::NoError ? DiskRead::ok : DiskRead::unreadable;
 }
 
-// Strict UTF-8; a byte-order mark stays in the text so that writing it back
-// keeps the file's bytes.
-std::optional<QString> decodeUTF8(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-
 void restore(const QuelboProjectReplace::FileChange &change)
 {
     const QString path = change.fileURL.toLocalFile();
@@ -47,6 +36,15 @@ void restore(const QuelboProjectReplace::FileChange &change)
 }
 
 } // namespace
+
+std::optional<QString> QuelboProjectReplace::decodedUTF8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
 
 std::optional<QuelboFindReplaceError> QuelboProjectReplace::Failure::refusal() const
 {
@@ -99,7 +97,7 @@ QuelboProjectReplace::plan(const QuelboProjectReplaceContext &context, const QSt
             change.existedOnDisk = read == DiskRead::ok;
             text = context.editorText;
         } else {
-            const auto decoded = read == DiskRead::ok ? decodeUTF8(change.diskBytes) : std::nullopt;
+            const auto decoded = read == DiskRead::ok ? QuelboProjectReplace::decodedUTF8(change.diskBytes) : std::nullopt;
             if (!decoded)
                 return std::unexpected(Failure{QuelboFindReplaceError::unreadableFile(name)});
             text = *decoded;

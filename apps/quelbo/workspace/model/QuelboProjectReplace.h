@@ -64,4 +64,8 @@ public:
     // checked against its planned bytes (or, planned as new, for still being
     // absent). The number of replacements made.
     static std::expected<qint64, Failure> apply(const Plan &plan);
+
+    // A file's text as strict UTF-8; a byte-order mark stays in the text so
+    // that writing it back keeps the file's bytes.
+    static std::optional<QString> decodedUTF8(const QByteArray &bytes);
 };

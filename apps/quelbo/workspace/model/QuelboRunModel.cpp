@@ -1,5 +1,7 @@
 #include "QuelboRunModel.h"
 
+QuelboRunModel::QuelboRunModel(Hooks hooks, QObject *parent) : QObject(parent), hooks_(std::move(hooks)) {}
+
 void QuelboRunModel::setUsesCurrentSelectedFile(bool uses)
 {
     state_.usesCurrentSelectedFileRunConfiguration = uses;
@@ -155,4 +157,11 @@ void QuelboRunModel::setDebugLocation(const std::optional<QuelboDebugLocation> &
 {
     state_.debugLocation = location;
     Q_EMIT changed();
+}
+
+void QuelboRunModel::followDebugger(const std::optional<QuelboDebugLocation> &location)
+{
+    setDebugLocation(location);
+    if (location && hooks_.openFile)
+        hooks_.openFile(location->url, location->line);
 }

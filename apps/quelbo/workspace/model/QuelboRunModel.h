@@ -9,8 +9,10 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 // The Run surface of a project window: the toolbar's run configurations,
@@ -19,7 +21,8 @@
 // through its operations: every change is followed by changed(), and text
 // added to the end of the transcript by outputAppended() first, so a view
 // can append instead of redrawing. The transcript is bounded like the
-// Helper's own output.
+// Helper's own output. Where the debugger stopped is shown in its file,
+// which the window opens through the hooks.
 class QuelboRunModel : public QObject {
     Q_OBJECT
 public:
@@ -41,7 +44,12 @@ public:
         std::optional<QuelboDebugLocation> debugLocation;
     };
 
-    using QObject::QObject;
+    struct Hooks {
+        // Opens the file at the line, once unsaved changes are settled.
+        std::function<void(const QUrl &fileURL, qint64 line)> openFile;
+    };
+
+    explicit QuelboRunModel(Hooks hooks = {}, QObject *parent = nullptr);
 
     const State &state() const { return state_; }
 
@@ -80,6 +88,9 @@ public:
     void toggleSoftWrap();
     void scrollToEnd();
     void setDebugLocation(const std::optional<QuelboDebugLocation> &location);
+    // The debugger stopped there (or runs on, for none): the place is shown
+    // and its file opens at the stopped line.
+    void followDebugger(const std::optional<QuelboDebugLocation> &location);
 
 Q_SIGNALS:
     // Anything shown beside the transcript: the run's state, its input,
@@ -95,6 +106,7 @@ private:
     // True when the text went to the end as it was (no cut at the front).
     bool appendBounded(const QString &text);
 
+    Hooks hooks_;
     State state_;
     QuelboTrimmedOutput buffer_;
 };

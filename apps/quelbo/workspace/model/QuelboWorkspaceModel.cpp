@@ -1,24 +1,22 @@
 #include "QuelboWorkspaceModel.h"
 
 #include "QuelboActiveEditor.h"
-#include "QuelboAssistantChatModel.h"
+#include "QuelboAssistantEditsModel.h"
 #include "QuelboProjectContainment.h"
 #include "QuelboProjectFileOperations.h"
+#include "QuelboProjectReplaceModel.h"
 #include "QuelboProjectTree.h"
 #include "QuelboSavedFileAnalysis.h"
 #include "QuelboDebugSessionModel.h"
 #include "QuelboWorkspaceEnvironmentOperations.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
-#include "apps/quelbo/foundation/QuelboGitRepositoryFiles.h"
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
-#include "apps/quelbo/helper_client/QuelboHelperEnvelope.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "apps/quelbo/vcs/QuelboLocalHistoryStore.h"
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
 #include "libs/platform/QuelboSettingsStore.h"
-#include "libs/utilities/QuelboFuture.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,11 +27,17 @@
 #include <QtConcurrent/QtConcurrent>
 
 QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services services, QObject *parent)
-    : QObject(parent), services_(std::move(services))
+    : QObject(parent)
+    , services_(std::move(services))
+    // The folder, standardized.
+    , projectURL_(QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(projectURL)))
+    , helperClient_(services_.helperClient ? services_.helperClient : &QuelboHelperClient::shared())
+    , gitModel_(projectURL_, gitHooks())
+    , helperStatus_(*helperClient_, helperStatusHooks())
+    , runModel_(runHooks())
 {
     // 1. Owned objects and plain initial values, nothing announced yet.
     defaults_ = services_.defaults ? services_.defaults : &QuelboSettingsStore::standard();
-    helperClient_ = services_.helperClient ? services_.helperClient : &QuelboHelperClient::shared();
     editorBridge_ = std::make_unique<QuelboActiveEditor>();
     // New bytes on disk (a revert, another program's save, a git operation)
     // are checked like a save's, so the problems shown are those of the text shown.
@@ -56,9 +60,8 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     });
     connect(projectTree_.get(), &QuelboProjectTree::searchTextChanged, this, &QuelboWorkspaceModel::changed);
 
-    // 2. The folder, standardized.
-    projectURL_ = QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(projectURL));
-    bookmarksModel_ = std::make_unique<QuelboBookmarksModel>(projectURL_, *defaults_, *debugger_);
+    // 2. The project's bookmarks.
+    bookmarksModel_ = std::make_unique<QuelboBookmarksModel>(projectURL_, *defaults_, *debugger_, bookmarksHooks());
 
     // 3-4. The window's own project store and the run mode it implies.
     projectStore_ = std::make_unique<QuelboProjectStore>(projectURL_.toLocalFile(), false);
@@ -88,28 +91,32 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
     bookmarksModel_->restore();
     documentsModel_->openDefaultFile();
 
-    // 15. The debugger's callbacks hold the model weakly.
-    const QPointer<QuelboWorkspaceModel> self(this);
-    debugger_->onLocationChange = [self](const std::optional<QuelboDebugLocation> &location) {
-        if (self)
-            self->debuggerLocationDidChange(location);
+    // 15. The debugger's callbacks hold the models they reach weakly: the
+    // Run surface shows where it stopped, the debug terminal how it ended.
+    debugger_->onLocationChange = [run = QPointer<QuelboRunModel>(&runModel_)](const std::optional<QuelboDebugLocation> &location) {
+        if (run)
+            run->followDebugger(location);
     };
-    debugger_->onSessionEnd = [self](const std::optional<QString> &message) {
-        if (self)
-            self->debuggerSessionDidEnd(message);
+    debugger_->onSessionEnd = [terminals = QPointer<QuelboTerminalsModel>(terminalsModel_.get())](const std::optional<QString> &message) {
+        if (terminals)
+            terminals->endVisualDebugSession(message);
     };
     // The window's debug controls follow the debugger's state.
     connect(debugger_.get(), &QuelboDebugSessionModel::stateChanged, this, &QuelboWorkspaceModel::changed);
 
+    assistantEditsModel_ = std::make_unique<QuelboAssistantEditsModel>(projectURL_, projectWriteHooks());
+    projectReplaceModel_ = std::make_unique<QuelboProjectReplaceModel>(projectURL_, projectWriteHooks());
+
     // 16-19.
     helperStatus_.invalidateStatus();
-    QTimer::singleShot(0, this, [this] { refreshHelperDependentState(); });
+    QTimer::singleShot(0, this, [this] { helperStatus_.refreshDependentState(); });
     // The connection tells at once when the Helper exits or crashes, and when
     // it is reached again; the observer lives no longer than the model.
     helperConnectionObserver_ = helperClient_->transport().addConnectionObserver([this](bool connected) {
-        QMetaObject::invokeMethod(this, [this, connected] { helperConnectionChanged(connected); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, connected] { helperStatus_.handleConnectionChange(connected); },
+                                  Qt::QueuedConnection);
     });
-    refreshGitStatus();
+    gitModel_.refreshStatus();
     if (layout().resultsSurface == QuelboResultsSurface::terminal || layout().resultsSurface == QuelboResultsSurface::console)
         terminalsModel_->startSession(*layout().resultsSurface);
 }
@@ -117,13 +124,6 @@ QuelboWorkspaceModel::QuelboWorkspaceModel(const QUrl &projectURL, Services serv
 QuelboWorkspaceModel::~QuelboWorkspaceModel()
 {
     helperClient_->transport().removeConnectionObserver(helperConnectionObserver_);
-}
-
-QuelboAssistantChatModel &QuelboWorkspaceModel::assistantModel()
-{
-    if (!assistantModel_)
-        assistantModel_ = std::make_unique<QuelboAssistantChatModel>();
-    return *assistantModel_;
 }
 
 QuelboEditorActionsModel::Hooks QuelboWorkspaceModel::editorActionsHooks()
@@ -144,12 +144,10 @@ void QuelboWorkspaceModel::setErrorMessage(const std::optional<QString> &message
     Q_EMIT changed();
 }
 
-
 QString QuelboWorkspaceModel::relativePath(const QUrl &fileURL) const
 {
     return QuelboProjectContainment::shownRelativePath(fileURL, projectURL_);
 }
-
 
 // ---- Lifecycle ----------------------------------------------------------------
 
@@ -158,107 +156,67 @@ void QuelboWorkspaceModel::teardown()
     terminalsModel_->stopSessions();
 }
 
-// ---- Helper ---------------------------------------------------------------------
+// ---- What the concern models ask of the window -------------------------------------
 
-void QuelboWorkspaceModel::refreshHelperDependentState()
+QuelboHelperStatusModel::Hooks QuelboWorkspaceModel::helperStatusHooks()
 {
-    QuelboHelperClient *client = helperClient_;
-    QuelboFuture::then(helperClient_->async([client] { return client->status(); }),
-        this, [this](const std::optional<QuelboHelperClient::HelperStatus> &status) {
-            helperStatus_.reportStatus(status && status->isConnected(), status ? status->version : std::nullopt);
-            if (!helper().helperAvailable) {
-                helperStatus_.setProjectNeedSnapshot(
-                    projectStore_->snapshot(status, std::nullopt, QuelboEmbeddedPython::projectStoreRuntime()));
-                terminalsModel_->stopSessions();
-                return;
-            }
-            if (layout().resultsSurface == QuelboResultsSurface::terminal
-                || layout().resultsSurface == QuelboResultsSurface::console)
-                terminalsModel_->startSession(*layout().resultsSurface);
-            else if (layout().resultsSurface == QuelboResultsSurface::services && services_.environment)
-                services_.environment->refreshDocker();
-            if (services_.environment) {
-                QTimer::singleShot(0, this, [this] {
-                    if (services_.environment)
-                        services_.environment->refreshPackages();
-                });
-                if (QFileInfo::exists(projectURL_.toLocalFile() + QStringLiteral("/.git")))
-                    services_.environment->refreshGitBranches();
-            }
-        });
-}
-
-void QuelboWorkspaceModel::helperConnectionChanged(bool connected)
-{
-    if (!connected) {
-        if (!helper().helperAvailable)
-            return;
-        // Nothing is asked of the Helper here: a request would start it again
-        // on demand. Its terminal sessions end with it; their read loops say so.
-        helperStatus_.connectionLost();
-        helperStatus_.setProjectNeedSnapshot(
-            projectStore_->snapshot(std::nullopt, std::nullopt, QuelboEmbeddedPython::projectStoreRuntime()));
-        return;
-    }
-    // Reached again (started on demand or by hand): the full check, as at
-    // opening. Before the first check has answered, that check is under way.
-    if (helper().helperStatusChecked && !helper().helperAvailable)
-        refreshHelperDependentState();
-}
-
-bool QuelboWorkspaceModel::helperSupportsBranchOperations() const
-{
-    if (!helper().helperAvailable || !helper().helperVersion)
-        return false;
-    // Runs of digits compare as numbers: 0.10.0 is after 0.5.0.
-    return quelboCompareNumericStrings(*helper().helperVersion, QStringLiteral("0.5.0")) >= 0;
-}
-
-void QuelboWorkspaceModel::debuggerLocationDidChange(const std::optional<QuelboDebugLocation> &location)
-{
-    runModel_.setDebugLocation(location);
-    if (location)
-        documentsModel_->openFile(location->url, location->line);
-}
-
-void QuelboWorkspaceModel::debuggerSessionDidEnd(const std::optional<QString> &message)
-{
-    terminalsModel_->endVisualDebugSession(message);
-}
-
-// ---- Git ------------------------------------------------------------------------
-
-void QuelboWorkspaceModel::refreshGitStatus()
-{
-    // Requests during a load collapse into one further load.
-    const auto generation = gitModel_.beginStatusRefresh();
-    if (!generation)
-        return;
-    readGitHeadInfo();
-    QTimer::singleShot(0, this, [this, generation = *generation] {
-        const QPointer<QuelboWorkspaceModel> self(this);
-        auto finished = [self, generation] {
-            if (self)
-                self->finishGitStatusRefresh(generation);
-        };
+    QuelboHelperStatusModel::Hooks hooks;
+    hooks.projectSnapshot = [this](const std::optional<QuelboHelperClient::HelperStatus> &status) {
+        return projectStore_->snapshot(status, std::nullopt, QuelboEmbeddedPython::projectStoreRuntime());
+    };
+    hooks.helperUnavailable = [this] { terminalsModel_->stopSessions(); };
+    hooks.helperAvailable = [this] {
+        if (layout().resultsSurface == QuelboResultsSurface::terminal
+            || layout().resultsSurface == QuelboResultsSurface::console)
+            terminalsModel_->startSession(*layout().resultsSurface);
+        else if (layout().resultsSurface == QuelboResultsSurface::services && services_.environment)
+            services_.environment->refreshDocker();
         if (services_.environment) {
-            services_.environment->reloadGitStatus(generation, finished);
-            return;
+            QTimer::singleShot(0, this, [this] {
+                if (services_.environment)
+                    services_.environment->refreshPackages();
+            });
+            if (QFileInfo::exists(projectURL_.toLocalFile() + QStringLiteral("/.git")))
+                services_.environment->refreshGitBranches();
         }
-        if (!QFileInfo::exists(projectURL_.toLocalFile() + QStringLiteral("/.git")))
-            gitModel_.showNotARepository();
-        finished();
-    });
+    };
+    return hooks;
 }
 
-void QuelboWorkspaceModel::finishGitStatusRefresh(qint64 generation)
+QuelboGitModel::Hooks QuelboWorkspaceModel::gitHooks()
 {
-    if (gitModel_.finishStatusRefresh(generation))
-        refreshGitStatus();
+    QuelboGitModel::Hooks hooks;
+    hooks.environment = [this] { return services_.environment; };
+    return hooks;
 }
 
-void QuelboWorkspaceModel::readGitHeadInfo()
+QuelboRunModel::Hooks QuelboWorkspaceModel::runHooks()
 {
-    const QString folder = projectURL_.toLocalFile();
-    gitModel_.setHead(QuelboGitRepositoryFiles::headBranch(folder), QuelboGitRepositoryFiles::originRemoteURL(folder));
+    QuelboRunModel::Hooks hooks;
+    hooks.openFile = [this](const QUrl &fileURL, qint64 line) { documentsModel_->openFile(fileURL, line); };
+    return hooks;
+}
+
+QuelboBookmarksModel::Hooks QuelboWorkspaceModel::bookmarksHooks()
+{
+    QuelboBookmarksModel::Hooks hooks;
+    hooks.selectedFile = [this] { return documents().selectedFileURL; };
+    hooks.caret = [this] { return editor().editorStatus; };
+    hooks.showPanel = [this] { layoutModel_->showInBottomSlot(QuelboToolWindowID::bookmarks); };
+    return hooks;
+}
+
+QuelboProjectWriteHooks QuelboWorkspaceModel::projectWriteHooks()
+{
+    QuelboProjectWriteHooks hooks;
+    hooks.selectedFile = [this] { return documents().selectedFileURL; };
+    hooks.editorText = [this] { return editorBridge_->currentText(); };
+    hooks.adoptWrittenText = [this](const QUrl &fileURL, const QString &text) {
+        documentsModel_->documentDidLoad(text, fileURL);
+        const auto &selected = documents().selectedFileURL;
+        if (selected && QuelboTextUtil::standardizedPath(*selected) == QuelboTextUtil::standardizedPath(fileURL))
+            editorBridge_->reloadDocumentFromDisk();
+    };
+    hooks.refreshProjectTree = [this] { refreshProjectTree(); };
+    return hooks;
 }

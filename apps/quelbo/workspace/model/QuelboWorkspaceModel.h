@@ -1,11 +1,9 @@
 #pragma once
 
 #include "QuelboEditorCaretStatus.h"
-#include "QuelboAssistantEditOutcome.h"
 #include "QuelboBookmarksModel.h"
 #include "QuelboCoverageEntry.h"
 #include "QuelboCoverageLineData.h"
-#include "QuelboDebugLocation.h"
 #include "QuelboDocumentKind.h"
 #include "QuelboDocumentsModel.h"
 #include "QuelboEditorActionsModel.h"
@@ -19,7 +17,6 @@
 #include "QuelboTerminalsModel.h"
 #include "QuelboToolResultsModel.h"
 #include "QuelboDocumentViewState.h"
-#include "QuelboProjectReplace.h"
 #include "QuelboTestCaseResult.h"
 
 #include "apps/quelbo/foundation/QuelboDocumentDirtyTracker.h"
@@ -54,11 +51,12 @@
 #include <optional>
 
 class QuelboActiveEditor;
+class QuelboAssistantEditsModel;
 class QuelboDebugSessionModel;
 class QuelboHelperClient;
 class QuelboLocalHistoryStore;
-class QuelboAssistantChatModel;
 class QuelboProjectFileOperations;
+class QuelboProjectReplaceModel;
 class QuelboProjectStore;
 class QuelboProjectTree;
 class QuelboSavedFileAnalysis;
@@ -67,6 +65,7 @@ class QuelboSettingsStore;
 class QuelboWorkspaceEnvironmentOperations;
 class QuelboWorkspaceWindowStateStore;
 class QuelboWorkspaceModel;
+struct QuelboProjectWriteHooks;
 
 // What the model reaches outside itself. Every member may be left empty:
 // the process-wide instances (or no one, for the run orchestration's
@@ -150,6 +149,10 @@ public:
     QuelboEditorActionsModel &editorActions() const { return *editorActions_; }
     // The check of each saved Python file and the diagnostics it leaves.
     QuelboSavedFileAnalysis &savedFileAnalysis() const { return *savedFileAnalysis_; }
+    // The assistant's chat and the reviewed edits it proposes.
+    QuelboAssistantEditsModel &assistantEditsModel() const { return *assistantEditsModel_; }
+    // Project-wide replace.
+    QuelboProjectReplaceModel &projectReplaceModel() const { return *projectReplaceModel_; }
 
     const DocumentState &documents() const { return documentsModel_->state(); }
     const LayoutState &layout() const { return layoutModel_->state(); }
@@ -173,41 +176,11 @@ public:
     // When the window goes: stops the terminal, console and debug sessions.
     void teardown();
 
-    // ---- Helper and Git ----------------------------------------------------
-    void refreshHelperDependentState();
-    void helperConnectionChanged(bool connected);
-    bool helperSupportsBranchOperations() const;
-    void refreshGitStatus();
-    void readGitHeadInfo();
-    void finishGitStatusRefresh(qint64 generation);
-    void debuggerLocationDidChange(const std::optional<QuelboDebugLocation> &location);
-    void debuggerSessionDidEnd(const std::optional<QString> &message);
 
     // ---- Project paths -----------------------------------------------------------
     QString relativePath(const QUrl &fileURL) const;
     void refreshProjectTree();
 
-    // ---- Bookmarks and breakpoints at the caret ---------------------------------
-    // At the caret of the selected file; an equal bookmark is not added twice.
-    void addBookmarkAtCursor();
-    void toggleBreakpointAtCursor();
-    void showBookmarksPanel();
-
-    // ---- Assistant ----------------------------------------------------------------
-    // The window's assistant chat model, made on first use and kept.
-    QuelboAssistantChatModel &assistantModel();
-    // Writes a reviewed batch of 1 to 4 whole-file proposals all or none,
-    // each checked first against the project and the file as it is now (the
-    // open file with its unsaved edits); then the editor shows what was
-    // written, each approval is logged in batch order and the tree refreshed.
-    QFuture<QuelboAssistantEditOutcome> applyAssistantEditProposals(const QList<QuelboAssistantEditProposal> &proposals);
-
-
-    // ---- Project-wide replace -------------------------------------------------------
-    // Every target rewritten or none; the number of replacements.
-    using ReplaceOutcome = std::expected<qint64, QuelboProjectReplace::Failure>;
-    QFuture<ReplaceOutcome> replaceAllInProject(const QString &query, const QString &replacement,
-                                                const QList<QuelboReplaceTarget> &targets);
 
 Q_SIGNALS:
     void changed();
@@ -220,6 +193,11 @@ private:
     QuelboDocumentsModel::Hooks documentsHooks();
     QuelboProjectSettingsModel::Hooks projectSettingsHooks();
     QuelboEditorActionsModel::Hooks editorActionsHooks();
+    QuelboGitModel::Hooks gitHooks();
+    QuelboHelperStatusModel::Hooks helperStatusHooks();
+    QuelboRunModel::Hooks runHooks();
+    QuelboBookmarksModel::Hooks bookmarksHooks();
+    QuelboProjectWriteHooks projectWriteHooks();
 
     Services services_;
     QUuid id_ = QUuid::createUuid();
@@ -235,7 +213,8 @@ private:
     std::unique_ptr<QuelboBookmarksModel> bookmarksModel_;
     std::unique_ptr<QuelboTerminalsModel> terminalsModel_;
     std::unique_ptr<QuelboProjectTree> projectTree_;
-    std::unique_ptr<QuelboAssistantChatModel> assistantModel_;
+    std::unique_ptr<QuelboAssistantEditsModel> assistantEditsModel_;
+    std::unique_ptr<QuelboProjectReplaceModel> projectReplaceModel_;
     QuelboGitModel gitModel_;
     QuelboHelperStatusModel helperStatus_;
     QuelboRunModel runModel_;

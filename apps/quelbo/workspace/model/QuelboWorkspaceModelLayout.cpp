@@ -10,7 +10,7 @@
 QuelboLayoutModel::Hooks QuelboWorkspaceModel::layoutHooks()
 {
     QuelboLayoutModel::Hooks hooks;
-    hooks.commitToolShown = [this] { refreshGitStatus(); };
+    hooks.commitToolShown = [this] { gitModel_.refreshStatus(); };
     hooks.resultsSurfaceShown = [this](QuelboResultsSurface surface) {
         if (helper().helperAvailable && (surface == QuelboResultsSurface::terminal || surface == QuelboResultsSurface::console))
             terminalsModel_->startSession(surface);

@@ -20,7 +20,7 @@ void QuelboWorkspaceModel::refreshProjectTree()
     gitModel_.invalidateStatus();
     Q_EMIT changed();
     if (QFileInfo::exists(projectURL_.toLocalFile() + QStringLiteral("/.git")))
-        refreshGitStatus();
+        gitModel_.refreshStatus();
 }
 
 QuelboProjectSettingsModel::Hooks QuelboWorkspaceModel::projectSettingsHooks()
@@ -29,7 +29,7 @@ QuelboProjectSettingsModel::Hooks QuelboWorkspaceModel::projectSettingsHooks()
     hooks.selectedPythonFile = [this] {
         return documentsModel_->isSelectedFilePython() ? documents().selectedFileURL : std::nullopt;
     };
-    hooks.settingsApplied = [this] { refreshHelperDependentState(); };
+    hooks.settingsApplied = [this] { helperStatus_.refreshDependentState(); };
     return hooks;
 }
 

@@ -47,12 +47,12 @@ QuelboBookmarksPanel::QuelboBookmarksPanel(QuelboWorkspaceSession &session, QWid
     const QPointer<QuelboWorkspaceModel> weak(&model);
     add_ = new QuelboLocalCommand(QStringLiteral("Add bookmark"), QuelboIcon("plus"), ink(), false, std::nullopt, [weak] {
         if (weak)
-            weak->addBookmarkAtCursor();
+            weak->bookmarksModel().addBookmarkAtCursor();
     }, bar);
     add_->setToolTip(tooltipWithKey(QStringLiteral("Add bookmark at the current cursor"), QuelboShortcutID::hintAddBookmark));
     breakpoint_ = new QuelboLocalCommand(QStringLiteral("Breakpoint"), QuelboIcon("circle.fill"), ink(), false, breakpointColour(), [weak] {
         if (weak)
-            weak->toggleBreakpointAtCursor();
+            weak->bookmarksModel().toggleBreakpointAtCursor();
     }, bar);
     breakpoint_->setToolTip(tooltipWithKey(QStringLiteral("Toggle breakpoint at the current line"), QuelboShortcutID::hintToggleBreakpoint));
     bar->addWidget(add_);
@@ -89,7 +89,7 @@ QuelboBookmarksPanel::QuelboBookmarksPanel(QuelboWorkspaceSession &session, QWid
                                                                         shortcut.isEmpty() ? std::nullopt : std::optional(shortcut),
                                                                         [weak] {
                                                                             if (weak)
-                                                                                weak->addBookmarkAtCursor();
+                                                                                weak->bookmarksModel().addBookmarkAtCursor();
                                                                         })},
                                         QStringLiteral("Bookmarks appear here with their file:line reference."), body);
     stack_->addWidget(empty_);

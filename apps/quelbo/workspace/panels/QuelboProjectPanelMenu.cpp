@@ -155,7 +155,7 @@ void QuelboProjectPanel::addGitMenu(QMenu *menu, const QuelboFileNode &node)
     git->addSeparator();
     QAction *refresh = addItem(git, QStringLiteral("Refresh Git Status"), "arrow.clockwise", [weak] {
         if (weak)
-            weak->refreshGitStatus();
+            weak->gitModel().refreshStatus();
     });
     refresh->setEnabled(!model.git().gitStatusRefreshing);
 }

@@ -1,6 +1,7 @@
 #include "QuelboWorkspaceReplace.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/workspace/model/QuelboProjectReplaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -9,8 +10,8 @@ namespace QuelboWorkspaceReplace {
 QFuture<Outcome> replaceAllInProject(QuelboWorkspaceModel &model, const QString &query, const QString &replacement,
                                      const QList<QuelboReplaceTarget> &targets)
 {
-    return QuelboFuture::then(model.replaceAllInProject(query, replacement, targets),
-                              [](const QuelboWorkspaceModel::ReplaceOutcome &outcome) -> Outcome {
+    return QuelboFuture::then(model.projectReplaceModel().replaceAll(query, replacement, targets),
+                              [](const QuelboProjectReplaceModel::Outcome &outcome) -> Outcome {
                                   if (!outcome)
                                       return std::unexpected(outcome.error().description());
                                   return *outcome;

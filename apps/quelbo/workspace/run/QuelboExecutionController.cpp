@@ -356,7 +356,7 @@ void QuelboExecutionController::refreshHelperAfterRun()
     const QPointer<QuelboWorkspaceModel> model(&model_);
     QTimer::singleShot(0, &model_, [model] {
         if (model)
-            model->refreshHelperDependentState();
+            model->helperStatus().refreshDependentState();
     });
 }
 

@@ -382,7 +382,7 @@ void QuelboExecutionController::handleTerminalChunk(const QuelboHelperWire::Term
     if (surface == QuelboResultsSurface::debug) {
         const auto location = QuelboConsoleOutputFilter::scanDebugLocation(*state, text, model_.projectURL());
         if (location && model_.run().debugLocation != location)
-            model_.debuggerLocationDidChange(location);
+            model_.runModel().followDebugger(location);
     }
 }
 

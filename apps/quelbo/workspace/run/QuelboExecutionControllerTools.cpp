@@ -216,7 +216,7 @@ void QuelboExecutionController::runProjectTask(QuelboProjectTask task)
             if (analyze && !result->ok && results.state().diagnostics.isEmpty())
                 results.setAnalysisError(QuelboSavedFileAnalysis::analysisFailureMessage(result->stdoutText, result->stderrText));
             self->refreshPackages();
-            self->model_.refreshGitStatus();
+            self->model_.gitModel().refreshStatus();
             finish();
         });
 }

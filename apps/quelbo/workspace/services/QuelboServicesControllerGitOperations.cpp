@@ -87,7 +87,7 @@ void QuelboServicesController::reloadAfterGitOperation(std::function<void()> don
 
 bool QuelboServicesController::ensureHelperSupportsBranchOperations()
 {
-    if (model_.helperSupportsBranchOperations())
+    if (model_.helperStatus().supportsBranchOperations())
         return true;
     model_.helperStatus().presentSetup(QStringLiteral("0.5.0"));
     model_.gitModel().setStatusLine(QStringLiteral("Update Quelbo Helper to 0.5.0 for branch and pull operations."));
@@ -157,7 +157,7 @@ void QuelboServicesController::commitGitChanges()
                 return;
             }
             model_.gitModel().finishCommit(output->trimmed());
-            model_.refreshGitStatus();
+            model_.gitModel().refreshStatus();
             done(std::nullopt);
         });
     });
@@ -196,7 +196,7 @@ void QuelboServicesController::fetchGit()
                         [](QuelboHelperClient &helper, const QUrl &project) { return helper.git().fetch(project); },
                         QStringLiteral("Fetch completed"), [this] {
                             refreshGitBranches();
-                            model_.refreshGitStatus();
+                            model_.gitModel().refreshStatus();
                         });
 }
 
@@ -387,7 +387,7 @@ void QuelboServicesController::discardGitChanges(const QString &path, const std:
             if (selectedReloaded)
                 model_.editorBridge().reloadDocumentFromDisk();
             model_.refreshProjectTree();
-            model_.refreshGitStatus();
+            model_.gitModel().refreshStatus();
             done(std::nullopt);
         });
     });
@@ -403,7 +403,7 @@ void QuelboServicesController::initializeGitRepository()
                 return;
             }
             model_.refreshProjectTree();
-            model_.refreshGitStatus();
+            model_.gitModel().refreshStatus();
             done(std::nullopt);
         });
     });

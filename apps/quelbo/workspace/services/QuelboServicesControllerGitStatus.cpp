@@ -58,7 +58,7 @@ QString snapshotLabel(const QDateTime &savedAt)
 
 void QuelboServicesController::readGitHeadAndRemote()
 {
-    model_.readGitHeadInfo();
+    model_.gitModel().readHead();
     publish();
 }
 
@@ -113,7 +113,7 @@ std::optional<QuelboWorkspaceServicesModel::GitChange> QuelboServicesController:
 
 void QuelboServicesController::refreshGitBranches()
 {
-    if (!holdsGitEntry(projectURL()) || !model_.helperSupportsBranchOperations()) {
+    if (!holdsGitEntry(projectURL()) || !model_.helperStatus().supportsBranchOperations()) {
         git_.gitBranches.clear();
         publish();
         return;
@@ -122,7 +122,7 @@ void QuelboServicesController::refreshGitBranches()
             [this](const QuelboHelperClient::Result<QList<GitBranch>> &branches) {
                 git_.gitBranches = branches ? *branches : QList<GitBranch>();
                 if (branches)
-                    model_.readGitHeadInfo();
+                    model_.gitModel().readHead();
                 publish();
             });
 }

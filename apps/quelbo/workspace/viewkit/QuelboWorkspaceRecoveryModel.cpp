@@ -40,7 +40,7 @@ void QuelboWorkspaceRecoveryModel::setHelperStatusChecked(bool checked)
 void QuelboWorkspaceRecoveryModel::refreshHelperDependentState()
 {
     if (model_)
-        model_->refreshHelperDependentState();
+        model_->helperStatus().refreshDependentState();
 }
 
 void QuelboWorkspaceRecoveryModel::installProjectDependencies()

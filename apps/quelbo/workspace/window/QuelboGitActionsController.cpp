@@ -203,7 +203,7 @@ void QuelboGitActionsController::showGitLog()
 {
     if (!model_)
         return;
-    model_->refreshGitStatus();
+    model_->gitModel().refreshStatus();
     model_->layoutModel().dockPanel(QuelboResultsSurface::gitLog);
 }
 
@@ -224,7 +224,7 @@ void QuelboGitActionsController::push()
 void QuelboGitActionsController::refreshStatus()
 {
     if (model_)
-        model_->refreshGitStatus();
+        model_->gitModel().refreshStatus();
 }
 
 void QuelboGitActionsController::updateHelperForBranches()

@@ -127,7 +127,7 @@ void QuelboLeftColumn::rebuild(std::optional<QuelboToolWindowID> tool)
             bar->addWidget(new QuelboLocalCommand(QStringLiteral("Refresh"), QuelboIcon("arrow.clockwise"), ink(), true, std::nullopt,
                                                   [weak] {
                                                       if (weak)
-                                                          weak->refreshGitStatus();
+                                                          weak->gitModel().refreshStatus();
                                                   },
                                                   bar));
         else

@@ -119,14 +119,14 @@ void perform(Action action, QuelboWorkspaceSession &session, QuelboResultsSurfac
     case Action::refreshPackages:
         if (execution)
             execution->refreshPackages();
-        model.refreshGitStatus();
+        model.gitModel().refreshStatus();
         return;
     case Action::refreshDocker:
         if (services)
             services->refreshDocker();
         return;
     case Action::toggleBreakpoint:
-        model.toggleBreakpointAtCursor();
+        model.bookmarksModel().toggleBreakpointAtCursor();
         return;
     case Action::refreshHistory:
         if (services)

@@ -396,8 +396,8 @@ void QuelboWorkspaceConfirmations::dialogClosed(Dialog sheet)
         if (!m.helper().helperSetupPresented)
             return;
         m.helperStatus().dismissSetup();
-        m.refreshHelperDependentState();
-        m.refreshGitStatus();
+        m.helperStatus().refreshDependentState();
+        m.gitModel().refreshStatus();
         return;
     case Dialog::projectSettings:
         if (!m.projectSettingsModel().state().projectSettingsPresented)

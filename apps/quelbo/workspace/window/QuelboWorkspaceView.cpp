@@ -139,7 +139,7 @@ QuelboWorkspaceView::QuelboWorkspaceView(QuelboWorkspaceSession &session, QWidge
             weak->layoutModel().showRightColumn(QuelboRightColumnSurface::ollama);
         } else if (name == QLatin1String("QuelboHelperStatusDidChange")) {
             weak->helperStatus().invalidateStatus();
-            weak->refreshHelperDependentState();
+            weak->helperStatus().refreshDependentState();
         }
     });
     refreshNow();
@@ -278,7 +278,7 @@ void QuelboWorkspaceView::windowDidAppear()
     model().editorBridge().activeEngine = QuelboEditorEngineManager::shared().selectedEngine();
     registerActive();
     model().helperStatus().invalidateStatus();
-    model().refreshHelperDependentState();
+    model().helperStatus().refreshDependentState();
 }
 
 void QuelboWorkspaceView::windowDidBecomeKey()

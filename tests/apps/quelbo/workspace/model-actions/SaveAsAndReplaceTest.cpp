@@ -1,5 +1,7 @@
 #include "ModelActionsFixture.h"
 
+#include "apps/quelbo/workspace/model/QuelboProjectReplaceModel.h"
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -124,7 +126,7 @@ TEST_F(ModelActionsTest, ReplaceWritesAllFilesOrNone)
     ReadOnlyFile locked(file("three.py"));
     ASSERT_TRUE(locked.holds());
 
-    auto outcome = model->replaceAllInProject(QStringLiteral("foo"), QStringLiteral("bar"), targets);
+    auto outcome = model->projectReplaceModel().replaceAll(QStringLiteral("foo"), QStringLiteral("bar"), targets);
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.isFinished(); }));
     ASSERT_FALSE(outcome.result().has_value());
     EXPECT_TRUE(outcome.result().error().description().startsWith(QStringLiteral("three.py: ")))
@@ -142,7 +144,7 @@ TEST_F(ModelActionsTest, ReplaceTakesTheEditorsTextAndMarksItSaved)
     model->documentsModel().documentTextDidChange(editor.content, url("open.py"));
     ASSERT_TRUE(model->documents().isDirty);
 
-    auto outcome = model->replaceAllInProject(QStringLiteral("x"), QStringLiteral("$1y"),
+    auto outcome = model->projectReplaceModel().replaceAll(QStringLiteral("x"), QStringLiteral("$1y"),
                                               {{url("open.py"), {}}, {url("other.py"), 1}, {QUrl::fromLocalFile(projectPath + "/"), {}}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.isFinished(); }));
     // The project folder itself is no target: nothing is written.
@@ -150,7 +152,7 @@ TEST_F(ModelActionsTest, ReplaceTakesTheEditorsTextAndMarksItSaved)
     EXPECT_EQ(outcome.result().error().refusal(), QuelboFindReplaceError::invalidTarget());
     EXPECT_EQ(read("open.py"), QByteArray("x = 1\n"));
 
-    outcome = model->replaceAllInProject(QStringLiteral("x"), QStringLiteral("$1y"), {{url("open.py"), {}}, {url("other.py"), 1}});
+    outcome = model->projectReplaceModel().replaceAll(QStringLiteral("x"), QStringLiteral("$1y"), {{url("open.py"), {}}, {url("other.py"), 1}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.isFinished(); }));
     ASSERT_TRUE(outcome.result().has_value());
     EXPECT_EQ(*outcome.result(), 3);

@@ -1,6 +1,8 @@
 #include "WorkspaceModelFixture.h"
 
 #include "apps/quelbo/assistant/core/QuelboAssistantEditProposal.h"
+#include "apps/quelbo/workspace/model/QuelboAssistantChatModel.h"
+#include "apps/quelbo/workspace/model/QuelboAssistantEditsModel.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,7 +20,7 @@ protected:
     }
     QuelboAssistantEditOutcome apply(QuelboWorkspaceModel &model, const QList<Proposal> &batch)
     {
-        auto future = model.applyAssistantEditProposals(batch);
+        auto future = model.assistantEditsModel().applyProposals(batch);
         for (int i = 0; i < 3000 && !future.isFinished(); ++i)
             QTest::qWait(10);
         EXPECT_TRUE(future.isFinished());
@@ -42,6 +44,15 @@ protected:
 };
 
 } // namespace
+
+TEST_F(AssistantEditsTest, TheChatModelIsMadeOnceOnFirstUse)
+{
+    auto model = makeModel();
+    QuelboAssistantChatModel *first = &model->assistantEditsModel().chatModel();
+    first->setStatus(QStringLiteral("Connected"));
+    EXPECT_EQ(&model->assistantEditsModel().chatModel(), first);
+    EXPECT_EQ(model->assistantEditsModel().chatModel().status(), QStringLiteral("Connected"));
+}
 
 TEST_F(AssistantEditsTest, RefusedBatchesLeaveEveryFileAsItWas)
 {

@@ -1,7 +1,6 @@
 #include "WorkspaceModelFixture.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceWindowStateStore.h"
-#include "apps/quelbo/workspace/model/QuelboAssistantChatModel.h"
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
 
 #include <QJsonArray>
@@ -67,8 +66,8 @@ protected:
 TEST_F(BookmarksTest, AddingAtTheCaretKeepsOrderSkipsEqualsAndSitsBesideABreakpoint)
 {
     auto model = modelAt(3, 5);
-    model->addBookmarkAtCursor();
-    model->toggleBreakpointAtCursor();
+    model->bookmarksModel().addBookmarkAtCursor();
+    model->bookmarksModel().toggleBreakpointAtCursor();
     ASSERT_TRUE(model->documents().selectedFileURL);
     // Column before kind: the breakpoint sits at column 1.
     EXPECT_EQ(ids(model->bookmarksModel().bookmarks()), (QStringList{"breakpoint:main.py:3:1", "bookmark:main.py:3:5"}));
@@ -77,7 +76,7 @@ TEST_F(BookmarksTest, AddingAtTheCaretKeepsOrderSkipsEqualsAndSitsBesideABreakpo
     const QString before = stored(*model);
     defaults.setValue(model->bookmarksModel().storageKey(), QStringLiteral("sentinel"));
     QSignalSpy changed(model.get(), &QuelboWorkspaceModel::changed);
-    model->addBookmarkAtCursor();
+    model->bookmarksModel().addBookmarkAtCursor();
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(stored(*model), QStringLiteral("sentinel"));
     defaults.setValue(model->bookmarksModel().storageKey(), before);
@@ -87,7 +86,7 @@ TEST_F(BookmarksTest, AddingAtTheCaretKeepsOrderSkipsEqualsAndSitsBesideABreakpo
     origin.line = 0;
     origin.column = 0;
     model->documentsModel().setEditorStatus(origin);
-    model->addBookmarkAtCursor();
+    model->bookmarksModel().addBookmarkAtCursor();
     EXPECT_EQ(ids(model->bookmarksModel().bookmarks()).first(), QStringLiteral("bookmark:main.py:1:1"));
     // Bookmarks never reach the debugger; the toggle did once.
     EXPECT_EQ(updates.size(), 1);
@@ -106,8 +105,8 @@ TEST_F(BookmarksTest, WithoutASelectedFileNothingIsAdded)
     auto model = makeModel();
     model->documentsModel().closeFileWithoutSaving(url("main.py"));
     ASSERT_FALSE(model->documents().selectedFileURL);
-    model->addBookmarkAtCursor();
-    model->toggleBreakpointAtCursor();
+    model->bookmarksModel().addBookmarkAtCursor();
+    model->bookmarksModel().toggleBreakpointAtCursor();
     EXPECT_TRUE(model->bookmarksModel().bookmarks().isEmpty());
     EXPECT_TRUE(updates.isEmpty());
 }
@@ -115,8 +114,8 @@ TEST_F(BookmarksTest, WithoutASelectedFileNothingIsAdded)
 TEST_F(BookmarksTest, RemovingABreakpointIgnoresItsConditionAndTellsTheDebugger)
 {
     auto model = modelAt(2, 1);
-    model->toggleBreakpointAtCursor();
-    model->addBookmarkAtCursor();
+    model->bookmarksModel().toggleBreakpointAtCursor();
+    model->bookmarksModel().addBookmarkAtCursor();
     model->bookmarksModel().toggleBreakpoint(url("pkg/b.py"), 7);
     model->bookmarksModel().applyBreakpointCondition(QStringLiteral("b > 1"), QuelboBookmark{"main.py", 2, 1, QuelboBookmark::Kind::breakpoint, {}});
     updates.clear();
@@ -138,8 +137,8 @@ TEST_F(BookmarksTest, RemovingABreakpointIgnoresItsConditionAndTellsTheDebugger)
 TEST_F(BookmarksTest, ConditionsAreTrimmedClearedAndOnlyForBreakpointsInTheList)
 {
     auto model = modelAt(2, 1);
-    model->toggleBreakpointAtCursor();
-    model->addBookmarkAtCursor();
+    model->bookmarksModel().toggleBreakpointAtCursor();
+    model->bookmarksModel().addBookmarkAtCursor();
     const QuelboBookmark breakpoint{"main.py", 2, 1, QuelboBookmark::Kind::breakpoint, std::nullopt};
     struct Case {
         std::optional<QString> given;
@@ -257,7 +256,7 @@ TEST_F(BookmarksTest, ShowingTheBookmarksPanelUsesTheLowerSlotAndIsRemembered)
 {
     auto model = makeModel();
     model->layoutModel().selectToolWindow(QuelboToolWindowID::project);
-    model->showBookmarksPanel();
+    model->bookmarksModel().showPanel();
     EXPECT_EQ(model->layout().leftBottomTool, QuelboToolWindowID::bookmarks);
     EXPECT_EQ(model->layout().focusedLeftSlot, QuelboLeftSlot::bottom);
     EXPECT_TRUE(model->layout().sidebarVisible);
@@ -265,15 +264,6 @@ TEST_F(BookmarksTest, ShowingTheBookmarksPanelUsesTheLowerSlotAndIsRemembered)
     EXPECT_EQ(model->workspaceState().string(Key::leftBottomTool), QStringLiteral("bookmarks"));
     EXPECT_TRUE(model->workspaceState().boolValue(Key::leftBottomVisible, false));
     EXPECT_TRUE(model->workspaceState().boolValue(Key::leftContentVisible, false));
-}
-
-TEST_F(BookmarksTest, TheAssistantModelIsMadeOnceOnFirstUse)
-{
-    auto model = makeModel();
-    QuelboAssistantChatModel *first = &model->assistantModel();
-    first->setStatus(QStringLiteral("Connected"));
-    EXPECT_EQ(&model->assistantModel(), first);
-    EXPECT_EQ(model->assistantModel().status(), QStringLiteral("Connected"));
 }
 
 } // namespace

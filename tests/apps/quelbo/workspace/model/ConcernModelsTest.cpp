@@ -13,7 +13,7 @@ namespace {
 
 TEST(GitModelTest, RefreshRequestsDuringALoadCollapseIntoOneMore)
 {
-    QuelboGitModel git;
+    QuelboGitModel git(QUrl::fromLocalFile(QStringLiteral("/p")));
     const auto first = git.beginStatusRefresh();
     ASSERT_TRUE(first);
     EXPECT_FALSE(git.beginStatusRefresh());
@@ -31,7 +31,7 @@ TEST(GitModelTest, RefreshRequestsDuringALoadCollapseIntoOneMore)
 
 TEST(GitModelTest, ADiffThatArrivesAfterANewerRequestOrAHideIsDropped)
 {
-    QuelboGitModel git;
+    QuelboGitModel git(QUrl::fromLocalFile(QStringLiteral("/p")));
     const QUrl a = QUrl::fromLocalFile(QStringLiteral("/p/a.py"));
     const QUrl b = QUrl::fromLocalFile(QStringLiteral("/p/b.py"));
     const qint64 older = git.beginWorkingTreeDiff(a, QStringLiteral("a.py"));
@@ -45,7 +45,7 @@ TEST(GitModelTest, ADiffThatArrivesAfterANewerRequestOrAHideIsDropped)
 
 TEST(GitModelTest, OneOperationAtATimeAndACommitEmptiesTheForm)
 {
-    QuelboGitModel git;
+    QuelboGitModel git(QUrl::fromLocalFile(QStringLiteral("/p")));
     QSignalSpy changed(&git, &QuelboGitModel::changed);
     EXPECT_TRUE(git.beginOperation(QStringLiteral("Creating commit\u2026")));
     EXPECT_FALSE(git.beginOperation(QStringLiteral("Pushing\u2026")));
@@ -65,7 +65,8 @@ TEST(GitModelTest, OneOperationAtATimeAndACommitEmptiesTheForm)
 
 TEST(HelperStatusModelTest, TheSetUpDialogAsksForTheNewerVersionOnlyWhileItShows)
 {
-    QuelboHelperStatusModel helper;
+    QuelboHelperClient client;
+    QuelboHelperStatusModel helper(client);
     helper.reportStatus(true, QStringLiteral("0.4.2"));
     struct Case {
         std::optional<QString> asked;
@@ -86,7 +87,8 @@ TEST(HelperStatusModelTest, TheSetUpDialogAsksForTheNewerVersionOnlyWhileItShows
 
 TEST(HelperStatusModelTest, TheEnvironmentLineAndPackagesFollowWhatTheHelperReported)
 {
-    QuelboHelperStatusModel helper;
+    QuelboHelperClient client;
+    QuelboHelperStatusModel helper(client);
     QuelboHelperWire::ProjectEnvironment environment;
     environment.venvExists = true;
     environment.pythonVersion = QStringLiteral("Python 3.11.7");

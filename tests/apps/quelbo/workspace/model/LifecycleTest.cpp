@@ -220,6 +220,48 @@ TEST_F(WorkspaceModelTest, HelperStatusDecidesAvailability)
     }
 }
 
+TEST_F(WorkspaceModelTest, TheHelperStatusFollowsTheCheckAndTheConnection)
+{
+    QStringList calls;
+    QuelboHelperStatusModel::Hooks hooks;
+    hooks.projectSnapshot = [&calls](const std::optional<QuelboHelperClient::HelperStatus> &status) {
+        calls << (status ? QStringLiteral("snapshot with status") : QStringLiteral("snapshot without status"));
+        return QuelboProjectSnapshot{};
+    };
+    hooks.helperAvailable = [&calls] { calls << QStringLiteral("available"); };
+    hooks.helperUnavailable = [&calls] { calls << QStringLiteral("unavailable"); };
+    QuelboHelperStatusModel helper(*client, hooks);
+
+    // Before the first check has answered, a connection starts nothing.
+    helper.handleConnectionChange(true);
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_TRUE(fake.requests().isEmpty());
+
+    fake.route("GET", "/v1/status", FakeHelper::Response{200, R"({"ok":true,"version":"0.5.1"})"});
+    helper.refreshDependentState();
+    QTRY_VERIFY(helper.state().helperStatusChecked);
+    EXPECT_FALSE(helper.state().helperAvailable);
+    EXPECT_EQ(calls, (QStringList{"snapshot with status", "unavailable"}));
+
+    // Reached again after a check that found none: the full check runs.
+    calls.clear();
+    fake.route("GET", "/v1/status", FakeHelper::Response{200, R"({"ok":true,"version":"0.5.1","authenticated":true})"});
+    helper.handleConnectionChange(true);
+    QTRY_VERIFY(helper.state().helperAvailable);
+    EXPECT_EQ(calls, QStringList{"available"});
+
+    // Dropped: nothing is asked of the Helper, what was checked stays checked.
+    calls.clear();
+    fake.clearRequests();
+    helper.handleConnectionChange(false);
+    EXPECT_FALSE(helper.state().helperAvailable);
+    EXPECT_TRUE(helper.state().helperStatusChecked);
+    helper.handleConnectionChange(false);
+    EXPECT_EQ(calls, QStringList{"snapshot without status"});
+    QTest::qWait(50);
+    EXPECT_TRUE(fake.requests().isEmpty());
+}
+
 TEST_F(WorkspaceModelTest, BranchOperationsNeedHelperFiveOrLater)
 {
     auto model = makeModel();
@@ -231,7 +273,7 @@ TEST_F(WorkspaceModelTest, BranchOperationsNeedHelperFiveOrLater)
     for (const Case &c : {Case{true, "0.5.0", true}, Case{true, "0.10.0", true}, Case{true, "0.4.9", false},
                           Case{true, std::nullopt, false}, Case{false, "0.9.0", false}}) {
         model->helperStatus().reportStatus(c.available, c.version);
-        EXPECT_EQ(model->helperSupportsBranchOperations(), c.expected) << c.version.value_or("none").toStdString();
+        EXPECT_EQ(model->helperStatus().supportsBranchOperations(), c.expected) << c.version.value_or("none").toStdString();
     }
 }
 
@@ -242,12 +284,12 @@ TEST_F(WorkspaceModelTest, GitRequestsDuringALoadCollapseIntoOneMore)
     write(".git/config", "[remote \"origin\"]\n\turl = https://user:secret@example.com/r.git\n");
     auto model = makeModel();
     QTRY_VERIFY(!model->git().gitStatusRefreshing);
-    model->refreshGitStatus();
+    model->gitModel().refreshStatus();
     EXPECT_TRUE(model->git().gitStatusRefreshing);
     EXPECT_EQ(model->git().gitBranch, QStringLiteral("feature/x"));
     EXPECT_EQ(model->git().gitRemoteURL, QStringLiteral("https://example.com/r.git"));
-    model->refreshGitStatus();
-    model->refreshGitStatus();
+    model->gitModel().refreshStatus();
+    model->gitModel().refreshStatus();
     QTRY_VERIFY(!model->git().gitStatusRefreshing);
     EXPECT_FALSE(model->git().gitRefreshRequested);
     EXPECT_FALSE(model->git().gitStatusNeedsRefresh);

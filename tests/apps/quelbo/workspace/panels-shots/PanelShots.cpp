@@ -78,7 +78,7 @@ int main(int argc, char **argv)
     model->layoutModel().selectToolWindow(QuelboToolWindowID::project);
     model->bookmarksModel().setBookmarks({{QStringLiteral("report.py"), 5, 5, QuelboBookmark::Kind::bookmark, std::nullopt},
                          {QStringLiteral("report.py"), 6, 1, QuelboBookmark::Kind::breakpoint, QStringLiteral("len(self.values) > 2")}});
-    model->showBookmarksPanel();
+    model->bookmarksModel().showPanel();
     QuelboProjectDiagnostic first;
     first.id = "1";
     first.filePath = project + "/report.py";

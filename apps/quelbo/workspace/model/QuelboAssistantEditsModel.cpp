@@ -1,16 +1,11 @@
-// Applying the assistant's reviewed whole-file proposals. The assistant
-// never writes; the window checks the whole batch against the project and
-// the files as they are now, writes every file or none, and only then tells
-// the editor and the action log.
-#include "QuelboWorkspaceModel.h"
+#include "QuelboAssistantEditsModel.h"
 
-#include "QuelboActiveEditor.h"
+#include "QuelboAssistantChatModel.h"
 #include "QuelboProjectReplace.h"
 
 #include "apps/quelbo/assistant/core/QuelboAssistantActionLog.h"
 #include "apps/quelbo/assistant/core/QuelboAssistantPathPolicy.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
-#include "libs/utilities/QuelboFuture.h"
 #include "libs/utilities/QuelboPathContainment.h"
 
 #include <QFile>
@@ -18,7 +13,6 @@
 #include <QPointer>
 #include <QPromise>
 #include <QSet>
-#include <QStringDecoder>
 
 namespace {
 
@@ -89,15 +83,6 @@ DiskFile readDisk(const QString &path)
     return disk;
 }
 
-std::optional<QString> decodedUTF8(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-
 // Checks 7 to 9, once the current text is known, and the record to write.
 std::optional<Error> acceptCurrentText(Batch &batch, const QuelboAssistantEditProposal &proposal, const QString &path,
                                        const DiskFile &disk, const QString &current)
@@ -119,7 +104,7 @@ std::optional<Error> acceptCurrentText(Batch &batch, const QuelboAssistantEditPr
 }
 
 // Phases 2 and 3: the writes, then the editor, the log and the tree.
-QuelboAssistantEditOutcome writeAssistantEdits(QuelboWorkspaceModel &model,
+QuelboAssistantEditOutcome writeAssistantEdits(const QuelboProjectWriteHooks &hooks,
                                                const QList<QuelboAssistantEditProposal> &proposals,
                                                const QuelboProjectReplace::Plan &plan)
 {
@@ -131,28 +116,41 @@ QuelboAssistantEditOutcome writeAssistantEdits(QuelboWorkspaceModel &model,
             return std::unexpected(Failure::refusal(Error::staleContent));
         return std::unexpected(Failure{std::nullopt, written.error().description()});
     }
-    if (const auto selected = model.documents().selectedFileURL) {
+    if (const auto selected = hooks.selectedFile()) {
         const QString selectedPath = canonicalPath(*selected);
         for (const QuelboAssistantEditProposal &proposal : proposals) {
             if (canonicalPath(proposal.fileURL) != selectedPath)
                 continue;
             // What was written becomes the document's saved state.
-            model.documentsModel().documentDidLoad(proposal.replacementContent, *selected);
-            model.documentsModel().setSelectedDocumentDirty(false);
-            model.editorBridge().reloadDocumentFromDisk();
+            hooks.adoptWrittenText(*selected, proposal.replacementContent);
             break;
         }
     }
     for (const QuelboAssistantEditProposal &proposal : proposals)
         QuelboAssistantActionLog::recordApprovedEdit(proposal);
-    model.refreshProjectTree();
+    hooks.refreshProjectTree();
     return {};
 }
 
 } // namespace
 
+QuelboAssistantEditsModel::QuelboAssistantEditsModel(const QUrl &projectURL, QuelboProjectWriteHooks hooks,
+                                                     QObject *parent)
+    : QObject(parent), projectURL_(projectURL), hooks_(std::move(hooks))
+{
+}
+
+QuelboAssistantEditsModel::~QuelboAssistantEditsModel() = default;
+
+QuelboAssistantChatModel &QuelboAssistantEditsModel::chatModel()
+{
+    if (!chatModel_)
+        chatModel_ = std::make_unique<QuelboAssistantChatModel>();
+    return *chatModel_;
+}
+
 QFuture<QuelboAssistantEditOutcome>
-QuelboWorkspaceModel::applyAssistantEditProposals(const QList<QuelboAssistantEditProposal> &proposals)
+QuelboAssistantEditsModel::applyProposals(const QList<QuelboAssistantEditProposal> &proposals)
 {
     auto batch = std::make_shared<Batch>();
     batch->promise = std::make_shared<QPromise<QuelboAssistantEditOutcome>>();
@@ -164,12 +162,12 @@ QuelboWorkspaceModel::applyAssistantEditProposals(const QList<QuelboAssistantEdi
     }
     batch->proposals = proposals;
     batch->root = canonicalPath(projectURL_);
-    if (documents().selectedFileURL)
-        batch->selectedPath = canonicalPath(*documents().selectedFileURL);
+    if (const auto selected = hooks_.selectedFile())
+        batch->selectedPath = canonicalPath(*selected);
 
     // Walks the proposals in order and returns when it must wait for the
     // editor; the wait's continuation keeps the walk alive, nothing else does.
-    const QPointer<QuelboWorkspaceModel> self(this);
+    const QPointer<QuelboAssistantEditsModel> self(this);
     auto walk = std::make_shared<std::function<void()>>();
     *walk = [self, batch, weakWalk = std::weak_ptr(walk)] {
         if (!self)
@@ -184,30 +182,23 @@ QuelboWorkspaceModel::applyAssistantEditProposals(const QList<QuelboAssistantEdi
                 return batch->finish(std::unexpected(Failure::refusal(Error::invalidTarget)));
             if (batch->selectedPath && *batch->selectedPath == path) {
                 // The open file counts with its unsaved edits.
-                QuelboFuture::whenFinished(
-                    self->editorBridge().currentText(), self.data(),
-                    [batch, walk = weakWalk.lock(), proposal, path, disk](const QFuture<QuelboEditorResult<QString>> &text) {
-                        const auto result = text.resultCount() ? text.result()
-                                                               : QuelboEditorResult<QString>(std::unexpected(QuelboEditorError::editorUnavailable()));
-                        if (!result) {
-                            const QString description = result.error().bridgeError
-                                ? QuelboEditorError::errorDescription(*result.error().bridgeError)
-                                : result.error().description;
-                            return batch->finish(std::unexpected(Failure{std::nullopt, description}));
-                        }
-                        if (auto refused = acceptCurrentText(*batch, proposal, path, disk, *result))
+                self->hooks_.withEditorText(
+                    self.data(), [batch, walk = weakWalk.lock(), proposal, path, disk](const std::expected<QString, QString> &text) {
+                        if (!text)
+                            return batch->finish(std::unexpected(Failure{std::nullopt, text.error()}));
+                        if (auto refused = acceptCurrentText(*batch, proposal, path, disk, *text))
                             return batch->finish(std::unexpected(Failure::refusal(*refused)));
                         (*walk)();
                     });
                 return;
             }
-            std::optional<QString> current = disk.exists ? decodedUTF8(disk.bytes) : std::optional(QString());
+            std::optional<QString> current = disk.exists ? QuelboProjectReplace::decodedUTF8(disk.bytes) : std::optional(QString());
             if (!current)
                 return batch->finish(std::unexpected(Failure::refusal(Error::invalidTarget)));
             if (auto refused = acceptCurrentText(*batch, proposal, path, disk, *current))
                 return batch->finish(std::unexpected(Failure::refusal(*refused)));
         }
-        batch->finish(writeAssistantEdits(*self, batch->proposals, batch->plan));
+        batch->finish(writeAssistantEdits(self->hooks_, batch->proposals, batch->plan));
     };
     (*walk)();
     return future;
