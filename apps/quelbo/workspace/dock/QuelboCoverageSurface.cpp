@@ -136,7 +136,6 @@ QuelboCoverageSurface::QuelboCoverageSurface(QuelboWorkspaceSession &session, Qu
     , engines_(engines)
     , builtInk_(ink())
 {
-    QuelboWorkspaceModel &model = session.model();
     setAccessibleName(QStringLiteral("Coverage"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -139,9 +139,11 @@ TEST_F(HelperFeaturesTest, PackageRefreshReadsTheProjectEnvironment)
     auto &execution = open(true);
     auto done = execution.refreshPackageEnvironment();
     ASSERT_TRUE(spinUntil([&] { return done.isFinished(); }));
+    // The window's own refresh after the Helper check may start later and
+    // take over; the newest refresh publishes the snapshot.
+    ASSERT_TRUE(spinUntil([&] { return model->helper().projectNeedSnapshot.has_value(); }));
     EXPECT_TRUE(model->helper().helperAvailable);
     EXPECT_EQ(model->helper().environmentStatus, QStringLiteral("Project .venv not created"));
-    EXPECT_TRUE(model->helper().projectNeedSnapshot.has_value());
 }
 
 TEST_F(HelperFeaturesTest, PytestResultsAndRerunningTheFailedOnes)
@@ -206,6 +208,7 @@ TEST_F(HelperFeaturesTest, PytestInstalledOutsideTheWindowIsFoundWhenTestsStart)
     model->projectStore().project.interpreterMode = QuelboInterpreterMode::helperVirtualEnvironment;
     auto refreshed = execution.refreshPackageEnvironment();
     ASSERT_TRUE(spinUntil([&] { return refreshed.isFinished(); }));
+    ASSERT_TRUE(spinUntil([&] { return model->helper().projectNeedSnapshot.has_value(); }));
     const auto pytestNeed = QuelboProjectNeed::tool(QStringLiteral("pytest"), QStringLiteral("pytest"));
     ASSERT_EQ(execution.projectNeed(QuelboProjectNeedAction::tests()), pytestNeed) << model->helper().environmentStatus.toStdString();
 
