@@ -166,7 +166,7 @@ void QuelboCloudController::selectDockerContainer(const std::optional<QString> &
 }
 
 void QuelboCloudController::performDockerContainerAction(QuelboHelperWire::DockerContainerOperation action,
-                                                                 const QuelboHelperWire::DockerContainer &container)
+                                                         const QuelboHelperWire::DockerContainer &container)
 {
     if (docker_.extra.operationContainerID || docker_.refreshing)
         return;

@@ -14,7 +14,6 @@
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "libs/helper_protocol/QuelboHelperGitRefs.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 using QuelboServicesRules::lastPathComponent;
@@ -216,7 +215,7 @@ void QuelboGitController::commitGitChanges()
 }
 
 void QuelboGitController::runGitTextOperation(const QString &progress, bool refreshAfter, GitTextRequest send,
-                                                        const QString &fallback, std::function<void()> after)
+                                              const QString &fallback, std::function<void()> after)
 {
     runGitOperation(progress, refreshAfter, [this, send, fallback, after](auto done) {
         request([send, project = projectURL()](QuelboHelperClient &helper) { return send(helper, project); },

@@ -142,7 +142,7 @@ void QuelboGitWorkingTreeController::showWorkingTreeDiff(const GitChange &change
 }
 
 void QuelboGitWorkingTreeController::loadWorkingTreeDiff(const QUrl &fileURL, const QString &path, bool isNewFile,
-                                                        const QString &originalPath)
+                                                         const QString &originalPath)
 {
     const qint64 generation = model_.gitModel().beginWorkingTreeDiff(fileURL, path);
     // The committed text, the saved file and the diff itself are all made

@@ -191,8 +191,8 @@ void QuelboPackagesController::loadPackageDetails(quint64 token, const QString &
 }
 
 void QuelboPackagesController::finishPackageDetails(quint64 token,
-                                                         const QuelboHelperClient::Result<PythonPackageSearchResult> &result,
-                                                         const std::optional<QString> &installedLatest)
+                                                    const QuelboHelperClient::Result<PythonPackageSearchResult> &result,
+                                                    const std::optional<QString> &installedLatest)
 {
     // The answer to a selection that has been replaced is dropped whole: it
     // neither shows nor ends the newer selection's loading state.
@@ -222,7 +222,7 @@ void QuelboPackagesController::finishPackageDetails(quint64 token,
 // ---- Installs -------------------------------------------------------------------------------
 
 void QuelboPackagesController::runPackageInstall(const QString &displayName, PackageInstall install,
-                                                      std::function<void()> succeeded)
+                                                 std::function<void()> succeeded)
 {
     // One install or update at a time; its outcome is the search side's line.
     if (state_.updatingPackage)
@@ -264,7 +264,7 @@ void QuelboPackagesController::installSelectedPackage()
 }
 
 void QuelboPackagesController::installPackageSource(const QString &source, const QString &displayName,
-                                                         const std::optional<QUrl> &)
+                                                    const std::optional<QUrl> &)
 {
     // A local file needs no access grant here: folder access is bookkeeping only.
     runPackageInstall(displayName, [source](QuelboHelperClient &helper, const QUrl &project,
@@ -281,7 +281,7 @@ void QuelboPackagesController::installPackageSource(const QString &source, const
 }
 
 std::optional<QString> QuelboPackagesController::installPackageFromVersionControl(const QString &repositoryURL,
-                                                                                      const QString &revision)
+                                                                                  const QString &revision)
 {
     const auto install = QuelboServicesRules::versionControlInstall(repositoryURL, revision);
     if (!install)
