@@ -5,7 +5,7 @@
 
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
-#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/run/QuelboTerminalSessions.h"
 
 #include <QScrollBar>
 #include <QTextBlock>
@@ -21,12 +21,12 @@ QuelboInteractiveTerminalView::Size QuelboInteractiveTerminalView::terminalSize(
 }
 
 QuelboInteractiveTerminalView::QuelboInteractiveTerminalView(QuelboWorkspaceModel &model,
-                                                             QuelboExecutionController &execution,
+                                                             QuelboTerminalSessions &sessions,
                                                              QuelboResultsSurface surface, const QuelboChromeColors &ink,
                                                              QWidget *parent)
     : QWidget(parent)
     , model_(&model)
-    , execution_(&execution)
+    , sessions_(&sessions)
     , surface_(surface)
     , ink_(ink)
     , text_(new QuelboTerminalTextView(this))
@@ -41,8 +41,8 @@ QuelboInteractiveTerminalView::QuelboInteractiveTerminalView(QuelboWorkspaceMode
     text_->viewport()->installEventFilter(this);
     const QPointer<QuelboInteractiveTerminalView> self(this);
     text_->onInput = [self](const QByteArray &bytes) {
-        if (self && self->execution_)
-            self->execution_->sendTerminalInput(bytes, self->surface_);
+        if (self && self->sessions_)
+            self->sessions_->sendTerminalInput(bytes, self->surface_);
     };
     resizeTimer_.setSingleShot(true);
     resizeTimer_.setInterval(resizeDelayMilliseconds);
@@ -71,7 +71,7 @@ void QuelboInteractiveTerminalView::refresh()
     // surface never take turns resizing it.
     if (lastSize_.columns > 0 && !pendingSize_ && state.session && state.session->id != sizedSessionID_) {
         sizedSessionID_ = state.session->id;
-        execution_->resizeTerminal(lastSize_.columns, lastSize_.rows, surface_);
+        sessions_->resizeTerminal(lastSize_.columns, lastSize_.rows, surface_);
     }
     // Programs wrap their lines where the session's terminal does.
     if (transcript_.columns() != state.size.columns)
@@ -176,7 +176,7 @@ void QuelboInteractiveTerminalView::commitSize(Size size)
         return;
     const auto session = model_->terminalsModel().session(surface_);
     sizedSessionID_ = session ? session->id : QString();
-    execution_->resizeTerminal(size.columns, size.rows, surface_);
+    sessions_->resizeTerminal(size.columns, size.rows, surface_);
     refresh(); // what the program writes from now on wraps at the new width
 }
 

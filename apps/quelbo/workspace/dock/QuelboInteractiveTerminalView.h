@@ -12,7 +12,7 @@
 
 #include <optional>
 
-class QuelboExecutionController;
+class QuelboTerminalSessions;
 class QuelboWorkspaceModel;
 class QuelboTerminalTextView;
 
@@ -35,7 +35,7 @@ public:
     // How long a size must stay unchanged before it is sent.
     static constexpr int resizeDelayMilliseconds = 75;
 
-    QuelboInteractiveTerminalView(QuelboWorkspaceModel &model, QuelboExecutionController &execution, QuelboResultsSurface surface, const QuelboChromeColors &ink,
+    QuelboInteractiveTerminalView(QuelboWorkspaceModel &model, QuelboTerminalSessions &sessions, QuelboResultsSurface surface, const QuelboChromeColors &ink,
                                   QWidget *parent = nullptr);
 
     // Takes the surface's output, the wrap setting and the scroll token in.
@@ -64,7 +64,7 @@ private:
     void commitSize(Size size);
 
     QPointer<QuelboWorkspaceModel> model_;
-    QPointer<QuelboExecutionController> execution_; // the model's child: there while the model is
+    QPointer<QuelboTerminalSessions> sessions_; // the model's: there while the model is
     QuelboResultsSurface surface_;
     QuelboChromeColors ink_;
     QuelboTerminalTextView *text_;

@@ -83,7 +83,7 @@ QuelboTerminalSurface::QuelboTerminalSurface(QuelboWorkspaceSession &session, Qu
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     if (surface != QuelboResultsSurface::console) {
-        terminal_ = new QuelboInteractiveTerminalView(model, session.execution(), surface, ink(), this);
+        terminal_ = new QuelboInteractiveTerminalView(model, session.terminalSessions(), surface, ink(), this);
         column->addWidget(terminal_);
         refreshNow();
         return;
@@ -110,7 +110,7 @@ QuelboTerminalSurface::QuelboTerminalSurface(QuelboWorkspaceSession &session, Qu
     column->addWidget(header);
 
     body_ = new QWidget(this);
-    terminal_ = new QuelboInteractiveTerminalView(model, session.execution(), surface, ink(), body_);
+    terminal_ = new QuelboInteractiveTerminalView(model, session.terminalSessions(), surface, ink(), body_);
     gutter_ = new QuelboConsoleGutter(ink(), body_);
     variables_ = new QuelboConsoleVariablesView(session, body_);
     connect(gutter_, &QuelboConsoleGutter::valueChanged, this, &QuelboTerminalSurface::setConsoleVariablesWidth);

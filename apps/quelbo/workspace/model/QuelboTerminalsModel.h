@@ -15,6 +15,7 @@
 #include <optional>
 
 class QuelboExecutionController;
+class QuelboTerminalSessions;
 class QuelboHelperClient;
 class QuelboTerminalSessionDriver;
 struct QuelboTerminalsTestDriver;
@@ -34,6 +35,8 @@ public:
     class DriverKey {
         DriverKey() = default;
         friend class QuelboExecutionController;
+        friend class QuelboTerminalSessions;
+class QuelboTerminalSessions;
         // Tests start from states the orchestration would leave.
         friend struct QuelboTerminalsTestDriver;
     };

@@ -66,11 +66,29 @@ QuelboExecutionController::QuelboExecutionController(QuelboWorkspaceModel &model
     // state and its text); the transcript is kept once all have arrived.
     connect(&model.debugger(), &QuelboDebugSessionModel::stateChanged, this,
             &QuelboExecutionController::keepEndedVisualSessionTranscript, Qt::QueuedConnection);
-    model.terminalsModel().setSessionDriver(this);
+    terminalSessions_ = new QuelboTerminalSessions(model, [this] { return configuredExecution(); }, this);
+    terminalSessions_->setShellLauncher(QuelboResultsSurface::console, [this](const QuelboShellStart &start) { launchConsole(start); });
+    terminalSessions_->setShellLauncher(QuelboResultsSurface::debug, [this](const QuelboShellStart &start) { launchPdb(start); });
     // A surface restored before the driver was there gets its session now.
     const auto shown = model.layout().resultsSurface;
     if (shown == QuelboResultsSurface::terminal || shown == QuelboResultsSurface::console)
-        startTerminalSession(*shown);
+        terminalSessions_->startTerminalSession(*shown);
+}
+
+QuelboTerminalsModel &QuelboExecutionController::terminals() const
+{
+    return model_.terminalsModel();
+}
+
+std::shared_ptr<QuelboTerminalModeState> QuelboExecutionController::terminalState(QuelboResultsSurface surface) const
+{
+    return terminals().driverState(surface, {});
+}
+
+void QuelboExecutionController::bumpTerminalRevision()
+{
+    // Appending nothing still counts as a change of the states.
+    terminals().bumpRevision({});
 }
 
 void QuelboExecutionController::keepEndedVisualSessionTranscript()
@@ -411,7 +429,7 @@ void QuelboExecutionController::stopExecution()
     if (wasRunning)
         appendStopped();
     if (model_.debugger().isSessionActive() || terminals().isRunning(QuelboResultsSurface::debug))
-        stopTerminalSession(QuelboResultsSurface::debug);
+        terminalSessions_->stopTerminalSession(QuelboResultsSurface::debug);
 }
 
 void QuelboExecutionController::clearOutput()

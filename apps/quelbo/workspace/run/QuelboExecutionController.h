@@ -3,12 +3,12 @@
 #include "QuelboDebugEvaluation.h"
 #include "QuelboEscapeStripper.h"
 #include "QuelboProjectNeedCheck.h"
+#include "QuelboTerminalSessions.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/workspace/model/QuelboConfiguredExecution.h"
 #include "apps/quelbo/workspace/model/QuelboConsoleVariable.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/model/QuelboTerminalSessionDriver.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -38,7 +38,7 @@ class QuelboEmbeddedPython;
 // child of it), writes only into the model's state and announces through
 // the model's signals. Main thread only; long work runs as tasks that
 // resume on the main thread and do nothing once the model is gone.
-class QuelboExecutionController : public QObject, public QuelboTerminalSessionDriver {
+class QuelboExecutionController : public QObject {
     Q_OBJECT
 public:
     struct Services {
@@ -52,10 +52,12 @@ public:
     };
 
     // Made once per model by its session and kept as the model's child; the
-    // model's terminal sessions are started and stopped through it from then on.
+    // model's terminal sessions are started and stopped through its terminal
+    // sessions from then on.
     QuelboExecutionController(QuelboWorkspaceModel &model, Services services);
 
     QuelboWorkspaceModel &model() const { return model_; }
+    QuelboTerminalSessions &terminalSessions() const { return *terminalSessions_; }
 
     // ---- Configured execution and project needs ---------------------------
     std::optional<QuelboConfiguredExecution> configuredExecution();
@@ -83,20 +85,6 @@ public:
     void stopPythonConsole();
     void refreshConsoleVariables();
     void setConsoleVariable(const QuelboConsoleVariable &variable, const QString &expression);
-
-    // ---- Results terminal sessions ---------------------------------------------
-    void startTerminalSession(QuelboResultsSurface surface, bool restart,
-                              const std::optional<QuelboConfiguredExecution> &execution,
-                              const std::optional<QString> &prefix);
-    void startTerminalSession(QuelboResultsSurface surface) override;
-    void stopTerminalSession(QuelboResultsSurface surface) override;
-    void sendTerminalInput(const QByteArray &data, QuelboResultsSurface surface);
-    void enqueueTerminalWrite(const QByteArray &data, const QString &sessionID, QuelboResultsSurface surface);
-    void resizeTerminal(int columns, int rows, QuelboResultsSurface surface);
-    void interruptTerminal(QuelboResultsSurface surface);
-    // Starts the surface's Helper terminal session again, replacing a
-    // running one; on the debug surface that is a new Debug.
-    void restartTerminalSession(QuelboResultsSurface surface);
 
     // ---- Debugging --------------------------------------------------------------
     // Debugs the selected Python file: the visual debugger when the toolchain
@@ -156,40 +144,19 @@ private:
 
     void performConsoleRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration);
     void waitForStartTask(QuelboResultsSurface surface, std::function<void()> next);
-    void waitUntil(std::function<std::optional<bool>()> check, int pausesLeft, std::function<void(bool)> done);
     void waitForConsoleReady(const QString &sessionID, std::function<void(bool)> done);
     void waitForConsoleShell(const QString &sessionID, std::function<void(bool)> done);
+    void launchConsole(const QuelboShellStart &start);
     void writeConsoleCommand(const QUrl &fileURL, const QuelboRunConfiguration &configuration);
     void setConsoleStatus(const QString &status);
 
-    void runStartTask(QuelboResultsSurface surface, std::shared_ptr<QuelboTerminalModeState> state, QUuid token,
-                      std::optional<QuelboConfiguredExecution> execution, std::optional<QString> prefix);
-    void launchConsole(std::shared_ptr<QuelboTerminalModeState> state, QString sessionID, QUuid token,
-                       std::optional<QuelboConfiguredExecution> execution, std::shared_ptr<QFutureInterface<void>> task);
-    void failStart(QuelboResultsSurface surface, const std::shared_ptr<QuelboTerminalModeState> &state,
-                   const QUuid &token, const QString &message);
-    void finishStart(const std::shared_ptr<QuelboTerminalModeState> &state, const QUuid &token);
-    // Types the launch built for the project's interpreter into a shell
-    // just started (the console, pdb); the start task ends with the write.
-    void launchInShell(QuelboResultsSurface surface, std::shared_ptr<QuelboTerminalModeState> state, QString sessionID,
-                       QUuid token, std::shared_ptr<QFutureInterface<void>> task,
-                       std::function<std::expected<QByteArray, QString>(const QString &interpreterPath)> launchBytes);
-    void noteSkippedNames(const QStringList &names, QuelboResultsSurface surface);
     QuelboVisualDebugSession *visualDebugger() const;
     std::optional<QString> debuggerPackagesPath() const;
     bool usesVisualDebugger() const;
     void runVisualDebugger(QuelboConfiguredExecution execution, QUuid token, std::shared_ptr<QuelboTerminalModeState> state,
                            QString packagesPath, std::shared_ptr<QFutureInterface<void>> task);
-    void launchPdb(std::shared_ptr<QuelboTerminalModeState> state, QString sessionID, QUuid token,
-                   QuelboConfiguredExecution execution, std::shared_ptr<QFutureInterface<void>> task);
-    void startTerminalReadLoop(const QString &sessionID, QuelboResultsSurface surface);
-    void readNext(const QString &sessionID, QuelboResultsSurface surface, std::shared_ptr<QFutureInterface<void>> task);
-    void handleTerminalChunk(const QuelboHelperWire::TerminalOutput &reply, QuelboResultsSurface surface);
-    void writeNext(std::shared_ptr<QuelboTerminalModeState> state, QString sessionID, QuelboResultsSurface surface,
-                   std::shared_ptr<QFutureInterface<void>> task);
-    void closeSessionInBackground(const QString &sessionID);
-    bool isCurrentSession(QuelboResultsSurface surface, const QString &sessionID) const;
-    // The results surfaces' terminal states, written as their driver.
+    void launchPdb(const QuelboShellStart &start);
+    // The results surfaces' terminal states the console and the debugger write.
     QuelboTerminalsModel &terminals() const;
     std::shared_ptr<QuelboTerminalModeState> terminalState(QuelboResultsSurface surface) const;
     void bumpTerminalRevision();
@@ -203,6 +170,7 @@ private:
 
     QuelboWorkspaceModel &model_;
     Services services_;
+    QuelboTerminalSessions *terminalSessions_ = nullptr; // a child
     // The running program was answered at a prompt: its transcript holds the
     // prompts and the echoed answers, which what it printed lacks.
     bool runAnswered_ = false;

@@ -3,6 +3,7 @@
 // the console's Helper terminal session.
 #include "QuelboConsoleProtocol.h"
 #include "QuelboExecutionController.h"
+#include "QuelboPolling.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
@@ -11,10 +12,6 @@
 #include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
 
 #include <QTimer>
-
-namespace {
-constexpr int readinessPauses = 160;
-} // namespace
 
 void QuelboExecutionController::setConsoleStatus(const QString &status)
 {
@@ -64,9 +61,53 @@ void QuelboExecutionController::runInConsole(const QUrl &fileURL, const QuelboRu
         QTimer::singleShot(0, this, perform);
 }
 
+void QuelboExecutionController::launchConsole(const QuelboShellStart &start)
+{
+    const QPointer<QuelboExecutionController> self(this);
+    waitForConsoleShell(start.sessionID, [self, start](bool ready) {
+        const auto &state = start.state;
+        if (!self) {
+            start.task->reportFinished();
+            return;
+        }
+        if (!ready) {
+            state->suppressesCommandEcho = false;
+            state->variablesStatus = QStringLiteral("The project shell did not become ready. Try a new Python Console.");
+            self->bumpTerminalRevision();
+            start.task->reportFinished();
+            return;
+        }
+        self->terminalSessions_->launchInShell(
+            start, [self, state, execution = start.execution](const QString &interpreterPath) -> std::expected<QByteArray, QString> {
+                if (const auto program = QuelboConsoleProtocol::bootstrapProgram(); !program)
+                    return std::unexpected(program.error());
+                const auto launch = QuelboConsoleProtocol::consoleLaunchLine(execution, interpreterPath);
+                self->terminalSessions_->noteSkippedNames(launch.skippedNames, QuelboResultsSurface::console);
+                state->suppressesCommandEcho = true;
+                return QuelboConsoleProtocol::bracketedPasteData(launch.line);
+            });
+    });
+}
+
+void QuelboExecutionController::waitForConsoleShell(const QString &sessionID, std::function<void(bool)> done)
+{
+    QuelboPolling::waitUntil(
+        this,
+        [this, sessionID]() -> std::optional<bool> {
+            if (!terminalSessions_->isCurrentSession(QuelboResultsSurface::console, sessionID))
+                return false;
+            const auto state = terminalState(QuelboResultsSurface::console);
+            if (state->shellReady && state->lineEditorReady)
+                return true;
+            return std::nullopt;
+        },
+        QuelboPolling::readinessPauses, std::move(done));
+}
+
 void QuelboExecutionController::waitForStartTask(QuelboResultsSurface surface, std::function<void()> next)
 {
-    waitUntil(
+    QuelboPolling::waitUntil(
+        this,
         [this, surface]() -> std::optional<bool> {
             const auto &task = terminalState(surface)->startTask;
             if (!task || task->isFinished() || task->isCanceled())
@@ -78,15 +119,16 @@ void QuelboExecutionController::waitForStartTask(QuelboResultsSurface surface, s
 
 void QuelboExecutionController::waitForConsoleReady(const QString &sessionID, std::function<void(bool)> done)
 {
-    waitUntil(
+    QuelboPolling::waitUntil(
+        this,
         [this, sessionID]() -> std::optional<bool> {
-            if (!isCurrentSession(QuelboResultsSurface::console, sessionID))
+            if (!terminalSessions_->isCurrentSession(QuelboResultsSurface::console, sessionID))
                 return false;
             if (terminalState(QuelboResultsSurface::console)->bootstrapReady)
                 return true;
             return std::nullopt;
         },
-        readinessPauses, std::move(done));
+        QuelboPolling::readinessPauses, std::move(done));
 }
 
 void QuelboExecutionController::performConsoleRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
@@ -125,7 +167,7 @@ void QuelboExecutionController::performConsoleRun(const QUrl &fileURL, const Que
             }
             // Retry once with a fresh session.
             self->setConsoleStatus(QStringLiteral("Retrying Python Console\u2026"));
-            self->startTerminalSession(QuelboResultsSurface::console, true, std::nullopt, std::nullopt);
+            self->terminalSessions_->startTerminalSession(QuelboResultsSurface::console, true, std::nullopt, std::nullopt);
             self->waitForStartTask(QuelboResultsSurface::console, [self, writeOnceReady] {
                 if (!self)
                     return;
@@ -154,7 +196,7 @@ void QuelboExecutionController::writeConsoleCommand(const QUrl &fileURL, const Q
     state->suppressesCommandEcho = true;
     setConsoleStatus(QStringLiteral("Running ") + fileURL.fileName()
                      + QStringLiteral("\u2026 Variables update before interactive input."));
-    enqueueTerminalWrite(command, session->id, QuelboResultsSurface::console);
+    terminalSessions_->enqueueTerminalWrite(command, session->id, QuelboResultsSurface::console);
 }
 
 bool QuelboExecutionController::isPythonConsoleRunning() const
@@ -166,7 +208,7 @@ void QuelboExecutionController::stopPythonConsole()
 {
     if (!terminals().session(QuelboResultsSurface::console) && !terminals().isRunning(QuelboResultsSurface::console))
         return;
-    stopTerminalSession(QuelboResultsSurface::console);
+    terminalSessions_->stopTerminalSession(QuelboResultsSurface::console);
     const bool endsWithBreak = terminals().output(QuelboResultsSurface::console).endsWith(u'\n');
     terminals().appendOutput((endsWithBreak ? QString() : QStringLiteral("\n")) + QStringLiteral("Python Console stopped.\n"),
                              QuelboResultsSurface::console);
@@ -186,7 +228,7 @@ void QuelboExecutionController::refreshConsoleVariables()
     }
     setConsoleStatus(QStringLiteral("Refreshing variables\u2026"));
     state->suppressesCommandEcho = true;
-    enqueueTerminalWrite(QuelboConsoleProtocol::variablesCommand(), state->session->id, QuelboResultsSurface::console);
+    terminalSessions_->enqueueTerminalWrite(QuelboConsoleProtocol::variablesCommand(), state->session->id, QuelboResultsSurface::console);
 }
 
 void QuelboExecutionController::setConsoleVariable(const QuelboConsoleVariable &variable, const QString &expression)
@@ -207,6 +249,6 @@ void QuelboExecutionController::setConsoleVariable(const QuelboConsoleVariable &
     }
     setConsoleStatus(QStringLiteral("Updating ") + variable.name + QStringLiteral("\u2026"));
     state->suppressesCommandEcho = true;
-    enqueueTerminalWrite(QuelboConsoleProtocol::setVariableCommand(variable.name, expression), state->session->id,
+    terminalSessions_->enqueueTerminalWrite(QuelboConsoleProtocol::setVariableCommand(variable.name, expression), state->session->id,
                          QuelboResultsSurface::console);
 }

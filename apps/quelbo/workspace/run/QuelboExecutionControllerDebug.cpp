@@ -72,7 +72,7 @@ void QuelboExecutionController::startDebugging(const QuelboConfiguredExecution &
     }
     const auto packages = debuggerPackagesPath();
     if (!packages) {
-        startTerminalSession(QuelboResultsSurface::debug, true, execution,
+        terminalSessions_->startTerminalSession(QuelboResultsSurface::debug, true, execution,
                              QStringLiteral("Visual debugger unavailable; using the interactive pdb fallback."));
         return;
     }
@@ -90,7 +90,7 @@ void QuelboExecutionController::startDebugging(const QuelboConfiguredExecution &
     publish();
     // A pdb session that was running ends.
     if (oldID)
-        closeSessionInBackground(*oldID);
+        terminalSessions_->closeSessionInBackground(*oldID);
 
     const QUuid token = QUuid::createUuid();
     state->startGeneration = token;
@@ -137,7 +137,7 @@ void QuelboExecutionController::runVisualDebugger(QuelboConfiguredExecution exec
                                  + QStringLiteral("); using interactive pdb.");
                 if (!self->model_.bookmarksModel().breakpointConditions(execution.targetURL).isEmpty())
                     notice += QStringLiteral(" Conditional breakpoint expressions are not supported in the pdb fallback.");
-                self->startTerminalSession(QuelboResultsSurface::debug, true, execution, notice);
+                self->terminalSessions_->startTerminalSession(QuelboResultsSurface::debug, true, execution, notice);
             }
             task->reportFinished();
         });
@@ -148,26 +148,25 @@ void QuelboExecutionController::runVisualDebugger(QuelboConfiguredExecution exec
         launch();
 }
 
-void QuelboExecutionController::launchPdb(std::shared_ptr<QuelboTerminalModeState> state, QString sessionID, QUuid token,
-                                               QuelboConfiguredExecution execution,
-                                               std::shared_ptr<QFutureInterface<void>> task)
+void QuelboExecutionController::launchPdb(const QuelboShellStart &start)
 {
+    // A debug shell starts only with a program to debug.
+    const QuelboConfiguredExecution execution = *start.execution;
     const QPointer<QuelboExecutionController> self(this);
-    const auto write = [self, state, sessionID, token, execution, task] {
+    const auto write = [self, start, execution] {
         if (!self) {
-            task->reportFinished();
+            start.task->reportFinished();
             return;
         }
-        self->launchInShell(QuelboResultsSurface::debug, state, sessionID, token, task,
-                            [self, execution](const QString &interpreterPath) -> std::expected<QByteArray, QString> {
-                                const auto launch = QuelboPdbLaunch::launchText(execution, interpreterPath,
-                                                                                self->model_.projectURL(),
-                                                                                self->model_.bookmarksModel().breakpoints());
-                                if (!launch)
-                                    return std::unexpected(launch.error());
-                                self->noteSkippedNames(launch->skippedNames, QuelboResultsSurface::debug);
-                                return launch->text.toUtf8();
-                            });
+        self->terminalSessions_->launchInShell(
+            start, [self, execution](const QString &interpreterPath) -> std::expected<QByteArray, QString> {
+                const auto launch = QuelboPdbLaunch::launchText(execution, interpreterPath, self->model_.projectURL(),
+                                                                self->model_.bookmarksModel().breakpoints());
+                if (!launch)
+                    return std::unexpected(launch.error());
+                self->terminalSessions_->noteSkippedNames(launch->skippedNames, QuelboResultsSurface::debug);
+                return launch->text.toUtf8();
+            });
     };
     if (sameFile(model_.documents().selectedFileURL, execution.targetURL) && model_.documents().isDirty)
         model_.documentsModel().saveSelectedFile(false, write);
@@ -215,7 +214,7 @@ void QuelboExecutionController::sendDebuggerCommand(const QString &command)
         terminalState(QuelboResultsSurface::debug)->debugParserTail.clear();
         publish();
     }
-    enqueueTerminalWrite(command.toUtf8() + '\r', session->id, QuelboResultsSurface::debug);
+    terminalSessions_->enqueueTerminalWrite(command.toUtf8() + '\r', session->id, QuelboResultsSurface::debug);
 }
 
 QFuture<QuelboDebugEvaluation> QuelboExecutionController::evaluateExpression(const QString &text)

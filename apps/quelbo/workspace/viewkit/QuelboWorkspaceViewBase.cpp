@@ -26,6 +26,7 @@ QuelboWorkspaceViewBase::QuelboWorkspaceViewBase(QuelboWorkspaceSession &session
 QuelboWorkspaceSession &QuelboWorkspaceViewBase::session() const { return *session_; }
 QuelboWorkspaceModel &QuelboWorkspaceViewBase::model() const { return *model_; }
 QuelboExecutionController &QuelboWorkspaceViewBase::execution() const { return session_->execution(); }
+QuelboTerminalSessions &QuelboWorkspaceViewBase::terminalSessions() const { return session_->terminalSessions(); }
 QuelboServicesController &QuelboWorkspaceViewBase::services() const { return session_->services(); }
 
 void QuelboWorkspaceViewBase::refreshOnWorkspaceChanges()

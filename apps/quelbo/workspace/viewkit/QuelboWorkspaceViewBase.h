@@ -9,6 +9,7 @@ class QLayout;
 class QuelboWorkspaceModel;
 class QuelboWorkspaceSession;
 class QuelboExecutionController;
+class QuelboTerminalSessions;
 class QuelboServicesController;
 
 // The base of the project window's views: the window's session and its
@@ -27,6 +28,7 @@ public:
     QuelboWorkspaceSession &session() const;
     QuelboWorkspaceModel &model() const;
     QuelboExecutionController &execution() const;
+    QuelboTerminalSessions &terminalSessions() const;
     QuelboServicesController &services() const;
     const QuelboChromeColors &ink() const { return ink_; }
     // Runs refresh() now instead of at the next turn; tests and the first

@@ -183,10 +183,14 @@ void perform(Action action, QuelboWorkspaceSession &session, QuelboResultsSurfac
         execution->clearProfilerResults();
         break;
     case Action::newSession:
-        execution->restartTerminalSession(surface);
+        // A new session of the debug surface is a new Debug.
+        if (surface == QuelboResultsSurface::debug)
+            execution->startDebugging();
+        else
+            session.terminalSessions().restartTerminalSession(surface);
         break;
     case Action::interrupt:
-        execution->interruptTerminal(surface);
+        session.terminalSessions().interruptTerminal(surface);
         break;
     case Action::runInConsole:
         execution->runActiveConfigurationInConsole();

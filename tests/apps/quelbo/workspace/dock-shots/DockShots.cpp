@@ -118,12 +118,12 @@ int main(int argc, char **argv)
     model->layoutModel().dockPanel(QuelboResultsSurface::terminal);
     waitFor([&] { return model->terminalsModel().session(QuelboResultsSurface::terminal).has_value(); });
     settle(1500);
-    execution.sendTerminalInput("ls -la\r", QuelboResultsSurface::terminal);
+    execution.terminalSessions().sendTerminalInput("ls -la\r", QuelboResultsSurface::terminal);
     settle(800);
-    execution.sendTerminalInput("printf '\\033[32mgreen\\033[0m and plain\\n'\r", QuelboResultsSurface::terminal);
+    execution.terminalSessions().sendTerminalInput("printf '\\033[32mgreen\\033[0m and plain\\n'\r", QuelboResultsSurface::terminal);
     settle(800);
     // A command longer than the terminal is wide wraps as the shell expects.
-    execution.sendTerminalInput("echo " + QByteArray(150, 'w').replace(10, 1, " ") + "\r", QuelboResultsSurface::terminal);
+    execution.terminalSessions().sendTerminalInput("echo " + QByteArray(150, 'w').replace(10, 1, " ") + "\r", QuelboResultsSurface::terminal);
     settle(800);
     shot(window).save(prefix + "terminal.png");
 
@@ -163,7 +163,7 @@ int main(int argc, char **argv)
     settle(500);
     // Without the adapter's session the page shows the pdb terminal.
     shot(window).save(prefix + "debug-ready.png");
-    execution.stopTerminalSession(QuelboResultsSurface::terminal);
+    execution.terminalSessions().stopTerminalSession(QuelboResultsSurface::terminal);
     settle(500);
 
     // Coverage of the project's tests, then a profile of the outlook.

@@ -77,7 +77,7 @@ TEST_F(TerminalSurfaceTest, BashPromptWithHistoryAndInterrupt)
     ASSERT_TRUE(spinUntil([&] { return shown(surface).contains("\nafter-42"); }, 20000)) << shown(surface).toStdString();
     // The view never wrote into its own text: what shows is the session's output.
     EXPECT_EQ(surface.terminal()->transcript().text(), text->toPlainText());
-    execution.stopTerminalSession(QuelboResultsSurface::terminal);
+    execution.terminalSessions().stopTerminalSession(QuelboResultsSurface::terminal);
 }
 
 TEST_F(TerminalSurfaceTest, ConsoleHeaderAndVariables)

@@ -1,6 +1,6 @@
 // The features that run in Quelbo Helper, end to end through the real
-// stand-in Helper: the Python Console, the terminal, packages, tests,
-// coverage and the profiler.
+// stand-in Helper: the Python Console, packages, tests, coverage and the
+// profiler.
 #include "ExecutionFixture.h"
 
 #include "apps/quelbo/editor/native/QuelboCodeEditorWidget.h"
@@ -95,43 +95,6 @@ TEST_F(HelperFeaturesTest, HelperStatusFollowsTheHelperProcessWithoutARequest)
     ASSERT_TRUE(helper.start());
     ASSERT_TRUE(TestHelperClients::standIn().status().has_value());
     EXPECT_TRUE(spinUntil([&] { return model->helper().helperAvailable; })) << "still off after the Helper came back";
-}
-
-TEST_F(HelperFeaturesTest, TheTerminalRunsALoginShellInTheProject)
-{
-    auto &execution = open(true);
-    model->layoutModel().showResultsSurface(QuelboResultsSurface::terminal);
-    // Showing it again starts no second session.
-    model->layoutModel().showResultsSurface(QuelboResultsSurface::terminal);
-    ASSERT_TRUE(spinUntil([&] { return model->terminalsModel().session(QuelboResultsSurface::terminal).has_value(); }));
-    EXPECT_EQ(model->terminalsModel().openSessionIDs().size(), 1);
-    EXPECT_TRUE(model->terminalsModel().output(QuelboResultsSurface::terminal).contains(QStringLiteral(" \u00B7 ") + projectPath));
-    execution.sendTerminalInput("echo typed-$((40+2))\r", QuelboResultsSurface::terminal);
-    ASSERT_TRUE(spinUntil([&] { return model->terminalsModel().output(QuelboResultsSurface::terminal).contains(QStringLiteral("typed-42")); }));
-    execution.resizeTerminal(10, 2, QuelboResultsSurface::terminal);
-    EXPECT_EQ(model->terminalsModel().state(QuelboResultsSurface::terminal).size, (QuelboTerminalModeState::Size{20, 5}));
-
-    // A restart replaces the session; the old one leaves the teardown set.
-    const QString first = model->terminalsModel().session(QuelboResultsSurface::terminal)->id;
-    execution.startTerminalSession(QuelboResultsSurface::terminal, true, std::nullopt, std::nullopt);
-    ASSERT_TRUE(spinUntil([&] {
-        const auto session = model->terminalsModel().session(QuelboResultsSurface::terminal);
-        return session && session->id != first;
-    }));
-    EXPECT_FALSE(model->terminalsModel().openSessionIDs().contains(first));
-    execution.sendTerminalInput("exit\r", QuelboResultsSurface::terminal);
-    ASSERT_TRUE(spinUntil([&] { return !model->terminalsModel().isRunning(QuelboResultsSurface::terminal); }));
-
-    // Keys typed after the shell ended are told so once, not once a key.
-    const QuelboTerminalModeState &state = model->terminalsModel().state(QuelboResultsSurface::terminal);
-    const QString ended = QStringLiteral("The terminal session has ended.\n");
-    for (const char *key : {"a", "b", "\r"}) {
-        execution.sendTerminalInput(key, QuelboResultsSurface::terminal);
-        ASSERT_TRUE(spinUntil([&] { return !state.writeTask.has_value(); }));
-    }
-    const QString transcript = model->terminalsModel().output(QuelboResultsSurface::terminal);
-    EXPECT_TRUE(transcript.endsWith(ended)) << qPrintable(transcript.right(300));
-    EXPECT_EQ(transcript.count(ended), 1) << qPrintable(transcript.right(300));
 }
 
 TEST_F(HelperFeaturesTest, PackageRefreshReadsTheProjectEnvironment)

@@ -18,7 +18,7 @@ TEST_F(WithoutHelperTest, HelperFeaturesExplainWhatTheyNeed)
 
     execution.runSelectedFileInConsole();
     EXPECT_EQ(model->errorMessage(), QStringLiteral("Start Quelbo Helper before using the project Python Console."));
-    execution.startTerminalSession(QuelboResultsSurface::terminal, false, std::nullopt, std::nullopt);
+    execution.terminalSessions().startTerminalSession(QuelboResultsSurface::terminal, false, std::nullopt, std::nullopt);
     EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::terminal), QStringLiteral("Quelbo Helper is required to start Terminal.\n"));
     EXPECT_FALSE(model->terminalsModel().isRunning(QuelboResultsSurface::terminal));
 

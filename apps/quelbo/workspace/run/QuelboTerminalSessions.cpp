@@ -1,9 +1,7 @@
-// The Helper terminal sessions of the terminal, console and debug surfaces:
-// starting (and launching the console inside), the read loop, the write
-// queue, resizing, interrupting and stopping.
+#include "QuelboTerminalSessions.h"
+
 #include "QuelboConsoleOutputFilter.h"
-#include "QuelboConsoleProtocol.h"
-#include "QuelboExecutionController.h"
+#include "QuelboPolling.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperTerminalClient.h"
@@ -20,9 +18,7 @@
 
 namespace {
 
-using Task = std::shared_ptr<QFutureInterface<void>>;
-
-Task newTask()
+std::shared_ptr<QFutureInterface<void>> newTask()
 {
     auto task = std::make_shared<QFutureInterface<void>>();
     task->reportStarted();
@@ -40,48 +36,58 @@ QJsonObject writeBody(const QString &sessionID, const QByteArray &bytes)
     return {{QStringLiteral("sessionID"), sessionID}, {QStringLiteral("input"), QString::fromLatin1(bytes.toBase64())}};
 }
 
-constexpr int readPauseMilliseconds = 50;
-constexpr int readinessPauses = 160;
 constexpr int resizeSettleMilliseconds = 100;
 
 } // namespace
 
-QuelboTerminalsModel &QuelboExecutionController::terminals() const
+QuelboTerminalSessions::QuelboTerminalSessions(QuelboWorkspaceModel &model, ConfiguredExecution configuredExecution,
+                                               QObject *parent)
+    : QObject(parent), model_(model), configuredExecution_(std::move(configuredExecution))
+{
+    model.terminalsModel().setSessionDriver(this);
+}
+
+QuelboHelperClient &QuelboTerminalSessions::client() const
+{
+    return model_.helperClient();
+}
+
+QuelboTerminalsModel &QuelboTerminalSessions::terminals() const
 {
     return model_.terminalsModel();
 }
 
-std::shared_ptr<QuelboTerminalModeState> QuelboExecutionController::terminalState(QuelboResultsSurface surface) const
+std::shared_ptr<QuelboTerminalModeState> QuelboTerminalSessions::terminalState(QuelboResultsSurface surface) const
 {
     return terminals().driverState(surface, {});
 }
 
-void QuelboExecutionController::bumpTerminalRevision()
+void QuelboTerminalSessions::bumpTerminalRevision()
 {
     // Appending nothing still counts as a change of the states.
     terminals().bumpRevision({});
 }
 
-bool QuelboExecutionController::isCurrentSession(QuelboResultsSurface surface, const QString &sessionID) const
+bool QuelboTerminalSessions::isCurrentSession(QuelboResultsSurface surface, const QString &sessionID) const
 {
     const auto session = terminals().session(surface);
     return session && session->id == sessionID;
 }
 
-void QuelboExecutionController::closeSessionInBackground(const QString &sessionID)
+void QuelboTerminalSessions::closeSessionInBackground(const QString &sessionID)
 {
     QuelboHelperClient *helper = &client();
     (void)helper->async([helper, sessionID] { helper->terminals().close(sessionID); });
 }
 
-void QuelboExecutionController::startTerminalSession(QuelboResultsSurface surface)
+void QuelboTerminalSessions::startTerminalSession(QuelboResultsSurface surface)
 {
     startTerminalSession(surface, false, std::nullopt, std::nullopt);
 }
 
-void QuelboExecutionController::startTerminalSession(QuelboResultsSurface surface, bool restart,
-                                                          const std::optional<QuelboConfiguredExecution> &given,
-                                                          const std::optional<QString> &prefix)
+void QuelboTerminalSessions::startTerminalSession(QuelboResultsSurface surface, bool restart,
+                                                  const std::optional<QuelboConfiguredExecution> &given,
+                                                  const std::optional<QString> &prefix)
 {
     if (!isTerminalSurface(surface))
         return;
@@ -95,7 +101,7 @@ void QuelboExecutionController::startTerminalSession(QuelboResultsSurface surfac
     }
     auto execution = given;
     if (!execution && surface != QuelboResultsSurface::terminal)
-        execution = configuredExecution();
+        execution = configuredExecution_();
     if (surface == QuelboResultsSurface::debug && !execution) {
         state->output = QStringLiteral("Choose a Python script in the active run configuration before starting Debug.\n");
         state->isRunning = false;
@@ -139,7 +145,7 @@ void QuelboExecutionController::startTerminalSession(QuelboResultsSurface surfac
     const std::optional<QUrl> directory = execution ? std::optional(execution->workingDirectoryURL) : std::optional(project);
     const bool loginShell = surface == QuelboResultsSurface::terminal;
     QuelboHelperClient *helper = &client();
-    const QPointer<QuelboExecutionController> self(this);
+    const QPointer<QuelboTerminalSessions> self(this);
     QuelboFuture::then(
         helper->async([helper, project, directory, loginShell] { return helper->terminals().start(project, directory, QuelboTerminalModeState::initialSize.columns,
                                                                                 QuelboTerminalModeState::initialSize.rows, loginShell); }),
@@ -173,12 +179,10 @@ void QuelboExecutionController::startTerminalSession(QuelboResultsSurface surfac
             state->output = header.join(u'\n') + u'\n';
             self->bumpTerminalRevision();
             self->startTerminalReadLoop(started->id, surface);
-            if (surface == QuelboResultsSurface::console) {
-                self->launchConsole(state, started->id, token, execution, task);
-                return;
-            }
-            if (surface == QuelboResultsSurface::debug && execution) {
-                self->launchPdb(state, started->id, token, *execution, task);
+            // The console's bootstrap or pdb is typed into the new shell; the
+            // debug surface never starts without an execution to debug.
+            if (const auto launcher = self->launchers_.constFind(surface); launcher != self->launchers_.cend()) {
+                (*launcher)(QuelboShellStart{surface, state, started->id, token, execution, task});
                 return;
             }
             self->finishStart(state, token);
@@ -186,8 +190,8 @@ void QuelboExecutionController::startTerminalSession(QuelboResultsSurface surfac
         });
 }
 
-void QuelboExecutionController::failStart(QuelboResultsSurface surface, const std::shared_ptr<QuelboTerminalModeState> &state,
-                                               const QUuid &token, const QString &message)
+void QuelboTerminalSessions::failStart(QuelboResultsSurface surface, const std::shared_ptr<QuelboTerminalModeState> &state,
+                                       const QUuid &token, const QString &message)
 {
     state->isRunning = false;
     bumpTerminalRevision();
@@ -196,56 +200,35 @@ void QuelboExecutionController::failStart(QuelboResultsSurface surface, const st
         state->startTask.reset();
 }
 
-void QuelboExecutionController::finishStart(const std::shared_ptr<QuelboTerminalModeState> &state, const QUuid &token)
+void QuelboTerminalSessions::finishStart(const std::shared_ptr<QuelboTerminalModeState> &state, const QUuid &token)
 {
     if (state->startGeneration == token)
         state->startTask.reset();
 }
 
-void QuelboExecutionController::launchConsole(std::shared_ptr<QuelboTerminalModeState> state, QString sessionID,
-                                                   QUuid token, std::optional<QuelboConfiguredExecution> execution,
-                                                   std::shared_ptr<QFutureInterface<void>> task)
-{
-    const QPointer<QuelboExecutionController> self(this);
-    waitForConsoleShell(sessionID, [self, state, sessionID, token, execution, task](bool ready) {
-        if (!self) {
-            task->reportFinished();
-            return;
-        }
-        if (!ready) {
-            state->suppressesCommandEcho = false;
-            state->variablesStatus = QStringLiteral("The project shell did not become ready. Try a new Python Console.");
-            self->bumpTerminalRevision();
-            task->reportFinished();
-            return;
-        }
-        self->launchInShell(QuelboResultsSurface::console, state, sessionID, token, task,
-                            [self, state, execution](const QString &interpreterPath) -> std::expected<QByteArray, QString> {
-                                if (const auto program = QuelboConsoleProtocol::bootstrapProgram(); !program)
-                                    return std::unexpected(program.error());
-                                const auto launch = QuelboConsoleProtocol::consoleLaunchLine(execution, interpreterPath);
-                                self->noteSkippedNames(launch.skippedNames, QuelboResultsSurface::console);
-                                state->suppressesCommandEcho = true;
-                                return QuelboConsoleProtocol::bracketedPasteData(launch.line);
-                            });
-    });
-}
-
-void QuelboExecutionController::noteSkippedNames(const QStringList &names, QuelboResultsSurface surface)
+void QuelboTerminalSessions::noteSkippedNames(const QStringList &names, QuelboResultsSurface surface)
 {
     for (const QString &name : names)
         terminals().appendOutput(
             QStringLiteral("Skipped the environment variable \u201C%1\u201D: it is not a valid variable name.\n").arg(name), surface);
 }
 
-void QuelboExecutionController::launchInShell(QuelboResultsSurface surface, std::shared_ptr<QuelboTerminalModeState> state,
-                                                   QString sessionID, QUuid token, std::shared_ptr<QFutureInterface<void>> task,
-                                                   std::function<std::expected<QByteArray, QString>(const QString &)> launchBytes)
+void QuelboTerminalSessions::setShellLauncher(QuelboResultsSurface surface, ShellLauncher launcher)
 {
+    launchers_.insert(surface, std::move(launcher));
+}
+
+void QuelboTerminalSessions::launchInShell(const QuelboShellStart &start, LaunchBytes launchBytes)
+{
+    const QuelboResultsSurface surface = start.surface;
+    const auto state = start.state;
+    const QString sessionID = start.sessionID;
+    const QUuid token = start.token;
+    const Task task = start.task;
     QuelboHelperClient *helper = &client();
     const QUrl project = model_.projectURL();
-    const auto custom = customInterpreterPath();
-    const QPointer<QuelboExecutionController> self(this);
+    const auto custom = model_.projectStore().validatedCustomInterpreterPath();
+    const QPointer<QuelboTerminalSessions> self(this);
     QuelboFuture::then(
         helper->async([helper, project, custom] { return helper->environment().projectEnvironment(project, false, custom); }), this,
         [self, surface, state, sessionID, token, task, helper, launchBytes](
@@ -276,46 +259,16 @@ void QuelboExecutionController::launchInShell(QuelboResultsSurface surface, std:
         });
 }
 
-void QuelboExecutionController::waitUntil(std::function<std::optional<bool>()> check, int pausesLeft,
-                                               std::function<void(bool)> done)
-{
-    if (const auto answer = check()) {
-        done(*answer);
-        return;
-    }
-    if (pausesLeft == 0) {
-        done(false);
-        return;
-    }
-    QTimer::singleShot(readPauseMilliseconds, this, [this, check = std::move(check), pausesLeft, done = std::move(done)]() mutable {
-        waitUntil(std::move(check), pausesLeft - 1, std::move(done));
-    });
-}
-
-void QuelboExecutionController::waitForConsoleShell(const QString &sessionID, std::function<void(bool)> done)
-{
-    waitUntil(
-        [this, sessionID]() -> std::optional<bool> {
-            if (!isCurrentSession(QuelboResultsSurface::console, sessionID))
-                return false;
-            const auto state = terminalState(QuelboResultsSurface::console);
-            if (state->shellReady && state->lineEditorReady)
-                return true;
-            return std::nullopt;
-        },
-        readinessPauses, std::move(done));
-}
-
 // ---- The read loop ------------------------------------------------------------------
 
-void QuelboExecutionController::startTerminalReadLoop(const QString &sessionID, QuelboResultsSurface surface)
+void QuelboTerminalSessions::startTerminalReadLoop(const QString &sessionID, QuelboResultsSurface surface)
 {
     const Task task = newTask();
     terminalState(surface)->readTask = task->future();
     readNext(sessionID, surface, task);
 }
 
-void QuelboExecutionController::readNext(const QString &sessionID, QuelboResultsSurface surface, Task task)
+void QuelboTerminalSessions::readNext(const QString &sessionID, QuelboResultsSurface surface, Task task)
 {
     if (task->isCanceled()) {
         task->reportFinished();
@@ -328,7 +281,7 @@ void QuelboExecutionController::readNext(const QString &sessionID, QuelboResults
     }
     const qint64 cursor = terminalState(surface)->cursor;
     QuelboHelperClient *helper = &client();
-    const QPointer<QuelboExecutionController> self(this);
+    const QPointer<QuelboTerminalSessions> self(this);
     QuelboFuture::then(
         helper->async([helper, sessionID, cursor] { return helper->terminals().read(sessionID, cursor); }),
         this, [self, sessionID, surface, task, helper](const QuelboHelperClient::Result<QuelboHelperTerminalClient::TerminalOutput> &reply) {
@@ -358,13 +311,13 @@ void QuelboExecutionController::readNext(const QString &sessionID, QuelboResults
                 return;
             }
             if (reply->data.isEmpty())
-                QTimer::singleShot(readPauseMilliseconds, self.get(), [self, sessionID, surface, task] { self->readNext(sessionID, surface, task); });
+                QTimer::singleShot(QuelboPolling::pauseMilliseconds, self.get(), [self, sessionID, surface, task] { self->readNext(sessionID, surface, task); });
             else
                 self->readNext(sessionID, surface, task);
         });
 }
 
-void QuelboExecutionController::handleTerminalChunk(const QuelboHelperWire::TerminalOutput &reply, QuelboResultsSurface surface)
+void QuelboTerminalSessions::handleTerminalChunk(const QuelboHelperWire::TerminalOutput &reply, QuelboResultsSurface surface)
 {
     if (reply.data.isEmpty())
         return;
@@ -388,14 +341,14 @@ void QuelboExecutionController::handleTerminalChunk(const QuelboHelperWire::Term
 
 // ---- Writing, resizing, interrupting --------------------------------------------------
 
-void QuelboExecutionController::sendTerminalInput(const QByteArray &data, QuelboResultsSurface surface)
+void QuelboTerminalSessions::sendTerminalInput(const QByteArray &data, QuelboResultsSurface surface)
 {
     if (const auto session = terminals().session(surface))
         enqueueTerminalWrite(data, session->id, surface);
 }
 
-void QuelboExecutionController::enqueueTerminalWrite(const QByteArray &data, const QString &sessionID,
-                                                          QuelboResultsSurface surface)
+void QuelboTerminalSessions::enqueueTerminalWrite(const QByteArray &data, const QString &sessionID,
+                                                  QuelboResultsSurface surface)
 {
     const auto state = terminalState(surface);
     if (data.isEmpty() || !state->session || state->session->id != sessionID)
@@ -408,8 +361,8 @@ void QuelboExecutionController::enqueueTerminalWrite(const QByteArray &data, con
     writeNext(state, sessionID, surface, task);
 }
 
-void QuelboExecutionController::writeNext(std::shared_ptr<QuelboTerminalModeState> state, QString sessionID,
-                                               QuelboResultsSurface surface, Task task)
+void QuelboTerminalSessions::writeNext(std::shared_ptr<QuelboTerminalModeState> state, QString sessionID,
+                                       QuelboResultsSurface surface, Task task)
 {
     const auto end = [&state, &task] {
         state->writeTask.reset();
@@ -427,7 +380,7 @@ void QuelboExecutionController::writeNext(std::shared_ptr<QuelboTerminalModeStat
     // Everything queued so far travels in one request.
     const QByteArray chunk = std::exchange(state->pendingInput, {});
     QuelboHelperClient *helper = &client();
-    const QPointer<QuelboExecutionController> self(this);
+    const QPointer<QuelboTerminalSessions> self(this);
     QuelboFuture::then(
         helper->async([helper, sessionID, chunk] { return helper->terminals().request(QStringLiteral("v1/terminal/write"), writeBody(sessionID, chunk)); }),
         this, [self, state, sessionID, surface, task](const QuelboHelperClient::Result<QJsonObject> &written) {
@@ -449,7 +402,7 @@ void QuelboExecutionController::writeNext(std::shared_ptr<QuelboTerminalModeStat
         });
 }
 
-void QuelboExecutionController::resizeTerminal(int columns, int rows, QuelboResultsSurface surface)
+void QuelboTerminalSessions::resizeTerminal(int columns, int rows, QuelboResultsSurface surface)
 {
     const auto state = terminalState(surface);
     const QuelboTerminalModeState::Size size{std::clamp(columns, 20, 400), std::clamp(rows, 5, 200)};
@@ -477,7 +430,7 @@ void QuelboExecutionController::resizeTerminal(int columns, int rows, QuelboResu
     });
 }
 
-void QuelboExecutionController::interruptTerminal(QuelboResultsSurface surface)
+void QuelboTerminalSessions::interruptTerminal(QuelboResultsSurface surface)
 {
     const auto session = terminals().session(surface);
     if (!session)
@@ -489,7 +442,7 @@ void QuelboExecutionController::interruptTerminal(QuelboResultsSurface surface)
 
 // ---- Stopping ----------------------------------------------------------------------------
 
-void QuelboExecutionController::stopTerminalSession(QuelboResultsSurface surface)
+void QuelboTerminalSessions::stopTerminalSession(QuelboResultsSurface surface)
 {
     if (!terminals().contains(surface))
         return;
@@ -524,10 +477,7 @@ void QuelboExecutionController::stopTerminalSession(QuelboResultsSurface surface
         close();
 }
 
-void QuelboExecutionController::restartTerminalSession(QuelboResultsSurface surface)
+void QuelboTerminalSessions::restartTerminalSession(QuelboResultsSurface surface)
 {
-    if (surface == QuelboResultsSurface::debug)
-        startDebugging();
-    else
-        startTerminalSession(surface, true, std::nullopt, std::nullopt);
+    startTerminalSession(surface, true, std::nullopt, std::nullopt);
 }

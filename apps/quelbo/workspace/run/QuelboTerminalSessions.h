@@ -1,0 +1,101 @@
+#pragma once
+
+#include "apps/quelbo/workspace/chrome/QuelboResultsSurface.h"
+#include "apps/quelbo/workspace/model/QuelboConfiguredExecution.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalSessionDriver.h"
+#include "libs/helper_protocol/QuelboHelperTerminalTypes.h"
+
+#include <QByteArray>
+#include <QFutureInterface>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QuelboHelperClient;
+class QuelboTerminalModeState;
+class QuelboTerminalsModel;
+class QuelboWorkspaceModel;
+
+// A surface's shell has just started: what a launcher needs to type its
+// program into it and to end the start.
+struct QuelboShellStart {
+    QuelboResultsSurface surface = QuelboResultsSurface::terminal;
+    std::shared_ptr<QuelboTerminalModeState> state;
+    QString sessionID;
+    QUuid token; // the start's generation: a later start or a stop replaces it
+    std::optional<QuelboConfiguredExecution> execution;
+    std::shared_ptr<QFutureInterface<void>> task; // the start's task; the launcher finishes it
+};
+
+// The Helper terminal sessions of the terminal, console and debug surfaces
+// of one window: starting, restarting and stopping them, the read loop that
+// brings their output, the write queue that sends the keys, resizing and
+// interrupting. It is the terminals model's session driver and writes the
+// surfaces' terminal states. What runs inside the console's and the debug
+// surface's shell is launched by their controllers, through the launchers
+// they register here. Main thread only.
+class QuelboTerminalSessions : public QObject, public QuelboTerminalSessionDriver {
+    Q_OBJECT
+public:
+    // The execution a console or debug shell starts in when none is given.
+    using ConfiguredExecution = std::function<std::optional<QuelboConfiguredExecution>()>;
+    // Types a program into a shell just started (the console's bootstrap,
+    // pdb); it finishes the start's task.
+    using ShellLauncher = std::function<void(const QuelboShellStart &start)>;
+    // The bytes that launch a program with the project's interpreter, or why
+    // there are none.
+    using LaunchBytes = std::function<std::expected<QByteArray, QString>(const QString &interpreterPath)>;
+
+    // Attaches itself to the model's terminals as their session driver.
+    QuelboTerminalSessions(QuelboWorkspaceModel &model, ConfiguredExecution configuredExecution,
+                           QObject *parent = nullptr);
+
+    void startTerminalSession(QuelboResultsSurface surface, bool restart,
+                              const std::optional<QuelboConfiguredExecution> &execution,
+                              const std::optional<QString> &prefix);
+    void startTerminalSession(QuelboResultsSurface surface) override;
+    void stopTerminalSession(QuelboResultsSurface surface) override;
+    // Starts the surface's Helper terminal session again, replacing a running one.
+    void restartTerminalSession(QuelboResultsSurface surface);
+    void sendTerminalInput(const QByteArray &data, QuelboResultsSurface surface);
+    void enqueueTerminalWrite(const QByteArray &data, const QString &sessionID, QuelboResultsSurface surface);
+    void resizeTerminal(int columns, int rows, QuelboResultsSurface surface);
+    void interruptTerminal(QuelboResultsSurface surface);
+
+    // ---- For the controllers that launch programs in these shells ---------------
+    // The launcher runs once each new session of the surface has started.
+    void setShellLauncher(QuelboResultsSurface surface, ShellLauncher launcher);
+    // Types the launch built for the project's interpreter into the shell
+    // just started; the start ends with the write.
+    void launchInShell(const QuelboShellStart &start, LaunchBytes launchBytes);
+    void noteSkippedNames(const QStringList &names, QuelboResultsSurface surface);
+    bool isCurrentSession(QuelboResultsSurface surface, const QString &sessionID) const;
+    void closeSessionInBackground(const QString &sessionID);
+
+private:
+    using Task = std::shared_ptr<QFutureInterface<void>>;
+
+    QuelboHelperClient &client() const;
+    QuelboTerminalsModel &terminals() const;
+    std::shared_ptr<QuelboTerminalModeState> terminalState(QuelboResultsSurface surface) const;
+    void bumpTerminalRevision();
+    void failStart(QuelboResultsSurface surface, const std::shared_ptr<QuelboTerminalModeState> &state,
+                   const QUuid &token, const QString &message);
+    void finishStart(const std::shared_ptr<QuelboTerminalModeState> &state, const QUuid &token);
+    void startTerminalReadLoop(const QString &sessionID, QuelboResultsSurface surface);
+    void readNext(const QString &sessionID, QuelboResultsSurface surface, Task task);
+    void handleTerminalChunk(const QuelboHelperWire::TerminalOutput &reply, QuelboResultsSurface surface);
+    void writeNext(std::shared_ptr<QuelboTerminalModeState> state, QString sessionID, QuelboResultsSurface surface,
+                   Task task);
+
+    QuelboWorkspaceModel &model_;
+    ConfiguredExecution configuredExecution_;
+    QHash<QuelboResultsSurface, ShellLauncher> launchers_;
+};
