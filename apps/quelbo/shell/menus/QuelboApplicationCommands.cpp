@@ -440,7 +440,7 @@ void QuelboApplicationCommands::buildRunMenu()
     addOnModel(run, QStringLiteral("Profile Active Configuration"), QuelboIcon("speedometer"), std::nullopt, R::pythonFileWithHelper,
                [exec](QuelboWorkspaceModel &m) { exec(m).runProfiler(); });
     addOnModel(run, QStringLiteral("Run File in Python Console"), QuelboIcon("terminal"), std::nullopt, R::pythonFileWithHelper,
-               [exec](QuelboWorkspaceModel &m) { exec(m).runSelectedFileInConsole(); });
+               [session = session_](QuelboWorkspaceModel &) { session->console().runSelectedFileInConsole(); });
     run->addSeparator();
     runConfiguration_ = add(run, QString(), QuelboIcon("play.fill"), I::runActiveConfiguration, R::canRunConfiguration,
                             [this, exec] { startWorkspaceTask([exec](QuelboWorkspaceModel &m) { exec(m).runActiveConfiguration(); }); });

@@ -7,7 +7,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/run/QuelboConsoleController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
 #include <QButtonGroup>
@@ -177,7 +177,7 @@ QuelboConsoleVariablesView::QuelboConsoleVariablesView(QuelboWorkspaceSession &s
     symbol->setObjectName(QStringLiteral("symbol"));
     title_ = textLabel(QStringLiteral("Variables"), QuelboChromePainting::font(11, QFont::DemiBold), ink().primaryText(), header_);
     refresh_ = new QuelboDockButton(QString(), QuelboIcon("arrow.clockwise"), ink().secondaryText(), ink(), [this] {
-        this->execution().refreshConsoleVariables();
+        this->console().refreshConsoleVariables();
     }, header_);
     refresh_->setFixedSize(20, 20);
     headerRow->addWidget(symbol);
@@ -283,7 +283,7 @@ void QuelboConsoleVariablesView::commitEditing(const QuelboConsoleVariable &vari
     const QString trimmed = expression_.trimmed();
     if (trimmed.isEmpty())
         return;
-    execution().setConsoleVariable(variable, trimmed);
+    console().setConsoleVariable(variable, trimmed);
     endEditing();
 }
 

@@ -64,7 +64,7 @@ private:
     void commitSize(Size size);
 
     QPointer<QuelboWorkspaceModel> model_;
-    QPointer<QuelboTerminalSessions> sessions_; // the model's: there while the model is
+    QPointer<QuelboTerminalSessions> sessions_; // under the model: there while the model is
     QuelboResultsSurface surface_;
     QuelboChromeColors ink_;
     QuelboTerminalTextView *text_;

@@ -14,9 +14,10 @@
 #include <memory>
 #include <optional>
 
+class QuelboConsoleController;
 class QuelboExecutionController;
-class QuelboTerminalSessions;
 class QuelboHelperClient;
+class QuelboTerminalSessions;
 class QuelboTerminalSessionDriver;
 struct QuelboTerminalsTestDriver;
 
@@ -34,9 +35,9 @@ public:
     // Only the run orchestration makes one: it is the states' writer.
     class DriverKey {
         DriverKey() = default;
+        friend class QuelboConsoleController;
         friend class QuelboExecutionController;
         friend class QuelboTerminalSessions;
-class QuelboTerminalSessions;
         // Tests start from states the orchestration would leave.
         friend struct QuelboTerminalsTestDriver;
     };

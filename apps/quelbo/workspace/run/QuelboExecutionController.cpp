@@ -67,7 +67,7 @@ QuelboExecutionController::QuelboExecutionController(QuelboWorkspaceModel &model
     connect(&model.debugger(), &QuelboDebugSessionModel::stateChanged, this,
             &QuelboExecutionController::keepEndedVisualSessionTranscript, Qt::QueuedConnection);
     terminalSessions_ = new QuelboTerminalSessions(model, [this] { return configuredExecution(); }, this);
-    terminalSessions_->setShellLauncher(QuelboResultsSurface::console, [this](const QuelboShellStart &start) { launchConsole(start); });
+    console_ = new QuelboConsoleController(model, *terminalSessions_, [this] { return configuredExecution(); }, this);
     terminalSessions_->setShellLauncher(QuelboResultsSurface::debug, [this](const QuelboShellStart &start) { launchPdb(start); });
     // A surface restored before the driver was there gets its session now.
     const auto shown = model.layout().resultsSurface;

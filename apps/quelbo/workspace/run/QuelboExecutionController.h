@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuelboConsoleController.h"
 #include "QuelboDebugEvaluation.h"
 #include "QuelboEscapeStripper.h"
 #include "QuelboProjectNeedCheck.h"
@@ -58,6 +59,7 @@ public:
 
     QuelboWorkspaceModel &model() const { return model_; }
     QuelboTerminalSessions &terminalSessions() const { return *terminalSessions_; }
+    QuelboConsoleController &console() const { return *console_; }
 
     // ---- Configured execution and project needs ---------------------------
     std::optional<QuelboConfiguredExecution> configuredExecution();
@@ -76,15 +78,6 @@ public:
     void stopExecution();
     void clearOutput();
     bool hasActiveExecution() const;
-
-    // ---- Python console ------------------------------------------------------
-    void runSelectedFileInConsole();
-    void runActiveConfigurationInConsole();
-    void runInConsole(const QUrl &fileURL, const QuelboRunConfiguration &configuration);
-    bool isPythonConsoleRunning() const;
-    void stopPythonConsole();
-    void refreshConsoleVariables();
-    void setConsoleVariable(const QuelboConsoleVariable &variable, const QString &expression);
 
     // ---- Debugging --------------------------------------------------------------
     // Debugs the selected Python file: the visual debugger when the toolchain
@@ -142,21 +135,13 @@ private:
     void refreshHelperAfterRun();
     void markStopped();
 
-    void performConsoleRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration);
-    void waitForStartTask(QuelboResultsSurface surface, std::function<void()> next);
-    void waitForConsoleReady(const QString &sessionID, std::function<void(bool)> done);
-    void waitForConsoleShell(const QString &sessionID, std::function<void(bool)> done);
-    void launchConsole(const QuelboShellStart &start);
-    void writeConsoleCommand(const QUrl &fileURL, const QuelboRunConfiguration &configuration);
-    void setConsoleStatus(const QString &status);
-
     QuelboVisualDebugSession *visualDebugger() const;
     std::optional<QString> debuggerPackagesPath() const;
     bool usesVisualDebugger() const;
     void runVisualDebugger(QuelboConfiguredExecution execution, QUuid token, std::shared_ptr<QuelboTerminalModeState> state,
                            QString packagesPath, std::shared_ptr<QFutureInterface<void>> task);
     void launchPdb(const QuelboShellStart &start);
-    // The results surfaces' terminal states the console and the debugger write.
+    // The debug surface's terminal state, which the debugger writes.
     QuelboTerminalsModel &terminals() const;
     std::shared_ptr<QuelboTerminalModeState> terminalState(QuelboResultsSurface surface) const;
     void bumpTerminalRevision();
@@ -170,7 +155,8 @@ private:
 
     QuelboWorkspaceModel &model_;
     Services services_;
-    QuelboTerminalSessions *terminalSessions_ = nullptr; // a child
+    QuelboTerminalSessions *terminalSessions_ = nullptr; // a child, as are the others
+    QuelboConsoleController *console_ = nullptr;
     // The running program was answered at a prompt: its transcript holds the
     // prompts and the echoed answers, which what it printed lacks.
     bool runAnswered_ = false;

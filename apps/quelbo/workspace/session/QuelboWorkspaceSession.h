@@ -37,6 +37,7 @@ public:
     QuelboWorkspaceModel &model() const { return *model_; }
     QuelboExecutionController &execution() const { return *execution_; }
     QuelboTerminalSessions &terminalSessions() const { return execution_->terminalSessions(); }
+    QuelboConsoleController &console() const { return execution_->console(); }
     QuelboServicesController &services() const { return *services_; }
     QuelboWorkspaceRegistry &registry() const { return *registry_; }
 

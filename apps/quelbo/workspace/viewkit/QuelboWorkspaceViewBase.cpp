@@ -27,6 +27,7 @@ QuelboWorkspaceSession &QuelboWorkspaceViewBase::session() const { return *sessi
 QuelboWorkspaceModel &QuelboWorkspaceViewBase::model() const { return *model_; }
 QuelboExecutionController &QuelboWorkspaceViewBase::execution() const { return session_->execution(); }
 QuelboTerminalSessions &QuelboWorkspaceViewBase::terminalSessions() const { return session_->terminalSessions(); }
+QuelboConsoleController &QuelboWorkspaceViewBase::console() const { return session_->console(); }
 QuelboServicesController &QuelboWorkspaceViewBase::services() const { return session_->services(); }
 
 void QuelboWorkspaceViewBase::refreshOnWorkspaceChanges()

@@ -8,6 +8,7 @@
 class QLayout;
 class QuelboWorkspaceModel;
 class QuelboWorkspaceSession;
+class QuelboConsoleController;
 class QuelboExecutionController;
 class QuelboTerminalSessions;
 class QuelboServicesController;
@@ -29,6 +30,7 @@ public:
     QuelboWorkspaceModel &model() const;
     QuelboExecutionController &execution() const;
     QuelboTerminalSessions &terminalSessions() const;
+    QuelboConsoleController &console() const;
     QuelboServicesController &services() const;
     const QuelboChromeColors &ink() const { return ink_; }
     // Runs refresh() now instead of at the next turn; tests and the first

@@ -350,7 +350,7 @@ QuelboResultsGutter::State QuelboResultsDock::gutterState() const
     const Kind debugger = model().debugger().state().kind;
     state.debuggerActive = debugger == Kind::starting || debugger == Kind::running || debugger == Kind::paused;
     state.debuggerPaused = execution().isDebuggerPaused();
-    state.pythonConsoleRunning = execution().isPythonConsoleRunning();
+    state.pythonConsoleRunning = console().isPythonConsoleRunning();
     state.debuggerAvailable = true;
     return state;
 }

@@ -193,13 +193,13 @@ void perform(Action action, QuelboWorkspaceSession &session, QuelboResultsSurfac
         session.terminalSessions().interruptTerminal(surface);
         break;
     case Action::runInConsole:
-        execution->runActiveConfigurationInConsole();
+        session.console().runActiveConfigurationInConsole();
         break;
     case Action::refreshVariables:
-        execution->refreshConsoleVariables();
+        session.console().refreshConsoleVariables();
         break;
     case Action::stopConsole:
-        execution->stopPythonConsole();
+        session.console().stopPythonConsole();
         break;
     case Action::reanalyse:
         execution->runProjectTask(QuelboProjectTask::analyze);

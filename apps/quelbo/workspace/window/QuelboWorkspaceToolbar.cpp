@@ -322,6 +322,7 @@ void QuelboWorkspaceToolbar::fillRunMenu(QMenu *menu) const
     auto &m = const_cast<QuelboWorkspaceModel &>(model());
     const QPointer<QuelboWorkspaceModel> weak(&m);
     const QPointer<QuelboExecutionController> execution(&this->execution());
+    const QPointer<QuelboConsoleController> console(&this->console());
     const bool currentFile = m.run().usesCurrentSelectedFileRunConfiguration;
     QAction *current = menu->addAction(QStringLiteral("Current Selected File"), menu, [weak] {
         if (weak)
@@ -344,9 +345,9 @@ void QuelboWorkspaceToolbar::fillRunMenu(QMenu *menu) const
             item->setIcon(QuelboWindowIconButton::menuIcon(QuelboIcon("checkmark"), menu));
     }
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Run in Python Console"), menu, [execution] {
-        if (execution)
-            execution->runActiveConfigurationInConsole();
+    menu->addAction(QStringLiteral("Run in Python Console"), menu, [console] {
+        if (console)
+            console->runActiveConfigurationInConsole();
     })->setEnabled(m.helper().helperAvailable);
     menu->addAction(QStringLiteral("Edit Configurations\u2026"), menu, [weak] {
         if (weak)

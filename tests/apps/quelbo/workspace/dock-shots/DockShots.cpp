@@ -133,14 +133,14 @@ int main(int argc, char **argv)
     model->documentsModel().openFile(QUrl::fromLocalFile(project + "/stats.py"));
     settle(1500);
     model->layoutModel().dockPanel(QuelboResultsSurface::console);
-    execution.runSelectedFileInConsole();
+    execution.console().runSelectedFileInConsole();
     waitFor([&] {
         const QuelboTerminalModeState &state = model->terminalsModel().state(QuelboResultsSurface::console);
         return !state.variables.isEmpty() && !state.executionRunning;
     });
     settle(1000);
     shot(window).save(prefix + "console.png");
-    execution.stopPythonConsole();
+    execution.console().stopPythonConsole();
 
     // The visual debugger paused at a breakpoint inside a function.
     write(project + "/forecast.py", "def trend(values, window=3):\n    recent = values[-window:]\n"

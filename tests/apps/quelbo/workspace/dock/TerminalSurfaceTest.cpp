@@ -95,7 +95,7 @@ TEST_F(TerminalSurfaceTest, ConsoleHeaderAndVariables)
     EXPECT_EQ(surface.variables()->width(), 420);
     EXPECT_EQ(surface.terminal()->width(), 572);
 
-    execution.runSelectedFileInConsole();
+    execution.console().runSelectedFileInConsole();
     ASSERT_TRUE(spinUntil([&] { return model->terminalsModel().state(QuelboResultsSurface::console).loadedFileURL.has_value(); }))
         << model->terminalsModel().output(QuelboResultsSurface::console).toStdString();
     ASSERT_TRUE(spinUntil([&] {
@@ -127,5 +127,5 @@ TEST_F(TerminalSurfaceTest, ConsoleHeaderAndVariables)
         const auto &list = model->terminalsModel().state(QuelboResultsSurface::console).variables;
         return std::any_of(list.begin(), list.end(), [](const QuelboConsoleVariable &v) { return v.name == "answer" && v.value == "43"; });
     })) << model->terminalsModel().state(QuelboResultsSurface::console).variablesStatus.toStdString();
-    execution.stopPythonConsole();
+    execution.console().stopPythonConsole();
 }

@@ -16,7 +16,7 @@ TEST_F(WithoutHelperTest, HelperFeaturesExplainWhatTheyNeed)
     model->documentsModel().openFile(url("main.py"));
     ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("main.py"); }));
 
-    execution.runSelectedFileInConsole();
+    execution.console().runSelectedFileInConsole();
     EXPECT_EQ(model->errorMessage(), QStringLiteral("Start Quelbo Helper before using the project Python Console."));
     execution.terminalSessions().startTerminalSession(QuelboResultsSurface::terminal, false, std::nullopt, std::nullopt);
     EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::terminal), QStringLiteral("Quelbo Helper is required to start Terminal.\n"));
@@ -35,7 +35,7 @@ TEST_F(WithoutHelperTest, ConsoleVariablesNeedASessionAndOnlyGlobalValuesChange)
 {
     auto &execution = open(false);
     const auto console = model->terminalsModel().driverState(QuelboResultsSurface::console, QuelboTerminalsTestDriver::key());
-    execution.refreshConsoleVariables();
+    execution.console().refreshConsoleVariables();
     EXPECT_EQ(console->variablesStatus, QStringLiteral("Start Python Console before refreshing variables."));
 
     const QString before = QStringLiteral("unchanged");
@@ -47,14 +47,14 @@ TEST_F(WithoutHelperTest, ConsoleVariablesNeedASessionAndOnlyGlobalValuesChange)
     };
     for (const auto &variable : ignored) {
         console->variablesStatus = before;
-        execution.setConsoleVariable(variable, QStringLiteral("2"));
+        execution.console().setConsoleVariable(variable, QStringLiteral("2"));
         EXPECT_EQ(console->variablesStatus, before) << variable.name.toStdString();
     }
-    execution.setConsoleVariable({"x", "int", "1", QStringLiteral("global"), QStringLiteral("value")}, QStringLiteral("2"));
+    execution.console().setConsoleVariable({"x", "int", "1", QStringLiteral("global"), QStringLiteral("value")}, QStringLiteral("2"));
     EXPECT_EQ(console->variablesStatus, QStringLiteral("Start Python Console before editing variables."));
 
     // Stopping a console that never started says nothing.
-    execution.stopPythonConsole();
+    execution.console().stopPythonConsole();
     EXPECT_FALSE(model->terminalsModel().output(QuelboResultsSurface::console).contains(QStringLiteral("stopped")));
 }
 

@@ -1,8 +1,6 @@
-// The project's Python Console: running a file in it, stopping it, and
-// asking for and changing its variables. Everything travels in-band through
-// the console's Helper terminal session.
+#include "QuelboConsoleController.h"
+
 #include "QuelboConsoleProtocol.h"
-#include "QuelboExecutionController.h"
 #include "QuelboPolling.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
@@ -13,13 +11,37 @@
 
 #include <QTimer>
 
-void QuelboExecutionController::setConsoleStatus(const QString &status)
+QuelboConsoleController::QuelboConsoleController(QuelboWorkspaceModel &model, QuelboTerminalSessions &sessions,
+                                                 QuelboTerminalSessions::ConfiguredExecution configuredExecution,
+                                                 QObject *parent)
+    : QObject(parent), model_(model), sessions_(sessions), configuredExecution_(std::move(configuredExecution))
 {
-    terminalState(QuelboResultsSurface::console)->variablesStatus = status;
+    sessions.setShellLauncher(QuelboResultsSurface::console, [this](const QuelboShellStart &start) { launchConsole(start); });
+}
+
+QuelboTerminalsModel &QuelboConsoleController::terminals() const
+{
+    return model_.terminalsModel();
+}
+
+std::shared_ptr<QuelboTerminalModeState> QuelboConsoleController::consoleState() const
+{
+    return terminals().driverState(QuelboResultsSurface::console, {});
+}
+
+void QuelboConsoleController::bumpTerminalRevision()
+{
+    // Appending nothing still counts as a change of the states.
+    terminals().bumpRevision({});
+}
+
+void QuelboConsoleController::setConsoleStatus(const QString &status)
+{
+    consoleState()->variablesStatus = status;
     bumpTerminalRevision();
 }
 
-void QuelboExecutionController::runSelectedFileInConsole()
+void QuelboConsoleController::runSelectedFileInConsole()
 {
     const auto selected = model_.documents().selectedFileURL;
     if (!selected || !model_.documentsModel().isSelectedFilePython())
@@ -29,9 +51,9 @@ void QuelboExecutionController::runSelectedFileInConsole()
     runInConsole(*selected, configuration);
 }
 
-void QuelboExecutionController::runActiveConfigurationInConsole()
+void QuelboConsoleController::runActiveConfigurationInConsole()
 {
-    const auto execution = configuredExecution();
+    const auto execution = configuredExecution_();
     if (!execution) {
         model_.setErrorMessage(QStringLiteral("Choose a Python script in the active run configuration."));
         return;
@@ -39,17 +61,17 @@ void QuelboExecutionController::runActiveConfigurationInConsole()
     runInConsole(execution->targetURL, execution->configuration);
 }
 
-void QuelboExecutionController::runInConsole(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
+void QuelboConsoleController::runInConsole(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
 {
     if (!model_.helper().helperAvailable) {
         model_.setErrorMessage(QStringLiteral("Start Quelbo Helper before using the project Python Console."));
         return;
     }
-    if (terminalState(QuelboResultsSurface::console)->executionRunning) {
+    if (consoleState()->executionRunning) {
         setConsoleStatus(QStringLiteral("Finish or interrupt the current console run before starting another."));
         return;
     }
-    const QPointer<QuelboExecutionController> self(this);
+    const QPointer<QuelboConsoleController> self(this);
     const auto perform = [self, fileURL, configuration] {
         if (self)
             self->performConsoleRun(fileURL, configuration);
@@ -61,9 +83,9 @@ void QuelboExecutionController::runInConsole(const QUrl &fileURL, const QuelboRu
         QTimer::singleShot(0, this, perform);
 }
 
-void QuelboExecutionController::launchConsole(const QuelboShellStart &start)
+void QuelboConsoleController::launchConsole(const QuelboShellStart &start)
 {
-    const QPointer<QuelboExecutionController> self(this);
+    const QPointer<QuelboConsoleController> self(this);
     waitForConsoleShell(start.sessionID, [self, start](bool ready) {
         const auto &state = start.state;
         if (!self) {
@@ -77,26 +99,26 @@ void QuelboExecutionController::launchConsole(const QuelboShellStart &start)
             start.task->reportFinished();
             return;
         }
-        self->terminalSessions_->launchInShell(
+        self->sessions_.launchInShell(
             start, [self, state, execution = start.execution](const QString &interpreterPath) -> std::expected<QByteArray, QString> {
                 if (const auto program = QuelboConsoleProtocol::bootstrapProgram(); !program)
                     return std::unexpected(program.error());
                 const auto launch = QuelboConsoleProtocol::consoleLaunchLine(execution, interpreterPath);
-                self->terminalSessions_->noteSkippedNames(launch.skippedNames, QuelboResultsSurface::console);
+                self->sessions_.noteSkippedNames(launch.skippedNames, QuelboResultsSurface::console);
                 state->suppressesCommandEcho = true;
                 return QuelboConsoleProtocol::bracketedPasteData(launch.line);
             });
     });
 }
 
-void QuelboExecutionController::waitForConsoleShell(const QString &sessionID, std::function<void(bool)> done)
+void QuelboConsoleController::waitForConsoleShell(const QString &sessionID, std::function<void(bool)> done)
 {
     QuelboPolling::waitUntil(
         this,
         [this, sessionID]() -> std::optional<bool> {
-            if (!terminalSessions_->isCurrentSession(QuelboResultsSurface::console, sessionID))
+            if (!sessions_.isCurrentSession(QuelboResultsSurface::console, sessionID))
                 return false;
-            const auto state = terminalState(QuelboResultsSurface::console);
+            const auto state = consoleState();
             if (state->shellReady && state->lineEditorReady)
                 return true;
             return std::nullopt;
@@ -104,12 +126,12 @@ void QuelboExecutionController::waitForConsoleShell(const QString &sessionID, st
         QuelboPolling::readinessPauses, std::move(done));
 }
 
-void QuelboExecutionController::waitForStartTask(QuelboResultsSurface surface, std::function<void()> next)
+void QuelboConsoleController::waitForStartTask(std::function<void()> next)
 {
     QuelboPolling::waitUntil(
         this,
-        [this, surface]() -> std::optional<bool> {
-            const auto &task = terminalState(surface)->startTask;
+        [this]() -> std::optional<bool> {
+            const auto &task = consoleState()->startTask;
             if (!task || task->isFinished() || task->isCanceled())
                 return true;
             return std::nullopt;
@@ -117,25 +139,25 @@ void QuelboExecutionController::waitForStartTask(QuelboResultsSurface surface, s
         -1, [next = std::move(next)](bool) { next(); });
 }
 
-void QuelboExecutionController::waitForConsoleReady(const QString &sessionID, std::function<void(bool)> done)
+void QuelboConsoleController::waitForConsoleReady(const QString &sessionID, std::function<void(bool)> done)
 {
     QuelboPolling::waitUntil(
         this,
         [this, sessionID]() -> std::optional<bool> {
-            if (!terminalSessions_->isCurrentSession(QuelboResultsSurface::console, sessionID))
+            if (!sessions_.isCurrentSession(QuelboResultsSurface::console, sessionID))
                 return false;
-            if (terminalState(QuelboResultsSurface::console)->bootstrapReady)
+            if (consoleState()->bootstrapReady)
                 return true;
             return std::nullopt;
         },
         QuelboPolling::readinessPauses, std::move(done));
 }
 
-void QuelboExecutionController::performConsoleRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
+void QuelboConsoleController::performConsoleRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
 {
     model_.layoutModel().showResultsSurface(QuelboResultsSurface::console);
-    const QPointer<QuelboExecutionController> self(this);
-    waitForStartTask(QuelboResultsSurface::console, [self, fileURL, configuration] {
+    const QPointer<QuelboConsoleController> self(this);
+    waitForStartTask([self, fileURL, configuration] {
         if (!self)
             return;
         const auto first = self->terminals().session(QuelboResultsSurface::console);
@@ -149,7 +171,7 @@ void QuelboExecutionController::performConsoleRun(const QUrl &fileURL, const Que
                 if (!self)
                     return;
                 if (!ready) {
-                    const auto state = self->terminalState(QuelboResultsSurface::console);
+                    const auto state = self->consoleState();
                     state->suppressesCommandEcho = false;
                     self->setConsoleStatus(
                         QStringLiteral("Python Console did not become ready. Start a new console and try again."));
@@ -167,8 +189,8 @@ void QuelboExecutionController::performConsoleRun(const QUrl &fileURL, const Que
             }
             // Retry once with a fresh session.
             self->setConsoleStatus(QStringLiteral("Retrying Python Console\u2026"));
-            self->terminalSessions_->startTerminalSession(QuelboResultsSurface::console, true, std::nullopt, std::nullopt);
-            self->waitForStartTask(QuelboResultsSurface::console, [self, writeOnceReady] {
+            self->sessions_.startTerminalSession(QuelboResultsSurface::console, true, std::nullopt, std::nullopt);
+            self->waitForStartTask([self, writeOnceReady] {
                 if (!self)
                     return;
                 const auto again = self->terminals().session(QuelboResultsSurface::console);
@@ -182,42 +204,42 @@ void QuelboExecutionController::performConsoleRun(const QUrl &fileURL, const Que
     });
 }
 
-void QuelboExecutionController::writeConsoleCommand(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
+void QuelboConsoleController::writeConsoleCommand(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
 {
     const auto session = terminals().session(QuelboResultsSurface::console);
     if (!session)
         return;
     const QByteArray command =
         QuelboConsoleProtocol::runCommand(QuelboConsoleProtocol::runRequest(fileURL, configuration, model_.projectURL()));
-    const auto state = terminalState(QuelboResultsSurface::console);
+    const auto state = consoleState();
     state->pendingFileURL = QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(fileURL));
     state->executionRunning = true;
     bumpTerminalRevision();
     state->suppressesCommandEcho = true;
     setConsoleStatus(QStringLiteral("Running ") + fileURL.fileName()
                      + QStringLiteral("\u2026 Variables update before interactive input."));
-    terminalSessions_->enqueueTerminalWrite(command, session->id, QuelboResultsSurface::console);
+    sessions_.enqueueTerminalWrite(command, session->id, QuelboResultsSurface::console);
 }
 
-bool QuelboExecutionController::isPythonConsoleRunning() const
+bool QuelboConsoleController::isPythonConsoleRunning() const
 {
     return terminals().isRunning(QuelboResultsSurface::console);
 }
 
-void QuelboExecutionController::stopPythonConsole()
+void QuelboConsoleController::stopPythonConsole()
 {
     if (!terminals().session(QuelboResultsSurface::console) && !terminals().isRunning(QuelboResultsSurface::console))
         return;
-    terminalSessions_->stopTerminalSession(QuelboResultsSurface::console);
+    sessions_.stopTerminalSession(QuelboResultsSurface::console);
     const bool endsWithBreak = terminals().output(QuelboResultsSurface::console).endsWith(u'\n');
     terminals().appendOutput((endsWithBreak ? QString() : QStringLiteral("\n")) + QStringLiteral("Python Console stopped.\n"),
                              QuelboResultsSurface::console);
     setConsoleStatus(QStringLiteral("Start a new Python Console to inspect variables."));
 }
 
-void QuelboExecutionController::refreshConsoleVariables()
+void QuelboConsoleController::refreshConsoleVariables()
 {
-    const auto state = terminalState(QuelboResultsSurface::console);
+    const auto state = consoleState();
     if (!state->session) {
         setConsoleStatus(QStringLiteral("Start Python Console before refreshing variables."));
         return;
@@ -228,17 +250,17 @@ void QuelboExecutionController::refreshConsoleVariables()
     }
     setConsoleStatus(QStringLiteral("Refreshing variables\u2026"));
     state->suppressesCommandEcho = true;
-    terminalSessions_->enqueueTerminalWrite(QuelboConsoleProtocol::variablesCommand(), state->session->id, QuelboResultsSurface::console);
+    sessions_.enqueueTerminalWrite(QuelboConsoleProtocol::variablesCommand(), state->session->id, QuelboResultsSurface::console);
 }
 
-void QuelboExecutionController::setConsoleVariable(const QuelboConsoleVariable &variable, const QString &expression)
+void QuelboConsoleController::setConsoleVariable(const QuelboConsoleVariable &variable, const QString &expression)
 {
     static const QStringList callableTypes = {QStringLiteral("function"), QStringLiteral("builtin_function_or_method"),
                                               QStringLiteral("method")};
     if (variable.scope == QStringLiteral("local") || variable.category == QStringLiteral("function")
         || callableTypes.contains(variable.type) || variable.isClassOrModule())
         return;
-    const auto state = terminalState(QuelboResultsSurface::console);
+    const auto state = consoleState();
     if (!state->session || !state->bootstrapReady) {
         setConsoleStatus(QStringLiteral("Start Python Console before editing variables."));
         return;
@@ -249,6 +271,6 @@ void QuelboExecutionController::setConsoleVariable(const QuelboConsoleVariable &
     }
     setConsoleStatus(QStringLiteral("Updating ") + variable.name + QStringLiteral("\u2026"));
     state->suppressesCommandEcho = true;
-    terminalSessions_->enqueueTerminalWrite(QuelboConsoleProtocol::setVariableCommand(variable.name, expression), state->session->id,
+    sessions_.enqueueTerminalWrite(QuelboConsoleProtocol::setVariableCommand(variable.name, expression), state->session->id,
                          QuelboResultsSurface::console);
 }

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "QuelboTerminalSessions.h"
+
+#include "apps/quelbo/project/QuelboRunConfiguration.h"
+#include "apps/quelbo/workspace/model/QuelboConsoleVariable.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QuelboTerminalModeState;
+class QuelboTerminalsModel;
+class QuelboWorkspaceModel;
+
+// The project's Python Console on the console surface: running a file in
+// it, stopping it, and asking for and changing its variables. Everything
+// travels in-band through the console's Helper terminal session, in whose
+// shell it launches the console. Main thread only.
+class QuelboConsoleController : public QObject {
+    Q_OBJECT
+public:
+    // Launches the console in each new shell of the console surface.
+    QuelboConsoleController(QuelboWorkspaceModel &model, QuelboTerminalSessions &sessions,
+                            QuelboTerminalSessions::ConfiguredExecution configuredExecution, QObject *parent = nullptr);
+
+    void runSelectedFileInConsole();
+    void runActiveConfigurationInConsole();
+    void runInConsole(const QUrl &fileURL, const QuelboRunConfiguration &configuration);
+    bool isPythonConsoleRunning() const;
+    void stopPythonConsole();
+    void refreshConsoleVariables();
+    void setConsoleVariable(const QuelboConsoleVariable &variable, const QString &expression);
+
+private:
+    QuelboTerminalsModel &terminals() const;
+    // The console surface's terminal state, which the console writes besides its sessions.
+    std::shared_ptr<QuelboTerminalModeState> consoleState() const;
+    void bumpTerminalRevision();
+    void launchConsole(const QuelboShellStart &start);
+    void waitForConsoleShell(const QString &sessionID, std::function<void(bool)> done);
+    void waitForStartTask(std::function<void()> next);
+    void waitForConsoleReady(const QString &sessionID, std::function<void(bool)> done);
+    void performConsoleRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration);
+    void writeConsoleCommand(const QUrl &fileURL, const QuelboRunConfiguration &configuration);
+    void setConsoleStatus(const QString &status);
+
+    QuelboWorkspaceModel &model_;
+    QuelboTerminalSessions &sessions_;
+    QuelboTerminalSessions::ConfiguredExecution configuredExecution_;
+};

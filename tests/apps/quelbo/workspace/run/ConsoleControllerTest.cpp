@@ -1,0 +1,75 @@
+// The Python Console, end to end through the real stand-in Helper.
+#include "ExecutionFixture.h"
+
+#include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
+#include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
+
+namespace {
+
+class ConsoleControllerTest : public ExecutionTest {
+protected:
+    const QuelboTerminalModeState &console() { return model->terminalsModel().state(QuelboResultsSurface::console); }
+    std::optional<QuelboConsoleVariable> variable(const QString &name)
+    {
+        for (const auto &row : console().variables) {
+            if (row.name == name)
+                return row;
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_F(ConsoleControllerTest, RunInPythonConsoleShowsAndEditsAVariable)
+{
+    write("defs.py", "x = 1\nprint('defined')\n");
+    auto &consoleController = open(true).console();
+    model->documentsModel().openFile(url("defs.py"));
+    ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("defs.py"); }));
+
+    consoleController.runSelectedFileInConsole();
+    ASSERT_TRUE(spinUntil([&] { return variable("x").has_value() && !console().executionRunning; }))
+        << model->terminalsModel().output(QuelboResultsSurface::console).toStdString() << "\n"
+        << console().variablesStatus.toStdString();
+    EXPECT_EQ(variable("x")->value, QStringLiteral("1"));
+    EXPECT_EQ(console().variablesStatus, QStringLiteral("1 variable in defs.py"));
+    const QString transcript = model->terminalsModel().output(QuelboResultsSurface::console);
+    EXPECT_TRUE(transcript.contains(QStringLiteral("defined")));
+    EXPECT_FALSE(transcript.contains(QStringLiteral("__QUELBO")));
+    EXPECT_FALSE(transcript.contains(QStringLiteral("__quelbo_run")));
+
+    consoleController.setConsoleVariable(*variable("x"), QStringLiteral("x + 1"));
+    EXPECT_EQ(console().variablesStatus, QStringLiteral("Updating x\u2026"));
+    ASSERT_TRUE(spinUntil([&] { return variable("x") && variable("x")->value == QStringLiteral("2"); }))
+        << model->terminalsModel().output(QuelboResultsSurface::console).toStdString();
+
+    consoleController.stopPythonConsole();
+    EXPECT_FALSE(model->terminalsModel().session(QuelboResultsSurface::console).has_value());
+    EXPECT_TRUE(model->terminalsModel().output(QuelboResultsSurface::console).endsWith(QStringLiteral("Python Console stopped.\n")));
+    EXPECT_EQ(console().variablesStatus, QStringLiteral("Start a new Python Console to inspect variables."));
+    EXPECT_TRUE(model->terminalsModel().openSessionIDs().isEmpty());
+}
+
+TEST_F(ConsoleControllerTest, PythonConsoleShowsOnlyTheInterpretersPrompt)
+{
+    // A prompt the user exported must not reach the console either.
+    const QByteArray previous = qgetenv("PS1");
+    qputenv("PS1", "leftover-prompt$ ");
+    auto &consoleController = open(true).console();
+    model->layoutModel().showResultsSurface(QuelboResultsSurface::console);
+    const auto transcript = [&] { return model->terminalsModel().output(QuelboResultsSurface::console); };
+    ASSERT_TRUE(spinUntil([&] { return console().bootstrapReady && transcript().contains(QStringLiteral(">>> ")); }))
+        << transcript().toStdString();
+    if (previous.isNull())
+        qunsetenv("PS1");
+    else
+        qputenv("PS1", previous);
+    // The start's header line, then the interpreter's own prompt and nothing else.
+    const QString text = transcript();
+    const qsizetype headerEnd = text.indexOf(u'\n');
+    ASSERT_GE(headerEnd, 0);
+    EXPECT_TRUE(text.left(headerEnd).endsWith(QStringLiteral(" \u00B7 ") + projectPath)) << text.toStdString();
+    EXPECT_EQ(text.mid(headerEnd + 1).trimmed(), QStringLiteral(">>>")) << text.toStdString();
+    consoleController.stopPythonConsole();
+}
+
+} // namespace
