@@ -458,14 +458,16 @@ void QuelboApplicationCommands::buildRunMenu()
     QMenu *debugging = addSubmenu(run, QStringLiteral("Debugging Actions"), QuelboIcon("ladybug"), R::workspaceFocused);
     const auto step = [&](const QString &title, const QString &symbol, QuelboShortcutID key, const char *command) {
         addOnModel(debugging, title, symbol, key, R::debuggerPaused,
-                   [exec, command = QString::fromLatin1(command)](QuelboWorkspaceModel &m) { exec(m).sendDebuggerCommand(command); });
+                   [session = session_, command = QString::fromLatin1(command)](QuelboWorkspaceModel &) {
+                       session->debugging().sendDebuggerCommand(command);
+                   });
     };
     step(QStringLiteral("Step Over"), QuelboIcon("arrow.turn.up.right"), I::stepOver, "next");
     step(QStringLiteral("Step Into"), QuelboIcon("arrow.down.to.line"), I::stepInto, "step");
     step(QStringLiteral("Step Out"), QuelboIcon("arrow.up.to.line"), I::stepOut, "return");
     // In the visual debugger a temporary breakpoint and continue; pdb's "until N" otherwise.
     addOnModel(debugging, QStringLiteral("Run to Cursor"), QuelboIcon("arrow.right.to.line"), I::runToCursor, R::pausedInSelectedFile,
-               [exec](QuelboWorkspaceModel &m) { exec(m).runToCursor(); });
+               [session = session_](QuelboWorkspaceModel &) { session->debugging().runToCursor(); });
     debugging->addSeparator();
     step(QStringLiteral("Resume Program"), QuelboIcon("playpause"), I::resumeProgram, "continue");
     addOnModel(debugging, ellipsis("Evaluate Expression"), QuelboIcon("equal.square"), I::evaluateExpression, R::debuggerPaused,
@@ -853,7 +855,7 @@ QuelboGitActionsController &QuelboApplicationCommands::gitActions(QuelboWorkspac
 void QuelboApplicationCommands::debug(QuelboWorkspaceModel &model)
 {
     model.layoutModel().showToolWindow(QuelboToolWindowID::debug);
-    session_->execution().startDebugging();
+    session_->debugging().startDebugging();
 }
 
 void QuelboApplicationCommands::evaluateExpression(QuelboWorkspaceModel &model)

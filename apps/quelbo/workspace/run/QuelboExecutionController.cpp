@@ -62,54 +62,17 @@ const QStringList QuelboExecutionController::testArguments = {QStringLiteral("-v
 QuelboExecutionController::QuelboExecutionController(QuelboWorkspaceModel &model, Services services)
     : QObject(&model), model_(model), services_(std::move(services))
 {
-    // Queued: the session publishes its end in steps (panes gone, then the
-    // state and its text); the transcript is kept once all have arrived.
-    connect(&model.debugger(), &QuelboDebugSessionModel::stateChanged, this,
-            &QuelboExecutionController::keepEndedVisualSessionTranscript, Qt::QueuedConnection);
     terminalSessions_ = new QuelboTerminalSessions(model, [this] { return configuredExecution(); }, this);
     console_ = new QuelboConsoleController(model, *terminalSessions_, [this] { return configuredExecution(); }, this);
-    terminalSessions_->setShellLauncher(QuelboResultsSurface::debug, [this](const QuelboShellStart &start) { launchPdb(start); });
+    QuelboDebugController::Hooks debugHooks;
+    debugHooks.selectedFileExecution = [this] { return selectedFileExecution(); };
+    debugHooks.toolchainHas = services_.toolchainHas;
+    debugHooks.pythonPackagesPath = services_.pythonPackagesPath;
+    debugging_ = new QuelboDebugController(model, *terminalSessions_, std::move(debugHooks), this);
     // A surface restored before the driver was there gets its session now.
     const auto shown = model.layout().resultsSurface;
     if (shown == QuelboResultsSurface::terminal || shown == QuelboResultsSurface::console)
         terminalSessions_->startTerminalSession(*shown);
-}
-
-QuelboTerminalsModel &QuelboExecutionController::terminals() const
-{
-    return model_.terminalsModel();
-}
-
-std::shared_ptr<QuelboTerminalModeState> QuelboExecutionController::terminalState(QuelboResultsSurface surface) const
-{
-    return terminals().driverState(surface, {});
-}
-
-void QuelboExecutionController::bumpTerminalRevision()
-{
-    // Appending nothing still counts as a change of the states.
-    terminals().bumpRevision({});
-}
-
-void QuelboExecutionController::keepEndedVisualSessionTranscript()
-{
-    const QuelboDebugSessionModel &debugger = model_.debugger();
-    if (debugger.hasVisualSession()) {
-        visualSessionShown_ = true;
-        return;
-    }
-    if (!visualSessionShown_)
-        return;
-    visualSessionShown_ = false;
-    // The debug terminal takes the place of the session's panes: without
-    // this the program's output, its traceback and its exit code would go
-    // with them.
-    QString text = debugger.consoleOutput();
-    if (!text.isEmpty() && !text.endsWith(u'\n'))
-        text += u'\n';
-    if (!debugger.statusMessage().isEmpty())
-        text += debugger.statusMessage() + u'\n';
-    terminals().appendOutput(text, QuelboResultsSurface::debug);
 }
 
 QuelboHelperClient &QuelboExecutionController::client() const
@@ -120,11 +83,6 @@ QuelboHelperClient &QuelboExecutionController::client() const
 QuelboEmbeddedPython &QuelboExecutionController::runner() const
 {
     return services_.runner ? *services_.runner : QuelboEmbeddedPython::shared();
-}
-
-void QuelboExecutionController::publish()
-{
-    model_.publish();
 }
 
 std::optional<QString> QuelboExecutionController::customInterpreterPath() const
@@ -428,7 +386,7 @@ void QuelboExecutionController::stopExecution()
     markStopped();
     if (wasRunning)
         appendStopped();
-    if (model_.debugger().isSessionActive() || terminals().isRunning(QuelboResultsSurface::debug))
+    if (model_.debugger().isSessionActive() || model_.terminalsModel().isRunning(QuelboResultsSurface::debug))
         terminalSessions_->stopTerminalSession(QuelboResultsSurface::debug);
 }
 
@@ -443,5 +401,5 @@ bool QuelboExecutionController::hasActiveExecution() const
         return true;
     if (model_.debugger().isSessionActive())
         return true;
-    return terminals().isRunning(QuelboResultsSurface::debug);
+    return model_.terminalsModel().isRunning(QuelboResultsSurface::debug);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "QuelboConsoleController.h"
-#include "QuelboDebugEvaluation.h"
+#include "QuelboDebugController.h"
 #include "QuelboEscapeStripper.h"
 #include "QuelboProjectNeedCheck.h"
 #include "QuelboTerminalSessions.h"
@@ -60,6 +60,7 @@ public:
     QuelboWorkspaceModel &model() const { return model_; }
     QuelboTerminalSessions &terminalSessions() const { return *terminalSessions_; }
     QuelboConsoleController &console() const { return *console_; }
+    QuelboDebugController &debugging() const { return *debugging_; }
 
     // ---- Configured execution and project needs ---------------------------
     std::optional<QuelboConfiguredExecution> configuredExecution();
@@ -78,23 +79,6 @@ public:
     void stopExecution();
     void clearOutput();
     bool hasActiveExecution() const;
-
-    // ---- Debugging --------------------------------------------------------------
-    // Debugs the selected Python file: the visual debugger when the toolchain
-    // has it, else pdb typed into the debug surface's Helper shell.
-    void startDebugging();
-    void startDebugging(const QuelboConfiguredExecution &execution);
-    // A pdb-style command ("continue", "step", "next", "return", "quit",
-    // "where", "until N", "p EXPR", ...) for whichever debugger runs.
-    void sendDebuggerCommand(const QString &command);
-    // Evaluate Expression: the visual debugger evaluates in the selected
-    // frame, pdb is typed "p " + the expression. Only while paused; the text
-    // is trimmed and nothing is done for an empty one.
-    QFuture<QuelboDebugEvaluation> evaluateExpression(const QString &text);
-    // Runs on to the caret's line of the selected file, where the program is paused.
-    void runToCursor();
-    bool isDebuggerPaused() const;
-    bool isPausedInSelectedFile() const;
 
     // ---- Package environment ------------------------------------------------------
     void refreshPackages();
@@ -130,26 +114,13 @@ private:
     void appendStopped();
     void replaceRunOutput(const QString &text);
     void finishRun(const QUuid &token, qint64 startedAt);
-    void keepEndedVisualSessionTranscript();
     void failRun(const QUuid &token, qint64 startedAt, const QString &message);
     void refreshHelperAfterRun();
     void markStopped();
 
-    QuelboVisualDebugSession *visualDebugger() const;
-    std::optional<QString> debuggerPackagesPath() const;
-    bool usesVisualDebugger() const;
-    void runVisualDebugger(QuelboConfiguredExecution execution, QUuid token, std::shared_ptr<QuelboTerminalModeState> state,
-                           QString packagesPath, std::shared_ptr<QFutureInterface<void>> task);
-    void launchPdb(const QuelboShellStart &start);
-    // The debug surface's terminal state, which the debugger writes.
-    QuelboTerminalsModel &terminals() const;
-    std::shared_ptr<QuelboTerminalModeState> terminalState(QuelboResultsSurface surface) const;
-    void bumpTerminalRevision();
-
     // Asks the Helper to stop its active run for coverage or the profiler.
     void stopHelperRun(QuelboToolResultsModel::StoppableTool tool, const QString &stopping, const QString &failed);
     std::optional<QString> customInterpreterPath() const;
-    void publish();
     void refuseTests(const QuelboProjectNeed &need);
     void startTests(const QStringList &arguments, const std::optional<QSet<QString>> &selection);
 
@@ -157,11 +128,11 @@ private:
     Services services_;
     QuelboTerminalSessions *terminalSessions_ = nullptr; // a child, as are the others
     QuelboConsoleController *console_ = nullptr;
+    QuelboDebugController *debugging_ = nullptr;
     // The running program was answered at a prompt: its transcript holds the
     // prompts and the echoed answers, which what it printed lacks.
     bool runAnswered_ = false;
     // Escape sequences leave the streamed output, one split between chunks too.
     QuelboEscapeStripper runEscapes_;
-    bool visualSessionShown_ = false; // a visual debug session was on when last looked
     qint64 packageRefreshGeneration_ = 0;
 };

@@ -9,6 +9,7 @@ class QLayout;
 class QuelboWorkspaceModel;
 class QuelboWorkspaceSession;
 class QuelboConsoleController;
+class QuelboDebugController;
 class QuelboExecutionController;
 class QuelboTerminalSessions;
 class QuelboServicesController;
@@ -31,6 +32,7 @@ public:
     QuelboExecutionController &execution() const;
     QuelboTerminalSessions &terminalSessions() const;
     QuelboConsoleController &console() const;
+    QuelboDebugController &debugging() const;
     QuelboServicesController &services() const;
     const QuelboChromeColors &ink() const { return ink_; }
     // Runs refresh() now instead of at the next turn; tests and the first

@@ -148,19 +148,19 @@ void perform(Action action, QuelboWorkspaceSession &session, QuelboResultsSurfac
         execution->clearOutput();
         break;
     case Action::startDebugging:
-        execution->startDebugging();
+        session.debugging().startDebugging();
         break;
     case Action::debugContinue:
-        execution->sendDebuggerCommand(QStringLiteral("continue"));
+        session.debugging().sendDebuggerCommand(QStringLiteral("continue"));
         break;
     case Action::debugStepInto:
-        execution->sendDebuggerCommand(QStringLiteral("step"));
+        session.debugging().sendDebuggerCommand(QStringLiteral("step"));
         break;
     case Action::debugStepOver:
-        execution->sendDebuggerCommand(QStringLiteral("next"));
+        session.debugging().sendDebuggerCommand(QStringLiteral("next"));
         break;
     case Action::debugStepOut:
-        execution->sendDebuggerCommand(QStringLiteral("return"));
+        session.debugging().sendDebuggerCommand(QStringLiteral("return"));
         break;
     case Action::quitDebugger:
         execution->stopExecution();
@@ -186,7 +186,7 @@ void perform(Action action, QuelboWorkspaceSession &session, QuelboResultsSurfac
     case Action::newSession:
         // A new session of the debug surface is a new Debug.
         if (surface == QuelboResultsSurface::debug)
-            execution->startDebugging();
+            session.debugging().startDebugging();
         else
             session.terminalSessions().restartTerminalSession(surface);
         break;

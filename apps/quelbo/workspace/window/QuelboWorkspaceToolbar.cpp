@@ -312,7 +312,7 @@ void QuelboWorkspaceToolbar::runOrStop()
 void QuelboWorkspaceToolbar::debug()
 {
     model().layoutModel().selectToolWindow(QuelboToolWindowID::debug);
-    execution().startDebugging();
+    debugging().startDebugging();
 }
 
 void QuelboWorkspaceToolbar::fillRunMenu(QMenu *menu) const

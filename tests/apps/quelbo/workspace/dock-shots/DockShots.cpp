@@ -154,9 +154,9 @@ int main(int argc, char **argv)
     model->bookmarksModel().toggleBreakpoint(forecast, 4);
     model->layoutModel().dockPanel(QuelboResultsSurface::debug);
     settle(500);
-    execution.startDebugging();
+    execution.debugging().startDebugging();
     waitFor([&] { return model->debugger().isPaused() && !model->debugger().variables().isEmpty(); }, 60000);
-    execution.sendDebuggerCommand(QStringLiteral("p [v * 2 for v in recent]"));
+    execution.debugging().sendDebuggerCommand(QStringLiteral("p [v * 2 for v in recent]"));
     settle(1500);
     shot(window).save(prefix + "debug-paused.png");
     execution.stopExecution();
