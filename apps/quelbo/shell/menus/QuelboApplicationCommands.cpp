@@ -436,9 +436,9 @@ void QuelboApplicationCommands::buildRunMenu()
     addOnModel(run, QStringLiteral("Debug Current File"), QuelboIcon("ladybug"), I::debugCurrentFile, R::pythonFileWithHelper,
                [this](QuelboWorkspaceModel &m) { debug(m); });
     addOnModel(run, QStringLiteral("Run Current File with Coverage"), QuelboIcon("shield.lefthalf.filled"), std::nullopt, R::pythonFile,
-               [exec](QuelboWorkspaceModel &m) { exec(m).runCoverage(); });
+               [session = session_](QuelboWorkspaceModel &) { session->tools().runCoverage(); });
     addOnModel(run, QStringLiteral("Profile Active Configuration"), QuelboIcon("speedometer"), std::nullopt, R::pythonFileWithHelper,
-               [exec](QuelboWorkspaceModel &m) { exec(m).runProfiler(); });
+               [session = session_](QuelboWorkspaceModel &) { session->tools().runProfiler(); });
     addOnModel(run, QStringLiteral("Run File in Python Console"), QuelboIcon("terminal"), std::nullopt, R::pythonFileWithHelper,
                [session = session_](QuelboWorkspaceModel &) { session->console().runSelectedFileInConsole(); });
     run->addSeparator();
@@ -484,9 +484,8 @@ void QuelboApplicationCommands::buildRunMenu()
     run->addSeparator();
 
     QMenu *tests = addSubmenu(run, QStringLiteral("Tests"), QuelboIcon("checkmark.diamond"), R::workspaceFocused);
-    addOnModel(tests, QStringLiteral("Run Project Tests"), QuelboIcon("checkmark.diamond"), std::nullopt, R::always, [exec](QuelboWorkspaceModel &m) {
-        exec(m).runTests({QStringLiteral("-vv"), QStringLiteral("--tb=short"), QStringLiteral("--durations=10")});
-    });
+    addOnModel(tests, QStringLiteral("Run Project Tests"), QuelboIcon("checkmark.diamond"), std::nullopt, R::always,
+               [session = session_](QuelboWorkspaceModel &) { session->tools().runAllTests(); });
     addOnModel(tests, QStringLiteral("Open Tests"), QuelboIcon("list.bullet.clipboard"), std::nullopt, R::always,
                [](QuelboWorkspaceModel &m) { m.layoutModel().showResultsSurface(QuelboResultsSurface::tests); });
     addOnModel(run, QStringLiteral("Show Coverage"), QuelboIcon("chart.pie"), I::showCoverage, R::workspaceFocused,
@@ -498,7 +497,7 @@ void QuelboApplicationCommands::buildRunMenu()
     for (QuelboProjectTask task : {QuelboProjectTask::compile, QuelboProjectTask::test, QuelboProjectTask::ruff, QuelboProjectTask::mypy,
                                    QuelboProjectTask::analyze})
         addOnModel(actions, quelboProjectTaskTitle(task), QuelboIcon("hammer"), std::nullopt, R::always,
-                   [exec, task](QuelboWorkspaceModel &m) { exec(m).runProjectTask(task); });
+                   [session = session_, task](QuelboWorkspaceModel &) { session->tools().runProjectTask(task); });
 }
 
 void QuelboApplicationCommands::buildGitMenu()

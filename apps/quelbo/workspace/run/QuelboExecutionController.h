@@ -5,6 +5,7 @@
 #include "QuelboEscapeStripper.h"
 #include "QuelboProjectNeedCheck.h"
 #include "QuelboTerminalSessions.h"
+#include "QuelboToolRunController.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/workspace/model/QuelboConfiguredExecution.h"
@@ -61,6 +62,7 @@ public:
     QuelboTerminalSessions &terminalSessions() const { return *terminalSessions_; }
     QuelboConsoleController &console() const { return *console_; }
     QuelboDebugController &debugging() const { return *debugging_; }
+    QuelboToolRunController &tools() const { return *tools_; }
 
     // ---- Configured execution and project needs ---------------------------
     std::optional<QuelboConfiguredExecution> configuredExecution();
@@ -87,21 +89,6 @@ public:
     // answers, so a slow reply never overwrites a newer state.
     QFuture<void> refreshPackageEnvironment();
 
-    // ---- Project tasks, tests, coverage, profiler -----------------------------------
-    void runProjectTask(QuelboProjectTask task);
-    void runTests(const QStringList &arguments, const std::optional<QSet<QString>> &selection = std::nullopt);
-    void runAllTests();
-    void runTest(const QString &nodeID);
-    bool hasFailedTests() const;
-    void rerunFailedTests();
-    void runCoverage();
-    void stopCoverage();
-    void runProfiler();
-    void stopProfiler();
-    void clearProfilerResults();
-
-    static const QStringList testArguments;
-
 private:
 
     QuelboHelperClient &client() const;
@@ -118,17 +105,14 @@ private:
     void refreshHelperAfterRun();
     void markStopped();
 
-    // Asks the Helper to stop its active run for coverage or the profiler.
-    void stopHelperRun(QuelboToolResultsModel::StoppableTool tool, const QString &stopping, const QString &failed);
     std::optional<QString> customInterpreterPath() const;
-    void refuseTests(const QuelboProjectNeed &need);
-    void startTests(const QStringList &arguments, const std::optional<QSet<QString>> &selection);
 
     QuelboWorkspaceModel &model_;
     Services services_;
     QuelboTerminalSessions *terminalSessions_ = nullptr; // a child, as are the others
     QuelboConsoleController *console_ = nullptr;
     QuelboDebugController *debugging_ = nullptr;
+    QuelboToolRunController *tools_ = nullptr;
     // The running program was answered at a prompt: its transcript holds the
     // prompts and the echoed answers, which what it printed lacks.
     bool runAnswered_ = false;

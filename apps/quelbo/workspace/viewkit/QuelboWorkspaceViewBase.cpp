@@ -29,6 +29,7 @@ QuelboExecutionController &QuelboWorkspaceViewBase::execution() const { return s
 QuelboTerminalSessions &QuelboWorkspaceViewBase::terminalSessions() const { return session_->terminalSessions(); }
 QuelboConsoleController &QuelboWorkspaceViewBase::console() const { return session_->console(); }
 QuelboDebugController &QuelboWorkspaceViewBase::debugging() const { return session_->debugging(); }
+QuelboToolRunController &QuelboWorkspaceViewBase::tools() const { return session_->tools(); }
 QuelboServicesController &QuelboWorkspaceViewBase::services() const { return session_->services(); }
 
 void QuelboWorkspaceViewBase::refreshOnWorkspaceChanges()

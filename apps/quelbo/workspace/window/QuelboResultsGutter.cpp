@@ -166,22 +166,22 @@ void perform(Action action, QuelboWorkspaceSession &session, QuelboResultsSurfac
         execution->stopExecution();
         break;
     case Action::runTests:
-        execution->runTests({QStringLiteral("-vv"), QStringLiteral("--tb=short"), QStringLiteral("--durations=10")});
+        session.tools().runAllTests();
         break;
     case Action::runCoverage:
-        execution->runCoverage();
+        session.tools().runCoverage();
         break;
     case Action::stopCoverage:
-        execution->stopCoverage();
+        session.tools().stopCoverage();
         break;
     case Action::runProfiler:
-        execution->runProfiler();
+        session.tools().runProfiler();
         break;
     case Action::stopProfiler:
-        execution->stopProfiler();
+        session.tools().stopProfiler();
         break;
     case Action::clearProfilerResults:
-        execution->clearProfilerResults();
+        session.tools().clearProfilerResults();
         break;
     case Action::newSession:
         // A new session of the debug surface is a new Debug.
@@ -203,7 +203,7 @@ void perform(Action action, QuelboWorkspaceSession &session, QuelboResultsSurfac
         session.console().stopPythonConsole();
         break;
     case Action::reanalyse:
-        execution->runProjectTask(QuelboProjectTask::analyze);
+        session.tools().runProjectTask(QuelboProjectTask::analyze);
         break;
     default:
         break;

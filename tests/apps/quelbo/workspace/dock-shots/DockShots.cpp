@@ -183,7 +183,7 @@ int main(int argc, char **argv)
     model->layoutModel().dockPanel(QuelboResultsSurface::coverage);
     settle(800);
     shot(window).save(prefix + "coverage-empty.png");
-    execution.runCoverage();
+    execution.tools().runCoverage();
     waitFor([&] { return !model->results().coverageRunning; });
     settle(800);
     shot(window).save(prefix + "coverage.png");
@@ -194,7 +194,7 @@ int main(int argc, char **argv)
     model->layoutModel().dockPanel(QuelboResultsSurface::profiler);
     settle(800);
     shot(window).save(prefix + "profiler-empty.png");
-    execution.runProfiler();
+    execution.tools().runProfiler();
     waitFor([&] { return !model->results().profilerRunning; });
     settle(800);
     shot(window).save(prefix + "profiler.png");
