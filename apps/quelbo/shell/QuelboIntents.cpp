@@ -256,8 +256,7 @@ QFuture<QuelboAppIntentResult> QuelboRunTestsIntent::perform(const QuelboAppInte
     auto [future, done] = answer();
     withWorkspace(project, environment, done, [name = project.name](QuelboWorkspaceSession &session, Done finish) {
         const QuelboWorkspaceModel &model = session.model();
-        QuelboExecutionController &execution = session.execution();
-        if (const auto need = execution.projectNeed(QuelboProjectNeedAction::tests())) {
+        if (const auto need = session.execution().projectNeed(QuelboProjectNeedAction::tests())) {
             finish(needFailure(*need));
             return;
         }
@@ -265,7 +264,7 @@ QFuture<QuelboAppIntentResult> QuelboRunTestsIntent::perform(const QuelboAppInte
             finish(QStringLiteral("Tests are already running in ") + name + u'.');
             return;
         }
-        execution.runTests(pytestArguments);
+        session.tools().runAllTests();
         finish(QStringLiteral("Started the tests in ") + name + u'.');
     });
     return future;
@@ -276,9 +275,8 @@ QFuture<QuelboAppIntentResult> QuelboAnalyzeProjectIntent::perform(const QuelboA
     auto [future, done] = answer();
     withWorkspace(project, environment, done, [name = project.name](QuelboWorkspaceSession &session, Done finish) {
         const QuelboWorkspaceModel &model = session.model();
-        QuelboExecutionController &execution = session.execution();
         const auto task = QuelboProjectNeedAction::projectTask(QuelboProjectTask::analyze);
-        if (const auto need = execution.projectNeed(task)) {
+        if (const auto need = session.execution().projectNeed(task)) {
             finish(needFailure(*need));
             return;
         }
@@ -286,7 +284,7 @@ QFuture<QuelboAppIntentResult> QuelboAnalyzeProjectIntent::perform(const QuelboA
             finish(QStringLiteral("Another project action is already running in ") + name + u'.');
             return;
         }
-        execution.runProjectTask(QuelboProjectTask::analyze);
+        session.tools().runProjectTask(QuelboProjectTask::analyze);
         finish(QStringLiteral("Started analyzing ") + name + u'.');
     });
     return future;

@@ -76,8 +76,6 @@ struct QuelboRunCurrentFileIntent {
 
 struct QuelboRunTestsIntent {
     static inline const QString title = QStringLiteral("Run Python Project Tests");
-    static inline const QStringList pytestArguments{QStringLiteral("-vv"), QStringLiteral("--tb=short"),
-                                                    QStringLiteral("--durations=10")};
     QuelboProjectEntity project;
     QFuture<QuelboAppIntentResult> perform(const QuelboAppIntentEnvironment &environment = {}) const;
 };

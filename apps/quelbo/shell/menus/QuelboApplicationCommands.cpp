@@ -436,9 +436,9 @@ void QuelboApplicationCommands::buildRunMenu()
     addOnModel(run, QStringLiteral("Debug Current File"), QuelboIcon("ladybug"), I::debugCurrentFile, R::pythonFileWithHelper,
                [this](QuelboWorkspaceModel &m) { debug(m); });
     addOnModel(run, QStringLiteral("Run Current File with Coverage"), QuelboIcon("shield.lefthalf.filled"), std::nullopt, R::pythonFile,
-               [exec](QuelboWorkspaceModel &m) { exec(m).runCoverage(); });
+               [session = session_](QuelboWorkspaceModel &) { session->tools().runCoverage(); });
     addOnModel(run, QStringLiteral("Profile Active Configuration"), QuelboIcon("speedometer"), std::nullopt, R::pythonFileWithHelper,
-               [exec](QuelboWorkspaceModel &m) { exec(m).runProfiler(); });
+               [session = session_](QuelboWorkspaceModel &) { session->tools().runProfiler(); });
     addOnModel(run, QStringLiteral("Run File in Python Console"), QuelboIcon("terminal"), std::nullopt, R::pythonFileWithHelper,
                [session = session_](QuelboWorkspaceModel &) { session->console().runSelectedFileInConsole(); });
     run->addSeparator();
@@ -458,14 +458,16 @@ void QuelboApplicationCommands::buildRunMenu()
     QMenu *debugging = addSubmenu(run, QStringLiteral("Debugging Actions"), QuelboIcon("ladybug"), R::workspaceFocused);
     const auto step = [&](const QString &title, const QString &symbol, QuelboShortcutID key, const char *command) {
         addOnModel(debugging, title, symbol, key, R::debuggerPaused,
-                   [exec, command = QString::fromLatin1(command)](QuelboWorkspaceModel &m) { exec(m).sendDebuggerCommand(command); });
+                   [session = session_, command = QString::fromLatin1(command)](QuelboWorkspaceModel &) {
+                       session->debugging().sendDebuggerCommand(command);
+                   });
     };
     step(QStringLiteral("Step Over"), QuelboIcon("arrow.turn.up.right"), I::stepOver, "next");
     step(QStringLiteral("Step Into"), QuelboIcon("arrow.down.to.line"), I::stepInto, "step");
     step(QStringLiteral("Step Out"), QuelboIcon("arrow.up.to.line"), I::stepOut, "return");
     // In the visual debugger a temporary breakpoint and continue; pdb's "until N" otherwise.
     addOnModel(debugging, QStringLiteral("Run to Cursor"), QuelboIcon("arrow.right.to.line"), I::runToCursor, R::pausedInSelectedFile,
-               [exec](QuelboWorkspaceModel &m) { exec(m).runToCursor(); });
+               [session = session_](QuelboWorkspaceModel &) { session->debugging().runToCursor(); });
     debugging->addSeparator();
     step(QStringLiteral("Resume Program"), QuelboIcon("playpause"), I::resumeProgram, "continue");
     addOnModel(debugging, ellipsis("Evaluate Expression"), QuelboIcon("equal.square"), I::evaluateExpression, R::debuggerPaused,
@@ -482,9 +484,8 @@ void QuelboApplicationCommands::buildRunMenu()
     run->addSeparator();
 
     QMenu *tests = addSubmenu(run, QStringLiteral("Tests"), QuelboIcon("checkmark.diamond"), R::workspaceFocused);
-    addOnModel(tests, QStringLiteral("Run Project Tests"), QuelboIcon("checkmark.diamond"), std::nullopt, R::always, [exec](QuelboWorkspaceModel &m) {
-        exec(m).runTests({QStringLiteral("-vv"), QStringLiteral("--tb=short"), QStringLiteral("--durations=10")});
-    });
+    addOnModel(tests, QStringLiteral("Run Project Tests"), QuelboIcon("checkmark.diamond"), std::nullopt, R::always,
+               [session = session_](QuelboWorkspaceModel &) { session->tools().runAllTests(); });
     addOnModel(tests, QStringLiteral("Open Tests"), QuelboIcon("list.bullet.clipboard"), std::nullopt, R::always,
                [](QuelboWorkspaceModel &m) { m.layoutModel().showResultsSurface(QuelboResultsSurface::tests); });
     addOnModel(run, QStringLiteral("Show Coverage"), QuelboIcon("chart.pie"), I::showCoverage, R::workspaceFocused,
@@ -496,7 +497,7 @@ void QuelboApplicationCommands::buildRunMenu()
     for (QuelboProjectTask task : {QuelboProjectTask::compile, QuelboProjectTask::test, QuelboProjectTask::ruff, QuelboProjectTask::mypy,
                                    QuelboProjectTask::analyze})
         addOnModel(actions, quelboProjectTaskTitle(task), QuelboIcon("hammer"), std::nullopt, R::always,
-                   [exec, task](QuelboWorkspaceModel &m) { exec(m).runProjectTask(task); });
+                   [session = session_, task](QuelboWorkspaceModel &) { session->tools().runProjectTask(task); });
 }
 
 void QuelboApplicationCommands::buildGitMenu()
@@ -853,7 +854,7 @@ QuelboGitActionsController &QuelboApplicationCommands::gitActions(QuelboWorkspac
 void QuelboApplicationCommands::debug(QuelboWorkspaceModel &model)
 {
     model.layoutModel().showToolWindow(QuelboToolWindowID::debug);
-    session_->execution().startDebugging();
+    session_->debugging().startDebugging();
 }
 
 void QuelboApplicationCommands::evaluateExpression(QuelboWorkspaceModel &model)

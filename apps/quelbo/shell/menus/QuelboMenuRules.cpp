@@ -32,10 +32,10 @@ QuelboMenuFacts QuelboMenuFacts::of(QuelboWorkspaceSession *session)
     facts.gitConflictOperation = session->services().workingTree().gitConflictOperation();
     facts.canRunActiveConfiguration = model->projectSettingsModel().canRunActiveConfiguration();
     facts.activeRunConfigurationName = model->projectSettingsModel().activeRunConfigurationName();
-    const QuelboExecutionController &execution = session->execution();
-    facts.hasActiveExecution = execution.hasActiveExecution();
-    facts.debuggerPaused = execution.isDebuggerPaused();
-    facts.pausedInSelectedFile = execution.isPausedInSelectedFile();
+    facts.hasActiveExecution = session->execution().hasActiveExecution();
+    const QuelboDebugController &debugging = session->debugging();
+    facts.debuggerPaused = debugging.isDebuggerPaused();
+    facts.pausedInSelectedFile = debugging.isPausedInSelectedFile();
     const auto &navigation = model->navigationModel().state();
     facts.hasRecentFiles = !navigation.recentFiles.isEmpty();
     facts.canNavigateBack = !navigation.backStack.isEmpty();

@@ -143,7 +143,7 @@ QuelboCoverageSurface::QuelboCoverageSurface(QuelboWorkspaceSession &session, Qu
     bar_ = new QuelboResultsHeader(ink(), QStringLiteral("Report"), [this](bool show) { setShowOutput(show); }, this);
     summary_ = bar_->addSummary();
     run_ = bar_->addButton(QStringLiteral("Run"), true);
-    connect(run_, &QPushButton::clicked, this, [this] { this->execution().runCoverage(); });
+    connect(run_, &QPushButton::clicked, this, [this] { this->tools().runCoverage(); });
     column->addWidget(bar_);
 
     auto *editorBar = new QuelboDockBar(27, 9, 8, QuelboDockBar::Rule::bottom, this);
@@ -282,7 +282,7 @@ void QuelboCoverageSurface::refresh()
     } else if (!need) {
         content_ = Content::empty;
         pages_->showEmpty(results.coverageOutput.isEmpty() ? QStringLiteral("No coverage report yet.") : results.coverageOutput,
-                          QStringLiteral("Run coverage"), [this] { execution().runCoverage(); });
+                          QStringLiteral("Run coverage"), [this] { tools().runCoverage(); });
     } else {
         content_ = Content::need;
         pages_->showNeed(*need);

@@ -9,7 +9,7 @@
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/run/QuelboDebugController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
 #include <QHBoxLayout>
@@ -216,10 +216,10 @@ void QuelboDebugSurface::perform(ActionKind kind)
         model().bookmarksModel().showPanel();
         return;
     case ActionKind::callStack:
-        execution().sendDebuggerCommand(QStringLiteral("where"));
+        debugging().sendDebuggerCommand(QStringLiteral("where"));
         return;
     case ActionKind::locals:
-        execution().sendDebuggerCommand(QStringLiteral("p locals()"));
+        debugging().sendDebuggerCommand(QStringLiteral("p locals()"));
         return;
     }
 }
@@ -229,7 +229,7 @@ void QuelboDebugSurface::evaluate()
     const auto command = evaluationCommand(field_->text());
     if (!command)
         return;
-    execution().sendDebuggerCommand(*command);
+    debugging().sendDebuggerCommand(*command);
     field_->clear();
 }
 

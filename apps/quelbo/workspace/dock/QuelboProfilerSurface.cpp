@@ -208,7 +208,7 @@ QuelboProfilerSurface::QuelboProfilerSurface(QuelboWorkspaceSession &session, QW
     bar_ = new QuelboResultsHeader(ink(), QStringLiteral("Call statistics"), [this](bool show) { setShowOutput(show); }, this);
     summary_ = bar_->addSummary();
     run_ = bar_->addButton(QStringLiteral("Run"), true);
-    connect(run_, &QPushButton::clicked, this, [this] { this->execution().runProfiler(); });
+    connect(run_, &QPushButton::clicked, this, [this] { this->tools().runProfiler(); });
     column->addWidget(bar_);
 
     pages_ = new QuelboResultsPages(session, ink(), QStringLiteral("Profiling the active run configuration\u2026"), QString(), this);
@@ -365,7 +365,7 @@ void QuelboProfilerSurface::refresh()
         content_ = Content::empty;
         pages_->showEmpty(results.profilerOutput.isEmpty() ? QStringLiteral("No profiling session yet.") : results.profilerOutput,
                           QStringLiteral("Profile active configuration"),
-                          [this] { execution().runProfiler(); },
+                          [this] { tools().runProfiler(); },
                           QStringLiteral("Profiler uses Python cProfile and does not modify your project."));
     } else {
         content_ = Content::table;

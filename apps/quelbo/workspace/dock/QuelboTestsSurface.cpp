@@ -60,9 +60,6 @@ private:
 
 } // namespace
 
-const QStringList QuelboTestsSurface::defaultTestArguments{QStringLiteral("-vv"), QStringLiteral("--tb=short"),
-                                                           QStringLiteral("--durations=10")};
-
 QuelboTestsSurface::StatusClass QuelboTestsSurface::statusClass(const QString &status)
 {
     if (status == QStringLiteral("PASSED") || status == QStringLiteral("XPASS"))
@@ -127,9 +124,9 @@ QuelboTestsSurface::QuelboTestsSurface(QuelboWorkspaceSession &session, QWidget 
     rerun_ = bar_->addButton(QStringLiteral("Rerun Failed"), false);
     rerun_->setToolTip(QStringLiteral("Run pytest --last-failed"));
     run_ = bar_->addButton(QStringLiteral("Run"), true);
-    connect(rerun_, &QPushButton::clicked, this, [this] { this->execution().rerunFailedTests(); });
+    connect(rerun_, &QPushButton::clicked, this, [this] { this->tools().rerunFailedTests(); });
     connect(run_, &QPushButton::clicked, this,
-            [this] { this->execution().runTests(defaultTestArguments); });
+            [this] { this->tools().runAllTests(); });
     column->addWidget(bar_);
 
     pages_ = new QuelboResultsPages(session, ink(), QStringLiteral("Running tests\u2026"), QStringLiteral("Tests need project setup"),
@@ -215,7 +212,7 @@ void QuelboTestsSurface::rebuildRows(const QList<QuelboTestCaseResult> &results)
     QWidget *parent = static_cast<QScrollArea *>(listPage_)->widget();
     for (const QuelboTestCaseResult &result : results) {
         auto *row = new ResultRow([this, result] { open(result); }, QStringLiteral("Run ") + result.name,
-                                  [this, result] { execution().runTest(result.id); }, parent);
+                                  [this, result] { tools().runTest(result.id); }, parent);
         row->setAccessibleName(result.name);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(9, 0, 9, 0);
@@ -252,9 +249,8 @@ void QuelboTestsSurface::refresh()
 {
     if (!(builtInk_ == ink()))
         applyColors();
-    auto &execution = this->execution();
     const auto &results = model().results();
-    const auto need = execution.projectNeed(QuelboProjectNeedAction::tests(), results.testOutput);
+    const auto need = execution().projectNeed(QuelboProjectNeedAction::tests(), results.testOutput);
     const Counts counted = memoisedCounts();
 
     bar_->setShowOutput(showOutput_);
@@ -269,7 +265,7 @@ void QuelboTestsSurface::refresh()
     const QColor colours[] = {ink().secondaryText(), passColour(), failureColour(), ink().tertiaryText()};
     for (int i = 0; i < 4; ++i)
         QuelboDockStyle::setTextColour(summary_[i], colours[i]);
-    rerun_->setEnabled(!results.testsRunning && execution.hasFailedTests() && !need);
+    rerun_->setEnabled(!results.testsRunning && tools().hasFailedTests() && !need);
     run_->setEnabled(!results.testsRunning && !need);
     run_->setToolTip(need ? need->message() : QStringLiteral("Run project tests"));
 
@@ -287,7 +283,7 @@ void QuelboTestsSurface::refresh()
         content_ = Content::empty;
         pages_->showEmpty(results.testOutput.isEmpty() ? QStringLiteral("No test run yet.") : results.testOutput,
                           QStringLiteral("Run project tests"),
-                          [this] { this->execution().runTests(defaultTestArguments); });
+                          [this] { this->tools().runAllTests(); });
     } else {
         content_ = Content::need;
         pages_->showNeed(*need);

@@ -35,7 +35,6 @@ public:
         bool operator==(const Counts &) const = default;
     };
     static Counts counts(const QList<QuelboTestCaseResult> &results);
-    static const QStringList defaultTestArguments;
     enum class Content { running, output, results, empty, need };
 
     explicit QuelboTestsSurface(QuelboWorkspaceSession &session, QWidget *parent = nullptr);

@@ -15,7 +15,7 @@
 #include <optional>
 
 class QuelboConsoleController;
-class QuelboExecutionController;
+class QuelboDebugController;
 class QuelboHelperClient;
 class QuelboTerminalSessions;
 class QuelboTerminalSessionDriver;
@@ -32,11 +32,12 @@ struct QuelboTerminalsTestDriver;
 class QuelboTerminalsModel : public QObject {
     Q_OBJECT
 public:
-    // Only the run orchestration makes one: it is the states' writer.
+    // Only the run orchestration makes one: its terminal sessions, Python
+    // Console and debugger are the states' writers.
     class DriverKey {
         DriverKey() = default;
         friend class QuelboConsoleController;
-        friend class QuelboExecutionController;
+        friend class QuelboDebugController;
         friend class QuelboTerminalSessions;
         // Tests start from states the orchestration would leave.
         friend struct QuelboTerminalsTestDriver;

@@ -135,7 +135,7 @@ QuelboProblemsSurface::~QuelboProblemsSurface() = default;
 
 void QuelboProblemsSurface::analyze()
 {
-    execution().runProjectTask(QuelboProjectTask::analyze);
+    tools().runProjectTask(QuelboProjectTask::analyze);
 }
 
 void QuelboProblemsSurface::present(QWidget *widget, const QString &key)

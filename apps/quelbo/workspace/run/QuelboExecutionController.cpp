@@ -5,6 +5,8 @@
 #include "QuelboRunTiming.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
+#include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/runtime/QuelboToolchain.h"
 #include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
@@ -17,6 +19,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPromise>
 #include <QStringDecoder>
 #include <QTimer>
 
@@ -56,60 +59,25 @@ std::expected<QString, QString> readSource(const QUrl &fileURL)
 
 } // namespace
 
-const QStringList QuelboExecutionController::testArguments = {QStringLiteral("-vv"), QStringLiteral("--tb=short"),
-                                                                   QStringLiteral("--durations=10")};
-
 QuelboExecutionController::QuelboExecutionController(QuelboWorkspaceModel &model, Services services)
     : QObject(&model), model_(model), services_(std::move(services))
 {
-    // Queued: the session publishes its end in steps (panes gone, then the
-    // state and its text); the transcript is kept once all have arrived.
-    connect(&model.debugger(), &QuelboDebugSessionModel::stateChanged, this,
-            &QuelboExecutionController::keepEndedVisualSessionTranscript, Qt::QueuedConnection);
     terminalSessions_ = new QuelboTerminalSessions(model, [this] { return configuredExecution(); }, this);
     console_ = new QuelboConsoleController(model, *terminalSessions_, [this] { return configuredExecution(); }, this);
-    terminalSessions_->setShellLauncher(QuelboResultsSurface::debug, [this](const QuelboShellStart &start) { launchPdb(start); });
+    QuelboDebugController::Hooks debugHooks;
+    debugHooks.selectedFileExecution = [this] { return selectedFileExecution(); };
+    debugHooks.toolchainHas = services_.toolchainHas;
+    debugHooks.pythonPackagesPath = services_.pythonPackagesPath;
+    debugging_ = new QuelboDebugController(model, *terminalSessions_, std::move(debugHooks), this);
+    QuelboToolRunController::Hooks toolHooks;
+    toolHooks.configuredExecution = [this] { return configuredExecution(); };
+    toolHooks.projectNeed = [this](const QuelboProjectNeedAction &action) { return projectNeed(action); };
+    toolHooks.refreshPackageEnvironment = [this] { return refreshPackageEnvironment(); };
+    tools_ = new QuelboToolRunController(model, std::move(toolHooks), this);
     // A surface restored before the driver was there gets its session now.
     const auto shown = model.layout().resultsSurface;
     if (shown == QuelboResultsSurface::terminal || shown == QuelboResultsSurface::console)
         terminalSessions_->startTerminalSession(*shown);
-}
-
-QuelboTerminalsModel &QuelboExecutionController::terminals() const
-{
-    return model_.terminalsModel();
-}
-
-std::shared_ptr<QuelboTerminalModeState> QuelboExecutionController::terminalState(QuelboResultsSurface surface) const
-{
-    return terminals().driverState(surface, {});
-}
-
-void QuelboExecutionController::bumpTerminalRevision()
-{
-    // Appending nothing still counts as a change of the states.
-    terminals().bumpRevision({});
-}
-
-void QuelboExecutionController::keepEndedVisualSessionTranscript()
-{
-    const QuelboDebugSessionModel &debugger = model_.debugger();
-    if (debugger.hasVisualSession()) {
-        visualSessionShown_ = true;
-        return;
-    }
-    if (!visualSessionShown_)
-        return;
-    visualSessionShown_ = false;
-    // The debug terminal takes the place of the session's panes: without
-    // this the program's output, its traceback and its exit code would go
-    // with them.
-    QString text = debugger.consoleOutput();
-    if (!text.isEmpty() && !text.endsWith(u'\n'))
-        text += u'\n';
-    if (!debugger.statusMessage().isEmpty())
-        text += debugger.statusMessage() + u'\n';
-    terminals().appendOutput(text, QuelboResultsSurface::debug);
 }
 
 QuelboHelperClient &QuelboExecutionController::client() const
@@ -120,11 +88,6 @@ QuelboHelperClient &QuelboExecutionController::client() const
 QuelboEmbeddedPython &QuelboExecutionController::runner() const
 {
     return services_.runner ? *services_.runner : QuelboEmbeddedPython::shared();
-}
-
-void QuelboExecutionController::publish()
-{
-    model_.publish();
 }
 
 std::optional<QString> QuelboExecutionController::customInterpreterPath() const
@@ -428,7 +391,7 @@ void QuelboExecutionController::stopExecution()
     markStopped();
     if (wasRunning)
         appendStopped();
-    if (model_.debugger().isSessionActive() || terminals().isRunning(QuelboResultsSurface::debug))
+    if (model_.debugger().isSessionActive() || model_.terminalsModel().isRunning(QuelboResultsSurface::debug))
         terminalSessions_->stopTerminalSession(QuelboResultsSurface::debug);
 }
 
@@ -443,5 +406,99 @@ bool QuelboExecutionController::hasActiveExecution() const
         return true;
     if (model_.debugger().isSessionActive())
         return true;
-    return terminals().isRunning(QuelboResultsSurface::debug);
+    return model_.terminalsModel().isRunning(QuelboResultsSurface::debug);
+}
+
+// ---- Package environment ---------------------------------------------------------
+
+void QuelboExecutionController::refreshPackages()
+{
+    (void)refreshPackageEnvironment();
+}
+
+QFuture<void> QuelboExecutionController::refreshPackageEnvironment()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    const QFuture<void> done = promise->future();
+    const QPointer<QuelboExecutionController> self(this);
+    QuelboHelperClient *helper = &client();
+    const QUrl project = model_.projectURL();
+    const auto custom = customInterpreterPath();
+    const qint64 generation = ++packageRefreshGeneration_;
+    // False once the window is gone or a newer refresh has started; the
+    // refresh then ends without publishing.
+    const auto current = [self, generation, promise] {
+        if (self && self->packageRefreshGeneration_ == generation)
+            return true;
+        promise->finish();
+        return false;
+    };
+
+    // Publishes the snapshot built for this answer, then the refresh is over.
+    const auto publishSnapshot = [self, promise, current](const std::optional<QuelboHelperClient::HelperStatus> &status,
+                                                 const std::optional<QuelboHelperEnvironmentClient::ProjectEnvironment> &environment) {
+        auto &store = self->model_.projectStore();
+        const auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(&store, &QuelboProjectStore::snapshotReady, self.get(),
+                              [self, promise, connection, current](const QuelboProjectSnapshot &snapshot) {
+                                  QObject::disconnect(*connection);
+                                  if (!current())
+                                      return;
+                                  self->model_.helperStatus().publishSnapshot(
+                                      snapshot, self->model_.projectSettingsModel().state().projectSettingsPresented);
+                                  promise->finish();
+                              });
+        store.refreshSnapshot(status, environment, QuelboEmbeddedPython::projectStoreRuntime());
+    };
+
+    QuelboFuture::then(
+        helper->async([helper] { return helper->status(); }),
+        this, [self, helper, project, custom, publishSnapshot, current](
+                        const std::optional<QuelboHelperClient::HelperStatus> &status) {
+            if (!current())
+                return;
+            auto &helperStatus = self->model_.helperStatus();
+            helperStatus.reportStatus(status && status->isConnected());
+            if (!helperStatus.state().helperAvailable) {
+                helperStatus.clearEnvironment(QStringLiteral("Quelbo Helper is not running"));
+                publishSnapshot(status, std::nullopt);
+                return;
+            }
+            QuelboFuture::then(
+                helper->async([helper, project, custom] { return helper->environment().projectEnvironment(project, false, custom); }),
+                self.get(), [self, helper, project, custom, status, publishSnapshot, current](
+                                      const QuelboHelperClient::Result<QuelboHelperEnvironmentClient::ProjectEnvironment> &environment) {
+                    if (!current())
+                        return;
+                    auto &helperStatus = self->model_.helperStatus();
+                    if (!environment) {
+                        helperStatus.clearEnvironment(quelboExternalHelperErrorMessage(environment.error()));
+                        publishSnapshot(status, std::nullopt);
+                        return;
+                    }
+                    const auto reply = *environment;
+                    if (!environment->venvExists) {
+                        helperStatus.setPackages({});
+                        helperStatus.setEnvironment(reply);
+                        publishSnapshot(status, reply);
+                        return;
+                    }
+                    helperStatus.setEnvironment(reply);
+                    QuelboFuture::then(
+                        helper->async([helper, project, custom] { return helper->packages().listInstalledPackages(project, true, custom); }),
+                        self.get(), [self, status, reply, publishSnapshot, current](
+                                              const QuelboHelperClient::Result<QList<QuelboHelperPackageClient::PythonPackage>> &packages) {
+                            if (!current())
+                                return;
+                            auto &helperStatus = self->model_.helperStatus();
+                            if (packages)
+                                helperStatus.setPackages(*packages);
+                            else
+                                helperStatus.failPackages(quelboExternalHelperErrorMessage(packages.error()));
+                            publishSnapshot(status, reply);
+                        });
+                });
+        });
+    return done;
 }

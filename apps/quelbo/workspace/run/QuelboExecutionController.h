@@ -1,10 +1,11 @@
 #pragma once
 
 #include "QuelboConsoleController.h"
-#include "QuelboDebugEvaluation.h"
+#include "QuelboDebugController.h"
 #include "QuelboEscapeStripper.h"
 #include "QuelboProjectNeedCheck.h"
 #include "QuelboTerminalSessions.h"
+#include "QuelboToolRunController.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/workspace/model/QuelboConfiguredExecution.h"
@@ -60,6 +61,8 @@ public:
     QuelboWorkspaceModel &model() const { return model_; }
     QuelboTerminalSessions &terminalSessions() const { return *terminalSessions_; }
     QuelboConsoleController &console() const { return *console_; }
+    QuelboDebugController &debugging() const { return *debugging_; }
+    QuelboToolRunController &tools() const { return *tools_; }
 
     // ---- Configured execution and project needs ---------------------------
     std::optional<QuelboConfiguredExecution> configuredExecution();
@@ -79,44 +82,12 @@ public:
     void clearOutput();
     bool hasActiveExecution() const;
 
-    // ---- Debugging --------------------------------------------------------------
-    // Debugs the selected Python file: the visual debugger when the toolchain
-    // has it, else pdb typed into the debug surface's Helper shell.
-    void startDebugging();
-    void startDebugging(const QuelboConfiguredExecution &execution);
-    // A pdb-style command ("continue", "step", "next", "return", "quit",
-    // "where", "until N", "p EXPR", ...) for whichever debugger runs.
-    void sendDebuggerCommand(const QString &command);
-    // Evaluate Expression: the visual debugger evaluates in the selected
-    // frame, pdb is typed "p " + the expression. Only while paused; the text
-    // is trimmed and nothing is done for an empty one.
-    QFuture<QuelboDebugEvaluation> evaluateExpression(const QString &text);
-    // Runs on to the caret's line of the selected file, where the program is paused.
-    void runToCursor();
-    bool isDebuggerPaused() const;
-    bool isPausedInSelectedFile() const;
-
     // ---- Package environment ------------------------------------------------------
     void refreshPackages();
     // Resolves when every field of the refresh has been published. Only the
     // newest refresh publishes: an older one still under way drops its
     // answers, so a slow reply never overwrites a newer state.
     QFuture<void> refreshPackageEnvironment();
-
-    // ---- Project tasks, tests, coverage, profiler -----------------------------------
-    void runProjectTask(QuelboProjectTask task);
-    void runTests(const QStringList &arguments, const std::optional<QSet<QString>> &selection = std::nullopt);
-    void runAllTests();
-    void runTest(const QString &nodeID);
-    bool hasFailedTests() const;
-    void rerunFailedTests();
-    void runCoverage();
-    void stopCoverage();
-    void runProfiler();
-    void stopProfiler();
-    void clearProfilerResults();
-
-    static const QStringList testArguments;
 
 private:
 
@@ -130,38 +101,22 @@ private:
     void appendStopped();
     void replaceRunOutput(const QString &text);
     void finishRun(const QUuid &token, qint64 startedAt);
-    void keepEndedVisualSessionTranscript();
     void failRun(const QUuid &token, qint64 startedAt, const QString &message);
     void refreshHelperAfterRun();
     void markStopped();
 
-    QuelboVisualDebugSession *visualDebugger() const;
-    std::optional<QString> debuggerPackagesPath() const;
-    bool usesVisualDebugger() const;
-    void runVisualDebugger(QuelboConfiguredExecution execution, QUuid token, std::shared_ptr<QuelboTerminalModeState> state,
-                           QString packagesPath, std::shared_ptr<QFutureInterface<void>> task);
-    void launchPdb(const QuelboShellStart &start);
-    // The debug surface's terminal state, which the debugger writes.
-    QuelboTerminalsModel &terminals() const;
-    std::shared_ptr<QuelboTerminalModeState> terminalState(QuelboResultsSurface surface) const;
-    void bumpTerminalRevision();
-
-    // Asks the Helper to stop its active run for coverage or the profiler.
-    void stopHelperRun(QuelboToolResultsModel::StoppableTool tool, const QString &stopping, const QString &failed);
     std::optional<QString> customInterpreterPath() const;
-    void publish();
-    void refuseTests(const QuelboProjectNeed &need);
-    void startTests(const QStringList &arguments, const std::optional<QSet<QString>> &selection);
 
     QuelboWorkspaceModel &model_;
     Services services_;
     QuelboTerminalSessions *terminalSessions_ = nullptr; // a child, as are the others
     QuelboConsoleController *console_ = nullptr;
+    QuelboDebugController *debugging_ = nullptr;
+    QuelboToolRunController *tools_ = nullptr;
     // The running program was answered at a prompt: its transcript holds the
     // prompts and the echoed answers, which what it printed lacks.
     bool runAnswered_ = false;
     // Escape sequences leave the streamed output, one split between chunks too.
     QuelboEscapeStripper runEscapes_;
-    bool visualSessionShown_ = false; // a visual debug session was on when last looked
     qint64 packageRefreshGeneration_ = 0;
 };

@@ -38,6 +38,8 @@ public:
     QuelboExecutionController &execution() const { return *execution_; }
     QuelboTerminalSessions &terminalSessions() const { return execution_->terminalSessions(); }
     QuelboConsoleController &console() const { return execution_->console(); }
+    QuelboDebugController &debugging() const { return execution_->debugging(); }
+    QuelboToolRunController &tools() const { return execution_->tools(); }
     QuelboServicesController &services() const { return *services_; }
     QuelboWorkspaceRegistry &registry() const { return *registry_; }
 

@@ -24,7 +24,7 @@ QuelboWorkspaceSurfaceFactories::QuelboWorkspaceSurfaceFactories()
         const QPointer<QuelboWorkspaceSession> weak(&session);
         QObject::connect(editor, &QuelboCodeEditorWidget::testRunRequested, editor, [weak](const QString &testID) {
             if (weak)
-                weak->execution().runTest(testID);
+                weak->tools().runTest(testID);
         });
         return editor;
     };

@@ -28,6 +28,8 @@ QuelboWorkspaceModel &QuelboWorkspaceViewBase::model() const { return *model_; }
 QuelboExecutionController &QuelboWorkspaceViewBase::execution() const { return session_->execution(); }
 QuelboTerminalSessions &QuelboWorkspaceViewBase::terminalSessions() const { return session_->terminalSessions(); }
 QuelboConsoleController &QuelboWorkspaceViewBase::console() const { return session_->console(); }
+QuelboDebugController &QuelboWorkspaceViewBase::debugging() const { return session_->debugging(); }
+QuelboToolRunController &QuelboWorkspaceViewBase::tools() const { return session_->tools(); }
 QuelboServicesController &QuelboWorkspaceViewBase::services() const { return session_->services(); }
 
 void QuelboWorkspaceViewBase::refreshOnWorkspaceChanges()

@@ -9,9 +9,11 @@ class QLayout;
 class QuelboWorkspaceModel;
 class QuelboWorkspaceSession;
 class QuelboConsoleController;
+class QuelboDebugController;
 class QuelboExecutionController;
 class QuelboTerminalSessions;
 class QuelboServicesController;
+class QuelboToolRunController;
 
 // The base of the project window's views: the window's session and its
 // models, the ink of
@@ -31,6 +33,8 @@ public:
     QuelboExecutionController &execution() const;
     QuelboTerminalSessions &terminalSessions() const;
     QuelboConsoleController &console() const;
+    QuelboDebugController &debugging() const;
+    QuelboToolRunController &tools() const;
     QuelboServicesController &services() const;
     const QuelboChromeColors &ink() const { return ink_; }
     // Runs refresh() now instead of at the next turn; tests and the first

@@ -1,7 +1,7 @@
 #include "QuelboEvaluateExpressionDialog.h"
 
 #include "QuelboDialogHeader.h"
-#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/run/QuelboDebugController.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/run/QuelboDebugSessionError.h"
@@ -28,10 +28,10 @@ QColor errorColor(const QuelboChromeColors &ink) { return ink.isDark ? QColor(25
 
 } // namespace
 
-QuelboEvaluateExpressionDialog::QuelboEvaluateExpressionDialog(QuelboExecutionController &execution, const QuelboChromeColors &ink,
+QuelboEvaluateExpressionDialog::QuelboEvaluateExpressionDialog(QuelboDebugController &debugging, const QuelboChromeColors &ink,
                                                                QWidget *parent)
     : QDialog(parent)
-    , execution_(execution)
+    , debugging_(debugging)
     , ink_(ink)
 {
     setWindowTitle(QStringLiteral("Evaluate Expression"));
@@ -105,7 +105,7 @@ void QuelboEvaluateExpressionDialog::evaluate()
     result_->clear();
     result_->show();
     updateState();
-    QuelboFuture::whenFinished(execution_.evaluateExpression(expression), this,
+    QuelboFuture::whenFinished(debugging_.evaluateExpression(expression), this,
                                [this, generation](const QFuture<QuelboDebugEvaluation> &finished) {
         if (generation != generation_)
             return;

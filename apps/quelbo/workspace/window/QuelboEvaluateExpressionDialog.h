@@ -11,7 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QuelboExecutionController;
+class QuelboDebugController;
 
 // Evaluate Expression: a Python expression typed while the program is
 // paused is evaluated in the selected stack frame, and its value (or the
@@ -21,7 +21,7 @@ class QuelboExecutionController;
 class QuelboEvaluateExpressionDialog : public QDialog {
     Q_OBJECT
 public:
-    QuelboEvaluateExpressionDialog(QuelboExecutionController &execution, const QuelboChromeColors &ink, QWidget *parent = nullptr);
+    QuelboEvaluateExpressionDialog(QuelboDebugController &debugging, const QuelboChromeColors &ink, QWidget *parent = nullptr);
 
     QLineEdit *expressionField() const { return field_; }
     QPushButton *evaluateButton() const { return evaluate_; }
@@ -44,7 +44,7 @@ private:
     void present(const QuelboDebugEvaluation &evaluation);
     void updateState();
 
-    QuelboExecutionController &execution_;
+    QuelboDebugController &debugging_;
     QuelboChromeColors ink_;
     QLineEdit *field_;
     QLabel *resultCaption_;

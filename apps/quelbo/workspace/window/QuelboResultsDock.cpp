@@ -349,7 +349,7 @@ QuelboResultsGutter::State QuelboResultsDock::gutterState() const
     using Kind = QuelboDebugSessionModel::State::Kind;
     const Kind debugger = model().debugger().state().kind;
     state.debuggerActive = debugger == Kind::starting || debugger == Kind::running || debugger == Kind::paused;
-    state.debuggerPaused = execution().isDebuggerPaused();
+    state.debuggerPaused = debugging().isDebuggerPaused();
     state.pythonConsoleRunning = console().isPythonConsoleRunning();
     state.debuggerAvailable = true;
     return state;

@@ -147,45 +147,45 @@ void perform(Action action, QuelboWorkspaceSession &session, QuelboResultsSurfac
         execution->clearOutput();
         break;
     case Action::startDebugging:
-        execution->startDebugging();
+        session.debugging().startDebugging();
         break;
     case Action::debugContinue:
-        execution->sendDebuggerCommand(QStringLiteral("continue"));
+        session.debugging().sendDebuggerCommand(QStringLiteral("continue"));
         break;
     case Action::debugStepInto:
-        execution->sendDebuggerCommand(QStringLiteral("step"));
+        session.debugging().sendDebuggerCommand(QStringLiteral("step"));
         break;
     case Action::debugStepOver:
-        execution->sendDebuggerCommand(QStringLiteral("next"));
+        session.debugging().sendDebuggerCommand(QStringLiteral("next"));
         break;
     case Action::debugStepOut:
-        execution->sendDebuggerCommand(QStringLiteral("return"));
+        session.debugging().sendDebuggerCommand(QStringLiteral("return"));
         break;
     case Action::quitDebugger:
         execution->stopExecution();
         break;
     case Action::runTests:
-        execution->runTests({QStringLiteral("-vv"), QStringLiteral("--tb=short"), QStringLiteral("--durations=10")});
+        session.tools().runAllTests();
         break;
     case Action::runCoverage:
-        execution->runCoverage();
+        session.tools().runCoverage();
         break;
     case Action::stopCoverage:
-        execution->stopCoverage();
+        session.tools().stopCoverage();
         break;
     case Action::runProfiler:
-        execution->runProfiler();
+        session.tools().runProfiler();
         break;
     case Action::stopProfiler:
-        execution->stopProfiler();
+        session.tools().stopProfiler();
         break;
     case Action::clearProfilerResults:
-        execution->clearProfilerResults();
+        session.tools().clearProfilerResults();
         break;
     case Action::newSession:
         // A new session of the debug surface is a new Debug.
         if (surface == QuelboResultsSurface::debug)
-            execution->startDebugging();
+            session.debugging().startDebugging();
         else
             session.terminalSessions().restartTerminalSession(surface);
         break;
@@ -202,7 +202,7 @@ void perform(Action action, QuelboWorkspaceSession &session, QuelboResultsSurfac
         session.console().stopPythonConsole();
         break;
     case Action::reanalyse:
-        execution->runProjectTask(QuelboProjectTask::analyze);
+        session.tools().runProjectTask(QuelboProjectTask::analyze);
         break;
     default:
         break;

@@ -313,7 +313,7 @@ void QuelboWorkspaceToolbar::runOrStop()
 void QuelboWorkspaceToolbar::debug()
 {
     model().layoutModel().selectToolWindow(QuelboToolWindowID::debug);
-    execution().startDebugging();
+    debugging().startDebugging();
 }
 
 void QuelboWorkspaceToolbar::fillRunMenu(QMenu *menu) const

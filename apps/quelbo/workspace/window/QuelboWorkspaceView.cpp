@@ -246,12 +246,12 @@ void QuelboWorkspaceView::registerActive()
 
 QuelboEvaluateExpressionDialog *QuelboWorkspaceView::presentEvaluateExpression()
 {
-    QuelboExecutionController &execution = this->execution();
-    if (!execution.isDebuggerPaused())
+    QuelboDebugController &debugging = this->debugging();
+    if (!debugging.isDebuggerPaused())
         return nullptr;
     auto *dialog = evaluateExpressionDialog();
     if (!dialog) {
-        dialog = new QuelboEvaluateExpressionDialog(execution, ink(), this);
+        dialog = new QuelboEvaluateExpressionDialog(debugging, ink(), this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setWindowModality(Qt::WindowModal);
         evaluateDialog_ = dialog;

@@ -154,9 +154,9 @@ int main(int argc, char **argv)
     model->bookmarksModel().toggleBreakpoint(forecast, 4);
     model->layoutModel().dockPanel(QuelboResultsSurface::debug);
     settle(500);
-    execution.startDebugging();
+    execution.debugging().startDebugging();
     waitFor([&] { return model->debugger().isPaused() && !model->debugger().variables().isEmpty(); }, 60000);
-    execution.sendDebuggerCommand(QStringLiteral("p [v * 2 for v in recent]"));
+    execution.debugging().sendDebuggerCommand(QStringLiteral("p [v * 2 for v in recent]"));
     settle(1500);
     shot(window).save(prefix + "debug-paused.png");
     execution.stopExecution();
@@ -183,7 +183,7 @@ int main(int argc, char **argv)
     model->layoutModel().dockPanel(QuelboResultsSurface::coverage);
     settle(800);
     shot(window).save(prefix + "coverage-empty.png");
-    execution.runCoverage();
+    execution.tools().runCoverage();
     waitFor([&] { return !model->results().coverageRunning; });
     settle(800);
     shot(window).save(prefix + "coverage.png");
@@ -194,7 +194,7 @@ int main(int argc, char **argv)
     model->layoutModel().dockPanel(QuelboResultsSurface::profiler);
     settle(800);
     shot(window).save(prefix + "profiler-empty.png");
-    execution.runProfiler();
+    execution.tools().runProfiler();
     waitFor([&] { return !model->results().profilerRunning; });
     settle(800);
     shot(window).save(prefix + "profiler.png");

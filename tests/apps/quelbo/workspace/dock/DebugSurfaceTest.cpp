@@ -194,7 +194,7 @@ TEST_F(DebugSurfaceTest, BreakpointShowsTheStackAndVariablesAndSteppingUpdatesTh
     QuelboDebugSurface surface(model);
     surface.resize(1100, 360);
     surface.show();
-    execution.startDebugging();
+    execution.debugging().startDebugging();
     ASSERT_TRUE(spinUntil([&] { return debugger().isPaused() && hasVariable("result", "12"); })) << transcript();
     surface.refreshNow();
 
@@ -239,7 +239,7 @@ TEST_F(DebugSurfaceTest, BreakpointShowsTheStackAndVariablesAndSteppingUpdatesTh
 
     // Stepping, as the window's toolbar does, back into the module's code.
     for (int step = 0; step < 4 && !(debugger().isPaused() && hasVariable("total", "12")); ++step) {
-        execution.sendDebuggerCommand(QStringLiteral("next"));
+        execution.debugging().sendDebuggerCommand(QStringLiteral("next"));
         ASSERT_TRUE(spinUntil([&] { return debugger().isPaused() && !debugger().variables().isEmpty(); })) << transcript();
     }
     ASSERT_TRUE(hasVariable("total", "12")) << transcript();
@@ -250,7 +250,7 @@ TEST_F(DebugSurfaceTest, BreakpointShowsTheStackAndVariablesAndSteppingUpdatesTh
     EXPECT_TRUE(body->variableRowIDs().contains("Locals:total:0")) << body->variableRowIDs().join(", ").toStdString();
 
     // When the program ends the page goes back to the terminal by itself.
-    execution.sendDebuggerCommand(QStringLiteral("continue"));
+    execution.debugging().sendDebuggerCommand(QStringLiteral("continue"));
     ASSERT_TRUE(spinUntil([&] { return !debugger().hasVisualSession(); })) << transcript();
     surface.refreshNow();
     EXPECT_EQ(surface.shownBody(), surface.consoleBody());

@@ -75,7 +75,7 @@ TEST_F(DebuggerTest, VisualDebuggerStopsStepsEvaluatesAndRunsToTheEnd)
     model->bookmarksModel().toggleBreakpoint(url("calc.py"), 5);
     model->bookmarksModel().setBreakpointCondition(url("calc.py"), 5, QStringLiteral("i == 3"));
 
-    execution.startDebugging();
+    execution.debugging().startDebugging();
     EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::debug), QStringLiteral("Starting visual debugger\u2026\n"));
     ASSERT_TRUE(spinUntil([&] { return pausedAt(3); })) << transcript();
     EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::debug), QStringLiteral("Visual debugger \u00B7 calc.py\n"));
@@ -86,25 +86,25 @@ TEST_F(DebuggerTest, VisualDebuggerStopsStepsEvaluatesAndRunsToTheEnd)
     EXPECT_EQ(debugger().frames().first().name, QStringLiteral("<module>"));
     EXPECT_EQ(debugger().frames().first().line, 3);
     EXPECT_EQ(variable("total"), QStringLiteral("6"));
-    EXPECT_TRUE(execution.isDebuggerPaused());
-    EXPECT_TRUE(execution.isPausedInSelectedFile());
+    EXPECT_TRUE(execution.debugging().isDebuggerPaused());
+    EXPECT_TRUE(execution.debugging().isPausedInSelectedFile());
 
     // Step over: one line on.
-    execution.sendDebuggerCommand(QStringLiteral("next"));
+    execution.debugging().sendDebuggerCommand(QStringLiteral("next"));
     EXPECT_EQ(debugger().state(), State::running());
     ASSERT_TRUE(spinUntil([&] { return pausedAt(4); })) << transcript();
     EXPECT_EQ(variable("doubled"), QStringLiteral("12"));
 
-    execution.sendDebuggerCommand(QStringLiteral("p doubled + 1"));
+    execution.debugging().sendDebuggerCommand(QStringLiteral("p doubled + 1"));
     ASSERT_TRUE(spinUntil([&] { return debugger().consoleOutput().contains(QStringLiteral("> doubled + 1\n13\n")); }))
         << transcript();
 
     // The conditional breakpoint stops only where its condition holds.
-    execution.sendDebuggerCommand(QStringLiteral("continue"));
+    execution.debugging().sendDebuggerCommand(QStringLiteral("continue"));
     ASSERT_TRUE(spinUntil([&] { return pausedAt(5); })) << transcript();
     EXPECT_EQ(variable("i"), QStringLiteral("3"));
 
-    execution.sendDebuggerCommand(QStringLiteral("continue"));
+    execution.debugging().sendDebuggerCommand(QStringLiteral("continue"));
     ASSERT_TRUE(spinUntil([&] { return debugger().state().kind == State::Kind::finished; })) << transcript();
     EXPECT_EQ(debugger().state(), State::finished(0)) << transcript();
     EXPECT_TRUE(debugger().consoleOutput().contains(QStringLiteral("doubled 12"))) << transcript();
@@ -122,11 +122,11 @@ TEST_F(DebuggerTest, EvaluateExpressionDialogAnswersInTheSelectedFrame)
                                                               "base = 4\n"                  // 4
                                                               "print(scale(base))\n");      // 5
     model->bookmarksModel().toggleBreakpoint(url("scale.py"), 3);
-    execution.startDebugging();
+    execution.debugging().startDebugging();
     ASSERT_TRUE(spinUntil([&] { return pausedAt(3); })) << transcript();
     ASSERT_GE(debugger().frames().size(), 2);
 
-    QuelboEvaluateExpressionDialog dialog(model.session->execution(), QuelboChromeColors::current(nullptr));
+    QuelboEvaluateExpressionDialog dialog(model.session->debugging(), QuelboChromeColors::current(nullptr));
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Evaluate Expression"));
     EXPECT_EQ(dialog.expressionField()->placeholderText(), QStringLiteral("Python expression"));
@@ -153,7 +153,7 @@ TEST_F(DebuggerTest, EvaluateExpressionDialogAnswersInTheSelectedFrame)
     EXPECT_TRUE(debugger().consoleOutput().contains(QStringLiteral("> base * 2\n8\n"))) << transcript();
 
     // Once the program has run on, the dialog says so instead of evaluating.
-    execution.sendDebuggerCommand(QStringLiteral("continue"));
+    execution.debugging().sendDebuggerCommand(QStringLiteral("continue"));
     ASSERT_TRUE(spinUntil([&] { return debugger().state().kind == State::Kind::finished; })) << transcript();
     EXPECT_EQ(evaluateIn(dialog, QStringLiteral("base")),
               QuelboDebugEvaluation::error(QStringLiteral("The program is not paused.")));
@@ -173,14 +173,14 @@ TEST_F(DebuggerTest, VisualDebuggerStopsInTheProjectsVirtualEnvironment)
     ASSERT_EQ(environment->pythonExecutable, projectPath + QStringLiteral("/.venv/bin/python"));
 
     model->bookmarksModel().toggleBreakpoint(url("app.py"), 3);
-    execution.startDebugging();
+    execution.debugging().startDebugging();
     ASSERT_TRUE(spinUntil([&] { return pausedAt(3); })) << transcript();
     EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::debug), QStringLiteral("Visual debugger \u00B7 app.py\n"));
     EXPECT_EQ(debugger().state(), State::paused(QStringLiteral("breakpoint")));
     EXPECT_EQ(model->run().debugLocation->url, url("app.py"));
     EXPECT_EQ(variable("prefix"), u'\'' + projectPath + QStringLiteral("/.venv'"));
 
-    execution.sendDebuggerCommand(QStringLiteral("continue"));
+    execution.debugging().sendDebuggerCommand(QStringLiteral("continue"));
     ASSERT_TRUE(spinUntil([&] { return debugger().state().kind == State::Kind::finished; })) << transcript();
     EXPECT_EQ(debugger().state(), State::finished(0)) << transcript();
     EXPECT_TRUE(debugger().consoleOutput().contains(QStringLiteral("answer 42"))) << transcript();
@@ -196,9 +196,9 @@ TEST_F(DebuggerTest, AProgramStartingAPythonChildRunsToItsEnd)
                                   "                       capture_output=True, text=True, timeout=60)\n"      // 3
                                   "print('child said', child.stdout.strip())\n");                             // 4
     model->bookmarksModel().toggleBreakpoint(url("spawn.py"), 4);
-    execution.startDebugging();
+    execution.debugging().startDebugging();
     ASSERT_TRUE(spinUntil([&] { return pausedAt(4); })) << transcript();
-    execution.sendDebuggerCommand(QStringLiteral("continue"));
+    execution.debugging().sendDebuggerCommand(QStringLiteral("continue"));
     ASSERT_TRUE(spinUntil([&] { return debugger().state().kind == State::Kind::finished; })) << transcript();
     EXPECT_EQ(debugger().state(), State::finished(0)) << transcript();
     EXPECT_TRUE(debugger().consoleOutput().contains(QStringLiteral("child said 42"))) << transcript();
@@ -212,7 +212,7 @@ TEST_F(DebuggerTest, AnEndedSessionLeavesItsOutputAndEndInTheDebugTerminal)
                                                               "    return 10 / x\n"
                                                               "print('before the crash')\n"
                                                               "inner(0)\n");
-    execution.startDebugging();
+    execution.debugging().startDebugging();
     ASSERT_TRUE(spinUntil([&] {
         return model->terminalsModel().output(QuelboResultsSurface::debug).contains(QStringLiteral("Process finished"));
     })) << transcript();
@@ -225,7 +225,7 @@ TEST_F(DebuggerTest, AnEndedSessionLeavesItsOutputAndEndInTheDebugTerminal)
     EXPECT_TRUE(shown.endsWith(QStringLiteral("Process finished with exit code 1\n"))) << transcript();
 
     // A new session starts with a fresh terminal.
-    execution.startDebugging();
+    execution.debugging().startDebugging();
     EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::debug), QStringLiteral("Starting visual debugger\u2026\n"));
     ASSERT_TRUE(spinUntil([&] { return debugger().state().kind == State::Kind::finished; })) << transcript();
 }
@@ -234,7 +234,7 @@ TEST_F(DebuggerTest, StopEndsAPausedSession)
 {
     auto &execution = openProject();
     model->bookmarksModel().toggleBreakpoint(url("calc.py"), 2);
-    execution.startDebugging();
+    execution.debugging().startDebugging();
     ASSERT_TRUE(spinUntil([&] { return pausedAt(2); })) << transcript();
     execution.stopExecution();
     ASSERT_TRUE(spinUntil([&] { return debugger().state() == State::finished(std::nullopt); })) << transcript();
@@ -251,7 +251,7 @@ TEST_F(DebuggerTest, WithoutTheAdapterPdbStopsAtTheBreakpoint)
     auto &execution = openProject();
     model->bookmarksModel().toggleBreakpoint(url("calc.py"), 3);
     model->bookmarksModel().setBreakpointCondition(url("calc.py"), 3, QStringLiteral("total > 100"));
-    execution.startDebugging();
+    execution.debugging().startDebugging();
     EXPECT_TRUE(model->terminalsModel().output(QuelboResultsSurface::debug)
                     .startsWith(QStringLiteral("Visual debugger unavailable; using the interactive pdb fallback.\n")));
     ASSERT_TRUE(spinUntil([&] {
@@ -259,21 +259,21 @@ TEST_F(DebuggerTest, WithoutTheAdapterPdbStopsAtTheBreakpoint)
         return location && location->line == 3;
     })) << transcript();
     EXPECT_EQ(model->run().debugLocation->url, url("calc.py"));
-    EXPECT_TRUE(execution.isDebuggerPaused());
+    EXPECT_TRUE(execution.debugging().isDebuggerPaused());
 
     // Commands go to pdb: printing, then a step clears the marker until pdb shows the next line.
-    execution.sendDebuggerCommand(QStringLiteral("p total * 10"));
+    execution.debugging().sendDebuggerCommand(QStringLiteral("p total * 10"));
     ASSERT_TRUE(spinUntil([&] { return model->terminalsModel().output(QuelboResultsSurface::debug).contains(QStringLiteral("\n60")); }))
         << transcript();
     // Evaluate Expression types into pdb and closes: pdb prints the answer.
-    QuelboEvaluateExpressionDialog dialog(model.session->execution(), QuelboChromeColors::current(nullptr));
+    QuelboEvaluateExpressionDialog dialog(model.session->debugging(), QuelboChromeColors::current(nullptr));
     dialog.show();
     EXPECT_EQ(evaluateIn(dialog, QStringLiteral("total + 1")), QuelboDebugEvaluation::typedIntoPdb());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(dialog.isVisible());
     ASSERT_TRUE(spinUntil([&] { return model->terminalsModel().output(QuelboResultsSurface::debug).contains(QStringLiteral("\n7")); }))
         << transcript();
-    execution.sendDebuggerCommand(QStringLiteral("next"));
+    execution.debugging().sendDebuggerCommand(QStringLiteral("next"));
     ASSERT_TRUE(spinUntil([&] {
         const auto &location = model->run().debugLocation;
         return location && location->line == 4;
@@ -288,12 +288,12 @@ TEST_F(DebuggerTest, DebugNeedsAPythonFileAndTheHelper)
 {
     write("notes.txt", "text\n");
     auto &execution = open(false);
-    execution.startDebugging();
+    execution.debugging().startDebugging();
     EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::debug), QStringLiteral("Select a Python file before starting Debug.\n"));
     write("Main.PY", "x = 1\n");
     model->documentsModel().openFile(url("Main.PY"));
     ASSERT_TRUE(spinUntil([&] { return model->documents().selectedFileURL == url("Main.PY"); }));
-    execution.startDebugging();
+    execution.debugging().startDebugging();
     EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::debug), QStringLiteral("Quelbo Helper is required to start Debug.\n"));
     EXPECT_FALSE(model->terminalsModel().isRunning(QuelboResultsSurface::debug));
 }

@@ -22,7 +22,7 @@ TEST_F(WithoutHelperTest, HelperFeaturesExplainWhatTheyNeed)
     EXPECT_EQ(model->terminalsModel().output(QuelboResultsSurface::terminal), QStringLiteral("Quelbo Helper is required to start Terminal.\n"));
     EXPECT_FALSE(model->terminalsModel().isRunning(QuelboResultsSurface::terminal));
 
-    execution.runProfiler();
+    execution.tools().runProfiler();
     EXPECT_EQ(model->results().profilerOutput, QuelboProjectNeed::helper("the Python profiler").message());
     EXPECT_FALSE(model->results().profilerRunning);
 

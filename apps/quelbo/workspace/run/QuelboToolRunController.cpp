@@ -1,27 +1,17 @@
-// The project's tools from the window: the package environment, project
-// tasks, pytest runs, coverage and the profiler. Each feature keeps one
-// running flag; the tool executor chooses between Quelbo Helper and the
-// toolchain among the application's resources.
+#include "QuelboToolRunController.h"
+
 #include "QuelboCoverageReport.h"
-#include "QuelboExecutionController.h"
-#include "QuelboRunTiming.h"
 #include "QuelboPytestOutput.h"
+#include "QuelboRunTiming.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
-#include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
-#include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/project/QuelboProjectTextFormatting.h"
 #include "apps/quelbo/runtime/QuelboProjectToolExecutor.h"
-#include "apps/quelbo/runtime/QuelboEmbeddedPython.h"
 #include "apps/quelbo/workspace/model/QuelboSavedFileAnalysis.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceOrder.h"
 #include "libs/utilities/QuelboFuture.h"
-
-#include <QPromise>
-
 
 namespace {
 
@@ -63,105 +53,24 @@ QString toolErrorMessage(const QuelboProjectToolError &error)
     return quelboProjectToolErrorMessage(error);
 }
 
+// The arguments every pytest run of the window starts with.
+const QStringList testArguments = {QStringLiteral("-vv"), QStringLiteral("--tb=short"), QStringLiteral("--durations=10")};
+
 } // namespace
 
-// ---- Package environment ---------------------------------------------------------
-
-void QuelboExecutionController::refreshPackages()
+QuelboToolRunController::QuelboToolRunController(QuelboWorkspaceModel &model, Hooks hooks, QObject *parent)
+    : QObject(parent), model_(model), hooks_(std::move(hooks))
 {
-    (void)refreshPackageEnvironment();
 }
 
-QFuture<void> QuelboExecutionController::refreshPackageEnvironment()
+std::optional<QString> QuelboToolRunController::customInterpreterPath() const
 {
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    const QFuture<void> done = promise->future();
-    const QPointer<QuelboExecutionController> self(this);
-    QuelboHelperClient *helper = &client();
-    const QUrl project = model_.projectURL();
-    const auto custom = customInterpreterPath();
-    const qint64 generation = ++packageRefreshGeneration_;
-    // False once the window is gone or a newer refresh has started; the
-    // refresh then ends without publishing.
-    const auto current = [self, generation, promise] {
-        if (self && self->packageRefreshGeneration_ == generation)
-            return true;
-        promise->finish();
-        return false;
-    };
-
-    // Publishes the snapshot built for this answer, then the refresh is over.
-    const auto publishSnapshot = [self, promise, current](const std::optional<QuelboHelperClient::HelperStatus> &status,
-                                                 const std::optional<QuelboHelperEnvironmentClient::ProjectEnvironment> &environment) {
-        auto &store = self->model_.projectStore();
-        const auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = connect(&store, &QuelboProjectStore::snapshotReady, self.get(),
-                              [self, promise, connection, current](const QuelboProjectSnapshot &snapshot) {
-                                  QObject::disconnect(*connection);
-                                  if (!current())
-                                      return;
-                                  self->model_.helperStatus().publishSnapshot(
-                                      snapshot, self->model_.projectSettingsModel().state().projectSettingsPresented);
-                                  promise->finish();
-                              });
-        store.refreshSnapshot(status, environment, QuelboEmbeddedPython::projectStoreRuntime());
-    };
-
-    QuelboFuture::then(
-        helper->async([helper] { return helper->status(); }),
-        this, [self, helper, project, custom, publishSnapshot, current](
-                        const std::optional<QuelboHelperClient::HelperStatus> &status) {
-            if (!current())
-                return;
-            auto &helperStatus = self->model_.helperStatus();
-            helperStatus.reportStatus(status && status->isConnected());
-            if (!helperStatus.state().helperAvailable) {
-                helperStatus.clearEnvironment(QStringLiteral("Quelbo Helper is not running"));
-                publishSnapshot(status, std::nullopt);
-                return;
-            }
-            QuelboFuture::then(
-                helper->async([helper, project, custom] { return helper->environment().projectEnvironment(project, false, custom); }),
-                self.get(), [self, helper, project, custom, status, publishSnapshot, current](
-                                      const QuelboHelperClient::Result<QuelboHelperEnvironmentClient::ProjectEnvironment> &environment) {
-                    if (!current())
-                        return;
-                    auto &helperStatus = self->model_.helperStatus();
-                    if (!environment) {
-                        helperStatus.clearEnvironment(quelboExternalHelperErrorMessage(environment.error()));
-                        publishSnapshot(status, std::nullopt);
-                        return;
-                    }
-                    const auto reply = *environment;
-                    if (!environment->venvExists) {
-                        helperStatus.setPackages({});
-                        helperStatus.setEnvironment(reply);
-                        publishSnapshot(status, reply);
-                        return;
-                    }
-                    helperStatus.setEnvironment(reply);
-                    QuelboFuture::then(
-                        helper->async([helper, project, custom] { return helper->packages().listInstalledPackages(project, true, custom); }),
-                        self.get(), [self, status, reply, publishSnapshot, current](
-                                              const QuelboHelperClient::Result<QList<QuelboHelperPackageClient::PythonPackage>> &packages) {
-                            if (!current())
-                                return;
-                            auto &helperStatus = self->model_.helperStatus();
-                            if (packages)
-                                helperStatus.setPackages(*packages);
-                            else
-                                helperStatus.failPackages(quelboExternalHelperErrorMessage(packages.error()));
-                            publishSnapshot(status, reply);
-                        });
-                });
-        });
-    return done;
+    return model_.projectStore().validatedCustomInterpreterPath();
 }
 
 // ---- Project tasks ----------------------------------------------------------------------
 
-void QuelboExecutionController::runProjectTask(QuelboProjectTask task)
+void QuelboToolRunController::runProjectTask(QuelboProjectTask task)
 {
     auto &results = model_.toolResults();
     if (results.state().runningProjectTask)
@@ -170,21 +79,21 @@ void QuelboExecutionController::runProjectTask(QuelboProjectTask task)
     model_.layoutModel().showResultsSurface(analyze ? QuelboResultsSurface::problems : QuelboResultsSurface::run);
     model_.runModel().setSegments({});
     model_.runModel().setDuration(std::nullopt);
-    if (const auto need = projectNeed(QuelboProjectNeedAction::projectTask(task))) {
+    if (const auto need = hooks_.projectNeed(QuelboProjectNeedAction::projectTask(task))) {
         if (analyze)
             results.setAnalysisError(need->message());
-        replaceRunOutput(need->message());
+        model_.runModel().replaceOutput(need->message());
         return;
     }
     const QString title = quelboProjectTaskTitle(task);
     if (analyze)
         results.setAnalysisError(std::nullopt);
-    replaceRunOutput(QStringLiteral("Running ") + title + QStringLiteral("\u2026\n"));
+    model_.runModel().replaceOutput(QStringLiteral("Running ") + title + QStringLiteral("\u2026\n"));
     const qint64 startedAt = QuelboRunTiming::now();
     const QStringList extra = model_.projectStore().projectTaskArguments(task);
     results.beginProjectTask(task);
 
-    const QPointer<QuelboExecutionController> self(this);
+    const QPointer<QuelboToolRunController> self(this);
     const auto finish = [self, startedAt] {
         self->model_.toolResults().finishProjectTask();
         self->model_.runModel().setDuration(QuelboRunTiming::secondsSince(startedAt));
@@ -198,7 +107,7 @@ void QuelboExecutionController::runProjectTask(QuelboProjectTask task)
             auto &results = self->model_.toolResults();
             if (!result) {
                 const QString message = toolErrorMessage(result.error());
-                self->appendRunOutput(message + u'\n');
+                self->model_.runModel().appendOutput(message + u'\n');
                 if (analyze)
                     results.setAnalysisError(message);
                 finish();
@@ -215,7 +124,7 @@ void QuelboExecutionController::runProjectTask(QuelboProjectTask task)
                 output.isEmpty() ? title + QStringLiteral(" completed without output.\n") : output);
             if (analyze && !result->ok && results.state().diagnostics.isEmpty())
                 results.setAnalysisError(QuelboSavedFileAnalysis::analysisFailureMessage(result->stdoutText, result->stderrText));
-            self->refreshPackages();
+            (void)self->hooks_.refreshPackageEnvironment();
             self->model_.gitModel().refreshStatus();
             finish();
         });
@@ -224,17 +133,17 @@ void QuelboExecutionController::runProjectTask(QuelboProjectTask task)
 
 // ---- Tests ----------------------------------------------------------------------------------
 
-void QuelboExecutionController::runAllTests()
+void QuelboToolRunController::runAllTests()
 {
     runTests(testArguments);
 }
 
-void QuelboExecutionController::runTest(const QString &nodeID)
+void QuelboToolRunController::runTest(const QString &nodeID)
 {
     runTests(testArguments + QStringList{nodeID}, QSet<QString>{nodeID});
 }
 
-bool QuelboExecutionController::hasFailedTests() const
+bool QuelboToolRunController::hasFailedTests() const
 {
     for (const auto &result : model_.results().testResults) {
         if (result.status == u"FAILED" || result.status == u"ERROR")
@@ -243,7 +152,7 @@ bool QuelboExecutionController::hasFailedTests() const
     return false;
 }
 
-void QuelboExecutionController::rerunFailedTests()
+void QuelboToolRunController::rerunFailedTests()
 {
     QSet<QString> failed;
     for (const auto &result : model_.results().testResults) {
@@ -255,11 +164,11 @@ void QuelboExecutionController::rerunFailedTests()
     runTests(QStringList{QStringLiteral("--last-failed")} + testArguments, failed);
 }
 
-void QuelboExecutionController::runTests(const QStringList &arguments, const std::optional<QSet<QString>> &selection)
+void QuelboToolRunController::runTests(const QStringList &arguments, const std::optional<QSet<QString>> &selection)
 {
     if (model_.results().testsRunning)
         return;
-    const auto need = projectNeed(QuelboProjectNeedAction::tests());
+    const auto need = hooks_.projectNeed(QuelboProjectNeedAction::tests());
     if (!need) {
         startTests(arguments, selection);
         return;
@@ -273,30 +182,30 @@ void QuelboExecutionController::runTests(const QStringList &arguments, const std
     // again before the run is refused. Meanwhile the run shows as started.
     model_.layoutModel().showResultsSurface(QuelboResultsSurface::tests);
     model_.toolResults().setTestsRunning(true);
-    const QPointer<QuelboExecutionController> self(this);
-    QuelboFuture::whenFinished(refreshPackageEnvironment(), this, [self, arguments, selection](const QFuture<void> &) {
+    const QPointer<QuelboToolRunController> self(this);
+    QuelboFuture::whenFinished(hooks_.refreshPackageEnvironment(), this, [self, arguments, selection](const QFuture<void> &) {
         if (!self)
             return;
         self->model_.toolResults().setTestsRunning(false);
-        if (const auto need = self->projectNeed(QuelboProjectNeedAction::tests()))
+        if (const auto need = self->hooks_.projectNeed(QuelboProjectNeedAction::tests()))
             self->refuseTests(*need);
         else
             self->startTests(arguments, selection);
     });
 }
 
-void QuelboExecutionController::refuseTests(const QuelboProjectNeed &need)
+void QuelboToolRunController::refuseTests(const QuelboProjectNeed &need)
 {
     model_.layoutModel().showResultsSurface(QuelboResultsSurface::tests);
     model_.toolResults().refuseTests(need.message());
 }
 
-void QuelboExecutionController::startTests(const QStringList &arguments, const std::optional<QSet<QString>> &selection)
+void QuelboToolRunController::startTests(const QStringList &arguments, const std::optional<QSet<QString>> &selection)
 {
     model_.layoutModel().showResultsSurface(QuelboResultsSurface::tests);
     model_.toolResults().startTests(selection.has_value());
     const qint64 startedAt = QuelboRunTiming::now();
-    const QPointer<QuelboExecutionController> self(this);
+    const QPointer<QuelboToolRunController> self(this);
     QuelboFuture::then(
         QuelboProjectToolExecutor::runProjectTask(QuelboProjectTask::test, model_.projectURL().toLocalFile(), arguments, true,
                                                   customInterpreterPath()),
@@ -321,11 +230,11 @@ void QuelboExecutionController::startTests(const QStringList &arguments, const s
 
 // ---- Coverage --------------------------------------------------------------------------------
 
-void QuelboExecutionController::runCoverage()
+void QuelboToolRunController::runCoverage()
 {
     if (model_.results().coverageRunning)
         return;
-    if (const auto need = projectNeed(QuelboProjectNeedAction::coverage())) {
+    if (const auto need = hooks_.projectNeed(QuelboProjectNeedAction::coverage())) {
         model_.layoutModel().showResultsSurface(QuelboResultsSurface::coverage);
         model_.toolResults().refuseCoverage(need->message());
         return;
@@ -337,7 +246,7 @@ void QuelboExecutionController::runCoverage()
     const auto selected = model_.documents().selectedFileURL;
     const std::optional<QString> currentFile = selected ? std::optional(selected->toLocalFile()) : std::nullopt;
     const QUrl project = model_.projectURL();
-    const QPointer<QuelboExecutionController> self(this);
+    const QPointer<QuelboToolRunController> self(this);
     QuelboFuture::then(
         QuelboProjectToolExecutor::runCoverage(project.toLocalFile(), currentFile, model_.projectTestFileCount() > 0,
                                                customInterpreterPath()),
@@ -368,21 +277,21 @@ void QuelboExecutionController::runCoverage()
         });
 }
 
-void QuelboExecutionController::stopCoverage()
+void QuelboToolRunController::stopCoverage()
 {
     stopHelperRun(QuelboToolResultsModel::StoppableTool::coverage, QStringLiteral("Stopping coverage\u2026"),
                   QStringLiteral("Coverage could not be stopped."));
 }
 
-void QuelboExecutionController::stopHelperRun(QuelboToolResultsModel::StoppableTool tool, const QString &stopping,
-                                              const QString &failed)
+void QuelboToolRunController::stopHelperRun(QuelboToolResultsModel::StoppableTool tool, const QString &stopping,
+                                            const QString &failed)
 {
     // The run itself ends when the tool executor returns.
     if (!model_.toolResults().isRunning(tool))
         return;
     model_.toolResults().setOutput(tool, stopping);
-    QuelboHelperClient *helper = &client();
-    const QPointer<QuelboExecutionController> self(this);
+    QuelboHelperClient *helper = &model_.helperClient();
+    const QPointer<QuelboToolRunController> self(this);
     QuelboFuture::then(helper->async([helper] { return helper->runs().stopActiveRun(); }), this, [self, tool, failed](bool stopped) {
         if (!self || stopped)
             return;
@@ -392,24 +301,24 @@ void QuelboExecutionController::stopHelperRun(QuelboToolResultsModel::StoppableT
 
 // ---- Profiler ---------------------------------------------------------------------------------
 
-void QuelboExecutionController::runProfiler()
+void QuelboToolRunController::runProfiler()
 {
     auto &results = model_.toolResults();
     if (results.state().profilerRunning)
         return;
     model_.layoutModel().showResultsSurface(QuelboResultsSurface::profiler);
-    const auto execution = configuredExecution();
+    const auto execution = hooks_.configuredExecution();
     if (!execution) {
         results.refuseProfiler(QStringLiteral("Choose a Python script in the active run configuration."));
         return;
     }
-    if (const auto need = projectNeed(QuelboProjectNeedAction::profiler())) {
+    if (const auto need = hooks_.projectNeed(QuelboProjectNeedAction::profiler())) {
         results.refuseProfiler(need->message());
         return;
     }
     results.startProfiler(QStringLiteral("Profiling ") + execution->targetURL.fileName() + QStringLiteral("\u2026"));
 
-    const QPointer<QuelboExecutionController> self(this);
+    const QPointer<QuelboToolRunController> self(this);
     const auto profile = [self, execution = *execution] {
         if (!self)
             return;
@@ -433,13 +342,13 @@ void QuelboExecutionController::runProfiler()
         profile();
 }
 
-void QuelboExecutionController::stopProfiler()
+void QuelboToolRunController::stopProfiler()
 {
     stopHelperRun(QuelboToolResultsModel::StoppableTool::profiler, QStringLiteral("Stopping profiler\u2026"),
                   QStringLiteral("The profiler could not be stopped."));
 }
 
-void QuelboExecutionController::clearProfilerResults()
+void QuelboToolRunController::clearProfilerResults()
 {
     model_.toolResults().clearProfiler();
 }

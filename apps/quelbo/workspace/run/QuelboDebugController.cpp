@@ -1,6 +1,5 @@
-// Debug: choosing the visual debugger or the interactive pdb fallback,
-// starting either, and the debugger commands that go to whichever runs.
-#include "QuelboExecutionController.h"
+#include "QuelboDebugController.h"
+
 #include "QuelboPdbLaunch.h"
 #include "QuelboVisualDebugSession.h"
 
@@ -32,27 +31,75 @@ bool movesProgram(const QString &command)
 
 } // namespace
 
-QuelboVisualDebugSession *QuelboExecutionController::visualDebugger() const
+QuelboDebugController::QuelboDebugController(QuelboWorkspaceModel &model, QuelboTerminalSessions &sessions, Hooks hooks,
+                                             QObject *parent)
+    : QObject(parent), model_(model), sessions_(sessions), hooks_(std::move(hooks))
+{
+    // Queued: the session publishes its end in steps (panes gone, then the
+    // state and its text); the transcript is kept once all have arrived.
+    connect(&model.debugger(), &QuelboDebugSessionModel::stateChanged, this,
+            &QuelboDebugController::keepEndedVisualSessionTranscript, Qt::QueuedConnection);
+    sessions.setShellLauncher(QuelboResultsSurface::debug, [this](const QuelboShellStart &start) { launchPdb(start); });
+}
+
+QuelboTerminalsModel &QuelboDebugController::terminals() const
+{
+    return model_.terminalsModel();
+}
+
+std::shared_ptr<QuelboTerminalModeState> QuelboDebugController::debugState() const
+{
+    return terminals().driverState(QuelboResultsSurface::debug, {});
+}
+
+void QuelboDebugController::bumpTerminalRevision()
+{
+    // Appending nothing still counts as a change of the states.
+    terminals().bumpRevision({});
+}
+
+void QuelboDebugController::keepEndedVisualSessionTranscript()
+{
+    const QuelboDebugSessionModel &debugger = model_.debugger();
+    if (debugger.hasVisualSession()) {
+        visualSessionShown_ = true;
+        return;
+    }
+    if (!visualSessionShown_)
+        return;
+    visualSessionShown_ = false;
+    // The debug terminal takes the place of the session's panes: without
+    // this the program's output, its traceback and its exit code would go
+    // with them.
+    QString text = debugger.consoleOutput();
+    if (!text.isEmpty() && !text.endsWith(u'\n'))
+        text += u'\n';
+    if (!debugger.statusMessage().isEmpty())
+        text += debugger.statusMessage() + u'\n';
+    terminals().appendOutput(text, QuelboResultsSurface::debug);
+}
+
+QuelboVisualDebugSession *QuelboDebugController::visualDebugger() const
 {
     return qobject_cast<QuelboVisualDebugSession *>(&model_.debugger());
 }
 
-std::optional<QString> QuelboExecutionController::debuggerPackagesPath() const
+std::optional<QString> QuelboDebugController::debuggerPackagesPath() const
 {
-    const bool hasDebugger = services_.toolchainHas ? services_.toolchainHas(QuelboToolchainCapability::debug)
-                                                    : QuelboToolchain::isAvailable(QuelboToolchainCapability::debug);
+    const bool hasDebugger = hooks_.toolchainHas ? hooks_.toolchainHas(QuelboToolchainCapability::debug)
+                                                 : QuelboToolchain::isAvailable(QuelboToolchainCapability::debug);
     if (!hasDebugger || !visualDebugger())
         return std::nullopt;
-    return services_.pythonPackagesPath ? services_.pythonPackagesPath() : QuelboToolchain::pythonPackagesPath();
+    return hooks_.pythonPackagesPath ? hooks_.pythonPackagesPath() : QuelboToolchain::pythonPackagesPath();
 }
 
 // ---- Starting ----------------------------------------------------------------------
 
-void QuelboExecutionController::startDebugging()
+void QuelboDebugController::startDebugging()
 {
-    const auto execution = selectedFileExecution();
+    const auto execution = hooks_.selectedFileExecution();
     if (!execution) {
-        const auto state = terminalState(QuelboResultsSurface::debug);
+        const auto state = debugState();
         state->output = QStringLiteral("Select a Python file before starting Debug.\n");
         state->isRunning = false;
         bumpTerminalRevision();
@@ -61,9 +108,9 @@ void QuelboExecutionController::startDebugging()
     startDebugging(*execution);
 }
 
-void QuelboExecutionController::startDebugging(const QuelboConfiguredExecution &execution)
+void QuelboDebugController::startDebugging(const QuelboConfiguredExecution &execution)
 {
-    const auto state = terminalState(QuelboResultsSurface::debug);
+    const auto state = debugState();
     if (!model_.helper().helperAvailable) {
         state->output = QStringLiteral("Quelbo Helper is required to start Debug.\n");
         state->isRunning = false;
@@ -72,7 +119,7 @@ void QuelboExecutionController::startDebugging(const QuelboConfiguredExecution &
     }
     const auto packages = debuggerPackagesPath();
     if (!packages) {
-        terminalSessions_->startTerminalSession(QuelboResultsSurface::debug, true, execution,
+        sessions_.startTerminalSession(QuelboResultsSurface::debug, true, execution,
                              QStringLiteral("Visual debugger unavailable; using the interactive pdb fallback."));
         return;
     }
@@ -87,10 +134,10 @@ void QuelboExecutionController::startDebugging(const QuelboConfiguredExecution &
     state->isRunning = true;
     bumpTerminalRevision();
     model_.runModel().setDebugLocation(std::nullopt);
-    publish();
+    model_.publish();
     // A pdb session that was running ends.
     if (oldID)
-        terminalSessions_->closeSessionInBackground(*oldID);
+        sessions_.closeSessionInBackground(*oldID);
 
     const QUuid token = QUuid::createUuid();
     state->startGeneration = token;
@@ -100,11 +147,11 @@ void QuelboExecutionController::startDebugging(const QuelboConfiguredExecution &
     runVisualDebugger(execution, token, state, *packages, task);
 }
 
-void QuelboExecutionController::runVisualDebugger(QuelboConfiguredExecution execution, QUuid token,
-                                                       std::shared_ptr<QuelboTerminalModeState> state, QString packagesPath,
-                                                       std::shared_ptr<QFutureInterface<void>> task)
+void QuelboDebugController::runVisualDebugger(QuelboConfiguredExecution execution, QUuid token,
+                                              std::shared_ptr<QuelboTerminalModeState> state, QString packagesPath,
+                                              std::shared_ptr<QFutureInterface<void>> task)
 {
-    const QPointer<QuelboExecutionController> self(this);
+    const QPointer<QuelboDebugController> self(this);
     const auto launch = [self, execution, token, state, packagesPath, task] {
         if (!self || !self->visualDebugger()) {
             task->reportFinished();
@@ -116,7 +163,7 @@ void QuelboExecutionController::runVisualDebugger(QuelboConfiguredExecution exec
         launch.programURL = execution.targetURL;
         launch.arguments = execution.configuration.arguments;
         launch.environment = execution.configuration.environmentVariables;
-        launch.customInterpreterPath = self->customInterpreterPath();
+        launch.customInterpreterPath = self->model_.projectStore().validatedCustomInterpreterPath();
         launch.debugpyPath = packagesPath;
         launch.breakpoints = self->model_.bookmarksModel().breakpoints();
         QuelboFuture::then(self->visualDebugger()->start(launch), self.get(),
@@ -137,7 +184,7 @@ void QuelboExecutionController::runVisualDebugger(QuelboConfiguredExecution exec
                                  + QStringLiteral("); using interactive pdb.");
                 if (!self->model_.bookmarksModel().breakpointConditions(execution.targetURL).isEmpty())
                     notice += QStringLiteral(" Conditional breakpoint expressions are not supported in the pdb fallback.");
-                self->terminalSessions_->startTerminalSession(QuelboResultsSurface::debug, true, execution, notice);
+                self->sessions_.startTerminalSession(QuelboResultsSurface::debug, true, execution, notice);
             }
             task->reportFinished();
         });
@@ -148,23 +195,23 @@ void QuelboExecutionController::runVisualDebugger(QuelboConfiguredExecution exec
         launch();
 }
 
-void QuelboExecutionController::launchPdb(const QuelboShellStart &start)
+void QuelboDebugController::launchPdb(const QuelboShellStart &start)
 {
     // A debug shell starts only with a program to debug.
     const QuelboConfiguredExecution execution = *start.execution;
-    const QPointer<QuelboExecutionController> self(this);
+    const QPointer<QuelboDebugController> self(this);
     const auto write = [self, start, execution] {
         if (!self) {
             start.task->reportFinished();
             return;
         }
-        self->terminalSessions_->launchInShell(
+        self->sessions_.launchInShell(
             start, [self, execution](const QString &interpreterPath) -> std::expected<QByteArray, QString> {
                 const auto launch = QuelboPdbLaunch::launchText(execution, interpreterPath, self->model_.projectURL(),
                                                                 self->model_.bookmarksModel().breakpoints());
                 if (!launch)
                     return std::unexpected(launch.error());
-                self->terminalSessions_->noteSkippedNames(launch->skippedNames, QuelboResultsSurface::debug);
+                self->sessions_.noteSkippedNames(launch->skippedNames, QuelboResultsSurface::debug);
                 return launch->text.toUtf8();
             });
     };
@@ -176,12 +223,12 @@ void QuelboExecutionController::launchPdb(const QuelboShellStart &start)
 
 // ---- Commands ------------------------------------------------------------------------
 
-bool QuelboExecutionController::usesVisualDebugger() const
+bool QuelboDebugController::usesVisualDebugger() const
 {
     return model_.debugger().isSessionActive();
 }
 
-void QuelboExecutionController::sendDebuggerCommand(const QString &command)
+void QuelboDebugController::sendDebuggerCommand(const QString &command)
 {
     if (usesVisualDebugger()) {
         QuelboVisualDebugSession *debugger = visualDebugger();
@@ -211,13 +258,13 @@ void QuelboExecutionController::sendDebuggerCommand(const QString &command)
     if (movesProgram(command)) {
         // The editors drop the old stop marker; pdb prints the next one.
         model_.runModel().setDebugLocation(std::nullopt);
-        terminalState(QuelboResultsSurface::debug)->debugParserTail.clear();
-        publish();
+        debugState()->debugParserTail.clear();
+        model_.publish();
     }
-    terminalSessions_->enqueueTerminalWrite(command.toUtf8() + '\r', session->id, QuelboResultsSurface::debug);
+    sessions_.enqueueTerminalWrite(command.toUtf8() + '\r', session->id, QuelboResultsSurface::debug);
 }
 
-QFuture<QuelboDebugEvaluation> QuelboExecutionController::evaluateExpression(const QString &text)
+QFuture<QuelboDebugEvaluation> QuelboDebugController::evaluateExpression(const QString &text)
 {
     const auto ready = [](const QuelboDebugEvaluation &evaluation) { return QtFuture::makeReadyFuture(evaluation); };
     if (!isDebuggerPaused())
@@ -239,7 +286,7 @@ QFuture<QuelboDebugEvaluation> QuelboExecutionController::evaluateExpression(con
     return ready(QuelboDebugEvaluation::typedIntoPdb());
 }
 
-void QuelboExecutionController::runToCursor()
+void QuelboDebugController::runToCursor()
 {
     if (!isPausedInSelectedFile())
         return;
@@ -252,7 +299,7 @@ void QuelboExecutionController::runToCursor()
     sendDebuggerCommand(QStringLiteral("until ") + QString::number(line));
 }
 
-bool QuelboExecutionController::isDebuggerPaused() const
+bool QuelboDebugController::isDebuggerPaused() const
 {
     const auto &debugger = model_.debugger();
     if (debugger.isPaused())
@@ -263,7 +310,7 @@ bool QuelboExecutionController::isDebuggerPaused() const
     return terminals().isRunning(QuelboResultsSurface::debug) && located;
 }
 
-bool QuelboExecutionController::isPausedInSelectedFile() const
+bool QuelboDebugController::isPausedInSelectedFile() const
 {
     if (!isDebuggerPaused())
         return false;
