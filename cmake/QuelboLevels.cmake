@@ -53,6 +53,9 @@ set(QUELBO_LEVELS
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "QuelboLevels: SOURCE_DIR is not set")
 endif()
+# A relative root (such as ".") is taken from the current folder; the globs
+# below only match under an absolute one.
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 
 # The level of a path (a source file's folder or an included header's), or
 # an empty result when no listed folder holds it.
@@ -95,6 +98,10 @@ endfunction()
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
   ${SOURCE_DIR}/apps/*.h ${SOURCE_DIR}/apps/*.cpp ${SOURCE_DIR}/libs/*.h ${SOURCE_DIR}/libs/*.cpp)
+
+if(NOT sources)
+  message(FATAL_ERROR "QuelboLevels: no sources under ${SOURCE_DIR}/apps or ${SOURCE_DIR}/libs")
+endif()
 
 set(violations "")
 foreach(source IN LISTS sources)

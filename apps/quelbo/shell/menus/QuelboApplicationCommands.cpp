@@ -16,7 +16,7 @@
 #include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 #include "apps/quelbo/workspace/panels/QuelboFindPanel.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
-#include "apps/quelbo/workspace/services/QuelboWorkspaceServicesModel.h"
+#include "apps/quelbo/workspace/services/QuelboGitController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/window/QuelboGitActionsController.h"
@@ -675,16 +675,16 @@ void QuelboApplicationCommands::fillBranches()
 {
     switchBranch_->clear();
     mergeBranch_->clear();
-    auto *services = session_ ? &session_->services() : nullptr;
-    if (!services)
+    auto *git = session_ ? &session_->services().git() : nullptr;
+    if (!git)
         return;
     const bool busy = model_->git().gitOperationInProgress;
-    const auto branches = services->gitBranches();
+    const auto branches = git->gitBranches();
     const QIcon icon = QuelboWindowIconButton::menuIcon(QuelboIcon("arrow.triangle.branch"), menuBar_);
-    const auto row = [&](QMenu *menu, const QuelboWorkspaceServicesModel::GitBranch &branch, const QString &title, bool merge) {
+    const auto row = [&](QMenu *menu, const QuelboGitController::GitBranch &branch, const QString &title, bool merge) {
         QAction *item = menu->addAction(icon, QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
         connect(item, &QAction::triggered, this, [this, branch, merge] {
-            auto *s = session_ ? &session_->services() : nullptr;
+            auto *s = session_ ? &session_->services().git() : nullptr;
             if (!s)
                 return;
             if (merge)

@@ -5,7 +5,7 @@
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/run/QuelboExecutionController.h"
-#include "apps/quelbo/workspace/services/QuelboServicesController.h"
+#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,7 +29,7 @@ QuelboMenuFacts QuelboMenuFacts::of(QuelboWorkspaceSession *session)
     // A ".git" file (a linked worktree or a submodule) is a repository too.
     facts.repositoryPresent = QFileInfo::exists(QDir(model->projectURL().toLocalFile()).filePath(QStringLiteral(".git")));
     facts.gitOperationInProgress = model->git().gitOperationInProgress;
-    facts.gitConflictOperation = session->services().gitConflictOperation();
+    facts.gitConflictOperation = session->services().workingTree().gitConflictOperation();
     facts.canRunActiveConfiguration = model->projectSettingsModel().canRunActiveConfiguration();
     facts.activeRunConfigurationName = model->projectSettingsModel().activeRunConfigurationName();
     facts.hasActiveExecution = session->execution().hasActiveExecution();

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "apps/quelbo/workspace/services/QuelboWorkspaceServicesModel.h"
+#include "libs/helper_protocol/QuelboGitChange.h"
 
 #include <QList>
 #include <QUrl>
 
 #include <optional>
 
-using GitChange = QuelboWorkspaceServicesModel::GitChange;
+using GitChange = QuelboHelperWire::GitChange;
 
 // The project tree's view of the working tree's Git changes.
 namespace QuelboProjectGit {

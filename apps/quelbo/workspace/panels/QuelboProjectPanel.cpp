@@ -8,6 +8,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboKeymap.h"
 #include "apps/quelbo/workspace/model/QuelboProjectTree.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
@@ -24,6 +25,7 @@ QuelboProjectPanel::QuelboProjectPanel(QuelboWorkspaceSession &session, QWidget 
     QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
     refreshOn(model.layoutModel(), &QuelboLayoutModel::changed);
+    refreshOn(services().workingTree(), &QuelboGitWorkingTreeController::changed);
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     list_ = new QuelboPanelListView(QuelboProjectRow::height,
@@ -80,7 +82,7 @@ void QuelboProjectPanel::refresh()
     const bool searching = !model.projectTree().searchText().isEmpty();
     const QuelboProjectTreeRows flattening{openState_, lazyChildren_, searching};
     QList<QuelboProjectTreeRow> rows = flattening.rows(model.projectTree().filteredRoots());
-    QList<GitChange> gitChanges = services().gitChanges();
+    QList<GitChange> gitChanges = services().workingTree().gitChanges();
     const auto &selected = model.documents().selectedFileURL;
     const QString selectedKey = selected ? QuelboTextUtil::standardizedPath(*selected) : QString();
     const bool dirty = model.documents().isDirty;

@@ -3,6 +3,8 @@
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "apps/quelbo/workspace/services/QuelboGitController.h"
+#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
@@ -115,13 +117,13 @@ void QuelboProjectPanel::addGitMenu(QMenu *menu, const QuelboFileNode &node)
     auto &model = this->model();
     const QPointer<QuelboWorkspaceModel> weak(&model);
     const QPointer<QuelboProjectPanel> panel(this);
-    const QPointer<QuelboServicesController> services(&this->services());
-    const auto change = QuelboProjectGit::change(services->gitChanges(), model.projectURL(), node.url);
+    const QPointer<QuelboGitWorkingTreeController> workingTree(&services().workingTree());
+    const auto change = QuelboProjectGit::change(workingTree->gitChanges(), model.projectURL(), node.url);
     if (change) {
         const bool included = model.git().selectedGitPaths.contains(change->path);
-        addItem(git, QStringLiteral("Show Working Tree Diff"), "arrow.left.arrow.right", [services, change] {
-            if (services)
-                services->showWorkingTreeDiff(*change);
+        addItem(git, QStringLiteral("Show Working Tree Diff"), "arrow.left.arrow.right", [workingTree, change] {
+            if (workingTree)
+                workingTree->showWorkingTreeDiff(*change);
         });
         addItem(git, included ? QStringLiteral("Exclude from Commit") : QStringLiteral("Include in Commit"),
                 included ? "checkmark.circle.fill" : "circle", [weak, change] {
@@ -309,7 +311,7 @@ void QuelboProjectPanel::confirmDialog()
     case Kind::remove: operations.moveProjectItemToTrash(dialog.url); break;
     case Kind::discardGit:
         if (dialog.change)
-            services().discardGitChanges(*dialog.change);
+            services().git().discardGitChanges(*dialog.change);
         break;
     }
 }

@@ -3,7 +3,10 @@
 #include "apps/quelbo/foundation/QuelboGitRepositoryFiles.h"
 #include "libs/helper_protocol/QuelboHelperTextRules.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QUrl>
 
 #include <algorithm>
@@ -22,6 +25,20 @@ QString lastPathComponent(const QString &path)
     while (trimmed.size() > 1 && trimmed.endsWith(u'/'))
         trimmed.chop(1);
     return trimmed.section(u'/', -1);
+}
+
+std::expected<QString, QString> readUTF8File(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::unexpected(QStringLiteral("The file \u201C") + QFileInfo(path).fileName()
+                               + QStringLiteral("\u201D couldn\u2019t be opened."));
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(file.readAll());
+    if (decoder.hasError())
+        return std::unexpected(QStringLiteral("The file \u201C") + QFileInfo(path).fileName()
+                               + QStringLiteral("\u201D couldn\u2019t be opened because it isn\u2019t in the correct format."));
+    return text;
 }
 
 // ---- Package sources -------------------------------------------------------------

@@ -11,7 +11,7 @@
 #include <expected>
 #include <optional>
 
-// The decisions of the environment and services model that need no Helper:
+// The decisions of the environment and services side that need no Helper:
 // validation of package sources and version-control installs, the status
 // sentences, and how a Git status reply becomes the commit selection.
 namespace QuelboServicesRules {
@@ -20,6 +20,9 @@ namespace QuelboServicesRules {
 QString trimmedOrFallback(const QString &text, const QString &fallback);
 // The last component of a path read as a file path ("src/app/main.py" gives "main.py").
 QString lastPathComponent(const QString &path);
+// The file as UTF-8 text; an unreadable file or invalid bytes give the
+// sentence that says so, nothing is replaced.
+std::expected<QString, QString> readUTF8File(const QString &path);
 
 // ---- Package sources -------------------------------------------------------------
 // The public package index's simple endpoint: always the first source.

@@ -2,6 +2,7 @@
 
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/services/QuelboPackagesController.h"
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
@@ -9,8 +10,8 @@ namespace QuelboWorkspaceOperations {
 
 Environment environment(const QuelboWorkspaceSession &session)
 {
-    const QuelboServicesController &services = session.services();
-    return {services.environmentStatus(), services.environmentPreparing()};
+    const QuelboPackagesController &packages = session.services().packages();
+    return {packages.environmentStatus(), packages.environmentPreparing()};
 }
 
 QString projectSettingsSection(const QuelboWorkspaceModel &model)
@@ -44,8 +45,9 @@ void prepareProjectEnvironment(QuelboWorkspaceSession &session)
         presentHelperSetup(model);
         return;
     }
-    if (!session.services().environmentPreparing())
-        session.services().prepareProjectEnvironment();
+    QuelboPackagesController &packages = session.services().packages();
+    if (!packages.environmentPreparing())
+        packages.prepareProjectEnvironment();
 }
 
 void createPythonFile(QuelboWorkspaceModel &model) { model.fileOperations().createPythonFile(); }

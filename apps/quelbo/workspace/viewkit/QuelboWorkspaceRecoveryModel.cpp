@@ -3,6 +3,7 @@
 #include "QuelboWorkspaceOperations.h"
 
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
+#include "apps/quelbo/workspace/services/QuelboPackagesController.h"
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 
@@ -14,7 +15,7 @@ QuelboWorkspaceRecoveryModel::QuelboWorkspaceRecoveryModel(QuelboWorkspaceSessio
 
 bool QuelboWorkspaceRecoveryModel::environmentPreparing() const
 {
-    return session_ && session_->services().environmentPreparing();
+    return session_ && session_->services().packages().environmentPreparing();
 }
 
 void QuelboWorkspaceRecoveryModel::setHelperSetupPresented(bool presented)
@@ -46,13 +47,13 @@ void QuelboWorkspaceRecoveryModel::refreshHelperDependentState()
 void QuelboWorkspaceRecoveryModel::installProjectDependencies()
 {
     if (session_)
-        session_->services().installProjectDependencies();
+        session_->services().packages().installProjectDependencies();
 }
 
 void QuelboWorkspaceRecoveryModel::installProjectTool(const QString &package, const QString &displayName)
 {
     if (session_)
-        session_->services().installProjectTool(package, displayName);
+        session_->services().packages().installProjectTool(package, displayName);
 }
 
 void QuelboWorkspaceRecoveryModel::prepareProjectEnvironment()
@@ -80,5 +81,7 @@ QMetaObject::Connection QuelboWorkspaceRecoveryModel::observeChanges(QObject *re
     if (!model_)
         return {};
     QObject::connect(&model_->helperStatus(), &QuelboHelperStatusModel::changed, receiver, onChange);
+    if (session_)
+        QObject::connect(&session_->services().packages(), &QuelboPackagesController::changed, receiver, onChange);
     return QObject::connect(model_, &QuelboWorkspaceModel::changed, receiver, std::move(onChange));
 }

@@ -1,6 +1,7 @@
 #include "QuelboEditorTabBar.h"
 
 #include "QuelboEditorAreaContent.h"
+#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
@@ -222,6 +223,7 @@ QuelboEditorTabBar::QuelboEditorTabBar(QuelboWorkspaceSession &session, QWidget 
     QuelboWorkspaceModel &model = session.model();
     refreshOnWorkspaceChanges();
     refreshOn(model.gitModel(), &QuelboGitModel::changed);
+    refreshOn(services().workingTree(), &QuelboGitWorkingTreeController::changed);
     setFixedHeight(28);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 7, 0);
@@ -262,7 +264,7 @@ QuelboEditorTabBar::QuelboEditorTabBar(QuelboWorkspaceSession &session, QWidget 
     }
     compare_ = new QuelboWindowIconButton(QuelboIcon("arrow.left.arrow.right"), QSize(22, 20), 11, ink(), [this] {
         if (auto change = selectedChange())
-            services().showWorkingTreeDiff(*change);
+            services().workingTree().showWorkingTreeDiff(*change);
     }, this);
     compare_->setToolTip(QStringLiteral("Compare with HEAD"));
     trailing->addWidget(compare_);
@@ -291,13 +293,13 @@ QuelboWindowIconButton *QuelboEditorTabBar::viewModeButton(QuelboEditorViewMode 
     return modeButtons_.value(int(mode));
 }
 
-std::optional<QuelboWorkspaceServicesModel::GitChange> QuelboEditorTabBar::selectedChange() const
+std::optional<QuelboHelperWire::GitChange> QuelboEditorTabBar::selectedChange() const
 {
     const auto &selected = model().documents().selectedFileURL;
     if (!selected)
         return std::nullopt;
     const QString relative = model().relativePath(*selected);
-    for (const auto &change : services().gitChanges())
+    for (const auto &change : services().workingTree().gitChanges())
         if (change.path == relative)
             return change;
     return std::nullopt;
@@ -409,7 +411,7 @@ void QuelboEditorTabBar::showLocalHistory(const QUrl &fileURL)
         if (!session)
             return;
         session->model().documentsModel().openFile(url);
-        session->services().showLocalHistory(url);
+        session->services().workingTree().showLocalHistory(url);
     });
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "apps/quelbo/workspace/services/QuelboWorkspaceServicesModel.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceViewBase.h"
 
 #include "apps/quelbo/workspace/chrome/QuelboWorkspaceLayoutModes.h"
+#include "libs/helper_protocol/QuelboGitChange.h"
 
 #include <QList>
 #include <QUrl>
@@ -55,7 +55,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    std::optional<QuelboWorkspaceServicesModel::GitChange> selectedChange() const;
+    std::optional<QuelboHelperWire::GitChange> selectedChange() const;
 
     QScrollArea *scroll_;
     QWidget *strip_;

@@ -1,5 +1,7 @@
 #include "QuelboGitActionsController.h"
 
+#include "apps/quelbo/workspace/services/QuelboGitController.h"
+#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
@@ -30,9 +32,9 @@ QuelboGitActionsController::QuelboGitActionsController(QuelboWorkspaceSession &s
 {
 }
 
-QuelboWorkspaceServicesModel *QuelboGitActionsController::services() const
+QuelboGitController *QuelboGitActionsController::gitController() const
 {
-    return session_ ? &session_->services() : nullptr;
+    return session_ ? &session_->services().git() : nullptr;
 }
 
 bool QuelboGitActionsController::hasRepository() const
@@ -71,9 +73,9 @@ void QuelboGitActionsController::fill(QMenu *menu)
             ->setEnabled(!busy);
         return;
     }
-    auto *s = services();
+    auto *s = gitController();
     if (supportsBranchOperations(model_->helper().helperAvailable, model_->helper().helperVersion)) {
-        const auto branches = s ? s->gitBranches() : QList<QuelboWorkspaceServicesModel::GitBranch>();
+        const auto branches = s ? s->gitBranches() : QList<QuelboGitController::GitBranch>();
         QMenu *switching = menu->addMenu(QuelboWindowIconButton::menuIcon(QuelboIcon("arrow.left.arrow.right"), menu), QStringLiteral("Switch Branch"));
         bool anyRemote = false;
         for (const auto &branch : branches) {
@@ -84,7 +86,7 @@ void QuelboGitActionsController::fill(QMenu *menu)
             QAction *item = switching->addAction(
                 QuelboWindowIconButton::menuIcon(branch.isCurrent ? QuelboIcon("checkmark") : QuelboIcon("arrow.triangle.branch"), menu), branch.name,
                 this, [this, branch] {
-                    if (auto *sv = services())
+                    if (auto *sv = gitController())
                         sv->switchGitBranch(branch);
                 });
             item->setEnabled(!branch.isCurrent && !busy);
@@ -94,7 +96,7 @@ void QuelboGitActionsController::fill(QMenu *menu)
             for (const auto &branch : branches)
                 if (branch.isRemote)
                     switching->addAction(branch.name, this, [this, branch] {
-                        if (auto *sv = services())
+                        if (auto *sv = gitController())
                             sv->switchGitBranch(branch);
                     })->setEnabled(!busy);
         }
@@ -102,7 +104,7 @@ void QuelboGitActionsController::fill(QMenu *menu)
         for (const auto &branch : branches)
             if (!branch.isCurrent)
                 merging->addAction(branch.name, this, [this, branch] {
-                    if (auto *sv = services())
+                    if (auto *sv = gitController())
                         sv->mergeGitBranch(branch);
                 })->setEnabled(!busy);
         menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("plus"), menu), QStringLiteral("New Branch\u2026"), this, [this] { newBranch(); })
@@ -112,7 +114,7 @@ void QuelboGitActionsController::fill(QMenu *menu)
         menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("arrow.down"), menu), QStringLiteral("Pull"), this, [this] { pull(false); });
         menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("arrow.triangle.swap"), menu), QStringLiteral("Pull with Rebase"), this,
                         [this] { pull(true); });
-        if (const auto conflict = s ? s->gitConflictOperation() : std::nullopt)
+        if (const auto conflict = session_ ? session_->services().workingTree().gitConflictOperation() : std::nullopt)
             menu->addAction(QuelboWindowIconButton::menuIcon(QuelboIcon("xmark.circle"), menu),
                             *conflict == QuelboGitConflictOperation::merge ? QStringLiteral("Abort Merge") : QStringLiteral("Abort Rebase"),
                             this, [this] { abortConflict(); });
@@ -139,9 +141,9 @@ void QuelboGitActionsController::fill(QMenu *menu)
 
 bool QuelboGitActionsController::branchGuard()
 {
-    if (auto *s = services())
+    if (auto *s = gitController())
         return s->ensureHelperSupportsBranchOperations();
-    // Without the services model there is nothing that could run the operation.
+    // Without the Git controller there is nothing that could run the operation.
     updateHelperForBranches();
     return false;
 }
@@ -156,41 +158,41 @@ bool QuelboGitActionsController::saveFirst()
 
 void QuelboGitActionsController::createRepository()
 {
-    if (auto *s = services())
-        s->runGitOperation(QuelboWorkspaceServicesModel::GitOperation::initialize);
+    if (auto *s = gitController())
+        s->runGitOperation(QuelboGitController::GitOperation::initialize);
 }
 
 void QuelboGitActionsController::newBranch()
 {
     if (!model_ || !branchGuard())
         return;
-    services()->setNewGitBranchName(QString());
-    services()->setGitBranchCreationPresented(true);
+    gitController()->setNewGitBranchName(QString());
+    gitController()->setGitBranchCreationPresented(true);
 }
 
 void QuelboGitActionsController::fetch()
 {
     if (model_ && branchGuard())
-        services()->runGitOperation(QuelboWorkspaceServicesModel::GitOperation::fetch);
+        gitController()->runGitOperation(QuelboGitController::GitOperation::fetch);
 }
 
 void QuelboGitActionsController::pull(bool rebase)
 {
     if (!model_ || !branchGuard() || !saveFirst())
         return;
-    services()->runGitOperation(rebase ? QuelboWorkspaceServicesModel::GitOperation::pullWithRebase
-                                       : QuelboWorkspaceServicesModel::GitOperation::pull);
+    gitController()->runGitOperation(rebase ? QuelboGitController::GitOperation::pullWithRebase
+                                  : QuelboGitController::GitOperation::pull);
 }
 
 void QuelboGitActionsController::abortConflict()
 {
     if (!model_ || !branchGuard())
         return;
-    const auto conflict = services()->gitConflictOperation();
+    const auto conflict = session_->services().workingTree().gitConflictOperation();
     if (!conflict)
         return;
-    services()->runGitOperation(*conflict == QuelboGitConflictOperation::merge ? QuelboWorkspaceServicesModel::GitOperation::abortMerge
-                                                                              : QuelboWorkspaceServicesModel::GitOperation::abortRebase);
+    gitController()->runGitOperation(*conflict == QuelboGitConflictOperation::merge ? QuelboGitController::GitOperation::abortMerge
+                                                                         : QuelboGitController::GitOperation::abortRebase);
 }
 
 void QuelboGitActionsController::showWorkingTree()
@@ -217,8 +219,8 @@ void QuelboGitActionsController::copyRepositoryURL()
 
 void QuelboGitActionsController::push()
 {
-    if (auto *s = services())
-        s->runGitOperation(QuelboWorkspaceServicesModel::GitOperation::push);
+    if (auto *s = gitController())
+        s->runGitOperation(QuelboGitController::GitOperation::push);
 }
 
 void QuelboGitActionsController::refreshStatus()

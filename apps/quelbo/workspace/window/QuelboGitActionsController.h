@@ -1,11 +1,14 @@
 #pragma once
 
-#include "apps/quelbo/workspace/services/QuelboWorkspaceServicesModel.h"
-
 #include <QObject>
+#include <QString>
+#include <QStringList>
 #include <QPointer>
 
+#include <optional>
+
 class QMenu;
+class QuelboGitController;
 class QuelboWorkspaceModel;
 class QuelboWorkspaceSession;
 
@@ -45,7 +48,7 @@ public:
 private:
     bool branchGuard();
     bool saveFirst();
-    QuelboWorkspaceServicesModel *services() const;
+    QuelboGitController *gitController() const;
 
     QPointer<QuelboWorkspaceSession> session_;
     QPointer<QuelboWorkspaceModel> model_;

@@ -1,7 +1,8 @@
 #include "QuelboResultsGutter.h"
 
+#include "apps/quelbo/workspace/services/QuelboCloudController.h"
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
-#include "apps/quelbo/workspace/services/QuelboWorkspaceServicesModel.h"
+#include "apps/quelbo/workspace/services/QuelboGitController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
@@ -98,7 +99,7 @@ void perform(Action action, QuelboWorkspaceSession &session, QuelboResultsSurfac
 {
     QuelboWorkspaceModel &model = session.model();
     QuelboExecutionController *execution = &session.execution();
-    QuelboWorkspaceServicesModel *services = &session.services();
+    QuelboServicesController &services = session.services();
     switch (action) {
     case Action::helperSetup:
         QuelboWorkspaceOperations::presentHelperSetup(model);
@@ -122,15 +123,13 @@ void perform(Action action, QuelboWorkspaceSession &session, QuelboResultsSurfac
         model.gitModel().refreshStatus();
         return;
     case Action::refreshDocker:
-        if (services)
-            services->refreshDocker();
+        services.cloud().refreshDocker();
         return;
     case Action::toggleBreakpoint:
         model.bookmarksModel().toggleBreakpointAtCursor();
         return;
     case Action::refreshHistory:
-        if (services)
-            services->loadGitHistory();
+        services.git().loadGitHistory();
         return;
     default:
         break;

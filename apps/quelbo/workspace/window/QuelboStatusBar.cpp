@@ -2,6 +2,8 @@
 
 #include "QuelboStatusInfoButton.h"
 #include "QuelboWorkspaceCard.h"
+#include "apps/quelbo/workspace/services/QuelboPackagesController.h"
+#include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 
@@ -155,6 +157,8 @@ QuelboStatusBar::QuelboStatusBar(QuelboWorkspaceSession &session, QWidget *paren
     refreshOn(model.runModel(), &QuelboRunModel::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     refreshOn(model.editorActions(), &QuelboEditorActionsModel::changed);
+    // The environment button waits while the environment is being prepared.
+    refreshOn(session.services().packages(), &QuelboPackagesController::changed);
     setFixedHeight(26);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 0, 10, 0);

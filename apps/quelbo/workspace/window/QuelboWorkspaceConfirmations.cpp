@@ -3,7 +3,7 @@
 #include "QuelboCloneRepositoryDialog.h"
 #include "QuelboProjectSettingsDialog.h"
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
-#include "apps/quelbo/workspace/services/QuelboWorkspaceServicesModel.h"
+#include "apps/quelbo/workspace/services/QuelboGitController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
@@ -76,6 +76,7 @@ QuelboWorkspaceConfirmations::QuelboWorkspaceConfirmations(QuelboWorkspaceSessio
     const auto later = [this] { QTimer::singleShot(0, this, &QuelboWorkspaceConfirmations::sync); };
     connect(&model, &QuelboWorkspaceModel::changed, this, later);
     connect(&model.gitModel(), &QuelboGitModel::changed, this, later);
+    connect(&session.services().git(), &QuelboGitController::changed, this, later);
     connect(&model.helperStatus(), &QuelboHelperStatusModel::changed, this, later);
     connect(&model.projectSettingsModel(), &QuelboProjectSettingsModel::changed, this, later);
 }
@@ -121,9 +122,9 @@ QString QuelboWorkspaceConfirmations::message(Alert alert, const std::optional<Q
     return {};
 }
 
-QuelboServicesController *QuelboWorkspaceConfirmations::services() const
+QuelboGitController *QuelboWorkspaceConfirmations::git() const
 {
-    return session_ ? &session_->services() : nullptr;
+    return session_ ? &session_->services().git() : nullptr;
 }
 
 bool QuelboWorkspaceConfirmations::wants(Alert alert) const
@@ -131,8 +132,8 @@ bool QuelboWorkspaceConfirmations::wants(Alert alert) const
     const auto &m = *model_;
     switch (alert) {
     case Alert::createBranch: {
-        auto *services = this->services();
-        return services && services->gitBranchCreationPresented();
+        auto *git = this->git();
+        return git && git->gitBranchCreationPresented();
     }
     case Alert::fileChangedByGit:
         return m.git().gitFileReloadConflictURL.has_value();
@@ -205,12 +206,11 @@ QDialog *QuelboWorkspaceConfirmations::makeAlert(Alert alert)
 {
     auto &m = *model_;
     if (alert == Alert::createBranch) {
-        auto *services = this->services();
-        auto *prompt = new BranchPrompt(message(alert, std::nullopt, m.git().gitBranch), services->newGitBranchName(), window_);
+        auto *prompt = new BranchPrompt(message(alert, std::nullopt, m.git().gitBranch), git()->newGitBranchName(), window_);
         prompt->setWindowModality(Qt::WindowModal);
         connect(prompt->field, &QLineEdit::textChanged, this, [this](const QString &text) {
-            if (auto *s = this->services())
-                s->setNewGitBranchName(text);
+            if (auto *git = this->git())
+                git->setNewGitBranchName(text);
         });
         connect(prompt->buttons, &QDialogButtonBox::clicked, this, [this](QAbstractButton *button) { answer(Alert::createBranch, button->text()); });
         return prompt;
@@ -291,24 +291,24 @@ void QuelboWorkspaceConfirmations::answer(Alert alert, const QString &button)
     }
     switch (alert) {
     case Alert::createBranch: {
-        auto *services = this->services();
-        if (!services)
+        auto *git = this->git();
+        if (!git)
             break;
         if (button == QLatin1String("Create"))
-            services->createGitBranch();
+            git->createGitBranch();
         else
-            services->setGitBranchCreationPresented(false);
+            git->setGitBranchCreationPresented(false);
         break;
     }
     case Alert::fileChangedByGit: {
-        auto *services = this->services();
+        auto *git = this->git();
         const auto url = m.git().gitFileReloadConflictURL;
-        if (!services) {
+        if (!git) {
             m.gitModel().clearReloadConflict();
         } else if (button == QLatin1String("Reload from Disk") && url) {
-            services->reloadSelectedFileFromDisk(*url);
+            git->reloadSelectedFileFromDisk(*url);
         } else {
-            services->keepEditorChangesAfterGitChange();
+            git->keepEditorChangesAfterGitChange();
         }
         break;
     }

@@ -12,7 +12,7 @@ class QMessageBox;
 class QWidget;
 class QuelboWorkspaceModel;
 class QuelboWorkspaceSession;
-class QuelboServicesController;
+class QuelboGitController;
 
 // The project window's alerts and sheets, driven only by the model: while a
 // field asks for a decision the matching dialog is shown, and each button
@@ -48,7 +48,7 @@ private:
     void answer(Alert alert, const QString &button);
     void dialogClosed(Dialog sheet);
 
-    QuelboServicesController *services() const;
+    QuelboGitController *git() const;
 
     QPointer<QuelboWorkspaceSession> session_;
     QPointer<QuelboWorkspaceModel> model_;

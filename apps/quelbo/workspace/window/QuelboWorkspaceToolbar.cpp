@@ -2,7 +2,7 @@
 
 #include "QuelboGitActionsController.h"
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
-#include "apps/quelbo/workspace/services/QuelboWorkspaceServicesModel.h"
+#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
@@ -179,6 +179,7 @@ QuelboWorkspaceToolbar::QuelboWorkspaceToolbar(QuelboWorkspaceSession &session, 
     refreshOn(model.terminalsModel(), &QuelboTerminalsModel::revisionChanged);
     refreshOn(model.runModel(), &QuelboRunModel::changed);
     refreshOn(model.gitModel(), &QuelboGitModel::changed);
+    refreshOn(services().workingTree(), &QuelboGitWorkingTreeController::changed);
     refreshOn(model.helperStatus(), &QuelboHelperStatusModel::changed);
     setFixedHeight(46);
     auto *row = new QHBoxLayout(this);
@@ -252,7 +253,7 @@ void QuelboWorkspaceToolbar::refresh()
     if (git_.hasRepository()) {
         gitChip->bareSymbol = false;
         gitChip->setText(branch);
-        const bool changes = m.git().gitStatusNeedsRefresh || !services().gitChanges().isEmpty();
+        const bool changes = m.git().gitStatusNeedsRefresh || !services().workingTree().gitChanges().isEmpty();
         gitChip->dot = changes ? std::optional(ink().palette.gold) : std::nullopt;
         gitChip->setToolTip(QStringLiteral("Git actions \u2014 current branch: ") + branch);
         gitChip->setAccessibleName(QStringLiteral("Git actions for branch ") + branch);

@@ -1,12 +1,14 @@
 #include "ServicesFixture.h"
 
 #include "apps/quelbo/vcs/QuelboLocalHistoryStore.h"
+#include "apps/quelbo/workspace/services/QuelboGitController.h"
+#include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
 
 #include <QFile>
 
 namespace {
 
-using Change = QuelboWorkspaceServicesModel::GitChange;
+using Change = QuelboGitWorkingTreeController::GitChange;
 
 class GitServicesTest : public ServicesTest {
 protected:
@@ -28,8 +30,8 @@ TEST_F(GitServicesTest, AFolderWithoutGitIsNotARepository)
     auto &services = openServices(true);
     EXPECT_EQ(model->git().gitStatus, QStringLiteral("Not a Git repository"));
     EXPECT_EQ(model->git().gitBranch, QStringLiteral("\u2014"));
-    EXPECT_TRUE(services.gitChanges().isEmpty());
-    EXPECT_TRUE(services.gitBranches().isEmpty());
+    EXPECT_TRUE(services.workingTree().gitChanges().isEmpty());
+    EXPECT_TRUE(services.git().gitBranches().isEmpty());
 }
 
 TEST_F(GitServicesTest, EditedStagedAndUntrackedFilesAreListedAndStagedOnesChosen)
@@ -40,9 +42,9 @@ TEST_F(GitServicesTest, EditedStagedAndUntrackedFilesAreListedAndStagedOnesChose
     git({QStringLiteral("add"), QStringLiteral("staged.py")});
     write(QStringLiteral("new.py"), "c = 1\n");
     auto &services = openServices(true);
-    ASSERT_TRUE(spinUntil([&] { return services.gitChanges().size() == 3; }));
+    ASSERT_TRUE(spinUntil([&] { return services.workingTree().gitChanges().size() == 3; }));
     QHash<QString, QString> codes;
-    for (const Change &change : services.gitChanges())
+    for (const Change &change : services.workingTree().gitChanges())
         codes.insert(change.path, change.status);
     EXPECT_EQ(codes.value(QStringLiteral("edited.py")), QStringLiteral(" M"));
     EXPECT_EQ(codes.value(QStringLiteral("staged.py")), QStringLiteral("M "));
@@ -51,10 +53,10 @@ TEST_F(GitServicesTest, EditedStagedAndUntrackedFilesAreListedAndStagedOnesChose
     EXPECT_EQ(model->git().gitStatus, QStringLiteral("3 changed files"));
     EXPECT_EQ(model->git().gitBranch, QStringLiteral("main"));
     // The branch list and history come with a status refresh.
-    ASSERT_TRUE(spinUntil([&] { return !services.gitBranches().isEmpty() && !services.gitRepository().gitCommits.isEmpty(); }));
-    EXPECT_TRUE(services.gitBranches().first().isCurrent);
-    EXPECT_EQ(services.gitRepository().gitCommits.first().subject, QStringLiteral("initial"));
-    EXPECT_EQ(services.gitChange(url(QStringLiteral("New.py")))->status, QStringLiteral("??"));
+    ASSERT_TRUE(spinUntil([&] { return !services.git().gitBranches().isEmpty() && !services.git().state().gitCommits.isEmpty(); }));
+    EXPECT_TRUE(services.git().gitBranches().first().isCurrent);
+    EXPECT_EQ(services.git().state().gitCommits.first().subject, QStringLiteral("initial"));
+    EXPECT_EQ(services.workingTree().gitChange(url(QStringLiteral("New.py")))->status, QStringLiteral("??"));
 }
 
 TEST_F(GitServicesTest, CommittingTwoOfThreeChangedFilesCommitsExactlyThem)
@@ -64,12 +66,12 @@ TEST_F(GitServicesTest, CommittingTwoOfThreeChangedFilesCommitsExactlyThem)
         write(QString::fromLatin1(name), "changed\n");
     git({QStringLiteral("add"), QStringLiteral("three.py")}); // staged, but not chosen: it is unstaged again
     auto &services = openServices(true);
-    ASSERT_TRUE(spinUntil([&] { return services.gitChanges().size() == 3; }));
-    services.setGitPathSelected(QStringLiteral("three.py"), false);
-    services.setGitPathSelected(QStringLiteral("one.py"), true);
-    services.setGitPathSelected(QStringLiteral("two.py"), true);
-    services.setGitCommitMessage(QStringLiteral("  Change one and two \n"));
-    services.commitGitChanges();
+    ASSERT_TRUE(spinUntil([&] { return services.workingTree().gitChanges().size() == 3; }));
+    services.workingTree().setGitPathSelected(QStringLiteral("three.py"), false);
+    services.workingTree().setGitPathSelected(QStringLiteral("one.py"), true);
+    services.workingTree().setGitPathSelected(QStringLiteral("two.py"), true);
+    services.workingTree().setGitCommitMessage(QStringLiteral("  Change one and two \n"));
+    services.git().commitGitChanges();
     EXPECT_EQ(model->git().gitStatus, QStringLiteral("Creating commit\u2026"));
     ASSERT_TRUE(spinUntil([&] { return log().size() == 2; }));
     ASSERT_TRUE(settled());
@@ -78,8 +80,8 @@ TEST_F(GitServicesTest, CommittingTwoOfThreeChangedFilesCommitsExactlyThem)
                                        QStringLiteral("HEAD")}).split(u'\n', Qt::SkipEmptyParts);
     EXPECT_EQ(committed, (QStringList{QStringLiteral("one.py"), QStringLiteral("two.py")}));
     EXPECT_TRUE(model->git().gitCommitMessage.isEmpty());
-    ASSERT_TRUE(spinUntil([&] { return services.gitChanges().size() == 1; }));
-    EXPECT_EQ(services.gitChanges().first().status, QStringLiteral(" M")); // three.py, left unstaged
+    ASSERT_TRUE(spinUntil([&] { return services.workingTree().gitChanges().size() == 1; }));
+    EXPECT_EQ(services.workingTree().gitChanges().first().status, QStringLiteral(" M")); // three.py, left unstaged
 }
 
 TEST_F(GitServicesTest, AnEmptyMessageIsRefusedBeforeAnythingIsStaged)
@@ -88,11 +90,11 @@ TEST_F(GitServicesTest, AnEmptyMessageIsRefusedBeforeAnythingIsStaged)
     write(QStringLiteral("a.py"), "2\n");
     write(QStringLiteral("b.py"), "new\n");
     auto &services = openServices(true);
-    ASSERT_TRUE(spinUntil([&] { return services.gitChanges().size() == 2; }));
-    services.setGitPathSelected(QStringLiteral("a.py"), true);
-    services.setGitPathSelected(QStringLiteral("b.py"), true);
-    services.setGitCommitMessage(QStringLiteral(" \n "));
-    services.commitGitChanges();
+    ASSERT_TRUE(spinUntil([&] { return services.workingTree().gitChanges().size() == 2; }));
+    services.workingTree().setGitPathSelected(QStringLiteral("a.py"), true);
+    services.workingTree().setGitPathSelected(QStringLiteral("b.py"), true);
+    services.workingTree().setGitCommitMessage(QStringLiteral(" \n "));
+    services.git().commitGitChanges();
     ASSERT_TRUE(settled());
     EXPECT_EQ(model->git().gitStatus, QStringLiteral("Enter a commit message first."));
     EXPECT_TRUE(git({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-only")}).trimmed().isEmpty());
@@ -109,40 +111,40 @@ TEST_F(GitServicesTest, AMergeConflictFromStartToFinish)
     write(QStringLiteral("app.py"), "value = 3\n");
     git({QStringLiteral("commit"), QStringLiteral("-qam"), QStringLiteral("main value")});
     auto &services = openServices(true);
-    ASSERT_TRUE(spinUntil([&] { return services.gitBranches().size() >= 2; }));
-    std::optional<QuelboWorkspaceServicesModel::GitBranch> feature;
-    for (const auto &branch : services.gitBranches()) {
+    ASSERT_TRUE(spinUntil([&] { return services.git().gitBranches().size() >= 2; }));
+    std::optional<QuelboGitController::GitBranch> feature;
+    for (const auto &branch : services.git().gitBranches()) {
         if (branch.name == u"feature")
             feature = branch;
     }
     ASSERT_TRUE(feature);
 
-    services.mergeGitBranch(*feature);
+    services.git().mergeGitBranch(*feature);
     EXPECT_EQ(model->git().gitStatus, QStringLiteral("Merging feature\u2026"));
     ASSERT_TRUE(settled());
     EXPECT_EQ(model->git().gitConflictPaths, QStringList{QStringLiteral("app.py")});
-    EXPECT_EQ(services.gitConflictOperation(), QuelboGitConflictOperation::merge);
+    EXPECT_EQ(services.workingTree().gitConflictOperation(), QuelboGitConflictOperation::merge);
     EXPECT_EQ(model->git().gitStatus, QStringLiteral("Resolve 1 conflicted file before committing"));
     EXPECT_EQ(model->layout().leftTopTool, QuelboToolWindowID::commit);
 
     // Select all never ticks the conflict, and a commit is refused while it stands.
-    services.selectAllGitChanges(true);
+    services.workingTree().selectAllGitChanges(true);
     EXPECT_TRUE(model->git().selectedGitPaths.isEmpty());
-    services.setGitCommitMessage(QStringLiteral("Merge feature"));
+    services.workingTree().setGitCommitMessage(QStringLiteral("Merge feature"));
     const QString head = git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
-    services.commitGitChanges();
+    services.git().commitGitChanges();
     EXPECT_EQ(model->git().gitStatus, QStringLiteral("Resolve conflicts before committing"));
     EXPECT_FALSE(model->git().gitOperationInProgress);
     EXPECT_EQ(git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}), head);
 
     write(QStringLiteral("app.py"), "value = 23\n");
-    services.markGitConflictResolved(QStringLiteral("app.py"));
+    services.git().markGitConflictResolved(QStringLiteral("app.py"));
     ASSERT_TRUE(settled());
     EXPECT_EQ(model->git().gitStatus, QStringLiteral("Marked app.py resolved"));
     EXPECT_TRUE(model->git().gitConflictPaths.isEmpty());
-    EXPECT_FALSE(services.gitConflictOperation());
+    EXPECT_FALSE(services.workingTree().gitConflictOperation());
 
-    services.commitGitChanges();
+    services.git().commitGitChanges();
     ASSERT_TRUE(spinUntil([&] { return log().size() == 4; }));
     ASSERT_TRUE(settled());
     EXPECT_EQ(log().first(), QStringLiteral("Merge feature"));
@@ -159,7 +161,7 @@ TEST_F(GitServicesTest, PushingToALocalBareRemote)
     git({QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"), remote});
     auto &services = openServices(true);
     EXPECT_EQ(model->git().gitRemoteURL, remote);
-    services.runGitOperation(QuelboWorkspaceServicesModel::GitOperation::push);
+    services.git().runGitOperation(QuelboGitController::GitOperation::push);
     EXPECT_EQ(model->git().gitStatus, QStringLiteral("Pushing\u2026"));
     ASSERT_TRUE(settled());
     QString pushed;
@@ -169,14 +171,33 @@ TEST_F(GitServicesTest, PushingToALocalBareRemote)
     EXPECT_NE(model->git().gitStatus, QStringLiteral("Pushing\u2026"));
 }
 
+TEST_F(GitServicesTest, TheStatusReloadAfterAnOperationIsAnnouncedByTheWorkingTree)
+{
+    makeRepository({{QStringLiteral("a.py"), "1\n"}});
+    auto &services = openServices(true);
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(services.workingTree().gitChanges().isEmpty());
+    write(QStringLiteral("b.py"), "new\n");
+    // What the working tree's listeners read when it announces a change.
+    QStringList announced;
+    QObject::connect(&services.workingTree(), &QuelboGitWorkingTreeController::changed, [&] {
+        for (const Change &change : services.workingTree().gitChanges())
+            announced << change.path;
+    });
+    services.git().runGitOperation(QStringLiteral("Working\u2026"), true, [](auto done) { done(std::nullopt); });
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(announced.contains(QStringLiteral("b.py"))) << announced.join(u',').toStdString();
+    ASSERT_EQ(services.workingTree().gitChanges().size(), 1);
+}
+
 TEST_F(GitServicesTest, TheWorkingTreeDiffSetsTheCommittedTextBesideTheSavedFile)
 {
     makeRepository({{QStringLiteral("main.py"), "a = 1\nb = 2\n"}});
     write(QStringLiteral("main.py"), "a = 1\nb = 3\nc = 4\n");
     write(QStringLiteral("fresh.py"), "x = 1\n");
     auto &services = openServices(true);
-    ASSERT_TRUE(spinUntil([&] { return services.gitChanges().size() == 2; }));
-    services.showWorkingTreeDiff(*services.gitChange(url(QStringLiteral("main.py"))));
+    ASSERT_TRUE(spinUntil([&] { return services.workingTree().gitChanges().size() == 2; }));
+    services.workingTree().showWorkingTreeDiff(*services.workingTree().gitChange(url(QStringLiteral("main.py"))));
     ASSERT_TRUE(spinUntil([&] { return model->git().gitWorkingTreeDiffState.as<QuelboGitWorkingTreeDiff>() != nullptr; }));
     const auto *diff = model->git().gitWorkingTreeDiffState.as<QuelboGitWorkingTreeDiff>();
     EXPECT_EQ(diff->path, QStringLiteral("main.py"));
@@ -184,7 +205,7 @@ TEST_F(GitServicesTest, TheWorkingTreeDiffSetsTheCommittedTextBesideTheSavedFile
     EXPECT_EQ(diff->addedLines, 2);
 
     // A new file compares with nothing.
-    services.showWorkingTreeDiff(*services.gitChange(url(QStringLiteral("fresh.py"))));
+    services.workingTree().showWorkingTreeDiff(*services.workingTree().gitChange(url(QStringLiteral("fresh.py"))));
     ASSERT_TRUE(spinUntil([&] {
         const auto *d = model->git().gitWorkingTreeDiffState.as<QuelboGitWorkingTreeDiff>();
         return d && d->path == u"fresh.py";
@@ -193,7 +214,7 @@ TEST_F(GitServicesTest, TheWorkingTreeDiffSetsTheCommittedTextBesideTheSavedFile
     EXPECT_EQ(model->git().gitWorkingTreeDiffState.as<QuelboGitWorkingTreeDiff>()->removedLines, 0);
 
     // Opening another file drops a diff still being built.
-    services.showWorkingTreeDiff(*services.gitChange(url(QStringLiteral("main.py"))));
+    services.workingTree().showWorkingTreeDiff(*services.workingTree().gitChange(url(QStringLiteral("main.py"))));
     model->documentsModel().openFile(url(QStringLiteral("fresh.py")));
     QTest::qWait(300);
     EXPECT_TRUE(model->git().gitWorkingTreeDiffState.isHidden());
@@ -205,17 +226,17 @@ TEST_F(GitServicesTest, HistoryAndACommitsDiff)
     write(QStringLiteral("a.py"), "2\n");
     git({QStringLiteral("commit"), QStringLiteral("-qam"), QStringLiteral("second")});
     auto &services = openServices(true);
-    ASSERT_TRUE(spinUntil([&] { return services.gitRepository().gitCommits.size() == 2; }));
-    const auto commits = services.gitRepository().gitCommits;
+    ASSERT_TRUE(spinUntil([&] { return services.git().state().gitCommits.size() == 2; }));
+    const auto commits = services.git().state().gitCommits;
     EXPECT_EQ(commits.first().subject, QStringLiteral("second"));
-    services.selectGitCommit(commits.first());
-    EXPECT_EQ(services.gitRepository().selectedGitCommitDiff,
+    services.git().selectGitCommit(commits.first());
+    EXPECT_EQ(services.git().state().selectedGitCommitDiff,
               QStringLiteral("Loading ") + commits.first().shortHash + QStringLiteral("\u2026"));
     // Choosing the older commit at once: only its diff is shown.
-    services.selectGitCommit(commits.last());
-    ASSERT_TRUE(spinUntil([&] { return services.gitRepository().selectedGitCommitDiff.contains(QStringLiteral("+1")); }));
+    services.git().selectGitCommit(commits.last());
+    ASSERT_TRUE(spinUntil([&] { return services.git().state().selectedGitCommitDiff.contains(QStringLiteral("+1")); }));
     QTest::qWait(200);
-    EXPECT_FALSE(services.gitRepository().selectedGitCommitDiff.contains(QStringLiteral("+2")));
+    EXPECT_FALSE(services.git().state().selectedGitCommitDiff.contains(QStringLiteral("+2")));
 }
 
 TEST_F(GitServicesTest, DiscardingTheSelectedFileRestoresItInTheEditor)
@@ -223,9 +244,9 @@ TEST_F(GitServicesTest, DiscardingTheSelectedFileRestoresItInTheEditor)
     makeRepository({{QStringLiteral("main.py"), "print(1)\n"}});
     write(QStringLiteral("main.py"), "print(2)\n");
     auto &services = openServices(true);
-    ASSERT_TRUE(spinUntil([&] { return services.gitChanges().size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return services.workingTree().gitChanges().size() == 1; }));
     ASSERT_TRUE(model->documents().selectedFileURL);
-    services.discardGitChanges(QStringLiteral("main.py"), std::nullopt);
+    services.git().discardGitChanges(QStringLiteral("main.py"), std::nullopt);
     EXPECT_EQ(model->git().gitStatus, QStringLiteral("Discarding changes to main.py\u2026"));
     ASSERT_TRUE(settled());
     ASSERT_TRUE(spinUntil([&] { return model->git().gitStatus == u"Working tree clean"; }));
@@ -237,13 +258,13 @@ TEST_F(GitServicesTest, BranchOperationsNeedAHelperThatCanDoThem)
 {
     makeRepository({{QStringLiteral("a.py"), "1\n"}});
     auto &services = openServices(false);
-    services.runGitOperation(QuelboWorkspaceServicesModel::GitOperation::fetch);
+    services.git().runGitOperation(QuelboGitController::GitOperation::fetch);
     EXPECT_EQ(model->git().gitStatus, QStringLiteral("Update Quelbo Helper to 0.5.0 for branch and pull operations."));
     EXPECT_TRUE(model->helper().helperSetupPresented);
     EXPECT_EQ(model->helper().helperRequiredVersion, QStringLiteral("0.5.0"));
     EXPECT_FALSE(model->git().gitOperationInProgress);
     // Push needs no version: it runs and reports the Helper's absence.
-    services.runGitOperation(QuelboWorkspaceServicesModel::GitOperation::push);
+    services.git().runGitOperation(QuelboGitController::GitOperation::push);
     ASSERT_TRUE(settled());
     EXPECT_EQ(model->git().gitStatus, QStringLiteral("Quelbo Helper is not running"));
 }
@@ -265,7 +286,7 @@ TEST_F(GitServicesTest, LocalHistoryComparesEachSnapshotWithTheEditorsText)
     }
     const auto listing = [this] { return model->git().localHistoryState.as<QuelboLocalHistoryListing>(); };
 
-    services.showLocalHistory(main);
+    services.workingTree().showLocalHistory(main);
     ASSERT_TRUE(spinUntil([&] { return listing() && listing()->diff; }));
     ASSERT_EQ(listing()->snapshots.size(), 2);
     EXPECT_EQ(listing()->selectedID, listing()->snapshots.first().contentHash);
@@ -276,15 +297,15 @@ TEST_F(GitServicesTest, LocalHistoryComparesEachSnapshotWithTheEditorsText)
 
     // A hash that is not listed changes nothing; the oldest is read and compared.
     const auto before = model->git().localHistoryState;
-    services.selectLocalHistorySnapshot(QStringLiteral("0000"));
+    services.workingTree().selectLocalHistorySnapshot(QStringLiteral("0000"));
     EXPECT_EQ(model->git().localHistoryState, before);
     const QString oldest = listing()->snapshots.last().contentHash;
-    services.selectLocalHistorySnapshot(oldest);
+    services.workingTree().selectLocalHistorySnapshot(oldest);
     ASSERT_TRUE(spinUntil([&] { return listing() && listing()->selectedID == oldest && listing()->diff; }));
     EXPECT_EQ(listing()->snapshots.last().content, QStringLiteral("v1\n"));
 
     // Showing a working-tree diff hides the history.
-    services.loadWorkingTreeDiff(main, QStringLiteral("main.py"), true, QStringLiteral("main.py"));
+    services.workingTree().loadWorkingTreeDiff(main, QStringLiteral("main.py"), true, QStringLiteral("main.py"));
     EXPECT_TRUE(model->git().localHistoryState.isHidden());
     model->editorBridge().detach(&editor);
 }

@@ -1,6 +1,7 @@
 #include "ServicesFixture.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
+#include "apps/quelbo/workspace/services/QuelboPackagesController.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "support/TestHttpServer.h"
 
@@ -35,32 +36,32 @@ for version in ("1.0", "2.0"):
     return folder;
 }
 
-class PackagesServicesTest : public ServicesTest {};
+class PackagesControllerTest : public ServicesTest {};
 
-TEST_F(PackagesServicesTest, WithoutTheHelperTheEnvironmentSaysSoAndSetUpAsksForIt)
+TEST_F(PackagesControllerTest, WithoutTheHelperTheEnvironmentSaysSoAndSetUpAsksForIt)
 {
-    auto &services = openServices(false);
-    EXPECT_EQ(services.environmentStatus(), QStringLiteral("Checking project environment\u2026"));
-    services.refreshPackages();
-    ASSERT_TRUE(spinUntil([&] { return services.environmentStatus() == u"Quelbo Helper is not running"; }));
+    auto &packages = openServices(false).packages();
+    EXPECT_EQ(packages.environmentStatus(), QStringLiteral("Checking project environment\u2026"));
+    packages.refreshPackages();
+    ASSERT_TRUE(spinUntil([&] { return packages.environmentStatus() == u"Quelbo Helper is not running"; }));
     EXPECT_TRUE(model->helper().pythonPackages.isEmpty());
-    services.prepareProjectEnvironment();
+    packages.prepareProjectEnvironment();
     EXPECT_TRUE(model->helper().helperSetupPresented);
-    EXPECT_FALSE(services.environmentPreparing());
+    EXPECT_FALSE(packages.environmentPreparing());
     // An install still asks the Helper client, which says why it cannot.
-    services.installPackage(QStringLiteral("requests"));
-    ASSERT_TRUE(spinUntil([&] { return !services.packages().updatingPackage; }));
-    EXPECT_EQ(services.packages().packageSearchStatus, QStringLiteral("Quelbo Helper is not running"));
+    packages.installPackage(QStringLiteral("requests"));
+    ASSERT_TRUE(spinUntil([&] { return !packages.state().updatingPackage; }));
+    EXPECT_EQ(packages.state().packageSearchStatus, QStringLiteral("Quelbo Helper is not running"));
 }
 
-TEST_F(PackagesServicesTest, AProjectWithoutAVirtualEnvironmentListsNothing)
+TEST_F(PackagesControllerTest, AProjectWithoutAVirtualEnvironmentListsNothing)
 {
-    auto &services = openServices(true);
-    ASSERT_TRUE(spinUntil([&] { return services.environmentStatus() == u"Project .venv not created"; }));
+    auto &packages = openServices(true).packages();
+    ASSERT_TRUE(spinUntil([&] { return packages.environmentStatus() == u"Project .venv not created"; }));
     EXPECT_TRUE(model->helper().pythonPackages.isEmpty());
 }
 
-TEST_F(PackagesServicesTest, AnOldPackageOffersAnUpdateAndUpdatingItRefreshesTheList)
+TEST_F(PackagesControllerTest, AnOldPackageOffersAnUpdateAndUpdatingItRefreshesTheList)
 {
     const QString wheels = makeWheels(helper.home.path() + QStringLiteral("/wheels"));
     ASSERT_EQ(runProgram(QStringLiteral("python3.11"), {QStringLiteral("-m"), QStringLiteral("venv"), file(QStringLiteral(".venv"))}), 0);
@@ -71,48 +72,48 @@ TEST_F(PackagesServicesTest, AnOldPackageOffersAnUpdateAndUpdatingItRefreshesThe
                          projectPath, &output), 0) << output.toStdString();
     // pip in the Helper's terminals reads the wheel folder, never the network.
     setHelperEnvironment({{QStringLiteral("PIP_NO_INDEX"), QStringLiteral("1")}, {QStringLiteral("PIP_FIND_LINKS"), wheels}});
-    auto &services = openServices(true);
-    const auto demo = [this]() -> std::optional<QuelboWorkspaceServicesModel::PythonPackage> {
+    auto &packages = openServices(true).packages();
+    const auto demo = [this]() -> std::optional<QuelboPackagesController::PythonPackage> {
         for (const auto &package : model->helper().pythonPackages) {
             if (package.name == u"quelbo-demo")
                 return package;
         }
         return std::nullopt;
     };
-    ASSERT_TRUE(spinUntil([&] { return demo() && demo()->latestVersion; })) << services.environmentStatus().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return demo() && demo()->latestVersion; })) << packages.environmentStatus().toStdString();
     EXPECT_EQ(demo()->version, QStringLiteral("1.0"));
     EXPECT_EQ(demo()->latestVersion, QStringLiteral("2.0"));
-    EXPECT_TRUE(services.environmentStatus().contains(QStringLiteral(" \u00B7 "))) << services.environmentStatus().toStdString();
+    EXPECT_TRUE(packages.environmentStatus().contains(QStringLiteral(" \u00B7 "))) << packages.environmentStatus().toStdString();
     EXPECT_TRUE(model->helper().installedPackages.contains(QStringLiteral("quelbo-demo 1.0")));
 
-    services.updatePackage(*demo());
-    EXPECT_EQ(services.packages().updatingPackage, QStringLiteral("quelbo-demo"));
-    EXPECT_EQ(services.environmentStatus(), QStringLiteral("Updating quelbo-demo\u2026"));
-    ASSERT_TRUE(spinUntil([&] { return demo() && demo()->version == u"2.0"; })) << services.environmentStatus().toStdString();
-    EXPECT_FALSE(services.packages().updatingPackage);
+    packages.updatePackage(*demo());
+    EXPECT_EQ(packages.state().updatingPackage, QStringLiteral("quelbo-demo"));
+    EXPECT_EQ(packages.environmentStatus(), QStringLiteral("Updating quelbo-demo\u2026"));
+    ASSERT_TRUE(spinUntil([&] { return demo() && demo()->version == u"2.0"; })) << packages.environmentStatus().toStdString();
+    EXPECT_FALSE(packages.state().updatingPackage);
     EXPECT_FALSE(demo()->latestVersion);
     EXPECT_TRUE(model->helper().installedPackages.contains(QStringLiteral("quelbo-demo 2.0")));
     // Nothing more to update: the same call changes nothing.
-    services.updatePackage(*demo());
-    EXPECT_FALSE(services.packages().updatingPackage);
+    packages.updatePackage(*demo());
+    EXPECT_FALSE(packages.state().updatingPackage);
 }
 
-TEST_F(PackagesServicesTest, PackageSourcesAreValidatedSortedAndSavedWithTheProject)
+TEST_F(PackagesControllerTest, PackageSourcesAreValidatedSortedAndSavedWithTheProject)
 {
-    auto &services = openServices(false);
-    EXPECT_EQ(services.addPackageRepository(QStringLiteral("https://user:pw@idx.example.com/simple")),
+    auto &packages = openServices(false).packages();
+    EXPECT_EQ(packages.addPackageRepository(QStringLiteral("https://user:pw@idx.example.com/simple")),
               QStringLiteral("Enter an HTTP(S) package index URL without embedded credentials."));
-    EXPECT_FALSE(services.addPackageRepository(QStringLiteral(" https://z.example.com/simple/ ")));
-    EXPECT_FALSE(services.addPackageRepository(QStringLiteral("https://a.example.com/simple")));
-    EXPECT_EQ(services.addPackageRepository(QStringLiteral("https://A.example.com/simple")),
+    EXPECT_FALSE(packages.addPackageRepository(QStringLiteral(" https://z.example.com/simple/ ")));
+    EXPECT_FALSE(packages.addPackageRepository(QStringLiteral("https://a.example.com/simple")));
+    EXPECT_EQ(packages.addPackageRepository(QStringLiteral("https://A.example.com/simple")),
               QStringLiteral("This package source is already configured."));
     const QStringList expected{QStringLiteral("https://a.example.com/simple"), QStringLiteral("https://z.example.com/simple")};
-    EXPECT_EQ(services.packageRepositories(), expected);
+    EXPECT_EQ(packages.packageRepositories(), expected);
     EXPECT_EQ(model->projectStore().project.packageManagerState.additionalIndexURLs, expected);
 
     // A new window of the project reads them back.
     model.reset();
-    auto &reopened = openServices(false);
+    auto &reopened = openServices(false).packages();
     EXPECT_EQ(reopened.packageRepositories(), expected);
     reopened.removePackageRepository(QStringLiteral("https://a.example.com/simple"));
     EXPECT_EQ(reopened.packageRepositories(), QStringList{QStringLiteral("https://z.example.com/simple")});
@@ -120,43 +121,43 @@ TEST_F(PackagesServicesTest, PackageSourcesAreValidatedSortedAndSavedWithTheProj
               QStringList{QStringLiteral("https://z.example.com/simple")});
 }
 
-TEST_F(PackagesServicesTest, AVersionControlInstallIsCheckedBeforeAnythingRuns)
+TEST_F(PackagesControllerTest, AVersionControlInstallIsCheckedBeforeAnythingRuns)
 {
-    auto &services = openServices(false);
-    EXPECT_EQ(services.installPackageFromVersionControl(QStringLiteral("http://example.com/r.git"), {}),
+    auto &packages = openServices(false).packages();
+    EXPECT_EQ(packages.installPackageFromVersionControl(QStringLiteral("http://example.com/r.git"), {}),
               QStringLiteral("Use an HTTPS or SSH Git repository URL."));
-    EXPECT_EQ(services.installPackageFromVersionControl(QStringLiteral("https://example.com/r.git"), QStringLiteral("-x")),
+    EXPECT_EQ(packages.installPackageFromVersionControl(QStringLiteral("https://example.com/r.git"), QStringLiteral("-x")),
               QStringLiteral("The revision may contain letters, numbers, dots, slashes, underscores and dashes."));
-    EXPECT_FALSE(services.packages().updatingPackage);
+    EXPECT_FALSE(packages.state().updatingPackage);
     // Every distinct published state, since the offline client may answer at once; other parts of
     // the window may publish again meanwhile without changing what the install shows.
     QStringList installing;
-    QObject::connect(model.get(), &QuelboWorkspaceModel::changed, [&] {
-        if (!services.packages().updatingPackage)
+    QObject::connect(&packages, &QuelboPackagesController::changed, [&] {
+        if (!packages.state().updatingPackage)
             return;
-        const QString state = *services.packages().updatingPackage + u'|' + services.packages().packageSearchStatus;
+        const QString state = *packages.state().updatingPackage + u'|' + packages.state().packageSearchStatus;
         if (installing.isEmpty() || installing.constLast() != state)
             installing << state;
     });
-    EXPECT_FALSE(services.installPackageFromVersionControl(QStringLiteral(" https://example.com/r.git "), QStringLiteral("v1")));
-    ASSERT_TRUE(spinUntil([&] { return !services.packages().updatingPackage; }));
+    EXPECT_FALSE(packages.installPackageFromVersionControl(QStringLiteral(" https://example.com/r.git "), QStringLiteral("v1")));
+    ASSERT_TRUE(spinUntil([&] { return !packages.state().updatingPackage; }));
     EXPECT_EQ(installing, QStringList{QStringLiteral("https://example.com/r.git|Installing https://example.com/r.git\u2026")});
 }
 
-TEST_F(PackagesServicesTest, SearchRefusesABlankQueryAndReportsAnUnusableOne)
+TEST_F(PackagesControllerTest, SearchRefusesABlankQueryAndReportsAnUnusableOne)
 {
-    auto &services = openServices(false);
-    services.setPackageSearchText(QStringLiteral("   "));
-    services.searchPackages();
-    EXPECT_FALSE(services.packages().searchingPackages);
-    services.setPackageSearchText(QStringLiteral("not a name!"));
-    services.searchPackages();
-    ASSERT_TRUE(spinUntil([&] { return !services.packages().searchingPackages; }));
-    EXPECT_EQ(services.packages().packageSearchStatus, QStringLiteral("Enter a PyPI package name or prefix."));
-    EXPECT_EQ(services.packages().packageDetailsStatus, QStringLiteral("Enter a PyPI package name or prefix."));
+    auto &packages = openServices(false).packages();
+    packages.setPackageSearchText(QStringLiteral("   "));
+    packages.searchPackages();
+    EXPECT_FALSE(packages.state().searchingPackages);
+    packages.setPackageSearchText(QStringLiteral("not a name!"));
+    packages.searchPackages();
+    ASSERT_TRUE(spinUntil([&] { return !packages.state().searchingPackages; }));
+    EXPECT_EQ(packages.state().packageSearchStatus, QStringLiteral("Enter a PyPI package name or prefix."));
+    EXPECT_EQ(packages.state().packageDetailsStatus, QStringLiteral("Enter a PyPI package name or prefix."));
 }
 
-TEST_F(PackagesServicesTest, ALateDetailsAnswerNeverReplacesOrStopsTheNewerSelection)
+TEST_F(PackagesControllerTest, ALateDetailsAnswerNeverReplacesOrStopsTheNewerSelection)
 {
     TestHttpServer index;
     ASSERT_TRUE(index.listen());
@@ -172,21 +173,21 @@ TEST_F(PackagesServicesTest, ALateDetailsAnswerNeverReplacesOrStopsTheNewerSelec
     index.route("GET", "/pypi/second/json", metadata("second", 2500));
     auto &client = TestHelperClients::offline();
     client.packages().setPackageIndexURL(index.url(QStringLiteral("/")), 10000);
-    auto &services = openServices(false);
-    services.selectPackage(QStringLiteral("first"), false);
-    services.selectPackage(QStringLiteral("second"), false);
-    EXPECT_EQ(services.packages().packageDetailsStatus, QStringLiteral("Loading second package information\u2026"));
+    auto &packages = openServices(false).packages();
+    packages.selectPackage(QStringLiteral("first"), false);
+    packages.selectPackage(QStringLiteral("second"), false);
+    EXPECT_EQ(packages.state().packageDetailsStatus, QStringLiteral("Loading second package information\u2026"));
     ASSERT_TRUE(spinUntil([&] { return index.requests().size() == 2; }));
     QTest::qWait(1000); // the first answer has come and gone
-    EXPECT_TRUE(services.packages().loadingPackageDetails);
-    EXPECT_FALSE(services.packages().packageDetails);
-    ASSERT_TRUE(spinUntil([&] { return !services.packages().loadingPackageDetails; }));
-    ASSERT_TRUE(services.packages().packageDetails);
-    EXPECT_EQ(services.packages().packageDetails->name, QStringLiteral("second"));
-    EXPECT_TRUE(services.packages().packageDetailsStatus.isEmpty());
+    EXPECT_TRUE(packages.state().loadingPackageDetails);
+    EXPECT_FALSE(packages.state().packageDetails);
+    ASSERT_TRUE(spinUntil([&] { return !packages.state().loadingPackageDetails; }));
+    ASSERT_TRUE(packages.state().packageDetails);
+    EXPECT_EQ(packages.state().packageDetails->name, QStringLiteral("second"));
+    EXPECT_TRUE(packages.state().packageDetailsStatus.isEmpty());
     // The same package chosen again from the search side is not reloaded.
-    services.selectPackage(QStringLiteral("SECOND"), false);
-    EXPECT_FALSE(services.packages().loadingPackageDetails);
+    packages.selectPackage(QStringLiteral("SECOND"), false);
+    EXPECT_FALSE(packages.state().loadingPackageDetails);
     client.packages().setPackageIndexURL(QUrl(QStringLiteral("https://pypi.org/")));
 }
 

@@ -83,8 +83,9 @@ TEST(WorkspaceLayoutRules, SideColumnsGiveWayToKeepTheEditorUsable)
         // The centre area alone makes the same choice for the left column.
         EXPECT_EQ(row.liveLeft ? shownLeftColumn(c.centre, *row.liveLeft) : nullopt, c.left) << row.name;
         // A splitter never drags the editor below its minimum while a column is shown.
-        if (c.left)
+        if (c.left) {
             EXPECT_GE(c.centre - kGap - c.leftUpper, std::min(kEditorMinimumWidth, c.editor)) << row.name;
+        }
     }
     // Splitter bounds: the full range when there is room, none beyond what the editor leaves.
     EXPECT_EQ(columns(workRowWidth(1600), 216, 206).leftUpper, kLeftColumnUpper);

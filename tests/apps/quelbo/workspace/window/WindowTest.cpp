@@ -538,11 +538,13 @@ TEST_F(WorkspaceWindowTest, ANarrowWindowKeepsTheEditorUsable)
         QCoreApplication::processEvents();
         const std::string at = std::to_string(row.size.width()) + "x" + std::to_string(row.size.height());
         EXPECT_EQ(centre->topPanel()->isVisible(), row.left > 0) << at;
-        if (row.left)
+        if (row.left) {
             EXPECT_EQ(centre->topPanel()->width(), row.left) << at;
+        }
         EXPECT_EQ(view->rightColumn()->isVisible(), row.right > 0) << at;
-        if (row.right)
+        if (row.right) {
             EXPECT_EQ(view->rightColumn()->width(), row.right) << at;
+        }
         EXPECT_EQ(centre->editorCard()->width(), row.editor) << at;
         EXPECT_EQ(centre->dock()->width(), row.editor) << at;
         // Nothing of the dock is cut off at the window's edge or below it,
@@ -563,8 +565,9 @@ TEST_F(WorkspaceWindowTest, ANarrowWindowKeepsTheEditorUsable)
             }
         }
         for (QLabel *label : centre->dock()->findChildren<QLabel *>())
-            if (label->isVisibleTo(centre->dock()) && label->mapTo(centre->dock(), QPoint()).y() < 34)
+            if (label->isVisibleTo(centre->dock()) && label->mapTo(centre->dock(), QPoint()).y() < 34) {
                 EXPECT_GE(label->width(), label->sizeHint().width()) << at << " " << label->text().toStdString();
+            }
     }
     // Giving way changes nothing stored: the live widths come back as the window widens.
     EXPECT_EQ(view->liveSizes().leftColumnWidth, 216);

@@ -1,7 +1,6 @@
-// The repository's picture: the status load, its publication, the branch
-// list, one file's change, the commit selection, the two comparison panes
-// and the reload of a file that Git changed.
-#include "QuelboServicesController.h"
+// The working tree's picture: the status load and its publication, one
+// file's change, the commit selection and the two comparison panes.
+#include "QuelboGitWorkingTreeController.h"
 #include "QuelboServicesRequest.h"
 #include "QuelboServicesRules.h"
 
@@ -12,11 +11,9 @@
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 namespace {
 
@@ -25,21 +22,6 @@ bool holdsGitEntry(const QUrl &project) { return QFileInfo::exists(project.toLoc
 QString keyOf(const QUrl &url) { return QuelboTextUtil::standardizedPath(url); }
 
 bool sameFile(const std::optional<QUrl> &a, const QUrl &b) { return a && keyOf(*a) == keyOf(b); }
-
-// The file as UTF-8 text; invalid bytes are an error, not replaced.
-std::expected<QString, QString> readUTF8(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(QStringLiteral("The file \u201C") + QFileInfo(path).fileName()
-                               + QStringLiteral("\u201D couldn\u2019t be opened."));
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(file.readAll());
-    if (decoder.hasError())
-        return std::unexpected(QStringLiteral("The file \u201C") + QFileInfo(path).fileName()
-                               + QStringLiteral("\u201D couldn\u2019t be opened because it isn\u2019t in the correct format."));
-    return text;
-}
 
 // A local-history diff's left label: the save time with an abbreviated
 // date and the locale's time with seconds.
@@ -54,103 +36,95 @@ QString snapshotLabel(const QDateTime &savedAt)
 
 } // namespace
 
-// ---- Status ------------------------------------------------------------------------------
-
-void QuelboServicesController::readGitHeadAndRemote()
+QuelboGitWorkingTreeController::QuelboGitWorkingTreeController(QuelboWorkspaceModel &model, QObject *parent)
+    : QuelboHelperBackedController(model, parent)
 {
-    model_.gitModel().readHead();
-    publish();
 }
 
-void QuelboServicesController::reloadGitStatus(qint64, std::function<void()> finished)
+// ---- Status ------------------------------------------------------------------------------
+
+void QuelboGitWorkingTreeController::loadStatus(std::function<void(StatusLoad)> finished)
 {
     if (!holdsGitEntry(projectURL())) {
         model_.gitModel().showNotARepository();
         clearGitChanges();
-        git_.gitCommits.clear();
-        git_.gitBranches.clear();
-        publish();
-        finished();
+        finished(StatusLoad::notARepository);
         return;
     }
     request([project = projectURL()](QuelboHelperClient &helper) { return helper.git().status(project); },
             [this, finished](const QuelboHelperClient::Result<QList<GitChange>> &changes) {
                 if (changes) {
                     applyGitStatus(*changes);
-                    loadGitHistory();
-                    refreshGitBranches();
-                } else {
-                    // History and branches keep what they showed.
-                    model_.gitModel().setStatusLine(describe(changes.error()));
-                    clearGitChanges();
-                    publish();
+                    finished(StatusLoad::read);
+                    return;
                 }
-                finished();
+                model_.gitModel().setStatusLine(describe(changes.error()));
+                clearGitChanges();
+                finished(StatusLoad::failed);
             });
 }
 
-void QuelboServicesController::clearGitChanges()
+void QuelboGitWorkingTreeController::clearGitChanges()
 {
-    git_.gitChanges.clear();
-    git_.gitConflictOperation.reset();
+    state_.gitChanges.clear();
+    state_.gitConflictOperation.reset();
     model_.gitModel().clearChanges();
+    publish();
 }
 
-void QuelboServicesController::applyGitStatus(const QList<GitChange> &changes)
+void QuelboGitWorkingTreeController::applyGitStatus(const QList<GitChange> &changes)
 {
     const auto publication = QuelboServicesRules::gitStatusPublication(changes, model_.git().selectedGitPaths);
-    git_.gitChanges = changes;
-    git_.gitConflictOperation = publication.conflictPaths.isEmpty() ? std::nullopt : QuelboGitConflict::detect(projectURL());
+    state_.gitChanges = changes;
+    state_.gitConflictOperation = publication.conflictPaths.isEmpty() ? std::nullopt : QuelboGitConflict::detect(projectURL());
     model_.gitModel().publishStatus(
         publication.changedPaths, publication.conflictPaths, publication.selectedPaths,
         QuelboServicesRules::gitStatusSummary(publication.conflictPaths.size(), publication.changedPaths.size()));
+    publish();
 }
 
-std::optional<QuelboWorkspaceServicesModel::GitChange> QuelboServicesController::gitChange(const QUrl &fileURL) const
+void QuelboGitWorkingTreeController::setConflictOperation(std::optional<QuelboGitConflictOperation> operation)
 {
-    return QuelboServicesRules::gitChangeForPath(git_.gitChanges, model_.relativePath(fileURL));
+    state_.gitConflictOperation = operation;
+    publish();
 }
 
-void QuelboServicesController::refreshGitBranches()
+void QuelboGitWorkingTreeController::forgetConflicts()
 {
-    if (!holdsGitEntry(projectURL()) || !model_.helperStatus().supportsBranchOperations()) {
-        git_.gitBranches.clear();
-        publish();
-        return;
-    }
-    request([project = projectURL()](QuelboHelperClient &helper) { return helper.git().branches(project); },
-            [this](const QuelboHelperClient::Result<QList<GitBranch>> &branches) {
-                git_.gitBranches = branches ? *branches : QList<GitBranch>();
-                if (branches)
-                    model_.gitModel().readHead();
-                publish();
-            });
+    state_.gitConflictOperation.reset();
+    model_.gitModel().forgetConflicts();
+    publish();
 }
 
-void QuelboServicesController::setGitPathSelected(const QString &path, bool selected)
+std::optional<QuelboGitWorkingTreeController::GitChange> QuelboGitWorkingTreeController::gitChange(const QUrl &fileURL) const
+{
+    return QuelboServicesRules::gitChangeForPath(state_.gitChanges, model_.relativePath(fileURL));
+}
+
+void QuelboGitWorkingTreeController::setGitPathSelected(const QString &path, bool selected)
 {
     model_.gitModel().setPathSelected(path, selected);
 }
 
-void QuelboServicesController::selectAllGitChanges(bool on)
+void QuelboGitWorkingTreeController::selectAllGitChanges(bool on)
 {
     // A conflict is never ticked this way: it is committed only once marked resolved.
-    model_.gitModel().setSelectedPaths(on ? QuelboServicesRules::selectableGitPaths(git_.gitChanges) : QSet<QString>());
+    model_.gitModel().setSelectedPaths(on ? QuelboServicesRules::selectableGitPaths(state_.gitChanges) : QSet<QString>());
 }
 
-void QuelboServicesController::setGitCommitMessage(const QString &message)
+void QuelboGitWorkingTreeController::setGitCommitMessage(const QString &message)
 {
     model_.gitModel().setCommitMessage(message);
 }
 
-void QuelboServicesController::setGitAmend(bool amend)
+void QuelboGitWorkingTreeController::setGitAmend(bool amend)
 {
     model_.gitModel().setAmend(amend);
 }
 
 // ---- Working-tree diff --------------------------------------------------------------------
 
-void QuelboServicesController::showWorkingTreeDiff(const GitChange &change)
+void QuelboGitWorkingTreeController::showWorkingTreeDiff(const GitChange &change)
 {
     const QUrl fileURL = QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(
         QUrl::fromLocalFile(projectURL().toLocalFile() + u'/' + change.path)));
@@ -158,7 +132,7 @@ void QuelboServicesController::showWorkingTreeDiff(const GitChange &change)
         return;
     const bool isNewFile = change.status.contains(u'?') || change.status.contains(u'A');
     const QString originalPath = change.originalPath.value_or(change.path);
-    const QPointer<QuelboServicesController> self(this);
+    const QPointer<QuelboGitWorkingTreeController> self(this);
     model_.documentsModel().resolveUnsavedChanges(fileURL, [self, fileURL, change, isNewFile, originalPath] {
         if (!self)
             return;
@@ -167,8 +141,8 @@ void QuelboServicesController::showWorkingTreeDiff(const GitChange &change)
     });
 }
 
-void QuelboServicesController::loadWorkingTreeDiff(const QUrl &fileURL, const QString &path, bool isNewFile,
-                                                        const QString &originalPath)
+void QuelboGitWorkingTreeController::loadWorkingTreeDiff(const QUrl &fileURL, const QString &path, bool isNewFile,
+                                                         const QString &originalPath)
 {
     const qint64 generation = model_.gitModel().beginWorkingTreeDiff(fileURL, path);
     // The committed text, the saved file and the diff itself are all made
@@ -182,7 +156,7 @@ void QuelboServicesController::loadWorkingTreeDiff(const QUrl &fileURL, const QS
                 return std::unexpected(describe(committed.error()));
             original = *committed;
         }
-        auto working = readUTF8(fileURL.toLocalFile());
+        auto working = QuelboServicesRules::readUTF8File(fileURL.toLocalFile());
         if (!working)
             return std::unexpected(working.error());
         return QuelboGitWorkingTreeDiff(fileURL, path, originalPath, original, *working);
@@ -197,13 +171,13 @@ void QuelboServicesController::loadWorkingTreeDiff(const QUrl &fileURL, const QS
 
 // ---- Local history -----------------------------------------------------------------------
 
-void QuelboServicesController::showLocalHistory(const QUrl &fileURL)
+void QuelboGitWorkingTreeController::showLocalHistory(const QUrl &fileURL)
 {
     model_.gitModel().hideWorkingTreeDiff();
     loadLocalHistory(fileURL, model_.relativePath(fileURL));
 }
 
-void QuelboServicesController::loadLocalHistory(const QUrl &fileURL, const QString &path)
+void QuelboGitWorkingTreeController::loadLocalHistory(const QUrl &fileURL, const QString &path)
 {
     const auto failIfShown = [this, fileURL, path](const QString &message) {
         if (const auto shown = model_.git().localHistoryState.fileURL(); shown && keyOf(*shown) == keyOf(fileURL))
@@ -242,7 +216,7 @@ void QuelboServicesController::loadLocalHistory(const QUrl &fileURL, const QStri
     });
 }
 
-void QuelboServicesController::selectLocalHistorySnapshot(const QString &contentHash)
+void QuelboGitWorkingTreeController::selectLocalHistorySnapshot(const QString &contentHash)
 {
     const auto *loaded = model_.git().localHistoryState.as<QuelboLocalHistoryListing>();
     if (!loaded || std::none_of(loaded->snapshots.cbegin(), loaded->snapshots.cend(),
@@ -255,7 +229,7 @@ void QuelboServicesController::selectLocalHistorySnapshot(const QString &content
     compareLocalHistorySnapshot(contentHash);
 }
 
-void QuelboServicesController::compareLocalHistorySnapshot(const QString &contentHash)
+void QuelboGitWorkingTreeController::compareLocalHistorySnapshot(const QString &contentHash)
 {
     const auto *loaded = model_.git().localHistoryState.as<QuelboLocalHistoryListing>();
     if (!loaded || loaded->selectedID != contentHash)
@@ -295,39 +269,3 @@ void QuelboServicesController::compareLocalHistorySnapshot(const QString &conten
     });
 }
 
-// ---- Files that Git changed ----------------------------------------------------------------
-
-QString QuelboServicesController::takeDiskTextAsSaved(const QUrl &fileURL)
-{
-    // An unreadable file counts as empty.
-    const QString text = readUTF8(keyOf(fileURL)).value_or(QString());
-    model_.documentsModel().adoptTextAsSaved(fileURL, text);
-    return text;
-}
-
-void QuelboServicesController::reloadSelectedFileFromDisk(const QUrl &fileURL)
-{
-    takeDiskTextAsSaved(fileURL);
-    if (sameFile(model_.documents().selectedFileURL, fileURL)) {
-        model_.documentsModel().reloadSelectedDocument();
-    }
-    model_.gitModel().clearReloadConflict();
-    publish();
-}
-
-void QuelboServicesController::keepEditorChangesAfterGitChange()
-{
-    const auto conflict = model_.git().gitFileReloadConflictURL;
-    if (!conflict)
-        return;
-    const QUrl fileURL = *conflict;
-    const QString text = takeDiskTextAsSaved(fileURL);
-    model_.gitModel().clearReloadConflict();
-    if (!sameFile(model_.documents().selectedFileURL, fileURL))
-        return;
-    QuelboFuture::then(model_.editorBridge().currentText(), this, [this, fileURL, text](const QuelboEditorResult<QString> &current) {
-        if (!current || !sameFile(model_.documents().selectedFileURL, fileURL))
-            return;
-        model_.documentsModel().setSelectedDocumentDirty(*current != text);
-    });
-}

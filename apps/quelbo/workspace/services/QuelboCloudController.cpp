@@ -3,7 +3,7 @@
 // without the Helper or while busy, a status request and the provider's
 // lists off the main thread, then one publication. Per-list failures empty
 // that list only and are kept under the list's key.
-#include "QuelboServicesController.h"
+#include "QuelboCloudController.h"
 #include "QuelboServicesRequest.h"
 #include "QuelboServicesRules.h"
 
@@ -38,12 +38,12 @@ struct CloudListRequest {
     QString method;
     QString path;
     QString key;
-    QList<QuelboHelperWire::CloudResource> QuelboWorkspaceServicesModel::CloudLists::*list;
+    QList<QuelboHelperWire::CloudResource> QuelboCloudController::CloudLists::*list;
 };
 
 const QList<CloudListRequest> &cloudListRequests(bool aws)
 {
-    using L = QuelboWorkspaceServicesModel::CloudLists;
+    using L = QuelboCloudController::CloudLists;
     static const QList<CloudListRequest> awsLists = {
         {QStringLiteral("POST"), QStringLiteral("v1/aws/ec2/instances"), QStringLiteral("ec2"), &L::first},
         {QStringLiteral("POST"), QStringLiteral("v1/aws/apprunner/services"), QStringLiteral("appRunner"), &L::second},
@@ -62,9 +62,9 @@ struct ProviderAnswer {
     Lists lists;
     QMap<QString, QString> errors;
 };
-using GoogleAnswer = ProviderAnswer<QuelboHelperCloudClient::GCloudStatus, QuelboWorkspaceServicesModel::GoogleCloudLists>;
+using GoogleAnswer = ProviderAnswer<QuelboHelperCloudClient::GCloudStatus, QuelboCloudController::GoogleCloudLists>;
 template <class Status>
-using CloudAnswer = ProviderAnswer<Status, QuelboWorkspaceServicesModel::CloudLists>;
+using CloudAnswer = ProviderAnswer<Status, QuelboCloudController::CloudLists>;
 
 // The three lists one after the other, each whatever the others gave.
 template <class Answer>
@@ -118,9 +118,14 @@ void publishSelection(State &state, const Answer &answer, TakeLists takeLists)
 
 } // namespace
 
+QuelboCloudController::QuelboCloudController(QuelboWorkspaceModel &model, QObject *parent)
+    : QuelboHelperBackedController(model, parent)
+{
+}
+
 // ---- Docker ------------------------------------------------------------------------------------
 
-void QuelboServicesController::refreshDocker()
+void QuelboCloudController::refreshDocker()
 {
     const QString helperRequired = QStringLiteral("Quelbo Helper is required to connect to Docker outside the App Sandbox.");
     if (!model_.helper().helperAvailable) {
@@ -154,14 +159,14 @@ void QuelboServicesController::refreshDocker()
             });
 }
 
-void QuelboServicesController::selectDockerContainer(const std::optional<QString> &containerID)
+void QuelboCloudController::selectDockerContainer(const std::optional<QString> &containerID)
 {
     docker_.extra.selectedContainerID = containerID;
     publish();
 }
 
-void QuelboServicesController::performDockerContainerAction(QuelboHelperWire::DockerContainerOperation action,
-                                                                 const QuelboHelperWire::DockerContainer &container)
+void QuelboCloudController::performDockerContainerAction(QuelboHelperWire::DockerContainerOperation action,
+                                                         const QuelboHelperWire::DockerContainer &container)
 {
     if (docker_.extra.operationContainerID || docker_.refreshing)
         return;
@@ -190,7 +195,7 @@ void QuelboServicesController::performDockerContainerAction(QuelboHelperWire::Do
 
 // ---- Google Cloud --------------------------------------------------------------------------------
 
-void QuelboServicesController::refreshGoogleCloud()
+void QuelboCloudController::refreshGoogleCloud()
 {
     if (gcloud_.busy())
         return;
@@ -216,7 +221,7 @@ void QuelboServicesController::refreshGoogleCloud()
     });
 }
 
-void QuelboServicesController::signInOrOutOfCloud(bool google, bool signIn)
+void QuelboCloudController::signInOrOutOfCloud(bool google, bool signIn)
 {
     auto &busy = google ? gcloud_.authInProgress : azure_.authInProgress;
     auto &error = google ? gcloud_.error : azure_.error;
@@ -272,10 +277,10 @@ void QuelboServicesController::signInOrOutOfCloud(bool google, bool signIn)
     });
 }
 
-void QuelboServicesController::signInToGoogleCloud() { signInOrOutOfCloud(true, true); }
-void QuelboServicesController::signOutOfGoogleCloud() { signInOrOutOfCloud(true, false); }
+void QuelboCloudController::signInToGoogleCloud() { signInOrOutOfCloud(true, true); }
+void QuelboCloudController::signOutOfGoogleCloud() { signInOrOutOfCloud(true, false); }
 
-void QuelboServicesController::selectGoogleCloudProject(const QString &projectID)
+void QuelboCloudController::selectGoogleCloudProject(const QString &projectID)
 {
     if (!model_.helper().helperAvailable || gcloud_.selectionInProgress
         || (gcloud_.status && gcloud_.status->activeProject == projectID))
@@ -306,7 +311,7 @@ void QuelboServicesController::selectGoogleCloudProject(const QString &projectID
 
 // ---- AWS and Azure ---------------------------------------------------------------------------------
 
-void QuelboServicesController::refreshAWS()
+void QuelboCloudController::refreshAWS()
 {
     const bool started = beginProviderRefresh(aws_, model_.helper().helperAvailable,
         QStringLiteral("Quelbo Helper is required to connect to AWS outside the App Sandbox."));
@@ -330,7 +335,7 @@ void QuelboServicesController::refreshAWS()
     });
 }
 
-void QuelboServicesController::selectAWSProfile(const QString &profile)
+void QuelboCloudController::selectAWSProfile(const QString &profile)
 {
     if (aws_.extra.profile == profile || aws_.refreshing)
         return;
@@ -340,7 +345,7 @@ void QuelboServicesController::selectAWSProfile(const QString &profile)
     refreshAWS();
 }
 
-void QuelboServicesController::refreshAzure()
+void QuelboCloudController::refreshAzure()
 {
     if (azure_.busy())
         return;
@@ -361,10 +366,10 @@ void QuelboServicesController::refreshAzure()
     });
 }
 
-void QuelboServicesController::signInToAzure() { signInOrOutOfCloud(false, true); }
-void QuelboServicesController::signOutOfAzure() { signInOrOutOfCloud(false, false); }
+void QuelboCloudController::signInToAzure() { signInOrOutOfCloud(false, true); }
+void QuelboCloudController::signOutOfAzure() { signInOrOutOfCloud(false, false); }
 
-void QuelboServicesController::selectAzureSubscription(const QString &subscriptionID)
+void QuelboCloudController::selectAzureSubscription(const QString &subscriptionID)
 {
     // No Helper check: without it the request fails and says so.
     if (azure_.selectionInProgress || (azure_.status && azure_.status->activeSubscriptionID == subscriptionID))
@@ -390,26 +395,26 @@ void QuelboServicesController::selectAzureSubscription(const QString &subscripti
 
 // ---- Links to deployed services ----------------------------------------------------------------
 
-QList<QuelboCloudServiceLink> QuelboServicesController::cloudServiceLinks() const
+QList<QuelboCloudServiceLink> QuelboCloudController::cloudServiceLinks() const
 {
     return model_.projectStore().project.cloudServiceLinks;
 }
 
-bool QuelboServicesController::isCloudServiceLinked(const QuelboCloudServiceLink &link) const
+bool QuelboCloudController::isCloudServiceLinked(const QuelboCloudServiceLink &link) const
 {
     const QString id = link.id();
     const auto &links = model_.projectStore().project.cloudServiceLinks;
     return std::any_of(links.cbegin(), links.cend(), [&id](const auto &stored) { return stored.id() == id; });
 }
 
-void QuelboServicesController::linkCloudService(const QuelboCloudServiceLink &link)
+void QuelboCloudController::linkCloudService(const QuelboCloudServiceLink &link)
 {
     auto &store = model_.projectStore();
     store.linkCloudService(link);
     publish();
 }
 
-void QuelboServicesController::unlinkCloudService(const QString &linkID)
+void QuelboCloudController::unlinkCloudService(const QString &linkID)
 {
     auto &store = model_.projectStore();
     store.removeCloudServiceLink(linkID);

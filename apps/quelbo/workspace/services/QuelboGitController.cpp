@@ -1,8 +1,10 @@
 // Git operations that change the repository: one at a time through the
 // runner, each with a progress sentence, its own result or failure
 // sentence, and on request a reload of the editor, tree and status after.
-// Also the commit history and a commit's diff.
-#include "QuelboServicesController.h"
+// Also the status load with the branches and history after it, a commit's
+// diff, and the reload of a file that Git changed.
+#include "QuelboGitController.h"
+#include "QuelboGitWorkingTreeController.h"
 #include "QuelboServicesRequest.h"
 #include "QuelboServicesRules.h"
 
@@ -12,7 +14,6 @@
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "libs/helper_protocol/QuelboHelperGitRefs.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 using QuelboServicesRules::lastPathComponent;
@@ -20,19 +21,69 @@ using QuelboServicesRules::trimmedOrFallback;
 
 namespace {
 
+bool holdsGitEntry(const QUrl &project) { return QFileInfo::exists(project.toLocalFile() + QStringLiteral("/.git")); }
+
 QString keyOf(const QUrl &url) { return QuelboTextUtil::standardizedPath(url); }
+
+bool sameFile(const std::optional<QUrl> &a, const QUrl &b) { return a && keyOf(*a) == keyOf(b); }
 
 const QString unsavedRefusal = QStringLiteral("Save the active file before changing the Git working tree.");
 
 } // namespace
 
+QuelboGitController::QuelboGitController(QuelboWorkspaceModel &model, QuelboGitWorkingTreeController &workingTree,
+                                         QObject *parent)
+    : QuelboHelperBackedController(model, parent)
+    , workingTree_(workingTree)
+{
+}
+
+// ---- Status, branches and history ----------------------------------------------------------
+
+void QuelboGitController::reloadGitStatus(std::function<void()> finished)
+{
+    workingTree_.loadStatus([this, finished](QuelboGitWorkingTreeController::StatusLoad load) {
+        switch (load) {
+        case QuelboGitWorkingTreeController::StatusLoad::notARepository:
+            state_.gitCommits.clear();
+            state_.gitBranches.clear();
+            publish();
+            break;
+        case QuelboGitWorkingTreeController::StatusLoad::read:
+            loadGitHistory();
+            refreshGitBranches();
+            break;
+        case QuelboGitWorkingTreeController::StatusLoad::failed:
+            // History and branches keep what they showed.
+            break;
+        }
+        finished();
+    });
+}
+
+void QuelboGitController::refreshGitBranches()
+{
+    if (!holdsGitEntry(projectURL()) || !model_.helperStatus().supportsBranchOperations()) {
+        state_.gitBranches.clear();
+        publish();
+        return;
+    }
+    request([project = projectURL()](QuelboHelperClient &helper) { return helper.git().branches(project); },
+            [this](const QuelboHelperClient::Result<QList<GitBranch>> &branches) {
+                state_.gitBranches = branches ? *branches : QList<GitBranch>();
+                if (branches)
+                    model_.gitModel().readHead();
+                publish();
+            });
+}
+
 // ---- The runner ------------------------------------------------------------------------
 
-void QuelboServicesController::runGitOperation(const QString &progress, bool refreshAfter, OperationBody body)
+void QuelboGitController::runGitOperation(const QString &progress, bool refreshAfter, OperationBody body)
 {
     if (!model_.gitModel().beginOperation(progress))
         return;
-    const QPointer<QuelboServicesController> self(this);
+    const QPointer<QuelboGitController> self(this);
     const auto finish = [self] {
         if (!self)
             return;
@@ -56,7 +107,7 @@ void QuelboServicesController::runGitOperation(const QString &progress, bool ref
     });
 }
 
-void QuelboServicesController::reloadAfterGitOperation(std::function<void()> done)
+void QuelboGitController::reloadAfterGitOperation(std::function<void()> done)
 {
     model_.gitModel().hideWorkingTreeDiff();
     model_.refreshProjectTree();
@@ -74,18 +125,18 @@ void QuelboServicesController::reloadAfterGitOperation(std::function<void()> don
     request([project = projectURL()](QuelboHelperClient &helper) { return helper.git().status(project); },
             [this, done](const QuelboHelperClient::Result<QList<GitChange>> &changes) {
                 if (changes) {
-                    applyGitStatus(*changes);
+                    workingTree_.applyGitStatus(*changes);
                     if (!model_.git().gitConflictPaths.isEmpty())
                         model_.layoutModel().showToolWindow(QuelboToolWindowID::commit);
                 }
-                readGitHeadAndRemote();
+                model_.gitModel().readHead();
                 loadGitHistory();
                 refreshGitBranches();
                 done();
             });
 }
 
-bool QuelboServicesController::ensureHelperSupportsBranchOperations()
+bool QuelboGitController::ensureHelperSupportsBranchOperations()
 {
     if (model_.helperStatus().supportsBranchOperations())
         return true;
@@ -94,7 +145,7 @@ bool QuelboServicesController::ensureHelperSupportsBranchOperations()
     return false;
 }
 
-bool QuelboServicesController::refusedForUnsavedDocument()
+bool QuelboGitController::refusedForUnsavedDocument()
 {
     if (!model_.documents().isDirty)
         return false;
@@ -102,7 +153,7 @@ bool QuelboServicesController::refusedForUnsavedDocument()
     return true;
 }
 
-void QuelboServicesController::runGitOperation(GitOperation operation)
+void QuelboGitController::runGitOperation(GitOperation operation)
 {
     switch (operation) {
     case GitOperation::initialize:
@@ -129,7 +180,7 @@ void QuelboServicesController::runGitOperation(GitOperation operation)
 
 // ---- Commit, push, fetch, pull ---------------------------------------------------------------
 
-void QuelboServicesController::commitGitChanges()
+void QuelboGitController::commitGitChanges()
 {
     if (!model_.git().gitConflictPaths.isEmpty()) {
         model_.gitModel().setStatusLine(QStringLiteral("Resolve conflicts before committing"));
@@ -144,7 +195,7 @@ void QuelboServicesController::commitGitChanges()
             done(QStringLiteral("Enter a commit message first."));
             return;
         }
-        const auto plan = QuelboServicesRules::gitCommitPlan(git_.gitChanges, model_.git().selectedGitPaths);
+        const auto plan = QuelboServicesRules::gitCommitPlan(workingTree_.state().gitChanges, model_.git().selectedGitPaths);
         request([project = projectURL(), plan, message, amend](QuelboHelperClient &helper) -> QuelboHelperClient::Result<QString> {
             if (auto staged = helper.git().stage(project, plan.stage, true); !staged)
                 return std::unexpected(staged.error());
@@ -163,8 +214,8 @@ void QuelboServicesController::commitGitChanges()
     });
 }
 
-void QuelboServicesController::runGitTextOperation(const QString &progress, bool refreshAfter, GitTextRequest send,
-                                                        const QString &fallback, std::function<void()> after)
+void QuelboGitController::runGitTextOperation(const QString &progress, bool refreshAfter, GitTextRequest send,
+                                              const QString &fallback, std::function<void()> after)
 {
     runGitOperation(progress, refreshAfter, [this, send, fallback, after](auto done) {
         request([send, project = projectURL()](QuelboHelperClient &helper) { return send(helper, project); },
@@ -181,14 +232,14 @@ void QuelboServicesController::runGitTextOperation(const QString &progress, bool
     });
 }
 
-void QuelboServicesController::pushGit()
+void QuelboGitController::pushGit()
 {
     runGitTextOperation(QStringLiteral("Pushing\u2026"), false,
                         [](QuelboHelperClient &helper, const QUrl &project) { return helper.git().push(project); },
                         QStringLiteral("Push completed"), [this] { loadGitHistory(); });
 }
 
-void QuelboServicesController::fetchGit()
+void QuelboGitController::fetchGit()
 {
     if (!ensureHelperSupportsBranchOperations())
         return;
@@ -200,7 +251,7 @@ void QuelboServicesController::fetchGit()
                         });
 }
 
-void QuelboServicesController::pullGit(bool rebase)
+void QuelboGitController::pullGit(bool rebase)
 {
     if (!ensureHelperSupportsBranchOperations() || refusedForUnsavedDocument())
         return;
@@ -211,30 +262,30 @@ void QuelboServicesController::pullGit(bool rebase)
 
 // ---- Branches, merges, conflicts ----------------------------------------------------------
 
-void QuelboServicesController::presentGitBranchCreation()
+void QuelboGitController::presentGitBranchCreation()
 {
     if (!ensureHelperSupportsBranchOperations())
         return;
-    git_.newGitBranchName.clear();
-    git_.gitBranchCreationPresented = true;
+    state_.newGitBranchName.clear();
+    state_.gitBranchCreationPresented = true;
     publish();
 }
 
-void QuelboServicesController::setNewGitBranchName(const QString &name)
+void QuelboGitController::setNewGitBranchName(const QString &name)
 {
-    git_.newGitBranchName = name;
+    state_.newGitBranchName = name;
     publish();
 }
 
-void QuelboServicesController::setGitBranchCreationPresented(bool presented)
+void QuelboGitController::setGitBranchCreationPresented(bool presented)
 {
-    git_.gitBranchCreationPresented = presented;
+    state_.gitBranchCreationPresented = presented;
     publish();
 }
 
-void QuelboServicesController::createGitBranch()
+void QuelboGitController::createGitBranch()
 {
-    const QString name = git_.newGitBranchName.trimmed();
+    const QString name = state_.newGitBranchName.trimmed();
     if (name.isEmpty() || !ensureHelperSupportsBranchOperations() || refusedForUnsavedDocument())
         return;
     if (model_.git().gitOperationInProgress)
@@ -244,22 +295,23 @@ void QuelboServicesController::createGitBranch()
         model_.gitModel().setStatusLine(QStringLiteral("Enter a valid branch name."));
         return;
     }
-    git_.gitBranchCreationPresented = false;
+    state_.gitBranchCreationPresented = false;
+    publish();
     runGitTextOperation(QStringLiteral("Creating ") + name + QStringLiteral("\u2026"), true,
                         [name](QuelboHelperClient &helper, const QUrl &project) { return helper.git().createBranch(project, name); },
                         QStringLiteral("Created branch ") + name, {});
 }
 
-void QuelboServicesController::switchGitBranch(const GitBranch &branch)
+void QuelboGitController::switchGitBranch(const GitBranch &branch)
 {
     if (branch.isCurrent || !ensureHelperSupportsBranchOperations() || refusedForUnsavedDocument())
         return;
     runGitTextOperation(QStringLiteral("Switching to ") + branch.name + QStringLiteral("\u2026"), true,
                         [branch](QuelboHelperClient &helper, const QUrl &project) { return helper.git().checkout(project, branch); },
-                        QStringLiteral("Switched to ") + branch.name, [this] { forgetConflicts(); });
+                        QStringLiteral("Switched to ") + branch.name, [this] { workingTree_.forgetConflicts(); });
 }
 
-void QuelboServicesController::mergeGitBranch(const GitBranch &branch)
+void QuelboGitController::mergeGitBranch(const GitBranch &branch)
 {
     if (branch.isCurrent || !ensureHelperSupportsBranchOperations() || refusedForUnsavedDocument())
         return;
@@ -271,7 +323,7 @@ void QuelboServicesController::mergeGitBranch(const GitBranch &branch)
                 return;
             }
             const QStringList conflicts = merge->conflictFiles;
-            git_.gitConflictOperation = conflicts.isEmpty() ? std::nullopt : std::optional(QuelboGitConflictOperation::merge);
+            workingTree_.setConflictOperation(conflicts.isEmpty() ? std::nullopt : std::optional(QuelboGitConflictOperation::merge));
             model_.gitModel().setConflicts(
                 conflicts, conflicts.isEmpty()
                     ? trimmedOrFallback(merge->output, QStringLiteral("Merge completed"))
@@ -283,25 +335,20 @@ void QuelboServicesController::mergeGitBranch(const GitBranch &branch)
     });
 }
 
-void QuelboServicesController::abortGitMergeOrRebase()
+void QuelboGitController::abortGitMergeOrRebase()
 {
-    if (!ensureHelperSupportsBranchOperations() || !git_.gitConflictOperation)
+    const auto conflict = workingTree_.gitConflictOperation();
+    if (!ensureHelperSupportsBranchOperations() || !conflict)
         return;
-    const bool rebase = *git_.gitConflictOperation == QuelboGitConflictOperation::rebase;
+    const bool rebase = *conflict == QuelboGitConflictOperation::rebase;
     runGitTextOperation(rebase ? QStringLiteral("Aborting rebase\u2026") : QStringLiteral("Aborting merge\u2026"), true,
                         [rebase](QuelboHelperClient &helper, const QUrl &project) {
                             return rebase ? helper.git().rebaseAbort(project) : helper.git().mergeAbort(project);
                         },
-                        rebase ? QStringLiteral("Rebase aborted") : QStringLiteral("Merge aborted"), [this] { forgetConflicts(); });
+                        rebase ? QStringLiteral("Rebase aborted") : QStringLiteral("Merge aborted"), [this] { workingTree_.forgetConflicts(); });
 }
 
-void QuelboServicesController::forgetConflicts()
-{
-    git_.gitConflictOperation.reset();
-    model_.gitModel().forgetConflicts();
-}
-
-void QuelboServicesController::markGitConflictResolved(const QString &path)
+void QuelboGitController::markGitConflictResolved(const QString &path)
 {
     if (!model_.git().gitConflictPaths.contains(path))
         return;
@@ -318,7 +365,7 @@ void QuelboServicesController::markGitConflictResolved(const QString &path)
                     done(describe(changes.error()));
                     return;
                 }
-                applyGitStatus(*changes);
+                workingTree_.applyGitStatus(*changes);
                 if (!model_.git().gitConflictPaths.contains(path)) {
                     model_.gitModel().setStatusLine(QStringLiteral("Marked ") + name + QStringLiteral(" resolved"));
                 }
@@ -332,7 +379,7 @@ void QuelboServicesController::markGitConflictResolved(const QString &path)
             return;
         }
         // The resolution the user typed is what gets marked.
-        const QPointer<QuelboServicesController> self(this);
+        const QPointer<QuelboGitController> self(this);
         model_.documentsModel().saveSelectedFile(false, [self, mark, done] {
             if (!self)
                 return;
@@ -344,12 +391,12 @@ void QuelboServicesController::markGitConflictResolved(const QString &path)
     });
 }
 
-void QuelboServicesController::discardGitChanges(const GitChange &change)
+void QuelboGitController::discardGitChanges(const GitChange &change)
 {
     discardGitChanges(change.path, change.originalPath);
 }
 
-void QuelboServicesController::discardGitChanges(const QString &path, const std::optional<QString> &originalPath)
+void QuelboGitController::discardGitChanges(const QString &path, const std::optional<QString> &originalPath)
 {
     QStringList paths{path};
     if (originalPath && *originalPath != path)
@@ -383,7 +430,8 @@ void QuelboServicesController::discardGitChanges(const QString &path, const std:
                     selectedReloaded = true;
                 }
             }
-            publish();
+            // The documents' saved texts and dirty marks are the window model's.
+            model_.publish();
             if (selectedReloaded)
                 model_.editorBridge().reloadDocumentFromDisk();
             model_.refreshProjectTree();
@@ -393,7 +441,7 @@ void QuelboServicesController::discardGitChanges(const QString &path, const std:
     });
 }
 
-void QuelboServicesController::initializeGitRepository()
+void QuelboGitController::initializeGitRepository()
 {
     runGitOperation(QStringLiteral("Initializing repository\u2026"), false, [this](auto done) {
         request([project = projectURL()](QuelboHelperClient &helper) { return helper.git().initialize(project); },
@@ -411,29 +459,67 @@ void QuelboServicesController::initializeGitRepository()
 
 // ---- History ---------------------------------------------------------------------------------
 
-void QuelboServicesController::loadGitHistory()
+void QuelboGitController::loadGitHistory()
 {
     request([project = projectURL()](QuelboHelperClient &helper) { return helper.git().history(project, 100); },
             [this](const QuelboHelperClient::Result<QList<GitCommit>> &commits) {
-                git_.gitCommits = commits ? *commits : QList<GitCommit>();
-                if (!commits && git_.gitChanges.isEmpty())
+                state_.gitCommits = commits ? *commits : QList<GitCommit>();
+                if (!commits && workingTree_.state().gitChanges.isEmpty())
                     model_.gitModel().setStatusLine(describe(commits.error()));
                 publish();
             });
 }
 
-void QuelboServicesController::selectGitCommit(const GitCommit &commit)
+void QuelboGitController::selectGitCommit(const GitCommit &commit)
 {
-    git_.selectedGitCommit = commit;
-    git_.selectedGitCommitDiff = QStringLiteral("Loading ") + commit.shortHash + QStringLiteral("\u2026");
+    state_.selectedGitCommit = commit;
+    state_.selectedGitCommitDiff = QStringLiteral("Loading ") + commit.shortHash + QStringLiteral("\u2026");
     publish();
     request([project = projectURL(), hash = commit.hash](QuelboHelperClient &helper) {
         return helper.git().commitDiff(project, hash);
     }, [this, hash = commit.hash](const QuelboHelperClient::Result<QString> &diff) {
         // A diff that arrives after another commit was chosen is dropped.
-        if (!git_.selectedGitCommit || git_.selectedGitCommit->hash != hash)
+        if (!state_.selectedGitCommit || state_.selectedGitCommit->hash != hash)
             return;
-        git_.selectedGitCommitDiff = diff ? *diff : describe(diff.error());
+        state_.selectedGitCommitDiff = diff ? *diff : describe(diff.error());
         publish();
+    });
+}
+
+// ---- Files that Git changed ----------------------------------------------------------------
+
+QString QuelboGitController::takeDiskTextAsSaved(const QUrl &fileURL)
+{
+    // An unreadable file counts as empty.
+    const QString text = QuelboServicesRules::readUTF8File(keyOf(fileURL)).value_or(QString());
+    model_.documentsModel().adoptTextAsSaved(fileURL, text);
+    return text;
+}
+
+void QuelboGitController::reloadSelectedFileFromDisk(const QUrl &fileURL)
+{
+    takeDiskTextAsSaved(fileURL);
+    if (sameFile(model_.documents().selectedFileURL, fileURL)) {
+        model_.documentsModel().reloadSelectedDocument();
+    }
+    model_.gitModel().clearReloadConflict();
+    // The document's saved text and dirty mark are the window model's.
+    model_.publish();
+}
+
+void QuelboGitController::keepEditorChangesAfterGitChange()
+{
+    const auto conflict = model_.git().gitFileReloadConflictURL;
+    if (!conflict)
+        return;
+    const QUrl fileURL = *conflict;
+    const QString text = takeDiskTextAsSaved(fileURL);
+    model_.gitModel().clearReloadConflict();
+    if (!sameFile(model_.documents().selectedFileURL, fileURL))
+        return;
+    QuelboFuture::then(model_.editorBridge().currentText(), this, [this, fileURL, text](const QuelboEditorResult<QString> &current) {
+        if (!current || !sameFile(model_.documents().selectedFileURL, fileURL))
+            return;
+        model_.documentsModel().setSelectedDocumentDirty(*current != text);
     });
 }

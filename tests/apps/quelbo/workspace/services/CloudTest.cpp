@@ -1,5 +1,7 @@
 #include "ServicesFixture.h"
 
+#include "apps/quelbo/workspace/services/QuelboCloudController.h"
+
 #include <QTemporaryDir>
 
 namespace {
@@ -8,20 +10,20 @@ using Operation = QuelboHelperWire::DockerContainerOperation;
 
 // The stand-in Helper with the stand-in command-line tools as its whole
 // PATH (or an empty folder: nothing installed), and flags they read.
-class ProvidersServicesTest : public ServicesTest {
+class CloudControllerTest : public ServicesTest {
 protected:
-    QuelboServicesController &openWithTools(QMap<QString, QString> variables = {}, bool installed = true)
+    QuelboCloudController &openWithTools(QMap<QString, QString> variables = {}, bool installed = true)
     {
         variables.insert(QStringLiteral("PATH"), installed ? QStringLiteral(QUELBO_HELPER_TOOLS_DIR) : empty.path());
         setHelperEnvironment(variables);
-        return openServices(true);
+        return openServices(true).cloud();
     }
     QTemporaryDir empty;
 };
 
-TEST_F(ProvidersServicesTest, WithoutTheHelperEachProviderSaysItIsRequired)
+TEST_F(CloudControllerTest, WithoutTheHelperEachProviderSaysItIsRequired)
 {
-    auto &services = openServices(false);
+    auto &services = openServices(false).cloud();
     services.refreshDocker();
     services.refreshGoogleCloud();
     services.refreshAWS();
@@ -45,7 +47,7 @@ TEST_F(ProvidersServicesTest, WithoutTheHelperEachProviderSaysItIsRequired)
     EXPECT_EQ(services.azure().error, QStringLiteral("Quelbo Helper is not running"));
 }
 
-TEST_F(ProvidersServicesTest, DockerListsItsEngineAndRestartsAContainer)
+TEST_F(CloudControllerTest, DockerListsItsEngineAndRestartsAContainer)
 {
     auto &services = openWithTools();
     services.refreshDocker();
@@ -89,7 +91,7 @@ TEST_F(ProvidersServicesTest, DockerListsItsEngineAndRestartsAContainer)
     EXPECT_EQ(services.docker().lists.containers.size(), 2);
 }
 
-TEST_F(ProvidersServicesTest, DockerThatIsNotInstalledEmptiesEverything)
+TEST_F(CloudControllerTest, DockerThatIsNotInstalledEmptiesEverything)
 {
     auto &services = openWithTools({}, false);
     services.refreshDocker();
@@ -101,7 +103,7 @@ TEST_F(ProvidersServicesTest, DockerThatIsNotInstalledEmptiesEverything)
     EXPECT_FALSE(services.docker().status);
 }
 
-TEST_F(ProvidersServicesTest, GoogleCloudFailingListsEmptyOnlyThemselves)
+TEST_F(CloudControllerTest, GoogleCloudFailingListsEmptyOnlyThemselves)
 {
     auto &services = openWithTools();
     services.refreshGoogleCloud();
@@ -123,7 +125,7 @@ TEST_F(ProvidersServicesTest, GoogleCloudFailingListsEmptyOnlyThemselves)
     EXPECT_FALSE(services.googleCloud().selectionInProgress);
 }
 
-TEST_F(ProvidersServicesTest, GoogleCloudSignedOutOrMissing)
+TEST_F(CloudControllerTest, GoogleCloudSignedOutOrMissing)
 {
     {
         auto &services = openWithTools({{QStringLiteral("FAKE_GCLOUD_SIGNED_OUT"), QStringLiteral("1")}});
@@ -146,7 +148,7 @@ TEST_F(ProvidersServicesTest, GoogleCloudSignedOutOrMissing)
     EXPECT_FALSE(missing.googleCloud().status->installed);
 }
 
-TEST_F(ProvidersServicesTest, AwsTakesProfileAndRegionFromItsStatusAndKeepsFailingListsApart)
+TEST_F(CloudControllerTest, AwsTakesProfileAndRegionFromItsStatusAndKeepsFailingListsApart)
 {
     auto &services = openWithTools();
     services.refreshAWS();
@@ -168,7 +170,7 @@ TEST_F(ProvidersServicesTest, AwsTakesProfileAndRegionFromItsStatusAndKeepsFaili
     EXPECT_EQ(services.aws().extra.profile, QStringLiteral("staging"));
 }
 
-TEST_F(ProvidersServicesTest, AwsWithoutCredentialsAndAzureWithoutASubscriptionListNothing)
+TEST_F(CloudControllerTest, AwsWithoutCredentialsAndAzureWithoutASubscriptionListNothing)
 {
     auto &services = openWithTools({{QStringLiteral("FAKE_AWS_SIGNED_OUT"), QStringLiteral("1")},
                                     {QStringLiteral("FAKE_AZ_SIGNED_OUT"), QStringLiteral("1")}});
@@ -185,7 +187,7 @@ TEST_F(ProvidersServicesTest, AwsWithoutCredentialsAndAzureWithoutASubscriptionL
     EXPECT_TRUE(services.azure().lists.first.isEmpty());
 }
 
-TEST_F(ProvidersServicesTest, AzureListsItsResources)
+TEST_F(CloudControllerTest, AzureListsItsResources)
 {
     auto &services = openWithTools();
     services.refreshAzure();
@@ -199,9 +201,9 @@ TEST_F(ProvidersServicesTest, AzureListsItsResources)
     EXPECT_FALSE(services.azure().selectionInProgress);
 }
 
-TEST_F(ProvidersServicesTest, LinksKeepOnePerProviderAndAreSavedWithTheProject)
+TEST_F(CloudControllerTest, LinksKeepOnePerProviderAndAreSavedWithTheProject)
 {
-    auto &services = openServices(false);
+    auto &services = openServices(false).cloud();
     QuelboCloudServiceLink run;
     run.provider = QuelboCloudServiceLink::Provider::googleCloud;
     run.service = QuelboCloudServiceLink::Service::cloudRun;

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "QuelboHelperBackedController.h"
+
+#include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
+#include "libs/helper_protocol/QuelboHelperPipTypes.h"
+
+#include <QFuture>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class QuelboExecutionController;
+
+// The packages of a project window and its environment: the package
+// refresh (shared with the run side), updates, the package index search and
+// a package's details, installs, the project's .venv and its tools, and the
+// project's extra package indexes. The environment line and the installed
+// packages are the Helper status model's; what the search and installs
+// show is kept here, and every change of it is followed by changed().
+class QuelboPackagesController : public QuelboHelperBackedController {
+    Q_OBJECT
+public:
+    using PythonPackage = QuelboHelperWire::PythonPackage;
+    using PythonPackageSearchResult = QuelboHelperWire::PythonPackageSearchResult;
+
+    struct State {
+        QString packageSearchText;
+        bool searchingPackages = false;
+        QList<PythonPackageSearchResult> packageSearchResults;
+        std::optional<PythonPackageSearchResult> packageSearchResult;
+        QString packageSearchStatus;
+        std::optional<QString> selectedPackageName;
+        std::optional<PythonPackageSearchResult> packageDetails;
+        QString packageDetailsStatus = QStringLiteral("Select a package to inspect its PyPI information.");
+        bool loadingPackageDetails = false;
+        // The package whose install or update runs; one at a time.
+        std::optional<QString> updatingPackage;
+        // An environment operation runs; one at a time.
+        bool environmentPreparing = false;
+    };
+
+    // The package environment refresh is the run side's.
+    QuelboPackagesController(QuelboWorkspaceModel &model, QuelboExecutionController &execution, QObject *parent);
+
+    const State &state() const { return state_; }
+    // The environment line ("Python 3.11 · /p/.venv", "Project .venv not created") and its preparation.
+    QString environmentStatus() const;
+    bool environmentPreparing() const { return state_.environmentPreparing; }
+
+    // ---- The installed packages --------------------------------------------------------
+    void refreshPackages();
+    // Resolves once the refresh has published everything it will.
+    QFuture<void> refreshPackageEnvironment();
+    void updatePackage(const PythonPackage &package);
+
+    // ---- Search and details --------------------------------------------------------------
+    void setPackageSearchText(const QString &text);
+    void searchPackages();
+    void selectPackage(const QString &name, bool preferInstalled);
+
+    // ---- Installs -------------------------------------------------------------------------
+    void installPackage(const QString &name);
+    // Installs the package whose details show, else the chosen search result.
+    void installSelectedPackage();
+    void installPackageSource(const QString &source, const QString &displayName, const std::optional<QUrl> &localURL);
+    // The refusal to show in the sheet, or none when the install started.
+    std::optional<QString> installPackageFromVersionControl(const QString &repositoryURL, const QString &revision);
+
+    // ---- The project environment -------------------------------------------------------
+    void prepareProjectEnvironment();
+    void installProjectDependencies();
+    void installProjectTool(const QString &package, const QString &displayName);
+
+    // ---- Package sources ------------------------------------------------------------------
+    // The extra package indexes of the project, in order.
+    QStringList packageRepositories() const;
+    // The refusal to show, or none when the source was added and saved.
+    std::optional<QString> addPackageRepository(const QString &text);
+    void removePackageRepository(const QString &url);
+
+private:
+    // A progress handler for long Helper work: each text becomes the
+    // environment line on the main thread.
+    QuelboHelperEnvironmentClient::ProgressHandler environmentProgress();
+    void setEnvironmentStatus(const QString &status);
+    void loadPackageDetails(quint64 token, const QString &name, bool preferInstalled, bool retried);
+    void finishPackageDetails(quint64 token, const QuelboHelperClient::Result<PythonPackageSearchResult> &result,
+                              const std::optional<QString> &installedLatest);
+    using PackageInstall = std::function<QuelboHelperClient::Result<QString>(
+        QuelboHelperClient &, const QUrl &project, const std::optional<QString> &customInterpreter,
+        const QStringList &extraIndexes)>;
+    void runPackageInstall(const QString &displayName, PackageInstall install, std::function<void()> succeeded);
+    // Starts an environment operation unless the Helper is missing (its
+    // set-up is shown) or one runs already.
+    bool beginEnvironmentOperation(const QString &status);
+    // Ends the running environment operation with its failure as the environment line.
+    void failEnvironmentOperation(const QString &failure);
+    void setInterpreterModeToHelperEnvironment();
+
+    QuelboExecutionController &execution_;
+    State state_;
+    quint64 packageDetailsRequest_ = 0; // the newest selection's details request
+};
