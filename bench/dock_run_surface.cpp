@@ -10,7 +10,7 @@
 // last 4 Mi characters of the output).
 #include "apps/quelbo/workspace/dock/QuelboRunOutputView.h"
 #include "apps/quelbo/workspace/dock/QuelboRunSurface.h"
-#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/run/QuelboRunController.h"
 
 #include "MillionLinesRun.h"
 
@@ -61,7 +61,7 @@ bool showsLastLine(const QuelboRunOutputView &view)
 
 // Runs the active configuration and turns the event loop until `done`,
 // measuring the longest gap between two turns. Returns the seconds taken.
-double runMeasuringBlocks(QuelboExecutionController &execution, const std::function<bool()> &done, double &longestBlockMs)
+double runMeasuringBlocks(QuelboRunController &execution, const std::function<bool()> &done, double &longestBlockMs)
 {
     QEventLoop loop;
     QElapsedTimer sinceTurn;

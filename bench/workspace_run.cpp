@@ -7,7 +7,7 @@
 // memory at the end is reported as counters: the transcript's size (it keeps
 // the runtime's cap, the last 4 Mi characters) and the process's
 // resident-size growth over the run.
-#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/run/QuelboRunController.h"
 
 #include "MillionLinesRun.h"
 

@@ -8,7 +8,8 @@
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/model/QuelboProjectFileOperations.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
-#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/run/QuelboRunController.h"
+#include "apps/quelbo/workspace/run/QuelboToolRunController.h"
 
 #include <QCoreApplication>
 #include <QDir>

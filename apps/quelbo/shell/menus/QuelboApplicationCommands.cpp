@@ -15,7 +15,10 @@
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
 #include "apps/quelbo/workspace/panels/QuelboFindPanel.h"
-#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/run/QuelboConsoleController.h"
+#include "apps/quelbo/workspace/run/QuelboDebugController.h"
+#include "apps/quelbo/workspace/run/QuelboRunController.h"
+#include "apps/quelbo/workspace/run/QuelboToolRunController.h"
 #include "apps/quelbo/workspace/services/QuelboGitController.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWindowIconButton.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
@@ -427,7 +430,7 @@ void QuelboApplicationCommands::buildRunMenu()
     using I = QuelboShortcutID;
     using R = QuelboMenuRule;
     // Items run only while the model is there, and with it its session.
-    const auto exec = [session = session_](QuelboWorkspaceModel &) -> QuelboExecutionController & {
+    const auto exec = [session = session_](QuelboWorkspaceModel &) -> QuelboRunController & {
         return session->execution();
     };
     QMenu *run = addMenu(QStringLiteral("Run"));

@@ -4,7 +4,8 @@
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/services/QuelboServicesController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/run/QuelboDebugController.h"
+#include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "apps/quelbo/workspace/services/QuelboGitWorkingTreeController.h"
 
 #include <QDir>

@@ -14,7 +14,7 @@ class QStackedLayout;
 class QVBoxLayout;
 class QuelboActionEmptyState;
 class QuelboDockButton;
-class QuelboExecutionController;
+class QuelboRunController;
 class QuelboRecoveryCard;
 class QuelboRunningIndicator;
 class QuelboRunOutputView;

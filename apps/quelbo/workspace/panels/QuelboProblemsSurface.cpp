@@ -11,7 +11,8 @@
 #include "apps/quelbo/workspace/chrome/QuelboRecoveryCard.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceOrder.h"
-#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/run/QuelboRunController.h"
+#include "apps/quelbo/workspace/run/QuelboToolRunController.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceOperations.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceRecoveryModel.h"
@@ -53,7 +54,7 @@ QLabel *label(const QString &text, const QFont &font, const QColor &colour, QWid
     return l;
 }
 
-std::optional<QuelboProjectNeed> analysisNeed(const QuelboExecutionController &execution, const std::optional<QString> &failure)
+std::optional<QuelboProjectNeed> analysisNeed(const QuelboRunController &execution, const std::optional<QString> &failure)
 {
     return execution.projectNeed(QuelboProjectNeedAction::projectTask(QuelboProjectTask::analyze), failure);
 }

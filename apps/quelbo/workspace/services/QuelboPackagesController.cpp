@@ -8,13 +8,13 @@
 #include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
 #include "apps/quelbo/project/QuelboProjectStore.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "libs/platform/QuelboSettingsStore.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 
-QuelboPackagesController::QuelboPackagesController(QuelboWorkspaceModel &model, QuelboExecutionController &execution,
+QuelboPackagesController::QuelboPackagesController(QuelboWorkspaceModel &model, QuelboRunController &execution,
                                                    QObject *parent)
     : QuelboHelperBackedController(model, parent)
     , execution_(execution)

@@ -14,7 +14,7 @@
 #include <functional>
 #include <optional>
 
-class QuelboExecutionController;
+class QuelboRunController;
 
 // The packages of a project window and its environment: the package
 // refresh (shared with the run side), updates, the package index search and
@@ -45,7 +45,7 @@ public:
     };
 
     // The package environment refresh is the run side's.
-    QuelboPackagesController(QuelboWorkspaceModel &model, QuelboExecutionController &execution, QObject *parent);
+    QuelboPackagesController(QuelboWorkspaceModel &model, QuelboRunController &execution, QObject *parent);
 
     const State &state() const { return state_; }
     // The environment line ("Python 3.11 · /p/.venv", "Project .venv not created") and its preparation.
@@ -102,7 +102,7 @@ private:
     void failEnvironmentOperation(const QString &failure);
     void setInterpreterModeToHelperEnvironment();
 
-    QuelboExecutionController &execution_;
+    QuelboRunController &execution_;
     State state_;
     quint64 packageDetailsRequest_ = 0; // the newest selection's details request
 };

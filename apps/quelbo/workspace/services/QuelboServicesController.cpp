@@ -6,7 +6,7 @@
 
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
-QuelboServicesController::QuelboServicesController(QuelboWorkspaceModel &model, QuelboExecutionController &execution)
+QuelboServicesController::QuelboServicesController(QuelboWorkspaceModel &model, QuelboRunController &execution)
     : QObject(&model)
     , packages_(new QuelboPackagesController(model, execution, this))
     , workingTree_(new QuelboGitWorkingTreeController(model, this))

@@ -7,7 +7,7 @@
 #include <functional>
 
 class QuelboCloudController;
-class QuelboExecutionController;
+class QuelboRunController;
 class QuelboGitController;
 class QuelboGitWorkingTreeController;
 class QuelboPackagesController;
@@ -25,7 +25,7 @@ class QuelboServicesController : public QObject, public QuelboWorkspaceEnvironme
 public:
     // Made once per model by its session and kept as the model's child; the
     // package environment refresh is the run side's.
-    QuelboServicesController(QuelboWorkspaceModel &model, QuelboExecutionController &execution);
+    QuelboServicesController(QuelboWorkspaceModel &model, QuelboRunController &execution);
 
     QuelboPackagesController &packages() const { return *packages_; }
     QuelboGitWorkingTreeController &workingTree() const { return *workingTree_; }

@@ -12,7 +12,7 @@ QuelboWorkspaceSession::QuelboWorkspaceSession(const QUrl &projectURL, Services 
 {
     // Both sides attach before the model's first Git and package refreshes
     // run; the services side shares the run side's environment refresh.
-    execution_ = new QuelboExecutionController(*model_, std::move(services.execution));
+    execution_ = new QuelboRunController(*model_, std::move(services.execution));
     services_ = new QuelboServicesController(*model_, *execution_);
 }
 

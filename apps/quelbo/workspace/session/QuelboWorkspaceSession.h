@@ -1,7 +1,7 @@
 #pragma once
 
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/run/QuelboRunController.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -15,7 +15,7 @@ class QuelboWorkspaceRegistry;
 // What a session hands to the parts it makes; every member may be left empty.
 struct QuelboWorkspaceSessionServices {
     QuelboWorkspaceServices model;
-    QuelboExecutionController::Services execution;
+    QuelboRunController::Services execution;
     // The open windows' list; none: the process-wide one.
     QuelboWorkspaceRegistry *registry = nullptr;
 };
@@ -35,7 +35,7 @@ public:
     ~QuelboWorkspaceSession() override;
 
     QuelboWorkspaceModel &model() const { return *model_; }
-    QuelboExecutionController &execution() const { return *execution_; }
+    QuelboRunController &execution() const { return *execution_; }
     QuelboTerminalSessions &terminalSessions() const { return execution_->terminalSessions(); }
     QuelboConsoleController &console() const { return execution_->console(); }
     QuelboDebugController &debugging() const { return execution_->debugging(); }
@@ -56,7 +56,7 @@ public:
 private:
     QuelboWorkspaceRegistry *registry_ = nullptr;
     std::unique_ptr<QuelboWorkspaceModel> model_;
-    QuelboExecutionController *execution_ = nullptr;
+    QuelboRunController *execution_ = nullptr;
     QuelboServicesController *services_ = nullptr;
     QMetaObject::Connection activationConnection_;
 };

@@ -25,7 +25,7 @@ QuelboWorkspaceViewBase::QuelboWorkspaceViewBase(QuelboWorkspaceSession &session
 
 QuelboWorkspaceSession &QuelboWorkspaceViewBase::session() const { return *session_; }
 QuelboWorkspaceModel &QuelboWorkspaceViewBase::model() const { return *model_; }
-QuelboExecutionController &QuelboWorkspaceViewBase::execution() const { return session_->execution(); }
+QuelboRunController &QuelboWorkspaceViewBase::execution() const { return session_->execution(); }
 QuelboTerminalSessions &QuelboWorkspaceViewBase::terminalSessions() const { return session_->terminalSessions(); }
 QuelboConsoleController &QuelboWorkspaceViewBase::console() const { return session_->console(); }
 QuelboDebugController &QuelboWorkspaceViewBase::debugging() const { return session_->debugging(); }

@@ -10,9 +10,9 @@ class QuelboWorkspaceModel;
 class QuelboWorkspaceSession;
 class QuelboConsoleController;
 class QuelboDebugController;
-class QuelboExecutionController;
-class QuelboTerminalSessions;
+class QuelboRunController;
 class QuelboServicesController;
+class QuelboTerminalSessions;
 class QuelboToolRunController;
 
 // The base of the project window's views: the window's session and its
@@ -30,7 +30,7 @@ public:
 
     QuelboWorkspaceSession &session() const;
     QuelboWorkspaceModel &model() const;
-    QuelboExecutionController &execution() const;
+    QuelboRunController &execution() const;
     QuelboTerminalSessions &terminalSessions() const;
     QuelboConsoleController &console() const;
     QuelboDebugController &debugging() const;

@@ -14,7 +14,8 @@
 #include "apps/quelbo/workspace/chrome/QuelboWorkspacePanelVisibilityStore.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/run/QuelboConsoleController.h"
+#include "apps/quelbo/workspace/run/QuelboDebugController.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -8,7 +8,11 @@
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/run/QuelboConsoleController.h"
+#include "apps/quelbo/workspace/run/QuelboDebugController.h"
+#include "apps/quelbo/workspace/run/QuelboRunController.h"
+#include "apps/quelbo/workspace/run/QuelboTerminalSessions.h"
+#include "apps/quelbo/workspace/run/QuelboToolRunController.h"
 
 namespace QuelboResultsGutter {
 
@@ -98,7 +102,7 @@ QList<Button> buttons(QuelboResultsSurface surface, const State &state)
 void perform(Action action, QuelboWorkspaceSession &session, QuelboResultsSurface surface)
 {
     QuelboWorkspaceModel &model = session.model();
-    QuelboExecutionController *execution = &session.execution();
+    QuelboRunController *execution = &session.execution();
     QuelboServicesController &services = session.services();
     switch (action) {
     case Action::helperSetup:

@@ -15,7 +15,9 @@
 #include "apps/quelbo/workspace/chrome/QuelboChromePainting.h"
 #include "apps/quelbo/workspace/chrome/QuelboToolWindowID.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/run/QuelboConsoleController.h"
+#include "apps/quelbo/workspace/run/QuelboDebugController.h"
+#include "apps/quelbo/workspace/run/QuelboRunController.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -321,7 +323,7 @@ void QuelboWorkspaceToolbar::fillRunMenu(QMenu *menu) const
     menu->clear();
     auto &m = const_cast<QuelboWorkspaceModel &>(model());
     const QPointer<QuelboWorkspaceModel> weak(&m);
-    const QPointer<QuelboExecutionController> execution(&this->execution());
+    const QPointer<QuelboRunController> execution(&this->execution());
     const QPointer<QuelboConsoleController> console(&this->console());
     const bool currentFile = m.run().usesCurrentSelectedFileRunConfiguration;
     QAction *current = menu->addAction(QStringLiteral("Current Selected File"), menu, [weak] {

@@ -10,7 +10,7 @@
 #include "apps/quelbo/workspace/dock/QuelboRunOutputView.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceSession.h"
-#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "apps/quelbo/workspace/run/QuelboVisualDebugSession.h"
 #include "apps/quelbo/workspace/viewkit/QuelboWorkspaceSurfaceFactories.h"
 #include "apps/quelbo/workspace/window/QuelboProjectWindow.h"
@@ -18,7 +18,6 @@
 #include "tests/apps/helper/StandInHelper.h"
 #include "tests/support/ShotSupport.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
-#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -39,7 +39,7 @@ using Kind = QuelboRunLine::Kind;
 
 class RunSurfaceTest : public ExecutionTest {
 protected:
-    QuelboExecutionController &openWithScript(const QString &name, const QByteArray &code)
+    QuelboRunController &openWithScript(const QString &name, const QByteArray &code)
     {
         write(name, code);
         auto &execution = open(false);

@@ -96,7 +96,7 @@ protected:
     }
     // The model with the run orchestration and the services side, as a
     // window has it; the run side drives the terminal sessions.
-    TestSession makeSession(QuelboExecutionController::Services execution = {})
+    TestSession makeSession(QuelboRunController::Services execution = {})
     {
         TestSession made{std::make_unique<QuelboWorkspaceSession>(
             QUrl::fromLocalFile(projectPath), QuelboWorkspaceSession::Services{services(), std::move(execution), &registry})};

@@ -28,7 +28,7 @@ const QByteArray program = "numbers = [1, 2, 3]\n"         // 1
 
 class DebuggerTest : public ExecutionTest {
 protected:
-    QuelboExecutionController &openProject(const QString &name = QStringLiteral("calc.py"),
+    QuelboRunController &openProject(const QString &name = QStringLiteral("calc.py"),
                                                 const QByteArray &source = program)
     {
         write(name, source);

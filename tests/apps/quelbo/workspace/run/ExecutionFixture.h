@@ -12,7 +12,7 @@
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 #include "apps/quelbo/workspace/model/TestSession.h"
 #include "apps/quelbo/workspace/session/QuelboWorkspaceRegistry.h"
-#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "libs/platform/QuelboSettingsStore.h"
 
 #include <QCoreApplication>
@@ -122,7 +122,7 @@ protected:
 
     // The window model and its execution side; with the Helper, the model
     // and the project tools talk to the started stand-in.
-    QuelboExecutionController &open(bool withHelper)
+    QuelboRunController &open(bool withHelper)
     {
         if (withHelper) {
             if (!helperStarted) {
@@ -151,6 +151,6 @@ protected:
     QuelboWorkspaceRegistry registry;
     // The window's debugger and the execution side's toolchain; none: the defaults.
     std::function<std::unique_ptr<QuelboDebugSessionModel>()> makeDebugger;
-    QuelboExecutionController::Services executionServices;
+    QuelboRunController::Services executionServices;
     TestSession model;
 };

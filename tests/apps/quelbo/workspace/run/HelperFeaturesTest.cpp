@@ -19,8 +19,9 @@ TEST_F(HelperFeaturesTest, HelperStatusFollowsTheHelperProcessWithoutARequest)
 
     // Started again and reached by anyone (here a status check of another
     // part of the application), the Helper is back on.
-    if (helper.process().state() != QProcess::NotRunning)
+    if (helper.process().state() != QProcess::NotRunning) {
         ASSERT_TRUE(helper.process().waitForFinished(30000));
+    }
     ASSERT_TRUE(helper.start());
     ASSERT_TRUE(TestHelperClients::standIn().status().has_value());
     EXPECT_TRUE(spinUntil([&] { return model->helper().helperAvailable; })) << "still off after the Helper came back";

@@ -10,7 +10,7 @@ namespace {
 class RunTest : public ExecutionTest {
 protected:
     // The selected file open in an editor that holds what is on disk.
-    QuelboExecutionController &openSelecting(const QString &relative)
+    QuelboRunController &openSelecting(const QString &relative)
     {
         auto &execution = open(false);
         model->documentsModel().openFile(url(relative));

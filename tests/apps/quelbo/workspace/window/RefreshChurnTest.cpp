@@ -10,7 +10,7 @@
 #include "apps/quelbo/workspace/chrome/QuelboRailButton.h"
 #include "apps/quelbo/workspace/chrome/QuelboUnderlineTabButton.h"
 #include "apps/quelbo/workspace/window/QuelboEditorTabBar.h"
-#include "apps/quelbo/workspace/run/QuelboExecutionController.h"
+#include "apps/quelbo/workspace/run/QuelboRunController.h"
 #include "apps/quelbo/workspace/window/QuelboResultsDock.h"
 #include "apps/quelbo/workspace/window/QuelboRightToolRail.h"
 #include "apps/quelbo/workspace/window/QuelboStatusBar.h"

@@ -7,40 +7,31 @@
 #include "QuelboTerminalSessions.h"
 #include "QuelboToolRunController.h"
 
-#include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/workspace/model/QuelboConfiguredExecution.h"
-#include "apps/quelbo/workspace/model/QuelboConsoleVariable.h"
-#include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
 
-#include <QByteArray>
 #include <QFuture>
-#include <QFutureInterface>
 #include <QObject>
-#include <QPointer>
-#include <QSet>
 #include <QString>
-#include <QStringList>
 #include <QUrl>
 #include <QUuid>
 
-#include <expected>
 #include <functional>
-#include <memory>
 #include <optional>
 
-class QuelboTerminalModeState;
-class QuelboTerminalsModel;
-class QuelboVisualDebugSession;
 class QuelboEmbeddedPython;
+class QuelboHelperClient;
+class QuelboWorkspaceModel;
 
-// The execution side of one project window: running the current file or the
-// active run configuration, the Python Console, the results surfaces'
-// Helper terminal sessions, the package environment, project tasks, tests,
-// coverage and the profiler. It lives as long as its workspace model (a
-// child of it), writes only into the model's state and announces through
-// the model's signals. Main thread only; long work runs as tasks that
-// resume on the main thread and do nothing once the model is gone.
-class QuelboExecutionController : public QObject {
+// The run side of one project window: running the current file or the
+// active run configuration, its input and Stop, what an action still needs
+// before it may start, and the package environment. It makes and owns the
+// other parts of the run side and hands them out: the results surfaces'
+// Helper terminal sessions, the Python Console, the debugger and the
+// project's tools. It lives as long as its workspace model (a child of it),
+// writes only into the model's state and announces through the model's
+// signals. Main thread only; long work runs as tasks that resume on the
+// main thread and do nothing once the model is gone.
+class QuelboRunController : public QObject {
     Q_OBJECT
 public:
     struct Services {
@@ -53,20 +44,18 @@ public:
         std::function<std::optional<QString>()> pythonPackagesPath;
     };
 
-    // Made once per model by its session and kept as the model's child; the
-    // model's terminal sessions are started and stopped through its terminal
-    // sessions from then on.
-    QuelboExecutionController(QuelboWorkspaceModel &model, Services services);
+    // Made once per model by its session and kept as the model's child; it
+    // makes the other parts as its own children. From then on the model's
+    // terminal sessions are started and stopped through its terminal sessions.
+    QuelboRunController(QuelboWorkspaceModel &model, Services services);
 
-    QuelboWorkspaceModel &model() const { return model_; }
+    // ---- The other parts, children of this one ------------------------------
     QuelboTerminalSessions &terminalSessions() const { return *terminalSessions_; }
     QuelboConsoleController &console() const { return *console_; }
     QuelboDebugController &debugging() const { return *debugging_; }
     QuelboToolRunController &tools() const { return *tools_; }
 
-    // ---- Configured execution and project needs ---------------------------
-    std::optional<QuelboConfiguredExecution> configuredExecution();
-    std::optional<QuelboConfiguredExecution> selectedFileExecution() const;
+    // ---- Project needs ----------------------------------------------------------
     std::optional<QuelboProjectNeed> projectNeed(const QuelboProjectNeedAction &action,
                                                  const std::optional<QString> &output = std::nullopt) const;
     QuelboProjectNeedCheck projectNeedCheck() const;
@@ -90,7 +79,10 @@ public:
     QFuture<void> refreshPackageEnvironment();
 
 private:
-
+    // The active run configuration's execution; none without a Python script.
+    std::optional<QuelboConfiguredExecution> configuredExecution();
+    // The selected file as an execution; none when it is not a Python file.
+    std::optional<QuelboConfiguredExecution> selectedFileExecution() const;
     QuelboHelperClient &client() const;
     QuelboEmbeddedPython &runner() const;
     void run(const QUrl &fileURL, const QuelboRunConfiguration &configuration);
@@ -104,7 +96,6 @@ private:
     void failRun(const QUuid &token, qint64 startedAt, const QString &message);
     void refreshHelperAfterRun();
     void markStopped();
-
     std::optional<QString> customInterpreterPath() const;
 
     QuelboWorkspaceModel &model_;

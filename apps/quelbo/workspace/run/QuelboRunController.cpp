@@ -1,7 +1,9 @@
 // Running the current file or the active run configuration through the
 // embedded runtime (which may hand the run to Quelbo Helper), its input and
-// Stop, and what an action still needs before it may start.
-#include "QuelboExecutionController.h"
+// Stop, what an action still needs before it may start, and the package
+// environment refresh.
+#include "QuelboRunController.h"
+
 #include "QuelboRunTiming.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
@@ -13,7 +15,6 @@
 #include "apps/quelbo/workspace/model/QuelboActiveEditor.h"
 #include "apps/quelbo/workspace/model/QuelboDebugSessionModel.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceModel.h"
-#include "apps/quelbo/workspace/model/QuelboTerminalModeState.h"
 #include "apps/quelbo/workspace/model/QuelboTerminalsModel.h"
 #include "libs/utilities/QuelboFuture.h"
 
@@ -22,7 +23,6 @@
 #include <QPromise>
 #include <QStringDecoder>
 #include <QTimer>
-
 
 namespace {
 
@@ -59,7 +59,7 @@ std::expected<QString, QString> readSource(const QUrl &fileURL)
 
 } // namespace
 
-QuelboExecutionController::QuelboExecutionController(QuelboWorkspaceModel &model, Services services)
+QuelboRunController::QuelboRunController(QuelboWorkspaceModel &model, Services services)
     : QObject(&model), model_(model), services_(std::move(services))
 {
     terminalSessions_ = new QuelboTerminalSessions(model, [this] { return configuredExecution(); }, this);
@@ -80,24 +80,24 @@ QuelboExecutionController::QuelboExecutionController(QuelboWorkspaceModel &model
         terminalSessions_->startTerminalSession(*shown);
 }
 
-QuelboHelperClient &QuelboExecutionController::client() const
+QuelboHelperClient &QuelboRunController::client() const
 {
     return model_.helperClient();
 }
 
-QuelboEmbeddedPython &QuelboExecutionController::runner() const
+QuelboEmbeddedPython &QuelboRunController::runner() const
 {
     return services_.runner ? *services_.runner : QuelboEmbeddedPython::shared();
 }
 
-std::optional<QString> QuelboExecutionController::customInterpreterPath() const
+std::optional<QString> QuelboRunController::customInterpreterPath() const
 {
     return model_.projectStore().validatedCustomInterpreterPath();
 }
 
 // ---- Configured execution and project needs ------------------------------------
 
-std::optional<QuelboConfiguredExecution> QuelboExecutionController::selectedFileExecution() const
+std::optional<QuelboConfiguredExecution> QuelboRunController::selectedFileExecution() const
 {
     const auto selected = model_.documents().selectedFileURL;
     if (!selected || !isPythonPath(selected->toLocalFile()))
@@ -113,7 +113,7 @@ std::optional<QuelboConfiguredExecution> QuelboExecutionController::selectedFile
     return QuelboConfiguredExecution{configuration, QUrl::fromLocalFile(target), model_.projectURL()};
 }
 
-std::optional<QuelboConfiguredExecution> QuelboExecutionController::configuredExecution()
+std::optional<QuelboConfiguredExecution> QuelboRunController::configuredExecution()
 {
     if (model_.run().usesCurrentSelectedFileRunConfiguration)
         return selectedFileExecution();
@@ -142,7 +142,7 @@ std::optional<QuelboConfiguredExecution> QuelboExecutionController::configuredEx
     return QuelboConfiguredExecution{configuration, QUrl::fromLocalFile(target), model_.projectURL()};
 }
 
-QuelboProjectNeedCheck QuelboExecutionController::projectNeedCheck() const
+QuelboProjectNeedCheck QuelboRunController::projectNeedCheck() const
 {
     QuelboProjectNeedCheck check;
     check.helperAvailable = model_.helper().helperAvailable;
@@ -155,15 +155,15 @@ QuelboProjectNeedCheck QuelboExecutionController::projectNeedCheck() const
     return check;
 }
 
-std::optional<QuelboProjectNeed> QuelboExecutionController::projectNeed(const QuelboProjectNeedAction &action,
-                                                                             const std::optional<QString> &output) const
+std::optional<QuelboProjectNeed> QuelboRunController::projectNeed(const QuelboProjectNeedAction &action,
+                                                                  const std::optional<QString> &output) const
 {
     return projectNeedCheck().projectNeed(action, output);
 }
 
 // ---- Run current file and run configurations --------------------------------------
 
-void QuelboExecutionController::runCurrentFile()
+void QuelboRunController::runCurrentFile()
 {
     const auto selected = model_.documents().selectedFileURL;
     if (selected && model_.documentsModel().isSelectedFilePython()) {
@@ -177,7 +177,7 @@ void QuelboExecutionController::runCurrentFile()
                                            : QStringLiteral("Select a Python file in the Project tree before running.\n"));
 }
 
-void QuelboExecutionController::runActiveConfiguration()
+void QuelboRunController::runActiveConfiguration()
 {
     const auto execution = configuredExecution();
     if (!execution) {
@@ -187,7 +187,7 @@ void QuelboExecutionController::runActiveConfiguration()
     run(execution->targetURL, execution->configuration);
 }
 
-void QuelboExecutionController::run(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
+void QuelboRunController::run(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
 {
     model_.layoutModel().showResultsSurface(QuelboResultsSurface::run);
     // One program at a time: a second run would take over the first one's
@@ -201,7 +201,7 @@ void QuelboExecutionController::run(const QUrl &fileURL, const QuelboRunConfigur
         return;
     }
     if (sameFile(model_.documents().selectedFileURL, fileURL) && model_.documents().isDirty) {
-        const QPointer<QuelboExecutionController> self(this);
+        const QPointer<QuelboRunController> self(this);
         // The run goes on whatever the save did.
         model_.documentsModel().saveSelectedFile(false, [self, fileURL, configuration] {
             if (self)
@@ -212,7 +212,7 @@ void QuelboExecutionController::run(const QUrl &fileURL, const QuelboRunConfigur
     startRun(fileURL, configuration);
 }
 
-void QuelboExecutionController::startRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
+void QuelboRunController::startRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration)
 {
     if (model_.run().isRunning) {
         model_.editorActions().setStatus(QStringLiteral("A program is already running. Stop it before running again."));
@@ -232,7 +232,7 @@ void QuelboExecutionController::startRun(const QUrl &fileURL, const QuelboRunCon
         executeRun(fileURL, configuration, *source, token, startedAt);
         return;
     }
-    const QPointer<QuelboExecutionController> self(this);
+    const QPointer<QuelboRunController> self(this);
     QuelboFuture::then(model_.editorBridge().currentText(), this, [self, fileURL, configuration, token, startedAt](
                                                         const QuelboEditorResult<QString> &text) {
         if (!self)
@@ -256,10 +256,10 @@ void QuelboExecutionController::startRun(const QUrl &fileURL, const QuelboRunCon
     });
 }
 
-void QuelboExecutionController::executeRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration,
-                                                const QString &source, const QUuid &token, qint64 startedAt)
+void QuelboRunController::executeRun(const QUrl &fileURL, const QuelboRunConfiguration &configuration,
+                                     const QString &source, const QUuid &token, qint64 startedAt)
 {
-    const QPointer<QuelboExecutionController> self(this);
+    const QPointer<QuelboRunController> self(this);
     const auto current = [self, token] { return self && self->model_.runModel().isCurrent(token); };
     const auto onOutput = [self, current](const QString &text) {
         if (current())
@@ -317,11 +317,11 @@ void QuelboExecutionController::executeRun(const QUrl &fileURL, const QuelboRunC
         });
 }
 
-void QuelboExecutionController::appendRunOutput(const QString &text) { model_.runModel().appendOutput(text); }
+void QuelboRunController::appendRunOutput(const QString &text) { model_.runModel().appendOutput(text); }
 
-void QuelboExecutionController::replaceRunOutput(const QString &text) { model_.runModel().replaceOutput(text); }
+void QuelboRunController::replaceRunOutput(const QString &text) { model_.runModel().replaceOutput(text); }
 
-void QuelboExecutionController::failRun(const QUuid &token, qint64 startedAt, const QString &message)
+void QuelboRunController::failRun(const QUuid &token, qint64 startedAt, const QString &message)
 {
     if (model_.runModel().isCurrent(token)) {
         appendRunOutput(u'\n' + message + u'\n');
@@ -330,7 +330,7 @@ void QuelboExecutionController::failRun(const QUuid &token, qint64 startedAt, co
     finishRun(token, startedAt);
 }
 
-void QuelboExecutionController::refreshHelperAfterRun()
+void QuelboRunController::refreshHelperAfterRun()
 {
     // A run may have changed the project environment.
     model_.helperStatus().invalidateStatus();
@@ -341,17 +341,17 @@ void QuelboExecutionController::refreshHelperAfterRun()
     });
 }
 
-void QuelboExecutionController::finishRun(const QUuid &token, qint64 startedAt)
+void QuelboRunController::finishRun(const QUuid &token, qint64 startedAt)
 {
     model_.runModel().finishRun(token, QuelboRunTiming::secondsSince(startedAt));
 }
 
-void QuelboExecutionController::setRunInput(const QString &text)
+void QuelboRunController::setRunInput(const QString &text)
 {
     model_.runModel().setInput(text);
 }
 
-void QuelboExecutionController::submitRunInput()
+void QuelboRunController::submitRunInput()
 {
     const auto answer = model_.runModel().takeInput();
     if (!answer)
@@ -362,12 +362,12 @@ void QuelboExecutionController::submitRunInput()
     runner().submitInput(text);
 }
 
-void QuelboExecutionController::markStopped()
+void QuelboRunController::markStopped()
 {
     model_.runModel().markStopped();
 }
 
-void QuelboExecutionController::stopRun()
+void QuelboRunController::stopRun()
 {
     if (!model_.run().isRunning)
         return;
@@ -377,12 +377,12 @@ void QuelboExecutionController::stopRun()
     appendStopped();
 }
 
-void QuelboExecutionController::appendStopped()
+void QuelboRunController::appendStopped()
 {
     appendRunOutput(onNewLine(model_.run().output, QStringLiteral("Process stopped.\n")));
 }
 
-void QuelboExecutionController::stopExecution()
+void QuelboRunController::stopExecution()
 {
     const bool wasRunning = model_.run().isRunning;
     if (wasRunning)
@@ -395,12 +395,12 @@ void QuelboExecutionController::stopExecution()
         terminalSessions_->stopTerminalSession(QuelboResultsSurface::debug);
 }
 
-void QuelboExecutionController::clearOutput()
+void QuelboRunController::clearOutput()
 {
     model_.runModel().showMessage(QString());
 }
 
-bool QuelboExecutionController::hasActiveExecution() const
+bool QuelboRunController::hasActiveExecution() const
 {
     if (model_.run().isRunning)
         return true;
@@ -411,17 +411,17 @@ bool QuelboExecutionController::hasActiveExecution() const
 
 // ---- Package environment ---------------------------------------------------------
 
-void QuelboExecutionController::refreshPackages()
+void QuelboRunController::refreshPackages()
 {
     (void)refreshPackageEnvironment();
 }
 
-QFuture<void> QuelboExecutionController::refreshPackageEnvironment()
+QFuture<void> QuelboRunController::refreshPackageEnvironment()
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     const QFuture<void> done = promise->future();
-    const QPointer<QuelboExecutionController> self(this);
+    const QPointer<QuelboRunController> self(this);
     QuelboHelperClient *helper = &client();
     const QUrl project = model_.projectURL();
     const auto custom = customInterpreterPath();
