@@ -65,7 +65,9 @@ int main(int argc, char **argv)
         // Coverage and the profiler reach the Helper through the project tools.
         QuelboProjectToolExecutor::setHelperClient(&helper.client());
     }
-    auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project), QuelboWorkspaceSession::Services{services});
+    QuelboWorkspaceSession::Services sessionServices;
+    sessionServices.model = services;
+    auto session = std::make_shared<QuelboWorkspaceSession>(QUrl::fromLocalFile(project), sessionServices);
     QuelboWorkspaceModel *model = &session->model();
     waitFor([&] { return model->helper().helperStatusChecked; });
     auto &execution = session->execution();
