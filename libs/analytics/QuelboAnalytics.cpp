@@ -119,12 +119,9 @@ QuelboAnalyticsResult<void> QuelboAnalytics::configure(const QuelboAnalyticsConf
 QuelboAnalyticsResult<void> QuelboAnalytics::configureAwaitingIdentity(const QuelboAnalyticsConfiguration &configuration,
                                                          const std::optional<QUuid> &userID)
 {
-    if (onMainThread() || !QCoreApplication::instance())
-        return admit(configuration, userID, true);
-    QuelboAnalyticsResult<void> result;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { result = admit(configuration, userID, true); },
-                              Qt::BlockingQueuedConnection);
-    return result;
+    // Like configure, on the main thread only: a worker is refused rather
+    // than made to wait for the main thread.
+    return admit(configuration, userID, true);
 }
 
 QuelboAnalyticsResult<void> QuelboAnalytics::admit(const QuelboAnalyticsConfiguration &configuration, const std::optional<QUuid> &userID,

@@ -60,6 +60,7 @@ public:
     QuelboAnalytics(const QuelboAnalytics &) = delete;
     QuelboAnalytics &operator=(const QuelboAnalytics &) = delete;
 
+    // Both on the main thread only; a call from elsewhere is refused.
     QuelboAnalyticsResult<void> configure(const QuelboAnalyticsConfiguration &configuration, const std::optional<QUuid> &userID = std::nullopt);
     QuelboAnalyticsResult<void> configureAwaitingIdentity(const QuelboAnalyticsConfiguration &configuration,
                                                 const std::optional<QUuid> &userID = std::nullopt);

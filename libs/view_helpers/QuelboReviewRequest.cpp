@@ -2,6 +2,7 @@
 
 #include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboLog.h"
+#include "libs/utilities/QuelboMainThread.h"
 #include "libs/view_helpers/QuelboReviewPrompt.h"
 
 #include <QCoreApplication>
@@ -26,18 +27,6 @@ SourceHolder &sourceHolder()
 {
     static SourceHolder *holder = new SourceHolder;
     return *holder;
-}
-
-// Runs `work` on the main thread and gives its result to the caller.
-template <typename Work>
-auto onMainThread(Work work) -> decltype(work())
-{
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread())
-        return work();
-    decltype(work()) result;
-    QMetaObject::invokeMethod(app, [&] { result = work(); }, Qt::BlockingQueuedConnection);
-    return result;
 }
 
 } // namespace
@@ -96,22 +85,22 @@ std::expected<void, QuelboError> QuelboReviewRequest::askForReviewClassic(const 
 std::expected<void, QuelboError> QuelboReviewRequest::askForReviewBasedOnInstallDate(const QDateTime &date,
                                                                       const std::shared_ptr<QuelboReviewRequestConfig> &config)
 {
-    return onMainThread([&]() -> std::expected<void, QuelboError> {
-        if (QDateTime::currentDateTime() < date)
-            return {};
-        if (config->useWriteReviewWeb) {
-            if (!config->appStoreId)
-                return std::unexpected(QuelboGenericError::errorWithMessage(QStringLiteral("missing app_store_id in config")));
-            openAppStoreForReview(*config->appStoreId);
-            return {};
-        }
-        if (config->askHandler) {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), config->askHandler, Qt::QueuedConnection);
-            return {};
-        }
-        QuelboReviewPrompt::shared().requestReview();
+    // The answer is known here; only what the user sees is the main thread's,
+    // and it is queued there without waiting for it.
+    if (QDateTime::currentDateTime() < date)
         return {};
-    });
+    if (config->useWriteReviewWeb) {
+        if (!config->appStoreId)
+            return std::unexpected(QuelboGenericError::errorWithMessage(QStringLiteral("missing app_store_id in config")));
+        openAppStoreForReview(*config->appStoreId);
+        return {};
+    }
+    if (config->askHandler) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), config->askHandler, Qt::QueuedConnection);
+        return {};
+    }
+    QuelboMainThread::post([] { QuelboReviewPrompt::shared().requestReview(); });
+    return {};
 }
 
 std::expected<std::optional<QDateTime>, QuelboError> QuelboReviewRequest::getAppInstallDate()
@@ -136,13 +125,9 @@ QString QuelboReviewRequest::storeHost() { return QStringLiteral("apps.apple.com
 
 void QuelboReviewRequest::openAppStoreForReview(const QString &appStoreID)
 {
-    onMainThread([&] {
-        const QUrl url(QStringLiteral("itms-apps://%1/app/id%2?action=write-review").arg(storeHost(), appStoreID),
-                       QUrl::StrictMode);
-        if (url.isValid())
-            QDesktopServices::openUrl(url);
-        return 0;
-    });
+    const QUrl url(QStringLiteral("itms-apps://%1/app/id%2?action=write-review").arg(storeHost(), appStoreID), QUrl::StrictMode);
+    if (url.isValid())
+        QuelboMainThread::post([url] { QDesktopServices::openUrl(url); });
 }
 
 QWidget *requestReviewIfNeeded(QWidget *view, const std::shared_ptr<QuelboReviewRequestConfig> &config)

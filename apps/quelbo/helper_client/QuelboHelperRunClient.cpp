@@ -5,6 +5,7 @@
 #include "libs/helper_protocol/QuelboHelperRunTypes.h"
 #include "libs/utilities/QuelboJson.h"
 #include "libs/utilities/QuelboLog.h"
+#include "libs/utilities/QuelboMainThread.h"
 #include "libs/utilities/QuelboPathContainment.h"
 
 #include <QDir>
@@ -168,7 +169,7 @@ QuelboHelperRunClient::runPythonStreaming(const QString &code, const QUrl &proje
         } else if (running) {
             ++quietReads;
             if (quietReads == 2 && onIdle)
-                QuelboHelperFamilySupport::callOnMainThread(onIdle);
+                QuelboMainThread::post(onIdle);
         }
 
         const auto now = std::chrono::steady_clock::now();
@@ -176,7 +177,7 @@ QuelboHelperRunClient::runPythonStreaming(const QString &code, const QUrl &proje
             lastDelivery = now;
             const QString text = std::exchange(pending, QString());
             if (onOutput)
-                QuelboHelperFamilySupport::callOnMainThread([&] { onOutput(text); });
+                QuelboMainThread::post([onOutput, text] { onOutput(text); });
         }
 
         if (running)

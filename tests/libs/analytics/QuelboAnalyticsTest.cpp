@@ -92,6 +92,28 @@ TEST_F(QuelboAnalyticsTest, FirstConfigurationRecordsSessionFirstLaunchAndLaunch
         EXPECT_FALSE(line.contains(QStringLiteral("key-123")));
 }
 
+TEST_F(QuelboAnalyticsTest, AWorkerIsRefusedWithoutWaitingForTheMainThread)
+{
+    // The main thread does not turn its event loop while the worker asks: a
+    // call that hopped to the main thread and waited would never return.
+    const QuelboAnalyticsFailure refused(
+        QuelboAnalyticsError::invalidConfiguration(QStringLiteral("configure must be called on the main thread")));
+    for (const bool awaiting : {false, true}) {
+        auto lite = make();
+        auto future = QtConcurrent::run([&] {
+            return awaiting ? lite->configureAwaitingIdentity(configuration()) : lite->configure(configuration());
+        });
+        QDeadlineTimer guard(10000);
+        while (!future.isFinished() && !guard.hasExpired())
+            QThread::msleep(5);
+        ASSERT_TRUE(future.isFinished()) << "awaiting=" << awaiting;
+        const auto result = future.result();
+        ASSERT_FALSE(result) << "awaiting=" << awaiting;
+        EXPECT_EQ(result.error(), refused) << "awaiting=" << awaiting;
+        EXPECT_FALSE(lite->isConfigured());
+    }
+}
+
 TEST_F(QuelboAnalyticsTest, SessionsEndWithBackgroundAndDuration)
 {
     store->setBool(true, QStringLiteral("com.zorvan.mivralite.first-launch.v1")); // legacy flag suppresses first_launch

@@ -10,6 +10,7 @@
 #include <QDesktopServices>
 #include <QJsonObject>
 #include <QWidget>
+#include <QTest>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
@@ -157,6 +158,8 @@ TEST_F(QuelboReviewRequestTest, WorksFromAnotherThread)
     while (!done.isFinished())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(done.result());
+    // The prompt is queued to the main thread; the worker does not wait for it.
+    (void)QTest::qWaitFor([&] { return prompts() == 1; }, 5000);
     EXPECT_EQ(prompts(), 1);
 }
 
