@@ -25,6 +25,16 @@ QString newRequestID()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
+void callOnMainThread(const std::function<void()> &block)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        block();
+        return;
+    }
+    QMetaObject::invokeMethod(app, block, Qt::BlockingQueuedConnection);
+}
+
 std::expected<QJsonObject, QuelboExternalHelperError> objectRequest(const QuelboHelperClient &client,
                                                                     const QString &path, const QJsonObject &body,
                                                                     double timeout, const ObjectReplyTexts &texts)

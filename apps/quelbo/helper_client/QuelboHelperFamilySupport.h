@@ -29,6 +29,10 @@ std::optional<qint64> integerValue(const QJsonValue &value);
 // A fresh request identifier: a random UUID, upper-case, without braces.
 QString newRequestID();
 
+// Runs the block on the main thread and waits for it to return. Called on
+// the main thread (or without an application object) it runs at once.
+void callOnMainThread(const std::function<void()> &block);
+
 // How a family words a reply whose "ok" is not true.
 struct ObjectReplyTexts {
     QuelboExternalHelperErrorCode failureCase = QuelboExternalHelperErrorCode::invalidResponse;

@@ -5,7 +5,6 @@
 #include "libs/helper_protocol/QuelboHelperRunTypes.h"
 #include "libs/utilities/QuelboJson.h"
 #include "libs/utilities/QuelboLog.h"
-#include "libs/utilities/QuelboMainThread.h"
 #include "libs/utilities/QuelboPathContainment.h"
 
 #include <QDir>
@@ -169,7 +168,7 @@ QuelboHelperRunClient::runPythonStreaming(const QString &code, const QUrl &proje
         } else if (running) {
             ++quietReads;
             if (quietReads == 2 && onIdle)
-                QuelboMainThread::post(onIdle);
+                QuelboHelperFamilySupport::callOnMainThread(onIdle);
         }
 
         const auto now = std::chrono::steady_clock::now();
@@ -177,7 +176,7 @@ QuelboHelperRunClient::runPythonStreaming(const QString &code, const QUrl &proje
             lastDelivery = now;
             const QString text = std::exchange(pending, QString());
             if (onOutput)
-                QuelboMainThread::post([onOutput, text] { onOutput(text); });
+                QuelboHelperFamilySupport::callOnMainThread([&] { onOutput(text); });
         }
 
         if (running)

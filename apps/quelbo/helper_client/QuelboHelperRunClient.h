@@ -42,8 +42,9 @@ public:
 
     // --- Python runs ----------------------------------------------------------
     // Streams the run: onOutput gets new output (at most every 0.1 s) and
-    // onIdle a call after two quiet reads, both queued to the main thread in
-    // order (this does not wait for them). Cancelling stops before the next read; the run is then closed in
+    // onIdle a call after two quiet reads, both on the main thread while this
+    // waits; so a caller on another thread must not block the main thread on
+    // it. Cancelling stops before the next read; the run is then closed in
     // the background. A Helper without streaming gets the buffered run.
     Result<RunOutput> runPythonStreaming(const QString &code, const QUrl &projectFolder,
                                          const std::optional<QString> &filename,
