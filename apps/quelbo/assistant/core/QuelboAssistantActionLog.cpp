@@ -3,13 +3,13 @@
 #include "QuelboAssistantPathPolicy.h"
 #include "QuelboAssistantText.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "libs/platform/QuelboAtomicFile.h"
 #include "libs/utilities/QuelboJson.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QSaveFile>
 
 #include <atomic>
 #include <syslog.h>
@@ -112,9 +112,8 @@ void recordApprovedEdit(const QuelboAssistantEditProposal &proposal)
             logFailure(file.errorString());
         return;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(line) != line.size() || !file.commit())
-        logFailure(file.errorString());
+    if (auto written = QuelboAtomicFile::writeAtomically(path, line); !written)
+        logFailure(written.error());
 }
 
 } // namespace QuelboAssistantActionLog
