@@ -1,10 +1,12 @@
 #include "QuelboSettingsStore.h"
+#include "QuelboAtomicFile.h"
+
+#include "QuelboPlatformLogging.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QtDebug>
 
@@ -29,7 +31,7 @@ bool keepCopyAside(const QString &filePath)
         target = filePath + QStringLiteral(".bak.") + QString::number(n);
     if (!QFile::copy(filePath, target))
         return false;
-    qWarning().noquote() << "User defaults: kept an unreadable" << filePath << "as" << target;
+    qCWarning(quelboPlatformLog).noquote() << "User defaults: kept an unreadable" << filePath << "as" << target;
     return true;
 }
 
@@ -99,7 +101,7 @@ void QuelboSettingsStore::load()
     // Read as empty, but never written over before a copy is kept.
     if (!keepCopyAside(filePath_)) {
         writesBlocked_ = true;
-        qWarning().noquote() << "User defaults:" << filePath_
+        qCWarning(quelboPlatformLog).noquote() << "User defaults:" << filePath_
                              << "could not be read nor copied aside; changes stay in memory";
     }
 }
@@ -122,20 +124,15 @@ bool QuelboSettingsStore::writePending()
         count = changeCount_;
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
     QString error;
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-    } else {
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        const QByteArray bytes = QJsonDocument(values).toJson(QJsonDocument::Indented); // keys sorted
-        if (file.write(bytes) != bytes.size() || !file.commit())
-            error = file.errorString();
-    }
+    const QByteArray bytes = QJsonDocument(values).toJson(QJsonDocument::Indented); // keys sorted
+    if (auto written = QuelboAtomicFile::writeAtomically(path, bytes, {.permissions = QFile::ReadOwner | QFile::WriteOwner});
+        !written)
+        error = written.error();
     QMutexLocker locker(&lock_);
     if (!error.isEmpty()) {
         lastWriteError_ = QStringLiteral("The user defaults could not be written to %1: %2").arg(path, error);
-        qWarning().noquote() << *lastWriteError_;
+        qCWarning(quelboPlatformLog).noquote() << *lastWriteError_;
         return false;
     }
     // Only what was taken is on disk; later changes stay pending.
