@@ -1,6 +1,7 @@
 #include "QuelboProjectContainment.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
+#include "libs/utilities/QuelboPathContainment.h"
 
 #include <QFileInfo>
 
@@ -11,24 +12,6 @@ bool pathWithin(const QString &path, const QString &root)
     if (path == root)
         return true;
     return path.startsWith(root.endsWith(u'/') ? root : root + u'/');
-}
-
-// The canonical form of the path, or of its nearest existing ancestor with
-// the rest appended, so that items about to be created resolve too.
-QString resolvedPath(const QString &path)
-{
-    QString existing = path;
-    QString rest;
-    for (;;) {
-        const QString canonical = QFileInfo(existing).canonicalFilePath();
-        if (!canonical.isEmpty())
-            return canonical == u"/" && !rest.isEmpty() ? rest : canonical + rest;
-        const qsizetype slash = existing.lastIndexOf(u'/');
-        if (slash < 0)
-            return path;
-        rest.prepend(existing.mid(slash));
-        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
-    }
 }
 
 } // namespace
@@ -42,7 +25,7 @@ bool QuelboProjectContainment::isInside(const QUrl &url, const QUrl &folder)
 {
     const QString path = QuelboTextUtil::standardizedPath(url);
     const QString root = QuelboTextUtil::standardizedPath(folder);
-    return pathWithin(path, root) && pathWithin(resolvedPath(path), resolvedPath(root));
+    return pathWithin(path, root) && QuelboPathContainment::isInside(path, root);
 }
 
 std::optional<QString> QuelboProjectContainment::relativePath(const QUrl &url, const QUrl &folder)

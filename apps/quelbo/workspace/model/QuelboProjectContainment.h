@@ -16,8 +16,8 @@ public:
     // case-sensitive, no file-system access.
     static bool isURLWithin(const QUrl &url, const QUrl &folder);
 
-    // As isURLWithin, and also once symbolic links are resolved where the
-    // paths exist, so a link inside the project cannot lead out of it.
+    // As isURLWithin, and also once symbolic links are resolved (the path
+    // containment's check), so a link inside the project cannot lead out of it.
     static bool isInside(const QUrl &url, const QUrl &folder);
 
     // The path below the folder without a leading "/", "." for the folder

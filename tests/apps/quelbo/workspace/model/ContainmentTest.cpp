@@ -56,6 +56,11 @@ TEST(ContainmentTest, LinksLeadingOutOfTheProjectAreOutside)
     // A link that stays inside is fine, and so is an item not created yet.
     EXPECT_TRUE(QuelboProjectContainment::isInside(QUrl::fromLocalFile(project.path() + "/alias/x.py"), root));
     EXPECT_TRUE(QuelboProjectContainment::isInside(QUrl::fromLocalFile(project.path() + "/new/deeper/x.py"), root));
+    // A link whose target does not exist yet leads where writing through it
+    // would create the item: outside here.
+    ASSERT_TRUE(QFile::link(outside.path() + "/not-yet", project.path() + "/dangling"));
+    EXPECT_FALSE(QuelboProjectContainment::isInside(QUrl::fromLocalFile(project.path() + "/dangling/x.py"), root));
+    EXPECT_FALSE(QuelboProjectContainment::isInside(QUrl::fromLocalFile(project.path() + "/dangling"), root));
     // A project opened through a link to its folder still contains its files.
     ASSERT_TRUE(QFile::link(project.path(), outside.path() + "/project-link"));
     EXPECT_TRUE(QuelboProjectContainment::isInside(QUrl::fromLocalFile(outside.path() + "/project-link/src/m.py"),
