@@ -11,6 +11,7 @@
 #include "apps/helper/HelperTerminalSession.h"
 #include "libs/helper_protocol/QuelboHelperSocket.h"
 #include "libs/language_server/QuelboLanguageServerPool.h"
+#include "libs/utilities/QuelboLog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -96,6 +97,7 @@ bool removeTreeWithoutFollowingLinks(const QString &path)
 
 int main(int argc, char **argv)
 {
+    QuelboLog::installMessageHandler();
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     // Where the program is installed, read while its file is still there.

@@ -1,7 +1,7 @@
 #include "QuelboAnalytics.h"
 
 #include "QuelboAnalyticsJson.h"
-#include "QuelboAnalyticsLog.h"
+#include "QuelboAnalyticsLogging.h"
 #include "QuelboSerialWorker.h"
 #include "libs/platform/QuelboSettingsStore.h"
 
@@ -89,7 +89,6 @@ QuelboAnalytics &QuelboAnalytics::shared()
 
 QuelboAnalytics::QuelboAnalytics(Collaborators collaborators)
     : c_(std::move(collaborators))
-    , logValue_(std::make_shared<QuelboAnalyticsLog>())
     , alive_(std::make_shared<std::atomic<bool>>(true))
 {
 }
@@ -130,20 +129,19 @@ QuelboAnalyticsResult<void> QuelboAnalytics::configureAwaitingIdentity(const Que
 QuelboAnalyticsResult<void> QuelboAnalytics::admit(const QuelboAnalyticsConfiguration &configuration, const std::optional<QUuid> &userID,
                                      bool awaiting)
 {
-    auto log = std::make_shared<QuelboAnalyticsLog>(configuration.logger);
     if (auto valid = configuration.validate(); !valid) {
-        log->error(QStringLiteral("Configuration rejected: invalid endpoint or key"));
+        analyticsLogError(QStringLiteral("Configuration rejected: invalid endpoint or key"));
         return std::unexpected(valid.error());
     }
     if (!onMainThread()) {
-        log->error(QStringLiteral("Configuration rejected: main thread required"));
+        analyticsLogError(QStringLiteral("Configuration rejected: main thread required"));
         return std::unexpected(QuelboAnalyticsError::invalidConfiguration(QStringLiteral("configure must be called on the main thread")));
     }
     {
         QMutexLocker locker(&lock_);
         if (configuration_ || configurationInProgress_) {
             locker.unlock();
-            log->error(QStringLiteral("Configuration rejected: already configured or in progress"));
+            analyticsLogError(QStringLiteral("Configuration rejected: already configured or in progress"));
             return std::unexpected(QuelboAnalyticsError::alreadyConfigured());
         }
         configurationInProgress_ = true;
@@ -152,13 +150,13 @@ QuelboAnalyticsResult<void> QuelboAnalytics::admit(const QuelboAnalyticsConfigur
         vault->setSecretService(configuration.keychainService);
     QuelboAnalyticsUserIdentity identity(*c_.keyValueStore, *c_.identityVault, c_.uuid);
     auto user = awaiting ? identity.resolveAwaitingCloud(userID) : identity.resolve(userID);
-    QuelboAnalyticsResult<void> finished = user ? finish(configuration, *user, log) : QuelboAnalyticsResult<void>(std::unexpected(user.error()));
+    QuelboAnalyticsResult<void> finished = user ? finish(configuration, *user) : QuelboAnalyticsResult<void>(std::unexpected(user.error()));
     if (!finished) {
         {
             QMutexLocker locker(&lock_);
             configurationInProgress_ = false;
         }
-        log->error(awaiting ? QStringLiteral("Configuration failed: identity or local initialization unavailable")
+        analyticsLogError(awaiting ? QStringLiteral("Configuration failed: identity or local initialization unavailable")
                             : QStringLiteral("Configuration failed: local initialization unavailable"));
         return finished;
     }
@@ -183,7 +181,7 @@ bool QuelboAnalytics::analyticsEnabled()
 
 std::shared_ptr<QuelboFeedbackClient> QuelboAnalytics::makeClient(const QuelboAnalyticsConfiguration &configuration,
                                                              const QuelboAnalyticsAppMetadata &metadata, const QString &userID,
-                                                             const QString &installationID, std::shared_ptr<QuelboAnalyticsLog> log)
+                                                             const QString &installationID)
 {
     QuelboFeedbackClient::Settings s;
     s.endpoint = configuration.endpoint;
@@ -200,11 +198,10 @@ std::shared_ptr<QuelboFeedbackClient> QuelboAnalytics::makeClient(const QuelboAn
     };
     s.diagnosticLogProvider = configuration.diagnosticLogProvider;
     s.retryDelays = c_.feedbackRetryDelays;
-    s.log = std::move(log);
     return std::make_shared<QuelboFeedbackClient>(std::move(s));
 }
 
-QuelboAnalyticsResult<void> QuelboAnalytics::finish(const QuelboAnalyticsConfiguration &given, const QString &userID, std::shared_ptr<QuelboAnalyticsLog> log)
+QuelboAnalyticsResult<void> QuelboAnalytics::finish(const QuelboAnalyticsConfiguration &given, const QString &userID)
 {
     QuelboAnalyticsConfiguration configuration = given;
     if (!configuration.distributionChannel)
@@ -224,7 +221,7 @@ QuelboAnalyticsResult<void> QuelboAnalytics::finish(const QuelboAnalyticsConfigu
     auto installationID = installation->resolve();
     if (!installationID)
         return std::unexpected(installationID.error());
-    log->debug(QStringLiteral("Installation identity ready"));
+    analyticsLogDebug(QStringLiteral("Installation identity ready"));
 
     QuelboAnalyticsUploadQueue::Settings qs;
     qs.endpoint = configuration.endpoint;
@@ -233,16 +230,14 @@ QuelboAnalyticsResult<void> QuelboAnalytics::finish(const QuelboAnalyticsConfigu
     qs.transport = c_.transport;
     qs.clock = c_.clock;
     qs.scheduler = c_.scheduler;
-    qs.log = log;
     qs.enabled = enabled;
     qs.acceptedUserID = userID;
     auto queue = QuelboAnalyticsUploadQueue::make(std::move(qs));
     queue->restore();
-    auto client = makeClient(configuration, *metadata, userID, *installationID, log);
+    auto client = makeClient(configuration, *metadata, userID, *installationID);
     {
         QMutexLocker locker(&lock_);
         configuration_ = configuration;
-        logValue_ = log;
         metadata_ = *metadata;
         userIDValue_ = userID;
         installationIDValue_ = *installationID;
@@ -252,7 +247,7 @@ QuelboAnalyticsResult<void> QuelboAnalytics::finish(const QuelboAnalyticsConfigu
         configurationInProgress_ = false;
     }
     installObservers();
-    log->info(QStringLiteral("SDK configured; analytics=") + (enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")));
+    analyticsLogInfo(QStringLiteral("SDK configured; analytics=") + (enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")));
     if (enabled) {
         if (c_.isAppForeground())
             (void)startSessionIfNeeded();
@@ -313,7 +308,6 @@ void QuelboAnalytics::installObservers()
 QuelboAnalyticsResult<void> QuelboAnalytics::setAnalyticsEnabled(bool enabled)
 {
     std::shared_ptr<QuelboAnalyticsUploadQueue> queue;
-    std::shared_ptr<QuelboAnalyticsLog> log;
     bool configured = false;
     {
         QMutexLocker locker(&lock_);
@@ -322,7 +316,6 @@ QuelboAnalyticsResult<void> QuelboAnalytics::setAnalyticsEnabled(bool enabled)
             sessionStartedAt_.reset();
         }
         queue = eventQueue_;
-        log = logValue_;
         configured = configuration_.has_value();
     }
     if (enabled) {
@@ -349,7 +342,7 @@ QuelboAnalyticsResult<void> QuelboAnalytics::setAnalyticsEnabled(bool enabled)
                 return switched;
         }
     }
-    log->info(QStringLiteral("Analytics ") + (enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")));
+    analyticsLogInfo(QStringLiteral("Analytics ") + (enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")));
     return {};
 }
 
@@ -423,12 +416,10 @@ QuelboAnalyticsResult<bool> QuelboAnalytics::adoptUserID(const QUuid &uuid)
         return std::unexpected(adopted.error());
     }
     identity.persist(newID);
-    std::shared_ptr<QuelboAnalyticsLog> log;
     {
         QMutexLocker locker(&lock_);
-        log = logValue_;
     }
-    auto newClient = makeClient(*configuration, *metadata, newID, *installationID, log);
+    auto newClient = makeClient(*configuration, *metadata, newID, *installationID);
     {
         QMutexLocker locker(&lock_);
         userIDValue_ = newID;
@@ -442,7 +433,7 @@ QuelboAnalyticsResult<bool> QuelboAnalytics::adoptUserID(const QUuid &uuid)
             return std::unexpected(started.error());
         queue->flush();
     }
-    log->info(QStringLiteral("Authoritative user identity adopted"));
+    analyticsLogInfo(QStringLiteral("Authoritative user identity adopted"));
     return true;
 }
 
@@ -512,7 +503,6 @@ void QuelboAnalytics::flush()
 QuelboAnalyticsResult<void> QuelboAnalytics::startSessionIfNeeded()
 {
     QString session;
-    std::shared_ptr<QuelboAnalyticsLog> log;
     {
         QMutexLocker locker(&lock_);
         if (sessionIDValue_)
@@ -520,12 +510,11 @@ QuelboAnalyticsResult<void> QuelboAnalytics::startSessionIfNeeded()
         session = uuidText(c_.uuid());
         sessionIDValue_ = session;
         sessionStartedAt_ = c_.clock->uptime();
-        log = logValue_;
     }
     auto event = QuelboAnalyticsEvent::make(QuelboAnalyticsEventName::sessionStart());
     auto recorded = record(*event, session);
     if (recorded) {
-        log->debug(QStringLiteral("Session started"));
+        analyticsLogDebug(QStringLiteral("Session started"));
         return {};
     }
     QMutexLocker locker(&lock_);
@@ -554,7 +543,6 @@ QuelboAnalyticsResult<void> QuelboAnalytics::notifyAppEnteredBackground()
         return {};
     QString session;
     double duration = 0;
-    std::shared_ptr<QuelboAnalyticsLog> log;
     {
         QMutexLocker locker(&lock_);
         if (!sessionIDValue_ || !sessionStartedAt_)
@@ -563,10 +551,8 @@ QuelboAnalyticsResult<void> QuelboAnalytics::notifyAppEnteredBackground()
         duration = std::max(0.0, c_.clock->uptime() - *sessionStartedAt_);
         sessionIDValue_.reset();
         sessionStartedAt_.reset();
-        log = logValue_;
     }
-    if (log->hasLogger())
-        log->debug(QStringLiteral("Session ended; duration_ms=%1").arg(qint64(duration * 1000)));
+    analyticsLogDebug(QStringLiteral("Session ended; duration_ms=%1").arg(qint64(duration * 1000)));
     if (auto r = record(*QuelboAnalyticsEvent::make(QuelboAnalyticsEventName::appBackground()), session); !r)
         return r;
     auto end = QuelboAnalyticsEvent::make(QuelboAnalyticsEventName::sessionEnd(), std::nullopt,
@@ -587,7 +573,6 @@ QuelboAnalyticsResult<QuelboAnalyticsDataErasureReceipt> QuelboAnalytics::remove
     std::optional<QuelboAnalyticsAppMetadata> metadata;
     std::optional<QString> userID, installationID;
     std::shared_ptr<QuelboAnalyticsInstallationIdentity> installation;
-    std::shared_ptr<QuelboAnalyticsLog> log;
     {
         QMutexLocker locker(&lock_);
         configuration = configuration_;
@@ -595,7 +580,6 @@ QuelboAnalyticsResult<QuelboAnalyticsDataErasureReceipt> QuelboAnalytics::remove
         userID = userIDValue_;
         installationID = installationIDValue_;
         installation = installationIdentity_;
-        log = logValue_;
     }
     if (!configuration || !metadata || !userID || !installationID || !installation)
         return std::unexpected(QuelboAnalyticsError::notConfigured());
@@ -627,7 +611,7 @@ QuelboAnalyticsResult<QuelboAnalyticsDataErasureReceipt> QuelboAnalytics::remove
                     return std::unexpected(QuelboAnalyticsDataErasureError::make(QuelboAnalyticsDataErasureError::Kind::invalidReceipt));
                 auto rotated = installation->rotate();
                 if (rotated) {
-                    auto client = makeClient(*configuration, *metadata, *userID, *rotated, log);
+                    auto client = makeClient(*configuration, *metadata, *userID, *rotated);
                     QMutexLocker locker(&lock_);
                     installationIDValue_ = *rotated;
                     feedbackClient_ = client;

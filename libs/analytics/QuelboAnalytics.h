@@ -11,8 +11,6 @@
 
 #include <atomic>
 
-class QuelboAnalyticsLog;
-class QuelboAnalyticsLogReceiver;
 
 struct QuelboAnalyticsConfiguration {
     QUrl endpoint;
@@ -20,7 +18,6 @@ struct QuelboAnalyticsConfiguration {
     QuelboAnalyticsEnvironment environment = QuelboAnalyticsEnvironment::production;
     std::optional<QuelboAnalyticsDistributionChannel> distributionChannel;
     QString keychainService;
-    std::shared_ptr<QuelboAnalyticsLogReceiver> logger;
     QuelboAnalyticsDiagnosticLogProvider diagnosticLogProvider;
 
     std::expected<void, QuelboAnalyticsError> validate() const;
@@ -95,12 +92,11 @@ public:
 
 private:
     QuelboAnalyticsResult<void> admit(const QuelboAnalyticsConfiguration &configuration, const std::optional<QUuid> &userID, bool awaiting);
-    QuelboAnalyticsResult<void> finish(const QuelboAnalyticsConfiguration &configuration, const QString &userID, std::shared_ptr<QuelboAnalyticsLog> log);
+    QuelboAnalyticsResult<void> finish(const QuelboAnalyticsConfiguration &configuration, const QString &userID);
     QuelboAnalyticsResult<void> record(const QuelboAnalyticsEvent &event, const std::optional<QString> &sessionID = std::nullopt);
     QuelboAnalyticsResult<void> startSessionIfNeeded();
     std::shared_ptr<QuelboFeedbackClient> makeClient(const QuelboAnalyticsConfiguration &configuration, const QuelboAnalyticsAppMetadata &metadata,
-                                                    const QString &userID, const QString &installationID,
-                                                    std::shared_ptr<QuelboAnalyticsLog> log);
+                                                    const QString &userID, const QString &installationID);
     std::shared_ptr<QuelboFeedbackClient> currentClient() const;
     void installObservers();
     std::optional<bool> readFlag(const QString &key, const QString &legacyKey);
@@ -109,7 +105,6 @@ private:
     mutable QMutex lock_;
     std::optional<QuelboAnalyticsConfiguration> configuration_;
     bool configurationInProgress_ = false;
-    std::shared_ptr<QuelboAnalyticsLog> logValue_;
     std::optional<QuelboAnalyticsAppMetadata> metadata_;
     std::optional<QString> userIDValue_;
     std::optional<QString> installationIDValue_;

@@ -1,7 +1,7 @@
 #include "QuelboAnalyticsUploadQueue.h"
 
 #include "QuelboAnalyticsJson.h"
-#include "QuelboAnalyticsLog.h"
+#include "QuelboAnalyticsLogging.h"
 #include "QuelboSerialWorker.h"
 
 #include <QCoreApplication>
@@ -23,8 +23,6 @@ QuelboAnalyticsUploadQueue::QuelboAnalyticsUploadQueue(Settings settings)
     , enabled_(settings_.enabled)
     , acceptedUserID_(settings_.acceptedUserID)
 {
-    if (!settings_.log)
-        settings_.log = std::make_shared<QuelboAnalyticsLog>();
 }
 
 QuelboAnalyticsUploadQueue::~QuelboAnalyticsUploadQueue()
@@ -69,9 +67,8 @@ QuelboAnalyticsResult<void> QuelboAnalyticsUploadQueue::persist()
 
 void QuelboAnalyticsUploadQueue::restore()
 {
-    QuelboAnalyticsLog &log = *settings_.log;
-    auto recoveryFailure = [this, &log] {
-        log.error(QStringLiteral("Queue recovery failed; local queue cleared"));
+    auto recoveryFailure = [this] {
+        analyticsLogError(QStringLiteral("Queue recovery failed; local queue cleared"));
         events_.clear();
         (void)settings_.storage->remove();
     };
@@ -98,8 +95,7 @@ void QuelboAnalyticsUploadQueue::restore()
     events_ = decoded;
     if (acceptedUserID_)
         events_.removeIf([this](const QueuedEvent &e) { return e.payload.userId != *acceptedUserID_; });
-    if (log.hasLogger())
-        log.debug(QStringLiteral("Queue restored; count=%1").arg(events_.size()));
+    analyticsLogDebug(QStringLiteral("Queue restored; count=%1").arg(events_.size()));
     for (auto &e : events_)
         e.attempts = 0;
     pruneExpired();
@@ -130,25 +126,22 @@ QuelboAnalyticsResult<void> QuelboAnalyticsUploadQueue::enqueue(const QuelboAnal
         }
         const QList<QueuedEvent> before = events_;
         pruneExpired();
-        QuelboAnalyticsLog &log = *settings_.log;
         if (events_.size() >= maximumPending) {
             if (inFlightIDs_.size() >= events_.size())
                 return;
             events_.removeAt(inFlightIDs_.size());
-            log.info(QStringLiteral("Queue full: oldest pending event dropped"));
+            analyticsLogInfo(QStringLiteral("Queue full: oldest pending event dropped"));
         }
         events_.append({payload, settings_.clock->now(), 0});
         if (!persist()) {
             events_ = before;
-            log.error(QStringLiteral("Event persistence failed"));
+            analyticsLogError(QStringLiteral("Event persistence failed"));
             result = std::unexpected(QuelboAnalyticsError::persistenceFailed());
             return;
         }
-        if (log.hasLogger()) {
-            const QString label = QuelboAnalyticsEventName::isStandard(payload.eventName) ? payload.eventName
-                                                                                 : QStringLiteral("custom_event");
-            log.debug(QStringLiteral("Event queued: %1; pending=%2").arg(label).arg(events_.size()));
-        }
+        const QString label = QuelboAnalyticsEventName::isStandard(payload.eventName) ? payload.eventName
+                                                                             : QStringLiteral("custom_event");
+        analyticsLogDebug(QStringLiteral("Event queued: %1; pending=%2").arg(label).arg(events_.size()));
         if (events_.size() >= autoFlushThreshold)
             sendNextBatch();
     });
@@ -162,8 +155,7 @@ void QuelboAnalyticsUploadQueue::flush()
         auto self = weak.lock();
         if (!self)
             return;
-        if (self->settings_.log->hasLogger())
-            self->settings_.log->debug(QStringLiteral("Flush requested; pending=%1").arg(self->events_.size()));
+        analyticsLogDebug(QStringLiteral("Flush requested; pending=%1").arg(self->events_.size()));
         self->automaticRetriesSuspended_ = false;
         for (auto &e : self->events_)
             e.attempts = 0;
@@ -240,8 +232,7 @@ void QuelboAnalyticsUploadQueue::sendNextBatch()
         const int generation = generation_;
         const QuelboAnalyticsHttpRequest request = serviceRequest(settings_.endpoint, QStringLiteral("v1/events"),
                                                              settings_.apiKey, batch->second, 30);
-        if (settings_.log->hasLogger())
-            settings_.log->debug(QStringLiteral("Sending event batch; count=%1").arg(ids.size()));
+        analyticsLogDebug(QStringLiteral("Sending event batch; count=%1").arg(ids.size()));
         auto cancelled = std::make_shared<std::atomic<bool>>(false);
         inFlightCancelled_ = cancelled;
         std::weak_ptr<QuelboAnalyticsUploadQueue> weak = weak_from_this();
@@ -270,16 +261,14 @@ void QuelboAnalyticsUploadQueue::handleReply(const Outcome &outcome, const QStri
     if (generation != generation_ || batchIDs != inFlightIDs_)
         return;
     inFlightCancelled_.reset();
-    QuelboAnalyticsLog &log = *settings_.log;
     const int n = int(batchIDs.size());
     if (!outcome.response) {
-        log.error(QStringLiteral("Event batch transport failed"));
+        analyticsLogError(QStringLiteral("Event batch transport failed"));
         return scheduleRetry();
     }
     const int status = outcome.response->statusCode;
     if (status == 413) {
-        if (log.hasLogger())
-            log.info(QStringLiteral("Event batch too large; count=%1").arg(n));
+        analyticsLogInfo(QStringLiteral("Event batch too large; count=%1").arg(n));
         return splitOversizedBatch(n);
     }
     bool acknowledged = false;
@@ -290,20 +279,17 @@ void QuelboAnalyticsUploadQueue::handleReply(const Outcome &outcome, const QStri
         acknowledged = accepted == qint64(n);
     }
     if (acknowledged) {
-        if (log.hasLogger())
-            log.info(QStringLiteral("Event batch accepted; count=%1").arg(n));
+        analyticsLogInfo(QStringLiteral("Event batch accepted; count=%1").arg(n));
         removeSentEvents();
         currentBatchLimit_ = maximumBatch;
         (void)persist();
         return sendNextBatch();
     }
     if ((status >= 200 && status <= 299) || status == 429 || (status >= 500 && status <= 599)) {
-        if (log.hasLogger())
-            log.error(QStringLiteral("Event batch not acknowledged; HTTP=%1").arg(status));
+        analyticsLogError(QStringLiteral("Event batch not acknowledged; HTTP=%1").arg(status));
         return scheduleRetry();
     }
-    if (log.hasLogger())
-        log.error(QStringLiteral("Event batch rejected; HTTP=%1, dropped=%2").arg(status).arg(n));
+    analyticsLogError(QStringLiteral("Event batch rejected; HTTP=%1, dropped=%2").arg(status).arg(n));
     removeSentEvents();
     (void)persist();
     sendNextBatch();
@@ -348,16 +334,15 @@ void QuelboAnalyticsUploadQueue::scheduleRetry()
     }
     (void)persist();
     if (failures > 4) {
-        settings_.log->error(QStringLiteral("Event retries exhausted; pending events retained"));
+        analyticsLogError(QStringLiteral("Event retries exhausted; pending events retained"));
         automaticRetriesSuspended_ = true;
         return notifyIdleIfNeeded();
     }
     retryScheduled_ = true;
     const double delay = std::min(std::pow(2.0, failures), 32.0) + QRandomGenerator::system()->bounded(0.5);
-    if (settings_.log->hasLogger())
-        settings_.log->debug(QStringLiteral("Event retry scheduled; failures=%1, delay_ms=%2")
-                                 .arg(failures)
-                                 .arg(qint64(delay * 1000)));
+    analyticsLogDebug(QStringLiteral("Event retry scheduled; failures=%1, delay_ms=%2")
+                             .arg(failures)
+                             .arg(qint64(delay * 1000)));
     std::weak_ptr<QuelboAnalyticsUploadQueue> weak = weak_from_this();
     const int generation = generation_;
     settings_.scheduler->schedule(delay, [weak, generation] {

@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 
-class QuelboAnalyticsLog;
 class QuelboSerialWorker;
 
 // Holds recorded events, in memory and in one file, until the analytics
@@ -24,7 +23,6 @@ public:
         std::shared_ptr<QuelboAnalyticsTransport> transport;
         std::shared_ptr<QuelboAnalyticsClock> clock;
         std::shared_ptr<QuelboAnalyticsRetryScheduler> scheduler;
-        std::shared_ptr<QuelboAnalyticsLog> log;
         bool enabled = true;
         std::optional<QString> acceptedUserID;
     };

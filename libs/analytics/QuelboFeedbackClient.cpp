@@ -2,7 +2,7 @@
 
 #include "QuelboAnalyticsIdentity.h"
 #include "QuelboAnalyticsJson.h"
-#include "QuelboAnalyticsLog.h"
+#include "QuelboAnalyticsLogging.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,8 +13,6 @@
 QuelboFeedbackClient::QuelboFeedbackClient(Settings settings)
     : settings_(std::move(settings))
 {
-    if (!settings_.log)
-        settings_.log = std::make_shared<QuelboAnalyticsLog>();
 }
 
 QuelboAnalyticsResult<QuelboFeedbackSubmission> QuelboFeedbackClient::makeSubmission(
@@ -101,19 +99,17 @@ QuelboAnalyticsResult<QuelboFeedbackReceipt> QuelboFeedbackClient::send(const Qu
     if (body.size() > maximumRequestBytes)
         return std::unexpected(QuelboFeedbackError::make(Kind::requestTooLarge));
     const QuelboAnalyticsHttpRequest request = serviceRequest(settings_.endpoint, QStringLiteral("f"), settings_.apiKey, body, 60);
-    QuelboAnalyticsLog &log = *settings_.log;
     const QString requestID = uuidText(submission.requestID);
     const int retries = int(settings_.retryDelays.size());
-    auto fail = [&log](Kind kind, int status = 0) -> QuelboAnalyticsResult<QuelboFeedbackReceipt> {
-        log.error(QStringLiteral("Feedback delivery failed"));
+    auto fail = [](Kind kind, int status = 0) -> QuelboAnalyticsResult<QuelboFeedbackReceipt> {
+        analyticsLogError(QStringLiteral("Feedback delivery failed"));
         return std::unexpected(kind == Kind::rejected ? QuelboFeedbackError::rejected(status) : QuelboFeedbackError::make(kind));
     };
     for (int i = 0;; ++i) {
-        if (log.hasLogger())
-            log.debug(QStringLiteral("Sending feedback; attempt=%1").arg(i + 1));
+        analyticsLogDebug(QStringLiteral("Sending feedback; attempt=%1").arg(i + 1));
         auto response = settings_.transport->send(request);
         if (!response) {
-            log.error(QStringLiteral("Feedback transport failed"));
+            analyticsLogError(QStringLiteral("Feedback transport failed"));
             if (i >= retries)
                 return std::unexpected(QuelboFeedbackError::make(Kind::retryExhausted));
         } else {
@@ -123,7 +119,7 @@ QuelboAnalyticsResult<QuelboFeedbackReceipt> QuelboFeedbackClient::send(const Qu
                 const bool matches = receipt && receipt->status == QLatin1String("ok")
                     && receipt->feedback.feedbackId.toLower() == requestID;
                 if (matches) {
-                    log.info(QStringLiteral("Feedback accepted"));
+                    analyticsLogInfo(QStringLiteral("Feedback accepted"));
                     return QuelboFeedbackReceipt{submission.requestID};
                 }
                 if (i >= retries)
@@ -137,7 +133,7 @@ QuelboAnalyticsResult<QuelboFeedbackReceipt> QuelboFeedbackClient::send(const Qu
                 return fail(Kind::rejected, status);
             }
         }
-        log.debug(QStringLiteral("Feedback retry scheduled"));
+        analyticsLogDebug(QStringLiteral("Feedback retry scheduled"));
         const double delay = settings_.retryDelays[i];
         if (delay > 0 && std::isfinite(delay))
             QThread::usleep(qulonglong(delay * 1e6));

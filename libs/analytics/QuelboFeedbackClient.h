@@ -6,7 +6,6 @@
 
 #include <memory>
 
-class QuelboAnalyticsLog;
 
 // Delivers feedback to the analytics service with bounded retries and a
 // checked receipt. Holds no mutable state; blocking, so call it off the
@@ -22,7 +21,6 @@ public:
         std::function<std::optional<QUuid>()> sessionID;
         QuelboAnalyticsDiagnosticLogProvider diagnosticLogProvider;
         QList<double> retryDelays{1, 2, 4};
-        std::shared_ptr<QuelboAnalyticsLog> log;
     };
 
     explicit QuelboFeedbackClient(Settings settings);

@@ -1,6 +1,8 @@
 #include "QuelboSettingsStore.h"
 #include "QuelboAtomicFile.h"
 
+#include "QuelboPlatformLogging.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,7 +31,7 @@ bool keepCopyAside(const QString &filePath)
         target = filePath + QStringLiteral(".bak.") + QString::number(n);
     if (!QFile::copy(filePath, target))
         return false;
-    qWarning().noquote() << "User defaults: kept an unreadable" << filePath << "as" << target;
+    qCWarning(quelboPlatformLog).noquote() << "User defaults: kept an unreadable" << filePath << "as" << target;
     return true;
 }
 
@@ -99,7 +101,7 @@ void QuelboSettingsStore::load()
     // Read as empty, but never written over before a copy is kept.
     if (!keepCopyAside(filePath_)) {
         writesBlocked_ = true;
-        qWarning().noquote() << "User defaults:" << filePath_
+        qCWarning(quelboPlatformLog).noquote() << "User defaults:" << filePath_
                              << "could not be read nor copied aside; changes stay in memory";
     }
 }
@@ -130,7 +132,7 @@ bool QuelboSettingsStore::writePending()
     QMutexLocker locker(&lock_);
     if (!error.isEmpty()) {
         lastWriteError_ = QStringLiteral("The user defaults could not be written to %1: %2").arg(path, error);
-        qWarning().noquote() << *lastWriteError_;
+        qCWarning(quelboPlatformLog).noquote() << *lastWriteError_;
         return false;
     }
     // Only what was taken is on disk; later changes stay pending.

@@ -1,11 +1,14 @@
 #include "QuelboLog.h"
 
+#include "QuelboUtilitiesLogging.h"
+
 #include "libs/platform/QuelboAtomicFile.h"
 
 #include <QDir>
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <cstring>
 #include <syslog.h>
 #include <unistd.h>
 
@@ -39,7 +42,78 @@ void systemSyslog(int priority, const char *format, const char *message)
 
 std::atomic<QuelboSyslogWriter> syslogWriter{&systemSyslog};
 
+// The message type a level travels as; the handler gives the line its exact
+// level back when the logger sent it.
+QtMsgType messageTypeFor(QuelboLogLevel level)
+{
+    switch (level) {
+    case QuelboLogLevel::debug: return QtDebugMsg;
+    case QuelboLogLevel::info:
+    case QuelboLogLevel::base: return QtInfoMsg;
+    case QuelboLogLevel::warning: return QtWarningMsg;
+    case QuelboLogLevel::error:
+    case QuelboLogLevel::critical:
+    case QuelboLogLevel::fault: return QtCriticalMsg;
+    }
+    return QtCriticalMsg;
+}
+
+// The level of a line a library logged through its category directly.
+QuelboLogLevel levelFor(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg: return QuelboLogLevel::debug;
+    case QtInfoMsg: return QuelboLogLevel::info;
+    case QtWarningMsg: return QuelboLogLevel::warning;
+    case QtCriticalMsg: return QuelboLogLevel::error;
+    case QtFatalMsg: return QuelboLogLevel::fault;
+    }
+    return QuelboLogLevel::error;
+}
+
+// The line the logger is handing to its category on this thread: which
+// logger writes it and at which of the seven levels.
+struct PendingLine {
+    QuelboLog *logger = nullptr;
+    QuelboLogLevel level = QuelboLogLevel::base;
+};
+thread_local PendingLine *pendingLine = nullptr;
+// Set while the handler writes a line: Qt hands a message logged from inside
+// a handler to standard error only, so such a line (an observer's) is written
+// directly.
+thread_local bool handlingLine = false;
+
+std::atomic<QtMessageHandler> otherHandler{nullptr};
+std::atomic<bool> handlerInstalled{false};
+
+bool isQuelboCategory(const char *category)
+{
+    return category && std::strncmp(category, "quelbo.", 7) == 0;
+}
+
 } // namespace
+
+struct QuelboLogHandler {
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (!isQuelboCategory(context.category)) {
+            if (QtMessageHandler other = otherHandler.load())
+                other(type, context, message);
+            return;
+        }
+        handlingLine = true;
+        if (PendingLine *pending = pendingLine) {
+            pendingLine = nullptr;
+            pending->logger->write(message, pending->level);
+        } else {
+            QuelboLog &log = ALog();
+            const QuelboLogLevel level = levelFor(type);
+            if (static_cast<std::uint8_t>(level) >= static_cast<std::uint8_t>(log.logLevel()))
+                log.write(message, level);
+        }
+        handlingLine = false;
+    }
+};
 
 std::optional<QuelboLogLevel> logLevelFromRaw(int raw)
 {
@@ -69,6 +143,39 @@ QuelboLog::QuelboLog(std::shared_ptr<QuelboLogFile> store) : store_(std::move(st
 void QuelboLog::setSyslogWriter(QuelboSyslogWriter writer)
 {
     syslogWriter.store(writer ? writer : &systemSyslog);
+}
+
+void QuelboLog::installMessageHandler()
+{
+    if (handlerInstalled.exchange(true))
+        return;
+    otherHandler.store(qInstallMessageHandler(&QuelboLogHandler::handle));
+}
+
+void QuelboLog::log(const QString &message, QuelboLogLevel level)
+{
+    log(quelboUtilitiesLog(), message, level);
+}
+
+void QuelboLog::emitLine(const QLoggingCategory &category, const QString &message, QuelboLogLevel level)
+{
+    if (!handlerInstalled.load(std::memory_order_relaxed) || handlingLine) {
+        write(message, level);
+        return;
+    }
+    PendingLine line{this, level};
+    PendingLine *const outer = pendingLine;
+    pendingLine = &line;
+    // The message is an argument, never the format: "%" stays literal.
+    const QByteArray text = message.toUtf8();
+    const QMessageLogger logger;
+    switch (messageTypeFor(level)) {
+    case QtDebugMsg: logger.debug(category, "%s", text.constData()); break;
+    case QtInfoMsg: logger.info(category, "%s", text.constData()); break;
+    case QtWarningMsg: logger.warning(category, "%s", text.constData()); break;
+    default: logger.critical(category, "%s", text.constData()); break;
+    }
+    pendingLine = outer;
 }
 
 void QuelboLog::configure(QuelboAppEnvironment env)

@@ -3,6 +3,7 @@
 #include "libs/utilities/QuelboLogFile.h"
 
 #include <QDateTime>
+#include <QLoggingCategory>
 #include <QString>
 #include <QUrl>
 
@@ -34,8 +35,11 @@ struct QuelboLogEntry {
 using QuelboSyslogWriter = void (*)(int priority, const char *format, const char *message);
 
 // The process-wide logger. Lines below the threshold are dropped with one byte
-// comparison; accepted lines go to syslog with the level's prefix, to the
-// process's log store and to the optional observer.
+// comparison; accepted lines are handed to a log category, and the process's
+// message handler (installMessageHandler) writes them to syslog with the
+// level's prefix, to the process's log store and to the optional observer.
+// Lines a library logs through its own category directly (qCWarning and the
+// like) take the same way, their level taken from the message type.
 class QuelboLog final {
 public:
     using Observer = std::function<void(const QuelboLogEntry &)>;
@@ -51,11 +55,13 @@ public:
     QuelboAppEnvironment env() const { return env_.load(std::memory_order_relaxed); }
     QuelboLogLevel logLevel() const { return static_cast<QuelboLogLevel>(logLevel_.load(std::memory_order_relaxed)); }
 
-    void log(const QString &message, QuelboLogLevel level)
+    // A line of the utilities' category, or of the given library's category.
+    void log(const QString &message, QuelboLogLevel level);
+    void log(const QLoggingCategory &category, const QString &message, QuelboLogLevel level)
     {
         if (static_cast<std::uint8_t>(level) < logLevel_.load(std::memory_order_relaxed))
             return;
-        write(message, level);
+        emitLine(category, message, level);
     }
 
     void debug(const QString &m) { log(m, QuelboLogLevel::debug); }
@@ -90,7 +96,15 @@ public:
     // Passing nullptr restores ::syslog.
     static void setSyslogWriter(QuelboSyslogWriter writer);
 
+    // Makes the process's message handler the one that receives every
+    // "quelbo.*" category line (the application and quelbo-helper do this
+    // first thing); lines of other categories keep going to the handler that
+    // was there before. Until it is installed the logger writes directly.
+    static void installMessageHandler();
+
 private:
+    friend struct QuelboLogHandler;
+    void emitLine(const QLoggingCategory &category, const QString &message, QuelboLogLevel level);
     void write(const QString &message, QuelboLogLevel level);
 
     std::shared_ptr<QuelboLogFile> store_;

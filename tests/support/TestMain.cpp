@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "QtChecks.h"
+#include "libs/utilities/QuelboLog.h"
 
 #include <cstdlib>
 
@@ -26,6 +27,8 @@ int main(int argc, char **argv)
         ::chmod(privateTemp.constData(), 0711);
         qputenv("TMPDIR", privateTemp);
     }
+    // Log lines take the application's way: through the message handler.
+    QuelboLog::installMessageHandler();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quelbo"));
     QApplication::setOrganizationName(QString());

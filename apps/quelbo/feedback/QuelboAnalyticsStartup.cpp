@@ -1,6 +1,6 @@
 #include "QuelboAnalyticsStartup.h"
 
-#include "QuelboAnalyticsLogSink.h"
+#include "QuelboFeedbackLogging.h"
 
 #include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboLog.h"
@@ -28,17 +28,24 @@ QuelboAnalyticsConfiguration quelboAnalyticsConfiguration(const QuelboAnalyticsS
     configuration.environment = QuelboAnalyticsEnvironment::production;
     configuration.distributionChannel = QuelboAnalyticsDistributionChannel::developerID;
     configuration.keychainService = QStringLiteral("com.mivra.analytics.developer-id");
-    configuration.logger = std::make_shared<QuelboAnalyticsLogSink>();
     return configuration;
 }
 
 void configureAnalytics(QuelboAnalytics &library, const QuelboAnalyticsService &service)
 {
+    // A build without a key runs without analytics by design: one plain line,
+    // not an error at each launch.
+    if (service.apiKey.trimmed().isEmpty()) {
+        ALog().log(quelboFeedbackLog(), QStringLiteral("[MivraLite] Analytics is off: this build names no analytics key"),
+                   QuelboLogLevel::info);
+        return;
+    }
     auto configured = library.configure(quelboAnalyticsConfiguration(service));
     if (!configured)
-        ALog().error(QStringLiteral("[MivraLite] configuration failed: ") + describeAnalyticsFailure(configured.error()));
+        ALog().log(quelboFeedbackLog(), QStringLiteral("[MivraLite] configuration failed: ") + describeAnalyticsFailure(configured.error()),
+                   QuelboLogLevel::error);
     else
-        ALog().base(QStringLiteral("[MivraLite] configured distribution_channel=developer_id"));
+        ALog().log(quelboFeedbackLog(), QStringLiteral("[MivraLite] configured distribution_channel=developer_id"), QuelboLogLevel::base);
 }
 
 void configureAnalytics()

@@ -16,11 +16,12 @@ struct QuelboAnalyticsService {
 };
 
 // What the application configures the library with: production, developer
-// ID, its own Keychain service and the application's log.
+// ID and its own Keychain service.
 QuelboAnalyticsConfiguration quelboAnalyticsConfiguration(const QuelboAnalyticsService &service);
 
 // Configures the process-wide library once, at launch, on the main thread;
-// a refusal is logged and launching goes on.
+// a refusal is logged and launching goes on. Without a key the library stays
+// unconfigured and one information line says analytics is off.
 void configureAnalytics();
 // The same with a given facade and service (tests use their own).
 void configureAnalytics(QuelboAnalytics &library, const QuelboAnalyticsService &service);

@@ -85,6 +85,7 @@ int main(int argc, char **argv)
         return EXIT_FAILURE;
     }
     const bool sandboxOff = allowWebPagesAsRoot();
+    QuelboLog::installMessageHandler();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quelbo"));
     QApplication::setOrganizationName(QString());

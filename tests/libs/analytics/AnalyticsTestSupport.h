@@ -2,7 +2,6 @@
 
 #include "libs/analytics/QuelboAnalyticsTransport.h"
 #include "libs/analytics/QuelboAnalyticsIdentity.h"
-#include "libs/analytics/QuelboAnalyticsLog.h"
 #include "libs/analytics/QuelboAnalytics.h"
 #include "support/TestHttpServer.h"
 
@@ -10,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QFuture>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QThread>
 #include <QThreadPool>
@@ -99,16 +99,43 @@ public:
     double up = 1000;
 };
 
-class RecordingLogger : public QuelboAnalyticsLogReceiver {
+// The analytics library's lines while the recorder lives, as "debug: …",
+// "info: …" and "error: …" without the "[MivraLite] " prefix. They are caught
+// on their way to the process's message handler, and go on to it.
+class RecordingLogger {
 public:
-    void debug(const QString &m) override { add(QStringLiteral("debug: ") + m); }
-    void info(const QString &m) override { add(QStringLiteral("info: ") + m); }
-    void error(const QString &m) override { add(QStringLiteral("error: ") + m); }
-    QStringList lines() const { QMutexLocker l(&lock); return lines_; }
+    RecordingLogger()
+    {
+        static const QtMessageHandler next = qInstallMessageHandler(&RecordingLogger::handle);
+        nextHandler() = next;
+        QMutexLocker l(&registry());
+        live().append(this);
+    }
+    ~RecordingLogger()
+    {
+        QMutexLocker l(&registry());
+        live().removeAll(this);
+    }
+    RecordingLogger(const RecordingLogger &) = delete;
+    RecordingLogger &operator=(const RecordingLogger &) = delete;
+    QStringList lines() const { QMutexLocker l(&registry()); return lines_; }
 
 private:
-    void add(const QString &m) { QMutexLocker l(&lock); lines_.append(m); }
-    mutable QMutex lock;
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (context.category && qstrcmp(context.category, "quelbo.analytics") == 0) {
+            const char *level = type == QtDebugMsg ? "debug: " : type == QtInfoMsg ? "info: " : "error: ";
+            QString line = message;
+            line.remove(0, line.startsWith(QLatin1String("[MivraLite] ")) ? 12 : 0);
+            QMutexLocker l(&registry());
+            for (RecordingLogger *recorder : live())
+                recorder->lines_.append(QLatin1String(level) + line);
+        }
+        nextHandler()(type, context, message);
+    }
+    static QMutex &registry() { static QMutex lock; return lock; }
+    static QList<RecordingLogger *> &live() { static QList<RecordingLogger *> recorders; return recorders; }
+    static QtMessageHandler &nextHandler() { static QtMessageHandler next = nullptr; return next; }
     QStringList lines_;
 };
 
@@ -166,7 +193,6 @@ struct LoopbackAnalytics {
         c.apiKey = QStringLiteral("key-123");
         c.keychainService = QStringLiteral("com.quelbo.analytics");
         c.distributionChannel = QuelboAnalyticsDistributionChannel::developerID;
-        c.logger = logger;
         return c;
     }
 

@@ -72,7 +72,6 @@ protected:
         s.transport = std::make_shared<LoopbackTransport>(service.server);
         s.clock = clock;
         s.scheduler = scheduler;
-        s.log = std::make_shared<QuelboAnalyticsLog>(logger);
         s.enabled = enabled;
         s.acceptedUserID = kUser;
         auto q = QuelboAnalyticsUploadQueue::make(std::move(s));

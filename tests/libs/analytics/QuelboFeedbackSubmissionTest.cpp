@@ -301,7 +301,7 @@ struct FeedbackService {
             return response;
         });
     }
-    QuelboFeedbackClient client(std::shared_ptr<RecordingLogger> logger = {}, QList<double> delays = {0, 0, 0})
+    QuelboFeedbackClient client(QList<double> delays = {0, 0, 0})
     {
         QuelboFeedbackClient::Settings s;
         s.endpoint = QUrl(QStringLiteral("https://analytics.example.com"));
@@ -311,7 +311,6 @@ struct FeedbackService {
         s.uuid = [] { return kRequest; };
         s.sessionID = [] { return std::nullopt; };
         s.retryDelays = delays;
-        s.log = std::make_shared<QuelboAnalyticsLog>(logger);
         return QuelboFeedbackClient(s);
     }
 };
@@ -321,7 +320,7 @@ TEST(QuelboFeedbackClientTest, TwoAttachmentsReachTheServiceIntact)
 {
     FeedbackService service;
     auto logger = std::make_shared<RecordingLogger>();
-    const QuelboFeedbackClient client = service.client(logger);
+    const QuelboFeedbackClient client = service.client();
     // Bytes whose Base64 holds solidi, and a real image signature.
     QByteArray binary;
     for (int i = 0; i < 4096; ++i)
@@ -425,7 +424,7 @@ TEST(QuelboFeedbackClientTest, ReceiptCaseLogLinesAndNoRetries)
     FeedbackService failing;
     failing.statuses = {503};
     auto logger = std::make_shared<RecordingLogger>();
-    const auto client = failing.client(logger);
+    const auto client = failing.client();
     EXPECT_EQ(client.send(*client.makeSubmission(QStringLiteral("hi"), {}, false, std::nullopt)).error(),
               feedbackError(Kind::retryExhausted));
     EXPECT_TRUE(eventually([&] { return logger->lines().size() == 8; }));
@@ -437,7 +436,7 @@ TEST(QuelboFeedbackClientTest, ReceiptCaseLogLinesAndNoRetries)
 
     FeedbackService once;
     once.statuses = {503};
-    const auto single = once.client({}, {});
+    const auto single = once.client({});
     EXPECT_EQ(single.send(*single.makeSubmission(QStringLiteral("hi"), {}, false, std::nullopt)).error(),
               feedbackError(Kind::retryExhausted));
     EXPECT_EQ(once.server.requests().size(), 1);

@@ -1,4 +1,5 @@
 #include "libs/utilities/QuelboLog.h"
+#include "libs/utilities/QuelboUtilitiesLogging.h"
 
 #include "support/TempHome.h"
 
@@ -145,6 +146,37 @@ TEST_F(QuelboLogTest, ThresholdFollowsTheEnvironment)
         EXPECT_EQ(fresh.retrieveLogEntries().value().size(), c.passing.size());
         fresh.store().reopen();
     }
+}
+
+Q_LOGGING_CATEGORY(foreignCategory, "elsewhere.library")
+
+// A library's own category lines (qCWarning and the like) reach the process
+// log through the message handler with the level of their message type;
+// lines of categories that are not the application's keep their old way.
+TEST_F(QuelboLogTest, CategoryLinesReachTheProcessLogWithTheirTypesLevel)
+{
+    QList<QuelboLogEntry> seen;
+    ALog().setObserver([&](const QuelboLogEntry &entry) { seen.append(entry); });
+    qCDebug(quelboUtilitiesLog) << "d";
+    qCInfo(quelboUtilitiesLog) << "i";
+    qCWarning(quelboUtilitiesLog).noquote() << "100% %s";
+    qCCritical(quelboUtilitiesLog) << "c";
+    qCWarning(foreignCategory) << "not ours";
+    ALog().setObserver(std::nullopt);
+
+    const QList<QPair<QuelboLogLevel, QString>> expected{{QuelboLogLevel::debug, "d"},
+                                                         {QuelboLogLevel::info, "i"},
+                                                         {QuelboLogLevel::warning, "100% %s"},
+                                                         {QuelboLogLevel::error, "c"}};
+    QList<QPair<QuelboLogLevel, QString>> got;
+    for (const QuelboLogEntry &entry : seen)
+        got.append({entry.level, entry.message});
+    EXPECT_EQ(got, expected);
+    const QList<SyslogRecord> written = records();
+    ASSERT_EQ(written.size(), 4);
+    EXPECT_EQ(written[2].priority, LOG_USER | LOG_ERR);
+    EXPECT_EQ(written[2].format, "WARN %s");
+    EXPECT_EQ(written[2].message, "100% %s");
 }
 
 TEST_F(QuelboLogTest, ShorthandsUseTheirLevelsAndLogInfoIsPlain)

@@ -1,33 +1,27 @@
 #include "QuelboAssistantActionLog.h"
 
 #include "QuelboAssistantPathPolicy.h"
+#include "QuelboAssistantCoreLogging.h"
 #include "QuelboAssistantText.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "libs/platform/QuelboAtomicFile.h"
 #include "libs/utilities/QuelboJson.h"
+#include "libs/utilities/QuelboLog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 
-#include <atomic>
-#include <syslog.h>
 
 namespace QuelboAssistantActionLog {
 
 namespace {
 
-std::atomic<SystemLogWriter> systemLogWriter{nullptr};
-
 void logFailure(const QString &description)
 {
-    const QByteArray line = QStringLiteral("Assistant action log could not be updated: %1").arg(description).toUtf8();
-    SystemLogWriter writer = systemLogWriter.load();
-    if (writer)
-        writer(LOG_ERR, "%s", line.constData());
-    else
-        ::syslog(LOG_ERR, "%s", line.constData());
+    ALog().log(quelboAssistantCoreLog(), QStringLiteral("Assistant action log could not be updated: %1").arg(description),
+               QuelboLogLevel::error);
 }
 
 struct Entry {
@@ -69,11 +63,6 @@ const auto entryFields = [](auto &m, const Entry &e) {
 };
 
 } // namespace
-
-void setSystemLogWriter(SystemLogWriter writer)
-{
-    systemLogWriter.store(writer);
-}
 
 void recordApprovedEdit(const QuelboAssistantEditProposal &proposal)
 {

@@ -7,11 +7,8 @@
 // metadata and never file contents.
 namespace QuelboAssistantActionLog {
 
-// Never fails to its caller: a failure becomes one system-log line.
+// Never fails to its caller: a failure becomes one error line of the
+// assistant's log category.
 void recordApprovedEdit(const QuelboAssistantEditProposal &proposal);
-
-// Where the failure lines go; ::syslog unless a test captures them.
-using SystemLogWriter = void (*)(int priority, const char *format, const char *message);
-void setSystemLogWriter(SystemLogWriter writer); // nullptr restores ::syslog
 
 } // namespace QuelboAssistantActionLog

@@ -42,16 +42,12 @@ TEST_F(QuelboAnalyticsStartupTest, WithoutAKeyTheLibraryStaysUnconfiguredAndSays
     auto library = make();
     configureAnalytics(*library, {QUrl(QStringLiteral("https://analytics.example.com")), QStringLiteral("  ")});
     EXPECT_FALSE(library->isConfigured());
-    // The library's own refusal, and the application's one line.
-    EXPECT_TRUE(eventually([&] {
-        return log.lines().contains({QuelboLogLevel::error, QStringLiteral("[MivraLite] Configuration rejected: invalid endpoint or key")});
-    }));
-    QStringList failures;
-    for (const auto &[level, line] : log.lines())
-        if (line.startsWith(QLatin1String("[MivraLite] configuration failed: ")))
-            failures.append(line);
-    EXPECT_EQ(failures, QStringList{QStringLiteral("[MivraLite] configuration failed: apiKey cannot be empty")});
-    EXPECT_TRUE(log.lines().contains({QuelboLogLevel::error, failures.value(0)}));
+    // A build without a key says once, plainly, that analytics is off: no
+    // error from the library or the application.
+    const QList<QPair<QuelboLogLevel, QString>> expected{
+        {QuelboLogLevel::info, QStringLiteral("[MivraLite] Analytics is off: this build names no analytics key")}};
+    EXPECT_EQ(log.lines(), expected);
+    EXPECT_TRUE(logger->lines().isEmpty());
     // Nothing is recorded and the feedback operations refuse.
     EXPECT_EQ(library->track(QuelboAnalyticsEventName::screenView(), {}).error(), QuelboAnalyticsFailure(QuelboAnalyticsError::notConfigured()));
     EXPECT_TRUE(server.requests().isEmpty());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/quelbo/assistant/core/QuelboAssistantFailure.h"
+#include "support/LogCapture.h" // also prints QString values in failures
 #include "support/TestHttpServer.h"
 
 #include <QFile>
@@ -12,11 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // Waits for a future while the event loop runs (the providers answer
 // through it); a future that never finishes fails the test instead of

@@ -153,26 +153,21 @@ TEST(AssistantDiff, ReviewOfABatch)
 
 namespace {
 
-QStringList capturedSystemLog;
-void captureSystemLog(int, const char *, const char *message)
-{
-    capturedSystemLog.append(QString::fromUtf8(message));
-}
-
 class ActionLogTest : public TempHomeTest {
 protected:
-    void SetUp() override
-    {
-        QuelboAppFolders::appSupportFolderURL.reset();
-        capturedSystemLog.clear();
-        QuelboAssistantActionLog::setSystemLogWriter(captureSystemLog);
-    }
-    void TearDown() override
-    {
-        QuelboAppFolders::appSupportFolderURL.reset();
-        QuelboAssistantActionLog::setSystemLogWriter(nullptr);
-    }
+    void SetUp() override { QuelboAppFolders::appSupportFolderURL.reset(); }
+    void TearDown() override { QuelboAppFolders::appSupportFolderURL.reset(); }
     QString logPath() const { return home.appSupport() + QStringLiteral("/ZeveroRode/AssistantActions.jsonl"); }
+    // The action log's failure lines among the process's log lines.
+    QStringList failureLines() const
+    {
+        QStringList failures;
+        for (const QString &line : log.lines())
+            if (line.startsWith(QStringLiteral("Assistant action log")))
+                failures.append(line);
+        return failures;
+    }
+    LogCapture log;
 };
 
 } // namespace
@@ -205,7 +200,7 @@ TEST_F(ActionLogTest, AppendsOneLinePerApprovedFile)
     EXPECT_EQ(second.value(QStringLiteral("file")).toString(), QStringLiteral("a.py"));
     EXPECT_EQ(second.value(QStringLiteral("originalCharacters")).toInt(), 1);
     EXPECT_EQ(second.value(QStringLiteral("replacementCharacters")).toInt(), 2);
-    EXPECT_TRUE(capturedSystemLog.isEmpty());
+    EXPECT_TRUE(failureLines().isEmpty());
 }
 
 TEST_F(ActionLogTest, AnUnwritableFolderOnlyLogs)
@@ -218,6 +213,7 @@ TEST_F(ActionLogTest, AnUnwritableFolderOnlyLogs)
                                                QStringLiteral("x")};
     QuelboAssistantActionLog::recordApprovedEdit(proposal);
     QuelboAssistantActionLog::recordApprovedEdit(proposal);
-    ASSERT_EQ(capturedSystemLog.size(), 2);
-    EXPECT_TRUE(capturedSystemLog[0].startsWith(QStringLiteral("Assistant action log could not be updated: ")));
+    const QStringList failures = failureLines();
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_TRUE(failures[0].startsWith(QStringLiteral("Assistant action log could not be updated: ")));
 }

@@ -1,0 +1,3 @@
+#include "QuelboHelperLogging.h"
+
+Q_LOGGING_CATEGORY(quelboHelperLog, "quelbo.helper")

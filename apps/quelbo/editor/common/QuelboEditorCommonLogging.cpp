@@ -1,0 +1,3 @@
+#include "QuelboEditorCommonLogging.h"
+
+Q_LOGGING_CATEGORY(quelboEditorCommonLog, "quelbo.editor_common")

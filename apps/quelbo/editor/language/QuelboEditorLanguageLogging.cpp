@@ -1,0 +1,3 @@
+#include "QuelboEditorLanguageLogging.h"
+
+Q_LOGGING_CATEGORY(quelboEditorLanguageLog, "quelbo.editor_language")

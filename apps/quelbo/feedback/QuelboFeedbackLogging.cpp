@@ -1,0 +1,3 @@
+#include "QuelboFeedbackLogging.h"
+
+Q_LOGGING_CATEGORY(quelboFeedbackLog, "quelbo.feedback")

@@ -1,0 +1,3 @@
+#include "QuelboFoundationLogging.h"
+
+Q_LOGGING_CATEGORY(quelboFoundationLog, "quelbo.foundation")

@@ -1,0 +1,3 @@
+#include "QuelboHelperClientLogging.h"
+
+Q_LOGGING_CATEGORY(quelboHelperClientLog, "quelbo.helper_client")

@@ -1,0 +1,3 @@
+#include "QuelboProjectLogging.h"
+
+Q_LOGGING_CATEGORY(quelboProjectLog, "quelbo.project")

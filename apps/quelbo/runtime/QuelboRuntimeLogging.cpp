@@ -1,0 +1,3 @@
+#include "QuelboRuntimeLogging.h"
+
+Q_LOGGING_CATEGORY(quelboRuntimeLog, "quelbo.runtime")

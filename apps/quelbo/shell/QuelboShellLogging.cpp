@@ -1,0 +1,3 @@
+#include "QuelboShellLogging.h"
+
+Q_LOGGING_CATEGORY(quelboShellLog, "quelbo.shell")

@@ -1,0 +1,3 @@
+#include "QuelboVcsLogging.h"
+
+Q_LOGGING_CATEGORY(quelboVcsLog, "quelbo.vcs")

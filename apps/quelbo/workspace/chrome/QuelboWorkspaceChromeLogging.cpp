@@ -1,0 +1,3 @@
+#include "QuelboWorkspaceChromeLogging.h"
+
+Q_LOGGING_CATEGORY(quelboWorkspaceChromeLog, "quelbo.workspace_chrome")

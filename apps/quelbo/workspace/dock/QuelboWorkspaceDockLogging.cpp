@@ -1,0 +1,3 @@
+#include "QuelboWorkspaceDockLogging.h"
+
+Q_LOGGING_CATEGORY(quelboWorkspaceDockLog, "quelbo.workspace_dock")

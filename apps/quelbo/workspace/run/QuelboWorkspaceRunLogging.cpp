@@ -1,0 +1,3 @@
+#include "QuelboWorkspaceRunLogging.h"
+
+Q_LOGGING_CATEGORY(quelboWorkspaceRunLog, "quelbo.workspace_run")

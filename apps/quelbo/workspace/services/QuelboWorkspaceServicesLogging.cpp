@@ -1,0 +1,3 @@
+#include "QuelboWorkspaceServicesLogging.h"
+
+Q_LOGGING_CATEGORY(quelboWorkspaceServicesLog, "quelbo.workspace_services")

@@ -1,0 +1,3 @@
+#include "QuelboWorkspaceSessionLogging.h"
+
+Q_LOGGING_CATEGORY(quelboWorkspaceSessionLog, "quelbo.workspace_session")

@@ -1,0 +1,3 @@
+#include "QuelboWorkspaceViewkitLogging.h"
+
+Q_LOGGING_CATEGORY(quelboWorkspaceViewkitLog, "quelbo.workspace_viewkit")

@@ -1,0 +1,3 @@
+#include "QuelboHelperProtocolLogging.h"
+
+Q_LOGGING_CATEGORY(quelboHelperProtocolLog, "quelbo.helper_protocol")

@@ -1,0 +1,3 @@
+#include "QuelboLanguageServerLogging.h"
+
+Q_LOGGING_CATEGORY(quelboLanguageServerLog, "quelbo.language_server")

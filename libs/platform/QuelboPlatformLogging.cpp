@@ -1,0 +1,3 @@
+#include "QuelboPlatformLogging.h"
+
+Q_LOGGING_CATEGORY(quelboPlatformLog, "quelbo.platform")

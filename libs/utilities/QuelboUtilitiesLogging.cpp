@@ -1,0 +1,3 @@
+#include "QuelboUtilitiesLogging.h"
+
+Q_LOGGING_CATEGORY(quelboUtilitiesLog, "quelbo.utilities")
