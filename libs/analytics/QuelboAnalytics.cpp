@@ -1,6 +1,6 @@
 #include "QuelboAnalytics.h"
 
-#include "QuelboAnalyticsJson.h"
+#include "libs/utilities/QuelboJson.h"
 #include "QuelboAnalyticsLogging.h"
 #include "QuelboSerialWorker.h"
 #include "libs/platform/QuelboSettingsStore.h"
@@ -454,7 +454,7 @@ QuelboAnalyticsResult<void> QuelboAnalytics::record(const QuelboAnalyticsEvent &
     QuelboAnalyticsEventPayload p;
     p.schemaVersion = 1;
     p.eventId = uuidText(c_.uuid());
-    p.eventAt = iso8601(c_.clock->now());
+    p.eventAt = quelboIsoDateTextWithMilliseconds(c_.clock->now());
     p.bundleId = metadata->bundleID;
     p.eventName = event.name().rawValue();
     p.userId = *userID;
@@ -586,7 +586,7 @@ QuelboAnalyticsResult<QuelboAnalyticsDataErasureReceipt> QuelboAnalytics::remove
     QuelboJson::Writer body;
     body.set("identifier_for_vendor", metadata->identifierForVendor).set("installation_id", *installationID).set("user_id", *userID);
     const QuelboAnalyticsHttpRequest request = serviceRequest(configuration->endpoint, QStringLiteral("v1/data-erasure"),
-                                                         configuration->apiKey, encodeAnalyticsValue(body.object()), 60);
+                                                         configuration->apiKey, QuelboJson::encodeEscapingSolidus(body.object()), 60);
 
     const QList<double> delays = c_.feedbackRetryDelays;
     for (int attempt = 0;; ++attempt) {
@@ -598,7 +598,7 @@ QuelboAnalyticsResult<QuelboAnalyticsDataErasureReceipt> QuelboAnalytics::remove
                 const auto reply = QuelboJson::parseObject(response->body);
                 QString statusText;
                 if (reply) {
-                    const QJsonObject members = recordKeys(*reply);
+                    const QJsonObject members = QuelboJson::withRecordKeys(*reply);
                     QuelboJson::Reader reader(members);
                     reader.required("status", statusText);
                     if (!reader.ok())

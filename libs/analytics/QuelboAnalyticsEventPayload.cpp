@@ -1,6 +1,6 @@
 #include "QuelboAnalyticsEventPayload.h"
 
-#include "QuelboAnalyticsJson.h"
+#include "libs/utilities/QuelboJson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -40,7 +40,7 @@ std::expected<QJsonObject, QuelboAnalyticsError> QuelboAnalyticsEventPayload::to
 
 std::expected<QuelboAnalyticsEventPayload, QuelboAnalyticsError> QuelboAnalyticsEventPayload::fromJson(const QJsonObject &raw)
 {
-    const QJsonObject object = recordKeys(raw);
+    const QJsonObject object = QuelboJson::withRecordKeys(raw);
     // A property that is not a scalar keeps its own error.
     const QJsonValue props = object.value(QStringLiteral("properties"));
     if (!props.isUndefined() && !props.isNull())
@@ -61,7 +61,7 @@ std::expected<QByteArray, QuelboAnalyticsError> QuelboAnalyticsEventBatch::encod
             return std::unexpected(o.error());
         array.append(*o);
     }
-    return encodeAnalyticsValue(QJsonObject{{QStringLiteral("events"), array}});
+    return QuelboJson::encodeEscapingSolidus(QJsonObject{{QStringLiteral("events"), array}});
 }
 
 std::expected<QuelboAnalyticsEventBatch, QuelboAnalyticsError> QuelboAnalyticsEventBatch::decode(const QByteArray &bytes)

@@ -1,6 +1,6 @@
 #include "QuelboAnalyticsIdentity.h"
 
-#include "QuelboAnalyticsJson.h"
+#include "libs/utilities/QuelboJson.h"
 
 #include "libs/platform/QuelboSecretStore.h"
 
@@ -226,7 +226,7 @@ const auto installationRecordFields = [](auto &m, auto &r) {
 
 QByteArray QuelboAnalyticsInstallationIdentity::encodeRecord(const QString &installationID)
 {
-    return encodeAnalyticsValue(QuelboJson::write(InstallationRecord{1, installationID}, installationRecordFields));
+    return QuelboJson::encodeEscapingSolidus(QuelboJson::write(InstallationRecord{1, installationID}, installationRecordFields));
 }
 
 QuelboAnalyticsResult<QString> QuelboAnalyticsInstallationIdentity::decodeInstallationRecord(const QByteArray &bytes)

@@ -1,6 +1,6 @@
 #include "QuelboAnalyticsUploadQueue.h"
 
-#include "QuelboAnalyticsJson.h"
+#include "libs/utilities/QuelboJson.h"
 #include "QuelboAnalyticsLogging.h"
 #include "QuelboSerialWorker.h"
 
@@ -61,7 +61,7 @@ QuelboAnalyticsResult<void> QuelboAnalyticsUploadQueue::persist()
             return std::unexpected(payload.error());
         array.append(QuelboJson::write(e, queuedEventFields));
     }
-    const QByteArray bytes = encodeAnalyticsValue(QJsonObject{{QStringLiteral("events"), array}, {QStringLiteral("version"), 1}});
+    const QByteArray bytes = QuelboJson::encodeEscapingSolidus(QJsonObject{{QStringLiteral("events"), array}, {QStringLiteral("version"), 1}});
     return settings_.storage->save(bytes);
 }
 
@@ -85,7 +85,7 @@ void QuelboAnalyticsUploadQueue::restore()
         return recoveryFailure();
     QList<QueuedEvent> decoded;
     for (const auto &value : list.toArray()) {
-        auto entry = QuelboJson::read<QueuedEvent>(recordKeys(value.toObject()), queuedEventFields);
+        auto entry = QuelboJson::read<QueuedEvent>(QuelboJson::withRecordKeys(value.toObject()), queuedEventFields);
         if (!value.isObject() || !entry)
             return recoveryFailure();
         decoded.append(*entry);
@@ -274,7 +274,7 @@ void QuelboAnalyticsUploadQueue::handleReply(const Outcome &outcome, const QStri
     bool acknowledged = false;
     if (status == 200) {
         const auto reply = QuelboJson::parseObject(outcome.response->body);
-        const auto accepted = reply ? QuelboJson::integer<qint64>(recordKeys(*reply).value(QStringLiteral("accepted")))
+        const auto accepted = reply ? QuelboJson::integer<qint64>(QuelboJson::withRecordKeys(*reply).value(QStringLiteral("accepted")))
                                     : std::nullopt;
         acknowledged = accepted == qint64(n);
     }

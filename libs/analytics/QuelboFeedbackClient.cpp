@@ -1,7 +1,7 @@
 #include "QuelboFeedbackClient.h"
 
 #include "QuelboAnalyticsIdentity.h"
-#include "QuelboAnalyticsJson.h"
+#include "libs/utilities/QuelboJson.h"
 #include "QuelboAnalyticsLogging.h"
 
 #include <QJsonArray>
@@ -55,14 +55,14 @@ struct ServerReceipt {
         QString feedbackId;
         static std::expected<Feedback, QString> fromJson(const QJsonObject &object)
         {
-            return QuelboJson::read<Feedback>(recordKeys(object), [](auto &m, auto &f) { m.required("feedback_id", f.feedbackId); });
+            return QuelboJson::read<Feedback>(QuelboJson::withRecordKeys(object), [](auto &m, auto &f) { m.required("feedback_id", f.feedbackId); });
         }
     };
     QString status;
     Feedback feedback;
     static std::expected<ServerReceipt, QString> fromJson(const QJsonObject &object)
     {
-        return QuelboJson::read<ServerReceipt>(recordKeys(object), [](auto &m, auto &r) {
+        return QuelboJson::read<ServerReceipt>(QuelboJson::withRecordKeys(object), [](auto &m, auto &r) {
             m.required("status", r.status);
             m.required("feedback", r.feedback);
         });
@@ -87,7 +87,7 @@ QByteArray QuelboFeedbackClient::encodeBody(const QuelboFeedbackSubmission &s)
         .set("session_id", s.sessionID ? QJsonValue(*s.sessionID) : QJsonValue(QJsonValue::Null))
         .set("text", s.text)
         .set("user_id", s.userID);
-    return encodeAnalyticsValue(body.object());
+    return QuelboJson::encodeEscapingSolidus(body.object());
 }
 
 QuelboAnalyticsResult<QuelboFeedbackReceipt> QuelboFeedbackClient::send(const QuelboFeedbackSubmission &submission) const

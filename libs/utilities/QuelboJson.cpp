@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTimeZone>
 
 #include <cmath>
@@ -27,6 +28,11 @@ QDateTime quelboDateFromReferenceSeconds(double seconds)
 QString quelboIsoDateText(const QDateTime &date)
 {
     return date.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+}
+
+QString quelboIsoDateTextWithMilliseconds(const QDateTime &date)
+{
+    return date.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
 }
 
 std::optional<QDateTime> quelboDateFromIsoText(const QString &text)
@@ -87,6 +93,71 @@ std::expected<QJsonArray, QString> parseArray(const QByteArray &bytes)
 QByteArray encode(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray encodeEscapingSolidus(const QJsonObject &object)
+{
+    // QJsonObject keeps its members sorted; outside strings compact JSON holds
+    // no solidus, so escaping every one is exact.
+    QByteArray bytes = encode(object);
+    bytes.replace("/", "\\/");
+    return bytes;
+}
+
+QString camelCaseKey(const QString &key)
+{
+    if (!key.contains(QLatin1Char('_')))
+        return key;
+    int first = 0;
+    while (first < key.size() && key[first] == QLatin1Char('_'))
+        ++first;
+    int last = key.size();
+    while (last > first && key[last - 1] == QLatin1Char('_'))
+        --last;
+    if (first >= last)
+        return key;
+    const QStringList words = key.mid(first, last - first).split(QLatin1Char('_'), Qt::SkipEmptyParts);
+    QString out = key.left(first);
+    for (int i = 0; i < words.size(); ++i) {
+        if (i == 0)
+            out += words[i].toLower();
+        else
+            out += words[i].left(1).toUpper() + words[i].mid(1).toLower();
+    }
+    return out + key.mid(last);
+}
+
+QString snakeCaseKey(const QString &key)
+{
+    QString out;
+    out.reserve(key.size() + 4);
+    for (int i = 0; i < key.size(); ++i) {
+        const QChar c = key[i];
+        if (c.isUpper() && i > 0 && (key[i - 1].isLower() || key[i - 1].isDigit()))
+            out += QLatin1Char('_');
+        out += c.toLower();
+    }
+    return out;
+}
+
+QJsonObject withRecordKeys(const QJsonObject &object)
+{
+    QJsonObject out;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        out.insert(snakeCaseKey(camelCaseKey(it.key())), it.value());
+    return out;
+}
+
+QByteArray OrderedWriter::line() const
+{
+    return '{' + members_.join(',') + "}\n";
+}
+
+QByteArray OrderedWriter::encodedValue(const QJsonValue &value)
+{
+    // A value alone is written as the one element of a compact array.
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
 }
 
 } // namespace QuelboJson

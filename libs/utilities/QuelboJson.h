@@ -44,6 +44,9 @@ QDateTime quelboDateFromReferenceSeconds(double seconds);
 QString quelboIsoDateText(const QDateTime &date);
 std::optional<QDateTime> quelboDateFromIsoText(const QString &text);
 
+// The same with milliseconds (2024-05-01T12:34:56.789Z), the analytics form.
+QString quelboIsoDateTextWithMilliseconds(const QDateTime &date);
+
 // Pretty-printed JSON with sorted keys and "/" unescaped (QJsonDocument sorts
 // object keys and never escapes "/").
 QByteArray quelboPrettyJson(const QJsonObject &object);
@@ -559,6 +562,31 @@ bool readValue(const QJsonValue &value, T &out)
     return Codec<T>::read(value, out, why);
 }
 
+// A list of records: every element must be an object that decodes, or the
+// whole list fails, the reason naming the element ("[2]: ...").
+template <Record T>
+std::expected<QList<T>, QString> decodeList(const QJsonArray &array)
+{
+    QList<T> values;
+    values.reserve(array.size());
+    for (qsizetype index = 0; index < array.size(); ++index) {
+        const QJsonValue element = array.at(index);
+        if (!element.isObject())
+            return std::unexpected(QStringLiteral("[%1]: not an object").arg(index));
+        auto value = T::fromJson(element.toObject());
+        if (!value)
+            return std::unexpected(QStringLiteral("[%1]: %2").arg(index).arg(errorText(value.error())));
+        values.append(std::move(*value));
+    }
+    return values;
+}
+
+template <Record T>
+QJsonArray encodeList(const QList<T> &values)
+{
+    return Codec<QList<T>>::write(values).toArray();
+}
+
 // The body as one JSON object (or array), or the reason it is not one.
 std::expected<QJsonObject, QString> parseObject(const QByteArray &bytes);
 std::expected<QJsonArray, QString> parseArray(const QByteArray &bytes);
@@ -578,5 +606,36 @@ auto decode(const QByteArray &bytes) -> decltype(T::fromJson(QJsonObject()))
 }
 
 QByteArray encode(const QJsonObject &object);
+
+// Compact JSON with sorted members, as encode(), but a solidus inside a
+// string written as "\/" (the analytics service's writing).
+QByteArray encodeEscapingSolidus(const QJsonObject &object);
+
+// Key rules of peers that spell member names in snake case. The reading rule:
+// snake_case names become camelCase, names without underscores stay as they
+// are. The writing rule: camelCase names become snake_case.
+QString camelCaseKey(const QString &key);
+QString snakeCaseKey(const QString &key);
+// The top-level member names as field lists spell them (snake case), after
+// the reading rule: "event_id" and "eventId" both read as "event_id".
+QJsonObject withRecordKeys(const QJsonObject &object);
+
+// Writes the fields as one compact JSON line in the order they are listed,
+// which a JSON object (sorted by key) would not keep; for files read line by
+// line by people and other programs.
+class OrderedWriter {
+public:
+    template <class T>
+    void required(const char *key, const T &value)
+    {
+        members_.append(encodedValue(QJsonValue(QLatin1String(key))) + ':' + encodedValue(toValue(value)));
+    }
+    // The members in braces and a line feed.
+    QByteArray line() const;
+
+private:
+    static QByteArray encodedValue(const QJsonValue &value);
+    QList<QByteArray> members_;
+};
 
 } // namespace QuelboJson

@@ -1,5 +1,5 @@
 #include "libs/analytics/QuelboAnalyticsEventPayload.h"
-#include "libs/analytics/QuelboAnalyticsJson.h"
+#include "libs/utilities/QuelboJson.h"
 
 #include <QJsonDocument>
 
@@ -45,7 +45,7 @@ TEST(QuelboAnalyticsWireFormat, FullPayloadGoldenAndRoundTrip)
     p.properties = QuelboAnalyticsProperties{{QStringLiteral("Zeta_Key"), QuelboAnalyticsPropertyValue::boolean(false)},
                                    {QStringLiteral("count"), QuelboAnalyticsPropertyValue::number(2000.48828125)},
                                    {QStringLiteral("path"), QuelboAnalyticsPropertyValue::string(QStringLiteral("a/b"))}};
-    const QByteArray encoded = encodeAnalyticsValue(*p.toJson());
+    const QByteArray encoded = QuelboJson::encodeEscapingSolidus(*p.toJson());
     EXPECT_EQ(encoded,
               QByteArray(R"({"app_version":"1.0.0","build_number":"7","bundle_id":"com.quelbo.macOS","device_family":"other",)"
                          R"("distribution_channel":"tf","environment":"sandbox","event_at":"2024-05-01T12:34:56.789Z",)"
@@ -82,16 +82,4 @@ TEST(QuelboAnalyticsWireFormat, ReadingRules)
     nullProperty.insert(QStringLiteral("properties"), QJsonObject{{QStringLiteral("a"), QJsonValue::Null}});
     EXPECT_EQ(QuelboAnalyticsEventPayload::fromJson(nullProperty).error(),
               QuelboAnalyticsError::invalidProperty(QStringLiteral("Properties support only strings, numbers, and booleans")));
-}
-
-TEST(QuelboAnalyticsWireFormat, KeyRuleForReading)
-{
-    EXPECT_EQ(camelCaseKey(QStringLiteral("identifier_for_vendor")), QStringLiteral("identifierForVendor"));
-    EXPECT_EQ(camelCaseKey(QStringLiteral("event_id")), QStringLiteral("eventId"));
-    EXPECT_EQ(camelCaseKey(QStringLiteral("feedbackId")), QStringLiteral("feedbackId"));
-    EXPECT_EQ(camelCaseKey(QStringLiteral("_private_key_")), QStringLiteral("_privateKey_"));
-    // Records read either spelling under their snake-case names.
-    const QJsonObject keys = recordKeys(QJsonObject{{QStringLiteral("eventId"), 1}, {QStringLiteral("session_id"), 2},
-                                                         {QStringLiteral("identifierForVendor"), 3}, {QStringLiteral("status"), 4}});
-    EXPECT_EQ(keys.keys(), (QStringList{"event_id", "identifier_for_vendor", "session_id", "status"}));
 }

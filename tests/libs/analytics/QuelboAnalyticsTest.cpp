@@ -1,7 +1,7 @@
 #include "AnalyticsTestSupport.h"
 
 #include "libs/analytics/QuelboAnalyticsIdentity.h"
-#include "libs/analytics/QuelboAnalyticsJson.h"
+#include "libs/utilities/QuelboJson.h"
 #include "libs/analytics/QuelboAnalytics.h"
 #include "support/TempHome.h"
 

@@ -1,7 +1,7 @@
 #include "AnalyticsTestSupport.h"
 
 #include "libs/analytics/QuelboAnalyticsUploadQueue.h"
-#include "libs/analytics/QuelboAnalyticsJson.h"
+#include "libs/utilities/QuelboJson.h"
 #include "libs/analytics/QuelboSerialWorker.h"
 #include "support/TempHome.h"
 
@@ -301,7 +301,7 @@ TEST_F(QuelboAnalyticsUploadQueueTest, RestoreRejectsAnotherVersionAndKeepsTheNe
         events.append(QJsonObject{{QStringLiteral("attempts"), 3},
                                   {QStringLiteral("payload"), *payload(i).toJson()},
                                   {QStringLiteral("queued_at"), quelboReferenceSeconds(clock->now())}});
-    write(encodeAnalyticsValue(QJsonObject{{QStringLiteral("events"), events}, {QStringLiteral("version"), 1}}));
+    write(QuelboJson::encodeEscapingSolidus(QJsonObject{{QStringLiteral("events"), events}, {QStringLiteral("version"), 1}}));
     auto restored = makeQueue()->snapshot();
     ASSERT_EQ(restored.events.size(), 100);
     EXPECT_EQ(restored.events.first().eventId, payload(50).eventId);

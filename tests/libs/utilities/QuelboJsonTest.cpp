@@ -194,3 +194,57 @@ TEST(QuelboJsonTest, DecodeSaysWhyABodyIsNotAnObject)
     ASSERT_TRUE(ok.has_value());
     EXPECT_EQ(ok->name, "n");
 }
+
+TEST(QuelboJsonTest, SnakeCaseKeyRuleForReading)
+{
+    EXPECT_EQ(QuelboJson::camelCaseKey(QStringLiteral("identifier_for_vendor")), QStringLiteral("identifierForVendor"));
+    EXPECT_EQ(QuelboJson::camelCaseKey(QStringLiteral("event_id")), QStringLiteral("eventId"));
+    EXPECT_EQ(QuelboJson::camelCaseKey(QStringLiteral("feedbackId")), QStringLiteral("feedbackId"));
+    EXPECT_EQ(QuelboJson::camelCaseKey(QStringLiteral("_private_key_")), QStringLiteral("_privateKey_"));
+    // Records read either spelling under their snake-case names.
+    const QJsonObject keys = QuelboJson::withRecordKeys(QJsonObject{{QStringLiteral("eventId"), 1}, {QStringLiteral("session_id"), 2},
+                                                         {QStringLiteral("identifierForVendor"), 3}, {QStringLiteral("status"), 4}});
+    EXPECT_EQ(keys.keys(), (QStringList{"event_id", "identifier_for_vendor", "session_id", "status"}));
+}
+
+// The ordered writer keeps the listed order and writes each value as compact
+// JSON would; the solidus-escaping encoder differs from encode() only there.
+TEST(QuelboJsonTest, OrderedAndSolidusEscapingWritersKeepTheirBytes)
+{
+    QuelboJson::OrderedWriter writer;
+    writer.required("zeta", QStringLiteral("a/b \"q\" \u00e9\n"));
+    writer.required("alpha", qint64(-3));
+    writer.required("mid", true);
+    EXPECT_EQ(writer.line(), QByteArray("{\"zeta\":\"a/b \\\"q\\\" \xc3\xa9\\n\",\"alpha\":-3,\"mid\":true}\n"));
+
+    const QJsonObject object{{QStringLiteral("url"), QStringLiteral("https://x/y")}, {QStringLiteral("a"), 1}};
+    EXPECT_EQ(QuelboJson::encode(object), QByteArray(R"({"a":1,"url":"https://x/y"})"));
+    EXPECT_EQ(QuelboJson::encodeEscapingSolidus(object), QByteArray(R"({"a":1,"url":"https:\/\/x\/y"})"));
+}
+
+// A list of records decodes whole or fails naming the first bad element.
+TEST(QuelboJsonTest, RecordListsFailNamingTheBadElement)
+{
+    struct Case {
+        const char *json;
+        std::optional<QList<Inner>> decoded;
+        QString error;
+    };
+    const Case cases[] = {
+        {R"([{"name":"a"},{"name":"b"}])", QList<Inner>{{"a"}, {"b"}}, {}},
+        {"[]", QList<Inner>{}, {}},
+        {R"([{"name":"a"},3])", std::nullopt, QStringLiteral("[1]: not an object")},
+        {R"([{"name":7}])", std::nullopt, QStringLiteral("[0]: \"name\": wrong kind of value")},
+    };
+    for (const Case &c : cases) {
+        const auto list = QuelboJson::decodeList<Inner>(QJsonDocument::fromJson(c.json).array());
+        if (c.decoded) {
+            ASSERT_TRUE(list.has_value()) << c.json;
+            EXPECT_EQ(*list, *c.decoded);
+            EXPECT_EQ(QuelboJson::encodeList(*list), QJsonDocument::fromJson(c.json).array());
+        } else {
+            ASSERT_FALSE(list.has_value()) << c.json;
+            EXPECT_EQ(list.error(), c.error);
+        }
+    }
+}

@@ -11,8 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-
 
 namespace QuelboAssistantActionLog {
 
@@ -31,26 +29,6 @@ struct Entry {
     QString file;
     qint64 originalCharacters = 0;
     qint64 replacementCharacters = 0;
-};
-
-// Writes the fields as compact JSON in the order they are listed, which a
-// JSON object (sorted by key) would not keep.
-class OrderedWriter {
-public:
-    template <class T>
-    void required(const char *key, const T &value)
-    {
-        members_.append(encoded(QJsonValue(QLatin1String(key))) + ':' + encoded(QuelboJson::toValue(value)));
-    }
-    QByteArray line() const { return '{' + members_.join(',') + "}\n"; }
-
-private:
-    static QByteArray encoded(const QJsonValue &value)
-    {
-        const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-        return array.mid(1, array.size() - 2);
-    }
-    QList<QByteArray> members_;
 };
 
 const auto entryFields = [](auto &m, const Entry &e) {
@@ -87,7 +65,7 @@ void recordApprovedEdit(const QuelboAssistantEditProposal &proposal)
         QuelboAssistantText::characterCount(proposal.originalContent),
         QuelboAssistantText::characterCount(proposal.replacementContent),
     };
-    OrderedWriter writer;
+    QuelboJson::OrderedWriter writer;
     entryFields(writer, entry);
     const QByteArray line = writer.line();
 

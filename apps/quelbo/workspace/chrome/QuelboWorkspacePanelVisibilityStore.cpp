@@ -1,8 +1,8 @@
 #include "QuelboWorkspacePanelVisibilityStore.h"
 
 #include "libs/platform/QuelboSettingsStore.h"
+#include "libs/utilities/QuelboJson.h"
 
-#include <QJsonArray>
 #include <QStringList>
 
 namespace {
@@ -12,15 +12,8 @@ const QStringList kRetired = {QStringLiteral("run"), QStringLiteral("debug"), QS
 // Only an array made entirely of strings counts; anything else hides nothing.
 QStringList storedStrings(const QJsonValue &value)
 {
-    if (!value.isArray())
-        return {};
     QStringList strings;
-    for (const QJsonValue &item : value.toArray()) {
-        if (!item.isString())
-            return {};
-        strings.append(item.toString());
-    }
-    return strings;
+    return QuelboJson::readValue(value, strings) ? strings : QStringList();
 }
 } // namespace
 

@@ -1,6 +1,5 @@
 #include "QuelboBookmark.h"
 
-#include "QuelboWorkspaceJson.h"
 #include "QuelboWorkspaceOrder.h"
 
 #include "libs/utilities/QuelboJson.h"
@@ -47,12 +46,12 @@ QJsonObject QuelboBookmark::toJson() const
 
 std::expected<QList<QuelboBookmark>, QString> QuelboBookmark::listFromJson(const QJsonArray &array)
 {
-    return QuelboWorkspaceJson::decodeList<QuelboBookmark>(array);
+    return QuelboJson::decodeList<QuelboBookmark>(array);
 }
 
 QJsonArray QuelboBookmark::listToJson(const QList<QuelboBookmark> &bookmarks)
 {
-    return QuelboWorkspaceJson::encodeList(bookmarks);
+    return QuelboJson::encodeList(bookmarks);
 }
 
 size_t qHash(const QuelboBookmark &bookmark, size_t seed)

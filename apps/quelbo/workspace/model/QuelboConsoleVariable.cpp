@@ -1,7 +1,5 @@
 #include "QuelboConsoleVariable.h"
 
-#include "QuelboWorkspaceJson.h"
-
 #include "libs/utilities/QuelboJson.h"
 
 QString QuelboConsoleVariable::id() const
@@ -29,5 +27,5 @@ std::expected<QuelboConsoleVariable, QString> QuelboConsoleVariable::fromJson(co
 
 std::expected<QList<QuelboConsoleVariable>, QString> QuelboConsoleVariable::listFromJson(const QJsonArray &array)
 {
-    return QuelboWorkspaceJson::decodeList<QuelboConsoleVariable>(array);
+    return QuelboJson::decodeList<QuelboConsoleVariable>(array);
 }

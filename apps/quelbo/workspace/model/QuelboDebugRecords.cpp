@@ -1,12 +1,12 @@
 #include "QuelboDebugFrame.h"
 #include "QuelboDebugVariable.h"
 
-#include "QuelboDebugJson.h"
+#include "libs/utilities/QuelboJson.h"
 
 std::optional<QuelboDebugFrame> QuelboDebugFrame::fromStackFrame(const QJsonObject &stackFrame)
 {
     const auto integer = [&stackFrame](const char *key) {
-        return QuelboDebugJson::integer(stackFrame.value(QLatin1String(key)));
+        return QuelboJson::integer<qint64>(stackFrame.value(QLatin1String(key)));
     };
     const auto id = integer("id");
     const auto line = integer("line");

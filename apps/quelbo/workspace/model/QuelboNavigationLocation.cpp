@@ -1,7 +1,5 @@
 #include "QuelboNavigationLocation.h"
 
-#include "QuelboWorkspaceJson.h"
-
 #include "libs/utilities/QuelboJson.h"
 
 const auto navigationLocationFields = [](auto &m, auto &v) {
@@ -22,10 +20,10 @@ QJsonObject QuelboNavigationLocation::toJson() const
 
 std::expected<QList<QuelboNavigationLocation>, QString> QuelboNavigationLocation::listFromJson(const QJsonArray &array)
 {
-    return QuelboWorkspaceJson::decodeList<QuelboNavigationLocation>(array);
+    return QuelboJson::decodeList<QuelboNavigationLocation>(array);
 }
 
 QJsonArray QuelboNavigationLocation::listToJson(const QList<QuelboNavigationLocation> &locations)
 {
-    return QuelboWorkspaceJson::encodeList(locations);
+    return QuelboJson::encodeList(locations);
 }

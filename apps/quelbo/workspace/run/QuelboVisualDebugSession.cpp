@@ -5,7 +5,7 @@
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperDebugClient.h"
-#include "apps/quelbo/workspace/model/QuelboDebugJson.h"
+#include "libs/utilities/QuelboJson.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QJsonDocument>
@@ -249,7 +249,7 @@ void QuelboVisualDebugSession::handleAdapterMessage(const QByteArray &bytes)
     }
     const QString type = message.value(QLatin1String("type")).toString();
     if (type == QLatin1String("response")) {
-        const auto sequence = QuelboDebugJson::integer(message.value(QLatin1String("request_seq")));
+        const auto sequence = QuelboJson::integer<qint64>(message.value(QLatin1String("request_seq")));
         // The answer to "launch", or one that came after its time-out, has no waiter.
         const auto pending = sequence ? takePending(*sequence) : std::nullopt;
         if (!pending)

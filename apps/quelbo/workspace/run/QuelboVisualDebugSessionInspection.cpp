@@ -4,7 +4,7 @@
 #include "QuelboVisualDebugSession.h"
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
-#include "apps/quelbo/workspace/model/QuelboDebugJson.h"
+#include "libs/utilities/QuelboJson.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QFileInfo>
@@ -52,7 +52,7 @@ QFuture<void> QuelboVisualDebugSession::refreshPausedState()
         }
         if (!stoppedThreadID()) {
             const QList<QJsonObject> list = objects(*threads, "threads");
-            const auto first = list.isEmpty() ? std::nullopt : QuelboDebugJson::integer(list.first().value(QLatin1String("id")));
+            const auto first = list.isEmpty() ? std::nullopt : QuelboJson::integer<qint64>(list.first().value(QLatin1String("id")));
             if (!first) {
                 done->finish();
                 return;
@@ -114,7 +114,7 @@ void QuelboVisualDebugSession::loadScope(qint64 frameID, std::shared_ptr<QList<Q
     // Scopes without a name or with nothing to list are passed over.
     while (index < scopes->size()) {
         const QJsonObject &scope = scopes->at(index);
-        const auto reference = QuelboDebugJson::integer(scope.value(QLatin1String("variablesReference")));
+        const auto reference = QuelboJson::integer<qint64>(scope.value(QLatin1String("variablesReference")));
         if (scope.value(QLatin1String("name")).isString() && reference && *reference > 0)
             break;
         ++index;
@@ -150,7 +150,7 @@ void QuelboVisualDebugSession::loadScope(qint64 frameID, std::shared_ptr<QList<Q
             variable.value = value.toString();
             if (const QJsonValue type = entry.value(QLatin1String("type")); type.isString())
                 variable.type = type.toString();
-            variable.variablesReference = QuelboDebugJson::integer(entry.value(QLatin1String("variablesReference"))).value_or(0);
+            variable.variablesReference = QuelboJson::integer<qint64>(entry.value(QLatin1String("variablesReference"))).value_or(0);
             collected->append(variable);
         }
         loadScope(frameID, scopes, index + 1, collected, done);

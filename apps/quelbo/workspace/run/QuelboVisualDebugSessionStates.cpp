@@ -4,7 +4,7 @@
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperDebugClient.h"
-#include "apps/quelbo/workspace/model/QuelboDebugJson.h"
+#include "libs/utilities/QuelboJson.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QCoreApplication>
@@ -234,7 +234,7 @@ void QuelboVisualDebugSession::handleEvent(const QString &event, const QJsonObje
         const QString text = description.isString() ? description.toString()
                              : reason.isString()    ? reason.toString()
                                                     : QStringLiteral("paused");
-        setStoppedThreadID(QuelboDebugJson::integer(body.value(QLatin1String("threadId"))));
+        setStoppedThreadID(QuelboJson::integer<qint64>(body.value(QLatin1String("threadId"))));
         restoreTemporaryBreakpoint();
         setState(State::paused(text), QStringLiteral("Paused \u00B7 ") + text);
         const QPointer<QuelboVisualDebugSession> self(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeHelperClient.h"
+#include "libs/utilities/QuelboJson.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,15 +12,13 @@ using Code = QuelboExternalHelperErrorCode;
 using Error = QuelboExternalHelperError;
 using Client = QuelboHelperClient;
 
+// A request body as the object it holds (empty when it holds none).
 inline QJsonObject json(const QByteArray &bytes)
 {
-    return QJsonDocument::fromJson(bytes).object();
+    return QuelboJson::parseObject(bytes).value_or(QJsonObject());
 }
 
-inline QByteArray encode(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
+using QuelboJson::encode;
 
 // A client whose transport reaches a fake Helper run by this test process.
 class HelperClientTest : public ::testing::Test {

@@ -286,7 +286,7 @@ TEST_F(WorkspaceDocumentTest, UnreadableOrNewerDocumentsAreKeptBeforeBeingReplac
 TEST_F(WorkspaceDocumentTest, AnInstanceIdentifierThatIsNotOneNameMakesNoFolder)
 {
     const QString projects = home.appSupport() + "/Projects";
-    for (const QString id : {QString(""), QString("."), QString(".."), QString("../escape"), QString("a/b"),
+    for (const QString &id : {QString(""), QString("."), QString(".."), QString("../escape"), QString("a/b"),
                              QString("x") + QChar(0) + "y"}) {
         const auto folder = QuelboProjectWorkspaceDocument::directoryURL(id, projects);
         EXPECT_FALSE(folder.has_value()) << id.toStdString();
