@@ -1,6 +1,6 @@
 #include "apps/helper/HelperClientProcess.h"
 
-#include <QFile>
+#include "libs/utilities/QuelboProcessTree.h"
 
 #include <mutex>
 #include <set>
@@ -26,24 +26,10 @@ Id identify(pid_t pid)
 {
     if (pid <= 0 || pid >= (1 << pidBits))
         return 0;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
+    const auto process = QuelboProcessTree::read(pid);
+    if (!process || !process->startTime)
         return 0;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    if (close < 0)
-        return 0;
-    // The start time (in clock ticks since boot) is the 22nd field; the state
-    // is the 3rd, the first after the name.
-    const QList<QByteArray> fields = text.mid(close + 1).simplified().split(' ');
-    constexpr qsizetype startTimeIndex = 22 - 3;
-    if (fields.size() <= startTimeIndex)
-        return 0;
-    bool ok = false;
-    const quint64 startTime = fields[startTimeIndex].toULongLong(&ok);
-    if (!ok)
-        return 0;
-    return (startTime << pidBits) | quint64(pid);
+    return (*process->startTime << pidBits) | quint64(pid);
 }
 
 Id current()

@@ -14,12 +14,12 @@
 #include "apps/helper/HelperTerminalSession.h"
 #include "libs/helper_protocol/QuelboHelperMaintenanceTypes.h"
 #include "libs/helper_protocol/QuelboHelperStatusTypes.h"
+#include "libs/platform/QuelboAtomicFile.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <unistd.h>
@@ -199,9 +199,8 @@ HelperReply HelperRequestRouter::setMCPEnabled(const QJsonObject &body)
         return HelperReply::failure(QStringLiteral("The Quelbo MCP server is not installed beside Quelbo Helper."), reply.toJson());
     }
     QDir().mkpath(installFolder());
-    QSaveFile file(mcpStateFile());
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(QJsonDocument(QJsonObject{{QStringLiteral("enabled"), enabled}}).toJson()) < 0 || !file.commit()) {
+    if (!QuelboAtomicFile::writeAtomically(mcpStateFile(),
+                                           QJsonDocument(QJsonObject{{QStringLiteral("enabled"), enabled}}).toJson())) {
         reply.enabled = mcpSwitchedOn();
         reply.message = QStringLiteral("The MCP setting could not be saved.");
         return HelperReply::failure(QStringLiteral("Quelbo Helper could not save the MCP setting in %1.").arg(installFolder()),

@@ -4,12 +4,16 @@
 
 #include "libs/platform/QuelboSecretStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -45,9 +49,30 @@ void SecretStoreAnalyticsIdentityVault::setSecretService(const QString &service)
     service_ = service;
 }
 
+namespace {
+// The identities are still resolved synchronously while analytics is being
+// configured: this waits for the store's answer. A worker simply waits (the
+// job runs on the main thread); the main thread has to keep its event loop
+// turning meanwhile, since that loop delivers the answer.
+template <typename T>
+T awaitSecret(QFuture<T> future)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread() && !future.isFinished()) {
+        QEventLoop loop;
+        QFutureWatcher<T> watcher;
+        QObject::connect(&watcher, &QFutureWatcher<T>::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(future);
+        if (!future.isFinished())
+            loop.exec();
+    }
+    return future.result();
+}
+} // namespace
+
 std::optional<QString> SecretStoreAnalyticsIdentityVault::keychainString(const QString &account) const
 {
-    const auto data = QuelboSecretStore::read(keychainService(), account);
+    const auto data = awaitSecret(QuelboSecretStore::read(keychainService(), account));
     if (!data || data->isEmpty())
         return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8);
@@ -61,7 +86,7 @@ bool SecretStoreAnalyticsIdentityVault::setSecretString(const QString &value, co
 {
     // Without a Secret Service there is nowhere to keep it; the preferences
     // and the identity file still hold the identifier.
-    const auto written = QuelboSecretStore::write(keychainService(), account, value.toUtf8());
+    const auto written = awaitSecret(QuelboSecretStore::write(keychainService(), account, value.toUtf8()));
     return written || written.error() == QuelboSecretStoreError::unavailable;
 }
 

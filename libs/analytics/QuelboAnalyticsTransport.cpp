@@ -1,6 +1,7 @@
 #include "QuelboAnalyticsTransport.h"
 
 #include "QuelboSerialWorker.h"
+#include "libs/platform/QuelboAtomicFile.h"
 #include "libs/platform/QuelboSettingsStore.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 #include <QNetworkRequest>
 #include <QOperatingSystemVersion>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTimer>
@@ -83,12 +83,9 @@ std::expected<void, QuelboAnalyticsFailure> writePrivateFile(const QString &path
         return std::unexpected(QuelboAnalyticsSystemError{QStringLiteral("Could not create the folder %1").arg(folder)});
     // The folder holds identifiers: only the owner may enter it.
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(QuelboAnalyticsSystemError{file.errorString()});
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return std::unexpected(QuelboAnalyticsSystemError{file.errorString()});
+    if (auto written = QuelboAtomicFile::writeAtomically(path, bytes, {.permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner});
+        !written)
+        return std::unexpected(QuelboAnalyticsSystemError{written.error()});
     return {};
 }
 

@@ -1,11 +1,11 @@
 #include "QuelboFeedbackAttachmentFile.h"
 
 #include "QuelboFeedbackSubmission.h"
+#include "libs/platform/QuelboAtomicFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QSaveFile>
 #include <QUuid>
 
 QString QuelboFeedbackAttachmentFile::fileName(const QString &attachmentName, const QString &mimeType)
@@ -33,15 +33,10 @@ QuelboAnalyticsResult<std::shared_ptr<QuelboFeedbackAttachmentFile>> QuelboFeedb
     if (!QDir().mkpath(temporaryRoot) || !QDir().mkdir(directory, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return std::unexpected(QuelboAnalyticsSystemError{QStringLiteral("The folder “%1” could not be created.").arg(folderName)});
     const QString path = QDir(directory).filePath(fileName(attachment.name(), attachment.mimeType()));
-    QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly);
-    written = written && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    written = written && file.write(attachment.data()) == attachment.data().size() && file.commit();
-    if (!written) {
-        const QString why = file.errorString();
-        file.cancelWriting();
+    if (auto written = QuelboAtomicFile::writeAtomically(path, attachment.data(), {.permissions = QFile::ReadOwner | QFile::WriteOwner});
+        !written) {
         QDir(directory).removeRecursively();
-        return std::unexpected(QuelboAnalyticsSystemError{why});
+        return std::unexpected(QuelboAnalyticsSystemError{written.error()});
     }
     return std::shared_ptr<QuelboFeedbackAttachmentFile>(new QuelboFeedbackAttachmentFile(path, directory));
 }

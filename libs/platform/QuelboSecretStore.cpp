@@ -1,31 +1,16 @@
 #include "QuelboSecretStore.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
+#include <QPromise>
 #include <QThread>
 
 #include <qt6keychain/keychain.h>
 
-namespace {
-template <typename Fn>
-void onMainThread(Fn &&fn)
-{
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread())
-        fn();
-    else
-        QMetaObject::invokeMethod(app, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
-}
+#include <memory>
 
-// Runs one job to its end and gives its outcome.
-std::expected<void, QuelboSecretStoreError> run(QKeychain::Job &job)
+namespace {
+QuelboSecretStore::WriteResult outcome(const QKeychain::Job &job)
 {
-    job.setAutoDelete(false);
-    job.setInsecureFallback(false);
-    QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-    job.start();
-    loop.exec();
     switch (job.error()) {
     case QKeychain::NoError:
         return {};
@@ -39,6 +24,37 @@ std::expected<void, QuelboSecretStoreError> run(QKeychain::Job &job)
     default:
         return std::unexpected(QuelboSecretStoreError::refused);
     }
+}
+
+// Starts the job made by `make` on the main thread (queued there when called
+// from elsewhere) and fulfils the returned future with `finish(job)` once the
+// service answers. The job deletes itself after its finished signal.
+template <typename T, typename Make, typename Finish>
+QFuture<T> start(Make make, Finish finish)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    auto launch = [promise, make = std::move(make), finish = std::move(finish)] {
+        QKeychain::Job *job = make();
+        job->setAutoDelete(true);
+        job->setInsecureFallback(false);
+        QObject::connect(job, &QKeychain::Job::finished, job, [promise, finish](QKeychain::Job *done) {
+            promise->addResult(finish(*done));
+            promise->finish();
+        });
+        job->start();
+    };
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) {
+        promise->addResult(T(std::unexpected(QuelboSecretStoreError::unavailable)));
+        promise->finish();
+    } else if (QThread::currentThread() == app->thread()) {
+        launch();
+    } else {
+        QMetaObject::invokeMethod(app, std::move(launch), Qt::QueuedConnection);
+    }
+    return future;
 }
 } // namespace
 
@@ -56,40 +72,41 @@ QString quelboSecretStoreMessage(QuelboSecretStoreError error)
 }
 
 namespace QuelboSecretStore {
-std::expected<QByteArray, QuelboSecretStoreError> read(const QString &service, const QString &account)
+QFuture<ReadResult> read(const QString &service, const QString &account)
 {
-    std::expected<QByteArray, QuelboSecretStoreError> result;
-    onMainThread([&] {
-        QKeychain::ReadPasswordJob job(service);
-        job.setKey(account);
-        if (auto done = run(job); !done)
-            result = std::unexpected(done.error());
-        else
-            result = job.binaryData();
-    });
-    return result;
+    return start<ReadResult>(
+        [service, account] {
+            auto *job = new QKeychain::ReadPasswordJob(service);
+            job->setKey(account);
+            return job;
+        },
+        [](const QKeychain::Job &job) -> ReadResult {
+            if (auto done = outcome(job); !done)
+                return std::unexpected(done.error());
+            return static_cast<const QKeychain::ReadPasswordJob &>(job).binaryData();
+        });
 }
 
-std::expected<void, QuelboSecretStoreError> write(const QString &service, const QString &account, const QByteArray &secret)
+QFuture<WriteResult> write(const QString &service, const QString &account, const QByteArray &secret)
 {
-    std::expected<void, QuelboSecretStoreError> result;
-    onMainThread([&] {
-        QKeychain::WritePasswordJob job(service);
-        job.setKey(account);
-        job.setBinaryData(secret);
-        result = run(job);
-    });
-    return result;
+    return start<WriteResult>(
+        [service, account, secret] {
+            auto *job = new QKeychain::WritePasswordJob(service);
+            job->setKey(account);
+            job->setBinaryData(secret);
+            return job;
+        },
+        outcome);
 }
 
-std::expected<void, QuelboSecretStoreError> remove(const QString &service, const QString &account)
+QFuture<WriteResult> remove(const QString &service, const QString &account)
 {
-    std::expected<void, QuelboSecretStoreError> result;
-    onMainThread([&] {
-        QKeychain::DeletePasswordJob job(service);
-        job.setKey(account);
-        result = run(job);
-    });
-    return result;
+    return start<WriteResult>(
+        [service, account] {
+            auto *job = new QKeychain::DeletePasswordJob(service);
+            job->setKey(account);
+            return job;
+        },
+        outcome);
 }
 } // namespace QuelboSecretStore

@@ -1,4 +1,5 @@
 #include "QuelboSettingsStore.h"
+#include "QuelboAtomicFile.h"
 
 #include "QuelboPlatformLogging.h"
 
@@ -6,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QtDebug>
 
@@ -124,16 +124,11 @@ bool QuelboSettingsStore::writePending()
         count = changeCount_;
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
     QString error;
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-    } else {
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        const QByteArray bytes = QJsonDocument(values).toJson(QJsonDocument::Indented); // keys sorted
-        if (file.write(bytes) != bytes.size() || !file.commit())
-            error = file.errorString();
-    }
+    const QByteArray bytes = QJsonDocument(values).toJson(QJsonDocument::Indented); // keys sorted
+    if (auto written = QuelboAtomicFile::writeAtomically(path, bytes, {.permissions = QFile::ReadOwner | QFile::WriteOwner});
+        !written)
+        error = written.error();
     QMutexLocker locker(&lock_);
     if (!error.isEmpty()) {
         lastWriteError_ = QStringLiteral("The user defaults could not be written to %1: %2").arg(path, error);

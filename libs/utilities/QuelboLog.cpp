@@ -2,8 +2,9 @@
 
 #include "QuelboUtilitiesLogging.h"
 
+#include "libs/platform/QuelboAtomicFile.h"
+
 #include <QDir>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -258,12 +259,8 @@ std::optional<QUrl> QuelboLog::returnLogEntriesFileUrl(const QDateTime &)
 
     if (!QDir().mkpath(folder))
         return fail(QStringLiteral("The folder \u201c%1\u201d couldn\u2019t be created.").arg(folder));
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    file.write(text.toUtf8());
-    if (!file.commit())
-        return fail(file.errorString());
+    if (auto written = QuelboAtomicFile::writeAtomically(filePath, text.toUtf8()); !written)
+        return fail(written.error());
 
     const QUrl url = QUrl::fromLocalFile(filePath);
     ALog().log(QStringLiteral("Log created at: ") + url.toString(), QuelboLogLevel::info);

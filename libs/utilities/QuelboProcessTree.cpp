@@ -28,17 +28,73 @@ std::optional<Entry> parseStat(const QByteArray &text)
     entry.pid = pid_t(text.left(open).trimmed().toInt(&ok));
     if (!ok)
         return std::nullopt;
-    // After the name: state, parent, process group, session.
+    // After the name: state, parent, process group, session, and the start
+    // time as the 22nd field of the line (the state being the 3rd).
     const QList<QByteArray> fields = text.mid(close + 1).simplified().split(' ');
-    if (fields.size() < 4)
+    if (fields.size() < 4 || fields[0].size() != 1)
         return std::nullopt;
+    entry.state = fields[0].at(0);
     bool parentOk = false, groupOk = false, sessionOk = false;
     entry.parent = pid_t(fields[1].toInt(&parentOk));
     entry.group = pid_t(fields[2].toInt(&groupOk));
     entry.session = pid_t(fields[3].toInt(&sessionOk));
     if (!parentOk || !groupOk || !sessionOk)
         return std::nullopt;
+    constexpr qsizetype startTimeIndex = 22 - 3;
+    if (fields.size() > startTimeIndex) {
+        bool ok = false;
+        const quint64 startTime = fields[startTimeIndex].toULongLong(&ok);
+        if (ok)
+            entry.startTime = startTime;
+    }
     return entry;
+}
+
+namespace {
+
+// The stat file at the path, parsed; none when the process has gone.
+std::optional<Entry> readStat(const char *path)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt; // ended while we looked
+    // The name is at most 16 bytes, so the line fits.
+    char buffer[1024];
+    ssize_t got;
+    do {
+        got = ::read(fd, buffer, sizeof buffer);
+    } while (got < 0 && errno == EINTR);
+    ::close(fd);
+    return got > 0 ? parseStat(QByteArray(buffer, got)) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<Entry> read(pid_t pid)
+{
+    if (pid <= 0)
+        return std::nullopt;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    return readStat(path);
+}
+
+QList<Entry> all()
+{
+    QList<Entry> processes;
+    DIR *proc = ::opendir("/proc");
+    if (!proc)
+        return {};
+    char path[300];
+    while (const dirent *item = ::readdir(proc)) {
+        if (item->d_name[0] < '1' || item->d_name[0] > '9')
+            continue;
+        std::snprintf(path, sizeof path, "/proc/%s/stat", item->d_name);
+        if (auto entry = readStat(path))
+            processes.append(*entry);
+    }
+    ::closedir(proc);
+    return processes;
 }
 
 QList<pid_t> members(pid_t group, const QList<Entry> &processes)
@@ -71,31 +127,7 @@ QList<pid_t> members(pid_t group)
 {
     if (group <= 1)
         return {};
-    QList<Entry> processes;
-    DIR *proc = ::opendir("/proc");
-    if (!proc)
-        return {};
-    char path[300];
-    char buffer[1024];
-    while (const dirent *item = ::readdir(proc)) {
-        if (item->d_name[0] < '1' || item->d_name[0] > '9')
-            continue;
-        std::snprintf(path, sizeof path, "/proc/%s/stat", item->d_name);
-        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue; // ended while we looked
-        ssize_t got;
-        do {
-            got = ::read(fd, buffer, sizeof buffer);
-        } while (got < 0 && errno == EINTR);
-        ::close(fd);
-        if (got > 0) {
-            if (auto entry = parseStat(QByteArray(buffer, got)))
-                processes.append(*entry);
-        }
-    }
-    ::closedir(proc);
-    return members(group, processes);
+    return members(group, all());
 }
 
 } // namespace QuelboProcessTree

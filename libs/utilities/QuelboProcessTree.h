@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QtGlobal>
 
 #include <chrono>
 #include <optional>
@@ -17,16 +18,29 @@
 // like a browser a script opened, and is left alone with what it started.
 namespace QuelboProcessTree {
 
+// One process as /proc/<pid>/stat describes it.
 struct Entry {
     pid_t pid = 0;
     pid_t parent = 0;
     pid_t group = 0;
     pid_t session = 0;
+    // 'R' running, 'S' sleeping, 'Z' ended but not reaped, and so on.
+    char state = 0;
+    // When the process started, in clock ticks since boot; with the pid it
+    // names one process, never a later one that got the same number. None
+    // when the text stops before it.
+    std::optional<quint64> startTime = std::nullopt;
 };
 
 // Reads the text of /proc/<pid>/stat; the command name in it may hold spaces
 // and parentheses, so the fields are counted from its last ')'.
 std::optional<Entry> parseStat(const QByteArray &text);
+
+// The process with this pid now; none when there is none.
+std::optional<Entry> read(pid_t pid);
+
+// Every process now.
+QList<Entry> all();
 
 // The processes of the group and their descendants in its session, from a
 // list of every process.

@@ -1,7 +1,7 @@
 #include "QuelboAppFolders.h"
 
 #include "QuelboFolderBookmarks.h"
-#include "QuelboAtomicFile.h"
+#include "libs/platform/QuelboAtomicFile.h"
 #include "QuelboTextUtil.h"
 #include "libs/platform/QuelboResources.h"
 #include "libs/platform/QuelboSettingsStore.h"
@@ -9,7 +9,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QSaveFile>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -89,11 +88,7 @@ bool copyIsCurrent(const QString &resource, const QString &copy)
 
 void markCopy(const QString &resource, const QString &copy)
 {
-    QSaveFile stamp(QDir(copy).filePath(kCopyStampName));
-    if (stamp.open(QIODevice::WriteOnly)) {
-        stamp.write(folderListing(resource, true));
-        stamp.commit();
-    }
+    (void)QuelboAtomicFile::writeAtomically(QDir(copy).filePath(kCopyStampName), folderListing(resource, true));
 }
 
 // Direct items of a folder, hidden items skipped, in name order.

@@ -1,6 +1,6 @@
 #include "QuelboFolderBookmarks.h"
 
-#include "QuelboAtomicFile.h"
+#include "libs/platform/QuelboAtomicFile.h"
 #include "QuelboTextUtil.h"
 #include "libs/utilities/QuelboLog.h"
 

@@ -1,11 +1,11 @@
 #include "apps/quelbo/project/QuelboDocumentBackup.h"
 
+#include "libs/platform/QuelboAtomicFile.h"
 #include "libs/utilities/QuelboLog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 QString quelboBackUpDocument(const QString &filePath)
 {
@@ -25,12 +25,5 @@ QString quelboBackUpDocument(const QString &filePath)
 bool quelboWriteFileAtomically(const QString &filePath, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return QuelboAtomicFile::writeAtomically(filePath, bytes).has_value();
 }

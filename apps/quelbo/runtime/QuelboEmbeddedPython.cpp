@@ -11,6 +11,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
 #include "libs/platform/QuelboResources.h"
 #include "libs/utilities/QuelboLog.h"
+#include "libs/utilities/QuelboProcessTree.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +25,6 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
-#include <QDirIterator>
 
 #include <atomic>
 #include <chrono>
@@ -655,27 +655,9 @@ QList<pid_t> processTree(const QList<pid_t> &roots)
 {
     QHash<pid_t, QList<pid_t>> childrenOf;
     QHash<pid_t, pid_t> parentOf;
-    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        bool numeric = false;
-        const pid_t pid = it.fileName().toInt(&numeric);
-        if (!numeric)
-            continue;
-        QFile stat(it.filePath() + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
-        const qsizetype close = text.lastIndexOf(')');
-        if (close < 0)
-            continue;
-        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-        if (fields.size() < 2)
-            continue;
-        const pid_t parent = fields.at(1).toInt();
-        parentOf.insert(pid, parent);
-        childrenOf[parent].append(pid);
+    for (const QuelboProcessTree::Entry &process : QuelboProcessTree::all()) {
+        parentOf.insert(process.pid, process.parent);
+        childrenOf[process.parent].append(process.pid);
     }
     QList<pid_t> tree;
     const pid_t self = ::getpid();

@@ -5,10 +5,10 @@
 
 #include "apps/quelbo/helper_client/QuelboHelperClient.h"
 #include "apps/quelbo/helper_client/QuelboHelperRunClient.h"
+#include "libs/platform/QuelboAtomicFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QUrl>
 #include <QUuid>
@@ -35,14 +35,9 @@ QString utf8OrEmpty(const QByteArray &bytes)
 
 Result<void> writeBuffer(const QString &path, const QString &text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (auto written = QuelboAtomicFile::writeAtomically(path, text.toUtf8()); !written)
         return std::unexpected(QuelboProjectToolError::file(QStringLiteral("Could not write ") + path + QStringLiteral(": ")
-                                                            + file.errorString()));
-    file.write(text.toUtf8());
-    if (!file.commit())
-        return std::unexpected(QuelboProjectToolError::file(QStringLiteral("Could not write ") + path + QStringLiteral(": ")
-                                                            + file.errorString()));
+                                                            + written.error()));
     return {};
 }
 

@@ -1,10 +1,11 @@
 #include "QuelboDesktopEntry.h"
 
+#include "libs/platform/QuelboAtomicFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -61,8 +62,7 @@ std::expected<void, QString> QuelboDesktopEntry::install(const QString &path, co
     current.close();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return std::unexpected(QStringLiteral("cannot create the folder of ") + path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(wanted) != wanted.size() || !file.commit())
-        return std::unexpected(path + QStringLiteral(": ") + file.errorString());
+    if (auto written = QuelboAtomicFile::writeAtomically(path, wanted); !written)
+        return std::unexpected(path + QStringLiteral(": ") + written.error());
     return {};
 }

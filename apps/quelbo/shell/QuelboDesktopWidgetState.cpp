@@ -1,12 +1,12 @@
 #include "QuelboDesktopWidgetState.h"
 
+#include "libs/platform/QuelboAtomicFile.h"
 #include "libs/utilities/QuelboLog.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThreadPool>
 
@@ -38,10 +38,7 @@ void write(const QuelboWidgetCloudState &state)
         ALog().base(QStringLiteral("[widget-state] container_unavailable"));
         return;
     }
-    QSaveFile out(*file);
-    const QByteArray data = state.encoded();
-    if (!QDir().mkpath(QFileInfo(*file).absolutePath()) || !out.open(QIODevice::WriteOnly)
-        || out.write(data) != data.size() || !out.commit())
+    if (!QDir().mkpath(QFileInfo(*file).absolutePath()) || !QuelboAtomicFile::writeAtomically(*file, state.encoded()))
         ALog().error(QStringLiteral("[widget-state] write_failed"));
     // The widgets program watches the file; there is no timeline to reload.
 }

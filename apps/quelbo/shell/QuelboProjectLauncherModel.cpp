@@ -1,11 +1,11 @@
 #include "QuelboProjectLauncherModel.h"
 
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "libs/platform/QuelboAtomicFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -215,9 +215,8 @@ std::expected<void, QString> QuelboProjectLauncherModel::writeNewProject(const Q
         // An existing file is the user's work; only missing files are written.
         if (QFileInfo::exists(path))
             return {};
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-            return std::unexpected(QStringLiteral("“%1” could not be written: %2").arg(path, file.errorString()));
+        if (auto written = QuelboAtomicFile::writeAtomically(path, text.toUtf8()); !written)
+            return std::unexpected(QStringLiteral("“%1” could not be written: %2").arg(path, written.error()));
         return {};
     };
     if (auto written = writeIfMissing(QStringLiteral("main.py"), mainFileText()); !written)

@@ -3,6 +3,7 @@
 #include "QuelboDigest.h"
 
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "libs/platform/QuelboAtomicFile.h"
 #include "libs/utilities/QuelboJson.h"
 
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QStandardPaths>
 #include <QPromise>
 #include <QStringDecoder>
-#include <QTemporaryFile>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -174,16 +174,9 @@ bool itemExists(const QString &path)
 // and a save awaits this. A snapshot torn by a power cut is caught on reading.
 std::expected<void, QString> writeReplacing(const QString &path, const QByteArray &bytes)
 {
-    const QFileInfo target(path);
-    QTemporaryFile temporary(target.path() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!temporary.open())
-        return std::unexpected(temporary.errorString());
-    if (temporary.write(bytes) != bytes.size() || !temporary.flush())
-        return std::unexpected(temporary.errorString());
-    if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return std::unexpected(QString::fromLocal8Bit(std::strerror(errno)));
-    temporary.setAutoRemove(false);
-    return {};
+    // Owner-only, as the snapshots always were.
+    return QuelboAtomicFile::writeAtomically(path, bytes,
+                                             {.syncToDisk = false, .permissions = QFile::ReadOwner | QFile::WriteOwner});
 }
 
 Result<void> createFolder(const QString &path)

@@ -2,6 +2,7 @@
 
 #include "libs/analytics/QuelboAnalyticsIdentity.h"
 #include "libs/platform/QuelboSecretStore.h"
+#include "support/AwaitFuture.h"
 #include "support/TempHome.h"
 
 #include <QCoreApplication>
@@ -15,13 +16,13 @@ class QuelboAnalyticsIdentityVaultTest : public TempHomeTest {
 protected:
     void SetUp() override
     {
-        if (QuelboSecretStore::read(service, QStringLiteral("probe")).error() == QuelboSecretStoreError::unavailable)
+        if (awaitFuture(QuelboSecretStore::read(service, QStringLiteral("probe"))).error() == QuelboSecretStoreError::unavailable)
             FAIL() << "needs a Secret Service: run under make test (D-Bus session with gnome-keyring)";
     }
     void TearDown() override
     {
         for (const auto &account : {QuelboAnalyticsUserIdentity::key, QuelboAnalyticsInstallationIdentity::key})
-            QuelboSecretStore::remove(service, account);
+            awaitFuture(QuelboSecretStore::remove(service, account));
     }
     // Tests run in parallel against one keyring: a service of this test's own.
     const QString service = QStringLiteral("com.mivra.analytics.test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -37,7 +38,7 @@ TEST_F(QuelboAnalyticsIdentityVaultTest, IdentifiersLiveInTheSecretServiceUnderT
     auto resolved = user.resolve(std::nullopt);
     ASSERT_TRUE(resolved);
     EXPECT_EQ(vault.keychainString(QuelboAnalyticsUserIdentity::key), *resolved);
-    EXPECT_EQ(QuelboSecretStore::read(service, QuelboAnalyticsUserIdentity::key), resolved->toUtf8());
+    EXPECT_EQ(awaitFuture(QuelboSecretStore::read(service, QuelboAnalyticsUserIdentity::key)), resolved->toUtf8());
 
     // With the preferences gone the Secret Service still gives the same user.
     MemoryAnalyticsStore freshPreferences;
@@ -59,10 +60,10 @@ TEST_F(QuelboAnalyticsIdentityVaultTest, UnreadableSecretsCountAsAbsent)
 {
     SecretStoreAnalyticsIdentityVault vault(service);
     EXPECT_FALSE(vault.keychainString(QuelboAnalyticsUserIdentity::key));
-    ASSERT_TRUE(QuelboSecretStore::write(service, QuelboAnalyticsUserIdentity::key, QByteArray("\xff\xfe not utf-8")));
+    ASSERT_TRUE(awaitFuture(QuelboSecretStore::write(service, QuelboAnalyticsUserIdentity::key, QByteArray("\xff\xfe not utf-8"))));
     EXPECT_FALSE(vault.keychainString(QuelboAnalyticsUserIdentity::key));
     // A stored value that is not a version-4 UUID is skipped and a new one made.
-    ASSERT_TRUE(QuelboSecretStore::write(service, QuelboAnalyticsUserIdentity::key, "00000000-0000-0000-0000-000000000000"));
+    ASSERT_TRUE(awaitFuture(QuelboSecretStore::write(service, QuelboAnalyticsUserIdentity::key, "00000000-0000-0000-0000-000000000000")));
     MemoryAnalyticsStore preferences;
     auto resolved = QuelboAnalyticsUserIdentity(preferences, vault, [] { return QUuid::createUuid(); }).resolve(std::nullopt);
     ASSERT_TRUE(resolved);

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +42,69 @@ TEST(QuelboProcessTree, ReadsTheFieldsAfterTheLastParenthesisOfTheName)
             EXPECT_EQ(entry->session, c.expected->session) << c.text;
         }
     }
+}
+
+TEST(QuelboProcessTree, ReadsTheStateAndTheStartTimeThatNameOneProcess)
+{
+    struct Case {
+        const char *text;
+        char state;
+        std::optional<quint64> startTime;
+    };
+    // After the name: state, parent, group, session, then fields up to the
+    // start time, the 22nd of the line.
+    const Case cases[] = {
+        {"4242 (a) (b) S 1 4242 4242 0 -1 4194560 100 0 0 0 0 0 0 0 20 0 1 0 987654 1000 250 18446744073709551615",
+         'S', 987654},
+        // A name may look like the end of a name followed by more fields.
+        {"4242 (x) 9 9 9 (y) Z 1 4242 4242 0 -1 4194560 100 0 0 0 0 0 0 0 20 0 1 0 31337 0 0", 'Z', 31337},
+        {"4242 (sleep) R 1 4242 4242 0 -1 4194560 100 0 0 0 0 0 0 0 20 0 1 0", 'R', std::nullopt},
+        {"4242 (sleep) R 1 4242 4242 0 -1 4194560 100 0 0 0 0 0 0 0 20 0 1 0 soon", 'R', std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const auto entry = QuelboProcessTree::parseStat(c.text);
+        ASSERT_TRUE(entry) << c.text;
+        EXPECT_EQ(entry->pid, 4242) << c.text;
+        EXPECT_EQ(entry->parent, 1) << c.text;
+        EXPECT_EQ(entry->group, 4242) << c.text;
+        EXPECT_EQ(entry->state, c.state) << c.text;
+        EXPECT_EQ(entry->startTime, c.startTime) << c.text;
+    }
+    EXPECT_FALSE(QuelboProcessTree::parseStat("4242 (sleep) Run 1 4242 4242"));
+}
+
+TEST(QuelboProcessTree, ReadsLiveProcessesFromProc)
+{
+    const auto self = QuelboProcessTree::read(::getpid());
+    ASSERT_TRUE(self);
+    EXPECT_EQ(self->pid, ::getpid());
+    EXPECT_EQ(self->parent, ::getppid());
+    EXPECT_EQ(self->group, ::getpgrp());
+    EXPECT_EQ(self->session, ::getsid(0));
+    EXPECT_EQ(self->state, 'R');
+    ASSERT_TRUE(self->startTime);
+
+    // A child started later has a later (or, within one tick, the same) start
+    // time; once it ended and before it is reaped, it is a zombie.
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(waitUntil([&] {
+        const auto entry = QuelboProcessTree::read(child);
+        return entry && entry->state == 'Z';
+    }));
+    const auto ended = QuelboProcessTree::read(child);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->parent, ::getpid());
+    ASSERT_TRUE(ended->startTime);
+    EXPECT_GE(*ended->startTime, *self->startTime);
+    EXPECT_FALSE(QuelboProcessTree::read(child));
+
+    const QList<QuelboProcessTree::Entry> everyone = QuelboProcessTree::all();
+    EXPECT_TRUE(std::any_of(everyone.begin(), everyone.end(),
+                            [](const QuelboProcessTree::Entry &e) { return e.pid == ::getpid(); }));
 }
 
 TEST(QuelboProcessTree, TakesTheGroupAndWhatItStartedInItsSessionOnly)

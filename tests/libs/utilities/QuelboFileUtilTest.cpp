@@ -46,6 +46,28 @@ TEST_F(QuelboFileUtilTest, UniqueNameCountsUpBeforeTheLastExtension)
         EXPECT_EQ(QuelboFileUtil::uniqueFileUrl(url(name)), url(expected)) << name.toStdString();
 }
 
+TEST_F(QuelboFileUtilTest, UniqueNameIsTheFirstFreeOne)
+{
+    for (const char *taken : {"notes.txt", "notes_1.txt", "notes_2.txt", "run_1", "archive.tar.gz", ".env"})
+        touch(taken);
+    const struct {
+        const char *wanted;
+        const char *result;
+    } cases[] = {
+        {"free.txt", "free.txt"},
+        {"notes.txt", "notes_3.txt"},
+        {"notes_1.txt", "notes_1_1.txt"}, // the number goes after the whole base name
+        {"run_1", "run_1_1"},
+        {"archive.tar.gz", "archive.tar_1.gz"},
+        {".env", ".env_1"},
+    };
+    for (const auto &c : cases) {
+        const auto url = QuelboFileUtil::uniqueFileUrl(QUrl::fromLocalFile(dir.path() + "/" + c.wanted));
+        ASSERT_TRUE(url.has_value());
+        EXPECT_EQ(url->toLocalFile(), dir.path() + "/" + c.result) << c.wanted;
+    }
+}
+
 TEST_F(QuelboFileUtilTest, DuplicateCopiesFilesAndFoldersBesideThem)
 {
     touch("notes.md", "hello");

@@ -4,14 +4,13 @@
 #include "QuelboAssistantCoreLogging.h"
 #include "QuelboAssistantText.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "libs/platform/QuelboAtomicFile.h"
 #include "libs/utilities/QuelboJson.h"
 #include "libs/utilities/QuelboLog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-
 
 namespace QuelboAssistantActionLog {
 
@@ -80,9 +79,8 @@ void recordApprovedEdit(const QuelboAssistantEditProposal &proposal)
             logFailure(file.errorString());
         return;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(line) != line.size() || !file.commit())
-        logFailure(file.errorString());
+    if (auto written = QuelboAtomicFile::writeAtomically(path, line); !written)
+        logFailure(written.error());
 }
 
 } // namespace QuelboAssistantActionLog

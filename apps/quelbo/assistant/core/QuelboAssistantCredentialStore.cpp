@@ -1,9 +1,9 @@
 #include "QuelboAssistantCredentialStore.h"
 
 #include "libs/platform/QuelboSecretStore.h"
+#include "libs/utilities/QuelboFuture.h"
 
 #include <QStringDecoder>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -16,16 +16,16 @@ QuelboAssistantCredentialError storeError(QuelboSecretStoreError error)
 
 QuelboAssistantCredentialStore::QuelboAssistantCredentialStore(QString service) : service_(std::move(service)) {}
 
-// The Secret Service answers through the main thread's event loop: each call
-// waits for it on a worker, so the caller's thread never blocks.
+// The Secret Service answers through the main thread's event loop; each call
+// returns at once and its future is fulfilled from the store's answer, so no
+// thread ever blocks on it.
 QFuture<QuelboAssistantCredentialStore::Result<std::optional<QString>>>
 QuelboAssistantCredentialStore::apiKey(QuelboAssistantProviderID provider) const
 {
     using R = Result<std::optional<QString>>;
     if (!quelboAssistantProviderRequiresAPIKey(provider))
         return QtFuture::makeReadyFuture(R(std::nullopt));
-    return QtConcurrent::run([service = service_, account = quelboAssistantProviderIDRaw(provider)]() -> R {
-        const auto secret = QuelboSecretStore::read(service, account);
+    return QuelboFuture::then(QuelboSecretStore::read(service_, quelboAssistantProviderIDRaw(provider)), [](const QuelboSecretStore::ReadResult &secret) -> R {
         if (!secret) {
             if (secret.error() == QuelboSecretStoreError::notFound)
                 return std::nullopt;
@@ -46,9 +46,9 @@ QuelboAssistantCredentialStore::saveAPIKey(const QString &key, QuelboAssistantPr
     Q_ASSERT_X(quelboAssistantProviderRequiresAPIKey(provider), "saveAPIKey", "only Gemini and Anthropic have keys");
     if (!quelboAssistantProviderRequiresAPIKey(provider))
         return QtFuture::makeReadyFuture(R(std::unexpected(storeError(QuelboSecretStoreError::refused))));
-    return QtConcurrent::run([service = service_, account = quelboAssistantProviderIDRaw(provider), bytes = key.toUtf8()]() -> R {
-        // Writing replaces the secret of the same service and account.
-        if (auto written = QuelboSecretStore::write(service, account, bytes); !written)
+    // Writing replaces the secret of the same service and account.
+    return QuelboFuture::then(QuelboSecretStore::write(service_, quelboAssistantProviderIDRaw(provider), key.toUtf8()), [](const QuelboSecretStore::WriteResult &written) -> R {
+        if (!written)
             return std::unexpected(storeError(written.error()));
         return {};
     });
@@ -60,8 +60,7 @@ QuelboAssistantCredentialStore::deleteAPIKey(QuelboAssistantProviderID provider)
     using R = Result<void>;
     if (!quelboAssistantProviderRequiresAPIKey(provider))
         return QtFuture::makeReadyFuture(R());
-    return QtConcurrent::run([service = service_, account = quelboAssistantProviderIDRaw(provider)]() -> R {
-        const auto removed = QuelboSecretStore::remove(service, account);
+    return QuelboFuture::then(QuelboSecretStore::remove(service_, quelboAssistantProviderIDRaw(provider)), [](const QuelboSecretStore::WriteResult &removed) -> R {
         if (!removed && removed.error() != QuelboSecretStoreError::notFound)
             return std::unexpected(storeError(removed.error()));
         return {};

@@ -1,7 +1,7 @@
 #include "QuelboWorkspaceWindowStateStore.h"
 
 #include "apps/quelbo/foundation/QuelboFolderBookmarks.h"
-#include "apps/quelbo/foundation/QuelboAtomicFile.h"
+#include "libs/platform/QuelboAtomicFile.h"
 #include "apps/quelbo/project/QuelboProjectStorage.h"
 #include "libs/platform/QuelboSettingsStore.h"
 

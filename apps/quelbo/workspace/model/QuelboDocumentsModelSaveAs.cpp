@@ -5,7 +5,7 @@
 #include "QuelboActiveEditor.h"
 #include "QuelboSavedFileAnalysis.h"
 
-#include "apps/quelbo/foundation/QuelboAtomicFile.h"
+#include "libs/platform/QuelboAtomicFile.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
 #include "apps/quelbo/vcs/QuelboLocalHistoryStore.h"

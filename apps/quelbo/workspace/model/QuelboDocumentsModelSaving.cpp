@@ -6,12 +6,12 @@
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/vcs/QuelboLocalHistoryStore.h"
+#include "libs/platform/QuelboAtomicFile.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace {
@@ -22,20 +22,9 @@ QString keyOf(const QUrl &url) { return QuelboTextUtil::standardizedPath(url); }
 // The text is written as the editor holds it: no line-ending conversion.
 std::optional<QString> writeAtomically(const QString &path, const QString &text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
     // The replacement keeps the file's mode (an executable script stays one).
-    if (const QFileInfo existing(path); existing.exists())
-        file.setPermissions(existing.permissions());
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit())
-        return file.errorString();
+    if (auto written = QuelboAtomicFile::writeAtomically(path, text.toUtf8()); !written)
+        return written.error();
     return std::nullopt;
 }
 

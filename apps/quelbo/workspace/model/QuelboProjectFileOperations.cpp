@@ -2,10 +2,10 @@
 
 #include "QuelboProjectContainment.h"
 
-#include "apps/quelbo/foundation/QuelboFreeFileName.h"
-#include "apps/quelbo/foundation/QuelboAtomicFile.h"
+#include "libs/platform/QuelboAtomicFile.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/foundation/QuelboAppFolders.h"
+#include "libs/utilities/QuelboFileUtil.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -119,7 +119,7 @@ std::optional<QString> QuelboProjectFileOperations::validatedItemName(const QStr
 
 QUrl QuelboProjectFileOperations::uniqueItemURL(const QUrl &url)
 {
-    return QuelboFreeFileName::uniqueFileUrl(url).value_or(url);
+    return QuelboFileUtil::uniqueFileUrl(url).value_or(url);
 }
 
 bool QuelboProjectFileOperations::selectedDocumentBlocksMove(const QUrl &item) const

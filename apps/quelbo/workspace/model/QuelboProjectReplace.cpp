@@ -3,7 +3,7 @@
 #include "QuelboProjectContainment.h"
 #include "QuelboReplaceEngine.h"
 
-#include "apps/quelbo/foundation/QuelboAtomicFile.h"
+#include "libs/platform/QuelboAtomicFile.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 
 #include <QFile>

@@ -1,6 +1,5 @@
 #include "apps/quelbo/foundation/QuelboEditorPageEnums.h"
 #include "apps/quelbo/foundation/QuelboJsonText.h"
-#include "apps/quelbo/foundation/QuelboFreeFileName.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/foundation/QuelboDocumentDirtyTracker.h"
 #include "support/LogCapture.h"
@@ -11,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,12 +18,6 @@
 #include <tuple>
 
 namespace {
-
-void touch(const QString &path)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-}
 
 TEST(TextOpsTest, Base64OfUtf8Bytes)
 {
@@ -75,30 +67,6 @@ TEST(TextOpsTest, ImageTest)
         EXPECT_EQ(QuelboTextUtil::isImage(QUrl::fromLocalFile(c.path)), c.image) << c.path;
     EXPECT_EQ(QuelboTextUtil::uniformType(QUrl::fromLocalFile("/p/images"))->name(), "inode/directory");
     EXPECT_FALSE(QuelboTextUtil::uniformType(QUrl::fromLocalFile("/p/x.qqzzunknown")).has_value());
-}
-
-TEST(UniqueFileUrlTest, FirstFreeName)
-{
-    QTemporaryDir dir;
-    const QString d = dir.path();
-    for (const char *taken : {"notes.txt", "notes_1.txt", "notes_2.txt", "run_1", "archive.tar.gz", ".env"})
-        touch(d + "/" + taken);
-    const struct {
-        const char *wanted;
-        const char *result;
-    } cases[] = {
-        {"free.txt", "free.txt"},
-        {"notes.txt", "notes_3.txt"},
-        {"notes_1.txt", "notes_1_1.txt"}, // the number goes after the whole base name
-        {"run_1", "run_1_1"},
-        {"archive.tar.gz", "archive.tar_1.gz"},
-        {".env", ".env_1"},
-    };
-    for (const auto &c : cases) {
-        const auto url = QuelboFreeFileName::uniqueFileUrl(QUrl::fromLocalFile(d + "/" + c.wanted));
-        ASSERT_TRUE(url.has_value());
-        EXPECT_EQ(url->toLocalFile(), d + "/" + c.result) << c.wanted;
-    }
 }
 
 struct BrokenModel {

@@ -6,6 +6,7 @@
 #include "apps/quelbo/assistant/core/QuelboAssistantCredentialStore.h"
 #include "apps/quelbo/assistant/core/QuelboCloudAssistantProvider.h"
 #include "libs/platform/QuelboSecretStore.h"
+#include "support/AwaitFuture.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -24,7 +25,7 @@ protected:
     void TearDown() override
     {
         for (const QString &account : {QStringLiteral("gemini"), QStringLiteral("anthropic"), QStringLiteral("ollama")})
-            QuelboSecretStore::remove(service, account);
+            awaitFuture(QuelboSecretStore::remove(service, account));
     }
 
     template <class T>
@@ -79,16 +80,16 @@ TEST_F(CredentialStoreTest, ReadSaveReplaceAndDelete)
 
 TEST_F(CredentialStoreTest, ProvidersWithoutKeysNeverReadTheStore)
 {
-    ASSERT_TRUE(QuelboSecretStore::write(service, QStringLiteral("ollama"), "planted"));
+    ASSERT_TRUE(awaitFuture(QuelboSecretStore::write(service, QStringLiteral("ollama"), "planted")));
     EXPECT_EQ(key(ID::ollama), std::nullopt);
     EXPECT_EQ(key(ID::appleIntelligence), std::nullopt);
     EXPECT_TRUE(awaitSecret(store.deleteAPIKey(ID::ollama)));
-    EXPECT_EQ(QuelboSecretStore::read(service, QStringLiteral("ollama")), QByteArray("planted"));
+    EXPECT_EQ(awaitFuture(QuelboSecretStore::read(service, QStringLiteral("ollama"))), QByteArray("planted"));
 }
 
 TEST_F(CredentialStoreTest, BytesThatAreNotUtf8AreInvalidData)
 {
-    ASSERT_TRUE(QuelboSecretStore::write(service, QStringLiteral("anthropic"), "\xff\xfe key"));
+    ASSERT_TRUE(awaitFuture(QuelboSecretStore::write(service, QStringLiteral("anthropic"), "\xff\xfe key")));
     const auto result = awaitSecret(store.apiKey(ID::anthropic));
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().description(), QStringLiteral("The API key could not be read from macOS Keychain."));

@@ -328,7 +328,10 @@ TEST_F(ACEWebViewTest, ThePopupShownWhileTypingClosesWhenTheWordEndsBeforeTheSer
 TEST_F(ACEWebViewTest, StubsAndWindowedScriptsAreShownAsPython)
 {
     open(put(QStringLiteral("builtins.pyi"), "def print(*values: object) -> None: ...\n"));
-    EXPECT_EQ(page(QStringLiteral("ace.edit('editor').getSession().getMode().$id")).toString(), QStringLiteral("ace/mode/python"));
+    // The page loads a mode's script before it switches to it, so the mode follows the text a moment later.
+    const auto mode = [&] { return page(QStringLiteral("ace.edit('editor').getSession().getMode().$id")).toString(); };
+    (void)QTest::qWaitFor([&] { return mode() == QStringLiteral("ace/mode/python"); }, 10000);
+    EXPECT_EQ(mode(), QStringLiteral("ace/mode/python"));
     for (const char *path : {"/p/app.pyw", "/p/x.PYI", "/p/x.py"})
         EXPECT_EQ(page(QStringLiteral("main.mode_for_path('%1')").arg(QLatin1String(path))).toString(), QStringLiteral("ace/mode/python")) << path;
     EXPECT_EQ(page(QStringLiteral("main.mode_for_path('/p/notes.txt')")).toString(), QStringLiteral("ace/mode/text"));

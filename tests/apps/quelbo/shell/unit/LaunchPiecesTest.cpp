@@ -38,7 +38,7 @@ TEST_F(LaunchPiecesTest, EachActivationRewritesTheWidgetStateInOrder)
     const auto file = QuelboDesktopWidgetState::stateFileURL();
     ASSERT_TRUE(file);
     EXPECT_TRUE(file->endsWith("/Quelbo/iCloud/Documents/widget-state.json"));
-    for (const QString &name : {"first", "Été project", "last one"})
+    for (const QString &name : {QStringLiteral("first"), QStringLiteral("Été project"), QStringLiteral("last one")})
         QuelboDesktopWidgetState::publish(name);
     QuelboDesktopWidgetState::waitForWrites();
     const auto state = QuelboWidgetCloudState::decode(readFile(*file));

@@ -1,0 +1,141 @@
+#include "libs/platform/QuelboAtomicFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace QuelboAtomicFile {
+
+namespace {
+
+// Links are followed this many times at most, so a loop of links ends.
+constexpr int maxLinkDepth = 40;
+
+// The cause alone, as file errors read elsewhere; callers name the file.
+QString failure(int error)
+{
+    return qt_error_string(error);
+}
+
+// The file a write to `path` replaces: the final target when `path` is a link.
+std::expected<QString, QString> finalPath(const QString &path)
+{
+    QFileInfo info(QFileInfo(path).absoluteFilePath());
+    for (int depth = 0; info.isSymLink(); ++depth) {
+        if (depth == maxLinkDepth)
+            return std::unexpected(failure(ELOOP));
+        info.setFile(info.symLinkTarget());
+    }
+    return info.absoluteFilePath();
+}
+
+mode_t modeBits(QFileDevice::Permissions permissions)
+{
+    mode_t mode = 0;
+    const std::pair<QFileDevice::Permission, mode_t> bits[] = {
+        {QFileDevice::ReadOwner, S_IRUSR},  {QFileDevice::WriteOwner, S_IWUSR}, {QFileDevice::ExeOwner, S_IXUSR},
+        {QFileDevice::ReadGroup, S_IRGRP},  {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
+        {QFileDevice::ReadOther, S_IROTH},  {QFileDevice::WriteOther, S_IWOTH}, {QFileDevice::ExeOther, S_IXOTH},
+    };
+    for (const auto &[permission, bit] : bits)
+        if (permissions.testFlag(permission))
+            mode |= bit;
+    return mode;
+}
+
+// Creates a new hidden file beside `target`, ".<name>.XXXXXX", so that
+// folder listings and watchers skip it; its descriptor and path.
+std::expected<std::pair<int, QString>, QString> createTemporary(const QString &target)
+{
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const QFileInfo info(target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = info.path() + QStringLiteral("/.") + info.fileName() + u'.';
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return std::pair{fd, name};
+        if (errno != EEXIST)
+            return std::unexpected(failure(errno));
+    }
+    return std::unexpected(failure(EEXIST));
+}
+
+// Every byte or an error number; a write that stops short is an error.
+int writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return EIO;
+        done += n;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::expected<void, QString> writeAtomically(const QString &path, const QByteArray &bytes, const Options &options)
+{
+    const auto target = finalPath(path);
+    if (!target)
+        return std::unexpected(target.error());
+    const QByteArray targetName = QFile::encodeName(*target);
+
+    std::optional<mode_t> mode;
+    if (options.permissions)
+        mode = modeBits(*options.permissions);
+    struct stat existing {};
+    if (::stat(targetName.constData(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode))
+            return std::unexpected(failure(EISDIR));
+        if (::access(targetName.constData(), W_OK) != 0)
+            return std::unexpected(failure(errno));
+        if (!mode)
+            mode = existing.st_mode & 07777;
+    }
+
+    auto temporary = createTemporary(*target);
+    if (!temporary)
+        return std::unexpected(temporary.error());
+    const auto [fd, temporaryPath] = *temporary;
+    const QByteArray temporaryName = QFile::encodeName(temporaryPath);
+
+    int error = writeAll(fd, bytes);
+    if (error == 0 && mode && ::fchmod(fd, *mode) != 0)
+        error = errno;
+    if (error == 0 && options.syncToDisk && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+        error = errno; // EINVAL/EROFS: a file system without syncing
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporaryName.constData(), targetName.constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporaryName.constData());
+        return std::unexpected(failure(error));
+    }
+    return {};
+}
+
+std::expected<void, QString> restrictToOwner(const QString &path)
+{
+    QFile file(path);
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return std::unexpected(file.errorString().isEmpty() ? QStringLiteral("cannot change permissions of ") + path
+                                                            : file.errorString());
+    return {};
+}
+
+} // namespace QuelboAtomicFile

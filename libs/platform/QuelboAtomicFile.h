@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+
+#include <expected>
+#include <optional>
+
+// The one way the program replaces a file's contents. The bytes go to a
+// hidden temporary file in the destination's folder, every byte is checked (a short
+// write is a failure), the data is flushed to disk unless told otherwise, and
+// the temporary file is then renamed over the destination. On any failure the
+// destination keeps what it held before and the temporary file is removed.
+//
+// A symbolic link at the destination is written through: its final target
+// gets the new contents and the link stays a link, as editors do (and as the
+// program's earlier writers did). A destination that is a folder, or an
+// existing file the user cannot write, is refused.
+//
+// Lives at the lowest level so that every library, the Helper included, can
+// use it.
+namespace QuelboAtomicFile {
+
+struct Options {
+    // Flush the written bytes to the disk before the rename.
+    bool syncToDisk = true;
+    // The mode the new file gets; without one, an existing file keeps its
+    // mode and a new one gets the usual mode for new files (0666 less the umask).
+    std::optional<QFileDevice::Permissions> permissions;
+};
+
+// Writes the bytes through a temporary file replaced into place; the error text on failure.
+std::expected<void, QString> writeAtomically(const QString &path, const QByteArray &bytes, const Options &options = {});
+
+// Read and write for the owner only (0600); the error text on failure.
+std::expected<void, QString> restrictToOwner(const QString &path);
+
+} // namespace QuelboAtomicFile

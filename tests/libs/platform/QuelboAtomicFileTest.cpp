@@ -1,0 +1,217 @@
+#include "libs/platform/QuelboAtomicFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writePlain(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// The owner, group and other bits; Qt adds the current user's as well.
+QFileDevice::Permissions modeOf(const QString &path)
+{
+    return QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+}
+
+QStringList everything(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A write may grow a file to this many bytes at most; SIGXFSZ is ignored so
+// a longer write stops short instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+// The calling thread loses the power to ignore file permissions (which the
+// superuser has), so a read-only folder refuses it as it refuses everyone.
+class NoPermissionOverride {
+public:
+    NoPermissionOverride()
+    {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        syscall(SYS_capget, &header_, saved_);
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        syscall(SYS_capset, &header_, lowered);
+    }
+    ~NoPermissionOverride() { syscall(SYS_capset, &header_, saved_); }
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+};
+
+} // namespace
+
+struct AtomicWriteCase {
+    const char *name;
+    // Prepares the folder; returns the path to write to.
+    std::function<QString(const QString &folder)> arrange;
+    QuelboAtomicFile::Options options;
+    // Runs the write under the case's conditions.
+    std::function<std::expected<void, QString>(const QString &path, const QByteArray &bytes,
+                                               const QuelboAtomicFile::Options &options)>
+        write;
+    bool succeeds;
+    // The file whose contents the write replaces (the link's target for a link).
+    std::function<QString(const QString &folder)> replaced;
+    // Checks on success, beyond the contents.
+    std::function<void(const QString &folder)> check;
+};
+
+void PrintTo(const AtomicWriteCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const QByteArray oldBytes = "print('old')\n";
+const QByteArray newBytes = QByteArray(64 * 1024, 'n');
+
+const auto plainWrite = [](const QString &path, const QByteArray &bytes, const QuelboAtomicFile::Options &options) {
+    return QuelboAtomicFile::writeAtomically(path, bytes, options);
+};
+
+const auto existingScript = [](const QString &folder) {
+    const QString path = folder + "/script.py";
+    writePlain(path, oldBytes);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+    return path;
+};
+const auto scriptIn = [](const QString &folder) { return folder + "/script.py"; };
+
+const AtomicWriteCase atomicWriteCases[] = {
+    {"a short write fails", existingScript, {},
+     [](const QString &path, const QByteArray &bytes, const QuelboAtomicFile::Options &options) {
+         FileSizeLimit limit(1024);
+         return QuelboAtomicFile::writeAtomically(path, bytes, options);
+     },
+     false, scriptIn, {}},
+    {"a read-only folder fails", [](const QString &folder) {
+         const QString path = existingScript(folder);
+         QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+         return path;
+     },
+     {},
+     [](const QString &path, const QByteArray &bytes, const QuelboAtomicFile::Options &options) {
+         NoPermissionOverride asEveryone;
+         return QuelboAtomicFile::writeAtomically(path, bytes, options);
+     },
+     false, scriptIn, {}},
+    {"a folder at the destination fails", [](const QString &folder) {
+         QDir(folder).mkdir("script.py");
+         return folder + "/script.py";
+     },
+     {}, plainWrite, false, {}, {}},
+    {"a symbolic link is written through to its target", [](const QString &folder) {
+         QDir(folder).mkdir("real");
+         writePlain(folder + "/real/target.py", oldBytes);
+         QFile::link("real/target.py", folder + "/link.py");
+         return folder + "/link.py";
+     },
+     {}, plainWrite, true, [](const QString &folder) { return folder + "/real/target.py"; },
+     [](const QString &folder) {
+         EXPECT_TRUE(QFileInfo(folder + "/link.py").isSymLink());
+         EXPECT_EQ(QFileInfo(folder + "/link.py").symLinkTarget(), folder + "/real/target.py");
+         EXPECT_EQ(everything(folder + "/real"), QStringList{"target.py"});
+     }},
+    {"an existing file keeps its mode", existingScript, {}, plainWrite, true, scriptIn,
+     [](const QString &folder) {
+         EXPECT_EQ(modeOf(folder + "/script.py"),
+                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+     }},
+    {"a given mode replaces the existing one", existingScript,
+     {.syncToDisk = false, .permissions = QFile::ReadOwner | QFile::WriteOwner}, plainWrite, true, scriptIn,
+     [](const QString &folder) {
+         EXPECT_EQ(modeOf(folder + "/script.py"), QFile::ReadOwner | QFile::WriteOwner);
+     }},
+    {"a new file gets the given mode", [](const QString &folder) { return folder + "/fresh.json"; },
+     {.permissions = QFile::ReadOwner | QFile::WriteOwner}, plainWrite, true,
+     [](const QString &folder) { return folder + "/fresh.json"; },
+     [](const QString &folder) {
+         EXPECT_EQ(modeOf(folder + "/fresh.json"), QFile::ReadOwner | QFile::WriteOwner);
+     }},
+};
+
+class AtomicWriteTest : public testing::TestWithParam<AtomicWriteCase> {};
+
+TEST_P(AtomicWriteTest, ReplacesWholeOrLeavesTheDestinationAlone)
+{
+    const AtomicWriteCase &row = GetParam();
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString folder = root.path();
+    const QString path = row.arrange(folder);
+    const QString replaced = row.replaced ? row.replaced(folder) : QString();
+    const QStringList before = everything(folder);
+    const QByteArray contentBefore = replaced.isEmpty() ? QByteArray() : readAll(replaced);
+
+    const auto written = row.write(path, newBytes, row.options);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    EXPECT_EQ(written.has_value(), row.succeeds) << (written ? QString() : written.error()).toStdString();
+    // No temporary file is left beside the destination, whatever happened;
+    // a successful write may only add the file it was asked to write.
+    QStringList expected = before;
+    if (row.succeeds && !expected.contains(QFileInfo(path).fileName())) {
+        expected << QFileInfo(path).fileName();
+        expected.sort();
+    }
+    EXPECT_EQ(everything(folder), expected);
+    if (!replaced.isEmpty()) {
+        EXPECT_EQ(readAll(replaced), row.succeeds ? newBytes : contentBefore);
+    }
+    if (!row.succeeds) {
+        EXPECT_FALSE(written.error().isEmpty());
+    }
+    if (row.check)
+        row.check(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, AtomicWriteTest, testing::ValuesIn(atomicWriteCases),
+                         [](const testing::TestParamInfo<AtomicWriteCase> &info) {
+                             QString name = QString::fromLatin1(info.param.name);
+                             name.replace(QRegularExpression("[^A-Za-z0-9]+"), "_");
+                             return name.toStdString();
+                         });

@@ -1,0 +1,164 @@
+// The HTTP client against a local server speaking real HTTP.
+#include "libs/utilities/QuelboHttpClient.h"
+#include "support/AwaitFuture.h"
+#include "support/TestHttpServer.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+using Response = TestHttpServer::Response;
+
+QuelboHttpRequest get(const TestHttpServer &server, QList<int> delaysMs = {})
+{
+    QuelboHttpRequest request;
+    request.url = server.url(QStringLiteral("/thing"));
+    request.timeoutMs = 5000;
+    request.retry.delaysMs = std::move(delaysMs);
+    return request;
+}
+
+// Answers with each response in turn, repeating the last one.
+TestHttpServer::Handler inTurn(QList<Response> responses)
+{
+    auto served = std::make_shared<std::atomic<int>>(0);
+    return [responses, served](const TestHttpServer::Request &) {
+        const int i = served->fetch_add(1);
+        return responses.at(std::min<qsizetype>(i, responses.size() - 1));
+    };
+}
+
+} // namespace
+
+TEST(QuelboHttpClientTest, RetriesOnly429And5xxWithBackOff)
+{
+    struct Case {
+        const char *name;
+        QList<Response> answers;
+        QList<int> delaysMs;
+        int status;   // of the answer given back
+        int attempts; // requests the server saw
+        qint64 minimumWaitMs;
+    };
+    const QList<Case> cases = {
+        {"429 then 200 after the back-off", {{429}, {200, {}, "fine"}}, {300, 300}, 200, 2, 300},
+        {"503 twice then 200", {{503}, {503}, {200, {}, "fine"}}, {50, 100}, 200, 3, 150},
+        {"500 until the retries are exhausted", {{500, {}, "broken"}}, {20, 20}, 500, 3, 40},
+        {"404 is not retried", {{404}}, {20, 20}, 404, 1, 0},
+        {"400 is not retried", {{400}}, {20}, 400, 1, 0},
+        {"a policy without delays never retries", {{503}}, {}, 503, 1, 0},
+        {"Retry-After replaces the back-off", {{429, {{"Retry-After", "1"}}}, {200}}, {10}, 200, 2, 1000},
+        {"a Retry-After past the limit ends the retries", {{429, {{"Retry-After", "3600"}}}, {200}}, {10}, 429, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHttpServer server;
+        ASSERT_TRUE(server.listen());
+        server.route("GET", "/thing", inTurn(c.answers));
+        QElapsedTimer clock;
+        clock.start();
+        auto future = QuelboHttpClient::send(get(server, c.delaysMs));
+        EXPECT_FALSE(future.isFinished()); // the call never waits for the network
+        const auto result = awaitFuture(future);
+        ASSERT_TRUE(result) << quelboHttpErrorMessage(result.error().error).toStdString();
+        EXPECT_EQ(result->status, c.status);
+        EXPECT_EQ(result->attempts, c.attempts);
+        EXPECT_EQ(server.requests().size(), c.attempts);
+        EXPECT_GE(clock.elapsed(), c.minimumWaitMs);
+    }
+}
+
+TEST(QuelboHttpClientTest, GivesTheAnswerItsBodyAndHeaders)
+{
+    TestHttpServer server;
+    ASSERT_TRUE(server.listen());
+    server.route("POST", "/thing", [](const TestHttpServer::Request &request) {
+        return Response{201, {{"X-Echo", request.headers.value("x-key")}}, "got " + request.body};
+    });
+    QuelboHttpRequest request = get(server);
+    request.method = "POST";
+    request.headers = {{"X-Key", "k1"}, {"Content-Type", "text/plain"}};
+    request.body = "payload";
+    const auto result = awaitFuture(QuelboHttpClient::send(request));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 201);
+    EXPECT_EQ(result->body, QByteArray("got payload"));
+    EXPECT_EQ(result->header("x-echo"), QByteArray("k1"));
+}
+
+TEST(QuelboHttpClientTest, FailuresEndTheExchange)
+{
+    struct Case {
+        const char *name;
+        Response answer;
+        int timeoutMs;
+        qint64 maximumBytes;
+        QuelboHttpError error;
+    };
+    const QList<Case> cases = {
+        {"an answer later than the time-out", {200, {}, "late", {}, 0, 3000}, 300, 1024, QuelboHttpError::timedOut},
+        {"a body trickling past the time-out", {200, {}, {}, {"a", "b", "c", "d"}, 400}, 600, 1024, QuelboHttpError::timedOut},
+        {"a declared length over the cap", {200, {}, QByteArray(4096, 'x')}, 5000, 1024, QuelboHttpError::responseTooLarge},
+        {"a chunked body growing over the cap", {200, {}, {}, {QByteArray(800, 'x'), QByteArray(800, 'y')}}, 5000, 1024,
+         QuelboHttpError::responseTooLarge},
+        {"a dropped connection", {200, {}, {}, {}, 0, 0, true}, 5000, 1024, QuelboHttpError::connectionFailed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHttpServer server;
+        ASSERT_TRUE(server.listen());
+        server.route("GET", "/thing", c.answer);
+        QuelboHttpRequest request = get(server, {10, 10});
+        request.timeoutMs = c.timeoutMs;
+        request.maximumResponseBytes = c.maximumBytes;
+        QElapsedTimer clock;
+        clock.start();
+        const auto result = awaitFuture(QuelboHttpClient::send(request));
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().error, c.error);
+        // Failures without an answer are not retried.
+        EXPECT_EQ(result.error().attempts, 1);
+        EXPECT_LT(clock.elapsed(), 2500);
+    }
+}
+
+TEST(QuelboHttpClientTest, RefusedConnectionsFail)
+{
+    quint16 port = 0;
+    {
+        TestHttpServer gone;
+        ASSERT_TRUE(gone.listen());
+        port = gone.port();
+    }
+    QuelboHttpRequest request;
+    request.url = QUrl(QStringLiteral("http://127.0.0.1:%1/thing").arg(port));
+    const auto result = awaitFuture(QuelboHttpClient::send(request));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().error, QuelboHttpError::connectionFailed);
+}
+
+TEST(QuelboHttpClientTest, ReadsRetryAfterAsSecondsOrAnHttpDate)
+{
+    const QDateTime now = QDateTime(QDate(2015, 10, 21), QTime(7, 28, 0), Qt::UTC);
+    struct Case {
+        QByteArray value;
+        std::optional<qint64> ms;
+    };
+    const QList<Case> cases = {
+        {"0", 0},
+        {"3", 3000},
+        {" 120 ", 120000},
+        {"Wed, 21 Oct 2015 07:28:30 GMT", 30000},
+        {"Wed, 21 Oct 2015 07:27:00 GMT", 0}, // a past date: at once
+        {"-5", std::nullopt},
+        {"soon", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(QuelboHttpClient::retryAfterMs(c.value, now), c.ms) << c.value.constData();
+}
