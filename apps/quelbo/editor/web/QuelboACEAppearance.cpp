@@ -3,7 +3,9 @@
 #include "apps/quelbo/editor/common/QuelboEditorTheme.h"
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 
+#include <QColor>
 #include <QDir>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QUrlQuery>
 
@@ -54,20 +56,34 @@ QString themeKey(const QString &aceThemeName, QuelboAppTheme theme, bool isDark)
     return aceThemeName + (hasOverlay(theme, isDark) ? QStringLiteral("|overlay") : QStringLiteral("|own"));
 }
 
+QString cssColor(const QColor &color)
+{
+    if (color.alpha() == 255)
+        return color.name(QColor::HexRgb).toUpper();
+    // ".30" for 30 %, as the page's own rules write it.
+    const QString alpha = QString::number(color.alphaF(), 'f', 2).remove(QRegularExpression(QStringLiteral("^0")));
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(alpha);
+}
+
 QString overlayThemeCSS(QuelboAppTheme theme, bool isDark)
 {
     if (!hasOverlay(theme, isDark))
         return {};
+    // The same colours the widget editor paints with: one table for both editors.
+    const QuelboEditorTheme colours = QuelboEditorTheme::midnight(std::nullopt);
+    const auto important = [](const char *property, const QColor &color) {
+        return QString::fromLatin1(property) + QStringLiteral(": ") + cssColor(color) + QStringLiteral(" !important");
+    };
     const QList<Rule> rules{
-        {{"html", "body", ".ace_editor", ".ace_scroller", ".ace_content"}, {"background: #171D1F !important"}},
-        {{".ace_gutter"}, {"background: #131819 !important", "color: rgba(255, 255, 255, .30) !important"}},
+        {{"html", "body", ".ace_editor", ".ace_scroller", ".ace_content"}, {important("background", colours.background)}},
+        {{".ace_gutter"}, {important("background", colours.gutterBackground), important("color", colours.gutterForeground)}},
         {{".ace_gutter-active-line", ".ace_marker-layer .ace_active-line"}, {"background: rgba(255, 255, 255, .04) !important"}},
-        {{".ace_keyword", ".ace_storage", ".ace_meta.ace_tag"}, {"color: #6FB6FF !important"}},
+        {{".ace_keyword", ".ace_storage", ".ace_meta.ace_tag"}, {important("color", colours.keyword)}},
         {{".ace_identifier", ".ace_variable", ".ace_support.ace_function", ".ace_entity.ace_name.ace_function"},
-         {"color: #E6EDF3 !important"}},
-        {{".ace_constant.ace_numeric"}, {"color: #D9A441 !important"}},
-        {{".ace_comment"}, {"color: rgba(255, 255, 255, .30) !important"}},
-        {{".ace_cursor"}, {"color: #FABA33 !important"}},
+         {important("color", colours.function)}},
+        {{".ace_constant.ace_numeric"}, {important("color", colours.number)}},
+        {{".ace_comment"}, {important("color", colours.comment)}},
+        {{".ace_cursor"}, {important("color", colours.cursor)}},
     };
     QStringList texts;
     for (qsizetype index = 0; index < rules.size(); ++index)

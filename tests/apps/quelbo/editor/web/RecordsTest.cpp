@@ -211,7 +211,39 @@ TEST(ACEAppearance, ThemeKeysAndOverlay)
         EXPECT_EQ(QuelboACEAppearance::styleSheet(QuelboEditorSettings{}, c.theme, c.dark).contains("#171D1F"), overlay) << c.key;
     }
     const QString overlay = QuelboACEAppearance::overlayThemeCSS(QuelboAppTheme::midnight, true);
-    EXPECT_TRUE(overlay.startsWith("html, body, .ace_editor, .ace_scroller, .ace_content {\n    background: #171D1F !important;\n}"));
+    // The widget editor's midnight colours, written as the page's CSS (the same bytes the page always had).
+    EXPECT_EQ(overlay.toStdString(),
+              "html, body, .ace_editor, .ace_scroller, .ace_content {\n"
+              "    background: #171D1F !important;\n"
+              "}\n"
+              ".ace_gutter {\n"
+              "    background: #131819 !important;\n"
+              "    color: rgba(255, 255, 255, .30) !important;\n"
+              "}\n"
+              ".ace_gutter-active-line,\n"
+              ".ace_marker-layer .ace_active-line {\n"
+              "    background: rgba(255, 255, 255, .04) !important;\n"
+              "}\n"
+              ".ace_keyword,\n"
+              ".ace_storage,\n"
+              ".ace_meta.ace_tag {\n"
+              "    color: #6FB6FF !important;\n"
+              "}\n"
+              ".ace_identifier,\n"
+              ".ace_variable,\n"
+              ".ace_support.ace_function,\n"
+              ".ace_entity.ace_name.ace_function {\n"
+              "    color: #E6EDF3 !important;\n"
+              "}\n"
+              ".ace_constant.ace_numeric {\n"
+              "    color: #D9A441 !important;\n"
+              "}\n"
+              ".ace_comment {\n"
+              "    color: rgba(255, 255, 255, .30) !important;\n"
+              "}\n"
+              ".ace_cursor {\n"
+              "    color: #FABA33 !important;\n"
+              "}");
     const QString sheet = QuelboACEAppearance::styleSheet(QuelboEditorSettings{}, QuelboAppTheme::obsidian, true);
     EXPECT_TRUE(sheet.startsWith("\n.ace_editor {\n")) << "the sheet begins with a line break after the (empty) overlay";
     EXPECT_TRUE(sheet.contains(".ace_line,\n.ace_gutter-cell {\n    height: 23px !important;"));
