@@ -3,6 +3,7 @@
 #include "QuelboSerialWorker.h"
 #include "libs/platform/QuelboAtomicFile.h"
 #include "libs/platform/QuelboSettingsStore.h"
+#include "libs/utilities/QuelboHttpClient.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -148,16 +149,7 @@ QuelboAnalyticsResult<QuelboAnalyticsHttpResponse> NetworkAnalyticsTransport::se
 {
     QNetworkAccessManager manager;
     manager.setCookieJar(nullptr);
-    QNetworkRequest req(request.url);
-    for (const auto &[name, value] : request.headers)
-        req.setRawHeader(name, value);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    req.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    req.setTransferTimeout(request.timeoutSeconds * 1000);
+    const QNetworkRequest req = QuelboHttpClient::plainRequest(request.url, request.headers, request.timeoutSeconds * 1000);
     QNetworkReply *reply = manager.sendCustomRequest(req, request.method, request.body);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);

@@ -35,16 +35,7 @@ public:
         ++attempts_;
         tooLarge_ = false;
         timedOut_ = false;
-        QNetworkRequest req(request_.url);
-        for (const auto &[name, value] : request_.headers)
-            req.setRawHeader(name, value);
-        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-        req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-        req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-        req.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-        req.setTransferTimeout(request_.timeoutMs);
+        const QNetworkRequest req = QuelboHttpClient::plainRequest(request_.url, request_.headers, request_.timeoutMs);
         QNetworkReply *reply = request_.body.isEmpty() && request_.method == "GET"
             ? manager_.get(req)
             : manager_.sendCustomRequest(req, request_.method, request_.body);
@@ -173,6 +164,25 @@ QString quelboHttpErrorMessage(QuelboHttpError error)
     }
     return {};
 }
+
+namespace QuelboHttpClient {
+
+QNetworkRequest plainRequest(const QUrl &url, const QList<QPair<QByteArray, QByteArray>> &headers, int transferTimeoutMs)
+{
+    QNetworkRequest request(url);
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    request.setTransferTimeout(transferTimeoutMs);
+    return request;
+}
+
+} // namespace QuelboHttpClient
 
 namespace QuelboHttpClient {
 

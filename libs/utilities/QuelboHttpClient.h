@@ -11,6 +11,7 @@
 #include <optional>
 
 class QDateTime;
+class QNetworkRequest;
 
 // How a request is tried again. Only 429 and 5xx answers are retried, after
 // the next delay of the list (so the list's length is the number of
@@ -67,6 +68,11 @@ namespace QuelboHttpClient {
 using Result = std::expected<QuelboHttpResponse, QuelboHttpFailure>;
 
 QFuture<Result> send(const QuelboHttpRequest &request);
+
+// The request every exchange of the program sends: the headers given, no
+// redirect followed, no cache, no cookies, no stored credentials, and the
+// network layer's transfer time-out.
+QNetworkRequest plainRequest(const QUrl &url, const QList<QPair<QByteArray, QByteArray>> &headers, int transferTimeoutMs);
 
 // The wait a Retry-After value asks for, in milliseconds; none when the
 // value is neither a number of seconds nor an HTTP date.
