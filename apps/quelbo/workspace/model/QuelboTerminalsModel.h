@@ -32,11 +32,10 @@ struct QuelboTerminalsTestDriver;
 class QuelboTerminalsModel : public QObject {
     Q_OBJECT
 public:
-    // Only the run orchestration makes one: its terminal sessions, Python
-    // Console and debugger are the states' writers.
+    // Only the run orchestration makes one: its terminal sessions (for every
+    // controller that writes a surface's state) and the debugger.
     class DriverKey {
         DriverKey() = default;
-        friend class QuelboConsoleController;
         friend class QuelboDebugController;
         friend class QuelboTerminalSessions;
         // Tests start from states the orchestration would leave.

@@ -24,21 +24,10 @@ QuelboTerminalsModel &QuelboConsoleController::terminals() const
     return model_.terminalsModel();
 }
 
-std::shared_ptr<QuelboTerminalModeState> QuelboConsoleController::consoleState() const
-{
-    return terminals().driverState(QuelboResultsSurface::console, {});
-}
-
-void QuelboConsoleController::bumpTerminalRevision()
-{
-    // Appending nothing still counts as a change of the states.
-    terminals().bumpRevision({});
-}
-
 void QuelboConsoleController::setConsoleStatus(const QString &status)
 {
-    consoleState()->variablesStatus = status;
-    bumpTerminalRevision();
+    sessions_.terminalState(QuelboResultsSurface::console)->variablesStatus = status;
+    sessions_.bumpTerminalRevision();
 }
 
 void QuelboConsoleController::runSelectedFileInConsole()
@@ -67,7 +56,7 @@ void QuelboConsoleController::runInConsole(const QUrl &fileURL, const QuelboRunC
         model_.setErrorMessage(QStringLiteral("Start Quelbo Helper before using the project Python Console."));
         return;
     }
-    if (consoleState()->executionRunning) {
+    if (sessions_.terminalState(QuelboResultsSurface::console)->executionRunning) {
         setConsoleStatus(QStringLiteral("Finish or interrupt the current console run before starting another."));
         return;
     }
@@ -95,7 +84,7 @@ void QuelboConsoleController::launchConsole(const QuelboShellStart &start)
         if (!ready) {
             state->suppressesCommandEcho = false;
             state->variablesStatus = QStringLiteral("The project shell did not become ready. Try a new Python Console.");
-            self->bumpTerminalRevision();
+            self->sessions_.bumpTerminalRevision();
             start.task->reportFinished();
             return;
         }
@@ -118,7 +107,7 @@ void QuelboConsoleController::waitForConsoleShell(const QString &sessionID, std:
         [this, sessionID]() -> std::optional<bool> {
             if (!sessions_.isCurrentSession(QuelboResultsSurface::console, sessionID))
                 return false;
-            const auto state = consoleState();
+            const auto state = sessions_.terminalState(QuelboResultsSurface::console);
             if (state->shellReady && state->lineEditorReady)
                 return true;
             return std::nullopt;
@@ -131,7 +120,7 @@ void QuelboConsoleController::waitForStartTask(std::function<void()> next)
     QuelboPolling::waitUntil(
         this,
         [this]() -> std::optional<bool> {
-            const auto &task = consoleState()->startTask;
+            const auto &task = sessions_.terminalState(QuelboResultsSurface::console)->startTask;
             if (!task || task->isFinished() || task->isCanceled())
                 return true;
             return std::nullopt;
@@ -146,7 +135,7 @@ void QuelboConsoleController::waitForConsoleReady(const QString &sessionID, std:
         [this, sessionID]() -> std::optional<bool> {
             if (!sessions_.isCurrentSession(QuelboResultsSurface::console, sessionID))
                 return false;
-            if (consoleState()->bootstrapReady)
+            if (sessions_.terminalState(QuelboResultsSurface::console)->bootstrapReady)
                 return true;
             return std::nullopt;
         },
@@ -171,7 +160,7 @@ void QuelboConsoleController::performConsoleRun(const QUrl &fileURL, const Quelb
                 if (!self)
                     return;
                 if (!ready) {
-                    const auto state = self->consoleState();
+                    const auto state = self->sessions_.terminalState(QuelboResultsSurface::console);
                     state->suppressesCommandEcho = false;
                     self->setConsoleStatus(
                         QStringLiteral("Python Console did not become ready. Start a new console and try again."));
@@ -211,10 +200,10 @@ void QuelboConsoleController::writeConsoleCommand(const QUrl &fileURL, const Que
         return;
     const QByteArray command =
         QuelboConsoleProtocol::runCommand(QuelboConsoleProtocol::runRequest(fileURL, configuration, model_.projectURL()));
-    const auto state = consoleState();
+    const auto state = sessions_.terminalState(QuelboResultsSurface::console);
     state->pendingFileURL = QUrl::fromLocalFile(QuelboTextUtil::standardizedPath(fileURL));
     state->executionRunning = true;
-    bumpTerminalRevision();
+    sessions_.bumpTerminalRevision();
     state->suppressesCommandEcho = true;
     setConsoleStatus(QStringLiteral("Running ") + fileURL.fileName()
                      + QStringLiteral("\u2026 Variables update before interactive input."));
@@ -239,7 +228,7 @@ void QuelboConsoleController::stopPythonConsole()
 
 void QuelboConsoleController::refreshConsoleVariables()
 {
-    const auto state = consoleState();
+    const auto state = sessions_.terminalState(QuelboResultsSurface::console);
     if (!state->session) {
         setConsoleStatus(QStringLiteral("Start Python Console before refreshing variables."));
         return;
@@ -260,7 +249,7 @@ void QuelboConsoleController::setConsoleVariable(const QuelboConsoleVariable &va
     if (variable.scope == QStringLiteral("local") || variable.category == QStringLiteral("function")
         || callableTypes.contains(variable.type) || variable.isClassOrModule())
         return;
-    const auto state = consoleState();
+    const auto state = sessions_.terminalState(QuelboResultsSurface::console);
     if (!state->session || !state->bootstrapReady) {
         setConsoleStatus(QStringLiteral("Start Python Console before editing variables."));
         return;

@@ -37,9 +37,6 @@ public:
 
 private:
     QuelboTerminalsModel &terminals() const;
-    // The console surface's terminal state, which the console writes besides its sessions.
-    std::shared_ptr<QuelboTerminalModeState> consoleState() const;
-    void bumpTerminalRevision();
     void launchConsole(const QuelboShellStart &start);
     void waitForConsoleShell(const QString &sessionID, std::function<void(bool)> done);
     void waitForStartTask(std::function<void()> next);

@@ -47,17 +47,6 @@ QuelboTerminalsModel &QuelboDebugController::terminals() const
     return model_.terminalsModel();
 }
 
-std::shared_ptr<QuelboTerminalModeState> QuelboDebugController::debugState() const
-{
-    return terminals().driverState(QuelboResultsSurface::debug, {});
-}
-
-void QuelboDebugController::bumpTerminalRevision()
-{
-    // Appending nothing still counts as a change of the states.
-    terminals().bumpRevision({});
-}
-
 void QuelboDebugController::keepEndedVisualSessionTranscript()
 {
     const QuelboDebugSessionModel &debugger = model_.debugger();
@@ -99,10 +88,10 @@ void QuelboDebugController::startDebugging()
 {
     const auto execution = hooks_.selectedFileExecution();
     if (!execution) {
-        const auto state = debugState();
+        const auto state = sessions_.terminalState(QuelboResultsSurface::debug);
         state->output = QStringLiteral("Select a Python file before starting Debug.\n");
         state->isRunning = false;
-        bumpTerminalRevision();
+        sessions_.bumpTerminalRevision();
         return;
     }
     startDebugging(*execution);
@@ -110,11 +99,11 @@ void QuelboDebugController::startDebugging()
 
 void QuelboDebugController::startDebugging(const QuelboConfiguredExecution &execution)
 {
-    const auto state = debugState();
+    const auto state = sessions_.terminalState(QuelboResultsSurface::debug);
     if (!model_.helper().helperAvailable) {
         state->output = QStringLiteral("Quelbo Helper is required to start Debug.\n");
         state->isRunning = false;
-        bumpTerminalRevision();
+        sessions_.bumpTerminalRevision();
         return;
     }
     const auto packages = debuggerPackagesPath();
@@ -132,7 +121,7 @@ void QuelboDebugController::startDebugging(const QuelboConfiguredExecution &exec
     state->cursor = 0;
     state->output = QStringLiteral("Starting visual debugger\u2026\n");
     state->isRunning = true;
-    bumpTerminalRevision();
+    sessions_.bumpTerminalRevision();
     model_.runModel().setDebugLocation(std::nullopt);
     model_.publish();
     // A pdb session that was running ends.
@@ -171,7 +160,7 @@ void QuelboDebugController::runVisualDebugger(QuelboConfiguredExecution executio
             const bool current = state->startGeneration == token;
             if (started && current) {
                 state->output = QStringLiteral("Visual debugger \u00B7 ") + execution.targetURL.fileName() + u'\n';
-                self->bumpTerminalRevision();
+                self->sessions_.bumpTerminalRevision();
                 state->startTask.reset();
             } else if (started) {
                 // A later start or a stop replaced this one.
@@ -179,7 +168,7 @@ void QuelboDebugController::runVisualDebugger(QuelboConfiguredExecution executio
             } else if (current) {
                 state->startTask.reset();
                 state->isRunning = false;
-                self->bumpTerminalRevision();
+                self->sessions_.bumpTerminalRevision();
                 QString notice = QStringLiteral("Visual debugger unavailable (") + quelboDebugSessionErrorMessage(started.error())
                                  + QStringLiteral("); using interactive pdb.");
                 if (!self->model_.bookmarksModel().breakpointConditions(execution.targetURL).isEmpty())
@@ -258,7 +247,7 @@ void QuelboDebugController::sendDebuggerCommand(const QString &command)
     if (movesProgram(command)) {
         // The editors drop the old stop marker; pdb prints the next one.
         model_.runModel().setDebugLocation(std::nullopt);
-        debugState()->debugParserTail.clear();
+        sessions_.terminalState(QuelboResultsSurface::debug)->debugParserTail.clear();
         model_.publish();
     }
     sessions_.enqueueTerminalWrite(command.toUtf8() + '\r', session->id, QuelboResultsSurface::debug);

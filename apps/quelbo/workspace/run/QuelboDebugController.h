@@ -64,9 +64,6 @@ public:
 
 private:
     QuelboTerminalsModel &terminals() const;
-    // The debug surface's terminal state, which the debugger writes besides its sessions.
-    std::shared_ptr<QuelboTerminalModeState> debugState() const;
-    void bumpTerminalRevision();
     void keepEndedVisualSessionTranscript();
     QuelboVisualDebugSession *visualDebugger() const;
     std::optional<QString> debuggerPackagesPath() const;

@@ -78,14 +78,16 @@ public:
     void noteSkippedNames(const QStringList &names, QuelboResultsSurface surface);
     bool isCurrentSession(QuelboResultsSurface surface, const QString &sessionID) const;
     void closeSessionInBackground(const QString &sessionID);
+    // The surface's terminal state, which the controllers write besides the
+    // sessions, and the announcement that the states changed.
+    std::shared_ptr<QuelboTerminalModeState> terminalState(QuelboResultsSurface surface) const;
+    void bumpTerminalRevision();
 
 private:
     using Task = std::shared_ptr<QFutureInterface<void>>;
 
     QuelboHelperClient &client() const;
     QuelboTerminalsModel &terminals() const;
-    std::shared_ptr<QuelboTerminalModeState> terminalState(QuelboResultsSurface surface) const;
-    void bumpTerminalRevision();
     void failStart(QuelboResultsSurface surface, const std::shared_ptr<QuelboTerminalModeState> &state,
                    const QUuid &token, const QString &message);
     void finishStart(const std::shared_ptr<QuelboTerminalModeState> &state, const QUuid &token);
