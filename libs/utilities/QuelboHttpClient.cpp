@@ -33,6 +33,8 @@ public:
     void attempt()
     {
         ++attempts_;
+        if (request_.attemptStarted)
+            request_.attemptStarted(attempts_);
         tooLarge_ = false;
         timedOut_ = false;
         const QNetworkRequest req = QuelboHttpClient::plainRequest(request_.url, request_.headers, request_.timeoutMs);

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <expected>
+#include <functional>
 #include <optional>
 
 class QDateTime;
@@ -33,6 +34,9 @@ struct QuelboHttpRequest {
     int timeoutMs = 30000;                          // per attempt, for the whole exchange
     qint64 maximumResponseBytes = 16 * 1024 * 1024; // a longer body ends the exchange
     QuelboHttpRetryPolicy retry;
+    // Called on the calling thread as each attempt goes out, with its number
+    // (1 for the first), so a caller can log or count what its policy sends.
+    std::function<void(int attempt)> attemptStarted;
 };
 
 // An HTTP answer of any status: error statuses are answers too.
