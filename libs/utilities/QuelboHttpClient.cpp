@@ -50,6 +50,8 @@ public:
         if (done_)
             return;
         ++attempts_;
+        if (request_.attemptStarted)
+            request_.attemptStarted(attempts_);
         tooLarge_ = false;
         timedOut_ = false;
         headSeen_ = false;

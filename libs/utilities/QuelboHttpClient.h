@@ -38,6 +38,9 @@ struct QuelboHttpRequest {
     int idleTimeoutMs = 0;
     qint64 maximumResponseBytes = 16 * 1024 * 1024; // a longer body ends the exchange
     QuelboHttpRetryPolicy retry;
+    // Called on the calling thread as each attempt goes out, with its number
+    // (1 for the first), so a caller can log or count what its policy sends.
+    std::function<void(int attempt)> attemptStarted;
     // A redirect to the same scheme, host and port is followed (a service
     // that sends a name to its canonical spelling); any other redirect comes
     // back as its 3xx answer.
