@@ -262,7 +262,10 @@ TEST_F(QuelboAnalyticsTest, AnEventTrackedWhileTheSecretStoreIsReadIsSentOnceWit
     ASSERT_TRUE(awaitFuture(configuring));
     ASSERT_TRUE(awaitFuture(tracked));
     EXPECT_EQ(uuidText(*lite->currentUserID()), user);
+    // The event may land just after configuration's own upload went out;
+    // asking again sends it instead of waiting for the next periodic upload.
     ASSERT_TRUE(eventually([&] {
+        lite->flush();
         const auto s = awaitFuture(lite->eventQueue()->snapshot());
         return s.events.isEmpty() && s.inFlight == 0;
     }));
