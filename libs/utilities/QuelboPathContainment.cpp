@@ -68,16 +68,32 @@ bool isInside(const QString &path, const QString &folder, Mode mode)
     return canonical.startsWith(withTrailingSlash(base));
 }
 
-std::optional<QString> relativePath(const QString &path, const QString &folder)
+bool isInsideAsWritten(const QString &path, const QString &folder, Mode mode)
 {
-    if (!isInside(path, folder))
+    const auto relative = relativePathAsWritten(path, folder);
+    return relative && (mode == Mode::insideOrSame || !relative->isEmpty());
+}
+
+std::optional<QString> relativePathAsWritten(const QString &path, const QString &folder)
+{
+    if (path.isEmpty() || folder.isEmpty())
         return std::nullopt;
     const QString cleanPath = QDir::cleanPath(path);
     const QString cleanFolder = QDir::cleanPath(folder);
     if (cleanPath == cleanFolder)
         return QString();
-    if (cleanPath.startsWith(withTrailingSlash(cleanFolder)))
-        return cleanPath.mid(withTrailingSlash(cleanFolder).size());
+    const QString prefix = withTrailingSlash(cleanFolder);
+    if (!cleanPath.startsWith(prefix))
+        return std::nullopt;
+    return cleanPath.mid(prefix.size());
+}
+
+std::optional<QString> relativePath(const QString &path, const QString &folder)
+{
+    if (!isInside(path, folder))
+        return std::nullopt;
+    if (const auto asWritten = relativePathAsWritten(path, folder))
+        return asWritten;
     const QString canonical = canonicalPath(path);
     const QString base = canonicalPath(folder);
     return canonical == base ? QString() : canonical.mid(withTrailingSlash(base).size());

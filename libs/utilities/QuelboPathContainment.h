@@ -23,9 +23,23 @@ enum class Mode {
 
 bool isInside(const QString &path, const QString &folder, Mode mode = Mode::insideOrSame);
 
-// The path relative to the folder ("" for the folder itself) when it lies
-// inside; nothing otherwise. Written as the caller wrote the path when that
-// is lexically below the folder, else from the canonical forms.
+// The path relative to the folder when it lies inside; nothing otherwise.
+// Every relative path of this system names the folder itself "" (a caller
+// that shows or copies another form, such as ".", says so itself). Written
+// as the caller wrote the path when that is lexically below the folder,
+// else from the canonical forms.
 std::optional<QString> relativePath(const QString &path, const QString &folder);
+
+// The text-only forms, for paths that must not touch the disk: a path named
+// by a coverage report or a debugger frame, a file that may not exist on
+// this machine, a label computed while drawing. Both paths are compared as
+// written after "." and ".." are removed; no link is resolved, so a link
+// inside the folder that leads out of it still counts as inside. Exact and
+// case-sensitive; "/" contains every absolute path.
+bool isInsideAsWritten(const QString &path, const QString &folder, Mode mode = Mode::insideOrSame);
+
+// The path relative to the folder as written ("" for the folder itself),
+// nothing when it does not lie inside it as written.
+std::optional<QString> relativePathAsWritten(const QString &path, const QString &folder);
 
 } // namespace QuelboPathContainment

@@ -6,6 +6,7 @@
 #include "libs/platform/QuelboResources.h"
 #include "libs/platform/QuelboSettingsStore.h"
 #include "libs/utilities/QuelboLog.h"
+#include "libs/utilities/QuelboPathContainment.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -64,7 +65,7 @@ QByteArray folderListing(const QString &root, bool withTimes)
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
-        const QString relative = QDir(root).relativeFilePath(info.filePath());
+        const QString relative = QuelboPathContainment::relativePathAsWritten(info.filePath(), root).value_or(info.filePath());
         if (relative == kCopyStampName)
             continue;
         QString line = relative + u'\t' + QString::number(info.size());

@@ -1,6 +1,7 @@
 #include "QuelboCompactLocationView.h"
 
 #include "QuelboIcons.h"
+#include "libs/utilities/QuelboPathContainment.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -33,18 +34,16 @@ QString QuelboCompactLocationView::displayText(const QString &value, const std::
 {
     if (value.startsWith(u'/')) {
         const QString v = standardized(value);
+        // Shown below the given folder ("." for the folder itself), else
+        // below the home folder ("~" for it); "/" shortens nothing.
         if (relativeToPath && !relativeToPath->isEmpty()) {
             const QString b = standardized(*relativeToPath);
-            if (v == b)
-                return QStringLiteral(".");
-            if (v.startsWith(b + u'/') && b != u'/')
-                return v.mid(b.size() + 1);
+            if (const auto relative = QuelboPathContainment::relativePathAsWritten(v, b); relative && (relative->isEmpty() || b != u'/'))
+                return relative->isEmpty() ? QStringLiteral(".") : *relative;
         }
         const QString h = standardized(homePath);
-        if (v == h)
-            return QStringLiteral("~");
-        if (v.startsWith(h + u'/') && h != u'/')
-            return QStringLiteral("~/") + v.mid(h.size() + 1);
+        if (const auto relative = QuelboPathContainment::relativePathAsWritten(v, h); relative && (relative->isEmpty() || h != u'/'))
+            return relative->isEmpty() ? QStringLiteral("~") : QStringLiteral("~/") + *relative;
         return v;
     }
     const QUrl url(value, QUrl::StrictMode);

@@ -2,6 +2,7 @@
 
 #include "apps/quelbo/project/QuelboProjectFiles.h"
 #include "apps/quelbo/project/QuelboProjectTextFormatting.h"
+#include "libs/utilities/QuelboPathContainment.h"
 
 #include <QDir>
 #include <QFile>
@@ -218,8 +219,10 @@ QString testsLocationText(const QuelboProjectStructure &s)
     if (!s.testsPath)
         return QStringLiteral("Not detected");
     const QString name = nameOf(*s.testsPath);
-    if (s.sourcePath && s.testsPath->startsWith(*s.sourcePath + QLatin1Char('/')))
-        return nameOf(*s.sourcePath) + QLatin1Char('/') + s.testsPath->mid(s.sourcePath->size() + 1) + QLatin1Char('/');
+    if (const auto below = s.sourcePath ? QuelboPathContainment::relativePathAsWritten(*s.testsPath, *s.sourcePath)
+                                        : std::nullopt;
+        below && !below->isEmpty())
+        return nameOf(*s.sourcePath) + QLatin1Char('/') + *below + QLatin1Char('/');
     const QString parent = parentOf(*s.testsPath);
     if (QFileInfo(parent + QStringLiteral("/__init__.py")).isFile())
         return nameOf(parent) + QLatin1Char('/') + name + QLatin1Char('/');

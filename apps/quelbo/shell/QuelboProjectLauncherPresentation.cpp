@@ -1,6 +1,9 @@
 #include "QuelboProjectLauncherPresentation.h"
 
 #include "apps/quelbo/foundation/QuelboIcons.h"
+#include "libs/utilities/QuelboPathContainment.h"
+
+#include <QDir>
 
 #include <algorithm>
 
@@ -31,8 +34,10 @@ QString abbreviatedPath(const QString &path, const QString &homePath)
 {
     if (homePath.isEmpty())
         return path;
-    if (path == homePath || path.startsWith(homePath + u'/'))
-        return u'~' + path.mid(homePath.size());
+    // A home folder of "/" shortens only itself.
+    if (const auto relative = QuelboPathContainment::relativePathAsWritten(path, homePath);
+        relative && (relative->isEmpty() || QDir::cleanPath(homePath) != u'/'))
+        return relative->isEmpty() ? QStringLiteral("~") : QStringLiteral("~/") + *relative;
     return path;
 }
 

@@ -78,3 +78,68 @@ TEST_F(PathContainmentTest, RelativePathKeepsTheCallersSpellingWhenItCan)
     EXPECT_EQ(relativePath(root + "/p/linkOut/a.py", root + "/p"), std::nullopt);
     EXPECT_EQ(relativePath(root + "/p2/a.py", root + "/p"), std::nullopt);
 }
+
+// One convention for every relative path: "" for the folder itself, nothing
+// for what lies outside. The link-resolving form and the text-only form
+// agree wherever no link is involved.
+TEST_F(PathContainmentTest, RelativePathTable)
+{
+    using QuelboPathContainment::relativePath;
+    using QuelboPathContainment::relativePathAsWritten;
+    struct Case {
+        const char *path;
+        const char *folder;
+        std::optional<QString> resolved;
+        std::optional<QString> asWritten;
+    };
+    const Case cases[] = {
+        {"p", "p", QString(), QString()},                              // the folder itself
+        {"p/", "p", QString(), QString()},
+        {"p", "p/", QString(), QString()},                             // trailing slash on the folder
+        {"p/main.py", "p", "main.py", "main.py"},                      // a child
+        {"p/sub/deeper/x.py", "p/", "sub/deeper/x.py", "sub/deeper/x.py"}, // nested, not there yet
+        {"p2/x.py", "p", std::nullopt, std::nullopt},                  // a sibling sharing the prefix
+        {"p2", "p", std::nullopt, std::nullopt},
+        {"out/x.py", "p", std::nullopt, std::nullopt},                 // outside
+        {"p/../out/x.py", "p", std::nullopt, std::nullopt},
+        {"linkToP/sub/x.py", "p", "sub/x.py", std::nullopt},           // reached through a link to the root
+        {"p/sub/x.py", "linkToP", "sub/x.py", std::nullopt},           // the root named through a link
+        {"p/linkOut/x.py", "p", std::nullopt, "linkOut/x.py"},         // a link leading out
+    };
+    for (const Case &c : cases) {
+        const QString path = root + "/" + c.path;
+        const QString folder = root + "/" + c.folder;
+        EXPECT_EQ(relativePath(path, folder), c.resolved) << c.path << " in " << c.folder;
+        EXPECT_EQ(relativePathAsWritten(path, folder), c.asWritten) << c.path << " in " << c.folder;
+    }
+}
+
+// The text-only check never looks at the disk, so it answers for paths of
+// another machine (a coverage report, a debugger frame) exactly as written.
+TEST(PathContainmentAsWrittenTest, ComparesCleanedPathsOnly)
+{
+    using QuelboPathContainment::isInsideAsWritten;
+    struct Case {
+        const char *path;
+        const char *folder;
+        bool insideOrSame;
+        bool strictlyInside;
+    };
+    const Case cases[] = {
+        {"/nowhere/p/src/m.py", "/nowhere/p", true, true},
+        {"/nowhere/p", "/nowhere/p", true, false},
+        {"/nowhere/p/", "/nowhere/p", true, false},
+        {"/nowhere/p2/m.py", "/nowhere/p", false, false},
+        {"/nowhere/p/../q/m.py", "/nowhere/p", false, false},
+        {"/nowhere/p/./src/../m.py", "/nowhere/p", true, true},
+        {"/nowhere/P/m.py", "/nowhere/p", false, false},
+        {"/nowhere/p/m.py", "/", true, true},
+        {"", "/nowhere/p", false, false},
+        {"/nowhere/p/m.py", "", false, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(isInsideAsWritten(c.path, c.folder), c.insideOrSame) << c.path << " in " << c.folder;
+        EXPECT_EQ(isInsideAsWritten(c.path, c.folder, Mode::strictlyInside), c.strictlyInside)
+            << c.path << " in " << c.folder;
+    }
+}

@@ -1,6 +1,7 @@
 #include "QuelboRunnableTests.h"
 
 #include "QuelboEditorText.h"
+#include "libs/utilities/QuelboPathContainment.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,16 +15,9 @@ namespace {
 QString relativePath(const QUrl &fileUrl, const QUrl &projectRoot)
 {
     const QString file = QDir::cleanPath(fileUrl.path());
-    const QString root = QDir::cleanPath(projectRoot.path());
     // Only a whole folder name counts: "/a/p2" is not under "/a/p".
-    const QString prefix = root.endsWith(u'/') ? root : root + u'/';
-    if (file.startsWith(prefix)) {
-        QString rest = file.mid(prefix.size());
-        while (rest.startsWith(u'/'))
-            rest.remove(0, 1);
-        return rest;
-    }
-    return QFileInfo(file).fileName();
+    const auto relative = QuelboPathContainment::relativePathAsWritten(file, QDir::cleanPath(projectRoot.path()));
+    return relative && !relative->isEmpty() ? *relative : QFileInfo(file).fileName();
 }
 
 // The name after a keyword, up to white space or any of the stop characters.

@@ -5,7 +5,9 @@
 #include "QuelboProjectContainment.h"
 #include "QuelboProjectFileOperations.h"
 #include "QuelboWorkspaceOrder.h"
+#include "apps/quelbo/foundation/QuelboTextUtil.h"
 
+#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -192,7 +194,9 @@ void QuelboBookmarksModel::showPanel()
 
 QString QuelboBookmarksModel::relativePath(const QUrl &fileURL) const
 {
-    return QuelboProjectContainment::shownRelativePath(fileURL, projectURL_);
+    // A file outside the project is named by its file name.
+    return QuelboProjectContainment::relativePath(fileURL, projectURL_)
+        .value_or(QFileInfo(QuelboTextUtil::standardizedPath(fileURL)).fileName());
 }
 
 QUrl QuelboBookmarksModel::fileURL(const QuelboBookmark &bookmark) const

@@ -151,7 +151,9 @@ void QuelboNavigationModel::persist()
 
 QString QuelboNavigationModel::relativePath(const QUrl &fileURL) const
 {
-    return QuelboProjectContainment::shownRelativePath(fileURL, projectURL_);
+    // A file outside the project is named by its file name.
+    return QuelboProjectContainment::relativePath(fileURL, projectURL_)
+        .value_or(QFileInfo(QuelboTextUtil::standardizedPath(fileURL)).fileName());
 }
 
 QUrl QuelboNavigationModel::fileURL(const QString &relativePath) const

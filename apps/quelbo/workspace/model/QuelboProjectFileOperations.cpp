@@ -125,7 +125,7 @@ QUrl QuelboProjectFileOperations::uniqueItemURL(const QUrl &url)
 bool QuelboProjectFileOperations::selectedDocumentBlocksMove(const QUrl &item) const
 {
     const auto selected = host_.selectedFileURL();
-    return host_.isDirty() && selected && QuelboProjectContainment::isURLWithin(*selected, item);
+    return host_.isDirty() && selected && QuelboProjectContainment::isInsideAsWritten(*selected, item);
 }
 
 bool QuelboProjectFileOperations::isSubject(const QUrl &item) const
@@ -310,8 +310,9 @@ void QuelboProjectFileOperations::copyProjectItemPath(const QString &text)
 
 void QuelboProjectFileOperations::copyRelativeProjectItemPath(const QUrl &item)
 {
+    // The project folder itself is copied as ".", a path a shell accepts.
     if (const auto relative = QuelboProjectContainment::relativePath(item, host_.projectURL()))
-        copyProjectItemPath(*relative);
+        copyProjectItemPath(relative->isEmpty() ? QStringLiteral(".") : *relative);
 }
 
 void QuelboProjectFileOperations::reloadProjectItemFromDisk(const QUrl &item)
@@ -366,7 +367,7 @@ QUrl QuelboProjectFileOperations::mappedURL(const QUrl &url, const QUrl &from, c
     const QString old = pathOf(from);
     if (path == old)
         return QuelboTextUtil::standardizedFileUrl(to);
-    if (QuelboProjectContainment::isURLWithin(url, from))
+    if (QuelboProjectContainment::isInsideAsWritten(url, from))
         return QuelboTextUtil::standardizedFileUrl(QUrl::fromLocalFile(pathOf(to) + path.mid(old.size())));
     return QuelboTextUtil::standardizedFileUrl(url);
 }
@@ -393,15 +394,15 @@ void QuelboProjectFileOperations::remapReferences(const QUrl &from, const QUrl &
 void QuelboProjectFileOperations::forgetReferences(const QUrl &item)
 {
     QList<QUrl> files = host_.openFiles();
-    files.removeIf([&](const QUrl &url) { return QuelboProjectContainment::isURLWithin(url, item); });
+    files.removeIf([&](const QUrl &url) { return QuelboProjectContainment::isInsideAsWritten(url, item); });
     host_.setOpenFiles(files);
     const auto selected = host_.selectedFileURL();
-    if (selected && QuelboProjectContainment::isURLWithin(*selected, item)) {
+    if (selected && QuelboProjectContainment::isInsideAsWritten(*selected, item)) {
         host_.setSelectedFileURL(files.isEmpty() ? std::nullopt : std::optional(files.last()));
         host_.setIsDirty(false);
     }
     host_.remapPerFileStates([&](const QUrl &url) -> std::optional<QUrl> {
-        if (QuelboProjectContainment::isURLWithin(url, item))
+        if (QuelboProjectContainment::isInsideAsWritten(url, item))
             return std::nullopt;
         return url;
     });

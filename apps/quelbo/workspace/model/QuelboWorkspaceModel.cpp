@@ -146,7 +146,9 @@ void QuelboWorkspaceModel::setErrorMessage(const std::optional<QString> &message
 
 QString QuelboWorkspaceModel::relativePath(const QUrl &fileURL) const
 {
-    return QuelboProjectContainment::shownRelativePath(fileURL, projectURL_);
+    // A file outside the project is named by its file name.
+    return QuelboProjectContainment::relativePath(fileURL, projectURL_)
+        .value_or(QFileInfo(QuelboTextUtil::standardizedPath(fileURL)).fileName());
 }
 
 // ---- Lifecycle ----------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/foundation/QuelboIcons.h"
 #include "apps/quelbo/workspace/model/QuelboWorkspaceOrder.h"
+#include "libs/utilities/QuelboPathContainment.h"
 
 #include <QFileInfo>
 #include <QTextBoundaryFinder>
@@ -88,11 +89,11 @@ QString QuelboNavigationPaletteItem::id() const
 
 QString QuelboNavigationPaletteItem::relativePath(const QUrl &fileURL, const QUrl &projectURL)
 {
-    const QString root = QuelboTextUtil::standardizedPath(projectURL);
+    // A palette row names a file of the project by its path below the root
+    // and anything else (the root itself included) by its whole path.
     const QString path = QuelboTextUtil::standardizedPath(fileURL);
-    if (path.startsWith(root + u'/'))
-        return path.mid(root.size() + 1);
-    return path;
+    const auto relative = QuelboPathContainment::relativePathAsWritten(path, QuelboTextUtil::standardizedPath(projectURL));
+    return relative && !relative->isEmpty() ? *relative : path;
 }
 
 QString QuelboNavigationPaletteItem::paletteFileSymbolName(const QUrl &fileURL)

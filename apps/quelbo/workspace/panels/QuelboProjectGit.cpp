@@ -12,7 +12,8 @@ bool isConflicted(const GitChange &change)
 std::optional<GitChange> change(const QList<GitChange> &changes, const QUrl &projectURL, const QUrl &fileURL)
 {
     const auto relative = QuelboProjectContainment::relativePath(fileURL, projectURL);
-    if (!relative || changes.isEmpty())
+    // The project folder itself has no change of its own.
+    if (!relative || relative->isEmpty() || changes.isEmpty())
         return std::nullopt;
     for (Qt::CaseSensitivity sensitivity : {Qt::CaseSensitive, Qt::CaseInsensitive})
         for (const GitChange &entry : changes)

@@ -5,6 +5,7 @@
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "apps/quelbo/workspace/model/QuelboCoverageJSONReport.h"
 #include "apps/quelbo/workspace/model/QuelboTranscript.h"
+#include "libs/utilities/QuelboPathContainment.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -42,10 +43,12 @@ std::optional<QString> normalizedCoveragePath(const QString &name, const QUrl &p
     const QString root = QuelboTextUtil::standardizedPath(projectURL);
     QString relative = name;
     if (name.startsWith(u'/')) {
+        // A report may name files of another machine: compared as written.
         const QString path = QuelboTextUtil::standardizedPath(QUrl::fromLocalFile(name));
-        if (!path.startsWith(root + u'/'))
+        const auto below = QuelboPathContainment::relativePathAsWritten(path, root);
+        if (!below)
             return std::nullopt;
-        relative = path.mid(root.size() + 1);
+        relative = *below;
     } else if (name.startsWith(QStringLiteral("./"))) {
         relative = name.mid(2);
     }

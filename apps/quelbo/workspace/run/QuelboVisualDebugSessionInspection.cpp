@@ -5,6 +5,7 @@
 
 #include "apps/quelbo/foundation/QuelboTextUtil.h"
 #include "libs/utilities/QuelboJson.h"
+#include "libs/utilities/QuelboPathContainment.h"
 #include "libs/utilities/QuelboFuture.h"
 
 #include <QFileInfo>
@@ -235,11 +236,12 @@ void QuelboVisualDebugSession::restoreTemporaryBreakpoint()
 
 QString QuelboVisualDebugSession::relativePath(const QUrl &fileURL) const
 {
+    // The file of a frame may not exist here, so the paths are compared as
+    // written; a file outside the project is named by its file name.
     const QString projectPath = projectURL_ ? QuelboTextUtil::standardizedPath(*projectURL_) : QString();
     const QString filePath = QuelboTextUtil::standardizedPath(fileURL);
-    if (!projectPath.isEmpty() && filePath.startsWith(projectPath + u'/'))
-        return filePath.mid(projectPath.size() + 1);
-    return QFileInfo(filePath).fileName();
+    const auto relative = QuelboPathContainment::relativePathAsWritten(filePath, projectPath);
+    return relative && !relative->isEmpty() ? *relative : QFileInfo(filePath).fileName();
 }
 
 QFuture<QuelboVisualDebugSession::Result<void>> QuelboVisualDebugSession::sendAllBreakpoints(const QList<QuelboBookmark> &breakpoints)

@@ -28,7 +28,7 @@ TEST(ContainmentTest, NeedsTheFolderFollowedByASlash)
         {"/a/p/m.py", "/", true},
     };
     for (const WithinCase &c : cases) {
-        EXPECT_EQ(QuelboProjectContainment::isURLWithin(QUrl::fromLocalFile(c.url), QUrl::fromLocalFile(c.folder)),
+        EXPECT_EQ(QuelboProjectContainment::isInsideAsWritten(QUrl::fromLocalFile(c.url), QUrl::fromLocalFile(c.folder)),
                   c.within)
             << c.url << " in " << c.folder;
     }
@@ -38,7 +38,7 @@ TEST(ContainmentTest, RelativePathNeedsTheFolderFollowedByASlash)
 {
     const QUrl root = QUrl::fromLocalFile("/a/p");
     EXPECT_EQ(QuelboProjectContainment::relativePath(QUrl::fromLocalFile("/a/p/src/app.py"), root), "src/app.py");
-    EXPECT_EQ(QuelboProjectContainment::relativePath(QUrl::fromLocalFile("/a/p/"), root), ".");
+    EXPECT_EQ(QuelboProjectContainment::relativePath(QUrl::fromLocalFile("/a/p/"), root), "");
     EXPECT_EQ(QuelboProjectContainment::relativePath(QUrl::fromLocalFile("/a/p2/app.py"), root), std::nullopt);
 }
 
@@ -52,7 +52,7 @@ TEST(ContainmentTest, LinksLeadingOutOfTheProjectAreOutside)
     const QUrl root = QUrl::fromLocalFile(project.path());
 
     EXPECT_FALSE(QuelboProjectContainment::isInside(QUrl::fromLocalFile(project.path() + "/out/x.py"), root));
-    EXPECT_TRUE(QuelboProjectContainment::isURLWithin(QUrl::fromLocalFile(project.path() + "/out/x.py"), root));
+    EXPECT_TRUE(QuelboProjectContainment::isInsideAsWritten(QUrl::fromLocalFile(project.path() + "/out/x.py"), root));
     // A link that stays inside is fine, and so is an item not created yet.
     EXPECT_TRUE(QuelboProjectContainment::isInside(QUrl::fromLocalFile(project.path() + "/alias/x.py"), root));
     EXPECT_TRUE(QuelboProjectContainment::isInside(QUrl::fromLocalFile(project.path() + "/new/deeper/x.py"), root));
