@@ -264,6 +264,7 @@ TEST_F(QuelboAnalyticsTest, AnEventTrackedWhileTheSecretStoreIsReadIsSentOnceWit
     ASSERT_TRUE(awaitFuture(tracked));
     ASSERT_TRUE(awaitFuture(trackedNext));
     EXPECT_EQ(uuidText(*lite->currentUserID()), user);
+    lite->flush(); // tracked events wait for a flush, as ever
     ASSERT_TRUE(eventually([&] {
         const auto s = awaitFuture(lite->eventQueue()->snapshot());
         return s.events.isEmpty() && s.inFlight == 0;
