@@ -264,8 +264,8 @@ TEST_F(QuelboAnalyticsTest, AnEventTrackedWhileTheSecretStoreIsReadIsSentOnceWit
     ASSERT_TRUE(awaitFuture(tracked));
     ASSERT_TRUE(awaitFuture(trackedNext));
     EXPECT_EQ(uuidText(*lite->currentUserID()), user);
-    // The events may land just after configuration's own upload went out;
-    // asking again sends them instead of waiting for the next periodic upload.
+    // The event may land just after configuration's own upload went out;
+    // asking again sends it instead of waiting for the next periodic upload.
     ASSERT_TRUE(eventually([&] {
         lite->flush();
         const auto s = awaitFuture(lite->eventQueue()->snapshot());
