@@ -29,7 +29,8 @@ struct QuelboAnalyticsDelivery {
     std::function<void(int attempt)> attemptStarted;
     std::function<void()> retryScheduled;
     // When given (an object of the calling thread), the delivery ends with
-    // it: nothing more runs and the future is cancelled.
+    // it: nothing of it runs any more, and the future ends cancelled once
+    // the exchange still out is over.
     QObject *owner = nullptr;
 
     QFuture<T> start() const;

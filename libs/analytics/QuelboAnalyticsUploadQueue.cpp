@@ -1,11 +1,10 @@
 #include "QuelboAnalyticsUploadQueue.h"
 
-#include "libs/utilities/QuelboJson.h"
-#include "QuelboAnalyticsLogging.h"
 #include "QuelboAnalyticsFuture.h"
+#include "QuelboAnalyticsLogging.h"
 #include "QuelboSerialWorker.h"
+#include "libs/utilities/QuelboJson.h"
 
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
