@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QThread>
 #include <QTimer>
 
@@ -461,8 +462,11 @@ TEST_F(LocalHistoryStoreTest, PruningDeletesTheOldestSnapshotsWhileTheRootHoldsO
 TEST_F(LocalHistoryStoreTest, TwoStoresOfOneRootInTwoThreadsLoseNothing)
 {
     const QUrl shared = QUrl::fromLocalFile("/work/app/shared.py");
+    // The stores of one process share one serial worker, as the windows do.
+    QThreadPool worker;
+    worker.setMaxThreadCount(1);
     auto recordMany = [&](const QString &prefix) {
-        QuelboLocalHistoryStore store(QUrl::fromLocalFile(root.path()));
+        QuelboLocalHistoryStore store(QUrl::fromLocalFile(root.path()), &worker);
         QList<QFuture<QuelboLocalHistoryStore::Result<void>>> pending;
         for (int k = 0; k < 20; ++k)
             pending << store.record(QStringLiteral("%1 %2").arg(prefix).arg(k), shared, project);

@@ -38,9 +38,10 @@ TEST_F(LaunchPiecesTest, EachActivationRewritesTheWidgetStateInOrder)
     const auto file = QuelboDesktopWidgetState::stateFileURL();
     ASSERT_TRUE(file);
     EXPECT_TRUE(file->endsWith("/Quelbo/iCloud/Documents/widget-state.json"));
+    QuelboDesktopWidgetState widgetState;
     for (const QString &name : {QStringLiteral("first"), QStringLiteral("Été project"), QStringLiteral("last one")})
-        QuelboDesktopWidgetState::publish(name);
-    QuelboDesktopWidgetState::waitForWrites();
+        widgetState.publish(name);
+    widgetState.waitForWrites();
     const auto state = QuelboWidgetCloudState::decode(readFile(*file));
     ASSERT_TRUE(state);
     EXPECT_EQ(state->projectName, "last one");
