@@ -75,12 +75,11 @@ protected:
         fake.route("POST", "/v1/python/run/close", FakeHelper::Response{200, R"({"ok":true})"});
     }
 
-    // Streams on a pool thread while this (main) thread keeps its event loop
-    // turning, as the application does.
+    // Streams while this (main) thread keeps its event loop turning, as the
+    // application does.
     Client::Result<QuelboHelperRunClient::RunOutput> stream(const QuelboHelperRunClient::RunCancellation &cancellation = {})
     {
-        return waitWithEvents(client->async([this, cancellation] {
-            return client->runs().runPythonStreaming("print(1)", QUrl::fromLocalFile("/work/p"), QString("main.py"),
+        return waitWithEvents(client->runs().runPythonStreaming("print(1)", QUrl::fromLocalFile("/work/p"), QString("main.py"),
                                               std::nullopt, false, std::nullopt,
                                               [this](const QString &text) {
                                                   outputs.append(text);
@@ -94,8 +93,7 @@ protected:
                                                   if (onIdleHook)
                                                       onIdleHook();
                                               },
-                                              cancellation);
-        }));
+                                              cancellation));
     }
 
     QList<FakeHelper::Request> requestsTo(const QString &path) const
