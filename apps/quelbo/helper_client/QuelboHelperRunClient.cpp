@@ -285,7 +285,7 @@ void QuelboHelperRunClient::closeRunInBackground(const QString &runID)
     client_.clearActiveRunStreamIfEquals(runID);
     // The task uses the client only while it lives: once the client is gone
     // the gate is shut and nothing is sent.
-    QuelboHelperClient::requestPool()->start([this, gate = closeGate_.state(), runID] {
+    client_.requestPool()->start([this, gate = closeGate_.state(), runID] {
         if (!gate->enter())
             return;
         closeRun(runID);

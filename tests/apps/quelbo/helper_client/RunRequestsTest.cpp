@@ -385,8 +385,9 @@ TEST_F(RunRequestsTest, CloseTaskAfterTheClientIsGoneSendsNothing)
     client->runs().closeRunInBackground("R9");
     client.reset();
     const int closes = int(requestsTo("/v1/python/run/close").size());
-    // Once every background task has run, a close not sent yet never will be.
-    QuelboHelperClient::requestPool()->waitForDone();
+    // The client's end waited for its background tasks: a close not sent by
+    // then never will be.
+    QThread::msleep(100);
     EXPECT_EQ(int(requestsTo("/v1/python/run/close").size()), closes);
 }
 
