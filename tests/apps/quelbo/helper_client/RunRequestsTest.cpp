@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThreadPool>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QThread>
@@ -261,6 +262,51 @@ TEST_F(RunRequestsTest, StopAnswersAndTheirOutcome)
         EXPECT_TRUE(client->stoppedRunIDs().contains("REQ-1"));
         EXPECT_EQ(client->activeRunID(), QString("REQ-1"));
     }
+}
+
+// Between reads the run holds no thread: nothing sits on the client's pool
+// waiting for the Helper's answer or for the main thread.
+TEST_F(RunRequestsTest, AStreamWaitsOnNoThreadBetweenReads)
+{
+    fake.route("POST", "/v1/python/run/read", FakeHelper::Response{200, readReply("late\n", "", false, 0), 600});
+    bool poolIdleWhileReading = false;
+    auto run = client->runs().runPythonStreaming("print(1)", QUrl::fromLocalFile("/work/p"), QString("main.py"),
+                                                 std::nullopt, false, std::nullopt, {});
+    QElapsedTimer timer;
+    timer.start();
+    while (requestsTo("/v1/python/run/read").isEmpty() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(requestsTo("/v1/python/run/read").isEmpty());
+    // The start's thread may take a moment to report itself idle.
+    timer.restart();
+    while (client->requestPool()->activeThreadCount() > 0 && timer.elapsed() < 300)
+        QThread::msleep(5);
+    poolIdleWhileReading = client->requestPool()->activeThreadCount() == 0 && !run.isFinished();
+    const auto result = waitWithEvents(run);
+    EXPECT_TRUE(poolIdleWhileReading);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->first, "late\n");
+}
+
+// A client that goes while a read is out answers the run as unavailable
+// and touches nothing of itself when the reply comes.
+TEST_F(RunRequestsTest, AClientGoneWhileAReadIsOutEndsTheRunUnavailable)
+{
+    fake.route("POST", "/v1/python/run/read", FakeHelper::Response{200, readReply("x\n", "", false, 0), 400});
+    bool outputAfterTheEnd = false;
+    auto run = client->runs().runPythonStreaming("print(1)", QUrl::fromLocalFile("/work/p"), QString("main.py"),
+                                                 std::nullopt, false, std::nullopt,
+                                                 [&](const QString &) { outputAfterTheEnd = true; });
+    QElapsedTimer timer;
+    timer.start();
+    while (requestsTo("/v1/python/run/read").isEmpty() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(requestsTo("/v1/python/run/read").isEmpty());
+    client.reset();
+    const auto result = waitWithEvents(run);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), Error::unavailable());
+    EXPECT_FALSE(outputAfterTheEnd);
 }
 
 TEST_F(RunRequestsTest, CancelledStreamStillPostsItsClose)

@@ -459,6 +459,24 @@ TEST_F(LocalHistoryStoreTest, PruningDeletesTheOldestSnapshotsWhileTheRootHoldsO
     EXPECT_EQ(hashes(store), QStringList{hashOf("A")});
 }
 
+// A store on its own worker lets go only once its queued saves are written.
+TEST_F(LocalHistoryStoreTest, AStoreReleasedWithSavesQueuedWritesThemFirst)
+{
+    const QUrl file = QUrl::fromLocalFile("/work/app/queued.py");
+    {
+        auto store = makeStore();
+        for (int k = 0; k < 10; ++k)
+            (void)store.record(QStringLiteral("version %1").arg(k), file, project);
+    }
+    // On disk the moment the store is gone, before anything else runs.
+    const QString dir = root.path() + "/" + hashOf("/work/app") + "/" + hashOf("queued.py") + "/";
+    EXPECT_EQ(snapshotFiles(dir).size(), 10);
+    auto store = makeStore();
+    const QStringList listed = hashes(store, file);
+    ASSERT_EQ(listed.size(), 10);
+    EXPECT_EQ(listed.first(), hashOf("version 9"));
+}
+
 TEST_F(LocalHistoryStoreTest, TwoStoresOfOneRootInTwoThreadsLoseNothing)
 {
     const QUrl shared = QUrl::fromLocalFile("/work/app/shared.py");

@@ -48,6 +48,22 @@ TEST_F(LaunchPiecesTest, EachActivationRewritesTheWidgetStateInOrder)
     EXPECT_LE(state->updatedAt, QDateTime::currentDateTimeUtc());
 }
 
+// The writer's owner waits for what it queued: an activation just before
+// quitting still reaches the widgets.
+TEST_F(LaunchPiecesTest, AWriteQueuedJustBeforeTheOwnerGoesStillLands)
+{
+    const auto file = QuelboDesktopWidgetState::stateFileURL();
+    ASSERT_TRUE(file);
+    {
+        QuelboDesktopWidgetState widgetState;
+        for (int k = 0; k < 20; ++k)
+            widgetState.publish(QStringLiteral("project %1").arg(k));
+    }
+    const auto state = QuelboWidgetCloudState::decode(readFile(*file));
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->projectName, "project 19");
+}
+
 TEST_F(LaunchPiecesTest, TheDesktopEntryRegistersTheLinkSchemeAndIsRewrittenOnlyWhenStale)
 {
     const QString path = home.dataHome() + "/applications/quelbo.desktop";
