@@ -1,9 +1,11 @@
 #include "QuelboAnalytics.h"
 
-#include "libs/utilities/QuelboJson.h"
+#include "QuelboAnalyticsDelivery.h"
+#include "QuelboAnalyticsFuture.h"
 #include "QuelboAnalyticsLogging.h"
 #include "QuelboSerialWorker.h"
 #include "libs/platform/QuelboSettingsStore.h"
+#include "libs/utilities/QuelboJson.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -21,6 +23,17 @@ const QString kFirstLaunchLegacyKey = QStringLiteral("com.zorvan.mivralite.first
 bool onMainThread()
 {
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+template <typename T>
+QFuture<QuelboAnalyticsResult<T>> refused(const QuelboAnalyticsFailure &failure)
+{
+    return QuelboAnalyticsFuture::ready(QuelboAnalyticsResult<T>(std::unexpected(failure)));
+}
+
+QFuture<QuelboAnalyticsResult<void>> done()
+{
+    return QuelboAnalyticsFuture::ready(QuelboAnalyticsResult<void>());
 }
 
 std::optional<QUuid> parsed(const std::optional<QString> &text)
@@ -89,8 +102,12 @@ QuelboAnalytics &QuelboAnalytics::shared()
 
 QuelboAnalytics::QuelboAnalytics(Collaborators collaborators)
     : c_(std::move(collaborators))
+    , context_(std::make_unique<QObject>())
     , alive_(std::make_shared<std::atomic<bool>>(true))
 {
+    // Continuations of the facade's own state run on the main thread.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        context_->moveToThread(app->thread());
 }
 
 QuelboAnalytics::~QuelboAnalytics()
@@ -99,7 +116,7 @@ QuelboAnalytics::~QuelboAnalytics()
     for (const auto &token : observerTokens_)
         QObject::disconnect(token);
     // A reply still out may hold the queue past this point; it must not start
-    // another upload while the process is tearing down the thread pool.
+    // another upload while the process is ending.
     if (eventQueue_)
         eventQueue_->stopSending();
 }
@@ -110,54 +127,93 @@ bool QuelboAnalytics::isConfigured() const
     return configuration_.has_value();
 }
 
-QuelboAnalyticsResult<void> QuelboAnalytics::configure(const QuelboAnalyticsConfiguration &configuration, const std::optional<QUuid> &userID)
+QFuture<QuelboAnalyticsResult<void>> QuelboAnalytics::configure(const QuelboAnalyticsConfiguration &configuration,
+                                                                const std::optional<QUuid> &userID)
 {
     return admit(configuration, userID, false);
 }
 
-QuelboAnalyticsResult<void> QuelboAnalytics::configureAwaitingIdentity(const QuelboAnalyticsConfiguration &configuration,
-                                                         const std::optional<QUuid> &userID)
+QFuture<QuelboAnalyticsResult<void>> QuelboAnalytics::configureAwaitingIdentity(const QuelboAnalyticsConfiguration &configuration,
+                                                                                const std::optional<QUuid> &userID)
 {
     // Like configure, on the main thread only: a worker is refused rather
     // than made to wait for the main thread.
     return admit(configuration, userID, true);
 }
 
-QuelboAnalyticsResult<void> QuelboAnalytics::admit(const QuelboAnalyticsConfiguration &configuration, const std::optional<QUuid> &userID,
-                                     bool awaiting)
+QFuture<QuelboAnalyticsResult<void>> QuelboAnalytics::admit(const QuelboAnalyticsConfiguration &configuration,
+                                                            const std::optional<QUuid> &userID, bool awaiting)
 {
     if (auto valid = configuration.validate(); !valid) {
         analyticsLogError(QStringLiteral("Configuration rejected: invalid endpoint or key"));
-        return std::unexpected(valid.error());
+        return refused<void>(valid.error());
     }
     if (!onMainThread()) {
         analyticsLogError(QStringLiteral("Configuration rejected: main thread required"));
-        return std::unexpected(QuelboAnalyticsError::invalidConfiguration(QStringLiteral("configure must be called on the main thread")));
+        return refused<void>(QuelboAnalyticsError::invalidConfiguration(QStringLiteral("configure must be called on the main thread")));
     }
     {
         QMutexLocker locker(&lock_);
         if (configuration_ || configurationInProgress_) {
             locker.unlock();
             analyticsLogError(QStringLiteral("Configuration rejected: already configured or in progress"));
-            return std::unexpected(QuelboAnalyticsError::alreadyConfigured());
+            return refused<void>(QuelboAnalyticsError::alreadyConfigured());
         }
         configurationInProgress_ = true;
     }
     if (auto vault = std::dynamic_pointer_cast<SecretStoreAnalyticsIdentityVault>(c_.identityVault))
         vault->setSecretService(configuration.keychainService);
-    QuelboAnalyticsUserIdentity identity(*c_.keyValueStore, *c_.identityVault, c_.uuid);
-    auto user = awaiting ? identity.resolveAwaitingCloud(userID) : identity.resolve(userID);
-    QuelboAnalyticsResult<void> finished = user ? finish(configuration, *user) : QuelboAnalyticsResult<void>(std::unexpected(user.error()));
-    if (!finished) {
+    auto identity = std::make_shared<QuelboAnalyticsUserIdentity>(*c_.keyValueStore, *c_.identityVault, c_.uuid);
+    QObject *context = context_.get();
+    auto user = awaiting ? identity->resolveAwaitingCloud(userID, context) : identity->resolve(userID, context);
+    auto finished = QuelboAnalyticsFuture::chain(user, context, [this, identity, configuration](const QuelboAnalyticsResult<QString> &id) {
+        if (!id)
+            return refused<void>(id.error());
+        return finish(configuration, *id);
+    });
+    return QuelboFuture::then(finished, context, [this, awaiting](const QuelboAnalyticsResult<void> &outcome) {
+        if (!outcome)
+            analyticsLogError(awaiting ? QStringLiteral("Configuration failed: identity or local initialization unavailable")
+                                       : QStringLiteral("Configuration failed: local initialization unavailable"));
+        runWorkAwaitingConfiguration();
+        return outcome;
+    });
+}
+
+void QuelboAnalytics::runWorkAwaitingConfiguration()
+{
+    // Work asked for meanwhile may ask for more; it joins the end of the line.
+    for (;;) {
+        QList<std::function<void()>> work;
         {
             QMutexLocker locker(&lock_);
-            configurationInProgress_ = false;
+            if (awaitingConfiguration_.isEmpty()) {
+                configurationInProgress_ = false;
+                return;
+            }
+            work.swap(awaitingConfiguration_);
         }
-        analyticsLogError(awaiting ? QStringLiteral("Configuration failed: identity or local initialization unavailable")
-                            : QStringLiteral("Configuration failed: local initialization unavailable"));
-        return finished;
+        for (const auto &step : work)
+            step();
     }
-    return {};
+}
+
+template <typename R>
+QFuture<R> QuelboAnalytics::afterConfiguration(std::function<QFuture<R>()> operation)
+{
+    {
+        QMutexLocker locker(&lock_);
+        if (configurationInProgress_) {
+            auto promise = std::make_shared<QPromise<R>>();
+            promise->start();
+            QFuture<R> future = promise->future();
+            awaitingConfiguration_.append([this, promise, operation] {
+                QuelboAnalyticsFuture::forwardOutcome(operation(), context_.get(), promise);
+            });
+            return future;
+        }
+    }
+    return operation();
 }
 
 std::optional<bool> QuelboAnalytics::readFlag(const QString &key, const QString &legacyKey)
@@ -198,32 +254,43 @@ std::shared_ptr<QuelboFeedbackClient> QuelboAnalytics::makeClient(const QuelboAn
     return std::make_shared<QuelboFeedbackClient>(std::move(s));
 }
 
-QuelboAnalyticsResult<void> QuelboAnalytics::finish(const QuelboAnalyticsConfiguration &given, const QString &userID)
+QFuture<QuelboAnalyticsResult<void>> QuelboAnalytics::finish(const QuelboAnalyticsConfiguration &given, const QString &userID)
 {
     QuelboAnalyticsConfiguration configuration = given;
     if (!configuration.distributionChannel)
         configuration.distributionChannel = c_.distributionChannelProvider();
     auto metadata = c_.metadataProvider();
     if (!metadata)
-        return std::unexpected(metadata.error());
+        return refused<void>(metadata.error());
     auto queueStorage = c_.queueStorageFactory(metadata->bundleID);
     if (!queueStorage)
-        return std::unexpected(queueStorage.error());
+        return refused<void>(queueStorage.error());
     auto identityStorage = c_.identityStorageFactory(metadata->bundleID);
     if (!identityStorage)
-        return std::unexpected(identityStorage.error());
-    const bool enabled = analyticsEnabled();
+        return refused<void>(identityStorage.error());
     auto installation = std::make_shared<QuelboAnalyticsInstallationIdentity>(*c_.keyValueStore, *identityStorage,
                                                                     *c_.identityVault, c_.uuid);
-    auto installationID = installation->resolve();
-    if (!installationID)
-        return std::unexpected(installationID.error());
-    analyticsLogDebug(QStringLiteral("Installation identity ready"));
+    return QuelboFuture::then(installation->resolve(context_.get()), context_.get(),
+                              [this, configuration, metadata = *metadata, queueStorage = *queueStorage, installation,
+                               userID](const QuelboAnalyticsResult<QString> &installationID) -> QuelboAnalyticsResult<void> {
+        if (!installationID)
+            return std::unexpected(installationID.error());
+        analyticsLogDebug(QStringLiteral("Installation identity ready"));
+        return setUp(configuration, metadata, queueStorage, installation, userID, *installationID);
+    });
+}
 
+QuelboAnalyticsResult<void> QuelboAnalytics::setUp(const QuelboAnalyticsConfiguration &configuration,
+                                                   const QuelboAnalyticsAppMetadata &metadata,
+                                                   const std::shared_ptr<QuelboAnalyticsQueueStorage> &queueStorage,
+                                                   const std::shared_ptr<QuelboAnalyticsInstallationIdentity> &installation,
+                                                   const QString &userID, const QString &installationID)
+{
+    const bool enabled = analyticsEnabled();
     QuelboAnalyticsUploadQueue::Settings qs;
     qs.endpoint = configuration.endpoint;
     qs.apiKey = configuration.apiKey;
-    qs.storage = *queueStorage;
+    qs.storage = queueStorage;
     qs.transport = c_.transport;
     qs.clock = c_.clock;
     qs.scheduler = c_.scheduler;
@@ -231,32 +298,38 @@ QuelboAnalyticsResult<void> QuelboAnalytics::finish(const QuelboAnalyticsConfigu
     qs.acceptedUserID = userID;
     auto queue = QuelboAnalyticsUploadQueue::make(std::move(qs));
     queue->restore();
-    auto client = makeClient(configuration, *metadata, userID, *installationID);
+    auto client = makeClient(configuration, metadata, userID, installationID);
     {
         QMutexLocker locker(&lock_);
         configuration_ = configuration;
-        metadata_ = *metadata;
+        metadata_ = metadata;
         userIDValue_ = userID;
-        installationIDValue_ = *installationID;
+        installationIDValue_ = installationID;
         installationIdentity_ = installation;
         eventQueue_ = queue;
         feedbackClient_ = client;
-        configurationInProgress_ = false;
     }
     installObservers();
     analyticsLogInfo(QStringLiteral("SDK configured; analytics=") + (enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")));
     if (enabled) {
+        // Each event is handed to the queue here and now, in this order.
         if (c_.isAppForeground())
             (void)startSessionIfNeeded();
         if (!readFlag(kFirstLaunchKey, kFirstLaunchLegacyKey).value_or(false)) {
-            if (auto event = QuelboAnalyticsEvent::make(QuelboAnalyticsEventName::firstLaunch()); event && record(*event))
-                c_.keyValueStore->setBool(true, kFirstLaunchKey);
+            if (auto event = QuelboAnalyticsEvent::make(QuelboAnalyticsEventName::firstLaunch())) {
+                // The queue is serial: this runs once the event has been
+                // queued (or refused), before the launch batch goes out.
+                queue->state().async([store = c_.keyValueStore, recorded = record(*event)] {
+                    if (recorded.isFinished() && recorded.resultCount() > 0 && recorded.result())
+                        store->setBool(true, kFirstLaunchKey);
+                });
+            }
         }
         if (auto event = QuelboAnalyticsEvent::make(QuelboAnalyticsEventName::appLaunch()))
             (void)record(*event);
         queue->flush();
     } else {
-        queue->state().sync([&] { (void)queue->setEnabled(false); });
+        queue->state().async([queue] { (void)queue->setEnabled(false); });
     }
     return {};
 }
@@ -302,7 +375,7 @@ void QuelboAnalytics::installObservers()
     observerTokens_.append(QObject::connect(app, &QCoreApplication::aboutToQuit, app, background));
 }
 
-QuelboAnalyticsResult<void> QuelboAnalytics::setAnalyticsEnabled(bool enabled)
+QFuture<QuelboAnalyticsResult<void>> QuelboAnalytics::setAnalyticsEnabled(bool enabled)
 {
     std::shared_ptr<QuelboAnalyticsUploadQueue> queue;
     bool configured = false;
@@ -315,32 +388,31 @@ QuelboAnalyticsResult<void> QuelboAnalytics::setAnalyticsEnabled(bool enabled)
         queue = eventQueue_;
         configured = configuration_.has_value();
     }
-    if (enabled) {
-        if (queue) {
-            QuelboAnalyticsResult<void> switched;
-            queue->state().sync([&] { switched = queue->setEnabled(true); });
-            if (!switched)
-                return switched;
-        }
-        c_.keyValueStore->setBool(true, kAnalyticsKey);
-        if (configured) {
-            if (c_.isAppForeground())
-                if (auto started = startSessionIfNeeded(); !started)
-                    return started;
-            if (queue)
-                queue->flush();
-        }
-    } else {
+    auto logged = [enabled](const QuelboAnalyticsResult<void> &outcome) {
+        if (outcome)
+            analyticsLogInfo(QStringLiteral("Analytics ") + (enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")));
+        return outcome;
+    };
+    if (!enabled) {
         c_.keyValueStore->setBool(false, kAnalyticsKey);
-        if (queue) {
-            QuelboAnalyticsResult<void> switched;
-            queue->state().sync([&] { switched = queue->setEnabled(false); });
-            if (!switched)
-                return switched;
-        }
+        if (!queue)
+            return QuelboAnalyticsFuture::ready(logged({}));
+        // Pending events go with the switch, on the queue.
+        return QuelboFuture::then(queue->state().run([queue] { return queue->setEnabled(false); }), logged);
     }
-    analyticsLogInfo(QStringLiteral("Analytics ") + (enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")));
-    return {};
+    // Switching on cannot fail on the queue; it is switched before anything
+    // below reaches it.
+    if (queue)
+        queue->state().async([queue] { (void)queue->setEnabled(true); });
+    c_.keyValueStore->setBool(true, kAnalyticsKey);
+    if (!configured)
+        return QuelboAnalyticsFuture::ready(logged({}));
+    QFuture<QuelboAnalyticsResult<void>> started = done();
+    if (c_.isAppForeground())
+        started = startSessionIfNeeded();
+    if (queue)
+        queue->flush();
+    return QuelboFuture::then(started, logged);
 }
 
 std::optional<QUuid> QuelboAnalytics::installationID() const
@@ -367,11 +439,16 @@ std::shared_ptr<QuelboAnalyticsUploadQueue> QuelboAnalytics::eventQueue() const
     return eventQueue_;
 }
 
-QuelboAnalyticsResult<bool> QuelboAnalytics::adoptUserID(const QUuid &uuid)
+QFuture<QuelboAnalyticsResult<bool>> QuelboAnalytics::adoptUserID(const QUuid &uuid)
 {
     const QString newID = uuidText(uuid);
     if (!isVersion4UUID(newID))
-        return std::unexpected(QuelboAnalyticsError::invalidConfiguration(QStringLiteral("userID must be a UUID v4")));
+        return refused<bool>(QuelboAnalyticsError::invalidConfiguration(QStringLiteral("userID must be a UUID v4")));
+    return afterConfiguration<QuelboAnalyticsResult<bool>>([this, newID] { return adopt(newID); });
+}
+
+QFuture<QuelboAnalyticsResult<bool>> QuelboAnalytics::adopt(const QString &newID)
+{
     std::optional<QuelboAnalyticsConfiguration> configuration;
     std::optional<QuelboAnalyticsAppMetadata> metadata;
     std::optional<QString> installationID, userID, sessionID;
@@ -396,45 +473,49 @@ QuelboAnalyticsResult<bool> QuelboAnalytics::adoptUserID(const QUuid &uuid)
         }
     }
     if (userID == newID)
-        return false;
-    QuelboAnalyticsUserIdentity identity(*c_.keyValueStore, *c_.identityVault, c_.uuid);
-    if (!configuration || !metadata || !installationID || !queue) {
-        identity.persist(newID);
-        return true;
-    }
-    QuelboAnalyticsResult<void> adopted;
-    queue->state().sync([&] { adopted = queue->adoptUser(newID); });
-    if (!adopted) {
-        QMutexLocker locker(&lock_);
-        eventQueue_ = queue;
-        feedbackClient_ = client;
-        sessionIDValue_ = sessionID;
-        sessionStartedAt_ = sessionStart;
-        return std::unexpected(adopted.error());
-    }
-    identity.persist(newID);
-    {
-        QMutexLocker locker(&lock_);
-    }
-    auto newClient = makeClient(*configuration, *metadata, newID, *installationID);
-    {
-        QMutexLocker locker(&lock_);
-        userIDValue_ = newID;
-        sessionIDValue_.reset();
-        sessionStartedAt_.reset();
-        eventQueue_ = queue;
-        feedbackClient_ = newClient;
-    }
-    if (analyticsEnabled() && c_.isAppForeground()) {
-        if (auto started = startSessionIfNeeded(); !started)
-            return std::unexpected(started.error());
-        queue->flush();
-    }
-    analyticsLogInfo(QStringLiteral("Authoritative user identity adopted"));
-    return true;
+        return QuelboAnalyticsFuture::ready(QuelboAnalyticsResult<bool>(false));
+    QObject *context = context_.get();
+    auto identity = std::make_shared<QuelboAnalyticsUserIdentity>(*c_.keyValueStore, *c_.identityVault, c_.uuid);
+    if (!configuration || !metadata || !installationID || !queue)
+        return QuelboFuture::then(identity->persist(newID, context), context, [identity] { return QuelboAnalyticsResult<bool>(true); });
+    auto adopted = queue->state().run([queue, newID] { return queue->adoptUser(newID); });
+    return QuelboAnalyticsFuture::chain(adopted, context, [=, this](const QuelboAnalyticsResult<void> &switched) {
+        if (!switched) {
+            QMutexLocker locker(&lock_);
+            eventQueue_ = queue;
+            feedbackClient_ = client;
+            sessionIDValue_ = sessionID;
+            sessionStartedAt_ = sessionStart;
+            return refused<bool>(switched.error());
+        }
+        QFuture<void> persisted = identity->persist(newID, context);
+        auto newClient = makeClient(*configuration, *metadata, newID, *installationID);
+        {
+            QMutexLocker locker(&lock_);
+            userIDValue_ = newID;
+            sessionIDValue_.reset();
+            sessionStartedAt_.reset();
+            eventQueue_ = queue;
+            feedbackClient_ = newClient;
+        }
+        QFuture<QuelboAnalyticsResult<void>> started = done();
+        if (analyticsEnabled() && c_.isAppForeground()) {
+            started = startSessionIfNeeded();
+            queue->flush();
+        }
+        return QuelboAnalyticsFuture::chain(persisted, context, [identity, started, context] {
+            return QuelboFuture::then(started, context, [](const QuelboAnalyticsResult<void> &begun) -> QuelboAnalyticsResult<bool> {
+                if (!begun)
+                    return std::unexpected(begun.error());
+                analyticsLogInfo(QStringLiteral("Authoritative user identity adopted"));
+                return true;
+            });
+        });
+    });
 }
 
-QuelboAnalyticsResult<void> QuelboAnalytics::record(const QuelboAnalyticsEvent &event, const std::optional<QString> &overridingSession)
+QFuture<QuelboAnalyticsResult<void>> QuelboAnalytics::record(const QuelboAnalyticsEvent &event,
+                                                             const std::optional<QString> &overridingSession)
 {
     std::optional<QuelboAnalyticsConfiguration> configuration;
     std::optional<QuelboAnalyticsAppMetadata> metadata;
@@ -450,7 +531,7 @@ QuelboAnalyticsResult<void> QuelboAnalytics::record(const QuelboAnalyticsEvent &
         sessionID = overridingSession ? overridingSession : sessionIDValue_;
     }
     if (!configuration || !metadata || !userID || !installationID || !queue)
-        return std::unexpected(QuelboAnalyticsError::notConfigured());
+        return refused<void>(QuelboAnalyticsError::notConfigured());
     QuelboAnalyticsEventPayload p;
     p.schemaVersion = 1;
     p.eventId = uuidText(c_.uuid());
@@ -474,18 +555,20 @@ QuelboAnalyticsResult<void> QuelboAnalytics::record(const QuelboAnalyticsEvent &
     return queue->enqueue(p);
 }
 
-QuelboAnalyticsResult<void> QuelboAnalytics::track(const QuelboAnalyticsEvent &event)
+QFuture<QuelboAnalyticsResult<void>> QuelboAnalytics::track(const QuelboAnalyticsEvent &event)
 {
     if (!analyticsEnabled())
-        return {};
-    return record(event);
+        return done();
+    // An event tracked while the identities are being read is recorded with
+    // them once they are known.
+    return afterConfiguration<QuelboAnalyticsResult<void>>([this, event] { return record(event); });
 }
 
-QuelboAnalyticsResult<void> QuelboAnalytics::track(const QuelboAnalyticsEventName &name, const QuelboAnalyticsProperties &properties)
+QFuture<QuelboAnalyticsResult<void>> QuelboAnalytics::track(const QuelboAnalyticsEventName &name, const QuelboAnalyticsProperties &properties)
 {
     auto event = QuelboAnalyticsEvent::make(name, std::nullopt, properties);
     if (!event)
-        return std::unexpected(event.error());
+        return refused<void>(event.error());
     return track(*event);
 }
 
@@ -493,79 +576,98 @@ void QuelboAnalytics::flush()
 {
     if (!analyticsEnabled())
         return;
-    if (auto queue = eventQueue())
-        queue->flush();
+    (void)afterConfiguration<void>([this] {
+        if (auto queue = eventQueue())
+            queue->flush();
+        return QtFuture::makeReadyFuture();
+    });
 }
 
-QuelboAnalyticsResult<void> QuelboAnalytics::startSessionIfNeeded()
+QFuture<QuelboAnalyticsResult<void>> QuelboAnalytics::startSessionIfNeeded()
 {
     QString session;
     {
         QMutexLocker locker(&lock_);
         if (sessionIDValue_)
-            return {};
+            return done();
         session = uuidText(c_.uuid());
         sessionIDValue_ = session;
         sessionStartedAt_ = c_.clock->uptime();
     }
     auto event = QuelboAnalyticsEvent::make(QuelboAnalyticsEventName::sessionStart());
-    auto recorded = record(*event, session);
-    if (recorded) {
-        analyticsLogDebug(QStringLiteral("Session started"));
-        return {};
-    }
-    QMutexLocker locker(&lock_);
-    if (sessionIDValue_ == session) {
-        sessionIDValue_.reset();
-        sessionStartedAt_.reset();
-    }
-    return recorded;
+    return QuelboFuture::then(record(*event, session), context_.get(), [this, session](const QuelboAnalyticsResult<void> &recorded) {
+        if (recorded) {
+            analyticsLogDebug(QStringLiteral("Session started"));
+            return recorded;
+        }
+        QMutexLocker locker(&lock_);
+        if (sessionIDValue_ == session) {
+            sessionIDValue_.reset();
+            sessionStartedAt_.reset();
+        }
+        return recorded;
+    });
 }
 
-QuelboAnalyticsResult<void> QuelboAnalytics::notifyAppEnteredForeground()
+QFuture<QuelboAnalyticsResult<void>> QuelboAnalytics::notifyAppEnteredForeground()
 {
     if (!analyticsEnabled())
-        return {};
-    if (auto started = startSessionIfNeeded(); !started)
-        return started;
+        return done();
+    return afterConfiguration<QuelboAnalyticsResult<void>>([this] { return enterForeground(); });
+}
+
+QFuture<QuelboAnalyticsResult<void>> QuelboAnalytics::enterForeground()
+{
+    auto started = startSessionIfNeeded();
+    // The queue takes the flush after the session's start.
     if (analyticsEnabled())
         if (auto queue = eventQueue())
             queue->flush();
-    return {};
+    return started;
 }
 
-QuelboAnalyticsResult<void> QuelboAnalytics::notifyAppEnteredBackground()
+QFuture<QuelboAnalyticsResult<void>> QuelboAnalytics::notifyAppEnteredBackground()
 {
     if (!analyticsEnabled())
-        return {};
+        return done();
+    return afterConfiguration<QuelboAnalyticsResult<void>>([this] { return enterBackground(); });
+}
+
+QFuture<QuelboAnalyticsResult<void>> QuelboAnalytics::enterBackground()
+{
     QString session;
     double duration = 0;
     {
         QMutexLocker locker(&lock_);
         if (!sessionIDValue_ || !sessionStartedAt_)
-            return {};
+            return done();
         session = *sessionIDValue_;
         duration = std::max(0.0, c_.clock->uptime() - *sessionStartedAt_);
         sessionIDValue_.reset();
         sessionStartedAt_.reset();
     }
     analyticsLogDebug(QStringLiteral("Session ended; duration_ms=%1").arg(qint64(duration * 1000)));
-    if (auto r = record(*QuelboAnalyticsEvent::make(QuelboAnalyticsEventName::appBackground()), session); !r)
-        return r;
     auto end = QuelboAnalyticsEvent::make(QuelboAnalyticsEventName::sessionEnd(), std::nullopt,
                                 {{QStringLiteral("duration_ms"), QuelboAnalyticsPropertyValue::number(duration * 1000)}});
     if (!end)
-        return std::unexpected(end.error());
-    if (auto r = record(*end, session); !r)
-        return r;
+        return refused<void>(end.error());
+    // Both events reach the queue now, so they are kept even when the
+    // application is quitting and its event loop turns no more.
+    auto background = record(*QuelboAnalyticsEvent::make(QuelboAnalyticsEventName::appBackground()), session);
+    auto ended = record(*end, session);
     if (analyticsEnabled())
         if (auto queue = eventQueue())
             queue->flush();
-    return {};
+    return QuelboAnalyticsFuture::chain(background, context_.get(), [ended](const QuelboAnalyticsResult<void> &recorded) {
+        return recorded ? ended : QuelboAnalyticsFuture::ready(recorded);
+    });
 }
 
-QuelboAnalyticsResult<QuelboAnalyticsDataErasureReceipt> QuelboAnalytics::removeMyData()
+QFuture<QuelboAnalyticsResult<QuelboAnalyticsDataErasureReceipt>> QuelboAnalytics::removeMyData()
 {
+    using Result = QuelboAnalyticsResult<QuelboAnalyticsDataErasureReceipt>;
+    using Verdict = std::optional<Result>;
+    using Kind = QuelboAnalyticsDataErasureError::Kind;
     std::optional<QuelboAnalyticsConfiguration> configuration;
     std::optional<QuelboAnalyticsAppMetadata> metadata;
     std::optional<QString> userID, installationID;
@@ -579,56 +681,60 @@ QuelboAnalyticsResult<QuelboAnalyticsDataErasureReceipt> QuelboAnalytics::remove
         installation = installationIdentity_;
     }
     if (!configuration || !metadata || !userID || !installationID || !installation)
-        return std::unexpected(QuelboAnalyticsError::notConfigured());
-    if (auto off = setAnalyticsEnabled(false); !off)
-        return std::unexpected(off.error());
+        return refused<QuelboAnalyticsDataErasureReceipt>(QuelboAnalyticsError::notConfigured());
 
     QuelboJson::Writer body;
     body.set("identifier_for_vendor", metadata->identifierForVendor).set("installation_id", *installationID).set("user_id", *userID);
-    const QuelboAnalyticsHttpRequest request = serviceRequest(configuration->endpoint, QStringLiteral("v1/data-erasure"),
-                                                         configuration->apiKey, QuelboJson::encodeEscapingSolidus(body.object()), 60);
-
-    const QList<double> delays = c_.feedbackRetryDelays;
-    for (int attempt = 0;; ++attempt) {
-        auto response = c_.transport->send(request);
-        bool retryable = !response;
-        if (response) {
-            const int status = response->statusCode;
-            if (status == 200) {
-                const auto reply = QuelboJson::parseObject(response->body);
-                QString statusText;
-                if (reply) {
-                    const QJsonObject members = QuelboJson::withRecordKeys(*reply);
-                    QuelboJson::Reader reader(members);
-                    reader.required("status", statusText);
-                    if (!reader.ok())
-                        statusText.clear();
-                }
-                if (statusText != QLatin1String("deleted"))
-                    return std::unexpected(QuelboAnalyticsDataErasureError::make(QuelboAnalyticsDataErasureError::Kind::invalidReceipt));
-                auto rotated = installation->rotate();
-                if (rotated) {
-                    auto client = makeClient(*configuration, *metadata, *userID, *rotated);
-                    QMutexLocker locker(&lock_);
-                    installationIDValue_ = *rotated;
-                    feedbackClient_ = client;
-                    return QuelboAnalyticsDataErasureReceipt{true};
-                }
-                if (std::holds_alternative<QuelboAnalyticsError>(rotated.error()))
-                    return std::unexpected(rotated.error());
-                retryable = true;
-            } else if (status == 429 || (status >= 500 && status <= 599)) {
-                retryable = true;
-            } else {
-                return std::unexpected(QuelboAnalyticsDataErasureError::rejected(status));
-            }
+    QuelboAnalyticsDelivery<Result> delivery;
+    delivery.transport = c_.transport;
+    delivery.request = serviceRequest(configuration->endpoint, QStringLiteral("v1/data-erasure"), configuration->apiKey,
+                                      QuelboJson::encodeEscapingSolidus(body.object()), 60);
+    delivery.delays = c_.feedbackRetryDelays;
+    QObject *context = context_.get();
+    delivery.owner = context;
+    delivery.judge = [this, context, configuration, metadata, userID, installation](const QuelboAnalyticsHttpResult &response,
+                                                                                     bool last) -> QFuture<Verdict> {
+        const auto retry = [last] {
+            return last ? Verdict(Result(std::unexpected(QuelboAnalyticsDataErasureError::make(Kind::retryExhausted)))) : Verdict();
+        };
+        if (!response)
+            return QuelboAnalyticsFuture::ready(retry());
+        const int status = response->statusCode;
+        if (status == 429 || (status >= 500 && status <= 599)) // the HTTP client's retries are over
+            return QuelboAnalyticsFuture::ready(Verdict(Result(std::unexpected(QuelboAnalyticsDataErasureError::make(Kind::retryExhausted)))));
+        if (status != 200)
+            return QuelboAnalyticsFuture::ready(Verdict(Result(std::unexpected(QuelboAnalyticsDataErasureError::rejected(status)))));
+        const auto reply = QuelboJson::parseObject(response->body);
+        QString statusText;
+        if (reply) {
+            const QJsonObject members = QuelboJson::withRecordKeys(*reply);
+            QuelboJson::Reader reader(members);
+            reader.required("status", statusText);
+            if (!reader.ok())
+                statusText.clear();
         }
-        Q_ASSERT(retryable);
-        if (attempt < delays.size() && delays[attempt] > 0)
-            QThread::usleep(qulonglong(delays[attempt] * 1e6));
-        if (attempt == delays.size())
-            return std::unexpected(QuelboAnalyticsDataErasureError::make(QuelboAnalyticsDataErasureError::Kind::retryExhausted));
-    }
+        if (statusText != QLatin1String("deleted"))
+            return QuelboAnalyticsFuture::ready(Verdict(Result(std::unexpected(QuelboAnalyticsDataErasureError::make(Kind::invalidReceipt)))));
+        return QuelboFuture::then(installation->rotate(context), context,
+                                  [this, configuration, metadata, userID, retry](const QuelboAnalyticsResult<QString> &rotated) -> Verdict {
+            if (rotated) {
+                auto client = makeClient(*configuration, *metadata, *userID, *rotated);
+                QMutexLocker locker(&lock_);
+                installationIDValue_ = *rotated;
+                feedbackClient_ = client;
+                return Result(QuelboAnalyticsDataErasureReceipt{true});
+            }
+            if (std::holds_alternative<QuelboAnalyticsError>(rotated.error()))
+                return Result(std::unexpected(rotated.error()));
+            return retry();
+        });
+    };
+    // Analytics is switched off first; the request goes once that is done.
+    return QuelboAnalyticsFuture::chain(setAnalyticsEnabled(false), context, [delivery](const QuelboAnalyticsResult<void> &off) {
+        if (!off)
+            return refused<QuelboAnalyticsDataErasureReceipt>(off.error());
+        return delivery.start();
+    });
 }
 
 std::shared_ptr<QuelboFeedbackClient> QuelboAnalytics::currentClient() const
@@ -654,21 +760,21 @@ QuelboAnalyticsResult<QuelboFeedbackSubmission> QuelboAnalytics::makeFeedbackSub
     return client->makeSubmission(text, attachments, includeDiagnosticLogs, context);
 }
 
-QuelboAnalyticsResult<QuelboFeedbackReceipt> QuelboAnalytics::sendFeedback(const QuelboFeedbackSubmission &submission)
+QFuture<QuelboAnalyticsResult<QuelboFeedbackReceipt>> QuelboAnalytics::sendFeedback(const QuelboFeedbackSubmission &submission)
 {
     auto client = currentClient();
     if (!client)
-        return std::unexpected(QuelboAnalyticsError::notConfigured());
+        return refused<QuelboFeedbackReceipt>(QuelboAnalyticsError::notConfigured());
     return client->send(submission);
 }
 
-QuelboAnalyticsResult<QuelboFeedbackReceipt> QuelboAnalytics::sendFeedback(const QString &text,
-                                                            const QList<QuelboFeedbackAttachment> &attachments,
-                                                            bool includeDiagnosticLogs,
-                                                            const std::optional<QuelboFeedbackContext> &context)
+QFuture<QuelboAnalyticsResult<QuelboFeedbackReceipt>> QuelboAnalytics::sendFeedback(const QString &text,
+                                                                                    const QList<QuelboFeedbackAttachment> &attachments,
+                                                                                    bool includeDiagnosticLogs,
+                                                                                    const std::optional<QuelboFeedbackContext> &context)
 {
     auto submission = makeFeedbackSubmission(text, attachments, includeDiagnosticLogs, context);
     if (!submission)
-        return std::unexpected(submission.error());
+        return refused<QuelboFeedbackReceipt>(submission.error());
     return sendFeedback(*submission);
 }

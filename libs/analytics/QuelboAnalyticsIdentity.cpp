@@ -1,19 +1,15 @@
 #include "QuelboAnalyticsIdentity.h"
 
+#include "QuelboAnalyticsFuture.h"
+#include "libs/platform/QuelboSecretStore.h"
 #include "libs/utilities/QuelboJson.h"
 
-#include "libs/platform/QuelboSecretStore.h"
-
-#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
-#include <QFutureWatcher>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <QThread>
 
 #include <unistd.h>
 
@@ -49,46 +45,58 @@ void SecretStoreAnalyticsIdentityVault::setSecretService(const QString &service)
     service_ = service;
 }
 
-namespace {
-// The identities are still resolved synchronously while analytics is being
-// configured: this waits for the store's answer. A worker simply waits (the
-// job runs on the main thread); the main thread has to keep its event loop
-// turning meanwhile, since that loop delivers the answer.
-template <typename T>
-T awaitSecret(QFuture<T> future)
+QFuture<bool> SecretStoreAnalyticsIdentityVault::cloudSynchronization(const QString &, double)
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread() && !future.isFinished()) {
-        QEventLoop loop;
-        QFutureWatcher<T> watcher;
-        QObject::connect(&watcher, &QFutureWatcher<T>::finished, &loop, &QEventLoop::quit);
-        watcher.setFuture(future);
-        if (!future.isFinished())
-            loop.exec();
-    }
-    return future.result();
-}
-} // namespace
-
-std::optional<QString> SecretStoreAnalyticsIdentityVault::keychainString(const QString &account) const
-{
-    const auto data = awaitSecret(QuelboSecretStore::read(keychainService(), account));
-    if (!data || data->isEmpty())
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(*data);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return QuelboAnalyticsFuture::ready(false);
 }
 
-bool SecretStoreAnalyticsIdentityVault::setSecretString(const QString &value, const QString &account)
+QFuture<std::optional<QString>> SecretStoreAnalyticsIdentityVault::keychainString(const QString &account) const
+{
+    return QuelboFuture::then(QuelboSecretStore::read(keychainService(), account),
+                              [](const QuelboSecretStore::ReadResult &data) -> std::optional<QString> {
+        if (!data || data->isEmpty())
+            return std::nullopt;
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString text = decoder(*data);
+        if (decoder.hasError())
+            return std::nullopt;
+        return text;
+    });
+}
+
+QFuture<bool> SecretStoreAnalyticsIdentityVault::setSecretString(const QString &value, const QString &account)
 {
     // Without a Secret Service there is nowhere to keep it; the preferences
     // and the identity file still hold the identifier.
-    const auto written = awaitSecret(QuelboSecretStore::write(keychainService(), account, value.toUtf8()));
-    return written || written.error() == QuelboSecretStoreError::unavailable;
+    return QuelboFuture::then(QuelboSecretStore::write(keychainService(), account, value.toUtf8()),
+                              [](const QuelboSecretStore::WriteResult &written) {
+        return written || written.error() == QuelboSecretStoreError::unavailable;
+    });
 }
+
+QFuture<bool> DisabledAnalyticsIdentityVault::cloudSynchronization(const QString &, double)
+{
+    return QuelboAnalyticsFuture::ready(false);
+}
+
+QFuture<std::optional<QString>> DisabledAnalyticsIdentityVault::keychainString(const QString &) const
+{
+    return QuelboAnalyticsFuture::ready(std::optional<QString>());
+}
+
+QFuture<bool> DisabledAnalyticsIdentityVault::setSecretString(const QString &, const QString &)
+{
+    return QuelboAnalyticsFuture::ready(true);
+}
+
+namespace {
+using IdentityResult = QuelboAnalyticsResult<QString>;
+
+QFuture<IdentityResult> failed(const QuelboAnalyticsFailure &failure)
+{
+    return QuelboAnalyticsFuture::ready(IdentityResult(std::unexpected(failure)));
+}
+} // namespace
 
 QuelboAnalyticsResult<std::shared_ptr<FileAnalyticsIdentityStorage>> FileAnalyticsIdentityStorage::make(const QString &bundleIdentifier)
 {
@@ -125,89 +133,82 @@ QuelboAnalyticsResult<void> FileAnalyticsIdentityStorage::write(const QByteArray
 
 // --- user identity
 
-std::optional<QString> QuelboAnalyticsUserIdentity::localValue() const
+QFuture<std::optional<QString>> QuelboAnalyticsUserIdentity::localValue(QObject *context) const
 {
-    if (auto k = vault_.keychainString(key); k && isVersion4UUID(*k))
-        return k->toLower();
-    if (auto p = preferences_.stringValue(key); p && isVersion4UUID(*p))
-        return p->toLower();
-    return std::nullopt;
+    return QuelboFuture::then(vault_.keychainString(key), context, [this](const std::optional<QString> &k) -> std::optional<QString> {
+        if (k && isVersion4UUID(*k))
+            return k->toLower();
+        if (auto p = preferences_.stringValue(key); p && isVersion4UUID(*p))
+            return p->toLower();
+        return std::nullopt;
+    });
 }
 
-void QuelboAnalyticsUserIdentity::writeLocal(const QString &identifier)
+QFuture<void> QuelboAnalyticsUserIdentity::writeLocal(const QString &identifier, QObject *context)
 {
-    vault_.setSecretString(identifier, key);
+    QFuture<bool> writing = vault_.setSecretString(identifier, key);
     preferences_.setString(identifier, key);
+    return QuelboFuture::then(writing, context, [](bool) {});
 }
 
-void QuelboAnalyticsUserIdentity::persist(const QString &identifier)
+QFuture<void> QuelboAnalyticsUserIdentity::persist(const QString &identifier, QObject *context)
 {
     vault_.setCloudString(identifier, key);
-    vault_.setSecretString(identifier, key);
-    preferences_.setString(identifier, key);
+    return writeLocal(identifier, context);
 }
 
-QuelboAnalyticsResult<QString> QuelboAnalyticsUserIdentity::resolve(const std::optional<QUuid> &userID)
+QFuture<IdentityResult> QuelboAnalyticsUserIdentity::stored(QFuture<void> writing, const QString &identifier, QObject *context)
+{
+    return QuelboFuture::then(writing, context, [identifier] { return IdentityResult(identifier); });
+}
+
+QFuture<IdentityResult> QuelboAnalyticsUserIdentity::resolve(const std::optional<QUuid> &userID, QObject *context)
 {
     if (userID) {
         const QString text = uuidText(*userID);
         if (!isVersion4UUID(text))
-            return std::unexpected(QuelboAnalyticsError::invalidConfiguration(QStringLiteral("userID must be a UUID v4")));
-        persist(text);
-        return text;
+            return failed(QuelboAnalyticsError::invalidConfiguration(QStringLiteral("userID must be a UUID v4")));
+        return stored(persist(text, context), text, context);
     }
-    if (auto cloud = vault_.cloudString(key); cloud && isVersion4UUID(*cloud)) {
-        persist(cloud->toLower());
-        return cloud->toLower();
-    }
-    const std::optional<QString> local = localValue();
-    if (vault_.isCloudAvailable()) {
-        if (!local)
-            return std::unexpected(QuelboAnalyticsError::identityResolutionPending());
-        writeLocal(*local);
-        return *local;
-    }
-    if (local) {
-        writeLocal(*local);
-        return *local;
-    }
-    const QString generated = uuidText(uuid_());
-    if (!isVersion4UUID(generated))
-        return std::unexpected(QuelboAnalyticsError::persistenceFailed());
-    writeLocal(generated);
-    return generated;
+    if (auto cloud = vault_.cloudString(key); cloud && isVersion4UUID(*cloud))
+        return stored(persist(cloud->toLower(), context), cloud->toLower(), context);
+    return QuelboAnalyticsFuture::chain(localValue(context), context, [this, context](const std::optional<QString> &local) {
+        if (vault_.isCloudAvailable() && !local)
+            return failed(QuelboAnalyticsError::identityResolutionPending());
+        if (local)
+            return stored(writeLocal(*local, context), *local, context);
+        const QString generated = uuidText(uuid_());
+        if (!isVersion4UUID(generated))
+            return failed(QuelboAnalyticsError::persistenceFailed());
+        return stored(writeLocal(generated, context), generated, context);
+    });
 }
 
-QuelboAnalyticsResult<QString> QuelboAnalyticsUserIdentity::resolveAwaitingCloud(const std::optional<QUuid> &userID)
+QFuture<IdentityResult> QuelboAnalyticsUserIdentity::resolveAwaitingCloud(const std::optional<QUuid> &userID, QObject *context)
 {
     if (userID)
-        return resolve(userID);
-    if (auto cloud = vault_.cloudString(key); cloud && isVersion4UUID(*cloud)) {
-        persist(cloud->toLower());
-        return cloud->toLower();
-    }
+        return resolve(userID, context);
+    if (auto cloud = vault_.cloudString(key); cloud && isVersion4UUID(*cloud))
+        return stored(persist(cloud->toLower(), context), cloud->toLower(), context);
     if (!vault_.isCloudAvailable())
-        return resolve(std::nullopt);
-    if (vault_.waitForCloudSynchronization(key, 3.0)) {
-        std::optional<QString> value;
-        if (auto cloud = vault_.cloudString(key); cloud && isVersion4UUID(*cloud))
-            value = cloud->toLower();
-        if (!value)
-            value = localValue();
-        if (!value) {
-            const QString generated = uuidText(uuid_());
-            if (!isVersion4UUID(generated))
-                return std::unexpected(QuelboAnalyticsError::persistenceFailed());
-            value = generated;
+        return resolve(std::nullopt, context);
+    return QuelboAnalyticsFuture::chain(vault_.cloudSynchronization(key, 3.0), context, [this, context](bool synchronized) {
+        if (synchronized) {
+            if (auto cloud = vault_.cloudString(key); cloud && isVersion4UUID(*cloud))
+                return stored(persist(cloud->toLower(), context), cloud->toLower(), context);
         }
-        persist(*value);
-        return *value;
-    }
-    const std::optional<QString> local = localValue();
-    if (!local)
-        return std::unexpected(QuelboAnalyticsError::identityResolutionPending());
-    writeLocal(*local);
-    return *local;
+        return QuelboAnalyticsFuture::chain(localValue(context), context, [this, context, synchronized](const std::optional<QString> &local) {
+            if (synchronized) {
+                const QString value = local ? *local : uuidText(uuid_());
+                if (!isVersion4UUID(value))
+                    return failed(QuelboAnalyticsError::persistenceFailed());
+                return stored(persist(value, context), value, context);
+            }
+            if (!local)
+                return failed(QuelboAnalyticsError::identityResolutionPending());
+            return stored(writeLocal(*local, context), *local, context);
+        });
+    });
 }
 
 // --- installation identity
@@ -239,49 +240,55 @@ QuelboAnalyticsResult<QString> QuelboAnalyticsInstallationIdentity::decodeInstal
     return record->installationID.toLower();
 }
 
-QuelboAnalyticsResult<QString> QuelboAnalyticsInstallationIdentity::resolve()
+QFuture<IdentityResult> QuelboAnalyticsInstallationIdentity::resolve(QObject *context)
 {
-    auto publish = [this](const QString &id) {
-        vault_.setSecretString(id, key);
+    // The identifier goes to the secret store and the preferences; it is
+    // ready once the secret store has answered.
+    auto publish = [this, context](const QString &id) {
+        QFuture<bool> writing = vault_.setSecretString(id, key);
         preferences_.setString(id, key);
-        return id;
+        return QuelboFuture::then(writing, context, [id](bool) { return IdentityResult(id); });
     };
-    if (auto k = vault_.keychainString(key); k && isVersion4UUID(*k))
-        return publish(k->toLower());
-    if (auto p = preferences_.stringValue(key); p && isVersion4UUID(*p))
-        return publish(p->toLower());
-    if (auto legacy = preferences_.stringValue(legacyKey); legacy && isVersion4UUID(*legacy)) {
-        const QString id = legacy->toLower();
-        if (auto w = storage_->write(encodeRecord(id)); !w)
-            return std::unexpected(w.error());
-        return publish(id);
-    }
-    auto read = storage_->read();
-    if (!read)
-        return std::unexpected(read.error());
-    if (*read) {
-        auto id = decodeInstallationRecord(**read);
-        if (!id)
-            return std::unexpected(id.error());
-        return publish(*id);
-    }
-    const QString generated = uuidText(uuid_());
-    if (!isVersion4UUID(generated))
-        return std::unexpected(QuelboAnalyticsError::persistenceFailed());
-    if (auto w = storage_->write(encodeRecord(generated)); !w)
-        return std::unexpected(w.error());
-    return publish(generated);
+    return QuelboAnalyticsFuture::chain(vault_.keychainString(key), context, [this, publish](const std::optional<QString> &k) {
+        if (k && isVersion4UUID(*k))
+            return publish(k->toLower());
+        if (auto p = preferences_.stringValue(key); p && isVersion4UUID(*p))
+            return publish(p->toLower());
+        if (auto legacy = preferences_.stringValue(legacyKey); legacy && isVersion4UUID(*legacy)) {
+            const QString id = legacy->toLower();
+            if (auto w = storage_->write(encodeRecord(id)); !w)
+                return failed(w.error());
+            return publish(id);
+        }
+        auto read = storage_->read();
+        if (!read)
+            return failed(read.error());
+        if (*read) {
+            auto id = decodeInstallationRecord(**read);
+            if (!id)
+                return failed(id.error());
+            return publish(*id);
+        }
+        const QString generated = uuidText(uuid_());
+        if (!isVersion4UUID(generated))
+            return failed(QuelboAnalyticsError::persistenceFailed());
+        if (auto w = storage_->write(encodeRecord(generated)); !w)
+            return failed(w.error());
+        return publish(generated);
+    });
 }
 
-QuelboAnalyticsResult<QString> QuelboAnalyticsInstallationIdentity::rotate()
+QFuture<IdentityResult> QuelboAnalyticsInstallationIdentity::rotate(QObject *context)
 {
     const QString generated = uuidText(uuid_());
     if (!isVersion4UUID(generated))
-        return std::unexpected(QuelboAnalyticsError::persistenceFailed());
+        return failed(QuelboAnalyticsError::persistenceFailed());
     if (auto w = storage_->write(encodeRecord(generated)); !w)
-        return std::unexpected(w.error());
-    if (!vault_.setSecretString(generated, key))
-        return std::unexpected(QuelboAnalyticsError::persistenceFailed());
-    preferences_.setString(generated, key);
-    return generated;
+        return failed(w.error());
+    return QuelboFuture::then(vault_.setSecretString(generated, key), context, [this, generated](bool written) -> IdentityResult {
+        if (!written)
+            return std::unexpected(QuelboAnalyticsError::persistenceFailed());
+        preferences_.setString(generated, key);
+        return generated;
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "QuelboAnalyticsTransport.h"
 
+#include <QFuture>
 #include <QMutex>
 #include <QUuid>
 
@@ -10,16 +11,18 @@ bool isVersion4UUID(const QString &text);
 QString uuidText(const QUuid &uuid); // 36 lower-case characters
 
 // Where identifiers are kept beyond the preferences: a synchronised store
-// (none on Linux) and the system's secret store.
+// (none on Linux) and the system's secret store. The secret store answers
+// later, through futures fulfilled on the main thread's event loop.
 class QuelboAnalyticsIdentityVault {
 public:
     virtual ~QuelboAnalyticsIdentityVault() = default;
     virtual bool isCloudAvailable() const = 0;
     virtual std::optional<QString> cloudString(const QString &key) const = 0;
-    virtual bool waitForCloudSynchronization(const QString &key, double timeoutSeconds) = 0;
-    virtual std::optional<QString> keychainString(const QString &account) const = 0;
+    // True once the synchronised store has caught up, within the time-out.
+    virtual QFuture<bool> cloudSynchronization(const QString &key, double timeoutSeconds) = 0;
+    virtual QFuture<std::optional<QString>> keychainString(const QString &account) const = 0;
     virtual void setCloudString(const QString &value, const QString &key) = 0;
-    virtual bool setSecretString(const QString &value, const QString &account) = 0;
+    virtual QFuture<bool> setSecretString(const QString &value, const QString &account) = 0;
 };
 
 // The Secret Service through QtKeychain; no cloud store exists on Linux, so
@@ -33,10 +36,10 @@ public:
 
     bool isCloudAvailable() const override { return false; }
     std::optional<QString> cloudString(const QString &) const override { return std::nullopt; }
-    bool waitForCloudSynchronization(const QString &, double) override { return false; }
-    std::optional<QString> keychainString(const QString &account) const override;
+    QFuture<bool> cloudSynchronization(const QString &, double) override;
+    QFuture<std::optional<QString>> keychainString(const QString &account) const override;
     void setCloudString(const QString &, const QString &) override {}
-    bool setSecretString(const QString &value, const QString &account) override;
+    QFuture<bool> setSecretString(const QString &value, const QString &account) override;
 
 private:
     mutable QMutex lock_;
@@ -47,10 +50,10 @@ class DisabledAnalyticsIdentityVault : public QuelboAnalyticsIdentityVault {
 public:
     bool isCloudAvailable() const override { return false; }
     std::optional<QString> cloudString(const QString &) const override { return std::nullopt; }
-    bool waitForCloudSynchronization(const QString &, double) override { return false; }
-    std::optional<QString> keychainString(const QString &) const override { return std::nullopt; }
+    QFuture<bool> cloudSynchronization(const QString &, double) override;
+    QFuture<std::optional<QString>> keychainString(const QString &) const override;
     void setCloudString(const QString &, const QString &) override {}
-    bool setSecretString(const QString &, const QString &) override { return true; }
+    QFuture<bool> setSecretString(const QString &, const QString &) override;
 };
 
 class QuelboAnalyticsIdentityStorage {
@@ -75,19 +78,25 @@ private:
 
 using QuelboAnalyticsUuidSource = std::function<QUuid()>;
 
+// The identities resolve asynchronously: each step after a secret-store
+// answer runs on `context`'s thread, and nothing runs once `context` is
+// gone. The object, its preferences and its vault must outlive the futures.
 class QuelboAnalyticsUserIdentity {
 public:
     static inline const QString key = QStringLiteral("c.m.a.u.i");
     QuelboAnalyticsUserIdentity(QuelboAnalyticsKeyValueStore &preferences, QuelboAnalyticsIdentityVault &vault, QuelboAnalyticsUuidSource uuid)
         : preferences_(preferences), vault_(vault), uuid_(std::move(uuid)) {}
 
-    QuelboAnalyticsResult<QString> resolve(const std::optional<QUuid> &userID);
-    QuelboAnalyticsResult<QString> resolveAwaitingCloud(const std::optional<QUuid> &userID);
-    void persist(const QString &identifier);
+    QFuture<QuelboAnalyticsResult<QString>> resolve(const std::optional<QUuid> &userID, QObject *context);
+    QFuture<QuelboAnalyticsResult<QString>> resolveAwaitingCloud(const std::optional<QUuid> &userID, QObject *context);
+    // Finished once the secret store has the identifier.
+    QFuture<void> persist(const QString &identifier, QObject *context);
 
 private:
-    std::optional<QString> localValue() const;
-    void writeLocal(const QString &identifier);
+    QFuture<std::optional<QString>> localValue(QObject *context) const;
+    QFuture<void> writeLocal(const QString &identifier, QObject *context);
+    // The identifier once `writing` has stored it.
+    QFuture<QuelboAnalyticsResult<QString>> stored(QFuture<void> writing, const QString &identifier, QObject *context);
 
     QuelboAnalyticsKeyValueStore &preferences_;
     QuelboAnalyticsIdentityVault &vault_;
@@ -102,8 +111,8 @@ public:
                               QuelboAnalyticsIdentityVault &vault, QuelboAnalyticsUuidSource uuid)
         : preferences_(preferences), storage_(std::move(storage)), vault_(vault), uuid_(std::move(uuid)) {}
 
-    QuelboAnalyticsResult<QString> resolve();
-    QuelboAnalyticsResult<QString> rotate();
+    QFuture<QuelboAnalyticsResult<QString>> resolve(QObject *context);
+    QFuture<QuelboAnalyticsResult<QString>> rotate(QObject *context);
 
     static QByteArray encodeRecord(const QString &installationID);
     static QuelboAnalyticsResult<QString> decodeInstallationRecord(const QByteArray &bytes);

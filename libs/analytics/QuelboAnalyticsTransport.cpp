@@ -3,23 +3,19 @@
 #include "QuelboSerialWorker.h"
 #include "libs/platform/QuelboAtomicFile.h"
 #include "libs/platform/QuelboSettingsStore.h"
+#include "libs/utilities/QuelboFuture.h"
 #include "libs/utilities/QuelboHttpClient.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QOperatingSystemVersion>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSysInfo>
-#include <QTimer>
 
+#include <cmath>
 #include <time.h>
 
 #ifndef QUELBO_BUNDLE_IDENTIFIER
@@ -145,35 +141,24 @@ QuelboAnalyticsHttpRequest serviceRequest(const QUrl &endpoint, const QString &p
     return request;
 }
 
-QuelboAnalyticsResult<QuelboAnalyticsHttpResponse> NetworkAnalyticsTransport::send(const QuelboAnalyticsHttpRequest &request)
+QFuture<QuelboAnalyticsHttpResult> NetworkAnalyticsTransport::send(const QuelboAnalyticsHttpRequest &request)
 {
-    QNetworkAccessManager manager;
-    manager.setCookieJar(nullptr);
-    const QNetworkRequest req = QuelboHttpClient::plainRequest(request.url, request.headers, request.timeoutSeconds * 1000);
-    QNetworkReply *reply = manager.sendCustomRequest(req, request.method, request.body);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // The whole exchange has a deadline too: a peer that accepted the
-    // request and then went silent must not hold the upload for ever.
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
-    deadline.start(request.timeoutSeconds * 1000);
-    if (!reply->isFinished())
-        loop.exec();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QByteArray body = reply->readAll();
-    const QNetworkReply::NetworkError error = reply->error();
-    const QString errorText = reply->errorString();
-    delete reply;
+    QuelboHttpRequest http;
+    http.url = request.url;
+    http.method = request.method;
+    http.headers = request.headers;
+    http.body = request.body;
+    http.timeoutMs = request.timeoutSeconds * 1000;
+    for (const double delay : request.retryDelays)
+        http.retry.delaysMs.append(delay > 0 && std::isfinite(delay) ? int(delay * 1000) : 0);
+    http.attemptStarted = request.attemptStarted;
     // An HTTP status, error statuses included, is an answer; no status means
     // the exchange itself failed.
-    if (!status.isValid()) {
-        if (error == QNetworkReply::NoError)
-            return std::unexpected(QuelboAnalyticsSystemError{QStringLiteral("The server's response was not HTTP")});
-        return std::unexpected(QuelboAnalyticsSystemError{errorText});
-    }
-    return QuelboAnalyticsHttpResponse{status.toInt(), body};
+    return QuelboFuture::then(QuelboHttpClient::send(http), [](const QuelboHttpClient::Result &result) -> QuelboAnalyticsHttpResult {
+        if (!result)
+            return std::unexpected(QuelboAnalyticsSystemError{result.error().detail});
+        return QuelboAnalyticsHttpResponse{result->status, result->body};
+    });
 }
 
 TimerAnalyticsRetryScheduler::TimerAnalyticsRetryScheduler()

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QPair>
 #include <QUrl>
@@ -73,6 +74,11 @@ struct QuelboAnalyticsHttpRequest {
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     int timeoutSeconds = 30;
+    // 429 and 5xx answers are tried again after each of these waits in turn
+    // (a Retry-After the server gives wins); none by default.
+    QList<double> retryDelays;
+    // Told the number of each attempt as it goes out, retries included.
+    std::function<void(int attempt)> attemptStarted;
 };
 
 // A JSON POST to the service: the path appended to the service root, the
@@ -85,19 +91,22 @@ struct QuelboAnalyticsHttpResponse {
     QByteArray body;
 };
 
-// One HTTP exchange. Blocking: call it off the main thread. Redirects are
-// not followed: a 3xx comes back as its status and body.
+using QuelboAnalyticsHttpResult = QuelboAnalyticsResult<QuelboAnalyticsHttpResponse>;
+
+// One HTTP exchange with its retries. Returns at once; the calling thread
+// must turn an event loop, which fulfils the future. Redirects are not
+// followed: a 3xx comes back as its status and body.
 class QuelboAnalyticsTransport {
 public:
     virtual ~QuelboAnalyticsTransport() = default;
-    virtual QuelboAnalyticsResult<QuelboAnalyticsHttpResponse> send(const QuelboAnalyticsHttpRequest &request) = 0;
+    virtual QFuture<QuelboAnalyticsHttpResult> send(const QuelboAnalyticsHttpRequest &request) = 0;
 };
 
-// QNetworkAccessManager on the calling thread, no cookies, no cache, no
-// stored credentials.
+// Through the program's HTTP client: its one retry policy, no cookies, no
+// cache, no stored credentials.
 class NetworkAnalyticsTransport : public QuelboAnalyticsTransport {
 public:
-    QuelboAnalyticsResult<QuelboAnalyticsHttpResponse> send(const QuelboAnalyticsHttpRequest &request) override;
+    QFuture<QuelboAnalyticsHttpResult> send(const QuelboAnalyticsHttpRequest &request) override;
 };
 
 class QuelboAnalyticsRetryScheduler {

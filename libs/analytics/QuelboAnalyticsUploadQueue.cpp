@@ -2,13 +2,13 @@
 
 #include "libs/utilities/QuelboJson.h"
 #include "QuelboAnalyticsLogging.h"
+#include "QuelboAnalyticsFuture.h"
 #include "QuelboSerialWorker.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
-#include <QThreadPool>
 
 #include <cmath>
 
@@ -25,11 +25,7 @@ QuelboAnalyticsUploadQueue::QuelboAnalyticsUploadQueue(Settings settings)
 {
 }
 
-QuelboAnalyticsUploadQueue::~QuelboAnalyticsUploadQueue()
-{
-    if (inFlightCancelled_)
-        inFlightCancelled_->store(true);
-}
+QuelboAnalyticsUploadQueue::~QuelboAnalyticsUploadQueue() = default;
 
 namespace {
 // A payload inside a queue entry; payloads are checked when they are queued.
@@ -109,43 +105,49 @@ void QuelboAnalyticsUploadQueue::restore()
     }
 }
 
-QuelboAnalyticsResult<void> QuelboAnalyticsUploadQueue::enqueue(const QuelboAnalyticsEventPayload &payload)
+QFuture<QuelboAnalyticsResult<void>> QuelboAnalyticsUploadQueue::enqueue(const QuelboAnalyticsEventPayload &payload)
 {
     auto single = QuelboAnalyticsEventBatch{{payload}}.encoded();
     if (!single)
-        return std::unexpected(single.error());
+        return QuelboAnalyticsFuture::ready(QuelboAnalyticsResult<void>(std::unexpected(single.error())));
     if (single->size() > maximumBatchBytes)
-        return std::unexpected(QuelboAnalyticsError::invalidField(QStringLiteral("A single encoded event exceeds 64 KiB")));
-    QuelboAnalyticsResult<void> result;
-    state_->sync([&] {
-        if (!enabled_)
-            return;
-        if (acceptedUserID_ && payload.userId != *acceptedUserID_) {
-            result = std::unexpected(QuelboAnalyticsError::staleIdentity());
-            return;
-        }
-        const QList<QueuedEvent> before = events_;
-        pruneExpired();
-        if (events_.size() >= maximumPending) {
-            if (inFlightIDs_.size() >= events_.size())
-                return;
-            events_.removeAt(inFlightIDs_.size());
-            analyticsLogInfo(QStringLiteral("Queue full: oldest pending event dropped"));
-        }
-        events_.append({payload, settings_.clock->now(), 0});
-        if (!persist()) {
-            events_ = before;
-            analyticsLogError(QStringLiteral("Event persistence failed"));
-            result = std::unexpected(QuelboAnalyticsError::persistenceFailed());
-            return;
-        }
-        const QString label = QuelboAnalyticsEventName::isStandard(payload.eventName) ? payload.eventName
-                                                                             : QStringLiteral("custom_event");
-        analyticsLogDebug(QStringLiteral("Event queued: %1; pending=%2").arg(label).arg(events_.size()));
-        if (events_.size() >= autoFlushThreshold)
-            sendNextBatch();
+        return QuelboAnalyticsFuture::ready(QuelboAnalyticsResult<void>(
+            std::unexpected(QuelboAnalyticsError::invalidField(QStringLiteral("A single encoded event exceeds 64 KiB")))));
+    std::weak_ptr<QuelboAnalyticsUploadQueue> weak = weak_from_this();
+    return state_->run([weak, payload]() -> QuelboAnalyticsResult<void> {
+        auto self = weak.lock();
+        if (!self)
+            return {};
+        return self->append(payload);
     });
-    return result;
+}
+
+QuelboAnalyticsResult<void> QuelboAnalyticsUploadQueue::append(const QuelboAnalyticsEventPayload &payload)
+{
+    if (!enabled_)
+        return {};
+    if (acceptedUserID_ && payload.userId != *acceptedUserID_)
+        return std::unexpected(QuelboAnalyticsError::staleIdentity());
+    const QList<QueuedEvent> before = events_;
+    pruneExpired();
+    if (events_.size() >= maximumPending) {
+        if (inFlightIDs_.size() >= events_.size())
+            return {};
+        events_.removeAt(inFlightIDs_.size());
+        analyticsLogInfo(QStringLiteral("Queue full: oldest pending event dropped"));
+    }
+    events_.append({payload, settings_.clock->now(), 0});
+    if (!persist()) {
+        events_ = before;
+        analyticsLogError(QStringLiteral("Event persistence failed"));
+        return std::unexpected(QuelboAnalyticsError::persistenceFailed());
+    }
+    const QString label = QuelboAnalyticsEventName::isStandard(payload.eventName) ? payload.eventName
+                                                                         : QStringLiteral("custom_event");
+    analyticsLogDebug(QStringLiteral("Event queued: %1; pending=%2").arg(label).arg(events_.size()));
+    if (events_.size() >= autoFlushThreshold)
+        sendNextBatch();
+    return {};
 }
 
 void QuelboAnalyticsUploadQueue::flush()
@@ -198,13 +200,8 @@ std::optional<QPair<QList<QuelboAnalyticsEventPayload>, QByteArray>> QuelboAnaly
 
 void QuelboAnalyticsUploadQueue::stopSending()
 {
+    // The flag is read on the state queue just before each upload starts.
     stopped_ = true;
-    // Waits out work already running on the state queue, which may be about
-    // to start an upload. Once the application object is gone (a process-wide
-    // facade ending with the process) the queue's thread may no longer take
-    // work, so the flag alone has to do.
-    if (QCoreApplication::instance())
-        state_->sync([] {});
 }
 
 void QuelboAnalyticsUploadQueue::sendNextBatch()
@@ -233,24 +230,18 @@ void QuelboAnalyticsUploadQueue::sendNextBatch()
         const QuelboAnalyticsHttpRequest request = serviceRequest(settings_.endpoint, QStringLiteral("v1/events"),
                                                              settings_.apiKey, batch->second, 30);
         analyticsLogDebug(QStringLiteral("Sending event batch; count=%1").arg(ids.size()));
-        auto cancelled = std::make_shared<std::atomic<bool>>(false);
-        inFlightCancelled_ = cancelled;
+        // The exchange lives on this queue's thread, whose event loop
+        // carries it; the reply is handled here too.
         std::weak_ptr<QuelboAnalyticsUploadQueue> weak = weak_from_this();
-        std::shared_ptr<QuelboAnalyticsTransport> transport = settings_.transport;
-        QThreadPool::globalInstance()->start([weak, cancelled, transport, request, ids, generation] {
-            if (cancelled->load() || weak.expired())
-                return;
-            Outcome outcome;
-            auto response = transport->send(request);
-            if (response)
-                outcome.response = *response;
+        QuelboFuture::then(settings_.transport->send(request), state_->context(),
+                           [weak, ids, generation](const QuelboAnalyticsHttpResult &response) {
             auto self = weak.lock();
             if (!self)
                 return;
-            self->state_->async([weak, outcome, ids, generation] {
-                if (auto queue = weak.lock())
-                    queue->handleReply(outcome, ids, generation);
-            });
+            Outcome outcome;
+            if (response)
+                outcome.response = *response;
+            self->handleReply(outcome, ids, generation);
         });
         return;
     }
@@ -260,7 +251,6 @@ void QuelboAnalyticsUploadQueue::handleReply(const Outcome &outcome, const QStri
 {
     if (generation != generation_ || batchIDs != inFlightIDs_)
         return;
-    inFlightCancelled_.reset();
     const int n = int(batchIDs.size());
     if (!outcome.response) {
         analyticsLogError(QStringLiteral("Event batch transport failed"));
@@ -385,9 +375,7 @@ QuelboAnalyticsResult<void> QuelboAnalyticsUploadQueue::setEnabled(bool enabled)
 
 QuelboAnalyticsResult<void> QuelboAnalyticsUploadQueue::dropEverything()
 {
-    if (inFlightCancelled_)
-        inFlightCancelled_->store(true);
-    inFlightCancelled_.reset();
+    // A reply still out belongs to an older generation and is ignored.
     events_.clear();
     inFlightIDs_.clear();
     retryScheduled_ = false;
@@ -417,19 +405,23 @@ void QuelboAnalyticsUploadQueue::whenIdle(std::function<void()> callback)
     });
 }
 
-QuelboAnalyticsUploadQueue::Snapshot QuelboAnalyticsUploadQueue::snapshot()
+QFuture<QuelboAnalyticsUploadQueue::Snapshot> QuelboAnalyticsUploadQueue::snapshot()
 {
-    Snapshot s;
-    state_->sync([&] {
-        for (const auto &e : events_) {
+    std::weak_ptr<QuelboAnalyticsUploadQueue> weak = weak_from_this();
+    return state_->run([weak] {
+        Snapshot s;
+        auto self = weak.lock();
+        if (!self)
+            return s;
+        for (const auto &e : self->events_) {
             s.events.append(e.payload);
             s.attempts.append(e.attempts);
         }
-        s.inFlight = int(inFlightIDs_.size());
-        s.retryScheduled = retryScheduled_;
-        s.suspended = automaticRetriesSuspended_;
-        s.batchLimit = currentBatchLimit_;
-        s.enabled = enabled_;
+        s.inFlight = int(self->inFlightIDs_.size());
+        s.retryScheduled = self->retryScheduled_;
+        s.suspended = self->automaticRetriesSuspended_;
+        s.batchLimit = self->currentBatchLimit_;
+        s.enabled = self->enabled_;
+        return s;
     });
-    return s;
 }

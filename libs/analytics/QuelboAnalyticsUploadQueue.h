@@ -3,6 +3,7 @@
 #include "QuelboAnalyticsTransport.h"
 #include "QuelboAnalyticsEventPayload.h"
 
+#include <QFuture>
 #include <QUrl>
 
 #include <atomic>
@@ -38,22 +39,24 @@ public:
 
     QuelboSerialWorker &state() { return *state_; }
 
-    void restore();                                       // constructing thread, once
-    QuelboAnalyticsResult<void> enqueue(const QuelboAnalyticsEventPayload &payload); // not from the state queue
+    void restore(); // constructing thread, once
+    // Size checks at once; the event is then queued on the state queue.
+    QFuture<QuelboAnalyticsResult<void>> enqueue(const QuelboAnalyticsEventPayload &payload);
     void flush();
     void sendSoon();
-    QuelboAnalyticsResult<void> setEnabled(bool enabled);           // on the state queue
-    QuelboAnalyticsResult<void> adoptUser(const QString &userID);   // on the state queue
-    // Starts no further upload from now on (not from the state queue): an
-    // upload already out still has its reply handled, and what is pending
-    // stays in the file for the next launch. The owner calls it before it
-    // lets go, so no upload is started while the process is ending.
+    QuelboAnalyticsResult<void> setEnabled(bool enabled);         // on the state queue
+    QuelboAnalyticsResult<void> adoptUser(const QString &userID); // on the state queue
+    // Starts no further upload from now on: an upload already out still has
+    // its reply handled, and what is pending stays in the file for the next
+    // launch. The owner calls it before it lets go, so no upload is started
+    // while the process is ending.
     void stopSending();
 
     // Runs `callback` on the state queue once the queue is idle (no upload in
     // flight, no retry pending); at once when it already is.
     void whenIdle(std::function<void()> callback);
-    // Snapshot for tests and diagnostics, read on the state queue.
+    // Snapshot for tests and diagnostics, read on the state queue after the
+    // work already queued there.
     struct Snapshot {
         QList<QuelboAnalyticsEventPayload> events;
         QList<int> attempts;
@@ -63,7 +66,7 @@ public:
         int batchLimit = maximumBatch;
         bool enabled = false;
     };
-    Snapshot snapshot();
+    QFuture<Snapshot> snapshot();
 
 private:
     // Pending and in-flight events and the file go; nothing is sent.
@@ -78,6 +81,7 @@ private:
     };
 
     explicit QuelboAnalyticsUploadQueue(Settings settings);
+    QuelboAnalyticsResult<void> append(const QuelboAnalyticsEventPayload &payload);
     QuelboAnalyticsResult<void> persist();
     void sendNextBatch();
     void pruneExpired();
@@ -93,7 +97,6 @@ private:
     std::unique_ptr<QuelboSerialWorker> state_;
     QList<QueuedEvent> events_;
     QStringList inFlightIDs_;
-    std::shared_ptr<std::atomic<bool>> inFlightCancelled_;
     bool retryScheduled_ = false;
     bool automaticRetriesSuspended_ = false;
     int currentBatchLimit_ = maximumBatch;

@@ -2,13 +2,11 @@
 
 #include "QuelboAnalyticsIdentity.h"
 #include "libs/utilities/QuelboJson.h"
+#include "QuelboAnalyticsDelivery.h"
 #include "QuelboAnalyticsLogging.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QThread>
-
-#include <cmath>
 
 QuelboFeedbackClient::QuelboFeedbackClient(Settings settings)
     : settings_(std::move(settings))
@@ -90,52 +88,53 @@ QByteArray QuelboFeedbackClient::encodeBody(const QuelboFeedbackSubmission &s)
     return QuelboJson::encodeEscapingSolidus(body.object());
 }
 
-QuelboAnalyticsResult<QuelboFeedbackReceipt> QuelboFeedbackClient::send(const QuelboFeedbackSubmission &submission) const
+QFuture<QuelboAnalyticsResult<QuelboFeedbackReceipt>> QuelboFeedbackClient::send(const QuelboFeedbackSubmission &submission) const
 {
     using Kind = QuelboFeedbackError::Kind;
+    using Result = QuelboAnalyticsResult<QuelboFeedbackReceipt>;
+    using Verdict = std::optional<Result>;
     if (submissionIsStale(submission, settings_.identity))
-        return std::unexpected(QuelboFeedbackError::make(Kind::staleSubmission));
+        return QuelboAnalyticsFuture::ready(Result(std::unexpected(QuelboFeedbackError::make(Kind::staleSubmission))));
     const QByteArray body = encodeBody(submission);
     if (body.size() > maximumRequestBytes)
-        return std::unexpected(QuelboFeedbackError::make(Kind::requestTooLarge));
-    const QuelboAnalyticsHttpRequest request = serviceRequest(settings_.endpoint, QStringLiteral("f"), settings_.apiKey, body, 60);
-    const QString requestID = uuidText(submission.requestID);
-    const int retries = int(settings_.retryDelays.size());
-    auto fail = [](Kind kind, int status = 0) -> QuelboAnalyticsResult<QuelboFeedbackReceipt> {
+        return QuelboAnalyticsFuture::ready(Result(std::unexpected(QuelboFeedbackError::make(Kind::requestTooLarge))));
+    auto fail = [](Kind kind, int status = 0) -> Verdict {
         analyticsLogError(QStringLiteral("Feedback delivery failed"));
-        return std::unexpected(kind == Kind::rejected ? QuelboFeedbackError::rejected(status) : QuelboFeedbackError::make(kind));
+        return Result(std::unexpected(kind == Kind::rejected ? QuelboFeedbackError::rejected(status) : QuelboFeedbackError::make(kind)));
     };
-    for (int i = 0;; ++i) {
-        analyticsLogDebug(QStringLiteral("Sending feedback; attempt=%1").arg(i + 1));
-        auto response = settings_.transport->send(request);
-        if (!response) {
-            analyticsLogError(QStringLiteral("Feedback transport failed"));
-            if (i >= retries)
-                return std::unexpected(QuelboFeedbackError::make(Kind::retryExhausted));
-        } else {
+    QuelboAnalyticsDelivery<Result> delivery;
+    delivery.transport = settings_.transport;
+    delivery.request = serviceRequest(settings_.endpoint, QStringLiteral("f"), settings_.apiKey, body, 60);
+    delivery.delays = settings_.retryDelays;
+    delivery.attemptStarted = [](int attempt) { analyticsLogDebug(QStringLiteral("Sending feedback; attempt=%1").arg(attempt)); };
+    delivery.retryScheduled = [] { analyticsLogDebug(QStringLiteral("Feedback retry scheduled")); };
+    delivery.judge = [fail, requestID = submission.requestID](const QuelboAnalyticsHttpResult &response, bool last) {
+        const Verdict verdict = [&]() -> Verdict {
+            if (!response) {
+                analyticsLogError(QStringLiteral("Feedback transport failed"));
+                if (last)
+                    return Result(std::unexpected(QuelboFeedbackError::make(Kind::retryExhausted)));
+                return std::nullopt;
+            }
             const int status = response->statusCode;
             if (status == 200 || status == 201) {
                 const auto receipt = QuelboJson::decode<ServerReceipt>(response->body);
                 const bool matches = receipt && receipt->status == QLatin1String("ok")
-                    && receipt->feedback.feedbackId.toLower() == requestID;
+                    && receipt->feedback.feedbackId.toLower() == uuidText(requestID);
                 if (matches) {
                     analyticsLogInfo(QStringLiteral("Feedback accepted"));
-                    return QuelboFeedbackReceipt{submission.requestID};
+                    return Result(QuelboFeedbackReceipt{requestID});
                 }
-                if (i >= retries)
-                    return fail(Kind::invalidReceipt);
-            } else if (status == 409) {
-                return fail(Kind::conflict);
-            } else if (status == 429 || (status >= 500 && status <= 599)) {
-                if (i >= retries)
-                    return fail(Kind::retryExhausted);
-            } else {
-                return fail(Kind::rejected, status);
+                return last ? fail(Kind::invalidReceipt) : std::nullopt;
             }
-        }
-        analyticsLogDebug(QStringLiteral("Feedback retry scheduled"));
-        const double delay = settings_.retryDelays[i];
-        if (delay > 0 && std::isfinite(delay))
-            QThread::usleep(qulonglong(delay * 1e6));
-    }
+            if (status == 409)
+                return fail(Kind::conflict);
+            // The HTTP client's retries for these are over.
+            if (status == 429 || (status >= 500 && status <= 599))
+                return fail(Kind::retryExhausted);
+            return fail(Kind::rejected, status);
+        }();
+        return QuelboAnalyticsFuture::ready(verdict);
+    };
+    return delivery.start();
 }

@@ -2,14 +2,16 @@
 
 #include "QuelboFeedbackSubmission.h"
 
+#include <QFuture>
 #include <QUrl>
 
 #include <memory>
 
 
 // Delivers feedback to the analytics service with bounded retries and a
-// checked receipt. Holds no mutable state; blocking, so call it off the
-// main thread.
+// checked receipt. Holds no mutable state. Sending returns at once; call it
+// on a thread that turns an event loop (the main thread), which carries
+// the exchange and its retries.
 class QuelboFeedbackClient {
 public:
     struct Settings {
@@ -28,7 +30,7 @@ public:
     QuelboAnalyticsResult<QuelboFeedbackSubmission> makeSubmission(const QString &text, const QList<QuelboFeedbackAttachment> &attachments,
                                                         bool includeDiagnosticLogs,
                                                         const std::optional<QuelboFeedbackContext> &context) const;
-    QuelboAnalyticsResult<QuelboFeedbackReceipt> send(const QuelboFeedbackSubmission &submission) const;
+    QFuture<QuelboAnalyticsResult<QuelboFeedbackReceipt>> send(const QuelboFeedbackSubmission &submission) const;
 
     static QByteArray encodeBody(const QuelboFeedbackSubmission &submission);
     static constexpr qint64 maximumRequestBytes = 23068672;

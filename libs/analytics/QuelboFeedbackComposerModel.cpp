@@ -3,6 +3,7 @@
 #include "QuelboFeedbackClipboard.h"
 #include "QuelboFeedbackAttachmentFile.h"
 #include "QuelboAnalytics.h"
+#include "QuelboAnalyticsFuture.h"
 
 #include "libs/utilities/QuelboFuture.h"
 
@@ -101,27 +102,28 @@ QFuture<void> QuelboFeedbackComposerModel::send()
         return QtFuture::makeReadyFuture();
     setState(State::sending());
     // A held submission is sent again as it is (same request id); otherwise
-    // one is prepared from the current content first.
+    // one is prepared from the current content first, on a worker (it may
+    // read the diagnostic log). The exchange itself runs on this thread's
+    // event loop.
+    using Prepared = QuelboAnalyticsResult<QuelboFeedbackSubmission>;
     struct Outcome {
         std::optional<QuelboFeedbackSubmission> submission;
         QuelboAnalyticsResult<QuelboFeedbackReceipt> receipt;
     };
     QuelboAnalytics *client = &client_;
-    auto work = [client, held = submission_, text = text_, attachments = attachments_, logs = includeDiagnosticLogs_,
-                 context = context_]() -> Outcome {
-        Outcome outcome{held, {}};
-        if (!outcome.submission) {
-            auto made = client->makeFeedbackSubmission(text, attachments, logs, context);
-            if (!made) {
-                outcome.receipt = std::unexpected(made.error());
-                return outcome;
-            }
-            outcome.submission = *made;
-        }
-        outcome.receipt = client->sendFeedback(*outcome.submission);
-        return outcome;
-    };
-    return QuelboFuture::then(QtConcurrent::run(work), this, [this](const Outcome &outcome) {
+    QFuture<Prepared> prepared = submission_
+        ? QuelboAnalyticsFuture::ready(Prepared(*submission_))
+        : QtConcurrent::run([client, text = text_, attachments = attachments_, logs = includeDiagnosticLogs_, context = context_] {
+              return client->makeFeedbackSubmission(text, attachments, logs, context);
+          });
+    auto sent = QuelboAnalyticsFuture::chain(prepared, this, [this](const Prepared &made) {
+        if (!made)
+            return QuelboAnalyticsFuture::ready(Outcome{std::nullopt, std::unexpected(made.error())});
+        return QuelboFuture::then(client_.sendFeedback(*made), this, [submission = *made](const QuelboAnalyticsResult<QuelboFeedbackReceipt> &receipt) {
+            return Outcome{submission, receipt};
+        });
+    });
+    return QuelboFuture::then(sent, this, [this](const Outcome &outcome) {
         if (outcome.submission)
             submission_ = outcome.submission;
         if (outcome.receipt)

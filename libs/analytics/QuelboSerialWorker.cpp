@@ -15,15 +15,17 @@ QuelboSerialWorker::QuelboSerialWorker(const QString &label)
 QuelboSerialWorker::~QuelboSerialWorker()
 {
     // The owner's last reference may drop inside work running on this very
-    // queue: the thread cannot wait for itself, so it ends after that work
-    // and is deleted from its creator's event loop.
+    // queue: the thread cannot join itself, so it ends after that work and
+    // is deleted from its creator's event loop.
     if (isCurrent()) {
         context_->deleteLater();
         QObject::connect(thread_, &QThread::finished, thread_, &QObject::deleteLater);
         thread_->quit();
         return;
     }
-    QMetaObject::invokeMethod(context_, [ctx = context_] { delete ctx; }, Qt::BlockingQueuedConnection);
+    // Otherwise the thread ends after the work it is running and is joined;
+    // the context goes on its own thread as that thread finishes.
+    context_->deleteLater();
     thread_->quit();
     thread_->wait();
     delete thread_;
@@ -40,15 +42,6 @@ void QuelboSerialWorker::asyncAfter(double seconds, std::function<void()> work)
     QMetaObject::invokeMethod(context_, [ctx = context_, ms, work = std::move(work)] {
         QTimer::singleShot(ms, ctx, work);
     }, Qt::QueuedConnection);
-}
-
-void QuelboSerialWorker::sync(const std::function<void()> &work)
-{
-    if (isCurrent()) {
-        work();
-        return;
-    }
-    QMetaObject::invokeMethod(context_, [&work] { work(); }, Qt::BlockingQueuedConnection);
 }
 
 bool QuelboSerialWorker::isCurrent() const

@@ -18,51 +18,142 @@ bool isRetried(int status)
     return status == 429 || (status >= 500 && status <= 599);
 }
 
+// A failure of the connection itself (1-99), as opposed to the errors Qt
+// derives from an HTTP status and from a redirect that was not followed:
+// with one of these, the answer did not arrive whole.
+bool isConnectionError(QNetworkReply::NetworkError error)
+{
+    const int code = static_cast<int>(error);
+    return code >= 1 && code <= 99 && error != QNetworkReply::TooManyRedirectsError
+           && error != QNetworkReply::InsecureRedirectError;
+}
+
 // One request with its attempts, living on the calling thread; it deletes
-// itself once the future is fulfilled.
+// itself once the future is fulfilled or the exchange is cancelled.
 class QuelboHttpExchange : public QObject {
 public:
-    explicit QuelboHttpExchange(QuelboHttpRequest request) : request_(std::move(request))
+    QuelboHttpExchange(QuelboHttpRequest request, QuelboHttpClient::StreamHandlers handlers)
+        : request_(std::move(request)), handlers_(std::move(handlers))
     {
         manager_.setCookieJar(nullptr);
         promise_.start();
+        deadline_.setSingleShot(true);
+        idle_.setSingleShot(true);
+        connect(&deadline_, &QTimer::timeout, this, &QuelboHttpExchange::timeOut);
+        connect(&idle_, &QTimer::timeout, this, &QuelboHttpExchange::timeOut);
     }
 
     QFuture<QuelboHttpClient::Result> future() { return promise_.future(); }
 
     void attempt()
     {
+        if (done_)
+            return;
         ++attempts_;
+        if (request_.attemptStarted)
+            request_.attemptStarted(attempts_);
         tooLarge_ = false;
         timedOut_ = false;
-        const QNetworkRequest req = QuelboHttpClient::plainRequest(request_.url, request_.headers, request_.timeoutMs);
+        headSeen_ = false;
+        streaming_ = false;
+        retrying_ = false;
+        body_.clear();
+        // The network layer's own transfer time-out is an idle one.
+        const int transferTimeoutMs = request_.idleTimeoutMs > 0 ? request_.idleTimeoutMs : request_.timeoutMs;
+        QNetworkRequest req = QuelboHttpClient::plainRequest(request_.url, request_.headers, transferTimeoutMs);
+        if (request_.followSameOriginRedirects)
+            req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
         QNetworkReply *reply = request_.body.isEmpty() && request_.method == "GET"
             ? manager_.get(req)
             : manager_.sendCustomRequest(req, request_.method, request_.body);
-        body_.clear();
+        reply_ = reply;
         // The whole exchange has a deadline too: a peer that accepted the
         // request and then went silent, or trickles, must not hold it for ever.
-        deadline_.setSingleShot(true);
-        deadline_.disconnect();
-        connect(&deadline_, &QTimer::timeout, reply, [this, reply] {
-            timedOut_ = true;
-            reply->abort();
-        });
         deadline_.start(request_.timeoutMs);
+        touch();
         connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+            touch();
+            if (!headSeen_ && !isFollowedRedirect(reply))
+                takeHead(reply);
+            if (done_)
+                return;
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (length.isValid() && length.toLongLong() > request_.maximumResponseBytes)
+            if (keepsBody() && length.isValid() && length.toLongLong() > request_.maximumResponseBytes)
                 stopTooLarge(reply);
         });
+        connect(reply, &QNetworkReply::redirected, this, [this] { headSeen_ = false; });
+        connect(reply, &QNetworkReply::uploadProgress, this, [this] { touch(); });
         connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
-            body_ += reply->readAll();
-            if (body_.size() > request_.maximumResponseBytes)
-                stopTooLarge(reply);
+            touch();
+            if (!headSeen_)
+                takeHead(reply);
+            if (!done_)
+                take(reply, reply->readAll());
         });
         connect(reply, &QNetworkReply::finished, this, [this, reply] { finished(reply); });
     }
 
+    void cancel()
+    {
+        if (done_)
+            return;
+        end();
+        promise_.future().cancel();
+        promise_.finish();
+    }
+
 private:
+    // Any sign of the server restarts the wait for the next one.
+    void touch()
+    {
+        if (request_.idleTimeoutMs > 0)
+            idle_.start(request_.idleTimeoutMs);
+    }
+
+    bool isFollowedRedirect(QNetworkReply *reply) const
+    {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        return request_.followSameOriginRedirects && status >= 300 && status <= 399;
+    }
+
+    // The body is kept unless it streams or belongs to an answer tried again.
+    bool keepsBody() const { return !streaming_ && !retrying_; }
+
+    void takeHead(QNetworkReply *reply)
+    {
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid())
+            return;
+        headSeen_ = true;
+        QuelboHttpResponse head;
+        head.status = status.toInt();
+        head.headers = reply->rawHeaderPairs();
+        head.attempts = attempts_;
+        if (retryWait(head)) {
+            retrying_ = true;
+            return;
+        }
+        if (handlers_.onHead)
+            streaming_ = handlers_.onHead(head);
+    }
+
+    // A piece of the body: to the handler when streamed, kept otherwise.
+    void take(QNetworkReply *reply, const QByteArray &bytes)
+    {
+        if (bytes.isEmpty())
+            return;
+        if (streaming_) {
+            if (!handlers_.onChunk(bytes))
+                cancel();
+            return;
+        }
+        if (retrying_)
+            return;
+        body_ += bytes;
+        if (body_.size() > request_.maximumResponseBytes)
+            stopTooLarge(reply);
+    }
+
     void stopTooLarge(QNetworkReply *reply)
     {
         if (tooLarge_)
@@ -71,33 +162,58 @@ private:
         reply->abort();
     }
 
+    void timeOut()
+    {
+        if (done_ || !reply_)
+            return;
+        timedOut_ = true;
+        reply_->abort();
+    }
+
     void finished(QNetworkReply *reply)
     {
+        if (done_)
+            return;
         deadline_.stop();
+        idle_.stop();
         reply->deleteLater();
-        if (!tooLarge_ && reply->isOpen())
-            body_ += reply->readAll();
-        if (tooLarge_ || body_.size() > request_.maximumResponseBytes)
-            return fail(QuelboHttpError::responseTooLarge, QStringLiteral("The response passed %1 bytes").arg(request_.maximumResponseBytes));
+        reply_ = nullptr;
+        if (!headSeen_)
+            takeHead(reply);
+        if (done_)
+            return;
+        if (!tooLarge_ && reply->isOpen()) {
+            take(reply, reply->readAll());
+            if (done_)
+                return;
+        }
+        if (tooLarge_)
+            return fail(QuelboHttpError::responseTooLarge, QStringLiteral("The response passed %1 bytes").arg(request_.maximumResponseBytes), reply);
         if (timedOut_ || reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
-            return fail(QuelboHttpError::timedOut, reply->errorString());
+            return fail(QuelboHttpError::timedOut, reply->errorString(), reply);
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid()) {
             if (reply->error() == QNetworkReply::NoError)
-                return fail(QuelboHttpError::notHttp, QStringLiteral("The server's response was not HTTP"));
-            return fail(QuelboHttpError::connectionFailed, reply->errorString());
+                return fail(QuelboHttpError::notHttp, QStringLiteral("The server's response was not HTTP"), reply);
+            return fail(QuelboHttpError::connectionFailed, reply->errorString(), reply);
         }
+        // A connection lost inside the body leaves no answer to stand on.
+        if (isConnectionError(reply->error()))
+            return fail(QuelboHttpError::connectionFailed, reply->errorString(), reply);
         QuelboHttpResponse response;
         response.status = status.toInt();
         response.headers = reply->rawHeaderPairs();
         response.body = body_;
         response.attempts = attempts_;
-        if (const auto wait = retryWait(response)) {
-            QTimer::singleShot(int(*wait), this, [this] { attempt(); });
-            return;
+        if (retrying_) {
+            if (const auto wait = retryWait(response)) {
+                QTimer::singleShot(int(*wait), this, [this] { attempt(); });
+                return;
+            }
         }
+        end();
         promise_.addResult(QuelboHttpClient::Result(std::move(response)));
-        finish();
+        promise_.finish();
     }
 
     // How long to wait before trying again; none when this answer stands.
@@ -117,26 +233,47 @@ private:
         return qint64(request_.retry.delaysMs.at(retriesDone));
     }
 
-    void fail(QuelboHttpError error, const QString &detail)
+    void fail(QuelboHttpError error, const QString &detail, QNetworkReply *reply)
     {
-        promise_.addResult(QuelboHttpClient::Result(std::unexpected(QuelboHttpFailure{error, detail, attempts_})));
-        finish();
+        QuelboHttpFailure failure{error, detail, attempts_};
+        failure.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        failure.networkError = error == QuelboHttpError::timedOut ? int(QNetworkReply::TimeoutError) : int(reply->error());
+        end();
+        promise_.addResult(QuelboHttpClient::Result(std::unexpected(std::move(failure))));
+        promise_.finish();
     }
 
-    void finish()
+    // Stops everything still running; the exchange goes once control is
+    // back in the event loop (a handler may still be on the stack).
+    void end()
     {
-        promise_.finish();
+        done_ = true;
+        deadline_.stop();
+        idle_.stop();
+        if (QNetworkReply *reply = reply_) {
+            reply_ = nullptr;
+            disconnect(reply, nullptr, this, nullptr);
+            reply->abort();
+            reply->deleteLater();
+        }
         deleteLater();
     }
 
     QuelboHttpRequest request_;
+    QuelboHttpClient::StreamHandlers handlers_;
     QNetworkAccessManager manager_{this};
     QPromise<QuelboHttpClient::Result> promise_;
     QTimer deadline_{this};
+    QTimer idle_{this};
+    QPointer<QNetworkReply> reply_;
     QByteArray body_;
     int attempts_ = 0;
     bool tooLarge_ = false;
     bool timedOut_ = false;
+    bool headSeen_ = false;
+    bool streaming_ = false; // the body goes to onChunk
+    bool retrying_ = false;  // this answer is tried again; its body is dropped
+    bool done_ = false;
 };
 
 } // namespace
@@ -188,10 +325,18 @@ namespace QuelboHttpClient {
 
 QFuture<Result> send(const QuelboHttpRequest &request)
 {
-    auto *exchange = new QuelboHttpExchange(request);
-    QFuture<Result> future = exchange->future();
+    return stream(request, {}).finished;
+}
+
+Stream stream(const QuelboHttpRequest &request, StreamHandlers handlers)
+{
+    auto *exchange = new QuelboHttpExchange(request, std::move(handlers));
+    Stream started{exchange->future(), [exchange = QPointer<QuelboHttpExchange>(exchange)] {
+                       if (exchange)
+                           exchange->cancel();
+                   }};
     exchange->attempt();
-    return future;
+    return started;
 }
 
 std::optional<qint64> retryAfterMs(const QByteArray &value, const QDateTime &now)

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <expected>
+#include <functional>
 #include <optional>
 
 class QDateTime;
@@ -31,8 +32,19 @@ struct QuelboHttpRequest {
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     int timeoutMs = 30000;                          // per attempt, for the whole exchange
+    // When set, a wait this long for any sign of the server (the head, a
+    // piece of the body, the upload going on) ends the exchange as timed out
+    // too: a long stream may go on as long as it keeps arriving.
+    int idleTimeoutMs = 0;
     qint64 maximumResponseBytes = 16 * 1024 * 1024; // a longer body ends the exchange
     QuelboHttpRetryPolicy retry;
+    // Called on the calling thread as each attempt goes out, with its number
+    // (1 for the first), so a caller can log or count what its policy sends.
+    std::function<void(int attempt)> attemptStarted;
+    // A redirect to the same scheme, host and port is followed (a service
+    // that sends a name to its canonical spelling); any other redirect comes
+    // back as its 3xx answer.
+    bool followSameOriginRedirects = false;
 };
 
 // An HTTP answer of any status: error statuses are answers too.
@@ -56,18 +68,44 @@ struct QuelboHttpFailure {
     QuelboHttpError error = QuelboHttpError::connectionFailed;
     QString detail; // the network layer's words, for logs
     int attempts = 1;
+    int status = 0;       // the answer's status when its head had come, 0 otherwise
+    int networkError = 0; // the network layer's QNetworkReply::NetworkError; a time-out is TimeoutError
 };
 
 QString quelboHttpErrorMessage(QuelboHttpError error);
 
 // One HTTP exchange through a QNetworkAccessManager on the calling thread,
 // which must run an event loop: the call returns at once and the future is
-// fulfilled from that loop. Redirects are not followed (a 3xx comes back as
-// its answer); no cookies, no cache, no stored credentials.
+// fulfilled from that loop. Redirects are not followed unless the request
+// allows same-origin ones (a 3xx comes back as its answer); no cookies, no
+// cache, no stored credentials.
 namespace QuelboHttpClient {
 using Result = std::expected<QuelboHttpResponse, QuelboHttpFailure>;
 
 QFuture<Result> send(const QuelboHttpRequest &request);
+
+// What a streamed exchange reports, on the calling thread. onHead sees the
+// head (status and headers, no body) of the answer that stands: a 429 or
+// 5xx that is tried again never reaches it, and once it has come nothing is
+// tried again. Returning true hands the body to onChunk piece by piece as it
+// arrives (it is neither kept nor capped); false, or no onHead, reads it
+// whole into the result within maximumResponseBytes. onChunk returning false
+// ends the exchange as cancel() does.
+struct StreamHandlers {
+    std::function<bool(const QuelboHttpResponse &head)> onHead;
+    std::function<bool(const QByteArray &chunk)> onChunk;
+};
+
+struct Stream {
+    // The end of the exchange: the answer (with an empty body when it was
+    // streamed) or the failure; cancelled, with no result, after a cancel.
+    QFuture<Result> finished;
+    // Ends the exchange from the thread that started it, even from inside a
+    // handler; nothing is reported afterwards. Does nothing once it has ended.
+    std::function<void()> cancel;
+};
+
+Stream stream(const QuelboHttpRequest &request, StreamHandlers handlers);
 
 // The request every exchange of the program sends: the headers given, no
 // redirect followed, no cache, no cookies, no stored credentials, and the

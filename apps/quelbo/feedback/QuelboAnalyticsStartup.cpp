@@ -3,7 +3,10 @@
 #include "QuelboFeedbackLogging.h"
 
 #include "libs/platform/QuelboSettingsStore.h"
+#include "libs/utilities/QuelboFuture.h"
 #include "libs/utilities/QuelboLog.h"
+
+#include <QCoreApplication>
 
 #ifndef QUELBO_ANALYTICS_ENDPOINT
 #define QUELBO_ANALYTICS_ENDPOINT ""
@@ -40,12 +43,16 @@ void configureAnalytics(QuelboAnalytics &library, const QuelboAnalyticsService &
                    QuelboLogLevel::info);
         return;
     }
-    auto configured = library.configure(quelboAnalyticsConfiguration(service));
-    if (!configured)
-        ALog().log(quelboFeedbackLog(), QStringLiteral("[MivraLite] configuration failed: ") + describeAnalyticsFailure(configured.error()),
-                   QuelboLogLevel::error);
-    else
-        ALog().log(quelboFeedbackLog(), QStringLiteral("[MivraLite] configured distribution_channel=developer_id"), QuelboLogLevel::base);
+    // The library reads its identities from the secret store first; the
+    // outcome is logged once it is known (at once when it is refused).
+    QuelboFuture::then(library.configure(quelboAnalyticsConfiguration(service)), QCoreApplication::instance(),
+                       [](const QuelboAnalyticsResult<void> &configured) {
+        if (!configured)
+            ALog().log(quelboFeedbackLog(), QStringLiteral("[MivraLite] configuration failed: ") + describeAnalyticsFailure(configured.error()),
+                       QuelboLogLevel::error);
+        else
+            ALog().log(quelboFeedbackLog(), QStringLiteral("[MivraLite] configured distribution_channel=developer_id"), QuelboLogLevel::base);
+    });
 }
 
 void configureAnalytics()

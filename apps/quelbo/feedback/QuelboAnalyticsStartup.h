@@ -20,7 +20,8 @@ struct QuelboAnalyticsService {
 QuelboAnalyticsConfiguration quelboAnalyticsConfiguration(const QuelboAnalyticsService &service);
 
 // Configures the process-wide library once, at launch, on the main thread;
-// a refusal is logged and launching goes on. Without a key the library stays
+// the outcome is logged once the identities have been read, and launching
+// goes on meanwhile. Without a key the library stays
 // unconfigured and one information line says analytics is off.
 void configureAnalytics();
 // The same with a given facade and service (tests use their own).

@@ -1,12 +1,11 @@
 #include "apps/quelbo/helper_client/QuelboHelperMaintenanceClient.h"
 
+#include "libs/utilities/QuelboFuture.h"
+#include "libs/utilities/QuelboHttpClient.h"
 #include "libs/utilities/QuelboJson.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPromise>
 
 #include <chrono>
@@ -169,24 +168,19 @@ QuelboHelperMaintenanceClient::latestRelease(const QUrl &feedURL)
         return future;
     }
 
-    // The network stack lives on the application's thread.
+    // The HTTP client answers through the application thread's event loop.
     QMetaObject::invokeMethod(application, [feedURL, finish] {
-        auto *manager = new QNetworkAccessManager();
-        QNetworkRequest request(feedURL);
-        request.setTransferTimeout(3000);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-        QNetworkReply *reply = manager->get(request);
-        QObject::connect(reply, &QNetworkReply::finished, manager, [reply, manager, feedURL, finish] {
+        QuelboHttpRequest request;
+        request.url = feedURL;
+        request.timeoutMs = 3000;
+        request.followSameOriginRedirects = true;
+        QuelboFuture::then(QuelboHttpClient::send(request), [feedURL, finish](const QuelboHttpClient::Result &answer) {
             std::optional<HelperRelease> accepted;
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (reply->error() == QNetworkReply::NoError && status == 200) {
-                auto release = QuelboJson::decode<HelperRelease>(reply->readAll());
+            if (answer && answer->status == 200) {
+                auto release = QuelboJson::decode<HelperRelease>(answer->body);
                 if (release && isAcceptableRelease(*release, feedURL))
                     accepted = std::move(*release);
             }
-            reply->deleteLater();
-            manager->deleteLater();
             finish(std::move(accepted));
         });
     });

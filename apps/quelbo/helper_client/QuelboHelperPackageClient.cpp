@@ -3,16 +3,13 @@
 #include "apps/quelbo/helper_client/QuelboHelperEnvironmentClient.h"
 #include "apps/quelbo/helper_client/QuelboPyPIPackageIndex.h"
 #include "libs/helper_protocol/QuelboHelperTextRules.h"
+#include "libs/utilities/QuelboFuture.h"
+#include "libs/utilities/QuelboHttpClient.h"
 #include "libs/utilities/QuelboJson.h"
 
-#include <QEventLoop>
 #include <QHash>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
-#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -373,11 +370,15 @@ QuelboHelperPackageClient::packageSearchResult(const QuelboHelperWire::PyPIPacka
     return result;
 }
 
-QuelboHelperPackageClient::Result<QuelboHelperPackageClient::PythonPackageSearchResult>
+QFuture<QuelboHelperPackageClient::Result<QuelboHelperPackageClient::PythonPackageSearchResult>>
 QuelboHelperPackageClient::fetchPyPIMetadata(const QString &name) const
 {
+    using Answer = Result<PythonPackageSearchResult>;
+    const auto refused = [] {
+        return QtFuture::makeReadyFuture(Answer(std::unexpected(installFailure(QStringLiteral("Invalid PyPI package name.")))));
+    };
     if (!isPackageName(name))
-        return std::unexpected(installFailure(QStringLiteral("Invalid PyPI package name.")));
+        return refused();
     QUrl indexURL;
     int timeout = 0;
     {
@@ -388,43 +389,33 @@ QuelboHelperPackageClient::fetchPyPIMetadata(const QString &name) const
     QUrl address = indexURL;
     address.setPath(address.path() + QStringLiteral("pypi/") + name + QStringLiteral("/json"));
     if (!address.isValid())
-        return std::unexpected(installFailure(QStringLiteral("Invalid PyPI package name.")));
+        return refused();
 
-    // A manager and loop of this thread's own, so the call blocks like the
-    // other requests and works on any worker thread.
-    QNetworkAccessManager manager;
-    QNetworkRequest request(address);
-    QNetworkReply *reply = manager.get(request);
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    bool timedOut = false;
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        reply->abort();
+    QuelboHttpRequest request;
+    request.url = address;
+    request.timeoutMs = timeout;
+    // The index's document lists every file of every release: a long-lived
+    // package's runs to tens of megabytes.
+    request.maximumResponseBytes = 256 * 1024 * 1024;
+    // The index sends a name to its canonical spelling's address.
+    request.followSameOriginRedirects = true;
+    return QuelboFuture::then(QuelboHttpClient::send(request), [name, indexURL](const QuelboHttpClient::Result &answer) -> Answer {
+        if (!answer) {
+            if (answer.error().error == QuelboHttpError::timedOut)
+                return std::unexpected(Error::timedOut());
+            return std::unexpected(Error::make(Code::connectionFailed, answer.error().detail));
+        }
+        if (answer->status != 200)
+            return std::unexpected(installFailure(QStringLiteral("PyPI metadata is unavailable for ") + name + QLatin1Char('.')));
+        auto decoded = QuelboJson::decode<QuelboHelperWire::PyPIPackageResponse>(answer->body);
+        if (!decoded)
+            return std::unexpected(Error::decodingFailed(decoded.error()));
+        return packageSearchResult(decoded->info, indexURL);
     });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(timeout);
-    if (!reply->isFinished())
-        loop.exec();
-    timer.stop();
-    reply->deleteLater();
-
-    if (timedOut)
-        return std::unexpected(Error::timedOut());
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        return std::unexpected(Error::make(Code::connectionFailed, reply->errorString()));
-    if (status.toInt() != 200)
-        return std::unexpected(installFailure(QStringLiteral("PyPI metadata is unavailable for ") + name + QLatin1Char('.')));
-    auto decoded = QuelboJson::decode<QuelboHelperWire::PyPIPackageResponse>(reply->readAll());
-    if (!decoded)
-        return std::unexpected(Error::decodingFailed(decoded.error()));
-    return packageSearchResult(decoded->info, indexURL);
 }
 
-QuelboHelperPackageClient::Result<QuelboHelperPackageClient::PythonPackageSearchResult>
-QuelboHelperPackageClient::lookUpPyPIPackage(const QString &name, const QUrl &projectURL,
+QuelboHelperPackageClient::Result<QuelboHelperPackageClient::PyPIPackageVersion>
+QuelboHelperPackageClient::lookUpPyPIVersion(const QString &name, const QUrl &projectURL,
                                              const std::optional<QString> &customInterpreterPath,
                                              const QList<QString> &additionalIndexURLs) const
 {
@@ -438,34 +429,37 @@ QuelboHelperPackageClient::lookUpPyPIPackage(const QString &name, const QUrl &pr
     const QString &text = *versions;
 
     static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|[\\n\\r\\x{0B}\\x{0C}\\x{85}\\x{2028}\\x{2029}]"));
-    std::optional<QString> resolvedName;
-    std::optional<QString> version;
     for (const QString &line : text.split(lineBreak)) {
         const qsizetype open = line.indexOf(QStringLiteral(" ("));
         if (open < 0)
             continue;
         const qsizetype close = line.indexOf(QLatin1Char(')'), open + 2);
-        if (close >= 0) {
-            resolvedName = trimmedBlanks(line.left(open));
-            version = trimmedBlanks(line.mid(open + 2, close - open - 2));
-        }
+        if (close >= 0)
+            return PyPIPackageVersion{trimmedBlanks(line.left(open)), trimmedBlanks(line.mid(open + 2, close - open - 2))};
         break; // only the first line with " (" counts
     }
-    if (!resolvedName)
-        return std::unexpected(installFailure(QStringLiteral("PyPI did not return a version for ") + name + QLatin1Char('.')));
+    return std::unexpected(installFailure(QStringLiteral("PyPI did not return a version for ") + name + QLatin1Char('.')));
+}
 
-    if (auto metadata = fetchPyPIMetadata(*resolvedName))
-        return *metadata;
-    QUrl page = packageIndexURL();
-    page.setPath(page.path() + QStringLiteral("project/") + *resolvedName + QLatin1Char('/'));
-    if (!page.isValid() || resolvedName->isEmpty())
-        return std::unexpected(installFailure(QStringLiteral("PyPI returned an invalid package name.")));
-    PythonPackageSearchResult minimal;
-    minimal.name = *resolvedName;
-    minimal.latestVersion = *version;
-    minimal.summary = QStringLiteral("No package description was returned by PyPI.");
-    minimal.packageURL = page;
-    return minimal;
+QFuture<QuelboHelperPackageClient::Result<QuelboHelperPackageClient::PythonPackageSearchResult>>
+QuelboHelperPackageClient::pyPIPackageDetails(const PyPIPackageVersion &found) const
+{
+    const QUrl indexURL = packageIndexURL();
+    return QuelboFuture::then(fetchPyPIMetadata(found.name), [found, indexURL](const Result<PythonPackageSearchResult> &metadata)
+                                                                 -> Result<PythonPackageSearchResult> {
+        if (metadata)
+            return *metadata;
+        QUrl page = indexURL;
+        page.setPath(page.path() + QStringLiteral("project/") + found.name + QLatin1Char('/'));
+        if (!page.isValid() || found.name.isEmpty())
+            return std::unexpected(installFailure(QStringLiteral("PyPI returned an invalid package name.")));
+        PythonPackageSearchResult minimal;
+        minimal.name = found.name;
+        minimal.latestVersion = found.version;
+        minimal.summary = QStringLiteral("No package description was returned by PyPI.");
+        minimal.packageURL = page;
+        return minimal;
+    });
 }
 
 QuelboHelperPackageClient::Result<QList<QuelboHelperPackageClient::PythonPackageSearchResult>>

@@ -4,6 +4,7 @@
 #include "apps/quelbo/helper_client/QuelboHelperTerminalClient.h"
 #include "libs/helper_protocol/QuelboHelperPipTypes.h"
 
+#include <QFuture>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -51,12 +52,22 @@ public:
     // time-out of its metadata requests.
     QUrl packageIndexURL() const;
     void setPackageIndexURL(const QUrl &url, int timeoutMilliseconds = 30000);
-    // Blocks the calling thread (it runs a loop of its own): call it off the
-    // main thread.
-    Result<PythonPackageSearchResult> fetchPyPIMetadata(const QString &name) const;
-    Result<PythonPackageSearchResult> lookUpPyPIPackage(const QString &name, const QUrl &projectURL,
-                                                        const std::optional<QString> &customInterpreterPath,
-                                                        const QList<QString> &additionalIndexURLs) const;
+    // The index's metadata of a package. Returns at once; the answer comes
+    // through the calling thread's event loop (the main thread's).
+    QFuture<Result<PythonPackageSearchResult>> fetchPyPIMetadata(const QString &name) const;
+    // What pip's index knows of a package: pip's spelling of its name and
+    // its latest version.
+    struct PyPIPackageVersion {
+        QString name;
+        QString version;
+    };
+    // Asks pip in the project environment; blocks, so a worker calls it.
+    Result<PyPIPackageVersion> lookUpPyPIVersion(const QString &name, const QUrl &projectURL,
+                                                 const std::optional<QString> &customInterpreterPath,
+                                                 const QList<QString> &additionalIndexURLs) const;
+    // The index's metadata of a package pip found, or pip's name and version
+    // alone when the index has none. Returns at once, like fetchPyPIMetadata.
+    QFuture<Result<PythonPackageSearchResult>> pyPIPackageDetails(const PyPIPackageVersion &found) const;
     static PythonPackageSearchResult packageSearchResult(const QuelboHelperWire::PyPIPackageInfo &info,
                                                          const QUrl &packageIndexURL);
     // Package names beginning with the query, from the process-wide name index,

@@ -3,6 +3,7 @@
 #include "libs/analytics/QuelboAnalyticsTransport.h"
 #include "libs/analytics/QuelboAnalyticsIdentity.h"
 #include "libs/analytics/QuelboAnalytics.h"
+#include "support/AwaitFuture.h"
 #include "support/TestHttpServer.h"
 
 #include <QCoreApplication>
@@ -43,7 +44,7 @@ public:
 class LoopbackTransport : public QuelboAnalyticsTransport {
 public:
     explicit LoopbackTransport(const TestHttpServer &server) : port_(server.port()) {}
-    QuelboAnalyticsResult<QuelboAnalyticsHttpResponse> send(const QuelboAnalyticsHttpRequest &request) override
+    QFuture<QuelboAnalyticsHttpResult> send(const QuelboAnalyticsHttpRequest &request) override
     {
         QuelboAnalyticsHttpRequest r = request;
         r.url.setScheme(QStringLiteral("http"));
@@ -165,23 +166,22 @@ struct LoopbackAnalytics {
             return TestHttpServer::Response{200, {}, QStringLiteral(R"({"accepted":%1})").arg(n).toUtf8()};
         });
     }
-    // Uploads still out finish against the service before it goes, so no
-    // worker is left waiting on a closed server when the process ends. The
-    // main thread keeps serving its queue meanwhile: a worker's last
-    // reference may take a facade apart, and that can ask the main thread.
+    // Feedback still being prepared on the shared pool finishes before the
+    // service goes. The main thread keeps serving its queue meanwhile: a
+    // worker's last reference may take a facade apart.
     ~LoopbackAnalytics()
     {
         while (!QThreadPool::globalInstance()->waitForDone(20))
             QCoreApplication::processEvents();
     }
-    std::unique_ptr<QuelboAnalytics> make()
+    std::unique_ptr<QuelboAnalytics> make(std::shared_ptr<QuelboAnalyticsIdentityVault> vault = std::make_shared<DisabledAnalyticsIdentityVault>())
     {
         QuelboAnalytics::Collaborators c = QuelboAnalytics::systemCollaborators();
         c.clock = clock;
         c.transport = std::make_shared<LoopbackTransport>(server);
         c.scheduler = scheduler;
         c.keyValueStore = store;
-        c.identityVault = std::make_shared<DisabledAnalyticsIdentityVault>();
+        c.identityVault = std::move(vault);
         c.feedbackRetryDelays = {0, 0, 0};
         c.isAppForeground = [] { return true; };
         return std::make_unique<QuelboAnalytics>(c);

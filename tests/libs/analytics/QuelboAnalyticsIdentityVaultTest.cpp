@@ -24,6 +24,8 @@ protected:
         for (const auto &account : {QuelboAnalyticsUserIdentity::key, QuelboAnalyticsInstallationIdentity::key})
             awaitFuture(QuelboSecretStore::remove(service, account));
     }
+    // The identities continue on this object's thread (the main thread).
+    QObject context;
     // Tests run in parallel against one keyring: a service of this test's own.
     const QString service = QStringLiteral("com.mivra.analytics.test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 };
@@ -35,40 +37,43 @@ TEST_F(QuelboAnalyticsIdentityVaultTest, IdentifiersLiveInTheSecretServiceUnderT
     vault.setSecretService(service);
     MemoryAnalyticsStore preferences;
     QuelboAnalyticsUserIdentity user(preferences, vault, [] { return QUuid::createUuid(); });
-    auto resolved = user.resolve(std::nullopt);
+    auto resolved = awaitFuture(user.resolve(std::nullopt, &context));
     ASSERT_TRUE(resolved);
-    EXPECT_EQ(vault.keychainString(QuelboAnalyticsUserIdentity::key), *resolved);
+    EXPECT_EQ(awaitFuture(vault.keychainString(QuelboAnalyticsUserIdentity::key)), *resolved);
     EXPECT_EQ(awaitFuture(QuelboSecretStore::read(service, QuelboAnalyticsUserIdentity::key)), resolved->toUtf8());
 
     // With the preferences gone the Secret Service still gives the same user.
     MemoryAnalyticsStore freshPreferences;
-    EXPECT_EQ(QuelboAnalyticsUserIdentity(freshPreferences, vault, [] { return QUuid::createUuid(); }).resolve(std::nullopt), *resolved);
+    QuelboAnalyticsUserIdentity fresh(freshPreferences, vault, [] { return QUuid::createUuid(); });
+    EXPECT_EQ(awaitFuture(fresh.resolve(std::nullopt, &context)), *resolved);
 
     // Rotation must reach the Secret Service; resolution then prefers it over the file.
     auto storage = *FileAnalyticsIdentityStorage::make(QStringLiteral("com.quelbo.macOS"));
     QuelboAnalyticsInstallationIdentity installation(preferences, storage, vault, [] { return QUuid::createUuid(); });
-    auto first = installation.resolve();
+    auto first = awaitFuture(installation.resolve(&context));
     ASSERT_TRUE(first);
-    auto rotated = installation.rotate();
+    auto rotated = awaitFuture(installation.rotate(&context));
     ASSERT_TRUE(rotated);
     EXPECT_NE(*rotated, *first);
-    EXPECT_EQ(vault.keychainString(QuelboAnalyticsInstallationIdentity::key), *rotated);
-    EXPECT_EQ(QuelboAnalyticsInstallationIdentity(freshPreferences, storage, vault, [] { return QUuid::createUuid(); }).resolve(), *rotated);
+    EXPECT_EQ(awaitFuture(vault.keychainString(QuelboAnalyticsInstallationIdentity::key)), *rotated);
+    QuelboAnalyticsInstallationIdentity freshInstallation(freshPreferences, storage, vault, [] { return QUuid::createUuid(); });
+    EXPECT_EQ(awaitFuture(freshInstallation.resolve(&context)), *rotated);
 }
 
 TEST_F(QuelboAnalyticsIdentityVaultTest, UnreadableSecretsCountAsAbsent)
 {
     SecretStoreAnalyticsIdentityVault vault(service);
-    EXPECT_FALSE(vault.keychainString(QuelboAnalyticsUserIdentity::key));
+    EXPECT_FALSE(awaitFuture(vault.keychainString(QuelboAnalyticsUserIdentity::key)));
     ASSERT_TRUE(awaitFuture(QuelboSecretStore::write(service, QuelboAnalyticsUserIdentity::key, QByteArray("\xff\xfe not utf-8"))));
-    EXPECT_FALSE(vault.keychainString(QuelboAnalyticsUserIdentity::key));
+    EXPECT_FALSE(awaitFuture(vault.keychainString(QuelboAnalyticsUserIdentity::key)));
     // A stored value that is not a version-4 UUID is skipped and a new one made.
     ASSERT_TRUE(awaitFuture(QuelboSecretStore::write(service, QuelboAnalyticsUserIdentity::key, "00000000-0000-0000-0000-000000000000")));
     MemoryAnalyticsStore preferences;
-    auto resolved = QuelboAnalyticsUserIdentity(preferences, vault, [] { return QUuid::createUuid(); }).resolve(std::nullopt);
+    QuelboAnalyticsUserIdentity user(preferences, vault, [] { return QUuid::createUuid(); });
+    auto resolved = awaitFuture(user.resolve(std::nullopt, &context));
     ASSERT_TRUE(resolved);
     EXPECT_TRUE(isVersion4UUID(*resolved));
-    EXPECT_EQ(vault.keychainString(QuelboAnalyticsUserIdentity::key), *resolved);
+    EXPECT_EQ(awaitFuture(vault.keychainString(QuelboAnalyticsUserIdentity::key)), *resolved);
 }
 
 // Run in a child process whose session bus does not exist, since a process
@@ -78,13 +83,14 @@ TEST(QuelboAnalyticsIdentityVaultNoServiceTest, WritesAreQuietNoOpsSoRotationSuc
     if (qEnvironmentVariableIsSet("QUELBO_TEST_NO_SECRET_SERVICE")) {
         TempHome home;
         SecretStoreAnalyticsIdentityVault vault(QStringLiteral("com.mivra.analytics.test"));
-        EXPECT_TRUE(vault.setSecretString(QStringLiteral("value"), QuelboAnalyticsUserIdentity::key));
-        EXPECT_FALSE(vault.keychainString(QuelboAnalyticsUserIdentity::key));
+        QObject context;
+        EXPECT_TRUE(awaitFuture(vault.setSecretString(QStringLiteral("value"), QuelboAnalyticsUserIdentity::key)));
+        EXPECT_FALSE(awaitFuture(vault.keychainString(QuelboAnalyticsUserIdentity::key)));
         MemoryAnalyticsStore preferences;
         QuelboAnalyticsInstallationIdentity installation(preferences, *FileAnalyticsIdentityStorage::make(QStringLiteral("com.quelbo.macOS")),
                                                vault, [] { return QUuid::createUuid(); });
-        ASSERT_TRUE(installation.resolve());
-        EXPECT_TRUE(installation.rotate());
+        ASSERT_TRUE(awaitFuture(installation.resolve(&context)));
+        EXPECT_TRUE(awaitFuture(installation.rotate(&context)));
         return;
     }
     QProcess child;

@@ -3,6 +3,7 @@
 #include "libs/analytics/QuelboAnalyticsIdentity.h"
 #include "libs/utilities/QuelboJson.h"
 #include "libs/analytics/QuelboAnalytics.h"
+#include "libs/platform/QuelboSecretStore.h"
 #include "support/TempHome.h"
 
 #include <QDeadlineTimer>
@@ -19,19 +20,10 @@ protected:
     QStringList pendingNames(QuelboAnalytics &lite)
     {
         QStringList names;
-        for (const auto &e : lite.eventQueue()->snapshot().events)
+        for (const auto &e : awaitFuture(lite.eventQueue()->snapshot()).events)
             names.append(e.eventName);
         return names;
     }
-    template <typename Fn>
-    auto offMain(Fn fn)
-    {
-        auto future = QtConcurrent::run(fn);
-        while (!future.isFinished())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return future.result();
-    }
-
 };
 }
 
@@ -67,14 +59,11 @@ TEST(QuelboAnalyticsConfigurationTest, ValidationOrder)
 TEST_F(QuelboAnalyticsTest, FirstConfigurationRecordsSessionFirstLaunchAndLaunch)
 {
     auto lite = make();
-    EXPECT_EQ(lite->track(*QuelboAnalyticsEvent::make(QuelboAnalyticsEventName::screenView())).error(), QuelboAnalyticsFailure(QuelboAnalyticsError::notConfigured()));
-    ASSERT_TRUE(lite->configure(configuration()));
-    EXPECT_EQ(lite->configure(configuration()).error(), QuelboAnalyticsFailure(QuelboAnalyticsError::alreadyConfigured()));
+    EXPECT_EQ(awaitFuture(lite->track(*QuelboAnalyticsEvent::make(QuelboAnalyticsEventName::screenView()))).error(), QuelboAnalyticsFailure(QuelboAnalyticsError::notConfigured()));
+    ASSERT_TRUE(awaitFuture(lite->configure(configuration())));
+    EXPECT_EQ(awaitFuture(lite->configure(configuration())).error(), QuelboAnalyticsFailure(QuelboAnalyticsError::alreadyConfigured()));
     // The launch batch goes out at once; wait until the service has it.
-    QDeadlineTimer guard(60000);
-    while (server.requests().isEmpty() && !guard.hasExpired())
-        QThread::msleep(5);
-    ASSERT_FALSE(server.requests().isEmpty());
+    ASSERT_TRUE(eventually([&] { return !server.requests().isEmpty(); }));
     const QJsonArray events = QJsonDocument::fromJson(server.requests().first().body).object().value(QStringLiteral("events")).toArray();
     QStringList names;
     for (const auto &e : events)
@@ -101,7 +90,7 @@ TEST_F(QuelboAnalyticsTest, AWorkerIsRefusedWithoutWaitingForTheMainThread)
     for (const bool awaiting : {false, true}) {
         auto lite = make();
         auto future = QtConcurrent::run([&] {
-            return awaiting ? lite->configureAwaitingIdentity(configuration()) : lite->configure(configuration());
+            return (awaiting ? lite->configureAwaitingIdentity(configuration()) : lite->configure(configuration())).result();
         });
         QDeadlineTimer guard(10000);
         while (!future.isFinished() && !guard.hasExpired())
@@ -120,14 +109,14 @@ TEST_F(QuelboAnalyticsTest, SessionsEndWithBackgroundAndDuration)
     scheduler->runImmediately = false;
     server.route("POST", "/v1/events", TestHttpServer::Response{503});
     auto lite = make();
-    ASSERT_TRUE(lite->configure(configuration()));
+    ASSERT_TRUE(awaitFuture(lite->configure(configuration())));
     const QString session = uuidText(*lite->currentSessionID());
-    ASSERT_TRUE(lite->notifyAppEnteredForeground()); // one session only
+    ASSERT_TRUE(awaitFuture(lite->notifyAppEnteredForeground())); // one session only
     clock->advance(2.00048828125);
-    ASSERT_TRUE(lite->notifyAppEnteredBackground());
-    ASSERT_TRUE(lite->notifyAppEnteredBackground()); // nothing more
+    ASSERT_TRUE(awaitFuture(lite->notifyAppEnteredBackground()));
+    ASSERT_TRUE(awaitFuture(lite->notifyAppEnteredBackground())); // nothing more
     EXPECT_FALSE(lite->currentSessionID());
-    const auto events = lite->eventQueue()->snapshot().events;
+    const auto events = awaitFuture(lite->eventQueue()->snapshot()).events;
     QStringList names;
     for (const auto &e : events)
         names.append(e.eventName);
@@ -142,26 +131,26 @@ TEST_F(QuelboAnalyticsTest, SwitchOffAndAdoptDropPendingEvents)
 {
     server.route("POST", "/v1/events", TestHttpServer::Response{503});
     auto lite = make();
-    ASSERT_TRUE(lite->configure(configuration()));
-    ASSERT_TRUE(lite->setAnalyticsEnabled(false));
-    EXPECT_TRUE(lite->eventQueue()->snapshot().events.isEmpty());
+    ASSERT_TRUE(awaitFuture(lite->configure(configuration())));
+    ASSERT_TRUE(awaitFuture(lite->setAnalyticsEnabled(false)));
+    EXPECT_TRUE(awaitFuture(lite->eventQueue()->snapshot()).events.isEmpty());
     EXPECT_FALSE(lite->currentSessionID());
-    EXPECT_TRUE(lite->track(*QuelboAnalyticsEvent::make(QuelboAnalyticsEventName::screenView())));
-    EXPECT_EQ(lite->track(QuelboAnalyticsEventName::screenView(), [] {
+    EXPECT_TRUE(awaitFuture(lite->track(*QuelboAnalyticsEvent::make(QuelboAnalyticsEventName::screenView()))));
+    EXPECT_EQ(awaitFuture(lite->track(QuelboAnalyticsEventName::screenView(), [] {
         QuelboAnalyticsProperties p;
         for (int i = 0; i < 21; ++i)
             p.insert(QString::number(i), QuelboAnalyticsPropertyValue::boolean(true));
         return p;
-    }()).error(), QuelboAnalyticsFailure(QuelboAnalyticsError::invalidProperty(QStringLiteral("At most 20 properties are allowed"))));
-    ASSERT_TRUE(lite->setAnalyticsEnabled(true));
+    }())).error(), QuelboAnalyticsFailure(QuelboAnalyticsError::invalidProperty(QStringLiteral("At most 20 properties are allowed"))));
+    ASSERT_TRUE(awaitFuture(lite->setAnalyticsEnabled(true)));
     EXPECT_EQ(pendingNames(*lite), QStringList{QStringLiteral("session_start")});
 
     const QUuid user = QUuid(QStringLiteral("A3BB189E-8BF9-4888-9912-ACE4E6543002"));
-    EXPECT_EQ(lite->adoptUserID(QUuid(QStringLiteral("6ba7b810-9dad-11d1-80b4-00c04fd430c8"))).error(),
+    EXPECT_EQ(awaitFuture(lite->adoptUserID(QUuid(QStringLiteral("6ba7b810-9dad-11d1-80b4-00c04fd430c8")))).error(),
               QuelboAnalyticsFailure(QuelboAnalyticsError::invalidConfiguration(QStringLiteral("userID must be a UUID v4"))));
-    ASSERT_EQ(lite->adoptUserID(user), true);
-    ASSERT_EQ(lite->adoptUserID(user), false);
-    const auto events = lite->eventQueue()->snapshot().events;
+    ASSERT_EQ(awaitFuture(lite->adoptUserID(user)), true);
+    ASSERT_EQ(awaitFuture(lite->adoptUserID(user)), false);
+    const auto events = awaitFuture(lite->eventQueue()->snapshot()).events;
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events[0].eventName, QStringLiteral("session_start"));
     EXPECT_EQ(events[0].userId, QStringLiteral("a3bb189e-8bf9-4888-9912-ace4e6543002"));
@@ -178,11 +167,11 @@ TEST_F(QuelboAnalyticsTest, DataErasureRetriesThenRotatesInstallation)
         return TestHttpServer::Response{status, {}, status == 200 ? QByteArray(R"({"status":"deleted","n":1})") : QByteArray()};
     });
     auto lite = make();
-    EXPECT_EQ(lite->removeMyData().error(), QuelboAnalyticsFailure(QuelboAnalyticsError::notConfigured()));
-    ASSERT_TRUE(lite->configure(configuration()));
+    EXPECT_EQ(awaitFuture(lite->removeMyData()).error(), QuelboAnalyticsFailure(QuelboAnalyticsError::notConfigured()));
+    ASSERT_TRUE(awaitFuture(lite->configure(configuration())));
     const auto before = lite->installationID();
     const auto user = lite->currentUserID();
-    auto receipt = offMain([&] { return lite->removeMyData(); });
+    auto receipt = awaitFuture(lite->removeMyData());
     ASSERT_TRUE(receipt) << describeAnalyticsFailure(receipt.error()).toStdString();
     EXPECT_TRUE(receipt->deleted);
     EXPECT_NE(lite->installationID(), before);
@@ -210,11 +199,11 @@ TEST_F(QuelboAnalyticsTest, DataErasureRepliesThatEndAtOnce)
         {503, "", QuelboAnalyticsDataErasureError::make(QuelboAnalyticsDataErasureError::Kind::retryExhausted)},
     };
     auto lite = make();
-    ASSERT_TRUE(lite->configure(configuration()));
+    ASSERT_TRUE(awaitFuture(lite->configure(configuration())));
     for (const auto &c : cases) {
         server.clearRequests();
         server.route("POST", "/v1/data-erasure", TestHttpServer::Response{c.status, {}, c.body});
-        auto r = offMain([&] { return lite->removeMyData(); });
+        auto r = awaitFuture(lite->removeMyData());
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error(), c.error) << c.status;
         // Only erasure requests count: the launch events may be uploaded meanwhile.
@@ -225,4 +214,84 @@ TEST_F(QuelboAnalyticsTest, DataErasureRepliesThatEndAtOnce)
     }
     EXPECT_EQ(describeAnalyticsFailure(QuelboAnalyticsDataErasureError::rejected(404)),
               QStringLiteral("The server rejected data erasure (HTTP 404)."));
+}
+
+namespace {
+// The events the service received, over every upload.
+QList<QJsonObject> uploadedEvents(const TestHttpServer &server)
+{
+    QList<QJsonObject> events;
+    for (const auto &r : server.requests()) {
+        if (r.path != "/v1/events")
+            continue;
+        for (const auto &e : QJsonDocument::fromJson(r.body).object().value(QStringLiteral("events")).toArray())
+            events.append(e.toObject());
+    }
+    return events;
+}
+
+// A Secret Service name of the test's own (tests share one keyring), with
+// the identities it held removed afterwards.
+struct OwnSecretService {
+    const QString name = QStringLiteral("com.mivra.analytics.test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ~OwnSecretService()
+    {
+        for (const auto &account : {QuelboAnalyticsUserIdentity::key, QuelboAnalyticsInstallationIdentity::key})
+            awaitFuture(QuelboSecretStore::remove(name, account));
+    }
+};
+} // namespace
+
+TEST_F(QuelboAnalyticsTest, AnEventTrackedWhileTheSecretStoreIsReadIsSentOnceWithItsIdentity)
+{
+    OwnSecretService secrets;
+    const QString user = QStringLiteral("0b5c2f7e-3d1a-4e8b-9c6d-2a7f1e4b8c90");
+    ASSERT_TRUE(awaitFuture(QuelboSecretStore::write(secrets.name, QuelboAnalyticsUserIdentity::key, user.toUtf8())))
+        << "needs a Secret Service: run under make test (D-Bus session with gnome-keyring)";
+    QuelboAnalyticsConfiguration conf = configuration();
+    conf.keychainService = secrets.name;
+    auto lite = make(std::make_shared<SecretStoreAnalyticsIdentityVault>());
+
+    auto configuring = lite->configure(conf);
+    // The secret store answers through the event loop, which has not turned.
+    EXPECT_FALSE(configuring.isFinished());
+    EXPECT_FALSE(lite->isConfigured());
+    auto tracked = lite->track(*QuelboAnalyticsEvent::make(QuelboAnalyticsEventName::screenView()));
+    EXPECT_FALSE(tracked.isFinished());
+
+    ASSERT_TRUE(awaitFuture(configuring));
+    ASSERT_TRUE(awaitFuture(tracked));
+    EXPECT_EQ(uuidText(*lite->currentUserID()), user);
+    // The event may land just after configuration's own upload went out;
+    // asking again sends it instead of waiting for the next periodic upload.
+    ASSERT_TRUE(eventually([&] {
+        lite->flush();
+        const auto s = awaitFuture(lite->eventQueue()->snapshot());
+        return s.events.isEmpty() && s.inFlight == 0;
+    }));
+    QStringList names;
+    for (const auto &e : uploadedEvents(server)) {
+        names.append(e.value(QStringLiteral("event_name")).toString());
+        EXPECT_EQ(e.value(QStringLiteral("user_id")).toString(), user);
+    }
+    // Once, after what configuration itself records.
+    EXPECT_EQ(names, (QStringList{QStringLiteral("session_start"), QStringLiteral("first_launch"), QStringLiteral("app_launch"),
+                                  QStringLiteral("screen_view")}));
+}
+
+TEST_F(QuelboAnalyticsTest, AFacadeGoneBeforeTheSecretStoreAnswersLeavesNothingOpen)
+{
+    OwnSecretService secrets;
+    QuelboAnalyticsConfiguration conf = configuration();
+    conf.keychainService = secrets.name;
+    auto lite = make(std::make_shared<SecretStoreAnalyticsIdentityVault>());
+    auto configuring = lite->configure(conf);
+    auto tracked = lite->track(*QuelboAnalyticsEvent::make(QuelboAnalyticsEventName::screenView()));
+    lite.reset();
+    // Both end, cancelled, once the answer comes to nobody.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return configuring.isFinished() && tracked.isFinished(); }, 30000));
+    EXPECT_TRUE(configuring.isCanceled());
+    EXPECT_TRUE(tracked.isCanceled());
+    QTest::qWait(200);
+    EXPECT_TRUE(server.requests().isEmpty());
 }

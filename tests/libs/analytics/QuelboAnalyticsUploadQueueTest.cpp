@@ -13,6 +13,8 @@
 #include <QThread>
 #include <QTest>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,8 +41,6 @@ struct Service {
     QList<int> statuses; // consumed in order; the last one repeats; 0 resets the connection
     int delayMs = 0;     // a slow service
     QStringList received;
-    // Uploads still out finish before the server goes.
-    ~Service() { QThreadPool::globalInstance()->waitForDone(); }
     Service()
     {
         server.listen();
@@ -82,10 +82,7 @@ protected:
     // or suspended.
     void waitIdle(const std::shared_ptr<QuelboAnalyticsUploadQueue> &q)
     {
-        QDeadlineTimer guard(60000);
-        while (q->snapshot().inFlight > 0 && !guard.hasExpired())
-            QThread::msleep(5);
-        ASSERT_EQ(q->snapshot().inFlight, 0);
+        ASSERT_TRUE(eventually([&] { return awaitFuture(q->snapshot()).inFlight == 0; }));
     }
     QString filePath() const { return storage->filePath(); }
 
@@ -103,10 +100,10 @@ TEST_F(QuelboAnalyticsUploadQueueTest, EventsSurviveACrashAndAreSentOnceAfterRes
     {
         auto q = makeQueue();
         for (int i = 0; i < 5; ++i)
-            ASSERT_TRUE(q->enqueue(payload(i)));
+            ASSERT_TRUE(awaitFuture(q->enqueue(payload(i))));
         q->flush();
         waitIdle(q); // the upload failed and a retry waits
-        EXPECT_EQ(q->snapshot().events.size(), 5);
+        EXPECT_EQ(awaitFuture(q->snapshot()).events.size(), 5);
         // The process ends here without the retry ever running.
     }
     ASSERT_TRUE(QFile::exists(filePath()));
@@ -116,12 +113,12 @@ TEST_F(QuelboAnalyticsUploadQueueTest, EventsSurviveACrashAndAreSentOnceAfterRes
     EXPECT_FALSE(QFile(QFileInfo(filePath()).absolutePath()).permissions() & others);
     service.statuses = {200};
     auto q = makeQueue();
-    auto restored = q->snapshot();
+    auto restored = awaitFuture(q->snapshot());
     ASSERT_EQ(restored.events.size(), 5);
     EXPECT_EQ(restored.attempts, QList<int>(5, 0)); // attempts start again after a restore
     q->flush();
     waitIdle(q);
-    EXPECT_TRUE(q->snapshot().events.isEmpty());
+    EXPECT_TRUE(awaitFuture(q->snapshot()).events.isEmpty());
     QStringList expected;
     for (int i = 0; i < 5; ++i)
         expected.append(payload(i).eventId);
@@ -134,17 +131,71 @@ TEST_F(QuelboAnalyticsUploadQueueTest, EventsSurviveACrashAndAreSentOnceAfterRes
     EXPECT_EQ(uploads.last().headers.value("content-type"), QByteArray("application/json"));
 }
 
+TEST_F(QuelboAnalyticsUploadQueueTest, AnUploadAnsweredWith503IsSentAgainAndCountedOnce)
+{
+    service.statuses = {503, 200};
+    scheduler->runImmediately = true;
+    auto q = makeQueue();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(awaitFuture(q->enqueue(payload(i))));
+    q->flush();
+    ASSERT_TRUE(eventually([&] {
+        QMutexLocker l(&service.lock);
+        return service.received.size() >= 3;
+    }));
+    waitIdle(q);
+    const auto after = awaitFuture(q->snapshot());
+    EXPECT_TRUE(after.events.isEmpty());
+    EXPECT_FALSE(after.retryScheduled);
+    EXPECT_EQ(scheduler->takeDelays().size(), 1);
+    // The same batch twice; the service counted its events once.
+    const auto uploads = service.server.requests();
+    ASSERT_EQ(uploads.size(), 2);
+    EXPECT_EQ(uploads[0].body, uploads[1].body);
+    QMutexLocker l(&service.lock);
+    EXPECT_EQ(service.received, (QStringList{payload(0).eventId, payload(1).eventId, payload(2).eventId}));
+}
+
+TEST(QuelboSerialWorkerTest, EndingJoinsTheRunningWorkAndLeavesNoFutureOpen)
+{
+    auto worker = std::make_unique<QuelboSerialWorker>(QStringLiteral("test.serial"));
+    std::atomic<bool> started = false;
+    std::atomic<bool> release = false;
+    std::atomic<bool> finished = false;
+    auto running = worker->run([&] {
+        started = true;
+        while (!release.load())
+            QThread::msleep(1);
+        finished = true;
+        return 1;
+    });
+    auto waiting = worker->run([] { return 2; });
+    ASSERT_TRUE(eventually([&] { return started.load(); }));
+    std::thread releaser([&] {
+        QThread::msleep(50);
+        release = true;
+    });
+    worker.reset();
+    releaser.join();
+    // The work that was running ended before the worker did; what waited
+    // either ran or was cancelled, never left unfinished.
+    EXPECT_TRUE(finished.load());
+    ASSERT_TRUE(running.isFinished());
+    EXPECT_EQ(running.result(), 1);
+    EXPECT_TRUE(waiting.isFinished());
+}
+
 TEST_F(QuelboAnalyticsUploadQueueTest, ResetsAndSlowRepliesLoseNothingAndSendNothingTwice)
 {
     service.statuses = {0};
     {
         auto q = makeQueue();
         for (int i = 0; i < 3; ++i)
-            ASSERT_TRUE(q->enqueue(payload(i)));
+            ASSERT_TRUE(awaitFuture(q->enqueue(payload(i))));
         q->flush();
         waitIdle(q);
-        EXPECT_EQ(q->snapshot().events.size(), 3);
-        EXPECT_TRUE(q->snapshot().retryScheduled);
+        EXPECT_EQ(awaitFuture(q->snapshot()).events.size(), 3);
+        EXPECT_TRUE(awaitFuture(q->snapshot()).retryScheduled);
     }
     // After the restart the service is slow; events queued while an upload
     // is out wait for it and follow in order.
@@ -156,14 +207,14 @@ TEST_F(QuelboAnalyticsUploadQueueTest, ResetsAndSlowRepliesLoseNothingAndSendNot
     auto q = makeQueue();
     q->flush();
     for (int i = 3; i < 6; ++i)
-        ASSERT_TRUE(q->enqueue(payload(i)));
+        ASSERT_TRUE(awaitFuture(q->enqueue(payload(i))));
     q->flush();
     ASSERT_TRUE(eventually([&] {
         QMutexLocker l(&service.lock);
         return service.received.size() >= 6;
     }));
     waitIdle(q);
-    EXPECT_TRUE(q->snapshot().events.isEmpty());
+    EXPECT_TRUE(awaitFuture(q->snapshot()).events.isEmpty());
     QStringList expected;
     for (int i = 0; i < 6; ++i)
         expected.append(payload(i).eventId);
@@ -175,7 +226,7 @@ TEST_F(QuelboAnalyticsUploadQueueTest, RetriesBackOffThenSuspendUntilFlush)
 {
     service.statuses = {503};
     auto q = makeQueue();
-    ASSERT_TRUE(q->enqueue(payload(1)));
+    ASSERT_TRUE(awaitFuture(q->enqueue(payload(1))));
     q->flush();
     for (int failure = 1; failure <= 5; ++failure) {
         waitIdle(q);
@@ -190,14 +241,14 @@ TEST_F(QuelboAnalyticsUploadQueueTest, RetriesBackOffThenSuspendUntilFlush)
             EXPECT_TRUE(delays.isEmpty());
         }
     }
-    auto s = q->snapshot();
+    auto s = awaitFuture(q->snapshot());
     EXPECT_TRUE(s.suspended);
     EXPECT_EQ(s.attempts, QList<int>{5});
     EXPECT_EQ(service.server.requests().size(), 5);
     service.statuses = {200};
     q->flush();
     waitIdle(q);
-    EXPECT_TRUE(q->snapshot().events.isEmpty());
+    EXPECT_TRUE(awaitFuture(q->snapshot()).events.isEmpty());
     logger->lines(); // delivered asynchronously
     EXPECT_TRUE(eventually([&] { return logger->lines().contains(QStringLiteral("error: Event retries exhausted; pending events retained")); }));
 }
@@ -229,10 +280,10 @@ TEST_F(QuelboAnalyticsUploadQueueTest, RepliesDecideDropRetryOrSplit)
         auto q = QuelboAnalyticsUploadQueue::make(s);
         q->restore();
         for (int i = 0; i < 3; ++i)
-            ASSERT_TRUE(q->enqueue(payload(i)));
+            ASSERT_TRUE(awaitFuture(q->enqueue(payload(i))));
         q->flush();
         waitIdle(q);
-        auto snap = q->snapshot();
+        auto snap = awaitFuture(q->snapshot());
         EXPECT_EQ(snap.events.size(), c.remaining) << c.status;
         EXPECT_EQ(snap.retryScheduled, c.retry) << c.status;
         scheduler->takeDelays();
@@ -255,19 +306,19 @@ TEST_F(QuelboAnalyticsUploadQueueTest, TooLargeHalvesTheBatchUntilAccepted)
     });
     auto q = makeQueue();
     for (int i = 0; i < 9; ++i)
-        ASSERT_TRUE(q->enqueue(payload(i)));
+        ASSERT_TRUE(awaitFuture(q->enqueue(payload(i))));
     q->flush();
     waitIdle(q);
-    EXPECT_TRUE(q->snapshot().events.isEmpty());
+    EXPECT_TRUE(awaitFuture(q->snapshot()).events.isEmpty());
     // 413 halves the limit; an accepted batch brings it back to 20.
     EXPECT_EQ(sizes, (QList<int>{9, 4, 2, 7, 3, 1, 6, 3, 1, 5, 2, 3, 1, 2}));
-    EXPECT_EQ(q->snapshot().batchLimit, 20);
+    EXPECT_EQ(awaitFuture(q->snapshot()).batchLimit, 20);
 }
 
 TEST_F(QuelboAnalyticsUploadQueueTest, EnqueueLimitsAndIdentity)
 {
     auto q = makeQueue();
-    EXPECT_EQ(q->enqueue(payload(1, QStringLiteral("a3bb189e-8bf9-4888-9912-ace4e6543002"))).error(),
+    EXPECT_EQ(awaitFuture(q->enqueue(payload(1, QStringLiteral("a3bb189e-8bf9-4888-9912-ace4e6543002")))).error(),
               QuelboAnalyticsFailure(QuelboAnalyticsError::staleIdentity()));
     QuelboAnalyticsEventPayload big = payload(2);
     big.properties = QuelboAnalyticsProperties{};
@@ -278,13 +329,13 @@ TEST_F(QuelboAnalyticsUploadQueueTest, EnqueueLimitsAndIdentity)
     Q_UNUSED(base);
     big.properties = QuelboAnalyticsProperties{{QStringLiteral("p"), QuelboAnalyticsPropertyValue::string(QString(65536 - withKey, QLatin1Char('x')))}};
     ASSERT_EQ(QuelboAnalyticsEventBatch{{big}}.encoded()->size(), 65536);
-    EXPECT_TRUE(q->enqueue(big));
+    EXPECT_TRUE(awaitFuture(q->enqueue(big)));
     big.properties = QuelboAnalyticsProperties{{QStringLiteral("p"), QuelboAnalyticsPropertyValue::string(QString(65537 - withKey, QLatin1Char('x')))}};
-    EXPECT_EQ(q->enqueue(big).error(), QuelboAnalyticsFailure(QuelboAnalyticsError::invalidField(QStringLiteral("A single encoded event exceeds 64 KiB"))));
+    EXPECT_EQ(awaitFuture(q->enqueue(big)).error(), QuelboAnalyticsFailure(QuelboAnalyticsError::invalidField(QStringLiteral("A single encoded event exceeds 64 KiB"))));
 
     auto off = makeQueue(false);
-    EXPECT_TRUE(off->enqueue(payload(3)));
-    EXPECT_TRUE(off->snapshot().events.isEmpty());
+    EXPECT_TRUE(awaitFuture(off->enqueue(payload(3))));
+    EXPECT_TRUE(awaitFuture(off->snapshot()).events.isEmpty());
 }
 
 TEST_F(QuelboAnalyticsUploadQueueTest, RestoreRejectsAnotherVersionAndKeepsTheNewest)
@@ -292,7 +343,7 @@ TEST_F(QuelboAnalyticsUploadQueueTest, RestoreRejectsAnotherVersionAndKeepsTheNe
     auto write = [&](const QByteArray &bytes) { ASSERT_TRUE(storage->save(bytes)); };
     write(R"({"events":[],"version":2})");
     auto q = makeQueue();
-    EXPECT_TRUE(q->snapshot().events.isEmpty());
+    EXPECT_TRUE(awaitFuture(q->snapshot()).events.isEmpty());
     EXPECT_FALSE(QFile::exists(filePath()));
     EXPECT_TRUE(eventually([&] { return logger->lines().contains(QStringLiteral("error: Queue recovery failed; local queue cleared")); }));
 
@@ -302,7 +353,7 @@ TEST_F(QuelboAnalyticsUploadQueueTest, RestoreRejectsAnotherVersionAndKeepsTheNe
                                   {QStringLiteral("payload"), *payload(i).toJson()},
                                   {QStringLiteral("queued_at"), quelboReferenceSeconds(clock->now())}});
     write(QuelboJson::encodeEscapingSolidus(QJsonObject{{QStringLiteral("events"), events}, {QStringLiteral("version"), 1}}));
-    auto restored = makeQueue()->snapshot();
+    auto restored = awaitFuture(makeQueue()->snapshot());
     ASSERT_EQ(restored.events.size(), 100);
     EXPECT_EQ(restored.events.first().eventId, payload(50).eventId);
     EXPECT_EQ(restored.attempts, QList<int>(100, 0));
@@ -311,12 +362,12 @@ TEST_F(QuelboAnalyticsUploadQueueTest, RestoreRejectsAnotherVersionAndKeepsTheNe
 TEST_F(QuelboAnalyticsUploadQueueTest, ExpiryAtSevenDays)
 {
     auto q = makeQueue();
-    ASSERT_TRUE(q->enqueue(payload(1)));
+    ASSERT_TRUE(awaitFuture(q->enqueue(payload(1))));
     clock->advance(1);
-    ASSERT_TRUE(q->enqueue(payload(2)));
+    ASSERT_TRUE(awaitFuture(q->enqueue(payload(2))));
     clock->advance(604800); // the first is now 604,801 s old, the second exactly 604,800 s
-    ASSERT_TRUE(q->enqueue(payload(3)));
-    auto s = q->snapshot();
+    ASSERT_TRUE(awaitFuture(q->enqueue(payload(3))));
+    auto s = awaitFuture(q->snapshot());
     ASSERT_EQ(s.events.size(), 2);
     EXPECT_EQ(s.events.first().eventId, payload(2).eventId);
 }
@@ -348,17 +399,17 @@ TEST_F(QuelboAnalyticsUploadQueueTest, AfterStopSendingTheReplyOutIsHandledAndNo
     service.delayMs = 300;
     auto q = makeQueue();
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(q->enqueue(payload(i)));
+        ASSERT_TRUE(awaitFuture(q->enqueue(payload(i))));
     q->flush();
-    ASSERT_TRUE(eventually([&] { return q->snapshot().inFlight == 3; }));
+    ASSERT_TRUE(eventually([&] { return awaitFuture(q->snapshot()).inFlight == 3; }));
     q->stopSending();
     for (int i = 3; i < 5; ++i)
-        ASSERT_TRUE(q->enqueue(payload(i)));
+        ASSERT_TRUE(awaitFuture(q->enqueue(payload(i))));
     q->flush();
     waitIdle(q);
     // The batch that was out is acknowledged and removed; the later events
     // stay queued (and in the file) with no upload started for them.
-    const auto after = q->snapshot();
+    const auto after = awaitFuture(q->snapshot());
     EXPECT_EQ(after.inFlight, 0);
     ASSERT_EQ(after.events.size(), 2);
     EXPECT_EQ(after.events.first().eventId, payload(3).eventId);

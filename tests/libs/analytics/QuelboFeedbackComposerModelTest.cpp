@@ -45,7 +45,7 @@ protected:
         lite = make();
         QuelboAnalyticsConfiguration c = configuration();
         c.diagnosticLogProvider = []() -> QuelboAnalyticsResult<std::optional<QString>> { return QStringLiteral("started\n"); };
-        EXPECT_TRUE(lite->configure(c));
+        EXPECT_TRUE(awaitFuture(lite->configure(c)));
         return *lite;
     }
     QList<TestHttpServer::Request> feedbackRequests() const

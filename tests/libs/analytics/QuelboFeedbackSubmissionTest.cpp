@@ -6,11 +6,13 @@
 #include "support/TempHome.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -250,15 +252,20 @@ TEST(QuelboFeedbackPreparationTest, TextLogsAndLimits)
 }
 
 namespace {
-// Counts the exchanges the client asks for (Qt may itself re-send a request
-// once on a connection the server dropped).
+// Counts the attempts the client makes, its HTTP client's retries included
+// (Qt may itself re-send a request once on a connection the server dropped).
 class CountingTransport : public QuelboAnalyticsTransport {
 public:
     explicit CountingTransport(const TestHttpServer &server) : inner_(server) {}
-    QuelboAnalyticsResult<QuelboAnalyticsHttpResponse> send(const QuelboAnalyticsHttpRequest &request) override
+    QFuture<QuelboAnalyticsHttpResult> send(const QuelboAnalyticsHttpRequest &request) override
     {
-        ++count;
-        return inner_.send(request);
+        QuelboAnalyticsHttpRequest counted = request;
+        counted.attemptStarted = [this, told = request.attemptStarted](int attempt) {
+            ++count;
+            if (told)
+                told(attempt);
+        };
+        return inner_.send(counted);
     }
     std::atomic<int> count = 0;
 
@@ -276,16 +283,23 @@ struct FeedbackService {
     QString receiptStatus = QStringLiteral("ok");
     QString receiptID;
     bool upperCaseID = false;
+    QByteArray retryAfter;  // sent with a 429 when given
+    QList<qint64> arrivals; // milliseconds since the service began
+    QElapsedTimer clock;
     std::shared_ptr<CountingTransport> transport;
     FeedbackService()
     {
+        clock.start();
         server.listen();
         transport = std::make_shared<CountingTransport>(server);
         server.route("POST", "/f", [this](const TestHttpServer::Request &r) {
             QMutexLocker l(&lock);
+            arrivals.append(clock.elapsed());
             const int status = statuses.size() > 1 ? statuses.takeFirst() : statuses.value(0);
             TestHttpServer::Response response;
             response.status = status;
+            if (status == 429 && !retryAfter.isEmpty())
+                response.headers.append({"Retry-After", retryAfter});
             if (status == 0) {
                 response.dropConnection = true;
                 return response;
@@ -333,7 +347,7 @@ TEST(QuelboFeedbackClientTest, TwoAttachmentsReachTheServiceIntact)
                                               {{QStringLiteral("appVersion"), QuelboAnalyticsPropertyValue::string(QStringLiteral("x"))}});
     auto submission = client.makeSubmission(QStringLiteral("The editor froze"), {image, log}, false, *context);
     ASSERT_TRUE(submission);
-    auto receipt = client.send(*submission);
+    auto receipt = awaitFuture(client.send(*submission));
     ASSERT_TRUE(receipt) << describeAnalyticsFailure(receipt.error()).toStdString();
     EXPECT_EQ(receipt->feedbackID, kRequest);
 
@@ -402,7 +416,7 @@ TEST(QuelboFeedbackClientTest, RepliesDecideRetryOrEnd)
         service.receiptID = c.receiptID;
         const auto client = service.client();
         auto submission = client.makeSubmission(QStringLiteral("hello"), {}, false, std::nullopt);
-        auto result = client.send(*submission);
+        auto result = awaitFuture(client.send(*submission));
         const QString label = QStringLiteral("%1 %2").arg(c.statuses.first()).arg(c.receiptStatus);
         if (c.error)
             EXPECT_EQ(result.error(), QuelboAnalyticsFailure(*c.error)) << label.toStdString();
@@ -419,13 +433,13 @@ TEST(QuelboFeedbackClientTest, ReceiptCaseLogLinesAndNoRetries)
 {
     FeedbackService service;
     service.upperCaseID = true;
-    EXPECT_TRUE(service.client().send(*service.client().makeSubmission(QStringLiteral("hi"), {}, false, std::nullopt)));
+    EXPECT_TRUE(awaitFuture(service.client().send(*service.client().makeSubmission(QStringLiteral("hi"), {}, false, std::nullopt))));
 
     FeedbackService failing;
     failing.statuses = {503};
     auto logger = std::make_shared<RecordingLogger>();
     const auto client = failing.client();
-    EXPECT_EQ(client.send(*client.makeSubmission(QStringLiteral("hi"), {}, false, std::nullopt)).error(),
+    EXPECT_EQ(awaitFuture(client.send(*client.makeSubmission(QStringLiteral("hi"), {}, false, std::nullopt))).error(),
               feedbackError(Kind::retryExhausted));
     EXPECT_TRUE(eventually([&] { return logger->lines().size() == 8; }));
     EXPECT_EQ(logger->lines(), (QStringList{
@@ -437,7 +451,7 @@ TEST(QuelboFeedbackClientTest, ReceiptCaseLogLinesAndNoRetries)
     FeedbackService once;
     once.statuses = {503};
     const auto single = once.client({});
-    EXPECT_EQ(single.send(*single.makeSubmission(QStringLiteral("hi"), {}, false, std::nullopt)).error(),
+    EXPECT_EQ(awaitFuture(single.send(*single.makeSubmission(QStringLiteral("hi"), {}, false, std::nullopt))).error(),
               feedbackError(Kind::retryExhausted));
     EXPECT_EQ(once.server.requests().size(), 1);
 }
@@ -451,7 +465,7 @@ TEST(QuelboFeedbackClientTest, OversizedBodyAndStaleSubmissionSendNothing)
     auto submission = client.makeSubmission(QStringLiteral("big"), {huge}, false, std::nullopt);
     ASSERT_TRUE(submission);
     EXPECT_GT(QuelboFeedbackClient::encodeBody(*submission).size(), QuelboFeedbackClient::maximumRequestBytes);
-    EXPECT_EQ(client.send(*submission).error(), feedbackError(Kind::requestTooLarge));
+    EXPECT_EQ(awaitFuture(client.send(*submission)).error(), feedbackError(Kind::requestTooLarge));
 
     auto prepared = client.makeSubmission(QStringLiteral("hi"), {}, false, std::nullopt);
     QuelboFeedbackClient::Settings s;
@@ -462,6 +476,35 @@ TEST(QuelboFeedbackClientTest, OversizedBodyAndStaleSubmissionSendNothing)
     s.transport = std::make_shared<LoopbackTransport>(service.server);
     s.uuid = [] { return kRequest; };
     s.retryDelays = {};
-    EXPECT_EQ(QuelboFeedbackClient(s).send(*prepared).error(), feedbackError(Kind::staleSubmission));
+    EXPECT_EQ(awaitFuture(QuelboFeedbackClient(s).send(*prepared)).error(), feedbackError(Kind::staleSubmission));
     EXPECT_TRUE(service.server.requests().isEmpty());
+}
+
+TEST(QuelboFeedbackClientTest, A429IsTriedAgainAfterTheWaitItAsksForWhileTheMainThreadRuns)
+{
+    FeedbackService service;
+    service.statuses = {429, 201};
+    service.retryAfter = "1";
+    // The client's own delays are nothing: any pause is the server's.
+    const auto client = service.client({0, 0, 0});
+    auto submission = client.makeSubmission(QStringLiteral("hello"), {}, false, std::nullopt);
+    // A 1 ms timer on the main thread measures how long the thread is away
+    // from its event loop while the retry waits.
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer probe;
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+    });
+    sinceTick.start();
+    probe.start();
+    auto receipt = awaitFuture(client.send(*submission));
+    probe.stop();
+    ASSERT_TRUE(receipt) << describeAnalyticsFailure(receipt.error()).toStdString();
+    EXPECT_EQ(service.transport->count.load(), 2);
+    QMutexLocker l(&service.lock);
+    ASSERT_EQ(service.arrivals.size(), 2);
+    EXPECT_GE(service.arrivals[1] - service.arrivals[0], 900); // timers may fire a little early
+    EXPECT_LT(longestGap, 500); // a thread that slept would be away for the whole second
 }

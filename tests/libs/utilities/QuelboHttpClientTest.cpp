@@ -162,3 +162,152 @@ TEST(QuelboHttpClientTest, ReadsRetryAfterAsSecondsOrAnHttpDate)
     for (const Case &c : cases)
         EXPECT_EQ(QuelboHttpClient::retryAfterMs(c.value, now), c.ms) << c.value.constData();
 }
+
+TEST(QuelboHttpClientTest, FollowsOnlySameOriginRedirectsAndOnlyWhenAsked)
+{
+    TestHttpServer server;
+    TestHttpServer elsewhere; // another port: another origin
+    ASSERT_TRUE(server.listen());
+    ASSERT_TRUE(elsewhere.listen());
+    server.route("GET", "/thing", Response{301, {{"Location", server.url(QStringLiteral("/Thing")).toEncoded()}}});
+    server.route("GET", "/Thing", Response{200, {}, "canonical"});
+    server.route("GET", "/away", Response{302, {{"Location", elsewhere.url(QStringLiteral("/Thing")).toEncoded()}}});
+    elsewhere.route("GET", "/Thing", Response{200, {}, "other host"});
+    struct Case {
+        const char *name;
+        QString path;
+        bool follow;
+        int status;
+        QByteArray body;
+    };
+    const QList<Case> cases = {
+        {"same origin, allowed", QStringLiteral("/thing"), true, 200, "canonical"},
+        {"same origin, not allowed", QStringLiteral("/thing"), false, 301, {}},
+        {"another origin is never followed", QStringLiteral("/away"), true, 302, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QuelboHttpRequest request = get(server);
+        request.url = server.url(c.path);
+        request.followSameOriginRedirects = c.follow;
+        const auto result = awaitFuture(QuelboHttpClient::send(request));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, c.status);
+        EXPECT_EQ(result->body, c.body);
+    }
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
+TEST(QuelboHttpClientTest, StreamsABodyAsItArrives)
+{
+    enum class End { answer, failure, cancelled };
+    struct Case {
+        const char *name;
+        QList<Response> answers;
+        QList<int> delaysMs;  // retries
+        int idleTimeoutMs;
+        int cancelAfterChunks; // the handler cancels after this many pieces; 0 never
+        QList<int> heads;      // statuses onHead saw
+        QByteArray streamed;   // the pieces joined
+        End end;
+        int status;            // of the answer, or the failure's
+        QByteArray body;       // of the answer
+        std::optional<QuelboHttpError> error;
+        int attempts;
+    };
+    const QByteArray errorBody = R"({"error":{"message":"overloaded"}})";
+    const QList<Case> cases = {
+        {"pieces in order, each as it comes", {{200, {}, {}, {"one ", "two ", "three"}, 150}}, {}, 0, 0, {200},
+         "one two three", End::answer, 200, {}, std::nullopt, 1},
+        {"a 429 before the body is tried again", {{429, {}, "slow down"}, {200, {}, {}, {"fine"}}}, {20}, 0, 0, {200},
+         "fine", End::answer, 200, {}, std::nullopt, 2},
+        {"an error status's JSON body is read whole", {{500, {}, {}, {errorBody.left(10), errorBody.mid(10)}, 50}}, {}, 0, 0,
+         {500}, {}, End::answer, 500, errorBody, std::nullopt, 1},
+        {"silence between pieces past the idle time-out", {{200, {}, {}, {"first", "late"}, 3000}}, {}, 300, 0, {200},
+         "first", End::failure, 200, {}, QuelboHttpError::timedOut, 1},
+        {"a cut after the body began is not tried again",
+         {{200, {{"Content-Length", "100"}, {"Connection", "close"}}, "short"}}, {20, 20}, 0, 0, {200}, "short",
+         End::failure, 200, {}, QuelboHttpError::connectionFailed, 1},
+        {"cancelled from the handler mid-stream", {{200, {}, {}, {"a", "b", "c", "d"}, 200}}, {}, 0, 2, {200}, "ab",
+         End::cancelled, 0, {}, std::nullopt, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHttpServer server;
+        ASSERT_TRUE(server.listen());
+        server.route("GET", "/thing", inTurn(c.answers));
+        QList<int> heads;
+        QList<QByteArray> pieces;
+        auto cancel = std::make_shared<std::function<void()>>();
+        QuelboHttpClient::StreamHandlers handlers;
+        handlers.onHead = [&heads](const QuelboHttpResponse &head) {
+            heads.append(head.status);
+            EXPECT_TRUE(head.body.isEmpty());
+            return head.status >= 200 && head.status <= 299;
+        };
+        handlers.onChunk = [&pieces, &c, cancel](const QByteArray &piece) {
+            pieces.append(piece);
+            if (pieces.size() == c.cancelAfterChunks)
+                (*cancel)();
+            return true;
+        };
+        QuelboHttpRequest request = get(server, c.delaysMs);
+        request.idleTimeoutMs = c.idleTimeoutMs;
+        QElapsedTimer clock;
+        clock.start();
+        auto stream = QuelboHttpClient::stream(request, handlers);
+        *cancel = stream.cancel;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stream.finished.isFinished(); }, 10000));
+        EXPECT_LT(clock.elapsed(), 2500);
+        EXPECT_EQ(heads, c.heads);
+        EXPECT_EQ(pieces.join(), c.streamed);
+        EXPECT_EQ(server.requests().size(), c.attempts);
+        if (c.end == End::cancelled) {
+            EXPECT_TRUE(stream.finished.isCanceled());
+            EXPECT_EQ(stream.finished.resultCount(), 0);
+            // Nothing arrives once it is cancelled.
+            QTest::qWait(500);
+            EXPECT_EQ(pieces.join(), c.streamed);
+            continue;
+        }
+        ASSERT_EQ(stream.finished.resultCount(), 1);
+        const auto result = stream.finished.result();
+        if (c.end == End::answer) {
+            ASSERT_TRUE(result) << result.error().detail.toStdString();
+            EXPECT_EQ(result->status, c.status);
+            EXPECT_EQ(result->body, c.body);
+            EXPECT_EQ(result->attempts, c.attempts);
+        } else {
+            ASSERT_FALSE(result);
+            EXPECT_EQ(result.error().error, *c.error);
+            EXPECT_EQ(result.error().status, c.status);
+            EXPECT_EQ(result.error().attempts, c.attempts);
+        }
+    }
+}
+
+TEST(QuelboHttpClientTest, AStreamedBodyArrivesInSeveralPieces)
+{
+    // The pieces are not gathered first: the first is seen while the server
+    // still holds back the rest.
+    TestHttpServer server;
+    ASSERT_TRUE(server.listen());
+    server.route("GET", "/thing", Response{200, {}, {}, {"early", "late"}, 1500});
+    QuelboHttpRequest request = get(server);
+    QList<QByteArray> pieces;
+    QElapsedTimer clock;
+    qint64 firstAt = -1;
+    auto stream = QuelboHttpClient::stream(request, {[](const QuelboHttpResponse &) { return true; },
+                                                     [&](const QByteArray &piece) {
+                                                         if (pieces.isEmpty())
+                                                             firstAt = clock.elapsed();
+                                                         pieces.append(piece);
+                                                         return true;
+                                                     }});
+    clock.start();
+    const auto result = awaitFuture(stream.finished);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(pieces, (QList<QByteArray>{"early", "late"}));
+    EXPECT_LT(firstAt, 1000);
+    EXPECT_GE(clock.elapsed(), 1500);
+}

@@ -3,16 +3,17 @@
 #include "QuelboAssistantOperation.h"
 #include "QuelboAssistantProviderResponse.h"
 #include "QuelboAssistantSession.h"
-#include "QuelboAssistantTransfer.h"
+#include "libs/utilities/QuelboFuture.h"
+#include "libs/utilities/QuelboHttpClient.h"
 
 #include <QByteArray>
-#include <QNetworkRequest>
 
 #include <functional>
 #include <memory>
 
-// The request patterns the HTTP providers share: one answer read whole, or a
-// body read line by line while it arrives.
+// The request patterns the HTTP providers share, on the program's HTTP
+// client: one answer read whole, or a body read line by line while it
+// arrives.
 
 // A transfer failure as the providers pass it on: with `mapConnectivity`, the
 // six kinds that mean the service cannot be reached become `unavailable`;
@@ -20,39 +21,48 @@
 QuelboAssistantFailure quelboAssistantTransportFailure(const QuelboAssistantTransportError &error,
                                                        const QString &provider, bool mapConnectivity);
 
+// The HTTP client's failure as a provider failure: a time-out or a network
+// failure is a transport error (mapped as above), an answer that is not HTTP
+// an invalid response, and an error answer too long to read its status's
+// error without a message.
+QuelboAssistantFailure quelboAssistantHttpFailure(const QuelboHttpFailure &failure, const QString &provider,
+                                                  bool mapConnectivity);
+
 struct QuelboAssistantFetchOptions {
     QString provider;             // display name carried by the errors
     bool statusMessageFromBody;   // the body's message goes into a server error
     bool mapConnectivity = true;
 };
 
-// Sends `request` (GET, or `verb` with `body`), checks the status and hands the
-// body of a 2xx answer to `decode`.
+// Sends `request`, checks the status and hands the body of a 2xx answer to
+// `decode`.
 template <class T>
 void quelboAssistantFetch(const std::shared_ptr<QuelboAssistantOperation<T>> &operation,
-                          const QuelboAssistantSessionPtr &session, const QNetworkRequest &request,
+                          const QuelboAssistantSessionPtr &session, const QuelboHttpRequest &request,
                           QuelboAssistantFetchOptions options,
-                          std::function<QuelboAssistantResult<T>(const QByteArray &)> decode,
-                          const QByteArray &verb = "GET", const QByteArray &body = {})
+                          std::function<QuelboAssistantResult<T>(const QByteArray &)> decode)
 {
     if (operation->isCanceled())
         return;
-    QuelboAssistantTransfer::Handlers handlers;
-    handlers.onResponse = [operation, options, decode](const QuelboAssistantTransfer::Response &response) {
-        auto valid = validateProviderResponse(
-            response.status, options.provider,
-            options.statusMessageFromBody ? std::optional<QByteArray>(response.body) : std::nullopt);
-        if (!valid) {
-            operation->fail(valid.error());
-            return;
-        }
-        operation->finish(decode(response.body));
-    };
-    handlers.onTransportError = [operation, options](const QuelboAssistantTransportError &error) {
-        operation->fail(quelboAssistantTransportFailure(error, options.provider, options.mapConnectivity));
-    };
-    operation->attach(QuelboAssistantTransfer::start(session, request, verb, body, QuelboAssistantTransfer::Mode::whole,
-                                                     0, std::move(handlers)));
+    QuelboHttpClient::Stream exchange = QuelboHttpClient::stream(request, {});
+    operation->attach(exchange.cancel);
+    // The continuation keeps the session, and so its thread's context, alive.
+    QuelboFuture::then(exchange.finished, session->context(),
+                       [operation, session, options, decode](const QuelboHttpClient::Result &answer) {
+                           if (!answer) {
+                               operation->fail(quelboAssistantHttpFailure(answer.error(), options.provider,
+                                                                          options.mapConnectivity));
+                               return;
+                           }
+                           auto valid = validateProviderResponse(
+                               answer->status, options.provider,
+                               options.statusMessageFromBody ? std::optional<QByteArray>(answer->body) : std::nullopt);
+                           if (!valid) {
+                               operation->fail(valid.error());
+                               return;
+                           }
+                           operation->finish(decode(answer->body));
+                       });
 }
 
 // What a line of a streamed body does: go on, end the reply, or fail it.
@@ -65,13 +75,13 @@ struct QuelboAssistantStreamOptions {
     qsizetype errorBodyLimit = 0;
 };
 
-// Sends a POST whose answer is read as lines. A status outside 200-299 fails
-// through the status mapping; `onLine` sees each line as soon as its break
-// has arrived; `atEnd` decides when the body ends without a line that ended
-// the reply. A stop of the operation ends the transfer.
+// Sends `request` (a POST) and reads its answer as lines. A status outside
+// 200-299 fails through the status mapping; `onLine` sees each line as soon
+// as its break has arrived; `atEnd` decides when the body ends without a
+// line that ended the reply. A stop of the operation ends the transfer.
 void quelboAssistantStreamLines(const std::shared_ptr<QuelboAssistantOperation<void>> &operation,
-                                const QuelboAssistantSessionPtr &session, const QNetworkRequest &request,
-                                const QByteArray &body, QuelboAssistantStreamOptions options,
+                                const QuelboAssistantSessionPtr &session, QuelboHttpRequest request,
+                                QuelboAssistantStreamOptions options,
                                 std::function<QuelboAssistantLineOutcome(const QByteArray &)> onLine,
                                 std::function<QuelboAssistantResult<void>()> atEnd);
 

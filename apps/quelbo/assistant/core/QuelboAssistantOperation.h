@@ -1,18 +1,20 @@
 #pragma once
 
 #include "QuelboAssistantFailure.h"
-#include "QuelboAssistantTransfer.h"
 
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QPromise>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 // The promise side of one asynchronous provider operation. Cancelling its
 // future (the caller's stop) stops the running transfer and finishes the
-// future as cancelled; a result after that is dropped.
+// future as cancelled; a result after that is dropped. A result ends the
+// transfer too, should it still run (a reply ended by one of its lines).
 template <class T>
 class QuelboAssistantOperation : public std::enable_shared_from_this<QuelboAssistantOperation<T>> {
 public:
@@ -49,9 +51,14 @@ public:
     QFuture<Result> future() { return promise_.future(); }
     bool isCanceled() const { return finished_ || promise_.isCanceled(); }
 
-    // The transfer that a stop ends; the operation keeps itself alive while
-    // the transfer runs, through the handlers that capture it.
-    void attach(QuelboAssistantTransfer *transfer) { transfer_ = transfer; }
+    // How to end the running transfer; the operation keeps itself alive
+    // while the transfer runs, through the handlers that capture it.
+    void attach(std::function<void()> stopTransfer)
+    {
+        stopTransfer_ = std::move(stopTransfer);
+        if (isCanceled())
+            endTransfer();
+    }
 
     void finish(Result result)
     {
@@ -63,16 +70,22 @@ public:
         promise_.finish();
         if (watcher_)
             watcher_->deleteLater();
+        endTransfer();
     }
     void fail(QuelboAssistantFailure failure) { finish(Result(std::unexpected(std::move(failure)))); }
 
 private:
     QuelboAssistantOperation() = default;
 
+    void endTransfer()
+    {
+        if (auto stop = std::exchange(stopTransfer_, {}))
+            stop();
+    }
+
     void stop()
     {
-        if (transfer_)
-            transfer_->cancel();
+        endTransfer();
         if (!finished_) {
             finished_ = true;
             promise_.finish();
@@ -81,6 +94,6 @@ private:
 
     QPromise<Result> promise_;
     QPointer<QFutureWatcher<Result>> watcher_;
-    QPointer<QuelboAssistantTransfer> transfer_;
+    std::function<void()> stopTransfer_;
     bool finished_ = false;
 };

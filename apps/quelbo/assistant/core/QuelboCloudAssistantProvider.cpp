@@ -6,7 +6,6 @@
 
 #include <QCollator>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 
 #include <algorithm>
 
@@ -167,19 +166,17 @@ QString providerName(QuelboAssistantProviderID id)
     return quelboAssistantProviderDisplayName(id);
 }
 
-QNetworkRequest keyedRequest(const QuelboAssistantSessionPtr &session, const QUrl &url, QuelboAssistantProviderID id,
-                             const QString &key, bool streaming)
+QuelboHttpRequest keyedRequest(const QuelboAssistantSessionPtr &session, const QUrl &url, QuelboAssistantProviderID id,
+                               const QString &key, bool streaming)
 {
-    QNetworkRequest request = session->request(url);
-    request.setRawHeader("Content-Type", "application/json");
+    QuelboHttpRequest request = session->request(url);
+    request.headers = {{"Content-Type", "application/json"}};
     if (streaming)
-        request.setRawHeader("Accept", "text/event-stream");
-    if (id == QuelboAssistantProviderID::anthropic) {
-        request.setRawHeader("x-api-key", key.toUtf8());
-        request.setRawHeader("anthropic-version", "2023-06-01");
-    } else {
-        request.setRawHeader("x-goog-api-key", key.toUtf8());
-    }
+        request.headers += {{"Accept", "text/event-stream"}};
+    if (id == QuelboAssistantProviderID::anthropic)
+        request.headers += {{"x-api-key", key.toUtf8()}, {"anthropic-version", "2023-06-01"}};
+    else
+        request.headers += {{"x-goog-api-key", key.toUtf8()}};
     return request;
 }
 
@@ -350,7 +347,7 @@ void withAPIKey(const std::shared_ptr<QuelboAssistantOperation<T>> &operation,
                 std::function<void(const QString &)> body)
 {
     QFuture<QuelboAssistantResult<std::optional<QString>>> key = apiKeyProvider();
-    QuelboFuture::then(key, session->manager(), [operation, provider, body](const QuelboAssistantResult<std::optional<QString>> &result) {
+    QuelboFuture::then(key, session->context(), [operation, provider, body](const QuelboAssistantResult<std::optional<QString>> &result) {
         if (operation->isCanceled())
             return;
         if (!result) {
@@ -369,7 +366,7 @@ void withAPIKey(const std::shared_ptr<QuelboAssistantOperation<T>> &operation,
 
 QFuture<QuelboAssistantResult<QStringList>> QuelboCloudAssistantProvider::availableModels()
 {
-    auto operation = QuelboAssistantOperation<QStringList>::make(session_->manager());
+    auto operation = QuelboAssistantOperation<QStringList>::make(session_->context());
     const auto id = providerID_;
     const QString provider = providerName(id);
     const QUrl url = id == QuelboAssistantProviderID::anthropic
@@ -395,7 +392,7 @@ QFuture<QuelboAssistantResult<QStringList>> QuelboCloudAssistantProvider::availa
 QFuture<QuelboAssistantResult<void>> QuelboCloudAssistantProvider::stream(const QList<QuelboAssistantMessage> &messages,
                                                                           const QString &model, DeltaHandler onDelta)
 {
-    auto operation = QuelboAssistantOperation<void>::make(session_->manager());
+    auto operation = QuelboAssistantOperation<void>::make(session_->context());
     const auto id = providerID_;
     const QString provider = providerName(id);
     const QUrl url = id == QuelboAssistantProviderID::anthropic
@@ -457,8 +454,11 @@ QFuture<QuelboAssistantResult<void>> QuelboCloudAssistantProvider::stream(const 
                     return {};
                 return std::unexpected(QuelboAssistantProviderError::invalidResponse(provider));
             };
-            quelboAssistantStreamLines(operation, session, keyedRequest(session, url, id, key, true), body,
-                                       {provider, quelboProviderStreamErrorBodyLimit}, onLine, atEnd);
+            QuelboHttpRequest request = keyedRequest(session, url, id, key, true);
+            request.method = "POST";
+            request.body = body;
+            quelboAssistantStreamLines(operation, session, request, {provider, quelboProviderStreamErrorBodyLimit},
+                                       onLine, atEnd);
         });
     });
     return operation->future();

@@ -5,7 +5,6 @@
 #include "QuelboAssistantWireRecord.h"
 
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 
 namespace {
 
@@ -97,11 +96,11 @@ QFuture<QuelboAssistantResult<QStringList>> QuelboOllamaAssistantProvider::avail
 QFuture<QuelboAssistantResult<void>> QuelboOllamaAssistantProvider::stream(const QList<QuelboAssistantMessage> &messages,
                                                                            const QString &model, DeltaHandler onDelta)
 {
-    auto operation = QuelboAssistantOperation<void>::make(session_->manager());
-    QNetworkRequest request = session_->request(quelboAssistantURL(baseURL_, QStringLiteral("api/chat")));
-    request.setRawHeader("Content-Type", "application/json");
-    request.setRawHeader("Accept", "application/x-ndjson");
-    const QByteArray body = chatBody(messages, model);
+    auto operation = QuelboAssistantOperation<void>::make(session_->context());
+    QuelboHttpRequest request = session_->request(quelboAssistantURL(baseURL_, QStringLiteral("api/chat")));
+    request.method = "POST";
+    request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/x-ndjson"}};
+    request.body = chatBody(messages, model);
     const auto session = session_;
     quelboAssistantOnSessionThread(session, [=] {
         const auto onLine = [onDelta](const QByteArray &line) -> QuelboAssistantLineOutcome {
@@ -117,7 +116,7 @@ QFuture<QuelboAssistantResult<void>> QuelboOllamaAssistantProvider::stream(const
         const auto atEnd = []() -> QuelboAssistantResult<void> {
             return std::unexpected(QuelboAssistantProviderError::invalidResponse(ollama));
         };
-        quelboAssistantStreamLines(operation, session, request, body, {ollama, 0}, onLine, atEnd);
+        quelboAssistantStreamLines(operation, session, request, {ollama, 0}, onLine, atEnd);
     });
     return operation->future();
 }

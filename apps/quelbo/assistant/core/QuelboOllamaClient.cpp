@@ -5,7 +5,6 @@
 
 #include <QCollator>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 
 #include <algorithm>
 
@@ -88,8 +87,8 @@ void QuelboOllamaClient::sortModels(QList<QuelboOllamaModel> &models)
 
 QFuture<QuelboAssistantResult<QString>> QuelboOllamaClient::version() const
 {
-    auto operation = QuelboAssistantOperation<QString>::make(session_->manager());
-    QNetworkRequest request = session_->request(quelboAssistantURL(baseURL_, QStringLiteral("api/version")));
+    auto operation = QuelboAssistantOperation<QString>::make(session_->context());
+    const QuelboHttpRequest request = session_->request(quelboAssistantURL(baseURL_, QStringLiteral("api/version")));
     const auto session = session_;
     quelboAssistantOnSessionThread(session, [operation, session, request] {
         quelboAssistantFetch<QString>(operation, session, request, {ollama, false},
@@ -116,8 +115,8 @@ QFuture<QuelboAssistantResult<QList<QuelboOllamaModel>>> QuelboOllamaClient::cat
 QFuture<QuelboAssistantResult<QList<QuelboOllamaModel>>> QuelboOllamaClient::tags(const QUrl &url, bool local) const
 {
     using Models = QList<QuelboOllamaModel>;
-    auto operation = QuelboAssistantOperation<Models>::make(session_->manager());
-    const QNetworkRequest request = session_->request(url);
+    auto operation = QuelboAssistantOperation<Models>::make(session_->context());
+    const QuelboHttpRequest request = session_->request(url);
     const auto session = session_;
     // The local server's error bodies are not read; the catalogue's message
     // is. A catalogue that cannot be reached is its transport error.
@@ -138,11 +137,11 @@ QFuture<QuelboAssistantResult<QList<QuelboOllamaModel>>> QuelboOllamaClient::tag
 
 QFuture<QuelboAssistantResult<void>> QuelboOllamaClient::pullModel(const QString &name, ProgressHandler onProgress) const
 {
-    auto operation = QuelboAssistantOperation<void>::make(session_->manager());
-    QNetworkRequest request = session_->request(quelboAssistantURL(baseURL_, QStringLiteral("api/pull")));
-    request.setRawHeader("Content-Type", "application/json");
-    request.setRawHeader("Accept", "application/x-ndjson");
-    const QByteArray body = QJsonDocument(PullRequest{{}, name}.toJson()).toJson(QJsonDocument::Compact);
+    auto operation = QuelboAssistantOperation<void>::make(session_->context());
+    QuelboHttpRequest request = session_->request(quelboAssistantURL(baseURL_, QStringLiteral("api/pull")));
+    request.method = "POST";
+    request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/x-ndjson"}};
+    request.body = QJsonDocument(PullRequest{{}, name}.toJson()).toJson(QJsonDocument::Compact);
     const auto session = session_;
     quelboAssistantOnSessionThread(session, [=] {
         auto succeeded = std::make_shared<bool>(false);
@@ -166,7 +165,7 @@ QFuture<QuelboAssistantResult<void>> QuelboOllamaClient::pullModel(const QString
                 return {};
             return std::unexpected(QuelboAssistantProviderError::invalidResponse(ollama));
         };
-        quelboAssistantStreamLines(operation, session, request, body, {ollama, 0}, onLine, atEnd);
+        quelboAssistantStreamLines(operation, session, request, {ollama, 0}, onLine, atEnd);
     });
     return operation->future();
 }

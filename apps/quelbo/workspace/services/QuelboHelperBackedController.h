@@ -39,6 +39,10 @@ protected:
     // answer to `done` on the main thread, unless this controller is gone.
     template <class Work, class Done>
     void request(Work work, Done done);
+    // Hands the result of `future` to `done` on the main thread in the same
+    // way: from the event loop, and not once this controller is gone.
+    template <class T, class Done>
+    void follow(const QFuture<T> &future, Done done);
 
     QuelboWorkspaceModel &model_;
 };
@@ -47,16 +51,21 @@ template <class Work, class Done>
 void QuelboHelperBackedController::request(Work work, Done done)
 {
     QuelboHelperClient *helper = &client();
+    follow(helper->async([helper, work = std::move(work)] { return work(*helper); }), std::move(done));
+}
+
+template <class T, class Done>
+void QuelboHelperBackedController::follow(const QFuture<T> &future, Done done)
+{
     const QPointer<QuelboHelperBackedController> self(this);
-    QuelboFuture::then(helper->async([helper, work = std::move(work)] { return work(*helper); }), this,
-                       [self, done = std::move(done)](const auto &result) {
-                           // Always from the event loop, never inside the call that
-                           // asked: an operation returns with its start published.
-                           QMetaObject::invokeMethod(
-                               self.get(), [self, done, result] {
-                                   if (self)
-                                       done(result);
-                               },
-                               Qt::QueuedConnection);
-                       });
+    QuelboFuture::then(future, this, [self, done = std::move(done)](const auto &result) {
+        // Always from the event loop, never inside the call that asked: an
+        // operation returns with its start published.
+        QMetaObject::invokeMethod(
+            self.get(), [self, done, result] {
+                if (self)
+                    done(result);
+            },
+            Qt::QueuedConnection);
+    });
 }

@@ -92,36 +92,57 @@ void QuelboPackagesController::searchPackages()
     state_.packageSearchStatus = QStringLiteral("Searching PyPI\u2026");
     publish();
     const bool lookUp = model_.helper().helperAvailable;
+    // The name index first, then pip for an exact name the prefix index may
+    // lack (on the client's pool); the package index's metadata of what pip
+    // found comes afterwards, from the main thread.
+    struct Found {
+        QuelboHelperClient::Result<QList<PythonPackageSearchResult>> results;
+        std::optional<QuelboHelperPackageClient::PyPIPackageVersion> exact;
+    };
     request([query, lookUp, project = projectURL(), custom = customInterpreterPath(),
-             indexes = packageRepositories()](QuelboHelperClient &helper)
-                -> QuelboHelperClient::Result<QList<PythonPackageSearchResult>> {
-        auto found = helper.packages().searchPythonPackages(query, 30);
-        if (found && found->isEmpty() && lookUp) {
-            // The prefix index may lack a name the package index has.
-            if (auto exact = helper.packages().lookUpPyPIPackage(query, project, custom, indexes))
-                found->append(*exact);
+             indexes = packageRepositories()](QuelboHelperClient &helper) {
+        Found found{helper.packages().searchPythonPackages(query, 30), std::nullopt};
+        if (found.results && found.results->isEmpty() && lookUp) {
+            if (auto exact = helper.packages().lookUpPyPIVersion(query, project, custom, indexes))
+                found.exact = *exact;
         }
         return found;
-    }, [this, query](const QuelboHelperClient::Result<QList<PythonPackageSearchResult>> &found) {
-        if (!found) {
-            state_.packageSearchStatus = describe(found.error());
-            state_.packageDetailsStatus = state_.packageSearchStatus;
-        } else {
-            state_.packageSearchResults = *found;
-            if (!found->isEmpty()) {
-                state_.packageSearchResult = found->first();
-                state_.packageSearchStatus = QuelboServicesRules::packagesFoundStatus(found->size());
-                state_.searchingPackages = false;
-                selectPackage(found->first().name, false);
-                return;
-            }
-            state_.packageSearchResult.reset();
-            state_.packageSearchStatus = QStringLiteral("No PyPI packages found for ") + query + u'.';
-            state_.packageDetailsStatus = QStringLiteral("Try a different package name or prefix.");
+    }, [this, query](const Found &found) {
+        if (!found.exact) {
+            finishPackageSearch(query, found.results);
+            return;
         }
-        state_.searchingPackages = false;
-        publish();
+        follow(client().packages().pyPIPackageDetails(*found.exact),
+               [this, query, results = found.results](const QuelboHelperClient::Result<PythonPackageSearchResult> &exact) {
+                   auto all = results;
+                   if (exact)
+                       all->append(*exact);
+                   finishPackageSearch(query, all);
+               });
     });
+}
+
+void QuelboPackagesController::finishPackageSearch(const QString &query,
+                                                   const QuelboHelperClient::Result<QList<PythonPackageSearchResult>> &found)
+{
+    if (!found) {
+        state_.packageSearchStatus = describe(found.error());
+        state_.packageDetailsStatus = state_.packageSearchStatus;
+    } else {
+        state_.packageSearchResults = *found;
+        if (!found->isEmpty()) {
+            state_.packageSearchResult = found->first();
+            state_.packageSearchStatus = QuelboServicesRules::packagesFoundStatus(found->size());
+            state_.searchingPackages = false;
+            selectPackage(found->first().name, false);
+            return;
+        }
+        state_.packageSearchResult.reset();
+        state_.packageSearchStatus = QStringLiteral("No PyPI packages found for ") + query + u'.';
+        state_.packageDetailsStatus = QStringLiteral("Try a different package name or prefix.");
+    }
+    state_.searchingPackages = false;
+    publish();
 }
 
 void QuelboPackagesController::selectPackage(const QString &name, bool preferInstalled)
@@ -180,14 +201,22 @@ void QuelboPackagesController::loadPackageDetails(quint64 token, const QString &
     const auto finish = [this, token](const QuelboHelperClient::Result<PythonPackageSearchResult> &result) {
         finishPackageDetails(token, result, std::nullopt);
     };
-    if (helperAvailable) {
-        request([name, project = projectURL(), custom = customInterpreterPath(),
-                 indexes = packageRepositories()](QuelboHelperClient &helper) {
-            return helper.packages().lookUpPyPIPackage(name, project, custom, indexes);
-        }, finish);
-    } else {
-        request([name](QuelboHelperClient &helper) { return helper.packages().fetchPyPIMetadata(name); }, finish);
+    if (!helperAvailable) {
+        follow(client().packages().fetchPyPIMetadata(name), finish);
+        return;
     }
+    // pip names the package and its version on the client's pool; the
+    // package index's metadata follows from the main thread.
+    request([name, project = projectURL(), custom = customInterpreterPath(),
+             indexes = packageRepositories()](QuelboHelperClient &helper) {
+        return helper.packages().lookUpPyPIVersion(name, project, custom, indexes);
+    }, [this, finish](const QuelboHelperClient::Result<QuelboHelperPackageClient::PyPIPackageVersion> &found) {
+        if (!found) {
+            finish(std::unexpected(found.error()));
+            return;
+        }
+        follow(client().packages().pyPIPackageDetails(*found), finish);
+    });
 }
 
 void QuelboPackagesController::finishPackageDetails(quint64 token,

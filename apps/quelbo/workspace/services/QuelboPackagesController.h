@@ -88,6 +88,7 @@ private:
     // environment line on the main thread.
     QuelboHelperEnvironmentClient::ProgressHandler environmentProgress();
     void setEnvironmentStatus(const QString &status);
+    void finishPackageSearch(const QString &query, const QuelboHelperClient::Result<QList<PythonPackageSearchResult>> &found);
     void loadPackageDetails(quint64 token, const QString &name, bool preferInstalled, bool retried);
     void finishPackageDetails(quint64 token, const QuelboHelperClient::Result<PythonPackageSearchResult> &result,
                               const std::optional<QString> &installedLatest);

@@ -49,7 +49,7 @@ TEST_F(QuelboAnalyticsStartupTest, WithoutAKeyTheLibraryStaysUnconfiguredAndSays
     EXPECT_EQ(log.lines(), expected);
     EXPECT_TRUE(logger->lines().isEmpty());
     // Nothing is recorded and the feedback operations refuse.
-    EXPECT_EQ(library->track(QuelboAnalyticsEventName::screenView(), {}).error(), QuelboAnalyticsFailure(QuelboAnalyticsError::notConfigured()));
+    EXPECT_EQ(awaitFuture(library->track(QuelboAnalyticsEventName::screenView(), {})).error(), QuelboAnalyticsFailure(QuelboAnalyticsError::notConfigured()));
     EXPECT_TRUE(server.requests().isEmpty());
 }
 

@@ -56,7 +56,7 @@ protected:
         lite = make();
         QuelboAnalyticsConfiguration c = configuration();
         c.diagnosticLogProvider = []() -> QuelboAnalyticsResult<std::optional<QString>> { return QStringLiteral("log\n"); };
-        EXPECT_TRUE(lite->configure(c));
+        EXPECT_TRUE(awaitFuture(lite->configure(c)));
     }
     std::unique_ptr<QuelboFeedbackView> view(const QList<QuelboFeedbackAttachment> &attachments = {},
                                             const std::optional<QString> &account = std::nullopt,

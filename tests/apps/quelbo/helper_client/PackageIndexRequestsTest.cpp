@@ -1,4 +1,5 @@
 #include "HelperClientFixture.h"
+#include "support/AwaitFuture.h"
 #include "support/TestHttpServer.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
@@ -61,7 +62,7 @@ protected:
 TEST_F(PackageIndexRequestsTest, FoundPackage)
 {
     answer("/pypi/Flask/json", 200, encodeIndented({{"info", flaskInfo()}, {"last_serial", 1}, {"releases", QJsonObject{}}}));
-    auto result = client->packages().fetchPyPIMetadata("Flask");
+    auto result = awaitFuture(client->packages().fetchPyPIMetadata("Flask"));
     ASSERT_TRUE(result.has_value()) << qPrintable(result.error().errorDescription());
     EXPECT_EQ(result->name, "Flask");
     EXPECT_EQ(result->latestVersion, "3.0.3");
@@ -88,7 +89,7 @@ TEST_F(PackageIndexRequestsTest, FieldFallbacks)
                      {"description", QString(30001, 'd')}, {"license", " MIT "}, {"home_page", "https://tiny.example.com"},
                      {"package_url", "not a url at all"}};
     answer("/pypi/tiny/json", 200, encodeIndented({{"info", info}}));
-    auto result = client->packages().fetchPyPIMetadata("tiny");
+    auto result = awaitFuture(client->packages().fetchPyPIMetadata("tiny"));
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->summary, "");
     EXPECT_EQ(result->description, QString(30000, 'd') + "\n\n\u2026");
@@ -99,7 +100,7 @@ TEST_F(PackageIndexRequestsTest, FieldFallbacks)
     info["description"] = QString(30000, 'd');
     info.remove("package_url");
     answer("/pypi/tiny/json", 200, encodeIndented({{"info", info}}));
-    result = client->packages().fetchPyPIMetadata("tiny");
+    result = awaitFuture(client->packages().fetchPyPIMetadata("tiny"));
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->description.size(), 30000);
     EXPECT_EQ(result->packageURL, server.url("/project/tiny/"));
@@ -128,7 +129,7 @@ TEST_F(PackageIndexRequestsTest, Failures)
     client->packages().setPackageIndexURL(server.url("/"), 500);
     for (const Case &c : cases) {
         server.clearRequests();
-        auto result = client->packages().fetchPyPIMetadata(c.name);
+        auto result = awaitFuture(client->packages().fetchPyPIMetadata(c.name));
         ASSERT_FALSE(result.has_value()) << qPrintable(c.name);
         EXPECT_EQ(result.error().code, c.code) << qPrintable(c.name);
         if (c.error) {
@@ -141,7 +142,7 @@ TEST_F(PackageIndexRequestsTest, Failures)
 TEST_F(PackageIndexRequestsTest, UnreachableIndex)
 {
     client->packages().setPackageIndexURL(QUrl("http://127.0.0.1:1/"), 2000);
-    auto result = client->packages().fetchPyPIMetadata("flask");
+    auto result = awaitFuture(client->packages().fetchPyPIMetadata("flask"));
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().code, Code::connectionFailed);
 }

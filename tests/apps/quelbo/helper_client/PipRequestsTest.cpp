@@ -1,4 +1,5 @@
 #include "HelperClientFixture.h"
+#include "support/AwaitFuture.h"
 #include "support/TestHttpServer.h"
 
 #include "apps/quelbo/helper_client/QuelboHelperPackageClient.h"
@@ -398,9 +399,17 @@ TEST_F(PipRequestsTest, LookUpAsksPipThenTheIndex)
         "package_url":"https://pypi.org/project/Django/","project_urls":{"Source":"https://github.com/django/django"}}})";
     index.route("GET", "/pypi/Django/json", TestHttpServer::Response{200, {{"Content-Type", "application/json"}}, metadata});
     leave("index", "WARNING: pip index is currently an experimental command.\nDjango (5.0.6)\nAvailable versions: 5.0.6, 5.0.5\n");
+    // pip on this thread, as a worker asks it; the index's answer through the event loop.
+    const auto lookUp = [&](const QString &name, const QList<QString> &indexes)
+        -> QuelboHelperPackageClient::Result<QuelboHelperPackageClient::PythonPackageSearchResult> {
+        const auto found = client->packages().lookUpPyPIVersion(name, project, std::nullopt, indexes);
+        if (!found)
+            return std::unexpected(found.error());
+        return awaitFuture(client->packages().pyPIPackageDetails(*found));
+    };
 
     // pip's spelling of the name is the one looked up.
-    auto found = client->packages().lookUpPyPIPackage("django", project, std::nullopt, {"https://mirror.example.com/simple"});
+    auto found = lookUp("django", {"https://mirror.example.com/simple"});
     ASSERT_TRUE(found.has_value()) << qPrintable(found.error().errorDescription());
     EXPECT_EQ(found->name, "Django");
     EXPECT_EQ(found->summary, "A high-level Python web framework.");
@@ -410,7 +419,7 @@ TEST_F(PipRequestsTest, LookUpAsksPipThenTheIndex)
 
     // Without metadata the lookup still gives pip's name and version.
     leave("index", "  Flask-Login\t (0.6.3)\nAvailable versions: 0.6.3\n");
-    auto minimal = client->packages().lookUpPyPIPackage("flask_login", project, std::nullopt, {});
+    auto minimal = lookUp("flask_login", {});
     ASSERT_TRUE(minimal.has_value());
     QuelboHelperPackageClient::PythonPackageSearchResult expected;
     expected.name = "Flask-Login";
@@ -434,7 +443,7 @@ TEST_F(PipRequestsTest, LookUpAsksPipThenTheIndex)
     };
     for (const Case &c : cases) {
         leave("index", c.output, c.status);
-        EXPECT_EQ(client->packages().lookUpPyPIPackage(c.name, project, std::nullopt, {}),
+        EXPECT_EQ(lookUp(c.name, {}),
                   std::unexpected(Error{Code::installFailed, c.error}))
             << qPrintable(c.name);
     }

@@ -205,6 +205,20 @@ TEST_F(CloudProviderTest, FailedStatusesMapToProviderErrors)
     EXPECT_TRUE(deltas.isEmpty());
 }
 
+TEST_F(CloudProviderTest, ABadRequestCarriesTheServicesMessage)
+{
+    // A 400 is the service's answer, not a broken connection: its message
+    // (the conversation too long, say) is what the user needs to see.
+    Response bad;
+    bad.status = 400;
+    bad.body = R"({"type":"error","error":{"type":"invalid_request_error","message":"prompt is too long"}})";
+    server.route("POST", anthropicPath, bad);
+    auto p = provider(ID::anthropic);
+    EXPECT_EQ(providerError(stream(p)), E::server("Anthropic", 400, QStringLiteral("prompt is too long")));
+    server.route("GET", "/v1/models", bad);
+    EXPECT_EQ(providerError(awaitResult(p.availableModels())), E::server("Anthropic", 400, QStringLiteral("prompt is too long")));
+}
+
 TEST_F(CloudProviderTest, AFailedStreamReadsOnlyTheFirst64KiBOfItsBody)
 {
     // 100 KiB of error body: the first 64 KiB arrive at once, the rest only

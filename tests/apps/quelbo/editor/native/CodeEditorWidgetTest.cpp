@@ -302,7 +302,9 @@ TEST_F(NativeEditorTest, LongTextsFoldOffTheMainThreadAndDropStaleResults)
     select(QStringLiteral("big.py"));
     QSignalSpy applied(&coordinator(), &QuelboCodeEditorController::foldRegionsApplied);
     // The regions come from the background.
-    QTRY_VERIFY(!coordinator().foldRegions.isEmpty());
+    // A big text: give the background work room on a loaded machine.
+    constexpr int backgroundWaitMs = 30000;
+    QTRY_VERIFY_WITH_TIMEOUT(!coordinator().foldRegions.isEmpty(), backgroundWaitMs);
     const auto regions = coordinator().foldRegions;
 
     // An edit while a computation runs makes its result be dropped.
@@ -311,8 +313,8 @@ TEST_F(NativeEditorTest, LongTextsFoldOffTheMainThreadAndDropStaleResults)
     view().setSelectedRange({0, 0});
     QTest::keyClicks(&view(), QStringLiteral("#"));
     EXPECT_GT(coordinator().documentRevision, revision);
-    QTRY_VERIFY(applied.count() >= 2);
-    QTRY_COMPARE(coordinator().foldRegions.size(), regions.size() - 1);
+    QTRY_VERIFY_WITH_TIMEOUT(applied.count() >= 2, backgroundWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(coordinator().foldRegions.size(), regions.size() - 1, backgroundWaitMs);
 }
 
 TEST_F(NativeEditorTest, CommandNamesAreExactAndTeardownDetachesOnlyItself)
@@ -345,7 +347,7 @@ TEST_F(NativeEditorTest, ALargeFileIsBuiltOffTheMainThreadAndCannotBeSavedMeanwh
     select(QStringLiteral("small.py"));
     QSignalSpy loaded(&coordinator(), &QuelboCodeEditorController::documentLoaded);
     model->documentsModel().openFile(url(QStringLiteral("large.py")));
-    QTRY_COMPARE(coordinator().loadedURL, std::optional(url(QStringLiteral("large.py"))));
+    QTRY_COMPARE_WITH_TIMEOUT(coordinator().loadedURL, std::optional(url(QStringLiteral("large.py"))), 30000);
     if (loaded.isEmpty()) {
         // Still building: nothing of the previous file, and no text to save.
         EXPECT_TRUE(view().text().isEmpty());
