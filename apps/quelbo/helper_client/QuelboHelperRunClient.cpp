@@ -42,10 +42,6 @@ private:
     QStringDecoder decoder_{QStringDecoder::Utf8};
 };
 
-} // namespace
-
-namespace {
-
 // How a streamed run's requests word a reply whose "ok" is not true.
 QuelboHelperFamilySupport::ObjectReplyTexts streamReplyTexts()
 {
@@ -145,6 +141,8 @@ QuelboHelperRunClient::runPythonStreaming(const QString &code, const QUrl &proje
     QJsonObject startBody = runRequestBody(code, projectFolder.path(), filename, configuration, includesEntryPoint,
                                            customInterpreterPath);
     startBody.insert(QStringLiteral("requestID"), stream->requestID);
+    // Known at once, so a Stop right after the start finds the run.
+    client_.setActiveRunID(stream->requestID);
     // The start waits on the Helper, and a Helper without streaming runs the
     // whole program in one request: both on the client's pool. The reply is
     // the run's identifier, or the run's end when there is nothing to stream.
@@ -155,7 +153,6 @@ QuelboHelperRunClient::runPythonStreaming(const QString &code, const QUrl &proje
         if (!gate->enter())
             return Result<RunOutput>(std::unexpected(Error::unavailable()));
         const auto leave = qScopeGuard([&] { gate->leave(); });
-        client_.setActiveRunID(requestID);
         const auto reply = runStreamRequest(QStringLiteral("v1/python/run/start"), startBody);
         if (!reply) {
             if (reply.error().code == QuelboExternalHelperErrorCode::updateRequired) {
